@@ -1,0 +1,188 @@
+#include "platform/bytestream.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little,
+              "field helpers copy bytes as they lie; a big-endian port needs swaps here");
+
+FileStream::~FileStream()
+{
+    close();
+}
+
+bool FileStream::open(const std::filesystem::path& path, Mode mode)
+{
+    close();
+    const char* how = mode == Mode::Read ? "rb" : mode == Mode::Write ? "wb" : "r+b";
+    file_ = std::fopen(path.c_str(), how);
+    return file_ != nullptr;
+}
+
+void FileStream::close()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool FileStream::commit()
+{
+    if (!file_)
+        return false;
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = (std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
+    return ok;
+}
+
+size_t FileStream::read(void* buffer, size_t bytes)
+{
+    return file_ ? std::fread(buffer, 1, bytes, file_) : 0;
+}
+
+bool FileStream::write(const void* buffer, size_t bytes)
+{
+    return file_ && std::fwrite(buffer, 1, bytes, file_) == bytes;
+}
+
+bool FileStream::seek(int64_t offset)
+{
+    return file_ && offset >= 0 && fseeko(file_, offset, SEEK_SET) == 0;
+}
+
+int64_t FileStream::tell() const
+{
+    return file_ ? ftello(file_) : -1;
+}
+
+int64_t FileStream::size() const
+{
+    if (!file_)
+        return -1;
+    off_t here = ftello(file_);
+    if (fseeko(file_, 0, SEEK_END) != 0)
+        return -1;
+    off_t end = ftello(file_);
+    fseeko(file_, here, SEEK_SET);
+    return end;
+}
+
+size_t MemoryStream::read(void* buffer, size_t bytes)
+{
+    size_t n = pos_ < data_.size() ? std::min(bytes, data_.size() - pos_) : 0;
+    if (n)
+        std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+}
+
+bool MemoryStream::write(const void* buffer, size_t bytes)
+{
+    if (pos_ + bytes > data_.size())
+        data_.resize(pos_ + bytes);
+    if (bytes)
+        std::memcpy(data_.data() + pos_, buffer, bytes);
+    pos_ += bytes;
+    return true;
+}
+
+bool MemoryStream::seek(int64_t offset)
+{
+    if (offset < 0 || static_cast<uint64_t>(offset) > data_.size())
+        return false;
+    pos_ = static_cast<size_t>(offset);
+    return true;
+}
+
+bool readBytes(ByteStream& s, void* buffer, size_t bytes)
+{
+    return s.read(buffer, bytes) == bytes;
+}
+
+bool writeBytes(ByteStream& s, const void* buffer, size_t bytes)
+{
+    return s.write(buffer, bytes);
+}
+
+template <typename T>
+static bool readField(ByteStream& s, T& value)
+{
+    T v;
+    if (!readBytes(s, &v, sizeof v))
+        return false;
+    value = v;
+    return true;
+}
+
+template <typename T>
+static bool writeField(ByteStream& s, T value)
+{
+    return writeBytes(s, &value, sizeof value);
+}
+
+bool readU8(ByteStream& s, uint8_t& v) { return readField(s, v); }
+bool readU16(ByteStream& s, uint16_t& v) { return readField(s, v); }
+bool readI16(ByteStream& s, int16_t& v) { return readField(s, v); }
+bool readU32(ByteStream& s, uint32_t& v) { return readField(s, v); }
+bool readI32(ByteStream& s, int32_t& v) { return readField(s, v); }
+bool readU64(ByteStream& s, uint64_t& v) { return readField(s, v); }
+bool readI64(ByteStream& s, int64_t& v) { return readField(s, v); }
+bool readF32(ByteStream& s, float& v) { return readField(s, v); }
+bool readF64(ByteStream& s, double& v) { return readField(s, v); }
+
+bool writeU8(ByteStream& s, uint8_t v) { return writeField(s, v); }
+bool writeU16(ByteStream& s, uint16_t v) { return writeField(s, v); }
+bool writeI16(ByteStream& s, int16_t v) { return writeField(s, v); }
+bool writeU32(ByteStream& s, uint32_t v) { return writeField(s, v); }
+bool writeI32(ByteStream& s, int32_t v) { return writeField(s, v); }
+bool writeU64(ByteStream& s, uint64_t v) { return writeField(s, v); }
+bool writeI64(ByteStream& s, int64_t v) { return writeField(s, v); }
+bool writeF32(ByteStream& s, float v) { return writeField(s, v); }
+bool writeF64(ByteStream& s, double v) { return writeField(s, v); }
+
+void Archive::write(const void* buffer, size_t bytes)
+{
+    if (!stream_.write(buffer, bytes))
+        throw ArchiveException(ArchiveException::Cause::WriteFailed, "archive write failed");
+}
+
+void Archive::read(void* buffer, size_t bytes)
+{
+    if (stream_.read(buffer, bytes) != bytes)
+        throw ArchiveException(ArchiveException::Cause::EndOfFile, "archive ended early");
+}
+
+void Archive::writeCount(uint64_t count)
+{
+    if (count < 0xFFFF) {
+        uint16_t c = static_cast<uint16_t>(count);
+        write(&c, 2);
+        return;
+    }
+    uint16_t escape16 = 0xFFFF;
+    write(&escape16, 2);
+    if (count < 0xFFFFFFFFu) {
+        uint32_t c = static_cast<uint32_t>(count);
+        write(&c, 4);
+        return;
+    }
+    uint32_t escape32 = 0xFFFFFFFFu;
+    write(&escape32, 4);
+    write(&count, 8);
+}
+
+uint64_t Archive::readCount()
+{
+    uint16_t c16;
+    read(&c16, 2);
+    if (c16 != 0xFFFF)
+        return c16;
+    uint32_t c32;
+    read(&c32, 4);
+    if (c32 != 0xFFFFFFFFu)
+        return c32;
+    uint64_t c64;
+    read(&c64, 8);
+    return c64;
+}

@@ -1,0 +1,41 @@
+// Private heaps: growable memory regions whose blocks are freed one by one
+// or all at once by destroying the heap. The raster toolbox gives every
+// long-lived object a heap of its own so that freeing it is one step.
+//
+//   heapCreate           new empty heap (initial size is a hint only)
+//   heapDestroy          frees every block and the heap; null is ignored
+//   heapAlloc            block of n bytes, not zeroed; null on failure
+//   heapAllocZeroed      block of n bytes, zero-filled; null on failure
+//   heapReAlloc          resizes a block, keeping its bytes; null on failure
+//                        (the old block then stays valid)
+//   heapFree             returns one block to its heap
+//   heapBlockSize        usable size of a block
+//   heapBlockCount       blocks currently held by a heap
+//
+// Failure injection: heapFailNthAllocation(n) makes the n-th following
+// request (heap creation, allocation or reallocation, counted across all
+// heaps) fail, so tests can reach out-of-memory paths; 0 switches it off.
+// heapFailEveryAllocationFrom(n) fails the n-th and every later request.
+//
+// Blocks are aligned to 16 bytes. Nothing here is thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct PlatformHeap;
+using HeapHandle = PlatformHeap*;
+
+HeapHandle heapCreate(size_t initialSize);
+void heapDestroy(HeapHandle heap);
+
+void* heapAlloc(HeapHandle heap, size_t bytes);
+void* heapAllocZeroed(HeapHandle heap, size_t bytes);
+void* heapReAlloc(HeapHandle heap, void* block, size_t bytes);
+void heapFree(HeapHandle heap, void* block);
+
+size_t heapBlockSize(const void* block);
+size_t heapBlockCount(HeapHandle heap);
+
+void heapFailNthAllocation(long n);
+void heapFailEveryAllocationFrom(long n);

@@ -1,0 +1,25 @@
+// Text in the program is UTF-16 (`std::u16string`); files and outside
+// programs use UTF-8 or code page 932. Conversions report failure instead of
+// dropping characters silently: with Unconvertible::Fail a character that
+// has no form in the target fails the call; with Unconvertible::Replace it
+// becomes '?' (U+FFFD when decoding) and `replaced` is set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class Unconvertible { Fail, Replace };
+
+bool utf8ToUtf16(std::string_view in, std::u16string& out,
+                 Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
+bool utf16ToUtf8(std::u16string_view in, std::string& out,
+                 Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
+bool cp932ToUtf16(std::string_view in, std::u16string& out,
+                  Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
+bool utf16ToCp932(std::u16string_view in, std::string& out,
+                  Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
+
+// Convenience forms for text known to be valid (literals, our own UTF-16):
+// invalid input is replaced rather than reported.
+std::u16string toUtf16(std::string_view utf8);
+std::string toUtf8(std::u16string_view text);

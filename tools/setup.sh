@@ -1,0 +1,36 @@
+#!/bin/bash
+# Installs what the build and the tests need on Debian 12, then configures
+# and builds one tree. Usage: tools/setup.sh <release|test>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake ninja-build g++ ccache pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgl-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  tesseract-ocr tesseract-ocr-jpn
+  # test oracles and benchmark rivals only; never linked into the program
+  libtiff-dev libtiff-tools libleptonica-dev
+  # fuzzing
+  clang libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+kind="${1:-release}"
+case "$kind" in
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF) ;;
+  test)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTM_SANITIZE=ON) ;;
+  *) echo "usage: $0 <release|test>" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "build/$kind"
