@@ -76,14 +76,16 @@ std::string OldFace(std::u16string_view face)
 
 int32_t FindOrAppend(FontTable& table, const FontTableEntry& font, bool markShiftJis)
 {
-    for (int32_t i = 0; i < table.Count(); ++i)
-        if (FontEntriesMatch(table.entries[static_cast<size_t>(i)], font))
-            return i;
-    FontTableEntry added = font;
+    // The charset is settled before the search, so that the same source
+    // entry finds the entry it added before instead of adding it again.
+    FontTableEntry wanted = font;
     const char16_t first = font.faceName[0];
     if (markShiftJis && ((first & 0x80) || first == u'@'))
-        added.charSet = 128;
-    table.entries.push_back(added);
+        wanted.charSet = 128;
+    for (int32_t i = 0; i < table.Count(); ++i)
+        if (FontEntriesMatch(table.entries[static_cast<size_t>(i)], wanted))
+            return i;
+    table.entries.push_back(wanted);
     return table.Count() - 1;
 }
 
