@@ -10,12 +10,11 @@
 // The reader treats the file as outside input: every count is bounded by
 // what remains of the stream, a section cut short fails with the section
 // message, and a failed read leaves the group as it was.
-#include <unordered_map>
-
 #include "entities/dim_write_hooks.h"
 #include "entities/factory.h"
 #include "entities/font_table.h"
 #include "entities/group.h"
+#include "entities/id_index.h"
 #include "entities/record_io.h"
 #include "entities/text.h"
 #include "platform/ui.h"
@@ -27,17 +26,6 @@ constexpr int32_t kEndMarker = kTypeGroup;
 // The fixed message of a section without a valid header or end.
 const char16_t kSectionMessage[] =
     u"このZUZファイルにはヘッダー情報が無い、\nもしくは不正な値が設定されています。";
-
-struct IdHash {
-    size_t operator()(const EntityId& id) const
-    {
-        // Ids are random: any eight of their bytes hash well.
-        size_t h = 0;
-        for (size_t i = 0; i < sizeof(size_t); ++i)
-            h = (h << 8) | id.bytes[i];
-        return h;
-    }
-};
 
 void ShowSectionMessage()
 {
@@ -91,20 +79,27 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
 
     // Records, and with them draw-order positions, exist only for the
     // entities written; positions count those in list order.
-    std::unordered_map<EntityId, int32_t, IdHash> position;
+    const size_t n = entities_.size();
+    std::vector<uint8_t> written(n);
+    std::vector<int32_t> position(n, -1);
     {
-        std::unordered_map<EntityId, const CKRsVt*, IdHash> written;
-        for (const CKRsVt* e : entities_)
-            if (IsWritableInVersion(e) || e->IsDimension())
-                written.emplace(e->id, e);
+        EntityIdIndex index(n);
+        for (size_t i = 0; i < n; ++i) {
+            written[i] = IsWritableInVersion(entities_[i]) || entities_[i]->IsDimension();
+            if (written[i])
+                index.Insert(entities_[i]->id, static_cast<int32_t>(i));
+        }
         int32_t next = 0;
-        for (const auto& list : drawOrder)
-            for (const EntityId& id : list)
-                if (written.count(id) && !position.count(id))
-                    position.emplace(id, next++);
-        for (const CKRsVt* e : entities_)
-            if (written.count(e->id) && !position.count(e->id))
-                position.emplace(e->id, next);
+        for (const auto& list : drawOrder) {
+            for (const EntityId& id : list) {
+                int32_t i = index.Find(id);
+                if (i >= 0 && position[static_cast<size_t>(i)] < 0)
+                    position[static_cast<size_t>(i)] = next++;
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (written[i] && position[i] < 0)
+                position[i] = next;
     }
 
     int32_t records = 0;
@@ -154,11 +149,12 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
         return 0;
 
     countAtLastWrite = Count();
-    for (CKRsVt* e : entities_) {
-        const bool writable = IsWritableInVersion(e);
-        if (!writable && !e->IsDimension())
+    for (size_t i = 0; i < n; ++i) {
+        if (!written[i])
             continue;
-        const int32_t p = position.count(e->id) ? position[e->id] : 0;
+        CKRsVt* e = entities_[i];
+        const bool writable = IsWritableInVersion(e);
+        const int32_t p = position[i];
         const int32_t type = e->GetType();
         int ok;
         if (type == kTypeText && mapFonts) {
