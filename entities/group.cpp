@@ -14,6 +14,14 @@ constexpr size_t kGrowthStep = 1024;
 
 bool IsEmptyBox(const DBox& b) { return b.maxX <= b.minX && b.maxY <= b.minY; }
 
+// An entity's box when it has one: kinds without points (an empty
+// polyline, a measured-parameter mark) answer 1 and leave the box alone.
+bool BoxOf(const CKRsVt* e, DBox& box)
+{
+    box = DBox::Empty();
+    return e->GetBoundingBox(box) && box.minX <= box.maxX && box.minY <= box.maxY;
+}
+
 }  // namespace
 
 CKRsVtGrp::~CKRsVtGrp() { DestroyAll(); }
@@ -170,7 +178,7 @@ void CKRsVtGrp::UpdateExtent()
     bool any = false;
     for (const CKRsVt* e : entities_) {
         DBox b;
-        if (e->GetBoundingBox(b)) {
+        if (BoxOf(e, b)) {
             all.Add(b);
             any = true;
         }
@@ -224,7 +232,7 @@ int CKRsVtGrp::GetSelectedBoundingBox(DBox& box)
             --DimRebuildDepth;
         }
         DBox b;
-        if (e->GetBoundingBox(b)) {
+        if (BoxOf(e, b)) {
             all.Add(b);
             any = true;
         }
@@ -323,7 +331,7 @@ int CKRsVtGrp::GetGroupExtent(int32_t index, DBox& box, int32_t& last) const
     bool any = false;
     for (int32_t i = first; i <= end; ++i) {
         DBox b;
-        if (At(i)->GetBoundingBox(b)) {
+        if (BoxOf(At(i), b)) {
             all.Add(b);
             any = true;
         }
