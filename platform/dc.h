@@ -79,8 +79,7 @@ struct DcRect {
 
 // ---------------------------------------------------------------- objects
 
-// Values 0 to 4 are the pen styles that line types map to (Part of the
-// line-type table); Null draws nothing.
+// Values 0 to 4 are the pen styles that line types map to; Null draws nothing.
 enum class PenStyle : int32_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
 
 // Width in logical units; 0 is the cosmetic pen, one device pixel wide at
