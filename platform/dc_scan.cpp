@@ -59,6 +59,30 @@ int64_t sampleCount(double sweep, double rx, double ry)
     return static_cast<int64_t>(std::clamp(n, 8.0, 65536.0));
 }
 
+// The wide-pen test, deciding in doubles when the distance is clearly off
+// the boundary and falling back to the exact test near it.
+bool wideCovers(DcPoint a, DcPoint b, int32_t width, double r2, int32_t x, int32_t y)
+{
+    const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
+    const double ux = double(x) - a.x, uy = double(y) - a.y;
+    const double vv = vx * vx + vy * vy, uv = ux * vx + uy * vy;
+    double d2;
+    if (vv == 0 || uv <= 0)
+        d2 = ux * ux + uy * uy;
+    else if (uv >= vv)
+        d2 = (ux - vx) * (ux - vx) + (uy - vy) * (uy - vy);
+    else {
+        const double c = ux * vy - uy * vx;
+        d2 = c * c / vv;
+    }
+    const double tolerance = 1e-9 * (r2 + d2 + 1);
+    if (d2 < r2 - tolerance)
+        return true;
+    if (d2 > r2 + tolerance)
+        return false;
+    return wideSegmentCovers(a, b, width, x, y);
+}
+
 } // namespace
 
 void normalizeSpans(Spans& s)
@@ -207,7 +231,7 @@ void scanWidePolyline(std::span<const DcPoint> points, int32_t width, const DcRe
             const int64_t x0 = std::max<int64_t>(clip.left, static_cast<int64_t>(std::floor(std::max(lo, -4e18 / 2))) - 1);
             const int64_t x1 = std::min<int64_t>(clip.right - 1, static_cast<int64_t>(std::ceil(std::min(hi, 4e18 / 2))) + 1);
             for (int64_t x = x0; x <= x1; ++x)
-                if (wideSegmentCovers(a, b, width, static_cast<int32_t>(x), static_cast<int32_t>(y)))
+                if (wideCovers(a, b, width, r * r, static_cast<int32_t>(x), static_cast<int32_t>(y)))
                     addPixel(out, static_cast<int32_t>(x), static_cast<int32_t>(y));
         }
     }

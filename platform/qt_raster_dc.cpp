@@ -192,9 +192,26 @@ void QtRasterDC::stroke(std::span<const DcPoint> points, bool dedupe)
 
 void QtRasterDC::deviceLine(DcPoint from, DcPoint to)
 {
+    const Pen p = devicePen();
+    if (p.width <= 1 && p.style == PenStyle::Solid) {
+        // The common case, drawn straight from the walk: one segment visits
+        // each pixel once.
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        const int32_t w = image_.width();
+        const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
+        const uint32_t pen = toPixel(p.color);
+        const Rop2 rop = rop2();
+        walkLine(from, to, clipBounds_, [&](int32_t x, int32_t y, int64_t) {
+            if (mask && !mask[static_cast<size_t>(y) * w + x])
+                return;
+            uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
+            px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
+        });
+        return;
+    }
     const DcPoint pts[] = {from, to};
-    // One segment visits each pixel once: no need to sort.
-    stroke(pts, devicePen().width > 1);
+    stroke(pts, p.width > 1);
 }
 
 void QtRasterDC::devicePolyline(std::span<const DcPoint> points)
