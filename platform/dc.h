@@ -74,6 +74,8 @@ struct DcRect {
     DcRect normalized() const;
     // The common part; an empty rectangle when there is none.
     DcRect intersected(const DcRect& other) const;
+    // Grown by dx on the left and right and dy on the top and bottom.
+    DcRect inflated(int32_t dx, int32_t dy) const { return {left - dx, top - dy, right + dx, bottom + dy}; }
     friend bool operator==(const DcRect&, const DcRect&) = default;
 };
 

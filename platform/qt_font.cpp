@@ -1,6 +1,7 @@
 #include "platform/qt_font.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,11 @@ QString qtFaceName(std::u16string_view face)
         if (a.from == face)
             return QString::fromLatin1(a.to);
     return toQString(face);
+}
+
+bool qtFontsAvailable()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 QFont qtFont(const LogFont& f)
@@ -68,6 +74,8 @@ QFont qtFont(const LogFont& f)
 
 TextMetrics QtFontMetrics::metrics(const LogFont& f) const
 {
+    if (!qtFontsAvailable())
+        return modelFontMetrics().metrics(f);
     const QFont q = qtFont(f);
     const QFontMetrics m(q);
     TextMetrics t;
@@ -85,6 +93,8 @@ TextMetrics QtFontMetrics::metrics(const LogFont& f) const
 
 std::vector<int32_t> QtFontMetrics::charWidths(const LogFont& f, std::u16string_view text) const
 {
+    if (!qtFontsAvailable())
+        return modelFontMetrics().charWidths(f, text);
     const QFontMetrics m(qtFont(f));
     std::vector<int32_t> widths;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -99,6 +109,8 @@ std::vector<int32_t> QtFontMetrics::charWidths(const LogFont& f, std::u16string_
 
 int32_t QtFontMetrics::textWidth(const LogFont& f, std::u16string_view text) const
 {
+    if (!qtFontsAvailable())
+        return modelFontMetrics().textWidth(f, text);
     return QFontMetrics(qtFont(f)).horizontalAdvance(toQString(text));
 }
 

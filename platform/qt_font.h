@@ -1,5 +1,7 @@
 // Real fonts through Qt: the faces the drawings name, mapped to installed
-// ones, and their metrics. Needs a QGuiApplication (the font database).
+// ones, and their metrics. Qt's fonts need a QGuiApplication (the font
+// database); without one the metrics fall back to the arithmetic model and
+// the raster context draws no text, rather than failing inside Qt.
 #pragma once
 
 #include "platform/font.h"
@@ -11,6 +13,9 @@
 // Japanese system faces map to the IPA fonts, the stock names to generic
 // families; any other name is passed on for the font matcher to resolve.
 QString qtFaceName(std::u16string_view face);
+
+// Whether a QGuiApplication exists, so that Qt fonts can be used.
+bool qtFontsAvailable();
 
 // The Qt font for a record in device units: the em height in pixels (a
 // positive height is a cell height, converted through the face's own

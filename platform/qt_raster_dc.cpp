@@ -44,6 +44,8 @@ QtRasterDC::QtRasterDC(int32_t width, int32_t height, Color fillColor, int32_t d
     : DeviceContext(DeviceCaps::forPixels(std::max(0, width), std::max(0, height), dpi, technology)),
       image_(std::max(0, width), std::max(0, height), QImage::Format_RGB32)
 {
+    if (image_.isNull()) // too large to allocate: an empty surface, not a crash
+        setCaps(DeviceCaps::forPixels(0, 0, dpi, technology));
     fill(fillColor);
     clipChanged();
 }
@@ -322,7 +324,7 @@ void QtRasterDC::deviceBlt(const DcRect& r, const DeviceContext* source, DcPoint
 
 void QtRasterDC::deviceTextOut(DcPoint ref, std::u16string_view text)
 {
-    if (clipBounds_.isEmpty())
+    if (clipBounds_.isEmpty() || !qtFontsAvailable())
         return;
     const LogFont lf = deviceFont();
     const QFont font = qtFont(lf);

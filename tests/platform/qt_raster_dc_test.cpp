@@ -336,6 +336,30 @@ TEST(QtRasterDC, BlockTransfersCombineSourcePatternAndDestination)
         EXPECT_EQ(self.image().pixel(x, 0), before.pixel(x - 1, 0));
 }
 
+TEST(QtRasterDC, WithoutAnApplicationTextIsMeasuredByTheModelAndNotDrawn)
+{
+    if (QGuiApplication::instance())
+        GTEST_SKIP() << "an earlier test in this process made the application";
+    QtRasterDC dc(50, 30);
+    LogFont f;
+    f.height = -10;
+    dc.selectFont(f);
+    EXPECT_EQ(dc.textExtent(u"abc"), (DcSize{15, 10}));
+    dc.textOut(2, 2, u"abc");
+    expectPixels(dc, [](int, int) { return false; }, black, white);
+}
+
+TEST(QtRasterDC, SurfacesTooLargeToAllocateAreEmpty)
+{
+    QtRasterDC dc(1 << 30, 1 << 30);
+    EXPECT_TRUE(dc.image().isNull());
+    EXPECT_EQ(dc.deviceCaps(DeviceCap::HorzRes), 0);
+    dc.moveTo(0, 0);
+    dc.lineTo(100, 100);
+    dc.fillRect({0, 0, 10, 10}, Brush::black());
+    EXPECT_EQ(dc.pixel(1, 1), 0u);
+}
+
 TEST(QtRasterDC, JapaneseFacesMapToTheInstalledIpaFonts)
 {
     ensureGuiApplication();
