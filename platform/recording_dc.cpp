@@ -1,5 +1,30 @@
 #include "platform/recording_dc.h"
 
+namespace {
+
+struct ScreenDevice {
+    DeviceCaps caps;
+    const FontMetricsProvider* metrics = &modelFontMetrics();
+};
+
+ScreenDevice& screenDevice()
+{
+    static ScreenDevice screen;
+    return screen;
+}
+
+} // namespace
+
+void setScreenDevice(const DeviceCaps& caps, const FontMetricsProvider& metrics)
+{
+    screenDevice() = {caps, &metrics};
+}
+
+std::unique_ptr<DeviceContext> createScreenContext()
+{
+    return std::make_unique<RecordingDC>(screenDevice().caps, *screenDevice().metrics);
+}
+
 RecordingDC::RecordingDC(const DeviceCaps& caps, const FontMetricsProvider& metrics)
     : DeviceContext(caps), metrics_(metrics)
 {

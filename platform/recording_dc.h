@@ -62,3 +62,11 @@ private:
     const FontMetricsProvider& metrics_;
     std::vector<DcRecord> records_;
 };
+
+// The screen as a measuring context, for code that measures text where no
+// drawing context is at hand. It draws nothing; it measures with the
+// screen's font metrics and reports the screen's capabilities. The program
+// sets both at start-up (real fonts, the real display); until then they are
+// DeviceCaps{} and the arithmetic model. `metrics` must outlive its use.
+void setScreenDevice(const DeviceCaps& caps, const FontMetricsProvider& metrics);
+std::unique_ptr<DeviceContext> createScreenContext();

@@ -335,4 +335,32 @@ TEST(DeviceContextCaps, SizesFollowPixelsAndResolution)
     EXPECT_EQ(dc.createCompatible(0, 5), nullptr);
 }
 
+TEST(ScreenContext, MeasuresWithTheScreenMetricsInForce)
+{
+    struct Wide : ModelFontMetrics {
+        std::vector<int32_t> charWidths(const LogFont&, std::u16string_view text) const override
+        {
+            return std::vector<int32_t>(text.size(), 7);
+        }
+        int32_t textWidth(const LogFont& f, std::u16string_view text) const override
+        {
+            return FontMetricsProvider::textWidth(f, text);
+        }
+    };
+    LogFont f;
+    f.height = -10;
+    auto screen = createScreenContext();
+    screen->selectFont(f);
+    EXPECT_EQ(screen->textExtent(u"abc"), (DcSize{15, 10}));
+    EXPECT_EQ(screen->deviceCaps(DeviceCap::LogPixelsX), 96);
+
+    static const Wide wide;
+    setScreenDevice(DeviceCaps::forPixels(1920, 1080, 144), wide);
+    auto hiDpi = createScreenContext();
+    hiDpi->selectFont(f);
+    EXPECT_EQ(hiDpi->textExtent(u"abc"), (DcSize{21, 10}));
+    EXPECT_EQ(hiDpi->deviceCaps(DeviceCap::LogPixelsX), 144);
+    setScreenDevice(DeviceCaps{}, modelFontMetrics());
+}
+
 } // namespace
