@@ -372,6 +372,18 @@ TEST(QtRasterDC, JapaneseFacesMapToTheInstalledIpaFonts)
     f.setFaceName(u"MS Gothic");
     EXPECT_EQ(QFontInfo(qtFont(f)).family(), "IPAGothic");
     EXPECT_EQ(QFontInfo(qtFont(f)).pixelSize(), 20);
+
+    // A positive height is the cell: ascent + descent.
+    const QtFontMetrics& m = qtFontMetrics();
+    f.height = 30;
+    EXPECT_NEAR(m.metrics(f).height, 30, 1);
+    // An explicit width is the half-width advance; full-width characters take two.
+    f.height = -20;
+    f.width = 6;
+    const std::vector<int32_t> w = m.charWidths(f, u"a漢");
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0], 6, 1);
+    EXPECT_NEAR(w[1], 12, 1);
 }
 
 TEST(QtRasterDC, TextDrawsDarkPixelsOnlyWithinItsMeasuredExtent)
