@@ -13,8 +13,7 @@
 //   RecordingDC  records each call with its device points and state (tests)
 //   QtRasterDC   draws pixels into a QImage with exact raster operations
 //
-// Pixel conventions, shared by all backends (those of the platform the
-// drawing code was first written for):
+// Pixel conventions, shared by all backends:
 //   - A line from A to B covers A but not B; a polyline covers every vertex
 //     except its last point.
 //   - Rectangle, Ellipse, FillRect and PatBlt cover [left, right) x [top, bottom).
@@ -85,7 +84,8 @@ struct DcRect {
 enum class PenStyle : int32_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
 
 // Width in logical units; 0 is the cosmetic pen, one device pixel wide at
-// every mapping. Styled pens wider than one pixel draw solid.
+// every mapping. Styled pens wider than one pixel draw solid. The gaps of a
+// styled pen take the background colour when the background mode is opaque.
 struct Pen {
     PenStyle style = PenStyle::Solid;
     int32_t width = 0;

@@ -290,6 +290,24 @@ TEST(QtRasterDC, EllipseAndArcStayInsideTheirBox)
     EXPECT_TRUE(left && right && top && bottom);
     EXPECT_EQ(dc.pixel(7, 8), white);
 
+    // Filled: every row is one run, outline and brush meeting without gaps.
+    const Color red = rgb(255, 0, 0);
+    for (int size : {5, 11, 16, 29}) {
+        QtRasterDC filled(32, 32);
+        filled.selectBrush(Brush::solid(red));
+        filled.ellipse(1, 2, 1 + size, 2 + size / 2 + 1);
+        for (int y = 0; y < 32; ++y) {
+            int runs = 0;
+            for (int x = 0; x < 32; ++x)
+                if (filled.pixel(x, y) != white && (x == 0 || filled.pixel(x - 1, y) == white))
+                    ++runs;
+            EXPECT_LE(runs, 1) << "size " << size << " row " << y;
+        }
+        if (size > 5) {
+            EXPECT_EQ(filled.pixel(1 + size / 2, 2 + (size / 2 + 1) / 2), red) << "size " << size;
+        }
+    }
+
     // From the ray to the right, counter-clockwise as seen (upwards), to the ray upwards.
     QtRasterDC arc(16, 16);
     arc.arc(2, 3, 13, 14, 15, 8, 7, 0);
