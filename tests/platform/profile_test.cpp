@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include "platform/fuzz_seeds.h"
 #include "platform/scratch_folder.h"
 #include "platform/text.h"
 
@@ -75,6 +76,7 @@ TEST_F(Profile, ReadingRulesTable)
                                 u"name=other section\r"
                                 u"mac=cr ends\n"
                                 u"unix=lf ends"));
+    writeFuzzSeed("profile", "reading-rules", fileBytes(ini));
     struct Case {
         std::u16string_view section, key, expected;
     } cases[] = {
@@ -132,6 +134,7 @@ TEST_F(Profile, FilesWithoutMarkAreUtf8OrCodePage932)
     EXPECT_EQ(store.getString(u"S", u"name"), u"x");
 
     putFileBytes(ini, "[S]\r\nname=\x90\x7D\x96\xCA\r\n"); // code page 932
+    writeFuzzSeed("profile", "cp932", fileBytes(ini));
     EXPECT_EQ(store.getString(u"S", u"name"), u"図面");
 }
 
@@ -147,6 +150,7 @@ TEST_F(Profile, MalformedFilesNeverCrash)
         "",
     };
     for (const std::string& bytes : samples) {
+        writeFuzzSeed("profile", "malformed-" + std::to_string(&bytes - samples), bytes);
         putFileBytes(ini, bytes);
         store.getString(u"S", u"k");
         store.getInt(u"S", u"k", 0);
@@ -220,6 +224,7 @@ TEST_F(Profile, EditsKeepEveryOtherLineAsItWas)
                                 u"x=dup2\r\n"
                                 u"[C]\r\n"
                                 u"z=3"));
+    writeFuzzSeed("profile", "comments-and-line-ends", fileBytes(ini));
     ASSERT_TRUE(store.writeString(u"a", u"X", u"one"));
     ASSERT_TRUE(store.writeString(u"A", u"w", u"new"));
     ASSERT_TRUE(store.writeString(u"C", u"q", u"4"));
