@@ -309,8 +309,10 @@ bool ProfileStore::createFile() const
     if (path_.empty())
         return false;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == EEXIST;
+    if (fd < 0) {
+        std::error_code ec;
+        return errno == EEXIST && fs::is_regular_file(path_, ec);
+    }
     bool ok = writeAll(fd, std::string("\xFF\xFE", 2));
     ok = ::close(fd) == 0 && ok;
     if (!ok)

@@ -51,6 +51,7 @@ TEST_F(Profile, MissingFileReadsDefaultsAndIsCreatedAsMarkOnly)
     ProfileStore nowhere(dir / "no" / "such" / "folder.ini");
     EXPECT_FALSE(nowhere.createFile());
     EXPECT_FALSE(ProfileStore().createFile());
+    EXPECT_FALSE(ProfileStore(dir.path()).createFile()); // a folder is no file
 }
 
 TEST_F(Profile, ReadingRulesTable)
