@@ -5,8 +5,8 @@
 
 #include "platform/text.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +28,7 @@ constexpr off_t kMaxFileBytes = 16 << 20;
 
 struct Line {
     std::u16string text;
-    std::u16string_view eol;
+    std::u16string_view eol; // a literal: CR LF, LF, CR or none
 };
 
 enum class Load { Ok, Missing, Failed };
@@ -149,17 +149,17 @@ std::u16string decode(const std::string& bytes)
 
 std::vector<Line> splitLines(std::u16string_view text)
 {
-    static const std::u16string crlf = u"\r\n";
     std::vector<Line> lines;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
-        size_t eolLength = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
-        lines.push_back({std::u16string(text.substr(start, i - start)),
-                         std::u16string_view(crlf).substr(c == u'\n' ? 1 : 0, eolLength)});
-        i += eolLength - 1;
+        std::u16string_view eol = c == u'\n' ? u"\n" : u"\r";
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            eol = u"\r\n";
+        lines.push_back({std::u16string(text.substr(start, i - start)), eol});
+        i += eol.size() - 1;
         start = i + 1;
     }
     if (start < text.size())
@@ -282,6 +282,21 @@ std::optional<size_t> findKey(const std::vector<Line>& lines, SectionRange range
     return std::nullopt;
 }
 
+bool isQuoted(std::u16string_view v)
+{
+    return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+}
+
+// The text to store for `value` so that reading gives it back: a value that
+// reading would trim or unquote is put in double quotes, which the reader
+// (and any other private-profile reader) removes again.
+std::u16string storedForm(std::u16string_view value)
+{
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || isQuoted(value)))
+        return u"\"" + std::u16string(value) + u"\"";
+    return std::u16string(value);
+}
+
 bool holdsLineBreakOrNul(std::u16string_view s)
 {
     return s.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
@@ -335,7 +350,7 @@ std::u16string ProfileStore::getString(std::u16string_view section, std::u16stri
         found = parseLine(lines[*at].text).value;
     if (found) {
         std::u16string_view v = *found;
-        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        if (isQuoted(v))
             v = v.substr(1, v.size() - 2);
         value = v;
     } else {
@@ -390,13 +405,13 @@ bool ProfileStore::writeString(std::u16string_view section, std::u16string_view 
     if (auto at = findKey(lines, *range, name)) {
         // Keep the key as the file spells it.
         std::u16string spelled(parseLine(lines[*at].text).name);
-        lines[*at].text = spelled + u"=" + std::u16string(value);
+        lines[*at].text = spelled + u"=" + storedForm(value);
     } else {
         size_t after = range->begin;
         for (size_t i = range->begin + 1; i < range->end; ++i)
             if (!trim(lines[i].text).empty())
                 after = i;
-        insertLine(lines, after + 1, std::u16string(name) + u"=" + std::u16string(value));
+        insertLine(lines, after + 1, std::u16string(name) + u"=" + storedForm(value));
     }
     return saveLines(path_, lines);
 }
