@@ -209,13 +209,14 @@ bool replaceFile(fs::path target, const std::string& bytes)
     if (existed && !S_ISREG(old.st_mode))
         return false;
 
-    fs::path folder = target.parent_path();
+    // A hidden name beside the target: ".name.tmp<pid>-<serial>".
+    const std::string stem = std::string(1, '.').append(target.filename().string()).append(".tmp") +
+                             std::to_string(::getpid()) + "-";
     static unsigned serial = 0;
     int fd = -1;
     fs::path temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                         "-" + std::to_string(serial++));
+        temp = target.parent_path() / (stem + std::to_string(serial++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
