@@ -1,0 +1,604 @@
+// Scan-line run lists and row access.
+//
+//   alloc_sline, free_sline, CopySline, OffsetSline, ScaleSlineFixed,
+//   ScaleSlineClipped, NormalizeSline
+//   ReadSlineTPicture, WriteSlineTPicture, WriteSlineColumnTPicture,
+//   FillSpanTPicture
+//   GetRowWordsTPicture, GetRowsOrWordsTPicture, GetRowWordsShiftedTPicture,
+//   GetRowWordsShiftedLeftTPicture, GetRowWordsShiftedRightTPicture,
+//   PutRowWordsTPicture, OrRowWordsTPicture, MaskRowWordsTPicture,
+//   MaskRowWordTPicture, ListNonZeroWordOffsets
+//   FindClosestBlackPixelTPicture, TPicturePixelIsWhite
+//
+// Reading runs: a row is taken a word at a time; uniform words (and so
+// uniform tiles) only open or close a run. A mixed word is turned into pixel
+// order and XORed with itself shifted by one pixel (the first bit compared
+// with the open state), so each set bit of the result is a run boundary;
+// counting leading zeros walks the boundaries without visiting pixels.
+//
+// Writing: every writer first counts the tiles it will have to create (a
+// uniform entry that the write changes), takes them all, and only then
+// paints, so a writer that runs out of memory changes nothing.
+#include "raster/picture/sline.h"
+
+#include "raster/picture/rast_error.h"
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <algorithm>
+
+namespace {
+
+inline uint32_t entryWord(uint64_t e, uint32_t k)
+{
+    if (e < 2)
+        return 0;
+    if (e >= TILE_ENTRY_BLACK)
+        return 0xFFFFFFFFu;
+    return TileEntryPointer(e)[k];
+}
+
+// Mask of the pixels of word c that lie in x0..x1.
+inline uint32_t rangeMask(uint32_t c, uint32_t x0, uint32_t x1)
+{
+    uint32_t m = 0xFFFFFFFFu;
+    if (c == (x0 >> 5))
+        m &= TailMask(x0 & 31);
+    if (c == (x1 >> 5))
+        m &= ~TailMask((x1 & 31) + 1);
+    return m;
+}
+
+// Does painting `colour` into this entry need a new tile?
+inline bool paintNeedsTile(uint64_t e, int32_t colour)
+{
+    return colour == 1 ? TileEntryWhite(e) : TileEntryBlack(e);
+}
+
+// The tile to paint `colour` into, creating a uniform one from the reserve;
+// null when the entry already has the colour.
+inline uint32_t* paintTile(uint64_t& e, int32_t colour, TileReserve* reserve)
+{
+    if (TileEntryTile(e))
+        return TileEntryPointer(e);
+    if (!paintNeedsTile(e, colour))
+        return nullptr;
+    uint32_t* tile = TakeReservedTile(reserve);
+    FillTileWords(tile, colour == 1 ? 0 : -1);
+    e = TileEntryFromPointer(tile);
+    return tile;
+}
+
+// Counts the tiles a span [s, e) of row y needs; `lastColumn` keeps a tile
+// column from being counted twice by consecutive runs.
+uint64_t countSpanTiles(const TPicture* p, uint32_t y, uint32_t s, uint32_t e, int32_t colour,
+                        uint64_t& lastColumn)
+{
+    const uint64_t* row = p->rowTable[y >> 5];
+    uint64_t n = 0;
+    for (uint32_t c = s >> 5; c <= (e - 1) >> 5; ++c) {
+        if (c == lastColumn)
+            continue;
+        lastColumn = c;
+        n += paintNeedsTile(row[c], colour);
+    }
+    return n;
+}
+
+void paintSpan(TPicture* p, uint32_t y, uint32_t s, uint32_t e, int32_t colour,
+               TileReserve* reserve)
+{
+    uint64_t* row = p->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    while (s < e) {
+        const uint32_t c = s >> 5;
+        const uint32_t stop = std::min<uint64_t>(e, (uint64_t(c) + 1) * 32);
+        uint32_t* tile = paintTile(row[c], colour, reserve);
+        if (tile) {
+            const uint32_t mask = RunMask(s & 31, stop - s);
+            if (colour == 1)
+                tile[k] |= mask;
+            else
+                tile[k] &= ~mask;
+        }
+        s = stop;
+    }
+}
+
+// Source word c of a row in pixel order, cut to x0..x1; 0 outside.
+inline uint32_t pixelOrderWord(const uint64_t* row, uint32_t k, int64_t c, uint32_t x0,
+                               uint32_t x1)
+{
+    if (c < (x0 >> 5) || c > (x1 >> 5))
+        return 0;
+    const auto uc = static_cast<uint32_t>(c);
+    return SwapBytes32(entryWord(row[uc], k) & rangeMask(uc, x0, x1));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Sline helpers
+
+int32_t* alloc_sline(int32_t n)
+{
+    if (n < 0) {
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, "alloc_sline");
+        return nullptr;
+    }
+    auto* s = static_cast<int32_t*>(ToolboxAlloc((uint64_t(n) + 5) * sizeof(int32_t)));
+    if (!s)
+        rastReportError(RAST_OUT_OF_MEMORY, "alloc_sline");
+    return s;
+}
+
+void free_sline(int32_t* sline)
+{
+    ToolboxFree(sline);
+}
+
+int32_t* CopySline(const int32_t* source, int32_t* destination)
+{
+    while (source[0] != -1) {
+        destination[0] = source[0];
+        destination[1] = source[1];
+        source += 2;
+        destination += 2;
+    }
+    destination[0] = -1;
+    destination[1] = -1;
+    return destination + 1;
+}
+
+int32_t* OffsetSline(int32_t* sline, int32_t d)
+{
+    for (; sline[0] != -1; sline += 2) {
+        sline[0] += d;
+        sline[1] += d;
+    }
+    return sline;
+}
+
+int32_t* ScaleSlineFixed(int32_t* sline, uint32_t k)
+{
+    for (; sline[0] != -1; sline += 2) {
+        sline[0] = static_cast<int32_t>((static_cast<uint32_t>(sline[0]) * k) / 32768);
+        sline[1] = static_cast<int32_t>((static_cast<uint32_t>(sline[1]) * k) / 32768);
+    }
+    return sline;
+}
+
+void ScaleSlineClipped(const int32_t* source, int32_t* destination, double scale, double offset,
+                       int32_t limit)
+{
+    for (; source[0] != -1; source += 2) {
+        const double end = source[1] * scale - offset;
+        if (end <= 0)
+            continue;
+        const double start = source[0] * scale - offset;
+        const int32_t s = start <= 0 ? 0 : static_cast<int32_t>(start + 0.5);
+        if (s >= limit)
+            break;
+        const auto e = static_cast<int32_t>(end + 0.5);
+        *destination++ = s;
+        if (e >= limit) {
+            *destination++ = limit;
+            break;
+        }
+        *destination++ = e;
+    }
+    destination[0] = -1;
+    destination[1] = -1;
+}
+
+int32_t* NormalizeSline(const int32_t* source, int32_t* destination)
+{
+    int32_t c = -1;
+    bool any = false;
+    for (; source[0] != -1; source += 2) {
+        const int32_t s = source[0], e = source[1];
+        if (c < s) {
+            if (any)
+                *destination++ = c;
+            *destination++ = s;
+            c = s == e ? e + 1 : e;
+            any = true;
+        } else if (e > c) {
+            c = e;
+        }
+    }
+    if (any)
+        *destination++ = c;
+    destination[0] = -1;
+    destination[1] = -1;
+    return destination + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Runs of a picture row
+
+void ReadSlineTPicture(const TPicture* picture, uint32_t y, int32_t* sline, uint32_t x0,
+                       uint32_t x1, int32_t** lastEntry)
+{
+    int32_t* out = sline;
+    if (x0 <= x1) {
+        const uint64_t* row = picture->rowTable[y >> 5];
+        const uint32_t k = y & 31;
+        const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
+        bool open = false;
+        for (uint32_t c = c0; c <= c1; ++c) {
+            uint32_t w = entryWord(row[c], k);
+            if (c == c0 || c == c1)
+                w &= rangeMask(c, x0, x1);
+            const auto x = static_cast<int32_t>(c << 5);
+            if (w == 0) {
+                if (open) {
+                    *out++ = x;
+                    open = false;
+                }
+            } else if (w == 0xFFFFFFFFu) {
+                if (!open) {
+                    *out++ = x;
+                    open = true;
+                }
+            } else {
+                const uint32_t v = SwapBytes32(w);
+                uint32_t edges = v ^ ((v >> 1) | (open ? 0x80000000u : 0));
+                while (edges) {
+                    const int b = __builtin_clz(edges);
+                    *out++ = x + b;
+                    edges ^= 0x80000000u >> b;
+                }
+                open = v & 1;
+            }
+        }
+        if (open)
+            *out++ = static_cast<int32_t>(x1 + 1);
+    }
+    if (lastEntry)
+        *lastEntry = out > sline ? out - 1 : out + 1;
+    out[0] = -1;
+    out[1] = -1;
+}
+
+int WriteSlineTPicture(TPicture* picture, uint32_t y, const int32_t* sline, int32_t colour)
+{
+    if (colour != 1)
+        colour = 0;
+    const uint32_t width = picture->columns;
+    uint64_t needed = 0, lastColumn = UINT64_MAX;
+    for (const int32_t* r = sline; r[0] != -1; r += 2) {
+        const auto s = static_cast<uint32_t>(r[0]);
+        if (s >= width)
+            break;
+        const uint32_t e = r[1] < 0 ? 0 : std::min(static_cast<uint32_t>(r[1]), width);
+        if (e > s)
+            needed += countSpanTiles(picture, y, s, e, colour, lastColumn);
+    }
+    TileReserve reserve;
+    if (!ReserveTPictureTiles(picture, needed, &reserve))
+        return rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    for (const int32_t* r = sline; r[0] != -1; r += 2) {
+        const auto s = static_cast<uint32_t>(r[0]);
+        if (s >= width)
+            break;
+        const uint32_t e = r[1] < 0 ? 0 : std::min(static_cast<uint32_t>(r[1]), width);
+        if (e > s)
+            paintSpan(picture, y, s, e, colour, &reserve);
+    }
+    ReleaseReservedTiles(picture, &reserve);
+    return 1;
+}
+
+int FillSpanTPicture(TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1, int32_t colour)
+{
+    if (colour != 1)
+        colour = 0;
+    if (x0 > x1)
+        return 1;
+    uint64_t lastColumn = UINT64_MAX;
+    const uint64_t needed = countSpanTiles(picture, y, x0, x1 + 1, colour, lastColumn);
+    TileReserve reserve;
+    if (!ReserveTPictureTiles(picture, needed, &reserve))
+        return rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    paintSpan(picture, y, x0, x1 + 1, colour, &reserve);
+    ReleaseReservedTiles(picture, &reserve);
+    return 1;
+}
+
+int WriteSlineColumnTPicture(TPicture* picture, uint32_t x, const int32_t* sline, int32_t colour)
+{
+    if (colour != 0 && colour != 1)
+        return 1;
+    const uint32_t c = x >> 5;
+    const uint32_t height = picture->rows;
+    // Runs are cut to the picture: rows beyond it belong to no position and
+    // must stay white.
+    uint64_t needed = 0, lastRow = UINT64_MAX;
+    for (const int32_t* r = sline; r[0] != -1; r += 2) {
+        const uint32_t s = r[0] < 0 ? 0 : static_cast<uint32_t>(r[0]);
+        const uint32_t e = r[1] < 0 ? 0 : std::min(static_cast<uint32_t>(r[1]), height);
+        for (uint32_t tr = s >> 5; s < e && tr <= (e - 1) >> 5; ++tr) {
+            if (tr == lastRow)
+                continue;
+            lastRow = tr;
+            needed += paintNeedsTile(picture->rowTable[tr][c], colour);
+        }
+    }
+    TileReserve reserve;
+    if (!ReserveTPictureTiles(picture, needed, &reserve))
+        return rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    const uint32_t mask = RunMask(x & 31, 1);
+    for (const int32_t* r = sline; r[0] != -1; r += 2) {
+        uint32_t s = r[0] < 0 ? 0 : static_cast<uint32_t>(r[0]);
+        const uint32_t e = r[1] < 0 ? 0 : std::min(static_cast<uint32_t>(r[1]), height);
+        while (s < e) {
+            const uint32_t tr = s >> 5;
+            const uint32_t stop = std::min<uint64_t>(e, (uint64_t(tr) + 1) * 32);
+            uint32_t* tile = paintTile(picture->rowTable[tr][c], colour, &reserve);
+            if (tile) {
+                for (uint32_t k = s & 31, kEnd = k + (stop - s); k < kEnd; ++k)
+                    tile[k] = colour == 1 ? tile[k] | mask : tile[k] & ~mask;
+            }
+            s = stop;
+        }
+    }
+    ReleaseReservedTiles(picture, &reserve);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Row words
+
+void GetRowWordsTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,
+                         int16_t* offsets, uint32_t* words)
+{
+    if (x0 > x1) {
+        if (offsets)
+            *offsets = -1;
+        return;
+    }
+    const uint64_t* row = picture->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
+    for (uint32_t c = c0; c <= c1; ++c) {
+        const uint64_t e = row[c];
+        if (e < 2)
+            continue;
+        words[c - c0] = entryWord(e, k);
+        if (offsets)
+            *offsets++ = static_cast<int16_t>(4 * (c - c0));
+    }
+    if (offsets)
+        *offsets = -1;
+    if (x0 & 31)
+        words[0] &= TailMask(x0 & 31);
+    if ((x1 & 31) != 31)
+        words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
+}
+
+void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, uint32_t x0,
+                            uint32_t x1, int16_t* offsets, uint32_t* words)
+{
+    if (x0 > x1 || y0 > y1) {
+        if (offsets)
+            *offsets = -1;
+        return;
+    }
+    const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
+    const bool oneTileRow = (y0 >> 5) == (y1 >> 5);
+    int16_t* list = offsets;
+    for (uint32_t c = c0; c <= c1; ++c) {
+        uint32_t& w = words[c - c0];
+        for (uint32_t y = y0; y <= y1 && w != 0xFFFFFFFFu; ++y) {
+            const uint64_t e = picture->rowTable[y >> 5][c];
+            if (e < 2)
+                continue;
+            if (list && oneTileRow && w == 0 && (list == offsets || list[-1] != 4 * (c - c0)))
+                *list++ = static_cast<int16_t>(4 * (c - c0));
+            w |= entryWord(e, y & 31);
+        }
+    }
+    if (offsets) {
+        if (oneTileRow)
+            *list = -1;
+        else
+            ListNonZeroWordOffsets(words, offsets, c1 - c0 + 1);
+    }
+    if (x0 & 31)
+        words[0] &= TailMask(x0 & 31);
+    if ((x1 & 31) != 31)
+        words[c1 - c0] &= ~TailMask((x1 & 31) + 1);
+}
+
+void GetRowWordsShiftedTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,
+                                int16_t* offsets, uint32_t* words, int32_t shift)
+{
+    if (shift < 0)
+        GetRowWordsShiftedLeftTPicture(picture, y, x0, x1, offsets, words,
+                                       static_cast<uint32_t>(-shift));
+    else if (shift > 0)
+        GetRowWordsShiftedRightTPicture(picture, y, x0, x1, offsets, words,
+                                        static_cast<uint32_t>(shift));
+    else
+        GetRowWordsTPicture(picture, y, x0, x1, offsets, words);
+}
+
+void GetRowWordsShiftedRightTPicture(const TPicture* picture, uint32_t y, uint32_t x0,
+                                     uint32_t x1, int16_t* offsets, uint32_t* words, uint32_t d)
+{
+    if (x0 > x1 || d == 0 || d > 31) {
+        if (offsets)
+            *offsets = -1;
+        return;
+    }
+    const uint64_t* row = picture->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    const int64_t c0 = x0 >> 5;
+    const uint32_t n = static_cast<uint32_t>(((uint64_t(x1) + d) >> 5) - c0 + 1);
+    uint32_t carry = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t v = pixelOrderWord(row, k, c0 + i, x0, x1);
+        words[i] = SwapBytes32((v >> d) | carry);
+        carry = v << (32 - d);
+    }
+    if (offsets)
+        ListNonZeroWordOffsets(words, offsets, n);
+}
+
+void GetRowWordsShiftedLeftTPicture(const TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1,
+                                    int16_t* offsets, uint32_t* words, uint32_t d)
+{
+    if (x0 > x1 || d == 0 || d > 31 || d > x0) {
+        if (offsets)
+            *offsets = -1;
+        return;
+    }
+    const uint64_t* row = picture->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    const int64_t c0 = x0 >> 5;
+    const uint32_t n = static_cast<uint32_t>(((x1 - d) >> 5) - c0 + 1);
+    uint32_t next = pixelOrderWord(row, k, c0, x0, x1);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t v = next;
+        next = pixelOrderWord(row, k, c0 + i + 1, x0, x1);
+        words[i] = SwapBytes32((v << d) | (next >> (32 - d)));
+    }
+    if (offsets)
+        ListNonZeroWordOffsets(words, offsets, n);
+}
+
+// Stores or ORs row words; the word of the last tile column is cut to the
+// picture's width so that no pixel lands outside it.
+static int storeRowWords(TPicture* picture, uint32_t y, uint32_t t, const uint32_t* words,
+                         uint32_t n, bool orInto)
+{
+    uint64_t* row = picture->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    const uint32_t edgeMask = TPictureEdgeColumnMask(picture);
+    auto wordAt = [&](uint32_t i) {
+        return t + i + 1 == picture->tileColumns ? words[i] & edgeMask : words[i];
+    };
+    auto needsTile = [&](uint64_t e, uint32_t w) {
+        if (TileEntryTile(e))
+            return false;
+        if (orInto)
+            return w != 0 && TileEntryWhite(e);
+        return w != (TileEntryBlack(e) ? 0xFFFFFFFFu : 0u);
+    };
+    uint64_t needed = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        needed += needsTile(row[t + i], wordAt(i));
+    TileReserve reserve;
+    if (!ReserveTPictureTiles(picture, needed, &reserve))
+        return rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    for (uint32_t i = 0; i < n; ++i) {
+        uint64_t& e = row[t + i];
+        const uint32_t w = wordAt(i);
+        if (needsTile(e, w)) {
+            uint32_t* tile = TakeReservedTile(&reserve);
+            FillTileWords(tile, TileEntryBlack(e) ? -1 : 0);
+            e = TileEntryFromPointer(tile);
+        }
+        if (!TileEntryTile(e))
+            continue;
+        uint32_t* tile = TileEntryPointer(e);
+        tile[k] = orInto ? tile[k] | w : w;
+    }
+    ReleaseReservedTiles(picture, &reserve);
+    return 1;
+}
+
+int PutRowWordsTPicture(TPicture* picture, uint32_t y, uint32_t t, const uint32_t* words,
+                        uint32_t n)
+{
+    return storeRowWords(picture, y, t, words, n, false);
+}
+
+int OrRowWordsTPicture(TPicture* picture, uint32_t y, uint32_t t, const uint32_t* words,
+                       uint32_t n)
+{
+    return storeRowWords(picture, y, t, words, n, true);
+}
+
+const uint32_t* MaskRowWordsTPicture(const TPicture* picture, uint32_t y, uint32_t t,
+                                     const uint32_t* masks, uint32_t* accumulators)
+{
+    const uint64_t* row = picture->rowTable[y >> 5];
+    const uint32_t k = y & 31;
+    for (; *masks; ++masks, ++accumulators, ++t)
+        *accumulators |= *masks & entryWord(row[t], k);
+    return masks;
+}
+
+uint32_t MaskRowWordTPicture(const TPicture* picture, uint32_t y, uint32_t t, uint32_t mask,
+                             uint32_t* accumulator)
+{
+    const uint32_t w = entryWord(picture->rowTable[y >> 5][t], y & 31);
+    if (w == 0)
+        return 0;
+    *accumulator |= mask & w;
+    return *accumulator;
+}
+
+void ListNonZeroWordOffsets(const uint32_t* words, int16_t* offsets, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        if (words[i])
+            *offsets++ = static_cast<int16_t>(4 * i);
+    *offsets = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel search
+
+int FindClosestBlackPixelTPicture(const TPicture* picture, int32_t x, int32_t y, int32_t* outX,
+                                  int32_t* outY)
+{
+    int32_t* sline = alloc_sline(static_cast<int32_t>(picture->columns));
+    if (!sline)
+        return 0;
+    // Squared distances exceed 32 bits past about 46,000 pixels and, for a
+    // point far outside a large picture, 64 bits: they are kept in 128.
+    using Distance = unsigned __int128;
+    Distance best = ~Distance(0);
+    bool found = false;
+    const int64_t px = x, py = y;
+    for (uint32_t row = 0; row < picture->rows; ++row) {
+        const int64_t dy = int64_t(row) - py;
+        const Distance dy2 = Distance(dy < 0 ? -dy : dy) * Distance(dy < 0 ? -dy : dy);
+        if (dy2 >= best) {
+            if (dy > 0)
+                break; // every later row is further still
+            continue;
+        }
+        ReadSlineTPicture(picture, row, sline, 0, picture->columns - 1, nullptr);
+        for (const int32_t* r = sline; r[0] != -1; r += 2) {
+            int64_t cx;
+            if (r[0] >= px)
+                cx = r[0];
+            else if (r[1] - 1 <= px)
+                cx = r[1] - 1;
+            else
+                cx = px;
+            const int64_t dx = cx - px;
+            const Distance adx = Distance(dx < 0 ? -dx : dx);
+            const Distance d = dy2 + adx * adx;
+            if (d < best) {
+                best = d;
+                *outX = static_cast<int32_t>(cx);
+                *outY = static_cast<int32_t>(row);
+                found = true;
+            }
+            if (r[0] >= px)
+                break;
+        }
+    }
+    free_sline(sline);
+    return found ? 1 : 0;
+}
+
+int TPicturePixelIsWhite(const TPicture* picture, uint32_t x, uint32_t y)
+{
+    return (entryWord(picture->rowTable[y >> 5][x >> 5], y & 31) & RunMask(x & 31, 1)) ? 0 : 1;
+}

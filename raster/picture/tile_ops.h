@@ -1,0 +1,88 @@
+// Pixel access and tile operations: word-level primitives on one 128-byte
+// tile, run masks, single-pixel access and the pixel cursor.
+//
+//   RunMask, TailMask, SwapBytes32, BitIndexToMask, MaskToBitIndex,
+//   CeilToUnsigned, TileEntryIsColor
+//   CopyTile, InvertTile, OrTile, AndTile, XorTile, AndNotTile,
+//   TileIsWhite, TileIsBlack, SetTileRect, ClearTileRect,
+//   ShiftTileLeft, ShiftTileRight, ShiftTileUp, ShiftTileDown
+//   TPicturePixelIsBlack, PixelCursorIsBlack, SetPixelAtCursor,
+//   ComparePixelCursors, TestPixelCursor
+//
+// Tile words are read as little-endian numbers: pixel x of a word is bit
+// 8 * (x / 8) + 7 - x % 8, so byte-swapping a word gives a number whose
+// most significant bit is pixel 0 ("pixel order"), in which shifts move
+// pixels along the row.
+#pragma once
+
+#include "raster/picture/tpicture.h"
+
+#include <bit>
+#include <cstdint>
+
+static_assert(std::endian::native == std::endian::little, "tile words assume a little-endian host");
+
+constexpr uint32_t SwapBytes32(uint32_t v)
+{
+    return __builtin_bswap32(v);
+}
+
+// Pixels i .. i + n - 1 of a tile word (0 <= i <= 31, 1 <= n <= 32 - i).
+constexpr uint32_t RunMask(uint32_t i, uint32_t n)
+{
+    const uint32_t pixelOrder = n >= 32 ? 0xFFFFFFFFu : (((1u << n) - 1) << (32 - i - n));
+    return SwapBytes32(pixelOrder);
+}
+
+// Pixels e .. 31 of a tile word; TailMask(32) = 0.
+constexpr uint32_t TailMask(uint32_t e)
+{
+    return e >= 32 ? 0u : SwapBytes32(0xFFFFFFFFu >> e);
+}
+
+constexpr uint32_t BitIndexToMask(uint32_t x)
+{
+    return 1u << (31 - (x & 31));
+}
+
+constexpr uint32_t MaskToBitIndex(uint32_t mask)
+{
+    return static_cast<uint32_t>(__builtin_clz(mask));
+}
+
+uint32_t CeilToUnsigned(double d);
+int TileEntryIsColor(uint64_t entry, int32_t colour);
+
+uint32_t* CopyTile(TPicture* picture, const uint32_t* source);
+void InvertTile(uint32_t* tile);
+void OrTile(uint32_t* target, const uint32_t* source);
+void AndTile(uint32_t* target, const uint32_t* source);
+void XorTile(uint32_t* target, const uint32_t* source);
+void AndNotTile(uint32_t* target, const uint32_t* source);
+int TileIsWhite(const uint32_t* tile);
+int TileIsBlack(const uint32_t* tile);
+void SetTileRect(uint32_t* tile, uint32_t x, uint32_t n, uint32_t firstRow, uint32_t rowCount);
+void ClearTileRect(uint32_t* tile, uint32_t x, uint32_t n, uint32_t firstRow, uint32_t rowCount);
+void ShiftTileLeft(uint32_t* tile, uint32_t n);
+void ShiftTileRight(uint32_t* tile, uint32_t n);
+void ShiftTileUp(uint32_t* tile, uint32_t n);
+void ShiftTileDown(uint32_t* tile, uint32_t n);
+
+// A point of the raster interface: x the column, y the row.
+struct gPoint {
+    double x;
+    double y;
+};
+
+struct PixelCursor {
+    uint32_t tileColumn; // x / 32
+    uint32_t tileRow;    // y / 32
+    uint32_t word;       // y % 32
+    uint32_t bit;        // 1 << (31 - x % 32): pixel order
+};
+
+int TPicturePixelIsBlack(const TPicture* picture, gPoint point);
+int PixelCursorIsBlack(const TPicture* picture, const PixelCursor* cursor);
+int SetPixelAtCursor(TPicture* picture, const PixelCursor* cursor, int32_t colour);
+int ComparePixelCursors(const PixelCursor* a, const PixelCursor* b);
+int TestPixelCursor(const PixelCursor* a, const PixelCursor* b, int32_t kind);

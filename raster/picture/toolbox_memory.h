@@ -1,0 +1,90 @@
+// Toolbox memory: the four allocators of the raster toolbox, each chosen for
+// a lifetime.
+//
+//   Toolbox heap   short-lived working memory of one outermost raster command
+//     ToolboxHeapBegin, ToolboxHeapEnd      lifetime hook around a command
+//     ToolboxAlloc, ToolboxCalloc, ToolboxFree
+//   Private heaps  one per long-lived object, freed in one step
+//     CreatePrivateHeap, DestroyPrivateHeap
+//   Block pools    fixed-size items carved from 4096-byte blocks
+//     InitBlockPool, BlockPoolAlloc, BlockPoolFree, GrowBlockPool,
+//     ResetBlockPool, AllocBlockPool, FreeBlockPool
+//   OGMM pool      process-wide arena of large blocks, released as a whole
+//     QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
+//     OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
+//     OGMMDestroyHeap
+//   Tile words     FillTileWords, CopyTileWords
+//
+// The toolbox heap exists only between ToolboxHeapBegin and the matching
+// ToolboxHeapEnd of the outermost raster command; nested commands share it
+// through a depth counter. Outside a command ToolboxAlloc returns null.
+//
+// Block pool layout: a block starts with an 8-byte link to the next block of
+// the chain; slot k lies at byte 8 + k * item size. A freed item holds the
+// link to the next free item in its first 8 bytes. A freed item is reused
+// only once the current block is full, so allocation stays a bump in the
+// common case.
+//
+// The OGMM arena hands out 16-byte aligned pieces of 256,000-byte blocks.
+// A request that does not fit a block gets a block of its own, linked into
+// the same chain so that OGMMReleaseBlocks frees it with the rest.
+//
+// Nothing here is thread-safe: the toolbox runs on the one UI thread.
+#pragma once
+
+#include "platform/heap.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Toolbox heap.
+int ToolboxHeapBegin();
+void ToolboxHeapEnd();
+HeapHandle ToolboxHeapHandle();
+void* ToolboxAlloc(uint64_t bytes);
+void* ToolboxCalloc(uint64_t count, uint64_t size);
+void ToolboxFree(void* block);
+
+// Private heaps.
+HeapHandle CreatePrivateHeap(int32_t initialSize, const char* context);
+void DestroyPrivateHeap(HeapHandle heap);
+
+// Block pools.
+constexpr int32_t BLOCK_POOL_BLOCK_SIZE = 4096;
+constexpr int32_t BLOCK_POOL_LINK_SIZE = 8;
+
+struct BlockPool {
+    HeapHandle heap;      // holds the blocks; null = the toolbox heap
+    void* firstBlock;     // head of the block chain
+    void* currentBlock;   // last block of the chain, the one being filled
+    int32_t nextSlot;     // next slot of the current block not handed out
+    int32_t slotsPerBlock;
+    int32_t itemSize;
+    void* freeList;       // items given back
+};
+
+int InitBlockPool(BlockPool* pool, int32_t itemSize);
+void* BlockPoolAlloc(BlockPool* pool);
+void BlockPoolFree(BlockPool* pool, void* item);
+void* GrowBlockPool(BlockPool* pool);
+void ResetBlockPool(BlockPool* pool);
+BlockPool* AllocBlockPool(int32_t itemSize, const char* context);
+void FreeBlockPool(BlockPool* pool);
+
+// Tile words: a tile is 32 words of 32 bits.
+void FillTileWords(uint32_t* tile, int32_t value);
+void CopyTileWords(const uint32_t* source, uint32_t* target);
+
+// OGMM pool.
+constexpr uint32_t OGMM_BLOCK_SIZE = 256000;
+
+int QOV_initOGMMPool();
+void* OGMMPoolAlloc(uint64_t bytes);
+void* OGMMPoolCalloc(uint64_t count, uint64_t size);
+int OGMMPoolFree(void* block);
+void* OGMMHeapCalloc(uint64_t count, uint64_t size);
+int OGMMHeapFree(void* block);
+int OGMMReleaseBlocks(int32_t key);
+void OGMMResetPool();
+void OGMMDestroyHeap();
+uint32_t OGMMBlockCount();

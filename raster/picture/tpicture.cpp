@@ -1,0 +1,335 @@
+// Tiled picture: allocation, clearing, resizing, copying and tile bounds.
+//
+//   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureHeap
+//   AllocTileBlock, FreeTileBlock, AllocTPictureTile
+//   ClearTPicture, ResizeTPicture, CopyTPicture
+//   TPictureTileBounds, PrintTileStatistics
+//   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
+//   ClipTileToTPicture
+//   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
+//
+// A picture lives entirely in its private heap: header and row table in one
+// block, the directory in another, tiles in 4096-byte pool blocks of 31.
+// Freeing the picture is destroying the heap.
+#include "raster/picture/tpicture.h"
+
+#include "raster/picture/rast_error.h"
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/tpicture_undo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+TPicture* AllocTPicture(uint32_t rows, uint32_t columns)
+{
+    if (rows == 0 || columns == 0 || rows > TPICTURE_MAX_SIDE || columns > TPICTURE_MAX_SIDE) {
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, "AllocTPicture");
+        return nullptr;
+    }
+    const uint64_t tileColumns = (uint64_t(columns) + 31) / 32;
+    const uint64_t tileRows = (uint64_t(rows) + 31) / 32;
+    const uint64_t tileCount = tileColumns * tileRows; // below 2^54: no overflow
+    if (tileCount > UINT32_MAX) {
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, "AllocTPicture");
+        return nullptr;
+    }
+    HeapHandle heap = CreatePrivateHeap(0, "AllocTPicture");
+    if (!heap)
+        return nullptr;
+    const uint64_t slots = std::max(tileRows, tileColumns);
+    auto* p = static_cast<TPicture*>(heapAlloc(heap, sizeof(TPicture) + slots * sizeof(uint64_t*)));
+    auto* directory = p ? static_cast<uint64_t*>(heapAllocZeroed(heap, tileCount * sizeof(uint64_t)))
+                        : nullptr;
+    if (!directory) {
+        DestroyPrivateHeap(heap);
+        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPicture");
+        return nullptr;
+    }
+    p->magic = 0;
+    p->rows = rows;
+    p->columns = columns;
+    p->tileColumns = static_cast<uint32_t>(tileColumns);
+    p->tileRows = static_cast<uint32_t>(tileRows);
+    p->tileCount = static_cast<uint32_t>(tileCount);
+    p->columnDPI = 0;
+    p->rowDPI = 0;
+    InitBlockPool(&p->tilePool, TILE_BYTES);
+    p->tilePool.heap = heap;
+    p->undoRecording = 0;
+    p->undoArray = nullptr;
+    p->undoCount = 0;
+    p->rowTable = reinterpret_cast<uint64_t**>(p + 1);
+    for (uint64_t r = 0; r < slots; ++r)
+        p->rowTable[r] = r < tileRows ? directory + r * tileColumns : nullptr;
+    p->magic = TPICTURE_MAGIC;
+    return p;
+}
+
+TPicture* AllocSameTPicture(const TPicture* picture)
+{
+    TPicture* p = AllocTPicture(picture->rows, picture->columns);
+    if (p) {
+        p->columnDPI = picture->columnDPI;
+        p->rowDPI = picture->rowDPI;
+    }
+    return p;
+}
+
+void FreeTPicture(TPicture* picture)
+{
+    if (!picture)
+        return;
+    picture->magic = 0;
+    DestroyPrivateHeap(picture->tilePool.heap);
+}
+
+HeapHandle TPictureHeap(const TPicture* picture)
+{
+    return picture->tilePool.heap;
+}
+
+uint32_t* AllocTileBlock(TPicture* picture)
+{
+    return static_cast<uint32_t*>(BlockPoolAlloc(&picture->tilePool));
+}
+
+void FreeTileBlock(TPicture* picture, uint32_t* tile)
+{
+    BlockPoolFree(&picture->tilePool, tile);
+}
+
+uint32_t* AllocTPictureTile(TPicture* picture, int32_t fill)
+{
+    uint32_t* tile = AllocTileBlock(picture);
+    if (!tile) {
+        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+        return nullptr;
+    }
+    FillTileWords(tile, fill);
+    return tile;
+}
+
+void ClearTPicture(TPicture* picture)
+{
+    uint64_t* e = TPictureDirectory(picture);
+    const uint32_t n = picture->tileCount;
+    if (TPictureRecordsUndo(picture)) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint64_t v = e[i];
+            if (v < 2)
+                continue;
+            if (!(v & 1)) {
+                picture->undoArray[picture->undoCount++] = {&e[i], v};
+            } else if (TileEntryTile(v)) {
+                FreeTileBlock(picture, TileEntryPointer(v)); // the step's own copy
+            }
+            e[i] = TILE_ENTRY_SAVED;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (TileEntryTile(e[i]))
+            FreeTileBlock(picture, TileEntryPointer(e[i]));
+        e[i] = TILE_ENTRY_WHITE;
+    }
+}
+
+// Stores a copy of a source entry at a position of the new picture, with the
+// outside pixels of the new edge tiles white. Needs a reserved tile for a
+// tile, or for black at a new edge.
+static void copyEntryInto(TPicture* target, uint32_t r, uint32_t c, uint64_t value,
+                          TileReserve* reserve)
+{
+    value &= ~uint64_t(1);
+    const bool edge = TPictureEntryIsEdge(target, r, c);
+    if (TileEntryWhite(value) || (TileEntryBlack(value) && !edge)) {
+        target->rowTable[r][c] = value;
+        return;
+    }
+    uint32_t* tile = TakeReservedTile(reserve);
+    if (TileEntryBlack(value))
+        FillTileWords(tile, -1);
+    else
+        CopyTileWords(TileEntryPointer(value), tile);
+    if (edge)
+        ClipTileToTPicture(target, r, c, tile);
+    target->rowTable[r][c] = TileEntryFromPointer(tile);
+}
+
+static bool entryNeedsTile(const TPicture* target, uint32_t r, uint32_t c, uint64_t value)
+{
+    value &= ~uint64_t(1);
+    return TileEntryTile(value) || (TileEntryBlack(value) && TPictureEntryIsEdge(target, r, c));
+}
+
+// Copies the common area entry by entry; 0 (rast error 1) when the tiles
+// cannot all be had, leaving the target as it was.
+static int copyCommonArea(TPicture* target, const TPicture* source, const char* context)
+{
+    const uint32_t tr = std::min(target->tileRows, source->tileRows);
+    const uint32_t tc = std::min(target->tileColumns, source->tileColumns);
+    uint64_t needed = 0;
+    for (uint32_t r = 0; r < tr; ++r)
+        for (uint32_t c = 0; c < tc; ++c)
+            needed += entryNeedsTile(target, r, c, source->rowTable[r][c]);
+    TileReserve reserve;
+    if (!ReserveTPictureTiles(target, needed, &reserve)) {
+        rastReportError(RAST_OUT_OF_MEMORY, context);
+        return 0;
+    }
+    for (uint32_t r = 0; r < tr; ++r)
+        for (uint32_t c = 0; c < tc; ++c)
+            copyEntryInto(target, r, c, source->rowTable[r][c], &reserve);
+    ReleaseReservedTiles(target, &reserve);
+    return 1;
+}
+
+TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns)
+{
+    TPicture* fresh = AllocTPicture(rows, columns);
+    if (!fresh)
+        return picture;
+    fresh->columnDPI = picture->columnDPI;
+    fresh->rowDPI = picture->rowDPI;
+    if (picture->undoArray) {
+        if (!UndoProtectTPicture(fresh)) {
+            FreeTPicture(fresh);
+            return picture;
+        }
+        fresh->undoRecording = picture->undoRecording;
+    }
+    if (!copyCommonArea(fresh, picture, "ResizeTPicture")) {
+        FreeTPicture(fresh);
+        return picture;
+    }
+    FreeTPicture(picture); // its undo step goes with it
+    return fresh;
+}
+
+TPicture* CopyTPicture(const TPicture* picture)
+{
+    TPicture* copy = AllocSameTPicture(picture);
+    if (!copy)
+        return nullptr;
+    if (!copyCommonArea(copy, picture, "CopyTPicture")) {
+        FreeTPicture(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void TPictureTileBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
+                        uint32_t* ymax)
+{
+    uint32_t c0 = UINT32_MAX, r0 = UINT32_MAX, c1 = 0, r1 = 0;
+    for (uint32_t r = 0; r < picture->tileRows; ++r) {
+        const uint64_t* row = picture->rowTable[r];
+        for (uint32_t c = 0; c < picture->tileColumns; ++c) {
+            if (row[c] < 2)
+                continue;
+            c0 = std::min(c0, c);
+            r0 = std::min(r0, r);
+            c1 = std::max(c1, c);
+            r1 = std::max(r1, r);
+        }
+    }
+    if (c0 == UINT32_MAX) {
+        *xmin = *ymin = *xmax = *ymax = 0;
+        return;
+    }
+    *xmin = 32 * c0;
+    *ymin = 32 * r0;
+    *xmax = 32 * c1 + 31;
+    *ymax = 32 * r1 + 31;
+}
+
+int32_t PrintTileStatistics(const TPicture* picture)
+{
+    int32_t white = 0, black = 0, tiles = 0, whiteSaved = 0, blackSaved = 0, tilesSaved = 0;
+    const uint64_t* e = TPictureDirectory(picture);
+    for (uint32_t i = 0; i < picture->tileCount; ++i) {
+        const bool saved = e[i] & 1;
+        if (TileEntryWhite(e[i])) {
+            ++white;
+            whiteSaved += saved;
+        } else if (TileEntryBlack(e[i])) {
+            ++black;
+            blackSaved += saved;
+        } else {
+            ++tiles;
+            tilesSaved += saved;
+        }
+    }
+    std::printf("W = %d, B = %d, G = %d WP= %d, BP=%d, GP=%d\n", white, black, tiles, whiteSaved,
+                blackSaved, tilesSaved);
+    return white + black + tiles;
+}
+
+// ---------------------------------------------------------------------------
+// Edge tiles
+
+uint32_t TPictureEdgeColumnMask(const TPicture* picture)
+{
+    const uint32_t n = picture->columns & 31;
+    return n ? RunMask(0, n) : 0xFFFFFFFFu;
+}
+
+uint32_t TPictureEdgeRowCount(const TPicture* picture)
+{
+    const uint32_t n = picture->rows & 31;
+    return n ? n : 32;
+}
+
+bool TPictureEntryIsEdge(const TPicture* picture, uint32_t tileRow, uint32_t tileColumn)
+{
+    return (tileColumn + 1 == picture->tileColumns && (picture->columns & 31)) ||
+           (tileRow + 1 == picture->tileRows && (picture->rows & 31));
+}
+
+void ClipTileToTPicture(const TPicture* picture, uint32_t tileRow, uint32_t tileColumn,
+                        uint32_t* tile)
+{
+    if (tileColumn + 1 == picture->tileColumns && (picture->columns & 31)) {
+        const uint32_t mask = TPictureEdgeColumnMask(picture);
+        for (int k = 0; k < 32; ++k)
+            tile[k] &= mask;
+    }
+    if (tileRow + 1 == picture->tileRows && (picture->rows & 31))
+        for (uint32_t k = picture->rows & 31; k < 32; ++k)
+            tile[k] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tile reservation
+
+int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve)
+{
+    reserve->head = nullptr;
+    reserve->count = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint32_t* tile = AllocTileBlock(picture);
+        if (!tile) {
+            ReleaseReservedTiles(picture, reserve);
+            return 0;
+        }
+        std::memcpy(tile, &reserve->head, sizeof reserve->head);
+        reserve->head = tile;
+        ++reserve->count;
+    }
+    return 1;
+}
+
+uint32_t* TakeReservedTile(TileReserve* reserve)
+{
+    uint32_t* tile = reserve->head;
+    std::memcpy(&reserve->head, tile, sizeof reserve->head);
+    --reserve->count;
+    return tile;
+}
+
+void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve)
+{
+    while (reserve->head)
+        FreeTileBlock(picture, TakeReservedTile(reserve));
+}

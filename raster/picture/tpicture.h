@@ -1,0 +1,111 @@
+// Tiled picture: the toolbox's 1-bit raster picture, a directory of 32 x 32
+// pixel tiles in which all-white and all-black tiles cost no memory.
+//
+//   AllocTPicture, AllocSameTPicture, FreeTPicture
+//   AllocTileBlock, FreeTileBlock, AllocTPictureTile
+//   ClearTPicture, ResizeTPicture, CopyTPicture
+//   TPictureTileBounds, PrintTileStatistics
+//   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
+//   ClipTileToTPicture
+//   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
+//
+// Directory entries are 64-bit values: 0 all white, 0xFFFFFFFFFFFFFFFE all
+// black, anything else the address of a 128-byte tile from the picture's
+// pool. Bit 0 marks an entry whose value before the current undo step is
+// already recorded (1 = white saved, 0xFF..FF = black saved, address | 1).
+//
+// A tile is 32 words of 32 bits, word k holding pixel row k; byte j of a
+// word holds pixels 8j..8j+7 with the first pixel in its most significant
+// bit; black = 1.
+//
+// Edge tiles: pixels of the last tile row or column that lie beyond the
+// picture's rows or columns are always white, so that tile-wise operations
+// (resize, OR into a wider picture, mirror) never bring back content that
+// was cut off. An edge entry is therefore never the uniform black value
+// unless the picture's size is a multiple of 32 on that side; a black edge
+// becomes a tile whose outside pixels are white.
+//
+// Size limits: rows and columns are 1 .. 2^31 - 1 and the tile count must
+// fit 32 bits; anything else is refused with rast error 9 before any
+// allocation.
+#pragma once
+
+#include "raster/picture/toolbox_memory.h"
+
+#include <cstdint>
+
+constexpr uint32_t TPICTURE_MAGIC = 0x17ce398d;
+constexpr uint64_t TILE_ENTRY_WHITE = 0;
+constexpr uint64_t TILE_ENTRY_BLACK = 0xFFFFFFFFFFFFFFFEull;
+constexpr uint64_t TILE_ENTRY_SAVED = 1;
+constexpr int32_t TILE_BYTES = 128;
+constexpr uint32_t TPICTURE_MAX_SIDE = 0x7FFFFFFF;
+
+struct TPictureUndoRecord {
+    uint64_t* entry;     // changed directory entry; null = none
+    uint64_t savedValue; // its value before the step first changed it, bit 0 clear
+};
+
+struct TPicture {
+    uint32_t magic;       // written last, when the picture is complete
+    uint32_t rows;        // height in pixels
+    uint32_t columns;     // width in pixels
+    uint32_t tileColumns; // ceil(columns / 32)
+    uint32_t tileRows;    // ceil(rows / 32)
+    uint32_t tileCount;
+    float columnDPI;
+    float rowDPI;
+    BlockPool tilePool;   // 128-byte tiles; its heap is the picture's private heap
+    int32_t undoRecording;
+    TPictureUndoRecord* undoArray; // tileCount records, or null when unprotected
+    int32_t undoCount;
+    uint64_t** rowTable;  // max(tileRows, tileColumns) slots; slot r = directory row r
+};
+
+inline bool TileEntryWhite(uint64_t e) { return e < 2; }
+inline bool TileEntryBlack(uint64_t e) { return e >= TILE_ENTRY_BLACK; }
+inline bool TileEntryTile(uint64_t e) { return e >= 2 && e < TILE_ENTRY_BLACK; }
+inline uint32_t* TileEntryPointer(uint64_t e)
+{
+    return reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(e & ~uint64_t(1)));
+}
+inline uint64_t TileEntryFromPointer(const uint32_t* tile)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(tile));
+}
+inline uint64_t* TPictureDirectory(const TPicture* p) { return p->rowTable[0]; }
+inline bool TPictureRecordsUndo(const TPicture* p) { return p->undoArray && p->undoRecording == 1; }
+
+TPicture* AllocTPicture(uint32_t rows, uint32_t columns);
+TPicture* AllocSameTPicture(const TPicture* picture);
+void FreeTPicture(TPicture* picture);
+HeapHandle TPictureHeap(const TPicture* picture);
+
+uint32_t* AllocTileBlock(TPicture* picture);
+void FreeTileBlock(TPicture* picture, uint32_t* tile);
+uint32_t* AllocTPictureTile(TPicture* picture, int32_t fill);
+
+void ClearTPicture(TPicture* picture);
+TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns);
+TPicture* CopyTPicture(const TPicture* picture);
+void TPictureTileBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
+                        uint32_t* ymax);
+int32_t PrintTileStatistics(const TPicture* picture);
+
+// Edge tiles.
+bool TPictureEntryIsEdge(const TPicture* picture, uint32_t tileRow, uint32_t tileColumn);
+uint32_t TPictureEdgeColumnMask(const TPicture* picture); // pixels inside, last tile column
+uint32_t TPictureEdgeRowCount(const TPicture* picture);   // rows inside, last tile row
+void ClipTileToTPicture(const TPicture* picture, uint32_t tileRow, uint32_t tileColumn,
+                        uint32_t* tile);
+
+// Tile reservation: an operation that may need many tiles takes them all
+// before it changes anything, so that running out of memory leaves the
+// picture as it was.
+struct TileReserve {
+    uint32_t* head;
+    uint64_t count;
+};
+int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve);
+uint32_t* TakeReservedTile(TileReserve* reserve);
+void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve);

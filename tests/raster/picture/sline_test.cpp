@@ -1,0 +1,420 @@
+#include "raster/picture/sline.h"
+#include "raster/picture/tile_ops.h"
+
+#include "bit_model.h"
+#include "toolbox_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using V = std::vector<int32_t>;
+
+struct SlineTest : ToolboxTest {
+    std::mt19937 rng{12345};
+    uint32_t rnd(uint32_t n) { return n ? uint32_t(rng() % n) : 0u; }
+};
+
+// Expected row words of pixels x0..x1 (word 0 = tile column x0 / 32), pixels
+// outside the range white.
+std::vector<uint32_t> modelWords(const BitModel& m, uint32_t y, uint32_t x0, uint32_t x1,
+                                 int32_t shift)
+{
+    const int64_t d0 = int64_t(x0) + shift, d1 = int64_t(x1) + shift;
+    const uint32_t c0 = x0 / 32;
+    const size_t n = size_t(d1 / 32 - c0 + 1);
+    std::vector<uint32_t> w(n, 0);
+    for (int64_t p = d0; p <= d1; ++p)
+        if (m.at(uint32_t(p - shift), y))
+            w[size_t(p / 32 - c0)] |= modelBit(uint32_t(p % 32));
+    return w;
+}
+
+TEST_F(SlineTest, ReadMatchesModelOnRandomPictures)
+{
+    for (int round = 0; round < 30; ++round) {
+        const uint32_t rows = 1 + rnd(100), columns = 1 + rnd(200);
+        BitModel m = randomModel(rows, columns, rng);
+        TPicture* p = pictureFromModel(m);
+        ASSERT_NE(p, nullptr);
+        std::vector<int32_t> buf(columns + 5);
+        for (uint32_t y = 0; y < rows; ++y) {
+            uint32_t x0 = rnd(columns), x1 = rnd(columns);
+            if (rnd(3) == 0) {
+                x0 = 0;
+                x1 = columns - 1;
+            }
+            int32_t* last = nullptr;
+            ReadSlineTPicture(p, y, buf.data(), x0, x1, &last);
+            const V expect = modelRuns(m, y, x0, x1);
+            ASSERT_EQ(slineVector(buf.data()), expect) << "row " << y << " " << x0 << ".." << x1;
+            if (expect.size() > 2)
+                EXPECT_EQ(*last, expect[expect.size() - 3]);
+            else
+                EXPECT_EQ(last, buf.data() + 1);
+            EXPECT_EQ(TPicturePixelIsWhite(p, x0, y), m.at(x0, y) ? 0 : 1);
+        }
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(SlineTest, ReadEdgeCases)
+{
+    TPicture* p = AllocTPicture(40, 100);
+    int32_t s[16];
+    int32_t* last = nullptr;
+    ReadSlineTPicture(p, 3, s, 0, 99, &last);
+    EXPECT_EQ(slineVector(s), (V{-1, -1}));
+    EXPECT_EQ(last, s + 1);
+    p->rowTable[0][1] = TILE_ENTRY_BLACK;
+    ReadSlineTPicture(p, 3, s, 40, 50, nullptr);
+    EXPECT_EQ(slineVector(s), (V{40, 51, -1, -1}));
+    ReadSlineTPicture(p, 3, s, 50, 40, nullptr);
+    EXPECT_EQ(slineVector(s), (V{-1, -1}));
+    FillSpanTPicture(p, 5, 30, 65, 1);
+    ReadSlineTPicture(p, 5, s, 0, 99, nullptr);
+    EXPECT_EQ(slineVector(s), (V{30, 66, -1, -1}));
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, WritersMatchModelAndKeepOutsidePixelsWhite)
+{
+    for (int round = 0; round < 40; ++round) {
+        const uint32_t rows = 1 + rnd(90), columns = 1 + rnd(150);
+        BitModel m = randomModel(rows, columns, rng);
+        TPicture* p = pictureFromModel(m);
+        for (int op = 0; op < 30; ++op) {
+            const int32_t colour = int32_t(rnd(2));
+            const int kind = int(rnd(3));
+            if (kind == 0) { // a row sline, possibly running past the width
+                const uint32_t y = rnd(rows);
+                V s;
+                int32_t x = int32_t(rnd(8));
+                while (x < int32_t(columns) + 10 && s.size() < 20) {
+                    const int32_t e = x + 1 + int32_t(rnd(40));
+                    s.push_back(x);
+                    s.push_back(e);
+                    x = e + 1 + int32_t(rnd(30));
+                }
+                s.push_back(-1);
+                s.push_back(-1);
+                ASSERT_EQ(WriteSlineTPicture(p, y, s.data(), colour), 1);
+                for (size_t i = 0; s[i] != -1 && uint32_t(s[i]) < columns; i += 2)
+                    for (int32_t xx = s[i]; xx < s[i + 1] && uint32_t(xx) < columns; ++xx)
+                        m.at(uint32_t(xx), y) = uint8_t(colour);
+            } else if (kind == 1) { // a column
+                const uint32_t x = rnd(columns);
+                const int32_t a = int32_t(rnd(rows)), b = a + 1 + int32_t(rnd(rows + 5));
+                const V s{a, b, -1, -1};
+                ASSERT_EQ(WriteSlineColumnTPicture(p, x, s.data(), colour), 1);
+                for (int32_t yy = a; yy < b && uint32_t(yy) < rows; ++yy)
+                    m.at(x, uint32_t(yy)) = uint8_t(colour);
+            } else { // a span inside the picture
+                const uint32_t y = rnd(rows), x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
+                ASSERT_EQ(FillSpanTPicture(p, y, x0, x1, colour), 1);
+                for (uint32_t xx = x0; xx <= x1; ++xx)
+                    m.at(xx, y) = uint8_t(colour);
+            }
+        }
+        ASSERT_EQ(modelFromPicture(p), m) << "round " << round;
+        ASSERT_EQ(blackOutsidePixels(p), 0u);
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(SlineTest, WritersKeepUniformEntriesWhereNothingChanges)
+{
+    TPicture* p = AllocTPicture(64, 64);
+    p->rowTable[0][0] = TILE_ENTRY_BLACK;
+    const V s{32, 64, -1, -1};
+    const size_t blocks = heapBlockCount(TPictureHeap(p));
+    ASSERT_EQ(WriteSlineTPicture(p, 3, s.data(), 0), 1); // white over white in tile (0, 1)
+    EXPECT_EQ(p->rowTable[0][1], TILE_ENTRY_WHITE);
+    ASSERT_EQ(FillSpanTPicture(p, 3, 0, 31, 1), 1); // black over black
+    EXPECT_EQ(p->rowTable[0][0], TILE_ENTRY_BLACK);
+    EXPECT_EQ(heapBlockCount(TPictureHeap(p)), blocks);
+    ASSERT_EQ(FillSpanTPicture(p, 40, 33, 33, 1), 1);
+    ASSERT_TRUE(TileEntryTile(p->rowTable[1][1]));
+    const uint32_t* t = TileEntryPointer(p->rowTable[1][1]);
+    for (int k = 0; k < 32; ++k)
+        EXPECT_EQ(t[k], k == 8 ? RunMask(1, 1) : 0u);
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, FailingWritersLeaveThePictureAsItWas)
+{
+    BitModel m = randomModel(70, 130, rng);
+    TPicture* p = pictureFromModel(m);
+    const V row{0, 130, -1, -1};
+    const V col{0, 70, -1, -1};
+    const uint32_t words[5] = {0x12345678u, 0, 0xFFFFFFFFu, 0x0F0F0F0Fu, 0xFFu};
+    for (long nth = 1; nth <= 3; ++nth) {
+        for (int which = 0; which < 5; ++which) {
+            heapFailEveryAllocationFrom(nth);
+            int r = 1;
+            switch (which) {
+            case 0: r = WriteSlineTPicture(p, 40, row.data(), 1); break;
+            case 1: r = WriteSlineColumnTPicture(p, 77, col.data(), 0); break;
+            case 2: r = FillSpanTPicture(p, 69, 0, 129, 1); break;
+            case 3: r = PutRowWordsTPicture(p, 33, 0, words, 5); break;
+            case 4: r = OrRowWordsTPicture(p, 1, 0, words, 5); break;
+            }
+            heapFailNthAllocation(0);
+            if (r == 0) {
+                EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+                ASSERT_EQ(modelFromPicture(p), m) << which;
+            } else {
+                m = modelFromPicture(p); // it fitted into blocks already held
+            }
+        }
+    }
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, RowWordReadersMatchModel)
+{
+    for (int round = 0; round < 30; ++round) {
+        const uint32_t rows = 1 + rnd(80), columns = 40 + rnd(200);
+        BitModel m = randomModel(rows, columns, rng);
+        TPicture* p = pictureFromModel(m);
+        for (int i = 0; i < 40; ++i) {
+            const uint32_t y = rnd(rows);
+            uint32_t x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
+            std::vector<uint32_t> got(16, 0);
+            std::vector<int16_t> offsets(16, 0x5555);
+            GetRowWordsTPicture(p, y, x0, x1, offsets.data(), got.data());
+            const auto want = modelWords(m, y, x0, x1, 0);
+            for (size_t k = 0; k < want.size(); ++k)
+                ASSERT_EQ(got[k], want[k]) << k;
+            for (size_t k = 0; k < want.size(); ++k) {
+                if (want[k]) {
+                    EXPECT_NE(std::find(offsets.begin(), offsets.end(), int16_t(4 * k)), offsets.end());
+                }
+            }
+
+            const int32_t d = int32_t(rnd(31)) + 1;
+            if ((x0 % 32) + uint32_t(d) < 32) {
+                std::fill(got.begin(), got.end(), 0xDEADBEEFu);
+                GetRowWordsShiftedTPicture(p, y, x0, x1, offsets.data(), got.data(), d);
+                const auto w = modelWords(m, y, x0, x1, d);
+                for (size_t k = 0; k < w.size(); ++k)
+                    ASSERT_EQ(got[k], w[k]) << "right " << d << " word " << k;
+                size_t listed = 0;
+                while (offsets[listed] != -1)
+                    ++listed;
+                EXPECT_EQ(listed, size_t(std::count_if(w.begin(), w.end(), [](uint32_t v) { return v != 0; })));
+            }
+            if (uint32_t(d) <= x0 % 32) {
+                std::fill(got.begin(), got.end(), 0xDEADBEEFu);
+                GetRowWordsShiftedTPicture(p, y, x0, x1, nullptr, got.data(), -d);
+                const auto w = modelWords(m, y, x0, x1, -d);
+                for (size_t k = 0; k < w.size(); ++k)
+                    ASSERT_EQ(got[k], w[k]) << "left " << d << " word " << k;
+            }
+
+            const uint32_t y1 = y + rnd(std::min(rows - y, 40u));
+            std::vector<uint32_t> orWords(16, 0);
+            GetRowsOrWordsTPicture(p, y, y1, x0, x1, offsets.data(), orWords.data());
+            std::vector<uint32_t> expect(want.size(), 0);
+            for (uint32_t yy = y; yy <= y1; ++yy) {
+                const auto r = modelWords(m, yy, x0, x1, 0);
+                for (size_t k = 0; k < r.size(); ++k)
+                    expect[k] |= r[k];
+            }
+            for (size_t k = 0; k < expect.size(); ++k)
+                ASSERT_EQ(orWords[k], expect[k]);
+        }
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(SlineTest, ShiftedReadsOfBlackRows)
+{
+    TPicture* p = AllocTPicture(32, 96);
+    p->rowTable[0][0] = p->rowTable[0][1] = TILE_ENTRY_BLACK;
+    uint32_t w[4] = {};
+    GetRowWordsShiftedRightTPicture(p, 0, 0, 31, nullptr, w, 8);
+    EXPECT_EQ(w[0], RunMask(8, 24));
+    EXPECT_EQ(w[1], RunMask(0, 8));
+    GetRowWordsShiftedLeftTPicture(p, 0, 3, 40, nullptr, w, 3);
+    EXPECT_EQ(w[0], 0xFFFFFFFFu);
+    EXPECT_EQ(w[1], RunMask(0, 6));
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, RowWordWritersMatchModel)
+{
+    for (int round = 0; round < 30; ++round) {
+        const uint32_t rows = 1 + rnd(70), columns = 1 + rnd(200);
+        BitModel m = randomModel(rows, columns, rng);
+        TPicture* p = pictureFromModel(m);
+        for (int i = 0; i < 20; ++i) {
+            const uint32_t y = rnd(rows), t = rnd(p->tileColumns);
+            const uint32_t n = 1 + rnd(p->tileColumns - t);
+            std::vector<uint32_t> words(n);
+            for (auto& w : words)
+                w = rnd(3) == 0 ? 0xFFFFFFFFu : rnd(3) == 0 ? 0 : uint32_t(rng());
+            const bool orInto = rnd(2);
+            ASSERT_EQ(orInto ? OrRowWordsTPicture(p, y, t, words.data(), n)
+                             : PutRowWordsTPicture(p, y, t, words.data(), n),
+                      1);
+            for (uint32_t k = 0; k < n; ++k)
+                for (uint32_t b = 0; b < 32; ++b) {
+                    const uint32_t x = (t + k) * 32 + b;
+                    if (x >= columns)
+                        continue;
+                    const bool bit = words[k] & modelBit(b);
+                    m.at(x, y) = orInto ? (m.at(x, y) | bit) : bit;
+                }
+        }
+        ASSERT_EQ(modelFromPicture(p), m);
+        ASSERT_EQ(blackOutsidePixels(p), 0u);
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(SlineTest, PutRowWordsKeepsUniformEntriesForTheirOwnColour)
+{
+    TPicture* p = AllocTPicture(64, 64);
+    p->rowTable[0][0] = TILE_ENTRY_BLACK;
+    const uint32_t ones[2] = {0xFFFFFFFFu, 0};
+    ASSERT_EQ(PutRowWordsTPicture(p, 4, 0, ones, 2), 1);
+    EXPECT_EQ(p->rowTable[0][0], TILE_ENTRY_BLACK);
+    EXPECT_EQ(p->rowTable[0][1], TILE_ENTRY_WHITE);
+    const uint32_t other = 0x0Fu;
+    ASSERT_EQ(PutRowWordsTPicture(p, 4, 0, &other, 1), 1);
+    ASSERT_TRUE(TileEntryTile(p->rowTable[0][0]));
+    EXPECT_EQ(TileEntryPointer(p->rowTable[0][0])[4], 0x0Fu);
+    EXPECT_EQ(TileEntryPointer(p->rowTable[0][0])[5], 0xFFFFFFFFu);
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, MaskRowWords)
+{
+    TPicture* p = AllocTPicture(32, 96);
+    p->rowTable[0][1] = TILE_ENTRY_BLACK;
+    uint32_t* t = AllocTPictureTile(p, 0);
+    t[2] = 0xF0F0F0F0u;
+    p->rowTable[0][2] = TileEntryFromPointer(t);
+    const uint32_t masks[4] = {0xFFu, 0xFF00u, 0xFFFFFFFFu, 0};
+    uint32_t acc[3] = {1, 0, 0};
+    EXPECT_EQ(MaskRowWordsTPicture(p, 2, 0, masks, acc), masks + 3);
+    EXPECT_EQ(acc[0], 1u);
+    EXPECT_EQ(acc[1], 0xFF00u);
+    EXPECT_EQ(acc[2], 0xF0F0F0F0u);
+    uint32_t a = 0;
+    EXPECT_EQ(MaskRowWordTPicture(p, 3, 2, 0xFFFFFFFFu, &a), 0u); // zero tile word
+    EXPECT_EQ(MaskRowWordTPicture(p, 2, 2, 0xFFu, &a), 0xF0u);
+    EXPECT_EQ(MaskRowWordTPicture(p, 2, 1, 0x100u, &a), 0x1F0u);
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, ClosestBlackPixelMatchesBruteForce)
+{
+    for (int round = 0; round < 30; ++round) {
+        const uint32_t rows = 1 + rnd(60), columns = 1 + rnd(90);
+        BitModel m(rows, columns);
+        const int dots = int(rnd(6));
+        for (int i = 0; i < dots; ++i)
+            m.at(rnd(columns), rnd(rows)) = 1;
+        if (rnd(4) == 0)
+            m = randomModel(rows, columns, rng);
+        TPicture* p = pictureFromModel(m);
+        const int32_t px = int32_t(rnd(columns + 20)) - 10, py = int32_t(rnd(rows + 20)) - 10;
+        int64_t best = -1;
+        int32_t bx = 0, by = 0;
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+                if (m.at(x, y)) {
+                    const int64_t d = (int64_t(x) - px) * (int64_t(x) - px) + (int64_t(y) - py) * (int64_t(y) - py);
+                    if (best < 0 || d < best) {
+                        best = d;
+                        bx = int32_t(x);
+                        by = int32_t(y);
+                    }
+                }
+        int32_t ox = -7, oy = -7;
+        const int r = FindClosestBlackPixelTPicture(p, px, py, &ox, &oy);
+        if (best < 0) {
+            EXPECT_EQ(r, 0);
+        } else {
+            ASSERT_EQ(r, 1);
+            EXPECT_EQ(ox, bx);
+            EXPECT_EQ(oy, by);
+        }
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(SlineTest, ClosestBlackPixelFarAwayIsStillFound)
+{
+    // The squared distance, about 1e10, no longer fits 32 bits.
+    TPicture* p = AllocTPicture(2, 100000);
+    ASSERT_EQ(FillSpanTPicture(p, 1, 99999, 99999, 1), 1);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(FindClosestBlackPixelTPicture(p, 0, 0, &x, &y), 1);
+    EXPECT_EQ(x, 99999);
+    EXPECT_EQ(y, 1);
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, ClosestBlackPixelTiesPreferUpperThenLeft)
+{
+    TPicture* p = AllocTPicture(20, 20);
+    FillSpanTPicture(p, 12, 10, 10, 1);
+    FillSpanTPicture(p, 8, 10, 10, 1);
+    FillSpanTPicture(p, 10, 8, 8, 1);
+    FillSpanTPicture(p, 10, 12, 12, 1);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(FindClosestBlackPixelTPicture(p, 10, 10, &x, &y), 1);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 8);
+    FreeTPicture(p);
+}
+
+TEST_F(SlineTest, SlineHelpers)
+{
+    int32_t out[32];
+    const V a{3, 5, 5, 9, 12, 12, -1, -1};
+    int32_t* end = NormalizeSline(a.data(), out);
+    EXPECT_EQ(slineVector(out), (V{3, 9, 12, 13, -1, -1}));
+    EXPECT_EQ(end, out + 5);
+    const V overlap{0, 10, 2, 4, 6, 12, 20, 25, -1, -1};
+    NormalizeSline(overlap.data(), out);
+    EXPECT_EQ(slineVector(out), (V{0, 12, 20, 25, -1, -1}));
+    const V none{-1, -1};
+    NormalizeSline(none.data(), out);
+    EXPECT_EQ(slineVector(out), (V{-1, -1}));
+
+    // Scaled by 2, offset 5, limit 30: (1,2) -> end -1 skipped; (4,8) -> (3,11);
+    // (10,20) -> (15,30) cut at the limit, which ends the list.
+    const V src{1, 2, 4, 8, 10, 20, 22, 23, -1, -1};
+    ScaleSlineClipped(src.data(), out, 2.0, 5.0, 30);
+    EXPECT_EQ(slineVector(out), (V{3, 11, 15, 30, -1, -1}));
+    const V start{0, 3, 40, 50, -1, -1};
+    ScaleSlineClipped(start.data(), out, 1.0, 1.0, 30);
+    EXPECT_EQ(slineVector(out), (V{0, 2, -1, -1}));
+
+    V s{10, 20, 30, 31, -1, -1};
+    EXPECT_EQ(OffsetSline(s.data(), -10), s.data() + 4);
+    EXPECT_EQ(s, (V{0, 10, 20, 21, -1, -1}));
+    EXPECT_EQ(ScaleSlineFixed(s.data(), 3 * 16384), s.data() + 4); // x 1.5
+    EXPECT_EQ(s, (V{0, 15, 30, 31, -1, -1}));
+    EXPECT_EQ(CopySline(s.data(), out), out + 5);
+    EXPECT_EQ(slineVector(out), slineVector(s.data()));
+
+    EXPECT_EQ(alloc_sline(-1), nullptr);
+    EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
+    int32_t* buf = alloc_sline(100);
+    ASSERT_NE(buf, nullptr);
+    EXPECT_GE(heapBlockSize(buf), 105 * sizeof(int32_t));
+    free_sline(buf);
+    heapFailNthAllocation(1);
+    EXPECT_EQ(alloc_sline(10), nullptr);
+    EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+}
+
+} // namespace
