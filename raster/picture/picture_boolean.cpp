@@ -59,15 +59,14 @@ inline bool cellMakesTile(Cell cell, bool edge)
 }
 
 // Applies one cell to a target entry; tiles it needs come from the reserve.
-void applyCell(TPicture* target, uint32_t r, uint32_t c, Cell cell, uint64_t sv,
-               void (*tileOp)(uint32_t*, const uint32_t*), TileReserve* reserve)
+template <typename TileOp>
+void applyCell(TPicture* target, uint64_t& entry, bool edge, uint32_t r, uint32_t c, Cell cell,
+               uint64_t sv, TileOp tileOp, TileReserve* reserve)
 {
-    uint64_t& entry = target->rowTable[r][c];
     const bool undo = TPictureRecordsUndo(target);
     const uint64_t tv = entry & ~uint64_t(1);
     const bool recorded = RecordTPictureEntry(target, &entry);
     const bool owned = TileEntryTile(tv) && !recorded;
-    const bool edge = TPictureEntryIsEdge(target, r, c);
     if (cellMakesTile(cell, edge)) {
         uint32_t* tile = owned ? TileEntryPointer(tv) : TakeReservedTile(reserve);
         switch (cell) {
@@ -108,8 +107,34 @@ void applyCell(TPicture* target, uint32_t r, uint32_t c, Cell cell, uint64_t sv,
         entry |= 1;
 }
 
-int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table,
-            void (*tileOp)(uint32_t*, const uint32_t*), const char* context)
+inline void prefetchTile(uint64_t e)
+{
+    if (TileEntryTile(e)) {
+        const uint32_t* tile = TileEntryPointer(e);
+        __builtin_prefetch(tile);
+        __builtin_prefetch(tile + 16);
+    }
+}
+
+// Edge flags of a picture: the last tile column and row are edges when the
+// size is not a multiple of 32 there.
+struct Edges {
+    uint32_t lastRow, lastColumn;
+    bool rowEdge, columnEdge;
+    explicit Edges(const TPicture* p)
+        : lastRow(p->tileRows - 1), lastColumn(p->tileColumns - 1), rowEdge(p->rows & 31),
+          columnEdge(p->columns & 31)
+    {
+    }
+    bool at(uint32_t r, uint32_t c) const
+    {
+        return (rowEdge && r == lastRow) || (columnEdge && c == lastColumn);
+    }
+};
+
+template <typename TileOp>
+int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table, TileOp tileOp,
+            const char* context)
 {
     if (mode != 0 && TPictureRecordsUndo(source))
         return rastReportError(RAST_OPERAND_RECORDS_UNDO, context);
@@ -118,16 +143,20 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
     const uint32_t rows = std::min(target->tileRows, source->tileRows);
     const uint32_t cols = std::min(target->tileColumns, source->tileColumns);
     const bool undo = TPictureRecordsUndo(target);
+    const Edges edges(target);
 
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         const uint64_t* trow = target->rowTable[r];
         const uint64_t* srow = source->rowTable[r];
         for (uint32_t c = 0; c < cols; ++c) {
-            const Cell cell = table[classOf(trow[c] & ~uint64_t(1))][classOf(srow[c] & ~uint64_t(1))];
-            if (cell == KEEP || !cellMakesTile(cell, TPictureEntryIsEdge(target, r, c)))
+            const uint64_t t = trow[c];
+            if ((t | srow[c]) < 2)
+                continue; // both white, the most common case of a drawing
+            const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(srow[c] & ~uint64_t(1))];
+            if (cell == KEEP || !cellMakesTile(cell, edges.at(r, c)))
                 continue;
-            const bool owned = TileEntryTile(trow[c] & ~uint64_t(1)) && (!undo || (trow[c] & 1));
+            const bool owned = TileEntryTile(t & ~uint64_t(1)) && (!undo || (t & 1));
             needed += !owned;
         }
     }
@@ -139,10 +168,21 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
         uint64_t* trow = target->rowTable[r];
         uint64_t* srow = source->rowTable[r];
         for (uint32_t c = 0; c < cols; ++c) {
+            const uint64_t t = trow[c];
+            if ((t | srow[c]) < 2 && mode == 0)
+                continue; // both white: nothing to do
+            if (c + 4 < cols) { // tiles are read from memory a few entries ahead
+                prefetchTile(trow[c + 4]);
+                prefetchTile(srow[c + 4]);
+            }
             const uint64_t sv = srow[c] & ~uint64_t(1);
-            const Cell cell = table[classOf(trow[c] & ~uint64_t(1))][classOf(sv)];
-            if (cell != KEEP)
-                applyCell(target, r, c, cell, sv, tileOp, &reserve);
+            const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(sv)];
+            const bool edge = edges.at(r, c);
+            if (cell == TILE_OP && !edge && (!undo || (t & 1))) {
+                tileOp(TileEntryPointer(t), TileEntryPointer(sv)); // the common case: in place
+            } else if (cell != KEEP) {
+                applyCell(target, trow[c], edge, r, c, cell, sv, tileOp, &reserve);
+            }
             if (mode != 0) {
                 if (TileEntryTile(sv))
                     FreeTileBlock(source, TileEntryPointer(sv));
@@ -158,22 +198,26 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
 
 int TPictureOrTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(target, source, mode, kOr, OrTile, "TPictureOrTPicture");
+    return combine(target, source, mode, kOr, [](uint32_t* t, const uint32_t* s) { OrTile(t, s); },
+                   "TPictureOrTPicture");
 }
 
 int TPictureAndTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(target, source, mode, kAnd, AndTile, "TPictureAndTPicture");
+    return combine(target, source, mode, kAnd, [](uint32_t* t, const uint32_t* s) { AndTile(t, s); },
+                   "TPictureAndTPicture");
 }
 
 int TPictureXorTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(target, source, mode, kXor, XorTile, "TPictureXorTPicture");
+    return combine(target, source, mode, kXor, [](uint32_t* t, const uint32_t* s) { XorTile(t, s); },
+                   "TPictureXorTPicture");
 }
 
 int TPictureAndNotTPicture(TPicture* target, TPicture* source, int32_t mode)
 {
-    return combine(target, source, mode, kAndNot, AndNotTile, "TPictureAndNotTPicture");
+    return combine(target, source, mode, kAndNot,
+                   [](uint32_t* t, const uint32_t* s) { AndNotTile(t, s); }, "TPictureAndNotTPicture");
 }
 
 int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const TPicture* b)
@@ -185,12 +229,13 @@ int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const
     static constexpr Table kTable = {{KEEP, KEEP, KEEP}, {KEEP, BLACK, COPY_S}, {KEEP, COPY_T, TILE_OP}};
     const uint32_t rows = std::min({result->tileRows, a->tileRows, b->tileRows});
     const uint32_t cols = std::min({result->tileColumns, a->tileColumns, b->tileColumns});
+    const Edges edges(result);
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < cols; ++c) {
             const Cell cell = kTable[classOf(a->rowTable[r][c] & ~uint64_t(1))]
                                     [classOf(b->rowTable[r][c] & ~uint64_t(1))];
-            needed += cell != KEEP && cellMakesTile(cell, TPictureEntryIsEdge(result, r, c));
+            needed += cell != KEEP && cellMakesTile(cell, edges.at(r, c));
         }
     TileReserve reserve;
     if (!ReserveTPictureTiles(result, needed, &reserve))
@@ -205,7 +250,7 @@ int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const
             uint64_t& entry = result->rowTable[r][c];
             if (TileEntryTile(entry))
                 FreeTileBlock(result, TileEntryPointer(entry));
-            const bool edge = TPictureEntryIsEdge(result, r, c);
+            const bool edge = edges.at(r, c);
             if (!cellMakesTile(cell, edge)) {
                 entry = TILE_ENTRY_BLACK;
                 continue;
@@ -230,24 +275,38 @@ int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const
 int NotTPicture(TPicture* picture)
 {
     const bool undo = TPictureRecordsUndo(picture);
+    const Edges edges(picture);
     uint64_t needed = 0;
     for (uint32_t r = 0; r < picture->tileRows; ++r)
         for (uint32_t c = 0; c < picture->tileColumns; ++c) {
             const uint64_t e = picture->rowTable[r][c];
             if (TileEntryWhite(e))
-                needed += TPictureEntryIsEdge(picture, r, c);
+                needed += edges.at(r, c);
             else if (TileEntryTile(e))
                 needed += undo && !(e & 1);
         }
     TileReserve reserve;
     if (!ReserveTPictureTiles(picture, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, "NotTPicture");
-    for (uint32_t r = 0; r < picture->tileRows; ++r)
+    auto noOp = [](uint32_t*, const uint32_t*) {};
+    for (uint32_t r = 0; r < picture->tileRows; ++r) {
+        uint64_t* row = picture->rowTable[r];
         for (uint32_t c = 0; c < picture->tileColumns; ++c) {
-            const uint64_t e = picture->rowTable[r][c];
-            applyCell(picture, r, c, TileEntryWhite(e) ? BLACK : TileEntryBlack(e) ? WHITE : INVERT_T, 0,
-                      nullptr, &reserve);
+            const uint64_t e = row[c];
+            const bool edge = edges.at(r, c);
+            if (!undo && !edge) { // the common case: by value, or in place
+                if (TileEntryWhite(e))
+                    row[c] = TILE_ENTRY_BLACK;
+                else if (TileEntryBlack(e))
+                    row[c] = TILE_ENTRY_WHITE;
+                else
+                    InvertTile(TileEntryPointer(e));
+                continue;
+            }
+            const Cell cell = TileEntryWhite(e) ? BLACK : TileEntryBlack(e) ? WHITE : INVERT_T;
+            applyCell(picture, row[c], edge, r, c, cell, 0, noOp, &reserve);
         }
+    }
     ReleaseReservedTiles(picture, &reserve);
     return 1;
 }

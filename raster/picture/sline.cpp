@@ -394,7 +394,7 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
             const uint64_t e = picture->rowTable[y >> 5][c];
             if (e < 2)
                 continue;
-            if (list && oneTileRow && w == 0 && (list == offsets || list[-1] != 4 * (c - c0)))
+            if (list && oneTileRow && w == 0 && (list == offsets || list[-1] != static_cast<int16_t>(4 * (c - c0))))
                 *list++ = static_cast<int16_t>(4 * (c - c0));
             w |= entryWord(e, y & 31);
         }

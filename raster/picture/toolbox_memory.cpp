@@ -129,8 +129,8 @@ int InitBlockPool(BlockPool* pool, int32_t itemSize)
 
 void* GrowBlockPool(BlockPool* pool)
 {
-    void* block = pool->heap ? heapAlloc(pool->heap, BLOCK_POOL_BLOCK_SIZE)
-                             : ToolboxAlloc(BLOCK_POOL_BLOCK_SIZE);
+    void* block = pool->heap ? heapAlloc(pool->heap, BLOCK_POOL_ALLOCATION)
+                             : ToolboxAlloc(BLOCK_POOL_ALLOCATION);
     if (!block)
         return nullptr;
     setLink(block, nullptr);
@@ -145,7 +145,7 @@ void* GrowBlockPool(BlockPool* pool)
 void* BlockPoolAlloc(BlockPool* pool)
 {
     if (pool->nextSlot < pool->slotsPerBlock) {
-        char* slot = static_cast<char*>(pool->currentBlock) + BLOCK_POOL_LINK_SIZE +
+        char* slot = BlockPoolFirstSlot(pool->currentBlock) +
                      static_cast<size_t>(pool->nextSlot) * pool->itemSize;
         ++pool->nextSlot;
         return slot;
@@ -161,7 +161,13 @@ void* BlockPoolAlloc(BlockPool* pool)
     if (!block)
         return nullptr;
     pool->nextSlot = 1;
-    return static_cast<char*>(block) + BLOCK_POOL_LINK_SIZE;
+    return BlockPoolFirstSlot(block);
+}
+
+char* BlockPoolFirstSlot(void* block)
+{
+    const auto at = reinterpret_cast<uintptr_t>(block) + BLOCK_POOL_LINK_SIZE;
+    return reinterpret_cast<char*>((at + BLOCK_POOL_SLOT_ALIGN - 1) & ~uintptr_t(BLOCK_POOL_SLOT_ALIGN - 1));
 }
 
 void BlockPoolFree(BlockPool* pool, void* item)

@@ -20,7 +20,10 @@
 // through a depth counter. Outside a command ToolboxAlloc returns null.
 //
 // Block pool layout: a block starts with an 8-byte link to the next block of
-// the chain; slot k lies at byte 8 + k * item size. A freed item holds the
+// the chain; its floor(4088 / item size) slots follow from the first 64-byte
+// boundary after the link, so that a 128-byte tile fills two cache lines
+// rather than straddling three (the block is allocated 64 bytes longer to
+// make room for the alignment). A freed item holds the
 // link to the next free item in its first 8 bytes. A freed item is reused
 // only once the current block is full, so allocation stays a bump in the
 // common case.
@@ -52,6 +55,8 @@ void DestroyPrivateHeap(HeapHandle heap);
 // Block pools.
 constexpr int32_t BLOCK_POOL_BLOCK_SIZE = 4096;
 constexpr int32_t BLOCK_POOL_LINK_SIZE = 8;
+constexpr int32_t BLOCK_POOL_SLOT_ALIGN = 64;
+constexpr int32_t BLOCK_POOL_ALLOCATION = BLOCK_POOL_BLOCK_SIZE + BLOCK_POOL_SLOT_ALIGN;
 
 struct BlockPool {
     HeapHandle heap;      // holds the blocks; null = the toolbox heap
@@ -70,6 +75,7 @@ void* GrowBlockPool(BlockPool* pool);
 void ResetBlockPool(BlockPool* pool);
 BlockPool* AllocBlockPool(int32_t itemSize, const char* context);
 void FreeBlockPool(BlockPool* pool);
+char* BlockPoolFirstSlot(void* block);
 
 // Tile words: a tile is 32 words of 32 bits.
 void FillTileWords(uint32_t* tile, int32_t value);

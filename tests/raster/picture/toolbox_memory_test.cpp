@@ -82,7 +82,9 @@ TEST_F(ToolboxTest, BlockPoolHandsOutSlotsInOrderAndReusesFreedItemsOnlyWhenFull
         EXPECT_EQ(pool->nextSlot, c.perBlock); // first allocation takes a block
         auto* a = static_cast<char*>(BlockPoolAlloc(pool));
         auto* b = static_cast<char*>(BlockPoolAlloc(pool));
-        EXPECT_EQ(a, static_cast<char*>(pool->firstBlock) + 8);
+        EXPECT_EQ(a, BlockPoolFirstSlot(pool->firstBlock));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+        EXPECT_GE(a, static_cast<char*>(pool->firstBlock) + 8);
         EXPECT_EQ(b, a + c.size);
         BlockPoolFree(pool, a);
         std::set<void*> seen{b};
@@ -91,7 +93,7 @@ TEST_F(ToolboxTest, BlockPoolHandsOutSlotsInOrderAndReusesFreedItemsOnlyWhenFull
         EXPECT_EQ(BlockPoolAlloc(pool), a); // the freed item before a new block
         void* fresh = BlockPoolAlloc(pool);
         EXPECT_NE(pool->firstBlock, pool->currentBlock);
-        EXPECT_EQ(fresh, static_cast<char*>(pool->currentBlock) + 8);
+        EXPECT_EQ(fresh, BlockPoolFirstSlot(pool->currentBlock));
         FreeBlockPool(pool); // the sanitizer checks that nothing leaks
     }
 }
