@@ -1,0 +1,82 @@
+// Sheet points, boxes and the growable point array.
+//
+//   tagDVT2D    a point or vector in millimetres on the sheet
+//   DBox        min x, min y, max x, max y; Empty() is the box that any
+//               point widens, Zero() the box of an empty group
+//   CKTVt2Ds    growable array of points, zero-filled on growth, with the
+//               archive form used by undo records and the clipboard
+#pragma once
+
+#include <cstdint>
+
+class Archive;
+
+struct tagDVT2D {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+inline bool operator==(const tagDVT2D& a, const tagDVT2D& b) { return a.x == b.x && a.y == b.y; }
+inline tagDVT2D operator+(tagDVT2D a, tagDVT2D b) { return {a.x + b.x, a.y + b.y}; }
+inline tagDVT2D operator-(tagDVT2D a, tagDVT2D b) { return {a.x - b.x, a.y - b.y}; }
+inline tagDVT2D operator*(double f, tagDVT2D a) { return {f * a.x, f * a.y}; }
+inline double Dot(tagDVT2D a, tagDVT2D b) { return a.x * b.x + a.y * b.y; }
+
+struct DBox {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+
+    static constexpr DBox Empty() { return {3.4e38, 3.4e38, -3.4e38, -3.4e38}; }
+    static constexpr DBox Zero() { return {0.0, 0.0, 0.0, 0.0}; }
+    void Add(tagDVT2D p)
+    {
+        if (p.x < minX) minX = p.x;
+        if (p.y < minY) minY = p.y;
+        if (p.x > maxX) maxX = p.x;
+        if (p.y > maxY) maxY = p.y;
+    }
+    void Add(const DBox& b)
+    {
+        if (b.minX < minX) minX = b.minX;
+        if (b.minY < minY) minY = b.minY;
+        if (b.maxX > maxX) maxX = b.maxX;
+        if (b.maxY > maxY) maxY = b.maxY;
+    }
+};
+
+inline bool operator==(const DBox& a, const DBox& b)
+{
+    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+}
+
+// Owns its buffer. Growth follows a fixed rule (an automatic step of an
+// eighth of the size, clamped to 4 … 1024) because callers size arrays
+// incrementally point by point.
+class CKTVt2Ds {
+public:
+    CKTVt2Ds() = default;
+    CKTVt2Ds(const CKTVt2Ds&) = delete;
+    CKTVt2Ds& operator=(const CKTVt2Ds&) = delete;
+    virtual ~CKTVt2Ds();
+
+    // n < 0 raises std::invalid_argument; a failed allocation std::bad_alloc.
+    // step >= 0 replaces the stored growth step, -1 keeps it.
+    void SetSize(int64_t n, int64_t step = -1);
+    int64_t GetSize() const { return size_; }
+    int64_t GetCapacity() const { return capacity_; }
+    tagDVT2D* GetData() { return data_; }
+    const tagDVT2D* GetData() const { return data_; }
+    tagDVT2D& operator[](int64_t i) { return data_[i]; }
+    const tagDVT2D& operator[](int64_t i) const { return data_[i]; }
+    void Add(tagDVT2D p);
+
+    // Count in the archive's count encoding, then 16 bytes per point. A
+    // count larger than what remains of the stream raises ArchiveException
+    // before anything is allocated.
+    virtual void Serialize(Archive& ar);
+
+private:
+    tagDVT2D* data_ = nullptr;
+    int64_t size_ = 0;
+    int64_t capacity_ = 0;
+    int64_t step_ = 0;
+};

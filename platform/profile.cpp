@@ -1,0 +1,480 @@
+// The file is held as a list of lines with their own line ends, so that an
+// edit rewrites only the lines it concerns and every other byte of a UTF-16
+// file comes back as it was.
+#include "platform/profile.h"
+
+#include "platform/text.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// INI files are a few kilobytes; anything far larger is not one of ours and
+// must not make us allocate without bound.
+constexpr off_t kMaxFileBytes = 16 << 20;
+
+struct Line {
+    std::u16string text;
+    std::u16string_view eol;
+};
+
+enum class Load { Ok, Missing, Failed };
+
+bool isBlank(char16_t c)
+{
+    // 0x1A is the old end-of-file mark, which some editors leave behind.
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1A;
+}
+
+std::u16string_view trim(std::u16string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// What one line is, as views into its text.
+struct Parsed {
+    enum class Kind { Blank, Section, Key } kind = Kind::Blank;
+    std::u16string_view name;
+    std::optional<std::u16string_view> value;
+};
+
+Parsed parseLine(std::u16string_view s)
+{
+    Parsed p;
+    s = trim(s);
+    if (s.empty())
+        return p;
+    if (s.front() == u'[') {
+        size_t close = s.rfind(u']');
+        if (close != std::u16string_view::npos) {
+            p.kind = Parsed::Kind::Section;
+            p.name = trim(s.substr(1, close - 1));
+            return p;
+        }
+    }
+    p.kind = Parsed::Kind::Key;
+    size_t eq = s.find(u'=');
+    if (eq == std::u16string_view::npos) {
+        p.name = s;
+        return p;
+    }
+    p.name = trim(s.substr(0, eq));
+    p.value = trim(s.substr(eq + 1));
+    return p;
+}
+
+bool readWholeFile(const fs::path& path, std::string& bytes, Load& status)
+{
+    // O_NONBLOCK keeps a FIFO in the path from stalling the open; only
+    // regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        status = errno == ENOENT || errno == ENOTDIR ? Load::Missing : Load::Failed;
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        // A file that shrank meanwhile is taken as far as it went.
+        bytes.resize(got);
+    }
+    ::close(fd);
+    status = ok ? Load::Ok : Load::Failed;
+    return ok;
+}
+
+std::u16string decode(const std::string& bytes)
+{
+    std::u16string text;
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+        static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        size_t units = (bytes.size() - 2) / 2; // an odd last byte is dropped
+        text.resize(units);
+        for (size_t i = 0; i < units; ++i)
+            text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 + 2 * i]) |
+                                            static_cast<uint8_t>(bytes[3 + 2 * i]) << 8);
+        return text;
+    }
+    std::string_view in(bytes);
+    if (in.starts_with("\xEF\xBB\xBF"))
+        in.remove_prefix(3);
+    if (utf8ToUtf16(in, text) || cp932ToUtf16(in, text))
+        return text;
+    utf8ToUtf16(in, text, Unconvertible::Replace);
+    return text;
+}
+
+std::vector<Line> splitLines(std::u16string_view text)
+{
+    static const std::u16string crlf = u"\r\n";
+    std::vector<Line> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        size_t eolLength = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+        lines.push_back({std::u16string(text.substr(start, i - start)),
+                         std::u16string_view(crlf).substr(c == u'\n' ? 1 : 0, eolLength)});
+        i += eolLength - 1;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back({std::u16string(text.substr(start)), {}});
+    return lines;
+}
+
+Load loadLines(const fs::path& path, std::vector<Line>& lines)
+{
+    lines.clear();
+    if (path.empty())
+        return Load::Failed;
+    std::string bytes;
+    Load status;
+    if (!readWholeFile(path, bytes, status))
+        return status;
+    lines = splitLines(decode(bytes));
+    return Load::Ok;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `bytes` to a new file beside `target` and renames it over the
+// target, so readers see either the old or the new file, never a part.
+bool replaceFile(fs::path target, const std::string& bytes)
+{
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        target = fs::canonical(target, ec); // replace the file, keep the link
+        if (ec)
+            return false;
+    }
+    struct stat old {};
+    bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode))
+        return false;
+
+    fs::path folder = target.parent_path();
+    static unsigned serial = 0;
+    int fd = -1;
+    fs::path temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                         "-" + std::to_string(serial++));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes);
+    if (ok && existed)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+bool saveLines(const fs::path& path, const std::vector<Line>& lines)
+{
+    std::string bytes("\xFF\xFE", 2);
+    auto put = [&bytes](std::u16string_view s) {
+        for (char16_t c : s) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+    };
+    for (const Line& line : lines) {
+        put(line.text);
+        put(line.eol);
+    }
+    return replaceFile(path, bytes);
+}
+
+// Line range [begin, end) of the first section called `name`: begin is its
+// header; end the next header or the end of the file.
+struct SectionRange {
+    size_t begin, end;
+};
+
+std::optional<SectionRange> findSection(const std::vector<Line>& lines, std::u16string_view name)
+{
+    name = trim(name);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Parsed p = parseLine(lines[i].text);
+        if (p.kind != Parsed::Kind::Section || !sameName(p.name, name))
+            continue;
+        size_t end = i + 1;
+        while (end < lines.size() && parseLine(lines[end].text).kind != Parsed::Kind::Section)
+            ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> findKey(const std::vector<Line>& lines, SectionRange range,
+                              std::u16string_view key)
+{
+    key = trim(key);
+    for (size_t i = range.begin + 1; i < range.end; ++i) {
+        Parsed p = parseLine(lines[i].text);
+        if (p.kind == Parsed::Kind::Key && sameName(p.name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool holdsLineBreakOrNul(std::u16string_view s)
+{
+    return s.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
+}
+
+bool writable(std::u16string_view section, std::u16string_view key)
+{
+    key = trim(key);
+    return !holdsLineBreakOrNul(section) && !key.empty() && !holdsLineBreakOrNul(key) &&
+           key.find(u'=') == std::u16string_view::npos && key.front() != u'[';
+}
+
+// Appends a line; a last line without an end gets CR LF first.
+void insertLine(std::vector<Line>& lines, size_t at, std::u16string text)
+{
+    if (at > 0 && lines[at - 1].eol.empty())
+        lines[at - 1].eol = u"\r\n";
+    lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), Line{std::move(text), u"\r\n"});
+}
+
+} // namespace
+
+bool ProfileStore::createFile() const
+{
+    if (path_.empty())
+        return false;
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST;
+    bool ok = writeAll(fd, std::string("\xFF\xFE", 2));
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(path_.c_str());
+    return ok;
+}
+
+std::u16string ProfileStore::getString(std::u16string_view section, std::u16string_view key,
+                                       std::u16string_view defaultValue) const
+{
+    std::u16string value;
+    std::vector<Line> lines;
+    std::optional<size_t> at;
+    if (loadLines(path_, lines) == Load::Ok) {
+        if (auto range = findSection(lines, section))
+            at = findKey(lines, *range, key);
+    }
+    std::optional<std::u16string_view> found;
+    if (at)
+        found = parseLine(lines[*at].text).value;
+    if (found) {
+        std::u16string_view v = *found;
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        value = v;
+    } else {
+        std::u16string_view d = defaultValue;
+        while (!d.empty() && isBlank(d.back()))
+            d.remove_suffix(1);
+        value = d;
+    }
+    // The platform hands values back through a terminated buffer.
+    size_t nul = value.find(u'\0');
+    value.resize(std::min({value.size(), nul, kProfileValueMax}));
+    return value;
+}
+
+int ProfileStore::getInt(std::u16string_view section, std::u16string_view key,
+                         int defaultValue) const
+{
+    std::u16string text = getString(section, key);
+    if (text.empty())
+        return defaultValue;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        i = 1;
+    }
+    long long v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i] - u'0');
+        if (v > static_cast<long long>(INT_MAX) + 1)
+            v = static_cast<long long>(INT_MAX) + 1; // saturate, keep scanning digits
+    }
+    if (negative)
+        v = -v;
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+bool ProfileStore::writeString(std::u16string_view section, std::u16string_view key,
+                               std::u16string_view value) const
+{
+    if (!writable(section, key) || holdsLineBreakOrNul(value))
+        return false;
+    std::vector<Line> lines;
+    if (loadLines(path_, lines) == Load::Failed)
+        return false;
+    std::u16string_view name = trim(key);
+    auto range = findSection(lines, section);
+    if (!range) {
+        insertLine(lines, lines.size(), u"[" + std::u16string(trim(section)) + u"]");
+        range = SectionRange{lines.size() - 1, lines.size()};
+    }
+    if (auto at = findKey(lines, *range, name)) {
+        // Keep the key as the file spells it.
+        std::u16string spelled(parseLine(lines[*at].text).name);
+        lines[*at].text = spelled + u"=" + std::u16string(value);
+    } else {
+        size_t after = range->begin;
+        for (size_t i = range->begin + 1; i < range->end; ++i)
+            if (!trim(lines[i].text).empty())
+                after = i;
+        insertLine(lines, after + 1, std::u16string(name) + u"=" + std::u16string(value));
+    }
+    return saveLines(path_, lines);
+}
+
+bool ProfileStore::writeInt(std::u16string_view section, std::u16string_view key, int value) const
+{
+    return writeString(section, key, toUtf16(std::to_string(value)));
+}
+
+bool ProfileStore::deleteKey(std::u16string_view section, std::u16string_view key) const
+{
+    std::vector<Line> lines;
+    switch (loadLines(path_, lines)) {
+    case Load::Missing:
+        return true;
+    case Load::Failed:
+        return false;
+    case Load::Ok:
+        break;
+    }
+    auto range = findSection(lines, section);
+    std::optional<size_t> at = range ? findKey(lines, *range, key) : std::nullopt;
+    if (!at)
+        return true;
+    lines.erase(lines.begin() + static_cast<ptrdiff_t>(*at));
+    return saveLines(path_, lines);
+}
+
+bool ProfileStore::deleteSection(std::u16string_view section) const
+{
+    std::vector<Line> lines;
+    switch (loadLines(path_, lines)) {
+    case Load::Missing:
+        return true;
+    case Load::Failed:
+        return false;
+    case Load::Ok:
+        break;
+    }
+    auto range = findSection(lines, section);
+    if (!range)
+        return true;
+    lines.erase(lines.begin() + static_cast<ptrdiff_t>(range->begin),
+                lines.begin() + static_cast<ptrdiff_t>(range->end));
+    return saveLines(path_, lines);
+}
+
+namespace {
+
+fs::path& settingsFolderOverride()
+{
+    static fs::path folder;
+    return folder;
+}
+
+} // namespace
+
+fs::path settingsFolder()
+{
+    if (!settingsFolderOverride().empty())
+        return settingsFolderOverride();
+    const char* home = std::getenv("HOME");
+    std::string base = home ? home : "";
+    if (base.empty()) {
+        // No HOME (a service or a stripped environment): the account's home.
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+            base = pw->pw_dir;
+    }
+    return fs::path(base) / ".config" / "Tessmarline";
+}
+
+void setSettingsFolder(fs::path folder)
+{
+    settingsFolderOverride() = std::move(folder);
+}
+
+ProfileStore applicationProfile()
+{
+    fs::path folder = settingsFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec); // a failure shows as failed writes
+    return ProfileStore(folder / kApplicationProfileName);
+}

@@ -1,0 +1,92 @@
+// Profile store: settings kept as INI text with the private-profile rules the
+// settings code relies on.
+//
+//   ProfileStore::createFile     creates a missing file holding only FF FE
+//   ProfileStore::getString      value of a key, or the default
+//   ProfileStore::getInt         integer value of a key, or the default
+//   ProfileStore::writeString    sets a key, creating the section and file
+//   ProfileStore::writeInt       "%d" form of writeString
+//   ProfileStore::deleteKey      removes a key
+//   ProfileStore::deleteSection  removes a section with all its lines
+//   settingsFolder               the per-user settings folder
+//   setSettingsFolder            overrides it (tests; an empty path restores it)
+//   applicationProfile           the store that stands in for the registry
+//
+// Reading. Lines end at CR LF, LF or CR. A line whose first non-blank
+// character is "[" and which holds a "]" starts a section named by the text
+// between the "[" and the last "]"; any other non-blank line is a key, the
+// text before its first "=" (a line without "=" is a key with no value,
+// which reads as the default). Section names, keys and values are trimmed of
+// blanks; names compare without regard to ASCII case. Only the first section
+// of a name is searched and in it only the first line of a key, so the first
+// match wins. A value enclosed in a pair of equal quotes loses them. A value
+// is cut at 4095 characters (the platform's 4096-character buffer with its
+// terminator). Trailing blanks of a default are dropped. Lines before the
+// first section belong to no section. A file starting with FF FE is
+// UTF-16LE; any other is UTF-8 (an EF BB BF mark is skipped), or code page
+// 932 when it is not valid UTF-8. A missing, unreadable or malformed file
+// reads as defaults; files over 16 MiB are refused.
+//
+// Writing. Every change reads the file, edits its lines and writes the whole
+// file again as UTF-16LE with the mark FF FE; untouched lines (comments,
+// blank lines, other sections) keep their text and line ends. A new key
+// goes after the last non-blank line of its section, a new section at the
+// end of the file, each ended by CR LF. The file is written to a temporary
+// file in the same folder and renamed over the old one, so a failed write
+// leaves the old file whole. A key, section or value holding CR, LF or NUL,
+// and a key holding "=" or starting with "[", could not be read back as
+// written: such writes are refused and change nothing.
+//
+// Nothing is cached: every call opens, reads (and writes) and closes, so
+// stores are cheap to build and drop. Not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Longest value a read returns, in UTF-16 units.
+inline constexpr size_t kProfileValueMax = 4095;
+
+class ProfileStore {
+public:
+    ProfileStore() = default;
+    explicit ProfileStore(std::filesystem::path iniPath) : path_(std::move(iniPath)) {}
+
+    const std::filesystem::path& path() const { return path_; }
+    void setPath(std::filesystem::path iniPath) { path_ = std::move(iniPath); }
+
+    // Creates the file holding only the UTF-16LE mark FF FE when none exists
+    // (an existing file is never touched). True when a file exists afterwards.
+    bool createFile() const;
+
+    std::u16string getString(std::u16string_view section, std::u16string_view key,
+                             std::u16string_view defaultValue = u"") const;
+    // An optional sign and the decimal digits after it; text after them is
+    // ignored, a value without digits gives 0, a missing key or an empty
+    // value gives the default; values beyond the int range are clamped.
+    int getInt(std::u16string_view section, std::u16string_view key, int defaultValue) const;
+
+    // Each returns true when the file holds the change afterwards (deleting
+    // what does not exist succeeds without writing).
+    bool writeString(std::u16string_view section, std::u16string_view key,
+                     std::u16string_view value) const;
+    bool writeInt(std::u16string_view section, std::u16string_view key, int value) const;
+    bool deleteKey(std::u16string_view section, std::u16string_view key) const;
+    bool deleteSection(std::u16string_view section) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// $HOME/.config/Tessmarline unless set by setSettingsFolder.
+std::filesystem::path settingsFolder();
+void setSettingsFolder(std::filesystem::path folder);
+
+// Name of the application profile's file in the settings folder.
+inline constexpr const char* kApplicationProfileName = "Tessmarline.ini";
+
+// The store in place of the registry profile: kApplicationProfileName in the
+// settings folder, which is created when missing.
+ProfileStore applicationProfile();

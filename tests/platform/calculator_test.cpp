@@ -1,0 +1,96 @@
+#include "platform/calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Good {
+    const char* text;
+    double expected;
+};
+
+TEST(Calculator, EvaluatesTable)
+{
+    const Good cases[] = {
+        {"1+2*3;", 7},
+        {"2^3^2;", 512},         // right-associative
+        {"-2^2;", -4},           // the sign binds looser than ^
+        {"2^-1;", 0.5},
+        {"2^-2^2;", 1.0 / 16},
+        {"(-2)^2;", 4},
+        {"(1+2)*3;", 9},
+        {"1e3/4;", 250},
+        {"1.500000e+00;", 1.5},  // as "%e" writes values
+        {"-1.050556e+01;", -10.50556},
+        {"2.5E-3;", 0.0025},
+        {".5+5.;", 5.5},
+        {"10-4-3;", 3},          // left-associative
+        {"64/4/2;", 8},
+        {"1--1;", 2},
+        {"+-+3;", -3},
+        {"--3;", 3},
+        {"  ( 3.000000e+01 )  ;  ", 30},
+        {"\t1\r\n+\n2;\n", 3},
+        {"7", 7},                 // the ";" may be left out
+        {"0^0;", 1},
+        {"-0;", 0},
+        {"1e-400;", 0},           // underflow reads as zero
+        {"3*-2;", -6},
+        {"2*3^2;", 18},
+        {"-3^2*2;", -18},
+        {"1/3*3;", 1},
+    };
+    for (const Good& c : cases) {
+        double v = -12345;
+        ASSERT_NE(cvsMacroGetScriptValueReal(c.text, &v), 0) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.expected) << c.text;
+    }
+}
+
+TEST(Calculator, FailuresLeaveValueUntouched)
+{
+    const char* cases[] = {
+        "1/0;", "0/0;", "5/(2-2);", "abc;", "2+;", "sin(1);", "pi;", "x=1;", "1+2; 3;",
+        "1;;", ";", "", "   ;", "()", "(1+2;", "1+2);", "2(3);", "1 2;", "1e;", "1e+;",
+        "e5;", "1.2.3;", ".;", "1,5;", "1e400;", "1e308*10;", "1e308+1e308;", "0^-1;",
+        "(-8)^0.5;", "10^400;", "2^^3;", "*2;", "1+\x82\x4F;", "\x81\x40" "1;", "0x10;",
+        "1 e3;", "%d;", "1#;",
+    };
+    for (const char* text : cases) {
+        double v = 42;
+        EXPECT_EQ(cvsMacroGetScriptValueReal(text, &v), 0) << text;
+        EXPECT_EQ(v, 42) << text;
+    }
+    double v = 0;
+    EXPECT_EQ(cvsMacroGetScriptValueReal(nullptr, &v), 0);
+    EXPECT_EQ(cvsMacroGetScriptValueReal("1;", nullptr), 0);
+}
+
+TEST(Calculator, NestingIsBounded)
+{
+    auto nested = [](int n, const char* open, const char* inner, const char* close) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += open;
+        s += inner;
+        for (int i = 0; i < n; ++i)
+            s += close;
+        return s + ";";
+    };
+    double v = 0;
+    EXPECT_NE(cvsMacroGetScriptValueReal(nested(256, "(", "1", ")").c_str(), &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(cvsMacroGetScriptValueReal(nested(257, "(", "1", ")").c_str(), &v), 0);
+    EXPECT_NE(cvsMacroGetScriptValueReal(nested(256, "-", "1", "").c_str(), &v), 0);
+    EXPECT_EQ(v, 1);
+    // Hostile depths fail cleanly instead of exhausting the stack.
+    EXPECT_EQ(cvsMacroGetScriptValueReal(nested(1000000, "(", "1", ")").c_str(), &v), 0);
+    EXPECT_EQ(cvsMacroGetScriptValueReal(nested(1000000, "-", "1", "").c_str(), &v), 0);
+    EXPECT_EQ(cvsMacroGetScriptValueReal(nested(1000000, "1^", "1", "").c_str(), &v), 0);
+    EXPECT_EQ(cvsMacroGetScriptValueReal(nested(1000000, "(", "", "").c_str(), &v), 0);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "platform/profile.h"
+
+#include "platform/scratch_folder.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+// UTF-16LE bytes with the mark, spelled out by hand so the tests do not
+// lean on the code under test.
+std::string utf16File(std::u16string_view text)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+class Profile : public ::testing::Test {
+protected:
+    ScratchFolder dir;
+    std::filesystem::path ini = dir / "test.ini";
+    ProfileStore store{ini};
+};
+
+TEST_F(Profile, MissingFileReadsDefaultsAndIsCreatedAsMarkOnly)
+{
+    EXPECT_EQ(store.getString(u"S", u"k", u"fallback"), u"fallback");
+    EXPECT_EQ(store.getString(u"S", u"k"), u"");
+    EXPECT_EQ(store.getInt(u"S", u"k", -3), -3);
+    EXPECT_TRUE(store.deleteKey(u"S", u"k"));
+    EXPECT_TRUE(store.deleteSection(u"S"));
+    EXPECT_FALSE(std::filesystem::exists(ini)); // deleting nothing writes nothing
+
+    ASSERT_TRUE(store.createFile());
+    EXPECT_EQ(fileBytes(ini), std::string("\xFF\xFE", 2));
+
+    putFileBytes(ini, utf16File(u"[S]\r\nk=v\r\n"));
+    EXPECT_TRUE(store.createFile()); // an existing file is left alone
+    EXPECT_EQ(store.getString(u"S", u"k"), u"v");
+
+    ProfileStore nowhere(dir / "no" / "such" / "folder.ini");
+    EXPECT_FALSE(nowhere.createFile());
+    EXPECT_FALSE(ProfileStore().createFile());
+}
+
+TEST_F(Profile, ReadingRulesTable)
+{
+    putFileBytes(ini, utf16File(u"orphan=before any section\r\n"
+                                u"; a comment line\r\n"
+                                u"[Main]\r\n"
+                                u"Name=first\r\n"
+                                u"NAME=second\r\n"
+                                u"  spaced  =   padded value   \r\n"
+                                u"quoted=\"  kept blanks  \"\r\n"
+                                u"single='x'\r\n"
+                                u"half=\"open\r\n"
+                                u"empty=\r\n"
+                                u"novalue\r\n"
+                                u"eq=a=b\r\n"
+                                u"[broken\r\n"
+                                u"=nameless\r\n"
+                                u"\x00E9t\x00E9=\u56F3\u9762\r\n"
+                                u"[ main ]\r\n"
+                                u"later=only in the second Main\r\n"
+                                u"[Other]\r\n"
+                                u"name=other section\r"
+                                u"mac=cr ends\n"
+                                u"unix=lf ends"));
+    struct Case {
+        std::u16string_view section, key, expected;
+    } cases[] = {
+        {u"Main", u"Name", u"first"},            // first of duplicate keys
+        {u"mAIN", u"name", u"first"},            // case-insensitive section and key
+        {u" Main ", u" name ", u"first"},        // names trimmed
+        {u"Main", u"spaced", u"padded value"},   // blanks around key and value dropped
+        {u"Main", u"quoted", u"  kept blanks  "}, // a pair of quotes is removed
+        {u"Main", u"single", u"x"},
+        {u"Main", u"half", u"\"open"},           // unpaired quote stays
+        {u"Main", u"empty", u""},
+        {u"Main", u"novalue", u"dflt"},          // a key without "=" has no value
+        {u"Main", u"eq", u"a=b"},                // split at the first "="
+        {u"Main", u"[broken", u"dflt"},          // "[" without "]" is a key line
+        {u"Main", u"\x00C9T\x00C9", u"dflt"},    // only ASCII letters fold
+        {u"Main", u"\x00E9t\x00E9", u"\u56F3\u9762"},
+        {u"Main", u"later", u"dflt"},            // a second section of the name is not searched
+        {u"Main", u"orphan", u"dflt"},
+        {u"", u"orphan", u"dflt"},               // lines before any section belong to none
+        {u"Other", u"name", u"other section"},
+        {u"Other", u"mac", u"cr ends"},
+        {u"Other", u"unix", u"lf ends"},         // last line without a line end
+        {u"Missing", u"name", u"dflt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store.getString(c.section, c.key, u"dflt"), c.expected)
+            << toUtf8(c.section) << " / " << toUtf8(c.key);
+    EXPECT_EQ(store.getString(u"Main", u"nothing", u"trail  \t"), u"trail");
+}
+
+TEST_F(Profile, IntegerRulesTable)
+{
+    putFileBytes(ini, utf16File(u"[N]\r\na=12abc\r\nb=abc\r\nc=\r\nd=-7\r\ne=+5\r\nf=  42  \r\n"
+                                u"g=99999999999\r\nh=-99999999999\r\ni=0x10\r\nj=- 5\r\n"
+                                u"k=\"8\"\r\nl=2147483647\r\nm=-2147483648\r\n"));
+    struct Case {
+        std::u16string_view key;
+        int expected;
+    } cases[] = {
+        {u"a", 12},  {u"b", 0},  {u"c", 99},       {u"d", -7},       {u"e", 5},
+        {u"f", 42},  {u"g", INT_MAX}, {u"h", INT_MIN}, {u"i", 0}, {u"j", 0},
+        {u"k", 8},   {u"l", INT_MAX}, {u"m", INT_MIN}, {u"missing", 99},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store.getInt(u"N", c.key, 99), c.expected) << toUtf8(c.key);
+}
+
+TEST_F(Profile, FilesWithoutMarkAreUtf8OrCodePage932)
+{
+    putFileBytes(ini, "[S]\nname=\xE5\x9B\xB3\xE9\x9D\xA2\nn=5\n"); // UTF-8
+    EXPECT_EQ(store.getString(u"S", u"name"), u"図面");
+    EXPECT_EQ(store.getInt(u"S", u"n", 0), 5);
+
+    putFileBytes(ini, "\xEF\xBB\xBF[S]\r\nname=x\r\n"); // UTF-8 mark skipped
+    EXPECT_EQ(store.getString(u"S", u"name"), u"x");
+
+    putFileBytes(ini, "[S]\r\nname=\x90\x7D\x96\xCA\r\n"); // code page 932
+    EXPECT_EQ(store.getString(u"S", u"name"), u"図面");
+}
+
+TEST_F(Profile, MalformedFilesNeverCrash)
+{
+    // Odd byte counts, lone surrogates, NULs, stray brackets, random bytes.
+    std::string samples[] = {
+        std::string("\xFF\xFE[", 3),
+        std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8x\0", 18),
+        std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0a\0\0\0b\0", 20),
+        "[[[]]]\n]]]=[[[\n=\n==\n[\n]\n",
+        "\xFF",
+        "",
+    };
+    for (const std::string& bytes : samples) {
+        putFileBytes(ini, bytes);
+        store.getString(u"S", u"k");
+        store.getInt(u"S", u"k", 0);
+    }
+    putFileBytes(ini, samples[1]);
+    EXPECT_EQ(store.getString(u"S", u"k"), std::u16string(1, char16_t(0xD800)) + u"x");
+    putFileBytes(ini, samples[2]);
+    EXPECT_EQ(store.getString(u"S", u"k"), u"a"); // values end at NUL as through a C buffer
+
+    uint32_t seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(static_cast<size_t>(round * 7 % 300), '\0');
+        for (char& b : bytes) {
+            seed = seed * 1103515245 + 12345;
+            b = "[]=\r\n ;\"abc\xFF\xFE\x81"[(seed >> 16) % 15];
+        }
+        putFileBytes(ini, bytes);
+        store.getString(u"a", u"b");
+        ASSERT_TRUE(store.writeString(u"a", u"b", u"c"));
+        EXPECT_EQ(store.getString(u"a", u"b"), u"c");
+    }
+}
+
+TEST_F(Profile, OversizedFileIsRefusedAndKept)
+{
+    putFileBytes(ini, utf16File(u"[S]\r\nk=v\r\n"));
+    std::filesystem::resize_file(ini, (16 << 20) + 2);
+    EXPECT_EQ(store.getString(u"S", u"k", u"d"), u"d");
+    EXPECT_FALSE(store.writeString(u"S", u"k", u"w"));
+    EXPECT_EQ(std::filesystem::file_size(ini), (16u << 20) + 2);
+}
+
+TEST_F(Profile, LongValuesReadBackCutTo4095)
+{
+    std::u16string longValue(5000, u'x');
+    for (size_t i = 0; i < longValue.size(); ++i)
+        longValue[i] = static_cast<char16_t>(u'a' + i % 26);
+    ASSERT_TRUE(store.writeString(u"S", u"long", longValue));
+    std::u16string got = store.getString(u"S", u"long");
+    EXPECT_EQ(got.size(), 4095u);
+    EXPECT_EQ(got, longValue.substr(0, 4095));
+    // The file keeps the whole value.
+    EXPECT_EQ(fileBytes(ini), utf16File(u"[S]\r\nlong=" + longValue + u"\r\n"));
+}
+
+TEST_F(Profile, WritesProduceExactUtf16Text)
+{
+    ASSERT_TRUE(store.writeString(u"Sec", u"a", u"1"));
+    ASSERT_TRUE(store.writeInt(u"Sec", u"b", -2));
+    ASSERT_TRUE(store.writeString(u"Other", u"c", u"図"));
+    ASSERT_TRUE(store.writeString(u"SEC", u"A", u"10")); // replaces, keeps the file's spelling
+    ASSERT_TRUE(store.writeString(u"sec", u"new", u""));
+    EXPECT_EQ(fileBytes(ini), utf16File(u"[Sec]\r\na=10\r\nb=-2\r\nnew=\r\n[Other]\r\nc=図\r\n"));
+    EXPECT_EQ(store.getString(u"Sec", u"a"), u"10");
+    EXPECT_EQ(store.getInt(u"Sec", u"b", 0), -2);
+    EXPECT_EQ(store.getString(u"other", u"C"), u"図");
+}
+
+TEST_F(Profile, EditsKeepEveryOtherLineAsItWas)
+{
+    // Comments, blank lines, mixed line ends, duplicates and no final line end.
+    putFileBytes(ini, utf16File(u"; settings\r\n"
+                                u"\r\n"
+                                u"[A]\n"
+                                u"x = 1 \n"
+                                u"; note about y\r\n"
+                                u"y=2\r\n"
+                                u"\r\n"
+                                u"[B]\r"
+                                u"x=dup\r\n"
+                                u"x=dup2\r\n"
+                                u"[C]\r\n"
+                                u"z=3"));
+    ASSERT_TRUE(store.writeString(u"a", u"X", u"one"));
+    ASSERT_TRUE(store.writeString(u"A", u"w", u"new"));
+    ASSERT_TRUE(store.writeString(u"C", u"q", u"4"));
+    ASSERT_TRUE(store.deleteKey(u"B", u"x")); // the first of the duplicates goes
+    EXPECT_EQ(fileBytes(ini), utf16File(u"; settings\r\n"
+                                        u"\r\n"
+                                        u"[A]\n"
+                                        u"x=one\n"
+                                        u"; note about y\r\n"
+                                        u"y=2\r\n"
+                                        u"w=new\r\n"
+                                        u"\r\n"
+                                        u"[B]\r"
+                                        u"x=dup2\r\n"
+                                        u"[C]\r\n"
+                                        u"z=3\r\n"
+                                        u"q=4\r\n"));
+    ASSERT_TRUE(store.deleteSection(u"b"));
+    ASSERT_TRUE(store.deleteSection(u"absent"));
+    ASSERT_TRUE(store.deleteKey(u"A", u"absent"));
+    EXPECT_EQ(fileBytes(ini), utf16File(u"; settings\r\n"
+                                        u"\r\n"
+                                        u"[A]\n"
+                                        u"x=one\n"
+                                        u"; note about y\r\n"
+                                        u"y=2\r\n"
+                                        u"w=new\r\n"
+                                        u"\r\n"
+                                        u"[C]\r\n"
+                                        u"z=3\r\n"
+                                        u"q=4\r\n"));
+    EXPECT_EQ(store.getString(u"B", u"x", u"gone"), u"gone");
+}
+
+TEST_F(Profile, Utf8FileIsRewrittenAsUtf16)
+{
+    putFileBytes(ini, "[S]\nname=\xE5\x9B\xB3\n");
+    ASSERT_TRUE(store.writeInt(u"S", u"n", 1));
+    EXPECT_EQ(fileBytes(ini), utf16File(u"[S]\nname=図\nn=1\r\n"));
+}
+
+TEST_F(Profile, WritesThatCouldNotBeReadBackAreRefused)
+{
+    ASSERT_TRUE(store.writeString(u"S", u"k", u"v"));
+    const std::string before = fileBytes(ini);
+    struct Case {
+        std::u16string_view section, key, value;
+    } cases[] = {
+        {u"S", u"k", u"two\r\nlines"},  {u"S", u"k", u"x\n[Evil]"}, {u"S", u"k", u"cr\r"},
+        {u"S", u"k=x", u"v"},           {u"S", u"[k]", u"v"},       {u"S", u"", u"v"},
+        {u"S", u"   ", u"v"},           {u"S\r\n", u"k", u"v"},     {u"S", u"k\n", u"v"},
+        {u"S", u"k", std::u16string_view(u"a\0b", 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(store.writeString(c.section, c.key, c.value)) << toUtf8(c.value);
+    EXPECT_EQ(fileBytes(ini), before);
+}
+
+TEST_F(Profile, FailedWriteLeavesOldFileAndNoLitter)
+{
+    ASSERT_TRUE(store.writeString(u"S", u"k", u"old"));
+    const std::string before = fileBytes(ini);
+
+    // A file-size limit makes the write of the temporary file fail part-way.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool wrote = store.writeString(u"S", u"k", std::u16string(1000, u'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(fileBytes(ini), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1); // the temporary file is gone
+
+    // A folder that does not exist cannot take the file.
+    EXPECT_FALSE(ProfileStore(dir / "none" / "x.ini").writeString(u"S", u"k", u"v"));
+}
+
+TEST_F(Profile, WriteThroughSymlinkKeepsTheLinkAndMode)
+{
+    auto target = dir / "real.ini";
+    putFileBytes(target, utf16File(u"[S]\r\nk=1\r\n"));
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    std::filesystem::create_symlink(target, ini);
+    ASSERT_TRUE(store.writeString(u"S", u"k", u"2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(fileBytes(target), utf16File(u"[S]\r\nk=2\r\n"));
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+}
+
+TEST(ApplicationProfile, LivesInTheSettingsFolder)
+{
+    ScratchFolder dir;
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(settingsFolder(), dir.path() / ".config" / "Tessmarline");
+    {
+        ProfileStore app = applicationProfile();
+        EXPECT_EQ(app.path(), dir.path() / ".config" / "Tessmarline" / "Tessmarline.ini");
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / ".config" / "Tessmarline"));
+        ASSERT_TRUE(app.writeString(u"Settings", u"AppLook", u"3"));
+        EXPECT_EQ(applicationProfile().getInt(u"settings", u"applook", 0), 3);
+    }
+    auto injected = dir / "injected";
+    setSettingsFolder(injected);
+    EXPECT_EQ(settingsFolder(), injected);
+    EXPECT_EQ(applicationProfile().path(), injected / "Tessmarline.ini");
+    setSettingsFolder({});
+    EXPECT_EQ(settingsFolder(), dir.path() / ".config" / "Tessmarline");
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#!/bin/bash
+# Builds the fuzz targets with clang and runs each for a bounded time on the
+# seed corpus the tests wrote. A crash, a hang (-timeout) or an allocation
+# over the limits fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${TM_FUZZ_SECONDS:-60}"
+seeds="${TM_FUZZ_SEEDS:-$PWD/build/fuzz-seeds}"
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTM_FUZZ=ON -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF -DTM_BUILD_APP=OFF >/dev/null
+mapfile -t fuzzers < build/fuzz/tools/fuzz/fuzzers.txt
+if ((${#fuzzers[@]} == 0)); then
+  echo "fuzz: no targets"
+  exit 0
+fi
+cmake --build build/fuzz --target fuzz_all
+
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for name in "${fuzzers[@]}"; do
+  corpus="$PWD/build/fuzz/corpus/$name"
+  log="$PWD/build/fuzz/$name.log"
+  mkdir -p "$corpus"
+  if [[ -d "$seeds/$name" ]]; then
+    cp -n "$seeds/$name"/* "$corpus"/ 2>/dev/null || true
+  fi
+  echo "fuzz: $name for ${seconds}s on $(find "$corpus" -type f | wc -l) seeds"
+  if ! "build/fuzz/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+      -artifact_prefix="$PWD/build/fuzz/crash-$name-" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $name FAILED; the input is in build/fuzz/crash-$name-*"
+    exit 1
+  fi
+  grep -E '^stat::number_of_executed_units' "$log" || true
+done
+echo "fuzz: all targets ran clean"
