@@ -256,17 +256,20 @@ void BM_LeptonicaRuns(benchmark::State& state)
     state.SetLabel(state.range(0) ? "runs sparse" : "runs drawing");
 }
 
-void opArgs(benchmark::internal::Benchmark* b)
+// Each tiled case runs right beside its Leptonica twin, so that the load of
+// the machine weighs on both alike.
+void registerAll()
 {
-    for (int sparse = 0; sparse < 2; ++sparse)
-        for (int op = OR; op <= NOT; ++op)
-            b->Args({op, sparse});
-    b->Unit(benchmark::kMillisecond);
+    for (int sparse = 0; sparse < 2; ++sparse) {
+        for (int op = OR; op <= NOT; ++op) {
+            benchmark::RegisterBenchmark("BM_Tiled", BM_Tiled)->Args({op, sparse})->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_Leptonica", BM_Leptonica)->Args({op, sparse})->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("BM_TiledRuns", BM_TiledRuns)->Arg(sparse)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LeptonicaRuns", BM_LeptonicaRuns)->Arg(sparse)->Unit(benchmark::kMillisecond);
+    }
 }
 
-BENCHMARK(BM_Tiled)->Apply(opArgs);
-BENCHMARK(BM_Leptonica)->Apply(opArgs);
-BENCHMARK(BM_TiledRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeptonicaRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+const int registered = (registerAll(), 0);
 
 } // namespace

@@ -107,6 +107,8 @@ void applyCell(TPicture* target, uint64_t& entry, bool edge, uint32_t r, uint32_
         entry |= 1;
 }
 
+constexpr uint32_t kAhead = 12; // entries: about DRAM latency ahead of the work
+
 inline void prefetchTile(uint64_t e)
 {
     if (TileEntryTile(e)) {
@@ -171,15 +173,19 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
             const uint64_t t = trow[c];
             if ((t | srow[c]) < 2 && mode == 0)
                 continue; // both white: nothing to do
-            if (c + 4 < cols) { // tiles are read from memory a few entries ahead
-                prefetchTile(trow[c + 4]);
-                prefetchTile(srow[c + 4]);
+            if (c + kAhead < cols) { // tiles are read from memory a few entries ahead
+                prefetchTile(trow[c + kAhead]);
+                prefetchTile(srow[c + kAhead]);
             }
             const uint64_t sv = srow[c] & ~uint64_t(1);
             const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(sv)];
             const bool edge = edges.at(r, c);
             if (cell == TILE_OP && !edge && (!undo || (t & 1))) {
                 tileOp(TileEntryPointer(t), TileEntryPointer(sv)); // the common case: in place
+            } else if (cell == COPY_S && !edge && !undo) {
+                uint32_t* tile = TakeReservedTile(&reserve); // the next most common: a copy
+                CopyTileWords(TileEntryPointer(sv), tile);
+                trow[c] = TileEntryFromPointer(tile);
             } else if (cell != KEEP) {
                 applyCell(target, trow[c], edge, r, c, cell, sv, tileOp, &reserve);
             }

@@ -8,7 +8,8 @@
 //     CreatePrivateHeap, DestroyPrivateHeap
 //   Block pools    fixed-size items carved from 4096-byte blocks
 //     InitBlockPool, BlockPoolAlloc, BlockPoolFree, GrowBlockPool,
-//     ResetBlockPool, AllocBlockPool, FreeBlockPool
+//     ResetBlockPool, AllocBlockPool, FreeBlockPool, BlockPoolReserve,
+//     BlockPoolAllocReserved, BlockPoolReleaseReserve
 //   OGMM pool      process-wide arena of large blocks, released as a whole
 //     QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //     OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
@@ -66,6 +67,7 @@ struct BlockPool {
     int32_t slotsPerBlock;
     int32_t itemSize;
     void* freeList;       // items given back
+    int32_t freeCount;    // items on the free list
 };
 
 int InitBlockPool(BlockPool* pool, int32_t itemSize);
@@ -77,9 +79,29 @@ BlockPool* AllocBlockPool(int32_t itemSize, const char* context);
 void FreeBlockPool(BlockPool* pool);
 char* BlockPoolFirstSlot(void* block);
 
+// Reservation: an operation that must not fail halfway first makes sure
+// that its next `count` allocations will succeed. The items already at hand
+// (the current block's slots and the free list) count; the blocks still
+// missing are taken from the heap at once and kept aside until the pool
+// needs them.
+struct BlockPoolReservation {
+    void* spareBlocks; // blocks taken in advance, chained through their link
+};
+int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve);
+void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve);
+void BlockPoolReleaseReserve(BlockPool* pool, BlockPoolReservation* reserve);
+
 // Tile words: a tile is 32 words of 32 bits.
-void FillTileWords(uint32_t* tile, int32_t value);
-void CopyTileWords(const uint32_t* source, uint32_t* target);
+inline void FillTileWords(uint32_t* tile, int32_t value)
+{
+    for (int k = 0; k < 32; ++k)
+        tile[k] = static_cast<uint32_t>(value);
+}
+
+inline void CopyTileWords(const uint32_t* source, uint32_t* target)
+{
+    __builtin_memcpy(target, source, 32 * sizeof(uint32_t));
+}
 
 // OGMM pool.
 constexpr uint32_t OGMM_BLOCK_SIZE = 256000;

@@ -103,8 +103,8 @@ void ClipTileToTPicture(const TPicture* picture, uint32_t tileRow, uint32_t tile
 // before it changes anything, so that running out of memory leaves the
 // picture as it was.
 struct TileReserve {
-    uint32_t* head;
-    uint64_t count;
+    BlockPool* pool;
+    BlockPoolReservation blocks;
 };
 int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve);
 uint32_t* TakeReservedTile(TileReserve* reserve);

@@ -124,6 +124,39 @@ TEST_F(ToolboxTest, BlockPoolFailureReturnsNullAndLeavesThePoolUsable)
     FreeBlockPool(pool);
 }
 
+TEST_F(ToolboxTest, ReservedItemsAreServedWithoutTheHeapAndUnusedBlocksGoBack)
+{
+    BlockPool* pool = AllocBlockPool(128, "pool");
+    void* a = BlockPoolAlloc(pool); // a block with 30 slots left
+    BlockPoolFree(pool, a);         // and one freed item
+    const size_t blocks = heapBlockCount(pool->heap);
+    BlockPoolReservation r;
+    ASSERT_EQ(BlockPoolReserve(pool, 31, &r), 1); // at hand already
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks);
+    ASSERT_EQ(BlockPoolReserve(pool, 100, &r), 1); // 69 more: three blocks
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3);
+    heapFailEveryAllocationFrom(1);
+    std::set<void*> items;
+    for (int i = 0; i < 100; ++i) {
+        void* item = BlockPoolAllocReserved(pool, &r);
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_TRUE(items.insert(item).second);
+    }
+    heapFailNthAllocation(0);
+    BlockPoolReleaseReserve(pool, &r);
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3); // all three were used
+
+    ASSERT_EQ(BlockPoolReserve(pool, 100, &r), 1);
+    BlockPoolReleaseReserve(pool, &r); // unused blocks go back at once
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3);
+
+    heapFailNthAllocation(2); // the second of several blocks fails
+    EXPECT_EQ(BlockPoolReserve(pool, 200, &r), 0);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3);
+    FreeBlockPool(pool);
+}
+
 TEST_F(ToolboxTest, OgmmPiecesAreAlignedAndDisjoint)
 {
     std::vector<std::pair<char*, size_t>> pieces;
