@@ -294,6 +294,11 @@ int FillSpanTPicture(TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1, in
 {
     if (colour != 1)
         colour = 0;
+    // The span is the caller's to keep inside the row; a span running past
+    // the width is cut there so that no pixel lands outside the picture.
+    if (x0 >= picture->columns)
+        return 1;
+    x1 = std::min(x1, picture->columns - 1);
     if (x0 > x1)
         return 1;
     uint64_t lastColumn = UINT64_MAX;
@@ -308,7 +313,7 @@ int FillSpanTPicture(TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1, in
 
 int WriteSlineColumnTPicture(TPicture* picture, uint32_t x, const int32_t* sline, int32_t colour)
 {
-    if (colour != 0 && colour != 1)
+    if ((colour != 0 && colour != 1) || x >= picture->columns)
         return 1;
     const uint32_t c = x >> 5;
     const uint32_t height = picture->rows;

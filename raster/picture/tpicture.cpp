@@ -30,7 +30,7 @@ TPicture* AllocTPicture(uint32_t rows, uint32_t columns)
     const uint64_t tileColumns = (uint64_t(columns) + 31) / 32;
     const uint64_t tileRows = (uint64_t(rows) + 31) / 32;
     const uint64_t tileCount = tileColumns * tileRows; // below 2^54: no overflow
-    if (tileCount > UINT32_MAX) {
+    if (tileCount > TPICTURE_MAX_TILES) {
         rastReportError(RAST_SIZE_OUT_OF_RANGE, "AllocTPicture");
         return nullptr;
     }
