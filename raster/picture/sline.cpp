@@ -65,7 +65,7 @@ inline uint32_t* paintTile(uint64_t& e, int32_t colour, TileReserve* reserve)
         return nullptr;
     uint32_t* tile = TakeReservedTile(reserve);
     FillTileWords(tile, colour == 1 ? 0 : -1);
-    e = TileEntryFromPointer(tile);
+    e = TileEntryFromPointer(tile) | (e & 1); // an entry recorded for undo stays recorded
     return tile;
 }
 
@@ -503,7 +503,7 @@ static int storeRowWords(TPicture* picture, uint32_t y, uint32_t t, const uint32
         if (needsTile(e, w)) {
             uint32_t* tile = TakeReservedTile(&reserve);
             FillTileWords(tile, TileEntryBlack(e) ? -1 : 0);
-            e = TileEntryFromPointer(tile);
+            e = TileEntryFromPointer(tile) | (e & 1);
         }
         if (!TileEntryTile(e))
             continue;

@@ -185,7 +185,7 @@ int SetPixelAtCursor(TPicture* picture, const PixelCursor* cursor, int32_t colou
         if (!tile)
             return rastReportError(RAST_OUT_OF_MEMORY, "ERROR: Can't allocate new image tile");
         FillTileWords(tile, colour == 1 ? 0 : -1);
-        e = TileEntryFromPointer(tile);
+        e = TileEntryFromPointer(tile) | (e & 1);
     }
     const uint32_t mask = SwapBytes32(cursor->bit);
     if (colour == 1)

@@ -512,6 +512,25 @@ TEST_F(PictureTest, UndoTogglesRestoreExactPicturesAfterMixedSteps)
     }
 }
 
+TEST_F(PictureTest, AWriterKeepsTheSavedMarkSoAnEntryIsRecordedOnce)
+{
+    TPicture* p = AllocTPicture(32, 32);
+    UndoProtectTPicture(p);
+    ClearTPicture(p);                  // nothing to record: the entry stays 0
+    TPicture* s = AllocTPicture(32, 32);
+    s->rowTable[0][0] = TILE_ENTRY_BLACK;
+    ASSERT_EQ(TPictureOrTPicture(p, s, 0), 1); // recorded, marked black
+    ASSERT_EQ(p->undoCount, 1);
+    ASSERT_EQ(FillSpanTPicture(p, 0, 0, 3, 0), 1);
+    EXPECT_EQ(p->rowTable[0][0] & 1, 1u);
+    ASSERT_EQ(TPictureXorTPicture(p, s, 0), 1);
+    EXPECT_EQ(p->undoCount, 1);
+    UndoToggleTPicture(p);
+    EXPECT_TRUE(TPictureIsAllWhite(p));
+    FreeTPicture(p);
+    FreeTPicture(s);
+}
+
 TEST_F(PictureTest, DifferenceOfOneWhiteTileTurnedBlack)
 {
     TPicture* p = AllocTPicture(64, 64);
