@@ -107,7 +107,7 @@ void applyCell(TPicture* target, uint64_t& entry, bool edge, uint32_t r, uint32_
         entry |= 1;
 }
 
-constexpr uint32_t kAhead = 12; // entries: about DRAM latency ahead of the work
+constexpr uint32_t kAhead = 16; // entries: about DRAM latency ahead of the work
 
 inline void prefetchTile(uint64_t e)
 {

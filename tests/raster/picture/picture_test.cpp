@@ -415,6 +415,15 @@ TEST_F(PictureTest, ThreePictureAndMatchesModel)
                                     y < mb.rows && mb.at(x, y);
         ASSERT_EQ(modelFromPicture(r), want);
         ASSERT_EQ(blackOutsidePixels(r), 0u);
+        TPicture* fresh = AllocTPicture(rows, columns);
+        heapFailEveryAllocationFrom(1);
+        const int ok = TPictureEqualsTPictureAndTPicture(fresh, a, b);
+        heapFailNthAllocation(0);
+        if (!ok) {
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+            EXPECT_EQ(modelFromPicture(fresh), BitModel(rows, columns));
+        }
+        FreeTPicture(fresh);
         UndoProtectTPicture(r);
         EXPECT_EQ(TPictureEqualsTPictureAndTPicture(r, a, b), 0);
         EXPECT_EQ(rastGetLastError(), RAST_OPERAND_RECORDS_UNDO);
