@@ -218,6 +218,7 @@ void BlockPoolFree(BlockPool* pool, void* item)
 int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve)
 {
     reserve->spareBlocks = nullptr;
+    reserve->lastSpare = nullptr;
     const uint64_t atHand = uint64_t(pool->slotsPerBlock - pool->nextSlot) +
                             (pool->itemSize > 8 ? uint64_t(pool->freeCount) : 0);
     if (count <= atHand)
@@ -230,8 +231,13 @@ int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* rese
             BlockPoolReleaseReserve(pool, reserve);
             return 0;
         }
-        setLink(block, reserve->spareBlocks);
-        reserve->spareBlocks = block;
+        // Appended, so that tiles taken later lie further on in memory.
+        setLink(block, nullptr);
+        if (reserve->lastSpare)
+            setLink(reserve->lastSpare, block);
+        else
+            reserve->spareBlocks = block;
+        reserve->lastSpare = block;
         missing -= std::min<uint64_t>(missing, uint64_t(pool->slotsPerBlock));
     }
     return 1;

@@ -86,6 +86,7 @@ char* BlockPoolFirstSlot(void* block);
 // needs them.
 struct BlockPoolReservation {
     void* spareBlocks; // blocks taken in advance, chained through their link
+    void* lastSpare;   // the last of them: blocks are used in the order taken
 };
 int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve);
 void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve);
