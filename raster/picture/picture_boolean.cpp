@@ -299,6 +299,8 @@ int NotTPicture(TPicture* picture)
         uint64_t* row = picture->rowTable[r];
         for (uint32_t c = 0; c < picture->tileColumns; ++c) {
             const uint64_t e = row[c];
+            if (c + kAhead < picture->tileColumns)
+                prefetchTile(row[c + kAhead]);
             const bool edge = edges.at(r, c);
             if (!undo && !edge) { // the common case: by value, or in place
                 if (TileEntryWhite(e))
