@@ -306,7 +306,7 @@ void FreeBlockPool(BlockPool* pool)
 // OGMM pool
 //
 // Each block starts with a 16-byte header whose first 8 bytes link to the
-// block allocated before it; pieces follow, each rounded up to 16 bytes so
+// block allocated before it; chunks follow, each rounded up to 16 bytes so
 // that doubles and vector types placed in them are aligned.
 
 namespace {

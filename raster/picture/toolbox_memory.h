@@ -24,12 +24,11 @@
 // the chain; its floor(4088 / item size) slots follow from the first 64-byte
 // boundary after the link, so that a 128-byte tile fills two cache lines
 // rather than straddling three (the block is allocated 64 bytes longer to
-// make room for the alignment). A freed item holds the
-// link to the next free item in its first 8 bytes. A freed item is reused
-// only once the current block is full, so allocation stays a bump in the
-// common case.
+// make room for the alignment). A freed item holds the link to the next
+// free item in its first 8 bytes. A freed item is reused only once the
+// current block is full, so allocation stays a bump in the common case.
 //
-// The OGMM arena hands out 16-byte aligned pieces of 256,000-byte blocks.
+// The OGMM arena hands out 16-byte aligned chunks of 256,000-byte blocks.
 // A request that does not fit a block gets a block of its own, linked into
 // the same chain so that OGMMReleaseBlocks frees it with the rest.
 //

@@ -157,20 +157,20 @@ TEST_F(ToolboxTest, ReservedItemsAreServedWithoutTheHeapAndUnusedBlocksGoBack)
     FreeBlockPool(pool);
 }
 
-TEST_F(ToolboxTest, OgmmPiecesAreAlignedAndDisjoint)
+TEST_F(ToolboxTest, OgmmChunksAreAlignedAndDisjoint)
 {
-    std::vector<std::pair<char*, size_t>> pieces;
+    std::vector<std::pair<char*, size_t>> chunks;
     for (size_t n : {1u, 3u, 16u, 17u, 1000u, 5u, 200000u, 100000u}) {
         auto* p = static_cast<char*>(OGMMPoolAlloc(n));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
         std::memset(p, 0xAB, n);
-        pieces.push_back({p, n});
+        chunks.push_back({p, n});
     }
-    for (size_t i = 0; i < pieces.size(); ++i)
-        for (size_t j = i + 1; j < pieces.size(); ++j) {
-            const bool apart = pieces[i].first + pieces[i].second <= pieces[j].first ||
-                               pieces[j].first + pieces[j].second <= pieces[i].first;
+    for (size_t i = 0; i < chunks.size(); ++i)
+        for (size_t j = i + 1; j < chunks.size(); ++j) {
+            const bool apart = chunks[i].first + chunks[i].second <= chunks[j].first ||
+                               chunks[j].first + chunks[j].second <= chunks[i].first;
             EXPECT_TRUE(apart) << i << " " << j;
         }
     EXPECT_EQ(OGMMBlockCount(), 2u);
