@@ -45,6 +45,9 @@ protected:
     void deviceFillRect(const DcRect& rect, const Brush& brush) override;
     void deviceBlt(const DcRect& rect, const DeviceContext* source, DcPoint sourcePoint, RasterOp rop) override;
     void deviceTextOut(DcPoint reference, std::u16string_view text) override;
+    // Qt paints the anti-aliased stroke into a layer, composed here over
+    // the clip.
+    void deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style) override;
     void clipChanged() override;
 
 private:
