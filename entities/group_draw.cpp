@@ -3,6 +3,7 @@
 // for the rasterizing paths.
 #include "entities/draw_context.h"
 #include "entities/group.h"
+#include "entities/id_index.h"
 
 namespace {
 
@@ -39,15 +40,20 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
         RefreshAllExtents();
         cull = false;
     }
+    // One pass of id lookups over the whole group: an index, not a scan per id.
+    EntityIdIndex index(static_cast<size_t>(Count()));
+    for (int32_t i = 0; i < Count(); ++i)
+        index.Insert(At(i)->id, i);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         if (list == 1 && !(constructionShown == 1 && tech == Technology::RasterDisplay))
             continue;
         for (const EntityId& id : drawOrder[list]) {
-            CKRsVt* e = FindById(id);
             // A list damaged outside the group's own operations may name
             // an entity that is gone: pass over it.
-            if (!e)
+            const int32_t at = index.Find(id);
+            if (at < 0)
                 continue;
+            CKRsVt* e = At(at);
             e->drawn = 0;
             if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
                 continue;

@@ -96,15 +96,17 @@ void QtRasterDC::clipChanged()
     clipMask_.clear();
     if (!clipRegion() || b.isEmpty())
         return;
-    const int32_t w = image_.width();
-    clipMask_.assign(static_cast<size_t>(w) * static_cast<size_t>(image_.height()), 0);
+    // The mask covers the clip bounds only: a small region on a large
+    // surface costs its own size.
+    const size_t w = static_cast<size_t>(b.width());
+    clipMask_.assign(w * static_cast<size_t>(b.height()), 0);
     Spans spans;
     for (const Region::Polygon& p : clipRegion()->polygons()) {
         spans.clear();
         scanPolygon(p.points, p.mode, b, spans);
         for (const Span& s : spans)
             for (int32_t x = s.x0; x < s.x1; ++x)
-                clipMask_[static_cast<size_t>(s.y) * w + x] ^= 1;
+                clipMask_[static_cast<size_t>(s.y - b.top) * w + static_cast<size_t>(x - b.left)] ^= 1;
     }
 }
 
@@ -116,7 +118,7 @@ void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
         return;
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
-    const int32_t w = image_.width();
+    const size_t w = static_cast<size_t>(c.width());
     const bool masked = !clipMask_.empty();
     for (const Span& s : spans) {
         if (s.y < c.top || s.y >= c.bottom)
@@ -124,9 +126,9 @@ void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
         const int32_t x0 = std::max(s.x0, c.left), x1 = std::min(s.x1, c.right);
         auto* row = reinterpret_cast<uint32_t*>(bits + stride * s.y);
         if (masked) {
-            const uint8_t* m = clipMask_.data() + static_cast<size_t>(s.y) * w;
+            const uint8_t* m = clipMask_.data() + static_cast<size_t>(s.y - c.top) * w;
             for (int32_t x = x0; x < x1; ++x)
-                if (m[x])
+                if (m[x - c.left])
                     f(row[x], x, s.y);
         } else {
             for (int32_t x = x0; x < x1; ++x)
@@ -201,12 +203,13 @@ void QtRasterDC::deviceLine(DcPoint from, DcPoint to)
         // each pixel once.
         uchar* bits = image_.bits();
         const qsizetype stride = image_.bytesPerLine();
-        const int32_t w = image_.width();
+        const DcRect& c = clipBounds_;
+        const size_t w = static_cast<size_t>(c.width());
         const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
         const uint32_t pen = toPixel(p.color);
         const Rop2 rop = rop2();
         walkLine(from, to, clipBounds_, [&](int32_t x, int32_t y, int64_t) {
-            if (mask && !mask[static_cast<size_t>(y) * w + x])
+            if (mask && !mask[static_cast<size_t>(y - c.top) * w + static_cast<size_t>(x - c.left)])
                 return;
             uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
             px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);

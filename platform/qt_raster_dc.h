@@ -64,7 +64,7 @@ private:
     void paintBrush(const Spans& spans, const Brush& brush, bool useRop);
 
     QImage image_;
-    std::vector<uint8_t> clipMask_; // one byte per device pixel while a region clips
+    std::vector<uint8_t> clipMask_; // one byte per pixel of clipBounds_ while a region clips
     DcRect clipBounds_;             // surface, clip rectangle and region bounds
     Spans on_, off_, fill_;         // reused buffers
 };
