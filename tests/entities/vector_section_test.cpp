@@ -440,3 +440,35 @@ TEST_F(VectorSection, CorruptedSectionsNeverCrash)
         }
     }
 }
+
+TEST_F(VectorSection, LogFontsFromTheTable)
+{
+    LogFont current = CurrentTextFont;
+    EXPECT_EQ(current.face(), u"ＭＳ ゴシック");
+    EXPECT_EQ(current.escapement, 450);
+    LogFont out;
+    ASSERT_EQ(MakeLogFont(-1, 12, 1, 0, out), 1);
+    EXPECT_EQ(out, CurrentTextFont);
+
+    LogFont bold;
+    bold.setFaceName(u"Arial");
+    bold.weight = 700;
+    bold.italic = 1;
+    bold.escapement = 900;  // not part of a table entry
+    EXPECT_EQ(FindOrAddFont(bold), 0);
+    bold.escapement = 0;
+    EXPECT_EQ(FindOrAddFont(bold), 0);
+    const struct { double dx, dy; int32_t escapement; } cases[] = {
+        {1, 0, 0}, {0, -1, 900}, {-1, 0, 1800}, {0, 1, 2700}, {1, -1, 450},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(MakeLogFont(0, 0, c.dx, c.dy, out), 1);
+        EXPECT_EQ(out.escapement, c.escapement) << c.dx << "," << c.dy;
+    }
+    EXPECT_EQ(out.height, -1);
+    EXPECT_EQ(out.weight, 700);
+    EXPECT_EQ(out.italic, 1);
+    EXPECT_EQ(out.face(), u"Arial");
+    MakeLogFont(0, 25, 1, 0, out);
+    EXPECT_EQ(out.height, -25);
+}
