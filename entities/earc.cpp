@@ -163,7 +163,7 @@ void CKRVEarc::MirrorY(double y)
     rot = kTwoPi - rot;
 }
 
-void CKRVEarc::GetExtent(DBox* box)
+void CKRVEarc::GetExtent(DBox* box, CKRsVtGrp*)
 {
     EllipticArcBoundingBox(*this, extent);
     if (box)

@@ -100,7 +100,7 @@ void CKRVOval::MirrorY(double y)
     rot = kTwoPi - rot;
 }
 
-void CKRVOval::GetExtent(DBox* box)
+void CKRVOval::GetExtent(DBox* box, CKRsVtGrp*)
 {
     GetBoundingBox(extent);
     if (box)

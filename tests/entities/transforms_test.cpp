@@ -186,13 +186,13 @@ TEST(Boxes, CircularArcs)
     DBox box;
     a.GetBoundingBox(box);
     ExpectBox(box, {10, 8, 12, 10});
-    a.GetExtent(&box);
+    a.GetExtent(&box, nullptr);
     ExpectBox(box, {10, 8, 12, 10});
     // Direction 1: the three-quarter arc.
     a.direction = 1;
     a.GetBoundingBox(box);
     ExpectBox(box, {8, 8, 12, 12});
-    a.GetExtent(&box);
+    a.GetExtent(&box, nullptr);
     ExpectBox(box, {8, 8, 12, 12});
     EXPECT_EQ(a.extent, box);
 }

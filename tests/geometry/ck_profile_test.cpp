@@ -13,7 +13,9 @@ class CkProfileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() / "tm_ck_profile_test";
+        // Each case runs as its own process, possibly in parallel.
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("tm_ck_profile_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         setSettingsFolder(dir_ / "settings");
