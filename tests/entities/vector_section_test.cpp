@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 #include "entities/factory.h"
 #include "entities/font_table.h"
@@ -471,4 +472,30 @@ TEST_F(VectorSection, LogFontsFromTheTable)
     EXPECT_EQ(out.face(), u"Arial");
     MakeLogFont(0, 25, 1, 0, out);
     EXPECT_EQ(out.height, -25);
+}
+
+TEST_F(VectorSection, RoundTripThroughAFile)
+{
+    CKRsVtGrp g;
+    FillSampleGroup(g);
+    g.header.version = 20240717;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tm_vector_section_" + std::to_string(::getpid()) + ".bin");
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(path, FileStream::Mode::Write));
+        ASSERT_EQ(g.WriteGroup(out), 1);
+        ASSERT_TRUE(out.commit());
+    }
+    FileStream in;
+    ASSERT_TRUE(in.open(path, FileStream::Mode::Read));
+    CKRsVtGrp back;
+    back.header.version = 20240717;
+    ASSERT_EQ(back.ReadGroup(in), 1);
+    EXPECT_EQ(in.remaining(), 0);
+    ASSERT_EQ(back.Count(), g.Count());
+    for (int i = 0; i < g.Count(); ++i)
+        EXPECT_EQ(Describe(*back.At(i)), Describe(*g.At(i)));
+    in.close();
+    std::filesystem::remove(path);
 }
