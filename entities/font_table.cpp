@@ -151,6 +151,8 @@ int MakeLogFont(int32_t index, int32_t height, double dx, double dy, LogFont& ou
     out.height = -std::max(height, 1);
     out.width = 0;
     double a = std::atan2(-dy, dx);
+    if (!std::isfinite(a))
+        a = 0;  // a direction read from a damaged file
     if (a < 0)
         a += 2 * std::numbers::pi;
     // Tenths of a degree, counter-clockwise as seen on the device.

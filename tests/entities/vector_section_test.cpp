@@ -3,6 +3,7 @@
 // short or corrupted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -472,6 +473,8 @@ TEST_F(VectorSection, LogFontsFromTheTable)
     EXPECT_EQ(out.face(), u"Arial");
     MakeLogFont(0, 25, 1, 0, out);
     EXPECT_EQ(out.height, -25);
+    MakeLogFont(0, 25, std::nan(""), 0, out);
+    EXPECT_EQ(out.escapement, 0);
 }
 
 TEST_F(VectorSection, RoundTripThroughAFile)
