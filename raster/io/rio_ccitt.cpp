@@ -193,10 +193,10 @@ inline unsigned peek(const BitReader& b, int n) {
     return static_cast<unsigned>(b.window >> (64 - n));
 }
 
-// Consumes n bits (n <= 56); false when they reach past the data.
+// Consumes n bits (n <= 64); false when they reach past the data.
 inline bool consume(BitReader& b, int n) {
     if (n > b.nbits - b.pad) return false;
-    b.window <<= n;
+    b.window = n < 64 ? b.window << n : 0;
     b.nbits -= n;
     return true;
 }
@@ -243,7 +243,7 @@ int readRun(BitReader& b, int colour, int limit, int& run) {
     run = 0;
     for (;;) {
         need(b);
-        if (peek(b, 8) == 0) return 1;
+        if (peek(b, 8) == 0) return b.nbits - b.pad < 12 ? RIO_EEOF : 1;
         unsigned e = colour ? t.black[peek(b, blackBits)] : t.white[peek(b, whiteBits)];
         int length = static_cast<int>(e >> 12);
         if (length == 0) return RIO_EDATA;
