@@ -88,6 +88,7 @@ int elementSize(int type) {
 int fillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* values) {
     rioTiffState* t = rcb->tiffOut;
     int32_t here = tellOut(rcb);
+    if (here > t->fileEnd) t->fileEnd = here;  // coded data does not pass writeBytes
     uint64_t size = uint64_t{count} * static_cast<uint64_t>(elementSize(type));
     int code = seekOut(rcb, position);
     if (code == 0) code = rioTiffWriteLong(rcb, count);
@@ -103,7 +104,7 @@ int fillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* 
         if (code == 0) code = seekOut(rcb, here);
         return code;
     }
-    int32_t at = t->fileEnd > here ? t->fileEnd : here;
+    int32_t at = t->fileEnd;
     code = rioTiffWriteLong(rcb, static_cast<uint32_t>(at));
     if (code == 0) code = seekOut(rcb, at);
     if (type == ASCII) {
@@ -416,6 +417,8 @@ static int writeTiledRow(RCB* rcb) {
 int rioTiffWriteLine(RCB* rcb) {
     rioTiffState* t = rcb->tiffOut;
     if (!t) return rioSetStatus(rcb, RIO_EINTERNAL);
+    // Rows after a failed header would land in a file without a directory.
+    if (rcb->status != 0) return rcb->status;
     // The coders trust their slines; keep every run inside the row.
     rioClipSline(rcb->sline, rcb->columns);
     if (t->tileCount > 0) return writeTiledRow(rcb);
@@ -485,6 +488,7 @@ int rioTiffWriteTrailer(RCB* rcb) {
     // looks valid; the first failure is the result.
     if (rcb->status != 0) return rcb->status;
     if (!rcb->headerWritten || rcb->linesWritten == 0) return rioSetStatus(rcb, RIO_EROWS);
+    if (tellOut(rcb) > t->fileEnd) t->fileEnd = tellOut(rcb);
     int code = t->tileCount > 0 ? tileTrailer(rcb, t) : stripTrailer(rcb, t);
     uint32_t rows = static_cast<uint32_t>(rcb->linesWritten);
     if (code == 0) code = fillEntry(rcb, t->imageLengthEntry, LONG, 1, &rows);
