@@ -130,6 +130,7 @@ int rioTiffClose(RCB* rcb) {
 
 int rioTiffReadShort(RCB* rcb, rioStream* in, const rioTiffState* t, uint32_t* value) {
     uint8_t b[2];
+    *value = 0;
     if (rioReadStream(b, 2, in) != 2) return rioSetStatus(rcb, RIO_EIO);
     *value = t->byteOrder == 0x4949 ? (b[0] | b[1] << 8) : (b[0] << 8 | b[1]);
     return 0;
@@ -137,6 +138,7 @@ int rioTiffReadShort(RCB* rcb, rioStream* in, const rioTiffState* t, uint32_t* v
 
 int rioTiffReadLong(RCB* rcb, rioStream* in, const rioTiffState* t, uint32_t* value) {
     uint8_t b[4];
+    *value = 0;
     if (rioReadStream(b, 4, in) != 4) return rioSetStatus(rcb, RIO_EIO);
     if (t->byteOrder == 0x4949)
         *value = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
