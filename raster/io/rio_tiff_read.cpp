@@ -217,7 +217,7 @@ int readScalar(Reader& r, int type, int64_t valuePos, uint32_t* value) {
     return code;
 }
 
-int readRational(Reader& r, int64_t valuePos, double* value) {
+int rioTiffReadRational(Reader& r, int64_t valuePos, double* value) {
     uint32_t offset, num, den;
     int code = r.seek(valuePos);
     if (code == 0) code = r.u32(&offset);
@@ -230,7 +230,7 @@ int readRational(Reader& r, int64_t valuePos, double* value) {
     return 0;
 }
 
-int readAscii(Reader& r, uint32_t count, int64_t valuePos, char** text) {
+int rioTiffReadAscii(Reader& r, uint32_t count, int64_t valuePos, char** text) {
     if (count > r.fileSize) return RIO_EHEADER;
     auto* buffer = static_cast<char*>(ToolboxCalloc(uint64_t{count} + 1, 1));
     if (!buffer) return RIO_ENOMEM;
@@ -254,7 +254,7 @@ bool shortOrLong(int type) {
     return type == SHORT || type == LONG;
 }
 
-int entry(Reader& r, int64_t position) {
+int rioTiffReadEntry(Reader& r, int64_t position) {
     RCB* rcb = r.rcb;
     rioTiffState* t = r.t;
     uint32_t tag, type, count;
@@ -356,7 +356,7 @@ int entry(Reader& r, int64_t position) {
     case 285: {
         if (type != ASCII) return 0;
         char* text = nullptr;
-        if (readAscii(r, count, valuePos, &text) != 0) return 0;  // unreadable texts are ignored
+        if (rioTiffReadAscii(r, count, valuePos, &text) != 0) return 0;  // unreadable texts are ignored
         char*& field = tag == 269 ? t->documentName : t->pageName;
         if (field) ToolboxFree(field);
         field = text;
@@ -386,7 +386,7 @@ int entry(Reader& r, int64_t position) {
     case 283: {
         if (type != RATIONAL) return bad();
         double value;
-        if ((code = readRational(r, valuePos, &value)) != 0) return code;
+        if ((code = rioTiffReadRational(r, valuePos, &value)) != 0) return code;
         if (t->resolutionUnit == 3) value *= 2.54;
         if (tag == 282) {
             rcb->columnDPI = value;
@@ -401,7 +401,7 @@ int entry(Reader& r, int64_t position) {
     case 287: {
         if (type != RATIONAL) return bad();
         double value;
-        return readRational(r, valuePos, &value);
+        return rioTiffReadRational(r, valuePos, &value);
     }
     case 292:
         if (type != LONG || count != 1) return bad();
@@ -607,7 +607,7 @@ int readHeader(RCB* rcb) {
     if ((code = r.seek(ifd)) != 0 || (code = r.u16(&entries)) != 0) return code;
     int count = static_cast<int16_t>(entries);
     for (int i = 0; i < count; ++i)
-        if ((code = entry(r, ifd + 2 + int64_t{12} * i)) != 0) return rioSetStatus(rcb, code);
+        if ((code = rioTiffReadEntry(r, ifd + 2 + int64_t{12} * i)) != 0) return rioSetStatus(rcb, code);
 
     if (!t->seenCompression || !t->seenImageLength || !t->seenImageWidth) return rioSetStatus(rcb, RIO_EHEADER);
     if (rcb->columns < 1 || rcb->columns > RIO_TIFF_MAX_COLUMNS) return rioSetStatus(rcb, RIO_ECOLUMNS);

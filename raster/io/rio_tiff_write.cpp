@@ -32,7 +32,7 @@ namespace {
 
 enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
 
-int writeBytes(RCB* rcb, const void* data, int count) {
+int rioTiffWriteBytes(RCB* rcb, const void* data, int count) {
     rioTiffState* t = rcb->tiffOut;
     if (rioWriteStream(data, count, rcb->outStream) != count || !rcb->outStream->ok)
         return rioSetStatus(rcb, RIO_EIO);
@@ -60,7 +60,7 @@ int writeInline(RCB* rcb, int type, uint32_t count, const uint32_t* values) {
     return code;
 }
 
-int writeEntry(RCB* rcb, int tag, int type, uint32_t count, uint32_t value) {
+int rioTiffWriteEntry(RCB* rcb, int tag, int type, uint32_t count, uint32_t value) {
     int code = rioTiffWriteShort(rcb, static_cast<uint32_t>(tag));
     if (code == 0) code = rioTiffWriteShort(rcb, static_cast<uint32_t>(type));
     if (code == 0) code = rioTiffWriteLong(rcb, count);
@@ -70,7 +70,7 @@ int writeEntry(RCB* rcb, int tag, int type, uint32_t count, uint32_t value) {
 
 // Writes tag and type; the count and value stay zero until filled. Returns
 // the position of the count field in *position.
-int reserveEntry(RCB* rcb, int tag, int type, int32_t* position) {
+int rioTiffReserveEntry(RCB* rcb, int tag, int type, int32_t* position) {
     int code = rioTiffWriteShort(rcb, static_cast<uint32_t>(tag));
     if (code == 0) code = rioTiffWriteShort(rcb, static_cast<uint32_t>(type));
     *position = tellOut(rcb);
@@ -85,10 +85,10 @@ int elementSize(int type) {
 
 // Fills a reserved entry: count and value, or the value at the end of the
 // file and its offset; then returns to where the writer was.
-int fillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* values) {
+int rioTiffFillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* values) {
     rioTiffState* t = rcb->tiffOut;
     int32_t here = tellOut(rcb);
-    if (here > t->fileEnd) t->fileEnd = here;  // coded data does not pass writeBytes
+    if (here > t->fileEnd) t->fileEnd = here;  // coded data does not pass rioTiffWriteBytes
     uint64_t size = uint64_t{count} * static_cast<uint64_t>(elementSize(type));
     int code = seekOut(rcb, position);
     if (code == 0) code = rioTiffWriteLong(rcb, count);
@@ -97,7 +97,7 @@ int fillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* 
         if (type == ASCII) {
             uint8_t bytes[4] = {0, 0, 0, 0};
             memcpy(bytes, values, size);
-            code = writeBytes(rcb, bytes, 4);
+            code = rioTiffWriteBytes(rcb, bytes, 4);
         } else {
             code = writeInline(rcb, type, count, static_cast<const uint32_t*>(values));
         }
@@ -108,7 +108,7 @@ int fillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* 
     code = rioTiffWriteLong(rcb, static_cast<uint32_t>(at));
     if (code == 0) code = seekOut(rcb, at);
     if (type == ASCII) {
-        if (code == 0) code = writeBytes(rcb, values, static_cast<int>(count));
+        if (code == 0) code = rioTiffWriteBytes(rcb, values, static_cast<int>(count));
     } else {
         auto* v = static_cast<const uint32_t*>(values);
         uint32_t n = type == RATIONAL ? 2 * count : count;
@@ -119,9 +119,10 @@ int fillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* 
     return code;
 }
 
-// Numerator and denominator as large as 32 bits allow: 300.5 becomes
-// 2147483584 / 7146368; exact quotients are reduced (200 becomes 200/1).
-int rational(RCB* rcb, double x, uint32_t out[2]) {
+// The RATIONAL written for x: numerator and denominator as large as 32
+// bits allow (300.5 becomes 2147483584 / 7146368); exact quotients are
+// reduced (200 becomes 200/1).
+int rationalOf(RCB* rcb, double x, uint32_t out[2]) {
     if (x > 2147483647.0) return rioSetStatus(rcb, RIO_EINTERNAL);
     if (x == 0 || std::fabs(x) < 2.2250738585072014e-308) {
         out[0] = 0;
@@ -139,7 +140,7 @@ int rational(RCB* rcb, double x, uint32_t out[2]) {
     return 0;
 }
 
-int setupTiles(RCB* rcb, rioTiffState* t) {
+int rioTiffSetupTiles(RCB* rcb, rioTiffState* t) {
     if (rcb->rows < 1) return rioSetStatus(rcb, RIO_EROWS);
     t->tileWidth = 512;
     // TIFF wants tile sizes in multiples of 16; rows below the picture are white.
@@ -170,7 +171,7 @@ int rioTiffWriteShort(RCB* rcb, uint32_t value) {
         b[0] = static_cast<uint8_t>(value >> 8);
         b[1] = static_cast<uint8_t>(value);
     }
-    return writeBytes(rcb, b, 2);
+    return rioTiffWriteBytes(rcb, b, 2);
 }
 
 int rioTiffWriteLong(RCB* rcb, uint32_t value) {
@@ -179,7 +180,7 @@ int rioTiffWriteLong(RCB* rcb, uint32_t value) {
         int shift = rcb->tiffOut->byteOrder == 0x4949 ? 8 * i : 24 - 8 * i;
         b[i] = static_cast<uint8_t>(value >> shift);
     }
-    return writeBytes(rcb, b, 4);
+    return rioTiffWriteBytes(rcb, b, 4);
 }
 
 int rioTiffOpenWriter(RCB* rcb) {
@@ -212,7 +213,7 @@ int rioTiffOpenWriter(RCB* rcb) {
     t->rowBits = AllocBitmapString(static_cast<int32_t>(t->wordsPerRow ? t->wordsPerRow : 1));
     if (!t->rowBits) return rioSetStatus(rcb, RIO_ENOMEM);
     if (rcb->outFormat == 27) {
-        int code = setupTiles(rcb, t);
+        int code = rioTiffSetupTiles(rcb, t);
         if (code != 0) return code;
     } else {
         t->stripCapacity = 1000;
@@ -264,10 +265,10 @@ int rioTiffWriteHeader(RCB* rcb) {
     t->ifdPosition = tellOut(rcb);
     code = rioTiffWriteShort(rcb, 0);
     auto entry = [&](int tag, int type, uint32_t value) {
-        if (code == 0) code = writeEntry(rcb, tag, type, 1, value);
+        if (code == 0) code = rioTiffWriteEntry(rcb, tag, type, 1, value);
     };
     auto reserve = [&](int tag, int type, int32_t* position) {
-        if (code == 0) code = reserveEntry(rcb, tag, type, position);
+        if (code == 0) code = rioTiffReserveEntry(rcb, tag, type, position);
     };
     entry(254, LONG, 0);
     entry(256, LONG, static_cast<uint32_t>(rcb->columns));
@@ -307,18 +308,18 @@ int rioTiffWriteHeader(RCB* rcb) {
     if (rcb->columnDPI == 0) rcb->columnDPI = 200;
     if (rcb->rowDPI == 0) rcb->rowDPI = 200;
     uint32_t values[4][2] = {{0, 1}, {0, 1}, {0, 1}, {0, 1}};
-    if ((code = rational(rcb, rcb->columnDPI, values[0])) != 0) return code;
-    if ((code = rational(rcb, rcb->rowDPI, values[1])) != 0) return code;
-    for (int i = 0; i < 4 && code == 0; ++i) code = fillEntry(rcb, t->resolutionEntries[i], RATIONAL, 1, values[i]);
+    if ((code = rationalOf(rcb, rcb->columnDPI, values[0])) != 0) return code;
+    if ((code = rationalOf(rcb, rcb->rowDPI, values[1])) != 0) return code;
+    for (int i = 0; i < 4 && code == 0; ++i) code = rioTiffFillEntry(rcb, t->resolutionEntries[i], RATIONAL, 1, values[i]);
     // ASCII values carry their NUL, as TIFF requires.
     if (code == 0 && t->documentName)
-        code = fillEntry(rcb, t->documentNameEntry, ASCII, static_cast<uint32_t>(strlen(t->documentName) + 1),
+        code = rioTiffFillEntry(rcb, t->documentNameEntry, ASCII, static_cast<uint32_t>(strlen(t->documentName) + 1),
                          t->documentName);
     if (code == 0 && t->pageName)
-        code = fillEntry(rcb, t->pageNameEntry, ASCII, static_cast<uint32_t>(strlen(t->pageName) + 1), t->pageName);
+        code = rioTiffFillEntry(rcb, t->pageNameEntry, ASCII, static_cast<uint32_t>(strlen(t->pageName) + 1), t->pageName);
     if (code == 0 && (t->pageNumber || t->pageCount)) {
         uint32_t page[2] = {t->pageNumber, t->pageCount};
-        code = fillEntry(rcb, t->pageNumberEntry, SHORT, 2, page);
+        code = rioTiffFillEntry(rcb, t->pageNumberEntry, SHORT, 2, page);
     }
     if (code == 0) code = seekOut(rcb, t->fileEnd);
     return code;
@@ -326,7 +327,7 @@ int rioTiffWriteHeader(RCB* rcb) {
 
 // Codes one row of a strip or tile; `row` is its index in the block and
 // `blockRows` the block's row count (the last row ends the coded data).
-static int writeCodedRow(RCB* rcb, int row, int blockRows) {
+static int rioTiffWriteCodedRow(RCB* rcb, int row, int blockRows) {
     rioTiffState* t = rcb->tiffOut;
     if (row == 0) {
         rioEmptySline(rcb->refSline);
@@ -340,11 +341,11 @@ static int writeCodedRow(RCB* rcb, int row, int blockRows) {
     return code;
 }
 
-static int writeRawRow(RCB* rcb) {
+static int rioTiffWriteRawRow(RCB* rcb) {
     rioTiffState* t = rcb->tiffOut;
     memset(t->rowBits, 0, 4 * size_t{t->wordsPerRow});
     SlineToBitmapString(t->rowBits, rcb->sline, 1);
-    return writeBytes(rcb, t->rowBits, static_cast<int>(t->bytesPerRow));
+    return rioTiffWriteBytes(rcb, t->rowBits, static_cast<int>(t->bytesPerRow));
 }
 
 static int growStrips(RCB* rcb, rioTiffState* t) {
@@ -386,7 +387,7 @@ static int flushBand(RCB* rcb) {
         for (int r = 0; r < t->tileLength && code == 0; ++r) {
             BitmapStringToSline(t->band + static_cast<size_t>(r) * t->wordsPerRow, rcb->sline, x0, x1);
             for (int32_t* p = rcb->sline; *p != -1; ++p) *p -= static_cast<int32_t>(x0);
-            code = writeCodedRow(rcb, r, t->tileLength);
+            code = rioTiffWriteCodedRow(rcb, r, t->tileLength);
             rioNextSline(rcb);
         }
         t->tileByteCounts[j] = tellOut(rcb) - t->tileOffsets[j];
@@ -403,7 +404,7 @@ static int flushBand(RCB* rcb) {
     return code;
 }
 
-static int writeTiledRow(RCB* rcb) {
+static int rioTiffWriteTiledRow(RCB* rcb) {
     rioTiffState* t = rcb->tiffOut;
     if (t->tileRow >= t->tilesDown) return rioSetStatus(rcb, RIO_EROWS);
     SlineToBitmapString(t->band + static_cast<size_t>(t->stripRow) * t->wordsPerRow, rcb->sline, 1);
@@ -421,13 +422,13 @@ int rioTiffWriteLine(RCB* rcb) {
     if (rcb->status != 0) return rcb->status;
     // The coders trust their slines; keep every run inside the row.
     rioClipSline(rcb->sline, rcb->columns);
-    if (t->tileCount > 0) return writeTiledRow(rcb);
+    if (t->tileCount > 0) return rioTiffWriteTiledRow(rcb);
     if (t->stripRow == 0) t->stripOffsets[t->strip] = tellOut(rcb);
     int code;
     switch (t->compression) {
-    case 1: code = writeRawRow(rcb); break;
+    case 1: code = rioTiffWriteRawRow(rcb); break;
     case 3:
-    case 4: code = writeCodedRow(rcb, t->stripRow, t->rowsPerStrip); break;
+    case 4: code = rioTiffWriteCodedRow(rcb, t->stripRow, t->rowsPerStrip); break;
     default: return rioSetStatus(rcb, RIO_ENOTIMPL);
     }
     if (code != 0) return code;
@@ -453,16 +454,16 @@ static int stripTrailer(RCB* rcb, rioTiffState* t) {
     uint32_t strips = rps == 0 ? 1 : (static_cast<uint32_t>(rcb->linesWritten) + rps - 1) / rps;
     if (strips < 2) {
         t->rowsPerStrip = rcb->linesWritten;
-        code = fillEntry(rcb, t->stripByteCountsEntry, LONG, 1, reinterpret_cast<uint32_t*>(t->stripByteCounts));
+        code = rioTiffFillEntry(rcb, t->stripByteCountsEntry, LONG, 1, reinterpret_cast<uint32_t*>(t->stripByteCounts));
         if (code == 0)
-            code = fillEntry(rcb, t->stripOffsetsEntry, LONG, 1, reinterpret_cast<uint32_t*>(t->stripOffsets));
+            code = rioTiffFillEntry(rcb, t->stripOffsetsEntry, LONG, 1, reinterpret_cast<uint32_t*>(t->stripOffsets));
     } else {
-        code = fillEntry(rcb, t->stripByteCountsEntry, LONG, strips, reinterpret_cast<uint32_t*>(t->stripByteCounts));
+        code = rioTiffFillEntry(rcb, t->stripByteCountsEntry, LONG, strips, reinterpret_cast<uint32_t*>(t->stripByteCounts));
         if (code == 0)
-            code = fillEntry(rcb, t->stripOffsetsEntry, LONG, strips, reinterpret_cast<uint32_t*>(t->stripOffsets));
+            code = rioTiffFillEntry(rcb, t->stripOffsetsEntry, LONG, strips, reinterpret_cast<uint32_t*>(t->stripOffsets));
     }
     uint32_t rows = static_cast<uint32_t>(t->rowsPerStrip);
-    if (code == 0) code = fillEntry(rcb, t->rowsPerStripEntry, LONG, 1, &rows);
+    if (code == 0) code = rioTiffFillEntry(rcb, t->rowsPerStripEntry, LONG, 1, &rows);
     return code;
 }
 
@@ -475,9 +476,9 @@ static int tileTrailer(RCB* rcb, rioTiffState* t) {
     // arrays agree with ImageLength.
     uint32_t written = static_cast<uint32_t>(t->tileRow * t->tilesAcross);
     if (written == 0) return rioSetStatus(rcb, RIO_EROWS);
-    code = fillEntry(rcb, t->tileOffsetsEntry, LONG, written, reinterpret_cast<uint32_t*>(t->tileOffsets));
+    code = rioTiffFillEntry(rcb, t->tileOffsetsEntry, LONG, written, reinterpret_cast<uint32_t*>(t->tileOffsets));
     if (code == 0)
-        code = fillEntry(rcb, t->tileByteCountsEntry, LONG, written, reinterpret_cast<uint32_t*>(t->tileByteCounts));
+        code = rioTiffFillEntry(rcb, t->tileByteCountsEntry, LONG, written, reinterpret_cast<uint32_t*>(t->tileByteCounts));
     return code;
 }
 
@@ -491,7 +492,7 @@ int rioTiffWriteTrailer(RCB* rcb) {
     if (tellOut(rcb) > t->fileEnd) t->fileEnd = tellOut(rcb);
     int code = t->tileCount > 0 ? tileTrailer(rcb, t) : stripTrailer(rcb, t);
     uint32_t rows = static_cast<uint32_t>(rcb->linesWritten);
-    if (code == 0) code = fillEntry(rcb, t->imageLengthEntry, LONG, 1, &rows);
+    if (code == 0) code = rioTiffFillEntry(rcb, t->imageLengthEntry, LONG, 1, &rows);
     if (code == 0) code = rioTiffFinishFile(rcb);
     if (code == 0) {
         rioFlushStream(rcb->outStream);
