@@ -160,6 +160,13 @@ int rioTiffSetupTiles(RCB* rcb, rioTiffState* t) {
     return 0;
 }
 
+// A failure recorded before this step. The end of the input of a
+// conversion (-1) is no failure; for a writer alone -1 is one (a page to
+// replace beyond the last page of the existing file).
+bool failedBefore(const RCB* rcb) {
+    return rcb->status != 0 && !(rcb->status == RIO_EOP && rcb->reading);
+}
+
 }  // namespace
 
 int rioTiffWriteShort(RCB* rcb, uint32_t value) {
@@ -419,7 +426,7 @@ int rioTiffWriteLine(RCB* rcb) {
     rioTiffState* t = rcb->tiffOut;
     if (!t) return rioSetStatus(rcb, RIO_EINTERNAL);
     // Rows after a failed header would land in a file without a directory.
-    if (rcb->status != 0) return rcb->status;
+    if (failedBefore(rcb)) return rcb->status;
     // The coders trust their slines; keep every run inside the row.
     rioClipSline(rcb->sline, rcb->columns);
     if (t->tileCount > 0) return rioTiffWriteTiledRow(rcb);
@@ -487,7 +494,7 @@ int rioTiffWriteTrailer(RCB* rcb) {
     if (!t) return rioSetStatus(rcb, RIO_EINTERNAL);
     // A transfer that already failed is not completed into a file that
     // looks valid; the first failure is the result.
-    if (rcb->status != 0) return rcb->status;
+    if (failedBefore(rcb)) return rcb->status;
     if (!rcb->headerWritten || rcb->linesWritten == 0) return rioSetStatus(rcb, RIO_EROWS);
     if (tellOut(rcb) > t->fileEnd) t->fileEnd = tellOut(rcb);
     int code = t->tileCount > 0 ? tileTrailer(rcb, t) : stripTrailer(rcb, t);

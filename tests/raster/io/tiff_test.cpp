@@ -460,3 +460,39 @@ TEST_F(Tiff, ReplacementKeepsABigEndianFileBigEndian) {
     ASSERT_TRUE(libtiffRead(out, 1, got));
     EXPECT_TRUE(got == newPage);
 }
+
+TEST_F(Tiff, ConversionSharesOneControlBlock) {
+    Picture p = randomPicture(300, 120, 12);
+    TiffVariant v;
+    v.compression = 3;
+    v.group3Options = 1;
+    v.rowsPerStrip = 50;
+    std::string in = dir.path("convert_in.tif"), out = dir.path("convert_out.tif");
+    ASSERT_TRUE(libtiffWrite(in, {p}, v));
+    for (int format : {22, 15, 27}) {
+        {
+            ToolboxScope scope;
+            FILE* fi = fopen(in.c_str(), "rb");
+            FILE* fo = fopen(out.c_str(), "w+b");
+            rioStream* si = rioOpenStream(fi, "rb");
+            rioStream* so = rioOpenStream(fo, "wb");
+            int status = 0;
+            RCB* rcb = rioOpenRasterConvert(si, 0, so, format, &status);
+            ASSERT_NE(rcb, nullptr) << status;
+            EXPECT_EQ(rioGetFormat(rcb), 10);
+            while (rioReadRasterSline(rcb)) {
+                rioWriteRasterSline(rcb);
+                rioNextSline(rcb);
+            }
+            EXPECT_EQ(rioGetStatus(rcb), RIO_EOP);  // the normal end of the input
+            EXPECT_EQ(rioCloseRaster(rcb), 0);
+            EXPECT_EQ(rioCloseStream(so), 1);
+            rioCloseStream(si);
+            fclose(fi);
+            fclose(fo);
+        }
+        Picture theirs;
+        ASSERT_TRUE(libtiffRead(out, 1, theirs)) << format;
+        EXPECT_TRUE(theirs == p) << format;
+    }
+}
