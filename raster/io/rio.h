@@ -52,7 +52,13 @@ struct rioCodecState;
 struct rioTiffState;
 struct RCB;
 
+// Page choice of the TIFF reader: called with 0 it returns the page to read
+// (1 = first) or 0 to have the pages counted; called with the count n it
+// returns a page from 1 to n.
 using rioReadCallback = int (*)(int pageCount);
+// Page replacement of the TIFF writer: called with 0, it points *path at
+// the existing file's name (its own text) and returns the page to replace,
+// or returns 0 for a new single-page file.
 using rioWriteCallback = int (*)(int zero, char** path);
 using rioDriverEntry = int (*)(RCB* rcb);
 
