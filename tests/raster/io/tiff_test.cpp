@@ -496,3 +496,36 @@ TEST_F(Tiff, ConversionSharesOneControlBlock) {
         EXPECT_TRUE(theirs == p) << format;
     }
 }
+
+TEST_F(Tiff, PackBitsRowsAndRunsCutAtTheRowEnd) {
+    // FE AA: AA three times; 01 0F F0: two literal bytes. Then a repeat run
+    // of 9 bytes on a row of 5 is cut at the row's end.
+    TiffBuilder b = TiffBuilder::basic();
+    b.longValue(256, {40}).shortValue(259, {32773}).longValue(279, {7});
+    b.strip = {0xFE, 0xAA, 0x01, 0x0F, 0xF0, 0xF8, 0xFF};
+    Picture p;
+    ASSERT_EQ(readBytes(b.bytes(), p), RIO_EOP);
+    const uint8_t row0[5] = {0xAA, 0xAA, 0xAA, 0x0F, 0xF0};
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(p.at(x, 0), (row0[x / 8] >> (7 - x % 8)) & 1) << x;
+        EXPECT_EQ(p.at(x, 1), 1) << x;
+    }
+}
+
+TEST_F(Tiff, FewerRowsThanTheHeaderSaysIsReported) {
+    // A Group 4 picture that ends (EOFB) two rows before its ImageLength.
+    Picture p = randomPicture(50, 10, 8);
+    std::string file = dir.path("short.tif");
+    ASSERT_EQ(rioWrite(file, p, 10), 0);
+    std::vector<uint8_t> bytes = readFile(file);
+    uint16_t n = static_cast<uint16_t>(bytes[8] | bytes[9] << 8);
+    for (uint16_t i = 0; i < n; ++i) {
+        size_t e = 10 + 12u * i;
+        if ((bytes[e] | bytes[e + 1] << 8) == 257) bytes[e + 8] = 12;  // ImageLength 12
+        if ((bytes[e] | bytes[e + 1] << 8) == 278) bytes[e + 8] = 12;  // RowsPerStrip 12
+    }
+    Picture got;
+    EXPECT_EQ(readBytes(bytes, got), RIO_EROWS);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 50; ++x) ASSERT_EQ(got.at(x, y), p.at(x, y));
+}
