@@ -1,8 +1,6 @@
 #include "rio_test_support.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -11,9 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/process.h"
 #include "raster/picture/toolbox_memory.h"
-
-extern char** environ;
 
 namespace riotest {
 
@@ -281,31 +278,29 @@ bool libtiffRead(const std::string& file, int page, Picture& out) {
 }
 
 std::string tiffinfoErrors(const std::string& file) {
+    // tiffinfo inherits our standard streams: point them at a file for its
+    // errors and at /dev/null for its listing while it runs.
     char errPath[] = "/tmp/rio_tiffinfo_XXXXXX";
-    int fd = mkstemp(errPath);
-    if (fd < 0) return "mkstemp failed";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string name = file;
-    char* argv[] = {const_cast<char*>("tiffinfo"), const_cast<char*>("-D"), name.data(), nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "tiffinfo", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    std::string result;
-    if (rc != 0) {
-        result = "tiffinfo did not start";
-    } else {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::ifstream err(errPath);
-        result.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " [exit status]";
-    }
-    close(fd);
+    int errFd = mkstemp(errPath);
+    int nullFd = open("/dev/null", O_WRONLY);
+    if (errFd < 0 || nullFd < 0) return "cannot redirect tiffinfo";
+    fflush(stdout);
+    fflush(stderr);
+    int savedOut = dup(1), savedErr = dup(2);
+    dup2(nullFd, 1);
+    dup2(errFd, 2);
+    ProcessResult result = runProcess({"tiffinfo", "-D", file});
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    close(nullFd);
+    close(errFd);
+    std::ifstream err(errPath);
+    std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     unlink(errPath);
-    return result;
+    if (!result.exitedWith(0)) text += " [" + describe(result) + "]";
+    return text;
 }
 
 void saveFuzzSeed(const std::string& file, const std::string& name) {

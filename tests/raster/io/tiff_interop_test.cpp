@@ -116,4 +116,12 @@ TEST(TiffInterop, EveryFileWeWriteDecodesInLibtiff) {
             if (size[0] == 61) saveFuzzSeed(file, "ours" + std::to_string(format) + ".tif");
         }
     unsetenv("QOV_STRIPS");
+    // The check itself sees a damaged file.
+    Picture p = randomPicture(200, 100, 1);
+    std::string good = dir.path("good.tif"), bad = dir.path("bad.tif");
+    ASSERT_EQ(rioWrite(good, p, 10), 0);
+    std::vector<uint8_t> bytes = readFile(good);
+    for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = 0x55;
+    writeFile(bad, bytes);
+    EXPECT_NE(tiffinfoErrors(bad), "");
 }
