@@ -11,7 +11,8 @@
 // Format 10 writes one Group 4 strip; 15 and 17 Group 4 strips, 22
 // uncompressed strips, 23 one-dimensional Group 3 strips, all of
 // QOV_STRIPS rows (strtol base 0; 0 or negative: one strip; unset: 200);
-// 27 writes Group 4 tiles of 512 x 512 (fewer rows for a short picture).
+// 27 writes Group 4 tiles of 512 x 512 (a short picture: its row count
+// rounded up to a multiple of 16, as TIFF wants, the rows below it white).
 // The IFD stands before the image data; entries that depend on the data are
 // reserved and filled at the trailer, and values longer than 4 bytes go to
 // the end of the file at that moment. Every strip and tile is coded on its

@@ -529,3 +529,31 @@ TEST_F(Tiff, FewerRowsThanTheHeaderSaysIsReported) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 50; ++x) ASSERT_EQ(got.at(x, y), p.at(x, y));
 }
+
+TEST_F(Tiff, ResolutionsAsWritten) {
+    struct {
+        double dpi;
+        uint32_t num, den;
+    } const cases[] = {{0, 200, 1}, {72, 72, 1}, {300.5, 2147483584u, 7146368u}};
+    for (const auto& c : cases) {
+        Picture p = randomPicture(16, 4, 1);
+        p.xDpi = p.yDpi = c.dpi;
+        std::string file = dir.path("dpi.tif");
+        ASSERT_EQ(rioWrite(file, p, 10), 0);
+        std::vector<uint8_t> bytes = readFile(file);
+        uint16_t n = static_cast<uint16_t>(bytes[8] | bytes[9] << 8);
+        bool found = false;
+        for (uint16_t i = 0; i < n; ++i) {
+            size_t e = 10 + 12u * i;
+            if ((bytes[e] | bytes[e + 1] << 8) != 282) continue;
+            auto u32 = [&](size_t at) {
+                return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+            };
+            uint32_t at = u32(e + 8);
+            EXPECT_EQ(u32(at), c.num) << c.dpi;
+            EXPECT_EQ(u32(at + 4), c.den) << c.dpi;
+            found = true;
+        }
+        EXPECT_TRUE(found);
+    }
+}
