@@ -51,7 +51,6 @@ Color Channelwise(Color c, auto&& f)
 std::array<Color, kPenColorEntries> PenColorTable = DefaultPenColors();
 DrawColorOptions DrawColors;
 PenStateRecord PenState;
-GhostDrawStateRecord GhostDrawState;
 const std::array<double, 181> HalfDegreeSineTable = MakeHalfDegreeSines();
 
 Color IndexedPenColor(int entry)
@@ -203,7 +202,7 @@ bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)
             SelectPenColor(*ctx.dc, c);
     }
     if (GhostDrawState.active)
-        ctx.dc->setRop2(GhostDrawState.rop2);
+        ctx.dc->setRop2(static_cast<Rop2>(GhostDrawState.rop2));
     else if (penWidth >= 0)
         SelectPenWidth(*ctx.dc, penWidth);
     return true;

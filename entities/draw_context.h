@@ -9,8 +9,7 @@
 //   DrawColorOptions       fading of other layers, print colour mode
 //   PenState               the pen cache; SelectPenColor, SelectPenWidth,
 //                          SelectLineTypePen
-//   GhostDrawState         the drag preview of the move, copy and resize
-//                          operations; GhostTransform
+//   GhostTransform         the drag preview's point mapping (ghost_draw.h)
 //   HalfDegreeSineTable    sin(i/2°), i = 0 … 180
 //   ChooseArcStepDegrees, TessellateCircleDevice, TessellateArcDevice,
 //   TessellateEllipticArcDevice   curves in whole half-degree steps
@@ -31,6 +30,7 @@
 #include <span>
 #include <vector>
 
+#include "entities/ghost_draw.h"
 #include "geometry/dvt2d.h"
 #include "platform/dc.h"
 
@@ -168,16 +168,6 @@ void SelectLineTypePen(DeviceContext& dc, int32_t lineType, int32_t width);
 int32_t PenWidthOfClass(int32_t widthClass, double scale);
 
 // ---------------------------------------------------------------- ghost
-
-struct GhostDrawStateRecord {
-    int32_t active = 0;
-    tagDVT2D base;    // B
-    tagDVT2D target;  // O
-    double scale = 1.0;
-    double angle = 0.0;  // radians
-    Rop2 rop2 = Rop2::NotXorPen;
-};
-extern GhostDrawStateRecord GhostDrawState;
 
 // O + rotate(s·(P − B), a), still in millimetres; scales below 1e-12 are
 // ignored.

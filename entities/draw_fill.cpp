@@ -538,7 +538,7 @@ int CKRVFillSub::Draw(CKDrawContext& ctx) const
         std::vector<DcPoint> pts(vertices.size());
         for (size_t i = 0; i < vertices.size(); ++i)
             pts[i] = ctx.ToDevice(GhostTransform(vertices[i]));
-        ctx.dc->setRop2(GhostDrawState.rop2);
+        ctx.dc->setRop2(static_cast<Rop2>(GhostDrawState.rop2));
         ctx.dc->polyline(pts);
         return 1;
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "entities/draw_context.h"
 #include "entities/font_table.h"
@@ -86,16 +85,6 @@ int SplitTextRuns(std::u16string_view text, std::vector<std::u16string>& runs)
     if (!current.empty())
         endRun();
     return runs.empty() ? 0 : breaks + 1;
-}
-
-int32_t EscapementOf(tagDVT2D dir)
-{
-    double a = std::atan2(-dir.y, dir.x);
-    if (!std::isfinite(a))
-        a = 0;
-    if (a < 0)
-        a += 2 * std::numbers::pi;
-    return static_cast<int32_t>(a * 1800.0 / std::numbers::pi);
 }
 
 int DrawTextFitted(DeviceContext& dc, std::u16string_view text, DcPoint anchor, tagDVT2D dir, const LogFont& font,
@@ -202,29 +191,11 @@ int IsPointInTriangle(tagDVT2D a, tagDVT2D b, tagDVT2D c, tagDVT2D p)
 
 namespace {
 
-// The font of a text for a height in device units: the font-table entry,
-// or the platform's default face when the index names none.
+// The font of a text for a height in device units.
 LogFont TextFont(int32_t fontIndex, int32_t height, tagDVT2D dir)
 {
     LogFont font;
-    if (fontIndex >= 0 && fontIndex < GlobalFontTable.Count()) {
-        const FontTableEntry& e = GlobalFontTable.entries[static_cast<size_t>(fontIndex)];
-        font.weight = e.weight;
-        font.italic = e.italic;
-        font.underline = e.underline;
-        font.strikeOut = e.strikeOut;
-        font.charSet = e.charSet;
-        font.outPrecision = e.outPrecision;
-        font.clipPrecision = e.clipPrecision;
-        font.quality = e.quality;
-        font.pitchAndFamily = e.pitchAndFamily;
-        size_t n = 0;
-        while (n < 32 && e.faceName[n])
-            ++n;
-        font.setFaceName({e.faceName, n});
-    }
-    font.height = -std::max(height, 1);
-    font.escapement = EscapementOf(dir);
+    MakeLogFont(fontIndex, height, dir.x, dir.y, font);
     return font;
 }
 

@@ -50,7 +50,3 @@ int MeasureTextRuns(DeviceContext& dc, std::u16string_view text, const LogFont& 
 
 // 1 when P lies inside or on the triangle ABC.
 int IsPointInTriangle(tagDVT2D a, tagDVT2D b, tagDVT2D c, tagDVT2D p);
-
-// The escapement (tenths of a degree, counter-clockwise on the device) of
-// a direction on the y-down sheet.
-int32_t EscapementOf(tagDVT2D dir);

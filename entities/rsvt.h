@@ -21,6 +21,7 @@
 
 class ByteStream;
 struct CKDrawContext;
+class CKRsVtGrp;
 
 // Version stamps of the document file that change entity records.
 namespace stamp {
@@ -120,10 +121,12 @@ public:
     virtual int IsConstructionLine() const { return 0; }
     int TestAuxFlag() const { return auxFlags & 1; }
     // Exact extent, cached by the kinds that keep one; box may be null.
-    virtual void GetExtent(DBox* box);
-    int GetDrawExtent(DBox& box)
+    // The group is the one the entity belongs to (dimensions rebuild their
+    // parts with it); it may be null.
+    virtual void GetExtent(DBox* box, CKRsVtGrp* group);
+    int GetDrawExtent(DBox& box, CKRsVtGrp* group)
     {
-        GetExtent(&box);
+        GetExtent(&box, group);
         return 1;
     }
     virtual const tagDVT2D* GetControlPoints(int32_t& count) const;

@@ -4,6 +4,7 @@
 
 #include "draw_fixture.h"
 #include "entities/draw_text.h"
+#include "entities/font_table.h"
 #include "entities/text.h"
 
 namespace {
@@ -31,6 +32,16 @@ LogFont Font(int32_t height)
 
 class TextDrawTest : public DrawTest {
 protected:
+    // Texts name entry 0 of the font table.
+    TextDrawTest() : savedFonts_(GlobalFontTable)
+    {
+        FontTableEntry e;
+        e.weight = 400;
+        e.faceName[0] = u'A';
+        GlobalFontTable.entries = {e};
+    }
+    ~TextDrawTest() override { GlobalFontTable = savedFonts_; }
+
     std::vector<Placed> Texts() const
     {
         std::vector<Placed> out;
@@ -38,6 +49,9 @@ protected:
             out.push_back({r.points[0], r.font.height, r.text});
         return out;
     }
+
+private:
+    FontTable savedFonts_;
 };
 
 TEST_F(TextDrawTest, RunsSplitAtControlsAndLineFeeds)
@@ -132,6 +146,7 @@ TEST_F(TextDrawTest, TextEntitiesDrawInTheirPenColour)
     auto recs = Records(DcRecord::Kind::Text);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].font.height, -1);
+    EXPECT_EQ(recs[0].font.face(), u"A");
     EXPECT_EQ(recs[0].textColor, rgb(200, 0, 0));
     EXPECT_EQ(recs[0].points[0], (DcPoint{10, 50}));
     EXPECT_EQ(dc.textColor(), DefaultPenColor());
