@@ -32,7 +32,9 @@ void ApplyControl(char16_t c, char16_t& f)
 
 bool IsSmall(char16_t flags) { return (flags & (Superscript | Subscript | RaisedSmall)) != 0; }
 
-int32_t Round5(double v) { return TruncToInt(v + 0.5); }
+// Half up. Truncating v + 0.5 toward zero would move every run of a text
+// left of or above the device origin by a unit more at each step.
+int32_t Round5(double v) { return TruncToInt(std::floor(v + 0.5)); }
 
 // The half-height font of small runs, made once per call.
 LogFont HalfFont(const LogFont& font)
