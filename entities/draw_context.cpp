@@ -98,6 +98,21 @@ void CKDrawContext::DrawingToLogical(int count, const tagDVT2D* points, DcPoint*
         out[i] = ToDevice(points[i]);
 }
 
+DcRect CKDrawContext::CircleSquare(tagDVT2D centre, double r) const
+{
+    return {TruncToInt((centre.x - r) * scaleX + 0.5) + page.left, TruncToInt((centre.y - r) * scaleY + 0.5) + page.top,
+            TruncToInt((centre.x + r) * scaleX + 0.5) + page.left, TruncToInt((centre.y + r) * scaleY + 0.5) + page.top};
+}
+
+void CKDrawContext::DrawLine(tagDVT2D a, tagDVT2D b) const
+{
+    if (!dc)
+        return;
+    const tagDVT2D p = ToDeviceDouble(a), q = ToDeviceDouble(b);
+    dc->moveTo(RoundHalfAway(p.x), RoundHalfAway(p.y));
+    dc->lineTo(RoundHalfAway(q.x), RoundHalfAway(q.y));
+}
+
 // ---------------------------------------------------------------- colour
 
 uint32_t CKRsVt::GetDrawColor(const CKDrawContext& ctx) const

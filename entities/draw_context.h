@@ -108,6 +108,12 @@ struct CKDrawContext {
     // Device doubles, unrounded.
     tagDVT2D ToDeviceDouble(tagDVT2D p) const { return {scaleX * p.x + page.left, scaleY * p.y + page.top}; }
 
+    // The device square (left, top, right, bottom) of a circle: each bound
+    // T(scale·(c ∓ r) + 0.5) + origin.
+    DcRect CircleSquare(tagDVT2D centre, double r) const;
+    // The segment with the current pen, ends rounded half away from zero.
+    void DrawLine(tagDVT2D a, tagDVT2D b) const;
+
     void DrawCircleCtx(tagDVT2D centre, double radius) const;
     // Laid out as the arc entity's data; flag 0 runs from the start through
     // increasing angles to the end.

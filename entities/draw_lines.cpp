@@ -23,16 +23,6 @@ int CKRsVt::Draw(CKDrawContext&) { return 1; }
 
 namespace {
 
-// The device square of the circle of radius r about `centre` (already
-// ghost-transformed when in ghost mode).
-DcRect CircleSquare(const CKDrawContext& ctx, tagDVT2D centre, double r)
-{
-    return {TruncToInt((centre.x - r) * ctx.scaleX + 0.5) + ctx.page.left,
-            TruncToInt((centre.y - r) * ctx.scaleY + 0.5) + ctx.page.top,
-            TruncToInt((centre.x + r) * ctx.scaleX + 0.5) + ctx.page.left,
-            TruncToInt((centre.y + r) * ctx.scaleY + 0.5) + ctx.page.top};
-}
-
 tagDVT2D GhostOrSelf(tagDVT2D p) { return GhostDrawState.active ? GhostTransform(p) : p; }
 
 double GhostScale() { return GhostDrawState.scale >= 1e-12 ? GhostDrawState.scale : 1.0; }
@@ -73,7 +63,7 @@ int CKRVArc::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
         return 1;
-    const DcRect square = CircleSquare(ctx, GhostOrSelf(centre), radius);
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(centre), radius);
     DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
     if (direction != 0)
         std::swap(p1, p2);
@@ -87,7 +77,7 @@ int CKRVCircle::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
         return 1;
-    const DcRect square = CircleSquare(ctx, GhostOrSelf(centre), radius);
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(centre), radius);
     const DcPoint p = GhostDrawState.active ? MapEntityPoint(ctx, {centre.x + radius, centre.y})
                                             : DcPoint{square.right, (square.top + square.bottom) / 2};
     DrawCurveWithLineType(ctx, lineType, square, p, p);
