@@ -15,6 +15,7 @@
 #include "entities/line_types.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "entities/text.h"
 
 namespace {
 
@@ -299,4 +300,47 @@ TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
     ASSERT_EQ(printer.records().size(), 2u);  // the off-page line falls to the clip box
     for (const auto& r : printer.records())
         EXPECT_EQ(r.pen.style, PenStyle::Solid);
+}
+
+TEST_F(DrawTest, DrawAllRendersInArrayOrderWithTheCallersColours)
+{
+    CKRsVtGrp g;
+    auto* a = new CKRVLine(Line({0, 1}, {10, 1}, 0));
+    auto* cl = new CKRVCline;
+    cl->second = {5, 5};
+    auto* t = new CKRVText;
+    t->insert = {20, 20};
+    t->height = 5;
+    t->text = u"T";
+    auto* b = new CKRVLine(Line({0, 2}, {10, 2}, 0));
+    a->pen = 3;
+    PenColorTable[3] = rgb(200, 0, 0);
+    for (CKRsVt* e : {static_cast<CKRsVt*>(t), static_cast<CKRsVt*>(a), static_cast<CKRsVt*>(cl),
+                      static_cast<CKRsVt*>(b)})
+        g.AppendEntity(e, 1);
+    b->status = kStatusSelected;
+    auto kinds = [&] {
+        std::vector<DcRecord::Kind> k;
+        for (const auto& r : dc.records())
+            k.push_back(r.kind);
+        return k;
+    };
+    using K = DcRecord::Kind;
+    // No layer filter: texts wait for the text pass; construction lines never come.
+    g.DrawAll(ctx, 0, 0, 0);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::Line, K::Line}));
+    // Every line in the caller's colour 0 with the width-1 solid pen.
+    for (const auto& r : dc.records())
+        EXPECT_EQ(r.pen.color, rgb(0, 0, 0));
+    EXPECT_EQ(ctx.externalPen, 0);
+    EXPECT_EQ(dc.pen(), Pen::black());
+    dc.clear();
+    g.DrawAll(ctx, 0, 0, 1);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::Text, K::Line, K::Line}));
+    dc.clear();
+    g.DrawAll(ctx, 0, 1, 0);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::Text}));
+    dc.clear();
+    g.DrawAll(ctx, 1, 0, 0);
+    EXPECT_EQ(Lines(), (Segs{{0, 2, 10, 2}}));
 }
