@@ -9,6 +9,7 @@
 #include "entities/arc.h"
 #include "entities/arrow.h"
 #include "entities/circle.h"
+#include "entities/earc.h"
 #include "entities/cline.h"
 #include "entities/group.h"
 #include "entities/line.h"
@@ -343,4 +344,84 @@ TEST_F(DrawTest, DrawAllRendersInArrayOrderWithTheCallersColours)
     dc.clear();
     g.DrawAll(ctx, 1, 0, 0);
     EXPECT_EQ(Lines(), (Segs{{0, 2, 10, 2}}));
+}
+
+TEST_F(DrawTest, AnIdentityGhostDrawsWhatTheEntityDraws)
+{
+    CKRVArc arc;
+    arc.centre = {300, 300};
+    arc.radius = 80;
+    arc.start = {380, 300};
+    arc.end = {300, 220};
+    arc.direction = 1;
+    CKRVCircle circle;
+    circle.centre = {500, 500};
+    circle.radius = 30;
+    circle.lineType = 3;
+    CKRVEarc earc;
+    earc.centre = {600, 300};
+    earc.a = 90;
+    earc.b = 40;
+    earc.rot = 0.4;
+    earc.start = earc.PointAt(0.3);
+    earc.end = earc.PointAt(2.5);
+    CKRVPolyLine poly;
+    poly.lineType = 4;
+    poly.open = 0;
+    poly.vertices = {{10, 10}, {200, 40}, {120, 180}};
+    for (CKRsVt* e : std::initializer_list<CKRsVt*>{&arc, &circle, &earc, &poly}) {
+        dc.clear();
+        GhostDrawState = {};
+        e->Draw(ctx);
+        const Segs normal = Lines();
+        dc.clear();
+        GhostDrawState.active = 1;
+        e->Draw(ctx);
+        EXPECT_FALSE(normal.empty()) << e->GetType();
+        EXPECT_EQ(Lines(), normal) << e->GetType();
+        for (const auto& r : dc.records())
+            EXPECT_EQ(r.rop2, Rop2::NotXorPen);
+        dc.setRop2(Rop2::CopyPen);
+    }
+}
+
+TEST_F(DrawTest, EllipticArcFlagsDrawComplementaryArcs)
+{
+    CKRVEarc e;
+    e.centre = {500, 500};
+    e.a = 100;
+    e.b = 50;
+    e.start = e.PointAt(0);         // (600, 500)
+    e.end = e.PointAt(std::numbers::pi / 2);  // (500, 550), below on the screen
+    auto below = [&] {
+        int n = 0;
+        for (const auto& l : Lines())
+            n += l[1] > 505;
+        return n;
+    };
+    // Flag 0 runs counter-clockwise on the screen from start to end: over
+    // the top and the left, three quarters.
+    e.Draw(ctx);
+    const size_t longWay = Lines().size();
+    EXPECT_GT(below(), 0);
+    int32_t minY = 1000;
+    for (const auto& l : Lines())
+        minY = std::min(minY, l[1]);
+    EXPECT_NEAR(minY, 450, 1);
+    dc.clear();
+    e.direction = 1;
+    e.Draw(ctx);
+    const size_t shortWay = Lines().size();
+    for (const auto& l : Lines())
+        EXPECT_GE(l[1], 499);
+    EXPECT_NEAR(double(longWay) / double(shortWay), 3.0, 0.6);
+
+    // The context primitive: flag 0 from the start through increasing
+    // angles, the rotation negated.
+    dc.clear();
+    ctx.DrawEllipticArcCtx({{500, 500}, {600, 500}, {500, 550}, 100, 50, 0.0, 0});
+    const auto polys = Records(DcRecord::Kind::Polyline);
+    ASSERT_EQ(polys.size(), 1u);
+    for (const auto& p : polys[0].points)
+        EXPECT_GE(p.y, 500);
 }
