@@ -79,7 +79,7 @@ int CKRVCircle::Draw(CKDrawContext& ctx)
         return 1;
     const DcRect square = ctx.CircleSquare(GhostOrSelf(centre), radius);
     const DcPoint p = GhostDrawState.active ? MapEntityPoint(ctx, {centre.x + radius, centre.y})
-                                            : DcPoint{square.right, (square.top + square.bottom) / 2};
+                                            : DcPoint{square.right, static_cast<int32_t>((int64_t{square.top} + square.bottom) / 2)};
     DrawCurveWithLineType(ctx, lineType, square, p, p);
     EndEntityDraw(*this, ctx);
     return 1;

@@ -12,6 +12,8 @@ namespace {
 
 using namespace TextRunFlag;
 
+constexpr int32_t kMaxTextHeight = 1 << 20;
+
 bool IsControl(char16_t c) { return c >= 0xE082 && c <= 0xE090 && c != 0xE08D; }
 
 void ApplyControl(char16_t c, char16_t& f)
@@ -106,7 +108,8 @@ int DrawTextFitted(DeviceContext& dc, std::u16string_view text, DcPoint anchor, 
         u = {1, 0};
     const double f = u.x, e = u.y;
     const tagDVT2D up{e, -f}, down{-e, f};
-    const DcPoint s0{Round5(anchor.x + (lines - 1) * height * up.x), Round5(anchor.y + (lines - 1) * height * up.y)};
+    const double pitch = height;  // the line pitch is the text height, not the font's spacing
+    const DcPoint s0{Round5(anchor.x + (lines - 1) * pitch * up.x), Round5(anchor.y + (lines - 1) * pitch * up.y)};
 
     int line = 0;
     DcPoint position = s0, runStart = s0;
@@ -114,7 +117,7 @@ int DrawTextFitted(DeviceContext& dc, std::u16string_view text, DcPoint anchor, 
         const char16_t flags = run[0];
         if (flags & NewLine) {
             ++line;
-            position = {Round5(s0.x + line * height * down.x), Round5(s0.y + line * height * down.y)};
+            position = {Round5(s0.x + line * pitch * down.x), Round5(s0.y + line * pitch * down.y)};
         }
         const DcPoint p = (flags & Stacked) ? runStart : position;
         runStart = p;
@@ -223,6 +226,13 @@ int CKRVText::Draw(CKDrawContext& ctx)
         return 1;
     }
     const int32_t h = TruncToInt(ctx.scaleX * height + 0.5);
+    // A text a million device units tall cannot be seen whole on any
+    // device; such heights come only from damaged files, and their glyph
+    // metrics would leave the integer range.
+    if (h > kMaxTextHeight) {
+        EndEntityDraw(*this, ctx);
+        return 1;
+    }
     DrawTextFitted(dc, text, ctx.ToDevice(insert), dir, TextFont(fontIndex, h, dir), h);
     EndEntityDraw(*this, ctx);
     return 1;

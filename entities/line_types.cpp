@@ -14,6 +14,8 @@ constexpr double kDeg = kPi / 180.0;
 // Walks longer than this many elements skip whole periods where nothing
 // shows, so that hostile coordinates cannot make a walk run for minutes.
 constexpr double kLongWalk = 4096.0;
+// Longer pieces of a curve are not walked at all (see DrawDashedPolyline).
+constexpr double kMaxWalkLength = 1e9;
 
 // The pattern of one line type at the context's scale.
 class DashWalk {
@@ -78,6 +80,38 @@ DcRect ClipBoxOf(const CKDrawContext& ctx)
 
 }  // namespace
 
+namespace {
+
+// Where a long walk needs to emit: the part of the piece inside the clip
+// box (widened a little), [v0, v1] in distances from its start; an empty
+// range for a piece that misses the box.
+struct WalkWindow {
+    double v0 = 0.0;
+    double v1 = 0.0;
+    bool skips = false;  // the piece is long enough to skip through
+
+    WalkWindow(tagDVT2D s, tagDVT2D u, double length, double period, const DcRect& box)
+    {
+        v1 = length;
+        skips = length > kLongWalk * period / 8;
+        if (skips && !VisibleRange(s, u, length, box, v0, v1))
+            v0 = v1 = length;
+    }
+    // Whole periods to skip from t so that the walk resumes a period before
+    // the visible part, or a period before the end once past it; 0 when
+    // nothing is to be skipped. Whole periods keep the pattern's phase.
+    double Skip(double t, double length, double period) const
+    {
+        if (!skips)
+            return 0.0;
+        double target = t < v0 - 2 * period ? v0 : t > v1 + period && length - t > 3 * period ? length : t;
+        const double n = std::floor((target - t) / period) - 1.0;
+        return n > 0 ? n * period : 0.0;
+    }
+};
+
+}  // namespace
+
 void DrawDashedSegment(const CKDrawContext& ctx, int32_t lineType, DcPoint p1, DcPoint p2)
 {
     if (!ctx.dc)
@@ -88,39 +122,26 @@ void DrawDashedSegment(const CKDrawContext& ctx, int32_t lineType, DcPoint p1, D
     const double length = (std::fabs(dx) < 1e-200 && std::fabs(dy) < 1e-200) ? 0.0 : std::hypot(dx, dy);
     const tagDVT2D u = length > 0.0 ? tagDVT2D{dx / length, dy / length} : tagDVT2D{1.0, 0.0};
     DashWalk walk(ctx, lineType);
+    const WalkWindow window(a, u, length, walk.Period(), ClipBoxOf(ctx));
 
+    // The distance walked is accumulated rather than the position, so that
+    // steps stay exact far from the origin.
     dc.moveTo(p1.x, p1.y);
-    tagDVT2D q = a;
-    double stopAfter = length;
-    if (length > kLongWalk * 0.5) {
-        // Start a whole number of periods before the visible part and stop
-        // one period after it: the pattern's phase is unchanged.
-        double t0, t1;
-        if (!VisibleRange(a, u, length, ClipBoxOf(ctx), t0, t1)) {
-            dc.moveTo(p2.x, p2.y);
-            return;
-        }
-        const double periods = std::floor(t0 / walk.Period()) - 1.0;
-        if (periods > 0)
-            q = a + (periods * walk.Period()) * u;
-        stopAfter = t1 + walk.Period();
-    }
-    double r;
+    double t = 0.0;
     do {
-        q = q + walk.Length() * u;
-        r = PointDistance(q, a);
-        if (r >= length)
-            q = b;
+        if (const double skip = window.Skip(t, length, walk.Period()); skip > 0) {
+            t += skip;
+            const tagDVT2D q = a + t * u;
+            dc.moveTo(T5(q.x), T5(q.y));
+        }
+        t += walk.Length();
+        const tagDVT2D q = t >= length ? b : a + t * u;
         if (walk.IsDash())
             dc.lineTo(T5(q.x), T5(q.y));
         else
             dc.moveTo(T5(q.x), T5(q.y));
         walk.Advance();
-        if (r < length && r > stopAfter) {
-            dc.moveTo(p2.x, p2.y);
-            break;
-        }
-    } while (r < length);
+    } while (t < length);
 }
 
 void DrawDashedPolyline(const CKDrawContext& ctx, int32_t lineType, const tagDVT2D* points, int count)
@@ -136,14 +157,31 @@ void DrawDashedPolyline(const CKDrawContext& ctx, int32_t lineType, const tagDVT
         tagDVT2D s = points[k], e = points[k + 1];
         const bool inside = ClipSegmentToRect(box.left, box.top, box.right, box.bottom, s, e) != 0;
         const double length = PointDistance(s, e);
-        const tagDVT2D u = UnitVectorBetween(s, e);
-        tagDVT2D q = s;
-        double r;
-        do {
-            q = q + (carry != 0.0 ? carry : walk.Length()) * u;
-            r = PointDistance(q, s);
+        if (!(length <= kMaxWalkLength)) {
+            // Clipping keeps visible pieces within the clip box; a piece
+            // this long lies beyond any device (or its points are not
+            // numbers), and steps of a unit would vanish against it.
+            dc.moveTo(T5(e.x), T5(e.y));
             carry = 0.0;
+            continue;
+        }
+        const tagDVT2D u = UnitVectorBetween(s, e);
+        const WalkWindow window(s, u, length, walk.Period(), box);
+        double t = 0.0, r;
+        do {
+            if (carry == 0.0) {
+                if (const double skip = window.Skip(t, length, walk.Period()); skip > 0) {
+                    t += skip;
+                    const tagDVT2D q = s + t * u;
+                    dc.moveTo(T5(q.x), T5(q.y));
+                }
+            }
+            t += carry != 0.0 ? carry : walk.Length();
+            r = t;
+            carry = 0.0;
+            tagDVT2D q = s + t * u;
             if (r >= length) {
+                // An element cut by the vertex runs on into the next piece.
                 carry = r - length;
                 q = e;
             }
@@ -151,14 +189,8 @@ void DrawDashedPolyline(const CKDrawContext& ctx, int32_t lineType, const tagDVT
                 dc.lineTo(T5(q.x), T5(q.y));
             else
                 dc.moveTo(T5(q.x), T5(q.y));
-            if (carry == 0.0) {
+            if (carry == 0.0)
                 walk.Advance();
-                // Outside the clip box nothing shows: skip whole periods.
-                if (!inside && length - r > kLongWalk * walk.Period() / 8) {
-                    const double periods = std::floor((length - r) / walk.Period()) - 1.0;
-                    q = q + (periods * walk.Period()) * u;
-                }
-            }
         } while (r < length);
     }
 }
@@ -282,10 +314,11 @@ void DrawCurveWithLineType(const CKDrawContext& ctx, int32_t lineType, const DcR
 {
     if (!ctx.dc)
         return;
-    const int32_t r = (square.right - square.left) / 2;
+    // In 64 bits: the bounds of a vast circle span more than 32 bits.
+    const int64_t r = (int64_t{square.right} - square.left) / 2;
     const tagDVT2D centre{double(square.left + r), double(square.top + r)};
     const std::vector<tagDVT2D> pts = TessellateArcForDraw(ctx, centre, {double(p2.x), double(p2.y)},
-                                                           {double(p1.x), double(p1.y)}, r);
+                                                           {double(p1.x), double(p1.y)}, double(r));
     if (lineType != 0) {
         DrawDashedPolyline(ctx, lineType, pts.data(), static_cast<int>(pts.size()));
         return;

@@ -520,7 +520,7 @@ int CMxSubCirc::Draw(CKDrawContext& ctx)
     if (ctx.SkipsEntities() || !ctx.dc)
         return 1;
     const DcRect sq = ctx.CircleSquare(centre, radius);
-    const DcPoint p{sq.right, (sq.top + sq.bottom) / 2};
+    const DcPoint p{sq.right, static_cast<int32_t>((int64_t{sq.top} + sq.bottom) / 2)};
     DrawCurveWithLineType(ctx, 0, sq, p, p);
     return 1;
 }
