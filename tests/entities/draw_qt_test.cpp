@@ -14,6 +14,7 @@
 #include "entities/pen_sketch.h"
 #include "entities/text.h"
 #include "geometry/pen_tables.h"
+#include "hostile_entities.h"
 #include "platform/qt_raster_dc.h"
 
 // Fontconfig keeps its configuration until process exit by design.
@@ -163,4 +164,17 @@ TEST_F(RasterDrawTest, JapaneseTextRenders)
     // Bottom-left aligned: the glyphs stand above the anchor, right of it.
     EXPECT_EQ(CountPixels(red, {0, 62, 200, 100}), 0);
     EXPECT_EQ(CountPixels(red, {0, 0, 9, 100}), 0);
+}
+
+TEST_F(RasterDrawTest, HostileEntitiesDrawAndFinish)
+{
+    std::mt19937 rng(1128);
+    for (int round = 0; round < 30; ++round) {
+        ctx.scaleX = ctx.scaleY = round % 3 == 0 ? 1e6 : round % 3 == 1 ? 1.0 : 1e-6;
+        for (auto& e : HostileEntities(rng)) {
+            if (e->GetType() == kTypeText)
+                continue;  // glyphs need the application object
+            EXPECT_EQ(e->Draw(ctx), 1);
+        }
+    }
 }
