@@ -557,3 +557,13 @@ TEST_F(Tiff, ResolutionsAsWritten) {
         EXPECT_TRUE(found);
     }
 }
+
+TEST_F(Tiff, AFailedOpenLeavesNoExtensionBlock) {
+    // A named page whose tile arrays do not fit its tile grid: the open fails
+    // after the names were read (the leak check of the test build watches).
+    TiffBuilder b = TiffBuilder::basic();
+    b.ascii(269, "named").ascii(285, "page");
+    b.longValue(322, {16}).longValue(323, {16}).longValue(324, {8, 8}).longValue(325, {4, 4});
+    Picture p;
+    EXPECT_EQ(readBytes(b.bytes(), p), RIO_EHEADER);
+}
