@@ -463,13 +463,19 @@ TEST_F(Tiff, ReplacementKeepsABigEndianFileBigEndian) {
 
 TEST_F(Tiff, ConversionSharesOneControlBlock) {
     Picture p = randomPicture(300, 120, 12);
-    TiffVariant v;
-    v.compression = 3;
-    v.group3Options = 1;
-    v.rowsPerStrip = 50;
+    TiffVariant g3, g4;
+    g3.compression = 3;
+    g3.group3Options = 1;
+    g3.rowsPerStrip = 50;
+    g4.compression = 4;
+    g4.photometric = 1;  // the reader's reference is coded, the writer's is not
     std::string in = dir.path("convert_in.tif"), out = dir.path("convert_out.tif");
-    ASSERT_TRUE(libtiffWrite(in, {p}, v));
-    for (int format : {22, 15, 27}) {
+    const int formats[] = {22, 15, 27};
+    for (int k = 0; k < 6; ++k) {
+        const int format = formats[k % 3];
+        if (k % 3 == 0) {
+            ASSERT_TRUE(libtiffWrite(in, {p}, k < 3 ? g3 : g4));
+        }
         {
             ToolboxScope scope;
             FILE* fi = fopen(in.c_str(), "rb");
@@ -556,4 +562,14 @@ TEST_F(Tiff, ResolutionsAsWritten) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(Tiff, AFailedOpenLeavesNoExtensionBlock) {
+    // A named page whose tile arrays do not fit its tile grid: the open fails
+    // after the names were read (the leak check of the test build watches).
+    TiffBuilder b = TiffBuilder::basic();
+    b.ascii(269, "named").ascii(285, "page");
+    b.longValue(322, {16}).longValue(323, {16}).longValue(324, {8, 8}).longValue(325, {4, 4});
+    Picture p;
+    EXPECT_EQ(readBytes(b.bytes(), p), RIO_EHEADER);
 }
