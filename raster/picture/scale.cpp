@@ -1,0 +1,430 @@
+// Scaling.
+//
+//   ScaleTPicture, ScaleTPictureWindow, DisplayTPictureAsLines,
+//   EmitLineDrawRow, BuildByteShrinkTables, FreeScaleBuffers
+//
+// Every target row is made from a group of source rows (one row, or the OR
+// of several when reducing vertically) by one of three horizontal rules:
+//
+//   enlarge  the row's runs are stretched: [b, e) -> [floor(b f), floor(e f))
+//   equal    the row's words are copied (moved to the target start column)
+//   reduce   the row's bytes are ORed onto the target pixels they map to
+//
+// Horizontal reduction maps source column x to target column floor(x f)
+// (f = target pixels per source pixel, below 1), so each target pixel gets
+// exactly the source pixels of the interval it covers and none is lost.
+// Since f < 1, the eight pixels of a source byte land on consecutive target
+// pixels, each one step or none from the one before: a byte position is
+// described by its first target pixel and a 7-bit pattern of those steps.
+// A constant 128 x 256 table gives, per pattern and byte value, the OR-ed
+// target bits (first target pixel in the top bit), which are ORed into the
+// target row with one 16-bit placement. The per-byte tables are sized to the
+// row, so there is no width limit; zero words are skipped.
+//
+// Vertical rules: enlarging repeats source row floor(i / sy) (or, for a
+// window, floor(y0 + i hy)) for target row i; reducing ORs source rows
+// trunc(p) .. trunc(p + step) with p = i step (y0 + i hy for a window),
+// so neighbouring target rows share their boundary row. Positions are
+// computed from i directly rather than accumulated, so they do not drift
+// over long pictures.
+#include "raster/picture/scale.h"
+
+#include "raster/picture/bitmap_string.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/sline.h"
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// reduce[pattern][byte]: bit j of the pattern says that pixel j + 1 of the
+// byte lands one target pixel after pixel j.
+constexpr std::array<std::array<uint8_t, 256>, 128> makeReduceTable()
+{
+    std::array<std::array<uint8_t, 256>, 128> t{};
+    for (uint32_t pattern = 0; pattern < 128; ++pattern)
+        for (uint32_t c = 0; c < 256; ++c) {
+            uint32_t d = 0, v = 0;
+            for (uint32_t j = 0; j < 8; ++j) {
+                if (j > 0 && (pattern >> (j - 1) & 1))
+                    ++d;
+                if (c & (0x80u >> j))
+                    v |= 0x80u >> d;
+            }
+            t[pattern][c] = static_cast<uint8_t>(v);
+        }
+    return t;
+}
+
+constexpr auto kReduce = makeReduceTable();
+
+struct Scratch {
+    void* block = nullptr;
+    uint64_t bytes = 0;
+};
+
+// The scale scratch buffers: source words, target words, two slines and the
+// two shrink tables (first target pixel and step pattern per source byte).
+Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern;
+
+void* ensure(Scratch& s, uint64_t bytes, const char* context)
+{
+    if (s.bytes >= bytes)
+        return s.block;
+    ToolboxFree(s.block);
+    s.block = ToolboxAlloc(bytes);
+    s.bytes = s.block ? bytes : 0;
+    if (!s.block)
+        rastReportError(RAST_OUT_OF_MEMORY, context);
+    return s.block;
+}
+
+void release(Scratch& s)
+{
+    ToolboxFree(s.block);
+    s = Scratch{};
+}
+
+// Source bytes reduced into a target row of bytes (pixel order), which has
+// one spare byte past the last target pixel.
+void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+    const auto* first = static_cast<const uint32_t*>(gShrinkFirst.block);
+    const auto* pattern = static_cast<const uint8_t*>(gShrinkPattern.block);
+    for (uint32_t w = 0; w < words; ++w) {
+        if (source[w] == 0)
+            continue;
+        for (uint32_t k = 4 * w; k < 4 * w + 4; ++k) {
+            const uint8_t c = bytes[k];
+            if (c == 0)
+                continue;
+            const uint32_t t = first[k];
+            const uint32_t v = uint32_t(kReduce[pattern[k]][c]) << (8 - (t & 7));
+            target[t >> 3] |= static_cast<uint8_t>(v >> 8);
+            target[(t >> 3) + 1] |= static_cast<uint8_t>(v);
+        }
+    }
+}
+
+// The OR of source rows ya .. yb, pixels x0 .. x1, into cleared words.
+void readRows(const TPicture* p, uint32_t ya, uint32_t yb, uint32_t x0, uint32_t x1,
+              uint32_t* words)
+{
+    if (ya == yb)
+        GetRowWordsTPicture(p, ya, x0, x1, nullptr, words);
+    else
+        GetRowsOrWordsTPicture(p, ya, yb, x0, x1, nullptr, words);
+}
+
+// Runs [b, e) stretched to [floor(b f), floor(e f)), cut to `limit`.
+void stretchRuns(const int32_t* source, int32_t* target, double f, int64_t limit)
+{
+    for (; source[0] != -1; source += 2) {
+        const auto b = int64_t(double(source[0]) * f);
+        const int64_t e = std::min(int64_t(double(source[1]) * f), limit);
+        if (b >= e)
+            continue;
+        *target++ = int32_t(b);
+        *target++ = int32_t(e);
+    }
+    target[0] = target[1] = -1;
+}
+
+LineSegmentCallback gSegmentCallback;
+int32_t gSegmentRow;
+int32_t* gRunBuffer; // C heap, kept between calls
+uint64_t gRunCapacity;
+
+} // namespace
+
+void FreeScaleBuffers()
+{
+    for (Scratch* s : {&gSourceWords, &gTargetWords, &gSourceSline, &gTargetSline, &gShrinkFirst,
+                       &gShrinkPattern})
+        release(*s);
+}
+
+int BuildByteShrinkTables(uint32_t sourceColumns, double f, uint32_t targetColumns)
+{
+    const uint64_t bytes = uint64_t(BitmapStringWords(sourceColumns)) * 4;
+    auto* first = static_cast<uint32_t*>(ensure(gShrinkFirst, bytes * 4, "BuildByteShrinkTables"));
+    auto* pattern = static_cast<uint8_t*>(ensure(gShrinkPattern, bytes, "BuildByteShrinkTables"));
+    if (!first || !pattern || targetColumns == 0 || !(f < 1))
+        return 0;
+    const uint32_t lastTarget = targetColumns - 1;
+    auto map = [&](uint64_t x) {
+        const auto t = uint64_t(double(x) * f);
+        return uint32_t(std::min<uint64_t>(t, lastTarget));
+    };
+    for (uint64_t k = 0; k < bytes; ++k) {
+        uint32_t previous = map(8 * k), steps = 0;
+        first[k] = previous;
+        for (uint32_t j = 1; j < 8; ++j) {
+            const uint32_t t = map(8 * k + j);
+            if (t != previous)
+                steps |= 1u << (j - 1);
+            previous = t;
+        }
+        pattern[k] = static_cast<uint8_t>(steps);
+    }
+    return 1;
+}
+
+TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
+{
+    if (!(sy > 0) || !(sx > 0)) {
+        rastReportError(RAST_VALUE_OUT_OF_RANGE, "ScaleTPicture");
+        return nullptr;
+    }
+    const uint32_t H = picture->rows, W = picture->columns;
+    const double ry = 1 / sy, rx = 1 / sx;
+    const double rowsD = std::trunc(H / ry + 1), columnsD = std::trunc(W / rx + 1);
+    if (!(rowsD <= TPICTURE_MAX_SIDE) || !(columnsD <= TPICTURE_MAX_SIDE)) {
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, "ScaleTPicture");
+        return nullptr;
+    }
+    const auto rows = uint32_t(rowsD), columns = uint32_t(columnsD);
+    TPicture* result = AllocTPicture(rows, columns);
+    if (!result)
+        return nullptr;
+    result->columnDPI = picture->columnDPI;
+    result->rowDPI = picture->rowDPI;
+
+    const uint32_t nS = BitmapStringWords(W) + 1, nT = BitmapStringWords(columns) + 2;
+    auto* src = static_cast<uint32_t*>(ensure(gSourceWords, nS * 4ull, "ScaleTPicture"));
+    auto* tgt = static_cast<uint32_t*>(ensure(gTargetWords, nT * 4ull, "ScaleTPicture"));
+    auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (W + 5ull) * 4, "ScaleTPicture"));
+    auto* tl = static_cast<int32_t*>(ensure(gTargetSline, (W + 5ull) * 4, "ScaleTPicture"));
+    if (!src || !tgt || !sl || !tl || (rx > 1 && !BuildByteShrinkTables(W, sx, columns))) {
+        FreeScaleBuffers();
+        FreeTPicture(result);
+        return nullptr;
+    }
+
+    // Builds the target row of source rows ya .. yb into tgt.
+    auto build = [&](uint32_t ya, uint32_t yb) {
+        FillBitmapString(tgt, int32_t(nT), 0);
+        if (rx == 1) {
+            readRows(picture, ya, yb, 0, W - 1, tgt);
+            return;
+        }
+        if (rx > 1 || ya != yb) {
+            FillBitmapString(src, int32_t(nS), 0);
+            readRows(picture, ya, yb, 0, W - 1, src);
+        }
+        if (rx > 1) {
+            shrinkWords(src, nS - 1, reinterpret_cast<uint8_t*>(tgt));
+            return;
+        }
+        if (ya == yb)
+            ReadSlineTPicture(picture, ya, sl, 0, W - 1, nullptr);
+        else
+            BitmapStringToSline(src, sl, 0, W - 1);
+        stretchRuns(sl, tl, sx, columns);
+        SlineToBitmapString(tgt, tl, 1);
+    };
+    const uint32_t rowWords = BitmapStringWords(columns);
+    bool ok = true;
+    int64_t built = -1;
+    for (uint32_t i = 0; i < rows && ok; ++i) {
+        uint32_t ya, yb;
+        if (ry < 1) {
+            ya = yb = uint32_t(double(i) / sy);
+        } else if (ry == 1) {
+            ya = yb = i;
+        } else {
+            const double p = double(i) * ry;
+            ya = uint32_t(p);
+            yb = uint32_t(std::min<double>(p + ry, H - 1));
+        }
+        if (ya >= H)
+            break;
+        if (ya != built || ya != yb) { // an enlarged row is built once
+            build(ya, yb);
+            built = ya == yb ? int64_t(ya) : -1;
+        }
+        ok = PutRowWordsTPicture(result, i, 0, tgt, rowWords);
+    }
+    FreeScaleBuffers();
+    if (!ok) {
+        if (!keep) {
+            rastClearLastError();
+            rastReportError(RAST_COMPOUND_FAILED, "ScaleTPicture");
+        }
+        FreeTPicture(result);
+        return nullptr;
+    }
+    if (!keep)
+        FreeTPicture(picture);
+    return result;
+}
+
+int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
+                        ScaleSlineCallback slineCallback, uint32_t* wordBuffer,
+                        ScaleWordCallback wordCallback, int32_t startRow, int32_t a, int32_t R,
+                        int32_t C, double y0, double x0, double y1, double x1)
+{
+    (void)startRow; // the callbacks keep their own row
+    const char* context0 = "ScaleTPictureWindow";
+    const uint32_t H = picture->rows, W = picture->columns;
+    if (R <= 0 || C <= 0 || !(x0 >= 0) || !(y0 >= 0) || !(x1 > x0) || !(y1 > y0) || x1 > W ||
+        y1 > H || int64_t(a) + C > TPICTURE_MAX_SIDE)
+        return rastReportError(RAST_VALUE_OUT_OF_RANGE, context0);
+    if (!slineCallback && !wordCallback)
+        return rastReportError(RAST_ARGUMENT_MISSING, context0);
+    const double hx = (x1 - x0) / C, hy = (y1 - y0) / R;
+    bool words;
+    if (wordCallback && (a < 0 || a > 31)) {
+        if (!slineCallback)
+            return rastReportError(RAST_NOT_AVAILABLE, context0);
+        words = false;
+    } else {
+        words = hx >= 1 ? wordCallback != nullptr : slineCallback == nullptr;
+    }
+
+    const auto first = uint32_t(x0);
+    const uint32_t last = std::min(uint32_t(x1) - (x1 == std::floor(x1) ? 1 : 0), W - 1);
+    const uint32_t C0 = first & 31, span = last - first + 1;
+    const uint32_t L = (last >> 5) - (first >> 5) + 1;
+    const uint32_t nT = BitmapStringWords(uint32_t(std::max(a, 0) + C)); // words: 0 <= a <= 31
+    const uint32_t nTarget = std::max(nT, L + 1) + 2;
+    const double A = C / (x1 - x0);
+
+    auto* src = static_cast<uint32_t*>(ensure(gSourceWords, (L + 2ull) * 4, context0));
+    auto* tgt = static_cast<uint32_t*>(ensure(gTargetWords, nTarget * 4ull, context0));
+    auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (span + 5ull) * 4, context0));
+    auto* sl2 = static_cast<int32_t*>(ensure(gTargetSline, (uint64_t(std::max(a, 0)) + C + 5) * 4, context0));
+    if (!src || !tgt || !sl || !sl2 || (hx > 1 && !BuildByteShrinkTables(span, A, uint32_t(C)))) {
+        FreeScaleBuffers();
+        return 0;
+    }
+
+    const uint32_t lastEnlargedRow = std::min(uint32_t(std::ceil(y1)) - 1, H - 1);
+    const double y1r = uint32_t(y1) >= H ? double(H - 1) : y1;
+    const uint32_t firstMask = TailMask(uint32_t(a) & 31);
+    const uint32_t lastBits = (uint32_t(a) + uint32_t(C)) & 31;
+    int result = 1;
+    for (int32_t i = 0; i < R; ++i) {
+        uint32_t ya, yb;
+        if (hy < 1) {
+            ya = yb = uint32_t(y0 + i * hy);
+            if (ya > lastEnlargedRow)
+                break;
+        } else if (hy == 1) {
+            ya = yb = uint32_t(y0) + uint32_t(i);
+            if (ya > lastEnlargedRow)
+                break;
+        } else {
+            const double p = y0 + i * hy;
+            if (p > y1r)
+                break;
+            ya = uint32_t(p);
+            yb = std::min(uint32_t(p + hy), H - 1);
+        }
+
+        int32_t* out = words ? sl2 : slineBuffer; // the row as runs, when it is made as runs
+        if (hx < 1) {
+            if (ya == yb) {
+                ReadSlineTPicture(picture, ya, sl, first, last, nullptr);
+            } else {
+                FillBitmapString(src, int32_t(L + 1), 0);
+                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                BitmapStringToSline(src, sl, C0, C0 + span - 1);
+                OffsetSline(sl, int32_t(first - C0));
+            }
+            ScaleSlineClipped(sl, out, A, x0 * A - a, a + C);
+            if (words) {
+                FillBitmapString(tgt, int32_t(nTarget), 0);
+                SlineToBitmapString(tgt, out, 1);
+            }
+        } else if (hx == 1) {
+            if (words) {
+                FillBitmapString(tgt, int32_t(nTarget), 0);
+                if (ya == yb) {
+                    GetRowWordsShiftedTPicture(picture, ya, first, last, nullptr, tgt, a - int32_t(C0));
+                } else {
+                    GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, tgt);
+                    ShiftBitmapString(tgt, int32_t(L + 1), int16_t(a - int32_t(C0)));
+                }
+            } else if (ya == yb) {
+                ReadSlineTPicture(picture, ya, out, first, last, nullptr);
+                OffsetSline(out, a - int32_t(first));
+            } else {
+                FillBitmapString(src, int32_t(L + 1), 0);
+                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                BitmapStringToSline(src, out, C0, C0 + span - 1);
+                OffsetSline(out, a - int32_t(C0));
+            }
+        } else {
+            FillBitmapString(src, int32_t(L + 1), 0);
+            if (ya == yb) {
+                GetRowWordsShiftedTPicture(picture, ya, first, last, nullptr, src, -int32_t(C0));
+            } else {
+                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                ShiftBitmapStringLeft(src, int32_t(L), C0);
+            }
+            FillBitmapString(tgt, int32_t(nTarget), 0);
+            shrinkWords(src, BitmapStringWords(span), reinterpret_cast<uint8_t*>(tgt));
+            if (words) {
+                ShiftBitmapStringRight(tgt, int32_t(nT), uint32_t(a));
+            } else {
+                BitmapStringToSline(tgt, out, 0, uint32_t(C) - 1);
+                OffsetSline(out, a);
+            }
+        }
+
+        if (words) {
+            tgt[0] &= firstMask;
+            if (lastBits)
+                tgt[nT - 1] &= ~TailMask(lastBits);
+            OrBitmapString(wordBuffer, tgt, int32_t(nT));
+            wordBuffer = wordCallback(context, tgt, int32_t(nT));
+            if (!wordBuffer) {
+                result = 0;
+                break;
+            }
+        } else {
+            slineBuffer = slineCallback(context);
+            if (!slineBuffer) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    FreeScaleBuffers();
+    return result;
+}
+
+int32_t* EmitLineDrawRow(void*)
+{
+    for (const int32_t* s = gRunBuffer; s[0] != -1; s += 2)
+        gSegmentCallback(s[0], s[1] - 1, gSegmentRow);
+    ++gSegmentRow;
+    return gRunBuffer;
+}
+
+int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentCallback,
+                           int32_t firstRow, int32_t a, int32_t R, int32_t C, double y0,
+                           double x0, double y1, double x1)
+{
+    if (!segmentCallback)
+        return rastReportError(RAST_ARGUMENT_MISSING, "DisplayTPictureAsLines");
+    const uint64_t need = uint64_t(std::max(a, 0)) + uint64_t(std::max(C, 0)) + 5;
+    if (need > gRunCapacity) {
+        std::free(gRunBuffer);
+        gRunBuffer = static_cast<int32_t*>(std::malloc(need * sizeof(int32_t)));
+        gRunCapacity = gRunBuffer ? need : 0;
+        if (!gRunBuffer)
+            return rastReportError(RAST_OUT_OF_MEMORY, "DisplayTPictureAsLines");
+    }
+    gSegmentCallback = segmentCallback;
+    gSegmentRow = firstRow;
+    return ScaleTPictureWindow(picture, nullptr, gRunBuffer, EmitLineDrawRow, nullptr, nullptr,
+                               firstRow, a, R, C, y0, x0, y1, x1);
+}
