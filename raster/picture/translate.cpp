@@ -4,7 +4,7 @@
 //   TranslateUpTPicture, TranslateDownTPicture
 //   ShiftLeftTPicture, ShiftRightTPicture, ShiftUpTPicture, ShiftDownTPicture
 //   ShiftTileLeftInto, ShiftTileRightInto, ShiftTileUpInto, ShiftTileDownInto
-//   CropTPicture
+//   CropTPicture, CropCopyTPicture
 //
 // A move by n pixels is a move of whole directory entries by n / 32 tiles,
 // which touches no pixel, and a shift by the remaining n % 32 pixels, which
@@ -396,11 +396,8 @@ void ShiftTileDownInto(uint32_t* tile, uint32_t* below, uint32_t k)
     ShiftTileDown(tile, k);
 }
 
-TPicture* CropTPicture(TPicture* picture, uint32_t* xOffset, uint32_t* yOffset)
+TPicture* CropCopyTPicture(const TPicture* picture, uint32_t* xOffset, uint32_t* yOffset)
 {
-    *xOffset = *yOffset = 0;
-    if (picture->undoArray)
-        return picture;
     uint32_t c0 = UINT32_MAX, r0 = UINT32_MAX, c1 = 0, r1 = 0;
     for (uint32_t r = 0; r < picture->tileRows; ++r)
         for (uint32_t c = 0; c < picture->tileColumns; ++c)
@@ -413,11 +410,9 @@ TPicture* CropTPicture(TPicture* picture, uint32_t* xOffset, uint32_t* yOffset)
     if (c0 == UINT32_MAX) {
         c0 = r0 = c1 = r1 = 0; // all white: one white tile
     }
-    // The kept tiles are copied into a new picture before the old one goes,
-    // so a failure leaves the caller's picture as it was.
     TPicture* cropped = AllocTPicture((r1 - r0 + 1) * 32, (c1 - c0 + 1) * 32);
     if (!cropped)
-        return picture;
+        return nullptr;
     cropped->columnDPI = picture->columnDPI;
     cropped->rowDPI = picture->rowDPI;
     uint64_t tiles = 0;
@@ -428,7 +423,7 @@ TPicture* CropTPicture(TPicture* picture, uint32_t* xOffset, uint32_t* yOffset)
     if (!ReserveTPictureTiles(cropped, tiles, &reserve)) {
         FreeTPicture(cropped);
         rastReportError(RAST_OUT_OF_MEMORY, "CropTPicture");
-        return picture;
+        return nullptr;
     }
     for (uint32_t r = r0; r <= r1; ++r)
         for (uint32_t c = c0; c <= c1; ++c) {
@@ -444,6 +439,22 @@ TPicture* CropTPicture(TPicture* picture, uint32_t* xOffset, uint32_t* yOffset)
         }
     *xOffset = c0 * 32;
     *yOffset = r0 * 32;
+    return cropped;
+}
+
+TPicture* CropTPicture(TPicture* picture, uint32_t* xOffset, uint32_t* yOffset)
+{
+    *xOffset = *yOffset = 0;
+    if (picture->undoArray)
+        return picture;
+    // The kept tiles are copied into a new picture before the old one goes,
+    // so a failure leaves the caller's picture as it was.
+    uint32_t ox, oy;
+    TPicture* cropped = CropCopyTPicture(picture, &ox, &oy);
+    if (!cropped)
+        return picture;
+    *xOffset = ox;
+    *yOffset = oy;
     FreeTPicture(picture);
     return cropped;
 }

@@ -5,7 +5,7 @@
 //   TranslateUpTPicture, TranslateDownTPicture
 //   ShiftLeftTPicture, ShiftRightTPicture, ShiftUpTPicture, ShiftDownTPicture
 //   ShiftTileLeftInto, ShiftTileRightInto, ShiftTileUpInto, ShiftTileDownInto
-//   CropTPicture
+//   CropTPicture, CropCopyTPicture
 //
 // Positive dx moves content right (towards higher columns), positive dy
 // down. Content that leaves the picture is lost; white comes in from the
@@ -47,3 +47,7 @@ void ShiftTileDownInto(uint32_t* tile, uint32_t* below, uint32_t k);
 // 0. Returns the picture given, unchanged, with offsets 0 when it has an
 // undo array, or when the new picture cannot be had (rast error 1).
 TPicture* CropTPicture(TPicture* picture, uint32_t* xOffset, uint32_t* yOffset);
+
+// The same cut as a new picture, leaving the one given alone; null (rast
+// error 1) without memory.
+TPicture* CropCopyTPicture(const TPicture* picture, uint32_t* xOffset, uint32_t* yOffset);
