@@ -7,11 +7,9 @@
 //   MirrorDiagonaTPicturePanic, RoundedISqrt
 //
 // Method: the directory entries move first, by value, so uniform tiles cost
-// nothing; then every tile is transformed through one spare block. The
-// transformed tile is written into the spare, the entry takes the spare and
-// the entry's old block becomes the next spare, so the pass allocates
-// nothing: it starts from a buffer of its own and, at the end, moves the
-// first tile written there into the last spare block.
+// nothing; then every tile is transformed in place (the tile steps read
+// their whole source before writing, so source and target may be the same
+// block), which needs no allocation and touches each tile once.
 //
 // Tile steps write all 32 target words. The transpose is the recursive
 // block swap (16 x 16 blocks, then 8 x 8, ... 1 x 1) on the tile's words in
@@ -39,8 +37,14 @@ inline uint32_t reverseBitsInBytes(uint32_t w)
 
 void FlipTileRows(const uint32_t* source, uint32_t* target)
 {
-    for (int k = 0; k < 32; ++k)
-        target[k] = source[31 - k];
+    // Swapping pairs of 64-bit words, each with its two rows exchanged,
+    // keeps the loop short enough for the compiler to vectorise.
+    uint64_t a[16];
+    std::memcpy(a, source, sizeof a);
+    uint64_t b[16];
+    for (int k = 0; k < 16; ++k)
+        b[k] = a[15 - k] << 32 | a[15 - k] >> 32;
+    std::memcpy(target, b, sizeof b);
 }
 
 void FlipTileColumns(const uint32_t* source, uint32_t* target)
@@ -153,26 +157,13 @@ int MirrorTPicture(TPicture* picture, MirrorDirectoryStep directoryStep, MirrorT
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorTPicture");
     if (!directoryStep(picture))
         return 0;
-    alignas(16) uint32_t own[32];
-    uint32_t* spare = own;
-    uint64_t* first = nullptr; // the entry left pointing at `own`
-    uint64_t* e = TPictureDirectory(picture);
+    const uint64_t* e = TPictureDirectory(picture);
     const uint32_t n = picture->tileCount;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t v = e[i];
-        if (!TileEntryTile(v))
-            continue;
-        uint32_t* tile = TileEntryPointer(v);
-        tileStep(tile, spare);
-        if (spare == own)
-            first = &e[i];
-        e[i] = TileEntryFromPointer(spare) | (v & 1);
-        spare = tile;
-    }
-    if (first) {
-        CopyTileWords(own, spare);
-        *first = TileEntryFromPointer(spare) | (*first & 1);
-    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (TileEntryTile(e[i])) {
+            uint32_t* tile = TileEntryPointer(e[i]);
+            tileStep(tile, tile);
+        }
     return 1;
 }
 

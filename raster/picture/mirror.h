@@ -11,7 +11,8 @@
 //   MirrorTPicture             the driver: a directory step, then a tile step
 //   MirrorHorizontalDirectory, MirrorVerticalDirectory,
 //   MirrorDiagonalDirectory    the directory steps
-//   FlipTileRows, FlipTileColumns, TransposeTile   the tile steps
+//   FlipTileRows, FlipTileColumns, TransposeTile   the tile steps (source
+//                              and target may be the same tile)
 //   RoundedISqrt               square root rounded to the nearest integer
 //
 // The mirrors work on whole tiles, so the picture grows to whole tiles on

@@ -17,8 +17,9 @@
 // most about 1.5 pixels per shear.
 //
 // Cost: one read and one write per row word per shear (the row is read
-// already moved by the shift mod 32 and stored from tile column shift / 32);
-// uniform rows stay uniform tiles. Each shear widens the picture by the
+// already moved by the shift mod 32 into the words from tile column
+// shift / 32 of a buffer of 32 rows, which is stored a tile at a time);
+// uniform areas become uniform entries. Each shear widens the picture by the
 // largest shift plus one tile column for the word-aligned write; the result
 // holds the content somewhere inside, and RotatePointTPicture says where.
 //
@@ -26,11 +27,10 @@
 // the picture operations and the point mappings agree exactly.
 #include "raster/picture/rotate.h"
 
-#include "raster/picture/bitmap_string.h"
 #include "raster/picture/mirror.h"
 #include "raster/picture/rast_error.h"
-#include "raster/picture/scale.h"
 #include "raster/picture/sline.h"
+#include "raster/picture/tile_row_writer.h"
 
 #include <cmath>
 #include <numbers>
@@ -64,23 +64,26 @@ TPicture* shear(TPicture* p, double x, int32_t keep, bool down)
         return nullptr;
     q->columnDPI = p->columnDPI;
     q->rowDPI = p->rowDPI;
-    const int32_t n = int32_t(BitmapStringWords(W) + 1);
-    uint32_t* row = AllocBitmapString(n);
-    if (!row) {
+    TileRowWriter writer;
+    if (!BeginTileRowWriter(&writer, q)) {
         FreeTPicture(q);
         return nullptr;
     }
-    for (uint32_t y = 0; y < H; ++y) {
+    bool ok = true;
+    for (uint32_t y = 0; y < H && ok; ++y) {
         const auto s = uint32_t(rnd(double(down ? y : H - 1 - y) * x));
-        FillBitmapString(row, n, 0);
-        GetRowWordsShiftedTPicture(p, y, 0, W - 1, nullptr, row, int32_t(s & 31));
-        if (!PutRowWordsTPicture(q, y, s >> 5, row, uint32_t(n))) {
-            FreeBitmapString(row);
-            FreeTPicture(q);
-            return nullptr;
-        }
+        uint32_t* row = TileRowWriterRow(&writer, y);
+        if (!(ok = row != nullptr))
+            break;
+        // At most BitmapStringWords(W) + 1 words from tile column s / 32:
+        // the 32 extra columns of q leave room for them.
+        GetRowWordsShiftedTPicture(p, y, 0, W - 1, nullptr, row + (s >> 5), int32_t(s & 31));
     }
-    FreeBitmapString(row);
+    ok = EndTileRowWriter(&writer) && ok;
+    if (!ok) {
+        FreeTPicture(q);
+        return nullptr;
+    }
     if (!keep)
         FreeTPicture(p);
     return q;

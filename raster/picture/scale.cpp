@@ -33,12 +33,14 @@
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_ops.h"
+#include "raster/picture/tile_row_writer.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -71,6 +73,23 @@ struct Scratch {
 // The scale scratch buffers: source words, target words, two slines and the
 // two shrink tables (first target pixel and step pattern per source byte).
 Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern;
+// 1, 2 or 3 when the tables describe an exact reduction by 2, 4 or 8 (each
+// source word then fills whole target bytes); 0 otherwise.
+uint32_t gShrinkPower;
+
+// A source byte reduced 2:1 (4 bits), 4:1 (2 bits) and 8:1 (1 bit).
+constexpr auto kBy2 = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        t[c] = uint8_t(kReduce[0x2A][c] >> 4);
+    return t;
+}();
+constexpr auto kBy4 = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        t[c] = uint8_t(kReduce[0x08][c] >> 6);
+    return t;
+}();
 
 void* ensure(Scratch& s, uint64_t bytes, const char* context)
 {
@@ -95,6 +114,23 @@ void release(Scratch& s)
 void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+    if (gShrinkPower) {
+        for (uint32_t w = 0; w < words; ++w) {
+            if (source[w] == 0)
+                continue;
+            const uint8_t* b = bytes + 4 * w;
+            if (gShrinkPower == 1) {
+                target[2 * w] |= uint8_t(kBy2[b[0]] << 4 | kBy2[b[1]]);
+                target[2 * w + 1] |= uint8_t(kBy2[b[2]] << 4 | kBy2[b[3]]);
+            } else if (gShrinkPower == 2) {
+                target[w] |= uint8_t(kBy4[b[0]] << 6 | kBy4[b[1]] << 4 | kBy4[b[2]] << 2 | kBy4[b[3]]);
+            } else {
+                const uint32_t nibble = (b[0] ? 8u : 0) | (b[1] ? 4u : 0) | (b[2] ? 2u : 0) | (b[3] ? 1u : 0);
+                target[w >> 1] |= uint8_t(w & 1 ? nibble : nibble << 4);
+            }
+        }
+        return;
+    }
     const auto* first = static_cast<const uint32_t*>(gShrinkFirst.block);
     const auto* pattern = static_cast<const uint8_t*>(gShrinkPattern.block);
     for (uint32_t w = 0; w < words; ++w) {
@@ -112,14 +148,86 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
     }
 }
 
-// The OR of source rows ya .. yb, pixels x0 .. x1, into cleared words.
-void readRows(const TPicture* p, uint32_t ya, uint32_t yb, uint32_t x0, uint32_t x1,
-              uint32_t* words)
+// The OR of whole rows ya .. yb into cleared words, one per tile column.
+// Row by row over the directory: the hot loop of scaling a whole picture,
+// which needs neither edge masks (pixels beyond the width are white) nor
+// offset lists.
+void orRows(const TPicture* p, uint32_t ya, uint32_t yb, uint32_t* words)
 {
-    if (ya == yb)
-        GetRowWordsTPicture(p, ya, x0, x1, nullptr, words);
-    else
-        GetRowsOrWordsTPicture(p, ya, yb, x0, x1, nullptr, words);
+    for (uint32_t y = ya; y <= yb; ++y) {
+        const uint64_t* row = p->rowTable[y >> 5];
+        const uint32_t k = y & 31;
+        for (uint32_t c = 0; c < p->tileColumns; ++c) {
+            const uint64_t e = row[c];
+            if (e < 2)
+                continue;
+            words[c] |= e >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : TileEntryPointer(e)[k];
+        }
+    }
+}
+
+// Each source byte widened 2, 4 or 8 times into the cleared target row
+// (bytes in pixel order): the exact integer enlargements, without runs.
+constexpr auto kWiden2 = [] {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        for (uint32_t j = 0; j < 8; ++j)
+            if (c & (0x80u >> j))
+                t[c] |= uint16_t(0xC000u >> (2 * j));
+    return t;
+}();
+
+// kWiden2 with its two bytes in memory order, for building whole words.
+constexpr auto kWiden2Word = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        t[c] = uint32_t(kWiden2[c] >> 8) | uint32_t(kWiden2[c] & 0xFF) << 8;
+    return t;
+}();
+
+void replicateWords(const uint32_t* source, uint32_t words, uint32_t factor, uint8_t* target)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+    if (factor == 2) {
+        auto* t = reinterpret_cast<uint32_t*>(target);
+        for (uint32_t w = 0; w < words; ++w) {
+            const uint32_t v = source[w];
+            if (v == 0)
+                continue;
+            if (v == 0xFFFFFFFFu) {
+                t[2 * w] = t[2 * w + 1] = v;
+                continue;
+            }
+            const uint8_t* b = bytes + 4 * w;
+            t[2 * w] = kWiden2Word[b[0]] | kWiden2Word[b[1]] << 16;
+            t[2 * w + 1] = kWiden2Word[b[2]] | kWiden2Word[b[3]] << 16;
+        }
+        return;
+    }
+    for (uint32_t w = 0; w < words; ++w) {
+        if (source[w] == 0)
+            continue;
+        for (uint32_t j = 0; j < 4; ++j) {
+            const uint8_t c = bytes[4 * w + j];
+            if (c == 0)
+                continue;
+            uint8_t* t = target + uint64_t(4 * w + j) * factor;
+            const uint16_t v = kWiden2[c];
+            if (factor == 2) {
+                t[0] = uint8_t(v >> 8);
+                t[1] = uint8_t(v);
+            } else if (factor == 4) {
+                const uint16_t hi = kWiden2[v >> 8], lo = kWiden2[v & 0xFF];
+                t[0] = uint8_t(hi >> 8);
+                t[1] = uint8_t(hi);
+                t[2] = uint8_t(lo >> 8);
+                t[3] = uint8_t(lo);
+            } else {
+                for (uint32_t k = 0; k < 8; ++k)
+                    t[k] = c & (0x80u >> k) ? 0xFF : 0;
+            }
+        }
+    }
 }
 
 // Runs [b, e) stretched to [floor(b f), floor(e f)), cut to `limit`.
@@ -158,6 +266,8 @@ int BuildByteShrinkTables(uint32_t sourceColumns, double f, uint32_t targetColum
     if (!first || !pattern || targetColumns == 0 || !(f < 1))
         return 0;
     const uint32_t lastTarget = targetColumns - 1;
+    const bool unclamped = double(sourceColumns - 1) * f < targetColumns;
+    gShrinkPower = !unclamped ? 0 : f == 0.5 ? 1 : f == 0.25 ? 2 : f == 0.125 ? 3 : 0;
     auto map = [&](uint64_t x) {
         const auto t = uint64_t(double(x) * f);
         return uint32_t(std::min<uint64_t>(t, lastTarget));
@@ -207,19 +317,25 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
         return nullptr;
     }
 
+    // Exact factors 2, 4 and 8 across replicate bytes by table.
+    const uint32_t replicate = sx == 2 ? 2 : sx == 4 ? 4 : sx == 8 ? 8 : 0;
     // Builds the target row of source rows ya .. yb into tgt.
     auto build = [&](uint32_t ya, uint32_t yb) {
         FillBitmapString(tgt, int32_t(nT), 0);
         if (rx == 1) {
-            readRows(picture, ya, yb, 0, W - 1, tgt);
+            orRows(picture, ya, yb, tgt);
             return;
         }
-        if (rx > 1 || ya != yb) {
+        if (rx > 1 || ya != yb || replicate) {
             FillBitmapString(src, int32_t(nS), 0);
-            readRows(picture, ya, yb, 0, W - 1, src);
+            orRows(picture, ya, yb, src);
         }
         if (rx > 1) {
             shrinkWords(src, nS - 1, reinterpret_cast<uint8_t*>(tgt));
+            return;
+        }
+        if (replicate) {
+            replicateWords(src, nS - 1, replicate, reinterpret_cast<uint8_t*>(tgt));
             return;
         }
         if (ya == yb)
@@ -230,7 +346,8 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
         SlineToBitmapString(tgt, tl, 1);
     };
     const uint32_t rowWords = BitmapStringWords(columns);
-    bool ok = true;
+    TileRowWriter writer;
+    bool ok = BeginTileRowWriter(&writer, result);
     int64_t built = -1;
     for (uint32_t i = 0; i < rows && ok; ++i) {
         uint32_t ya, yb;
@@ -249,8 +366,12 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
             build(ya, yb);
             built = ya == yb ? int64_t(ya) : -1;
         }
-        ok = PutRowWordsTPicture(result, i, 0, tgt, rowWords);
+        uint32_t* row = TileRowWriterRow(&writer, i);
+        if ((ok = row != nullptr))
+            std::memcpy(row, tgt, rowWords * sizeof(uint32_t));
     }
+    if (writer.rows)
+        ok = EndTileRowWriter(&writer) && ok;
     FreeScaleBuffers();
     if (!ok) {
         if (!keep) {

@@ -58,7 +58,7 @@ struct Scale : ToolboxTest {};
 TEST_F(Scale, MatchesSamplingModel)
 {
     std::mt19937 rng(19);
-    const double factors[] = {0.5, 0.1, 0.37, 1.0, 2.0, 1.5, 3.0, 0.25};
+    const double factors[] = {0.5, 0.1, 0.37, 1.0, 2.0, 1.5, 3.0, 0.25, 0.125};
     for (double sy : factors)
         for (double sx : factors) {
             const BitModel m = randomModel(20 + rng() % 70, 20 + rng() % 90, rng);
@@ -72,6 +72,20 @@ TEST_F(Scale, MatchesSamplingModel)
             EXPECT_EQ(modelFromPicture(p), m);
             FreeTPicture(q);
             FreeTPicture(p);
+        }
+}
+
+TEST_F(Scale, IntegerEnlargementsMatchModel)
+{
+    std::mt19937 rng(29);
+    for (double sx : {2.0, 4.0, 8.0})
+        for (double sy : {1.0, 4.0, 0.5}) {
+            const BitModel m = randomModel(12 + rng() % 20, 10 + rng() % 40, rng);
+            TPicture* p = pictureFromModel(m);
+            TPicture* q = ScaleTPicture(p, sy, sx, 0);
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(modelFromPicture(q), scaledModel(m, sy, sx)) << sy << " " << sx;
+            FreeTPicture(q);
         }
 }
 
