@@ -72,7 +72,8 @@ struct Scratch {
 
 // The scale scratch buffers: source words, target words, two slines and the
 // two shrink tables (first target pixel and step pattern per source byte).
-Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern;
+Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern,
+    gRowLists;
 // 1, 2 or 3 when the tables describe an exact reduction by 2, 4 or 8 (each
 // source word then fills whole target bytes); 0 otherwise.
 uint32_t gShrinkPower;
@@ -149,18 +150,35 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
 }
 
 // The OR of whole rows ya .. yb into cleared words, one per tile column.
-// Row by row over the directory: the hot loop of scaling a whole picture,
-// which needs neither edge masks (pixels beyond the width are white) nor
-// offset lists.
-void orRows(const TPicture* p, uint32_t ya, uint32_t yb, uint32_t* words)
+// Row by row over the directory, visiting only the entries that are not
+// white: the list of those is made once per tile row and kept for its 32
+// rows (two lists, by the parity of the tile row, since a group of rows may
+// cross a tile border). This is the hot loop of scaling a whole picture; it
+// needs neither edge masks (pixels beyond the width are white) nor offset
+// lists.
+struct RowLists {
+    uint32_t* columns[2]; // tile columns of the entries that are not white
+    uint32_t count[2];
+    uint32_t tileRow[2];  // UINT32_MAX: not made yet
+};
+
+void orRows(const TPicture* p, RowLists& lists, uint32_t ya, uint32_t yb, uint32_t* words)
 {
     for (uint32_t y = ya; y <= yb; ++y) {
-        const uint64_t* row = p->rowTable[y >> 5];
-        const uint32_t k = y & 31;
-        for (uint32_t c = 0; c < p->tileColumns; ++c) {
+        const uint32_t r = y >> 5, slot = r & 1, k = y & 31;
+        const uint64_t* row = p->rowTable[r];
+        if (lists.tileRow[slot] != r) {
+            uint32_t n = 0;
+            for (uint32_t c = 0; c < p->tileColumns; ++c)
+                if (row[c] >= 2)
+                    lists.columns[slot][n++] = c;
+            lists.count[slot] = n;
+            lists.tileRow[slot] = r;
+        }
+        const uint32_t* columns = lists.columns[slot];
+        for (uint32_t i = 0; i < lists.count[slot]; ++i) {
+            const uint32_t c = columns[i];
             const uint64_t e = row[c];
-            if (e < 2)
-                continue;
             words[c] |= e >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : TileEntryPointer(e)[k];
         }
     }
@@ -254,7 +272,7 @@ uint64_t gRunCapacity;
 void FreeScaleBuffers()
 {
     for (Scratch* s : {&gSourceWords, &gTargetWords, &gSourceSline, &gTargetSline, &gShrinkFirst,
-                       &gShrinkPattern})
+                       &gShrinkPattern, &gRowLists})
         release(*s);
 }
 
@@ -311,7 +329,12 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     auto* tgt = static_cast<uint32_t*>(ensure(gTargetWords, nT * 4ull, "ScaleTPicture"));
     auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (W + 5ull) * 4, "ScaleTPicture"));
     auto* tl = static_cast<int32_t*>(ensure(gTargetSline, (W + 5ull) * 4, "ScaleTPicture"));
-    if (!src || !tgt || !sl || !tl || (rx > 1 && !BuildByteShrinkTables(W, sx, columns))) {
+    auto* lists = static_cast<uint32_t*>(
+        ensure(gRowLists, 2ull * picture->tileColumns * sizeof(uint32_t), "ScaleTPicture"));
+    RowLists rowLists{{lists, lists ? lists + picture->tileColumns : nullptr}, {0, 0},
+                      {UINT32_MAX, UINT32_MAX}};
+    if (!src || !tgt || !sl || !tl || !lists ||
+        (rx > 1 && !BuildByteShrinkTables(W, sx, columns))) {
         FreeScaleBuffers();
         FreeTPicture(result);
         return nullptr;
@@ -323,12 +346,12 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     auto build = [&](uint32_t ya, uint32_t yb) {
         FillBitmapString(tgt, int32_t(nT), 0);
         if (rx == 1) {
-            orRows(picture, ya, yb, tgt);
+            orRows(picture, rowLists, ya, yb, tgt);
             return;
         }
         if (rx > 1 || ya != yb || replicate) {
             FillBitmapString(src, int32_t(nS), 0);
-            orRows(picture, ya, yb, src);
+            orRows(picture, rowLists, ya, yb, src);
         }
         if (rx > 1) {
             shrinkWords(src, nS - 1, reinterpret_cast<uint8_t*>(tgt));

@@ -348,19 +348,12 @@ int ShiftDownTPicture(TPicture* picture, uint32_t k)
     return shift(picture, 0, int32_t(k & 31), k, "ShiftDownTPicture");
 }
 
+// Branch-free over the 32 words, so that the loops vectorise; white and
+// black words come out as the run masks of the tile shifts.
 void ShiftTileLeftInto(uint32_t* tile, uint32_t* left, uint32_t k)
 {
-    const uint32_t given = RunMask(32 - k, k), kept = RunMask(0, 32 - k);
     for (int w = 0; w < 32; ++w) {
-        const uint32_t x = tile[w];
-        if (x == 0)
-            continue;
-        if (x == 0xFFFFFFFFu) {
-            left[w] |= given;
-            tile[w] = kept;
-            continue;
-        }
-        const uint32_t v = pixelOrder(x);
+        const uint32_t v = pixelOrder(tile[w]);
         left[w] |= pixelOrder(v >> (32 - k));
         tile[w] = pixelOrder(v << k);
     }
@@ -368,17 +361,8 @@ void ShiftTileLeftInto(uint32_t* tile, uint32_t* left, uint32_t k)
 
 void ShiftTileRightInto(uint32_t* tile, uint32_t* right, uint32_t k)
 {
-    const uint32_t given = RunMask(0, k), kept = RunMask(k, 32 - k);
     for (int w = 0; w < 32; ++w) {
-        const uint32_t x = tile[w];
-        if (x == 0)
-            continue;
-        if (x == 0xFFFFFFFFu) {
-            right[w] |= given;
-            tile[w] = kept;
-            continue;
-        }
-        const uint32_t v = pixelOrder(x);
+        const uint32_t v = pixelOrder(tile[w]);
         right[w] |= pixelOrder(v << (32 - k));
         tile[w] = pixelOrder(v >> k);
     }
