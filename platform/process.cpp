@@ -134,7 +134,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         return startFailed(rc, "cannot start \"" + argv[0] + "\"");
 
     if (options.timeout && !endsWithin(pid, *options.timeout)) {
-        ::kill(-pid, SIGKILL); // the whole group: the program and what it started
+        // The whole group: the program and what it started; and the program
+        // itself, should it have left the group.
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
         waitFor(pid);
         ProcessResult r;
         r.outcome = ProcessResult::Outcome::TimedOut;

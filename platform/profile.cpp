@@ -5,8 +5,8 @@
 
 #include "platform/text.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +28,7 @@ constexpr off_t kMaxFileBytes = 16 << 20;
 
 struct Line {
     std::u16string text;
-    std::u16string_view eol;
+    std::u16string_view eol; // a literal: CR LF, LF, CR or none
 };
 
 enum class Load { Ok, Missing, Failed };
@@ -149,17 +149,17 @@ std::u16string decode(const std::string& bytes)
 
 std::vector<Line> splitLines(std::u16string_view text)
 {
-    static const std::u16string crlf = u"\r\n";
     std::vector<Line> lines;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
-        size_t eolLength = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
-        lines.push_back({std::u16string(text.substr(start, i - start)),
-                         std::u16string_view(crlf).substr(c == u'\n' ? 1 : 0, eolLength)});
-        i += eolLength - 1;
+        std::u16string_view eol = c == u'\n' ? u"\n" : u"\r";
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            eol = u"\r\n";
+        lines.push_back({std::u16string(text.substr(start, i - start)), eol});
+        i += eol.size() - 1;
         start = i + 1;
     }
     if (start < text.size())
@@ -209,13 +209,14 @@ bool replaceFile(fs::path target, const std::string& bytes)
     if (existed && !S_ISREG(old.st_mode))
         return false;
 
-    fs::path folder = target.parent_path();
+    // A hidden name beside the target: ".name.tmp<pid>-<serial>".
+    const std::string stem = std::string(1, '.').append(target.filename().string()).append(".tmp") +
+                             std::to_string(::getpid()) + "-";
     static unsigned serial = 0;
     int fd = -1;
     fs::path temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                         "-" + std::to_string(serial++));
+        temp = target.parent_path() / (stem + std::to_string(serial++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
@@ -282,6 +283,21 @@ std::optional<size_t> findKey(const std::vector<Line>& lines, SectionRange range
     return std::nullopt;
 }
 
+bool isQuoted(std::u16string_view v)
+{
+    return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+}
+
+// The text to store for `value` so that reading gives it back: a value that
+// reading would trim or unquote is put in double quotes, which the reader
+// (and any other private-profile reader) removes again.
+std::u16string storedForm(std::u16string_view value)
+{
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || isQuoted(value)))
+        return u"\"" + std::u16string(value) + u"\"";
+    return std::u16string(value);
+}
+
 bool holdsLineBreakOrNul(std::u16string_view s)
 {
     return s.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
@@ -309,8 +325,10 @@ bool ProfileStore::createFile() const
     if (path_.empty())
         return false;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == EEXIST;
+    if (fd < 0) {
+        std::error_code ec;
+        return errno == EEXIST && fs::is_regular_file(path_, ec);
+    }
     bool ok = writeAll(fd, std::string("\xFF\xFE", 2));
     ok = ::close(fd) == 0 && ok;
     if (!ok)
@@ -333,7 +351,7 @@ std::u16string ProfileStore::getString(std::u16string_view section, std::u16stri
         found = parseLine(lines[*at].text).value;
     if (found) {
         std::u16string_view v = *found;
-        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        if (isQuoted(v))
             v = v.substr(1, v.size() - 2);
         value = v;
     } else {
@@ -388,13 +406,13 @@ bool ProfileStore::writeString(std::u16string_view section, std::u16string_view 
     if (auto at = findKey(lines, *range, name)) {
         // Keep the key as the file spells it.
         std::u16string spelled(parseLine(lines[*at].text).name);
-        lines[*at].text = spelled + u"=" + std::u16string(value);
+        lines[*at].text = spelled + u"=" + storedForm(value);
     } else {
         size_t after = range->begin;
         for (size_t i = range->begin + 1; i < range->end; ++i)
             if (!trim(lines[i].text).empty())
                 after = i;
-        insertLine(lines, after + 1, std::u16string(name) + u"=" + std::u16string(value));
+        insertLine(lines, after + 1, std::u16string(name) + u"=" + storedForm(value));
     }
     return saveLines(path_, lines);
 }

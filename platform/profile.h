@@ -33,9 +33,12 @@
 // goes after the last non-blank line of its section, a new section at the
 // end of the file, each ended by CR LF. The file is written to a temporary
 // file in the same folder and renamed over the old one, so a failed write
-// leaves the old file whole. A key, section or value holding CR, LF or NUL,
-// and a key holding "=" or starting with "[", could not be read back as
-// written: such writes are refused and change nothing.
+// leaves the old file whole. A value that reading would change (blanks at
+// either end, or a pair of enclosing quotes) is stored inside double
+// quotes, so every value up to 4095 characters reads back as written. A
+// section, key or value holding CR, LF or NUL, and a key holding "=" or
+// starting with "[", could not be read back as written: such writes are
+// refused and change nothing.
 //
 // Nothing is cached: every call opens, reads (and writes) and closes, so
 // stores are cheap to build and drop. Not thread-safe.

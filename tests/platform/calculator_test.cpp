@@ -1,5 +1,7 @@
 #include "platform/calculator.h"
 
+#include "platform/fuzz_seeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +46,7 @@ TEST(Calculator, EvaluatesTable)
         {"1/3*3;", 1},
     };
     for (const Good& c : cases) {
+        writeFuzzSeed("calculator", "good-" + std::to_string(&c - cases), c.text);
         double v = -12345;
         ASSERT_NE(cvsMacroGetScriptValueReal(c.text, &v), 0) << c.text;
         EXPECT_DOUBLE_EQ(v, c.expected) << c.text;
@@ -59,7 +62,8 @@ TEST(Calculator, FailuresLeaveValueUntouched)
         "(-8)^0.5;", "10^400;", "2^^3;", "*2;", "1+\x82\x4F;", "\x81\x40" "1;", "0x10;",
         "1 e3;", "%d;", "1#;",
     };
-    for (const char* text : cases) {
+    for (const char* const& text : cases) {
+        writeFuzzSeed("calculator", "bad-" + std::to_string(&text - cases), text);
         double v = 42;
         EXPECT_EQ(cvsMacroGetScriptValueReal(text, &v), 0) << text;
         EXPECT_EQ(v, 42) << text;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST(Process, SignalsAndTimeouts)
 
     ProcessResult quick = runProcess({"sh", "-c", "exit 4"}, {{}, 60s});
     EXPECT_TRUE(quick.exitedWith(4)) << describe(quick);
+}
+
+TEST(Process, TimeoutEndsAProgramThatLeftItsGroup)
+{
+    // The interpreter itself, not a wrapper script that might run it as a
+    // child of its own.
+    const std::string python = "/usr/bin/python3";
+    if (!runProcess({python, "-c", ""}).exitedWith(0))
+        GTEST_SKIP() << "needs " << python;
+    // The program moves into the test's own process group, out of reach of
+    // a kill aimed at the group it was started in.
+    const std::string script = "import os, time\nos.setpgid(0, " + std::to_string(::getpgrp()) +
+                               ")\ntime.sleep(60)";
+    ProcessResult r = runProcess({python, "-c", script}, {{}, 300ms});
+    EXPECT_EQ(r.outcome, Outcome::TimedOut) << describe(r);
 }
 
 TEST(Process, ParentSignalSettingsDoNotLeakIntoTheChild)

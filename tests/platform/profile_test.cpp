@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include "platform/fuzz_seeds.h"
 #include "platform/scratch_folder.h"
 #include "platform/text.h"
 
@@ -22,6 +23,13 @@ std::string utf16File(std::u16string_view text)
         bytes.push_back(static_cast<char>(c >> 8));
     }
     return bytes;
+}
+
+// A file as seed for the profile fuzzer, whose inputs start with the length
+// of a value to write (0 here).
+void profileSeed(const std::string& name, const std::string& file)
+{
+    writeFuzzSeed("profile", name, std::string(1, '\0') + file);
 }
 
 class Profile : public ::testing::Test {
@@ -50,6 +58,7 @@ TEST_F(Profile, MissingFileReadsDefaultsAndIsCreatedAsMarkOnly)
     ProfileStore nowhere(dir / "no" / "such" / "folder.ini");
     EXPECT_FALSE(nowhere.createFile());
     EXPECT_FALSE(ProfileStore().createFile());
+    EXPECT_FALSE(ProfileStore(dir.path()).createFile()); // a folder is no file
 }
 
 TEST_F(Profile, ReadingRulesTable)
@@ -75,6 +84,7 @@ TEST_F(Profile, ReadingRulesTable)
                                 u"name=other section\r"
                                 u"mac=cr ends\n"
                                 u"unix=lf ends"));
+    profileSeed("reading-rules", fileBytes(ini));
     struct Case {
         std::u16string_view section, key, expected;
     } cases[] = {
@@ -132,6 +142,7 @@ TEST_F(Profile, FilesWithoutMarkAreUtf8OrCodePage932)
     EXPECT_EQ(store.getString(u"S", u"name"), u"x");
 
     putFileBytes(ini, "[S]\r\nname=\x90\x7D\x96\xCA\r\n"); // code page 932
+    profileSeed("cp932", fileBytes(ini));
     EXPECT_EQ(store.getString(u"S", u"name"), u"図面");
 }
 
@@ -147,6 +158,7 @@ TEST_F(Profile, MalformedFilesNeverCrash)
         "",
     };
     for (const std::string& bytes : samples) {
+        profileSeed("malformed-" + std::to_string(&bytes - samples), bytes);
         putFileBytes(ini, bytes);
         store.getString(u"S", u"k");
         store.getInt(u"S", u"k", 0);
@@ -205,6 +217,22 @@ TEST_F(Profile, WritesProduceExactUtf16Text)
     EXPECT_EQ(store.getString(u"other", u"C"), u"図");
 }
 
+TEST_F(Profile, EveryWritableValueReadsBackAsWritten)
+{
+    const std::u16string_view values[] = {
+        u"", u" lead", u"trail\t", u"  ", u"\"quoted\"", u"'single'", u"\"", u"'", u"\"a'",
+        u"\"\"", u"a \"b\" c", u"= x =", u"[not a section]", u";not a comment", u"\x1A",
+    };
+    for (std::u16string_view v : values) {
+        ASSERT_TRUE(store.writeString(u"S", u"k", v)) << toUtf8(v);
+        EXPECT_EQ(store.getString(u"S", u"k", u"dflt"), v) << toUtf8(v);
+    }
+    // Values that reading would change go inside quotes; others stay bare.
+    ASSERT_TRUE(store.writeString(u"S", u"k", u" x"));
+    ASSERT_TRUE(store.writeString(u"S", u"plain", u"a \"b\""));
+    EXPECT_EQ(fileBytes(ini), utf16File(u"[S]\r\nk=\" x\"\r\nplain=a \"b\"\r\n"));
+}
+
 TEST_F(Profile, EditsKeepEveryOtherLineAsItWas)
 {
     // Comments, blank lines, mixed line ends, duplicates and no final line end.
@@ -220,6 +248,7 @@ TEST_F(Profile, EditsKeepEveryOtherLineAsItWas)
                                 u"x=dup2\r\n"
                                 u"[C]\r\n"
                                 u"z=3"));
+    profileSeed("comments-and-line-ends", fileBytes(ini));
     ASSERT_TRUE(store.writeString(u"a", u"X", u"one"));
     ASSERT_TRUE(store.writeString(u"A", u"w", u"new"));
     ASSERT_TRUE(store.writeString(u"C", u"q", u"4"));

@@ -4,7 +4,6 @@
 # over the limits fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds="${TM_FUZZ_SECONDS:-60}"
 seeds="${TM_FUZZ_SEEDS:-$PWD/build/fuzz-seeds}"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -18,7 +17,10 @@ cmake --build build/fuzz --target fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for name in "${fuzzers[@]}"; do
+for entry in "${fuzzers[@]}"; do
+  name="${entry%%:*}"
+  # TM_FUZZ_SECONDS overrides every target's own budget.
+  seconds="${TM_FUZZ_SECONDS:-${entry#*:}}"
   corpus="$PWD/build/fuzz/corpus/$name"
   log="$PWD/build/fuzz/$name.log"
   mkdir -p "$corpus"

@@ -1,0 +1,165 @@
+#include "entities/arc.h"
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <utility>
+
+#include "entities/arc_extent.h"
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+
+static_assert(offsetof(tagRVARC, end) == offsetof(tagRVARC, start) + sizeof(tagDVT2D),
+              "GetEndPoints hands out start and end as one array");
+
+namespace {
+constexpr double kTwoPi = 2 * std::numbers::pi;
+}
+
+double ScreenAngle(tagDVT2D c, tagDVT2D p)
+{
+    double a = std::atan2(-(p.y - c.y), p.x - c.x);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+int CKRVArc::Write(ByteStream& file, uint32_t) const
+{
+    // The stored record has no direction flag; a flag-1 arc is the flag-0
+    // arc between the exchanged ends.
+    const tagDVT2D& first = direction ? end : start;
+    const tagDVT2D& second = direction ? start : end;
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.Point(centre);
+    w.F64(radius);
+    w.Point(first);
+    w.Point(second);
+    w.F64(width);
+    return w.Ok();
+}
+
+int CKRVArc::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.Point(centre);
+    r.F64(radius);
+    r.Point(start);
+    r.Point(end);
+    r.F64(width);
+    direction = 0;
+    return r.Ok();
+}
+
+CKRsVt* CKRVArc::Clone() const
+{
+    auto* copy = new CKRVArc;
+    CopyCommonTo(*copy);
+    static_cast<tagRVARC&>(*copy) = *this;
+    copy->direction = direction;
+    copy->extent = extent;
+    return copy;
+}
+
+void CKRVArc::Sweep(double& s0, double& s1) const
+{
+    const tagDVT2D& f = direction ? end : start;
+    const tagDVT2D& t = direction ? start : end;
+    s0 = ScreenAngle(centre, f);
+    s1 = ScreenAngle(centre, t);
+    if (s1 < s0)
+        s1 += kTwoPi;
+}
+
+int CKRVArc::GetBoundingBox(DBox& box) const
+{
+    CalcPointsBox(2, &start, box);
+    double s0, s1;
+    Sweep(s0, s1);
+    const struct { double angle; tagDVT2D offset; } axes[] = {
+        {kTwoPi / 4, {0, -radius}}, {kTwoPi / 2, {-radius, 0}}, {3 * kTwoPi / 4, {0, radius}}, {kTwoPi, {radius, 0}},
+    };
+    for (const auto& a : axes) {
+        bool inside = (s0 < a.angle && a.angle < s1) || (s0 < a.angle + kTwoPi && a.angle + kTwoPi < s1);
+        if (inside)
+            box.Add(centre + a.offset);
+    }
+    return 1;
+}
+
+void CKRVArc::Move(double dx, double dy)
+{
+    const tagDVT2D d{dx, dy};
+    centre = centre + d;
+    start = start + d;
+    end = end + d;
+}
+
+void CKRVArc::Scale(tagDVT2D b, double f)
+{
+    centre = ScaleAbout(centre, b, f);
+    start = ScaleAbout(start, b, f);
+    end = ScaleAbout(end, b, f);
+    radius *= f;
+}
+
+void CKRVArc::Rotate(tagDVT2D b, double c, double s)
+{
+    centre = RotateAbout(centre, b, c, s);
+    start = RotateAbout(start, b, c, s);
+    end = RotateAbout(end, b, c, s);
+}
+
+void CKRVArc::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    centre = MirrorPoint(centre, mode, page, m);
+    start = MirrorPoint(start, mode, page, m);
+    end = MirrorPoint(end, mode, page, m);
+    // A mirror reverses the sense of travel; exchanging the ends keeps the
+    // direction flag meaningful.
+    std::swap(start, end);
+}
+
+void CKRVArc::MirrorY(double y)
+{
+    centre.y = 2 * y - centre.y;
+    start.y = 2 * y - start.y;
+    end.y = 2 * y - end.y;
+    std::swap(start, end);
+}
+
+void CKRVArc::GetExtent(DBox* box)
+{
+    ArcBoundingBox(*this, extent);
+    if (box)
+        *box = extent;
+}
+
+int CKRVArc::IsInSweep(tagDVT2D p, double e) const
+{
+    tagDVT2D d = p - centre;
+    if (Dot(d, d) > (radius + e) * (radius + e))
+        return 0;
+    double s0, s1;
+    Sweep(s0, s1);
+    double a = ScreenAngle(centre, p);
+    return (s0 <= a && a <= s1) || (s0 <= a + kTwoPi && a + kTwoPi <= s1);
+}
+
+int CKRVArc::GetKeyPoints(tagDVT2D* points) const
+{
+    if (points) {
+        points[0] = centre;
+        points[1] = start;
+        points[2] = end;
+    }
+    return 3;
+}
+
+int CKRVArc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return PointTowardAtDistance(p, centre, radius, foot); }
+
+double CKRVArc::ParamRange() const { return kTwoPi; }

@@ -1,0 +1,50 @@
+// Circular arc (type 2). Direction flag 0: from start to end counter-
+// clockwise on the screen (decreasing atan2 on the y-down sheet); non-zero:
+// the other way. The flag is not stored in files: Write normalises a
+// flag-1 arc by exchanging its ends, so every stored arc reads back as a
+// flag-0 arc over the same curve.
+#pragma once
+
+#include "entities/lined.h"
+
+struct tagRVARC {
+    int32_t lineType = 0;
+    int32_t widthClass = 0;
+    tagDVT2D centre;
+    double radius = 0.0;
+    tagDVT2D start;
+    tagDVT2D end;
+    double width = 0.0;
+};
+
+class CKRVArc : public CKRsVtLined<tagRVARC> {
+public:
+    int32_t direction = 0;
+    DBox extent;  // cached by GetExtent
+
+    int32_t GetType() const override { return kTypeArc; }
+    int32_t GetFileSize() const override { return 88; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override;
+    void GetExtent(DBox* box) override;
+    int IsInSweep(tagDVT2D p, double tolerance) const override;
+    int GetKeyPoints(tagDVT2D* points) const override;
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    const tagDVT2D* GetEndPoints() const override { return &start; }
+    double ParamRange() const override;
+
+    // The sweep in screen-counter-clockwise angles a(P) = atan2(−dy, dx):
+    // from s0 in [0, 2π) up to s1 ≥ s0.
+    void Sweep(double& s0, double& s1) const;
+};
+
+// Angle of p about c, increasing counter-clockwise on the screen, in [0, 2π).
+double ScreenAngle(tagDVT2D c, tagDVT2D p);

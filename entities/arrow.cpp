@@ -1,0 +1,67 @@
+#include "entities/arrow.h"
+
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+
+int CKRVArrow::Write(ByteStream& file, uint32_t) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.Point(first);
+    w.Point(tip);
+    w.Point(third);
+    return w.Ok();
+}
+
+int CKRVArrow::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.Point(first);
+    r.Point(tip);
+    r.Point(third);
+    return r.Ok();
+}
+
+CKRsVt* CKRVArrow::Clone() const
+{
+    auto* copy = new CKRVArrow;
+    CopyCommonTo(*copy);
+    static_cast<tagRVARROW&>(*copy) = *this;
+    return copy;
+}
+
+int CKRVArrow::GetBoundingBox(DBox& box) const
+{
+    const tagDVT2D pts[3] = {first, tip, third};
+    CalcPointsBox(3, pts, box);
+    return 1;
+}
+
+void CKRVArrow::Move(double dx, double dy)
+{
+    for (tagDVT2D* p : {&first, &tip, &third})
+        *p = *p + tagDVT2D{dx, dy};
+}
+
+void CKRVArrow::Scale(tagDVT2D b, double f)
+{
+    for (tagDVT2D* p : {&first, &tip, &third})
+        *p = ScaleAbout(*p, b, f);
+}
+
+void CKRVArrow::Rotate(tagDVT2D b, double c, double s)
+{
+    for (tagDVT2D* p : {&first, &tip, &third})
+        *p = RotateAbout(*p, b, c, s);
+}
+
+void CKRVArrow::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    for (tagDVT2D* p : {&first, &tip, &third})
+        *p = MirrorPoint(*p, mode, page, m);
+}

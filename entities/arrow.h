@@ -1,0 +1,28 @@
+// Arrow (type 4): drawn as the segments tip–first and tip–third.
+#pragma once
+
+#include "entities/lined.h"
+
+struct tagRVARROW {
+    int32_t lineType = 0;
+    int32_t widthClass = 0;
+    tagDVT2D first;
+    tagDVT2D tip;
+    tagDVT2D third;
+};
+
+class CKRVArrow : public CKRsVtLined<tagRVARROW> {
+public:
+    int32_t GetType() const override { return kTypeArrow; }
+    int32_t GetFileSize() const override { return 72; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
+};

@@ -1,0 +1,82 @@
+#include "entities/circle.h"
+
+#include <numbers>
+
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+
+int CKRVCircle::Write(ByteStream& file, uint32_t) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.Point(centre);
+    w.F64(radius);
+    w.F64(width);
+    return w.Ok();
+}
+
+int CKRVCircle::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.Point(centre);
+    r.F64(radius);
+    r.F64(width);
+    return r.Ok();
+}
+
+CKRsVt* CKRVCircle::Clone() const
+{
+    auto* copy = new CKRVCircle;
+    CopyCommonTo(*copy);
+    static_cast<tagRVCIRCLE&>(*copy) = *this;
+    return copy;
+}
+
+int CKRVCircle::GetBoundingBox(DBox& box) const
+{
+    box = {centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius};
+    return 1;
+}
+
+void CKRVCircle::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
+void CKRVCircle::Scale(tagDVT2D b, double f)
+{
+    centre = ScaleAbout(centre, b, f);
+    radius *= f;
+}
+void CKRVCircle::Rotate(tagDVT2D b, double c, double s) { centre = RotateAbout(centre, b, c, s); }
+void CKRVCircle::Mirror(int mode, const int32_t* page, tagDVT2D m) { centre = MirrorPoint(centre, mode, page, m); }
+void CKRVCircle::MirrorY(double y) { centre.y = 2 * y - centre.y; }
+
+void CKRVCircle::GetExtent(DBox* box)
+{
+    if (box)
+        GetBoundingBox(*box);
+}
+
+int CKRVCircle::IsInSweep(tagDVT2D p, double e) const
+{
+    tagDVT2D d = p - centre;
+    return (radius + e) * (radius + e) >= Dot(d, d);
+}
+
+int CKRVCircle::GetKeyPoints(tagDVT2D* points) const
+{
+    if (points) {
+        points[0] = centre;
+        points[1] = centre + tagDVT2D{-radius, 0};
+        points[2] = centre + tagDVT2D{0, radius};
+        points[3] = centre + tagDVT2D{radius, 0};
+        points[4] = centre + tagDVT2D{0, -radius};
+    }
+    return 5;
+}
+
+int CKRVCircle::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return PointTowardAtDistance(p, centre, radius, foot); }
+
+double CKRVCircle::ParamRange() const { return 2 * std::numbers::pi; }

@@ -1,0 +1,66 @@
+#include "entities/cline.h"
+
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+
+int CKRVCline::Write(ByteStream& file, uint32_t) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.Point(first);
+    w.Point(second);
+    return w.Ok();
+}
+
+int CKRVCline::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.Point(first);
+    r.Point(second);
+    return r.Ok();
+}
+
+CKRsVt* CKRVCline::Clone() const
+{
+    auto* copy = new CKRVCline;
+    CopyCommonTo(*copy);
+    static_cast<tagRVCLINE&>(*copy) = *this;
+    return copy;
+}
+
+int CKRVCline::GetBoundingBox(DBox& box) const
+{
+    const tagDVT2D pts[2] = {first, second};
+    CalcPointsBox(2, pts, box);
+    return 1;
+}
+
+void CKRVCline::Move(double dx, double dy)
+{
+    first = first + tagDVT2D{dx, dy};
+    second = second + tagDVT2D{dx, dy};
+}
+
+void CKRVCline::Scale(tagDVT2D b, double f)
+{
+    first = ScaleAbout(first, b, f);
+    second = ScaleAbout(second, b, f);
+}
+
+void CKRVCline::Rotate(tagDVT2D b, double c, double s)
+{
+    first = RotateAbout(first, b, c, s);
+    second = RotateAbout(second, b, c, s);
+}
+
+int CKRVCline::GetKeyPoints(tagDVT2D* points) const
+{
+    if (points) {
+        points[0] = first;
+        points[1] = second;
+    }
+    return 2;
+}
+
+int CKRVCline::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return ProjectPointOnLine(p, first, second, foot); }

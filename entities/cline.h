@@ -1,0 +1,33 @@
+// Construction line (type 101): a guide through two points. It has no line
+// type or width, takes its colour from the settings, is counted and drawn
+// apart by the group and never mirrors.
+#pragma once
+
+#include "entities/rsvt.h"
+
+struct tagRVCLINE {
+    tagDVT2D first;
+    tagDVT2D second;
+};
+
+class CKRVCline : public CKRsVt, public tagRVCLINE {
+public:
+    int32_t GetType() const override { return kTypeCline; }
+    int32_t GetFileSize() const override { return 48; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+    int IsConstructionLine() const override { return 1; }
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int, const int32_t*, tagDVT2D) override {}
+    void MirrorY(double) override {}
+    void MirrorAboutLine(tagDVT2D, double, double) override {}
+    int GetLineAttr(int32_t&, int32_t&) const override { return 1; }
+    int SetLineAttr(int32_t, int32_t, int) override { return 1; }
+    int GetKeyPoints(tagDVT2D* points) const override;
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+};

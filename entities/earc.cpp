@@ -1,0 +1,201 @@
+#include "entities/earc.h"
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <utility>
+
+#include "entities/arc_extent.h"
+#include "entities/oval.h"
+#include "entities/record_io.h"
+
+static_assert(offsetof(tagRVEARC, end) == offsetof(tagRVEARC, start) + sizeof(tagDVT2D),
+              "GetEndPoints hands out start and end as one array");
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * kPi;
+
+double Reduced(double a)
+{
+    while (a >= kTwoPi)
+        a -= kTwoPi;
+    while (a < 0)
+        a += kTwoPi;
+    return a;
+}
+
+}  // namespace
+
+double CKRVEarc::EccentricAngle(tagDVT2D p) const
+{
+    tagDVT2D l = EllipseLocal(p, centre, rot);
+    return std::atan2(l.y * a, l.x * b);
+}
+
+tagDVT2D CKRVEarc::PointAt(double t) const
+{
+    double c = std::cos(rot), s = std::sin(rot);
+    return {centre.x + a * std::cos(t) * c - b * std::sin(t) * s, centre.y + a * std::cos(t) * s + b * std::sin(t) * c};
+}
+
+void CKRVEarc::Sweep(double& t0, double& t1) const
+{
+    const tagDVT2D& f = direction ? start : end;
+    const tagDVT2D& t = direction ? end : start;
+    t0 = EccentricAngle(f);
+    if (t0 < 0)
+        t0 += kTwoPi;
+    t1 = EccentricAngle(t);
+    // Bounded so that a non-finite angle cannot loop.
+    for (int i = 0; i < 4 && t1 < t0; ++i)
+        t1 += kTwoPi;
+}
+
+int CKRVEarc::Write(ByteStream& file, uint32_t) const
+{
+    // See CKRVArc::Write: flag-1 arcs are stored with exchanged ends.
+    const tagDVT2D& first = direction ? end : start;
+    const tagDVT2D& second = direction ? start : end;
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.Point(centre);
+    w.F64(width);
+    w.Point(first);
+    w.Point(second);
+    w.F64(a);
+    w.F64(b);
+    w.F64(rot);
+    return w.Ok();
+}
+
+int CKRVEarc::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.Point(centre);
+    r.F64(width);
+    r.Point(start);
+    r.Point(end);
+    r.F64(a);
+    r.F64(b);
+    r.F64(rot);
+    direction = 0;
+    return r.Ok();
+}
+
+CKRsVt* CKRVEarc::Clone() const
+{
+    auto* copy = new CKRVEarc;
+    CopyCommonTo(*copy);
+    static_cast<tagRVEARC&>(*copy) = *this;
+    copy->direction = direction;
+    copy->extent = extent;
+    return copy;
+}
+
+int CKRVEarc::GetBoundingBox(DBox& box) const
+{
+    CalcPointsBox(2, &start, box);
+    double t0, t1;
+    Sweep(t0, t1);
+    const double c = std::cos(rot), s = std::sin(rot);
+    const double extremes[4] = {std::atan2(b * s, -a * c), std::atan2(b * c, a * s), std::atan2(-b * s, a * c),
+                                std::atan2(-b * c, -a * s)};
+    for (double t : extremes) {
+        for (int i = 0; i < 4 && t < t0; ++i)
+            t += kTwoPi;
+        if (t < t1)
+            box.Add(PointAt(t));
+    }
+    return 1;
+}
+
+void CKRVEarc::Move(double dx, double dy)
+{
+    const tagDVT2D d{dx, dy};
+    centre = centre + d;
+    start = start + d;
+    end = end + d;
+}
+
+void CKRVEarc::Scale(tagDVT2D base, double f)
+{
+    centre = ScaleAbout(centre, base, f);
+    start = ScaleAbout(start, base, f);
+    end = ScaleAbout(end, base, f);
+    a *= f;
+    b *= f;
+}
+
+void CKRVEarc::Rotate(tagDVT2D base, double c, double s)
+{
+    centre = RotateAbout(centre, base, c, s);
+    start = RotateAbout(start, base, c, s);
+    end = RotateAbout(end, base, c, s);
+    rot -= std::atan2(s, c);
+    while (rot < 0)
+        rot += kTwoPi;
+}
+
+void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    if (!MirrorsX(mode) && !MirrorsY(mode))
+        return;
+    centre = MirrorPoint(centre, mode, page, m);
+    start = MirrorPoint(start, mode, page, m);
+    end = MirrorPoint(end, mode, page, m);
+    std::swap(start, end);
+    rot = Reduced(MirrorsX(mode) ? kPi - rot : kTwoPi - rot);
+}
+
+void CKRVEarc::MirrorY(double y)
+{
+    centre.y = 2 * y - centre.y;
+    start.y = 2 * y - start.y;
+    end.y = 2 * y - end.y;
+    std::swap(start, end);
+    rot = kTwoPi - rot;
+}
+
+void CKRVEarc::GetExtent(DBox* box)
+{
+    EllipticArcBoundingBox(*this, extent);
+    if (box)
+        *box = extent;
+}
+
+int CKRVEarc::IsInSweep(tagDVT2D p, double e) const
+{
+    tagDVT2D l = EllipseLocal(p, centre, rot);
+    double y = l.y / (b + e), x = l.x / (a + e);
+    if (y * y + x * x > 1.0)
+        return 0;
+    if (std::hypot(l.x / a, l.y / b) < 1e-200)
+        return 0;
+    double t0, t1;
+    Sweep(t0, t1);
+    double t = EccentricAngle(p);
+    for (int i = 0; i < 4 && t < t0; ++i)
+        t += kTwoPi;
+    return t <= t1;
+}
+
+int CKRVEarc::GetKeyPoints(tagDVT2D* points) const
+{
+    if (points) {
+        points[0] = centre;
+        points[1] = start;
+        points[2] = end;
+    }
+    return 3;
+}
+
+int CKRVEarc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return ProjectPointOnEllipse(p, Shape(), foot); }
+
+double CKRVEarc::ParamRange() const { return kTwoPi; }

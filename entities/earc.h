@@ -1,0 +1,53 @@
+// Elliptic arc (type 8). Its direction flag has the arc's sense; judged
+// with eccentric angles t = atan2(Y·a, X·b) of local coordinates, flag
+// non-zero runs from start to end through increasing t. As for the arc,
+// the flag is not stored: Write exchanges the ends of a flag-1 arc.
+#pragma once
+
+#include "entities/lined.h"
+#include "geometry/plane.h"
+
+struct tagRVEARC {
+    int32_t lineType = 0;
+    int32_t widthClass = 0;
+    tagDVT2D centre;
+    double width = 0.0;
+    tagDVT2D start;
+    tagDVT2D end;
+    double a = 0.0;
+    double b = 0.0;
+    double rot = 0.0;
+};
+
+class CKRVEarc : public CKRsVtLined<tagRVEARC> {
+public:
+    int32_t direction = 0;
+    DBox extent;  // cached by GetExtent
+
+    int32_t GetType() const override { return kTypeEarc; }
+    int32_t GetFileSize() const override { return 104; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override;
+    void GetExtent(DBox* box) override;
+    int IsInSweep(tagDVT2D p, double tolerance) const override;
+    int GetKeyPoints(tagDVT2D* points) const override;
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    const tagDVT2D* GetEndPoints() const override { return &start; }
+    double ParamRange() const override;
+
+    MxEllipse Shape() const { return {centre, a, b, rot}; }
+    // Eccentric angle of p, in (−π, π].
+    double EccentricAngle(tagDVT2D p) const;
+    // The point at eccentric angle t.
+    tagDVT2D PointAt(double t) const;
+    // The sweep in eccentric angles: t0 in [0, 2π) up to t1 ≥ t0.
+    void Sweep(double& t0, double& t1) const;
+};

@@ -1,0 +1,18 @@
+// Entities from their type code, for the file reader, the vectorizer's
+// results and the operations.
+#pragma once
+
+#include <cstdint>
+
+class CKRsVt;
+
+// A new entity with its kind's defaults, owned by the caller; null for a
+// code without a kind (16, 17 and all unknown codes) or when memory runs
+// out. Codes of kinds built above this library (the dimensions) answer
+// null until their library registers a maker.
+CKRsVt* CreateEntityByType(int32_t type);
+
+using EntityMaker = CKRsVt* (*)();
+// Lets a library above this one supply the kind of a dimension (11 … 14)
+// or spline (10) code. Other codes are refused (false).
+bool RegisterEntityMaker(int32_t type, EntityMaker maker);

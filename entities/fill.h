@@ -1,0 +1,63 @@
+// Fill and hatch (type 9): closed boundaries, each with its own pattern.
+//
+// Pattern types 0 … 15 carry 0 … 5 parameters (angles, spacings) that no
+// transform changes: 2 for types 1 and 8, 4 for 2, 3 for 3, 10 and 14, 5
+// for 12 and 13, 1 for 15, none for the others.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "entities/lined.h"
+
+int FillPatternParamCount(int32_t patternType);
+
+struct tyRVFillSub {
+    int32_t patternType = 0;
+    std::vector<double> params;       // FillPatternParamCount(patternType) values
+    std::vector<tagDVT2D> vertices;   // the closed polygon
+};
+
+class CKRVFillSub : public tyRVFillSub {
+public:
+    virtual ~CKRVFillSub() = default;
+    virtual int Write(ByteStream& file, uint32_t stamp) const;
+    virtual int Read(ByteStream& file, uint32_t stamp);
+};
+
+struct tagRVFILL {
+    int32_t lineType = 0;
+    int32_t widthClass = 0;  // pen width of hatch lines
+    double width = 0.0;
+    std::vector<std::unique_ptr<CKRVFillSub>> boundaries;
+};
+
+class CKRVFill : public CKRsVtLined<tagRVFILL> {
+public:
+    int32_t BoundaryCount() const { return static_cast<int32_t>(boundaries.size()); }
+
+    int32_t GetType() const override { return kTypeFill; }
+    int32_t GetFileSize() const override;
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+    void FreePoints() override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
+    // Inside some boundary by the even-odd rule along a horizontal ray.
+    int IsInSweep(tagDVT2D p, double tolerance) const override;
+
+private:
+    template <class F>
+    void ForEachVertex(F f)
+    {
+        for (auto& b : boundaries)
+            for (auto& p : b->vertices)
+                f(p);
+    }
+};

@@ -1,0 +1,118 @@
+// The entity group: the container of a document's vector entities (its
+// root group, which also embeds the file header) and of working sets such
+// as the paste group.
+//
+// The group owns its entities and keeps them in insertion order; records
+// are written in that order. Five draw-order lists of entity ids decide
+// the drawing order: 0 fills, 1 construction lines, 2 other geometry,
+// 3 texts and dimensions, 4 never filled. Every entity of the drawing has
+// its id in exactly the list of its type.
+//
+//   AppendEntity, RemoveAt, RemoveSelected, Clear    ownership
+//   AddToDrawOrder, RemoveFromDrawOrder, FindById     ids and draw order
+//   UpdateExtent, RefreshAllExtents, Get…Extent       extents
+//   WriteGroup, ReadGroup, IsWritableInVersion        the vector section
+//   CollectSelection, GroupSelected, GetGroupExtent   selection and grouping
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "entities/rsvt.h"
+#include "entities/tm_head.h"
+
+class CKSelection;
+
+// Raised by group operations around bulk extent refreshes; dimensions
+// rebuild their parts while it is positive.
+extern int32_t DimRebuildDepth;
+
+// Area-selection filter of the root group; each criterion applies only
+// when its enable flag is set.
+struct SelectionFilter {
+    std::vector<int32_t> kinds;  // type codes folded: 3→2, 7→8, 12…14→11; 999 any group
+    std::vector<int32_t> pens;
+    std::vector<int32_t> lineTypes;
+    std::vector<int32_t> widths;
+    std::vector<std::u16string> layerNames;
+    std::vector<int32_t> layerIndices;
+    int32_t kindEnabled = 0;
+    int32_t penEnabled = 0;
+    int32_t lineTypeEnabled = 0;
+    int32_t widthEnabled = 0;
+    int32_t layerEnabled = 0;
+    int32_t layerByIndex = 0;
+    std::u16string text;
+    int32_t value = 0;
+};
+
+class CKRsVtGrp : public CKRsVt {
+public:
+    static constexpr int kDrawOrderLists = 5;
+
+    CKTmHead header;
+    DBox extent = DBox::Zero();
+    int32_t constructionCount = 0;
+    int32_t sourcePage[2] = {0, 0};
+    int32_t constructionShown = 1;
+    SelectionFilter filter;
+    std::vector<EntityId> drawOrder[kDrawOrderLists];
+    int32_t countAtLastWrite = 0;
+
+    CKRsVtGrp() = default;
+    CKRsVtGrp(const CKRsVtGrp&) = delete;
+    CKRsVtGrp& operator=(const CKRsVtGrp&) = delete;
+    ~CKRsVtGrp() override;
+
+    int32_t Count() const { return static_cast<int32_t>(entities_.size()); }
+    CKRsVt* At(int32_t i) const { return entities_[static_cast<size_t>(i)]; }
+    size_t Capacity() const { return entities_.capacity(); }
+
+    // Destroys every entity; the draw-order lists are left to the caller.
+    void Clear();
+    // Takes the entity; a zero id, or placeInDrawOrder, gives it a fresh id,
+    // and placeInDrawOrder puts it last in its list. Returns the new count,
+    // 0 when the array could not grow (the caller keeps the entity).
+    int32_t AppendEntity(CKRsVt* entity, int placeInDrawOrder);
+    // Releases the entity's points and drops it from the array without
+    // destroying it or touching the draw order.
+    void RemoveAt(int32_t index);
+    // Drops every selected entity (not destroyed) and its draw-order place;
+    // empties the selection record.
+    int RemoveSelected(CKSelection& selection);
+    void AddToDrawOrder(const CKRsVt* entity);
+    void RemoveFromDrawOrder(const CKRsVt* entity);
+    CKRsVt* FindById(const EntityId& id) const;
+
+    int32_t GetType() const override { return kTypeGroup; }
+    int32_t GetFileSize() const override;
+    // 0 when the cached extent is empty in both directions.
+    int GetBoundingBox(DBox& box) const override;
+
+    void UpdateExtent();
+    void RefreshAllExtents();
+    int GetSelectedExtent(DBox* box);
+    int GetSelectedBoundingBox(DBox& box);
+    // A negative index k stands for index −k − 1.
+    int GetIndicesBoundingBox(int32_t n, const int32_t* indices, DBox& box);
+
+    // The vector section of the document file for the header's stamp.
+    int WriteGroup(ByteStream& file);
+    // Reads into this group; on failure (0) the group is as it was.
+    int ReadGroup(ByteStream& file);
+    int IsWritableInVersion(const CKRsVt* entity) const;
+
+    void CollectSelection(CKSelection& selection) const;
+    int GroupSelected(CKSelection& selection);
+    int GetGroupExtent(int32_t index, DBox& box, int32_t& last) const;
+
+    // Draw-order list of a type code, -1 for none (the group itself).
+    static int DrawOrderList(int32_t type);
+
+private:
+    void DestroyAll();
+    // Grows the array in steps of 1024 pointers; false when that fails.
+    bool Reserve(size_t count);
+
+    std::vector<CKRsVt*> entities_;
+};

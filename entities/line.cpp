@@ -1,0 +1,96 @@
+#include "entities/line.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+
+static_assert(offsetof(tagRVLINE, end) == offsetof(tagRVLINE, start) + sizeof(tagDVT2D),
+              "GetEndPoints hands out start and end as one array");
+
+int CKRVLine::Write(ByteStream& file, uint32_t) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.Point(start);
+    w.Point(end);
+    w.F64(width);
+    return w.Ok();
+}
+
+int CKRVLine::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.Point(start);
+    r.Point(end);
+    r.F64(width);
+    return r.Ok();
+}
+
+CKRsVt* CKRVLine::Clone() const
+{
+    auto* copy = new CKRVLine;
+    CopyCommonTo(*copy);
+    static_cast<tagRVLINE&>(*copy) = *this;
+    return copy;
+}
+
+int CKRVLine::GetBoundingBox(DBox& box) const
+{
+    CalcPointsBox(2, &start, box);
+    return 1;
+}
+
+void CKRVLine::Move(double dx, double dy)
+{
+    start = start + tagDVT2D{dx, dy};
+    end = end + tagDVT2D{dx, dy};
+}
+
+void CKRVLine::Scale(tagDVT2D b, double f)
+{
+    start = ScaleAbout(start, b, f);
+    end = ScaleAbout(end, b, f);
+}
+
+void CKRVLine::Rotate(tagDVT2D b, double c, double s)
+{
+    start = RotateAbout(start, b, c, s);
+    end = RotateAbout(end, b, c, s);
+}
+
+void CKRVLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    start = MirrorPoint(start, mode, page, m);
+    end = MirrorPoint(end, mode, page, m);
+}
+
+void CKRVLine::MirrorY(double y)
+{
+    start.y = 2 * y - start.y;
+    end.y = 2 * y - end.y;
+}
+
+void CKRVLine::GetExtent(DBox* box)
+{
+    if (box)
+        *box = {std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),
+                std::max(start.y, end.y)};
+}
+
+int CKRVLine::GetKeyPoints(tagDVT2D* points) const
+{
+    if (points) {
+        points[0] = start;
+        points[1] = end;
+    }
+    return 2;
+}
+
+int CKRVLine::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return ProjectPointOnLine(p, start, end, foot); }

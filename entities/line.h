@@ -1,0 +1,33 @@
+// Line (type 1): a segment with line type, width class and width in mm.
+#pragma once
+
+#include "entities/lined.h"
+
+struct tagRVLINE {
+    int32_t lineType = 0;    // 0 … 4
+    int32_t widthClass = 0;  // 0 … 15
+    tagDVT2D start;
+    tagDVT2D end;
+    double width = 0.0;
+};
+
+class CKRVLine : public CKRsVtLined<tagRVLINE> {
+public:
+    int32_t GetType() const override { return kTypeLine; }
+    int32_t GetFileSize() const override { return 64; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override;
+    void GetExtent(DBox* box) override;
+    int GetKeyPoints(tagDVT2D* points) const override;
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    const tagDVT2D* GetEndPoints() const override { return &start; }
+    double ParamRange() const override { return 1.0; }
+};

@@ -1,0 +1,139 @@
+#include "entities/oval.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "entities/record_io.h"
+
+namespace {
+constexpr double kTwoPi = 2 * std::numbers::pi;
+}
+
+void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy)
+{
+    double c = std::cos(rot), s = std::sin(rot);
+    hx = std::sqrt(a * a * c * c + b * b * s * s);
+    hy = std::sqrt(a * a * s * s + b * b * c * c);
+}
+
+tagDVT2D EllipseLocal(tagDVT2D p, tagDVT2D c, double rot)
+{
+    double cs = std::cos(rot), sn = std::sin(rot);
+    double dx = p.x - c.x, dy = p.y - c.y;
+    return {dx * cs + dy * sn, dy * cs - dx * sn};
+}
+
+int CKRVOval::Write(ByteStream& file, uint32_t) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.Point(centre);
+    w.F64(width);
+    w.F64(a);
+    w.F64(b);
+    w.F64(rot);
+    return w.Ok();
+}
+
+int CKRVOval::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.Point(centre);
+    r.F64(width);
+    r.F64(a);
+    r.F64(b);
+    r.F64(rot);
+    return r.Ok();
+}
+
+CKRsVt* CKRVOval::Clone() const
+{
+    auto* copy = new CKRVOval;
+    CopyCommonTo(*copy);
+    static_cast<tagRVOVAL&>(*copy) = *this;
+    copy->extent = extent;
+    return copy;
+}
+
+int CKRVOval::GetBoundingBox(DBox& box) const
+{
+    double hx, hy;
+    EllipseHalfExtents(a, b, rot, hx, hy);
+    box = {centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy};
+    return 1;
+}
+
+void CKRVOval::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
+
+void CKRVOval::Scale(tagDVT2D base, double f)
+{
+    centre = ScaleAbout(centre, base, f);
+    a *= f;
+    b *= f;
+}
+
+void CKRVOval::Rotate(tagDVT2D base, double c, double s)
+{
+    centre = RotateAbout(centre, base, c, s);
+    rot -= std::atan2(s, c);
+    while (rot < 0)
+        rot += kTwoPi;
+}
+
+void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    centre = MirrorPoint(centre, mode, page, m);
+    if (MirrorsX(mode))
+        rot = kTwoPi - rot;
+    else if (MirrorsY(mode))
+        rot = 2 * kTwoPi - rot;
+}
+
+void CKRVOval::MirrorY(double y)
+{
+    centre.y = 2 * y - centre.y;
+    rot = kTwoPi - rot;
+}
+
+void CKRVOval::GetExtent(DBox* box)
+{
+    GetBoundingBox(extent);
+    if (box)
+        *box = extent;
+}
+
+int CKRVOval::IsInSweep(tagDVT2D p, double e) const
+{
+    tagDVT2D l = EllipseLocal(p, centre, rot);
+    double y = l.y / (b + e), x = l.x / (a + e);
+    return y * y + x * x <= 1.0;
+}
+
+int CKRVOval::GetKeyPoints(tagDVT2D* points) const
+{
+    if (points) {
+        tagDVT2D u{std::cos(rot), std::sin(rot)}, v{-std::sin(rot), std::cos(rot)};
+        points[0] = centre;
+        if (rot != 0.0) {
+            points[1] = centre + a * u;
+            points[2] = centre + b * v;
+            points[3] = centre - a * u;
+            points[4] = centre - b * v;
+        } else {
+            points[1] = centre - a * u;
+            points[2] = centre + b * v;
+            points[3] = centre + a * u;
+            points[4] = centre - b * v;
+        }
+    }
+    return 5;
+}
+
+int CKRVOval::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return ProjectPointOnEllipse(p, Shape(), foot); }
+
+double CKRVOval::ParamRange() const { return kTwoPi; }

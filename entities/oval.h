@@ -1,0 +1,46 @@
+// Ellipse (type 7): centre, semi-axis a along its own x axis, b along its
+// y axis, rotation of that axis in radians (not reduced into [0, 2π)).
+#pragma once
+
+#include "entities/lined.h"
+#include "geometry/plane.h"
+
+struct tagRVOVAL {
+    int32_t lineType = 0;
+    int32_t widthClass = 0;
+    tagDVT2D centre;
+    double width = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+    double rot = 0.0;
+};
+
+class CKRVOval : public CKRsVtLined<tagRVOVAL> {
+public:
+    DBox extent;  // cached by GetExtent
+
+    int32_t GetType() const override { return kTypeOval; }
+    int32_t GetFileSize() const override { return 72; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override;
+    void GetExtent(DBox* box) override;
+    int IsInSweep(tagDVT2D p, double tolerance) const override;
+    int GetKeyPoints(tagDVT2D* points) const override;
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    double ParamRange() const override;
+
+    MxEllipse Shape() const { return {centre, a, b, rot}; }
+};
+
+// Axis-aligned half extents of an ellipse.
+void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy);
+// Coordinates of p in the frame of an ellipse centred at c rotated by rot.
+tagDVT2D EllipseLocal(tagDVT2D p, tagDVT2D c, double rot);

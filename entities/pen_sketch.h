@@ -1,0 +1,44 @@
+// Pen sketch (type 15): free-hand strokes drawn with one pen kind (0 plain,
+// 1 textured, 2 marker) and one pen width. Documents older than the
+// current stamp cannot hold it; the document writer burns it into raster.
+#pragma once
+
+#include <vector>
+
+#include "entities/rsvt.h"
+
+struct tagPENSKETCH {
+    int32_t penKind = 0;
+    float penWidth = 1.0f;  // mm; does not scale
+    std::vector<std::vector<tagDVT2D>> strokes;
+    DBox box = DBox::Empty();  // last drawn box
+    int32_t deviceWidth = 0;
+};
+
+class CKRVPenSketch : public CKRsVt, public tagPENSKETCH {
+public:
+    int32_t StrokeCount() const { return static_cast<int32_t>(strokes.size()); }
+
+    int32_t GetType() const override { return kTypePenSketch; }
+    int32_t GetFileSize() const override;
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+    void FreePoints() override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override;
+
+    // Grows the stroke table to n entries, new ones empty; never shrinks.
+    int ReserveStrokes(int32_t n);
+    // Replaces stroke i by a copy of the points; a negative count or no
+    // points empties it. 0 when i is not a stroke.
+    int SetStrokePoints(int32_t i, int32_t count, const tagDVT2D* points);
+
+private:
+    void RefreshBox(DBox& box) const;
+};

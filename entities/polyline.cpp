@@ -1,0 +1,135 @@
+#include "entities/polyline.h"
+
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+#include "geometry/point_search.h"
+
+int CKRVPolyLine::Write(ByteStream& file, uint32_t) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(lineType);
+    w.I32(widthClass);
+    w.I32(VertexCount());
+    w.I32(0);
+    w.F64(width);
+    w.I32(open);
+    w.F64(heightValue);
+    w.I32(heightFlag);
+    w.Points(vertices.data(), VertexCount());
+    return w.Ok();
+}
+
+int CKRVPolyLine::Read(ByteStream& file, uint32_t)
+{
+    RecordReader r(file);
+    int32_t n = 0;
+    r.U32(status);
+    r.I32(lineType);
+    r.I32(widthClass);
+    r.I32(n);
+    r.Skip(4);
+    r.F64(width);
+    r.I32(open);
+    r.F64(heightValue);
+    r.I32(heightFlag);
+    if (!r.Ok() || n < 0 || int64_t{n} * 16 > file.remaining())
+        return 0;
+    std::vector<tagDVT2D> pts(static_cast<size_t>(n));
+    r.Points(pts.data(), n);
+    if (!r.Ok())
+        return 0;
+    vertices = std::move(pts);
+    return 1;
+}
+
+CKRsVt* CKRVPolyLine::Clone() const
+{
+    auto* copy = new CKRVPolyLine;
+    CopyCommonTo(*copy);
+    static_cast<tagRVPOLY&>(*copy) = *this;
+    copy->extent = extent;
+    return copy;
+}
+
+void CKRVPolyLine::FreePoints()
+{
+    vertices.clear();
+    vertices.shrink_to_fit();
+}
+
+int CKRVPolyLine::GetBoundingBox(DBox& box) const
+{
+    if (!vertices.empty())
+        CalcPointsBox(VertexCount(), vertices.data(), box);
+    return 1;
+}
+
+void CKRVPolyLine::Move(double dx, double dy)
+{
+    for (auto& p : vertices)
+        p = p + tagDVT2D{dx, dy};
+}
+
+void CKRVPolyLine::Scale(tagDVT2D b, double f)
+{
+    for (auto& p : vertices)
+        p = ScaleAbout(p, b, f);
+}
+
+void CKRVPolyLine::Rotate(tagDVT2D b, double c, double s)
+{
+    for (auto& p : vertices)
+        p = RotateAbout(p, b, c, s);
+}
+
+void CKRVPolyLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    for (auto& p : vertices)
+        p = MirrorPoint(p, mode, page, m);
+}
+
+void CKRVPolyLine::GetExtent(DBox* box)
+{
+    if (!vertices.empty())
+        CalcPointsBox(VertexCount(), vertices.data(), extent);
+    if (box)
+        *box = extent;
+}
+
+int CKRVPolyLine::GetKeyPoints(tagDVT2D* points) const
+{
+    if (vertices.empty())
+        return 0;
+    if (points) {
+        points[0] = vertices.front();
+        points[1] = vertices.back();
+    }
+    return 2;
+}
+
+const tagDVT2D* CKRVPolyLine::GetVertices(int32_t& count) const
+{
+    count = VertexCount();
+    return vertices.empty() ? nullptr : vertices.data();
+}
+
+int CKRVPolyLine::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
+{
+    int index;
+    double dist2;
+    if (!FindNearestSegmentEx(VertexCount(), vertices.data(), sizeof(tagDVT2D), p, index, dist2, !open))
+        return 0;
+    const int n = VertexCount();
+    // Index n stands for the closing segment, last vertex back to the first.
+    tagDVT2D a = index == n ? vertices[n - 1] : vertices[index];
+    tagDVT2D b = index == n ? vertices[0] : vertices[index + 1];
+    return ProjectPointOnLine(p, a, b, foot);
+}
+
+int32_t CKRVPolyLine::DeleteVertex(int32_t i)
+{
+    if (i >= 0 && i < VertexCount() && VertexCount() > 2)
+        vertices.erase(vertices.begin() + i);
+    return VertexCount();
+}

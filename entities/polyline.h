@@ -1,0 +1,45 @@
+// Polyline (type 6): n vertices, open (n − 1 segments) or closed (n, the
+// last back to the first), with an optional contour height.
+#pragma once
+
+#include <vector>
+
+#include "entities/lined.h"
+
+struct tagRVPOLY {
+    int32_t lineType = 0;
+    int32_t widthClass = 0;
+    std::vector<tagDVT2D> vertices;
+    double width = 0.0;
+    int32_t open = 1;
+    double heightValue = 0.0;
+    int32_t heightFlag = 0;
+};
+
+class CKRVPolyLine : public CKRsVtLined<tagRVPOLY> {
+public:
+    DBox extent;  // cached by GetExtent
+
+    int32_t VertexCount() const { return static_cast<int32_t>(vertices.size()); }
+
+    int32_t GetType() const override { return kTypePolyLine; }
+    int32_t GetFileSize() const override { return 60 + 16 * VertexCount(); }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+    void FreePoints() override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
+    void GetExtent(DBox* box) override;
+    int GetKeyPoints(tagDVT2D* points) const override;
+    const tagDVT2D* GetVertices(int32_t& count) const override;
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+
+    // Removes vertex i when 0 ≤ i < n and n > 2; returns the vertex count.
+    int32_t DeleteVertex(int32_t i);
+};

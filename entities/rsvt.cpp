@@ -1,0 +1,87 @@
+#include "entities/rsvt.h"
+
+#include "entities/record_io.h"
+
+int CKRsVt::Write(ByteStream& file, uint32_t) const { return writeU32(file, status) ? 1 : 0; }
+
+int CKRsVt::Read(ByteStream& file, uint32_t) { return readU32(file, status) ? 1 : 0; }
+
+void CKRsVt::Move(double, double) {}
+void CKRsVt::Scale(tagDVT2D, double) {}
+void CKRsVt::Rotate(tagDVT2D, double, double) {}
+void CKRsVt::Mirror(int, const int32_t*, tagDVT2D) {}
+void CKRsVt::MirrorY(double) {}
+
+void CKRsVt::MirrorAboutLine(tagDVT2D b, double s, double c)
+{
+    // Turn the line onto the horizontal, mirror in y, turn back.
+    Rotate(b, -s, c);
+    MirrorY(b.y);
+    Rotate(b, s, c);
+}
+
+int CKRsVt::GetLineAttr(int32_t&, int32_t&) const { return 0; }
+int CKRsVt::SetLineAttr(int32_t, int32_t, int) { return 0; }
+int CKRsVt::IsInSweep(tagDVT2D, double) const { return 0; }
+int CKRsVt::GetKeyPoints(tagDVT2D*) const { return 0; }
+const tagDVT2D* CKRsVt::GetVertices(int32_t&) const { return nullptr; }
+int CKRsVt::ProjectPoint(tagDVT2D, tagDVT2D&) const { return 0; }
+void CKRsVt::GetExtent(DBox*) {}
+const tagDVT2D* CKRsVt::GetControlPoints(int32_t&) const { return nullptr; }
+
+const tagDVT2D* CKRsVt::GetEndPoints() const
+{
+    int32_t count = 0;
+    const tagDVT2D* points = GetControlPoints(count);
+    return points && count == 2 ? points : nullptr;
+}
+
+int CKRsVt::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position) const
+{
+    if (v >= stamp::kDrawOrder && position == -1)
+        return 0;
+    RecordWriter w(file);
+    w.I32(GetType());
+    if (v >= stamp::kLayerAndPen) {
+        // Older forms knew 64 layers and 31 pens.
+        w.I32(v < stamp::kFullLayers && layer > 63 ? 63 : layer);
+        w.I32(v < stamp::kAllPens && pen > 30 ? 0 : pen);
+    }
+    if (v >= stamp::kDrawOrder)
+        w.I32(position);
+    if (!w.Ok())
+        return 0;
+    return Write(file, v);
+}
+
+void CKRsVt::CopyCommonTo(CKRsVt& other) const
+{
+    other.status = status;
+    other.drawn = drawn;
+    other.id = id;
+    other.linkId = linkId;
+    other.layer = layer;
+    other.pen = pen;
+    other.externalPen = externalPen;
+    other.drawFlags = drawFlags;
+    other.fontMade = fontMade;
+    other.auxFlags = auxFlags;
+}
+
+tagDVT2D MirrorPoint(tagDVT2D p, int mode, const int32_t* page, tagDVT2D m)
+{
+    switch (mode) {
+    case 0:
+        if (page)
+            p.x = 2 * (page[0] * 0.5) - p.x;
+        break;
+    case 1:
+        if (page)
+            p.y = 2 * (page[1] * 0.5) - p.y;
+        break;
+    case 2: p.x = 2 * m.x - p.x; break;
+    case 3: p.y = 2 * m.y - p.y; break;
+    default: break;
+    }
+    return p;
+}

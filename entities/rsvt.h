@@ -1,0 +1,155 @@
+// The entity interface: every vector object of a drawing derives from
+// CKRsVt and carries its common part (status word, ids, layer, pen and a
+// few drawing flags) before the kind's own record.
+//
+// Type codes: 1 line, 2 arc, 3 circle, 4 arrow, 5 text, 6 polyline,
+// 7 ellipse, 8 elliptic arc, 9 fill, 10 spline, 11–14 dimensions, 15 pen
+// sketch, 17 measured-parameter mark, 101 construction line, 199604 group.
+//
+// Coordinates are millimetres on the y-down sheet. Rotate(B, c, s) maps a
+// point P to B + (dx·c + dy·s, dy·c − dx·s), (dx, dy) = P − B: passing
+// cos φ and sin φ turns by φ counter-clockwise as seen on the screen.
+//
+// Ownership: kinds that own point arrays release them in FreePoints; an
+// owner calls FreePoints and then deletes the entity.
+#pragma once
+
+#include <cstdint>
+
+#include "entities/entity_id.h"
+#include "geometry/dvt2d.h"
+
+class ByteStream;
+
+// Version stamps of the document file that change entity records.
+namespace stamp {
+constexpr uint32_t kLayerAndPen = 19990901;    // header carries layer and pen
+constexpr uint32_t kFullLayers = 20170930;     // layers above 63 kept; UTF-16 texts
+constexpr uint32_t kAllPens = 20191205;        // pens above 30 kept
+constexpr uint32_t kDrawOrder = 20230721;      // header carries the draw-order position
+constexpr uint32_t kCurrent = 20240717;
+}  // namespace stamp
+
+enum EntityType : int32_t {
+    kTypeLine = 1,
+    kTypeArc = 2,
+    kTypeCircle = 3,
+    kTypeArrow = 4,
+    kTypeText = 5,
+    kTypePolyLine = 6,
+    kTypeOval = 7,
+    kTypeEarc = 8,
+    kTypeFill = 9,
+    kTypeNurbs = 10,
+    kTypeDimLinear = 11,
+    kTypeDimDiameter = 12,
+    kTypeDimRadius = 13,
+    kTypeDimAngular = 14,
+    kTypePenSketch = 15,
+    kTypeMparam = 17,
+    kTypeCline = 101,
+    kTypeGroup = 199604,
+};
+
+// Status word bits.
+constexpr uint32_t kStatusSelected = 0x10000;
+constexpr uint32_t kStatusGroupHead = 0x8000;
+constexpr uint32_t kStatusGroupMember = 0x4000;
+
+class _CKObject {
+public:
+    virtual ~_CKObject() = default;
+    virtual int32_t GetType() const = 0;
+    virtual int32_t GetFileSize() const = 0;
+};
+
+class CKRsVt : public _CKObject {
+public:
+    // Common part.
+    uint32_t status = 0;
+    int32_t drawn = 0;       // 1 when the last group drawing drew the entity
+    EntityId id{};
+    EntityId linkId{};
+    int32_t layer = 0;       // 0 … 254
+    int32_t pen = 0;         // colour index, 0 … 284
+    int32_t externalPen = 0;
+    int32_t drawFlags = 0;
+    int32_t fontMade = 0;
+    int32_t auxFlags = 0;
+
+    int32_t GetFileSize() const override { return 16; }
+
+    // Record body for a version stamp; the base writes the status word.
+    // Write returns 0 when the stream refused a byte; Read returns 0 when
+    // the body is cut short or holds an impossible count.
+    virtual int Write(ByteStream& file, uint32_t stamp) const;
+    virtual int Read(ByteStream& file, uint32_t stamp);
+
+    virtual int GetBoundingBox(DBox& box) const = 0;
+    virtual void Move(double dx, double dy);
+    virtual void Scale(tagDVT2D base, double factor);
+    virtual void Rotate(tagDVT2D base, double c, double s);
+    // page: width and height in whole millimetres, used by modes 0 and 1.
+    virtual void Mirror(int mode, const int32_t* page, tagDVT2D m);
+    virtual void MirrorY(double y);
+    // (c, s) is the unit direction of the mirror line through b.
+    virtual void MirrorAboutLine(tagDVT2D b, double s, double c);
+    virtual CKRsVt* Clone() const { return nullptr; }
+
+    void SetStatus(uint32_t word) { status = word; }
+    void OrStatus(uint32_t bits) { status |= bits; }
+    void AndStatus(uint32_t mask) { status &= mask; }
+    uint32_t GetStatus() const { return status; }
+    int IsSelected() const { return (status & kStatusSelected) ? 1 : 0; }
+
+    virtual int GetLineAttr(int32_t& lineType, int32_t& widthClass) const;
+    // which: 1 line type only, 2 width class only, otherwise both.
+    virtual int SetLineAttr(int32_t lineType, int32_t widthClass, int which);
+    virtual int IsInSweep(tagDVT2D p, double tolerance) const;
+    virtual void FreePoints() {}
+    // Key points for snapping; with a null array only the count.
+    virtual int GetKeyPoints(tagDVT2D* points) const;
+    virtual const tagDVT2D* GetVertices(int32_t& count) const;
+    virtual int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const;
+    virtual int IsConstructionLine() const { return 0; }
+    int TestAuxFlag() const { return auxFlags & 1; }
+    // Exact extent, cached by the kinds that keep one; box may be null.
+    virtual void GetExtent(DBox* box);
+    int GetDrawExtent(DBox& box)
+    {
+        GetExtent(&box);
+        return 1;
+    }
+    virtual const tagDVT2D* GetControlPoints(int32_t& count) const;
+    virtual double ParamRange() const { return 0.0; }
+    // Start point followed by end point, or null.
+    virtual const tagDVT2D* GetEndPoints() const;
+    virtual int IsDimension() const { return 0; }
+    // Plain records a dimension writes in place of itself for old stamps.
+    virtual int CountExtraRecords(uint32_t /*stamp*/) { return 0; }
+    int IsDrawable() const { return 1; }
+    int CheckType() const { return 1; }
+
+    // The record header (type, layer, pen, draw-order position as the
+    // stamp asks) followed by Write. 0 for a current stamp without a
+    // position, or when the stream refused a byte.
+    int WriteCommonPart(ByteStream& file, uint32_t stamp, int32_t position) const;
+
+protected:
+    // Copies the common part, the id included.
+    void CopyCommonTo(CKRsVt& other) const;
+};
+
+// Point transforms shared by the kinds.
+inline tagDVT2D RotateAbout(tagDVT2D p, tagDVT2D b, double c, double s)
+{
+    double dx = p.x - b.x, dy = p.y - b.y;
+    return {b.x + dx * c + dy * s, b.y + dy * c - dx * s};
+}
+inline tagDVT2D ScaleAbout(tagDVT2D p, tagDVT2D b, double f) { return {b.x + f * (p.x - b.x), b.y + f * (p.y - b.y)}; }
+// Mode 0: x about the page's middle; 1: y about the page's middle;
+// 2: x about m.x; 3: y about m.y; other modes, or 0 and 1 without a page,
+// leave the point.
+tagDVT2D MirrorPoint(tagDVT2D p, int mode, const int32_t* page, tagDVT2D m);
+inline bool MirrorsX(int mode) { return mode == 0 || mode == 2; }
+inline bool MirrorsY(int mode) { return mode == 1 || mode == 3; }

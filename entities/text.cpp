@@ -1,0 +1,117 @@
+#include "entities/text.h"
+
+#include <cmath>
+
+#include "entities/record_io.h"
+#include "geometry/plane.h"
+#include "geometry/text_helpers.h"
+
+int CKRVText::Write(ByteStream& file, uint32_t v) const
+{
+    RecordWriter w(file);
+    w.U32(status);
+    w.I32(fontIndex);
+    w.F64(textWidth);
+    w.F64(height);
+    w.Point(insert);
+    w.Point(dir);
+    return w.Ok() && WriteVersionedString(file, text, v);
+}
+
+int CKRVText::Read(ByteStream& file, uint32_t v)
+{
+    RecordReader r(file);
+    r.U32(status);
+    r.I32(fontIndex);
+    r.F64(textWidth);
+    r.F64(height);
+    r.Point(insert);
+    r.Point(dir);
+    return r.Ok() && ReadVersionedString(file, text, v);
+}
+
+CKRsVt* CKRVText::Clone() const
+{
+    auto* copy = new CKRVText;
+    CopyCommonTo(*copy);
+    copy->fontIndex = fontIndex;
+    copy->textWidth = textWidth;
+    copy->height = height;
+    copy->insert = insert;
+    copy->dir = dir;
+    copy->text = text;
+    return copy;
+}
+
+int CKRVText::LineCount() const
+{
+    if (text.empty())
+        return 0;
+    int lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            ++lines;
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (text[i] == 0xE084) {
+            ++lines;
+        }
+    }
+    return lines;
+}
+
+void CKRVText::GetTextBox(tagDVT2D corners[4]) const
+{
+    const double up = height * LineCount();
+    const tagDVT2D normal{dir.y, -dir.x};
+    corners[0] = insert;
+    corners[1] = insert + textWidth * dir;
+    corners[2] = corners[1] + up * normal;
+    corners[3] = insert + up * normal;
+}
+
+int CKRVText::GetBoundingBox(DBox& box) const
+{
+    tagDVT2D corners[4];
+    GetTextBox(corners);
+    CalcPointsBox(4, corners, box);
+    return 1;
+}
+
+void CKRVText::Move(double dx, double dy) { insert = insert + tagDVT2D{dx, dy}; }
+
+void CKRVText::Scale(tagDVT2D b, double f)
+{
+    insert = ScaleAbout(insert, b, f);
+    textWidth *= f;
+    height *= f;
+}
+
+void CKRVText::Rotate(tagDVT2D b, double c, double s)
+{
+    insert = RotateAbout(insert, b, c, s);
+    tagDVT2D u{dir.x * c + dir.y * s, dir.y * c - dir.x * s};
+    double l = std::hypot(u.x, u.y);
+    if (l > 0)
+        dir = {u.x / l, u.y / l};
+}
+
+void CKRVText::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    // The text stays readable: the far end of the baseline, mirrored,
+    // becomes the new insertion point.
+    const tagDVT2D far = insert + textWidth * dir;
+    if (MirrorsX(mode)) {
+        if (mode == 0 && !page)
+            return;
+        double k = mode == 0 ? page[0] * 0.5 : m.x;
+        insert = {2 * k - far.x, far.y};
+        dir = {dir.x, -dir.y};
+    } else if (MirrorsY(mode)) {
+        if (mode == 1 && !page)
+            return;
+        double k = mode == 1 ? page[1] * 0.5 : m.y;
+        insert = {far.x, 2 * k - far.y};
+        dir = {-dir.x, dir.y};
+    }
+}

@@ -1,0 +1,38 @@
+// Text (type 5): one or more lines (CR LF or U+E084 break them) drawn from
+// an insertion point along a baseline direction. The font is an index into
+// GlobalFontTable; the group maps it to the file's own table on writing.
+#pragma once
+
+#include <string>
+
+#include "entities/rsvt.h"
+
+class CKRVText : public CKRsVt {
+public:
+    int32_t fontIndex = 0;
+    double textWidth = 0.0;  // along the baseline, mm
+    double height = 0.0;     // character height, mm
+    tagDVT2D insert;
+    tagDVT2D dir{1.0, 0.0};  // baseline direction, a unit vector
+    std::u16string text;
+
+    int32_t GetType() const override { return kTypeText; }
+    int32_t GetFileSize() const override { return 72 + static_cast<int32_t>(text.size()); }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
+
+    // Corners: insertion point, end of the baseline, then the two corners
+    // L line heights above them on the screen.
+    void GetTextBox(tagDVT2D corners[4]) const;
+    // Lines for the box: 0 for an empty text, else 1 + the breaks (CR,
+    // CR LF counted once, U+E084; a lone LF does not count).
+    int LineCount() const;
+};

@@ -1,0 +1,304 @@
+// The vector section of the document file: the root group's status, layer
+// and pen, its extent, the record count, the file's font table, one record
+// per entity in array order and the end marker 199604.
+//
+// Entity ids are not stored; every entity read gets a fresh id. From the
+// draw-order stamp on, each record carries its position in the drawing
+// order (lists 0 … 4 concatenated), which the reader uses to rebuild the
+// lists; before it the record order is the drawing order.
+//
+// The reader treats the file as outside input: every count is bounded by
+// what remains of the stream, a section cut short fails with the section
+// message, and a failed read leaves the group as it was.
+#include "entities/dim_write_hooks.h"
+#include "entities/factory.h"
+#include "entities/font_table.h"
+#include "entities/group.h"
+#include "entities/id_index.h"
+#include "entities/record_io.h"
+#include "entities/text.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr int32_t kEndMarker = kTypeGroup;
+
+// The fixed message of a section without a valid header or end.
+const char16_t kSectionMessage[] =
+    u"このZUZファイルにはヘッダー情報が無い、\nもしくは不正な値が設定されています。";
+
+void ShowSectionMessage()
+{
+    ui().messageBox(kSectionMessage, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+bool IsBrokenDownDimension(int32_t type, uint8_t subkind, uint32_t v)
+{
+    if (type == kTypeDimLinear)
+        return v <= 20200720 || (v <= stamp::kDrawOrder && (subkind == 3 || subkind == 4));
+    if (type == kTypeDimDiameter || type == kTypeDimRadius)
+        return v <= 20210908;
+    if (type == kTypeDimAngular)
+        return v <= 20220805;
+    return false;
+}
+
+}  // namespace
+
+int CKRsVtGrp::IsWritableInVersion(const CKRsVt* entity) const
+{
+    const uint32_t v = header.version;
+    const int32_t t = entity->GetType();
+    // Measured-parameter marks are transient and have no record body; they
+    // are never written, so every written document reads back.
+    if (t == kTypeMparam)
+        return 0;
+    auto subkind = [&]() -> uint8_t {
+        auto* dim = dynamic_cast<const DimensionWriteHooks*>(entity);
+        return dim ? dim->Subkind() : 0;
+    };
+    auto linearWritable = [&] { return t == kTypeDimLinear && subkind() != 3 && subkind() != 4; };
+    if (v <= 20000321 || v == 20001020)
+        return t >= 1 && t <= 6;
+    if (v <= stamp::kAllPens)
+        return (t >= 1 && t <= 9) || t == kTypeCline;
+    if (v <= 20200720)
+        return (t >= 1 && t <= 10) || t == kTypeCline;
+    if (v <= 20210908)
+        return (t >= 1 && t <= 10) || t == kTypeCline || linearWritable();
+    if (v <= 20220805)
+        return (t >= 1 && t <= 10) || t == 12 || t == 13 || t == kTypeCline || linearWritable();
+    if (v <= stamp::kDrawOrder)
+        return (t >= 1 && t <= 10) || (t >= 12 && t <= 15) || t == kTypeCline || linearWritable();
+    return 1;
+}
+
+int CKRsVtGrp::WriteGroup(ByteStream& file)
+{
+    const uint32_t v = header.version;
+
+    // Records, and with them draw-order positions, exist only for the
+    // entities written; positions count those in list order.
+    const size_t n = entities_.size();
+    std::vector<uint8_t> written(n);
+    std::vector<int32_t> position(n, -1);
+    {
+        EntityIdIndex index(n);
+        for (size_t i = 0; i < n; ++i) {
+            written[i] = IsWritableInVersion(entities_[i]) || entities_[i]->IsDimension();
+            if (written[i])
+                index.Insert(entities_[i]->id, static_cast<int32_t>(i));
+        }
+        int32_t next = 0;
+        for (const auto& list : drawOrder) {
+            for (const EntityId& id : list) {
+                int32_t i = index.Find(id);
+                if (i >= 0 && position[static_cast<size_t>(i)] < 0)
+                    position[static_cast<size_t>(i)] = next++;
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (written[i] && position[i] < 0)
+                position[i] = next;
+    }
+
+    int32_t records = 0;
+    for (CKRsVt* e : entities_) {
+        if (IsWritableInVersion(e))
+            ++records;
+        if (e->IsDimension()) {
+            if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e)) {
+                dim->TextFontIndex() = -1;
+                dim->SetNextExtraRecordPosition(-1);
+            }
+            records += e->CountExtraRecords(v);
+        }
+    }
+
+    UpdateExtent();
+    RecordWriter w(file);
+    w.U32(status);
+    if (v >= stamp::kLayerAndPen) {
+        w.I32(layer);
+        w.I32(pen);
+    }
+    w.F64(extent.minX);
+    w.F64(extent.minY);
+    w.F64(extent.maxX);
+    w.F64(extent.maxY);
+    w.I32(records);
+    if (!w.Ok())
+        return 0;
+
+    // The file's own font table holds the fonts its records use, in the
+    // order of first use.
+    FontTable fileFonts;
+    const bool mapFonts = GlobalFontTable.Count() > 0;
+    auto mapFont = [&](int32_t globalIndex) { return FindOrAddFontEntry(fileFonts, globalIndex, GlobalFontTable); };
+    if (mapFonts) {
+        for (CKRsVt* e : entities_) {
+            if (!IsWritableInVersion(e) && !e->IsDimension())
+                continue;
+            if (e->GetType() == kTypeText)
+                mapFont(static_cast<CKRVText*>(e)->fontIndex);
+            else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e); dim && dim->TextFontIndex() >= 0)
+                mapFont(dim->TextFontIndex());
+        }
+    }
+    if (!WriteFontTable(mapFonts ? fileFonts : GlobalFontTable, file, v))
+        return 0;
+
+    countAtLastWrite = Count();
+    for (size_t i = 0; i < n; ++i) {
+        if (!written[i])
+            continue;
+        CKRsVt* e = entities_[i];
+        const bool writable = IsWritableInVersion(e);
+        const int32_t p = position[i];
+        const int32_t type = e->GetType();
+        int ok;
+        if (type == kTypeText && mapFonts) {
+            auto* text = static_cast<CKRVText*>(e);
+            const int32_t global = text->fontIndex;
+            text->fontIndex = mapFont(global);
+            ok = e->WriteCommonPart(file, v, p);
+            text->fontIndex = global;
+        } else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e);
+                   dim && IsBrokenDownDimension(type, dim->Subkind(), v)) {
+            if (mapFonts && dim->TextFontIndex() >= 0)
+                dim->TextFontIndex() = mapFont(dim->TextFontIndex());
+            if (type == kTypeDimLinear)
+                dim->SetOwnDrawOrderPosition(p);
+            ok = e->Write(file, v);
+        } else if (writable) {
+            ok = e->WriteCommonPart(file, v, p);
+        } else {
+            ok = 1;  // a dimension without its write hooks has nothing to write
+        }
+        if (!ok)
+            return 0;
+    }
+    return writeI32(file, kEndMarker) ? 1 : 0;
+}
+
+int CKRsVtGrp::ReadGroup(ByteStream& file)
+{
+    const uint32_t v = header.version;
+    RecordReader r(file);
+    uint32_t readStatus = 0;
+    int32_t readLayer = layer, readPen = pen, n = 0;
+    DBox readExtent;
+    r.U32(readStatus);
+    if (v >= stamp::kLayerAndPen) {
+        r.I32(readLayer);
+        r.I32(readPen);
+    }
+    r.F64(readExtent.minX);
+    r.F64(readExtent.minY);
+    r.F64(readExtent.maxX);
+    r.F64(readExtent.maxY);
+    // Every record holds at least its 4-byte type code.
+    if (!r.Count(n, 4)) {
+        ShowSectionMessage();
+        return 0;
+    }
+    FontTable fileFonts;
+    if (!ReadFontTable(fileFonts, file, v)) {
+        ShowSectionMessage();
+        return 0;
+    }
+
+    // Entities are read into a holder of their own and handed to the group
+    // only when the whole section has been read.
+    struct Holder {
+        std::vector<CKRsVt*> items;
+        ~Holder()
+        {
+            for (CKRsVt* e : items) {
+                e->FreePoints();
+                delete e;
+            }
+        }
+    } read;
+    std::vector<int32_t> slots(static_cast<size_t>(n), -1);
+    read.items.reserve(static_cast<size_t>(n));
+    int32_t clines = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t type, entityLayer = 0, entityPen = 0, position = -1;
+        r.I32(type);
+        if (v >= stamp::kLayerAndPen) {
+            r.I32(entityLayer);
+            r.I32(entityPen);
+        }
+        if (v >= stamp::kDrawOrder)
+            r.I32(position);
+        if (!r.Ok()) {
+            ShowSectionMessage();
+            return 0;
+        }
+        if (v < stamp::kDrawOrder)
+            position = i;
+        if (position < 0 || position >= n)
+            return 0;
+        if (type == kTypeMparam)
+            continue;  // a transient mark: header only, nothing to keep
+        CKRsVt* e = CreateEntityByType(type);
+        if (!e)
+            return 0;
+        e->layer = entityLayer;
+        e->pen = entityPen;
+        read.items.push_back(e);
+        if (!e->Read(file, v)) {
+            ShowSectionMessage();
+            return 0;
+        }
+        e->id = NewEntityId();
+        if (e->IsConstructionLine())
+            ++clines;
+        if (type == kTypeText) {
+            auto* text = static_cast<CKRVText*>(e);
+            if (!text->text.empty() && text->text.back() == u'\n')
+                text->text.pop_back();
+        }
+        if (slots[static_cast<size_t>(position)] == -1)
+            slots[static_cast<size_t>(position)] = static_cast<int32_t>(read.items.size()) - 1;
+    }
+    int32_t marker = 0;
+    r.I32(marker);
+    if (!r.Ok() || marker != kEndMarker) {
+        ShowSectionMessage();
+        return 0;
+    }
+
+    if (fileFonts.Count() > 0) {
+        for (CKRsVt* e : read.items)
+            if (e->GetType() == kTypeText) {
+                auto* text = static_cast<CKRVText*>(e);
+                text->fontIndex = FindOrAddFontEntry(GlobalFontTable, text->fontIndex, fileFonts);
+            }
+    }
+
+    // Commit: everything read is complete.
+    std::vector<EntityId> lists[kDrawOrderLists];
+    for (int32_t slot : slots) {
+        if (slot < 0)
+            continue;
+        const CKRsVt* e = read.items[static_cast<size_t>(slot)];
+        int list = DrawOrderList(e->GetType());
+        if (list >= 0)
+            lists[list].push_back(e->id);
+    }
+    if (!Reserve(read.items.size()))
+        return 0;
+    DestroyAll();
+    entities_.insert(entities_.end(), read.items.begin(), read.items.end());
+    read.items.clear();
+    for (int i = 0; i < kDrawOrderLists; ++i)
+        drawOrder[i] = std::move(lists[i]);
+    status = readStatus;
+    layer = readLayer;
+    pen = readPen;
+    extent = readExtent;
+    constructionCount = clines;
+    return 1;
+}

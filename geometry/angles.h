@@ -1,0 +1,52 @@
+// Angles, unit vectors, circle constructions and point-set transforms.
+//
+//   GetLineAngle, VectorAngle, ArcSweepAngle           directions in [0, 2π)
+//   GetUnitDirection, GetUnitNormal, RotateVectorBy    unit vectors
+//   EllipseUnitTangent, EllipseTangentSecondPoint      ellipse tangents
+//   SnapPointToAngleStep                               direction to AngleStep
+//   LineFootDistance, PerpendicularFeetOnLines, CircleNearFarPoints
+//   CalcCircleCenter3P, CircleByThreePoints, CircleFrom3Points,
+//   CircleCenterFrom2PointsRadius, ChordCircleCenter   circle constructions
+//   MovePoints, ScalePoints, RotatePoints, MirrorPoints,
+//   MirrorPointAboutLine, FlipPoints                   in-place transforms
+//
+// Arrays returned by PerpendicularFeetOnLines and CircleNearFarPoints are
+// allocated with malloc; the caller frees them.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/dvt2d.h"
+
+// Degrees between snapped directions; the settings replace it (45 at start).
+extern double AngleStep;
+
+double GetLineAngle(tagDVT2D a, tagDVT2D b);
+double VectorAngle(tagDVT2D v);
+double ArcSweepAngle(tagDVT2D centre, tagDVT2D start, tagDVT2D end);
+int GetUnitDirection(tagDVT2D a, tagDVT2D b, tagDVT2D& out);
+int GetUnitNormal(tagDVT2D a, tagDVT2D b, tagDVT2D& out);
+void RotateVectorBy(tagDVT2D& out, double angle, tagDVT2D v);
+int EllipseUnitTangent(tagDVT2D p, tagDVT2D centre, double a, double b, double rot, tagDVT2D& out);
+double EllipseTangentSecondPoint(tagDVT2D local, double a, double b, tagDVT2D& out);
+void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b);
+
+double LineFootDistance(tagDVT2D a, tagDVT2D b, tagDVT2D p, tagDVT2D& foot);
+tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
+tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& count);
+
+int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius);
+int CircleByThreePoints(tagDVT2D p0, tagDVT2D p1, tagDVT2D p2, double& radius, tagDVT2D& centre);
+// status: 0 success, 16 zero radius, 32 collinear.
+void CircleFrom3Points(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius, int& status,
+                       int& clockwise);
+int CircleCenterFrom2PointsRadius(double r, tagDVT2D p1, tagDVT2D p2, tagDVT2D& centre);
+int ChordCircleCenter(tagDVT2D p1, tagDVT2D p2, double r, tagDVT2D& centre);
+
+void MovePoints(int n, tagDVT2D* points, double dx, double dy);
+void ScalePoints(int n, tagDVT2D* points, tagDVT2D c, double f);
+void RotatePoints(int n, tagDVT2D* points, tagDVT2D c, double s, double k);
+void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double s, double k);
+void MirrorPointAboutLine(tagDVT2D& p, tagDVT2D a, tagDVT2D b);
+// kind 0: x = width − x; 1: y = height − y; 2: x = 2 q.x − x; 3: y = 2 q.y − y.
+void FlipPoints(int n, tagDVT2D* points, int kind, const int32_t size[2], tagDVT2D q);

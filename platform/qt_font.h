@@ -1,0 +1,35 @@
+// Real fonts through Qt: the faces the drawings name, mapped to installed
+// ones, and their metrics. Qt's fonts need a QGuiApplication (the font
+// database); without one the metrics fall back to the arithmetic model and
+// the raster context draws no text, rather than failing inside Qt.
+#pragma once
+
+#include "platform/font.h"
+
+#include <QFont>
+#include <QString>
+
+// The installed face for a face name stored in drawings and settings: the
+// Japanese system faces map to the IPA fonts, the stock names to generic
+// families; any other name is passed on for the font matcher to resolve.
+QString qtFaceName(std::u16string_view face);
+
+// Whether a QGuiApplication exists, so that Qt fonts can be used.
+bool qtFontsAvailable();
+
+// The Qt font for a record in device units: the em height in pixels (a
+// positive height is a cell height, converted through the face's own
+// ascent and descent), the width as a stretch of the face's average
+// character width, weight, italic, underline and strike-out. Glyphs are
+// not antialiased and not kerned, so the pixels are two-coloured and the
+// text's width is the sum of its characters' widths.
+QFont qtFont(const LogFont& font);
+
+class QtFontMetrics : public FontMetricsProvider {
+public:
+    TextMetrics metrics(const LogFont& font) const override;
+    std::vector<int32_t> charWidths(const LogFont& font, std::u16string_view text) const override;
+    int32_t textWidth(const LogFont& font, std::u16string_view text) const override;
+};
+
+const QtFontMetrics& qtFontMetrics();

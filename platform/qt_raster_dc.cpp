@@ -1,0 +1,392 @@
+// QtRasterDC: device primitives on a QImage.
+//
+//   deviceLine, devicePolyline   pen spans (walkLine / wide strokes), mix mode
+//   devicePolygon, deviceRectangle, deviceEllipse
+//                                brush interior, then pen outline
+//   deviceArc                    pen along the sampled arc
+//   deviceFillRect               brush, copied
+//   deviceBlt                    raster operation on pattern, source, destination
+//   deviceTextOut                Qt glyph mask in the text colour
+//
+// Pixel words are 0xFFRRGGBB; colours 0x00BBGGRR are converted once per
+// call. Mix modes and raster operations are bitwise and act on each channel
+// alike, so the channel order does not change their result.
+#include "platform/qt_raster_dc.h"
+
+#include "platform/qt_font.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTransform>
+
+#include <cmath>
+
+namespace {
+
+uint32_t toPixel(Color c)
+{
+    return (uint32_t(redOf(c)) << 16) | (uint32_t(greenOf(c)) << 8) | blueOf(c);
+}
+
+Color fromPixel(uint32_t p)
+{
+    return rgb(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
+}
+
+int mod8(int64_t v)
+{
+    return static_cast<int>(((v % 8) + 8) % 8);
+}
+
+} // namespace
+
+QtRasterDC::QtRasterDC(int32_t width, int32_t height, Color fillColor, int32_t dpi, int32_t technology)
+    : DeviceContext(DeviceCaps::forPixels(std::max(0, width), std::max(0, height), dpi, technology)),
+      image_(std::max(0, width), std::max(0, height), QImage::Format_RGB32)
+{
+    if (image_.isNull()) // too large to allocate: an empty surface, not a crash
+        setCaps(DeviceCaps::forPixels(0, 0, dpi, technology));
+    fill(fillColor);
+    clipChanged();
+}
+
+QtRasterDC::QtRasterDC(const QImage& image, int32_t dpi, int32_t technology)
+    : DeviceContext(DeviceCaps::forPixels(image.width(), image.height(), dpi, technology)),
+      image_(image.convertToFormat(QImage::Format_RGB32))
+{
+    clipChanged();
+}
+
+std::unique_ptr<DeviceContext> QtRasterDC::createCompatible(int32_t width, int32_t height) const
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto dc = std::make_unique<QtRasterDC>(width, height, rgb(0, 0, 0), caps().logPixelsX, caps().technology);
+    if (dc->image().isNull())
+        return nullptr;
+    return dc;
+}
+
+const FontMetricsProvider& QtRasterDC::fontMetrics() const
+{
+    return qtFontMetrics();
+}
+
+Color QtRasterDC::pixel(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
+        return 0;
+    return fromPixel(reinterpret_cast<const uint32_t*>(image_.constScanLine(y))[x]);
+}
+
+void QtRasterDC::fill(Color c)
+{
+    image_.fill(0xFF000000u | toPixel(c));
+}
+
+void QtRasterDC::clipChanged()
+{
+    DcRect b = deviceBounds();
+    if (clipRect())
+        b = b.intersected(*clipRect());
+    if (clipRegion())
+        b = b.intersected(clipRegion()->bounds());
+    clipBounds_ = b;
+    clipMask_.clear();
+    if (!clipRegion() || b.isEmpty())
+        return;
+    const int32_t w = image_.width();
+    clipMask_.assign(static_cast<size_t>(w) * static_cast<size_t>(image_.height()), 0);
+    Spans spans;
+    for (const Region::Polygon& p : clipRegion()->polygons()) {
+        spans.clear();
+        scanPolygon(p.points, p.mode, b, spans);
+        for (const Span& s : spans)
+            for (int32_t x = s.x0; x < s.x1; ++x)
+                clipMask_[static_cast<size_t>(s.y) * w + x] ^= 1;
+    }
+}
+
+template <class F>
+void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
+{
+    const DcRect& c = clipBounds_;
+    if (c.isEmpty())
+        return;
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const int32_t w = image_.width();
+    const bool masked = !clipMask_.empty();
+    for (const Span& s : spans) {
+        if (s.y < c.top || s.y >= c.bottom)
+            continue;
+        const int32_t x0 = std::max(s.x0, c.left), x1 = std::min(s.x1, c.right);
+        auto* row = reinterpret_cast<uint32_t*>(bits + stride * s.y);
+        if (masked) {
+            const uint8_t* m = clipMask_.data() + static_cast<size_t>(s.y) * w;
+            for (int32_t x = x0; x < x1; ++x)
+                if (m[x])
+                    f(row[x], x, s.y);
+        } else {
+            for (int32_t x = x0; x < x1; ++x)
+                f(row[x], x, s.y);
+        }
+    }
+}
+
+void QtRasterDC::paintPen(const Spans& spans, Color c, Rop2 rop)
+{
+    const uint32_t pen = toPixel(c);
+    forEachPixel(spans, [&](uint32_t& px, int32_t, int32_t) {
+        px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
+    });
+}
+
+void QtRasterDC::paintBrush(const Spans& spans, const Brush& brush, bool useRop)
+{
+    if (brush.style == BrushStyle::Null)
+        return;
+    const Rop2 rop = useRop ? rop2() : Rop2::CopyPen;
+    const uint32_t fg = toPixel(brush.color), bk = toPixel(bkColor()), text = toPixel(textColor());
+    const bool opaque = bkMode() == BkMode::Opaque;
+    const DcPoint o = brushOrigin();
+    forEachPixel(spans, [&](uint32_t& px, int32_t x, int32_t y) {
+        uint32_t src = fg;
+        if (brush.style == BrushStyle::Hatched) {
+            if (!hatchPatternBit(brush.hatch, mod8(int64_t(x) - o.x), mod8(int64_t(y) - o.y))) {
+                if (!opaque)
+                    return;
+                src = bk;
+            }
+        } else if (brush.style == BrushStyle::Halftone) {
+            src = ((mod8(int64_t(x) - o.x) + mod8(int64_t(y) - o.y)) & 1) == 0 ? text : bk;
+        }
+        px = 0xFF000000u | (applyRop2(rop, src, px) & 0xFFFFFFu);
+    });
+}
+
+void QtRasterDC::strokeSpans(std::span<const DcPoint> points, bool dedupe, Spans& on, Spans& off)
+{
+    on.clear();
+    off.clear();
+    const Pen p = devicePen();
+    if (p.style == PenStyle::Null || clipBounds_.isEmpty())
+        return;
+    if (p.width <= 1) {
+        const bool gaps = p.style != PenStyle::Solid && bkMode() == BkMode::Opaque;
+        scanThinPolyline(points, p.style, clipBounds_, on, gaps ? &off : nullptr);
+        if (dedupe) {
+            normalizeSpans(on);
+            normalizeSpans(off);
+            off = subtractSpans(off, on);
+        }
+    } else {
+        scanWidePolyline(points, p.width, clipBounds_, on);
+    }
+}
+
+void QtRasterDC::stroke(std::span<const DcPoint> points, bool dedupe)
+{
+    strokeSpans(points, dedupe, on_, off_);
+    paintPen(off_, bkColor(), rop2());
+    paintPen(on_, pen().color, rop2());
+}
+
+void QtRasterDC::deviceLine(DcPoint from, DcPoint to)
+{
+    const Pen p = devicePen();
+    if (p.width <= 1 && p.style == PenStyle::Solid) {
+        // The common case, drawn straight from the walk: one segment visits
+        // each pixel once.
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        const int32_t w = image_.width();
+        const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
+        const uint32_t pen = toPixel(p.color);
+        const Rop2 rop = rop2();
+        walkLine(from, to, clipBounds_, [&](int32_t x, int32_t y, int64_t) {
+            if (mask && !mask[static_cast<size_t>(y) * w + x])
+                return;
+            uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
+            px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
+        });
+        return;
+    }
+    const DcPoint pts[] = {from, to};
+    stroke(pts, p.width > 1);
+}
+
+void QtRasterDC::devicePolyline(std::span<const DcPoint> points)
+{
+    stroke(points, true);
+}
+
+void QtRasterDC::fillAndStroke(std::span<const DcPoint> fillPoints, PolyFillMode mode, std::span<const DcPoint> outline)
+{
+    strokeSpans(outline, true, on_, off_);
+    fill_.clear();
+    if (brush().style != BrushStyle::Null && !clipBounds_.isEmpty()) {
+        scanPolygon(fillPoints, mode, clipBounds_, fill_);
+        normalizeSpans(fill_);
+        if (!on_.empty() || !off_.empty()) {
+            Spans pen = on_;
+            pen.insert(pen.end(), off_.begin(), off_.end());
+            normalizeSpans(pen);
+            fill_ = subtractSpans(fill_, pen);
+        }
+        paintBrush(fill_, brush(), true);
+    }
+    paintPen(off_, bkColor(), rop2());
+    paintPen(on_, pen().color, rop2());
+}
+
+void QtRasterDC::devicePolygon(std::span<const DcPoint> points)
+{
+    std::vector<DcPoint> outline(points.begin(), points.end());
+    outline.push_back(points.front());
+    fillAndStroke(points, polyFillMode(), outline);
+}
+
+void QtRasterDC::deviceRectangle(const DcRect& r)
+{
+    if (r.isEmpty())
+        return;
+    const DcPoint corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    const DcPoint outline[] = {corners[0], corners[1], corners[2], corners[3], corners[0]};
+    fillAndStroke(corners, PolyFillMode::Alternate, outline);
+}
+
+void QtRasterDC::deviceEllipse(const DcRect& r)
+{
+    if (r.isEmpty())
+        return;
+    const std::vector<DcPoint> outline = ellipseOutline(r);
+    fillAndStroke(std::span(outline).first(outline.size() - 1), PolyFillMode::Alternate, outline);
+}
+
+void QtRasterDC::deviceArc(const DcRect& r, DcPoint start, DcPoint end)
+{
+    if (r.isEmpty())
+        return;
+    stroke(arcOutline(r, start, end), true);
+}
+
+void QtRasterDC::deviceFillRect(const DcRect& r, const Brush& b)
+{
+    fill_.clear();
+    const DcRect c = r.intersected(clipBounds_);
+    for (int32_t y = c.top; y < c.bottom; ++y)
+        fill_.push_back({y, c.left, c.right});
+    paintBrush(fill_, b, false);
+}
+
+void QtRasterDC::deviceBlt(const DcRect& r, const DeviceContext* source, DcPoint sp, RasterOp rop)
+{
+    QImage src;
+    if (source) {
+        const auto* raster = dynamic_cast<const QtRasterDC*>(source);
+        if (!raster)
+            return; // nothing to read pixels from
+        // A copy, so a transfer within one surface reads the pixels as they were.
+        src = raster->image_.copy(sp.x, sp.y, r.width(), r.height());
+        // Pixels that copy() took from outside the source surface are not transferred.
+    }
+    const DcRect srcInside = source ? DcRect{-sp.x, -sp.y, -sp.x + source->caps().horzRes, -sp.y + source->caps().vertRes}
+                                    : DcRect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    const Brush b = brush();
+    const bool usesPattern = rasterOpUsesPattern(rop);
+    if (usesPattern && b.style == BrushStyle::Null)
+        return; // the null brush has no pattern to transfer
+    const uint32_t fg = toPixel(b.color), bk = toPixel(bkColor()), text = toPixel(textColor());
+    const DcPoint o = brushOrigin();
+    fill_.clear();
+    const DcRect c = r.intersected(clipBounds_);
+    for (int32_t y = c.top; y < c.bottom; ++y)
+        fill_.push_back({y, c.left, c.right});
+    forEachPixel(fill_, [&](uint32_t& px, int32_t x, int32_t y) {
+        const int32_t u = x - r.left, v = y - r.top;
+        uint32_t s = 0;
+        if (source) {
+            if (u < srcInside.left || u >= srcInside.right || v < srcInside.top || v >= srcInside.bottom)
+                return;
+            s = reinterpret_cast<const uint32_t*>(src.constScanLine(v))[u];
+        }
+        uint32_t p = fg;
+        if (usesPattern) {
+            if (b.style == BrushStyle::Hatched)
+                p = hatchPatternBit(b.hatch, mod8(int64_t(x) - o.x), mod8(int64_t(y) - o.y)) ? fg : bk;
+            else if (b.style == BrushStyle::Halftone)
+                p = ((mod8(int64_t(x) - o.x) + mod8(int64_t(y) - o.y)) & 1) == 0 ? text : bk;
+        }
+        px = 0xFF000000u | (applyRasterOp(rop, p, s, px) & 0xFFFFFFu);
+    });
+}
+
+void QtRasterDC::deviceTextOut(DcPoint ref, std::u16string_view text)
+{
+    if (clipBounds_.isEmpty() || !qtFontsAvailable())
+        return;
+    const LogFont lf = deviceFont();
+    const QFont font = qtFont(lf);
+    const QFontMetrics fm(font);
+    const QString qs = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    const int width = fm.horizontalAdvance(qs);
+    const int ascent = fm.ascent(), descent = fm.descent();
+
+    // Placement in text space: x along the baseline, y down; the reference
+    // point is the origin.
+    const uint32_t align = textAlign();
+    double ox = 0;
+    if ((align & TextAlign::HorizontalMask) == TextAlign::Right)
+        ox = -width;
+    else if ((align & TextAlign::HorizontalMask) == TextAlign::Center)
+        ox = -width / 2.0;
+    double baseline = ascent; // top
+    if ((align & TextAlign::VerticalMask) == TextAlign::Bottom)
+        baseline = -descent;
+    else if ((align & TextAlign::VerticalMask) == TextAlign::Baseline)
+        baseline = 0;
+    QTransform t;
+    t.translate(ref.x, ref.y);
+    t.rotate(-lf.escapement / 10.0); // escapement turns counter-clockwise as seen
+
+    const QRectF cell(ox, baseline - ascent, width, ascent + descent);
+    if (bkMode() == BkMode::Opaque) {
+        const QPolygonF quad = t.map(QPolygonF(cell));
+        std::vector<DcPoint> pts;
+        for (int i = 0; i < 4; ++i)
+            pts.push_back({static_cast<int32_t>(std::lround(quad[i].x())), static_cast<int32_t>(std::lround(quad[i].y()))});
+        fill_.clear();
+        scanPolygon(pts, PolyFillMode::Alternate, clipBounds_, fill_);
+        paintPen(fill_, bkColor(), Rop2::CopyPen);
+    }
+
+    // Glyphs: a mask covering the cell with room for overhangs.
+    const double pad = ascent + descent;
+    const QRect area = t.mapRect(cell.adjusted(-pad, -pad, pad, pad)).toAlignedRect()
+                           .intersected(QRect(clipBounds_.left, clipBounds_.top, clipBounds_.width(), clipBounds_.height()));
+    if (area.isEmpty())
+        return;
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return;
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.setTransform(t * QTransform::fromTranslate(-area.x(), -area.y()));
+        p.drawText(QPointF(ox, baseline), qs);
+    }
+    fill_.clear();
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            if (qAlpha(row[x]) >= 128)
+                addPixel(fill_, area.x() + x, area.y() + y);
+    }
+    const uint32_t colour = toPixel(textColor());
+    forEachPixel(fill_, [&](uint32_t& px, int32_t, int32_t) { px = 0xFF000000u | colour; });
+}

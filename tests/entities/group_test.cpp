@@ -1,0 +1,232 @@
+// The entity group as a container, its extents, the selection record and
+// grouping.
+#include <gtest/gtest.h>
+
+#include "entities/arc.h"
+#include "entities/cline.h"
+#include "entities/group.h"
+#include "entities/int_list.h"
+#include "entities/line.h"
+#include "entities/mparam.h"
+#include "entities/selection.h"
+#include "entities/text.h"
+
+namespace {
+
+CKRVLine* Line(double x0, double y0, double x1, double y1)
+{
+    auto* l = new CKRVLine;
+    l->start = {x0, y0};
+    l->end = {x1, y1};
+    return l;
+}
+
+void Select(CKRsVtGrp& g, CKSelection& sel, int index)
+{
+    g.At(index)->OrStatus(kStatusSelected);
+    sel.UpdateEntity(*g.At(index), static_cast<uint32_t>(index), 0);
+}
+
+}  // namespace
+
+TEST(Group, AppendGivesIdsAndPlaces)
+{
+    CKRsVtGrp g;
+    auto* a = Line(0, 0, 1, 1);
+    EXPECT_EQ(g.AppendEntity(a, 0), 1);
+    EXPECT_FALSE(IsZeroId(a->id));
+    EXPECT_TRUE(g.drawOrder[2].empty());
+
+    auto* b = Line(0, 0, 1, 1);
+    b->id = NewEntityId();
+    const EntityId given = b->id;
+    g.AppendEntity(b, 0);
+    EXPECT_EQ(b->id, given);  // kept without a draw-order place
+    auto* c = Line(0, 0, 1, 1);
+    c->id = given;
+    g.AppendEntity(c, 1);
+    EXPECT_NE(c->id, given);  // always fresh with one
+    EXPECT_EQ(g.drawOrder[2], (std::vector<EntityId>{c->id}));
+
+    auto* t = new CKRVText;
+    auto* cl = new CKRVCline;
+    g.AppendEntity(t, 1);
+    g.AppendEntity(cl, 1);
+    EXPECT_EQ(g.drawOrder[3].size(), 1u);
+    EXPECT_EQ(g.drawOrder[1].size(), 1u);
+    EXPECT_EQ(g.constructionCount, 1);
+    EXPECT_EQ(g.FindById(t->id), t);
+    EXPECT_EQ(g.FindById(EntityId{}), nullptr);
+
+    g.RemoveAt(4);
+    EXPECT_EQ(g.constructionCount, 0);
+    EXPECT_EQ(g.Count(), 4);
+    EXPECT_EQ(g.drawOrder[1].size(), 1u);  // the caller removes the place
+    g.RemoveFromDrawOrder(cl);
+    EXPECT_TRUE(g.drawOrder[1].empty());
+    g.RemoveAt(99);
+    EXPECT_EQ(g.Count(), 4);
+    delete cl;
+}
+
+TEST(Group, GrowsInStepsOf1024)
+{
+    CKRsVtGrp g;
+    for (int i = 0; i < 1024; ++i)
+        g.AppendEntity(Line(i, 0, i, 1), 1);
+    EXPECT_EQ(g.Capacity(), 1024u);
+    CKRsVt* first = g.At(0);
+    g.AppendEntity(Line(0, 0, 1, 1), 1);
+    EXPECT_EQ(g.Capacity(), 2048u);
+    EXPECT_EQ(g.At(0), first);
+    EXPECT_EQ(g.Count(), 1025);
+}
+
+TEST(Group, Extents)
+{
+    CKRsVtGrp g;
+    g.UpdateExtent();
+    EXPECT_EQ(g.extent, DBox::Zero());
+    DBox box{9, 9, 9, 9};
+    EXPECT_EQ(g.GetBoundingBox(box), 0);
+
+    g.AppendEntity(Line(1, 2, 5, 2), 1);  // a horizontal segment
+    g.UpdateExtent();
+    EXPECT_EQ(g.extent, (DBox{1, 2, 5, 2}));
+    EXPECT_EQ(g.GetBoundingBox(box), 1);
+
+    g.RefreshAllExtents();
+    EXPECT_EQ(g.GetBoundingBox(box), 0);  // empty until the next update
+
+    // Entities without a box keep the previous extent.
+    CKRsVtGrp marks;
+    marks.AppendEntity(new CKRVMparam, 1);
+    marks.extent = {1, 1, 2, 2};
+    marks.UpdateExtent();
+    EXPECT_EQ(marks.extent, (DBox{1, 1, 2, 2}));
+
+    g.AppendEntity(Line(-3, 0, 0, 7), 1);
+    g.At(1)->OrStatus(kStatusSelected);
+    ASSERT_EQ(g.GetSelectedBoundingBox(box), 1);
+    EXPECT_EQ(box, (DBox{-3, 0, 0, 7}));
+    ASSERT_EQ(g.GetSelectedExtent(&box), 1);
+    EXPECT_EQ(box, (DBox{-3, 0, 0, 7}));
+    const int32_t indices[] = {0, -2};
+    ASSERT_EQ(g.GetIndicesBoundingBox(2, indices, box), 1);
+    EXPECT_EQ(box, (DBox{-3, 0, 5, 7}));
+    EXPECT_EQ(g.GetIndicesBoundingBox(3, indices, box), 0);
+    EXPECT_EQ(g.GetFileSize(), 56 + 64 + 64);
+}
+
+TEST(Selection, CountsByKind)
+{
+    CKRsVtGrp g;
+    g.AppendEntity(Line(0, 0, 1, 1), 1);
+    g.AppendEntity(new CKRVArc, 1);
+    g.AppendEntity(new CKRVMparam, 1);
+    CKSelection sel;
+    Select(g, sel, 0);
+    Select(g, sel, 1);
+    EXPECT_EQ(sel.total, 2);
+    EXPECT_EQ(sel.perType[0], 1);
+    EXPECT_EQ(sel.perType[1], 1);
+    Select(g, sel, 2);  // listed, counted nowhere
+    EXPECT_EQ(sel.total, 2);
+    EXPECT_EQ(sel.indices, (std::vector<uint32_t>{0, 1, 2}));
+    sel.UpdateEntity(*g.At(0), 0, 1);
+    EXPECT_EQ(sel.indices, (std::vector<uint32_t>{1, 2}));
+    sel.UpdateEntity(*g.At(1), 1, 1);
+    EXPECT_TRUE(sel.indices.empty());  // the last counted one empties the list
+
+    g.At(0)->SetStatus(kStatusSelected | kStatusGroupHead);
+    sel.UpdateEntity(*g.At(0), 0, 0);
+    EXPECT_EQ(sel.groupHeads, 1);
+    EXPECT_EQ(sel.perType[0], 1);
+
+    CKSelection collected;
+    g.CollectSelection(collected);
+    EXPECT_EQ(collected.indices, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST(Selection, RemoveSelectedKeepsTheObjects)
+{
+    CKRsVtGrp g;
+    for (int i = 0; i < 4; ++i)
+        g.AppendEntity(Line(i, 0, i, 1), 1);
+    g.AppendEntity(new CKRVCline, 1);
+    CKSelection sel;
+    Select(g, sel, 1);
+    Select(g, sel, 4);
+    CKRsVt* removed[2] = {g.At(1), g.At(4)};
+    const CKRsVt* kept = g.At(2);
+    ASSERT_EQ(g.RemoveSelected(sel), 1);
+    EXPECT_EQ(g.Count(), 3);
+    EXPECT_EQ(g.At(1), kept);
+    EXPECT_EQ(g.constructionCount, 0);
+    EXPECT_EQ(g.drawOrder[2].size(), 3u);
+    EXPECT_TRUE(g.drawOrder[1].empty());
+    EXPECT_EQ(sel.total, 0);
+    EXPECT_TRUE(sel.indices.empty());
+    for (CKRsVt* e : removed)
+        delete e;
+}
+
+TEST(Grouping, SelectedEntitiesBecomeOneGroupAtTheEnd)
+{
+    CKRsVtGrp g;
+    for (int i = 0; i < 6; ++i)
+        g.AppendEntity(Line(i, 0, i, 1), 1);
+    const std::vector<EntityId> orderBefore = g.drawOrder[2];
+    CKSelection sel;
+    Select(g, sel, 5);
+    Select(g, sel, 2);
+    CKRsVt* e2 = g.At(2);
+    CKRsVt* e5 = g.At(5);
+    ASSERT_EQ(g.GroupSelected(sel), 1);
+    EXPECT_EQ(g.At(4), e2);
+    EXPECT_EQ(g.At(5), e5);
+    EXPECT_EQ(e2->GetStatus(), kStatusGroupHead);
+    EXPECT_EQ(e5->GetStatus(), kStatusGroupMember);
+    EXPECT_EQ(sel.total, 0);
+    // Same drawing order, under the new ids.
+    ASSERT_EQ(g.drawOrder[2].size(), 6u);
+    EXPECT_EQ(g.drawOrder[2][2], e2->id);
+    EXPECT_EQ(g.drawOrder[2][5], e5->id);
+    EXPECT_EQ(g.drawOrder[2][0], orderBefore[0]);
+
+    DBox box;
+    int32_t last = -1;
+    ASSERT_EQ(g.GetGroupExtent(5, box, last), 1);
+    EXPECT_EQ(last, 5);
+    EXPECT_EQ(box, (DBox{2, 0, 5, 1}));
+    EXPECT_EQ(g.GetGroupExtent(0, box, last), 0);
+}
+
+TEST(Grouping, MembersWithoutAHeadStartTheirOwnRange)
+{
+    CKRsVtGrp g;
+    for (int i = 0; i < 3; ++i) {
+        g.AppendEntity(Line(i, 0, i, 1), 1);
+        g.At(i)->SetStatus(kStatusGroupMember);
+    }
+    DBox box;
+    int32_t last;
+    ASSERT_EQ(g.GetGroupExtent(1, box, last), 1);
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(box, (DBox{1, 0, 2, 1}));
+}
+
+TEST(IntList, GrowsBy256)
+{
+    CKIntList list;
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(list.Append(i * 2), i);
+    EXPECT_EQ(list.Capacity(), 512);
+    EXPECT_EQ(list[299], 598);
+    list.Assign(3, nullptr);
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list[2], 2);
+    list.Alloc(0);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.Capacity(), 0);
+}

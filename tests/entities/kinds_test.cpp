@@ -1,0 +1,157 @@
+// Entity kinds: the factory, defaults, clones and the base behaviour of the
+// entity interface.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "entities/arc.h"
+#include "entities/cline.h"
+#include "entities/factory.h"
+#include "entities/fill.h"
+#include "entities/group.h"
+#include "entities/line.h"
+#include "entities/mparam.h"
+#include "entities/polyline.h"
+#include "entity_fixtures.h"
+
+TEST(Factory, MakesEveryKindItKnows)
+{
+    for (int32_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 101, 199604}) {
+        std::unique_ptr<CKRsVt> e(CreateEntityByType(type));
+        ASSERT_NE(e, nullptr) << type;
+        EXPECT_EQ(e->GetType(), type);
+        EXPECT_EQ(e->status, 0u);
+        EXPECT_TRUE(IsZeroId(e->id));
+    }
+    // Spline and dimensions come from their own libraries; 16, 17 and
+    // unknown codes have no kind.
+    for (int32_t type : {0, 10, 11, 12, 13, 14, 16, 17, 18, 100, 999})
+        EXPECT_EQ(CreateEntityByType(type), nullptr) << type;
+    auto* cline = CreateEntityByType(101);
+    EXPECT_EQ(cline->IsConstructionLine(), 1);
+    delete cline;
+}
+
+TEST(Factory, RegisteredMakersFillTheirCodesOnly)
+{
+    EXPECT_FALSE(RegisterEntityMaker(9, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
+    ASSERT_TRUE(RegisterEntityMaker(12, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
+    std::unique_ptr<CKRsVt> e(CreateEntityByType(12));
+    EXPECT_NE(e, nullptr);
+    RegisterEntityMaker(12, nullptr);
+    EXPECT_EQ(CreateEntityByType(12), nullptr);
+}
+
+TEST(Kinds, Defaults)
+{
+    CKRVPolyLine p;
+    EXPECT_EQ(p.VertexCount(), 0);
+    EXPECT_EQ(p.open, 1);
+    CKRVArc a;
+    EXPECT_EQ(a.direction, 0);
+    CKRVFill f;
+    EXPECT_EQ(f.BoundaryCount(), 0);
+}
+
+TEST(Kinds, ClonesAreDeepAndKeepTheId)
+{
+    for (const auto& e : MakeSampleEntities()) {
+        e->id = NewEntityId();
+        std::unique_ptr<CKRsVt> copy(e->Clone());
+        ASSERT_NE(copy, nullptr) << e->GetType();
+        EXPECT_EQ(copy->id, e->id);
+        EXPECT_EQ(Describe(*copy), Describe(*e));
+        const std::string before = Describe(*e);
+        copy->Move(1, 1);
+        EXPECT_EQ(Describe(*e), before) << "moving the clone changed the source, type " << e->GetType();
+    }
+    CKRVFill f;
+    for (int type : {1, 4}) {
+        auto sub = std::make_unique<CKRVFillSub>();
+        sub->patternType = type;
+        sub->params.resize(static_cast<size_t>(FillPatternParamCount(type)));
+        sub->vertices = {{0, 0}, {1, 0}, {0, 1}};
+        f.boundaries.push_back(std::move(sub));
+    }
+    std::unique_ptr<CKRVFill> copy(static_cast<CKRVFill*>(f.Clone()));
+    EXPECT_EQ(copy->boundaries[0]->params.size(), 2u);
+    EXPECT_EQ(copy->boundaries[1]->params.size(), 0u);
+    EXPECT_NE(copy->boundaries[0]->vertices.data(), f.boundaries[0]->vertices.data());
+
+    CKRVMparam m;
+    CKRsVtGrp g;
+    EXPECT_EQ(m.Clone(), nullptr);
+    EXPECT_EQ(g.Clone(), nullptr);
+}
+
+TEST(Kinds, FreePointsLeavesAnEmptyValidEntity)
+{
+    for (const auto& e : MakeSampleEntities()) {
+        e->FreePoints();
+        int32_t n = -1;
+        e->GetVertices(n);
+        DBox box;
+        e->GetBoundingBox(box);  // must not touch freed points
+    }
+    CKRVPolyLine p;
+    p.vertices = {{0, 0}, {1, 1}};
+    p.FreePoints();
+    EXPECT_EQ(p.VertexCount(), 0);
+}
+
+TEST(Interface, SelectionBits)
+{
+    CKRVLine l;
+    const struct { uint32_t status; int selected; } cases[] = {{0x10000, 1}, {0x1C000, 1}, {0xC000, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        l.SetStatus(c.status);
+        EXPECT_EQ(l.IsSelected(), c.selected) << std::hex << c.status;
+    }
+    l.SetStatus(0x4000);
+    l.OrStatus(kStatusSelected);
+    EXPECT_EQ(l.GetStatus(), 0x14000u);
+    l.AndStatus(0xFFFEFFFF);
+    EXPECT_EQ(l.GetStatus(), 0x4000u);
+}
+
+TEST(Interface, RotationAndMirrorAboutALine)
+{
+    const tagDVT2D b{10, 20};
+    CKRVLine l;
+    l.start = b;
+    l.end = b + tagDVT2D{1, 0};
+    const double q = std::numbers::pi / 2;
+    l.Rotate(b, std::cos(q), std::sin(q));
+    EXPECT_NEAR(l.end.x, b.x, 1e-12);
+    EXPECT_NEAR(l.end.y, b.y - 1, 1e-12);
+
+    l.end = b + tagDVT2D{3, 2};
+    l.MirrorAboutLine(b, 0, 1);  // horizontal line through b
+    EXPECT_NEAR(l.end.x, b.x + 3, 1e-12);
+    EXPECT_NEAR(l.end.y, b.y - 2, 1e-12);
+    l.end = b + tagDVT2D{3, 2};
+    l.MirrorAboutLine(b, 1, 0);  // vertical line through b
+    EXPECT_NEAR(l.end.x, b.x - 3, 1e-12);
+    EXPECT_NEAR(l.end.y, b.y + 2, 1e-12);
+
+    CKRVCline c;
+    c.first = {1, 2};
+    c.second = {3, 5};
+    c.MirrorAboutLine(b, 1, 0);
+    c.Mirror(2, nullptr, {0, 0});
+    EXPECT_EQ(c.first, (tagDVT2D{1, 2}));
+    EXPECT_EQ(c.second, (tagDVT2D{3, 5}));
+}
+
+TEST(Interface, EndPoints)
+{
+    CKRVLine l;
+    l.start = {1, 2};
+    l.end = {3, 4};
+    const tagDVT2D* ends = l.GetEndPoints();
+    ASSERT_NE(ends, nullptr);
+    EXPECT_EQ(ends[1], (tagDVT2D{3, 4}));
+    CKRVPolyLine p;
+    EXPECT_EQ(p.GetEndPoints(), nullptr);
+}

@@ -1,0 +1,442 @@
+// The vector section: byte-exact small sections, round trips of every kind
+// at every stamp that changes a record, draw order, fonts, and sections cut
+// short or corrupted.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "entities/factory.h"
+#include "entities/font_table.h"
+#include "entities/group.h"
+#include "entities/line.h"
+#include "entities/mparam.h"
+#include "entities/text.h"
+#include "entity_fixtures.h"
+#include "platform/bytestream.h"
+#include "platform/ui.h"
+#include "vector_section_stamps.h"
+
+namespace {
+
+class VectorSection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlobalFontTable.entries.clear();
+        previous_ = installUiServices(&ui_);
+    }
+    void TearDown() override
+    {
+        installUiServices(previous_);
+        GlobalFontTable.entries.clear();
+    }
+
+    HeadlessUi ui_;
+    UiServices* previous_ = nullptr;
+};
+
+FontTableEntry Font(const std::u16string& face, int32_t weight = 400)
+{
+    FontTableEntry f;
+    f.weight = weight;
+    f.charSet = 1;
+    f.outPrecision = 7;
+    for (size_t i = 0; i < face.size(); ++i)
+        f.faceName[i] = face[i];
+    return f;
+}
+
+// A group holding one sample entity of every kind, in the drawing order.
+void FillSampleGroup(CKRsVtGrp& g)
+{
+    for (auto& e : MakeSampleEntities())
+        ASSERT_GT(g.AppendEntity(e.release(), 1), 0);
+}
+
+std::vector<uint8_t> Write(CKRsVtGrp& g, uint32_t stamp)
+{
+    g.header.version = stamp;
+    MemoryStream s;
+    EXPECT_EQ(g.WriteGroup(s), 1);
+    return s.data();
+}
+
+int Read(CKRsVtGrp& g, const std::vector<uint8_t>& bytes, uint32_t stamp)
+{
+    g.header.version = stamp;
+    MemoryStream s(bytes);
+    return g.ReadGroup(s);
+}
+
+// What a record keeps of an entity at a stamp: layers and pens as the old
+// forms clamp them, none at all before they were stored.
+std::string Expected(const CKRsVt& e, uint32_t stamp)
+{
+    std::unique_ptr<CKRsVt> copy(e.Clone());
+    if (stamp < 19990901) {
+        copy->layer = copy->pen = 0;
+    } else {
+        if (stamp < 20170930 && copy->layer > 63)
+            copy->layer = 63;
+        if (stamp < 20191205 && copy->pen > 30)
+            copy->pen = 0;
+    }
+    return Describe(*copy);
+}
+
+// The entities of each draw-order list, as indices into the group.
+std::vector<std::vector<int>> DrawOrderIndices(const CKRsVtGrp& g)
+{
+    std::vector<std::vector<int>> lists;
+    for (const auto& list : g.drawOrder) {
+        lists.emplace_back();
+        for (const auto& id : list) {
+            int index = -1;
+            for (int i = 0; i < g.Count(); ++i)
+                if (g.At(i)->id == id)
+                    index = i;
+            lists.back().push_back(index);
+        }
+    }
+    return lists;
+}
+
+void SaveSeed(const std::vector<uint8_t>& section, uint32_t stamp, const std::string& name)
+{
+    const char* dir = std::getenv("TM_FUZZ_SEEDS");
+    if (!dir)
+        return;
+    std::filesystem::path folder = std::filesystem::path(dir) / "vector_section";
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    const uint8_t selector = static_cast<uint8_t>(StampSelector(stamp));
+    out.put(static_cast<char>(selector));
+    out.write(reinterpret_cast<const char*>(section.data()), static_cast<std::streamsize>(section.size()));
+}
+
+}  // namespace
+
+TEST_F(VectorSection, EmptyGroupIsByteExact)
+{
+    CKRsVtGrp g;
+    EXPECT_EQ(Write(g, 20240717), Bytes().U32(0).I32(0).I32(0).Pt(0, 0).Pt(0, 0).I32(0).I32(0).I32(199604).data);
+    EXPECT_EQ(Write(g, 19990900), Bytes().U32(0).Pt(0, 0).Pt(0, 0).I32(0).I32(0).I32(199604).data);
+    EXPECT_EQ(Write(g, 19990901), Bytes().U32(0).I32(0).I32(0).Pt(0, 0).Pt(0, 0).I32(0).I32(0).I32(199604).data);
+}
+
+TEST_F(VectorSection, OneLineIsByteExact)
+{
+    CKRsVtGrp g;
+    auto* l = new CKRVLine;
+    l->layer = 2;
+    l->pen = 3;
+    l->start = {1, 2};
+    l->end = {4, 6};
+    l->width = 0.5;
+    g.AppendEntity(l, 1);
+    EXPECT_EQ(Write(g, 20240717), Bytes()
+                                      .U32(0).I32(0).I32(0)
+                                      .Pt(1, 2).Pt(4, 6)  // extent
+                                      .I32(1).I32(0)      // one record, no fonts
+                                      .I32(1).I32(2).I32(3).I32(0)
+                                      .U32(0).I32(0).I32(0).Pt(1, 2).Pt(4, 6).F64(0.5)
+                                      .I32(199604)
+                                      .data);
+}
+
+TEST_F(VectorSection, EveryKindRoundTripsAtEveryStamp)
+{
+    GlobalFontTable.entries.push_back(Font(u"ＭＳ ゴシック"));
+    for (uint32_t stamp : kSectionStamps) {
+        CKRsVtGrp g;
+        FillSampleGroup(g);
+        const std::vector<uint8_t> bytes = Write(g, stamp);
+        SaveSeed(bytes, stamp, "kinds-" + std::to_string(stamp));
+
+        std::vector<std::string> want;
+        int clines = 0;
+        for (int i = 0; i < g.Count(); ++i) {
+            if (g.IsWritableInVersion(g.At(i))) {
+                want.push_back(Expected(*g.At(i), stamp));
+                clines += g.At(i)->IsConstructionLine();
+            }
+        }
+
+        CKRsVtGrp back;
+        ASSERT_EQ(Read(back, bytes, stamp), 1) << stamp;
+        std::vector<std::string> got;
+        for (int i = 0; i < back.Count(); ++i) {
+            got.push_back(Describe(*back.At(i)));
+            EXPECT_FALSE(IsZeroId(back.At(i)->id));
+        }
+        EXPECT_EQ(got, want) << stamp;
+        EXPECT_EQ(back.constructionCount, clines);
+        EXPECT_EQ(back.extent, g.extent);
+        // Written back at the same stamp, a section that held every entity
+        // is unchanged.
+        if (want.size() == static_cast<size_t>(g.Count()) && stamp >= 20191205) {
+            EXPECT_EQ(Write(back, stamp), bytes) << stamp;
+        }
+    }
+}
+
+TEST_F(VectorSection, WritableKindsByStamp)
+{
+    struct Case { uint32_t stamp; std::vector<int32_t> types; };
+    const std::vector<int32_t> upToFill = {1, 2, 3, 4, 5, 6, 7, 8, 9, 101};
+    const Case cases[] = {
+        {19980918, {1, 2, 3, 4, 5, 6}},
+        {20001020, {1, 2, 3, 4, 5, 6}},
+        {20031125, upToFill},
+        {20220805, upToFill},
+        {20230721, {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 101}},
+        {20240717, {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 101}},
+    };
+    for (const auto& c : cases) {
+        CKRsVtGrp g, back;
+        FillSampleGroup(g);
+        g.AppendEntity(new CKRVMparam, 1);  // never written
+        ASSERT_EQ(Read(back, Write(g, c.stamp), c.stamp), 1);
+        std::vector<int32_t> types;
+        for (int i = 0; i < back.Count(); ++i)
+            types.push_back(back.At(i)->GetType());
+        EXPECT_EQ(types, c.types) << c.stamp;
+    }
+}
+
+TEST_F(VectorSection, DrawOrderFollowsPositions)
+{
+    CKRsVtGrp g;
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new CKRVLine;
+        l->start = {double(i), 0};
+        g.AppendEntity(l, 1);
+    }
+    std::reverse(g.drawOrder[2].begin(), g.drawOrder[2].end());
+    CKRsVtGrp back;
+    ASSERT_EQ(Read(back, Write(g, 20240717), 20240717), 1);
+    EXPECT_EQ(DrawOrderIndices(back)[2], (std::vector<int>{3, 2, 1, 0}));
+
+    // Before positions were stored the record order is the drawing order.
+    CKRsVtGrp old;
+    ASSERT_EQ(Read(old, Write(g, 20230720), 20230720), 1);
+    EXPECT_EQ(DrawOrderIndices(old)[2], (std::vector<int>{0, 1, 2, 3}));
+
+    // A mark left out of the file leaves no gap in the positions.
+    CKRsVtGrp withMark;
+    withMark.AppendEntity(new CKRVMparam, 1);
+    withMark.AppendEntity(new CKRVLine, 1);
+    CKRsVtGrp back2;
+    ASSERT_EQ(Read(back2, Write(withMark, 20240717), 20240717), 1);
+    EXPECT_EQ(DrawOrderIndices(back2)[2], (std::vector<int>{0}));
+}
+
+namespace {
+
+Bytes SectionHead(int32_t records)
+{
+    return Bytes().U32(0).I32(0).I32(0).Pt(0, 0).Pt(0, 0).I32(records).I32(0);
+}
+
+Bytes& LineRecord(Bytes& b, int32_t position, double x)
+{
+    return b.I32(1).I32(0).I32(0).I32(position).U32(0).I32(0).I32(0).Pt(x, 0).Pt(x, 1).F64(0);
+}
+
+}  // namespace
+
+TEST_F(VectorSection, HandMadeSections)
+{
+    {  // records out of drawing order; a repeated position keeps the first
+        Bytes b = SectionHead(3);
+        LineRecord(b, 2, 0);
+        LineRecord(b, 0, 1);
+        LineRecord(b, 0, 2);
+        b.I32(199604);
+        CKRsVtGrp g;
+        ASSERT_EQ(Read(g, b.data, 20240717), 1);
+        ASSERT_EQ(g.Count(), 3);
+        EXPECT_EQ(DrawOrderIndices(g)[2], (std::vector<int>{1, 0}));
+    }
+    {  // a measured-parameter mark's header is passed over
+        Bytes b = SectionHead(2);
+        b.I32(17).I32(0).I32(0).I32(0);
+        LineRecord(b, 1, 5);
+        b.I32(199604);
+        CKRsVtGrp g;
+        ASSERT_EQ(Read(g, b.data, 20240717), 1);
+        ASSERT_EQ(g.Count(), 1);
+        EXPECT_EQ(g.At(0)->GetType(), 1);
+        EXPECT_EQ(DrawOrderIndices(g)[2], (std::vector<int>{0}));
+    }
+    struct Bad { const char* what; Bytes bytes; bool message; };
+    std::vector<Bad> bad;
+    {
+        Bytes b = SectionHead(1);
+        LineRecord(b, 1, 0).I32(199604);
+        bad.push_back({"position not below the count", b, false});
+    }
+    {
+        Bytes b = SectionHead(1);
+        b.I32(16).I32(0).I32(0).I32(0).I32(199604);
+        bad.push_back({"unknown type", b, false});
+    }
+    {
+        Bytes b = SectionHead(1);
+        b.I32(11).I32(0).I32(0).I32(0).I32(199604);
+        bad.push_back({"dimension without its library", b, false});
+    }
+    {
+        Bytes b = SectionHead(1);
+        LineRecord(b, 0, 0).I32(199605);
+        bad.push_back({"wrong end marker", b, true});
+    }
+    {
+        Bytes b = SectionHead(0x40000000);
+        bad.push_back({"record count beyond the file", b, true});
+    }
+    {
+        Bytes b = Bytes().U32(0).I32(0).I32(0).Pt(0, 0).Pt(0, 0).I32(0).I32(0x10000000);
+        bad.push_back({"font count beyond the file", b, true});
+    }
+    for (const auto& c : bad) {
+        ui_.reset();
+        CKRsVtGrp g;
+        EXPECT_EQ(Read(g, c.bytes.data, 20240717), 0) << c.what;
+        EXPECT_EQ(g.Count(), 0) << c.what;
+        EXPECT_EQ(ui_.messages().size(), c.message ? 1u : 0u) << c.what;
+    }
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_EQ(ui_.messages().back().icon, MessageIcon::Error);
+    EXPECT_EQ(ui_.messages().back().text,
+              u"このZUZファイルにはヘッダー情報が無い、\nもしくは不正な値が設定されています。");
+}
+
+TEST_F(VectorSection, TrailingNewlineOfATextIsDropped)
+{
+    CKRsVtGrp g;
+    auto* t = new CKRVText;
+    t->text = u"AB\n";
+    g.AppendEntity(t, 1);
+    CKRsVtGrp back;
+    ASSERT_EQ(Read(back, Write(g, 20240717), 20240717), 1);
+    EXPECT_EQ(static_cast<CKRVText*>(back.At(0))->text, u"AB");
+}
+
+TEST_F(VectorSection, FontTables)
+{
+    GlobalFontTable.entries.push_back(Font(u"Arial"));
+    GlobalFontTable.entries.push_back(Font(u"ＭＳ ゴシック", 700));
+    GlobalFontTable.entries[1].underline = 1;
+    CKRsVtGrp g;
+    for (int32_t font : {1, 1, 0}) {
+        auto* t = new CKRVText;
+        t->fontIndex = font;
+        t->text = u"x";
+        g.AppendEntity(t, 1);
+    }
+    // The file's table holds the fonts used, in order of first use.
+    const std::vector<uint8_t> old = Write(g, 20031125);
+    Bytes entry = Bytes().I32(0).I32(700).U32(0x01000100).U32(0x00000007);
+    std::string face = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+    face.resize(32, '\0');
+    entry.Raw(face);
+    const size_t tableAt = 4 + 8 + 32 + 4;
+    ASSERT_GE(old.size(), tableAt + 4 + 96);
+    EXPECT_EQ(std::vector<uint8_t>(old.begin() + tableAt, old.begin() + tableAt + 4), Bytes().I32(2).data);
+    EXPECT_EQ(std::vector<uint8_t>(old.begin() + tableAt + 4, old.begin() + tableAt + 52), entry.data);
+    // The texts refer to file entries 0, 0, 1.
+    SaveSeed(old, 20031125, "fonts-20031125");
+
+    GlobalFontTable.entries.clear();
+    CKRsVtGrp back;
+    ASSERT_EQ(Read(back, old, 20031125), 1);
+    ASSERT_EQ(GlobalFontTable.Count(), 2);
+    EXPECT_EQ(std::u16string(GlobalFontTable.entries[0].faceName), u"ＭＳ ゴシック");
+    EXPECT_EQ(GlobalFontTable.entries[0].underline, 0);
+    EXPECT_EQ(GlobalFontTable.entries[0].charSet, 1);
+    EXPECT_EQ(static_cast<CKRVText*>(back.At(0))->fontIndex, 0);
+    EXPECT_EQ(static_cast<CKRVText*>(back.At(2))->fontIndex, 1);
+
+    const std::vector<uint8_t> current = Write(back, 20240717);
+    SaveSeed(current, 20240717, "fonts-20240717");
+    EXPECT_EQ(current.size(), old.size() + 2 * (80 - 48) + 3 * 4 /* positions */ + 3 * 1 /* UTF-16 'x' */);
+}
+
+TEST_F(VectorSection, AddedFontsFromShiftJisFacesGetTheirCharset)
+{
+    FontTable source, target;
+    source.entries = {Font(u"@Arial"), Font(u"\u00C5b"), Font(u"Arial")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(FindOrAddFontEntry(target, i, source), i);
+    EXPECT_EQ(target.entries[0].charSet, 128);
+    EXPECT_EQ(target.entries[1].charSet, 128);
+    EXPECT_EQ(target.entries[2].charSet, 1);
+    EXPECT_EQ(FindOrAddFontEntry(target, 0, source), 0);  // already there
+    EXPECT_EQ(FindOrAddFontEntry(target, 3, source), -1);
+    EXPECT_EQ(FindOrAddFontEntry(target, -1, source), -1);
+}
+
+TEST_F(VectorSection, UnterminatedFaceNamesStayInTheirField)
+{
+    Bytes b = Bytes().U32(0).I32(0).I32(0).Pt(0, 0).Pt(0, 0).I32(0).I32(1);
+    b.I32(0).I32(400).U32(0).U32(0);
+    b.U16s(std::u16string(32, u'W'));  // no terminator
+    b.I32(199604);
+    CKRsVtGrp g;
+    ASSERT_EQ(Read(g, b.data, 20240717), 1);
+    FontTable t;
+    MemoryStream s(std::vector<uint8_t>(b.data.begin() + 48, b.data.end() - 4));
+    ASSERT_EQ(ReadFontTable(t, s, 20240717), 1);
+    EXPECT_EQ(std::u16string(t.entries[0].faceName), std::u16string(31, u'W'));
+}
+
+TEST_F(VectorSection, SectionsCutShortFailAndLeaveTheGroup)
+{
+    GlobalFontTable.entries.push_back(Font(u"Arial"));
+    for (uint32_t stamp : {19980918u, 20031125u, 20240717u}) {
+        CKRsVtGrp g;
+        FillSampleGroup(g);
+        const std::vector<uint8_t> bytes = Write(g, stamp);
+
+        CKRsVtGrp target;
+        auto* keep = new CKRVLine;
+        keep->start = {9, 9};
+        target.AppendEntity(keep, 1);
+        const EntityId keptId = keep->id;
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            ASSERT_EQ(Read(target, part, stamp), 0) << stamp << " cut at " << cut;
+            ASSERT_EQ(target.Count(), 1);
+            ASSERT_EQ(target.At(0)->id, keptId);
+            ASSERT_EQ(target.drawOrder[2].size(), 1u);
+        }
+    }
+}
+
+TEST_F(VectorSection, CorruptedSectionsNeverCrash)
+{
+    GlobalFontTable.entries.push_back(Font(u"Arial"));
+    CKRsVtGrp g;
+    FillSampleGroup(g);
+    std::mt19937 random(12345);
+    for (uint32_t stamp : {20031125u, 20240717u}) {
+        const std::vector<uint8_t> bytes = Write(g, stamp);
+        for (int trial = 0; trial < 2000; ++trial) {
+            std::vector<uint8_t> bad = bytes;
+            for (int k = 0; k < 3; ++k)
+                bad[random() % bad.size()] = static_cast<uint8_t>(random());
+            CKRsVtGrp back;
+            if (Read(back, bad, stamp)) {
+                // Whatever was accepted is complete and consistent.
+                size_t listed = 0;
+                for (const auto& list : back.drawOrder)
+                    listed += list.size();
+                EXPECT_LE(listed, static_cast<size_t>(back.Count()));
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#include "geometry/angles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void ExpectNear(tagDVT2D got, tagDVT2D want, double tol = 1e-9)
+{
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+}
+
+}  // namespace
+
+TEST(Angles, SnapToTheAngleStep)
+{
+    const double saved = AngleStep;
+    AngleStep = 45;
+    const struct { double deg; double snapped; } cases[] = {{22.5, 45}, {-22.5, -45}, {22.4, 0}, {100, 90}, {170, 180}};
+    for (const auto& c : cases) {
+        tagDVT2D b{2 * std::cos(c.deg * kPi / 180), 2 * std::sin(c.deg * kPi / 180)};
+        SnapPointToAngleStep({0, 0}, b);
+        ExpectNear(b, {2 * std::cos(c.snapped * kPi / 180), 2 * std::sin(c.snapped * kPi / 180)});
+    }
+    tagDVT2D same{1, 1};
+    SnapPointToAngleStep({1, 1}, same);
+    EXPECT_EQ(same, (tagDVT2D{1, 1}));
+    AngleStep = saved;
+}
+
+TEST(Angles, DirectionsAndSweeps)
+{
+    EXPECT_NEAR(VectorAngle({-1, -1}), 1.25 * kPi, 1e-12);
+    EXPECT_NEAR(VectorAngle({1, -1}), 1.75 * kPi, 1e-12);
+    EXPECT_EQ(VectorAngle({0, -2}), 1.5 * kPi);
+    EXPECT_NEAR(ArcSweepAngle({0, 0}, {0, 1}, {1, 0}), 1.5 * kPi, 1e-12);
+    EXPECT_EQ(ArcSweepAngle({0, 0}, {1, 0}, {2, 0}), 0.0);
+    tagDVT2D u;
+    EXPECT_EQ(GetUnitDirection({1, 1}, {1, 1}, u), 0);
+    EXPECT_EQ(u, (tagDVT2D{1, 0}));
+    ASSERT_EQ(GetUnitNormal({3, 0}, {0, 0}, u), 1);
+    ExpectNear(u, {0, 1});
+    ASSERT_EQ(EllipseUnitTangent({2, 0}, {0, 0}, 2, 1, 0, u), 1);
+    ExpectNear(u, {0, 1});
+}
+
+TEST(Circles, Constructions)
+{
+    tagDVT2D c;
+    double r;
+    int status, cw;
+    CircleFrom3Points({1, 0}, {4, 4}, {1, 0}, c, r, status, cw);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(c, (tagDVT2D{1, 0}));
+    EXPECT_DOUBLE_EQ(r, 5);
+    CircleFrom3Points({1, 1}, {1, 1}, {1, 1}, c, r, status, cw);
+    EXPECT_EQ(status, 16);
+    CircleFrom3Points({0, 0}, {1, 1}, {2, 2}, c, r, status, cw);
+    EXPECT_EQ(status, 32);
+    CircleFrom3Points({2, 0}, {1, 1}, {0, 0}, c, r, status, cw);
+    EXPECT_EQ(status, 0);
+    ExpectNear(c, {1, 0});
+    EXPECT_EQ(cw, 0);
+
+    ASSERT_EQ(CalcCircleCenter3P({1, 0}, {0, 1}, {-1, 0}, c, r), 1);
+    ExpectNear(c, {0, 0});
+    EXPECT_EQ(CalcCircleCenter3P({0, 0}, {1, 1e-12}, {2, 0}, c, r), 1);  // nearly collinear is accepted
+    EXPECT_EQ(CircleByThreePoints({0, 0}, {1, 1e-12}, {2, 0}, r, c), 0);
+    ASSERT_EQ(CircleByThreePoints({1, 0}, {0, 1}, {-1, 0}, r, c), 1);
+    EXPECT_NEAR(r, 1, 1e-12);
+
+    ASSERT_EQ(CircleCenterFrom2PointsRadius(1, {0, 0}, {2, 0}, c), 1);
+    ExpectNear(c, {1, 0});
+    EXPECT_EQ(CircleCenterFrom2PointsRadius(0.999, {0, 0}, {2, 0}, c), 0);
+    ASSERT_EQ(ChordCircleCenter({0, 0}, {2, 0}, std::sqrt(1 - 5e-7), c), 1);
+    ExpectNear(c, {1, 0});
+    ASSERT_EQ(ChordCircleCenter({0, 0}, {2, 0}, std::sqrt(2.0), c), 1);
+    ExpectNear(c, {1, 1});  // left of the chord
+}
+
+TEST(PointSets, Transforms)
+{
+    tagDVT2D pts[2] = {{30, 10}, {0, 0}};
+    const int32_t size[2] = {100, 50};
+    FlipPoints(1, pts, 0, size, {});
+    EXPECT_EQ(pts[0], (tagDVT2D{70, 10}));
+    FlipPoints(1, pts, 1, size, {});
+    EXPECT_EQ(pts[0], (tagDVT2D{70, 40}));
+    FlipPoints(1, pts, 7, size, {});
+    EXPECT_EQ(pts[0], (tagDVT2D{70, 40}));
+
+    tagDVT2D p[1] = {{2, 0}};
+    RotatePoints(1, p, {1, 0}, 1, 0);  // a quarter turn, increasing angle
+    ExpectNear(p[0], {1, 1});
+    ScalePoints(1, p, {1, 0}, 3);
+    ExpectNear(p[0], {1, 3});
+    MovePoints(1, p, -1, -3);
+    ExpectNear(p[0], {0, 0});
+
+    tagDVT2D m{3, 0};
+    MirrorPointAboutLine(m, {0, 0}, {1, 1});
+    ExpectNear(m, {0, 3});
+    m = {3, 5};
+    MirrorPointAboutLine(m, {0, 1}, {4, 1});
+    ExpectNear(m, {3, -3});
+
+    const tagDVT2D poly[3] = {{0, 0}, {10, 0}, {10, 10}};
+    tagDVT2D* feet = PerpendicularFeetOnLines({5, 5}, poly, 2);
+    ExpectNear(feet[0], {5, 0});
+    ExpectNear(feet[1], {10, 5});
+    std::free(feet);
+}

@@ -1,0 +1,113 @@
+#include "platform/dc_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+using PixelSet = std::set<std::pair<int32_t, int32_t>>;
+
+PixelSet pixelsOf(const Spans& spans)
+{
+    PixelSet s;
+    for (const Span& sp : spans)
+        for (int32_t x = sp.x0; x < sp.x1; ++x)
+            EXPECT_TRUE(s.insert({x, sp.y}).second) << "pixel " << x << "," << sp.y << " twice";
+    return s;
+}
+
+TEST(ScanConversion, PolygonSpansAgreeWithThePointTestOfRegions)
+{
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int32_t> c(-5, 35);
+    const DcRect clip{-10, -10, 45, 45};
+    for (int round = 0; round < 60; ++round) {
+        std::vector<DcPoint> pts(3 + round % 6);
+        for (DcPoint& p : pts)
+            p = {c(rng), c(rng)};
+        for (PolyFillMode mode : {PolyFillMode::Alternate, PolyFillMode::Winding}) {
+            Spans spans;
+            scanPolygon(pts, mode, clip, spans);
+            const PixelSet got = pixelsOf(spans);
+            PixelSet want;
+            for (int32_t y = clip.top; y < clip.bottom; ++y)
+                for (int32_t x = clip.left; x < clip.right; ++x)
+                    if (polygonCovers(pts, mode, x, y))
+                        want.insert({x, y});
+            EXPECT_EQ(got, want) << "round " << round << " mode " << static_cast<int>(mode);
+        }
+    }
+}
+
+TEST(ScanConversion, ClippedLineWalkVisitsExactlyTheVisiblePixelsOfTheFullWalk)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> c(-60, 60);
+    const DcRect all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    for (int round = 0; round < 300; ++round) {
+        const DcPoint a{c(rng), c(rng)}, b{c(rng), c(rng)};
+        DcRect clip = DcRect{c(rng), c(rng), c(rng), c(rng)}.normalized();
+        std::vector<std::tuple<int32_t, int32_t, int64_t>> full, clipped;
+        walkLine(a, b, all, [&](int32_t x, int32_t y, int64_t k) {
+            if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+                full.push_back({x, y, k});
+        });
+        walkLine(a, b, clip, [&](int32_t x, int32_t y, int64_t k) { clipped.push_back({x, y, k}); });
+        EXPECT_EQ(clipped, full) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    }
+}
+
+TEST(ScanConversion, WideStrokesAgreeWithTheExactDistanceTest)
+{
+    std::mt19937 rng(8);
+    std::uniform_int_distribution<int32_t> c(0, 40);
+    const DcRect clip{-10, -10, 55, 55};
+    for (int round = 0; round < 40; ++round) {
+        const DcPoint a{c(rng), c(rng)}, b{c(rng), c(rng)};
+        const int32_t width = 2 + round % 7;
+        Spans spans;
+        const DcPoint pts[] = {a, b};
+        scanWidePolyline(pts, width, clip, spans);
+        PixelSet want;
+        for (int32_t y = clip.top; y < clip.bottom; ++y)
+            for (int32_t x = clip.left; x < clip.right; ++x) {
+                // independent model: squared distance to the segment in doubles, exact enough off the boundary
+                const double vx = b.x - a.x, vy = b.y - a.y, ux = x - a.x, uy = y - a.y;
+                const double vv = vx * vx + vy * vy;
+                double t = vv > 0 ? (ux * vx + uy * vy) / vv : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double dx = ux - t * vx, dy = uy - t * vy, d2 = dx * dx + dy * dy, r2 = width * width / 4.0;
+                if (std::abs(d2 - r2) < 1e-9)
+                    continue; // boundary points: decided by the tie rule, checked below
+                if (d2 < r2)
+                    want.insert({x, y});
+            }
+        PixelSet got = pixelsOf(spans);
+        for (auto it = got.begin(); it != got.end();) {
+            const double vx = b.x - a.x, vy = b.y - a.y, ux = it->first - a.x, uy = it->second - a.y;
+            const double vv = vx * vx + vy * vy;
+            double t = vv > 0 ? std::clamp((ux * vx + uy * vy) / vv, 0.0, 1.0) : 0;
+            const double dx = ux - t * vx, dy = uy - t * vy;
+            if (std::abs(dx * dx + dy * dy - width * width / 4.0) < 1e-9) {
+                EXPECT_TRUE(dy < 0 || (std::abs(dy) < 1e-12 && dx < 0)) << "boundary pixel on the far side";
+                it = got.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        EXPECT_EQ(got, want) << "round " << round;
+    }
+}
+
+TEST(ScanConversion, SubtractingSpansLeavesThePixelDifference)
+{
+    Spans a = {{0, 0, 10}, {1, 2, 4}, {2, 0, 3}};
+    Spans b = {{0, 2, 3}, {0, 5, 12}, {1, 0, 3}, {3, 0, 9}};
+    normalizeSpans(a);
+    normalizeSpans(b);
+    EXPECT_EQ(subtractSpans(a, b), (Spans{{0, 0, 2}, {0, 3, 5}, {1, 3, 4}, {2, 0, 3}}));
+}
+
+} // namespace

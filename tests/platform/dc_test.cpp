@@ -1,0 +1,366 @@
+#include "platform/dc.h"
+#include "platform/recording_dc.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+using Kind = DcRecord::Kind;
+
+// Window (100, 50) ext (300, -200) onto viewport (10, 400) ext (90, 120):
+// x = 10 + floor((lx - 100) * 0.3 + 1/2), y = 400 + floor((ly - 50) * -0.6 + 1/2).
+void setSkewedMapping(DeviceContext& dc)
+{
+    dc.setMapMode(MapMode::Anisotropic);
+    dc.setWindowOrg(100, 50);
+    ASSERT_TRUE(dc.setWindowExt(300, -200));
+    dc.setViewportOrg(10, 400);
+    ASSERT_TRUE(dc.setViewportExt(90, 120));
+}
+
+TEST(DeviceContextMapping, AnisotropicPointsRoundHalfUpExactly)
+{
+    RecordingDC dc;
+    setSkewedMapping(dc);
+    struct Case { DcPoint logical, device; };
+    const Case cases[] = {
+        {{100, 50}, {10, 400}},
+        {{105, 55}, {12, 397}}, // x: 1.5 -> 2;  y: -3 -> -3
+        {{95, 45}, {9, 403}},   // x: -1.5 -> -1 (half up, not away from zero); y: 3
+        {{110, 51}, {13, 399}}, // x: 3;  y: -0.6 -> -1
+        {{101, 49}, {10, 401}}, // x: 0.3 -> 0;  y: 0.6 -> 1
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dc.logicalToDevice(c.logical), c.device) << c.logical.x << "," << c.logical.y;
+    }
+    // Back: lx = 100 + floor((dx - 10) * 300 / 90 + 1/2): dx 13 -> 110, dy 397 -> 55.
+    EXPECT_EQ(dc.deviceToLogical({13, 397}), (DcPoint{110, 55}));
+    EXPECT_EQ(dc.deviceToLogical({12, 399}), (DcPoint{107, 52})); // 6.67 -> 7; 1.67 -> 2
+}
+
+TEST(DeviceContextMapping, PrimitivesAreRecordedInDevicePoints)
+{
+    RecordingDC dc;
+    setSkewedMapping(dc);
+    dc.selectPen(Pen{PenStyle::Dash, 0, rgb(1, 2, 3)});
+    dc.setRop2(Rop2::NotXorPen);
+    dc.moveTo(100, 50);
+    dc.lineTo(105, 55);
+    const DcPoint poly[] = {{105, 55}, {95, 45}, {110, 51}};
+    dc.polyline(poly);
+    dc.rectangle(95, 45, 105, 55);
+    dc.arc(95, 45, 105, 55, 110, 51, 101, 49);
+
+    const auto& r = dc.records();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].kind, Kind::Line);
+    EXPECT_EQ(r[0].points, (std::vector<DcPoint>{{10, 400}, {12, 397}}));
+    EXPECT_EQ(r[0].rop2, Rop2::NotXorPen);
+    EXPECT_EQ(r[0].pen, (Pen{PenStyle::Dash, 0, rgb(1, 2, 3)}));
+    EXPECT_EQ(r[1].kind, Kind::Polyline);
+    EXPECT_EQ(r[1].points, (std::vector<DcPoint>{{12, 397}, {9, 403}, {13, 399}}));
+    // Corners (9, 403) and (12, 397), normalised.
+    EXPECT_EQ(r[2].kind, Kind::Rectangle);
+    EXPECT_EQ(r[2].points, (std::vector<DcPoint>{{9, 397}, {12, 403}}));
+    EXPECT_EQ(r[3].kind, Kind::Arc);
+    EXPECT_EQ(r[3].points, (std::vector<DcPoint>{{9, 397}, {12, 403}, {13, 399}, {10, 401}}));
+    EXPECT_EQ(dc.currentPosition(), (DcPoint{105, 55}));
+}
+
+TEST(DeviceContextMapping, TextModeIgnoresExtentsButMovesOrigins)
+{
+    RecordingDC dc;
+    EXPECT_FALSE(dc.setWindowExt(10, 10));
+    dc.setWindowOrg(5, 7);
+    dc.setViewportOrg(100, 200);
+    EXPECT_EQ(dc.logicalToDevice({10, 10}), (DcPoint{105, 203}));
+    // Switching to text resets extents set in anisotropic mode.
+    setSkewedMapping(dc);
+    dc.setMapMode(MapMode::Text);
+    EXPECT_EQ(dc.windowExt(), (DcSize{1, 1}));
+    EXPECT_EQ(dc.viewportExt(), (DcSize{1, 1}));
+    dc.setMapMode(MapMode::Anisotropic);
+    EXPECT_FALSE(dc.setViewportExt(0, 5)); // a zero extent would divide by zero
+}
+
+TEST(DeviceContextMapping, PenWidthZeroStaysCosmeticWhileWidePensScale)
+{
+    RecordingDC dc;
+    setSkewedMapping(dc);
+    struct Case { int32_t logical, device; };
+    // 0.3 device units per logical unit in x.
+    const Case cases[] = {{0, 0}, {1, 1} /* 0.3 rounds to 0, drawn 1 wide */, {5, 2} /* 1.5 */, {10, 3}, {20, 6}};
+    for (const Case& c : cases) {
+        dc.selectPen(Pen::solid(0, c.logical));
+        dc.moveTo(100, 50);
+        dc.lineTo(110, 50);
+        EXPECT_EQ(dc.records().back().pen.width, c.device) << c.logical;
+    }
+}
+
+TEST(DeviceContextText, FontAndExtentFollowTheMapping)
+{
+    RecordingDC dc;
+    setSkewedMapping(dc);
+    LogFont f;
+    f.height = -20;
+    f.escapement = 450;
+    f.setFaceName(u"ＭＳ ゴシック");
+    dc.selectFont(f);
+    dc.setTextAlign(TextAlign::Bottom | TextAlign::Left);
+    dc.setBkMode(BkMode::Transparent);
+    dc.setTextColor(rgb(255, 0, 0));
+    dc.textOut(105, 55, u"AB");
+    const DcRecord& r = dc.records().back();
+    EXPECT_EQ(r.kind, Kind::Text);
+    EXPECT_EQ(r.points, (std::vector<DcPoint>{{12, 397}}));
+    EXPECT_EQ(r.text, u"AB");
+    EXPECT_EQ(r.font.height, -12); // 20 * 0.6
+    EXPECT_EQ(r.font.escapement, 450);
+    EXPECT_EQ(r.font.face(), u"ＭＳ ゴシック");
+    EXPECT_EQ(r.textAlign, TextAlign::Bottom);
+    EXPECT_EQ(r.bkMode, BkMode::Transparent);
+    EXPECT_EQ(r.textColor, rgb(255, 0, 0));
+    // Model: em 12, characters 6 wide: 12 device units = 40 logical; height 12 = 20.
+    EXPECT_EQ(dc.textExtent(u"AB"), (DcSize{40, 20}));
+}
+
+TEST(ModelFontMetrics, WidthsHeightsAndFullWidthCharacters)
+{
+    LogFont f;
+    f.height = -20;
+    const ModelFontMetrics& m = modelFontMetrics();
+    const TextMetrics t = m.metrics(f);
+    EXPECT_EQ(t.height, 20);
+    EXPECT_EQ(t.ascent, 16);
+    EXPECT_EQ(t.descent, 4);
+    // "A", "漢", U+20B9F (a surrogate pair, one character), "□".
+    const std::u16string text = u"A漢\U00020B9F□";
+    EXPECT_EQ(m.charWidths(f, text), (std::vector<int32_t>{10, 20, 20, 20}));
+    EXPECT_EQ(m.textWidth(f, text), 70);
+    f.width = 7; // an explicit width is the half-width advance
+    EXPECT_EQ(m.charWidths(f, u"a字"), (std::vector<int32_t>{7, 14}));
+    f.height = 13; // positive: cell height; ascent round(10.4)
+    EXPECT_EQ(m.metrics(f).ascent, 10);
+    EXPECT_EQ(m.metrics(f).height, 13);
+}
+
+TEST(DeviceContextClip, RectanglesIntersectAndBoxComesBackLogical)
+{
+    RecordingDC dc(DeviceCaps::forPixels(200, 100));
+    DcRect box;
+    EXPECT_EQ(dc.clipBox(box), ClipKind::Simple);
+    EXPECT_EQ(box, (DcRect{0, 0, 200, 100}));
+    dc.setViewportOrg(10, 20);
+    EXPECT_EQ(dc.intersectClipRect(0, 0, 50, 40), ClipKind::Simple); // device (10, 20, 60, 60)
+    EXPECT_EQ(dc.intersectClipRect(30, -100, 500, 30), ClipKind::Simple); // device (40, -80, 510, 50)
+    EXPECT_EQ(dc.clipBox(box), ClipKind::Simple);
+    EXPECT_EQ(box, (DcRect{30, 0, 50, 30}));
+    dc.moveTo(0, 0);
+    dc.lineTo(1, 1);
+    EXPECT_EQ(dc.records().back().clipBox, (DcRect{40, 20, 60, 50}));
+    EXPECT_TRUE(dc.deviceClipContains(40, 20));
+    EXPECT_FALSE(dc.deviceClipContains(60, 20));
+    EXPECT_EQ(dc.intersectClipRect(100, 100, 120, 120), ClipKind::Null);
+    EXPECT_EQ(dc.selectClipRegion(nullptr), ClipKind::Simple);
+    EXPECT_TRUE(dc.deviceClipContains(199, 99));
+}
+
+TEST(Region, PolygonsFollowTheTopLeftRuleAndCombineByExclusiveOr)
+{
+    // A triangle (0,0), (8,0), (0,8): covers (x, y) with x >= 0, y >= 0, x + y < 8.
+    const DcPoint tri[] = {{0, 0}, {8, 0}, {0, 8}};
+    const Region t = Region::polygon(tri, PolyFillMode::Alternate);
+    for (int y = -2; y < 10; ++y)
+        for (int x = -2; x < 10; ++x)
+            EXPECT_EQ(t.contains(x, y), x >= 0 && y >= 0 && x + y < 8) << x << "," << y;
+
+    // Nested rectangles combined by exclusive or leave a hole.
+    Region r = Region::rectangle({0, 0, 10, 10});
+    r.combineXor(Region::rectangle({3, 3, 6, 6}));
+    for (int y = -1; y < 11; ++y)
+        for (int x = -1; x < 11; ++x) {
+            const bool outer = x >= 0 && x < 10 && y >= 0 && y < 10;
+            const bool inner = x >= 3 && x < 6 && y >= 3 && y < 6;
+            EXPECT_EQ(r.contains(x, y), outer && !inner) << x << "," << y;
+        }
+    EXPECT_EQ(r.bounds(), (DcRect{0, 0, 10, 10}));
+
+    // A self-overlapping star: the centre is out under alternate, in under winding.
+    const DcPoint star[] = {{0, 20}, {40, 20}, {5, 45}, {20, 0}, {35, 45}};
+    EXPECT_FALSE(Region::polygon(star, PolyFillMode::Alternate).contains(20, 25));
+    EXPECT_TRUE(Region::polygon(star, PolyFillMode::Winding).contains(20, 25));
+    EXPECT_TRUE(Region::polygon(star, PolyFillMode::Alternate).contains(20, 8));
+}
+
+TEST(DeviceContextClip, SelectedPolygonRegionIsComplexAndReplacesRectangles)
+{
+    RecordingDC dc(DeviceCaps::forPixels(100, 100));
+    dc.intersectClipRect(0, 0, 10, 10);
+    const DcPoint tri[] = {{20, 20}, {60, 20}, {20, 50}};
+    const Region region = Region::polygon(tri, PolyFillMode::Alternate);
+    EXPECT_EQ(dc.selectClipRegion(&region), ClipKind::Complex);
+    DcRect box;
+    dc.clipBox(box);
+    EXPECT_EQ(box, (DcRect{20, 20, 60, 50}));
+    EXPECT_TRUE(dc.deviceClipContains(21, 21));
+    EXPECT_FALSE(dc.deviceClipContains(5, 5));
+    EXPECT_FALSE(dc.deviceClipContains(58, 48));
+}
+
+TEST(DeviceContextState, SaveAndRestoreBringBackEverything)
+{
+    RecordingDC dc;
+    dc.selectPen(Pen::solid(rgb(9, 9, 9), 4));
+    const int level = dc.saveState();
+    EXPECT_EQ(level, 1);
+    dc.selectPen(Pen::null());
+    dc.setRop2(Rop2::XorPen);
+    dc.setMapMode(MapMode::Anisotropic);
+    dc.setViewportExt(2, 2);
+    dc.intersectClipRect(0, 0, 5, 5);
+    EXPECT_EQ(dc.saveState(), 2);
+    dc.selectBrush(Brush::null());
+    EXPECT_TRUE(dc.restoreState(-1));
+    EXPECT_EQ(dc.brush(), Brush::white());
+    EXPECT_EQ(dc.rop2(), Rop2::XorPen);
+    EXPECT_TRUE(dc.restoreState(level));
+    EXPECT_EQ(dc.pen(), Pen::solid(rgb(9, 9, 9), 4));
+    EXPECT_EQ(dc.rop2(), Rop2::CopyPen);
+    EXPECT_EQ(dc.mapMode(), MapMode::Text);
+    EXPECT_FALSE(dc.clipRect().has_value());
+    EXPECT_FALSE(dc.restoreState(1)); // nothing left
+    EXPECT_FALSE(dc.restoreState(-1));
+}
+
+TEST(DeviceContextState, SelectReturnsTheReplacedObject)
+{
+    RecordingDC dc;
+    EXPECT_EQ(dc.selectPen(Pen::null()), Pen::black());
+    EXPECT_EQ(dc.selectBrush(Brush::null()), Brush::white());
+    EXPECT_EQ(dc.selectFont(LogFont::systemFixed()), LogFont::system());
+    EXPECT_EQ(dc.selectFont(LogFont{}), LogFont::systemFixed());
+    EXPECT_EQ(dc.setRop2(Rop2::NotXorPen), Rop2::CopyPen);
+    EXPECT_EQ(dc.setRop2(static_cast<Rop2>(0)), Rop2::NotXorPen); // not a mode: unchanged
+    EXPECT_EQ(dc.rop2(), Rop2::NotXorPen);
+}
+
+TEST(RasterOperations, MixModesMatchTheirNames)
+{
+    using F = std::function<uint32_t(uint32_t, uint32_t)>;
+    const std::pair<Rop2, F> table[] = {
+        {Rop2::Black, [](uint32_t, uint32_t) { return 0u; }},
+        {Rop2::NotMergePen, [](uint32_t p, uint32_t d) { return ~(p | d); }},
+        {Rop2::MaskNotPen, [](uint32_t p, uint32_t d) { return d & ~p; }},
+        {Rop2::NotCopyPen, [](uint32_t p, uint32_t) { return ~p; }},
+        {Rop2::MaskPenNot, [](uint32_t p, uint32_t d) { return p & ~d; }},
+        {Rop2::Not, [](uint32_t, uint32_t d) { return ~d; }},
+        {Rop2::XorPen, [](uint32_t p, uint32_t d) { return p ^ d; }},
+        {Rop2::NotMaskPen, [](uint32_t p, uint32_t d) { return ~(p & d); }},
+        {Rop2::MaskPen, [](uint32_t p, uint32_t d) { return p & d; }},
+        {Rop2::NotXorPen, [](uint32_t p, uint32_t d) { return ~(p ^ d); }},
+        {Rop2::Nop, [](uint32_t, uint32_t d) { return d; }},
+        {Rop2::MergeNotPen, [](uint32_t p, uint32_t d) { return d | ~p; }},
+        {Rop2::CopyPen, [](uint32_t p, uint32_t) { return p; }},
+        {Rop2::MergePenNot, [](uint32_t p, uint32_t d) { return p | ~d; }},
+        {Rop2::MergePen, [](uint32_t p, uint32_t d) { return p | d; }},
+        {Rop2::White, [](uint32_t, uint32_t) { return ~0u; }},
+    };
+    std::mt19937 rng(7);
+    for (const auto& [rop, f] : table)
+        for (int i = 0; i < 50; ++i) {
+            const uint32_t p = rng() & 0xFFFFFF, d = rng() & 0xFFFFFF;
+            EXPECT_EQ(applyRop2(rop, p, d) & 0xFFFFFF, f(p, d) & 0xFFFFFF) << static_cast<int>(rop);
+        }
+}
+
+TEST(RasterOperations, BlockOperationsMatchTheirNames)
+{
+    using F = std::function<uint32_t(uint32_t, uint32_t, uint32_t)>;
+    const std::tuple<RasterOp, F, bool, bool> table[] = {
+        {RasterOp::SrcCopy, [](uint32_t, uint32_t s, uint32_t) { return s; }, true, false},
+        {RasterOp::SrcPaint, [](uint32_t, uint32_t s, uint32_t d) { return s | d; }, true, false},
+        {RasterOp::SrcAnd, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }, true, false},
+        {RasterOp::SrcInvert, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }, true, false},
+        {RasterOp::DstInvert, [](uint32_t, uint32_t, uint32_t d) { return ~d; }, false, false},
+        {RasterOp::PatCopy, [](uint32_t p, uint32_t, uint32_t) { return p; }, false, true},
+        {RasterOp::PatInvert, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }, false, true},
+        {RasterOp::Blackness, [](uint32_t, uint32_t, uint32_t) { return 0u; }, false, false},
+        {RasterOp::Whiteness, [](uint32_t, uint32_t, uint32_t) { return ~0u; }, false, false},
+    };
+    std::mt19937 rng(11);
+    for (const auto& [rop, f, usesSource, usesPattern] : table) {
+        EXPECT_EQ(rasterOpUsesSource(rop), usesSource);
+        EXPECT_EQ(rasterOpUsesPattern(rop), usesPattern);
+        for (int i = 0; i < 50; ++i) {
+            const uint32_t p = rng() & 0xFFFFFF, s = rng() & 0xFFFFFF, d = rng() & 0xFFFFFF;
+            EXPECT_EQ(applyRasterOp(rop, p, s, d) & 0xFFFFFF, f(p, s, d) & 0xFFFFFF);
+        }
+    }
+}
+
+TEST(DeviceContextBlt, SourceOperationsNeedASourceMappedByItsOwnMapping)
+{
+    RecordingDC dst;
+    RecordingDC src;
+    src.setViewportOrg(-5, 7);
+    EXPECT_FALSE(dst.patBlt(0, 0, 10, 10, RasterOp::SrcCopy));
+    EXPECT_FALSE(dst.bitBlt(0, 0, 10, 10, nullptr, 0, 0, RasterOp::SrcAnd));
+    EXPECT_TRUE(dst.bitBlt(3, 4, 10, 10, &src, 20, 30, RasterOp::SrcCopy));
+    EXPECT_TRUE(dst.patBlt(5, 5, -2, 3, RasterOp::PatInvert)); // negative sizes are normalised
+    const auto& r = dst.records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].points, (std::vector<DcPoint>{{3, 4}, {13, 14}}));
+    EXPECT_TRUE(r[0].hasSource);
+    EXPECT_EQ(r[0].sourcePoint, (DcPoint{15, 37}));
+    EXPECT_EQ(r[1].points, (std::vector<DcPoint>{{3, 5}, {5, 8}}));
+    EXPECT_FALSE(r[1].hasSource);
+    EXPECT_EQ(r[1].rasterOp, RasterOp::PatInvert);
+}
+
+TEST(DeviceContextCaps, SizesFollowPixelsAndResolution)
+{
+    RecordingDC dc(DeviceCaps::forPixels(4960, 7016, 600, Technology::RasterPrinter)); // A4 at 600 dpi
+    EXPECT_EQ(dc.deviceCaps(DeviceCap::HorzSize), 210);
+    EXPECT_EQ(dc.deviceCaps(DeviceCap::VertSize), 297);
+    EXPECT_EQ(dc.deviceCaps(DeviceCap::LogPixelsY), 600);
+    EXPECT_EQ(dc.deviceCaps(DeviceCap::Technology), Technology::RasterPrinter);
+    auto mem = dc.createCompatible(64, 32);
+    ASSERT_NE(mem, nullptr);
+    EXPECT_EQ(mem->deviceCaps(DeviceCap::HorzRes), 64);
+    EXPECT_EQ(mem->deviceCaps(DeviceCap::VertRes), 32);
+    EXPECT_EQ(dc.createCompatible(0, 5), nullptr);
+}
+
+TEST(ScreenContext, MeasuresWithTheScreenMetricsInForce)
+{
+    struct Wide : ModelFontMetrics {
+        std::vector<int32_t> charWidths(const LogFont&, std::u16string_view text) const override
+        {
+            return std::vector<int32_t>(text.size(), 7);
+        }
+        int32_t textWidth(const LogFont& f, std::u16string_view text) const override
+        {
+            return FontMetricsProvider::textWidth(f, text);
+        }
+    };
+    LogFont f;
+    f.height = -10;
+    auto screen = createScreenContext();
+    screen->selectFont(f);
+    EXPECT_EQ(screen->textExtent(u"abc"), (DcSize{15, 10}));
+    EXPECT_EQ(screen->deviceCaps(DeviceCap::LogPixelsX), 96);
+
+    static const Wide wide;
+    setScreenDevice(DeviceCaps::forPixels(1920, 1080, 144), wide);
+    auto hiDpi = createScreenContext();
+    hiDpi->selectFont(f);
+    EXPECT_EQ(hiDpi->textExtent(u"abc"), (DcSize{21, 10}));
+    EXPECT_EQ(hiDpi->deviceCaps(DeviceCap::LogPixelsX), 144);
+    setScreenDevice(DeviceCaps{}, modelFontMetrics());
+}
+
+} // namespace

@@ -1,0 +1,466 @@
+#include "platform/qt_font.h"
+#include "platform/qt_raster_dc.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QGuiApplication>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+const Color white = rgb(255, 255, 255);
+const Color black = rgb(0, 0, 0);
+
+// Fonts need the application object (the font database); the pixel
+// primitives do not. It lives for the whole run and is torn down at its end.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { app_.reset(); }
+    void ensure()
+    {
+        if (!QGuiApplication::instance())
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char name_[17] = "test_platform_qt";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+GuiEnvironment* const guiEnvironment =
+    static_cast<GuiEnvironment*>(::testing::AddGlobalTestEnvironment(new GuiEnvironment));
+
+void ensureGuiApplication()
+{
+    guiEnvironment->ensure();
+}
+
+// Every pixel of `dc` equals `inside` where pred(x, y) holds and `outside` elsewhere.
+void expectPixels(const QtRasterDC& dc, const std::function<bool(int, int)>& pred, Color inside, Color outside)
+{
+    int wrong = 0;
+    for (int y = 0; y < dc.image().height(); ++y)
+        for (int x = 0; x < dc.image().width(); ++x) {
+            const Color want = pred(x, y) ? inside : outside;
+            if (dc.pixel(x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << dc.pixel(x, y) << ", want " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+QImage randomImage(int w, int h, unsigned seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+    return img;
+}
+
+TEST(QtRasterDC, OnePixelLinesDrawTheirStartButNotTheirEnd)
+{
+    QtRasterDC dc(20, 10);
+    dc.moveTo(2, 3);
+    dc.lineTo(9, 3);
+    expectPixels(dc, [](int x, int y) { return y == 3 && x >= 2 && x <= 8; }, black, white);
+
+    QtRasterDC back(20, 10);
+    back.moveTo(9, 3);
+    back.lineTo(2, 3);
+    expectPixels(back, [](int x, int y) { return y == 3 && x >= 3 && x <= 9; }, black, white);
+
+    // (0,0) to (5,2): true y = 0.4 k rounds to 0, 0, 1, 1, 2.
+    QtRasterDC diag(8, 4);
+    diag.moveTo(0, 0);
+    diag.lineTo(5, 2);
+    const std::set<std::pair<int, int>> want = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}};
+    expectPixels(diag, [&](int x, int y) { return want.count({x, y}) > 0; }, black, white);
+}
+
+TEST(QtRasterDC, LinesFarOutsideTheSurfaceCostOnlyTheirVisiblePixels)
+{
+    QtRasterDC dc(10, 10);
+    dc.moveTo(-2000000000, 5);
+    dc.lineTo(2000000000, 5);
+    expectPixels(dc, [](int, int y) { return y == 5; }, black, white);
+}
+
+TEST(QtRasterDC, FillRectAndRectangleExcludeTheRightAndBottomEdges)
+{
+    QtRasterDC fill(12, 10);
+    fill.fillRect({2, 3, 7, 6}, Brush::solid(black));
+    expectPixels(fill, [](int x, int y) { return x >= 2 && x < 7 && y >= 3 && y < 6; }, black, white);
+
+    // Without a pen the rectangle's interior is one pixel smaller each way.
+    QtRasterDC bare(12, 10);
+    bare.selectPen(Pen::null());
+    bare.selectBrush(Brush::solid(black));
+    bare.rectangle(2, 3, 7, 6);
+    expectPixels(bare, [](int x, int y) { return x >= 2 && x < 6 && y >= 3 && y < 5; }, black, white);
+
+    // With a pen: the outline on columns 2 and 6 and rows 3 and 5, the brush inside.
+    const Color red = rgb(255, 0, 0);
+    QtRasterDC framed(12, 10);
+    framed.selectBrush(Brush::solid(red));
+    framed.rectangle(2, 3, 7, 6);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool in = x >= 2 && x <= 6 && y >= 3 && y <= 5;
+            const bool border = in && (x == 2 || x == 6 || y == 3 || y == 5);
+            EXPECT_EQ(framed.pixel(x, y), border ? black : (in ? red : white)) << x << "," << y;
+        }
+}
+
+TEST(QtRasterDC, XorTwiceRestoresAndEachPixelIsHitOncePerCall)
+{
+    const QImage original = randomImage(40, 30, 3);
+    QtRasterDC dc(original);
+    dc.setRop2(Rop2::XorPen);
+    const Color pen = rgb(0x5A, 0xC3, 0x0F);
+    const DcPoint zigzag[] = {{2, 2}, {30, 2}, {5, 2}, {35, 20}, {2, 20}, {2, 2}};
+    auto drawAll = [&] {
+        dc.selectPen(Pen::solid(pen));
+        dc.polyline(zigzag);
+        dc.selectPen(Pen::solid(pen, 5));
+        dc.moveTo(3, 25);
+        dc.lineTo(36, 12);
+        dc.selectBrush(Brush::hatched(HatchStyle::DiagonalCross, rgb(1, 2, 3)));
+        dc.ellipse(10, 5, 30, 28);
+    };
+    drawAll();
+    // The zigzag retraces row 2 from x 5 to 29: hit once, so XORed once.
+    const uint32_t p = (0x5Au << 16) | (0xC3u << 8) | 0x0Fu;
+    const uint32_t want = (original.pixel(20, 2) & 0xFFFFFF) ^ p;
+    EXPECT_EQ(dc.image().pixel(20, 2) & 0xFFFFFF, want);
+    EXPECT_NE(dc.image(), original);
+    drawAll();
+    EXPECT_EQ(dc.image(), original);
+}
+
+TEST(QtRasterDC, NotXorTwiceLeavesTheImageUnchanged)
+{
+    const QImage original = randomImage(30, 30, 5);
+    QtRasterDC dc(original);
+    dc.setRop2(Rop2::NotXorPen);
+    const Color pen = rgb(0x12, 0x34, 0x56);
+    dc.selectPen(Pen::solid(pen));
+    const DcPoint box[] = {{3, 3}, {25, 3}, {25, 25}, {3, 25}, {3, 3}};
+    dc.polyline(box);
+    // NOT (d XOR p), channel by channel.
+    const QRgb d = original.pixel(10, 3);
+    EXPECT_EQ(dc.pixel(10, 3), rgb(static_cast<uint8_t>(~(qRed(d) ^ 0x12)), static_cast<uint8_t>(~(qGreen(d) ^ 0x34)),
+                                   static_cast<uint8_t>(~(qBlue(d) ^ 0x56))));
+    dc.polyline(box);
+    EXPECT_EQ(dc.image(), original);
+}
+
+TEST(QtRasterDC, MaskNotPenClearsThePenBitsFromTheDestination)
+{
+    QtRasterDC dc(10, 10, rgb(200, 100, 50));
+    dc.setRop2(Rop2::MaskNotPen);
+    dc.selectPen(Pen::null());
+    dc.selectBrush(Brush::solid(rgb(15, 240, 34)));
+    dc.rectangle(0, 0, 11, 11);
+    // 200 & ~15 = 192, 100 & ~240 = 4, 50 & ~34 = 16
+    expectPixels(dc, [](int, int) { return true; }, rgb(192, 4, 16), 0);
+}
+
+TEST(QtRasterDC, StyledCosmeticPensRepeatTheirPatternAndFillGapsWhenOpaque)
+{
+    struct Case {
+        PenStyle style;
+        std::vector<int> runs; // dash, gap, ...
+    };
+    const Case cases[] = {{PenStyle::Dash, {18, 6}}, {PenStyle::Dot, {3, 3}}, {PenStyle::DashDot, {9, 6, 3, 6}},
+                          {PenStyle::DashDotDot, {9, 3, 3, 3, 3, 3}}};
+    const Color gap = rgb(255, 0, 0);
+    for (const Case& c : cases) {
+        int period = 0;
+        for (int r : c.runs)
+            period += r;
+        auto isDash = [&](int x) {
+            int phase = x % period;
+            size_t e = 0;
+            while (phase >= c.runs[e])
+                phase -= c.runs[e++];
+            return e % 2 == 0;
+        };
+        QtRasterDC dc(100, 3);
+        dc.selectPen(Pen{c.style, 0, black});
+        dc.setBkMode(BkMode::Transparent);
+        dc.moveTo(0, 1);
+        dc.lineTo(99, 1);
+        expectPixels(dc, [&](int x, int y) { return y == 1 && x < 99 && isDash(x); }, black, white);
+
+        QtRasterDC opaque(100, 3);
+        opaque.selectPen(Pen{c.style, 0, black});
+        opaque.setBkColor(gap);
+        opaque.moveTo(0, 1);
+        opaque.lineTo(99, 1);
+        for (int x = 0; x < 100; ++x)
+            EXPECT_EQ(opaque.pixel(x, 1), x == 99 ? white : isDash(x) ? black : gap) << static_cast<int>(c.style) << " x " << x;
+    }
+}
+
+TEST(QtRasterDC, PenWidthZeroIsOnePixelAndWidePensCoverTheirWidth)
+{
+    struct Case {
+        int width;
+        int top, bottom; // rows covered at the line's middle
+    };
+    // Width w covers the points closer than w/2, and those at exactly w/2 above.
+    const Case cases[] = {{0, 10, 10}, {1, 10, 10}, {2, 9, 10}, {3, 9, 11}, {4, 8, 11}, {5, 8, 12}};
+    for (const Case& c : cases) {
+        QtRasterDC dc(40, 21);
+        dc.selectPen(Pen::solid(black, c.width));
+        dc.moveTo(10, 10);
+        dc.lineTo(30, 10);
+        for (int y = 0; y < 21; ++y)
+            EXPECT_EQ(dc.pixel(20, y), y >= c.top && y <= c.bottom ? black : white) << "width " << c.width << " row " << y;
+    }
+    // Round caps: a width-5 pen reaches 2 pixels beyond both ends on the axis.
+    QtRasterDC dc(40, 21);
+    dc.selectPen(Pen::solid(black, 5));
+    dc.moveTo(10, 10);
+    dc.lineTo(30, 10);
+    EXPECT_EQ(dc.pixel(8, 10), black);
+    EXPECT_EQ(dc.pixel(7, 10), white);
+    EXPECT_EQ(dc.pixel(32, 10), black);
+    EXPECT_EQ(dc.pixel(33, 10), white);
+}
+
+TEST(QtRasterDC, ClipRectangleAndClipRegionLimitEveryPrimitive)
+{
+    QtRasterDC dc(20, 20);
+    dc.intersectClipRect(5, 5, 15, 15);
+    dc.fillRect({0, 0, 20, 20}, Brush::solid(black));
+    expectPixels(dc, [](int x, int y) { return x >= 5 && x < 15 && y >= 5 && y < 15; }, black, white);
+
+    // Triangle (0,0), (16,0), (0,16): x + y < 16; XOR with the square [4,8)^2 cuts a hole.
+    QtRasterDC tri(20, 20);
+    const DcPoint pts[] = {{0, 0}, {16, 0}, {0, 16}};
+    Region r = Region::polygon(pts, PolyFillMode::Alternate);
+    r.combineXor(Region::rectangle({4, 4, 8, 8}));
+    tri.selectClipRegion(&r);
+    tri.selectPen(Pen::solid(black, 9));
+    tri.moveTo(0, 8);
+    tri.lineTo(19, 8);
+    tri.moveTo(8, 0);
+    tri.lineTo(8, 19);
+    tri.patBlt(0, 0, 3, 20, RasterOp::Blackness);
+    auto inRegion = [](int x, int y) { return x + y < 16 && !(x >= 4 && x < 8 && y >= 4 && y < 8); };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (!inRegion(x, y)) {
+                EXPECT_EQ(tri.pixel(x, y), white) << x << "," << y;
+            }
+    EXPECT_EQ(tri.pixel(1, 10), black);
+    EXPECT_EQ(tri.pixel(6, 9), black);
+}
+
+TEST(QtRasterDC, EllipseAndArcStayInsideTheirBox)
+{
+    QtRasterDC dc(16, 16);
+    dc.selectBrush(Brush::null());
+    dc.ellipse(2, 3, 13, 14); // centre (7, 8), radius 5
+    bool left = false, right = false, top = false, bottom = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (dc.pixel(x, y) == black) {
+                EXPECT_TRUE(x >= 2 && x < 13 && y >= 3 && y < 14) << x << "," << y;
+                left |= x == 2;
+                right |= x == 12;
+                top |= y == 3;
+                bottom |= y == 13;
+            }
+    EXPECT_TRUE(left && right && top && bottom);
+    EXPECT_EQ(dc.pixel(7, 8), white);
+
+    // Filled: every row is one run, outline and brush meeting without gaps.
+    const Color red = rgb(255, 0, 0);
+    for (int size : {5, 11, 16, 29}) {
+        QtRasterDC filled(32, 32);
+        filled.selectBrush(Brush::solid(red));
+        filled.ellipse(1, 2, 1 + size, 2 + size / 2 + 1);
+        for (int y = 0; y < 32; ++y) {
+            int runs = 0;
+            for (int x = 0; x < 32; ++x)
+                if (filled.pixel(x, y) != white && (x == 0 || filled.pixel(x - 1, y) == white))
+                    ++runs;
+            EXPECT_LE(runs, 1) << "size " << size << " row " << y;
+        }
+        if (size > 5) {
+            EXPECT_EQ(filled.pixel(1 + size / 2, 2 + (size / 2 + 1) / 2), red) << "size " << size;
+        }
+    }
+
+    // From the ray to the right, counter-clockwise as seen (upwards), to the ray upwards.
+    QtRasterDC arc(16, 16);
+    arc.arc(2, 3, 13, 14, 15, 8, 7, 0);
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (arc.pixel(x, y) == black) {
+                ++drawn;
+                EXPECT_TRUE(x >= 7 && y <= 8) << x << "," << y;
+            }
+    EXPECT_GE(drawn, 5);
+}
+
+TEST(QtRasterDC, BlockTransfersCombineSourcePatternAndDestination)
+{
+    const QImage a = randomImage(8, 6, 9);
+    const QImage b = randomImage(8, 6, 10);
+    QtRasterDC src(a);
+    QtRasterDC dst(b);
+    ASSERT_TRUE(dst.bitBlt(2, 1, 4, 3, &src, 1, 2, RasterOp::SrcInvert));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool in = x >= 2 && x < 6 && y >= 1 && y < 4;
+            const QRgb want = in ? (b.pixel(x, y) ^ (a.pixel(x - 1, y + 1) & 0xFFFFFF)) : b.pixel(x, y);
+            EXPECT_EQ(dst.image().pixel(x, y), want) << x << "," << y;
+        }
+    dst.bitBlt(2, 1, 4, 3, &src, 1, 2, RasterOp::SrcInvert);
+    EXPECT_EQ(dst.image(), b);
+
+    // The halftone brush inverts every other pixel.
+    QtRasterDC half(4, 4);
+    half.selectBrush(Brush::halftone());
+    // Even pixels: black pattern XOR white = white; odd: white XOR white = black.
+    half.patBlt(0, 0, 4, 4, RasterOp::PatInvert);
+    expectPixels(half, [](int x, int y) { return (x + y) % 2 == 1; }, black, white);
+    half.patBlt(0, 0, 4, 4, RasterOp::DstInvert);
+    expectPixels(half, [](int x, int y) { return (x + y) % 2 == 0; }, black, white);
+
+    // A copy within one surface reads the pixels as they were before it.
+    QtRasterDC self(randomImage(10, 1, 4));
+    const QImage before = self.image();
+    self.bitBlt(1, 0, 9, 1, &self, 0, 0, RasterOp::SrcCopy);
+    for (int x = 1; x < 10; ++x)
+        EXPECT_EQ(self.image().pixel(x, 0), before.pixel(x - 1, 0));
+}
+
+TEST(QtRasterDC, WithoutAnApplicationTextIsMeasuredByTheModelAndNotDrawn)
+{
+    if (QGuiApplication::instance())
+        GTEST_SKIP() << "an earlier test in this process made the application";
+    QtRasterDC dc(50, 30);
+    LogFont f;
+    f.height = -10;
+    dc.selectFont(f);
+    EXPECT_EQ(dc.textExtent(u"abc"), (DcSize{15, 10}));
+    dc.textOut(2, 2, u"abc");
+    expectPixels(dc, [](int, int) { return false; }, black, white);
+}
+
+TEST(QtRasterDC, SurfacesTooLargeToAllocateAreEmpty)
+{
+    QtRasterDC dc(1 << 30, 1 << 30);
+    EXPECT_TRUE(dc.image().isNull());
+    EXPECT_EQ(dc.deviceCaps(DeviceCap::HorzRes), 0);
+    dc.moveTo(0, 0);
+    dc.lineTo(100, 100);
+    dc.fillRect({0, 0, 10, 10}, Brush::black());
+    EXPECT_EQ(dc.pixel(1, 1), 0u);
+}
+
+TEST(QtRasterDC, JapaneseFacesMapToTheInstalledIpaFonts)
+{
+    ensureGuiApplication();
+    EXPECT_EQ(qtFaceName(u"ＭＳ ゴシック"), "IPAGothic");
+    EXPECT_EQ(qtFaceName(u"MS Mincho"), "IPAMincho");
+    LogFont f;
+    f.height = -20;
+    f.setFaceName(u"ＭＳ 明朝");
+    EXPECT_EQ(QFontInfo(qtFont(f)).family(), "IPAMincho");
+    f.setFaceName(u"MS Gothic");
+    EXPECT_EQ(QFontInfo(qtFont(f)).family(), "IPAGothic");
+    EXPECT_EQ(QFontInfo(qtFont(f)).pixelSize(), 20);
+
+    // A positive height is the cell: ascent + descent.
+    const QtFontMetrics& m = qtFontMetrics();
+    f.height = 30;
+    EXPECT_NEAR(m.metrics(f).height, 30, 1);
+    // An explicit width is the half-width advance; full-width characters take two.
+    f.height = -20;
+    f.width = 6;
+    const std::vector<int32_t> w = m.charWidths(f, u"a漢");
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0], 6, 1);
+    EXPECT_NEAR(w[1], 12, 1);
+}
+
+TEST(QtRasterDC, TextDrawsDarkPixelsOnlyWithinItsMeasuredExtent)
+{
+    ensureGuiApplication();
+    struct Case {
+        int escapement;
+        uint32_t align;
+    };
+    const Case cases[] = {{0, TextAlign::Bottom | TextAlign::Left}, {0, TextAlign::Top | TextAlign::Left},
+                          {900, TextAlign::Bottom | TextAlign::Left}};
+    for (const Case& c : cases) {
+        QtRasterDC dc(160, 160);
+        LogFont f;
+        f.height = -24;
+        f.escapement = c.escapement;
+        f.setFaceName(u"ＭＳ ゴシック");
+        dc.selectFont(f);
+        dc.setTextAlign(c.align);
+        dc.setBkMode(BkMode::Transparent);
+        const std::u16string text = u"AB漢字";
+        const DcSize ext = dc.textExtent(text);
+        EXPECT_GT(ext.cx, 24 * 2);
+        EXPECT_GE(ext.cy, 24);
+        dc.textOut(40, 100, text);
+        // The cell in device space, one pixel of slack for rounding.
+        DcRect cell;
+        if (c.escapement == 0) {
+            const int top = (c.align & TextAlign::VerticalMask) == TextAlign::Bottom ? 100 - ext.cy : 100;
+            cell = {40, top, 40 + ext.cx, top + ext.cy};
+        } else { // turned a quarter counter-clockwise: the baseline runs up from the anchor
+            cell = {40 - ext.cy, 100 - ext.cx, 40, 100};
+        }
+        int dark = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (dc.pixel(x, y) != white) {
+                    ++dark;
+                    EXPECT_TRUE(x >= cell.left - 1 && x <= cell.right && y >= cell.top - 1 && y <= cell.bottom)
+                        << "escapement " << c.escapement << " pixel " << x << "," << y;
+                }
+        EXPECT_GT(dark, 100) << c.escapement;
+    }
+}
+
+TEST(QtRasterDC, OpaqueTextFillsItsCellWithTheBackgroundColour)
+{
+    ensureGuiApplication();
+    QtRasterDC dc(100, 40, black);
+    LogFont f;
+    f.height = -16;
+    f.setFaceName(u"ＭＳ ゴシック");
+    dc.selectFont(f);
+    dc.setBkColor(rgb(0, 0, 255));
+    dc.setTextColor(white);
+    dc.textOut(10, 5, u"  "); // spaces: only the background shows
+    const DcSize ext = dc.textExtent(u"  ");
+    expectPixels(dc, [&](int x, int y) { return x >= 10 && x < 10 + ext.cx && y >= 5 && y < 5 + ext.cy; },
+                 rgb(0, 0, 255), black);
+}
+
+} // namespace
