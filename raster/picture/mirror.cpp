@@ -4,7 +4,7 @@
 //   MirrorDiagonalDirectory, FlipTileRows, FlipTileColumns, TransposeTile
 //   MirrorHorizontalTPicture, MirrorVerticalTPicture, MirrorDiagonalTPicture
 //   Rotate90TPicture, Rotate180TPicture, Rotate270TPicture
-//   MirrorDiagonaTPicturePanic, RoundedISqrt
+//   MirrorDiagonaTPicturePanic, MirrorPPicture, RoundedISqrt
 //
 // Method: the directory entries move first, by value, so uniform tiles cost
 // nothing; then every tile is transformed in place (the tile steps read
@@ -235,6 +235,37 @@ int MirrorDiagonaTPicturePanic(TPicture* picture)
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorDiagonaTPicturePanic");
     swapGeometry(picture);
+    return 1;
+}
+
+// Source rows are visited from the last to the first, so the pixels arrive
+// in each target row from right to left: only the row's first run is ever
+// extended, or a new run put in front of it.
+int MirrorPPicture(const PPicture* source, PPicture* target)
+{
+    if (source->empty) {
+        target->empty = 1;
+        return 1;
+    }
+    target->empty = 0;
+    for (int32_t i = source->rows - 1; i >= 0; --i) {
+        if (i >= target->columns)
+            continue;
+        for (const PSlice* s = source->rowHeads[i]; s; s = s->next)
+            for (int32_t j = s->start; j <= s->end && j < target->rows; ++j) {
+                PSlice*& head = target->rowHeads[j];
+                if (head && i >= head->start - 1) {
+                    head->start = int16_t(i);
+                    continue;
+                }
+                auto* node = static_cast<PSlice*>(BlockPoolAlloc(&target->runPool));
+                if (!node)
+                    return rastReportError(RAST_OUT_OF_MEMORY, "MirrorPPicture");
+                node->start = node->end = int16_t(i);
+                node->next = head;
+                head = node;
+            }
+    }
     return 1;
 }
 

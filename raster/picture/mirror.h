@@ -13,6 +13,7 @@
 //   MirrorDiagonalDirectory    the directory steps
 //   FlipTileRows, FlipTileColumns, TransposeTile   the tile steps (source
 //                              and target may be the same tile)
+//   MirrorPPicture             transpose of a run-length picture
 //   RoundedISqrt               square root rounded to the nearest integer
 //
 // The mirrors work on whole tiles, so the picture grows to whole tiles on
@@ -23,6 +24,7 @@
 // it was, and the quarter turns then report 19.
 #pragma once
 
+#include "raster/picture/run_picture.h"
 #include "raster/picture/tpicture.h"
 
 #include <cstdint>
@@ -45,5 +47,11 @@ int Rotate90TPicture(TPicture* picture);
 int Rotate180TPicture(TPicture* picture);
 int Rotate270TPicture(TPicture* picture);
 int MirrorDiagonaTPicturePanic(TPicture* picture);
+
+// Writes the transpose of `source` into the empty `target` (at least as many
+// rows as the source has columns and columns as it has rows; runs beyond are
+// clipped). 1, or 0 with rast error 1 when a run node cannot be had (the
+// target then holds the runs added so far).
+int MirrorPPicture(const PPicture* source, PPicture* target);
 
 int32_t RoundedISqrt(int32_t n);

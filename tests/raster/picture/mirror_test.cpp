@@ -174,6 +174,55 @@ TEST_F(Mirror, QuarterTurnWithoutMemoryLeavesPictureAsItWas)
     }
 }
 
+TEST_F(Mirror, RunPictureTranspose)
+{
+    PPicture* a = AllocPPicture(10, 12);
+    PPicture* t = AllocPPicture(12, 10);
+    ASSERT_EQ(BlackPSlice(a, 5, 2, 3), 1); // row 2, columns 5..7
+    ASSERT_EQ(MirrorPPicture(a, t), 1);
+    for (int r = 0; r < 12; ++r) {
+        const PSlice* s = t->rowHeads[r];
+        if (r >= 5 && r <= 7) {
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->start, 2);
+            EXPECT_EQ(s->end, 2);
+            EXPECT_EQ(s->next, nullptr);
+        } else {
+            EXPECT_EQ(s, nullptr) << r;
+        }
+    }
+    FreePPicture(a);
+    FreePPicture(t);
+
+    std::mt19937 rng(41);
+    const BitModel m = randomModel(45, 70, rng);
+    a = AllocPPicture(45, 70);
+    for (uint32_t y = 0; y < 45; ++y)
+        for (uint32_t x = 0; x < 70; ++x)
+            if (m.at(x, y)) {
+                ASSERT_EQ(BlackPSlice(a, int32_t(x), int32_t(y), 1), 1);
+            }
+    t = AllocPPicture(70, 45);
+    ASSERT_EQ(MirrorPPicture(a, t), 1);
+    for (uint32_t r = 0; r < 70; ++r) {
+        uint32_t at = 0;
+        for (const PSlice* s = t->rowHeads[r]; s; s = s->next) {
+            ASSERT_GE(uint32_t(s->start), at) << "runs ascending, apart";
+            for (int32_t x = s->start; x <= s->end; ++x)
+                ASSERT_TRUE(m.at(r, uint32_t(x)));
+            at = uint32_t(s->end) + 2;
+        }
+        uint32_t black = 0, want = 0;
+        for (const PSlice* s = t->rowHeads[r]; s; s = s->next)
+            black += uint32_t(s->end - s->start + 1);
+        for (uint32_t y = 0; y < 45; ++y)
+            want += m.at(r, y);
+        EXPECT_EQ(black, want) << r;
+    }
+    FreePPicture(a);
+    FreePPicture(t);
+}
+
 TEST(RoundedISqrt, NearestIntegerOverWholeRange)
 {
     const int32_t table[][2] = {{0, 0}, {1, 1}, {-10, 3}, {12, 3}, {13, 4}, {2, 1}, {6, 2}, {7, 3}};
