@@ -159,11 +159,18 @@ int MirrorTPicture(TPicture* picture, MirrorDirectoryStep directoryStep, MirrorT
         return 0;
     const uint64_t* e = TPictureDirectory(picture);
     const uint32_t n = picture->tileCount;
-    for (uint32_t i = 0; i < n; ++i)
+    constexpr uint32_t ahead = 16; // entries: about a memory latency ahead of the work
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i + ahead < n && TileEntryTile(e[i + ahead])) {
+            const uint32_t* next = TileEntryPointer(e[i + ahead]);
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(next + 16, 1);
+        }
         if (TileEntryTile(e[i])) {
             uint32_t* tile = TileEntryPointer(e[i]);
             tileStep(tile, tile);
         }
+    }
     return 1;
 }
 

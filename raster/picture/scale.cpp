@@ -267,6 +267,86 @@ int32_t gSegmentRow;
 int32_t* gRunBuffer; // C heap, kept between calls
 uint64_t gRunCapacity;
 
+// Reduction by F = 2, 4 or 8 in both directions, a target tile row at a
+// time and, within it, a source tile column at a time: the 32 F + 1 source
+// words of the column (F tile rows and the first row below them) are
+// gathered, target row t ORs words F t .. F t + F (the vertical rule), and
+// the OR is reduced across into target bytes 2c .. 2c + 1 (F = 2), byte c
+// (F = 4) or half of byte c / 2 (F = 8). Columns whose entries are all
+// white cost one test each; each tile is read once, in one piece. Same
+// result as the row by row rule.
+template <uint32_t F>
+bool reduceByPowerOfTwo(const TPicture* p, TPicture* result)
+{
+    TileRowWriter writer;
+    if (!BeginTileRowWriter(&writer, result))
+        return false;
+    const uint32_t H = p->rows, tileRows = p->tileRows;
+    uint32_t column[32 * F + 1];
+    bool ok = true;
+    for (uint32_t R = 0; R < result->tileRows; ++R) {
+        const uint32_t firstTarget = 32 * R;
+        const uint64_t r0 = uint64_t(R) * F; // first source tile row
+        if (uint64_t(firstTarget) * F >= H)
+            break;
+        uint32_t* rows = TileRowWriterRow(&writer, firstTarget); // the whole tile row
+        if (!(ok = rows != nullptr))
+            break;
+        const uint32_t stride = writer.stride;
+        for (uint32_t c = 0; c < p->tileColumns; ++c) {
+            if (c + 4 < p->tileColumns) // tiles come from memory a few columns ahead
+                for (uint32_t j = 0; j < F && r0 + j < tileRows; ++j) {
+                    const uint64_t e = p->rowTable[r0 + j][c + 4];
+                    if (TileEntryTile(e)) {
+                        __builtin_prefetch(TileEntryPointer(e));
+                        __builtin_prefetch(TileEntryPointer(e) + 16);
+                    }
+                }
+            uint64_t entries[F + 1];
+            uint64_t any = 0;
+            for (uint32_t j = 0; j <= F; ++j) {
+                entries[j] = r0 + j < tileRows ? p->rowTable[r0 + j][c] : 0;
+                any |= entries[j] >= 2;
+            }
+            if (!any)
+                continue;
+            for (uint32_t j = 0; j < F; ++j) {
+                const uint64_t e = entries[j];
+                uint32_t* to = column + 32 * j;
+                if (e < 2)
+                    std::memset(to, 0, 32 * sizeof(uint32_t));
+                else if (e >= TILE_ENTRY_BLACK)
+                    std::memset(to, 0xFF, 32 * sizeof(uint32_t));
+                else
+                    std::memcpy(to, TileEntryPointer(e), 32 * sizeof(uint32_t));
+            }
+            const uint64_t below = entries[F];
+            column[32 * F] = below < 2 ? 0 : below >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : *TileEntryPointer(below);
+            for (uint32_t t = 0; t < 32; ++t) {
+                uint32_t v = 0;
+                for (uint32_t k = F * t; k <= F * t + F; ++k)
+                    v |= column[k];
+                if (v == 0)
+                    continue;
+                const auto* b = reinterpret_cast<const uint8_t*>(&v);
+                auto* row = reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride);
+                if constexpr (F == 2) {
+                    row[2 * c] = uint8_t(kBy2[b[0]] << 4 | kBy2[b[1]]);
+                    row[2 * c + 1] = uint8_t(kBy2[b[2]] << 4 | kBy2[b[3]]);
+                } else if constexpr (F == 4) {
+                    row[c] = uint8_t(kBy4[b[0]] << 6 | kBy4[b[1]] << 4 | kBy4[b[2]] << 2 | kBy4[b[3]]);
+                } else {
+                    const uint32_t nibble = (b[0] ? 8u : 0) | (b[1] ? 4u : 0) | (b[2] ? 2u : 0) | (b[3] ? 1u : 0);
+                    row[c >> 1] |= uint8_t(c & 1 ? nibble : nibble << 4);
+                }
+            }
+        }
+    }
+    return EndTileRowWriter(&writer) && ok;
+}
+
+TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep);
+
 } // namespace
 
 void FreeScaleBuffers()
@@ -304,6 +384,28 @@ int BuildByteShrinkTables(uint32_t sourceColumns, double f, uint32_t targetColum
     return 1;
 }
 
+namespace {
+
+// Releases the scratch buffers; on failure frees the result (19 when the
+// source was to be handed over), on success frees a handed-over source.
+TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep)
+{
+    FreeScaleBuffers();
+    if (!ok) {
+        if (!keep) {
+            rastClearLastError();
+            rastReportError(RAST_COMPOUND_FAILED, "ScaleTPicture");
+        }
+        FreeTPicture(result);
+        return nullptr;
+    }
+    if (!keep)
+        FreeTPicture(picture);
+    return result;
+}
+
+} // namespace
+
 TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
 {
     if (!(sy > 0) || !(sx > 0)) {
@@ -323,6 +425,14 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
         return nullptr;
     result->columnDPI = picture->columnDPI;
     result->rowDPI = picture->rowDPI;
+
+    const uint32_t power = sx != sy ? 0 : sx == 0.5 ? 2 : sx == 0.25 ? 4 : sx == 0.125 ? 8 : 0;
+    if (power) {
+        const bool ok = power == 2   ? reduceByPowerOfTwo<2>(picture, result)
+                        : power == 4 ? reduceByPowerOfTwo<4>(picture, result)
+                                     : reduceByPowerOfTwo<8>(picture, result);
+        return finishScale(picture, result, ok, keep);
+    }
 
     const uint32_t nS = BitmapStringWords(W) + 1, nT = BitmapStringWords(columns) + 2;
     auto* src = static_cast<uint32_t*>(ensure(gSourceWords, nS * 4ull, "ScaleTPicture"));
@@ -395,18 +505,7 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     }
     if (writer.rows)
         ok = EndTileRowWriter(&writer) && ok;
-    FreeScaleBuffers();
-    if (!ok) {
-        if (!keep) {
-            rastClearLastError();
-            rastReportError(RAST_COMPOUND_FAILED, "ScaleTPicture");
-        }
-        FreeTPicture(result);
-        return nullptr;
-    }
-    if (!keep)
-        FreeTPicture(picture);
-    return result;
+    return finishScale(picture, result, ok, keep);
 }
 
 int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBuffer,

@@ -147,28 +147,29 @@ TEST_F(Scale, FailureKeepsSource)
 {
     std::mt19937 rng(3);
     BitModel m = randomModel(200, 200, rng);
-    for (int keep : {0, 1}) {
-        int failures = 0;
-        for (long n = 1; n < 20; ++n) {
-            TPicture* p = pictureFromModel(m);
-            rastClearLastError();
-            heapFailNthAllocation(n);
-            TPicture* q = ScaleTPicture(p, 2.0, 2.0, keep);
-            heapFailNthAllocation(0);
-            if (q) {
-                FreeTPicture(q);
-                if (keep)
-                    FreeTPicture(p);
-                continue;
+    for (int keep : {0, 1})
+        for (double f : {2.0, 0.5, 0.3}) {
+            int failures = 0;
+            for (long n = 1; n < 20; ++n) {
+                TPicture* p = pictureFromModel(m);
+                rastClearLastError();
+                heapFailNthAllocation(n);
+                TPicture* q = ScaleTPicture(p, f, f, keep);
+                heapFailNthAllocation(0);
+                if (q) {
+                    FreeTPicture(q);
+                    if (keep)
+                        FreeTPicture(p);
+                    continue;
+                }
+                ++failures;
+                EXPECT_TRUE(rastGetLastError() == RAST_OUT_OF_MEMORY ||
+                            (!keep && rastGetLastError() == RAST_COMPOUND_FAILED));
+                EXPECT_EQ(modelFromPicture(p), m);
+                FreeTPicture(p);
             }
-            ++failures;
-            EXPECT_TRUE(rastGetLastError() == RAST_OUT_OF_MEMORY ||
-                        (!keep && rastGetLastError() == RAST_COMPOUND_FAILED));
-            EXPECT_EQ(modelFromPicture(p), m);
-            FreeTPicture(p);
+            EXPECT_GT(failures, 0);
         }
-        EXPECT_GT(failures, 0);
-    }
     TPicture* p = pictureFromModel(m);
     EXPECT_EQ(ScaleTPicture(p, 0.0, 1.0, 1), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_VALUE_OUT_OF_RANGE);
