@@ -296,11 +296,6 @@ int shift(TPicture* p, int32_t dx, int32_t dy, uint32_t k, const char* context)
     return translate(p, dx, dy, context);
 }
 
-inline uint32_t pixelOrder(uint32_t w)
-{
-    return SwapBytes32(w);
-}
-
 } // namespace
 
 int TranslateTPicture(TPicture* picture, int32_t dx, int32_t dy)
@@ -348,23 +343,44 @@ int ShiftDownTPicture(TPicture* picture, uint32_t k)
     return shift(picture, 0, int32_t(k & 31), k, "ShiftDownTPicture");
 }
 
-// Branch-free over the 32 words, so that the loops vectorise; white and
-// black words come out as the run masks of the tile shifts.
+// Four words at a time in 16-byte vectors. The byte swap into pixel order
+// is done with shifts and masks (two rounds), which plain SSE2 has, so the
+// loops need no byte-shuffle instruction.
+typedef uint32_t TileVector __attribute__((vector_size(16)));
+
+inline TileVector swapBytes(TileVector v)
+{
+    const TileVector t = ((v << 8) & 0xFF00FF00u) | ((v >> 8) & 0x00FF00FFu);
+    return (t << 16) | (t >> 16);
+}
+
+inline TileVector loadVector(const uint32_t* p)
+{
+    TileVector v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeVector(uint32_t* p, TileVector v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 void ShiftTileLeftInto(uint32_t* tile, uint32_t* left, uint32_t k)
 {
-    for (int w = 0; w < 32; ++w) {
-        const uint32_t v = pixelOrder(tile[w]);
-        left[w] |= pixelOrder(v >> (32 - k));
-        tile[w] = pixelOrder(v << k);
+    for (int i = 0; i < 32; i += 4) {
+        const TileVector v = swapBytes(loadVector(tile + i));
+        storeVector(left + i, loadVector(left + i) | swapBytes(v >> (32 - k)));
+        storeVector(tile + i, swapBytes(v << k));
     }
 }
 
 void ShiftTileRightInto(uint32_t* tile, uint32_t* right, uint32_t k)
 {
-    for (int w = 0; w < 32; ++w) {
-        const uint32_t v = pixelOrder(tile[w]);
-        right[w] |= pixelOrder(v << (32 - k));
-        tile[w] = pixelOrder(v >> k);
+    for (int i = 0; i < 32; i += 4) {
+        const TileVector v = swapBytes(loadVector(tile + i));
+        storeVector(right + i, loadVector(right + i) | swapBytes(v << (32 - k)));
+        storeVector(tile + i, swapBytes(v >> k));
     }
 }
 
