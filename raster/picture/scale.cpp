@@ -267,6 +267,36 @@ int32_t gSegmentRow;
 int32_t* gRunBuffer; // C heap, kept between calls
 uint64_t gRunCapacity;
 
+// 32 words reduced F:1 across (F = 2 or 4), four at a time in 16-byte
+// vectors: the words are put in pixel order (pixel 0 in the top bit), each
+// group of F pixels ORed into its first bit, and those bits packed into the
+// top 32 / F bits of the result, in pixel order.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+template <uint32_t F>
+void packPixelGroups(const uint32_t* words, uint32_t* packed)
+{
+    for (int i = 0; i < 32; i += 4) {
+        Words4 v;
+        std::memcpy(&v, words + i, sizeof v);
+        const Words4 t = ((v << 8) & 0xFF00FF00u) | ((v >> 8) & 0x00FF00FFu);
+        Words4 y = (t << 16) | (t >> 16); // byte swap: pixel order
+        if constexpr (F == 2) {
+            y = (y | (y << 1)) & 0xAAAAAAAAu;
+            y = (y | (y << 1)) & 0xCCCCCCCCu;
+            y = (y | (y << 2)) & 0xF0F0F0F0u;
+            y = (y | (y << 4)) & 0xFF00FF00u;
+            y = (y | (y << 8)) & 0xFFFF0000u;
+        } else {
+            y = (y | (y << 1) | (y << 2) | (y << 3)) & 0x88888888u;
+            y = (y | (y << 3)) & 0xC0C0C0C0u;
+            y = (y | (y << 6)) & 0xF000F000u;
+            y = (y | (y << 12)) & 0xFF000000u;
+        }
+        std::memcpy(packed + i, &y, sizeof y);
+    }
+}
+
 // Reduction by F = 2, 4 or 8 in both directions, a target tile row at a
 // time and, within it, a source tile column at a time: the 32 F + 1 source
 // words of the column (F tile rows and the first row below them) are
@@ -322,23 +352,37 @@ bool reduceByPowerOfTwo(const TPicture* p, TPicture* result)
             }
             const uint64_t below = entries[F];
             column[32 * F] = below < 2 ? 0 : below >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : *TileEntryPointer(below);
+            alignas(16) uint32_t ored[32];
             for (uint32_t t = 0; t < 32; ++t) {
                 uint32_t v = 0;
                 for (uint32_t k = F * t; k <= F * t + F; ++k)
                     v |= column[k];
+                ored[t] = v;
+            }
+            if constexpr (F == 2 || F == 4) {
+                alignas(16) uint32_t packed[32];
+                packPixelGroups<F>(ored, packed);
+                for (uint32_t t = 0; t < 32; ++t) {
+                    if (!ored[t])
+                        continue;
+                    auto* row = reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride);
+                    if constexpr (F == 2) {
+                        row[2 * c] = uint8_t(packed[t] >> 24);
+                        row[2 * c + 1] = uint8_t(packed[t] >> 16);
+                    } else {
+                        row[c] = uint8_t(packed[t] >> 24);
+                    }
+                }
+                continue;
+            }
+            for (uint32_t t = 0; t < 32; ++t) {
+                const uint32_t v = ored[t];
                 if (v == 0)
                     continue;
                 const auto* b = reinterpret_cast<const uint8_t*>(&v);
                 auto* row = reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride);
-                if constexpr (F == 2) {
-                    row[2 * c] = uint8_t(kBy2[b[0]] << 4 | kBy2[b[1]]);
-                    row[2 * c + 1] = uint8_t(kBy2[b[2]] << 4 | kBy2[b[3]]);
-                } else if constexpr (F == 4) {
-                    row[c] = uint8_t(kBy4[b[0]] << 6 | kBy4[b[1]] << 4 | kBy4[b[2]] << 2 | kBy4[b[3]]);
-                } else {
-                    const uint32_t nibble = (b[0] ? 8u : 0) | (b[1] ? 4u : 0) | (b[2] ? 2u : 0) | (b[3] ? 1u : 0);
-                    row[c >> 1] |= uint8_t(c & 1 ? nibble : nibble << 4);
-                }
+                const uint32_t nibble = (b[0] ? 8u : 0) | (b[1] ? 4u : 0) | (b[2] ? 2u : 0) | (b[3] ? 1u : 0);
+                row[c >> 1] |= uint8_t(c & 1 ? nibble : nibble << 4); // F = 8
             }
         }
     }
