@@ -354,9 +354,10 @@ bool reduceByPowerOfTwo(const TPicture* p, TPicture* result)
             column[32 * F] = below < 2 ? 0 : below >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : *TileEntryPointer(below);
             alignas(16) uint32_t ored[32];
             for (uint32_t t = 0; t < 32; ++t) {
-                uint32_t v = 0;
-                for (uint32_t k = F * t; k <= F * t + F; ++k)
-                    v |= column[k];
+                uint32_t v = column[F * t];
+#pragma GCC unroll 8
+                for (uint32_t k = 1; k <= F; ++k)
+                    v |= column[F * t + k];
                 ored[t] = v;
             }
             if constexpr (F == 2 || F == 4) {
