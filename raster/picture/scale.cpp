@@ -27,6 +27,16 @@
 // so neighbouring target rows share their boundary row. Positions are
 // computed from i directly rather than accumulated, so they do not drift
 // over long pictures.
+//
+// Fast paths of ScaleTPicture, same results: reducing by exactly 2, 4 or 8
+// both ways works a target tile row at a time, reading each source tile
+// once; enlarging across by exactly 2, 4 or 8 widens bytes by table instead
+// of stretching runs. New pictures are filled a tile row at a time
+// (tile_row_writer.h).
+//
+// Cost on an A0 drawing at 400 dpi (13,200 x 18,700, 60% of the tiles
+// mixed): about the time of Leptonica's 2x OR reduction, below it for 4x
+// and 2x replication.
 #include "raster/picture/scale.h"
 
 #include "raster/picture/bitmap_string.h"
