@@ -120,6 +120,45 @@ TEST_F(Rotate, TurnsByTheAngleAndBackWithinShearError)
     FreeTPicture(p);
 }
 
+// A picture turned by t and back by -t holds every pixel, each within the
+// error of the shears of where a pure translation would put it.
+TEST_F(Rotate, PictureTurnedThereAndBack)
+{
+    std::mt19937 rng(77);
+    BitModel m(120, 160);
+    for (int i = 0; i < 300; ++i)
+        m.at(20 + rng() % 120, 20 + rng() % 80) = 1;
+    for (double a : {0.05, 0.6, 2.4, 4.0}) {
+        TPicture* p = pictureFromModel(m);
+        TPicture* r = RotateTPicture(p, a, 1);
+        ASSERT_NE(r, nullptr);
+        TPicture* back = RotateTPicture(r, -a, 1);
+        ASSERT_NE(back, nullptr);
+        const BitModel got = modelFromPicture(back);
+        EXPECT_EQ(blackCount(got), blackCount(m)) << a;
+        auto place = [&](int32_t x, int32_t y) {
+            RotatePointTPicture(p, &x, &y, a);
+            RotatePointTPicture(r, &x, &y, -a);
+            return std::pair{x, y};
+        };
+        const auto [ox, oy] = place(80, 60); // the translation, taken at the middle
+        for (uint32_t y = 0; y < m.rows; ++y)
+            for (uint32_t x = 0; x < m.columns; ++x) {
+                if (!m.at(x, y))
+                    continue;
+                const auto [tx, ty] = place(int32_t(x), int32_t(y));
+                ASSERT_TRUE(got.at(uint32_t(tx), uint32_t(ty))) << a;
+                EXPECT_LE(std::abs(tx - ox - (int32_t(x) - 80)), 4) << a;
+                EXPECT_LE(std::abs(ty - oy - (int32_t(y) - 60)), 4) << a;
+            }
+        if (back != r)
+            FreeTPicture(back);
+        if (r != p)
+            FreeTPicture(r);
+        FreeTPicture(p);
+    }
+}
+
 TEST_F(Rotate, SourceOwnershipAndSmallAngles)
 {
     std::mt19937 rng(4);
