@@ -2,6 +2,7 @@
 
 #include "entities/polyline.h"
 #include "entities/record_io.h"
+#include "geometry/nurbs_intersections.h"
 #include "geometry/nurbs_samples.h"
 #include "geometry/plane.h"
 
@@ -149,27 +150,16 @@ void CKRVNurbs::FreeData()
 
 int CKRVNurbs::GetBoundingBox(DBox& box) const
 {
-    if (!(cacheFlags & kNurbsExtentValid))
-        const_cast<CKRVNurbs*>(this)->GetExtent(nullptr);
-    box = extent;
+    box = NurbsExtent(*this);
     return 1;
 }
 
 void CKRVNurbs::GetExtent(DBox* box)
 {
-    const NurbsSampleTable& t = SampleTable(*this);
-    if (!t.entries.empty()) {
-        CalcSamplesBox(static_cast<int32_t>(t.entries.size()), t.entries.data(), extent);
-    } else {
-        extent = DBox::Empty();
-        for (auto p : controlPoints)
-            extent.Add(p);
-        for (auto p : fitPoints)
-            extent.Add(p);
-    }
-    cacheFlags |= kNurbsExtentValid;
+    cacheFlags &= static_cast<uint16_t>(~kNurbsExtentValid);
+    const DBox& e = NurbsExtent(*this);
     if (box)
-        *box = extent;
+        *box = e;
 }
 
 void CKRVNurbs::Move(double dx, double dy)
