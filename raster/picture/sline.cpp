@@ -65,7 +65,7 @@ inline uint32_t* paintTile(uint64_t& e, int32_t colour, TileReserve* reserve)
         return nullptr;
     uint32_t* tile = TakeReservedTile(reserve);
     FillTileWords(tile, colour == 1 ? 0 : -1);
-    e = TileEntryFromPointer(tile);
+    e = TileEntryFromPointer(tile) | (e & 1); // an entry recorded for undo stays recorded
     return tile;
 }
 
@@ -294,6 +294,11 @@ int FillSpanTPicture(TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1, in
 {
     if (colour != 1)
         colour = 0;
+    // The span is the caller's to keep inside the row; a span running past
+    // the width is cut there so that no pixel lands outside the picture.
+    if (x0 >= picture->columns)
+        return 1;
+    x1 = std::min(x1, picture->columns - 1);
     if (x0 > x1)
         return 1;
     uint64_t lastColumn = UINT64_MAX;
@@ -308,7 +313,7 @@ int FillSpanTPicture(TPicture* picture, uint32_t y, uint32_t x0, uint32_t x1, in
 
 int WriteSlineColumnTPicture(TPicture* picture, uint32_t x, const int32_t* sline, int32_t colour)
 {
-    if (colour != 0 && colour != 1)
+    if ((colour != 0 && colour != 1) || x >= picture->columns)
         return 1;
     const uint32_t c = x >> 5;
     const uint32_t height = picture->rows;
@@ -394,7 +399,7 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
             const uint64_t e = picture->rowTable[y >> 5][c];
             if (e < 2)
                 continue;
-            if (list && oneTileRow && w == 0 && (list == offsets || list[-1] != 4 * (c - c0)))
+            if (list && oneTileRow && w == 0 && (list == offsets || list[-1] != static_cast<int16_t>(4 * (c - c0))))
                 *list++ = static_cast<int16_t>(4 * (c - c0));
             w |= entryWord(e, y & 31);
         }
@@ -498,7 +503,7 @@ static int storeRowWords(TPicture* picture, uint32_t y, uint32_t t, const uint32
         if (needsTile(e, w)) {
             uint32_t* tile = TakeReservedTile(&reserve);
             FillTileWords(tile, TileEntryBlack(e) ? -1 : 0);
-            e = TileEntryFromPointer(tile);
+            e = TileEntryFromPointer(tile) | (e & 1);
         }
         if (!TileEntryTile(e))
             continue;

@@ -20,7 +20,9 @@
 //
 // Row-level functions do not check their row, column or word indices: the
 // public raster interface checks once. Writers record no undo and so must
-// not be used on a picture that records it. A writer that runs out of tiles
+// not be used on a picture that records it; a uniform entry they turn into
+// a tile keeps its saved mark, so an entry is never recorded twice in one
+// step. A writer that runs out of tiles
 // returns 0 and leaves the picture as it was (rast error 1).
 //
 // Word offset lists hold signed 16-bit byte offsets (4 x word index) of the

@@ -7,8 +7,8 @@
 //   TPicturePixelIsBlack, PixelCursorIsBlack, SetPixelAtCursor,
 //   ComparePixelCursors, TestPixelCursor
 //
-// The whole-tile operations work on 16 64-bit words, which the compiler
-// turns into vector code; a tile is 8-byte aligned in its pool block.
+// The whole-tile tests read the tile as 16 64-bit words; the whole-tile
+// logic is inline in the header.
 #include "raster/picture/tile_ops.h"
 
 #include "raster/picture/rast_error.h"
@@ -30,10 +30,6 @@ inline Tile64 load(const uint32_t* tile)
     return t;
 }
 
-inline void store(uint32_t* tile, const Tile64& t)
-{
-    std::memcpy(tile, t.w, sizeof t.w);
-}
 
 inline uint32_t shiftPixels(uint32_t word, uint32_t n, bool left)
 {
@@ -67,50 +63,6 @@ uint32_t* CopyTile(TPicture* picture, const uint32_t* source)
     }
     CopyTileWords(source, tile);
     return tile;
-}
-
-void InvertTile(uint32_t* tile)
-{
-    Tile64 t = load(tile);
-    for (uint64_t& w : t.w)
-        w = ~w;
-    store(tile, t);
-}
-
-void OrTile(uint32_t* target, const uint32_t* source)
-{
-    Tile64 t = load(target);
-    const Tile64 s = load(source);
-    for (int k = 0; k < 16; ++k)
-        t.w[k] |= s.w[k];
-    store(target, t);
-}
-
-void AndTile(uint32_t* target, const uint32_t* source)
-{
-    Tile64 t = load(target);
-    const Tile64 s = load(source);
-    for (int k = 0; k < 16; ++k)
-        t.w[k] &= s.w[k];
-    store(target, t);
-}
-
-void XorTile(uint32_t* target, const uint32_t* source)
-{
-    Tile64 t = load(target);
-    const Tile64 s = load(source);
-    for (int k = 0; k < 16; ++k)
-        t.w[k] ^= s.w[k];
-    store(target, t);
-}
-
-void AndNotTile(uint32_t* target, const uint32_t* source)
-{
-    Tile64 t = load(target);
-    const Tile64 s = load(source);
-    for (int k = 0; k < 16; ++k)
-        t.w[k] &= ~s.w[k];
-    store(target, t);
 }
 
 int TileIsWhite(const uint32_t* tile)
@@ -233,7 +185,7 @@ int SetPixelAtCursor(TPicture* picture, const PixelCursor* cursor, int32_t colou
         if (!tile)
             return rastReportError(RAST_OUT_OF_MEMORY, "ERROR: Can't allocate new image tile");
         FillTileWords(tile, colour == 1 ? 0 : -1);
-        e = TileEntryFromPointer(tile);
+        e = TileEntryFromPointer(tile) | (e & 1);
     }
     const uint32_t mask = SwapBytes32(cursor->bit);
     if (colour == 1)

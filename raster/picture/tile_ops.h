@@ -54,11 +54,54 @@ uint32_t CeilToUnsigned(double d);
 int TileEntryIsColor(uint64_t entry, int32_t colour);
 
 uint32_t* CopyTile(TPicture* picture, const uint32_t* source);
-void InvertTile(uint32_t* tile);
-void OrTile(uint32_t* target, const uint32_t* source);
-void AndTile(uint32_t* target, const uint32_t* source);
-void XorTile(uint32_t* target, const uint32_t* source);
-void AndNotTile(uint32_t* target, const uint32_t* source);
+
+// Whole-tile logic, inline so that the picture operations get it without a
+// call per tile: eight 16-byte vectors per tile (tiles are 8-byte aligned,
+// so the loads are unaligned ones).
+namespace tile_detail {
+typedef uint64_t Vec __attribute__((vector_size(16)));
+inline Vec load(const uint32_t* p, int i)
+{
+    Vec v;
+    __builtin_memcpy(&v, p + 4 * i, sizeof v);
+    return v;
+}
+inline void store(uint32_t* p, int i, Vec v)
+{
+    __builtin_memcpy(p + 4 * i, &v, sizeof v);
+}
+} // namespace tile_detail
+
+inline void InvertTile(uint32_t* tile)
+{
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(tile, i, ~tile_detail::load(tile, i));
+}
+
+inline void OrTile(uint32_t* target, const uint32_t* source)
+{
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(target, i, tile_detail::load(target, i) | tile_detail::load(source, i));
+}
+
+inline void AndTile(uint32_t* target, const uint32_t* source)
+{
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(target, i, tile_detail::load(target, i) & tile_detail::load(source, i));
+}
+
+inline void XorTile(uint32_t* target, const uint32_t* source)
+{
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(target, i, tile_detail::load(target, i) ^ tile_detail::load(source, i));
+}
+
+inline void AndNotTile(uint32_t* target, const uint32_t* source)
+{
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(target, i, tile_detail::load(target, i) & ~tile_detail::load(source, i));
+}
+
 int TileIsWhite(const uint32_t* tile);
 int TileIsBlack(const uint32_t* tile);
 void SetTileRect(uint32_t* tile, uint32_t x, uint32_t n, uint32_t firstRow, uint32_t rowCount);

@@ -4,8 +4,9 @@
 //   ToolboxCalloc, ToolboxFree
 //   CreatePrivateHeap, DestroyPrivateHeap
 //   InitBlockPool, BlockPoolAlloc, BlockPoolFree, GrowBlockPool,
-//   ResetBlockPool, AllocBlockPool, FreeBlockPool
-//   FillTileWords, CopyTileWords
+//   ResetBlockPool, AllocBlockPool, FreeBlockPool, BlockPoolReserve,
+//   BlockPoolAllocReserved, BlockPoolReleaseReserve
+//   (FillTileWords and CopyTileWords are inline in the header)
 //   QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //   OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
 //   OGMMDestroyHeap, OGMMBlockCount
@@ -16,6 +17,7 @@
 
 #include "raster/picture/rast_error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -121,31 +123,45 @@ int InitBlockPool(BlockPool* pool, int32_t itemSize)
     pool->firstBlock = nullptr;
     pool->currentBlock = nullptr;
     pool->freeList = nullptr;
+    pool->freeCount = 0;
     pool->itemSize = itemSize;
     pool->slotsPerBlock = itemSize > 0 ? (BLOCK_POOL_BLOCK_SIZE - BLOCK_POOL_LINK_SIZE) / itemSize : 0;
     pool->nextSlot = pool->slotsPerBlock; // the first allocation takes a new block
     return 1;
 }
 
-void* GrowBlockPool(BlockPool* pool)
+namespace {
+
+void* newPoolBlock(const BlockPool* pool)
 {
-    void* block = pool->heap ? heapAlloc(pool->heap, BLOCK_POOL_BLOCK_SIZE)
-                             : ToolboxAlloc(BLOCK_POOL_BLOCK_SIZE);
-    if (!block)
-        return nullptr;
+    return pool->heap ? heapAlloc(pool->heap, BLOCK_POOL_ALLOCATION) : ToolboxAlloc(BLOCK_POOL_ALLOCATION);
+}
+
+void freePoolBlock(const BlockPool* pool, void* block)
+{
+    if (pool->heap)
+        heapFree(pool->heap, block);
+    else
+        ToolboxFree(block);
+}
+
+// Appends a block to the chain and makes it the current block.
+void linkPoolBlock(BlockPool* pool, void* block)
+{
     setLink(block, nullptr);
     if (pool->currentBlock)
         setLink(pool->currentBlock, block);
     else
         pool->firstBlock = block;
     pool->currentBlock = block;
-    return block;
 }
 
-void* BlockPoolAlloc(BlockPool* pool)
+// Steps 1 and 2 of an allocation: a slot of the current block, else a freed
+// item; null when both are used up.
+inline void* takeAtHand(BlockPool* pool)
 {
     if (pool->nextSlot < pool->slotsPerBlock) {
-        char* slot = static_cast<char*>(pool->currentBlock) + BLOCK_POOL_LINK_SIZE +
+        char* slot = BlockPoolFirstSlot(pool->currentBlock) +
                      static_cast<size_t>(pool->nextSlot) * pool->itemSize;
         ++pool->nextSlot;
         return slot;
@@ -153,15 +169,39 @@ void* BlockPoolAlloc(BlockPool* pool)
     if (pool->freeList) {
         void* item = pool->freeList;
         pool->freeList = linkOf(item);
+        --pool->freeCount;
         return item;
     }
+    return nullptr;
+}
+
+} // namespace
+
+void* GrowBlockPool(BlockPool* pool)
+{
+    void* block = newPoolBlock(pool);
+    if (block)
+        linkPoolBlock(pool, block);
+    return block;
+}
+
+void* BlockPoolAlloc(BlockPool* pool)
+{
+    if (void* item = takeAtHand(pool))
+        return item;
     if (pool->slotsPerBlock <= 0)
         return nullptr; // items too large for a block are not supported
     void* block = GrowBlockPool(pool);
     if (!block)
         return nullptr;
     pool->nextSlot = 1;
-    return static_cast<char*>(block) + BLOCK_POOL_LINK_SIZE;
+    return BlockPoolFirstSlot(block);
+}
+
+char* BlockPoolFirstSlot(void* block)
+{
+    const auto at = reinterpret_cast<uintptr_t>(block) + BLOCK_POOL_LINK_SIZE;
+    return reinterpret_cast<char*>((at + BLOCK_POOL_SLOT_ALIGN - 1) & ~uintptr_t(BLOCK_POOL_SLOT_ALIGN - 1));
 }
 
 void BlockPoolFree(BlockPool* pool, void* item)
@@ -172,6 +212,56 @@ void BlockPoolFree(BlockPool* pool, void* item)
         return;
     setLink(item, pool->freeList);
     pool->freeList = item;
+    ++pool->freeCount;
+}
+
+int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve)
+{
+    reserve->spareBlocks = nullptr;
+    reserve->lastSpare = nullptr;
+    const uint64_t atHand = uint64_t(pool->slotsPerBlock - pool->nextSlot) +
+                            (pool->itemSize > 8 ? uint64_t(pool->freeCount) : 0);
+    if (count <= atHand)
+        return 1;
+    if (pool->slotsPerBlock <= 0)
+        return 0;
+    for (uint64_t missing = count - atHand; missing > 0;) {
+        void* block = newPoolBlock(pool);
+        if (!block) {
+            BlockPoolReleaseReserve(pool, reserve);
+            return 0;
+        }
+        // Appended, so that tiles taken later lie further on in memory.
+        setLink(block, nullptr);
+        if (reserve->lastSpare)
+            setLink(reserve->lastSpare, block);
+        else
+            reserve->spareBlocks = block;
+        reserve->lastSpare = block;
+        missing -= std::min<uint64_t>(missing, uint64_t(pool->slotsPerBlock));
+    }
+    return 1;
+}
+
+void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve)
+{
+    if (void* item = takeAtHand(pool))
+        return item;
+    void* block = reserve->spareBlocks;
+    if (!block)
+        return nullptr; // more taken than reserved
+    reserve->spareBlocks = linkOf(block);
+    linkPoolBlock(pool, block);
+    pool->nextSlot = 1;
+    return BlockPoolFirstSlot(block);
+}
+
+void BlockPoolReleaseReserve(BlockPool* pool, BlockPoolReservation* reserve)
+{
+    while (void* block = reserve->spareBlocks) {
+        reserve->spareBlocks = linkOf(block);
+        freePoolBlock(pool, block);
+    }
 }
 
 void ResetBlockPool(BlockPool* pool)
@@ -213,25 +303,10 @@ void FreeBlockPool(BlockPool* pool)
 }
 
 // ---------------------------------------------------------------------------
-// Tile words
-
-void FillTileWords(uint32_t* tile, int32_t value)
-{
-    const uint32_t v = static_cast<uint32_t>(value);
-    for (int k = 0; k < 32; ++k)
-        tile[k] = v;
-}
-
-void CopyTileWords(const uint32_t* source, uint32_t* target)
-{
-    std::memcpy(target, source, 32 * sizeof(uint32_t));
-}
-
-// ---------------------------------------------------------------------------
 // OGMM pool
 //
 // Each block starts with a 16-byte header whose first 8 bytes link to the
-// block allocated before it; pieces follow, each rounded up to 16 bytes so
+// block allocated before it; chunks follow, each rounded up to 16 bytes so
 // that doubles and vector types placed in them are aligned.
 
 namespace {

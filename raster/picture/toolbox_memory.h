@@ -8,7 +8,8 @@
 //     CreatePrivateHeap, DestroyPrivateHeap
 //   Block pools    fixed-size items carved from 4096-byte blocks
 //     InitBlockPool, BlockPoolAlloc, BlockPoolFree, GrowBlockPool,
-//     ResetBlockPool, AllocBlockPool, FreeBlockPool
+//     ResetBlockPool, AllocBlockPool, FreeBlockPool, BlockPoolReserve,
+//     BlockPoolAllocReserved, BlockPoolReleaseReserve
 //   OGMM pool      process-wide arena of large blocks, released as a whole
 //     QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //     OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
@@ -20,12 +21,14 @@
 // through a depth counter. Outside a command ToolboxAlloc returns null.
 //
 // Block pool layout: a block starts with an 8-byte link to the next block of
-// the chain; slot k lies at byte 8 + k * item size. A freed item holds the
-// link to the next free item in its first 8 bytes. A freed item is reused
-// only once the current block is full, so allocation stays a bump in the
-// common case.
+// the chain; its floor(4088 / item size) slots follow from the first 64-byte
+// boundary after the link, so that a 128-byte tile fills two cache lines
+// rather than straddling three (the block is allocated 64 bytes longer to
+// make room for the alignment). A freed item holds the link to the next
+// free item in its first 8 bytes. A freed item is reused only once the
+// current block is full, so allocation stays a bump in the common case.
 //
-// The OGMM arena hands out 16-byte aligned pieces of 256,000-byte blocks.
+// The OGMM arena hands out 16-byte aligned chunks of 256,000-byte blocks.
 // A request that does not fit a block gets a block of its own, linked into
 // the same chain so that OGMMReleaseBlocks frees it with the rest.
 //
@@ -52,6 +55,8 @@ void DestroyPrivateHeap(HeapHandle heap);
 // Block pools.
 constexpr int32_t BLOCK_POOL_BLOCK_SIZE = 4096;
 constexpr int32_t BLOCK_POOL_LINK_SIZE = 8;
+constexpr int32_t BLOCK_POOL_SLOT_ALIGN = 64;
+constexpr int32_t BLOCK_POOL_ALLOCATION = BLOCK_POOL_BLOCK_SIZE + BLOCK_POOL_SLOT_ALIGN;
 
 struct BlockPool {
     HeapHandle heap;      // holds the blocks; null = the toolbox heap
@@ -61,6 +66,7 @@ struct BlockPool {
     int32_t slotsPerBlock;
     int32_t itemSize;
     void* freeList;       // items given back
+    int32_t freeCount;    // items on the free list
 };
 
 int InitBlockPool(BlockPool* pool, int32_t itemSize);
@@ -70,10 +76,32 @@ void* GrowBlockPool(BlockPool* pool);
 void ResetBlockPool(BlockPool* pool);
 BlockPool* AllocBlockPool(int32_t itemSize, const char* context);
 void FreeBlockPool(BlockPool* pool);
+char* BlockPoolFirstSlot(void* block);
+
+// Reservation: an operation that must not fail halfway first makes sure
+// that its next `count` allocations will succeed. The items already at hand
+// (the current block's slots and the free list) count; the blocks still
+// missing are taken from the heap at once and kept aside until the pool
+// needs them.
+struct BlockPoolReservation {
+    void* spareBlocks; // blocks taken in advance, chained through their link
+    void* lastSpare;   // the last of them: blocks are used in the order taken
+};
+int BlockPoolReserve(BlockPool* pool, uint64_t count, BlockPoolReservation* reserve);
+void* BlockPoolAllocReserved(BlockPool* pool, BlockPoolReservation* reserve);
+void BlockPoolReleaseReserve(BlockPool* pool, BlockPoolReservation* reserve);
 
 // Tile words: a tile is 32 words of 32 bits.
-void FillTileWords(uint32_t* tile, int32_t value);
-void CopyTileWords(const uint32_t* source, uint32_t* target);
+inline void FillTileWords(uint32_t* tile, int32_t value)
+{
+    for (int k = 0; k < 32; ++k)
+        tile[k] = static_cast<uint32_t>(value);
+}
+
+inline void CopyTileWords(const uint32_t* source, uint32_t* target)
+{
+    __builtin_memcpy(target, source, 32 * sizeof(uint32_t));
+}
 
 // OGMM pool.
 constexpr uint32_t OGMM_BLOCK_SIZE = 256000;

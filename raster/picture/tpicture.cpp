@@ -30,7 +30,7 @@ TPicture* AllocTPicture(uint32_t rows, uint32_t columns)
     const uint64_t tileColumns = (uint64_t(columns) + 31) / 32;
     const uint64_t tileRows = (uint64_t(rows) + 31) / 32;
     const uint64_t tileCount = tileColumns * tileRows; // below 2^54: no overflow
-    if (tileCount > UINT32_MAX) {
+    if (tileCount > TPICTURE_MAX_TILES) {
         rastReportError(RAST_SIZE_OUT_OF_RANGE, "AllocTPicture");
         return nullptr;
     }
@@ -305,31 +305,16 @@ void ClipTileToTPicture(const TPicture* picture, uint32_t tileRow, uint32_t tile
 
 int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve)
 {
-    reserve->head = nullptr;
-    reserve->count = 0;
-    for (uint64_t i = 0; i < count; ++i) {
-        uint32_t* tile = AllocTileBlock(picture);
-        if (!tile) {
-            ReleaseReservedTiles(picture, reserve);
-            return 0;
-        }
-        std::memcpy(tile, &reserve->head, sizeof reserve->head);
-        reserve->head = tile;
-        ++reserve->count;
-    }
-    return 1;
+    reserve->pool = &picture->tilePool;
+    return BlockPoolReserve(&picture->tilePool, count, &reserve->blocks);
 }
 
 uint32_t* TakeReservedTile(TileReserve* reserve)
 {
-    uint32_t* tile = reserve->head;
-    std::memcpy(&reserve->head, tile, sizeof reserve->head);
-    --reserve->count;
-    return tile;
+    return static_cast<uint32_t*>(BlockPoolAllocReserved(reserve->pool, &reserve->blocks));
 }
 
 void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve)
 {
-    while (reserve->head)
-        FreeTileBlock(picture, TakeReservedTile(reserve));
+    BlockPoolReleaseReserve(&picture->tilePool, &reserve->blocks);
 }

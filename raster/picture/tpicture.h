@@ -25,9 +25,9 @@
 // unless the picture's size is a multiple of 32 on that side; a black edge
 // becomes a tile whose outside pixels are white.
 //
-// Size limits: rows and columns are 1 .. 2^31 - 1 and the tile count must
-// fit 32 bits; anything else is refused with rast error 9 before any
-// allocation.
+// Size limits: rows and columns are 1 .. 2^31 - 1 and the tile count at
+// most 2^31 - 1 (so that every entry can hold an undo record); anything
+// else is refused with rast error 9 before any allocation.
 #pragma once
 
 #include "raster/picture/toolbox_memory.h"
@@ -40,6 +40,7 @@ constexpr uint64_t TILE_ENTRY_BLACK = 0xFFFFFFFFFFFFFFFEull;
 constexpr uint64_t TILE_ENTRY_SAVED = 1;
 constexpr int32_t TILE_BYTES = 128;
 constexpr uint32_t TPICTURE_MAX_SIDE = 0x7FFFFFFF;
+constexpr uint64_t TPICTURE_MAX_TILES = 0x7FFFFFFF; // undo counts are 32-bit signed
 
 struct TPictureUndoRecord {
     uint64_t* entry;     // changed directory entry; null = none
@@ -103,8 +104,8 @@ void ClipTileToTPicture(const TPicture* picture, uint32_t tileRow, uint32_t tile
 // before it changes anything, so that running out of memory leaves the
 // picture as it was.
 struct TileReserve {
-    uint32_t* head;
-    uint64_t count;
+    BlockPool* pool;
+    BlockPoolReservation blocks;
 };
 int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve);
 uint32_t* TakeReservedTile(TileReserve* reserve);

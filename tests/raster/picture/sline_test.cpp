@@ -144,6 +144,24 @@ TEST_F(SlineTest, WritersKeepUniformEntriesWhereNothingChanges)
     FreeTPicture(p);
 }
 
+TEST_F(SlineTest, SpansAndColumnsPastThePictureStayInside)
+{
+    TPicture* p = AllocTPicture(40, 40);
+    ASSERT_EQ(FillSpanTPicture(p, 3, 30, 63, 1), 1);
+    ASSERT_EQ(FillSpanTPicture(p, 4, 45, 50, 1), 1);
+    const std::vector<int32_t> col{0, 64, -1, -1};
+    ASSERT_EQ(WriteSlineColumnTPicture(p, 50, col.data(), 1), 1);
+    ASSERT_EQ(WriteSlineColumnTPicture(p, 39, col.data(), 1), 1);
+    EXPECT_EQ(blackOutsidePixels(p), 0u);
+    BitModel want(40, 40);
+    for (uint32_t x = 30; x < 40; ++x)
+        want.at(x, 3) = 1;
+    for (uint32_t y = 0; y < 40; ++y)
+        want.at(39, y) = 1;
+    EXPECT_EQ(modelFromPicture(p), want);
+    FreeTPicture(p);
+}
+
 TEST_F(SlineTest, FailingWritersLeaveThePictureAsItWas)
 {
     BitModel m = randomModel(70, 130, rng);

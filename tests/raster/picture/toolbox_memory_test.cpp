@@ -82,7 +82,9 @@ TEST_F(ToolboxTest, BlockPoolHandsOutSlotsInOrderAndReusesFreedItemsOnlyWhenFull
         EXPECT_EQ(pool->nextSlot, c.perBlock); // first allocation takes a block
         auto* a = static_cast<char*>(BlockPoolAlloc(pool));
         auto* b = static_cast<char*>(BlockPoolAlloc(pool));
-        EXPECT_EQ(a, static_cast<char*>(pool->firstBlock) + 8);
+        EXPECT_EQ(a, BlockPoolFirstSlot(pool->firstBlock));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+        EXPECT_GE(a, static_cast<char*>(pool->firstBlock) + 8);
         EXPECT_EQ(b, a + c.size);
         BlockPoolFree(pool, a);
         std::set<void*> seen{b};
@@ -91,7 +93,7 @@ TEST_F(ToolboxTest, BlockPoolHandsOutSlotsInOrderAndReusesFreedItemsOnlyWhenFull
         EXPECT_EQ(BlockPoolAlloc(pool), a); // the freed item before a new block
         void* fresh = BlockPoolAlloc(pool);
         EXPECT_NE(pool->firstBlock, pool->currentBlock);
-        EXPECT_EQ(fresh, static_cast<char*>(pool->currentBlock) + 8);
+        EXPECT_EQ(fresh, BlockPoolFirstSlot(pool->currentBlock));
         FreeBlockPool(pool); // the sanitizer checks that nothing leaks
     }
 }
@@ -122,20 +124,53 @@ TEST_F(ToolboxTest, BlockPoolFailureReturnsNullAndLeavesThePoolUsable)
     FreeBlockPool(pool);
 }
 
-TEST_F(ToolboxTest, OgmmPiecesAreAlignedAndDisjoint)
+TEST_F(ToolboxTest, ReservedItemsAreServedWithoutTheHeapAndUnusedBlocksGoBack)
 {
-    std::vector<std::pair<char*, size_t>> pieces;
+    BlockPool* pool = AllocBlockPool(128, "pool");
+    void* a = BlockPoolAlloc(pool); // a block with 30 slots left
+    BlockPoolFree(pool, a);         // and one freed item
+    const size_t blocks = heapBlockCount(pool->heap);
+    BlockPoolReservation r;
+    ASSERT_EQ(BlockPoolReserve(pool, 31, &r), 1); // at hand already
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks);
+    ASSERT_EQ(BlockPoolReserve(pool, 100, &r), 1); // 69 more: three blocks
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3);
+    heapFailEveryAllocationFrom(1);
+    std::set<void*> items;
+    for (int i = 0; i < 100; ++i) {
+        void* item = BlockPoolAllocReserved(pool, &r);
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_TRUE(items.insert(item).second);
+    }
+    heapFailNthAllocation(0);
+    BlockPoolReleaseReserve(pool, &r);
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3); // all three were used
+
+    ASSERT_EQ(BlockPoolReserve(pool, 100, &r), 1);
+    BlockPoolReleaseReserve(pool, &r); // unused blocks go back at once
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3);
+
+    heapFailNthAllocation(2); // the second of several blocks fails
+    EXPECT_EQ(BlockPoolReserve(pool, 200, &r), 0);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(heapBlockCount(pool->heap), blocks + 3);
+    FreeBlockPool(pool);
+}
+
+TEST_F(ToolboxTest, OgmmChunksAreAlignedAndDisjoint)
+{
+    std::vector<std::pair<char*, size_t>> chunks;
     for (size_t n : {1u, 3u, 16u, 17u, 1000u, 5u, 200000u, 100000u}) {
         auto* p = static_cast<char*>(OGMMPoolAlloc(n));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
         std::memset(p, 0xAB, n);
-        pieces.push_back({p, n});
+        chunks.push_back({p, n});
     }
-    for (size_t i = 0; i < pieces.size(); ++i)
-        for (size_t j = i + 1; j < pieces.size(); ++j) {
-            const bool apart = pieces[i].first + pieces[i].second <= pieces[j].first ||
-                               pieces[j].first + pieces[j].second <= pieces[i].first;
+    for (size_t i = 0; i < chunks.size(); ++i)
+        for (size_t j = i + 1; j < chunks.size(); ++j) {
+            const bool apart = chunks[i].first + chunks[i].second <= chunks[j].first ||
+                               chunks[j].first + chunks[j].second <= chunks[i].first;
             EXPECT_TRUE(apart) << i << " " << j;
         }
     EXPECT_EQ(OGMMBlockCount(), 2u);

@@ -1,0 +1,85 @@
+// Raster stream: the one buffered byte stream every raster file passes
+// through.
+//
+//   rioOpenStream, rioCloseStream        wrap the caller's FILE (never closed here)
+//   rioReadStream, rioWriteStream        buffered block transfer
+//   rioFillStream, rioFlushStream        one buffer of I/O
+//   rioMakeStreamSeekable                spools a pipe through a temporary file
+//   rioSeekStream, rioTellStream         absolute positions (32-bit)
+//   rioDrainStream, rioCopyStream        discard or copy the rest of the input
+//   rioSplitStream, rioSetWindowOffset,
+//   rioSelectWindow                      independent read windows over one file
+//   rioSetBitReverseLimit, rioSetBitReverseAll,
+//   rioReverseStreamBits                 in-place bit reversal of buffered bytes
+//   rioSetWriteFunction                  send output somewhere other than the FILE
+//
+// Byte-wise readers take bytes straight from `cursor`..`end` and call
+// rioFillStream themselves. A seek inside the buffered range costs no I/O,
+// which lets the TIFF reader hop between directory values cheaply. Records
+// and buffers live in the toolbox heap, so a stream lives within one raster
+// command. Temporary spool files come from tmpfile(): unnamed, removed by
+// the system even if the program dies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+using rioWriteFunction = size_t (*)(const void* data, size_t size, size_t count, void* context);
+
+struct rioWindow {
+    int32_t position;
+    uint8_t* start;
+    uint8_t* cursor;
+    uint8_t* end;
+};
+
+struct rioStream {
+    uint8_t* buffer;
+    uint8_t* cursor;
+    uint8_t* end;
+    FILE* file;
+    int mode;  // 0 read, 1 write
+    int reverseAll;
+    int reverseLimit;
+    int ok;
+    int seekable;
+    int spooling;
+    int32_t position;
+    FILE* spoolFile;
+    rioWriteFunction writeFunction;
+    void* writeContext;
+    int written;
+    int window;
+    int windowCount;
+    int bufferSize;
+    rioWindow* windows;
+    int32_t lastReadEnd;
+};
+
+enum { RIO_STREAM_BUFFER = 0x4000 };
+
+rioStream* rioOpenStream(FILE* file, const char* mode);
+int rioCloseStream(rioStream* stream);
+int rioReadStream(void* destination, int count, rioStream* stream);
+int rioWriteStream(const void* source, int count, rioStream* stream);
+int rioFillStream(rioStream* stream);
+int rioFlushStream(rioStream* stream);
+
+int rioMakeStreamSeekable(rioStream* stream);
+int rioSeekStream(rioStream* stream, int32_t offset);
+int32_t rioTellStream(const rioStream* stream);
+void rioDrainStream(rioStream* stream);
+int rioCopyStream(rioStream* source, rioStream* destination, int count);
+
+int rioSplitStream(rioStream* stream, int count, int minSize);
+int rioSetWindowOffset(rioStream* stream, int index, int32_t offset);
+int rioSelectWindow(rioStream* stream, int index);
+
+rioStream* rioSetBitReverseLimit(rioStream* stream, int count);
+rioStream* rioSetBitReverseAll(rioStream* stream);
+void rioReverseStreamBits(rioStream* stream);
+int rioSetWriteFunction(rioStream* stream, rioWriteFunction function, void* context);
+
+// 256-entry table: a byte with its bit order reversed.
+extern const uint8_t rioBitReverseTable[256];

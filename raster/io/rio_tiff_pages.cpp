@@ -1,0 +1,299 @@
+// TIFF multi-page page replacement: the writer produces a complete new file
+// with the existing file's pages before and after the replaced one.
+//
+//   rioTiffStartFile    new file header, or the existing file copied up to
+//                       page k (the page number comes from writeCallback)
+//   rioTiffFinishFile   chains the new page to the copied rest of the file
+//   rioTiffCopyPage     copies one page, moving its file offsets by delta
+//   rioTiffSkipPage     steps the existing file past one page
+//
+// The copier reads the existing file forward only and relies on a layout:
+// a page's directory, its out-of-line values, its image data and offset
+// arrays lie after its IFD and before the next page's IFD (pages written by
+// our writer have it); pages copied unchanged need only lie before the
+// replaced page. Every page is checked against that layout before it is
+// copied, and one that does not fit fails the write with -13 rather than
+// produce a file whose offsets point at the wrong bytes.
+//
+// writeCallback(0, &path) sets `path` to the existing file's name and
+// returns the page to replace (1 = first), 0 for a new single-page file.
+#include <cstdio>
+#include <cstring>
+
+#include "raster/io/rio_tiff.h"
+#include "raster/picture/toolbox_memory.h"
+
+namespace {
+
+enum { SHORT = 3, LONG = 4 };
+
+int typeSize(uint32_t type) {
+    static const uint8_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type <= 12 ? sizes[type] : 0;
+}
+
+struct In {
+    RCB* rcb;
+    rioStream* s;
+    rioTiffState* t;
+    int u16(uint32_t* v) { return rioTiffReadShort(rcb, s, t, v); }
+    int u32(uint32_t* v) { return rioTiffReadLong(rcb, s, t, v); }
+    int seek(int64_t offset) {
+        if (offset < 0 || offset > 0x7fffffff) return rioSetStatus(rcb, RIO_EHEADER);
+        return rioSeekStream(s, static_cast<int32_t>(offset)) ? rioSetStatus(rcb, RIO_EIO) : 0;
+    }
+};
+
+// Reads the element values of an offset or byte-count array entry.
+int readElements(In& in, uint32_t type, uint32_t count, uint32_t value, int64_t valuePos, uint32_t i,
+                 uint32_t* out) {
+    uint64_t size = uint64_t{count} * static_cast<uint64_t>(typeSize(type));
+    if (size <= 4) {
+        int code = in.seek(valuePos + int64_t{i} * typeSize(type));
+        return code ? code : (type == SHORT ? in.u16(out) : in.u32(out));
+    }
+    int code = in.seek(int64_t{value} + int64_t{i} * typeSize(type));
+    return code ? code : (type == SHORT ? in.u16(out) : in.u32(out));
+}
+
+// Checks that everything the page at `ifd` refers to lies in [lo, hi).
+int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
+    auto outside = [&](int64_t start, int64_t size) { return start < lo || start + size > hi; };
+    uint32_t n;
+    int code = in.seek(ifd);
+    if (code == 0) code = in.u16(&n);
+    if (code != 0) return code;
+    if (outside(ifd, 2 + 12 * int64_t{n} + 4)) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+    struct Array {
+        uint32_t type = 0, count = 0, value = 0;
+        int64_t valuePos = 0;
+    } offsets[2], counts[2];  // strips, tiles
+    for (uint32_t i = 0; i < n; ++i) {
+        int64_t e = ifd + 2 + 12 * int64_t{i};
+        uint32_t tag, type, count, value;
+        if ((code = in.seek(e)) != 0 || (code = in.u16(&tag)) != 0 || (code = in.u16(&type)) != 0 ||
+            (code = in.u32(&count)) != 0 || (code = in.u32(&value)) != 0)
+            return code;
+        int64_t size = int64_t{count} * typeSize(type);
+        if (size > 4 && outside(value, size)) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+        Array a{type, count, value, e + 8};
+        if (tag == 273) offsets[0] = a;
+        if (tag == 279) counts[0] = a;
+        if (tag == 324) offsets[1] = a;
+        if (tag == 325) counts[1] = a;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (offsets[k].count == 0) continue;
+        if (counts[k].count != offsets[k].count) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+        for (uint32_t i = 0; i < offsets[k].count; ++i) {
+            uint32_t offset, bytes;
+            if ((code = readElements(in, offsets[k].type, offsets[k].count, offsets[k].value, offsets[k].valuePos,
+                                     i, &offset)) != 0 ||
+                (code = readElements(in, counts[k].type, counts[k].count, counts[k].value, counts[k].valuePos, i,
+                                     &bytes)) != 0)
+                return code;
+            if (bytes && outside(offset, bytes)) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+        }
+    }
+    return in.seek(ifd);
+}
+
+int64_t inputSize(rioStream* s) {
+    FILE* f = s->spooling ? s->spoolFile : s->file;
+    long here = ftell(f);
+    if (fseek(f, 0, SEEK_END) != 0) return -1;
+    long size = ftell(f);
+    if (here >= 0) fseek(f, here, SEEK_SET);
+    return size;
+}
+
+// The IFD at the input's position: entry count and next-IFD offset.
+int peekIfd(In& in, int64_t s, uint32_t* n, uint32_t* q) {
+    int code = in.u16(n);
+    if (code == 0) code = in.seek(s + 2 + 12 * int64_t{*n});
+    if (code == 0) code = in.u32(q);
+    if (code == 0) code = in.seek(s);
+    return code;
+}
+
+void closeExisting(RCB* rcb) {
+    if (!rcb->inStream) return;
+    FILE* f = rcb->inStream->file;
+    rioCloseStream(rcb->inStream);
+    rcb->inStream = nullptr;
+    if (f) fclose(f);
+}
+
+int copyBytes(RCB* rcb, int count) {
+    int r = rioCopyStream(rcb->inStream, rcb->outStream, count);
+    if (r == 4) return rioSetStatus(rcb, RIO_EIO);
+    return r;
+}
+
+}  // namespace
+
+int rioTiffCopyPage(RCB* rcb, int delta) {
+    In in{rcb, rcb->inStream, rcb->tiffIn};
+    const int64_t s = rioTellStream(in.s);
+    const int64_t size = inputSize(in.s);
+    uint32_t n, q;
+    int code = peekIfd(in, s, &n, &q);
+    if (code != 0) return code;
+    if (q != 0 && (q <= s || q >= size)) return rioSetStatus(rcb, RIO_EEXTENSION);  // backward links
+    const int64_t hi = q ? int64_t{q} : size;
+    if (delta == 0) {
+        if ((code = checkLayout(in, s, 0, hi)) != 0) return code;
+        if (q == 0) return copyBytes(rcb, -1);  // -1: the last page
+        return copyBytes(rcb, static_cast<int>(q - s));
+    }
+    if ((code = checkLayout(in, s, s, hi)) != 0) return code;
+
+    struct Noted {
+        int64_t position;
+        uint32_t count, type;
+    } arrays[2];
+    int noted = 0;
+    uint32_t count16;
+    if ((code = in.u16(&count16)) != 0 || (code = rioTiffWriteShort(rcb, count16)) != 0) return code;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t tag, type, count, value;
+        if ((code = in.u16(&tag)) != 0 || (code = in.u16(&type)) != 0 || (code = in.u32(&count)) != 0)
+            return code;
+        int64_t bytes = int64_t{count} * typeSize(type);
+        if ((code = rioTiffWriteShort(rcb, tag)) != 0 || (code = rioTiffWriteShort(rcb, type)) != 0 ||
+            (code = rioTiffWriteLong(rcb, count)) != 0)
+            return code;
+        bool offsetTag = tag == 273 || tag == 324;
+        if (offsetTag && bytes <= 4 && type == SHORT) {
+            uint32_t first, second;
+            if ((code = in.u16(&first)) != 0 || (code = in.u16(&second)) != 0) return code;
+            int64_t moved = int64_t{first} + delta;
+            if (count >= 1 && (moved < 0 || moved > 65535)) return rioSetStatus(rcb, RIO_EHEADER);
+            if (count >= 1) first = static_cast<uint32_t>(moved);
+            if ((code = rioTiffWriteShort(rcb, first)) != 0 || (code = rioTiffWriteShort(rcb, second)) != 0)
+                return code;
+            continue;
+        }
+        if ((code = in.u32(&value)) != 0) return code;
+        if (offsetTag || bytes > 4) value = static_cast<uint32_t>(static_cast<int64_t>(value) + delta);
+        if (offsetTag && bytes > 4 && noted < 2) arrays[noted++] = {int64_t{value} - delta, count, type};
+        if ((code = rioTiffWriteLong(rcb, value)) != 0) return code;
+    }
+    uint32_t next;
+    if ((code = in.u32(&next)) != 0) return code;
+    if ((code = rioTiffWriteLong(rcb, q ? static_cast<uint32_t>(int64_t{q} + delta) : 0)) != 0) return code;
+    if (noted == 2 && arrays[1].position < arrays[0].position) {
+        auto tmp = arrays[0];
+        arrays[0] = arrays[1];
+        arrays[1] = tmp;
+    }
+    for (int k = 0; k < noted; ++k) {
+        int64_t here = rioTellStream(in.s);
+        if (arrays[k].position < here) return rioSetStatus(rcb, RIO_EEXTENSION);
+        if (arrays[k].position > here && (code = copyBytes(rcb, static_cast<int>(arrays[k].position - here))) != 0)
+            return code < 0 ? rioSetStatus(rcb, RIO_EEOF) : code;
+        for (uint32_t i = 0; i < arrays[k].count; ++i) {
+            uint32_t v;
+            if (arrays[k].type == SHORT) {
+                if ((code = in.u16(&v)) != 0) return code;
+                int64_t moved = int64_t{v} + delta;
+                if (moved < 0 || moved > 65535) return rioSetStatus(rcb, RIO_EHEADER);
+                if ((code = rioTiffWriteShort(rcb, static_cast<uint32_t>(moved))) != 0) return code;
+            } else {
+                if ((code = in.u32(&v)) != 0) return code;
+                if ((code = rioTiffWriteLong(rcb, static_cast<uint32_t>(int64_t{v} + delta))) != 0) return code;
+            }
+        }
+    }
+    int64_t here = rioTellStream(in.s);
+    if (q == 0) return copyBytes(rcb, -1);
+    if (q < here) return rioSetStatus(rcb, RIO_EEXTENSION);
+    if (q > here && (code = copyBytes(rcb, static_cast<int>(q - here))) != 0)
+        return code < 0 ? rioSetStatus(rcb, RIO_EEOF) : code;
+    return 0;
+}
+
+int rioTiffSkipPage(RCB* rcb) {
+    In in{rcb, rcb->inStream, rcb->tiffIn};
+    int64_t s = rioTellStream(in.s);
+    uint32_t n, q;
+    int code = peekIfd(in, s, &n, &q);
+    if (code != 0) return code;
+    if (q == 0) return -1;
+    if (q <= s) return rioSetStatus(rcb, RIO_EEXTENSION);
+    return in.seek(q);
+}
+
+int rioTiffStartFile(RCB* rcb) {
+    rioTiffState* out = rcb->tiffOut;
+    if (rioMakeStreamSeekable(rcb->outStream) != 0 || rioSeekStream(rcb->outStream, 0) != 0)
+        return rioSetStatus(rcb, RIO_EIO);
+    char* path = nullptr;
+    int page = rcb->writeCallback ? rcb->writeCallback(0, &path) : 0;
+    if (page == 0) {
+        out->byteOrder = 0x4949;
+        const uint8_t header[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        if (rioWriteStream(header, 8, rcb->outStream) != 8) return rioSetStatus(rcb, RIO_EIO);
+        out->fileEnd = 8;
+        return 0;
+    }
+    if (page < 0) return rioSetStatus(rcb, RIO_EPARAM);
+    int code = rioTiffOpenReader(rcb);
+    if (code != 0) return code;
+    if (!path || !path[0]) return rioSetStatus(rcb, RIO_ESTREAM);
+    FILE* f = fopen(path, "rb");
+    if (!f) return rioSetStatus(rcb, RIO_ESTREAM);
+    rcb->inStream = rioOpenStream(f, "rb");
+    if (!rcb->inStream) {
+        fclose(f);
+        return rioSetStatus(rcb, RIO_ENOMEM);
+    }
+    rioTiffState* t = rcb->tiffIn;
+    uint8_t order[2];
+    if (rioReadStream(order, 2, rcb->inStream) != 2) return rioSetStatus(rcb, RIO_EIO);
+    if (order[0] != order[1] || (order[0] != 'I' && order[0] != 'M')) return rioSetStatus(rcb, RIO_EHEADER);
+    t->byteOrder = out->byteOrder = order[0] == 'I' ? 0x4949 : 0x4D4D;
+    In in{rcb, rcb->inStream, t};
+    uint32_t magic, first;
+    if ((code = in.u16(&magic)) != 0) return code;
+    if (magic != 42) return rioSetStatus(rcb, RIO_EHEADER);
+    if ((code = in.u32(&first)) != 0) return code;
+    if (first < 8) return rioSetStatus(rcb, RIO_EHEADER);
+    if (rioMakeStreamSeekable(rcb->inStream) != 0 || rioSeekStream(rcb->inStream, 0) != 0)
+        return rioSetStatus(rcb, RIO_EIO);
+    if ((code = copyBytes(rcb, static_cast<int>(first))) != 0) return rioSetStatus(rcb, code < 0 ? RIO_EEOF : code);
+    for (int i = 1; i < page; ++i) {
+        code = rioTiffCopyPage(rcb, 0);
+        if (code != 0) return rioSetStatus(rcb, code);
+    }
+    out->fileEnd = rioTellStream(rcb->outStream);
+    return 0;
+}
+
+int rioTiffFinishFile(RCB* rcb) {
+    if (!rcb->writeCallback || !rcb->inStream) return 0;
+    char* path = nullptr;
+    if (rcb->writeCallback(0, &path) <= 0) return 0;
+    rioTiffState* out = rcb->tiffOut;
+    rioFlushStream(rcb->outStream);
+    int code = rioTiffSkipPage(rcb);
+    if (code != 0) {
+        closeExisting(rcb);
+        return code == -1 ? 0 : code;
+    }
+    int32_t p = out->fileEnd;
+    if ((code = rioSeekStream(rcb->outStream, out->nextIfdEntry)) != 0 ||
+        (code = rioTiffWriteLong(rcb, static_cast<uint32_t>(p))) != 0 || (code = rioSeekStream(rcb->outStream, p)) != 0) {
+        closeExisting(rcb);
+        return rioSetStatus(rcb, code > 0 ? RIO_EIO : code);
+    }
+    int delta = static_cast<int>(p - rioTellStream(rcb->inStream));
+    while ((code = rioTiffCopyPage(rcb, delta)) == 0) {
+    }
+    closeExisting(rcb);
+    return code == -1 ? 0 : rioSetStatus(rcb, code);
+}
+
+void rioTiffCloseExisting(RCB* rcb) {
+    closeExisting(rcb);
+}

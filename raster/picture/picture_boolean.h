@@ -1,0 +1,31 @@
+// Boolean picture operations: whole pictures combined tile by tile.
+//
+//   TPictureOrTPicture, TPictureAndTPicture, TPictureXorTPicture,
+//   TPictureAndNotTPicture, TPictureEqualsTPictureAndTPicture, NotTPicture,
+//   PackWhiteTPicture, PackBlackTPicture, TPictureIsAllWhite,
+//   TPictureIsAllBlack
+//
+// The two-picture operations work over the common area (the smaller tile
+// row and tile column counts). Mode 0 leaves the source alone; any other
+// mode consumes it: each source entry of the common area is emptied once
+// used, giving its tile back. Uniform entries are decided by value, never
+// read, and a tile result is never turned back into a uniform entry (that is
+// what the pack passes are for).
+//
+// A target that records undo gets the record-before-change rule. Every
+// operation takes the tiles it needs before it changes anything, so a
+// failure (rast error 1) leaves both pictures as they were.
+#pragma once
+
+#include "raster/picture/tpicture.h"
+
+int TPictureOrTPicture(TPicture* target, TPicture* source, int32_t mode);
+int TPictureAndTPicture(TPicture* target, TPicture* source, int32_t mode);
+int TPictureXorTPicture(TPicture* target, TPicture* source, int32_t mode);
+int TPictureAndNotTPicture(TPicture* target, TPicture* source, int32_t mode);
+int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const TPicture* b);
+int NotTPicture(TPicture* picture);
+uint32_t PackWhiteTPicture(TPicture* picture);
+uint32_t PackBlackTPicture(TPicture* picture);
+int TPictureIsAllWhite(TPicture* picture);
+int TPictureIsAllBlack(TPicture* picture);

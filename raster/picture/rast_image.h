@@ -1,0 +1,96 @@
+// Public raster interface: the plain functions through which the command
+// layer and the raster-to-vector and cleaning code use the toolbox. An image
+// is a TPicture pointer; every entry point checks its arguments once,
+// reports a failure through the rast last error and answers 0 or null.
+//
+// Images
+//   rastAllocImage, rastAllocRegisterImage, rastFreeImage, rastClearImage,
+//   rastCopyImage, rastResizeImage, rastPackBlackImage, rastPackWhiteImage,
+//   rastImageIsAllBlack, rastImageIsAllWhite, rastGetImageHeight,
+//   rastGetImageWidth, rastGetImageRowDPI, rastGetImageColumnDPI,
+//   rastSetImageDPI, rastGetImageBounds
+// Graphics context
+//   rastSetGCLineWidth, rastSetGCColor, rastGetGCColor
+// Combination
+//   rastOrImage, rastAndImage, rastXorImage, rastAndNotImage, rastNotImage,
+//   rastImageAndImage
+// Undo
+//   rastUndoProtectImage, rastUndoDisableImage, rastUndoEnableImage,
+//   rastUndoAbandonImage, rastUndoResetImage, rastUndoToggleImage,
+//   rastUndoInquireImage
+// Pixels
+//   rastPixelIsBlack, rastPixelIsWhite, rastFindClosestBlackPixel
+// Helpers of the drawing and transform entry points
+//   getRastPointsBuffer, rastPointsBuffer, CopyOrSameImage, StoreScaledRow
+//
+// Sizes are rounded with floor(v + 0.5); sizes below 1, above 2147483647 or
+// not numbers are refused with rast error 9.
+#pragma once
+
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/tpicture.h"
+
+#include <cstdint>
+
+struct rastGC {
+    int32_t color;     // 0 white, 1 black
+    int32_t lineWidth; // whole pixels
+};
+
+TPicture* rastAllocImage(double height, double width);
+TPicture* rastAllocRegisterImage(const TPicture* image);
+int rastFreeImage(TPicture* image);
+int rastClearImage(TPicture* image);
+TPicture* rastCopyImage(const TPicture* image);
+TPicture* rastResizeImage(TPicture* image, double height, double width);
+int rastPackBlackImage(TPicture* image);
+int rastPackWhiteImage(TPicture* image);
+int rastImageIsAllBlack(TPicture* image);
+int rastImageIsAllWhite(TPicture* image);
+double rastGetImageHeight(const TPicture* image);
+double rastGetImageWidth(const TPicture* image);
+double rastGetImageRowDPI(const TPicture* image);
+double rastGetImageColumnDPI(const TPicture* image);
+int rastSetImageDPI(TPicture* image, double rowDPI, double columnDPI);
+int rastGetImageBounds(const TPicture* image, double* xmin, double* ymin, double* xmax,
+                       double* ymax);
+
+int rastSetGCLineWidth(rastGC* gc, double width);
+int rastSetGCColor(rastGC* gc, int32_t color);
+int32_t rastGetGCColor(const rastGC* gc);
+
+int rastOrImage(TPicture* target, TPicture* source, int32_t mode);
+int rastAndImage(TPicture* target, TPicture* source, int32_t mode);
+int rastXorImage(TPicture* target, TPicture* source, int32_t mode);
+int rastAndNotImage(TPicture* target, TPicture* source, int32_t mode);
+int rastNotImage(TPicture* image);
+int rastImageAndImage(TPicture* result, const TPicture* a, const TPicture* b);
+
+int rastUndoProtectImage(TPicture* image);
+int rastUndoDisableImage(TPicture* image);
+int rastUndoEnableImage(TPicture* image);
+int rastUndoAbandonImage(TPicture* image);
+int rastUndoResetImage(TPicture* image);
+int rastUndoToggleImage(TPicture* image);
+int rastUndoInquireImage(TPicture* image, TPicture* difference);
+
+int rastPixelIsBlack(const TPicture* image, const gPoint* point);
+int rastPixelIsWhite(const TPicture* image, const gPoint* point);
+int rastFindClosestBlackPixel(const TPicture* image, const gPoint* point, gPoint* out);
+
+// The process-wide point buffer: pairs of 32-bit integers, reused by the
+// polygon and polyline entry points.
+int getRastPointsBuffer(int32_t vertexCount);
+int32_t* rastPointsBuffer();
+int32_t rastPointsCapacity();
+
+TPicture* CopyOrSameImage(int32_t copyFlag, TPicture* image);
+
+// Where scaled rows go: each call paints the scan line black into row `row`
+// of the picture and moves on to the next row.
+struct RastRowSink {
+    TPicture* picture;
+    int32_t* sline;
+    uint32_t row;
+};
+int32_t* StoreScaledRow(RastRowSink* sink);

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/io/rio_ccitt.h"
+#include "raster/picture/toolbox_memory.h"
+#include "rio_test_support.h"
+
+using namespace riotest;
+
+namespace {
+
+// Coded data written bit by bit from texts such as "001 0111".
+std::vector<uint8_t> bits(const std::string& text) {
+    std::vector<uint8_t> out;
+    int n = 0;
+    for (char c : text) {
+        if (c != '0' && c != '1') continue;
+        if (n % 8 == 0) out.push_back(0);
+        if (c == '1') out.back() |= static_cast<uint8_t>(0x80 >> (n % 8));
+        ++n;
+    }
+    return out;
+}
+
+std::string bitText(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    for (uint8_t b : bytes)
+        for (int i = 7; i >= 0; --i) s += ((b >> i) & 1) ? '1' : '0';
+    return s;
+}
+
+std::string codeText(const rioRunCode& c) {
+    std::string s;
+    for (int i = c.length - 1; i >= 0; --i) s += ((c.code >> i) & 1) ? '1' : '0';
+    return s;
+}
+
+// One codec direction over a temporary file.
+class Codec {
+public:
+    explicit Codec(int columns) {
+        int status;
+        rcb = rioAllocRCB(&status);
+        rcb->columns = columns;
+        rioAllocSlines2(rcb);
+        file = tmpfile();
+    }
+    ~Codec() {
+        if (rcb->inStream) rioCloseStream(rcb->inStream);
+        if (rcb->outStream) rioCloseStream(rcb->outStream);
+        rioFreeRCB(rcb);
+        fclose(file);
+    }
+    void startWriting() {
+        rcb->outStream = rioOpenStream(file, "wb");
+        rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
+        rcb->writing = 1;
+        rioCodecStartBlock(rcb->outCodec);
+    }
+    void put(const std::vector<int32_t>& s) {
+        std::copy(s.begin(), s.end(), rcb->sline);
+    }
+    std::vector<uint8_t> written() {
+        rioFlushStream(rcb->outStream);
+        fflush(file);
+        long size = ftell(file);
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        rewind(file);
+        bytes.resize(fread(bytes.data(), 1, bytes.size(), file));
+        return bytes;
+    }
+    void startReading(const std::vector<uint8_t>& data, bool lsbFirst = false) {
+        rewind(file);
+        fwrite(data.data(), 1, data.size(), file);
+        fflush(file);
+        rewind(file);
+        rcb->inStream = rioOpenStream(file, "rb");
+        rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
+        rcb->inCodec->lsbFirst = lsbFirst;
+        rcb->reading = 1;
+        rcb->linesRead = 0;
+        rioEmptySline(rcb->refSline);
+    }
+    std::vector<int32_t> current() const {
+        std::vector<int32_t> v;
+        for (const int32_t* s = rcb->sline;; s += 2) {
+            v.push_back(s[0]);
+            v.push_back(s[1]);
+            if (s[0] == -1) break;
+        }
+        return v;
+    }
+    RCB* rcb;
+    FILE* file;
+};
+
+std::vector<std::vector<int32_t>> randomRows(int columns, int rows, uint32_t seed) {
+    Picture p = randomPicture(columns, rows, seed, 0.05);
+    std::vector<std::vector<int32_t>> out;
+    for (int y = 0; y < rows; ++y) out.push_back(rowSline(p, y));
+    // A row starting black, one ending black, an empty and a full one.
+    if (columns >= 8) out.push_back({0, 3, columns - 2, columns, -1, -1});
+    out.push_back({-1, -1});
+    out.push_back({0, columns, -1, -1});
+    return out;
+}
+
+class Ccitt : public ::testing::Test {
+protected:
+    ToolboxScope scope;
+};
+
+}  // namespace
+
+TEST(CcittTables, EveryColourCodeSetIsPrefixFree) {
+    for (int colour = 0; colour < 2; ++colour) {
+        std::vector<std::string> codes;
+        for (int r = 0; r < 64; ++r) codes.push_back(codeText(rioTerminatingCodes(colour)[r]));
+        for (int k = 1; k <= 40; ++k) codes.push_back(codeText(rioMakeupCodes(colour)[k]));
+        codes.push_back("000000000001");
+        for (size_t i = 0; i < codes.size(); ++i)
+            for (size_t j = 0; j < codes.size(); ++j)
+                if (i != j) {
+                    EXPECT_NE(codes[j].rfind(codes[i], 0), 0u) << colour << ": " << codes[i] << " / " << codes[j];
+                }
+    }
+}
+
+TEST_F(Ccitt, RoundTripsBothCodersOnRandomRows) {
+    for (int columns : {1, 7, 64, 1728, 2560, 2561, 5200}) {
+        auto rows = randomRows(columns, 40, static_cast<uint32_t>(columns));
+        for (int group : {3, 4}) {
+            SCOPED_TRACE("G" + std::to_string(group) + " width " + std::to_string(columns));
+            Codec enc(columns);
+            enc.startWriting();
+            for (size_t y = 0; y < rows.size(); ++y) {
+                enc.put(rows[y]);
+                enc.rcb->linesWritten = static_cast<int>(y);
+                group == 4 ? rioG4WriteLine(enc.rcb) : rioG3WriteLine(enc.rcb);
+                rioNextSline(enc.rcb);
+            }
+            group == 4 ? rioG4WriteTrailer(enc.rcb) : rioG3WriteTrailer(enc.rcb);
+            std::vector<uint8_t> coded = enc.written();
+            EXPECT_EQ(coded.size() % 4, 0u);
+            Codec dec(columns);
+            dec.startReading(coded);
+            for (size_t y = 0; y < rows.size(); ++y) {
+                ASSERT_EQ(group == 4 ? rioG4ReadLine(dec.rcb) : rioG3ReadLine(dec.rcb), 0) << "row " << y;
+                ASSERT_EQ(dec.current(), rows[y]) << "row " << y;
+                ++dec.rcb->linesRead;
+                rioNextSline(dec.rcb);
+            }
+            // RTC or EOFB ends the picture.
+            EXPECT_EQ(group == 4 ? rioG4ReadLine(dec.rcb) : rioG3ReadLine(dec.rcb), RIO_EOP);
+        }
+    }
+}
+
+TEST_F(Ccitt, KnownGroup3Codings) {
+    const std::string eol = "000000000001";
+    struct {
+        int width;
+        std::string codes;  // between the opening EOL and the row's EOL
+    } const cases[] = {
+        {1728, "010011011 00110101"},                              // makeup 1728, terminating 0
+        {2560, "000000011111 00110101"},                           // 2560 and 0
+        {2559, "000000011110 00110100"},                           // 2496 and 63
+        {5200, "000000011111 000000011111 11011 101010"},          // 2560, 2560, 64 and 16
+    };
+    for (const auto& c : cases) {
+        Codec enc(c.width);
+        enc.startWriting();
+        enc.put({-1, -1});
+        rioG3WriteLine(enc.rcb);
+        rioG3WriteTrailer(enc.rcb);
+        std::string got = bitText(enc.written());
+        std::string want = eol;
+        for (char ch : c.codes)
+            if (ch != ' ') want += ch;
+        ASSERT_EQ(got.substr(0, want.size()), want) << c.width;
+        // The row's EOL ends on a byte boundary.
+        size_t end = got.find("1", want.size()) + 1;
+        EXPECT_EQ(end % 8, 0u) << c.width;
+    }
+}
+
+TEST_F(Ccitt, Group4RowEqualToItsReferenceIsAllV0) {
+    Codec enc(100);
+    enc.startWriting();
+    enc.put({-1, -1});
+    rioG4WriteLine(enc.rcb);  // empty row, empty reference: one V0
+    rioNextSline(enc.rcb);
+    enc.put({10, 20, 50, 100, -1, -1});
+    rioG4WriteLine(enc.rcb);
+    rioNextSline(enc.rcb);
+    enc.put({10, 20, 50, 100, -1, -1});
+    rioG4WriteLine(enc.rcb);
+    rioG4WriteTrailer(enc.rcb);
+    std::string all = bitText(enc.written());
+    EXPECT_EQ(all[0], '1');
+    // The third row is four V0 codes after the first two rows' codes.
+    Codec probe(100);
+    probe.startWriting();
+    probe.put({-1, -1});
+    rioG4WriteLine(probe.rcb);
+    rioNextSline(probe.rcb);
+    probe.put({10, 20, 50, 100, -1, -1});
+    rioG4WriteLine(probe.rcb);
+    int used = static_cast<int>(probe.written().size() * 8) + 31 - probe.rcb->outCodec->freeBit;
+    EXPECT_EQ(all.substr(static_cast<size_t>(used), 4), "1111");
+    EXPECT_EQ(all.substr(static_cast<size_t>(used) + 4, 24), "000000000001000000000001");
+}
+
+TEST_F(Ccitt, MalformedGroup4DataFailsCleanly) {
+    struct {
+        const char* name;
+        std::string codes;
+        int result;
+    } const cases[] = {
+        {"VL3 behind a0", "001 10011 010 0000010", RIO_EDATA},  // H(8, 1), then 10 - 3 < 9
+        {"VR3 beyond the row end", "0000011", RIO_EDATA},
+        {"uncompressed extension", "0000001111", RIO_EEXTENSION},
+        {"other extension", "0000001000", RIO_EDATA},
+        {"EOFB", "000000000001 000000000001", RIO_EOP},
+        {"data ends inside the row", "001 1000", RIO_EEOF},
+        {"run beyond the row", "001 010011011 0011 ", RIO_EDATA},
+        {"zero-length horizontal loop", std::string(200, ' ') + [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i) s += "001 00110101 0000110111 ";
+             return s;
+         }(),
+         RIO_EDATA},
+    };
+    for (const auto& c : cases) {
+        Codec dec(10);
+        dec.startReading(bits(c.codes));
+        EXPECT_EQ(rioG4ReadLine(dec.rcb), c.result) << c.name;
+    }
+}
+
+TEST_F(Ccitt, Group3RowsEndedEarlyOrOpen) {
+    // White 2 then EOL: the black run it opened closes at the row end.
+    // White 2, black 2, EOL: the rest of the row is white.
+    Codec dec(10);
+    dec.startReading(bits("000000000001 0111 000000000001 0111 11 000000000001"));
+    ASSERT_EQ(rioG3ReadLine(dec.rcb), 0);
+    EXPECT_EQ(dec.current(), std::vector<int32_t>({2, 10, -1, -1}));
+    ++dec.rcb->linesRead;
+    ASSERT_EQ(rioG3ReadLine(dec.rcb), 0);
+    EXPECT_EQ(dec.current(), std::vector<int32_t>({2, 4, -1, -1}));
+
+    Codec wide(10);
+    wide.startReading(bits("000000000001 11011"));  // makeup 64 on a row of 10
+    EXPECT_EQ(rioG3ReadLine(wide.rcb), RIO_ECOLUMNS);
+}
+
+TEST_F(Ccitt, LsbFirstInputIsReadBitReversed) {
+    // White 8 (10011) + EOL as one row of 8, stored least significant bit first.
+    std::vector<uint8_t> msb = bits("000000000001 10011 0000 000000000001 000000000001");
+    std::vector<uint8_t> lsb;
+    for (uint8_t b : msb) lsb.push_back(rioBitReverseTable[b]);
+    Codec dec(8);
+    dec.startReading(lsb, true);
+    ASSERT_EQ(rioG3ReadLine(dec.rcb), 0);
+    EXPECT_EQ(dec.current(), std::vector<int32_t>({-1, -1}));
+}

@@ -1,0 +1,127 @@
+// TIFF against libtiff, the independent reader and writer: every bilevel
+// variant libtiff writes decodes here to the pixels libtiff decodes, and
+// every file we write decodes in libtiff to the pixels we wrote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "raster/io/rio.h"
+#include "rio_test_support.h"
+
+using namespace riotest;
+
+namespace {
+
+std::vector<TiffVariant> libtiffVariants() {
+    std::vector<TiffVariant> all;
+    const uint16_t compressions[] = {1, 32773, 2, 3, 4};
+    for (uint16_t c : compressions)
+        for (int layout = 0; layout < 3; ++layout)
+            for (int order = 0; order < 2; ++order)
+                for (int fill = 1; fill <= 2; ++fill)
+                    for (int photometric = 0; photometric < 2; ++photometric) {
+                        TiffVariant v;
+                        v.compression = c;
+                        v.bigEndian = order == 1;
+                        v.fillOrder = fill;
+                        v.photometric = photometric;
+                        if (layout == 1) v.rowsPerStrip = 7;  // several strips
+                        if (layout == 2) {
+                            v.tiled = true;
+                            v.tileWidth = 48;
+                            v.tileLength = 32;
+                        }
+                        all.push_back(v);
+                        if (c == 3) {  // two-dimensional coding and fill bits too
+                            v.group3Options = 1;
+                            all.push_back(v);
+                            v.group3Options = 5;
+                            all.push_back(v);
+                            v.group3Options = 4;
+                            all.push_back(v);
+                        }
+                    }
+    return all;
+}
+
+}  // namespace
+
+TEST(TiffInterop, EveryLibtiffVariantDecodesLikeLibtiff) {
+    TempDir dir;
+    uint32_t seed = 1;
+    for (const TiffVariant& v : libtiffVariants()) {
+        SCOPED_TRACE(v.name());
+        // Widths that are not multiples of 8, 16 or the tile width; one wide
+        // enough for the extended makeup codes.
+        const int widths[] = {61, 2717};
+        for (int width : widths) {
+            Picture p = randomPicture(width, 45, seed++);
+            std::string file = dir.path(v.name() + "_" + std::to_string(width) + ".tif");
+            ASSERT_TRUE(libtiffWrite(file, {p}, v));
+            Picture expected, got;
+            ASSERT_TRUE(libtiffRead(file, 1, expected));
+            ASSERT_EQ(expected, p);  // the oracle agrees with itself
+            ASSERT_EQ(rioRead(file, got), RIO_EOP);
+            EXPECT_TRUE(got == expected);
+            if (width == 61) saveFuzzSeed(file, v.name() + ".tif");
+        }
+    }
+}
+
+TEST(TiffInterop, MultiPageLibtiffFilesReadAnyPage) {
+    TempDir dir;
+    const uint16_t compressions[] = {1, 4, 3};
+    for (uint16_t c : compressions) {
+        TiffVariant v;
+        v.compression = c;
+        v.rowsPerStrip = 16;
+        std::vector<Picture> pages = {randomPicture(100, 40, 10 + c), randomPicture(77, 33, 20 + c),
+                                      randomPicture(130, 20, 30 + c)};
+        std::string file = dir.path("pages" + std::to_string(c) + ".tif");
+        ASSERT_TRUE(libtiffWrite(file, pages, v));
+        saveFuzzSeed(file, "pages" + std::to_string(c) + ".tif");
+        for (int k = 1; k <= 3; ++k) {
+            Picture got;
+            ASSERT_EQ(rioRead(file, got, k), RIO_EOP) << "page " << k;
+            EXPECT_TRUE(got == pages[static_cast<size_t>(k - 1)]) << "page " << k;
+        }
+        Picture none;
+        EXPECT_EQ(rioRead(file, none, 4), RIO_EHEADER);
+    }
+}
+
+TEST(TiffInterop, EveryFileWeWriteDecodesInLibtiff) {
+    TempDir dir;
+    const int formats[] = {10, 15, 17, 22, 23, 27};
+    const int sizes[][2] = {{61, 45}, {600, 300}, {2717, 13}, {1, 1}, {513, 530}};
+    setenv("QOV_STRIPS", "0x10", 1);
+    uint32_t seed = 100;
+    for (int format : formats)
+        for (const auto& size : sizes) {
+            SCOPED_TRACE("format " + std::to_string(format) + " " + std::to_string(size[0]) + "x" +
+                         std::to_string(size[1]));
+            Picture p = randomPicture(size[0], size[1], seed++);
+            p.xDpi = 400;
+            p.yDpi = 300.5;
+            std::string file = dir.path("ours" + std::to_string(format) + "_" + std::to_string(size[0]) + ".tif");
+            ASSERT_EQ(rioWrite(file, p, format), 0);
+            EXPECT_EQ(tiffinfoErrors(file), "");
+            Picture theirs, ours;
+            ASSERT_TRUE(libtiffRead(file, 1, theirs));
+            EXPECT_TRUE(theirs == p);
+            EXPECT_NEAR(theirs.yDpi, 300.5, 1e-4);
+            ASSERT_EQ(rioRead(file, ours), RIO_EOP);
+            EXPECT_TRUE(ours == p);
+            EXPECT_NEAR(ours.yDpi, 300.5, 1e-6);  // a quotient of doubles, not of integers
+            if (size[0] == 61) saveFuzzSeed(file, "ours" + std::to_string(format) + ".tif");
+        }
+    unsetenv("QOV_STRIPS");
+    // The check itself sees a damaged file.
+    Picture p = randomPicture(200, 100, 1);
+    std::string good = dir.path("good.tif"), bad = dir.path("bad.tif");
+    ASSERT_EQ(rioWrite(good, p, 10), 0);
+    std::vector<uint8_t> bytes = readFile(good);
+    for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = 0x55;
+    writeFile(bad, bytes);
+    EXPECT_NE(tiffinfoErrors(bad), "");
+}

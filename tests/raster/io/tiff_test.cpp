@@ -1,0 +1,559 @@
+// The TIFF driver's own rules: directory checks, page choice, extension
+// block, strip and tile layout, page replacement. Files are built here
+// byte by byte or written by libtiff and by our writer.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "raster/io/rio.h"
+#include "rio_test_support.h"
+
+using namespace riotest;
+
+namespace {
+
+// A one-page uncompressed TIFF assembled entry by entry (little-endian):
+// header, IFD at 8, out-of-line values and the strip after it.
+struct TiffBuilder {
+    struct Entry {
+        uint16_t type;
+        uint32_t count;
+        std::vector<uint8_t> value;
+    };
+    std::map<uint16_t, Entry> entries;
+    std::vector<uint8_t> strip;
+    uint32_t nextIfd = 0;
+
+    static std::vector<uint8_t> le(std::initializer_list<uint32_t> values, int size) {
+        std::vector<uint8_t> out;
+        for (uint32_t v : values)
+            for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return out;
+    }
+    TiffBuilder& shortValue(uint16_t tag, std::initializer_list<uint32_t> v) {
+        entries[tag] = {3, static_cast<uint32_t>(v.size()), le(v, 2)};
+        return *this;
+    }
+    TiffBuilder& longValue(uint16_t tag, std::initializer_list<uint32_t> v) {
+        entries[tag] = {4, static_cast<uint32_t>(v.size()), le(v, 4)};
+        return *this;
+    }
+    TiffBuilder& rational(uint16_t tag, uint32_t num, uint32_t den) {
+        entries[tag] = {5, 1, le({num, den}, 4)};
+        return *this;
+    }
+    TiffBuilder& ascii(uint16_t tag, const std::string& text) {
+        std::vector<uint8_t> v(text.begin(), text.end());
+        v.push_back(0);
+        entries[tag] = {2, static_cast<uint32_t>(v.size()), v};
+        return *this;
+    }
+    // A valid 16 x 2 picture: rows FF 00 and 0F F0.
+    static TiffBuilder basic() {
+        TiffBuilder b;
+        b.longValue(256, {16}).longValue(257, {2}).shortValue(258, {1}).shortValue(259, {1});
+        b.shortValue(262, {0}).longValue(278, {2}).longValue(279, {4});
+        b.strip = {0xFF, 0x00, 0x0F, 0xF0};
+        return b;
+    }
+    std::vector<uint8_t> bytes() {
+        entries[273] = {4, 1, {0, 0, 0, 0}};  // fixed below
+        std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        uint32_t ifdSize = 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+        uint32_t extra = 8 + ifdSize;
+        std::vector<uint8_t> tail;
+        std::vector<std::pair<size_t, uint32_t>> fix;
+        auto push = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        push(static_cast<uint32_t>(entries.size()), 2);
+        size_t stripField = 0;
+        for (auto& [tag, e] : entries) {
+            push(tag, 2);
+            push(e.type, 2);
+            push(e.count, 4);
+            if (tag == 273) stripField = out.size();
+            if (e.value.size() <= 4) {
+                std::vector<uint8_t> v = e.value;
+                v.resize(4, 0);
+                out.insert(out.end(), v.begin(), v.end());
+            } else {
+                push(extra + static_cast<uint32_t>(tail.size()), 4);
+                tail.insert(tail.end(), e.value.begin(), e.value.end());
+            }
+        }
+        push(nextIfd, 4);
+        out.insert(out.end(), tail.begin(), tail.end());
+        uint32_t stripOffset = static_cast<uint32_t>(out.size());
+        for (int i = 0; i < 4; ++i) out[stripField + static_cast<size_t>(i)] = static_cast<uint8_t>(stripOffset >> (8 * i));
+        out.insert(out.end(), strip.begin(), strip.end());
+        return out;
+    }
+};
+
+class Tiff : public ::testing::Test {
+protected:
+    TempDir dir;
+    int readBytes(const std::vector<uint8_t>& bytes, Picture& out, int page = 0) {
+        std::string file = dir.path("t" + std::to_string(counter++) + ".tif");
+        writeFile(file, bytes);
+        saveFuzzSeed(file, "built" + std::to_string(counter) + ".tif");
+        return rioRead(file, out, page);
+    }
+    int counter = 0;
+};
+
+int pageToAsk = 0, pageAfterCount = 0, countSeen = -1;
+int twoStepCallback(int count) {
+    if (count == 0) return pageToAsk;
+    countSeen = count;
+    return pageAfterCount;
+}
+
+}  // namespace
+
+TEST_F(Tiff, BuiltFileReadsAndItsRowsAreRight) {
+    Picture p;
+    ASSERT_EQ(readBytes(TiffBuilder::basic().bytes(), p), RIO_EOP);
+    Picture want(16, 2);
+    for (int x = 0; x < 8; ++x) want.at(x, 0) = 1;
+    for (int x = 4; x < 12; ++x) want.at(x, 1) = 1;
+    EXPECT_TRUE(p == want);
+}
+
+TEST_F(Tiff, DirectoryChecks) {
+    struct {
+        const char* name;
+        std::function<void(TiffBuilder&)> change;
+        int status;
+    } const cases[] = {
+        {"no ImageWidth", [](TiffBuilder& b) { b.entries.erase(256); }, RIO_EHEADER},
+        {"BitsPerSample 8", [](TiffBuilder& b) { b.shortValue(258, {8}); }, RIO_EHEADER},
+        {"LZW", [](TiffBuilder& b) { b.shortValue(259, {5}); }, RIO_ENOTIMPL},
+        {"RGB", [](TiffBuilder& b) { b.shortValue(262, {2}); }, RIO_ENOTIMPL},
+        {"RowsPerStrip 0 with one strip", [](TiffBuilder& b) { b.longValue(278, {0}); }, RIO_EOP},
+        {"RowsPerStrip missing", [](TiffBuilder& b) { b.entries.erase(278); }, RIO_EOP},
+        {"three strips too few", [](TiffBuilder& b) {
+             b.longValue(257, {200}).longValue(278, {64}).longValue(279, {4});
+         }, RIO_EHEADER},
+        {"width beyond the limit", [](TiffBuilder& b) { b.longValue(256, {600000}); }, RIO_ECOLUMNS},
+        {"zero denominator", [](TiffBuilder& b) { b.rational(282, 300, 0); }, RIO_EHEADER},
+        {"FillOrder 3", [](TiffBuilder& b) { b.shortValue(266, {3}); }, RIO_EHEADER},
+        {"T4Options uncompressed", [](TiffBuilder& b) { b.shortValue(259, {3}).longValue(292, {2}); }, RIO_ENOTIMPL},
+        {"strip counts disagree", [](TiffBuilder& b) { b.longValue(279, {2, 2}); }, RIO_EHEADER},
+        {"data ends inside a row", [](TiffBuilder& b) { b.strip.resize(3); }, RIO_EEOF},
+    };
+    for (const auto& c : cases) {
+        TiffBuilder b = TiffBuilder::basic();
+        c.change(b);
+        Picture p;
+        EXPECT_EQ(readBytes(b.bytes(), p), c.status) << c.name;
+    }
+}
+
+TEST_F(Tiff, ResolutionsAreQuotientsOfDoubles) {
+    struct {
+        uint32_t num, den;
+        uint32_t unit;
+        double dpi;
+    } const cases[] = {{300, 1, 2, 300}, {300, 1, 3, 762}, {1, 3, 2, 1.0 / 3}, {401, 2, 2, 200.5}};
+    for (const auto& c : cases) {
+        TiffBuilder b = TiffBuilder::basic();
+        b.rational(282, c.num, c.den).rational(283, c.num, c.den).shortValue(296, {c.unit});
+        Picture p;
+        ASSERT_EQ(readBytes(b.bytes(), p), RIO_EOP);
+        EXPECT_DOUBLE_EQ(p.xDpi, c.dpi);
+        EXPECT_DOUBLE_EQ(p.yDpi, c.dpi);
+    }
+}
+
+TEST_F(Tiff, CyclicDirectoryChainEndsInAnError) {
+    // The IFD's next link points back at itself: counting pages must stop.
+    TiffBuilder b = TiffBuilder::basic();
+    b.nextIfd = 8;
+    std::string file = dir.path("cycle.tif");
+    writeFile(file, b.bytes());
+    saveFuzzSeed(file, "cycle.tif");
+    ToolboxScope scope;
+    FILE* f = fopen(file.c_str(), "rb");
+    rioStream* s = rioOpenStream(f, "rb");
+    pageToAsk = 0;
+    pageAfterCount = 1;
+    int status = 0;
+    EXPECT_EQ(rioOpenRasterRead(s, 0, &status, twoStepCallback), nullptr);
+    EXPECT_EQ(status, RIO_EHEADER);
+    rioCloseStream(s);
+    fclose(f);
+    Picture p;
+    EXPECT_EQ(rioRead(file, p, 3), RIO_EOP);  // page 3 of the loop is the same page: readable
+}
+
+TEST_F(Tiff, PageChoiceThroughTheCallback) {
+    std::vector<Picture> pages = {randomPicture(30, 10, 1), randomPicture(40, 12, 2), randomPicture(50, 14, 3)};
+    TiffVariant v;
+    v.compression = 4;
+    std::string file = dir.path("three.tif");
+    ASSERT_TRUE(libtiffWrite(file, pages, v));
+    for (int after : {2, 4}) {
+        ToolboxScope scope;
+        FILE* f = fopen(file.c_str(), "rb");
+        rioStream* s = rioOpenStream(f, "rb");
+        pageToAsk = 0;
+        pageAfterCount = after;
+        countSeen = -1;
+        int status = 0;
+        RCB* rcb = rioOpenRasterRead(s, 0, &status, twoStepCallback);
+        EXPECT_EQ(countSeen, 3);
+        if (after == 2) {
+            ASSERT_NE(rcb, nullptr);
+            EXPECT_EQ(rioGetColumns(rcb), 40);
+            rioCloseRaster(rcb);
+        } else {
+            EXPECT_EQ(rcb, nullptr);
+            EXPECT_EQ(status, RIO_EHEADER);
+        }
+        rioCloseStream(s);
+        fclose(f);
+    }
+}
+
+TEST_F(Tiff, ExtensionBlockCarriesNamesAndPageNumbers) {
+    TiffBuilder b = TiffBuilder::basic();
+    b.ascii(269, "scan").shortValue(297, {2, 5});
+    std::string file = dir.path("named.tif");
+    writeFile(file, b.bytes());
+    ToolboxScope scope;
+    FILE* f = fopen(file.c_str(), "rb");
+    rioStream* s = rioOpenStream(f, "rb");
+    int status = 0;
+    RCB* rcb = rioOpenRasterRead(s, 0, &status, nullptr);
+    ASSERT_NE(rcb, nullptr);
+    const char want[] = "Tiff\0scan\0\0002\0005";
+    ASSERT_EQ(rioGetExtensionSize(rcb), 15u);
+    EXPECT_EQ(memcmp(rioGetExtension(rcb), want, 15), 0);
+    uint8_t* extension = rioGetExtension(rcb);
+    rioCloseRaster(rcb);
+    rioCloseStream(s);
+    fclose(f);
+
+    // Written back: DocumentName, PageName and PageNumber reach the file.
+    Picture p = randomPicture(20, 5, 9);
+    std::string out = dir.path("named_out.tif");
+    const char block[] = "Tiff\0Plan A\0\0003\0007";
+    ASSERT_EQ(rioWrite(out, p, 10, reinterpret_cast<const uint8_t*>(block), sizeof block), 0);
+    free(extension);
+    TIFF* t = TIFFOpen(out.c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    char* name = nullptr;
+    uint16_t number = 0, count = 0;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DOCUMENTNAME, &name));
+    EXPECT_STREQ(name, "Plan A");
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_PAGENUMBER, &number, &count));
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(count, 7);
+    TIFFClose(t);
+}
+
+TEST_F(Tiff, StripLayoutOfTheWriter) {
+    struct {
+        int format;
+        const char* strips;  // QOV_STRIPS, or null
+        int rows;
+        uint32_t wantRowsPerStrip, wantStrips;
+    } const cases[] = {{10, nullptr, 100, 100, 1}, {15, nullptr, 450, 200, 3}, {17, "0x40", 200, 64, 4},
+                       {22, "0", 30, 30, 1},       {23, "-5", 30, 30, 1},       {15, "1", 1500, 1, 1500}};
+    for (const auto& c : cases) {
+        if (c.strips)
+            setenv("QOV_STRIPS", c.strips, 1);
+        else
+            unsetenv("QOV_STRIPS");
+        Picture p = randomPicture(10, c.rows, static_cast<uint32_t>(c.rows));
+        std::string file = dir.path("strips" + std::to_string(c.format) + "_" + std::to_string(c.rows) + ".tif");
+        ASSERT_EQ(rioWrite(file, p, c.format), 0);
+        TIFF* t = TIFFOpen(file.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        uint32_t rowsPerStrip = 0;
+        TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        EXPECT_EQ(rowsPerStrip, c.wantRowsPerStrip) << c.format;
+        EXPECT_EQ(TIFFNumberOfStrips(t), c.wantStrips) << c.format;
+        TIFFClose(t);
+        Picture theirs;
+        ASSERT_TRUE(libtiffRead(file, 1, theirs));
+        EXPECT_TRUE(theirs == p) << c.format;
+    }
+    unsetenv("QOV_STRIPS");
+}
+
+TEST_F(Tiff, TiledWriteOfFewerRowsIsCompleteAndWhitePadded) {
+    Picture p = randomPicture(600, 700, 5);
+    std::string file = dir.path("partial.tif");
+    // Open for 700 rows but deliver 530: the second band is partial.
+    {
+        ToolboxScope scope;
+        FILE* f = fopen(file.c_str(), "w+b");
+        rioStream* s = rioOpenStream(f, "wb");
+        int status = 0;
+        RCB* rcb = rioOpenRasterWrite(s, 600, 700, 27, &status, nullptr);
+        ASSERT_NE(rcb, nullptr);
+        for (int y = 0; y < 530; ++y) {
+            std::vector<int32_t> row = rowSline(p, y);
+            memcpy(rioGetSline(rcb), row.data(), row.size() * 4);
+            rioWriteRasterSline(rcb);
+            rioNextSline(rcb);
+        }
+        EXPECT_EQ(rioCloseRaster(rcb), 0);
+        EXPECT_EQ(rioCloseStream(s), 1);
+        fclose(f);
+    }
+    EXPECT_EQ(tiffinfoErrors(file), "");
+    Picture theirs;
+    ASSERT_TRUE(libtiffRead(file, 1, theirs));
+    ASSERT_EQ(theirs.height, 530);
+    Picture want(600, 530);
+    std::copy(p.pixels.begin(), p.pixels.begin() + 600 * 530, want.pixels.begin());
+    EXPECT_TRUE(theirs == want);
+}
+
+namespace {
+
+std::vector<Picture> threePages() {
+    return {randomPicture(64, 40, 41), randomPicture(100, 60, 42), randomPicture(80, 30, 43)};
+}
+
+}  // namespace
+
+TEST_F(Tiff, ReplacingTheOnlyPageAndRefusingAForeignLayout) {
+    std::vector<Picture> pages = threePages();
+    std::string one = dir.path("one.tif");
+    ASSERT_EQ(rioWrite(one, pages[0], 15), 0);
+
+    // Replacing page 1 of a one-page file gives just the new page.
+    std::string replaced = dir.path("replaced.tif");
+    ASSERT_EQ(rioWrite(replaced, pages[1], 15, nullptr, 0, one.c_str(), 1), 0);
+    Picture got;
+    ASSERT_EQ(rioRead(replaced, got), RIO_EOP);
+    EXPECT_TRUE(got == pages[1]);
+    EXPECT_EQ(tiffinfoErrors(replaced), "");
+
+    TiffVariant v;
+    v.compression = 4;
+    std::string theirs = dir.path("theirs.tif");
+    ASSERT_TRUE(libtiffWrite(theirs, pages, v));
+    std::string out = dir.path("theirs_replaced.tif");
+    Picture newPage = randomPicture(120, 50, 77);
+    // libtiff puts a page's strips before its directory: page 3 does not fit
+    // the copier's layout, and the failure reaches the caller.
+    EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, theirs.c_str(), 2), RIO_EEXTENSION);
+}
+
+TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
+    std::vector<Picture> pages = threePages();
+    // A three-page file in our layout: three single pages we write, spliced
+    // here (each page's IFD comes first and everything it refers to follows).
+    std::vector<std::vector<uint8_t>> files;
+    for (size_t k = 0; k < 3; ++k) {
+        std::string f = dir.path("single" + std::to_string(k) + ".tif");
+        ASSERT_EQ(rioWrite(f, pages[k], 15), 0);
+        files.push_back(readFile(f));
+    }
+    std::string multi = dir.path("multi.tif");
+    {
+        std::vector<uint8_t> all = files[0];
+        for (size_t k = 1; k < 3; ++k) {
+            uint32_t base = static_cast<uint32_t>(all.size()) - 8;
+            std::vector<uint8_t> page(files[k].begin() + 8, files[k].end());
+            // Patch the previous last IFD's next link.
+            uint32_t ifd = 8;
+            for (;;) {
+                uint16_t n = static_cast<uint16_t>(all[ifd] | all[ifd + 1] << 8);
+                uint32_t link = ifd + 2 + 12u * n;
+                uint32_t next = all[link] | all[link + 1] << 8 | all[link + 2] << 16 | static_cast<uint32_t>(all[link + 3]) << 24;
+                if (next == 0) {
+                    uint32_t at = static_cast<uint32_t>(all.size());
+                    for (int i = 0; i < 4; ++i) all[link + static_cast<uint32_t>(i)] = static_cast<uint8_t>(at >> (8 * i));
+                    break;
+                }
+                ifd = next;
+            }
+            // Move every offset of the page by base: entries with values
+            // over 4 bytes and the strip offsets.
+            uint16_t n = static_cast<uint16_t>(page[0] | page[1] << 8);
+            auto rd = [&](size_t at) {
+                return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<uint32_t>(page[at + 3]) << 24;
+            };
+            auto wr = [&](size_t at, uint32_t v) {
+                for (int i = 0; i < 4; ++i) page[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+            };
+            for (uint16_t i = 0; i < n; ++i) {
+                size_t e = 2 + 12u * i;
+                uint16_t tag = static_cast<uint16_t>(page[e] | page[e + 1] << 8);
+                uint16_t type = static_cast<uint16_t>(page[e + 2] | page[e + 3] << 8);
+                uint32_t count = rd(e + 4);
+                uint32_t size = count * (type == 3 ? 2u : type == 5 ? 8u : type == 2 ? 1u : 4u);
+                if (tag == 273 && size > 4)
+                    for (uint32_t j = 0; j < count; ++j) wr(rd(e + 8) - 8 + 4 * j, rd(rd(e + 8) - 8 + 4 * j) + base);
+                if (tag == 273 || size > 4) wr(e + 8, rd(e + 8) + base);
+            }
+            all.insert(all.end(), page.begin(), page.end());
+        }
+        writeFile(multi, all);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        Picture got;
+        ASSERT_EQ(rioRead(multi, got, k), RIO_EOP);
+        ASSERT_TRUE(got == pages[static_cast<size_t>(k - 1)]) << k;
+    }
+    saveFuzzSeed(multi, "multi_ours.tif");
+
+    Picture newPage = randomPicture(150, 90, 99);
+    for (int replace : {1, 2, 3}) {
+        SCOPED_TRACE(replace);
+        std::string out = dir.path("multi_r" + std::to_string(replace) + ".tif");
+        ASSERT_EQ(rioWrite(out, newPage, 15, nullptr, 0, multi.c_str(), replace), 0);
+        EXPECT_EQ(tiffinfoErrors(out), "");
+        for (int k = 1; k <= 3; ++k) {
+            Picture ours, theirs;
+            const Picture& want = k == replace ? newPage : pages[static_cast<size_t>(k - 1)];
+            ASSERT_EQ(rioRead(out, ours, k), RIO_EOP) << k;
+            EXPECT_TRUE(ours == want) << k;
+            ASSERT_TRUE(libtiffRead(out, k, theirs)) << k;
+            EXPECT_TRUE(theirs == want) << k;
+        }
+        if (replace > 1) {  // the pages before are copied byte for byte
+            std::vector<uint8_t> a = readFile(multi), b = readFile(out);
+            uint32_t ifd2 = 8;
+            for (int k = 1; k < replace; ++k) {
+                uint16_t n = static_cast<uint16_t>(a[ifd2] | a[ifd2 + 1] << 8);
+                uint32_t link = ifd2 + 2 + 12u * n;
+                ifd2 = a[link] | a[link + 1] << 8 | a[link + 2] << 16 | static_cast<uint32_t>(a[link + 3]) << 24;
+            }
+            EXPECT_TRUE(std::equal(a.begin(), a.begin() + ifd2 - 4, b.begin()));
+        }
+    }
+
+    // A path that does not open fails the header with -7 and writes nothing.
+    std::string out = dir.path("nowhere_out.tif");
+    EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, dir.path("missing.tif").c_str(), 2), RIO_ESTREAM);
+    EXPECT_TRUE(readFile(out).empty());
+    // A page beyond the last: copying reaches the end of the file.
+    EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, multi.c_str(), 5), RIO_EOP);
+}
+
+TEST_F(Tiff, ReplacementKeepsABigEndianFileBigEndian) {
+    std::vector<Picture> pages = {randomPicture(40, 20, 3)};
+    TiffVariant v;
+    v.compression = 4;
+    v.bigEndian = true;
+    std::string theirs = dir.path("mm.tif");
+    ASSERT_TRUE(libtiffWrite(theirs, pages, v));
+    std::string out = dir.path("mm_out.tif");
+    Picture newPage = randomPicture(50, 30, 4);
+    ASSERT_EQ(rioWrite(out, newPage, 15, nullptr, 0, theirs.c_str(), 1), 0);
+    std::vector<uint8_t> bytes = readFile(out);
+    EXPECT_EQ(bytes[0], 'M');
+    Picture got;
+    ASSERT_TRUE(libtiffRead(out, 1, got));
+    EXPECT_TRUE(got == newPage);
+}
+
+TEST_F(Tiff, ConversionSharesOneControlBlock) {
+    Picture p = randomPicture(300, 120, 12);
+    TiffVariant v;
+    v.compression = 3;
+    v.group3Options = 1;
+    v.rowsPerStrip = 50;
+    std::string in = dir.path("convert_in.tif"), out = dir.path("convert_out.tif");
+    ASSERT_TRUE(libtiffWrite(in, {p}, v));
+    for (int format : {22, 15, 27}) {
+        {
+            ToolboxScope scope;
+            FILE* fi = fopen(in.c_str(), "rb");
+            FILE* fo = fopen(out.c_str(), "w+b");
+            rioStream* si = rioOpenStream(fi, "rb");
+            rioStream* so = rioOpenStream(fo, "wb");
+            int status = 0;
+            RCB* rcb = rioOpenRasterConvert(si, 0, so, format, &status);
+            ASSERT_NE(rcb, nullptr) << status;
+            EXPECT_EQ(rioGetFormat(rcb), 10);
+            while (rioReadRasterSline(rcb)) {
+                rioWriteRasterSline(rcb);
+                rioNextSline(rcb);
+            }
+            EXPECT_EQ(rioGetStatus(rcb), RIO_EOP);  // the normal end of the input
+            EXPECT_EQ(rioCloseRaster(rcb), 0);
+            EXPECT_EQ(rioCloseStream(so), 1);
+            rioCloseStream(si);
+            fclose(fi);
+            fclose(fo);
+        }
+        Picture theirs;
+        ASSERT_TRUE(libtiffRead(out, 1, theirs)) << format;
+        EXPECT_TRUE(theirs == p) << format;
+    }
+}
+
+TEST_F(Tiff, PackBitsRowsAndRunsCutAtTheRowEnd) {
+    // FE AA: AA three times; 01 0F F0: two literal bytes. Then a repeat run
+    // of 9 bytes on a row of 5 is cut at the row's end.
+    TiffBuilder b = TiffBuilder::basic();
+    b.longValue(256, {40}).shortValue(259, {32773}).longValue(279, {7});
+    b.strip = {0xFE, 0xAA, 0x01, 0x0F, 0xF0, 0xF8, 0xFF};
+    Picture p;
+    ASSERT_EQ(readBytes(b.bytes(), p), RIO_EOP);
+    const uint8_t row0[5] = {0xAA, 0xAA, 0xAA, 0x0F, 0xF0};
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(p.at(x, 0), (row0[x / 8] >> (7 - x % 8)) & 1) << x;
+        EXPECT_EQ(p.at(x, 1), 1) << x;
+    }
+}
+
+TEST_F(Tiff, FewerRowsThanTheHeaderSaysIsReported) {
+    // A Group 4 picture that ends (EOFB) two rows before its ImageLength.
+    Picture p = randomPicture(50, 10, 8);
+    std::string file = dir.path("short.tif");
+    ASSERT_EQ(rioWrite(file, p, 10), 0);
+    std::vector<uint8_t> bytes = readFile(file);
+    uint16_t n = static_cast<uint16_t>(bytes[8] | bytes[9] << 8);
+    for (uint16_t i = 0; i < n; ++i) {
+        size_t e = 10 + 12u * i;
+        if ((bytes[e] | bytes[e + 1] << 8) == 257) bytes[e + 8] = 12;  // ImageLength 12
+        if ((bytes[e] | bytes[e + 1] << 8) == 278) bytes[e + 8] = 12;  // RowsPerStrip 12
+    }
+    Picture got;
+    EXPECT_EQ(readBytes(bytes, got), RIO_EROWS);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 50; ++x) ASSERT_EQ(got.at(x, y), p.at(x, y));
+}
+
+TEST_F(Tiff, ResolutionsAsWritten) {
+    struct {
+        double dpi;
+        uint32_t num, den;
+    } const cases[] = {{0, 200, 1}, {72, 72, 1}, {300.5, 2147483584u, 7146368u}};
+    for (const auto& c : cases) {
+        Picture p = randomPicture(16, 4, 1);
+        p.xDpi = p.yDpi = c.dpi;
+        std::string file = dir.path("dpi.tif");
+        ASSERT_EQ(rioWrite(file, p, 10), 0);
+        std::vector<uint8_t> bytes = readFile(file);
+        uint16_t n = static_cast<uint16_t>(bytes[8] | bytes[9] << 8);
+        bool found = false;
+        for (uint16_t i = 0; i < n; ++i) {
+            size_t e = 10 + 12u * i;
+            if ((bytes[e] | bytes[e + 1] << 8) != 282) continue;
+            auto u32 = [&](size_t at) {
+                return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+            };
+            uint32_t at = u32(e + 8);
+            EXPECT_EQ(u32(at), c.num) << c.dpi;
+            EXPECT_EQ(u32(at + 4), c.den) << c.dpi;
+            found = true;
+        }
+        EXPECT_TRUE(found);
+    }
+}

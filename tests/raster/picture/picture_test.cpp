@@ -1,0 +1,558 @@
+// The tiled picture, its undo and the boolean operations, compared with the
+// plain bit-array model.
+#include "raster/picture/picture_boolean.h"
+#include "raster/picture/sline.h"
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/tpicture.h"
+#include "raster/picture/tpicture_undo.h"
+
+#include "bit_model.h"
+#include "toolbox_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct PictureTest : ToolboxTest {
+    std::mt19937 rng{2024};
+    uint32_t rnd(uint32_t n) { return n ? uint32_t(rng() % n) : 0u; }
+    BitModel randomSized(uint32_t maxRows, uint32_t maxColumns)
+    {
+        return randomModel(1 + rnd(maxRows), 1 + rnd(maxColumns), rng);
+    }
+};
+
+enum Op { OR, AND, XOR, ANDNOT };
+
+int apply(Op op, TPicture* t, TPicture* s, int mode)
+{
+    switch (op) {
+    case OR: return TPictureOrTPicture(t, s, mode);
+    case AND: return TPictureAndTPicture(t, s, mode);
+    case XOR: return TPictureXorTPicture(t, s, mode);
+    default: return TPictureAndNotTPicture(t, s, mode);
+    }
+}
+
+// Tile-wise combination over the common tile area: source pixels beyond the
+// source's size count as white.
+BitModel naive(Op op, const BitModel& t, const BitModel& s)
+{
+    BitModel out = t;
+    const uint32_t tr = std::min((t.rows + 31) / 32, (s.rows + 31) / 32);
+    const uint32_t tc = std::min((t.columns + 31) / 32, (s.columns + 31) / 32);
+    for (uint32_t y = 0; y < t.rows; ++y)
+        for (uint32_t x = 0; x < t.columns; ++x) {
+            if (y / 32 >= tr || x / 32 >= tc)
+                continue;
+            const bool a = t.at(x, y), b = x < s.columns && y < s.rows && s.at(x, y);
+            bool r = a;
+            switch (op) {
+            case OR: r = a || b; break;
+            case AND: r = a && b; break;
+            case XOR: r = a != b; break;
+            case ANDNOT: r = a && !b; break;
+            }
+            out.at(x, y) = r;
+        }
+    return out;
+}
+
+BitModel inverted(BitModel m)
+{
+    for (auto& p : m.px)
+        p ^= 1;
+    return m;
+}
+
+TEST_F(PictureTest, LayoutOfANewPicture)
+{
+    TPicture* p = AllocTPicture(100, 70);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->magic, TPICTURE_MAGIC);
+    EXPECT_EQ(p->tileColumns, 3u);
+    EXPECT_EQ(p->tileRows, 4u);
+    EXPECT_EQ(p->tileCount, 12u);
+    for (uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(TPictureDirectory(p)[i], 0u);
+    EXPECT_EQ(p->rowTable[2], TPictureDirectory(p) + 6);
+    EXPECT_EQ(p->undoArray, nullptr);
+    p->columnDPI = 400;
+    p->rowDPI = 300;
+    TPicture* q = AllocSameTPicture(p);
+    EXPECT_EQ(q->columnDPI, 400.0f);
+    EXPECT_EQ(q->rowDPI, 300.0f);
+    EXPECT_EQ(PrintTileStatistics(q), 12);
+    FreeTPicture(p);
+    FreeTPicture(q);
+}
+
+TEST_F(PictureTest, SizesThatCannotBeAddressedAreRefused)
+{
+    struct Case {
+        uint32_t rows, columns;
+    };
+    for (Case c : {Case{0, 10}, Case{10, 0}, Case{0x80000000u, 1}, Case{1, 0xFFFFFFFFu},
+                   Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{0x7FFFFFFF, 0x10000}, Case{0x7FFFFFFF, 1024}}) {
+        rastClearLastError();
+        EXPECT_EQ(AllocTPicture(c.rows, c.columns), nullptr) << c.rows << " x " << c.columns;
+        EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
+    }
+}
+
+TEST_F(PictureTest, AllocationFailuresAreReported)
+{
+    for (long nth = 1; nth <= 3; ++nth) {
+        rastClearLastError();
+        heapFailNthAllocation(nth);
+        EXPECT_EQ(AllocTPicture(50, 50), nullptr);
+        heapFailNthAllocation(0);
+        EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+        EXPECT_STREQ(rastLastErrorContext(), "AllocTPicture");
+    }
+}
+
+TEST_F(PictureTest, CopyIsIndependentAndDropsUndoMarks)
+{
+    BitModel m = randomModel(90, 77, rng);
+    TPicture* p = pictureFromModel(m);
+    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    ClearTPicture(p);
+    UndoToggleTPicture(p); // content back, every recorded entry marked
+    TPicture* c = CopyTPicture(p);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(modelFromPicture(c), m);
+    EXPECT_EQ(c->undoArray, nullptr);
+    for (uint32_t i = 0; i < c->tileCount; ++i)
+        EXPECT_EQ(TPictureDirectory(c)[i] & 1, 0u);
+    ClearTPicture(c);
+    EXPECT_EQ(modelFromPicture(p), m);
+    FreeTPicture(c);
+
+    heapFailEveryAllocationFrom(2); // the copy's heap, then nothing
+    EXPECT_EQ(CopyTPicture(p), nullptr);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+    FreeTPicture(p);
+}
+
+TEST_F(PictureTest, ResizeKeepsTheCommonAreaAndCutContentDoesNotComeBack)
+{
+    for (int round = 0; round < 25; ++round) {
+        BitModel m = randomSized(120, 120);
+        TPicture* p = pictureFromModel(m);
+        const uint32_t rows = 1 + rnd(130), columns = 1 + rnd(130);
+        p = ResizeTPicture(p, rows, columns);
+        ASSERT_EQ(p->rows, rows);
+        BitModel want(rows, columns);
+        for (uint32_t y = 0; y < std::min(rows, m.rows); ++y)
+            for (uint32_t x = 0; x < std::min(columns, m.columns); ++x)
+                want.at(x, y) = m.at(x, y);
+        ASSERT_EQ(modelFromPicture(p), want);
+        ASSERT_EQ(blackOutsidePixels(p), 0u);
+        // Growing back shows white where the cut was.
+        p = ResizeTPicture(p, m.rows, m.columns);
+        BitModel back(m.rows, m.columns);
+        for (uint32_t y = 0; y < std::min(rows, m.rows); ++y)
+            for (uint32_t x = 0; x < std::min(columns, m.columns); ++x)
+                back.at(x, y) = m.at(x, y);
+        ASSERT_EQ(modelFromPicture(p), back);
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(PictureTest, ResizeOfAProtectedPictureAndFailedResize)
+{
+    BitModel m = randomModel(64, 64, rng);
+    TPicture* p = pictureFromModel(m);
+    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    UndoDisableTPicture(p);
+    TPicture* q = ResizeTPicture(p, 80, 80);
+    ASSERT_NE(q, p);
+    EXPECT_NE(q->undoArray, nullptr);
+    EXPECT_EQ(q->undoRecording, 0);
+    EXPECT_EQ(q->undoCount, 0);
+
+    const BitModel before = modelFromPicture(q);
+    heapFailEveryAllocationFrom(2);
+    TPicture* r = ResizeTPicture(q, 50, 50);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(r, q);
+    EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+    EXPECT_EQ(modelFromPicture(q), before);
+    FreeTPicture(q);
+}
+
+TEST_F(PictureTest, TileBounds)
+{
+    TPicture* p = AllocTPicture(100, 100);
+    uint32_t a, b, c, d;
+    TPictureTileBounds(p, &a, &b, &c, &d);
+    EXPECT_EQ(a + b + c + d, 0u);
+    ASSERT_EQ(FillSpanTPicture(p, 5, 40, 40, 1), 1);
+    TPictureTileBounds(p, &a, &b, &c, &d);
+    EXPECT_EQ(a, 32u);
+    EXPECT_EQ(b, 0u);
+    EXPECT_EQ(c, 63u);
+    EXPECT_EQ(d, 31u);
+    FreeTPicture(p);
+}
+
+TEST_F(PictureTest, BooleanOperationsMatchModel)
+{
+    for (int round = 0; round < 120; ++round) {
+        const Op op = Op(round % 4);
+        const int mode = int(rnd(2));
+        const bool undo = rnd(3) == 0;
+        BitModel mt = randomSized(110, 110), ms = randomSized(110, 110);
+        if (rnd(4) == 0)
+            ms = randomModel(mt.rows, mt.columns, rng);
+        TPicture* t = pictureFromModel(mt);
+        TPicture* s = pictureFromModel(ms);
+        if (undo) {
+            ASSERT_EQ(UndoProtectTPicture(t), 1);
+        }
+        ASSERT_EQ(apply(op, t, s, mode), 1);
+        ASSERT_EQ(modelFromPicture(t), naive(op, mt, ms)) << "round " << round << " op " << op;
+        ASSERT_EQ(blackOutsidePixels(t), 0u);
+        const uint32_t tr = std::min(t->tileRows, s->tileRows), tc = std::min(t->tileColumns, s->tileColumns);
+        for (uint32_t r = 0; r < s->tileRows; ++r)
+            for (uint32_t c = 0; c < s->tileColumns; ++c) {
+                if (mode && r < tr && c < tc)
+                    ASSERT_EQ(s->rowTable[r][c], 0u);
+                else
+                    ASSERT_EQ(entryPixel(s, c * 32, r * 32), c * 32 < ms.columns && r * 32 < ms.rows && ms.at(c * 32, r * 32));
+            }
+        if (undo) {
+            UndoToggleTPicture(t);
+            ASSERT_EQ(modelFromPicture(t), mt) << "undo restores, round " << round;
+        }
+        FreeTPicture(t);
+        FreeTPicture(s);
+    }
+}
+
+TEST_F(PictureTest, UniformSharingRules)
+{
+    // OR of a black source entry into a target tile: the entry becomes black
+    // and the tile goes back to the pool for the next tile.
+    TPicture* t = AllocTPicture(64, 64);
+    TPicture* s = AllocTPicture(64, 64);
+    ASSERT_EQ(FillSpanTPicture(t, 0, 0, 0, 1), 1);
+    uint32_t* tile = TileEntryPointer(t->rowTable[0][0]);
+    s->rowTable[0][0] = TILE_ENTRY_BLACK;
+    ASSERT_EQ(TPictureOrTPicture(t, s, 0), 1);
+    EXPECT_EQ(t->rowTable[0][0], TILE_ENTRY_BLACK);
+    EXPECT_EQ(t->tilePool.freeList, tile);
+
+    // With undo the tile stays with the record.
+    ASSERT_EQ(FillSpanTPicture(t, 0, 32, 32, 1), 1);
+    uint32_t* kept = TileEntryPointer(t->rowTable[0][1]);
+    s->rowTable[0][1] = TILE_ENTRY_BLACK;
+    ASSERT_EQ(UndoProtectTPicture(t), 1);
+    ASSERT_EQ(TPictureOrTPicture(t, s, 0), 1);
+    EXPECT_EQ(t->rowTable[0][1], TILE_ENTRY_BLACK | 1);
+    ASSERT_EQ(t->undoCount, 1);
+    EXPECT_EQ(t->undoArray[0].savedValue, TileEntryFromPointer(kept));
+
+    // XOR of black with black is white; with a tile, the inverted tile.
+    TPicture* x = AllocTPicture(64, 64);
+    TPicture* y = AllocTPicture(64, 64);
+    x->rowTable[0][0] = x->rowTable[0][1] = TILE_ENTRY_BLACK;
+    y->rowTable[0][0] = TILE_ENTRY_BLACK;
+    ASSERT_EQ(FillSpanTPicture(y, 3, 33, 34, 1), 1);
+    ASSERT_EQ(TPictureXorTPicture(x, y, 0), 1);
+    EXPECT_EQ(x->rowTable[0][0], TILE_ENTRY_WHITE);
+    ASSERT_TRUE(TileEntryTile(x->rowTable[0][1]));
+    EXPECT_EQ(TileEntryPointer(x->rowTable[0][1])[3], ~RunMask(1, 2));
+
+    // A tile result is not packed by the operation itself.
+    TPicture* a = AllocTPicture(32, 32);
+    TPicture* b = AllocTPicture(32, 32);
+    for (uint32_t r = 0; r < 32; ++r) {
+        FillSpanTPicture(a, r, 0, 15, 1);
+        FillSpanTPicture(b, r, 16, 31, 1);
+    }
+    ASSERT_EQ(TPictureOrTPicture(a, b, 0), 1);
+    EXPECT_TRUE(TileEntryTile(a->rowTable[0][0]));
+    EXPECT_EQ(PackBlackTPicture(a), 1u);
+    EXPECT_EQ(a->rowTable[0][0], TILE_ENTRY_BLACK);
+
+    // ORing a 64 x 64 source into a 100 x 100 target touches the four
+    // top-left tiles only.
+    TPicture* big = AllocTPicture(100, 100);
+    TPicture* small = AllocTPicture(64, 64);
+    NotTPicture(small);
+    ASSERT_EQ(TPictureOrTPicture(big, small, 0), 1);
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(big->rowTable[r][c], r < 2 && c < 2 ? TILE_ENTRY_BLACK : TILE_ENTRY_WHITE);
+    for (TPicture* p : {t, s, x, y, a, b, big, small})
+        FreeTPicture(p);
+}
+
+TEST_F(PictureTest, ConsumingASourceUnderUndoIsRefusedAndChangesNothing)
+{
+    BitModel mt = randomModel(70, 70, rng), ms = randomModel(70, 70, rng);
+    TPicture* t = pictureFromModel(mt);
+    TPicture* s = pictureFromModel(ms);
+    ASSERT_EQ(UndoProtectTPicture(s), 1);
+    for (Op op : {OR, AND, XOR, ANDNOT}) {
+        EXPECT_EQ(apply(op, t, s, 1), 0);
+        EXPECT_EQ(rastGetLastError(), RAST_OPERAND_RECORDS_UNDO);
+    }
+    EXPECT_EQ(modelFromPicture(t), mt);
+    EXPECT_EQ(modelFromPicture(s), ms);
+    EXPECT_EQ(TPictureOrTPicture(t, t, 1), 0); // consuming its own result
+    FreeTPicture(t);
+    FreeTPicture(s);
+}
+
+TEST_F(PictureTest, FailedOperationsLeaveBothPicturesAsTheyWere)
+{
+    int failures = 0;
+    for (int round = 0; round < 40; ++round) {
+        const Op op = Op(round % 4);
+        const bool undo = round % 3 == 0;
+        BitModel mt = randomModel(300, 300, rng), ms = randomModel(300, 300, rng);
+        TPicture* t = pictureFromModel(mt);
+        TPicture* s = pictureFromModel(ms);
+        if (undo)
+            UndoProtectTPicture(t);
+        bool failed = false;
+        for (long nth = 1; nth < 30 && !failed; ++nth) {
+            heapFailEveryAllocationFrom(nth);
+            const int mode = round % 2;
+            const int r = round % 8 == 7 ? NotTPicture(t) : apply(op, t, s, mode);
+            heapFailNthAllocation(0);
+            if (r == 0) {
+                failed = true;
+                ++failures;
+                EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+                ASSERT_EQ(modelFromPicture(t), mt);
+                ASSERT_EQ(modelFromPicture(s), ms);
+                if (undo) {
+                    EXPECT_EQ(t->undoCount, 0);
+                }
+            } else {
+                mt = modelFromPicture(t);
+                ms = modelFromPicture(s);
+            }
+        }
+        FreeTPicture(t);
+        FreeTPicture(s);
+    }
+    EXPECT_GE(failures, 15); // the failure paths were really taken (AND needs no tiles)
+}
+
+TEST_F(PictureTest, InversionPackingAndUniformityTests)
+{
+    for (int round = 0; round < 30; ++round) {
+        BitModel m = randomSized(100, 100);
+        TPicture* p = pictureFromModel(m);
+        const bool undo = round % 2;
+        if (undo)
+            UndoProtectTPicture(p);
+        ASSERT_EQ(NotTPicture(p), 1);
+        ASSERT_EQ(modelFromPicture(p), inverted(m));
+        ASSERT_EQ(blackOutsidePixels(p), 0u);
+        for (uint32_t i = 0; undo && i < p->tileCount; ++i)
+            ASSERT_EQ(TPictureDirectory(p)[i] & 1, 1u);
+        ASSERT_EQ(NotTPicture(p), 1);
+        ASSERT_EQ(modelFromPicture(p), m);
+        FreeTPicture(p);
+    }
+    // A picture whose size is not a multiple of 32 inverted from white is
+    // all black, though its edge tiles keep white pixels outside.
+    TPicture* p = AllocTPicture(40, 40);
+    EXPECT_EQ(TPictureIsAllWhite(p), 1);
+    NotTPicture(p);
+    EXPECT_EQ(TPictureIsAllBlack(p), 1);
+    EXPECT_EQ(p->rowTable[0][0], TILE_ENTRY_BLACK);
+    EXPECT_EQ(TPictureIsAllWhite(p), 0);
+    ASSERT_EQ(FillSpanTPicture(p, 39, 39, 39, 0), 1);
+    EXPECT_EQ(TPictureIsAllBlack(p), 0);
+    FreeTPicture(p);
+
+    // Tiles that hold only white pixels are packed by the test.
+    TPicture* q = AllocTPicture(64, 64);
+    FillSpanTPicture(q, 3, 3, 40, 1);
+    FillSpanTPicture(q, 3, 3, 40, 0);
+    EXPECT_TRUE(TileEntryTile(q->rowTable[0][0]));
+    EXPECT_EQ(TPictureIsAllWhite(q), 1);
+    EXPECT_EQ(q->rowTable[0][0], TILE_ENTRY_WHITE);
+    EXPECT_EQ(q->rowTable[0][1], TILE_ENTRY_WHITE);
+
+    // Packing keeps the saved mark.
+    UndoProtectTPicture(q);
+    FillSpanTPicture(q, 0, 0, 0, 1);
+    ClearTPicture(q);
+    UndoToggleTPicture(q); // a marked tile entry with one pixel
+    FillSpanTPicture(q, 0, 0, 0, 0);
+    PackWhiteTPicture(q);
+    EXPECT_EQ(q->rowTable[0][0], TILE_ENTRY_SAVED);
+    FreeTPicture(q);
+}
+
+TEST_F(PictureTest, ThreePictureAndMatchesModel)
+{
+    for (int round = 0; round < 30; ++round) {
+        BitModel ma = randomSized(100, 100), mb = randomSized(100, 100);
+        const uint32_t rows = 1 + rnd(100), columns = 1 + rnd(100);
+        TPicture* a = pictureFromModel(ma);
+        TPicture* b = pictureFromModel(mb);
+        TPicture* r = AllocTPicture(rows, columns);
+        ASSERT_EQ(TPictureEqualsTPictureAndTPicture(r, a, b), 1);
+        BitModel want(rows, columns);
+        const uint32_t tr = std::min({(rows + 31) / 32, a->tileRows, b->tileRows});
+        const uint32_t tc = std::min({(columns + 31) / 32, a->tileColumns, b->tileColumns});
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+                if (y / 32 < tr && x / 32 < tc)
+                    want.at(x, y) = x < ma.columns && y < ma.rows && ma.at(x, y) && x < mb.columns &&
+                                    y < mb.rows && mb.at(x, y);
+        ASSERT_EQ(modelFromPicture(r), want);
+        ASSERT_EQ(blackOutsidePixels(r), 0u);
+        TPicture* fresh = AllocTPicture(rows, columns);
+        heapFailEveryAllocationFrom(1);
+        const int ok = TPictureEqualsTPictureAndTPicture(fresh, a, b);
+        heapFailNthAllocation(0);
+        if (!ok) {
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+            EXPECT_EQ(modelFromPicture(fresh), BitModel(rows, columns));
+        }
+        FreeTPicture(fresh);
+        UndoProtectTPicture(r);
+        EXPECT_EQ(TPictureEqualsTPictureAndTPicture(r, a, b), 0);
+        EXPECT_EQ(rastGetLastError(), RAST_OPERAND_RECORDS_UNDO);
+        for (TPicture* p : {a, b, r})
+            FreeTPicture(p);
+    }
+}
+
+TEST_F(PictureTest, UndoStateMachine)
+{
+    TPicture* p = AllocTPicture(64, 64);
+    EXPECT_EQ(UndoEnableTPicture(p), 0);
+    EXPECT_EQ(UndoDisableTPicture(p), 0);
+    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    UndoDisableTPicture(p);
+    p->rowTable[0][0] = TILE_ENTRY_BLACK;
+    FillSpanTPicture(p, 1, 33, 40, 1);
+    ASSERT_EQ(UndoEnableTPicture(p), 1);
+    TPictureUndoRecord* array = p->undoArray;
+    ASSERT_EQ(UndoProtectTPicture(p), 1); // twice keeps the first array
+    EXPECT_EQ(p->undoArray, array);
+
+    // Clearing a recording picture with one black and one tile entry.
+    const BitModel before = modelFromPicture(p);
+    ClearTPicture(p);
+    EXPECT_EQ(p->undoCount, 2);
+    EXPECT_EQ(p->rowTable[0][0], 1u);
+    EXPECT_EQ(p->rowTable[0][1], 1u);
+    EXPECT_EQ(UndoToggleTPicture(p), 2);
+    EXPECT_EQ(modelFromPicture(p), before);
+    EXPECT_EQ(p->rowTable[0][0], TILE_ENTRY_BLACK | 1);
+    EXPECT_EQ(p->rowTable[0][1] & 1, 1u);
+    UndoToggleTPicture(p);
+    EXPECT_EQ(modelFromPicture(p), BitModel(64, 64));
+    UndoToggleTPicture(p);
+
+    // Disabling commits: records gone, marks cleared, content kept.
+    ASSERT_EQ(UndoDisableTPicture(p), 1);
+    EXPECT_EQ(p->undoCount, 0);
+    for (uint32_t i = 0; i < p->tileCount; ++i)
+        EXPECT_EQ(TPictureDirectory(p)[i] & 1, 0u);
+    EXPECT_EQ(modelFromPicture(p), before);
+    UndoAbandonTPicture(p);
+    EXPECT_EQ(p->undoArray, nullptr);
+
+    heapFailNthAllocation(1);
+    EXPECT_EQ(UndoProtectTPicture(p), 0);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+    EXPECT_EQ(p->undoArray, nullptr);
+    FreeTPicture(p);
+}
+
+TEST_F(PictureTest, UndoTogglesRestoreExactPicturesAfterMixedSteps)
+{
+    for (int round = 0; round < 25; ++round) {
+        BitModel start = randomModel(96, 130, rng);
+        TPicture* p = pictureFromModel(start);
+        ASSERT_EQ(UndoProtectTPicture(p), 1);
+        const int steps = 1 + int(rnd(6));
+        for (int i = 0; i < steps; ++i) {
+            BitModel other = randomModel(96, 130, rng);
+            TPicture* s = pictureFromModel(other);
+            switch (rnd(6)) {
+            case 0: ASSERT_EQ(TPictureOrTPicture(p, s, rnd(2)), 1); break;
+            case 1: ASSERT_EQ(TPictureAndTPicture(p, s, 0), 1); break;
+            case 2: ASSERT_EQ(TPictureXorTPicture(p, s, 0), 1); break;
+            case 3: ASSERT_EQ(TPictureAndNotTPicture(p, s, 1), 1); break;
+            case 4: ASSERT_EQ(NotTPicture(p), 1); break;
+            default: ClearTPicture(p); break;
+            }
+            if (rnd(3) == 0)
+                PackBlackTPicture(p);
+            FreeTPicture(s);
+        }
+        const BitModel end = modelFromPicture(p);
+
+        TPicture* diff = AllocSameTPicture(p);
+        ASSERT_EQ(UndoDiffTPicture(p, diff), 1);
+        BitModel changed = start;
+        for (size_t i = 0; i < changed.px.size(); ++i)
+            changed.px[i] = start.px[i] != end.px[i];
+        ASSERT_EQ(modelFromPicture(diff), changed);
+        FreeTPicture(diff);
+
+        UndoToggleTPicture(p);
+        ASSERT_EQ(modelFromPicture(p), start) << "round " << round;
+        UndoToggleTPicture(p);
+        ASSERT_EQ(modelFromPicture(p), end);
+        // A change after the toggle still works on the step's own tiles.
+        ASSERT_EQ(NotTPicture(p), 1);
+        UndoToggleTPicture(p);
+        ASSERT_EQ(modelFromPicture(p), start);
+        FreeTPicture(p);
+    }
+}
+
+TEST_F(PictureTest, AWriterKeepsTheSavedMarkSoAnEntryIsRecordedOnce)
+{
+    TPicture* p = AllocTPicture(32, 32);
+    UndoProtectTPicture(p);
+    ClearTPicture(p);                  // nothing to record: the entry stays 0
+    TPicture* s = AllocTPicture(32, 32);
+    s->rowTable[0][0] = TILE_ENTRY_BLACK;
+    ASSERT_EQ(TPictureOrTPicture(p, s, 0), 1); // recorded, marked black
+    ASSERT_EQ(p->undoCount, 1);
+    ASSERT_EQ(FillSpanTPicture(p, 0, 0, 3, 0), 1);
+    EXPECT_EQ(p->rowTable[0][0] & 1, 1u);
+    ASSERT_EQ(TPictureXorTPicture(p, s, 0), 1);
+    EXPECT_EQ(p->undoCount, 1);
+    UndoToggleTPicture(p);
+    EXPECT_TRUE(TPictureIsAllWhite(p));
+    FreeTPicture(p);
+    FreeTPicture(s);
+}
+
+TEST_F(PictureTest, DifferenceOfOneWhiteTileTurnedBlack)
+{
+    TPicture* p = AllocTPicture(64, 64);
+    UndoProtectTPicture(p);
+    TPicture* s = AllocTPicture(64, 64);
+    s->rowTable[1][0] = TILE_ENTRY_BLACK;
+    ASSERT_EQ(TPictureOrTPicture(p, s, 0), 1);
+    TPicture* d = AllocSameTPicture(p);
+    ASSERT_EQ(UndoDiffTPicture(p, d), 1);
+    EXPECT_EQ(d->rowTable[1][0], TILE_ENTRY_BLACK);
+    EXPECT_EQ(d->rowTable[0][0] + d->rowTable[0][1] + d->rowTable[1][1], 0u);
+    for (TPicture* q : {p, s, d})
+        FreeTPicture(q);
+}
+
+} // namespace
