@@ -99,7 +99,7 @@ int RealRoots(const double* c, int n, double* roots)
         roots[0] = -c[1] / c[0];
         return 1;
     }
-    double d[4], crit[4];
+    double d[4] = {}, crit[4] = {};
     for (int i = 0; i < n; ++i)
         d[i] = c[i] * (n - i);
     const int m = RealRoots(d, n - 1, crit);

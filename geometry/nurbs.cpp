@@ -130,10 +130,10 @@ int32_t FindKnotSpan(const tagRVSPLINE& c, double t)
         return p;
     if (t >= u[last])
         return last;
-    for (int32_t k = p; k < last; ++k)
-        if (u[k] <= t && t < u[k + 1])
-            return k;
-    return last;
+    // For non-decreasing knots the span u[k] ≤ t < u[k + 1] is unique:
+    // the knot before the first one above t.
+    const double* above = std::upper_bound(u + p, u + last + 1, t);
+    return static_cast<int32_t>(above - u) - 1;
 }
 
 int32_t GetFirstSpan(const tagRVSPLINE& c, double& start, double& end)
