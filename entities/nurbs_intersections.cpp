@@ -10,33 +10,18 @@
 #include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "geometry/circle_intersections.h"
 #include "geometry/nurbs_intersections.h"
 #include "geometry/segment_intersections.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 double Polar(tagDVT2D c, tagDVT2D p) { return std::atan2(p.y - c.y, p.x - c.x); }
 
-// Polar range of an arc about its centre: from `from` through increasing
-// angle to `to` (a flag-1 arc runs start → end that way, a flag-0 arc
-// end → start). Polar angles are monotonic along an ellipse too.
+// A flag-1 arc runs start → end through increasing angle, a flag-0 arc end → start.
 bool InPolarRange(tagDVT2D c, tagDVT2D start, tagDVT2D end, int32_t direction, tagDVT2D p)
 {
-    const tagDVT2D from = direction ? start : end, to = direction ? end : start;
-    const double a0 = Polar(c, from);
-    double sweep = Polar(c, to) - a0;
-    if (std::fabs(sweep) < 1e-6)
-        sweep = kTwoPi;
-    else if (sweep < 0)
-        sweep += kTwoPi;
-    double a = Polar(c, p) - a0;
-    if (a < 0)
-        a += kTwoPi;
-    if (std::fabs(a) < 1e-6 || a == kTwoPi)
-        a = 0;
-    return a <= sweep;
+    return ::InPolarRange(c, direction ? start : end, direction ? end : start, p);
 }
 
 MxSegment Seg(tagDVT2D a, tagDVT2D b) { return {a.x, a.y, b.x, b.y}; }
