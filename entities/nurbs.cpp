@@ -154,7 +154,7 @@ int CKRVNurbs::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVNurbs::GetExtent(DBox* box)
+void CKRVNurbs::GetExtent(DBox* box, CKRsVtGrp*)
 {
     cacheFlags &= static_cast<uint16_t>(~kNurbsExtentValid);
     const DBox& e = NurbsExtent(*this);
@@ -256,7 +256,7 @@ int CKRVNurbs::SetControlPoint(int32_t i, tagDVT2D point)
         return 0;
     f[i] = point;
     RebuildFromPoints(*this);
-    GetExtent(nullptr);
+    GetExtent(nullptr, nullptr);
     return 1;
 }
 

@@ -36,7 +36,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
     void MirrorY(double y) override;
-    void GetExtent(DBox* box) override;
+    void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
     const tagDVT2D* GetControlPoints(int32_t& count) const override;
