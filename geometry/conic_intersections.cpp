@@ -207,6 +207,18 @@ bool BairstowFactor(const double a[5], int rounds, double& c, double& d, double 
     return false;
 }
 
+int SolveQuarticBairstow(const double c[5], double roots[4])
+{
+    double p, q, quot[3];
+    if (!BairstowFactor(c, 100, p, q, quot))
+        return RealRoots(c, 4, roots);
+    int n = 0;
+    auto add = [&](double x) { roots[n++] = x; };
+    QuadraticRoots(p, q, add);
+    QuadraticRoots(quot[1], quot[2], add);
+    return n;
+}
+
 int IntersectCircleEllipse(tagDVT2D centre, double r, const MxEllipse& el, tagDVT2D out[4])
 {
     const double A = el.a, B = el.b;

@@ -45,6 +45,11 @@ bool BairstowFactor(const double a[5], int rounds, double& c, double& d, double 
 struct MxEllipsePair {
     double k = 0, p = 0, q = 0, f0 = 0, f8 = 0;
 };
+// Real roots of the monic quartic 1, c[1] … c[4]: Bairstow's factor and
+// its quotient, in that order; when the iteration stalls the roots are
+// bracketed between critical points instead. Returns 0 … 4.
+int SolveQuarticBairstow(const double c[5], double roots[4]);
+
 int EllipsePairQuartic(double aA, double bA, double aB, double bB, double ox, double oy, double delta,
                        MxEllipsePair& conic, double poly[5]);
 
