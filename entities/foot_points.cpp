@@ -102,27 +102,6 @@ double Foot(const CKRsVt& x, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dis
     }
 }
 
-// Near or far foot, whichever returns the smaller distance (near only when
-// strictly smaller).
-struct FootChoice {
-    int far = 0;
-    tagDVT2D Choose(const CKRsVt& x, tagDVT2D a, tagDVT2D hint)
-    {
-        tagDVT2D fn = hint, ff = hint;
-        double pn = 0, pf = 0;
-        const double dn = Foot(x, a, hint, fn, pn, 0), df = Foot(x, a, hint, ff, pf, 1);
-        far = dn < df ? 0 : 1;
-        return far ? ff : fn;
-    }
-    tagDVT2D Next(const CKRsVt& x, tagDVT2D a, tagDVT2D hint) const
-    {
-        tagDVT2D f = hint;
-        double p = 0;
-        Foot(x, a, hint, f, p, far);
-        return f;
-    }
-};
-
 tagDVT2D* NewPoints(int count)
 {
     return static_cast<tagDVT2D*>(std::calloc(static_cast<size_t>(count > 0 ? count : 1), sizeof(tagDVT2D)));
@@ -149,7 +128,8 @@ int TangentSearch(tagDVT2D p, tagDVT2D q0, const CKRsVt& x, tagDVT2D& out)
     tagDVT2D q = q0, a = q0;
     for (int i = 0; i < 20; ++i) {
         a = q + 1000.0 * Turn90(p - q);
-        const tagDVT2D next = choice.Next(x, a, q);
+        tagDVT2D next = q;
+        choice.Next(x, a, q, next);
         const bool settled = Near(next, q, 1e-6);
         q = next;
         if (settled) {
@@ -161,6 +141,24 @@ int TangentSearch(tagDVT2D p, tagDVT2D q0, const CKRsVt& x, tagDVT2D& out)
 }
 
 }  // namespace
+
+tagDVT2D FootChoice::Choose(const CKRsVt& x, tagDVT2D a, tagDVT2D hint)
+{
+    tagDVT2D fn = hint, ff = hint;
+    double pn = 0, pf = 0;
+    const double dn = Foot(x, a, hint, fn, pn, 0), df = Foot(x, a, hint, ff, pf, 1);
+    far = dn < df ? 0 : 1;
+    return far ? ff : fn;
+}
+
+int FootChoice::Next(const CKRsVt& x, tagDVT2D a, tagDVT2D hint, tagDVT2D& foot) const
+{
+    if (x.GetType() == kTypeNurbs)
+        return static_cast<const CKRVNurbs&>(x).FootPointFrom(a, hint, foot);
+    double p = 0;
+    Foot(x, a, hint, foot, p, far);
+    return 1;
+}
 
 double NearFootOnCurve(const CKRsVt& e, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dist)
 {

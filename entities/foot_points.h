@@ -25,6 +25,16 @@ class CKRVNurbs;
 // 0 for straight elements and kinds without a curve.
 double NearFootOnCurve(const CKRsVt& e, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dist);
 double FarFootOnCurve(const CKRsVt& e, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dist);
+// The near/far choice of the constructions: of the near and the far foot
+// from a point, the one whose returned distance is smaller (the near one
+// only when strictly smaller) is kept for every later step on the element.
+struct FootChoice {
+    int far = 0;
+    tagDVT2D Choose(const CKRsVt& e, tagDVT2D a, tagDVT2D hint);
+    // The chosen kind of foot; returns 0 when a spline's search failed.
+    int Next(const CKRsVt& e, tagDVT2D a, tagDVT2D hint, tagDVT2D& foot) const;
+};
+
 // count points (callers pass 2): the near foot, then the far foot.
 tagDVT2D* PerpendicularFeetOnEllipse(tagDVT2D a, tagDVT2D b, const CKRsVt& ellipse, int count);
 // count points (callers pass 1), or null: the tangent point of a line from
