@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "entities/factory.h"
 #include "entities/group.h"
@@ -13,6 +16,7 @@
 #include "entity_fixtures.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
+#include "vector_section_stamps.h"
 
 namespace {
 
@@ -76,6 +80,20 @@ std::vector<uint8_t> Body(const CKRsVt& e, uint32_t stamp)
     MemoryStream s;
     EXPECT_EQ(e.Write(s, stamp), 1);
     return s.data();
+}
+
+// Sections with splines seed the vector-section fuzz target when the test
+// run collects seeds.
+void SaveSeed(const std::vector<uint8_t>& section, uint32_t stamp)
+{
+    const char* dir = std::getenv("TM_FUZZ_SEEDS");
+    if (!dir)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(dir) / "vector_section";
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / ("splines-" + std::to_string(stamp)), std::ios::binary);
+    out.put(static_cast<char>(StampSelector(stamp)));
+    out.write(reinterpret_cast<const char*>(section.data()), static_cast<std::streamsize>(section.size()));
 }
 
 tagDVT2D At(const tagRVSPLINE& c, double t)
@@ -235,6 +253,7 @@ TEST(NurbsEntity, VectorSectionRoundTrip)
         g.header.version = stamp;
         MemoryStream s;
         ASSERT_EQ(g.WriteGroup(s), 1);
+        SaveSeed(s.data(), stamp);
         CKRsVtGrp back;
         back.header.version = stamp;
         s.seek(0);
