@@ -220,3 +220,20 @@ TEST(EntityIntersections, RandomPairsLieOnBothCurves)
         }
     }
 }
+
+TEST(EntityIntersections, ManyPointsAreAllKept)
+{
+    // More crossings than any fixed buffer held: a polyline zigzag of 150
+    // segments across a line, and a spline through the same points.
+    std::vector<tagDVT2D> zig;
+    for (int i = 0; i <= 150; ++i)
+        zig.push_back({i * 2.0, i % 2 ? 1.0 : -1.0});
+    const Ent line = L({-1, 0}, {301, 0});
+    CKTVt2Ds out;
+    ASSERT_EQ(GetEntityIntersections(*line, *P(zig, false), out, 1), 150);
+    for (int64_t i = 0; i < 150; ++i)
+        EXPECT_NEAR(out[i].x, 2 * i + 1, 1e-9);
+    ASSERT_EQ(GetEntityIntersections(*line, *N(zig), out, 1), 150);
+    for (int64_t i = 1; i < 149; ++i)
+        EXPECT_NEAR(out[i].x, 2 * i + 1, 1e-9);  // inner spans are symmetric about their middles
+}
