@@ -17,6 +17,7 @@ public:
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
     CKRsVt* Clone() const override;
+    int Draw(CKDrawContext& ctx) override;
     int IsConstructionLine() const override { return 1; }
 
     int GetBoundingBox(DBox& box) const override;

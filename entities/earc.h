@@ -29,6 +29,7 @@ public:
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
     CKRsVt* Clone() const override;
+    int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
     void Move(double dx, double dy) override;

@@ -23,6 +23,11 @@ public:
     virtual ~CKRVFillSub() = default;
     virtual int Write(ByteStream& file, uint32_t stamp) const;
     virtual int Read(ByteStream& file, uint32_t stamp);
+
+    // The boundary alone: its outline in ghost mode, else FillBoundary.
+    int Draw(CKDrawContext& ctx) const;
+    // The pattern over the boundary's box, clipped to its polygon.
+    void FillBoundary(CKDrawContext& ctx) const;
 };
 
 struct tagRVFILL {
@@ -41,6 +46,7 @@ public:
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
     CKRsVt* Clone() const override;
+    int Draw(CKDrawContext& ctx) override;
     void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;

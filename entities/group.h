@@ -88,6 +88,10 @@ public:
     int32_t GetFileSize() const override;
     // 0 when the cached extent is empty in both directions.
     int GetBoundingBox(DBox& box) const override;
+    // Draws in draw order, lists 0 to 4, culling against the view.
+    int Draw(CKDrawContext& ctx) override;
+    // Renders in array order with the caller's colours (rasterizing paths).
+    int DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int layerFilter);
 
     void UpdateExtent();
     void RefreshAllExtents();

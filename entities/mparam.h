@@ -3,12 +3,28 @@
 // written to files; a reader passes over a type-17 header.
 #pragma once
 
+#include <string>
+
 #include "entities/rsvt.h"
+#include "platform/font.h"
+
+// Settings the marks draw with.
+struct MparamSettings {
+    int32_t lineType = 0;       // "LTypeDef"
+    int32_t widthClass = 0;     // "LWidthDef"
+    double arrowLength = 3.0;   // "DimPntLen", mm
+    double gap = 2.0;           // "DimLen1": measured point to extension line, mm
+    double overshoot = 3.0;     // "DimLen2": beyond the dimension line, mm
+    int32_t charSizeStep = 0;   // "PrmChrSz": text 1 + k/2 times 15 device units
+    LogFont dimensionFont;      // "DimFont…"
+};
+extern MparamSettings MparamDrawSettings;
 
 struct tagRVMPARAM {
     tagDVT2D points[3];
     double value = 0.0;
-    int32_t mode = 0;  // 0 … 2
+    int32_t mode = 0;  // 0 horizontal, 1 vertical, other aligned
+    int32_t hidden = 0;  // draws nothing, still measures
 };
 
 class CKRVMparam : public CKRsVt, public tagRVMPARAM {
@@ -19,4 +35,11 @@ public:
     int Read(ByteStream&, uint32_t) override { return 1; }
     int GetBoundingBox(DBox&) const override { return 1; }
     void MirrorAboutLine(tagDVT2D, double, double) override {}
+    // Extension lines, dimension line, one arrowhead and the value text;
+    // stores the measured value also when hidden.
+    int Draw(CKDrawContext& ctx) override;
+    // The value text of the dimension line S–E in the display unit; stores
+    // the value.
+    std::u16string FormatValue(tagDVT2D s, tagDVT2D e);
+    void DrawValueText(CKDrawContext& ctx, tagDVT2D s, tagDVT2D e);
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entities/rsvt.h"
+#include "platform/dc.h"
 
 struct tagPENSKETCH {
     int32_t penKind = 0;
@@ -24,6 +25,9 @@ public:
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
     CKRsVt* Clone() const override;
+    // Anti-aliased strokes: kind 0 opaque, 1 textured (pencil), 2 a
+    // translucent marker. In ghost mode the strokes show as lines.
+    int Draw(CKDrawContext& ctx) override;
     void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;
@@ -39,6 +43,20 @@ public:
     // points empties it. 0 when i is not a stroke.
     int SetStrokePoints(int32_t i, int32_t count, const tagDVT2D* points);
 
+    // One stroke of device width `width` in `colour`; nothing for fewer than
+    // two points. Also draws the stroke being drawn by the pen-sketch tool.
+    static void DrawStroke(const CKDrawContext& ctx, int32_t kind, int32_t width, Color colour, int32_t count,
+                           const tagDVT2D* points);
+    // Device points rounded half away from zero.
+    static void ToDevicePoints(const CKDrawContext& ctx, int32_t count, const tagDVT2D* points, DcPoint* out);
+
 private:
     void RefreshBox(DBox& box) const;
 };
+
+// The 96 × 96 grey pencil texture of pen kind 1.
+const StrokeTexture& LoadPenTexture();
+// The texture tinted by luminance t of each pixel, alpha 0xA0: channel
+// c·t, or 255 − (255 − c)·t on a plain (white) page, so that the grain's
+// dark parts come out white and its light parts in the colour.
+std::shared_ptr<const StrokeTexture> MakeTintedTextureBrush(bool plain, Color colour);

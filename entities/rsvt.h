@@ -20,6 +20,7 @@
 #include "geometry/dvt2d.h"
 
 class ByteStream;
+struct CKDrawContext;
 class CKRsVtGrp;
 
 // Version stamps of the document file that change entity records.
@@ -96,6 +97,11 @@ public:
     // (c, s) is the unit direction of the mirror line through b.
     virtual void MirrorAboutLine(tagDVT2D b, double s, double c);
     virtual CKRsVt* Clone() const { return nullptr; }
+    // Draws the entity into the context; 1, also when nothing is drawn.
+    virtual int Draw(CKDrawContext& ctx);
+    // The colour (0x00BBGGRR) the entity is drawn in: selection, vector
+    // mode, pen, fading, printing passes and the print colour mode.
+    uint32_t GetDrawColor(const CKDrawContext& ctx) const;
 
     void SetStatus(uint32_t word) { status = word; }
     void OrStatus(uint32_t bits) { status |= bits; }

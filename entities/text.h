@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entities/rsvt.h"
+#include "platform/dc.h"
 
 class CKRVText : public CKRsVt {
 public:
@@ -21,6 +22,10 @@ public:
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
     CKRsVt* Clone() const override;
+    int Draw(CKDrawContext& ctx) override;
+    // Size in device units of the text at a height in device units; the
+    // line count, 0 for an empty text.
+    int MeasureText(DeviceContext& dc, int32_t height, DcSize& size) const;
 
     int GetBoundingBox(DBox& box) const override;
     void Move(double dx, double dy) override;

@@ -521,6 +521,14 @@ bool DeviceContext::textOut(int32_t x, int32_t y, std::u16string_view text)
     return true;
 }
 
+bool DeviceContext::strokePolyline(std::span<const DcPoint> points, const StrokeStyle& style)
+{
+    if (points.size() < 2)
+        return false;
+    deviceStroke(toDevice(points), style);
+    return true;
+}
+
 DcSize DeviceContext::textExtent(std::u16string_view text) const
 {
     const LogFont f = deviceFont();

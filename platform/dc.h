@@ -271,6 +271,34 @@ struct DeviceCaps {
                                 int32_t technology = Technology::RasterDisplay);
 };
 
+// ---------------------------------------------------------------- strokes
+
+// Anti-aliased, possibly translucent or textured strokes (free-hand pen
+// sketches), composed over the destination by their alpha; the mix mode
+// does not apply. Pixels are colours with the alpha in the top byte,
+// 0xAABBGGRR.
+enum class StrokeJoin : int32_t { Round = 0, Bevel = 1 };
+enum class StrokeCap : int32_t { Round = 0, Square = 1 };
+
+struct StrokeTexture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels; // row by row, 0xAABBGGRR
+    friend bool operator==(const StrokeTexture&, const StrokeTexture&) = default;
+};
+
+struct StrokeStyle {
+    float width = 1.0f; // device units
+    Color color = 0;    // solid strokes
+    uint8_t alpha = 255;
+    // When set the stroke paints the texture, tiled from the device origin,
+    // instead of the colour.
+    std::shared_ptr<const StrokeTexture> texture;
+    StrokeJoin join = StrokeJoin::Round;
+    StrokeCap cap = StrokeCap::Round;
+    friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
+};
+
 // ---------------------------------------------------------------- the context
 
 class DeviceContext {
@@ -362,6 +390,9 @@ public:
     // first fills the text cell with the background colour. The mix mode
     // does not apply to text.
     bool textOut(int32_t x, int32_t y, std::u16string_view text);
+    // One connected anti-aliased stroke through the logical points; false
+    // for fewer than two.
+    bool strokePolyline(std::span<const DcPoint> points, const StrokeStyle& style);
     // In logical units: the advance width of the text and the font's height.
     DcSize textExtent(std::u16string_view text) const;
     // The selected font's metrics, in logical units.
@@ -414,6 +445,7 @@ protected:
     // `rect` is normalised; `source` null when the operation has none.
     virtual void deviceBlt(const DcRect& rect, const DeviceContext* source, DcPoint sourcePoint, RasterOp rop) = 0;
     virtual void deviceTextOut(DcPoint reference, std::u16string_view text) = 0;
+    virtual void deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style) = 0;
     // Called after the clip area changed (select, intersect, restore).
     virtual void clipChanged() {}
 

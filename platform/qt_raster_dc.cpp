@@ -7,6 +7,7 @@
 //   deviceFillRect               brush, copied
 //   deviceBlt                    raster operation on pattern, source, destination
 //   deviceTextOut                Qt glyph mask in the text colour
+//   deviceStroke                 Qt anti-aliased stroke layer, composed by alpha
 //
 // Pixel words are 0xFFRRGGBB; colours 0x00BBGGRR are converted once per
 // call. Mix modes and raster operations are bitwise and act on each channel
@@ -95,15 +96,17 @@ void QtRasterDC::clipChanged()
     clipMask_.clear();
     if (!clipRegion() || b.isEmpty())
         return;
-    const int32_t w = image_.width();
-    clipMask_.assign(static_cast<size_t>(w) * static_cast<size_t>(image_.height()), 0);
+    // The mask covers the clip bounds only: a small region on a large
+    // surface costs its own size.
+    const size_t w = static_cast<size_t>(b.width());
+    clipMask_.assign(w * static_cast<size_t>(b.height()), 0);
     Spans spans;
     for (const Region::Polygon& p : clipRegion()->polygons()) {
         spans.clear();
         scanPolygon(p.points, p.mode, b, spans);
         for (const Span& s : spans)
             for (int32_t x = s.x0; x < s.x1; ++x)
-                clipMask_[static_cast<size_t>(s.y) * w + x] ^= 1;
+                clipMask_[static_cast<size_t>(s.y - b.top) * w + static_cast<size_t>(x - b.left)] ^= 1;
     }
 }
 
@@ -115,7 +118,7 @@ void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
         return;
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
-    const int32_t w = image_.width();
+    const size_t w = static_cast<size_t>(c.width());
     const bool masked = !clipMask_.empty();
     for (const Span& s : spans) {
         if (s.y < c.top || s.y >= c.bottom)
@@ -123,9 +126,9 @@ void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
         const int32_t x0 = std::max(s.x0, c.left), x1 = std::min(s.x1, c.right);
         auto* row = reinterpret_cast<uint32_t*>(bits + stride * s.y);
         if (masked) {
-            const uint8_t* m = clipMask_.data() + static_cast<size_t>(s.y) * w;
+            const uint8_t* m = clipMask_.data() + static_cast<size_t>(s.y - c.top) * w;
             for (int32_t x = x0; x < x1; ++x)
-                if (m[x])
+                if (m[x - c.left])
                     f(row[x], x, s.y);
         } else {
             for (int32_t x = x0; x < x1; ++x)
@@ -200,12 +203,13 @@ void QtRasterDC::deviceLine(DcPoint from, DcPoint to)
         // each pixel once.
         uchar* bits = image_.bits();
         const qsizetype stride = image_.bytesPerLine();
-        const int32_t w = image_.width();
+        const DcRect& c = clipBounds_;
+        const size_t w = static_cast<size_t>(c.width());
         const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
         const uint32_t pen = toPixel(p.color);
         const Rop2 rop = rop2();
         walkLine(from, to, clipBounds_, [&](int32_t x, int32_t y, int64_t) {
-            if (mask && !mask[static_cast<size_t>(y) * w + x])
+            if (mask && !mask[static_cast<size_t>(y - c.top) * w + static_cast<size_t>(x - c.left)])
                 return;
             uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
             px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
@@ -389,4 +393,71 @@ void QtRasterDC::deviceTextOut(DcPoint ref, std::u16string_view text)
     }
     const uint32_t colour = toPixel(textColor());
     forEachPixel(fill_, [&](uint32_t& px, int32_t, int32_t) { px = 0xFF000000u | colour; });
+}
+
+void QtRasterDC::deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style)
+{
+    if (clipBounds_.isEmpty() || points.size() < 2 || !(style.width > 0.0f))
+        return;
+    int32_t x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const DcPoint& p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // Square caps and bevels reach at most width / √2 beyond a vertex.
+    const int32_t reach = static_cast<int32_t>(std::ceil(style.width)) + 2;
+    const DcRect area = DcRect{x0 - reach, y0 - reach, x1 + reach + 1, y1 + reach + 1}.intersected(clipBounds_);
+    if (area.isEmpty())
+        return;
+    QImage layer(area.width(), area.height(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(0);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QBrush brush;
+        if (style.texture && style.texture->width > 0 && style.texture->height > 0 &&
+            style.texture->pixels.size() == size_t(style.texture->width) * size_t(style.texture->height)) {
+            QImage tile(style.texture->width, style.texture->height, QImage::Format_ARGB32);
+            for (int32_t y = 0; y < tile.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
+                for (int32_t x = 0; x < tile.width(); ++x) {
+                    const uint32_t c = style.texture->pixels[size_t(y) * size_t(tile.width()) + size_t(x)];
+                    row[x] = qRgba(redOf(c), greenOf(c), blueOf(c), static_cast<int>(c >> 24));
+                }
+            }
+            brush = QBrush(tile);
+            // Tiled from the device origin, not from the layer's corner.
+            brush.setTransform(QTransform::fromTranslate(-area.left, -area.top));
+        } else {
+            brush = QBrush(QColor(redOf(style.color), greenOf(style.color), blueOf(style.color), style.alpha));
+        }
+        QPen pen(brush, style.width, Qt::SolidLine, style.cap == StrokeCap::Square ? Qt::SquareCap : Qt::RoundCap,
+                 style.join == StrokeJoin::Bevel ? Qt::BevelJoin : Qt::RoundJoin);
+        p.setPen(pen);
+        QPolygonF poly;
+        for (const DcPoint& pt : points)
+            poly << QPointF(pt.x - area.left + 0.5, pt.y - area.top + 0.5);
+        p.drawPolyline(poly);
+    }
+    fill_.clear();
+    for (int32_t y = 0; y < layer.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(layer.constScanLine(y));
+        for (int32_t x = 0; x < layer.width(); ++x)
+            if (qAlpha(row[x]) != 0)
+                addPixel(fill_, area.left + x, area.top + y);
+    }
+    // Source over, premultiplied: out = src + dst · (1 − alpha).
+    forEachPixel(fill_, [&](uint32_t& px, int32_t x, int32_t y) {
+        const uint32_t s = reinterpret_cast<const uint32_t*>(layer.constScanLine(y - area.top))[x - area.left];
+        const uint32_t keep = 255 - qAlpha(s);
+        auto channel = [&](int shift) {
+            const uint32_t v = ((s >> shift) & 0xFF) + (((px >> shift) & 0xFF) * keep + 127) / 255;
+            return std::min<uint32_t>(v, 255) << shift;
+        };
+        px = 0xFF000000u | channel(16) | channel(8) | channel(0);
+    });
 }

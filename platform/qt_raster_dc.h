@@ -45,6 +45,9 @@ protected:
     void deviceFillRect(const DcRect& rect, const Brush& brush) override;
     void deviceBlt(const DcRect& rect, const DeviceContext* source, DcPoint sourcePoint, RasterOp rop) override;
     void deviceTextOut(DcPoint reference, std::u16string_view text) override;
+    // Qt paints the anti-aliased stroke into a layer, composed here over
+    // the clip.
+    void deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style) override;
     void clipChanged() override;
 
 private:
@@ -61,7 +64,7 @@ private:
     void paintBrush(const Spans& spans, const Brush& brush, bool useRop);
 
     QImage image_;
-    std::vector<uint8_t> clipMask_; // one byte per device pixel while a region clips
+    std::vector<uint8_t> clipMask_; // one byte per pixel of clipBounds_ while a region clips
     DcRect clipBounds_;             // surface, clip rectangle and region bounds
     Spans on_, off_, fill_;         // reused buffers
 };

@@ -111,3 +111,8 @@ void RecordingDC::deviceTextOut(DcPoint reference, std::u16string_view text)
 {
     add(DcRecord::Kind::Text, {reference}).text = std::u16string(text);
 }
+
+void RecordingDC::deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style)
+{
+    add(DcRecord::Kind::Stroke, {points.begin(), points.end()}).stroke = style;
+}

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct DcRecord {
-    enum class Kind { Line, Polyline, Polygon, Rectangle, Ellipse, Arc, FillRect, Blt, Text };
+    enum class Kind { Line, Polyline, Polygon, Rectangle, Ellipse, Arc, FillRect, Blt, Text, Stroke };
 
     Kind kind = Kind::Line;
     // Device points:
@@ -17,6 +17,7 @@ struct DcRecord {
     //   Rectangle, Ellipse, FillRect, Blt: top-left, bottom-right (exclusive)
     //   Arc: top-left, bottom-right, start ray point, end ray point
     //   Text: the reference point
+    //   Stroke: the vertices
     std::vector<DcPoint> points;
     Pen pen;            // width in device units
     Brush brush;        // FillRect: the brush passed in
@@ -32,6 +33,7 @@ struct DcRecord {
     PolyFillMode polyFillMode = PolyFillMode::Alternate;
     DcRect clipBox;     // device units; the surface when nothing clips
     std::u16string text;
+    StrokeStyle stroke; // Stroke only
 };
 
 class RecordingDC : public DeviceContext {
@@ -55,6 +57,7 @@ protected:
     void deviceFillRect(const DcRect& rect, const Brush& brush) override;
     void deviceBlt(const DcRect& rect, const DeviceContext* source, DcPoint sourcePoint, RasterOp rop) override;
     void deviceTextOut(DcPoint reference, std::u16string_view text) override;
+    void deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style) override;
 
 private:
     DcRecord& add(DcRecord::Kind kind, std::vector<DcPoint> points);

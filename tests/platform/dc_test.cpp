@@ -364,3 +364,20 @@ TEST(ScreenContext, MeasuresWithTheScreenMetricsInForce)
 }
 
 } // namespace
+
+TEST(DeviceContextStrokes, AreRecordedInDevicePointsWithTheirStyle)
+{
+    RecordingDC dc;
+    setSkewedMapping(dc);
+    const DcPoint one[] = {{100, 50}};
+    EXPECT_FALSE(dc.strokePolyline(one, StrokeStyle{}));
+    auto texture = std::make_shared<StrokeTexture>(StrokeTexture{1, 1, {0xA0112233u}});
+    const StrokeStyle style{3.5f, rgb(1, 2, 3), 0x6E, texture, StrokeJoin::Bevel, StrokeCap::Square};
+    const DcPoint pts[] = {{100, 50}, {400, 250}};
+    ASSERT_TRUE(dc.strokePolyline(pts, style));
+    ASSERT_EQ(dc.records().size(), 1u);
+    const DcRecord& r = dc.records()[0];
+    EXPECT_EQ(r.kind, Kind::Stroke);
+    EXPECT_EQ(r.points, (std::vector<DcPoint>{{10, 400}, {100, 280}}));
+    EXPECT_EQ(r.stroke, style);
+}

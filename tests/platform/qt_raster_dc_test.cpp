@@ -464,3 +464,49 @@ TEST(QtRasterDC, OpaqueTextFillsItsCellWithTheBackgroundColour)
 }
 
 } // namespace
+
+TEST(QtRasterStrokes, OpaqueStrokesCoverTheirWidthAndTranslucentOnesShowThrough)
+{
+    QtRasterDC dc(60, 40, white);
+    const DcPoint pts[] = {{10, 20}, {50, 20}};
+    dc.strokePolyline(pts, StrokeStyle{4.0f, rgb(255, 0, 0), 255, nullptr, StrokeJoin::Round, StrokeCap::Round});
+    // A 4-unit stroke centred on the middle of row 20 covers rows 19 … 21
+    // in full and half of rows 18 and 22.
+    for (int32_t y = 19; y <= 21; ++y)
+        EXPECT_EQ(dc.pixel(30, y), rgb(255, 0, 0)) << y;
+    for (int32_t y : {18, 22}) {
+        EXPECT_EQ(redOf(dc.pixel(30, y)), 255);
+        EXPECT_NEAR(greenOf(dc.pixel(30, y)), 128, 2) << y;
+    }
+    EXPECT_EQ(dc.pixel(30, 17), white);
+    EXPECT_EQ(dc.pixel(30, 23), white);
+
+    // Alpha 0x6E over black: 0x6E of the colour; a second pass over the
+    // first darkens nothing and adds the rest of the way.
+    QtRasterDC t(60, 40, black);
+    const StrokeStyle marker{4.0f, rgb(255, 255, 255), 0x6E, nullptr, StrokeJoin::Bevel, StrokeCap::Square};
+    t.strokePolyline(pts, marker);
+    const int once = redOf(t.pixel(30, 20));
+    EXPECT_NEAR(once, 0x6E, 1);
+    t.strokePolyline(pts, marker);
+    // 0x6E + once · (1 − 0x6E / 255)
+    EXPECT_NEAR(redOf(t.pixel(30, 20)), 0x6E + once * (255 - 0x6E) / 255.0, 1.5);
+
+    // Clipping holds.
+    QtRasterDC c(60, 40, white);
+    c.intersectClipRect(0, 0, 30, 40);
+    c.strokePolyline(pts, StrokeStyle{4.0f, rgb(0, 0, 255), 255, nullptr, StrokeJoin::Round, StrokeCap::Round});
+    EXPECT_EQ(c.pixel(29, 20), rgb(0, 0, 255));
+    EXPECT_EQ(c.pixel(31, 20), white);
+}
+
+TEST(QtRasterStrokes, TexturesTileFromTheDeviceOrigin)
+{
+    // A 2 × 1 texture: opaque red, then fully transparent.
+    auto texture = std::make_shared<StrokeTexture>(StrokeTexture{2, 1, {0xFF0000FFu, 0x00000000u}});
+    QtRasterDC dc(40, 20, white);
+    const DcPoint pts[] = {{5, 10}, {35, 10}};
+    dc.strokePolyline(pts, StrokeStyle{3.0f, 0, 255, texture, StrokeJoin::Round, StrokeCap::Round});
+    for (int32_t x = 10; x < 30; ++x)
+        EXPECT_EQ(dc.pixel(x, 10), x % 2 == 0 ? rgb(255, 0, 0) : white) << x;
+}

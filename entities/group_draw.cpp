@@ -1,0 +1,125 @@
+// Drawing of the entity group: Draw walks the draw-order lists for the
+// view, printing and preview; DrawAll renders the array with fixed colours
+// for the rasterizing paths.
+#include "entities/draw_context.h"
+#include "entities/group.h"
+#include "entities/id_index.h"
+
+namespace {
+
+// The group being drawn, so that a group drawn from inside another knows
+// it is nested.
+const CKRsVtGrp* CurrentDrawGroup = nullptr;
+
+class CurrentGroupScope {
+public:
+    explicit CurrentGroupScope(const CKRsVtGrp* group) : saved_(CurrentDrawGroup) { CurrentDrawGroup = group; }
+    ~CurrentGroupScope() { CurrentDrawGroup = saved_; }
+    CurrentGroupScope(const CurrentGroupScope&) = delete;
+    CurrentGroupScope& operator=(const CurrentGroupScope&) = delete;
+
+private:
+    const CKRsVtGrp* saved_;
+};
+
+bool OutsideView(const DBox& box, const DBox& view)
+{
+    return box.minX - 1e-6 > view.maxX || view.minX > box.maxX + 1e-6 || box.minY - 1e-6 > view.maxY ||
+           view.minY > box.maxY + 1e-6;
+}
+
+}  // namespace
+
+int CKRsVtGrp::Draw(CKDrawContext& ctx)
+{
+    const bool outermost = CurrentDrawGroup == nullptr;
+    CurrentGroupScope scope(this);
+    const int32_t tech = ctx.DeviceTechnology();
+    bool cull = true;
+    if ((ctx.view && ctx.view->fullRedraw) || GhostDrawState.active) {
+        RefreshAllExtents();
+        cull = false;
+    }
+    // One pass of id lookups over the whole group: an index, not a scan per id.
+    EntityIdIndex index(static_cast<size_t>(Count()));
+    for (int32_t i = 0; i < Count(); ++i)
+        index.Insert(At(i)->id, i);
+    for (int list = 0; list < kDrawOrderLists; ++list) {
+        if (list == 1 && !(constructionShown == 1 && tech == Technology::RasterDisplay))
+            continue;
+        for (const EntityId& id : drawOrder[list]) {
+            // A list damaged outside the group's own operations may name
+            // an entity that is gone: pass over it.
+            const int32_t at = index.Find(id);
+            if (at < 0)
+                continue;
+            CKRsVt* e = At(at);
+            e->drawn = 0;
+            if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
+                continue;
+            if (outermost) {
+                const bool selected = e->IsSelected() != 0;
+                if (ctx.drawPass == 0 && selected)
+                    continue;
+                if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
+                    continue;
+            }
+            if (cull && tech == Technology::RasterDisplay && ctx.view) {
+                DBox box = DBox::Empty();
+                e->GetBoundingBox(box);
+                if (OutsideView(box, ctx.view->visibleSheet))
+                    continue;
+            }
+            e->Draw(ctx);
+            e->drawn = 1;
+        }
+    }
+    return 1;
+}
+
+int CKRsVtGrp::DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int layerFilter)
+{
+    if (!ctx.dc)
+        return 1;
+    DeviceContext& dc = *ctx.dc;
+    CurrentGroupScope scope(this);
+    const Color colour0 = 0;
+    ResetPenState(colour0);
+    dc.setBkMode(BkMode::Transparent);
+    if (textPass == 0) {
+        dc.setBkColor(PenColorTable[kEntryBackground]);
+        dc.setTextColor(colour0);
+    } else if (DrawColors.printColorMode != 0) {
+        dc.setBkColor(PenColorTable[0]);
+        dc.setTextColor(PenColorTable[0]);
+    } else {
+        dc.setBkColor(colour0);
+        dc.setTextColor(PenColorTable[kEntryBackground]);
+    }
+    dc.selectPen(Pen::solid(colour0, 1));
+    dc.selectBrush(Brush::solid(PenColorTable[kEntryBackground]));
+    dc.setTextAlign(TextAlign::Bottom);
+    dc.selectFont(LogFont::systemFixed());
+    ctx.externalPen = 1;
+    ctx.drawPass = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        CKRsVt* e = At(i);
+        if (e->IsConstructionLine())
+            continue;
+        if (layerFilter && !ctx.IsLayerVisible(e->layer))
+            continue;
+        const bool isText = e->GetType() == kTypeText;
+        bool take;
+        if (selectedOnly)
+            take = e->IsSelected() && (textPass ? isText : !isText);
+        else
+            take = textPass ? isText : (layerFilter || !isText);
+        if (take)
+            e->Draw(ctx);
+    }
+    ctx.externalPen = 0;
+    dc.selectFont(LogFont::systemFixed());
+    dc.selectBrush(Brush::black());
+    dc.selectPen(Pen::black());
+    return 1;
+}

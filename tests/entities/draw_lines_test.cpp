@@ -1,0 +1,302 @@
+// Line types and the Draw of the line-like kinds, the construction line and
+// the group, checked against hand-walked device points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "draw_fixture.h"
+#include "entities/arc.h"
+#include "entities/arrow.h"
+#include "entities/circle.h"
+#include "entities/cline.h"
+#include "entities/group.h"
+#include "entities/line.h"
+#include "entities/line_types.h"
+#include "entities/oval.h"
+#include "entities/polyline.h"
+
+namespace {
+
+using Segs = std::vector<std::array<int32_t, 4>>;
+constexpr double kPi = std::numbers::pi;
+
+CKRVLine Line(tagDVT2D a, tagDVT2D b, int32_t lineType)
+{
+    CKRVLine l;
+    l.start = a;
+    l.end = b;
+    l.lineType = lineType;
+    return l;
+}
+
+// Each segment starts where the previous ended.
+bool Chained(const Segs& s)
+{
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i][0] != s[i - 1][2] || s[i][1] != s[i - 1][3])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(DrawTest, DashedLinesWalkTheirPitchesInDeviceUnits)
+{
+    // At 1 unit per mm type 1 is dash 5.5, gap 2.5; type 2 dash and gap 1.5;
+    // positions are truncated after adding a half.
+    struct Case {
+        int32_t type;
+        double length;
+        Segs expected;
+    } cases[] = {
+        {0, 20, {{0, 5, 20, 5}}},
+        {1, 20, {{0, 5, 6, 5}, {8, 5, 14, 5}, {16, 5, 20, 5}}},
+        {2, 6, {{0, 5, 2, 5}, {3, 5, 5, 5}}},
+        // Type 3: 4.5, 1.5, 1.5, 1.5 → dashes 0–4.5, 6–7.5, 9–13.5.
+        {3, 13, {{0, 5, 5, 5}, {6, 5, 8, 5}, {9, 5, 13, 5}}},
+    };
+    for (const auto& c : cases) {
+        dc.clear();
+        CKRVLine l = Line({0, 5}, {c.length, 5}, c.type);
+        l.Draw(ctx);
+        EXPECT_EQ(Lines(), c.expected) << "type " << c.type;
+    }
+}
+
+TEST_F(DrawTest, LinesAreClippedToTheClipBoxFirst)
+{
+    dc.intersectClipRect(10, 0, 100, 100);
+    CKRVLine l = Line({0, 5}, {30, 5}, 1);
+    l.Draw(ctx);
+    // The pattern starts where the line enters the box.
+    EXPECT_EQ(Lines(), (Segs{{10, 5, 16, 5}, {18, 5, 24, 5}, {26, 5, 30, 5}}));
+    dc.clear();
+    CKRVLine outside = Line({0, 150}, {30, 150}, 0);
+    outside.Draw(ctx);
+    EXPECT_TRUE(dc.records().empty());
+}
+
+TEST_F(DrawTest, PolylinesRestartThePatternAtEveryVertex)
+{
+    CKRVPolyLine p;
+    p.lineType = 1;
+    p.vertices = {{10, 10}, {13, 10}, {13, 13}};
+    p.open = 1;
+    p.Draw(ctx);
+    // Each 3 mm segment is shorter than the 5.5 dash: one whole dash each.
+    EXPECT_EQ(Lines(), (Segs{{10, 10, 13, 10}, {13, 10, 13, 13}}));
+    dc.clear();
+    p.open = 0;
+    p.Draw(ctx);
+    EXPECT_EQ(Lines().size(), 3u);
+    dc.clear();
+    p.open = 1;
+    p.vertices = {{10, 10}};
+    p.Draw(ctx);
+    EXPECT_TRUE(dc.records().empty());
+}
+
+TEST_F(DrawTest, ArcsRunCounterClockwiseOnTheScreenForFlagZero)
+{
+    CKRVArc a;
+    a.centre = {500, 500};
+    a.radius = 100;
+    a.start = {600, 500};
+    a.end = {500, 400};  // above the centre on the screen
+    a.Draw(ctx);
+    Segs s = Lines();
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(Chained(s));
+    // From the top round to the right: the quarter above and right.
+    EXPECT_EQ((std::array<int32_t, 2>{s.front()[0], s.front()[1]}), (std::array<int32_t, 2>{500, 400}));
+    EXPECT_EQ((std::array<int32_t, 2>{s.back()[2], s.back()[3]}), (std::array<int32_t, 2>{600, 500}));
+    for (const auto& l : s) {
+        EXPECT_LE(l[1], 500);
+        EXPECT_GE(l[0], 500);
+    }
+    // Flag 1 draws the complementary three quarters.
+    dc.clear();
+    a.direction = 1;
+    a.Draw(ctx);
+    s = Lines();
+    int below = 0;
+    for (const auto& l : s)
+        below += l[1] > 500;
+    EXPECT_GT(below, 0);
+    // Ends on one device point: nothing, however long the sweep.
+    dc.clear();
+    a.start = {600, 500};
+    a.end = {600.2, 499.9};
+    a.Draw(ctx);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(DrawTest, CirclesAreClosedAndCurvesWithPatternsRunOn)
+{
+    CKRVCircle c;
+    c.centre = {500, 500};
+    c.radius = 50;
+    c.Draw(ctx);
+    Segs s = Lines();
+    ASSERT_GT(s.size(), 10u);
+    EXPECT_TRUE(Chained(s));
+    EXPECT_EQ(s.front()[0], s.back()[2]);
+    EXPECT_EQ(s.front()[1], s.back()[3]);
+    EXPECT_EQ(s.front()[0], 550);
+
+    // Dashed: the dashes are not cut at tessellation points. With r = 50 the
+    // step is 6° (≈ 5.2 units), so a 5.5 dash always spans a vertex; every
+    // dash but the last therefore is two chained lines.
+    dc.clear();
+    c.lineType = 1;
+    c.Draw(ctx);
+    s = Lines();
+    ASSERT_GT(s.size(), 20u);
+    int joined = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        joined += s[i][0] == s[i - 1][2] && s[i][1] == s[i - 1][3];
+    EXPECT_GT(joined, 10);
+}
+
+TEST_F(DrawTest, EllipsesGoThroughTheWalkerAlsoWhenContinuous)
+{
+    CKRVOval o;
+    o.centre = {500, 500};
+    o.a = 100;
+    o.b = 50;
+    o.Draw(ctx);
+    Segs s = Lines();
+    // Steps of pitch[0][0] + 0.5 = 1.5 units round a perimeter of ≈ 484.
+    EXPECT_GT(s.size(), 250u);
+    EXPECT_TRUE(Chained(s));
+    // The device semi-axes are A·sx + 0.5 = 100.5 and 50.5.
+    EXPECT_EQ((std::array<int32_t, 2>{s.front()[0], s.front()[1]}), (std::array<int32_t, 2>{601, 500}));
+    EXPECT_EQ((std::array<int32_t, 2>{s.back()[2], s.back()[3]}), (std::array<int32_t, 2>{601, 500}));
+    int32_t minY = 1000, maxY = 0;
+    for (const auto& l : s) {
+        minY = std::min(minY, l[1]);
+        maxY = std::max(maxY, l[1]);
+    }
+    EXPECT_NEAR(minY, 450, 1);
+    EXPECT_NEAR(maxY, 550, 1);
+}
+
+TEST_F(DrawTest, ArrowsUseThePlatformPenStyle)
+{
+    CKRVArrow a;
+    a.lineType = 2;
+    a.widthClass = 15;
+    a.first = {10, 10};
+    a.tip = {20, 15};
+    a.third = {10, 20};
+    a.Draw(ctx);
+    EXPECT_EQ(Lines(), (Segs{{20, 15, 10, 10}, {20, 15, 10, 20}}));
+    EXPECT_EQ(dc.records()[0].pen.style, PenStyle::Dot);
+    EXPECT_EQ(dc.records()[0].pen.width, 0);
+}
+
+TEST_F(DrawTest, ConstructionLinesKeepTheirOwnColourAndStyle)
+{
+    PenColorTable[12] = rgb(0, 200, 0);
+    PenColorTable[4] = rgb(0, 0, 200);
+    const Pen before = dc.pen();
+    CKRVCline c;
+    c.first = {1, 2};
+    c.second = {30, 40};
+    c.pen = 3;
+    ctx.externalPen = 1;
+    c.Draw(ctx);
+    ASSERT_EQ(Lines(), (Segs{{1, 2, 30, 40}}));
+    EXPECT_EQ(dc.records()[0].pen, (Pen{PenStyle::DashDot, 0, rgb(0, 200, 0)}));
+    EXPECT_EQ(dc.pen(), before);
+    EXPECT_EQ(PenState.style, 3);
+    c.status = kStatusSelected;
+    c.Draw(ctx);
+    EXPECT_EQ(dc.records()[1].pen.color, rgb(0, 0, 200));
+}
+
+TEST_F(DrawTest, DashStepUsesTheScaleOnce)
+{
+    // Device radius 8 at 10 units per mm: 22.5°, not the 10° that scaling
+    // the radius a second time would give.
+    ctx.scaleX = ctx.scaleY = 10;
+    EXPECT_NEAR(ChooseDashStepAngle(ctx, 7.5), 22.5 * kPi / 180, 1e-12);
+    RecordingDC printer(DeviceCaps::forPixels(4000, 6000, 600, Technology::RasterPrinter));
+    ctx.dc = &printer;
+    EXPECT_NEAR(ChooseDashStepAngle(ctx, 100), 0.5 * kPi / 180, 1e-12);
+    EXPECT_NEAR(ChooseDashStepAngle(ctx, 0), 0.5 * kPi / 180, 1e-12);
+}
+
+TEST_F(DrawTest, DashPatternsAreNormalisedToTheirPeriod)
+{
+    double period = 0, f[6] = {};
+    EXPECT_EQ(BuildDashPattern(0, period, f), 0);
+    ASSERT_EQ(BuildDashPattern(3, period, f), 4);
+    EXPECT_DOUBLE_EQ(period, 7.0);
+    EXPECT_DOUBLE_EQ(f[0], 4.0 / 7);
+    EXPECT_DOUBLE_EQ(f[1], -1.0 / 7);
+}
+
+TEST_F(DrawTest, HostilePitchesAndCoordinatesFinish)
+{
+    for (auto& row : CurrentLineTypePitches.pitch)
+        for (double& v : row)
+            v = -3.0;
+    CKRVPolyLine p;
+    p.lineType = 1;
+    p.vertices = {{-1e12, 5}, {1e12, 7}, {3, 1e15}};
+    p.Draw(ctx);
+    CKRVCircle c;
+    c.lineType = 4;
+    c.centre = {1e7, 1e7};
+    c.radius = 1e8;
+    c.Draw(ctx);
+    CKRVLine l = Line({0, 5}, {1000, 5}, 1);
+    l.lineType = 77;  // no such row: continuous short dashes
+    dc.clear();
+    l.Draw(ctx);
+    EXPECT_TRUE(Chained(Lines()));
+    EXPECT_EQ(Lines().back()[2], 1000);
+}
+
+TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
+{
+    CKRsVtGrp g;
+    auto* a = new CKRVLine(Line({0, 1}, {10, 1}, 0));
+    auto* b = new CKRVLine(Line({0, 2}, {10, 2}, 0));
+    auto* off = new CKRVLine(Line({2000, 3}, {2010, 3}, 0));
+    auto* cl = new CKRVCline;
+    cl->second = {5, 5};
+    g.AppendEntity(a, 1);
+    g.AppendEntity(b, 1);
+    g.AppendEntity(off, 1);
+    g.AppendEntity(cl, 1);
+    b->status = kStatusSelected;
+    g.drawOrder[2].insert(g.drawOrder[2].begin(), NewEntityId());  // names nothing
+    g.Draw(ctx);
+    // Construction lines (list 1) come first, then a; b is selected and the
+    // off-view line is culled.
+    EXPECT_EQ(Lines(), (Segs{{0, 0, 5, 5}, {0, 1, 10, 1}}));
+    EXPECT_EQ(a->drawn, 1);
+    EXPECT_EQ(off->drawn, 0);
+    dc.clear();
+    ctx.drawPass = 1;
+    g.Draw(ctx);
+    EXPECT_EQ(Lines(), (Segs{{0, 2, 10, 2}}));
+    // Hidden layers hide all but construction lines.
+    dc.clear();
+    ctx.drawPass = 3;
+    ctx.layerVisible = {0};
+    g.Draw(ctx);
+    EXPECT_EQ(Lines(), (Segs{{0, 0, 5, 5}}));
+    // Printers never get construction lines.
+    dc.clear();
+    ctx.layerVisible.clear();
+    RecordingDC printer(DeviceCaps::forPixels(1000, 1000, 300, Technology::RasterPrinter));
+    ctx.dc = &printer;
+    g.Draw(ctx);
+    ASSERT_EQ(printer.records().size(), 2u);  // the off-page line falls to the clip box
+    for (const auto& r : printer.records())
+        EXPECT_EQ(r.pen.style, PenStyle::Solid);
+}
