@@ -132,7 +132,7 @@ void CKRVArc::MirrorY(double y)
     std::swap(start, end);
 }
 
-void CKRVArc::GetExtent(DBox* box)
+void CKRVArc::GetExtent(DBox* box, CKRsVtGrp*)
 {
     ArcBoundingBox(*this, extent);
     if (box)

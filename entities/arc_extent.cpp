@@ -1,5 +1,6 @@
 #include "entities/arc_extent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -108,7 +109,10 @@ double IntegrateAdaptive(double a, double b, double tol, double whole)
         return whole;
     const double m = (a + b) * 0.5;
     const double left = NewtonCotes9(a, m), right = NewtonCotes9(m, b);
-    if (std::fabs(left + right - whole) <= tol)
+    // The absolute tolerance cannot be met below the rounding of the sums
+    // themselves (ellipses of kilometres in millimetres): there the
+    // estimate is taken at thirteen significant digits.
+    if (std::fabs(left + right - whole) <= std::max(tol, std::fabs(whole) * 1e-13))
         return left + right;
     return IntegrateAdaptive(a, m, tol / 2, left) + IntegrateAdaptive(m, b, tol / 2, right);
 }

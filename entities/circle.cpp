@@ -53,7 +53,7 @@ void CKRVCircle::Rotate(tagDVT2D b, double c, double s) { centre = RotateAbout(c
 void CKRVCircle::Mirror(int mode, const int32_t* page, tagDVT2D m) { centre = MirrorPoint(centre, mode, page, m); }
 void CKRVCircle::MirrorY(double y) { centre.y = 2 * y - centre.y; }
 
-void CKRVCircle::GetExtent(DBox* box)
+void CKRVCircle::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
         GetBoundingBox(*box);

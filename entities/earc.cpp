@@ -8,6 +8,7 @@
 #include "entities/arc_extent.h"
 #include "entities/oval.h"
 #include "entities/record_io.h"
+#include "geometry/angles.h"
 
 static_assert(offsetof(tagRVEARC, end) == offsetof(tagRVEARC, start) + sizeof(tagDVT2D),
               "GetEndPoints hands out start and end as one array");
@@ -17,14 +18,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * kPi;
 
-double Reduced(double a)
-{
-    while (a >= kTwoPi)
-        a -= kTwoPi;
-    while (a < 0)
-        a += kTwoPi;
-    return a;
-}
+double Reduced(double a) { return WrapToTurn(a); }
 
 }  // namespace
 
@@ -139,8 +133,8 @@ void CKRVEarc::Rotate(tagDVT2D base, double c, double s)
     start = RotateAbout(start, base, c, s);
     end = RotateAbout(end, base, c, s);
     rot -= std::atan2(s, c);
-    while (rot < 0)
-        rot += kTwoPi;
+    if (rot < 0)
+        rot = WrapToTurn(rot);
 }
 
 void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
@@ -163,7 +157,7 @@ void CKRVEarc::MirrorY(double y)
     rot = kTwoPi - rot;
 }
 
-void CKRVEarc::GetExtent(DBox* box)
+void CKRVEarc::GetExtent(DBox* box, CKRsVtGrp*)
 {
     EllipticArcBoundingBox(*this, extent);
     if (box)

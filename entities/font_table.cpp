@@ -1,12 +1,32 @@
 #include "entities/font_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "geometry/text_helpers.h"
 #include "platform/bytestream.h"
 
 FontTable GlobalFontTable;
+
+namespace {
+
+LogFont InitialTextFont()
+{
+    LogFont f;
+    f.setFaceName(u"ＭＳ ゴシック");
+    f.weight = 400;
+    f.escapement = 450;
+    f.charSet = 1;
+    f.outPrecision = 7;
+    return f;
+}
+
+}  // namespace
+
+LogFont CurrentTextFont = InitialTextFont();
 
 namespace {
 
@@ -100,7 +120,56 @@ bool FontEntriesMatch(const FontTableEntry& a, const FontTableEntry& b)
            std::memcmp(a.faceName, b.faceName, 32) == 0;
 }
 
-int32_t FindOrAddFont(const FontTableEntry& font) { return FindOrAppend(GlobalFontTable, font, false); }
+FontTableEntry FontEntryOf(const LogFont& font)
+{
+    FontTableEntry e;
+    e.orientation = font.orientation;
+    e.weight = font.weight;
+    e.italic = font.italic;
+    e.underline = font.underline;
+    e.strikeOut = font.strikeOut;
+    e.charSet = font.charSet;
+    e.outPrecision = font.outPrecision;
+    e.clipPrecision = font.clipPrecision;
+    e.quality = font.quality;
+    e.pitchAndFamily = font.pitchAndFamily;
+    for (size_t i = 0; i < kFaceUnits; ++i)
+        e.faceName[i] = font.faceName[i];
+    return e;
+}
+
+int32_t FindOrAddFont(const LogFont& font) { return FindOrAppend(GlobalFontTable, FontEntryOf(font), false); }
+
+int MakeLogFont(int32_t index, int32_t height, double dx, double dy, LogFont& out)
+{
+    if (index < 0 || index >= GlobalFontTable.Count()) {
+        out = CurrentTextFont;
+        return 1;
+    }
+    const FontTableEntry& e = GlobalFontTable.entries[static_cast<size_t>(index)];
+    out = LogFont{};
+    out.height = -std::max(height, 1);
+    out.width = 0;
+    double a = std::atan2(-dy, dx);
+    if (!std::isfinite(a))
+        a = 0;  // a direction read from a damaged file
+    if (a < 0)
+        a += 2 * std::numbers::pi;
+    // Tenths of a degree, counter-clockwise as seen on the device.
+    out.escapement = static_cast<int32_t>(a * 572.9577951308232);
+    out.orientation = 0;
+    out.weight = e.weight;
+    out.italic = e.italic;
+    out.underline = e.underline;
+    out.strikeOut = e.strikeOut;
+    out.charSet = e.charSet;
+    out.outPrecision = e.outPrecision;
+    out.clipPrecision = e.clipPrecision;
+    out.quality = e.quality;
+    out.pitchAndFamily = e.pitchAndFamily;
+    out.setFaceName(Face(e));
+    return 1;
+}
 
 int32_t FindOrAddFontEntry(FontTable& table, int32_t index, const FontTable& source)
 {

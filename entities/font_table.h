@@ -6,6 +6,8 @@
 // stamp store 48-byte entries with the face name in code page 932.
 //
 //   FindOrAddFont        index of a font in GlobalFontTable, appended if new
+//   MakeLogFont          the font record of a table entry for a height and
+//                        a baseline direction
 //   FindOrAddFontEntry   the same for an entry of another table
 //   WriteFontTable       count and entries for a stamp
 //   ReadFontTable        and back; bounded by what remains of the stream
@@ -13,6 +15,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/font.h"
 
 class ByteStream;
 
@@ -38,9 +42,20 @@ struct FontTable {
 
 extern FontTable GlobalFontTable;
 
+// The font new texts take; the text dialogs and operations replace it.
+// Initially "ＭＳ ゴシック", weight 400, escapement 450, charset 1, output
+// precision 7.
+extern LogFont CurrentTextFont;
+
+FontTableEntry FontEntryOf(const LogFont& font);
+
 // Equal face names and equal first 48 bytes.
 bool FontEntriesMatch(const FontTableEntry& a, const FontTableEntry& b);
-int32_t FindOrAddFont(const FontTableEntry& font);
+int32_t FindOrAddFont(const LogFont& font);
+// Height h (device units, at least 1) and the baseline direction (dx, dy)
+// on the y-down sheet; an index outside GlobalFontTable gives a copy of
+// CurrentTextFont.
+int MakeLogFont(int32_t index, int32_t height, double dx, double dy, LogFont& out);
 // Index in `table` of entry `index` of `source`, appended when absent (a
 // face starting with a byte ≥ 0x80 or '@' then gets the Shift-JIS charset);
 // -1 when `index` is not an entry of `source`.

@@ -4,9 +4,11 @@
 #include <new>
 #include <stdexcept>
 
+#include "entities/ghost_draw.h"
 #include "entities/selection.h"
 
 int32_t DimRebuildDepth = 0;
+GhostDrawStateRecord GhostDrawState;
 
 namespace {
 
@@ -191,12 +193,12 @@ void CKRsVtGrp::RefreshAllExtents()
 {
     ++DimRebuildDepth;
     for (CKRsVt* e : entities_)
-        e->GetExtent(nullptr);
+        e->GetExtent(nullptr, this);
     extent = DBox::Empty();
     for (CKRsVt* e : entities_) {
         if (e->IsSelected()) {
             DBox b;
-            e->GetDrawExtent(b);
+            e->GetDrawExtent(b, this);
         }
     }
     --DimRebuildDepth;
@@ -210,7 +212,7 @@ int CKRsVtGrp::GetSelectedExtent(DBox* box)
         if (!e->IsSelected() || e->IsConstructionLine())
             continue;
         DBox b = DBox::Empty();
-        e->GetDrawExtent(b);
+        e->GetDrawExtent(b, this);
         all.Add(b);
         any = true;
     }
@@ -228,7 +230,7 @@ int CKRsVtGrp::GetSelectedBoundingBox(DBox& box)
             continue;
         if (e->IsDimension()) {
             ++DimRebuildDepth;
-            e->GetExtent(nullptr);
+            e->GetExtent(nullptr, this);
             --DimRebuildDepth;
         }
         DBox b;
@@ -252,7 +254,7 @@ int CKRsVtGrp::GetIndicesBoundingBox(int32_t n, const int32_t* indices, DBox& bo
         if (k >= Count())
             continue;
         DBox b = DBox::Empty();
-        entities_[static_cast<size_t>(k)]->GetDrawExtent(b);
+        entities_[static_cast<size_t>(k)]->GetDrawExtent(b, this);
         all.Add(b);
     }
     box = all;

@@ -77,7 +77,7 @@ void CKRVLine::MirrorY(double y)
     end.y = 2 * y - end.y;
 }
 
-void CKRVLine::GetExtent(DBox* box)
+void CKRVLine::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
         *box = {std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "entities/record_io.h"
+#include "geometry/angles.h"
 
 namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -81,8 +82,8 @@ void CKRVOval::Rotate(tagDVT2D base, double c, double s)
 {
     centre = RotateAbout(centre, base, c, s);
     rot -= std::atan2(s, c);
-    while (rot < 0)
-        rot += kTwoPi;
+    if (rot < 0)
+        rot = WrapToTurn(rot);
 }
 
 void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
@@ -100,7 +101,7 @@ void CKRVOval::MirrorY(double y)
     rot = kTwoPi - rot;
 }
 
-void CKRVOval::GetExtent(DBox* box)
+void CKRVOval::GetExtent(DBox* box, CKRsVtGrp*)
 {
     GetBoundingBox(extent);
     if (box)

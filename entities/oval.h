@@ -31,7 +31,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
     void MirrorY(double y) override;
-    void GetExtent(DBox* box) override;
+    void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int IsInSweep(tagDVT2D p, double tolerance) const override;
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;

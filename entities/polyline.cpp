@@ -89,7 +89,7 @@ void CKRVPolyLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
         p = MirrorPoint(p, mode, page, m);
 }
 
-void CKRVPolyLine::GetExtent(DBox* box)
+void CKRVPolyLine::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (!vertices.empty())
         CalcPointsBox(VertexCount(), vertices.data(), extent);

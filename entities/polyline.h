@@ -35,7 +35,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
     void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
-    void GetExtent(DBox* box) override;
+    void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;

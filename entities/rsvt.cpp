@@ -26,7 +26,7 @@ int CKRsVt::IsInSweep(tagDVT2D, double) const { return 0; }
 int CKRsVt::GetKeyPoints(tagDVT2D*) const { return 0; }
 const tagDVT2D* CKRsVt::GetVertices(int32_t&) const { return nullptr; }
 int CKRsVt::ProjectPoint(tagDVT2D, tagDVT2D&) const { return 0; }
-void CKRsVt::GetExtent(DBox*) {}
+void CKRsVt::GetExtent(DBox*, CKRsVtGrp*) {}
 const tagDVT2D* CKRsVt::GetControlPoints(int32_t&) const { return nullptr; }
 
 const tagDVT2D* CKRsVt::GetEndPoints() const

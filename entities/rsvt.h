@@ -20,6 +20,7 @@
 #include "geometry/dvt2d.h"
 
 class ByteStream;
+class CKRsVtGrp;
 
 // Version stamps of the document file that change entity records.
 namespace stamp {
@@ -114,10 +115,12 @@ public:
     virtual int IsConstructionLine() const { return 0; }
     int TestAuxFlag() const { return auxFlags & 1; }
     // Exact extent, cached by the kinds that keep one; box may be null.
-    virtual void GetExtent(DBox* box);
-    int GetDrawExtent(DBox& box)
+    // The group is the one the entity belongs to (dimensions rebuild their
+    // parts with it); it may be null.
+    virtual void GetExtent(DBox* box, CKRsVtGrp* group);
+    int GetDrawExtent(DBox& box, CKRsVtGrp* group)
     {
-        GetExtent(&box);
+        GetExtent(&box, group);
         return 1;
     }
     virtual const tagDVT2D* GetControlPoints(int32_t& count) const;

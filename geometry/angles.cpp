@@ -12,6 +12,20 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 }
 
+double WrapToTurn(double a)
+{
+    constexpr double kTurn = 2 * kPi;
+    if (!std::isfinite(a))
+        return a;
+    if (std::fabs(a) > 64 * kTurn)
+        a = std::fmod(a, kTurn);
+    while (a >= kTurn)
+        a -= kTurn;
+    while (a < 0)
+        a += kTurn;
+    return a;
+}
+
 double GetLineAngle(tagDVT2D a, tagDVT2D b) { return LineAngle(a, b); }
 
 double VectorAngle(tagDVT2D v)

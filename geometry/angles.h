@@ -21,6 +21,11 @@
 // Degrees between snapped directions; the settings replace it (45 at start).
 extern double AngleStep;
 
+// The angle brought into [0, 2π) by whole turns. Small angles take the
+// turns one by one as the stored forms expect; far-off values (a damaged
+// file) are reduced at once instead of looping for ever.
+double WrapToTurn(double angle);
+
 double GetLineAngle(tagDVT2D a, tagDVT2D b);
 double VectorAngle(tagDVT2D v);
 double ArcSweepAngle(tagDVT2D centre, tagDVT2D start, tagDVT2D end);

@@ -10,6 +10,8 @@
 //   ReadVersionedString   and back; the count is checked against the stream
 //   ReadTextFile          a whole text file, UTF-16 with a mark or CP932
 //   ReadUnicodeLines      the non-empty lines of a UTF-16LE file
+//   GetShortPath          the short form of a path; paths here have no
+//                         other form, so the path itself
 //
 // Texts carry private-use control characters: U+E081 tilde mark, U+E082
 // superscript, U+E083 subscript, U+E084 line break, U+E085 stacked, U+E086
@@ -45,4 +47,5 @@ bool WriteVersionedString(ByteStream& file, const std::u16string& text, uint32_t
 int ReadVersionedString(ByteStream& file, std::u16string& text, uint32_t stamp);
 
 int ReadTextFile(const std::filesystem::path& path, std::u16string& text);
+inline std::filesystem::path GetShortPath(const std::filesystem::path& path) { return path; }
 int ReadUnicodeLines(const std::filesystem::path& path, std::vector<std::u16string>& lines);

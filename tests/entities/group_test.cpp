@@ -10,6 +10,7 @@
 #include "entities/mparam.h"
 #include "entities/selection.h"
 #include "entities/text.h"
+#include "entities/vector_document.h"
 
 namespace {
 
@@ -229,4 +230,47 @@ TEST(IntList, GrowsBy256)
     list.Alloc(0);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.Capacity(), 0);
+}
+
+namespace {
+
+class FakeVectorDocument : public VectorDocumentServices {
+public:
+    CKRsVtGrp root;
+    CKSelection selection;
+    double Resolution() const override { return 200; }
+    void GetMeasureScale(int32_t& n, int32_t& d) const override { n = d = 1; }
+    void SetMeasureScale(int32_t, int32_t) override {}
+    void SetSurveyOffset(int32_t, int32_t) override {}
+    void SetMeasureOrigin(double, double, double, int32_t) override {}
+    CKRsVtGrp& RootGroup() override { return root; }
+    CKSelection& Selection() override { return selection; }
+};
+
+FakeVectorDocument* g_active = nullptr;
+
+}  // namespace
+
+TEST(Selection, OfTheActiveDocument)
+{
+    CKIntList list;
+    EXPECT_EQ(CopyActiveSelectionIndices(list), 0);
+    FakeVectorDocument doc;
+    g_active = &doc;
+    SetActiveDocumentLookup([]() -> DocumentServices* { return g_active; });
+    EXPECT_EQ(CopyActiveSelectionIndices(list), 0);
+    for (int i = 0; i < 4; ++i)
+        doc.root.AppendEntity(Line(i, i, i + 1, i + 1), 1);
+    Select(doc.root, doc.selection, 3);
+    Select(doc.root, doc.selection, 0);
+    ASSERT_EQ(CopyActiveSelectionIndices(list), 1);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list[0], 0);
+    EXPECT_EQ(list[1], 3);
+
+    DBox box;
+    ASSERT_EQ(GetSelectionDrawExtent(doc.root, doc, box), 1);
+    EXPECT_EQ(box, (DBox{0, 0, 4, 4}));
+    SetActiveDocumentLookup(nullptr);
+    g_active = nullptr;
 }

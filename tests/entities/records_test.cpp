@@ -214,3 +214,24 @@ TEST(Records, ImpossibleCountsFailBeforeAllocating)
         EXPECT_EQ(e->Read(s, 20240717), 0) << c.type;
     }
 }
+
+TEST(Records, FileSizeEstimates)
+{
+    for (const auto& e : MakeSampleEntities()) {
+        int32_t want = 0;
+        switch (e->GetType()) {
+        case kTypeLine: want = 64; break;
+        case kTypeArc: want = 88; break;
+        case kTypeCircle: want = 56; break;
+        case kTypeArrow: want = 72; break;
+        case kTypeText: want = 72 + 8; break;          // eight characters
+        case kTypePolyLine: want = 60 + 16 * 4; break;
+        case kTypeOval: want = 72; break;
+        case kTypeEarc: want = 104; break;
+        case kTypeFill: want = 28 + 8 * (4 + 0); break; // types 2 and 5
+        case kTypePenSketch: want = 20 + (4 + 48) + 4 + (4 + 16); break;
+        case kTypeCline: want = 48; break;
+        }
+        EXPECT_EQ(e->GetFileSize(), want) << e->GetType();
+    }
+}

@@ -117,6 +117,17 @@ TEST(Transforms, ScaleRotateMirrorByKind)
     o.Mirror(3, nullptr, {0, 0});
     EXPECT_NEAR(o.rot, 4 * kPi - 0.25, 1e-12);  // left unreduced
 
+    // A rotation far off the turn, as a damaged file may hold, ends up in
+    // [0, 2π) without stepping a turn at a time.
+    o.rot = -1e300;
+    o.Rotate({0, 0}, 1, 0);
+    EXPECT_GE(o.rot, 0);
+    EXPECT_LT(o.rot, 2 * kPi);
+    CKRVEarc far;
+    far.rot = -1e300;
+    far.Rotate({0, 0}, 1, 0);
+    EXPECT_LT(far.rot, 2 * kPi);
+
     CKRVEarc e;
     e.a = 2;
     e.b = 1;
@@ -186,13 +197,13 @@ TEST(Boxes, CircularArcs)
     DBox box;
     a.GetBoundingBox(box);
     ExpectBox(box, {10, 8, 12, 10});
-    a.GetExtent(&box);
+    a.GetExtent(&box, nullptr);
     ExpectBox(box, {10, 8, 12, 10});
     // Direction 1: the three-quarter arc.
     a.direction = 1;
     a.GetBoundingBox(box);
     ExpectBox(box, {8, 8, 12, 12});
-    a.GetExtent(&box);
+    a.GetExtent(&box, nullptr);
     ExpectBox(box, {8, 8, 12, 12});
     EXPECT_EQ(a.extent, box);
 }
@@ -261,6 +272,12 @@ TEST(Lengths, EllipticArcs)
     e.end = {0, 1};
     e.direction = 1;
     EXPECT_NEAR(EllipticArcLength(e), 2.42211, 5e-6);
+
+    // Far beyond what the absolute tolerance can resolve: still finishes.
+    e.a = 2e12;
+    e.b = 1e12;
+    e.start = e.end = {2e12, 0};
+    EXPECT_NEAR(EllipticArcLength(e) / 1e12, 4 * 2.42211, 1e-4);
 }
 
 TEST(Boxes, TextsAndFills)

@@ -3,10 +3,12 @@
 // short or corrupted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 #include "entities/factory.h"
 #include "entities/font_table.h"
@@ -439,4 +441,64 @@ TEST_F(VectorSection, CorruptedSectionsNeverCrash)
             }
         }
     }
+}
+
+TEST_F(VectorSection, LogFontsFromTheTable)
+{
+    LogFont current = CurrentTextFont;
+    EXPECT_EQ(current.face(), u"ＭＳ ゴシック");
+    EXPECT_EQ(current.escapement, 450);
+    LogFont out;
+    ASSERT_EQ(MakeLogFont(-1, 12, 1, 0, out), 1);
+    EXPECT_EQ(out, CurrentTextFont);
+
+    LogFont bold;
+    bold.setFaceName(u"Arial");
+    bold.weight = 700;
+    bold.italic = 1;
+    bold.escapement = 900;  // not part of a table entry
+    EXPECT_EQ(FindOrAddFont(bold), 0);
+    bold.escapement = 0;
+    EXPECT_EQ(FindOrAddFont(bold), 0);
+    const struct { double dx, dy; int32_t escapement; } cases[] = {
+        {1, 0, 0}, {0, -1, 900}, {-1, 0, 1800}, {0, 1, 2700}, {1, -1, 450},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(MakeLogFont(0, 0, c.dx, c.dy, out), 1);
+        EXPECT_EQ(out.escapement, c.escapement) << c.dx << "," << c.dy;
+    }
+    EXPECT_EQ(out.height, -1);
+    EXPECT_EQ(out.weight, 700);
+    EXPECT_EQ(out.italic, 1);
+    EXPECT_EQ(out.face(), u"Arial");
+    MakeLogFont(0, 25, 1, 0, out);
+    EXPECT_EQ(out.height, -25);
+    MakeLogFont(0, 25, std::nan(""), 0, out);
+    EXPECT_EQ(out.escapement, 0);
+}
+
+TEST_F(VectorSection, RoundTripThroughAFile)
+{
+    CKRsVtGrp g;
+    FillSampleGroup(g);
+    g.header.version = 20240717;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tm_vector_section_" + std::to_string(::getpid()) + ".bin");
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(path, FileStream::Mode::Write));
+        ASSERT_EQ(g.WriteGroup(out), 1);
+        ASSERT_TRUE(out.commit());
+    }
+    FileStream in;
+    ASSERT_TRUE(in.open(path, FileStream::Mode::Read));
+    CKRsVtGrp back;
+    back.header.version = 20240717;
+    ASSERT_EQ(back.ReadGroup(in), 1);
+    EXPECT_EQ(in.remaining(), 0);
+    ASSERT_EQ(back.Count(), g.Count());
+    for (int i = 0; i < g.Count(); ++i)
+        EXPECT_EQ(Describe(*back.At(i)), Describe(*g.At(i)));
+    in.close();
+    std::filesystem::remove(path);
 }

@@ -11,7 +11,9 @@ namespace {
 
 std::filesystem::path WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    auto path = std::filesystem::temp_directory_path() / ("tm_text_helpers_" + name);
+    auto path = std::filesystem::temp_directory_path() /
+                ("tm_text_helpers_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + name);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;

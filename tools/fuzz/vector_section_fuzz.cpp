@@ -1,11 +1,14 @@
 // Fuzzes the vector-section reader: the first byte chooses the version
-// stamp, the rest is the section. A section that reads is written again
-// and must read back.
+// stamp, the rest is the section. A section that reads is measured and
+// transformed entity by entity (whatever numbers the file held), written
+// again, and must read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "entities/arc_extent.h"
+#include "entities/earc.h"
 #include "entities/font_table.h"
 #include "entities/group.h"
 #include "platform/bytestream.h"
@@ -24,6 +27,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryStream in(std::vector<uint8_t>(data + 1, data + size));
     if (!group.ReadGroup(in))
         return 0;
+
+    group.UpdateExtent();
+    group.RefreshAllExtents();
+    for (int32_t i = 0; i < group.Count(); ++i) {
+        CKRsVt* e = group.At(i);
+        DBox box = DBox::Empty();
+        e->GetBoundingBox(box);
+        e->GetExtent(&box, &group);
+        tagDVT2D points[8], foot;
+        e->GetKeyPoints(points);
+        e->ProjectPoint({1, 2}, foot);
+        e->IsInSweep({3, 4}, 0.5);
+        if (e->GetType() == kTypeEarc)
+            EllipticArcLength(*static_cast<CKRVEarc*>(e));
+        CKRsVt* copy = e->Clone();
+        if (copy) {
+            static const int32_t page[2] = {420, 297};
+            copy->Rotate({5, 5}, 0.6, 0.8);
+            copy->Mirror(data[0] & 3, page, {1, 1});
+            copy->MirrorAboutLine({2, 3}, 0.8, 0.6);
+            copy->Scale({0, 0}, 1.5);
+            copy->Move(-1, 1);
+            copy->FreePoints();
+            delete copy;
+        }
+    }
 
     MemoryStream out;
     if (!group.WriteGroup(out))

@@ -1,0 +1,165 @@
+#include "entities/conic_frame.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/cline.h"
+#include "entities/earc.h"
+#include "entities/line.h"
+#include "entities/oval.h"
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+double Wrapped(double a)
+{
+    // Bounded so that a non-finite parameter cannot loop.
+    for (int i = 0; i < 64 && a < 0; ++i)
+        a += kTwoPi;
+    for (int i = 0; i < 64 && a >= kTwoPi; ++i)
+        a -= kTwoPi;
+    return a;
+}
+
+double LineFraction(tagDVT2D s, tagDVT2D e, tagDVT2D p)
+{
+    const double len2 = Dot(e - s, e - s);
+    return len2 == 0.0 ? 0.0 : Dot(p - s, e - s) / len2;
+}
+
+double EccentricAngle(tagDVT2D p, tagDVT2D c, double a, double b, double rot)
+{
+    const tagDVT2D l = EllipseLocal(p, c, rot);
+    double t = std::atan2(l.y * a, l.x * b);
+    return t < 0 ? t + kTwoPi : t;
+}
+
+// The sweep direction to measure in: the arc's own flag decides whether
+// the caller's flag is used as given or reversed.
+double ArcDistance(int arcDirection, int flag, double t0, double t)
+{
+    const int f = arcDirection ? flag : (flag == 0 ? 1 : 0);
+    double d = f == 1 ? t0 - t : t - t0;
+    if (std::fabs(d) > 1e-6)
+        d = Wrapped(d);
+    return d;
+}
+
+}  // namespace
+
+int GetConicFrame(const CKRsVt& e, tagDVT2D& centre, tagDVT2D& start, tagDVT2D& end, double& a, double& b,
+                  double& rot)
+{
+    switch (e.GetType()) {
+    case kTypeArc: {
+        auto& arc = static_cast<const CKRVArc&>(e);
+        centre = arc.centre, start = arc.start, end = arc.end;
+        a = b = arc.radius;
+        rot = 0;
+        return 1;
+    }
+    case kTypeCircle: {
+        auto& c = static_cast<const CKRVCircle&>(e);
+        centre = c.centre;
+        start = end = c.centre + tagDVT2D{c.radius, 0};
+        a = b = c.radius;
+        rot = 0;
+        return 1;
+    }
+    case kTypeOval: {
+        auto& o = static_cast<const CKRVOval&>(e);
+        centre = o.centre;
+        a = o.a, b = o.b;
+        rot = o.rot == kTwoPi ? 0.0 : o.rot;
+        return 1;
+    }
+    case kTypeEarc: {
+        auto& arc = static_cast<const CKRVEarc&>(e);
+        centre = arc.centre, start = arc.start, end = arc.end;
+        a = arc.a, b = arc.b;
+        rot = arc.rot == kTwoPi ? 0.0 : arc.rot;
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+int EntityStartPoint(const CKRsVt& e, tagDVT2D& start)
+{
+    switch (e.GetType()) {
+    case kTypeLine: start = static_cast<const CKRVLine&>(e).start; return 1;
+    case kTypeArc: start = static_cast<const CKRVArc&>(e).start; return 1;
+    case kTypeEarc: start = static_cast<const CKRVEarc&>(e).start; return 1;
+    default: {
+        // A spline's first end point.
+        const tagDVT2D* ends = e.GetType() == kTypeNurbs ? e.GetEndPoints() : nullptr;
+        if (!ends)
+            return 0;
+        start = ends[0];
+        return 1;
+    }
+    }
+}
+
+double PointParameterOnEntity(const CKRsVt& e, tagDVT2D p)
+{
+    switch (e.GetType()) {
+    case kTypeLine: {
+        auto& l = static_cast<const CKRVLine&>(e);
+        return LineFraction(l.start, l.end, p);
+    }
+    case kTypeCline: {
+        auto& l = static_cast<const CKRVCline&>(e);
+        return LineFraction(l.first, l.second, p);
+    }
+    case kTypeArc: {
+        auto& a = static_cast<const CKRVArc&>(e);
+        double t = std::atan2(p.y - a.centre.y, p.x - a.centre.x);
+        return t < 0 ? t + kTwoPi : t;
+    }
+    case kTypeCircle: {
+        auto& c = static_cast<const CKRVCircle&>(e);
+        double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
+        return t < 0 ? t + kTwoPi : t;
+    }
+    case kTypeOval: {
+        auto& o = static_cast<const CKRVOval&>(e);
+        return EccentricAngle(p, o.centre, o.a, o.b, o.rot);
+    }
+    case kTypeEarc: {
+        auto& a = static_cast<const CKRVEarc&>(e);
+        return EccentricAngle(p, a.centre, a.a, a.b, a.rot);
+    }
+    default: return 0.0;
+    }
+}
+
+double ParameterDistanceOnEntity(const CKRsVt& e, int flag, double t0, const tagDVT2D* p)
+{
+    const int32_t type = e.GetType();
+    switch (type) {
+    case kTypeLine:
+    case kTypeCline: {
+        const double t = p ? PointParameterOnEntity(e, *p) : 0.0;
+        return flag != 1 ? t - t0 : t0 - t;
+    }
+    case kTypeArc:
+    case kTypeEarc: {
+        const double t = p ? PointParameterOnEntity(e, *p) : 0.0;
+        const int direction = type == kTypeArc ? static_cast<const CKRVArc&>(e).direction
+                                               : static_cast<const CKRVEarc&>(e).direction;
+        return ArcDistance(direction, flag, t0, t);
+    }
+    case kTypeCircle:
+    case kTypeOval: {
+        if (!p)
+            return kTwoPi;
+        const double t = PointParameterOnEntity(e, *p);
+        return Wrapped(flag != 1 ? t - t0 : t0 - t);
+    }
+    default: return 0.0;
+    }
+}

@@ -1,0 +1,44 @@
+#include "entities/vector_document.h"
+
+#include <algorithm>
+
+#include "entities/group.h"
+#include "entities/int_list.h"
+#include "entities/selection.h"
+
+VectorDocumentServices* ActiveVectorDocument()
+{
+    return dynamic_cast<VectorDocumentServices*>(ActiveDocumentServices());
+}
+
+int GetSelectionDrawExtent(CKRsVtGrp& group, VectorDocumentServices& document, DBox& box)
+{
+    const CKSelection& sel = document.Selection();
+    if (sel.indices.empty())
+        return 0;
+    CKRsVtGrp& root = document.RootGroup();
+    DBox all = DBox::Empty();
+    for (uint32_t index : sel.indices) {
+        if (index >= static_cast<uint32_t>(root.Count()))
+            continue;
+        DBox b = DBox::Empty();
+        root.At(static_cast<int32_t>(index))->GetDrawExtent(b, &group);
+        all.Add(b);
+    }
+    box = all;
+    return 1;
+}
+
+int CopyActiveSelectionIndices(CKIntList& list)
+{
+    VectorDocumentServices* doc = ActiveVectorDocument();
+    if (!doc || doc->Selection().indices.empty())
+        return 0;
+    const auto& indices = doc->Selection().indices;
+    list.Alloc(static_cast<int32_t>(indices.size()));
+    for (size_t i = 0; i < indices.size(); ++i)
+        list[static_cast<int32_t>(i)] = static_cast<int32_t>(indices[i]);
+    list.count = static_cast<int32_t>(indices.size());
+    std::sort(list.Data(), list.Data() + list.count);
+    return 1;
+}

@@ -1,0 +1,26 @@
+// The active document's vector data as the entity model reaches it: the
+// document implements VectorDocumentServices beside DocumentServices.
+#pragma once
+
+#include "geometry/active_document.h"
+#include "geometry/dvt2d.h"
+
+class CKIntList;
+class CKRsVtGrp;
+class CKSelection;
+
+class VectorDocumentServices : public DocumentServices {
+public:
+    virtual CKRsVtGrp& RootGroup() = 0;
+    virtual CKSelection& Selection() = 0;
+};
+
+// The active document when it holds vector data, else null.
+VectorDocumentServices* ActiveVectorDocument();
+
+// Union of the draw extents of the root-group entities the document's
+// selection names; 0 when the selection is empty.
+int GetSelectionDrawExtent(CKRsVtGrp& group, VectorDocumentServices& document, DBox& box);
+// The active document's selected indices, ascending; 0 without an active
+// document or a selection.
+int CopyActiveSelectionIndices(CKIntList& list);

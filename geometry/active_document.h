@@ -1,0 +1,23 @@
+// The document the user works on, as the helpers below the document layer
+// see it. The document implements DocumentServices and the document layer
+// installs the lookup; with none installed, or no document open, there is
+// no active document and the helpers fall back to their defaults.
+#pragma once
+
+#include <cstdint>
+
+class DocumentServices {
+public:
+    virtual ~DocumentServices() = default;
+    // Dots per inch of the document's raster sheet.
+    virtual double Resolution() const = 0;
+    // A real length is the sheet length × denominator / numerator.
+    virtual void GetMeasureScale(int32_t& numerator, int32_t& denominator) const = 0;
+    virtual void SetMeasureScale(int32_t numerator, int32_t denominator) = 0;
+    virtual void SetSurveyOffset(int32_t x, int32_t y) = 0;
+    virtual void SetMeasureOrigin(double x, double y, double angle, int32_t yReversed) = 0;
+};
+
+using ActiveDocumentLookup = DocumentServices* (*)();
+void SetActiveDocumentLookup(ActiveDocumentLookup lookup);
+DocumentServices* ActiveDocumentServices();

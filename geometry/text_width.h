@@ -1,0 +1,27 @@
+// Width conversions of texts and dimension texts, keeping their private-use
+// control characters, and the character pitch of a text for vector output.
+//
+//   ToFullWidthMarked   full-width text with decimals and spaces marked to
+//                       be drawn small (1.25 → １ U+E087 ．２５ U+E086)
+//   ToFullWidthText     the same into a new string, with its length
+//   ToHalfWidthText     half-width text; tilde marks become U+FF5E
+//   ToFullWidthYen      full-width text; backslashes and yen signs become U+FFE5
+//   CalcTextPitch       character pitch of a text over a given width
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Percentage to which superscript, subscript and raised small characters
+// narrow in CalcTextPitch; the settings replace it.
+extern uint8_t NarrowCharPercent;
+
+void ToFullWidthMarked(const std::u16string& text, std::u16string& out);
+int32_t ToFullWidthText(const std::u16string& text, std::u16string& out);
+int32_t ToHalfWidthText(const std::u16string& text, std::u16string& out);
+int32_t ToFullWidthYen(const std::u16string& text, std::u16string& out);
+// Replaces CR LF in `text` by U+E084 (the caller's text holds the result),
+// counts the characters of indices 0 … last and gives the pitch of the
+// widest line over `width`, and `height` unchanged.
+int CalcTextPitch(std::u16string& text, int32_t last, double width, double height, double& pitch,
+                  double& heightOut);
