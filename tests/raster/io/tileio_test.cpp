@@ -6,6 +6,7 @@
 
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -343,6 +344,26 @@ TEST_F(TileioTest, NarrowedRowsKeepEveryRunAndWideRowsScaleExactly)
     FreeTPicture(q);
 }
 
+TEST_F(TileioTest, ScaledImportRefusesSizesNoPictureCanHave)
+{
+    // Resolutions from the file are outside input: a file of 0.001 DPI
+    // read at 300 would be 300,000 times larger.
+    const BitModel model = randomModel(10, 10, rng);
+    const std::string path = dir.path("tiny-dpi.tif");
+    ASSERT_TRUE(libtiffWrite(path, {toPicture(model, 0.001, 0.001)}, TiffVariant{}));
+    const double nan = std::nan("");
+    const struct {
+        double rowDPI, columnDPI;
+    } targets[] = {{300, 300}, {0, 300}, {300, -1}, {nan, 300}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(std::to_string(t.rowDPI) + " x " + std::to_string(t.columnDPI));
+        rastClearLastError();
+        EXPECT_EQ(importScaled(path, t.rowDPI, t.columnDPI), nullptr);
+        EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
+        EXPECT_STREQ(rastLastErrorContext(), "ImportScaleTPicture");
+    }
+}
+
 TEST_F(TileioTest, RotationOnImportIsNotAvailable)
 {
     const std::string path = dir.path("rot.tif");
@@ -449,8 +470,9 @@ TEST_F(TileioTest, TruncatedFilesGiveARowPrefixAndAnError)
             EXPECT_NE(rastGetLastError(), RAST_NO_ERROR); // the header itself is cut
             continue;
         }
-        if (rastGetLastError() == RAST_NO_ERROR) // only the end-of-block code was lost
+        if (rastGetLastError() == RAST_NO_ERROR) { // only the end-of-block code was lost
             EXPECT_EQ(modelFromPicture(q), model);
+        }
         // The rows read agree with the picture; the rest is white.
         const BitModel m = modelFromPicture(q);
         ASSERT_EQ(m.rows, model.rows);
@@ -488,28 +510,48 @@ TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
 {
     const BitModel model = randomModel(70, 90, rng);
     TPicture* p = pictureFromModel(model);
+    p->columnDPI = p->rowDPI = 300;
     const std::string path = dir.path("mem.tif");
     ASSERT_EQ(exportFile(path, p, TIFF_G4), 1);
     FreeTPicture(p);
-    for (long n = 1;; ++n) {
-        SCOPED_TRACE(n);
-        rastClearLastError();
-        heapFailNthAllocation(n);
-        uint8_t* extension = nullptr;
-        TPicture* q = importFile(path, nullptr, &extension);
-        heapFailNthAllocation(0);
-        std::free(extension);
-        if (q && rastGetLastError() == RAST_NO_ERROR) {
-            EXPECT_EQ(modelFromPicture(q), model);
+    for (const bool scaled : {false, true}) {
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(std::to_string(n) + (scaled ? " scaled" : ""));
+            rastClearLastError();
+            heapFailNthAllocation(n);
+            uint8_t* extension = nullptr;
+            FILE* f = std::fopen(path.c_str(), "rb");
+            TPicture* q = scaled ? ImportScaleTPicture(f, 0, nullptr, nullptr, &extension, 0, 150, 150, 0, 0,
+                                                       nullptr)
+                                 : ImportTPicture(f, 0, nullptr, nullptr, &extension, nullptr);
+            std::fclose(f);
+            heapFailNthAllocation(0);
+            std::free(extension);
+            if (q && rastGetLastError() == RAST_NO_ERROR) {
+                EXPECT_EQ(q->rows, scaled ? 35u : 70u);
+                if (!scaled) {
+                    EXPECT_EQ(modelFromPicture(q), model);
+                }
+                FreeTPicture(q);
+                EXPECT_GT(n, 3);
+                break;
+            }
+            EXPECT_EQ(q, nullptr);
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
             FreeTPicture(q);
-            EXPECT_GT(n, 3);
-            break;
+            ASSERT_LT(n, 10000);
         }
-        EXPECT_EQ(q, nullptr);
-        EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
-        FreeTPicture(q);
-        ASSERT_LT(n, 10000);
     }
+
+    // The header alone: no stream, status 1.
+    heapFailNthAllocation(1);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    int32_t status = 0;
+    double rows = 0, columns = 0, columnDPI = 0, rowDPI = 0;
+    EXPECT_EQ(rastReadHeaderFromImageFile(f, 0, nullptr, &rows, &columns, &columnDPI, &rowDPI, &status), 0);
+    std::fclose(f);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
 }
 
 TEST_F(TileioTest, ExportOutOfMemoryFailsAndLeavesThePicture)
