@@ -161,9 +161,10 @@ int32_t* OffsetSline(int32_t* sline, int32_t d)
 
 int32_t* ScaleSlineFixed(int32_t* sline, uint32_t k)
 {
+    // 64-bit products: rows wider than 131072 pixels overflow 32 bits.
     for (; sline[0] != -1; sline += 2) {
-        sline[0] = static_cast<int32_t>((static_cast<uint32_t>(sline[0]) * k) / 32768);
-        sline[1] = static_cast<int32_t>((static_cast<uint32_t>(sline[1]) * k) / 32768);
+        sline[0] = static_cast<int32_t>((static_cast<uint64_t>(sline[0]) * k) / 32768);
+        sline[1] = static_cast<int32_t>((static_cast<uint64_t>(sline[1]) * k) / 32768);
     }
     return sline;
 }
