@@ -719,4 +719,58 @@ TEST_F(TileioTest, RastEntryPointsCheckTheirArguments)
     FreeTPicture(p);
 }
 
+TEST_F(TileioTest, RastWindowExportChecksTheWindow)
+{
+    const BitModel model = randomModel(30, 50, rng);
+    TPicture* p = pictureFromModel(model);
+    const std::string path = dir.path("window.tif");
+    const double nan = std::nan("");
+    const struct {
+        gExtents window;
+        int32_t error; // 0: written
+    } cases[] = {
+        {{40.9, 10.2, 48.7, 28.5}, 0}, // truncated: columns 40..48, rows 10..28
+        {{0, 0, 49, 29}, 0},
+        {{0, 0, 49.5, 29}, RAST_VALUE_OUT_OF_RANGE},
+        {{0, 0, 50, 29}, RAST_VALUE_OUT_OF_RANGE}, // the bound is width - 1
+        {{0, 0, 49, 30}, RAST_VALUE_OUT_OF_RANGE},
+        {{-0.5, 0, 10, 10}, RAST_VALUE_OUT_OF_RANGE},
+        {{0, -1, 10, 10}, RAST_VALUE_OUT_OF_RANGE},
+        {{20, 0, 10, 10}, RAST_VALUE_OUT_OF_RANGE}, // upside down
+        {{0, 12, 10, 11}, RAST_VALUE_OUT_OF_RANGE},
+        {{nan, 0, 10, 10}, RAST_VALUE_OUT_OF_RANGE},
+    };
+    for (const auto& c : cases)
+        for (const int inPlace : {0, 1}) {
+            const gExtents& w = c.window;
+            SCOPED_TRACE(std::to_string(w.xmin) + "," + std::to_string(w.ymin) + " .. " + std::to_string(w.xmax) +
+                         "," + std::to_string(w.ymax) + (inPlace ? " in place" : ""));
+            rastClearLastError();
+            FILE* f = std::fopen(path.c_str(), "wb");
+            const int r = rastExportImageWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, &w, inPlace);
+            std::fclose(f);
+            EXPECT_EQ(rastGetLastError(), c.error);
+            if (c.error) {
+                EXPECT_EQ(r, 0);
+                EXPECT_STREQ(rastLastErrorContext(), "rastExportImageWindow");
+                continue;
+            }
+            ASSERT_EQ(r, 1);
+            Picture decoded;
+            ASSERT_TRUE(libtiffRead(path, 1, decoded));
+            EXPECT_EQ(toModel(decoded), window(model, uint32_t(w.ymin), uint32_t(w.xmin), uint32_t(w.ymax),
+                                               uint32_t(w.xmax), inPlace));
+        }
+    const gExtents whole{0, 0, 49, 29};
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_EQ(rastExportImageWindow(f, nullptr, TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
+    EXPECT_EQ(rastGetLastError(), RAST_IMAGE_MISSING);
+    EXPECT_EQ(rastExportImageWindow(nullptr, p, TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
+    EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
+    EXPECT_EQ(rastExportImageWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
+    std::fclose(f);
+    FreeTPicture(p);
+}
+
 } // namespace
