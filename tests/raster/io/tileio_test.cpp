@@ -165,6 +165,21 @@ TEST_F(TileioTest, LibtiffFilesImport)
     }
 }
 
+TEST_F(TileioTest, DriverCallbackChoosesThePage)
+{
+    const BitModel first = randomModel(20, 30, rng), second = randomModel(25, 35, rng);
+    const std::string path = dir.path("pages.tif");
+    TiffVariant g4;
+    g4.compression = 4;
+    ASSERT_TRUE(libtiffWrite(path, {toPicture(first), toPicture(second)}, g4));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    TPicture* p = ImportTPicture(f, 0, nullptr, nullptr, nullptr, [](int count) { return count == 0 ? 2 : count; });
+    std::fclose(f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(modelFromPicture(p), second);
+    FreeTPicture(p);
+}
+
 TEST_F(TileioTest, WindowExportsAloneOrInPlace)
 {
     const BitModel model = randomModel(50, 90, rng);
