@@ -521,6 +521,24 @@ TEST_F(TileioTest, UnknownFormatIsRefused)
     EXPECT_EQ(rastGetLastError(), RAST_CANCELLED);
 }
 
+TEST_F(TileioTest, ExportToAFormatThatCannotWriteFails)
+{
+    SetTileioLogFolder(dir.path("").c_str());
+    TPicture* p = AllocTPicture(8, 8);
+    const struct {
+        int format;
+        int32_t error;
+    } cases[] = {{0, RAST_BAD_FILE_HEADER}, {36, RAST_BAD_FILE_HEADER}, {6, RAST_NOT_AVAILABLE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::remove(dir.path("debug.out").c_str());
+        EXPECT_EQ(exportFile(dir.path("none"), p, c.format), 0);
+        EXPECT_EQ(rastGetLastError(), c.error);
+        EXPECT_EQ(readText(dir.path("debug.out")), "Failed in tileio line 609\n");
+    }
+    FreeTPicture(p);
+}
+
 TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
 {
     const BitModel model = randomModel(70, 90, rng);
