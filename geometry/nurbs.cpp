@@ -111,6 +111,10 @@ bool IsConsistentNurbs(const tagRVSPLINE& c)
     // Sample indices k·2^n must fit in 32 bits.
     if (m > (int64_t{1} << 22))
         return false;
+    // Evaluation costs grow with the square of the degree; curves from
+    // drawings stay far below this.
+    if (p > kMaxNurbsDegree)
+        return false;
     // At least one valid span p … m−p−2 needs c ≥ p + 1.
     if (n != m - p - 1 || n < p + 1)
         return false;

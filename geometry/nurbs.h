@@ -85,8 +85,12 @@ struct tagRVSPLINE {
 
 void ClearNurbsCache(const tagRVSPLINE& curve);
 
+// Highest degree a curve may have to be evaluated.
+constexpr int32_t kMaxNurbsDegree = 64;
+
 // c = m − p − 1, weights absent or c of them, knots finite and
-// non-decreasing. A curve without knots (the two-point form) is consistent.
+// non-decreasing, degree at most kMaxNurbsDegree. A curve without knots (the
+// two-point form) is consistent.
 bool IsConsistentNurbs(const tagRVSPLINE& curve);
 
 int32_t FindKnotSpan(const tagRVSPLINE& curve, double t);

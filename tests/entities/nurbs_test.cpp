@@ -213,6 +213,12 @@ TEST(NurbsEntity, InconsistentOrImpossibleRecordsAreRefused)
         fixed(4, 0, 0x40000000, 3, 1),
         fixed(-1, 0, 0, 3, 0),
         fixed(8, -4, 0, 3, 0),
+        // consistent counts, but a degree whose evaluation would take hours per sample table
+        withArrays(202, 101, 0, 100, [] {
+            std::vector<double> k(101, 0.0);
+            k.resize(202, 1.0);
+            return k;
+        }()),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         MemoryStream s(cases[i].data);
