@@ -5,6 +5,7 @@
 #include "geometry/nurbs_intersections.h"
 #include "geometry/nurbs_samples.h"
 #include "geometry/plane.h"
+#include "geometry/scan_crossings.h"
 
 namespace {
 
@@ -280,6 +281,19 @@ int CKRVNurbs::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest
     }
     return 1;
 }
+
+int CKRVNurbs::ContainsPoint(tagDVT2D p) const
+{
+    if (!IsClosed())
+        return 0;
+    CKTVt2Ds pts;
+    const int32_t n = Tessellate(pts, 0);
+    if (n < 4)
+        return 0;
+    return IsPointInPolygon(n, pts.GetData(), p);
+}
+
+int CKRVNurbs::IsInSweep(tagDVT2D p, double) const { return ContainsPoint(p); }
 
 int CKRVNurbs::FootPointFrom(tagDVT2D p, tagDVT2D hint, tagDVT2D& out) const
 {

@@ -43,6 +43,8 @@ public:
     const tagDVT2D* GetEndPoints() const override;
     double ParamRange() const override { return LastParam() - FirstParam(); }
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    // The inside test of a closed curve; the tolerance is not used.
+    int IsInSweep(tagDVT2D p, double tolerance) const override;
     int Draw(CKDrawContext& ctx) override;
     // Sheet points to the device as one polyline, or through the dash
     // walker for a dashed line type.
@@ -64,6 +66,10 @@ public:
     // Nearest point on the sample polyline (the caller's best is replaced).
     int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest, double& dist2) const;
     int FootPointFrom(tagDVT2D p, tagDVT2D hint, tagDVT2D& out) const;
+    // 1 when p lies inside the closed curve's full sample polygon by the
+    // even-odd rule; an open curve, or one of fewer than four samples,
+    // contains nothing.
+    int ContainsPoint(tagDVT2D p) const;
 
 private:
     mutable tagDVT2D endPoints_[2];

@@ -338,3 +338,39 @@ TEST(NurbsEntity, ProjectionAndNearestPoint)
     ASSERT_EQ(line.ProjectPoint({15, 3}, foot), 1);
     EXPECT_EQ(foot, (tagDVT2D{15, 0}));
 }
+
+TEST(NurbsEntity, ContainsPointOfClosedCurve)
+{
+    CKRVNurbs closed;
+    closed.SetFromPolyLine(Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
+    ASSERT_EQ(closed.IsClosed(), 1);
+    struct Case {
+        tagDVT2D p;
+        int inside;
+    } cases[] = {{{5, 5}, 1}, {{1, 9}, 1}, {{9, 1}, 1}, {{20, 5}, 0}, {{5, -5}, 0}, {{-5, 5}, 0}, {{5, 15}, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(closed.ContainsPoint(c.p), c.inside) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(closed.IsInSweep(c.p, 100), c.inside) << "the tolerance does not widen it";
+    }
+
+    // An open curve contains nothing, even when its ends nearly meet.
+    CKRVNurbs open;
+    open.SetFromPolyLine(Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.1}}, false));
+    ASSERT_EQ(open.IsClosed(), 0);
+    EXPECT_EQ(open.ContainsPoint({5, 5}), 0);
+    EXPECT_EQ(open.IsInSweep({5, 5}, 0), 0);
+    CKRVNurbs empty;
+    EXPECT_EQ(empty.ContainsPoint({0, 0}), 0);
+
+    // Without knots the fit points are the polygon: three are too few even
+    // when marked closed; four that return to the start enclose.
+    CKRVNurbs few;
+    few.flags |= kNurbsClosed;
+    few.fitPoints = {{0, 0}, {10, 0}, {5, 8}};
+    few.fitCount = 3;
+    EXPECT_EQ(few.ContainsPoint({5, 2}), 0);
+    few.fitPoints.push_back({0, 0});
+    few.fitCount = 4;
+    EXPECT_EQ(few.ContainsPoint({5, 2}), 1);
+    EXPECT_EQ(few.ContainsPoint({5, 9}), 0);
+}
