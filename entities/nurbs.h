@@ -43,6 +43,10 @@ public:
     const tagDVT2D* GetEndPoints() const override;
     double ParamRange() const override { return LastParam() - FirstParam(); }
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    int Draw(CKDrawContext& ctx) override;
+    // Sheet points to the device as one polyline, or through the dash
+    // walker for a dashed line type.
+    void DrawPolyline(const CKDrawContext& ctx, int32_t count, const tagDVT2D* points) const;
 
     // Replaces the data by the cubic curve through the polyline's vertices
     // (closed when the polyline is); returns the span count.

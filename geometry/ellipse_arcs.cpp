@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/circle_intersections.h"
+#include "geometry/plane.h"
 
 namespace {
 
@@ -224,4 +225,56 @@ int ApproximateEllipticArc(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double
         if (table[i].radius >= 0 && Differ(table[i].start, table[i].end))
             out[count++] = table[i];
     return count;
+}
+
+int IntersectLineEllipse(tagDVT2D p0, tagDVT2D p1, tagDVT2D centre, double a, double b, double rot, tagDVT2D out[2])
+{
+    if (std::fabs(p0.x - p1.x) < 1e-5 && std::fabs(p0.y - p1.y) < 1e-5)
+        return 0;
+    tagDVT2D foot;
+    const double dist = DistanceToLine(p0, p1, centre, foot);
+    const tagDVT2D l0 = Rotate(p0 - centre, -rot), l1 = Rotate(p1 - centre, -rot);
+    const double t = l1.y - l0.y, dx = l1.x - l0.x;
+    tagDVT2D pts[2];
+    int n = 0;
+    if (std::fabs(t) <= 1e-6 && std::fabs(dist - b) < 1e-6) {
+        pts[n++] = {0, l0.y > 0 ? b : -b};
+    } else if (std::fabs(dx) <= 1e-6 && std::fabs(dist - a) < 1e-6) {
+        pts[n++] = {l0.x > 0 ? a : -a, 0};
+    } else {
+        // The line t·x + v·y + m = 0 in the ellipse's frame.
+        const double v = l0.x - l1.x, m = l0.y * l1.x - l1.y * l0.x;
+        const double w = b * b * v * v + a * a * t * t - m * m, q = w + m * m;
+        if (std::fabs(w) <= 1e-5) {
+            pts[n++] = {-a * a * t * m / q, -b * b * v * m / q};
+        } else if (w < -1e-5) {
+            return 0;
+        } else if (std::fabs(t) < 1e-6) {
+            const double y = l1.y;
+            if (std::fabs(b - y) < 1e-6) {
+                pts[n++] = {0, y};
+            } else {
+                const double d = std::sqrt(std::fmax(0.0, (y + b) * (b - y))) * a / b;
+                pts[n++] = {d, y};
+                pts[n++] = {-d, y};
+            }
+        } else if (std::fabs(dx) < 1e-6) {
+            const double x = l1.x;
+            if (std::fabs(a - x) < 1e-6) {
+                pts[n++] = {x, 0};
+            } else {
+                const double d = std::sqrt(std::fmax(0.0, (x + a) * (a - x))) * b / a;
+                pts[n++] = {x, d};
+                pts[n++] = {x, -d};
+            }
+        } else {
+            const double s = std::sqrt(w) * a * b * v;
+            const double x1 = (-a * a * t * m - s) / q, x2 = (s - a * a * t * m) / q;
+            pts[n++] = {x1, -(x1 * t + m) / v};
+            pts[n++] = {x2, -(x2 * t + m) / v};
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = centre + Rotate(pts[i], rot);
+    return n;
 }

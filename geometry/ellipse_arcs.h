@@ -7,6 +7,8 @@
 //   RayCircleFarPoint, CircleCircleNearOrigin
 //   NormalizeHalfTurnAngle  a rotation brought into [−π/2, π/2]
 //   FilterPointsByEllipticArc
+//   IntersectLineEllipse    the infinite line through two points and an
+//                           ellipse, with exact tangents at the vertices
 //
 // Model (semi-axes a ≥ b, a along the local x axis): vertex arcs of radius
 // r1 = b²/a about (a − r1, 0), co-vertex arcs of radius r2 = a²/b about
@@ -43,6 +45,8 @@ int BuildEightArcEllipse(double a, double b, tagDVT2D centre, double alpha, doub
 tagDVT2D RayCircleFarPoint(tagDVT2D q, double r, tagDVT2D origin, double beta);
 tagDVT2D CircleCircleNearOrigin(tagDVT2D c1, double r1, tagDVT2D c2, double r2);
 double NormalizeHalfTurnAngle(double angle);
+// 0, 1 (a tangent) or 2 points on the infinite line P0 P1.
+int IntersectLineEllipse(tagDVT2D p0, tagDVT2D p1, tagDVT2D centre, double a, double b, double rot, tagDVT2D out[2]);
 // Keeps the points in the polar range of the arc; returns the new count.
 int FilterPointsByEllipticArc(tagDVT2D centre, tagDVT2D start, tagDVT2D end, int direction, int count,
                               tagDVT2D* points);

@@ -37,6 +37,27 @@ int rastExportImage(FILE* file, const TPicture* image, int32_t format, uint8_t* 
     return ExportTPicture(file, image, format, extension, progress, driverCallback);
 }
 
+int rastExportImageWindow(FILE* file, const TPicture* image, int32_t format, uint8_t* extension,
+                          TileioProgress progress, const void*, const gExtents* window,
+                          int32_t inPlace)
+{
+    const char* context = "rastExportImageWindow";
+    if (!image)
+        return rastReportError(RAST_IMAGE_MISSING, context);
+    if (!file || !window)
+        return rastReportError(RAST_ARGUMENT_MISSING, context);
+    // The last row and column are height - 1 and width - 1 (NaN fails too).
+    if (!(window->xmin >= 0 && window->ymin >= 0 && window->xmax <= double(image->columns) - 1 &&
+          window->ymax <= double(image->rows) - 1))
+        return rastReportError(RAST_VALUE_OUT_OF_RANGE, context);
+    const auto x0 = static_cast<uint32_t>(window->xmin), y0 = static_cast<uint32_t>(window->ymin);
+    const auto x1 = static_cast<uint32_t>(window->xmax), y1 = static_cast<uint32_t>(window->ymax);
+    if (x0 > x1 || y0 > y1)
+        return rastReportError(RAST_VALUE_OUT_OF_RANGE, context);
+    return ExportTPictureWindow(file, image, format, extension, progress, nullptr, y0, x0, y1, x1,
+                                inPlace);
+}
+
 int rastReadHeaderFromImageFile(FILE* file, int32_t format, int32_t* formatRead, double* rows,
                                 double* columns, double* columnDPI, double* rowDPI,
                                 int32_t* status)

@@ -2,7 +2,7 @@
 // raster files, and a raster file's header read alone.
 //
 //   rastImportImage, rastImportScaleImage
-//   rastExportImage
+//   rastExportImage, rastExportImageWindow
 //   rastReadHeaderFromImageFile
 //
 // Each checks its arguments once (6 a missing file or argument, 7 a missing
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "raster/io/tileio.h"
+#include "raster/picture/rast_transform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,13 @@ TPicture* rastImportScaleImage(FILE* file, int32_t format, TileioProgress progre
                                double targetColumnDPI, rioReadCallback driverCallback);
 int rastExportImage(FILE* file, const TPicture* image, int32_t format, uint8_t* extension,
                     TileioProgress progress, rioWriteCallback driverCallback);
+
+// Writes the window (pixels, truncated; inclusive) of the image, alone or,
+// with `inPlace`, where it lies in the image. `unused` is not read. A window
+// that leaves the image or is upside down is refused with 8.
+int rastExportImageWindow(FILE* file, const TPicture* image, int32_t format, uint8_t* extension,
+                          TileioProgress progress, const void* unused, const gExtents* window,
+                          int32_t inPlace);
 
 // Reads the header of the raster file at the file's position (format 0
 // detects it) and gives its size, resolutions and, when asked, the format.

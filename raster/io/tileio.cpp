@@ -263,7 +263,8 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
         outOfMemory = !merged;
     }
 
-    uint32_t read = 0, y = 0, a = 0;
+    uint32_t read = 0, y = 0;
+    int64_t a = 0; // row accumulator, in 1/32768 of a row
     while (!outOfMemory && rioReadRasterSline(source.rcb)) {
         int32_t* sline = rioGetSline(source.rcb);
         if (scaled) {

@@ -73,7 +73,8 @@ constexpr std::array<std::array<uint8_t, 256>, 128> makeReduceTable()
     return t;
 }
 
-constexpr auto kReduce = makeReduceTable();
+// Built at start-up: the table is too large for every compiler's constant evaluator.
+const auto kReduce = makeReduceTable();
 
 struct Scratch {
     void* block = nullptr;
@@ -89,13 +90,13 @@ Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gS
 uint32_t gShrinkPower;
 
 // A source byte reduced 2:1 (4 bits), 4:1 (2 bits) and 8:1 (1 bit).
-constexpr auto kBy2 = [] {
+const auto kBy2 = [] {
     std::array<uint8_t, 256> t{};
     for (uint32_t c = 0; c < 256; ++c)
         t[c] = uint8_t(kReduce[0x2A][c] >> 4);
     return t;
 }();
-constexpr auto kBy4 = [] {
+const auto kBy4 = [] {
     std::array<uint8_t, 256> t{};
     for (uint32_t c = 0; c < 256; ++c)
         t[c] = uint8_t(kReduce[0x08][c] >> 6);

@@ -167,4 +167,6 @@ TEST(TangentArcs, TouchingCircles)
     EXPECT_NEAR(r, 1.5, 1e-12);
     EXPECT_EQ(TouchingCirclesArc({5, 0}, a, b, r, c), -1);  // on the centre line
     EXPECT_EQ(TouchingCirclesArc({1, 3}, a, Circle({5, 0}, 1), r, c), -1);  // apart
+    // P on one of the circles: no circle through P touches both there.
+    EXPECT_EQ(TouchingCirclesArc({0, 1}, a, b, r, c), 0);
 }

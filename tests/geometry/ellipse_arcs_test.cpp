@@ -118,3 +118,27 @@ TEST(EllipseArcs, Helpers)
     EXPECT_EQ(FilterPointsByEllipticArc({0, 0}, {1, 0}, {0, 1}, 1, 3, pts), 1);
     EXPECT_EQ(pts[0], (tagDVT2D{1, 1}));
 }
+
+TEST(EllipseArcs, LineAndEllipse)
+{
+    tagDVT2D x[2];
+    // Through the centre of a circle-like ellipse: two points at distance A.
+    ASSERT_EQ(IntersectLineEllipse({-1, -1}, {2, 2}, {0, 0}, 5, 5, 0.2, x), 2);
+    EXPECT_NEAR(Len(x[0]), 5, 1e-9);
+    EXPECT_NEAR(Len(x[1]), 5, 1e-9);
+    // Along the top of the ellipse in its own frame: the one point on the minor axis.
+    const double rot = 0.5;
+    const tagDVT2D up{-std::sin(rot), std::cos(rot)}, along{std::cos(rot), std::sin(rot)};
+    const tagDVT2D c{2, 3};
+    ASSERT_EQ(IntersectLineEllipse(c + 3.0 * up - 4.0 * along, c + 3.0 * up + 7.0 * along, c, 8, 3, rot, x), 1);
+    EXPECT_NEAR(x[0].x, (c + 3.0 * up).x, 1e-9);
+    EXPECT_NEAR(x[0].y, (c + 3.0 * up).y, 1e-9);
+    // A general chord: both points on the ellipse and on the line.
+    ASSERT_EQ(IntersectLineEllipse({-20, 1}, {20, 4}, c, 8, 3, rot, x), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LT(EllipseError(c, 8, 3, rot, x[i]), 1e-9);
+        EXPECT_NEAR((x[i].y - 1) * 40 - (x[i].x + 20) * 3, 0, 1e-9);
+    }
+    EXPECT_EQ(IntersectLineEllipse({-20, 30}, {20, 31}, c, 8, 3, rot, x), 0);
+    EXPECT_EQ(IntersectLineEllipse({1, 1}, {1, 1}, c, 8, 3, rot, x), 0);
+}

@@ -374,3 +374,26 @@ TEST(NurbsTable, CoincidentSpanEndsGiveOneEntry)
     InterpolatePoint(none, 1.0, p);
     EXPECT_EQ(p, (tagDVT2D{0, 0}));
 }
+
+TEST(NurbsBuild, ReverseKeepsTheParameterRange)
+{
+    // Knots not starting at 0: the mirrored knots span the same range, so
+    // reversing twice restores them.
+    tagRVSPLINE c = Curve(2, {2, 2, 2, 2.5, 3.25, 4, 4, 4}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}});
+    tagRVSPLINE r = c;
+    ReverseNurbs(r);
+    EXPECT_EQ(r.FirstParam(), 2);
+    EXPECT_EQ(r.LastParam(), 4);
+    ExpectNear(At(r, 2.3), At(c, 3.7), 1e-12);
+    ReverseNurbs(r);
+    EXPECT_EQ(r.knots, c.knots);
+    EXPECT_EQ(r.controlPoints, c.controlPoints);
+}
+
+TEST(NurbsTable, ParametersBelowTheRangeGiveTheStart)
+{
+    tagRVSPLINE c = FromPoints({{0, 0}, {10, 5}, {20, 0}}, false);
+    tagDVT2D p{9, 9};
+    InterpolatePoint(c, -3, p);  // would search forever below the first sample
+    ExpectNear(p, {0, 0}, 1e-12);
+}

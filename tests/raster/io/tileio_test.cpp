@@ -165,6 +165,21 @@ TEST_F(TileioTest, LibtiffFilesImport)
     }
 }
 
+TEST_F(TileioTest, DriverCallbackChoosesThePage)
+{
+    const BitModel first = randomModel(20, 30, rng), second = randomModel(25, 35, rng);
+    const std::string path = dir.path("pages.tif");
+    TiffVariant g4;
+    g4.compression = 4;
+    ASSERT_TRUE(libtiffWrite(path, {toPicture(first), toPicture(second)}, g4));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    TPicture* p = ImportTPicture(f, 0, nullptr, nullptr, nullptr, [](int count) { return count == 0 ? 2 : count; });
+    std::fclose(f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(modelFromPicture(p), second);
+    FreeTPicture(p);
+}
+
 TEST_F(TileioTest, WindowExportsAloneOrInPlace)
 {
     const BitModel model = randomModel(50, 90, rng);
@@ -506,6 +521,24 @@ TEST_F(TileioTest, UnknownFormatIsRefused)
     EXPECT_EQ(rastGetLastError(), RAST_CANCELLED);
 }
 
+TEST_F(TileioTest, ExportToAFormatThatCannotWriteFails)
+{
+    SetTileioLogFolder(dir.path("").c_str());
+    TPicture* p = AllocTPicture(8, 8);
+    const struct {
+        int format;
+        int32_t error;
+    } cases[] = {{0, RAST_BAD_FILE_HEADER}, {36, RAST_BAD_FILE_HEADER}, {6, RAST_NOT_AVAILABLE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::remove(dir.path("debug.out").c_str());
+        EXPECT_EQ(exportFile(dir.path("none"), p, c.format), 0);
+        EXPECT_EQ(rastGetLastError(), c.error);
+        EXPECT_EQ(readText(dir.path("debug.out")), "Failed in tileio line 609\n");
+    }
+    FreeTPicture(p);
+}
+
 TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
 {
     const BitModel model = randomModel(70, 90, rng);
@@ -715,6 +748,60 @@ TEST_F(TileioTest, RastEntryPointsCheckTheirArguments)
     EXPECT_EQ(rastExportImage(nullptr, p, TIFF_G4, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
     EXPECT_EQ(rastExportImage(f, p, TIFF_G4, nullptr, nullptr, nullptr), 1);
+    std::fclose(f);
+    FreeTPicture(p);
+}
+
+TEST_F(TileioTest, RastWindowExportChecksTheWindow)
+{
+    const BitModel model = randomModel(30, 50, rng);
+    TPicture* p = pictureFromModel(model);
+    const std::string path = dir.path("window.tif");
+    const double nan = std::nan("");
+    const struct {
+        gExtents window;
+        int32_t error; // 0: written
+    } cases[] = {
+        {{40.9, 10.2, 48.7, 28.5}, 0}, // truncated: columns 40..48, rows 10..28
+        {{0, 0, 49, 29}, 0},
+        {{0, 0, 49.5, 29}, RAST_VALUE_OUT_OF_RANGE},
+        {{0, 0, 50, 29}, RAST_VALUE_OUT_OF_RANGE}, // the bound is width - 1
+        {{0, 0, 49, 30}, RAST_VALUE_OUT_OF_RANGE},
+        {{-0.5, 0, 10, 10}, RAST_VALUE_OUT_OF_RANGE},
+        {{0, -1, 10, 10}, RAST_VALUE_OUT_OF_RANGE},
+        {{20, 0, 10, 10}, RAST_VALUE_OUT_OF_RANGE}, // upside down
+        {{0, 12, 10, 11}, RAST_VALUE_OUT_OF_RANGE},
+        {{nan, 0, 10, 10}, RAST_VALUE_OUT_OF_RANGE},
+    };
+    for (const auto& c : cases)
+        for (const int inPlace : {0, 1}) {
+            const gExtents& w = c.window;
+            SCOPED_TRACE(std::to_string(w.xmin) + "," + std::to_string(w.ymin) + " .. " + std::to_string(w.xmax) +
+                         "," + std::to_string(w.ymax) + (inPlace ? " in place" : ""));
+            rastClearLastError();
+            FILE* f = std::fopen(path.c_str(), "wb");
+            const int r = rastExportImageWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, &w, inPlace);
+            std::fclose(f);
+            EXPECT_EQ(rastGetLastError(), c.error);
+            if (c.error) {
+                EXPECT_EQ(r, 0);
+                EXPECT_STREQ(rastLastErrorContext(), "rastExportImageWindow");
+                continue;
+            }
+            ASSERT_EQ(r, 1);
+            Picture decoded;
+            ASSERT_TRUE(libtiffRead(path, 1, decoded));
+            EXPECT_EQ(toModel(decoded), window(model, uint32_t(w.ymin), uint32_t(w.xmin), uint32_t(w.ymax),
+                                               uint32_t(w.xmax), inPlace));
+        }
+    const gExtents whole{0, 0, 49, 29};
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_EQ(rastExportImageWindow(f, nullptr, TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
+    EXPECT_EQ(rastGetLastError(), RAST_IMAGE_MISSING);
+    EXPECT_EQ(rastExportImageWindow(nullptr, p, TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
+    EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
+    EXPECT_EQ(rastExportImageWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
     std::fclose(f);
     FreeTPicture(p);
 }
