@@ -327,7 +327,7 @@ std::vector<Picture> threePages() {
 
 }  // namespace
 
-TEST_F(Tiff, ReplacingTheOnlyPageAndRefusingAForeignLayout) {
+TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
     std::vector<Picture> pages = threePages();
     std::string one = dir.path("one.tif");
     ASSERT_EQ(rioWrite(one, pages[0], 15), 0);
@@ -340,15 +340,36 @@ TEST_F(Tiff, ReplacingTheOnlyPageAndRefusingAForeignLayout) {
     EXPECT_TRUE(got == pages[1]);
     EXPECT_EQ(tiffinfoErrors(replaced), "");
 
-    TiffVariant v;
-    v.compression = 4;
-    std::string theirs = dir.path("theirs.tif");
-    ASSERT_TRUE(libtiffWrite(theirs, pages, v));
-    std::string out = dir.path("theirs_replaced.tif");
-    Picture newPage = randomPicture(120, 50, 77);
-    // libtiff puts a page's strips before its directory: page 3 does not fit
-    // the copier's layout, and the failure reaches the caller.
-    EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, theirs.c_str(), 2), RIO_EEXTENSION);
+    // libtiff puts a page's strips before its directory: the pages after the
+    // replaced one do not have the layout the offset-moving copy keeps and
+    // are rewritten block by block.
+    for (uint16_t compression : {4, 1}) {
+        for (bool bigEndian : {false, true}) {
+            TiffVariant v;
+            v.compression = compression;
+            v.rowsPerStrip = 16;
+            v.bigEndian = bigEndian;
+            std::vector<Picture> four = {pages[0], pages[1], pages[2], randomPicture(33, 70, 8)};
+            std::string theirs = dir.path("theirs.tif");
+            ASSERT_TRUE(libtiffWrite(theirs, four, v));
+            Picture newPage = randomPicture(120, 50, 77);
+            for (int replace : {1, 2, 4}) {
+                SCOPED_TRACE(std::to_string(compression) + (bigEndian ? " MM" : " II") + " page " +
+                             std::to_string(replace));
+                std::string out = dir.path("theirs_replaced.tif");
+                ASSERT_EQ(rioWrite(out, newPage, 15, nullptr, 0, theirs.c_str(), replace), 0);
+                EXPECT_EQ(tiffinfoErrors(out), "");
+                for (int k = 1; k <= 4; ++k) {
+                    const Picture& want = k == replace ? newPage : four[static_cast<size_t>(k - 1)];
+                    Picture got, ours;
+                    ASSERT_TRUE(libtiffRead(out, k, got)) << k;
+                    EXPECT_TRUE(got == want) << k;
+                    ASSERT_EQ(rioRead(out, ours, k), RIO_EOP) << k;
+                    EXPECT_TRUE(ours == want) << k;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
