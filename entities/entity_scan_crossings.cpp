@@ -39,7 +39,7 @@ bool NearEnd(const tagDVT2DMN& r, tagDVT2D p)
     return std::fabs(r.x - p.x) < kArcEnd && std::fabs(r.y - p.y) < kArcEnd;
 }
 
-// The records a taken out of the two, moved to the front; returns how many.
+// Moves the taken records of the two to the front; returns how many.
 int KeepTaken(tagDVT2DMN out[2], bool take0, bool take1)
 {
     if (take0)
