@@ -294,3 +294,30 @@ TEST(EntityScanCrossings, ClosedSplineThroughItsSamples)
     EXPECT_EQ(EntityScanCrossings(*closed, 20, r), 0);
     EXPECT_TRUE(r.empty());
 }
+
+TEST(RayCrossingsRightOf, SplineCrossingMoreOftenThanFourTimes)
+{
+    // A zigzag through the line six times: more records than a fixed
+    // scratch of four would hold. (At y = 5 the crossings fall on sample
+    // vertices, which an open curve reports once per segment.)
+    auto wave = Spline({{0, 0}, {2, 10}, {4, 0}, {6, 10}, {8, 0}, {10, 10}, {12, 0}}, false);
+    std::vector<CKRsVt*> table = {wave.get()};
+    const std::vector<int32_t> indices = {0};
+    CKVt2DMNAr out;
+    ASSERT_EQ(RayCrossingsRightOf({-1, 4.321}, table, indices, out), 1);
+    ASSERT_EQ(out.size(), 6u);
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].direction, i % 2 == 0 ? -1 : 1) << i;
+        EXPECT_EQ(out[i].tag, 0);
+        if (i > 0) {
+            EXPECT_GT(out[i].x, out[i - 1].x);
+        }
+    }
+
+    Ent tail = L({12, 0}, {12, -5});
+    std::vector<const CKRsVt*> chain = {wave.get(), tail.get()};
+    CKVt2DMNAr crossings;
+    EXPECT_EQ(CollectCrossParams(0, chain, 4.321, crossings), 6);
+    // Through the sample vertices the chain's reduction counts each once.
+    EXPECT_EQ(CollectCrossParams(0, chain, 5, crossings), 6);
+}
