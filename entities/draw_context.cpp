@@ -478,12 +478,10 @@ std::optional<Region> CKDrawContext::RegionFromPolygon(int count, const tagDVT2D
         return std::nullopt;
     std::vector<DcPoint> pts(static_cast<size_t>(count));
     DrawingToLogical(count, points, pts.data());
-    if (!IsPrinting() && !externalPen) {
-        for (auto& p : pts) {
-            p.x -= view->scrollPosition.x;
-            p.y -= view->scrollPosition.y;
-        }
-    }
+    // Regions are in device units: the context's own mapping takes the
+    // logical points there, scrolled views and preview scaling included.
+    for (auto& p : pts)
+        p = dc->logicalToDevice(p);
     Region r = Region::polygon(pts, PolyFillMode::Alternate);
     if (r.isEmpty())
         return std::nullopt;

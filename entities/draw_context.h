@@ -64,7 +64,6 @@ extern DrawColorOptions DrawColors;
 // What the drawing reads of the view it draws for.
 struct DrawView {
     DcRect clientRect;              // bounds the output of the curve primitives
-    DcPoint scrollPosition;         // subtracted from clip-region points on screen
     int32_t fullRedraw = 0;         // groups refresh extents and do not cull
     DBox visibleSheet{0, 0, 0, 0};  // millimetres: min x, min y, max x, max y
 };
@@ -140,8 +139,8 @@ struct CKDrawContext {
     // Device doubles to one rounded polyline; a polyline that starts outside
     // the view has its first segment clipped (see the .cpp).
     void OutputPolyline(int count, const tagDVT2D* points) const;
-    // The polygon's clip region in device units; empty when there is no
-    // device context, no view or no point.
+    // The polygon's clip region in device units (through the context's
+    // mapping); none when there is no device context, no view or no area.
     std::optional<Region> RegionFromPolygon(int count, const tagDVT2D* points) const;
 };
 

@@ -1,6 +1,7 @@
 #include "geometry/dvt2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -80,4 +81,14 @@ void CKTVt2Ds::Serialize(Archive& ar)
         int64_t run = std::min(kRun, size_ - done);
         ar.read(data_ + done, static_cast<size_t>(run) * sizeof(tagDVT2D));
     }
+}
+
+int CKTVt2Ds::AddUniquePoint(tagDVT2D p, double tolerance)
+{
+    for (int64_t i = 0; i < size_; ++i)
+        if (std::fabs(p.x - data_[i].x) < tolerance && std::fabs(p.y - data_[i].y) < tolerance)
+            return 0;
+    SetSize(size_ + 1);
+    data_[size_ - 1] = p;
+    return 1;
 }

@@ -71,6 +71,9 @@ public:
     tagDVT2D& operator[](int64_t i) { return data_[i]; }
     const tagDVT2D& operator[](int64_t i) const { return data_[i]; }
     void Add(tagDVT2D p);
+    // Appends p unless a point of the array lies within `tolerance` of it
+    // in both x and y; 1 when appended.
+    int AddUniquePoint(tagDVT2D p, double tolerance);
 
     // Count in the archive's count encoding, then 16 bytes per point. A
     // count larger than what remains of the stream raises ArchiveException

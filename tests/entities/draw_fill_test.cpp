@@ -236,3 +236,17 @@ TEST_F(DrawTest, HostileHatchParametersFinish)
         g.Draw(ctx);
     }
 }
+
+TEST_F(DrawTest, FillRegionsFollowTheContextMapping)
+{
+    // A view scrolled by (50, 30) through the viewport origin.
+    dc.setViewportOrg(-50, -30);
+    CKRVFill f = Fill({60, 40, 80, 70}, 1, {0, 5});
+    f.Draw(ctx);
+    const auto lines = Records(DcRecord::Kind::Line);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.clipBox, (DcRect{10, 10, 30, 40}));
+        EXPECT_EQ(std::min(l.points[0].x, l.points[1].x), 10);
+    }
+}

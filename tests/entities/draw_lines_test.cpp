@@ -9,12 +9,14 @@
 #include "entities/arc.h"
 #include "entities/arrow.h"
 #include "entities/circle.h"
+#include "entities/earc.h"
 #include "entities/cline.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/line_types.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "entities/text.h"
 
 namespace {
 
@@ -299,4 +301,127 @@ TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
     ASSERT_EQ(printer.records().size(), 2u);  // the off-page line falls to the clip box
     for (const auto& r : printer.records())
         EXPECT_EQ(r.pen.style, PenStyle::Solid);
+}
+
+TEST_F(DrawTest, DrawAllRendersInArrayOrderWithTheCallersColours)
+{
+    CKRsVtGrp g;
+    auto* a = new CKRVLine(Line({0, 1}, {10, 1}, 0));
+    auto* cl = new CKRVCline;
+    cl->second = {5, 5};
+    auto* t = new CKRVText;
+    t->insert = {20, 20};
+    t->height = 5;
+    t->text = u"T";
+    auto* b = new CKRVLine(Line({0, 2}, {10, 2}, 0));
+    a->pen = 3;
+    PenColorTable[3] = rgb(200, 0, 0);
+    for (CKRsVt* e : {static_cast<CKRsVt*>(t), static_cast<CKRsVt*>(a), static_cast<CKRsVt*>(cl),
+                      static_cast<CKRsVt*>(b)})
+        g.AppendEntity(e, 1);
+    b->status = kStatusSelected;
+    auto kinds = [&] {
+        std::vector<DcRecord::Kind> k;
+        for (const auto& r : dc.records())
+            k.push_back(r.kind);
+        return k;
+    };
+    using K = DcRecord::Kind;
+    // No layer filter: texts wait for the text pass; construction lines never come.
+    g.DrawAll(ctx, 0, 0, 0);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::Line, K::Line}));
+    // Every line in the caller's colour 0 with the width-1 solid pen.
+    for (const auto& r : dc.records())
+        EXPECT_EQ(r.pen.color, rgb(0, 0, 0));
+    EXPECT_EQ(ctx.externalPen, 0);
+    EXPECT_EQ(dc.pen(), Pen::black());
+    dc.clear();
+    g.DrawAll(ctx, 0, 0, 1);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::Text, K::Line, K::Line}));
+    dc.clear();
+    g.DrawAll(ctx, 0, 1, 0);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::Text}));
+    dc.clear();
+    g.DrawAll(ctx, 1, 0, 0);
+    EXPECT_EQ(Lines(), (Segs{{0, 2, 10, 2}}));
+}
+
+TEST_F(DrawTest, AnIdentityGhostDrawsWhatTheEntityDraws)
+{
+    CKRVArc arc;
+    arc.centre = {300, 300};
+    arc.radius = 80;
+    arc.start = {380, 300};
+    arc.end = {300, 220};
+    arc.direction = 1;
+    CKRVCircle circle;
+    circle.centre = {500, 500};
+    circle.radius = 30;
+    circle.lineType = 3;
+    CKRVEarc earc;
+    earc.centre = {600, 300};
+    earc.a = 90;
+    earc.b = 40;
+    earc.rot = 0.4;
+    earc.start = earc.PointAt(0.3);
+    earc.end = earc.PointAt(2.5);
+    CKRVPolyLine poly;
+    poly.lineType = 4;
+    poly.open = 0;
+    poly.vertices = {{10, 10}, {200, 40}, {120, 180}};
+    for (CKRsVt* e : std::initializer_list<CKRsVt*>{&arc, &circle, &earc, &poly}) {
+        dc.clear();
+        GhostDrawState = {};
+        e->Draw(ctx);
+        const Segs normal = Lines();
+        dc.clear();
+        GhostDrawState.active = 1;
+        e->Draw(ctx);
+        EXPECT_FALSE(normal.empty()) << e->GetType();
+        EXPECT_EQ(Lines(), normal) << e->GetType();
+        for (const auto& r : dc.records())
+            EXPECT_EQ(r.rop2, Rop2::NotXorPen);
+        dc.setRop2(Rop2::CopyPen);
+    }
+}
+
+TEST_F(DrawTest, EllipticArcFlagsDrawComplementaryArcs)
+{
+    CKRVEarc e;
+    e.centre = {500, 500};
+    e.a = 100;
+    e.b = 50;
+    e.start = e.PointAt(0);         // (600, 500)
+    e.end = e.PointAt(std::numbers::pi / 2);  // (500, 550), below on the screen
+    auto below = [&] {
+        int n = 0;
+        for (const auto& l : Lines())
+            n += l[1] > 505;
+        return n;
+    };
+    // Flag 0 runs counter-clockwise on the screen from start to end: over
+    // the top and the left, three quarters.
+    e.Draw(ctx);
+    const size_t longWay = Lines().size();
+    EXPECT_GT(below(), 0);
+    int32_t minY = 1000;
+    for (const auto& l : Lines())
+        minY = std::min(minY, l[1]);
+    EXPECT_NEAR(minY, 450, 1);
+    dc.clear();
+    e.direction = 1;
+    e.Draw(ctx);
+    const size_t shortWay = Lines().size();
+    for (const auto& l : Lines())
+        EXPECT_GE(l[1], 499);
+    EXPECT_NEAR(double(longWay) / double(shortWay), 3.0, 0.6);
+
+    // The context primitive: flag 0 from the start through increasing
+    // angles, the rotation negated.
+    dc.clear();
+    ctx.DrawEllipticArcCtx({{500, 500}, {600, 500}, {500, 550}, 100, 50, 0.0, 0});
+    const auto polys = Records(DcRecord::Kind::Polyline);
+    ASSERT_EQ(polys.size(), 1u);
+    for (const auto& p : polys[0].points)
+        EXPECT_GE(p.y, 500);
 }

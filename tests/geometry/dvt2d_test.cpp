@@ -73,3 +73,13 @@ TEST(CKTVt2Ds, RejectsCountsBeyondTheArchive)
     Archive in2(shortRead, Archive::Mode::Load);
     EXPECT_THROW(b.Serialize(in2), ArchiveException);
 }
+
+TEST(CKTVt2Ds, AddUniquePointRefusesNearPointsInBothAxes)
+{
+    CKTVt2Ds a;
+    EXPECT_EQ(a.AddUniquePoint({1, 1}, 1e-6), 1);
+    EXPECT_EQ(a.AddUniquePoint({1 + 5e-7, 1 - 5e-7}, 1e-6), 0);
+    EXPECT_EQ(a.AddUniquePoint({1 + 2e-6, 1}, 1e-6), 1);
+    ASSERT_EQ(a.GetSize(), 2);
+    EXPECT_EQ(a[1].x, 1 + 2e-6);
+}
