@@ -19,6 +19,7 @@
 #include "raster/io/app/dib.h"
 #include "raster/io/app/tiff_page_writer.h"
 #include "raster/io/rio.h"
+#include "raster/io/tileio.h"
 #include "raster/picture/toolbox_memory.h"
 
 namespace {
@@ -241,8 +242,62 @@ void BM_EncodeAppStrips(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 
+// Whole pictures: the file read into a tiled picture (decoding plus
+// painting the runs), read at half the resolution, and written back.
+void BM_ImportPicture(benchmark::State& state) {
+    std::string path = storedPath();
+    for (auto _ : state) {
+        FILE* f = fopen(path.c_str(), "rb");
+        ToolboxHeapBegin();
+        TPicture* p = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+        if (!p) state.SkipWithError("import failed");
+        FreeTPicture(p);
+        ToolboxHeapEnd();
+        fclose(f);
+    }
+}
+
+void BM_ImportPictureHalfResolution(benchmark::State& state) {
+    std::string path = storedPath();
+    for (auto _ : state) {
+        FILE* f = fopen(path.c_str(), "rb");
+        ToolboxHeapBegin();
+        TPicture* p = ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, 200, 200, 0, 0, nullptr);
+        if (!p) state.SkipWithError("import failed");
+        FreeTPicture(p);
+        ToolboxHeapEnd();
+        fclose(f);
+    }
+}
+
+void BM_ExportPicture(benchmark::State& state) {
+    FILE* in = fopen(storedPath().c_str(), "rb");
+    ToolboxHeapBegin();
+    TPicture* p = ImportTPicture(in, 0, nullptr, nullptr, nullptr, nullptr);
+    ToolboxHeapEnd();
+    fclose(in);
+    if (!p) {
+        state.SkipWithError("import failed");
+        return;
+    }
+    long size = 0;
+    for (auto _ : state) {
+        FILE* f = fopen("/tmp/rasterio_bench_picture.tif", "w+b");
+        ToolboxHeapBegin();
+        if (!ExportTPicture(f, p, 10, nullptr, nullptr, nullptr)) state.SkipWithError("export failed");
+        ToolboxHeapEnd();
+        size = ftell(f);
+        fclose(f);
+    }
+    FreeTPicture(p);
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ImportPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPictureHalfResolution)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLibtiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "entities/fill.h"
 #include "entities/group.h"
 #include "entities/line.h"
+#include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/pen_sketch.h"
 #include "entities/polyline.h"
@@ -17,15 +18,15 @@
 
 namespace {
 
-EntityMaker g_makers[5] = {};  // codes 10 … 14
+EntityMaker g_makers[4] = {};  // codes 11 … 14
 
 }  // namespace
 
 bool RegisterEntityMaker(int32_t type, EntityMaker maker)
 {
-    if (type < kTypeNurbs || type > kTypeDimAngular)
+    if (type < kTypeDimLinear || type > kTypeDimAngular)
         return false;
-    g_makers[type - kTypeNurbs] = maker;
+    g_makers[type - kTypeDimLinear] = maker;
     return true;
 }
 
@@ -42,14 +43,14 @@ CKRsVt* CreateEntityByType(int32_t type)
     case kTypeEarc: return new (std::nothrow) CKRVEarc;
     case kTypeFill: return new (std::nothrow) CKRVFill;
     case kTypePenSketch: return new (std::nothrow) CKRVPenSketch;
+    case kTypeNurbs: return new (std::nothrow) CKRVNurbs;
     case kTypeCline: return new (std::nothrow) CKRVCline;
     case kTypeGroup: return new (std::nothrow) CKRsVtGrp;
-    case kTypeNurbs:
     case kTypeDimLinear:
     case kTypeDimDiameter:
     case kTypeDimRadius:
     case kTypeDimAngular: {
-        EntityMaker make = g_makers[type - kTypeNurbs];
+        EntityMaker make = g_makers[type - kTypeDimLinear];
         return make ? make() : nullptr;
     }
     default: return nullptr;

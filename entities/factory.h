@@ -13,6 +13,6 @@ class CKRsVt;
 CKRsVt* CreateEntityByType(int32_t type);
 
 using EntityMaker = CKRsVt* (*)();
-// Lets a library above this one supply the kind of a dimension (11 … 14)
-// or spline (10) code. Other codes are refused (false).
+// Lets a library above this one supply the kind of a dimension code
+// (11 … 14). Other codes are refused (false).
 bool RegisterEntityMaker(int32_t type, EntityMaker maker);

@@ -22,17 +22,6 @@
 #include "entities/rsvt.h"
 #include "platform/dc.h"
 
-// A scan-line crossing: the point, a tag and the direction in which the
-// element passes the line (−1 going up, +1 going down, −2 touching from
-// below at a circle's top, +2 from above at its bottom).
-struct tagDVT2DMN {
-    double x = 0.0;
-    double y = 0.0;
-    int32_t tag = 0;
-    int32_t direction = 0;
-};
-using CKVt2DMNAr = std::vector<tagDVT2DMN>;
-
 struct tagMxLINE {
     tagDVT2D start;
     tagDVT2D end;

@@ -5,9 +5,12 @@
 //               point widens, Zero() the box of an empty group
 //   CKTVt2Ds    growable array of points, zero-filled on growth, with the
 //               archive form used by undo records and the clipboard
+//   tagDVT2DMN  a point with two 32-bit words: a grip (flag, index) or a
+//               scan-line crossing (tag, direction); CKVt2DMNAr holds them
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class Archive;
 
@@ -83,3 +86,16 @@ private:
     int64_t capacity_ = 0;
     int64_t step_ = 0;
 };
+
+// In crossing lists the direction is the way the boundary passes the line
+// y = v: −1 going up (increasing y), +1 going down, −2 and +2 touching it
+// at a top or a bottom without crossing. Grip lists keep a flag and the
+// grip's number in the same two words.
+struct tagDVT2DMN {
+    double x = 0.0;
+    double y = 0.0;
+    int32_t tag = 0;
+    int32_t direction = 0;
+};
+static_assert(sizeof(tagDVT2DMN) == 24, "grip and crossing lists hold 24-byte records");
+using CKVt2DMNAr = std::vector<tagDVT2DMN>;

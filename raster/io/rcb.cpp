@@ -59,6 +59,11 @@ static const rioFormatDriver& driverOf(int format) {
 // Fails the open: frees the RCB and hands the status to the caller.
 static RCB* failOpen(RCB* rcb, int code, int* status) {
     if (status) *status = code;
+    // A reader's extension block goes to the caller only with an open RCB.
+    if (rcb->reading && !rcb->writing && rcb->extension) {
+        free(rcb->extension);
+        rcb->extension = nullptr;
+    }
     rioFreeRCB(rcb);
     return nullptr;
 }

@@ -56,14 +56,15 @@ int readElements(In& in, uint32_t type, uint32_t count, uint32_t value, int64_t 
     return code ? code : (type == SHORT ? in.u16(out) : in.u32(out));
 }
 
-// Checks that everything the page at `ifd` refers to lies in [lo, hi).
+// Checks that everything the page at `ifd` refers to lies in [lo, hi): 0,
+// -13 (not recorded) when it does not, or a read failure.
 int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
     auto outside = [&](int64_t start, int64_t size) { return start < lo || start + size > hi; };
     uint32_t n;
     int code = in.seek(ifd);
     if (code == 0) code = in.u16(&n);
     if (code != 0) return code;
-    if (outside(ifd, 2 + 12 * int64_t{n} + 4)) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+    if (outside(ifd, 2 + 12 * int64_t{n} + 4)) return RIO_EEXTENSION;
     struct Array {
         uint32_t type = 0, count = 0, value = 0;
         int64_t valuePos = 0;
@@ -75,7 +76,7 @@ int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
             (code = in.u32(&count)) != 0 || (code = in.u32(&value)) != 0)
             return code;
         int64_t size = int64_t{count} * typeSize(type);
-        if (size > 4 && outside(value, size)) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+        if (size > 4 && outside(value, size)) return RIO_EEXTENSION;
         Array a{type, count, value, e + 8};
         if (tag == 273) offsets[0] = a;
         if (tag == 279) counts[0] = a;
@@ -84,7 +85,7 @@ int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
     }
     for (int k = 0; k < 2; ++k) {
         if (offsets[k].count == 0) continue;
-        if (counts[k].count != offsets[k].count) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+        if (counts[k].count != offsets[k].count) return RIO_EEXTENSION;
         for (uint32_t i = 0; i < offsets[k].count; ++i) {
             uint32_t offset, bytes;
             if ((code = readElements(in, offsets[k].type, offsets[k].count, offsets[k].value, offsets[k].valuePos,
@@ -92,7 +93,7 @@ int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
                 (code = readElements(in, counts[k].type, counts[k].count, counts[k].value, counts[k].valuePos, i,
                                      &bytes)) != 0)
                 return code;
-            if (bytes && outside(offset, bytes)) return rioSetStatus(in.rcb, RIO_EEXTENSION);
+            if (bytes && outside(offset, bytes)) return RIO_EEXTENSION;
         }
     }
     return in.seek(ifd);
@@ -124,6 +125,11 @@ void closeExisting(RCB* rcb) {
     if (f) fclose(f);
 }
 
+int padByte(RCB* rcb) {
+    const uint8_t zero = 0;
+    return rioWriteStream(&zero, 1, rcb->outStream) == 1 ? 0 : rioSetStatus(rcb, RIO_EIO);
+}
+
 int copyBytes(RCB* rcb, int count) {
     int r = rioCopyStream(rcb->inStream, rcb->outStream, count);
     if (r == 4) return rioSetStatus(rcb, RIO_EIO);
@@ -142,11 +148,11 @@ int rioTiffCopyPage(RCB* rcb, int delta) {
     if (q != 0 && (q <= s || q >= size)) return rioSetStatus(rcb, RIO_EEXTENSION);  // backward links
     const int64_t hi = q ? int64_t{q} : size;
     if (delta == 0) {
-        if ((code = checkLayout(in, s, 0, hi)) != 0) return code;
+        if ((code = checkLayout(in, s, 0, hi)) != 0) return rioSetStatus(rcb, code);
         if (q == 0) return copyBytes(rcb, -1);  // -1: the last page
         return copyBytes(rcb, static_cast<int>(q - s));
     }
-    if ((code = checkLayout(in, s, s, hi)) != 0) return code;
+    if ((code = checkLayout(in, s, s, hi)) != 0) return rioSetStatus(rcb, code);
 
     struct Noted {
         int64_t position;
@@ -211,6 +217,128 @@ int rioTiffCopyPage(RCB* rcb, int delta) {
     if (q > here && (code = copyBytes(rcb, static_cast<int>(q - here))) != 0)
         return code < 0 ? rioSetStatus(rcb, RIO_EEOF) : code;
     return 0;
+}
+
+// Rewrites the page whose IFD is at the input's position for a file
+// layout the offset-moving copy cannot keep (its data lies before its IFD,
+// as libtiff writes pages): the IFD, then every value longer than 4 bytes,
+// then the strips or tiles, each placed anew after the output's position.
+// Offsets become LONG. Result as for rioTiffCopyPage; the input is left at
+// the next page's IFD.
+static int relocatePage(RCB* rcb) {
+    In in{rcb, rcb->inStream, rcb->tiffIn};
+    const int64_t s = rioTellStream(in.s);
+    const int64_t size = inputSize(in.s);
+    uint32_t n, q;
+    int code = peekIfd(in, s, &n, &q);
+    if (code != 0) return code;
+    if (q != 0 && (q <= s || q >= size)) return rioSetStatus(rcb, RIO_EEXTENSION);
+    if (n == 0 || 2 + 12 * int64_t{n} > size) return rioSetStatus(rcb, RIO_EHEADER);
+    struct Entry {
+        uint32_t tag, type, count, value;
+        int64_t bytes;     // size of an out-of-line value, else 0
+        int64_t newValue;  // where it goes
+    };
+    auto* entries = static_cast<Entry*>(ToolboxCalloc(n, sizeof(Entry)));
+    if (!entries) return rioSetStatus(rcb, RIO_ENOMEM);
+    Entry* offsets = nullptr;
+    Entry* counts = nullptr;
+    const int64_t p = rioTellStream(rcb->outStream);
+    int64_t cursor = p + 2 + 12 * int64_t{n} + 4;
+    code = in.seek(s + 2);
+    for (uint32_t i = 0; i < n && code == 0; ++i) {
+        Entry& e = entries[i];
+        if ((code = in.u16(&e.tag)) != 0 || (code = in.u16(&e.type)) != 0 || (code = in.u32(&e.count)) != 0 ||
+            (code = in.u32(&e.value)) != 0)
+            break;
+        bool offsetTag = e.tag == 273 || e.tag == 324;
+        int64_t bytes = offsetTag ? 4 * int64_t{e.count} : int64_t{e.count} * typeSize(e.type);
+        if (bytes > size) code = rioSetStatus(rcb, RIO_EHEADER);
+        if (offsetTag) offsets = &e;
+        if (e.tag == 279 || e.tag == 325) counts = &e;
+        if (bytes > 4) {
+            e.bytes = bytes;
+            e.newValue = cursor;
+            cursor += (bytes + 1) & ~int64_t{1};
+        }
+    }
+    // The image data follows the values, block by block.
+    uint32_t blocks = offsets ? offsets->count : 0;
+    int64_t* oldData = nullptr;
+    int64_t* lengths = nullptr;
+    if (code == 0 && blocks) {
+        if (!counts || counts->count != blocks) code = rioSetStatus(rcb, RIO_EEXTENSION);
+        oldData = static_cast<int64_t*>(ToolboxCalloc(blocks, sizeof(int64_t)));
+        lengths = static_cast<int64_t*>(ToolboxCalloc(blocks, sizeof(int64_t)));
+        if (code == 0 && (!oldData || !lengths)) code = rioSetStatus(rcb, RIO_ENOMEM);
+        auto valuePos = [&](const Entry* e) { return s + 2 + 12 * (e - entries) + 8; };
+        for (uint32_t i = 0; i < blocks && code == 0; ++i) {
+            uint32_t offset, length;
+            if ((code = readElements(in, offsets->type, offsets->count, offsets->value, valuePos(offsets), i,
+                                     &offset)) != 0 ||
+                (code = readElements(in, counts->type, counts->count, counts->value, valuePos(counts), i,
+                                     &length)) != 0)
+                break;
+            if (int64_t{offset} + length > size) code = rioSetStatus(rcb, RIO_EHEADER);
+            oldData[i] = offset;
+            lengths[i] = length;
+        }
+    }
+    int64_t dataStart = cursor;
+    int64_t end = dataStart;
+    for (uint32_t i = 0; i < blocks; ++i) end += (lengths[i] + 1) & ~int64_t{1};
+    if (code == 0 && end > 0x7fffffff) code = rioSetStatus(rcb, RIO_EHEADER);
+
+    // The IFD.
+    if (code == 0) code = rioTiffWriteShort(rcb, n);
+    for (uint32_t i = 0; i < n && code == 0; ++i) {
+        const Entry& e = entries[i];
+        bool offsetTag = e.tag == 273 || e.tag == 324;
+        if ((code = rioTiffWriteShort(rcb, e.tag)) != 0 ||
+            (code = rioTiffWriteShort(rcb, offsetTag ? uint32_t{LONG} : e.type)) != 0 ||
+            (code = rioTiffWriteLong(rcb, e.count)) != 0)
+            break;
+        if (offsetTag && e.count == 1) {
+            code = rioTiffWriteLong(rcb, static_cast<uint32_t>(dataStart));
+        } else if (e.bytes) {
+            code = rioTiffWriteLong(rcb, static_cast<uint32_t>(e.newValue));
+        } else {
+            // An inline value: its four bytes as they stand in the file.
+            uint8_t raw[4];
+            code = in.seek(s + 2 + 12 * int64_t{i} + 8);
+            if (code == 0 && rioReadStream(raw, 4, in.s) != 4) code = rioSetStatus(rcb, RIO_EIO);
+            if (code == 0 && rioWriteStream(raw, 4, rcb->outStream) != 4) code = rioSetStatus(rcb, RIO_EIO);
+        }
+    }
+    if (code == 0) code = rioTiffWriteLong(rcb, q ? static_cast<uint32_t>(end) : 0);
+    // The values, then the data.
+    for (uint32_t i = 0; i < n && code == 0; ++i) {
+        const Entry& e = entries[i];
+        if (!e.bytes) continue;
+        if (&e == offsets) {
+            int64_t at = dataStart;
+            for (uint32_t k = 0; k < blocks && code == 0; ++k) {
+                code = rioTiffWriteLong(rcb, static_cast<uint32_t>(at));
+                at += (lengths[k] + 1) & ~int64_t{1};
+            }
+        } else if ((code = in.seek(e.value)) == 0) {
+            code = copyBytes(rcb, static_cast<int>(e.bytes));
+            if (code < 0 && code != RIO_EIO) code = rioSetStatus(rcb, RIO_EEOF);
+        }
+        if (code == 0 && (e.bytes & 1)) code = padByte(rcb);
+    }
+    for (uint32_t k = 0; k < blocks && code == 0; ++k) {
+        if ((code = in.seek(oldData[k])) != 0) break;
+        code = copyBytes(rcb, static_cast<int>(lengths[k]));
+        if (code < 0 && code != RIO_EIO) code = rioSetStatus(rcb, RIO_EEOF);
+        if (code == 0 && (lengths[k] & 1)) code = padByte(rcb);
+    }
+    ToolboxFree(entries);
+    if (oldData) ToolboxFree(oldData);
+    if (lengths) ToolboxFree(lengths);
+    if (code != 0) return code;
+    if (q == 0) return -1;
+    return in.seek(q);
 }
 
 int rioTiffSkipPage(RCB* rcb) {
@@ -287,8 +415,24 @@ int rioTiffFinishFile(RCB* rcb) {
         closeExisting(rcb);
         return rioSetStatus(rcb, code > 0 ? RIO_EIO : code);
     }
-    int delta = static_cast<int>(p - rioTellStream(rcb->inStream));
-    while ((code = rioTiffCopyPage(rcb, delta)) == 0) {
+    // Each following page is copied with its offsets moved when it has the
+    // layout the copy keeps, and rewritten block by block otherwise.
+    for (;;) {
+        In in{rcb, rcb->inStream, rcb->tiffIn};
+        const int64_t s = rioTellStream(in.s);
+        uint32_t n, q;
+        if ((code = peekIfd(in, s, &n, &q)) != 0) break;
+        const int64_t hi = q ? int64_t{q} : inputSize(in.s);
+        int fits = q == 0 || q > s ? checkLayout(in, s, s, hi) : RIO_EEXTENSION;
+        if (fits == RIO_EEXTENSION) {
+            code = in.seek(s);  // the check stops wherever the misfit was
+            if (code == 0) code = relocatePage(rcb);
+        } else if (fits != 0) {
+            code = fits;
+        } else {
+            code = rioTiffCopyPage(rcb, static_cast<int>(rioTellStream(rcb->outStream) - s));
+        }
+        if (code != 0) break;
     }
     closeExisting(rcb);
     return code == -1 ? 0 : rioSetStatus(rcb, code);

@@ -625,6 +625,19 @@ int readHeader(RCB* rcb) {
         uint32_t strips = static_cast<uint32_t>((int64_t{rcb->rows} + t->rowsPerStrip - 1) / t->rowsPerStrip);
         if (static_cast<uint32_t>(t->stripCount) != strips) return rioSetStatus(rcb, RIO_EHEADER);
     }
+    int widest = rcb->columns;
+    if (t->tileCount > 0 && t->tileWidth > widest) widest = t->tileWidth;
+    t->wordsPerRow = static_cast<uint32_t>((widest + 31) / 32);
+    t->bytesPerRow = static_cast<uint32_t>((rcb->columns + 7) / 8);
+    t->rowBits = AllocBitmapString(static_cast<int32_t>(t->wordsPerRow));
+    if (!t->rowBits) return rioSetStatus(rcb, RIO_ENOMEM);
+    if (t->tileCount > 0) {
+        if ((code = setupTiles(rcb, t)) != 0) return code;
+    } else {
+        t->stripRow = t->rowsPerStrip;  // the first row opens strip 0
+    }
+    // Last, so that a failing open leaves no block behind: the caller only
+    // receives (and frees) the block of an open that succeeded.
     if (t->documentName && (code = buildExtension(rcb, t)) != 0) return code;
     if (t->documentName) {
         ToolboxFree(t->documentName);
@@ -634,15 +647,6 @@ int readHeader(RCB* rcb) {
         ToolboxFree(t->pageName);
         t->pageName = nullptr;
     }
-
-    int widest = rcb->columns;
-    if (t->tileCount > 0 && t->tileWidth > widest) widest = t->tileWidth;
-    t->wordsPerRow = static_cast<uint32_t>((widest + 31) / 32);
-    t->bytesPerRow = static_cast<uint32_t>((rcb->columns + 7) / 8);
-    t->rowBits = AllocBitmapString(static_cast<int32_t>(t->wordsPerRow));
-    if (!t->rowBits) return rioSetStatus(rcb, RIO_ENOMEM);
-    if (t->tileCount > 0) return setupTiles(rcb, t);
-    t->stripRow = t->rowsPerStrip;  // the first row opens strip 0
     return 0;
 }
 

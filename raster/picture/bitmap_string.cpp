@@ -173,27 +173,7 @@ void BitmapStringToSline(const uint32_t* string, int32_t* sline, uint32_t x0, ui
                 w &= TailMask(x0 & 31);
             if (c == c1)
                 w &= ~TailMask((x1 & 31) + 1);
-            const auto x = static_cast<int32_t>(c << 5);
-            if (w == 0) {
-                if (open) {
-                    *out++ = x;
-                    open = false;
-                }
-            } else if (w == 0xFFFFFFFFu) {
-                if (!open) {
-                    *out++ = x;
-                    open = true;
-                }
-            } else {
-                const uint32_t v = SwapBytes32(w);
-                uint32_t edges = v ^ ((v >> 1) | (open ? 0x80000000u : 0));
-                while (edges) {
-                    const int b = __builtin_clz(edges);
-                    *out++ = x + b;
-                    edges ^= 0x80000000u >> b;
-                }
-                open = v & 1;
-            }
+            out = AppendWordEdges(w, static_cast<int32_t>(c << 5), open, out);
         }
         if (open)
             *out++ = static_cast<int32_t>(x1 + 1);

@@ -161,9 +161,10 @@ int32_t* OffsetSline(int32_t* sline, int32_t d)
 
 int32_t* ScaleSlineFixed(int32_t* sline, uint32_t k)
 {
+    // 64-bit products: rows wider than 131072 pixels overflow 32 bits.
     for (; sline[0] != -1; sline += 2) {
-        sline[0] = static_cast<int32_t>((static_cast<uint32_t>(sline[0]) * k) / 32768);
-        sline[1] = static_cast<int32_t>((static_cast<uint32_t>(sline[1]) * k) / 32768);
+        sline[0] = static_cast<int32_t>((static_cast<uint64_t>(sline[0]) * k) / 32768);
+        sline[1] = static_cast<int32_t>((static_cast<uint64_t>(sline[1]) * k) / 32768);
     }
     return sline;
 }
@@ -230,27 +231,7 @@ void ReadSlineTPicture(const TPicture* picture, uint32_t y, int32_t* sline, uint
             uint32_t w = entryWord(row[c], k);
             if (c == c0 || c == c1)
                 w &= rangeMask(c, x0, x1);
-            const auto x = static_cast<int32_t>(c << 5);
-            if (w == 0) {
-                if (open) {
-                    *out++ = x;
-                    open = false;
-                }
-            } else if (w == 0xFFFFFFFFu) {
-                if (!open) {
-                    *out++ = x;
-                    open = true;
-                }
-            } else {
-                const uint32_t v = SwapBytes32(w);
-                uint32_t edges = v ^ ((v >> 1) | (open ? 0x80000000u : 0));
-                while (edges) {
-                    const int b = __builtin_clz(edges);
-                    *out++ = x + b;
-                    edges ^= 0x80000000u >> b;
-                }
-                open = v & 1;
-            }
+            out = AppendWordEdges(w, static_cast<int32_t>(c << 5), open, out);
         }
         if (open)
             *out++ = static_cast<int32_t>(x1 + 1);

@@ -2,7 +2,7 @@
 // tile, run masks, single-pixel access and the pixel cursor.
 //
 //   RunMask, TailMask, SwapBytes32, BitIndexToMask, MaskToBitIndex,
-//   CeilToUnsigned, TileEntryIsColor
+//   AppendWordEdges, CeilToUnsigned, TileEntryIsColor
 //   CopyTile, InvertTile, OrTile, AndTile, XorTile, AndNotTile,
 //   TileIsWhite, TileIsBlack, SetTileRect, ClearTileRect,
 //   ShiftTileLeft, ShiftTileRight, ShiftTileUp, ShiftTileDown
@@ -48,6 +48,34 @@ constexpr uint32_t BitIndexToMask(uint32_t x)
 constexpr uint32_t MaskToBitIndex(uint32_t mask)
 {
     return static_cast<uint32_t>(__builtin_clz(mask));
+}
+
+// Appends to `out` the run edges within one tile word whose first pixel is
+// column x: `open` says whether a black run is open on entry and on exit.
+// Row readers call it word after word to turn bits into run lists.
+inline int32_t* AppendWordEdges(uint32_t w, int32_t x, bool& open, int32_t* out)
+{
+    if (w == 0) {
+        if (open) {
+            *out++ = x;
+            open = false;
+        }
+    } else if (w == 0xFFFFFFFFu) {
+        if (!open) {
+            *out++ = x;
+            open = true;
+        }
+    } else {
+        const uint32_t v = SwapBytes32(w);
+        uint32_t edges = v ^ ((v >> 1) | (open ? 0x80000000u : 0));
+        while (edges) {
+            const int b = __builtin_clz(edges);
+            *out++ = x + b;
+            edges ^= 0x80000000u >> b;
+        }
+        open = v & 1;
+    }
+    return out;
 }
 
 uint32_t CeilToUnsigned(double d);

@@ -40,7 +40,10 @@ constexpr uint64_t TILE_ENTRY_BLACK = 0xFFFFFFFFFFFFFFFEull;
 constexpr uint64_t TILE_ENTRY_SAVED = 1;
 constexpr int32_t TILE_BYTES = 128;
 constexpr uint32_t TPICTURE_MAX_SIDE = 0x7FFFFFFF;
-constexpr uint64_t TPICTURE_MAX_TILES = 0x7FFFFFFF; // undo counts are 32-bit signed
+// 2^26 tiles (about 68 gigapixels, an A0 sheet at 2400 dpi needs 8.6 million)
+// keeps the zeroed directory of a picture whose size came from a file header
+// within 512 MiB; undo counts, being 32-bit signed, need no more either.
+constexpr uint64_t TPICTURE_MAX_TILES = uint64_t(1) << 26;
 
 struct TPictureUndoRecord {
     uint64_t* entry;     // changed directory entry; null = none

@@ -17,16 +17,16 @@
 
 TEST(Factory, MakesEveryKindItKnows)
 {
-    for (int32_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 101, 199604}) {
+    for (int32_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 101, 199604}) {
         std::unique_ptr<CKRsVt> e(CreateEntityByType(type));
         ASSERT_NE(e, nullptr) << type;
         EXPECT_EQ(e->GetType(), type);
         EXPECT_EQ(e->status, 0u);
         EXPECT_TRUE(IsZeroId(e->id));
     }
-    // Spline and dimensions come from their own libraries; 16, 17 and
-    // unknown codes have no kind.
-    for (int32_t type : {0, 10, 11, 12, 13, 14, 16, 17, 18, 100, 999})
+    // Dimensions come from their own library; 16, 17 and unknown codes
+    // have no kind.
+    for (int32_t type : {0, 11, 12, 13, 14, 16, 17, 18, 100, 999})
         EXPECT_EQ(CreateEntityByType(type), nullptr) << type;
     auto* cline = CreateEntityByType(101);
     EXPECT_EQ(cline->IsConstructionLine(), 1);
@@ -36,6 +36,7 @@ TEST(Factory, MakesEveryKindItKnows)
 TEST(Factory, RegisteredMakersFillTheirCodesOnly)
 {
     EXPECT_FALSE(RegisterEntityMaker(9, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
+    EXPECT_FALSE(RegisterEntityMaker(10, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
     ASSERT_TRUE(RegisterEntityMaker(12, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
     std::unique_ptr<CKRsVt> e(CreateEntityByType(12));
     EXPECT_NE(e, nullptr);

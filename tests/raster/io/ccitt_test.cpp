@@ -132,10 +132,14 @@ TEST(CcittTables, EveryColourCodeSetIsPrefixFree) {
 TEST_F(Ccitt, RoundTripsBothCodersOnRandomRows) {
     for (int columns : {1, 7, 64, 1728, 2560, 2561, 5200}) {
         auto rows = randomRows(columns, 40, static_cast<uint32_t>(columns));
-        for (int group : {3, 4}) {
-            SCOPED_TRACE("G" + std::to_string(group) + " width " + std::to_string(columns));
+        for (int variant = 0; variant < 4; ++variant) {
+            int group = variant % 2 ? 4 : 3;
+            bool lsbFirst = variant >= 2;  // FillOrder 2 output and input
+            SCOPED_TRACE("G" + std::to_string(group) + " width " + std::to_string(columns) +
+                         (lsbFirst ? " lsb first" : ""));
             Codec enc(columns);
             enc.startWriting();
+            enc.rcb->outCodec->lsbFirst = lsbFirst;
             for (size_t y = 0; y < rows.size(); ++y) {
                 enc.put(rows[y]);
                 enc.rcb->linesWritten = static_cast<int>(y);
@@ -146,7 +150,7 @@ TEST_F(Ccitt, RoundTripsBothCodersOnRandomRows) {
             std::vector<uint8_t> coded = enc.written();
             EXPECT_EQ(coded.size() % 4, 0u);
             Codec dec(columns);
-            dec.startReading(coded);
+            dec.startReading(coded, lsbFirst);
             for (size_t y = 0; y < rows.size(); ++y) {
                 ASSERT_EQ(group == 4 ? rioG4ReadLine(dec.rcb) : rioG3ReadLine(dec.rcb), 0) << "row " << y;
                 ASSERT_EQ(dec.current(), rows[y]) << "row " << y;

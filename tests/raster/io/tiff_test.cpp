@@ -327,7 +327,7 @@ std::vector<Picture> threePages() {
 
 }  // namespace
 
-TEST_F(Tiff, ReplacingTheOnlyPageAndRefusingAForeignLayout) {
+TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
     std::vector<Picture> pages = threePages();
     std::string one = dir.path("one.tif");
     ASSERT_EQ(rioWrite(one, pages[0], 15), 0);
@@ -340,15 +340,36 @@ TEST_F(Tiff, ReplacingTheOnlyPageAndRefusingAForeignLayout) {
     EXPECT_TRUE(got == pages[1]);
     EXPECT_EQ(tiffinfoErrors(replaced), "");
 
-    TiffVariant v;
-    v.compression = 4;
-    std::string theirs = dir.path("theirs.tif");
-    ASSERT_TRUE(libtiffWrite(theirs, pages, v));
-    std::string out = dir.path("theirs_replaced.tif");
-    Picture newPage = randomPicture(120, 50, 77);
-    // libtiff puts a page's strips before its directory: page 3 does not fit
-    // the copier's layout, and the failure reaches the caller.
-    EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, theirs.c_str(), 2), RIO_EEXTENSION);
+    // libtiff puts a page's strips before its directory: the pages after the
+    // replaced one do not have the layout the offset-moving copy keeps and
+    // are rewritten block by block.
+    for (uint16_t compression : {4, 1}) {
+        for (bool bigEndian : {false, true}) {
+            TiffVariant v;
+            v.compression = compression;
+            v.rowsPerStrip = 16;
+            v.bigEndian = bigEndian;
+            std::vector<Picture> four = {pages[0], pages[1], pages[2], randomPicture(33, 70, 8)};
+            std::string theirs = dir.path("theirs.tif");
+            ASSERT_TRUE(libtiffWrite(theirs, four, v));
+            Picture newPage = randomPicture(120, 50, 77);
+            for (int replace : {1, 2, 4}) {
+                SCOPED_TRACE(std::to_string(compression) + (bigEndian ? " MM" : " II") + " page " +
+                             std::to_string(replace));
+                std::string out = dir.path("theirs_replaced.tif");
+                ASSERT_EQ(rioWrite(out, newPage, 15, nullptr, 0, theirs.c_str(), replace), 0);
+                EXPECT_EQ(tiffinfoErrors(out), "");
+                for (int k = 1; k <= 4; ++k) {
+                    const Picture& want = k == replace ? newPage : four[static_cast<size_t>(k - 1)];
+                    Picture got, ours;
+                    ASSERT_TRUE(libtiffRead(out, k, got)) << k;
+                    EXPECT_TRUE(got == want) << k;
+                    ASSERT_EQ(rioRead(out, ours, k), RIO_EOP) << k;
+                    EXPECT_TRUE(ours == want) << k;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
@@ -463,13 +484,19 @@ TEST_F(Tiff, ReplacementKeepsABigEndianFileBigEndian) {
 
 TEST_F(Tiff, ConversionSharesOneControlBlock) {
     Picture p = randomPicture(300, 120, 12);
-    TiffVariant v;
-    v.compression = 3;
-    v.group3Options = 1;
-    v.rowsPerStrip = 50;
+    TiffVariant g3, g4;
+    g3.compression = 3;
+    g3.group3Options = 1;
+    g3.rowsPerStrip = 50;
+    g4.compression = 4;
+    g4.photometric = 1;  // the reader's reference is coded, the writer's is not
     std::string in = dir.path("convert_in.tif"), out = dir.path("convert_out.tif");
-    ASSERT_TRUE(libtiffWrite(in, {p}, v));
-    for (int format : {22, 15, 27}) {
+    const int formats[] = {22, 15, 27};
+    for (int k = 0; k < 6; ++k) {
+        const int format = formats[k % 3];
+        if (k % 3 == 0) {
+            ASSERT_TRUE(libtiffWrite(in, {p}, k < 3 ? g3 : g4));
+        }
         {
             ToolboxScope scope;
             FILE* fi = fopen(in.c_str(), "rb");
@@ -556,4 +583,14 @@ TEST_F(Tiff, ResolutionsAsWritten) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(Tiff, AFailedOpenLeavesNoExtensionBlock) {
+    // A named page whose tile arrays do not fit its tile grid: the open fails
+    // after the names were read (the leak check of the test build watches).
+    TiffBuilder b = TiffBuilder::basic();
+    b.ascii(269, "named").ascii(285, "page");
+    b.longValue(322, {16}).longValue(323, {16}).longValue(324, {8, 8}).longValue(325, {4, 4});
+    Picture p;
+    EXPECT_EQ(readBytes(b.bytes(), p), RIO_EHEADER);
 }

@@ -95,7 +95,9 @@ TEST_F(PictureTest, SizesThatCannotBeAddressedAreRefused)
         uint32_t rows, columns;
     };
     for (Case c : {Case{0, 10}, Case{10, 0}, Case{0x80000000u, 1}, Case{1, 0xFFFFFFFFu},
-                   Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{0x7FFFFFFF, 0x10000}, Case{0x7FFFFFFF, 1024}}) {
+                   Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{0x7FFFFFFF, 0x10000}, Case{0x7FFFFFFF, 1024},
+                   // a file header may claim these; their directories alone would take gigabytes
+                   Case{0x7FFFFFFF, 992}, Case{1u << 18, (1u << 18) + 32}}) {
         rastClearLastError();
         EXPECT_EQ(AllocTPicture(c.rows, c.columns), nullptr) << c.rows << " x " << c.columns;
         EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);

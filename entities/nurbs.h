@@ -1,0 +1,80 @@
+// Spline (type 10): a B-spline curve of any degree, optionally rational.
+// Curves the program builds are cubic through the points the user placed
+// (see RebuildFromPoints); curves read from files keep their own knots,
+// weights and control points. A curve without knots and with two fit
+// points stands for the straight segment between them.
+//
+// The record exists from stamp 20200720 on; older files carry no body and
+// read back as an empty curve. A record whose counts disagree
+// (c ≠ m − p − 1, or no valid span) is refused, never evaluated.
+#pragma once
+
+#include "entities/lined.h"
+#include "geometry/nurbs.h"
+
+class CKRVPolyLine;
+
+namespace stamp {
+constexpr uint32_t kNurbsRecord = 20200720;
+}
+
+class CKRVNurbs : public CKRsVtLined<tagRVSPLINE> {
+public:
+    CKRVNurbs() = default;
+    CKRVNurbs(const CKRVNurbs&) = delete;
+    CKRVNurbs& operator=(const CKRVNurbs&) = delete;
+
+    int32_t GetType() const override { return kTypeNurbs; }
+    int Write(ByteStream& file, uint32_t stamp) const override;
+    int Read(ByteStream& file, uint32_t stamp) override;
+    CKRsVt* Clone() const override;
+    void FreePoints() override { FreeData(); }
+
+    int GetBoundingBox(DBox& box) const override;
+    void Move(double dx, double dy) override;
+    void Scale(tagDVT2D base, double factor) override;
+    void Rotate(tagDVT2D base, double c, double s) override;
+    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    void MirrorY(double y) override;
+    void GetExtent(DBox* box, CKRsVtGrp* group) override;
+    int GetKeyPoints(tagDVT2D* points) const override;
+    const tagDVT2D* GetVertices(int32_t& count) const override;
+    const tagDVT2D* GetControlPoints(int32_t& count) const override;
+    const tagDVT2D* GetEndPoints() const override;
+    double ParamRange() const override { return LastParam() - FirstParam(); }
+    int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+    // The inside test of a closed curve; the tolerance is not used.
+    int IsInSweep(tagDVT2D p, double tolerance) const override;
+    int Draw(CKDrawContext& ctx) override;
+    // Sheet points to the device as one polyline, or through the dash
+    // walker for a dashed line type.
+    void DrawPolyline(const CKDrawContext& ctx, int32_t count, const tagDVT2D* points) const;
+
+    // Replaces the data by the cubic curve through the polyline's vertices
+    // (closed when the polyline is); returns the span count.
+    int32_t SetFromPolyLine(const CKRVPolyLine& polyline);
+    // Moves fit point i and rebuilds the curve; 0 when it is already there.
+    int SetControlPoint(int32_t i, tagDVT2D point);
+    void CopyTo(CKRVNurbs& target) const;
+    void FreeData();
+    void ClearCache() const { ClearNurbsCache(*this); }
+    int IsClosed() const { return IsClosedNurbs(*this); }
+    void Reverse() { ReverseNurbs(*this); }
+
+    // Sample polyline thinned to the squared tolerance; see nurbs_samples.h.
+    int32_t Tessellate(CKTVt2Ds& out, double tolerance) const;
+    // Nearest point on the sample polyline (the caller's best is replaced).
+    int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest, double& dist2) const;
+    int FootPointFrom(tagDVT2D p, tagDVT2D hint, tagDVT2D& out) const;
+    // 1 when p lies inside the closed curve's full sample polygon by the
+    // even-odd rule; an open curve, or one of fewer than four samples,
+    // contains nothing.
+    int ContainsPoint(tagDVT2D p) const;
+
+private:
+    mutable tagDVT2D endPoints_[2];
+};
+
+// A new curve through the polyline's vertices with its layer, pen and line
+// attributes, or null when the polyline has no vertex.
+CKRVNurbs* CreateNurbsFromCurve(const CKRVPolyLine& polyline);

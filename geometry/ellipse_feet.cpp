@@ -1,0 +1,104 @@
+#include "geometry/ellipse_feet.h"
+
+#include <cmath>
+
+#include "geometry/conic_intersections.h"
+
+namespace {
+
+tagDVT2D ToLocal(const MxEllipse& e, tagDVT2D p)
+{
+    const double c = std::cos(e.rot), s = std::sin(e.rot);
+    const tagDVT2D d = p - e.c;
+    return {d.x * c + d.y * s, d.y * c - d.x * s};
+}
+
+tagDVT2D ToSheet(const MxEllipse& e, tagDVT2D l)
+{
+    const double c = std::cos(e.rot), s = std::sin(e.rot);
+    return {e.c.x + l.x * c - l.y * s, e.c.y + l.x * s + l.y * c};
+}
+
+double Dist(tagDVT2D a, tagDVT2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D hint, tagDVT2D& foot, int mode)
+{
+    const double a = e.a, b = e.b;
+    if (std::fabs(a - b) < 1e-6) {
+        const double d = Dist(pa, e.c);
+        if (d < 1e-200) {
+            foot = start;
+            return 0;
+        }
+        const tagDVT2D u = (1.0 / d) * (pa - e.c);
+        foot = mode == 0 ? e.c + a * u : e.c - a * u;
+        return mode == 0 ? std::fabs(d - a) : d + a;
+    }
+    const tagDVT2D l = ToLocal(e, pa), h = ToLocal(e, hint);
+    const double u = l.x, v = l.y;
+    if (std::fabs(v * v / (b * b) + u * u / (a * a) - 1) < 1e-5) {
+        foot = mode == 0 ? pa : 2.0 * e.c - pa;
+        return 0;
+    }
+    const double D = b * b - a * a, K = b * b / (a * a) - 1, s = a * a * u;
+    const double c2 = u * u + (b * b * v * v - D * D) / (a * a);
+    tagDVT2D cand[4];
+    int n = 0;
+    if (std::fabs(u) >= 1e-4 && std::fabs(v) >= 1e-4) {
+        const double q[5] = {1, 2 * K * u / (K * K), c2 / (K * K), -2 * D * u / (K * K), -a * a * u * u / (K * K)};
+        double roots[4];
+        const int r = SolveQuarticBairstow(q, roots);
+        if (r == 0) {
+            // The point of the ellipse on the ray from the centre through A.
+            tagDVT2D f = l;
+            const double k = std::hypot(l.x / a, l.y / b);
+            if (std::fabs(pa.x - e.c.x) < 1e-5 && std::fabs(pa.y - e.c.y) < 1e-5)
+                f = l;
+            else if (k > 1e-200)
+                f = (1.0 / k) * l;
+            if (mode == 1)
+                f = -1.0 * f;
+            foot = ToSheet(e, f);
+            return 0;
+        }
+        if (r == 1 && std::fabs(roots[0]) < 1e-200) {
+            cand[n++] = {0, b};
+            cand[n++] = {0, -b};
+        } else {
+            for (int i = 0; i < r; ++i)
+                cand[n++] = {roots[i], b * b * roots[i] * v / (roots[i] * D + s)};
+        }
+    } else if (std::fabs(u) < 1e-4 && std::fabs(v) >= 1e-4) {
+        cand[n++] = {0, h.y > 0 ? b : -b};
+        if (c2 < 0) {
+            const double y = b * b * v / D;
+            const double x = a * std::sqrt(std::fmax(0.0, 1 - y * y / (b * b)));
+            cand[n++] = {h.x > 0 ? x : -x, y};
+        }
+    } else if (std::fabs(u) >= 1e-4) {
+        cand[n++] = {h.x > 0 ? a : -a, 0};
+        const double x = -u / K;
+        if (1 - x * x / (a * a) > 0) {
+            const double y = b * std::sqrt(1 - x * x / (a * a));
+            cand[n++] = {x, h.y > 0 ? y : -y};
+        }
+    } else {
+        // A at the centre: the axis end nearest the hint.
+        const tagDVT2D ends[4] = {{a, 0}, {-a, 0}, {0, b}, {0, -b}};
+        int best = 0;
+        for (int i = 1; i < 4; ++i)
+            if (Dist(ends[i], h) < Dist(ends[best], h))
+                best = i;
+        cand[n++] = ends[best];
+    }
+    int pick = 0;
+    for (int i = 1; i < n; ++i) {
+        const double di = Dist(cand[i], h), dp = Dist(cand[pick], h);
+        if (mode == 0 ? di < dp : di > dp)
+            pick = i;
+    }
+    foot = ToSheet(e, cand[pick]);
+    return Dist(l, cand[pick]);
+}

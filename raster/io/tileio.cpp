@@ -1,0 +1,400 @@
+// Picture import and export (function index in tileio.h).
+//
+// Scaled import. With sx, sy the target DPI over the file's DPI, a row of W
+// pixels becomes one of W' = ceil(W sx); run positions move by
+// x' = floor(x kx / 32768), kx = trunc(32768 sx), and when the row shrinks
+// NormalizeSline keeps every run at least one pixel wide and joins runs
+// that come to touch. Rows are placed by an accumulator a:
+//   shrinking (H' < H), step ky = trunc(32768 sy): each source row is ORed
+//     into target row y'; a += ky, and when a exceeds 32768, a -= 32768 and
+//     y' moves on. With sy = 1/2, target row 0 gets source rows 0-2 and row
+//     k >= 1 rows 2k + 1 and 2k + 2.
+//   enlarging (H' > H), step ky = trunc(32768 / sy): the source row is
+//     painted into target rows while a < 32768, a += ky per row; then
+//     a -= 32768.
+// Factors beyond 32768 either way cannot be expressed in these steps and
+// are refused.
+//
+// Export closes the transfer before it answers, and a transfer whose
+// trailer or close step failed, or a stream (or the caller's FILE) that
+// could not take all the bytes, is a failed export: the file is not whole.
+#include "raster/io/tileio.h"
+
+#include "raster/picture/rast_error.h"
+#include "raster/picture/sline.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <malloc.h>
+#include <string>
+
+namespace {
+
+const char* const IMPORT = "ImportTPicture";
+const char* const IMPORT_SCALE = "ImportScaleTPicture";
+const char* const EXPORT = "ExportTPictureWindow";
+
+std::string gLogFolder;
+
+// One line of the export failure log: "debug.out" opened for appending,
+// written and closed again, so that a crash loses nothing already logged.
+void logLine(const char* format, int a, int b = 0)
+{
+    if (gLogFolder.empty())
+        return;
+    const std::string path = gLogFolder + "/debug.out";
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (!f)
+        return;
+    std::fprintf(f, format, a, b);
+    std::fclose(f);
+}
+
+void logFailure(int line)
+{
+    logLine("Failed in tileio line %d\n", line);
+}
+
+// The reader's extension block goes to the caller when asked for; a read
+// transfer never frees it, so otherwise it is released here.
+void handOverExtension(RCB* rcb, uint8_t** extension)
+{
+    uint8_t* block = rioGetExtension(rcb);
+    rioSetExtension(rcb, nullptr);
+    if (extension)
+        *extension = block;
+    else
+        std::free(block);
+}
+
+void closeTransfer(RCB* rcb, rioStream* stream)
+{
+    rioCloseRaster(rcb);
+    rioCloseStream(stream);
+}
+
+// The stream and read transfer of an import.
+struct ImportSource {
+    rioStream* stream = nullptr;
+    RCB* rcb = nullptr;
+};
+
+int openImport(FILE* file, int32_t format, uint8_t** extension, rioReadCallback driverCallback,
+               const char* context, ImportSource* source)
+{
+    if (extension)
+        *extension = nullptr;
+    source->stream = rioOpenStream(file, "r");
+    if (!source->stream)
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    int status = 0;
+    source->rcb = rioOpenRasterRead(source->stream, format, &status, driverCallback);
+    if (!source->rcb) {
+        SetRastErrorFromRioStatus(status, context);
+        rioCloseStream(source->stream);
+        return 0;
+    }
+    return 1;
+}
+
+// Ends an import: hands back the format and the extension block, maps the
+// transfer's status and closes it. Returns the picture, or null (freeing
+// it) when memory ran out.
+TPicture* finishImport(ImportSource* source, TPicture* picture, bool outOfMemory,
+                       int32_t* formatRead, uint8_t** extension, const char* context)
+{
+    if (formatRead)
+        *formatRead = rioGetFormat(source->rcb);
+    handOverExtension(source->rcb, extension);
+    if (!outOfMemory) {
+        const int status = rioGetStatus(source->rcb);
+        SetRastErrorFromRioStatus(status, context);
+        outOfMemory = status == RIO_ENOMEM;
+    }
+    closeTransfer(source->rcb, source->stream);
+    if (outOfMemory) {
+        FreeTPicture(picture);
+        return nullptr;
+    }
+    return picture;
+}
+
+// A transfer that opened but gives no picture: its extension block is
+// released with it.
+TPicture* abandonImport(ImportSource* source)
+{
+    handOverExtension(source->rcb, nullptr);
+    closeTransfer(source->rcb, source->stream);
+    return nullptr;
+}
+
+uint32_t fileSide(int32_t side)
+{
+    return side > 0 ? static_cast<uint32_t>(side) : 0;
+}
+
+// ceil(n f) as a picture side; false when it is none.
+bool scaledSide(uint32_t n, double f, uint32_t* out)
+{
+    const double v = double(n) * f;
+    const double t = std::trunc(v);
+    const double side = t + (v != t ? 1 : 0);
+    if (!(side >= 1 && side <= double(TPICTURE_MAX_SIDE)))
+        return false;
+    *out = static_cast<uint32_t>(side);
+    return true;
+}
+
+} // namespace
+
+void SetTileioLogFolder(const char* folder)
+{
+    gLogFolder = folder ? folder : "";
+}
+
+void SetRastErrorFromRioStatus(int32_t status, const char* context)
+{
+    int32_t code;
+    switch (status) {
+    case RIO_OK:
+    case RIO_EOP:
+        return;
+    case RIO_EFORMAT:
+    case RIO_EHEADER:
+        code = RAST_BAD_FILE_HEADER;
+        break;
+    case RIO_ENOMEM:
+        code = RAST_OUT_OF_MEMORY;
+        break;
+    case RIO_EIO:
+    case RIO_EEOF:
+        code = RAST_FILE_IO_FAILED;
+        break;
+    case RIO_EDATA:
+        code = RAST_BAD_RASTER_DATA;
+        break;
+    case RIO_ECOLUMNS:
+    case RIO_EROWS:
+        code = RAST_SIZE_OUT_OF_RANGE;
+        break;
+    case RIO_ENOTIMPL:
+        code = RAST_NOT_AVAILABLE;
+        break;
+    default:
+        code = RAST_COLOR_OUT_OF_RANGE;
+        break;
+    }
+    rastReportError(code, context);
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+TPicture* ImportTPicture(FILE* file, int32_t format, TileioProgress progress, int32_t* formatRead,
+                         uint8_t** extension, rioReadCallback driverCallback)
+{
+    ImportSource source;
+    if (!openImport(file, format, extension, driverCallback, IMPORT, &source))
+        return nullptr;
+    const uint32_t rows = fileSide(rioGetRows(source.rcb));
+    TPicture* picture = AllocTPicture(rows, fileSide(rioGetColumns(source.rcb)));
+    if (!picture)
+        return abandonImport(&source);
+    picture->columnDPI = static_cast<float>(rioGetColumnDPI(source.rcb));
+    picture->rowDPI = static_cast<float>(rioGetRowDPI(source.rcb));
+
+    bool outOfMemory = false;
+    uint32_t y = 0;
+    while (rioReadRasterSline(source.rcb)) {
+        if (!WriteSlineTPicture(picture, y, rioGetSline(source.rcb), 1)) {
+            outOfMemory = true;
+            break;
+        }
+        rioNextSline(source.rcb);
+        ++y;
+        if (progress && !progress(rows, y)) {
+            rastReportError(RAST_CANCELLED, IMPORT);
+            break;
+        }
+    }
+    return finishImport(&source, picture, outOfMemory, formatRead, extension, IMPORT);
+}
+
+TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progress,
+                              int32_t* formatRead, uint8_t** extension, int32_t rotation,
+                              double targetRowDPI, double targetColumnDPI, int32_t, int32_t,
+                              rioReadCallback driverCallback)
+{
+    ImportSource source;
+    if (!openImport(file, format, extension, driverCallback, IMPORT_SCALE, &source))
+        return nullptr;
+    if (rotation != 0) {
+        rastReportError(RAST_NOT_AVAILABLE, IMPORT_SCALE);
+        return abandonImport(&source);
+    }
+    const uint32_t rows = fileSide(rioGetRows(source.rcb));
+    const uint32_t columns = fileSide(rioGetColumns(source.rcb));
+    const double columnDPI = rioGetColumnDPI(source.rcb), rowDPI = rioGetRowDPI(source.rcb);
+
+    uint32_t targetRows = rows, targetColumns = columns;
+    uint32_t kx = 32768, ky = 32768;
+    if (columnDPI != 0 && rowDPI != 0 && rows > 0 && columns > 0) {
+        const double sx = targetColumnDPI / columnDPI, sy = targetRowDPI / rowDPI;
+        if (!scaledSide(columns, sx, &targetColumns) || !scaledSide(rows, sy, &targetRows) ||
+            !(sx <= 32768 && sy <= 32768)) {
+            rastReportError(RAST_SIZE_OUT_OF_RANGE, IMPORT_SCALE);
+            return abandonImport(&source);
+        }
+        kx = static_cast<uint32_t>(32768 * sx);
+        ky = static_cast<uint32_t>(targetRows < rows ? 32768 * sy : 32768 / sy);
+    }
+    TPicture* picture = AllocTPicture(targetRows, targetColumns);
+    if (!picture)
+        return abandonImport(&source);
+    picture->columnDPI = static_cast<float>(targetColumnDPI);
+    picture->rowDPI = static_cast<float>(targetRowDPI);
+
+    int32_t* scaled = nullptr;
+    int32_t* merged = nullptr;
+    bool outOfMemory = false;
+    if (targetColumns != columns) {
+        scaled = alloc_sline(static_cast<int32_t>(columns));
+        merged = scaled ? alloc_sline(static_cast<int32_t>(columns)) : nullptr;
+        outOfMemory = !merged;
+    }
+
+    uint32_t read = 0, y = 0;
+    int64_t a = 0; // row accumulator, in 1/32768 of a row
+    while (!outOfMemory && rioReadRasterSline(source.rcb)) {
+        int32_t* sline = rioGetSline(source.rcb);
+        if (scaled) {
+            CopySline(sline, scaled);
+            ScaleSlineFixed(scaled, kx);
+            sline = scaled;
+            if (targetColumns < columns) {
+                NormalizeSline(scaled, merged);
+                sline = merged;
+            }
+        }
+        if (targetRows < rows) {
+            if (y < targetRows && !WriteSlineTPicture(picture, y, sline, 1))
+                outOfMemory = true;
+            a += ky;
+            if (a > 32768) {
+                a -= 32768;
+                ++y;
+            }
+        } else if (targetRows == rows) {
+            if (!WriteSlineTPicture(picture, y, sline, 1))
+                outOfMemory = true;
+            ++y;
+        } else {
+            for (; a < 32768 && y < targetRows && !outOfMemory; ++y, a += ky)
+                outOfMemory = !WriteSlineTPicture(picture, y, sline, 1);
+            a -= 32768;
+        }
+        if (outOfMemory)
+            break;
+        rioNextSline(source.rcb);
+        ++read;
+        if (progress && !progress(rows, read)) {
+            rastReportError(RAST_CANCELLED, IMPORT_SCALE);
+            break;
+        }
+    }
+    free_sline(scaled);
+    free_sline(merged);
+    return finishImport(&source, picture, outOfMemory, formatRead, extension, IMPORT_SCALE);
+}
+
+TPicture* ImportRotateTPicture(const void*, const void*)
+{
+    rastReportError(RAST_NOT_AVAILABLE, "ImportRotateTPicture");
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+int ExportTPicture(FILE* file, const TPicture* picture, int32_t format, uint8_t* extension,
+                   TileioProgress progress, rioWriteCallback driverCallback)
+{
+    return ExportTPictureWindow(file, picture, format, extension, progress, driverCallback, 0, 0,
+                                picture->rows - 1, picture->columns - 1, 1);
+}
+
+int ExportTPictureWindow(FILE* file, const TPicture* picture, int32_t format, uint8_t* extension,
+                         TileioProgress progress, rioWriteCallback driverCallback, uint32_t y0,
+                         uint32_t x0, uint32_t y1, uint32_t x1, int32_t inPlace)
+{
+    rioStream* stream = rioOpenStream(file, "w");
+    if (!stream) {
+        logFailure(594);
+        return rastReportError(RAST_OUT_OF_MEMORY, EXPORT);
+    }
+    const uint32_t fileRows = inPlace ? y1 + 1 : y1 - y0 + 1;
+    const uint32_t fileColumns = inPlace ? x1 + 1 : x1 - x0 + 1;
+    int status = 0;
+    RCB* rcb = rioOpenRasterWrite(stream, static_cast<int>(fileColumns), static_cast<int>(fileRows),
+                                  format, &status, driverCallback);
+    if (!rcb) {
+        logFailure(609);
+        SetRastErrorFromRioStatus(status, EXPORT);
+        rioCloseStream(stream);
+        return 0;
+    }
+    rioSetColumnDPI(rcb, picture->columnDPI);
+    rioSetRowDPI(rcb, picture->rowDPI);
+    rioSetExtension(rcb, extension);
+    // The writers read a block only within its size, which the caller's
+    // malloc knows.
+    rioSetExtensionSize(rcb, extension ? malloc_usable_size(extension) : 0);
+
+    auto abandon = [&]() {
+        SetRastErrorFromRioStatus(rioGetStatus(rcb), EXPORT);
+        closeTransfer(rcb, stream);
+        return 0;
+    };
+    if (inPlace) {
+        for (uint32_t y = 0; y < y0; ++y) {
+            rioEmptySline(rioGetSline(rcb));
+            if (rioWriteRasterSline(rcb) != 0) {
+                logFailure(635);
+                return abandon();
+            }
+            rioNextSline(rcb);
+        }
+    }
+    const uint32_t total = y1 - y0 + 1;
+    for (uint32_t y = y0; y <= y1; ++y) {
+        int32_t* sline = rioGetSline(rcb);
+        ReadSlineTPicture(picture, y, sline, x0, x1, nullptr);
+        if (!inPlace && x0 != 0)
+            OffsetSline(sline, -static_cast<int32_t>(x0));
+        const int written = rioWriteRasterSline(rcb);
+        if (written != 0) {
+            logFailure(658);
+            logLine("rioWriteRasterSline status = %d expected %d\n", written, 0);
+            return abandon();
+        }
+        rioNextSline(rcb);
+        if (progress && !progress(total, y - y0 + 1)) {
+            closeTransfer(rcb, stream);
+            logFailure(677);
+            return rastReportError(RAST_CANCELLED, EXPORT);
+        }
+    }
+    const int closed = rioCloseRaster(rcb);
+    const bool streamWhole = rioCloseStream(stream) == 1;
+    const bool fileWhole = std::fflush(file) == 0 && !std::ferror(file);
+    if (closed != 0) {
+        logFailure(674);
+        SetRastErrorFromRioStatus(closed, EXPORT);
+        return 0;
+    }
+    if (!streamWhole || !fileWhole) {
+        logFailure(674);
+        return rastReportError(RAST_FILE_INCOMPLETE, EXPORT);
+    }
+    return 1;
+}

@@ -1,0 +1,78 @@
+// Picture import and export: whole tiled pictures to and from every raster
+// file format that rio knows, one sline per row.
+//
+//   ImportTPicture              a file read into a new picture
+//   ImportScaleTPicture         the same, rescaled on the way to target DPIs
+//   ImportRotateTPicture        not available (rast error 10)
+//   ExportTPicture              a picture written as a file
+//   ExportTPictureWindow        a window of a picture written as a file
+//   SetRastErrorFromRioStatus   the rast error of a rio status
+//   SetTileioLogFolder          where export failures are logged
+//
+// The caller opens the FILE and closes it again; import reads from its
+// current position, export writes at it. Each call wraps it in a rio stream
+// and a transfer, and frees both before it returns, on every path.
+//
+// Rows pass as slines straight between the transfer's line buffer and the
+// tile directory: import paints runs (tiles are allocated only where black
+// falls), export reads runs into the transfer's buffer. Scaling on import
+// moves run positions by 1/32768 fixed-point factors and places rows with a
+// DDA accumulator; no row is ever held as a bitmap.
+//
+// Results: a picture or 1 on success; null or 0 with the rast last error
+// otherwise. A file that breaks off or an import that is cancelled still
+// returns the rows read so far (with the error set); only a lack of memory
+// discards the picture. A failed export leaves the picture untouched and in
+// the file what was written up to then.
+//
+// Export failures are logged as lines appended to "debug.out" in the folder
+// the application names with SetTileioLogFolder (its settings folder). Until
+// it names one, nothing is written anywhere.
+#pragma once
+
+#include "raster/io/rio.h"
+#include "raster/picture/tpicture.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// Called after every row with (rows in all, rows done); 0 cancels.
+using TileioProgress = int (*)(uint32_t total, uint32_t done);
+
+// Format 0 detects the format; *formatRead gets the format read. The
+// format-extension block of the file (malloc'ed, the caller frees it) goes
+// to *extension; without an `extension` argument it is released here.
+TPicture* ImportTPicture(FILE* file, int32_t format, TileioProgress progress, int32_t* formatRead,
+                         uint8_t** extension, rioReadCallback driverCallback);
+
+// As ImportTPicture, rescaled from the file's DPIs to the target DPIs (a
+// file without DPIs is not rescaled); the picture records the target DPIs.
+// A non-zero rotation request is refused with rast error 10. `spare1` and
+// `spare2` carry nothing (callers pass 0).
+TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progress,
+                              int32_t* formatRead, uint8_t** extension, int32_t rotation,
+                              double targetRowDPI, double targetColumnDPI, int32_t spare1,
+                              int32_t spare2, rioReadCallback driverCallback);
+
+TPicture* ImportRotateTPicture(const void* first, const void* second);
+
+// `format` must be one that writes (1..35). The extension block stays the
+// caller's; it must be one that rio's malloc made (a reader's block) or
+// that the caller made with malloc, since its allocation bounds what the
+// writer reads of it.
+int ExportTPicture(FILE* file, const TPicture* picture, int32_t format, uint8_t* extension,
+                   TileioProgress progress, rioWriteCallback driverCallback);
+
+// Rows y0..y1 and columns x0..x1 (inclusive, inside the picture). In place,
+// the file is (y1 + 1) x (x1 + 1) with the window where it lies and white
+// around it; otherwise the file is the window alone.
+int ExportTPictureWindow(FILE* file, const TPicture* picture, int32_t format, uint8_t* extension,
+                         TileioProgress progress, rioWriteCallback driverCallback, uint32_t y0,
+                         uint32_t x0, uint32_t y1, uint32_t x1, int32_t inPlace);
+
+// Reports the rast error of a rio status under `context`; 0 and -1 (the
+// normal end of a picture) report nothing.
+void SetRastErrorFromRioStatus(int32_t status, const char* context);
+
+// Export failure lines go to <folder>/debug.out; null or "" writes nowhere.
+void SetTileioLogFolder(const char* folder);

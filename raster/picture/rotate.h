@@ -1,0 +1,37 @@
+// Rotation by any angle: the nearest quarter turn (exact), then the rest of
+// at most 45 degrees by three shears that move whole pixel rows sideways.
+//
+//   RotateTPicture          picture turned by an angle (radians, clockwise
+//                           on the screen with row 0 at the top)
+//   RotatePointTPicture     where a pixel of the picture lands in that result
+//   RotateSmallCwTPicture, RotateSmallCcwTPicture   three-shear rotations
+//   RotateSmallCwPoint, RotateSmallCcwPoint         their point mappings
+//   ShearDownTPicture       row i moved right by rnd(i x)
+//   ShearUpTPicture         row i moved right by rnd((rows - 1 - i) x)
+//
+// Every source pixel lands on exactly one result pixel: lines keep their
+// thickness, nothing is blurred or lost. rnd(v) is v + 0.5 truncated.
+//
+// Ownership (keep flag): keep != 0 leaves the source alone; keep = 0 hands
+// it over, and it is freed once the result is complete (or is itself the
+// result, for an angle that moves no pixel). A failed call never frees its
+// source; RotateTPicture with keep = 0 turns a quarter-turned source back
+// when the shears fail, so the caller gets it as it was whenever memory
+// allows.
+#pragma once
+
+#include "raster/picture/tpicture.h"
+
+#include <cstdint>
+
+TPicture* RotateTPicture(TPicture* picture, double angle, int32_t keep);
+void RotatePointTPicture(const TPicture* picture, int32_t* x, int32_t* y, double angle);
+
+TPicture* RotateSmallCwTPicture(TPicture* picture, double angle, int32_t keep);
+TPicture* RotateSmallCcwTPicture(TPicture* picture, double angle, int32_t keep);
+void RotateSmallCwPoint(int32_t* x, int32_t* y, uint32_t rows, uint32_t columns, double angle);
+void RotateSmallCcwPoint(int32_t* x, int32_t* y, uint32_t rows, uint32_t columns, double angle);
+
+// 0 <= factor <= 1.
+TPicture* ShearDownTPicture(TPicture* picture, double factor, int32_t keep);
+TPicture* ShearUpTPicture(TPicture* picture, double factor, int32_t keep);

@@ -1,0 +1,729 @@
+// Scaling.
+//
+//   ScaleTPicture, ScaleTPictureWindow, DisplayTPictureAsLines,
+//   EmitLineDrawRow, BuildByteShrinkTables, FreeScaleBuffers
+//
+// Every target row is made from a group of source rows (one row, or the OR
+// of several when reducing vertically) by one of three horizontal rules:
+//
+//   enlarge  the row's runs are stretched: [b, e) -> [floor(b f), floor(e f))
+//   equal    the row's words are copied (moved to the target start column)
+//   reduce   the row's bytes are ORed onto the target pixels they map to
+//
+// Horizontal reduction maps source column x to target column floor(x f)
+// (f = target pixels per source pixel, below 1), so each target pixel gets
+// exactly the source pixels of the interval it covers and none is lost.
+// Since f < 1, the eight pixels of a source byte land on consecutive target
+// pixels, each one step or none from the one before: a byte position is
+// described by its first target pixel and a 7-bit pattern of those steps.
+// A constant 128 x 256 table gives, per pattern and byte value, the OR-ed
+// target bits (first target pixel in the top bit), which are ORed into the
+// target row with one 16-bit placement. The per-byte tables are sized to the
+// row, so there is no width limit; zero words are skipped.
+//
+// Vertical rules: enlarging repeats source row floor(i / sy) (or, for a
+// window, floor(y0 + i hy)) for target row i; reducing ORs source rows
+// trunc(p) .. trunc(p + step) with p = i step (y0 + i hy for a window),
+// so neighbouring target rows share their boundary row. Positions are
+// computed from i directly rather than accumulated, so they do not drift
+// over long pictures.
+//
+// Fast paths of ScaleTPicture, same results: reducing by exactly 2, 4 or 8
+// both ways works a target tile row at a time, reading each source tile
+// once; enlarging across by exactly 2, 4 or 8 widens bytes by table instead
+// of stretching runs. New pictures are filled a tile row at a time
+// (tile_row_writer.h).
+//
+// Cost on an A0 drawing at 400 dpi (13,200 x 18,700, 60% of the tiles
+// mixed): about the time of Leptonica's 2x OR reduction, below it for 4x
+// and 2x replication.
+#include "raster/picture/scale.h"
+
+#include "raster/picture/bitmap_string.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/sline.h"
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/tile_row_writer.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// reduce[pattern][byte]: bit j of the pattern says that pixel j + 1 of the
+// byte lands one target pixel after pixel j.
+constexpr std::array<std::array<uint8_t, 256>, 128> makeReduceTable()
+{
+    std::array<std::array<uint8_t, 256>, 128> t{};
+    for (uint32_t pattern = 0; pattern < 128; ++pattern)
+        for (uint32_t c = 0; c < 256; ++c) {
+            uint32_t d = 0, v = 0;
+            for (uint32_t j = 0; j < 8; ++j) {
+                if (j > 0 && (pattern >> (j - 1) & 1))
+                    ++d;
+                if (c & (0x80u >> j))
+                    v |= 0x80u >> d;
+            }
+            t[pattern][c] = static_cast<uint8_t>(v);
+        }
+    return t;
+}
+
+// Built at start-up: the table is too large for every compiler's constant evaluator.
+const auto kReduce = makeReduceTable();
+
+struct Scratch {
+    void* block = nullptr;
+    uint64_t bytes = 0;
+};
+
+// The scale scratch buffers: source words, target words, two slines and the
+// two shrink tables (first target pixel and step pattern per source byte).
+Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gShrinkPattern,
+    gRowLists;
+// 1, 2 or 3 when the tables describe an exact reduction by 2, 4 or 8 (each
+// source word then fills whole target bytes); 0 otherwise.
+uint32_t gShrinkPower;
+
+// A source byte reduced 2:1 (4 bits), 4:1 (2 bits) and 8:1 (1 bit).
+const auto kBy2 = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        t[c] = uint8_t(kReduce[0x2A][c] >> 4);
+    return t;
+}();
+const auto kBy4 = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        t[c] = uint8_t(kReduce[0x08][c] >> 6);
+    return t;
+}();
+
+void* ensure(Scratch& s, uint64_t bytes, const char* context)
+{
+    if (s.bytes >= bytes)
+        return s.block;
+    ToolboxFree(s.block);
+    s.block = ToolboxAlloc(bytes);
+    s.bytes = s.block ? bytes : 0;
+    if (!s.block)
+        rastReportError(RAST_OUT_OF_MEMORY, context);
+    return s.block;
+}
+
+void release(Scratch& s)
+{
+    ToolboxFree(s.block);
+    s = Scratch{};
+}
+
+// Source bytes reduced into a target row of bytes (pixel order), which has
+// one spare byte past the last target pixel.
+void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+    if (gShrinkPower) {
+        for (uint32_t w = 0; w < words; ++w) {
+            if (source[w] == 0)
+                continue;
+            const uint8_t* b = bytes + 4 * w;
+            if (gShrinkPower == 1) {
+                target[2 * w] |= uint8_t(kBy2[b[0]] << 4 | kBy2[b[1]]);
+                target[2 * w + 1] |= uint8_t(kBy2[b[2]] << 4 | kBy2[b[3]]);
+            } else if (gShrinkPower == 2) {
+                target[w] |= uint8_t(kBy4[b[0]] << 6 | kBy4[b[1]] << 4 | kBy4[b[2]] << 2 | kBy4[b[3]]);
+            } else {
+                const uint32_t nibble = (b[0] ? 8u : 0) | (b[1] ? 4u : 0) | (b[2] ? 2u : 0) | (b[3] ? 1u : 0);
+                target[w >> 1] |= uint8_t(w & 1 ? nibble : nibble << 4);
+            }
+        }
+        return;
+    }
+    const auto* first = static_cast<const uint32_t*>(gShrinkFirst.block);
+    const auto* pattern = static_cast<const uint8_t*>(gShrinkPattern.block);
+    for (uint32_t w = 0; w < words; ++w) {
+        if (source[w] == 0)
+            continue;
+        for (uint32_t k = 4 * w; k < 4 * w + 4; ++k) {
+            const uint8_t c = bytes[k];
+            if (c == 0)
+                continue;
+            const uint32_t t = first[k];
+            const uint32_t v = uint32_t(kReduce[pattern[k]][c]) << (8 - (t & 7));
+            target[t >> 3] |= static_cast<uint8_t>(v >> 8);
+            target[(t >> 3) + 1] |= static_cast<uint8_t>(v);
+        }
+    }
+}
+
+// The OR of whole rows ya .. yb into cleared words, one per tile column.
+// Row by row over the directory, visiting only the entries that are not
+// white: the list of those is made once per tile row and kept for its 32
+// rows (two lists, by the parity of the tile row, since a group of rows may
+// cross a tile border). This is the hot loop of scaling a whole picture; it
+// needs neither edge masks (pixels beyond the width are white) nor offset
+// lists.
+struct RowLists {
+    uint32_t* columns[2]; // tile columns of the entries that are not white
+    uint32_t count[2];
+    uint32_t tileRow[2];  // UINT32_MAX: not made yet
+};
+
+void orRows(const TPicture* p, RowLists& lists, uint32_t ya, uint32_t yb, uint32_t* words)
+{
+    for (uint32_t y = ya; y <= yb; ++y) {
+        const uint32_t r = y >> 5, slot = r & 1, k = y & 31;
+        const uint64_t* row = p->rowTable[r];
+        if (lists.tileRow[slot] != r) {
+            uint32_t n = 0;
+            for (uint32_t c = 0; c < p->tileColumns; ++c)
+                if (row[c] >= 2)
+                    lists.columns[slot][n++] = c;
+            lists.count[slot] = n;
+            lists.tileRow[slot] = r;
+        }
+        const uint32_t* columns = lists.columns[slot];
+        for (uint32_t i = 0; i < lists.count[slot]; ++i) {
+            const uint32_t c = columns[i];
+            const uint64_t e = row[c];
+            words[c] |= e >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : TileEntryPointer(e)[k];
+        }
+    }
+}
+
+// Each source byte widened 2, 4 or 8 times into the cleared target row
+// (bytes in pixel order): the exact integer enlargements, without runs.
+constexpr auto kWiden2 = [] {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        for (uint32_t j = 0; j < 8; ++j)
+            if (c & (0x80u >> j))
+                t[c] |= uint16_t(0xC000u >> (2 * j));
+    return t;
+}();
+
+// kWiden2 with its two bytes in memory order, for building whole words.
+constexpr auto kWiden2Word = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c)
+        t[c] = uint32_t(kWiden2[c] >> 8) | uint32_t(kWiden2[c] & 0xFF) << 8;
+    return t;
+}();
+
+void replicateWords(const uint32_t* source, uint32_t words, uint32_t factor, uint8_t* target)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+    if (factor == 2) {
+        auto* t = reinterpret_cast<uint32_t*>(target);
+        for (uint32_t w = 0; w < words; ++w) {
+            const uint32_t v = source[w];
+            if (v == 0)
+                continue;
+            if (v == 0xFFFFFFFFu) {
+                t[2 * w] = t[2 * w + 1] = v;
+                continue;
+            }
+            const uint8_t* b = bytes + 4 * w;
+            t[2 * w] = kWiden2Word[b[0]] | kWiden2Word[b[1]] << 16;
+            t[2 * w + 1] = kWiden2Word[b[2]] | kWiden2Word[b[3]] << 16;
+        }
+        return;
+    }
+    for (uint32_t w = 0; w < words; ++w) {
+        if (source[w] == 0)
+            continue;
+        for (uint32_t j = 0; j < 4; ++j) {
+            const uint8_t c = bytes[4 * w + j];
+            if (c == 0)
+                continue;
+            uint8_t* t = target + uint64_t(4 * w + j) * factor;
+            const uint16_t v = kWiden2[c];
+            if (factor == 2) {
+                t[0] = uint8_t(v >> 8);
+                t[1] = uint8_t(v);
+            } else if (factor == 4) {
+                const uint16_t hi = kWiden2[v >> 8], lo = kWiden2[v & 0xFF];
+                t[0] = uint8_t(hi >> 8);
+                t[1] = uint8_t(hi);
+                t[2] = uint8_t(lo >> 8);
+                t[3] = uint8_t(lo);
+            } else {
+                for (uint32_t k = 0; k < 8; ++k)
+                    t[k] = c & (0x80u >> k) ? 0xFF : 0;
+            }
+        }
+    }
+}
+
+// Runs [b, e) stretched to [floor(b f), floor(e f)), cut to `limit`.
+void stretchRuns(const int32_t* source, int32_t* target, double f, int64_t limit)
+{
+    for (; source[0] != -1; source += 2) {
+        const auto b = int64_t(double(source[0]) * f);
+        const int64_t e = std::min(int64_t(double(source[1]) * f), limit);
+        if (b >= e)
+            continue;
+        *target++ = int32_t(b);
+        *target++ = int32_t(e);
+    }
+    target[0] = target[1] = -1;
+}
+
+LineSegmentCallback gSegmentCallback;
+int32_t gSegmentRow;
+int32_t* gRunBuffer; // C heap, kept between calls
+uint64_t gRunCapacity;
+
+// 32 words reduced F:1 across (F = 2 or 4), four at a time in 16-byte
+// vectors: the words are put in pixel order (pixel 0 in the top bit), each
+// group of F pixels ORed into its first bit, and those bits packed into the
+// top 32 / F bits of the result, in pixel order.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+template <uint32_t F>
+void packPixelGroups(const uint32_t* words, uint32_t* packed)
+{
+    for (int i = 0; i < 32; i += 4) {
+        Words4 v;
+        std::memcpy(&v, words + i, sizeof v);
+        const Words4 t = ((v << 8) & 0xFF00FF00u) | ((v >> 8) & 0x00FF00FFu);
+        Words4 y = (t << 16) | (t >> 16); // byte swap: pixel order
+        if constexpr (F == 2) {
+            y = (y | (y << 1)) & 0xAAAAAAAAu;
+            y = (y | (y << 1)) & 0xCCCCCCCCu;
+            y = (y | (y << 2)) & 0xF0F0F0F0u;
+            y = (y | (y << 4)) & 0xFF00FF00u;
+            y = (y | (y << 8)) & 0xFFFF0000u;
+        } else {
+            y = (y | (y << 1) | (y << 2) | (y << 3)) & 0x88888888u;
+            y = (y | (y << 3)) & 0xC0C0C0C0u;
+            y = (y | (y << 6)) & 0xF000F000u;
+            y = (y | (y << 12)) & 0xFF000000u;
+        }
+        std::memcpy(packed + i, &y, sizeof y);
+    }
+}
+
+// Reduction by F = 2, 4 or 8 in both directions, a target tile row at a
+// time and, within it, a source tile column at a time: the 32 F + 1 source
+// words of the column (F tile rows and the first row below them) are
+// gathered, target row t ORs words F t .. F t + F (the vertical rule), and
+// the OR is reduced across into target bytes 2c .. 2c + 1 (F = 2), byte c
+// (F = 4) or half of byte c / 2 (F = 8). Columns whose entries are all
+// white cost one test each; each tile is read once, in one piece. Same
+// result as the row by row rule.
+template <uint32_t F>
+bool reduceByPowerOfTwo(const TPicture* p, TPicture* result)
+{
+    TileRowWriter writer;
+    if (!BeginTileRowWriter(&writer, result))
+        return false;
+    const uint32_t H = p->rows, tileRows = p->tileRows;
+    uint32_t column[32 * F + 1];
+    bool ok = true;
+    for (uint32_t R = 0; R < result->tileRows; ++R) {
+        const uint32_t firstTarget = 32 * R;
+        const uint64_t r0 = uint64_t(R) * F; // first source tile row
+        if (uint64_t(firstTarget) * F >= H)
+            break;
+        uint32_t* rows = TileRowWriterRow(&writer, firstTarget); // the whole tile row
+        if (!(ok = rows != nullptr))
+            break;
+        const uint32_t stride = writer.stride;
+        for (uint32_t c = 0; c < p->tileColumns; ++c) {
+            if (c + 4 < p->tileColumns) // tiles come from memory a few columns ahead
+                for (uint32_t j = 0; j < F && r0 + j < tileRows; ++j) {
+                    const uint64_t e = p->rowTable[r0 + j][c + 4];
+                    if (TileEntryTile(e)) {
+                        __builtin_prefetch(TileEntryPointer(e));
+                        __builtin_prefetch(TileEntryPointer(e) + 16);
+                    }
+                }
+            uint64_t entries[F + 1];
+            uint64_t any = 0;
+            for (uint32_t j = 0; j <= F; ++j) {
+                entries[j] = r0 + j < tileRows ? p->rowTable[r0 + j][c] : 0;
+                any |= entries[j] >= 2;
+            }
+            if (!any)
+                continue;
+            for (uint32_t j = 0; j < F; ++j) {
+                const uint64_t e = entries[j];
+                uint32_t* to = column + 32 * j;
+                if (e < 2)
+                    std::memset(to, 0, 32 * sizeof(uint32_t));
+                else if (e >= TILE_ENTRY_BLACK)
+                    std::memset(to, 0xFF, 32 * sizeof(uint32_t));
+                else
+                    std::memcpy(to, TileEntryPointer(e), 32 * sizeof(uint32_t));
+            }
+            const uint64_t below = entries[F];
+            column[32 * F] = below < 2 ? 0 : below >= TILE_ENTRY_BLACK ? 0xFFFFFFFFu : *TileEntryPointer(below);
+            alignas(16) uint32_t ored[32];
+            for (uint32_t t = 0; t < 32; ++t) {
+                uint32_t v = column[F * t];
+#pragma GCC unroll 8
+                for (uint32_t k = 1; k <= F; ++k)
+                    v |= column[F * t + k];
+                ored[t] = v;
+            }
+            if constexpr (F == 2 || F == 4) {
+                alignas(16) uint32_t packed[32];
+                packPixelGroups<F>(ored, packed);
+                for (uint32_t t = 0; t < 32; ++t) {
+                    if (!ored[t])
+                        continue;
+                    auto* row = reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride);
+                    if constexpr (F == 2) {
+                        row[2 * c] = uint8_t(packed[t] >> 24);
+                        row[2 * c + 1] = uint8_t(packed[t] >> 16);
+                    } else {
+                        row[c] = uint8_t(packed[t] >> 24);
+                    }
+                }
+                continue;
+            }
+            for (uint32_t t = 0; t < 32; ++t) {
+                const uint32_t v = ored[t];
+                if (v == 0)
+                    continue;
+                const auto* b = reinterpret_cast<const uint8_t*>(&v);
+                auto* row = reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride);
+                const uint32_t nibble = (b[0] ? 8u : 0) | (b[1] ? 4u : 0) | (b[2] ? 2u : 0) | (b[3] ? 1u : 0);
+                row[c >> 1] |= uint8_t(c & 1 ? nibble : nibble << 4); // F = 8
+            }
+        }
+    }
+    return EndTileRowWriter(&writer) && ok;
+}
+
+TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep);
+
+} // namespace
+
+void FreeScaleBuffers()
+{
+    for (Scratch* s : {&gSourceWords, &gTargetWords, &gSourceSline, &gTargetSline, &gShrinkFirst,
+                       &gShrinkPattern, &gRowLists})
+        release(*s);
+}
+
+int BuildByteShrinkTables(uint32_t sourceColumns, double f, uint32_t targetColumns)
+{
+    const uint64_t bytes = uint64_t(BitmapStringWords(sourceColumns)) * 4;
+    auto* first = static_cast<uint32_t*>(ensure(gShrinkFirst, bytes * 4, "BuildByteShrinkTables"));
+    auto* pattern = static_cast<uint8_t*>(ensure(gShrinkPattern, bytes, "BuildByteShrinkTables"));
+    if (!first || !pattern || targetColumns == 0 || !(f < 1))
+        return 0;
+    const uint32_t lastTarget = targetColumns - 1;
+    const bool unclamped = double(sourceColumns - 1) * f < targetColumns;
+    gShrinkPower = !unclamped ? 0 : f == 0.5 ? 1 : f == 0.25 ? 2 : f == 0.125 ? 3 : 0;
+    auto map = [&](uint64_t x) {
+        const auto t = uint64_t(double(x) * f);
+        return uint32_t(std::min<uint64_t>(t, lastTarget));
+    };
+    for (uint64_t k = 0; k < bytes; ++k) {
+        uint32_t previous = map(8 * k), steps = 0;
+        first[k] = previous;
+        for (uint32_t j = 1; j < 8; ++j) {
+            const uint32_t t = map(8 * k + j);
+            if (t != previous)
+                steps |= 1u << (j - 1);
+            previous = t;
+        }
+        pattern[k] = static_cast<uint8_t>(steps);
+    }
+    return 1;
+}
+
+namespace {
+
+// Releases the scratch buffers; on failure frees the result (19 when the
+// source was to be handed over), on success frees a handed-over source.
+TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep)
+{
+    FreeScaleBuffers();
+    if (!ok) {
+        if (!keep) {
+            rastClearLastError();
+            rastReportError(RAST_COMPOUND_FAILED, "ScaleTPicture");
+        }
+        FreeTPicture(result);
+        return nullptr;
+    }
+    if (!keep)
+        FreeTPicture(picture);
+    return result;
+}
+
+} // namespace
+
+TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
+{
+    if (!(sy > 0) || !(sx > 0)) {
+        rastReportError(RAST_VALUE_OUT_OF_RANGE, "ScaleTPicture");
+        return nullptr;
+    }
+    const uint32_t H = picture->rows, W = picture->columns;
+    const double ry = 1 / sy, rx = 1 / sx;
+    const double rowsD = std::trunc(H / ry + 1), columnsD = std::trunc(W / rx + 1);
+    if (!(rowsD <= TPICTURE_MAX_SIDE) || !(columnsD <= TPICTURE_MAX_SIDE)) {
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, "ScaleTPicture");
+        return nullptr;
+    }
+    const auto rows = uint32_t(rowsD), columns = uint32_t(columnsD);
+    TPicture* result = AllocTPicture(rows, columns);
+    if (!result)
+        return nullptr;
+    result->columnDPI = picture->columnDPI;
+    result->rowDPI = picture->rowDPI;
+
+    const uint32_t power = sx != sy ? 0 : sx == 0.5 ? 2 : sx == 0.25 ? 4 : sx == 0.125 ? 8 : 0;
+    if (power) {
+        const bool ok = power == 2   ? reduceByPowerOfTwo<2>(picture, result)
+                        : power == 4 ? reduceByPowerOfTwo<4>(picture, result)
+                                     : reduceByPowerOfTwo<8>(picture, result);
+        return finishScale(picture, result, ok, keep);
+    }
+
+    const uint32_t nS = BitmapStringWords(W) + 1, nT = BitmapStringWords(columns) + 2;
+    auto* src = static_cast<uint32_t*>(ensure(gSourceWords, nS * 4ull, "ScaleTPicture"));
+    auto* tgt = static_cast<uint32_t*>(ensure(gTargetWords, nT * 4ull, "ScaleTPicture"));
+    auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (W + 5ull) * 4, "ScaleTPicture"));
+    auto* tl = static_cast<int32_t*>(ensure(gTargetSline, (W + 5ull) * 4, "ScaleTPicture"));
+    auto* lists = static_cast<uint32_t*>(
+        ensure(gRowLists, 2ull * picture->tileColumns * sizeof(uint32_t), "ScaleTPicture"));
+    RowLists rowLists{{lists, lists ? lists + picture->tileColumns : nullptr}, {0, 0},
+                      {UINT32_MAX, UINT32_MAX}};
+    if (!src || !tgt || !sl || !tl || !lists ||
+        (rx > 1 && !BuildByteShrinkTables(W, sx, columns))) {
+        FreeScaleBuffers();
+        FreeTPicture(result);
+        return nullptr;
+    }
+
+    // Exact factors 2, 4 and 8 across replicate bytes by table.
+    const uint32_t replicate = sx == 2 ? 2 : sx == 4 ? 4 : sx == 8 ? 8 : 0;
+    // Builds the target row of source rows ya .. yb into tgt.
+    auto build = [&](uint32_t ya, uint32_t yb) {
+        FillBitmapString(tgt, int32_t(nT), 0);
+        if (rx == 1) {
+            orRows(picture, rowLists, ya, yb, tgt);
+            return;
+        }
+        if (rx > 1 || ya != yb || replicate) {
+            FillBitmapString(src, int32_t(nS), 0);
+            orRows(picture, rowLists, ya, yb, src);
+        }
+        if (rx > 1) {
+            shrinkWords(src, nS - 1, reinterpret_cast<uint8_t*>(tgt));
+            return;
+        }
+        if (replicate) {
+            replicateWords(src, nS - 1, replicate, reinterpret_cast<uint8_t*>(tgt));
+            return;
+        }
+        if (ya == yb)
+            ReadSlineTPicture(picture, ya, sl, 0, W - 1, nullptr);
+        else
+            BitmapStringToSline(src, sl, 0, W - 1);
+        stretchRuns(sl, tl, sx, columns);
+        SlineToBitmapString(tgt, tl, 1);
+    };
+    const uint32_t rowWords = BitmapStringWords(columns);
+    TileRowWriter writer;
+    bool ok = BeginTileRowWriter(&writer, result);
+    int64_t built = -1;
+    for (uint32_t i = 0; i < rows && ok; ++i) {
+        uint32_t ya, yb;
+        if (ry < 1) {
+            ya = yb = uint32_t(double(i) / sy);
+        } else if (ry == 1) {
+            ya = yb = i;
+        } else {
+            const double p = double(i) * ry;
+            ya = uint32_t(p);
+            yb = uint32_t(std::min<double>(p + ry, H - 1));
+        }
+        if (ya >= H)
+            break;
+        if (ya != built || ya != yb) { // an enlarged row is built once
+            build(ya, yb);
+            built = ya == yb ? int64_t(ya) : -1;
+        }
+        uint32_t* row = TileRowWriterRow(&writer, i);
+        if ((ok = row != nullptr))
+            std::memcpy(row, tgt, rowWords * sizeof(uint32_t));
+    }
+    if (writer.rows)
+        ok = EndTileRowWriter(&writer) && ok;
+    return finishScale(picture, result, ok, keep);
+}
+
+int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBuffer,
+                        ScaleSlineCallback slineCallback, uint32_t* wordBuffer,
+                        ScaleWordCallback wordCallback, int32_t startRow, int32_t a, int32_t R,
+                        int32_t C, double y0, double x0, double y1, double x1)
+{
+    (void)startRow; // the callbacks keep their own row
+    const char* context0 = "ScaleTPictureWindow";
+    const uint32_t H = picture->rows, W = picture->columns;
+    if (R <= 0 || C <= 0 || !(x0 >= 0) || !(y0 >= 0) || !(x1 > x0) || !(y1 > y0) || x1 > W ||
+        y1 > H || int64_t(a) + C > TPICTURE_MAX_SIDE)
+        return rastReportError(RAST_VALUE_OUT_OF_RANGE, context0);
+    if (!slineCallback && !wordCallback)
+        return rastReportError(RAST_ARGUMENT_MISSING, context0);
+    const double hx = (x1 - x0) / C, hy = (y1 - y0) / R;
+    bool words;
+    if (wordCallback && (a < 0 || a > 31)) {
+        if (!slineCallback)
+            return rastReportError(RAST_NOT_AVAILABLE, context0);
+        words = false;
+    } else {
+        words = hx >= 1 ? wordCallback != nullptr : slineCallback == nullptr;
+    }
+
+    const auto first = uint32_t(x0);
+    const uint32_t last = std::min(uint32_t(x1) - (x1 == std::floor(x1) ? 1 : 0), W - 1);
+    const uint32_t C0 = first & 31, span = last - first + 1;
+    const uint32_t L = (last >> 5) - (first >> 5) + 1;
+    const uint32_t nT = BitmapStringWords(uint32_t(std::max(a, 0) + C)); // words: 0 <= a <= 31
+    const uint32_t nTarget = std::max(nT, L + 1) + 2;
+    const double A = C / (x1 - x0);
+
+    auto* src = static_cast<uint32_t*>(ensure(gSourceWords, (L + 2ull) * 4, context0));
+    auto* tgt = static_cast<uint32_t*>(ensure(gTargetWords, nTarget * 4ull, context0));
+    auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (span + 5ull) * 4, context0));
+    auto* sl2 = static_cast<int32_t*>(ensure(gTargetSline, (uint64_t(std::max(a, 0)) + C + 5) * 4, context0));
+    if (!src || !tgt || !sl || !sl2 || (hx > 1 && !BuildByteShrinkTables(span, A, uint32_t(C)))) {
+        FreeScaleBuffers();
+        return 0;
+    }
+
+    const uint32_t lastEnlargedRow = std::min(uint32_t(std::ceil(y1)) - 1, H - 1);
+    const double y1r = uint32_t(y1) >= H ? double(H - 1) : y1;
+    const uint32_t firstMask = TailMask(uint32_t(a) & 31);
+    const uint32_t lastBits = (uint32_t(a) + uint32_t(C)) & 31;
+    int result = 1;
+    for (int32_t i = 0; i < R; ++i) {
+        uint32_t ya, yb;
+        if (hy < 1) {
+            ya = yb = uint32_t(y0 + i * hy);
+            if (ya > lastEnlargedRow)
+                break;
+        } else if (hy == 1) {
+            ya = yb = uint32_t(y0) + uint32_t(i);
+            if (ya > lastEnlargedRow)
+                break;
+        } else {
+            const double p = y0 + i * hy;
+            if (p > y1r)
+                break;
+            ya = uint32_t(p);
+            yb = std::min(uint32_t(p + hy), H - 1);
+        }
+
+        int32_t* out = words ? sl2 : slineBuffer; // the row as runs, when it is made as runs
+        if (hx < 1) {
+            if (ya == yb) {
+                ReadSlineTPicture(picture, ya, sl, first, last, nullptr);
+            } else {
+                FillBitmapString(src, int32_t(L + 1), 0);
+                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                BitmapStringToSline(src, sl, C0, C0 + span - 1);
+                OffsetSline(sl, int32_t(first - C0));
+            }
+            ScaleSlineClipped(sl, out, A, x0 * A - a, a + C);
+            if (words) {
+                FillBitmapString(tgt, int32_t(nTarget), 0);
+                SlineToBitmapString(tgt, out, 1);
+            }
+        } else if (hx == 1) {
+            if (words) {
+                FillBitmapString(tgt, int32_t(nTarget), 0);
+                if (ya == yb) {
+                    GetRowWordsShiftedTPicture(picture, ya, first, last, nullptr, tgt, a - int32_t(C0));
+                } else {
+                    GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, tgt);
+                    ShiftBitmapString(tgt, int32_t(L + 1), int16_t(a - int32_t(C0)));
+                }
+            } else if (ya == yb) {
+                ReadSlineTPicture(picture, ya, out, first, last, nullptr);
+                OffsetSline(out, a - int32_t(first));
+            } else {
+                FillBitmapString(src, int32_t(L + 1), 0);
+                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                BitmapStringToSline(src, out, C0, C0 + span - 1);
+                OffsetSline(out, a - int32_t(C0));
+            }
+        } else {
+            FillBitmapString(src, int32_t(L + 1), 0);
+            if (ya == yb) {
+                GetRowWordsShiftedTPicture(picture, ya, first, last, nullptr, src, -int32_t(C0));
+            } else {
+                GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
+                ShiftBitmapStringLeft(src, int32_t(L), C0);
+            }
+            FillBitmapString(tgt, int32_t(nTarget), 0);
+            shrinkWords(src, BitmapStringWords(span), reinterpret_cast<uint8_t*>(tgt));
+            if (words) {
+                ShiftBitmapStringRight(tgt, int32_t(nT), uint32_t(a));
+            } else {
+                BitmapStringToSline(tgt, out, 0, uint32_t(C) - 1);
+                OffsetSline(out, a);
+            }
+        }
+
+        if (words) {
+            tgt[0] &= firstMask;
+            if (lastBits)
+                tgt[nT - 1] &= ~TailMask(lastBits);
+            OrBitmapString(wordBuffer, tgt, int32_t(nT));
+            wordBuffer = wordCallback(context, tgt, int32_t(nT));
+            if (!wordBuffer) {
+                result = 0;
+                break;
+            }
+        } else {
+            slineBuffer = slineCallback(context);
+            if (!slineBuffer) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    FreeScaleBuffers();
+    return result;
+}
+
+int32_t* EmitLineDrawRow(void*)
+{
+    for (const int32_t* s = gRunBuffer; s[0] != -1; s += 2)
+        gSegmentCallback(s[0], s[1] - 1, gSegmentRow);
+    ++gSegmentRow;
+    return gRunBuffer;
+}
+
+int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentCallback,
+                           int32_t firstRow, int32_t a, int32_t R, int32_t C, double y0,
+                           double x0, double y1, double x1)
+{
+    if (!segmentCallback)
+        return rastReportError(RAST_ARGUMENT_MISSING, "DisplayTPictureAsLines");
+    const uint64_t need = uint64_t(std::max(a, 0)) + uint64_t(std::max(C, 0)) + 5;
+    if (need > gRunCapacity) {
+        std::free(gRunBuffer);
+        gRunBuffer = static_cast<int32_t*>(std::malloc(need * sizeof(int32_t)));
+        gRunCapacity = gRunBuffer ? need : 0;
+        if (!gRunBuffer)
+            return rastReportError(RAST_OUT_OF_MEMORY, "DisplayTPictureAsLines");
+    }
+    gSegmentCallback = segmentCallback;
+    gSegmentRow = firstRow;
+    return ScaleTPictureWindow(picture, nullptr, gRunBuffer, EmitLineDrawRow, nullptr, nullptr,
+                               firstRow, a, R, C, y0, x0, y1, x1);
+}

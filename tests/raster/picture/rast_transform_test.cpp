@@ -1,0 +1,355 @@
+#include "raster/picture/rast_transform.h"
+
+#include "raster/picture/tpicture_undo.h"
+
+#include "bit_model.h"
+#include "toolbox_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct RastTransform : ToolboxTest {};
+
+struct RowCounter {
+    int rows = 0;
+    int32_t buffer[64] = {};
+    static int32_t* next(void* c)
+    {
+        auto* self = static_cast<RowCounter*>(c);
+        ++self->rows;
+        return self->buffer;
+    }
+};
+
+uint64_t blackCount(const BitModel& m)
+{
+    uint64_t n = 0;
+    for (uint8_t v : m.px)
+        n += v;
+    return n;
+}
+
+// The model of a pixel map about the image: (x, y) -> f(x, y), dropping
+// what leaves the image.
+template <class F>
+BitModel mapped(const BitModel& m, F f)
+{
+    BitModel t(m.rows, m.columns);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x) {
+            if (!m.at(x, y))
+                continue;
+            const auto [tx, ty] = f(int64_t(x), int64_t(y));
+            if (tx >= 0 && ty >= 0 && tx < m.columns && ty < m.rows)
+                t.at(uint32_t(tx), uint32_t(ty)) = 1;
+        }
+    return t;
+}
+
+TEST_F(RastTransform, ArgumentChecks)
+{
+    TPicture* p = AllocTPicture(40, 40);
+    gPoint centre{5, 5};
+    gExtents window{0, 0, 40, 40}, outside{0, 0, 41, 40};
+    auto check = [](const char* what, bool failed, int32_t code) {
+        EXPECT_TRUE(failed) << what;
+        EXPECT_EQ(rastGetLastError(), code) << what;
+        rastClearLastError();
+    };
+    check("translate", !rastTranslateImageData(nullptr, 1, 1, 0), RAST_IMAGE_MISSING);
+    check("translate plain", !rastTranslateImage(p), RAST_NOT_AVAILABLE);
+    check("scale window", !rastScaleImageWindow(p, 10, 10, nullptr), RAST_ARGUMENT_MISSING);
+    check("scale data", !rastScaleImageData(p, nullptr, 1, 1, 1), RAST_ARGUMENT_MISSING);
+    check("scale", !rastScaleImage(p, 1, 0.5 / 40, 1), RAST_VALUE_OUT_OF_RANGE);
+    check("rotate data", !rastRotateImageData(nullptr, &centre, 1, 1), RAST_IMAGE_MISSING);
+    check("rotate data centre", !rastRotateImageData(p, nullptr, 1, 1), RAST_ARGUMENT_MISSING);
+    check("mirror", !rastMirrorImage(p, &centre, 1), RAST_NOT_AVAILABLE);
+    check("mirror axis", !rastMirrorImage(p, nullptr, 1), RAST_ARGUMENT_MISSING);
+    check("diagonal", !rastDiagonalMirrorImage(p, nullptr, 1), RAST_ARGUMENT_MISSING);
+    check("shear", !rastShearImage(nullptr, 1, 1, 1), RAST_IMAGE_MISSING);
+    check("bitmap", !rastDisplayImageAsBitmap(p, nullptr, nullptr, nullptr, &centre), RAST_NOT_AVAILABLE);
+    check("lines window", !rastDisplayImageAsLineDraw(p, [](int32_t, int32_t, int32_t) {}, 0, 0, 40, 40, &outside),
+          RAST_VALUE_OUT_OF_RANGE);
+    int32_t sline[64];
+    auto sink = [](void*) -> int32_t* { return nullptr; };
+    check("display no buffer",
+          !rastDisplayImage(p, nullptr, nullptr, nullptr, nullptr, sink, nullptr, nullptr, 0, 0, 40, 40, &window),
+          RAST_ARGUMENT_MISSING);
+    check("display no sink",
+          !rastDisplayImage(p, nullptr, nullptr, nullptr, sline, nullptr, nullptr, nullptr, 0, 0, 40, 40, &window),
+          RAST_ARGUMENT_MISSING);
+    // The display bound is the width itself.
+    RowCounter counter;
+    EXPECT_EQ(rastDisplayImage(p, &counter, nullptr, nullptr, counter.buffer, RowCounter::next, nullptr,
+                               nullptr, 0, 0, 40, 40, &window),
+              1);
+    EXPECT_EQ(counter.rows, 40);
+    FreeTPicture(p);
+}
+
+TEST_F(RastTransform, TranslateDataInPlaceAndAsCopy)
+{
+    std::mt19937 rng(2);
+    const BitModel m = randomModel(70, 90, rng);
+    TPicture* p = pictureFromModel(m);
+    TPicture* q = rastTranslateImageData(p, 37.9, -5.2, 1);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q, p);
+    EXPECT_EQ(modelFromPicture(q), mapped(m, [](int64_t x, int64_t y) { return std::pair{x + 37, y - 5}; }));
+    EXPECT_EQ(modelFromPicture(p), m);
+    FreeTPicture(q);
+
+    q = rastTranslateImageData(p, 91, 0, 1); // beyond the width: a new white image
+    ASSERT_NE(q, p);
+    EXPECT_EQ(modelFromPicture(q), BitModel(70, 90));
+    EXPECT_EQ(modelFromPicture(p), m);
+    FreeTPicture(q);
+    EXPECT_EQ(rastTranslateImageData(p, 91, 0, 0), p);
+    EXPECT_EQ(modelFromPicture(p), BitModel(70, 90));
+    FreeTPicture(p);
+
+    // Under undo the translation is refused and the image stays the caller's.
+    p = pictureFromModel(m);
+    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    EXPECT_EQ(rastTranslateImageData(p, 3, 3, 0), nullptr);
+    EXPECT_EQ(rastGetLastError(), RAST_PICTURE_RECORDS_UNDO);
+    EXPECT_EQ(modelFromPicture(p), m);
+    FreeTPicture(p);
+}
+
+// A turn by a quarter about a centre is exact: (x, y) goes to
+// (cx + (y - cy), cy - (x - cx)) for a positive (anticlockwise) quarter.
+TEST_F(RastTransform, RotateAndMirrorDataAboutCentre)
+{
+    std::mt19937 rng(5);
+    const BitModel m = randomModel(80, 100, rng);
+    const int64_t cx = 47, cy = 33;
+    const gPoint centre{47.6, 33.2};
+    struct Case {
+        bool mirror;
+        double angle;
+        std::pair<int64_t, int64_t> (*f)(int64_t, int64_t);
+    } cases[] = {
+        {false, kPi / 2, [](int64_t x, int64_t y) { return std::pair{cx + (y - cy), cy - (x - cx)}; }},
+        {false, -kPi / 2, [](int64_t x, int64_t y) { return std::pair{cx - (y - cy), cy + (x - cx)}; }},
+        {false, kPi, [](int64_t x, int64_t y) { return std::pair{2 * cx - x, 2 * cy - y}; }},
+        {true, 0, [](int64_t x, int64_t y) { return std::pair{x, 2 * cy - y}; }},
+        {true, kPi / 2, [](int64_t x, int64_t y) { return std::pair{2 * cx - x, y}; }},
+    };
+    for (const Case& c : cases)
+        for (int copy : {1, 0}) {
+            TPicture* p = pictureFromModel(m);
+            TPicture* q = c.mirror ? rastMirrorImageData(p, &centre, c.angle, copy)
+                                   : rastRotateImageData(p, &centre, c.angle, copy);
+            ASSERT_NE(q, nullptr);
+            ASSERT_EQ(q->rows, 80u);
+            ASSERT_EQ(q->columns, 100u);
+            EXPECT_EQ(modelFromPicture(q), mapped(m, c.f)) << c.mirror << " " << c.angle;
+            if (copy) {
+                EXPECT_EQ(modelFromPicture(p), m);
+            }
+            FreeTPicture(q);
+            if (copy)
+                FreeTPicture(p);
+        }
+    // Any angle: the centre stays put and every pixel lands within the
+    // error of the shears of its exact place.
+    BitModel dot(80, 100);
+    dot.at(uint32_t(cx), uint32_t(cy)) = 1;
+    dot.at(60, 40) = 1;
+    TPicture* p = pictureFromModel(dot);
+    TPicture* q = rastRotateImageData(p, &centre, 0.4, 1);
+    ASSERT_NE(q, nullptr);
+    const BitModel got = modelFromPicture(q);
+    EXPECT_TRUE(got.at(uint32_t(cx), uint32_t(cy)));
+    const double ex = cx + (60 - cx) * std::cos(0.4) + (40 - cy) * std::sin(0.4);
+    const double ey = cy - (60 - cx) * std::sin(0.4) + (40 - cy) * std::cos(0.4);
+    bool near = false;
+    for (uint32_t y = 0; y < 80; ++y)
+        for (uint32_t x = 0; x < 100; ++x)
+            if (got.at(x, y) && !(x == cx && y == cy))
+                near = std::hypot(x - ex, y - ey) < 3;
+    EXPECT_TRUE(near);
+    EXPECT_EQ(blackCount(got), 2u);
+    FreeTPicture(q);
+    FreeTPicture(p);
+}
+
+// Failures at any step leave the caller's image as it was, whatever the
+// copy flag; a protected image is refused with 19.
+TEST_F(RastTransform, FailuresKeepTheImage)
+{
+    std::mt19937 rng(9);
+    const BitModel m = randomModel(120, 100, rng);
+    static const gPoint centre{50, 60};
+    using Op = TPicture* (*)(TPicture*, int32_t);
+    const Op ops[] = {
+        [](TPicture* p, int32_t c) { return rastRotateImageData(p, &centre, 0.7, c); },
+        [](TPicture* p, int32_t c) { return rastMirrorImageData(p, &centre, 0.3, c); },
+        [](TPicture* p, int32_t c) { return rastRotateImage(p, 2.2, nullptr, c); },
+        [](TPicture* p, int32_t c) { return rastShearImage(p, 0.2, -0.3, c); },
+        [](TPicture* p, int32_t c) { return rastShearImage(p, 0, 0.3, c); },
+        [](TPicture* p, int32_t c) { return rastScaleImageData(p, &centre, 0.6, 1.7, c); },
+        [](TPicture* p, int32_t c) { return rastTranslateImageData(p, 13, 9, c); },
+        [](TPicture* p, int32_t c) { return rastDiagonalMirrorImage(p, &centre, c); },
+    };
+    for (size_t k = 0; k < std::size(ops); ++k)
+        for (int copy : {0, 1}) {
+            int failures = 0;
+            for (long n = 1; n < 40; ++n) {
+                TPicture* p = pictureFromModel(m);
+                rastClearLastError();
+                heapFailNthAllocation(n);
+                TPicture* q = ops[k](p, copy);
+                heapFailNthAllocation(0);
+                if (q) {
+                    if (copy || q == p)
+                        FreeTPicture(p);
+                    if (q != p)
+                        FreeTPicture(q);
+                    continue;
+                }
+                ++failures;
+                EXPECT_NE(rastGetLastError(), 0) << k;
+                EXPECT_EQ(modelFromPicture(p), m) << "op " << k << " copy " << copy << " n " << n;
+                FreeTPicture(p);
+            }
+            if (copy) { // in place, a square transpose or a few shifted tiles may need no memory
+                EXPECT_GT(failures, 0) << k;
+            }
+        }
+    TPicture* p = pictureFromModel(m);
+    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    EXPECT_EQ(rastRotateImageData(p, &centre, 0.5, 0), nullptr);
+    EXPECT_EQ(rastGetLastError(), RAST_COMPOUND_FAILED);
+    EXPECT_EQ(rastMirrorImageData(p, &centre, 0.5, 0), nullptr);
+    EXPECT_EQ(rastDiagonalMirrorImage(p, &centre, 0), nullptr); // refused, not reported as done
+    EXPECT_EQ(rastGetLastError(), RAST_PICTURE_RECORDS_UNDO);
+    EXPECT_EQ(modelFromPicture(p), m);
+    FreeTPicture(p);
+}
+
+TEST_F(RastTransform, RotateWholeImage)
+{
+    std::mt19937 rng(13);
+    const BitModel m = randomModel(70, 45, rng);
+    TPicture* p = pictureFromModel(m);
+    gPoint out{9, 9};
+    TPicture* q = rastRotateImage(p, 0, &out, 1);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q, p);
+    EXPECT_EQ(modelFromPicture(q), m);
+    EXPECT_EQ(out.x, 0);
+    EXPECT_EQ(out.y, 0);
+    FreeTPicture(q);
+
+    q = rastRotateImage(p, kPi / 2, &out, 1); // anticlockwise on the screen
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->rows, 45u);
+    ASSERT_EQ(q->columns, 70u);
+    BitModel want(45, 70);
+    for (uint32_t y = 0; y < 70; ++y)
+        for (uint32_t x = 0; x < 45; ++x)
+            want.at(y, 44 - x) = m.at(x, y);
+    EXPECT_EQ(modelFromPicture(q), want);
+    EXPECT_EQ(out.x, 0);
+    EXPECT_EQ(out.y, 44);
+    FreeTPicture(q);
+
+    // 1.3 degrees: every pixel is kept, in a picture just large enough.
+    BitModel framed(200, 300);
+    for (uint32_t y = 10; y < 190; ++y)
+        for (uint32_t x = 10; x < 290; ++x)
+            framed.at(x, y) = (x * 7 + y * 3) % 5 == 0;
+    TPicture* f = pictureFromModel(framed);
+    q = rastRotateImage(f, 1.3 * kPi / 180, nullptr, 0);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(blackCount(modelFromPicture(q)), blackCount(framed));
+    EXPECT_NEAR(q->columns, 300 * std::cos(0.0227) + 200 * std::sin(0.0227), 3);
+    FreeTPicture(q);
+    FreeTPicture(p);
+}
+
+TEST_F(RastTransform, ShearAndMirrors)
+{
+    std::mt19937 rng(17);
+    const BitModel m = randomModel(40, 60, rng);
+    TPicture* p = pictureFromModel(m);
+    EXPECT_EQ(rastShearImage(p, 0.001, 0.001, 1), p); // no row moves by a pixel
+    TPicture* q = rastShearImage(p, 0.25, 0, 1);
+    ASSERT_NE(q, nullptr);
+    BitModel want(40, q->columns);
+    for (uint32_t y = 0; y < 40; ++y)
+        for (uint32_t x = 0; x < 60; ++x)
+            want.at(x + uint32_t((39 - y) * 0.25 + 0.5), y) = m.at(x, y);
+    EXPECT_EQ(modelFromPicture(q), want);
+    FreeTPicture(q);
+
+    q = rastHorizontalMirrorImage(p, nullptr, 1);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->rows, 64u);
+    EXPECT_TRUE(entryPixel(q, 0, 63) == bool(m.at(0, 0)));
+    FreeTPicture(q);
+    ASSERT_EQ(rastVerticalMirrorImage(p, nullptr, 0), p);
+    EXPECT_EQ(p->columns, 64u);
+    FreeTPicture(p);
+}
+
+// Scaling about a centre keeps every black pixel near its scaled place.
+TEST_F(RastTransform, ScaleDataAndWindow)
+{
+    BitModel m(100, 120);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 40; ++i)
+        m.at(rng() % 120, rng() % 100) = 1;
+    const gPoint centre{30, 20};
+    for (double f : {0.5, 0.3, 2.0}) {
+        TPicture* p = pictureFromModel(m);
+        TPicture* q = rastScaleImageData(p, &centre, f, f, 1);
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(q->rows, 100u);
+        const BitModel got = modelFromPicture(q);
+        for (uint32_t y = 0; y < 100; ++y)
+            for (uint32_t x = 0; x < 120; ++x) {
+                if (!m.at(x, y))
+                    continue;
+                const double tx = 30 + (x - 30) * f, ty = 20 + (y - 20) * f;
+                if (tx < 1 || ty < 1 || tx > 118 || ty > 98)
+                    continue;
+                bool found = false;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        found |= got.at(uint32_t(tx + dx), uint32_t(ty + dy)) != 0;
+                EXPECT_TRUE(found) << f << " " << x << "," << y;
+            }
+        FreeTPicture(q);
+        FreeTPicture(p);
+    }
+    TPicture* p = pictureFromModel(m);
+    const gExtents window{0, 0, 120, 100};
+    TPicture* q = rastScaleImageWindow(p, 30, 25, &window);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->columns, 30u);
+    ASSERT_EQ(q->rows, 25u);
+    const BitModel got = modelFromPicture(q);
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 0; x < 120; ++x)
+            if (m.at(x, y)) {
+                EXPECT_TRUE(got.at(x / 4, std::min(y / 4, 24u)) || got.at(x / 4, y / 4 ? y / 4 - 1 : 0));
+            }
+    FreeTPicture(q);
+    q = rastScaleImage(p, 0.5, 0.5, 1);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->rows, 51u);
+    FreeTPicture(q);
+    FreeTPicture(p);
+}
+
+} // namespace
