@@ -7,19 +7,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-tagDVT2D ToLocal(const MxEllipse& e, tagDVT2D p)
-{
-    const double c = std::cos(e.rot), s = std::sin(e.rot);
-    const tagDVT2D d = p - e.c;
-    return {d.x * c + d.y * s, d.y * c - d.x * s};
-}
-
-tagDVT2D ToSheet(const MxEllipse& e, tagDVT2D l)
-{
-    const double c = std::cos(e.rot), s = std::sin(e.rot);
-    return {e.c.x + l.x * c - l.y * s, e.c.y + l.x * s + l.y * c};
-}
-
 void Push(int& count, tagDVT2D out[4], tagDVT2D p)
 {
     if (count < 4)
@@ -81,7 +68,6 @@ double CubicRealRoot(double a, double b, double c)
     const double small = big != 0 ? q / big : 0;
     return big + small - a / 3;
 }
-
 
 // Real roots of the polynomial c[0]·x^n + … + c[n] (c[0] ≠ 0, n ≤ 4),
 // ascending: between consecutive roots of its derivative the polynomial is
@@ -222,7 +208,7 @@ int SolveQuarticBairstow(const double c[5], double roots[4])
 int IntersectCircleEllipse(tagDVT2D centre, double r, const MxEllipse& el, tagDVT2D out[4])
 {
     const double A = el.a, B = el.b;
-    const tagDVT2D l = ToLocal(el, centre);
+    const tagDVT2D l = EllipseToLocal(el, centre);
     const double x0 = l.x, y0 = l.y;
     tagDVT2D pts[4];
     int n = 0;
@@ -273,7 +259,7 @@ int IntersectCircleEllipse(tagDVT2D centre, double r, const MxEllipse& el, tagDV
         }
     }
     for (int i = 0; i < n; ++i)
-        out[i] = ToSheet(el, pts[i]);
+        out[i] = EllipseToSheet(el, pts[i]);
     return n;
 }
 
@@ -334,7 +320,7 @@ int IntersectEllipsesQuartic(const MxEllipse& a, const MxEllipse& b, tagDVT2D ou
     if (concentric)
         bc.x += bB / f / 100;  // a small shift keeps the quartic from degenerating
     const MxEllipse frame{a.c, 1, 1, a.rot};
-    const tagDVT2D off = ToLocal(frame, bc);
+    const tagDVT2D off = EllipseToLocal(frame, bc);
     double delta = b.rot - a.rot;
     if (delta > kPi)
         delta -= 2 * kPi;
@@ -400,7 +386,7 @@ int IntersectEllipsesQuartic(const MxEllipse& a, const MxEllipse& b, tagDVT2D ou
     }
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        tagDVT2D p = ToSheet(frame, (1 / f) * pts[i]);
+        tagDVT2D p = EllipseToSheet(frame, (1 / f) * pts[i]);
         if (concentric && !RefineConicIntersection(a, b, p))
             continue;
         out[kept++] = p;
@@ -413,7 +399,7 @@ int RefineConicIntersection(const MxEllipse& a, const MxEllipse& b, tagDVT2D& p)
     // F(P) = (u/a)² + (w/b)² − 1 in each curve's frame; its value over its
     // gradient's length is the distance to the curve to first order.
     auto eval = [](const MxEllipse& e, tagDVT2D q, double& f, tagDVT2D& grad) {
-        const tagDVT2D l = ToLocal(e, q);
+        const tagDVT2D l = EllipseToLocal(e, q);
         f = (l.x / e.a) * (l.x / e.a) + (l.y / e.b) * (l.y / e.b) - 1;
         const tagDVT2D gl{2 * l.x / (e.a * e.a), 2 * l.y / (e.b * e.b)};
         const double c = std::cos(e.rot), s = std::sin(e.rot);

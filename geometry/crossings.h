@@ -36,34 +36,16 @@ inline int32_t SpanA(int64_t index) { return static_cast<int32_t>(static_cast<ui
 inline int32_t SpanB(int64_t index) { return static_cast<int32_t>(static_cast<uint64_t>(index) >> 32); }
 
 // Same growth rule and ownership as CKTVt2Ds.
-class _CMxCrsAr {
+class _CMxCrsAr : public CPlainArray<_CMxCrs> {
 public:
-    _CMxCrsAr() = default;
-    _CMxCrsAr(const _CMxCrsAr&) = delete;
-    _CMxCrsAr& operator=(const _CMxCrsAr&) = delete;
-    virtual ~_CMxCrsAr();
+    virtual ~_CMxCrsAr() = default;
 
-    // n < 0 raises std::invalid_argument; new slots are zero with index −1.
-    void SetSize(int64_t n, int64_t step = -1);
-    int64_t GetSize() const { return size_; }
-    _CMxCrs* GetData() { return data_; }
-    const _CMxCrs* GetData() const { return data_; }
-    _CMxCrs& operator[](int64_t i) { return data_[i]; }
-    const _CMxCrs& operator[](int64_t i) const { return data_[i]; }
     void Add(const _CMxCrs& c) { InsertAt(size_, c); }
     // i < 0 raises std::invalid_argument; i ≥ size grows the list to i + 1.
     void InsertAt(int64_t i, const _CMxCrs& c);
 
-    // Count in the archive's count encoding, then 40-byte records. A count
-    // larger than what remains of the stream raises ArchiveException before
-    // anything is allocated.
+    // Count in the archive's count encoding, then 40-byte records.
     virtual void Serialize(Archive& ar);
-
-private:
-    _CMxCrs* data_ = nullptr;
-    int64_t size_ = 0;
-    int64_t capacity_ = 0;
-    int64_t step_ = 0;
 };
 
 // Ordered insertion used by every crossing producer: the list stays sorted

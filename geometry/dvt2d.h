@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/plain_array.h"
+
 class Archive;
 
 struct tagDVT2D {
@@ -54,37 +56,17 @@ inline bool operator==(const DBox& a, const DBox& b)
 // Owns its buffer. Growth follows a fixed rule (an automatic step of an
 // eighth of the size, clamped to 4 … 1024) because callers size arrays
 // incrementally point by point.
-class CKTVt2Ds {
+class CKTVt2Ds : public CPlainArray<tagDVT2D> {
 public:
-    CKTVt2Ds() = default;
-    CKTVt2Ds(const CKTVt2Ds&) = delete;
-    CKTVt2Ds& operator=(const CKTVt2Ds&) = delete;
-    virtual ~CKTVt2Ds();
+    virtual ~CKTVt2Ds() = default;
 
-    // n < 0 raises std::invalid_argument; a failed allocation std::bad_alloc.
-    // step >= 0 replaces the stored growth step, -1 keeps it.
-    void SetSize(int64_t n, int64_t step = -1);
-    int64_t GetSize() const { return size_; }
-    int64_t GetCapacity() const { return capacity_; }
-    tagDVT2D* GetData() { return data_; }
-    const tagDVT2D* GetData() const { return data_; }
-    tagDVT2D& operator[](int64_t i) { return data_[i]; }
-    const tagDVT2D& operator[](int64_t i) const { return data_[i]; }
     void Add(tagDVT2D p);
     // Appends p unless a point of the array lies within `tolerance` of it
     // in both x and y; 1 when appended.
     int AddUniquePoint(tagDVT2D p, double tolerance);
 
-    // Count in the archive's count encoding, then 16 bytes per point. A
-    // count larger than what remains of the stream raises ArchiveException
-    // before anything is allocated.
+    // Count in the archive's count encoding, then 16 bytes per point.
     virtual void Serialize(Archive& ar);
-
-private:
-    tagDVT2D* data_ = nullptr;
-    int64_t size_ = 0;
-    int64_t capacity_ = 0;
-    int64_t step_ = 0;
 };
 
 // In crossing lists the direction is the way the boundary passes the line

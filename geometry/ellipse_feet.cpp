@@ -6,19 +6,6 @@
 
 namespace {
 
-tagDVT2D ToLocal(const MxEllipse& e, tagDVT2D p)
-{
-    const double c = std::cos(e.rot), s = std::sin(e.rot);
-    const tagDVT2D d = p - e.c;
-    return {d.x * c + d.y * s, d.y * c - d.x * s};
-}
-
-tagDVT2D ToSheet(const MxEllipse& e, tagDVT2D l)
-{
-    const double c = std::cos(e.rot), s = std::sin(e.rot);
-    return {e.c.x + l.x * c - l.y * s, e.c.y + l.x * s + l.y * c};
-}
-
 double Dist(tagDVT2D a, tagDVT2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
@@ -36,7 +23,7 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
         foot = mode == 0 ? e.c + a * u : e.c - a * u;
         return mode == 0 ? std::fabs(d - a) : d + a;
     }
-    const tagDVT2D l = ToLocal(e, pa), h = ToLocal(e, hint);
+    const tagDVT2D l = EllipseToLocal(e, pa), h = EllipseToLocal(e, hint);
     const double u = l.x, v = l.y;
     if (std::fabs(v * v / (b * b) + u * u / (a * a) - 1) < 1e-5) {
         foot = mode == 0 ? pa : 2.0 * e.c - pa;
@@ -60,7 +47,7 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
                 f = (1.0 / k) * l;
             if (mode == 1)
                 f = -1.0 * f;
-            foot = ToSheet(e, f);
+            foot = EllipseToSheet(e, f);
             return 0;
         }
         if (r == 1 && std::fabs(roots[0]) < 1e-200) {
@@ -99,6 +86,6 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
         if (mode == 0 ? di < dp : di > dp)
             pick = i;
     }
-    foot = ToSheet(e, cand[pick]);
+    foot = EllipseToSheet(e, cand[pick]);
     return Dist(l, cand[pick]);
 }

@@ -14,20 +14,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kZero = 1e-200;
 constexpr double kTol = 1e-6;
 
-// Local frame of an ellipse: (u, w) along its own axes.
-tagDVT2D ToLocal(const MxEllipse& e, tagDVT2D p)
-{
-    double c = std::cos(e.rot), s = std::sin(e.rot);
-    double dx = p.x - e.c.x, dy = p.y - e.c.y;
-    return {dx * c + dy * s, dy * c - dx * s};
-}
-
-tagDVT2D ToSheet(const MxEllipse& e, tagDVT2D l)
-{
-    double c = std::cos(e.rot), s = std::sin(e.rot);
-    return {e.c.x + l.x * c - l.y * s, e.c.y + l.x * s + l.y * c};
-}
-
 bool SameWithin(tagDVT2D a, tagDVT2D b, double tol)
 {
     return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
@@ -497,11 +483,11 @@ int IntersectSegmentEllipse(tagDVT2D s0, tagDVT2D s1, const MxEllipse& e, tagDVT
 
 int ProjectPointOnEllipse(tagDVT2D p, const MxEllipse& e, tagDVT2D& out)
 {
-    tagDVT2D l = ToLocal(e, p);
+    tagDVT2D l = EllipseToLocal(e, p);
     double len = std::hypot(l.x / e.a, l.y / e.b);
     if (len < 1e-20)
         return 0;
-    out = ToSheet(e, {l.x / len, l.y / len});
+    out = EllipseToSheet(e, {l.x / len, l.y / len});
     return 1;
 }
 
@@ -517,7 +503,7 @@ double NearestPointOnEllipse(const MxEllipse& e, tagDVT2D g, tagDVT2D qpt, tagDV
         n = e.c + (A / v) * (qpt - e.c);
         return std::fabs(v - A);
     }
-    const tagDVT2D local = ToLocal(e, qpt);
+    const tagDVT2D local = EllipseToLocal(e, qpt);
     const double p = local.x, q = local.y;
     if (std::fabs(q * q / (B * B) + p * p / (A * A) - 1.0) < kTol) {
         n = qpt;
@@ -610,14 +596,27 @@ double NearestPointOnEllipse(const MxEllipse& e, tagDVT2D g, tagDVT2D qpt, tagDV
                 best = i;
             }
         }
-        n = ToSheet(e, cand[best]);
+        n = EllipseToSheet(e, cand[best]);
         return bestDist;
     }
     if (SameWithin(qpt, e.c, kTol)) {
         n = qpt;
     } else {
         double l = std::hypot(p / A, q / B);
-        n = l > kZero ? ToSheet(e, {p / l, q / l}) : qpt;
+        n = l > kZero ? EllipseToSheet(e, {p / l, q / l}) : qpt;
     }
     return 0.0;
+}
+
+tagDVT2D EllipseToLocal(const MxEllipse& e, tagDVT2D p)
+{
+    const double c = std::cos(e.rot), s = std::sin(e.rot);
+    const double dx = p.x - e.c.x, dy = p.y - e.c.y;
+    return {dx * c + dy * s, dy * c - dx * s};
+}
+
+tagDVT2D EllipseToSheet(const MxEllipse& e, tagDVT2D l)
+{
+    const double c = std::cos(e.rot), s = std::sin(e.rot);
+    return {e.c.x + l.x * c - l.y * s, e.c.y + l.x * s + l.y * c};
 }

@@ -41,6 +41,10 @@ struct MxEllipse {
     double rot = 0.0;
 };
 
+// A sheet point along an ellipse's own axes (u, w), and back.
+tagDVT2D EllipseToLocal(const MxEllipse& e, tagDVT2D p);
+tagDVT2D EllipseToSheet(const MxEllipse& e, tagDVT2D l);
+
 double PointDistance(tagDVT2D p, tagDVT2D q);
 double VectorLength(tagDVT2D v);
 
