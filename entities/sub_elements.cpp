@@ -503,6 +503,70 @@ int CKMxSubPoly::NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const
     return 1;
 }
 
+// ---------------------------------------------------------------- segment crossings
+
+int CMxSubEnt::CountSegmentCrossings(const MxSegment&, int) const { return 0; }
+
+int CMxSubLine::CountSegmentCrossings(const MxSegment& segment, int) const
+{
+    tagDVT2D x;
+    return IntersectLinesRec(x, segment, {start.x, start.y, end.x, end.y}, 1) ? 1 : 0;
+}
+
+int CMxSubCirc::CountSegmentCrossings(const MxSegment& segment, int) const
+{
+    tagDVT2D x[2];
+    return IntersectSegmentCurve(x, segment, centre, radius, 1);
+}
+
+int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
+{
+    tagDVT2D x[2];
+    const int n = IntersectSegmentCurve(x, segment, centre, radius, 1);
+    if (n == 0)
+        return 0;
+    double s = AngleOf(centre, start), e = AngleOf(centre, end);
+    if (direction == 0)
+        std::swap(s, e);
+    if (e < s)
+        e += kTwoPi;
+    if (e - s < 1e-6)
+        return n;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const double a = AngleOf(centre, x[i]);
+        count += (s <= a && a <= e) || (s <= a + kTwoPi && a + kTwoPi <= e);
+    }
+    return count;
+}
+
+int CKMxSubTerm::CountSegmentCrossings(const MxSegment& segment, int) const
+{
+    tagDVT2D x;
+    auto crosses = [&](tagDVT2D a, tagDVT2D b) { return IntersectLinesRec(x, segment, {a.x, a.y, b.x, b.y}, 1) != 0; };
+    if (kind == 1)
+        return crosses(points[0], points[1]) || crosses(points[0], points[2]) ? 1 : 0;
+    if (kind == 2)
+        return crosses(points[0], points[1]) ? 1 : 0;
+    return 0;
+}
+
+int CKMxSubPoly::CountSegmentCrossings(const MxSegment& segment, int maximum) const
+{
+    tagDVT2D x[2];
+    return IntersectSegmentPolyline(x, segment, static_cast<int>(points.size()), points.data(), std::min(maximum, 2));
+}
+
+int64_t CKMxSubPoly::SegmentCrossings(const MxSegment& segment, CKTVt2Ds& out, int bounded) const
+{
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        tagDVT2D x;
+        if (IntersectLinesRec(x, segment, {points[k].x, points[k].y, points[k + 1].x, points[k + 1].y}, bounded))
+            out.Add(x);
+    }
+    return out.GetSize();
+}
+
 // ---------------------------------------------------------------- drawing
 
 int CMxSubLine::Draw(CKDrawContext& ctx)

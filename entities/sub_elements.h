@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "entities/rsvt.h"
+#include "geometry/segment_intersections.h"
 #include "platform/dc.h"
 
 struct tagMxLINE {
@@ -78,6 +79,9 @@ public:
     // Crossings with the line y = v; the list is set only when there are any.
     virtual int ScanLineCrossings(double v, CKVt2DMNAr& list) const;
     virtual int IsPointInside(tagDVT2D p, double tolerance) const;
+    // How many times the segment crosses the piece (bounded), at most
+    // `maximum` where the piece is a point list.
+    virtual int CountSegmentCrossings(const MxSegment& segment, int maximum) const;
     void Mirror(int, const int32_t*, tagDVT2D) override {}
     void MirrorY(double) override {}
 
@@ -97,6 +101,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
     CKRsVt* Clone() const override;
+    int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int Draw(CKDrawContext& ctx) override;
     const tagDVT2D* GetEndPoints() const override { return &start; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
@@ -117,6 +122,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
     CKRsVt* Clone() const override;
+    int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int Draw(CKDrawContext& ctx) override;
     const tagDVT2D* GetEndPoints() const override { return &start; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override { return ScanCrossings(v, list); }
@@ -138,6 +144,7 @@ public:
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     CKRsVt* Clone() const override;
+    int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int Draw(CKDrawContext& ctx) override;
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
     int IsPointInside(tagDVT2D p, double tolerance) const override;
@@ -160,6 +167,7 @@ public:
     int GetBoundingBox(DBox& box) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
     void Rotate(tagDVT2D base, double c, double s) override;
+    int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int Draw(CKDrawContext& ctx) override;
 };
 
@@ -179,9 +187,12 @@ public:
     void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
+    int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int Draw(CKDrawContext& ctx) override;
     // The nearest point of the open outline; 0 for fewer than two points.
     int NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const;
+    // Appends the segment's crossings with each edge; the array's new size.
+    int64_t SegmentCrossings(const MxSegment& segment, CKTVt2Ds& points, int bounded) const;
 };
 
 class CMxSubEntList {

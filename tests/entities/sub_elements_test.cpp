@@ -187,3 +187,43 @@ TEST_F(DrawTest, SubElementListDrawsWithItsPenUntilAPieceLeavesTheView)
     EXPECT_EQ(dc.rop2(), Rop2::XorPen);
     EXPECT_NE(dc.pen(), pen);
 }
+
+TEST(SubElements, SegmentCrossingsByKind)
+{
+    CMxSubLine line;
+    line.start = {0, 0};
+    line.end = {10, 0};
+    CMxSubCirc circle;
+    circle.radius = 5;
+    CMxSubArc upper;  // flag 1 from angle 0 through π/2 to π
+    static_cast<tagMxARC&>(upper) = {{0, 0}, {5, 0}, {-5, 0}, 5, 1};
+    std::unique_ptr<CKMxSubTerm> arrow(CreateSubTerm(1, {0, 0}, {-10, 0}, 3)), ring(CreateSubTerm(3, {0, 0}, {-10, 0}, 30));
+    CKMxSubPoly zigzag;
+    zigzag.points = {{0, 0}, {4, 4}, {8, 0}};
+    struct Case {
+        const CMxSubEnt* piece;
+        MxSegment segment;
+        int maximum;
+        int expected;
+    } cases[] = {
+        {&line, {5, -5, 5, 5}, 1, 1},
+        {&line, {20, -5, 20, 5}, 1, 0},
+        {&line, {5, 1, 5, 5}, 1, 0},          // bounded: stops short of the line
+        {&circle, {-10, 0, 10, 0}, 1, 2},
+        {&circle, {-10, 0, 0, 0}, 1, 1},
+        {&upper, {0, -10, 0, 10}, 1, 1},      // (0, 5) lies on the arc, (0, −5) not
+        {&upper, {-10, 3, 10, 3}, 1, 2},
+        {&upper, {-10, -3, 10, -3}, 1, 0},
+        {arrow.get(), {-1, -5, -1, 5}, 1, 1}, // both wings, counted once
+        {ring.get(), {-10, 0, 10, 0}, 1, 0},
+        {&zigzag, {0, 2, 8, 2}, 5, 2},
+        {&zigzag, {0, 2, 8, 2}, 1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.piece->CountSegmentCrossings(c.segment, c.maximum), c.expected)
+            << c.piece->GetType() << " " << c.segment.x1 << "," << c.segment.y1;
+    CKTVt2Ds found;
+    EXPECT_EQ(zigzag.SegmentCrossings({0, 2, 8, 2}, found, 1), 2);
+    EXPECT_NEAR(found[0].x, 2, 1e-12);
+    EXPECT_NEAR(found[1].x, 6, 1e-12);
+}
