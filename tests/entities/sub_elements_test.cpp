@@ -227,3 +227,42 @@ TEST(SubElements, SegmentCrossingsByKind)
     EXPECT_NEAR(found[0].x, 2, 1e-12);
     EXPECT_NEAR(found[1].x, 6, 1e-12);
 }
+
+TEST(SubElements, EndPointsMidPointsAndMirrors)
+{
+    CMxSubLine line;
+    line.start = {0, 0};
+    line.end = {10, 0};
+    EXPECT_EQ(line.SetEndPoint(1, {10 + 5e-7, -5e-7}), 0);  // the end itself
+    EXPECT_EQ(line.SetEndPoint(1, {12, 0}), 1);
+    EXPECT_EQ(line.end, (tagDVT2D{12, 0}));
+    tagDVT2D mid[4];
+    EXPECT_EQ(line.GetMidPoint(mid), 1);
+    EXPECT_EQ(mid[0], (tagDVT2D{6, 0}));
+
+    CMxSubArc arc;
+    static_cast<tagMxARC&>(arc) = {{0, 0}, {2, 0}, {0, 2}, 2, 1};
+    ASSERT_EQ(arc.GetMidPoint(mid), 1);
+    EXPECT_NEAR(mid[0].x, std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(mid[0].y, std::sqrt(2.0), 1e-12);
+    arc.end = arc.start;
+    EXPECT_EQ(arc.GetMidPoint(nullptr), 4);
+    arc.end = {0, 2};
+    EXPECT_EQ(arc.SetEndPoint(7, {-2, 0}), 1);
+    EXPECT_EQ(arc.end, (tagDVT2D{-2, 0}));
+
+    // Mirroring about a line keeps y about its point and turns the arc.
+    arc.MirrorAboutLine({0, 1}, 0.3, 0.7);
+    EXPECT_EQ(arc.centre, (tagDVT2D{0, 2}));
+    EXPECT_EQ(arc.start, (tagDVT2D{2, 2}));
+    EXPECT_EQ(arc.direction, 0);
+    // The pieces' own rotation mappings.
+    CMxSubLine r;
+    r.start = {1, 0};
+    r.Rotate({0, 0}, 0.0, 1.0);  // x' = dx·c − dy·s, y' = dx·s + dy·c
+    EXPECT_EQ(r.start, (tagDVT2D{0, 1}));
+    CMxSubCirc c;
+    c.centre = {1, 0};
+    c.Rotate({0, 0}, 0.0, 1.0);  // x' = dx·s − dy·c, y' = dx·c + dy·s
+    EXPECT_EQ(c.centre, (tagDVT2D{1, 0}));
+}
