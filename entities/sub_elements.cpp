@@ -6,7 +6,9 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/pick_tolerance.h"
 #include "geometry/plane.h"
+#include "geometry/point_search.h"
 
 namespace {
 
@@ -565,6 +567,91 @@ int64_t CKMxSubPoly::SegmentCrossings(const MxSegment& segment, CKTVt2Ds& out, i
             out.Add(x);
     }
     return out.GetSize();
+}
+
+// ---------------------------------------------------------------- picking
+
+int CMxSubEnt::DistanceTo(tagDVT2D, double&) const { return 0; }
+
+int CMxSubLine::DistanceTo(tagDVT2D p, double& dist2) const
+{
+    DBox b;
+    _CMxLine::GetBox(b);
+    if (p.x < b.minX - PickTolerance || p.x > b.maxX + PickTolerance || p.y < b.minY - PickTolerance ||
+        p.y > b.maxY + PickTolerance)
+        return 0;
+    return PointSegmentDistance2(p, start, end, dist2);
+}
+
+int CMxSubCirc::DistanceTo(tagDVT2D p, double& dist2) const
+{
+    // A fixed margin of 2 mm, then within 1 mm of the circle.
+    const double dx = p.x - centre.x, dy = p.y - centre.y;
+    if (dx * dx + dy * dy > (radius + 2) * (radius + 2))
+        return 0;
+    const double d = std::hypot(dx, dy) - radius;
+    dist2 = d * d;
+    return dist2 <= 1 ? 1 : 0;
+}
+
+int CMxSubArc::DistanceTo(tagDVT2D p, double& dist2) const
+{
+    if (IsPointNearArc(*this, p, 2)) {
+        const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
+        dist2 = d * d;
+        return 1;
+    }
+    for (const tagDVT2D& q : {start, end}) {
+        const double d2 = Dot(p - q, p - q);
+        if (d2 <= 4) {
+            dist2 = d2;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CKMxSubTerm::DistanceTo(tagDVT2D p, double& dist2) const
+{
+    if (kind == 3 || kind == 4) {
+        const double dx = p.x - points[0].x, dy = p.y - points[0].y;
+        if (dx * dx + dy * dy < (PickTolerance + radius) * (PickTolerance + radius)) {
+            dist2 = PickToleranceSq;
+            return 1;
+        }
+        return 0;
+    }
+    if (kind != 1 && kind != 2)
+        return 0;
+    bool measured = false;
+    double best = 0;
+    auto measure = [&](tagDVT2D a, tagDVT2D b) {
+        double d2;
+        if (PointSegmentDistance2(p, a, b, d2) && (!measured || d2 < best)) {
+            best = d2;
+            measured = true;
+        }
+    };
+    if (kind == 1) {
+        measure(points[0], points[1]);
+        measure(points[0], points[2]);
+    } else {
+        measure(points[0], points[1]);
+    }
+    if (!measured)
+        return 0;
+    dist2 = best;
+    return best <= PickToleranceSq ? 1 : 0;
+}
+
+int CKMxSubPoly::DistanceTo(tagDVT2D p, double& dist2) const
+{
+    int index = -1;
+    double d2 = 0;
+    if (!FindNearestSegment(static_cast<int>(points.size()), points.data(), sizeof(tagDVT2D), p, index, d2))
+        return 0;
+    dist2 = d2;
+    return d2 <= 1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- drawing

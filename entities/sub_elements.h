@@ -82,6 +82,9 @@ public:
     // How many times the segment crosses the piece (bounded), at most
     // `maximum` where the piece is a point list.
     virtual int CountSegmentCrossings(const MxSegment& segment, int maximum) const;
+    // The squared distance of p for picking; 1 when measured (near enough
+    // for the kind's own test).
+    virtual int DistanceTo(tagDVT2D p, double& dist2) const;
     void Mirror(int, const int32_t*, tagDVT2D) override {}
     void MirrorY(double) override {}
 
@@ -102,6 +105,7 @@ public:
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
     CKRsVt* Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
+    int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     const tagDVT2D* GetEndPoints() const override { return &start; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
@@ -123,6 +127,7 @@ public:
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
     CKRsVt* Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
+    int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     const tagDVT2D* GetEndPoints() const override { return &start; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override { return ScanCrossings(v, list); }
@@ -145,6 +150,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     CKRsVt* Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
+    int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
     int IsPointInside(tagDVT2D p, double tolerance) const override;
@@ -168,6 +174,7 @@ public:
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
+    int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
 };
 
@@ -188,6 +195,7 @@ public:
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
+    int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     // The nearest point of the open outline; 0 for fewer than two points.
     int NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const;

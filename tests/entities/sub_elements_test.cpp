@@ -266,3 +266,43 @@ TEST(SubElements, EndPointsMidPointsAndMirrors)
     c.Rotate({0, 0}, 0.0, 1.0);  // x' = dx·s − dy·c, y' = dx·c + dy·s
     EXPECT_EQ(c.centre, (tagDVT2D{1, 0}));
 }
+
+TEST(SubElements, PickingDistances)
+{
+    CMxSubLine line;
+    line.end = {10, 0};
+    CMxSubCirc circle;
+    circle.radius = 5;
+    CMxSubArc upper;
+    static_cast<tagMxARC&>(upper) = {{0, 0}, {5, 0}, {-5, 0}, 5, 1};
+    std::unique_ptr<CKMxSubTerm> arrow(CreateSubTerm(1, {0, 0}, {-10, 0}, 3)), dot(CreateSubTerm(4, {0, 0}, {-10, 0}, 3));
+    CKMxSubPoly zigzag;
+    zigzag.points = {{0, 0}, {4, 4}, {8, 0}};
+    struct Case {
+        const CMxSubEnt* piece;
+        tagDVT2D p;
+        int measured;
+        double dist2;
+    } cases[] = {
+        {&line, {5, 1}, 1, 1.0},
+        {&line, {5, 2.5}, 0, -1.0},      // beyond the box widened by the 2 mm pick tolerance
+        {&circle, {5.5, 0}, 1, 0.25},
+        {&circle, {6.5, 0}, 0, 2.25},    // measured, but more than 1 mm off
+        {&circle, {7.5, 0}, 0, -1.0},    // outside the 2 mm margin: not measured
+        {&upper, {0, 5.5}, 1, 0.25},
+        {&upper, {5.5, -1}, 1, 1.25},    // off the sweep, near the start
+        {&upper, {0, -5}, 0, -1.0},
+        {dot.get(), {2, 0}, 1, 4.0},     // the pick tolerance squared
+        {&zigzag, {4, 4.5}, 1, 0.25},
+        {&zigzag, {4, 6}, 0, 4.0},
+    };
+    for (const auto& c : cases) {
+        double d2 = -1.0;
+        EXPECT_EQ(c.piece->DistanceTo(c.p, d2), c.measured) << c.piece->GetType() << " " << c.p.x << "," << c.p.y;
+        EXPECT_NEAR(d2, c.dist2, 1e-9) << c.piece->GetType() << " " << c.p.x << "," << c.p.y;
+    }
+    double d2 = -1;
+    EXPECT_EQ(arrow->DistanceTo({-1.5, 0.5}, d2), 1);
+    EXPECT_LT(d2, 0.1);
+    EXPECT_EQ(arrow->DistanceTo({-1.5, 3.5}, d2), 0);
+}

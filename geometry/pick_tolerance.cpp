@@ -1,0 +1,4 @@
+#include "geometry/pick_tolerance.h"
+
+double PickTolerance = 2.0;
+double PickToleranceSq = 4.0;
