@@ -71,6 +71,11 @@ int32_t TruncToInt(double v)
     return static_cast<int32_t>(v);
 }
 
+bool ClipToClipBox(const DcRect& box, tagDVT2D& a, tagDVT2D& b)
+{
+    return ClipSegmentToRect(box.left - 1, box.top - 1, box.right, box.bottom, a, b) != 0;
+}
+
 int32_t RoundHalfAway(double v) { return v < 0 ? -TruncToInt(-v + 0.5) : TruncToInt(v + 0.5); }
 
 // ---------------------------------------------------------------- context

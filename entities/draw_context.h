@@ -144,6 +144,12 @@ struct CKDrawContext {
     std::optional<Region> RegionFromPolygon(int count, const tagDVT2D* points) const;
 };
 
+// Clips a segment of logical points to the clip box of the context: true
+// when some of it may show. The box is taken one unit wider on the left and
+// top, since the clip test keeps only what lies strictly inside and the
+// first row and column of the box are drawable.
+bool ClipToClipBox(const DcRect& clipBox, tagDVT2D& a, tagDVT2D& b);
+
 // Truncation toward zero, saturating far outside the 32-bit range so that
 // hostile coordinates stay defined.
 int32_t TruncToInt(double v);

@@ -49,7 +49,7 @@ int CKRVLine::Draw(CKDrawContext& ctx)
         DcRect box;
         ctx.dc->clipBox(box);
         tagDVT2D a{double(p1.x), double(p1.y)}, b{double(p2.x), double(p2.y)};
-        visible = ClipSegmentToRect(box.left, box.top, box.right, box.bottom, a, b) != 0;
+        visible = ClipToClipBox(box, a, b);
         p1 = {TruncToInt(a.x), TruncToInt(a.y)};
         p2 = {TruncToInt(b.x), TruncToInt(b.y)};
     }

@@ -155,7 +155,7 @@ void DrawDashedPolyline(const CKDrawContext& ctx, int32_t lineType, const tagDVT
     double carry = 0.0;
     for (int k = 0; k + 1 < count; ++k) {
         tagDVT2D s = points[k], e = points[k + 1];
-        const bool inside = ClipSegmentToRect(box.left, box.top, box.right, box.bottom, s, e) != 0;
+        const bool inside = ClipToClipBox(box, s, e);
         const double length = PointDistance(s, e);
         if (!(length <= kMaxWalkLength)) {
             // Clipping keeps visible pieces within the clip box; a piece

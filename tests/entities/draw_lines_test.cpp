@@ -71,12 +71,24 @@ TEST_F(DrawTest, LinesAreClippedToTheClipBoxFirst)
     dc.intersectClipRect(10, 0, 100, 100);
     CKRVLine l = Line({0, 5}, {30, 5}, 1);
     l.Draw(ctx);
-    // The pattern starts where the line enters the box.
-    EXPECT_EQ(Lines(), (Segs{{10, 5, 16, 5}, {18, 5, 24, 5}, {26, 5, 30, 5}}));
+    // The pattern starts where the line enters the box, clipped to the
+    // column left of it (the first column of the box is drawable).
+    EXPECT_EQ(Lines(), (Segs{{9, 5, 15, 5}, {17, 5, 23, 5}, {25, 5, 30, 5}}));
     dc.clear();
     CKRVLine outside = Line({0, 150}, {30, 150}, 0);
     outside.Draw(ctx);
     EXPECT_TRUE(dc.records().empty());
+    // Lines along the first row or column of the box show; along the row
+    // or column after its last do not.
+    for (const auto& [line, shows] : {std::pair{Line({0, 0}, {50, 0}, 0), true}, std::pair{Line({10, 0}, {10, 50}, 0), true},
+                                      std::pair{Line({0, 100}, {50, 100}, 0), false},
+                                      std::pair{Line({100, 0}, {100, 50}, 0), false},
+                                      std::pair{Line({9, 0}, {9, 50}, 0), false}}) {
+        dc.clear();
+        CKRVLine l2 = line;
+        l2.Draw(ctx);
+        EXPECT_EQ(!dc.records().empty(), shows) << line.start.x << "," << line.start.y;
+    }
 }
 
 TEST_F(DrawTest, PolylinesRestartThePatternAtEveryVertex)
@@ -424,4 +436,17 @@ TEST_F(DrawTest, EllipticArcFlagsDrawComplementaryArcs)
     ASSERT_EQ(polys.size(), 1u);
     for (const auto& p : polys[0].points)
         EXPECT_GE(p.y, 500);
+}
+
+TEST_F(DrawTest, CurvePatternsAdvanceAtAVertexAndCarryAnOvershoot)
+{
+    // Type 1 at 1 unit per mm: dash 5.5, gap 2.5.
+    const tagDVT2D exact[] = {{0, 0}, {5.5, 0}, {20, 0}};
+    DrawDashedPolyline(ctx, 1, exact, 3);
+    EXPECT_EQ(Lines(), (Segs{{0, 0, 6, 0}, {8, 0, 14, 0}, {16, 0, 20, 0}}));
+    dc.clear();
+    // The first dash overshoots the vertex at 4 by 1.5 and runs on.
+    const tagDVT2D over[] = {{0, 0}, {4, 0}, {20, 0}};
+    DrawDashedPolyline(ctx, 1, over, 3);
+    EXPECT_EQ(Lines(), (Segs{{0, 0, 4, 0}, {4, 0, 6, 0}, {8, 0, 14, 0}, {16, 0, 20, 0}}));
 }
