@@ -119,7 +119,7 @@ public:
     virtual const tagDVT2D* GetVertices(int32_t& count) const;
     virtual int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const;
     virtual int IsConstructionLine() const { return 0; }
-    int TestAuxFlag() const { return auxFlags & 1; }
+    virtual int TestAuxFlag() const { return auxFlags & 1; }
     // Exact extent, cached by the kinds that keep one; box may be null.
     // The group is the one the entity belongs to (dimensions rebuild their
     // parts with it); it may be null.

@@ -108,6 +108,8 @@ public:
     int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     const tagDVT2D* GetEndPoints() const override { return &start; }
+    // A dimension's line pieces always count as auxiliary lines.
+    int TestAuxFlag() const override { return 1; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
     // 0 when p is one of the ends within 1e-6; i = 0 the start, 1 the end.
     int SetEndPoint(int i, tagDVT2D p);

@@ -131,6 +131,15 @@ TEST(SubElements, ScanLineCrossings)
     EXPECT_EQ(arc.ScanLineCrossings(-1, list), 0);
 }
 
+TEST(SubElements, OnlyLinePiecesAreAuxiliary)
+{
+    CMxSubLine line;
+    CMxSubArc arc;
+    const CKRsVt* asEntity[] = {&line, &arc};
+    EXPECT_EQ(asEntity[0]->TestAuxFlag(), 1);
+    EXPECT_EQ(asEntity[1]->TestAuxFlag(), 0);
+}
+
 TEST(SubElements, ListAddsCopiesAndSizes)
 {
     CMxSubEntList list;
