@@ -32,7 +32,7 @@ double LineFraction(tagDVT2D s, tagDVT2D e, tagDVT2D p)
 
 double EccentricAngle(tagDVT2D p, tagDVT2D c, double a, double b, double rot)
 {
-    const tagDVT2D l = EllipseLocal(p, c, rot);
+    const tagDVT2D l = EllipseToLocal(MxEllipse{c, 0.0, 0.0, rot}, p);
     double t = std::atan2(l.y * a, l.x * b);
     return t < 0 ? t + kTwoPi : t;
 }

@@ -24,7 +24,7 @@ double Reduced(double a) { return WrapToTurn(a); }
 
 double CKRVEarc::EccentricAngle(tagDVT2D p) const
 {
-    tagDVT2D l = EllipseLocal(p, centre, rot);
+    tagDVT2D l = EllipseToLocal(Shape(), p);
     return std::atan2(l.y * a, l.x * b);
 }
 
@@ -166,7 +166,7 @@ void CKRVEarc::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CKRVEarc::IsInSweep(tagDVT2D p, double e) const
 {
-    tagDVT2D l = EllipseLocal(p, centre, rot);
+    tagDVT2D l = EllipseToLocal(Shape(), p);
     double y = l.y / (b + e), x = l.x / (a + e);
     if (y * y + x * x > 1.0)
         return 0;

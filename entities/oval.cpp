@@ -17,13 +17,6 @@ void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy)
     hy = std::sqrt(a * a * s * s + b * b * c * c);
 }
 
-tagDVT2D EllipseLocal(tagDVT2D p, tagDVT2D c, double rot)
-{
-    double cs = std::cos(rot), sn = std::sin(rot);
-    double dx = p.x - c.x, dy = p.y - c.y;
-    return {dx * cs + dy * sn, dy * cs - dx * sn};
-}
-
 int CKRVOval::Write(ByteStream& file, uint32_t) const
 {
     RecordWriter w(file);
@@ -110,7 +103,7 @@ void CKRVOval::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CKRVOval::IsInSweep(tagDVT2D p, double e) const
 {
-    tagDVT2D l = EllipseLocal(p, centre, rot);
+    tagDVT2D l = EllipseToLocal(Shape(), p);
     double y = l.y / (b + e), x = l.x / (a + e);
     return y * y + x * x <= 1.0;
 }

@@ -43,5 +43,3 @@ public:
 
 // Axis-aligned half extents of an ellipse.
 void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy);
-// Coordinates of p in the frame of an ellipse centred at c rotated by rot.
-tagDVT2D EllipseLocal(tagDVT2D p, tagDVT2D c, double rot);
