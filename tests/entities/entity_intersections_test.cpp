@@ -7,86 +7,19 @@
 #include <cmath>
 #include <memory>
 
-#include "entities/arc.h"
-#include "entities/circle.h"
-#include "entities/cline.h"
-#include "entities/earc.h"
-#include "entities/line.h"
 #include "entities/nurbs.h"
-#include "entities/oval.h"
-#include "entities/polyline.h"
+#include "entity_makers.h"
 #include "entities/text.h"
 
 namespace {
 
-using Ent = std::shared_ptr<CKRsVt>;
-
-Ent L(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_shared<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
-
-Ent CL(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_shared<CKRVCline>();
-    l->first = a;
-    l->second = b;
-    return l;
-}
-
-Ent C(tagDVT2D c, double r)
-{
-    auto e = std::make_shared<CKRVCircle>();
-    e->centre = c;
-    e->radius = r;
-    return e;
-}
-
-// Flag 1: from start through increasing angle to end.
-Ent A(tagDVT2D c, double r, tagDVT2D s, tagDVT2D e, int dir)
-{
-    auto a = std::make_shared<CKRVArc>();
-    a->centre = c;
-    a->radius = r;
-    a->start = s;
-    a->end = e;
-    a->direction = dir;
-    return a;
-}
-
-Ent E(tagDVT2D c, double a, double b, double rot)
-{
-    auto e = std::make_shared<CKRVOval>();
-    e->centre = c;
-    e->a = a;
-    e->b = b;
-    e->rot = rot;
-    return e;
-}
-
-Ent EA(tagDVT2D c, double a, double b, double rot, tagDVT2D s, tagDVT2D e, int dir)
-{
-    auto x = std::make_shared<CKRVEarc>();
-    x->centre = c;
-    x->a = a;
-    x->b = b;
-    x->rot = rot;
-    x->start = s;
-    x->end = e;
-    x->direction = dir;
-    return x;
-}
-
-Ent P(std::vector<tagDVT2D> v, bool closed)
-{
-    auto p = std::make_shared<CKRVPolyLine>();
-    p->vertices = std::move(v);
-    p->open = closed ? 0 : 1;
-    return p;
-}
+constexpr auto& L = MakeLine;
+constexpr auto& CL = MakeCline;
+constexpr auto& C = MakeCircle;
+constexpr auto& A = MakeArc;
+constexpr auto& E = MakeOval;
+constexpr auto& EA = MakeEarc;
+constexpr auto& P = MakePolyline;
 
 Ent N(std::vector<tagDVT2D> v)
 {

@@ -8,74 +8,22 @@
 #include <memory>
 #include <vector>
 
-#include "entities/arc.h"
-#include "entities/circle.h"
-#include "entities/cline.h"
-#include "entities/earc.h"
-#include "entities/line.h"
 #include "entities/nurbs.h"
-#include "entities/oval.h"
-#include "entities/polyline.h"
 #include "entities/text.h"
+#include "entity_makers.h"
 
 namespace {
 
-using Ent = std::shared_ptr<CKRsVt>;
+constexpr auto& L = MakeLine;
+constexpr auto& CL = MakeCline;
+constexpr auto& C = MakeCircle;
+constexpr auto& A = MakeArc;
+constexpr auto& O = MakeOval;
 
-Ent L(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_shared<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
-
-Ent CL(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_shared<CKRVCline>();
-    l->first = a;
-    l->second = b;
-    return l;
-}
-
-Ent C(tagDVT2D c, double r)
-{
-    auto e = std::make_shared<CKRVCircle>();
-    e->centre = c;
-    e->radius = r;
-    return e;
-}
-
-std::shared_ptr<CKRVArc> A(tagDVT2D c, double r, tagDVT2D s, tagDVT2D e, int32_t direction)
-{
-    auto a = std::make_shared<CKRVArc>();
-    a->centre = c;
-    a->radius = r;
-    a->start = s;
-    a->end = e;
-    a->direction = direction;
-    return a;
-}
-
-Ent O(tagDVT2D c, double a, double b, double rot)
-{
-    auto e = std::make_shared<CKRVOval>();
-    e->centre = c;
-    e->a = a;
-    e->b = b;
-    e->rot = rot;
-    return e;
-}
-
+// An elliptic arc about the origin with its axes along the sheet's.
 std::shared_ptr<CKRVEarc> EA(double a, double b, tagDVT2D s, tagDVT2D e, int32_t direction)
 {
-    auto x = std::make_shared<CKRVEarc>();
-    x->a = a;
-    x->b = b;
-    x->start = s;
-    x->end = e;
-    x->direction = direction;
-    return x;
+    return MakeEarc({0, 0}, a, b, 0, s, e, direction);
 }
 
 std::shared_ptr<CKRVNurbs> Spline(std::vector<tagDVT2D> v, bool closed)
