@@ -358,3 +358,15 @@ int rioSetWriteFunction(rioStream* s, rioWriteFunction function, void* context) 
     s->writeContext = context;
     return 1;
 }
+
+int64_t rioStreamFileSize(rioStream* stream)
+{
+    FILE* f = stream->spooling ? stream->spoolFile : stream->file;
+    const long here = ftell(f);
+    if (fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    const long size = ftell(f);
+    if (here >= 0)
+        fseek(f, here, SEEK_SET);
+    return size;
+}

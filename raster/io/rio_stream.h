@@ -6,6 +6,7 @@
 //   rioFillStream, rioFlushStream        one buffer of I/O
 //   rioMakeStreamSeekable                spools a pipe through a temporary file
 //   rioSeekStream, rioTellStream         absolute positions (32-bit)
+//   rioStreamFileSize                    size of the file under the stream
 //   rioDrainStream, rioCopyStream        discard or copy the rest of the input
 //   rioSplitStream, rioSetWindowOffset,
 //   rioSelectWindow                      independent read windows over one file
@@ -69,6 +70,9 @@ int rioFlushStream(rioStream* stream);
 int rioMakeStreamSeekable(rioStream* stream);
 int rioSeekStream(rioStream* stream, int32_t offset);
 int32_t rioTellStream(const rioStream* stream);
+// Size of the file under the stream (its spool file once spooled); -1 when
+// it cannot be told. The stream's own position is kept.
+int64_t rioStreamFileSize(rioStream* stream);
 void rioDrainStream(rioStream* stream);
 int rioCopyStream(rioStream* source, rioStream* destination, int count);
 

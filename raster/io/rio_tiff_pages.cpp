@@ -99,15 +99,6 @@ int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
     return in.seek(ifd);
 }
 
-int64_t inputSize(rioStream* s) {
-    FILE* f = s->spooling ? s->spoolFile : s->file;
-    long here = ftell(f);
-    if (fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = ftell(f);
-    if (here >= 0) fseek(f, here, SEEK_SET);
-    return size;
-}
-
 // The IFD at the input's position: entry count and next-IFD offset.
 int peekIfd(In& in, int64_t s, uint32_t* n, uint32_t* q) {
     int code = in.u16(n);
@@ -141,7 +132,7 @@ int copyBytes(RCB* rcb, int count) {
 int rioTiffCopyPage(RCB* rcb, int delta) {
     In in{rcb, rcb->inStream, rcb->tiffIn};
     const int64_t s = rioTellStream(in.s);
-    const int64_t size = inputSize(in.s);
+    const int64_t size = rioStreamFileSize(in.s);
     uint32_t n, q;
     int code = peekIfd(in, s, &n, &q);
     if (code != 0) return code;
@@ -228,7 +219,7 @@ int rioTiffCopyPage(RCB* rcb, int delta) {
 static int relocatePage(RCB* rcb) {
     In in{rcb, rcb->inStream, rcb->tiffIn};
     const int64_t s = rioTellStream(in.s);
-    const int64_t size = inputSize(in.s);
+    const int64_t size = rioStreamFileSize(in.s);
     uint32_t n, q;
     int code = peekIfd(in, s, &n, &q);
     if (code != 0) return code;
@@ -422,7 +413,7 @@ int rioTiffFinishFile(RCB* rcb) {
         const int64_t s = rioTellStream(in.s);
         uint32_t n, q;
         if ((code = peekIfd(in, s, &n, &q)) != 0) break;
-        const int64_t hi = q ? int64_t{q} : inputSize(in.s);
+        const int64_t hi = q ? int64_t{q} : rioStreamFileSize(in.s);
         int fits = q == 0 || q > s ? checkLayout(in, s, s, hi) : RIO_EEXTENSION;
         if (fits == RIO_EEXTENSION) {
             code = in.seek(s);  // the check stops wherever the misfit was

@@ -174,15 +174,6 @@ struct Reader {
     int u32(uint32_t* v) { return rioTiffReadLong(rcb, in, t, v); }
 };
 
-int64_t streamSize(rioStream* s) {
-    FILE* f = s->spooling ? s->spoolFile : s->file;
-    long here = ftell(f);
-    if (fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = ftell(f);
-    if (here >= 0) fseek(f, here, SEEK_SET);
-    return size;
-}
-
 // Reads `count` SHORT or LONG values of an entry whose value field is at
 // `valuePos` into a new array.
 int readArray(Reader& r, int type, uint32_t count, int64_t valuePos, int32_t** out) {
@@ -576,7 +567,7 @@ int readHeader(RCB* rcb) {
     if (!t) return rioSetStatus(rcb, RIO_EINTERNAL);
     rioStream* in = rcb->inStream;
     if (rioMakeStreamSeekable(in) != 0 || rioSeekStream(in, 0) != 0) return rioSetStatus(rcb, RIO_EIO);
-    Reader r{rcb, in, t, streamSize(in)};
+    Reader r{rcb, in, t, rioStreamFileSize(in)};
     if (r.fileSize < 8) return rioSetStatus(rcb, RIO_EIO);
     if (r.fileSize > 0x7fffffff) r.fileSize = 0x7fffffff;
     uint8_t order[2];
