@@ -17,16 +17,11 @@
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "geometry/pen_tables.h"
+#include "geometry/expect_point.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void ExpectNear(tagDVT2D got, tagDVT2D want, double tol = 1e-9)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-}
 
 void ExpectBox(const DBox& got, const DBox& want, double tol = 1e-9)
 {

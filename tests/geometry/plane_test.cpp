@@ -5,15 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/expect_point.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void ExpectNear(tagDVT2D got, tagDVT2D want, double tol = 1e-9)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-}
 
 }  // namespace
 
