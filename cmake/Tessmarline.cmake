@@ -1,29 +1,17 @@
 # Build helpers shared by every folder.
 #
-# TM_LAYERS lists the source folders from the bottom up; a library may only
-# link libraries of folders listed before its own, which keeps dependencies
-# pointing down the subsystem order.
-set(TM_LAYERS
-  platform
-  resources
-  geometry
-  entities
-  entities/dimensions
-  raster/picture
-  raster/draw
-  raster/io
-  cr2vlib
-  r2vtool
-  cleantool
-  recognition
-  raster/edit
-  document
-  app
-  operations
-  operations/draw
-  operations/dimensions
-  dialogs
-  exchange)
+# The folder graph (TessmarlineFolders.cmake) says which folders each source
+# folder may use. At the end of the configure step every target of the tree
+# is checked against it, however it was made or linked: a library may link
+# only libraries of folders its folder may use, a headless folder's targets
+# may not reach Qt, and tests and programs may link only the folder they
+# exercise and what that folder may use.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/TessmarlineGraph.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TessmarlineFolders.cmake)
+
+# The folders with a directory of their own, from the bottom up.
+tm_folder_dirs(TM_LAYERS)
 
 # Target name of a source folder: raster/picture -> tm_raster_picture.
 function(tm_target_name dir out)
@@ -31,21 +19,22 @@ function(tm_target_name dir out)
   set(${out} "tm_${name}" PARENT_SCOPE)
 endfunction()
 
+function(tm_require_folder dir)
+  get_property(folders GLOBAL PROPERTY TM_FOLDERS)
+  if(NOT dir IN_LIST folders)
+    message(FATAL_ERROR "${dir} is not a declared source folder (cmake/TessmarlineFolders.cmake)")
+  endif()
+endfunction()
+
 # tm_add_library(<folder> SOURCES ... [DEPS <folder>...] [LIBS <other targets>...])
 function(tm_add_library dir)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  tm_require_folder(${dir})
   tm_target_name(${dir} target)
-  list(FIND TM_LAYERS ${dir} own)
-  if(own EQUAL -1)
-    message(FATAL_ERROR "${dir} is not a known source folder")
-  endif()
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)
-    list(FIND TM_LAYERS ${dep} other)
-    if(other EQUAL -1 OR NOT other LESS own)
-      message(FATAL_ERROR "${dir} may not depend on ${dep}: dependencies point down the subsystem order")
-    endif()
+    tm_require_folder(${dep})
     tm_target_name(${dep} dep_target)
     target_link_libraries(${target} PUBLIC ${dep_target})
   endforeach()
@@ -61,6 +50,7 @@ function(tm_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   foreach(dep IN LISTS ARG_DEPS)
+    tm_require_folder(${dep})
     tm_target_name(${dep} dep_target)
     target_link_libraries(${name} PRIVATE ${dep_target})
   endforeach()
@@ -71,3 +61,167 @@ function(tm_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The place of a target: its folder's library by name (tm_platform_qt is
+# platform/qt's), otherwise the directory it was made in.
+function(tm_target_place target kind_out folder_out)
+  get_property(folders GLOBAL PROPERTY TM_FOLDERS)
+  foreach(f IN LISTS folders)
+    tm_target_name(${f} name)
+    if(target STREQUAL name)
+      set(${kind_out} folder PARENT_SCOPE)
+      set(${folder_out} ${f} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  tm_classify("${rel}" TRUE kind folder)
+  set(${kind_out} ${kind} PARENT_SCOPE)
+  set(${folder_out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# The names one link item mentions: the item itself, or the target-like
+# words of a generator expression ($<LINK_ONLY:tm_x>, conditions), whose
+# list separators may have split it into several items.
+function(tm_link_names item out)
+  set(names "")
+  if(NOT item MATCHES "^::@")
+    string(REGEX MATCHALL "[A-Za-z0-9_.+/-]+(::[A-Za-z0-9_.+/-]+)*" words "${item}")
+    foreach(w IN LISTS words)
+      if(TARGET ${w} OR w MATCHES "${TM_QT_LINK_PATTERN}")
+        list(APPEND names ${w})
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# tm_target_uses(<target> <uses-var> <qt-var>): what a target links, directly
+# or through targets that belong to no folder, as "kind|folder|target"
+# entries; walking stops at a target of a folder or of a folder's tests,
+# which is checked on its own. <qt-var> gets the Qt items met on the way.
+function(tm_target_uses target uses_out qt_out)
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  set(queue "")
+  foreach(list_var direct interface)
+    if(${list_var})
+      list(APPEND queue ${${list_var}})
+    endif()
+  endforeach()
+  set(seen ${target})
+  set(uses "")
+  set(qt "")
+  while(queue)
+    list(POP_FRONT queue item)
+    tm_link_names("${item}" names)
+    foreach(name IN LISTS names)
+      if(name MATCHES "${TM_QT_LINK_PATTERN}")
+        list(APPEND qt ${name})
+        continue()
+      endif()
+      if(NOT TARGET ${name} OR name IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${name})
+      get_target_property(aliased ${name} ALIASED_TARGET)
+      if(aliased)
+        list(APPEND queue ${aliased})
+        continue()
+      endif()
+      get_target_property(imported ${name} IMPORTED)
+      if(NOT imported)
+        tm_target_place(${name} kind folder)
+        if(NOT kind STREQUAL "program")
+          list(APPEND uses "${kind}|${folder}|${name}")
+          continue()
+        endif()
+      endif()
+      get_target_property(more ${name} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND queue ${more})
+      endif()
+    endforeach()
+  endwhile()
+  set(${uses_out} "${uses}" PARENT_SCOPE)
+  set(${qt_out} "${qt}" PARENT_SCOPE)
+endfunction()
+
+function(tm_directory_targets dir out)
+  get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    tm_directory_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# Checks every target of the tree against the folder graph; runs once the
+# top-level directory is done, so targets made or linked anywhere are seen.
+function(tm_check_targets)
+  tm_directory_targets(${CMAKE_SOURCE_DIR} targets)
+  set(errors "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    tm_target_place(${target} kind folder)
+    if(kind STREQUAL "folder")
+      set(place "${target} (${folder})")
+    elseif(kind STREQUAL "test")
+      set(place "${target} (tests of ${folder})")
+    else()
+      get_target_property(dir ${target} SOURCE_DIR)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+      set(place "${target} (in ${rel})")
+    endif()
+    if(kind STREQUAL "stray")
+      list(APPEND errors "${place} is made in no declared folder")
+      continue()
+    endif()
+    tm_target_uses(${target} uses qt)
+    if(kind STREQUAL "program")
+      set(used_folders "")
+      foreach(use IN LISTS uses)
+        string(REPLACE "|" ";" parts "${use}")
+        list(GET parts 1 f)
+        list(APPEND used_folders ${f})
+      endforeach()
+      list(REMOVE_DUPLICATES used_folders)
+      tm_program_folder("${used_folders}" folder)
+      if(folder STREQUAL "-")
+        string(REPLACE ";" ", " used_folders "${used_folders}")
+        list(APPEND errors "${place} links ${used_folders}, but a program exercises one folder and what it uses, and none of these uses all the others")
+        continue()
+      endif()
+      set(kind test)
+    endif()
+    foreach(use IN LISTS uses)
+      string(REPLACE "|" ";" parts "${use}")
+      list(GET parts 0 used_kind)
+      list(GET parts 1 used_folder)
+      list(GET parts 2 used_target)
+      tm_use_error(${kind} "${folder}" ${used_kind} "${used_folder}" why)
+      if(why)
+        list(APPEND errors "${place} links ${used_target} (${used_folder}), but ${why}")
+      endif()
+    endforeach()
+    if(kind STREQUAL "folder" AND qt)
+      get_property(headless GLOBAL PROPERTY TM_HEADLESS:${folder})
+      if(headless)
+        list(REMOVE_DUPLICATES qt)
+        string(REPLACE ";" ", " qt "${qt}")
+        list(APPEND errors "${place} links ${qt}, but ${folder} must build without a display")
+      endif()
+    endif()
+  endforeach()
+  if(errors)
+    list(JOIN errors "\n  " text)
+    message(FATAL_ERROR "Layer check (cmake/TessmarlineFolders.cmake):\n  ${text}")
+  endif()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tm_check_targets)

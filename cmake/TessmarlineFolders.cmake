@@ -1,0 +1,35 @@
+# The source folders from the bottom up and the folders each one uses
+# directly (tm_folder in TessmarlineGraph.cmake). A folder may use the
+# folders declared before it that it lists, and what those may use. The
+# configure step checks every target's links against this and the
+# layers.includes test checks every #include.
+#
+# Everything below app/, and exchange/ (batch conversion runs headless),
+# builds without a display. The Qt backends of platform/ are a folder of
+# their own: only app/ and the user-interface folders above it use them,
+# and, as a backend, the tests and benchmarks.
+
+tm_folder(platform              HEADLESS)
+tm_folder(platform/qt           DISPLAY BACKEND FILES platform/qt_* USES platform)
+tm_folder(resources             HEADLESS)
+tm_folder(geometry              HEADLESS USES platform)
+tm_folder(entities              HEADLESS USES geometry platform)
+tm_folder(entities/dimensions   HEADLESS USES entities)
+tm_folder(raster/picture        HEADLESS USES platform)
+tm_folder(raster/draw           HEADLESS USES raster/picture)
+tm_folder(raster/io             HEADLESS USES raster/picture platform)
+tm_folder(cr2vlib               HEADLESS USES raster/picture)
+tm_folder(r2vtool               HEADLESS USES cr2vlib)
+tm_folder(cleantool             HEADLESS USES raster/picture)
+tm_folder(recognition           HEADLESS USES raster/picture)
+tm_folder(raster/edit           HEADLESS USES raster/draw raster/io r2vtool cleantool recognition entities)
+tm_folder(document              HEADLESS USES entities/dimensions raster/edit)
+tm_folder(app                   DISPLAY  USES document resources platform/qt raster/io platform)
+tm_folder(operations            DISPLAY  USES app)
+tm_folder(operations/draw       DISPLAY  USES operations)
+tm_folder(operations/dimensions DISPLAY  USES operations)
+tm_folder(dialogs               DISPLAY  USES operations)
+tm_folder(exchange              HEADLESS USES document)
+
+# Benchmarks and tools: each program exercises one folder.
+tm_program_folders(bench tools)

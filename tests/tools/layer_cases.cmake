@@ -1,0 +1,105 @@
+# Cases of the folder graph's checks, one broken rule each, on the scratch
+# tree of run_layer_case.cmake. A name starting with configure. runs the
+# configure step, one starting with includes. the include check. Each case
+# changes the clean tree once (EDIT <file> <old> <new>, APPEND <file> <text>
+# or WRITE <file> <text>) and must be refused with the EXPECT text; the
+# .clean cases must pass unchanged.
+
+tm_layer_case(configure.clean)
+
+tm_layer_case(configure.upward_uses
+  EDIT cmake/TessmarlineFolders.cmake
+    [[tm_folder(geometry       HEADLESS USES platform)]]
+    [[tm_folder(geometry       HEADLESS USES platform raster/picture)]]
+  EXPECT "geometry uses raster/picture, which is not declared before it")
+
+tm_layer_case(configure.headless_uses_display
+  EDIT cmake/TessmarlineFolders.cmake
+    [[tm_folder(exchange       HEADLESS USES geometry raster/picture)]]
+    [[tm_folder(exchange       HEADLESS USES app)]]
+  EXPECT "exchange must build without a display but uses app, which needs one")
+
+tm_layer_case(configure.undeclared_lib
+  EDIT raster/picture/CMakeLists.txt [[DEPS platform)]] [[DEPS platform LIBS tm_geometry)]]
+  EXPECT "tm_raster_picture (raster/picture) links tm_geometry (geometry), but raster/picture may not use geometry")
+
+tm_layer_case(configure.conditional_link
+  APPEND raster/picture/CMakeLists.txt [[target_link_libraries(tm_raster_picture PRIVATE "$<$<CONFIG:Debug>:tm_geometry>")]]
+  EXPECT "tm_raster_picture (raster/picture) links tm_geometry (geometry), but raster/picture may not use geometry")
+
+tm_layer_case(configure.qt_lib_below_app
+  EDIT raster/picture/CMakeLists.txt [[DEPS platform)]] [[DEPS platform LIBS Qt6::Gui)]]
+  EXPECT "tm_raster_picture (raster/picture) links Qt6::Gui, but raster/picture must build without a display")
+
+tm_layer_case(configure.qt_by_hand_through_helper
+  APPEND bench/CMakeLists.txt [[
+add_library(text_helper INTERFACE)
+target_link_libraries(text_helper INTERFACE Qt6::Gui)
+target_link_libraries(tm_geometry PRIVATE text_helper)
+]]
+  EXPECT "tm_geometry (geometry) links Qt6::Gui, but geometry must build without a display")
+
+tm_layer_case(configure.backend_in_headless
+  EDIT exchange/CMakeLists.txt [[DEPS geometry raster/picture)]] [[DEPS geometry raster/picture platform/qt)]]
+  EXPECT "tm_exchange (exchange) links tm_platform_qt (platform/qt), but exchange must build without a display")
+
+tm_layer_case(configure.program_in_app
+  APPEND app/CMakeLists.txt [[target_link_libraries(scratch PRIVATE tm_exchange)]]
+  EXPECT "scratch (app) links tm_exchange (exchange), but app may not use exchange")
+
+tm_layer_case(configure.test_upward
+  APPEND tests/geometry/CMakeLists.txt [[target_link_libraries(test_geometry PRIVATE tm_raster_picture)]]
+  EXPECT "test_geometry (tests of geometry) links tm_raster_picture (raster/picture), but tests and programs of geometry may not use raster/picture")
+
+tm_layer_case(configure.bench_of_two_folders
+  APPEND bench/CMakeLists.txt [[target_link_libraries(bench_picture PRIVATE tm_geometry)]]
+  EXPECT "bench_picture (in bench) links raster/picture, geometry, but a program exercises one folder")
+
+tm_layer_case(configure.target_outside_folders
+  APPEND CMakeLists.txt [[add_subdirectory(raster/util)]]
+  WRITE raster/util/CMakeLists.txt [[add_library(util STATIC ../picture/picture.cpp)]]
+  EXPECT "util (in raster/util) is made in no declared folder")
+
+tm_layer_case(includes.clean)
+
+tm_layer_case(includes.upward_uses
+  EDIT cmake/TessmarlineFolders.cmake
+    [[tm_folder(geometry       HEADLESS USES platform)]]
+    [[tm_folder(geometry       HEADLESS USES platform raster/picture)]]
+  EXPECT "geometry uses raster/picture, which is not declared before it")
+
+tm_layer_case(includes.upward
+  APPEND geometry/angle.cpp [[#include "raster/picture/picture.h"]]
+  EXPECT [[geometry/angle.cpp: #include "raster/picture/picture.h": geometry may not use raster/picture]])
+
+tm_layer_case(includes.relative_upward
+  APPEND raster/picture/picture.cpp [[#include "../../app/window.h"]]
+  EXPECT [[raster/picture/picture.cpp: #include "../../app/window.h": raster/picture must build without a display and may not use app]])
+
+tm_layer_case(includes.qt_below_app
+  APPEND raster/picture/picture.h [[#include <QImage>]]
+  EXPECT "raster/picture/picture.h: #include <QImage>: raster/picture must build without a display")
+
+tm_layer_case(includes.qt_module_in_exchange
+  APPEND exchange/dxf.cpp [[#  include <QtCore/QString>]]
+  EXPECT "exchange/dxf.cpp: #include <QtCore/QString>: exchange must build without a display")
+
+tm_layer_case(includes.backend_in_headless
+  APPEND platform/heap.cpp [[#include "qt_dc.h"]]
+  EXPECT [[platform/heap.cpp: #include "qt_dc.h": platform must build without a display and may not use platform/qt]])
+
+tm_layer_case(includes.test_upward
+  APPEND tests/geometry/angle_test.cpp [[#include "raster/picture/picture.h"]]
+  EXPECT [[tests/geometry/angle_test.cpp: #include "raster/picture/picture.h": tests and programs of geometry may not use raster/picture]])
+
+tm_layer_case(includes.source_uses_tests
+  APPEND geometry/angle.h [[#include "tests/platform/heap_fixture.h"]]
+  EXPECT [[geometry/angle.h: #include "tests/platform/heap_fixture.h": geometry may not use the tests of platform]])
+
+tm_layer_case(includes.bench_of_two_folders
+  APPEND bench/picture_bench.cpp [[#include <geometry/angle.h>]]
+  EXPECT "bench/picture_bench.cpp includes raster/picture, geometry, but a program exercises one folder")
+
+tm_layer_case(includes.file_outside_folders
+  WRITE raster/util.h [[#pragma once]]
+  EXPECT "raster/util.h is in no declared folder")
