@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -334,6 +341,84 @@ TEST_F(Profile, FailedWriteLeavesOldFileAndNoLitter)
     EXPECT_FALSE(ProfileStore(dir / "none" / "x.ini").writeString(u"S", u"k", u"v"));
 }
 
+// What a write syncs, as the sync function sees it: the kind and inode of
+// the descriptor, and the bytes under the file's name at that moment.
+struct SyncSeen {
+    bool folder;
+    ino_t inode;
+    std::string named;
+};
+std::vector<SyncSeen> syncsSeen;
+std::filesystem::path syncWatched;
+size_t failingSync = 0; // the n-th sync fails; 0: none
+
+int watchingSync(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    syncsSeen.push_back({S_ISDIR(st.st_mode), st.st_ino, fileBytes(syncWatched)});
+    if (syncsSeen.size() == failingSync) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+ino_t inodeOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+TEST_F(Profile, WriteSyncsTheNewFileBeforeTheRenameAndTheFolderAfter)
+{
+    ASSERT_TRUE(store.writeString(u"S", u"k", u"old"));
+    const std::string before = fileBytes(ini);
+    syncsSeen.clear();
+    syncWatched = ini;
+    failingSync = 0;
+    setProfileSyncFunction(watchingSync);
+    const bool wrote = store.writeString(u"S", u"k", u"new");
+    setProfileSyncFunction(nullptr);
+    ASSERT_TRUE(wrote);
+    ASSERT_EQ(syncsSeen.size(), 2u);
+    // The new bytes go to disk while the name still shows the old file...
+    EXPECT_FALSE(syncsSeen[0].folder);
+    EXPECT_EQ(syncsSeen[0].inode, inodeOf(ini));
+    EXPECT_EQ(syncsSeen[0].named, before);
+    // ...and the folder once the rename has put them under the name.
+    EXPECT_TRUE(syncsSeen[1].folder);
+    EXPECT_EQ(syncsSeen[1].inode, inodeOf(dir.path()));
+    EXPECT_EQ(syncsSeen[1].named, utf16File(u"[S]\r\nk=new\r\n"));
+}
+
+TEST_F(Profile, AFailedSyncFailsTheWrite)
+{
+    struct Case {
+        size_t failing;
+        std::u16string_view holds;
+    } cases[] = {
+        {1, u"old"}, // the new file never took the name
+        {2, u"new"}, // it did, but may not survive a crash
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.writeString(u"S", u"k", u"old"));
+        syncsSeen.clear();
+        syncWatched = ini;
+        failingSync = c.failing;
+        setProfileSyncFunction(watchingSync);
+        const bool wrote = store.writeString(u"S", u"k", u"new");
+        setProfileSyncFunction(nullptr);
+        EXPECT_FALSE(wrote) << c.failing;
+        EXPECT_EQ(fileBytes(ini), utf16File(u"[S]\r\nk=" + std::u16string(c.holds) + u"\r\n"));
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1) << c.failing; // no temporary file left
+    }
+}
+
 TEST_F(Profile, WriteThroughSymlinkKeepsTheLinkAndMode)
 {
     auto target = dir / "real.ini";
@@ -344,6 +429,107 @@ TEST_F(Profile, WriteThroughSymlinkKeepsTheLinkAndMode)
     EXPECT_TRUE(std::filesystem::is_symlink(ini));
     EXPECT_EQ(fileBytes(target), utf16File(u"[S]\r\nk=2\r\n"));
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+}
+
+// A pid that no process has: that of a child which has exited and been
+// reaped.
+pid_t deadPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(Profile, OpeningRemovesTemporariesThatKilledWritersLeft)
+{
+    const std::string dead = std::to_string(deadPid()), live = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool hoursOld, removed;
+    } cases[] = {
+        {".test.ini.tmp" + dead + "-0", false, true},
+        {".test.ini.tmp" + dead + "-4294967295", false, true},
+        {".test.ini.tmp" + live + "-3", false, false}, // a writer at work
+        {".test.ini.tmp" + live + "-4", true, true},   // no write takes hours
+        // Only our own exact naming, for this file.
+        {".test.ini.tmp" + dead + "-", false, false},
+        {".test.ini.tmp" + dead, false, false},
+        {".test.ini.tmp" + dead + "-1x", false, false},
+        {".test.ini.tmp" + dead + "-1.bak", false, false},
+        {".test.ini.tmp-1", false, false},
+        {".test.ini.tmp+" + dead + "-1", false, false},
+        {".test.ini.tmp99999999999-1", false, false},
+        {".TEST.ini.tmp" + dead + "-1", false, false},
+        {"test.ini.tmp" + dead + "-1", false, false},
+        {".other.ini.tmp" + dead + "-1", false, false},
+        {"test.ini", false, false},
+    };
+    const std::string folderNamedLikeOne = ".test.ini.tmp" + dead + "-9";
+    for (bool throughSetPath : {false, true}) {
+        for (const Case& c : cases) {
+            putFileBytes(dir / c.name, "part of a file");
+            if (c.hoursOld) {
+                const timespec times[2] = {{::time(nullptr) - 3 * 3600, 0}, {::time(nullptr) - 3 * 3600, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, (dir / c.name).c_str(), times, 0), 0);
+            }
+        }
+        std::filesystem::create_directory(dir / folderNamedLikeOne);
+        if (throughSetPath) {
+            ProfileStore opened;
+            opened.setPath(ini);
+        } else {
+            ProfileStore opened(ini);
+        }
+        for (const Case& c : cases)
+            EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed)
+                << c.name << (throughSetPath ? " (setPath)" : "");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / folderNamedLikeOne));
+        EXPECT_EQ(fileBytes(ini), "part of a file");
+    }
+}
+
+// Children write keys of their own into one file at the same time, each key
+// several times; afterwards every key holds its child's last value.
+TEST_F(Profile, ConcurrentWritersLoseNoUpdate)
+{
+    constexpr int kWriters = 3, kKeys = 40, kRounds = 3;
+    auto key = [](int writer, int k) {
+        return toUtf16("w" + std::to_string(writer) + "k" + std::to_string(k));
+    };
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+            } // end of file: all children are there
+            ProfileStore mine(ini);
+            int failed = 0;
+            for (int round = 0; round < kRounds; ++round)
+                for (int k = 0; k < kKeys; ++k)
+                    failed += !mine.writeInt(u"S", key(w, k), 1000 * round + k);
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer failed: " << status;
+    }
+    int lost = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            lost += store.getInt(u"S", key(w, k), -1) != 1000 * (kRounds - 1) + k;
+    EXPECT_EQ(lost, 0) << "of " << kWriters * kKeys << " keys";
 }
 
 TEST(ApplicationProfile, LivesInTheSettingsFolder)
