@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -194,16 +198,74 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Writes `bytes` to a new file beside `target` and renames it over the
-// target, so readers see either the old or the new file, never a part.
-bool replaceFile(fs::path target, const std::string& bytes)
+int systemSync(int fd)
+{
+    return ::fsync(fd);
+}
+
+ProfileSyncFunction syncFunction = systemSync;
+
+// The file a write replaces: through a symlink, the file it points to, so
+// that the link stays. Empty when a link leads nowhere.
+fs::path writeTarget(const fs::path& path)
 {
     std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        target = fs::canonical(target, ec); // replace the file, keep the link
-        if (ec)
-            return false;
+    if (!fs::is_symlink(path, ec))
+        return path;
+    fs::path target = fs::canonical(path, ec);
+    return ec ? fs::path() : target;
+}
+
+// The folder that holds a settings file, open for its lock and its sync.
+//
+// Writers lock the folder (flock, exclusive) from reading the file to the
+// rename. The lock cannot sit on the file: the rename replaces its inode, so
+// a writer waiting on the old one would go on to overwrite the new. A
+// sidecar lock file would survive the rename too, but would be left beside
+// every file the user exports settings to; the folder is there anyway, and
+// its descriptor is the one that must be synced after the rename. Where the
+// file system refuses flock on a folder (some network ones), writes go
+// unlocked, as they always did there.
+class Folder {
+public:
+    explicit Folder(const fs::path& file)
+    {
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
+    ~Folder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    int fd() const { return fd_; }
+
+    // False only when `wait` is false and another writer holds the lock.
+    bool lock(bool wait)
+    {
+        if (fd_ < 0)
+            return true;
+        int r;
+        do
+            r = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+        while (r != 0 && errno == EINTR);
+        return r == 0 || errno != EWOULDBLOCK;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Writes `bytes` to a new file beside `target` and renames it over the
+// target, so readers see either the old or the new file, never a part; the
+// caller holds `folder` locked.
+bool replaceFile(const fs::path& target, const Folder& folder, const std::string& bytes)
+{
+    if (target.empty() || folder.fd() < 0)
+        return false;
     struct stat old {};
     bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed && !S_ISREG(old.st_mode))
@@ -226,15 +288,18 @@ bool replaceFile(fs::path target, const std::string& bytes)
     bool ok = writeAll(fd, bytes);
     if (ok && existed)
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && syncFunction(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(temp.c_str());
-    return ok;
+        return false;
+    }
+    // Until the folder is synced a crash may bring the old file back.
+    return syncFunction(folder.fd()) == 0;
 }
 
-bool saveLines(const fs::path& path, const std::vector<Line>& lines)
+bool saveLines(const fs::path& target, const Folder& folder, const std::vector<Line>& lines)
 {
     std::string bytes("\xFF\xFE", 2);
     auto put = [&bytes](std::u16string_view s) {
@@ -247,7 +312,100 @@ bool saveLines(const fs::path& path, const std::vector<Line>& lines)
         put(line.text);
         put(line.eol);
     }
-    return replaceFile(path, bytes);
+    return replaceFile(target, folder, bytes);
+}
+
+enum class Change { Write, None, Refused };
+
+// One read-modify-write of the file at `path` with its folder locked:
+// `edit(lines, status)` changes the lines read and says what to do.
+template <typename Edit>
+bool rewrite(const fs::path& path, Edit edit)
+{
+    if (path.empty())
+        return false;
+    const fs::path target = writeTarget(path);
+    Folder folder(target.empty() ? path : target);
+    folder.lock(true);
+    std::vector<Line> lines;
+    const Load status = loadLines(path, lines);
+    switch (edit(lines, status)) {
+    case Change::None:
+        return true;
+    case Change::Refused:
+        return false;
+    case Change::Write:
+        break;
+    }
+    return saveLines(target, folder, lines);
+}
+
+// The writer's pid in a name of our temporary files for `prefix`
+// (".name.tmp"): the prefix, the pid's digits, "-", the serial's digits.
+std::optional<pid_t> temporaryOwner(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    auto number = [](std::string_view digits) -> std::optional<uint64_t> {
+        if (digits.empty() || digits.size() > 10)
+            return std::nullopt;
+        uint64_t v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            v = v * 10 + static_cast<uint64_t>(c - '0');
+        }
+        return v;
+    };
+    const auto pid = number(name.substr(0, dash));
+    const auto serial = number(name.substr(dash + 1));
+    if (!pid || !serial || *pid == 0 || *pid > INT_MAX || *serial > UINT_MAX)
+        return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+// A write takes well under a second; a temporary file this old belongs to
+// no write in progress, whatever process now has its pid.
+constexpr time_t kStaleSeconds = 3600;
+
+// Removes the temporary files of `path` that killed writers left. Only
+// while no writer holds the folder; the next opening cleans otherwise.
+void removeStaleTemporaries(const fs::path& path)
+{
+    if (path.empty())
+        return;
+    const fs::path target = writeTarget(path);
+    if (target.empty())
+        return;
+    Folder folder(target);
+    if (folder.fd() < 0 || !folder.lock(false))
+        return;
+    const int listFd = ::dup(folder.fd());
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    const std::string prefix = "." + target.filename().string() + ".tmp";
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(list)) {
+        const auto owner = temporaryOwner(entry->d_name, prefix);
+        if (!owner)
+            continue;
+        struct stat st {};
+        if (::fstatat(folder.fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        const bool ownerGone = ::kill(*owner, 0) != 0 && errno == ESRCH;
+        if (ownerGone || now - st.st_mtime > kStaleSeconds)
+            ::unlinkat(folder.fd(), entry->d_name, 0);
+    }
+    ::closedir(list);
 }
 
 // Line range [begin, end) of the first section called `name`: begin is its
@@ -319,6 +477,17 @@ void insertLine(std::vector<Line>& lines, size_t at, std::u16string text)
 }
 
 } // namespace
+
+ProfileStore::ProfileStore(fs::path iniPath) : path_(std::move(iniPath))
+{
+    removeStaleTemporaries(path_);
+}
+
+void ProfileStore::setPath(fs::path iniPath)
+{
+    path_ = std::move(iniPath);
+    removeStaleTemporaries(path_);
+}
 
 bool ProfileStore::createFile() const
 {
@@ -394,27 +563,28 @@ bool ProfileStore::writeString(std::u16string_view section, std::u16string_view 
 {
     if (!writable(section, key) || holdsLineBreakOrNul(value))
         return false;
-    std::vector<Line> lines;
-    if (loadLines(path_, lines) == Load::Failed)
-        return false;
-    std::u16string_view name = trim(key);
-    auto range = findSection(lines, section);
-    if (!range) {
-        insertLine(lines, lines.size(), u"[" + std::u16string(trim(section)) + u"]");
-        range = SectionRange{lines.size() - 1, lines.size()};
-    }
-    if (auto at = findKey(lines, *range, name)) {
-        // Keep the key as the file spells it.
-        std::u16string spelled(parseLine(lines[*at].text).name);
-        lines[*at].text = spelled + u"=" + storedForm(value);
-    } else {
-        size_t after = range->begin;
-        for (size_t i = range->begin + 1; i < range->end; ++i)
-            if (!trim(lines[i].text).empty())
-                after = i;
-        insertLine(lines, after + 1, std::u16string(name) + u"=" + storedForm(value));
-    }
-    return saveLines(path_, lines);
+    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
+        if (status == Load::Failed)
+            return Change::Refused;
+        std::u16string_view name = trim(key);
+        auto range = findSection(lines, section);
+        if (!range) {
+            insertLine(lines, lines.size(), u"[" + std::u16string(trim(section)) + u"]");
+            range = SectionRange{lines.size() - 1, lines.size()};
+        }
+        if (auto at = findKey(lines, *range, name)) {
+            // Keep the key as the file spells it.
+            std::u16string spelled(parseLine(lines[*at].text).name);
+            lines[*at].text = spelled + u"=" + storedForm(value);
+        } else {
+            size_t after = range->begin;
+            for (size_t i = range->begin + 1; i < range->end; ++i)
+                if (!trim(lines[i].text).empty())
+                    after = i;
+            insertLine(lines, after + 1, std::u16string(name) + u"=" + storedForm(value));
+        }
+        return Change::Write;
+    });
 }
 
 bool ProfileStore::writeInt(std::u16string_view section, std::u16string_view key, int value) const
@@ -424,40 +594,35 @@ bool ProfileStore::writeInt(std::u16string_view section, std::u16string_view key
 
 bool ProfileStore::deleteKey(std::u16string_view section, std::u16string_view key) const
 {
-    std::vector<Line> lines;
-    switch (loadLines(path_, lines)) {
-    case Load::Missing:
-        return true;
-    case Load::Failed:
-        return false;
-    case Load::Ok:
-        break;
-    }
-    auto range = findSection(lines, section);
-    std::optional<size_t> at = range ? findKey(lines, *range, key) : std::nullopt;
-    if (!at)
-        return true;
-    lines.erase(lines.begin() + static_cast<ptrdiff_t>(*at));
-    return saveLines(path_, lines);
+    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
+        if (status != Load::Ok)
+            return status == Load::Missing ? Change::None : Change::Refused;
+        auto range = findSection(lines, section);
+        std::optional<size_t> at = range ? findKey(lines, *range, key) : std::nullopt;
+        if (!at)
+            return Change::None;
+        lines.erase(lines.begin() + static_cast<ptrdiff_t>(*at));
+        return Change::Write;
+    });
 }
 
 bool ProfileStore::deleteSection(std::u16string_view section) const
 {
-    std::vector<Line> lines;
-    switch (loadLines(path_, lines)) {
-    case Load::Missing:
-        return true;
-    case Load::Failed:
-        return false;
-    case Load::Ok:
-        break;
-    }
-    auto range = findSection(lines, section);
-    if (!range)
-        return true;
-    lines.erase(lines.begin() + static_cast<ptrdiff_t>(range->begin),
-                lines.begin() + static_cast<ptrdiff_t>(range->end));
-    return saveLines(path_, lines);
+    return rewrite(path_, [&](std::vector<Line>& lines, Load status) {
+        if (status != Load::Ok)
+            return status == Load::Missing ? Change::None : Change::Refused;
+        auto range = findSection(lines, section);
+        if (!range)
+            return Change::None;
+        lines.erase(lines.begin() + static_cast<ptrdiff_t>(range->begin),
+                    lines.begin() + static_cast<ptrdiff_t>(range->end));
+        return Change::Write;
+    });
+}
+
+void setProfileSyncFunction(ProfileSyncFunction sync)
+{
+    syncFunction = sync ? sync : systemSync;
 }
 
 namespace {

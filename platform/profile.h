@@ -8,6 +8,7 @@
 //   ProfileStore::writeInt       "%d" form of writeString
 //   ProfileStore::deleteKey      removes a key
 //   ProfileStore::deleteSection  removes a section with all its lines
+//   setProfileSyncFunction       replaces fsync for the writes (tests)
 //   settingsFolder               the per-user settings folder
 //   setSettingsFolder            overrides it (tests; an empty path restores it)
 //   applicationProfile           the store that stands in for the registry
@@ -32,16 +33,22 @@
 // blank lines, other sections) keep their text and line ends. A new key
 // goes after the last non-blank line of its section, a new section at the
 // end of the file, each ended by CR LF. The file is written to a temporary
-// file in the same folder and renamed over the old one, so a failed write
-// leaves the old file whole. A value that reading would change (blanks at
-// either end, or a pair of enclosing quotes) is stored inside double
-// quotes, so every value up to 4095 characters reads back as written. A
-// section, key or value holding CR, LF or NUL, and a key holding "=" or
-// starting with "[", could not be read back as written: such writes are
-// refused and change nothing.
+// file ".name.tmp<pid>-<serial>" in the same folder, synced, renamed over
+// the old one, and the folder synced: a failed write leaves the old file
+// whole, and a write reported done survives a crash. Writers in any process
+// take turns from reading the file to the rename (a lock on the folder), so
+// concurrent writes of different keys all arrive. A value that reading
+// would change (blanks at either end, or a pair of enclosing quotes) is
+// stored inside double quotes, so every value up to 4095 characters reads
+// back as written. A section, key or value holding CR, LF or NUL, and a key
+// holding "=" or starting with "[", could not be read back as written: such
+// writes are refused and change nothing.
 //
 // Nothing is cached: every call opens, reads (and writes) and closes, so
-// stores are cheap to build and drop. Not thread-safe.
+// stores are cheap to build and drop. Opening a store (a path given to the
+// constructor or setPath) removes the temporary files of its file that
+// killed writers left behind: those whose process is gone or that are hours
+// old; never while a writer holds the folder. Not thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -55,10 +62,10 @@ inline constexpr size_t kProfileValueMax = 4095;
 class ProfileStore {
 public:
     ProfileStore() = default;
-    explicit ProfileStore(std::filesystem::path iniPath) : path_(std::move(iniPath)) {}
+    explicit ProfileStore(std::filesystem::path iniPath);
 
     const std::filesystem::path& path() const { return path_; }
-    void setPath(std::filesystem::path iniPath) { path_ = std::move(iniPath); }
+    void setPath(std::filesystem::path iniPath);
 
     // Creates the file holding only the UTF-16LE mark FF FE when none exists
     // (an existing file is never touched). True when a file exists afterwards.
@@ -71,8 +78,8 @@ public:
     // value gives the default; values beyond the int range are clamped.
     int getInt(std::u16string_view section, std::u16string_view key, int defaultValue) const;
 
-    // Each returns true when the file holds the change afterwards (deleting
-    // what does not exist succeeds without writing).
+    // Each returns true when the file holds the change afterwards and it is
+    // on disk (deleting what does not exist succeeds without writing).
     bool writeString(std::u16string_view section, std::u16string_view key,
                      std::u16string_view value) const;
     bool writeInt(std::u16string_view section, std::u16string_view key, int value) const;
@@ -82,6 +89,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Writes sync the temporary file before the rename and the folder after it
+// through `sync` (null restores fsync); it returns 0 on success, as fsync.
+using ProfileSyncFunction = int (*)(int fd);
+void setProfileSyncFunction(ProfileSyncFunction sync);
 
 // $HOME/.config/Tessmarline unless set by setSettingsFolder.
 std::filesystem::path settingsFolder();

@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -146,6 +154,115 @@ TEST_F(Profile, FilesWithoutMarkAreUtf8OrCodePage932)
     EXPECT_EQ(store.getString(u"S", u"name"), u"図面");
 }
 
+// The reading rules written out plainly, as the model reads are checked
+// against: lines taken one by one, the first section of a name and in it
+// the first line of a key decide.
+bool modelBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1A;
+}
+
+std::u16string modelTrim(std::u16string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && modelBlank(s[b]))
+        ++b;
+    while (e > b && modelBlank(s[e - 1]))
+        --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+std::u16string modelFold(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
+// The text of a file: UTF-16LE after FF FE (an odd last byte dropped),
+// otherwise what the text conversions make of it.
+std::u16string modelText(const std::string& bytes)
+{
+    std::u16string text;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 static_cast<uint8_t>(bytes[i + 1]) << 8));
+        return text;
+    }
+    std::string_view in(bytes);
+    if (in.starts_with("\xEF\xBB\xBF"))
+        in.remove_prefix(3);
+    if (!utf8ToUtf16(in, text) && !cp932ToUtf16(in, text))
+        utf8ToUtf16(in, text, Unconvertible::Replace);
+    return text;
+}
+
+struct ModelLine {
+    bool section = false;
+    std::u16string name;                 // trimmed
+    std::optional<std::u16string> value; // keys only; trimmed
+};
+
+std::vector<ModelLine> modelLines(std::u16string_view text)
+{
+    std::vector<ModelLine> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", i);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        const std::u16string line = modelTrim(text.substr(i, end - i));
+        i = end + (text.substr(end, 2) == u"\r\n" ? 2 : 1);
+        if (line.empty())
+            continue;
+        ModelLine m;
+        const size_t close = line.rfind(u']');
+        if (line[0] == u'[' && close != std::u16string::npos) {
+            m.section = true;
+            m.name = modelTrim(std::u16string_view(line).substr(1, close - 1));
+        } else {
+            const size_t eq = line.find(u'=');
+            m.name = modelTrim(std::u16string_view(line).substr(0, eq));
+            if (eq != std::u16string::npos)
+                m.value = modelTrim(std::u16string_view(line).substr(eq + 1));
+        }
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::u16string modelRead(const std::vector<ModelLine>& lines, std::u16string_view section,
+                         std::u16string_view key, std::u16string_view dflt)
+{
+    const std::u16string wantSection = modelFold(modelTrim(section)), wantKey = modelFold(modelTrim(key));
+    std::optional<std::u16string> found;
+    bool inside = false;
+    for (const ModelLine& m : lines) {
+        if (m.section) {
+            if (inside)
+                break; // only the first section of the name
+            inside = modelFold(m.name) == wantSection;
+        } else if (inside && modelFold(m.name) == wantKey) {
+            found = m.value; // the first line of the key, with or without a value
+            break;
+        }
+    }
+    std::u16string v;
+    if (found) {
+        v = *found;
+        if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0])
+            v = v.substr(1, v.size() - 2);
+    } else {
+        v = dflt;
+        while (!v.empty() && modelBlank(v.back()))
+            v.pop_back();
+    }
+    return v.substr(0, std::min({v.find(u'\0'), kProfileValueMax}));
+}
+
 TEST_F(Profile, MalformedFilesNeverCrash)
 {
     // Odd byte counts, lone surrogates, NULs, stray brackets, random bytes.
@@ -157,18 +274,32 @@ TEST_F(Profile, MalformedFilesNeverCrash)
         "\xFF",
         "",
     };
-    for (const std::string& bytes : samples) {
+    for (const std::string& bytes : samples)
         profileSeed("malformed-" + std::to_string(&bytes - samples), bytes);
-        putFileBytes(ini, bytes);
-        store.getString(u"S", u"k");
-        store.getInt(u"S", u"k", 0);
+    struct Case {
+        size_t sample;
+        std::u16string_view section, key, value;
+        int number;
+    } cases[] = {
+        {0, u"S", u"k", u"dflt", -1},
+        {1, u"S", u"k", u"\xD800x", 0},
+        {2, u"S", u"k", u"a", 0}, // values end at NUL as through a C buffer
+        {3, u"[[]]", u"]]]", u"[[[", 0},
+        {3, u"[[]]", u"", u"", -1},     // "=" names the empty key
+        {3, u"[[]]", u"[", u"dflt", -1}, // "[" alone is a key without value
+        {3, u"S", u"k", u"dflt", -1},
+        {4, u"S", u"k", u"dflt", -1},
+        {5, u"S", u"k", u"dflt", -1},
+    };
+    for (const Case& c : cases) {
+        putFileBytes(ini, samples[c.sample]);
+        EXPECT_EQ(store.getString(c.section, c.key, u"dflt"), c.value) << "sample " << c.sample;
+        EXPECT_EQ(store.getInt(c.section, c.key, -1), c.number) << "sample " << c.sample;
     }
-    putFileBytes(ini, samples[1]);
-    EXPECT_EQ(store.getString(u"S", u"k"), std::u16string(1, char16_t(0xD800)) + u"x");
-    putFileBytes(ini, samples[2]);
-    EXPECT_EQ(store.getString(u"S", u"k"), u"a"); // values end at NUL as through a C buffer
 
+    // Random files: every key they hold reads as the model reads it.
     uint32_t seed = 12345;
+    size_t valuesFound = 0;
     for (int round = 0; round < 200; ++round) {
         std::string bytes(static_cast<size_t>(round * 7 % 300), '\0');
         for (char& b : bytes) {
@@ -176,10 +307,23 @@ TEST_F(Profile, MalformedFilesNeverCrash)
             b = "[]=\r\n ;\"abc\xFF\xFE\x81"[(seed >> 16) % 15];
         }
         putFileBytes(ini, bytes);
-        store.getString(u"a", u"b");
+        const std::vector<ModelLine> lines = modelLines(modelText(bytes));
+        std::u16string section;
+        for (const ModelLine& m : lines) {
+            if (m.section) {
+                section = m.name;
+                continue;
+            }
+            const std::u16string want = modelRead(lines, section, m.name, u"dflt");
+            ASSERT_EQ(store.getString(section, m.name, u"dflt"), want)
+                << "round " << round << ": [" << toUtf8(section) << "] " << toUtf8(m.name);
+            valuesFound += want != u"dflt";
+        }
+        ASSERT_EQ(store.getString(u"a", u"b", u"dflt"), modelRead(lines, u"a", u"b", u"dflt"));
         ASSERT_TRUE(store.writeString(u"a", u"b", u"c"));
         EXPECT_EQ(store.getString(u"a", u"b"), u"c");
     }
+    EXPECT_GT(valuesFound, 100u); // the random files really held keys with values
 }
 
 TEST_F(Profile, OversizedFileIsRefusedAndKept)
@@ -334,6 +478,84 @@ TEST_F(Profile, FailedWriteLeavesOldFileAndNoLitter)
     EXPECT_FALSE(ProfileStore(dir / "none" / "x.ini").writeString(u"S", u"k", u"v"));
 }
 
+// What a write syncs, as the sync function sees it: the kind and inode of
+// the descriptor, and the bytes under the file's name at that moment.
+struct SyncSeen {
+    bool folder;
+    ino_t inode;
+    std::string named;
+};
+std::vector<SyncSeen> syncsSeen;
+std::filesystem::path syncWatched;
+size_t failingSync = 0; // the n-th sync fails; 0: none
+
+int watchingSync(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    syncsSeen.push_back({S_ISDIR(st.st_mode), st.st_ino, fileBytes(syncWatched)});
+    if (syncsSeen.size() == failingSync) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+ino_t inodeOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+TEST_F(Profile, WriteSyncsTheNewFileBeforeTheRenameAndTheFolderAfter)
+{
+    ASSERT_TRUE(store.writeString(u"S", u"k", u"old"));
+    const std::string before = fileBytes(ini);
+    syncsSeen.clear();
+    syncWatched = ini;
+    failingSync = 0;
+    setProfileSyncFunction(watchingSync);
+    const bool wrote = store.writeString(u"S", u"k", u"new");
+    setProfileSyncFunction(nullptr);
+    ASSERT_TRUE(wrote);
+    ASSERT_EQ(syncsSeen.size(), 2u);
+    // The new bytes go to disk while the name still shows the old file...
+    EXPECT_FALSE(syncsSeen[0].folder);
+    EXPECT_EQ(syncsSeen[0].inode, inodeOf(ini));
+    EXPECT_EQ(syncsSeen[0].named, before);
+    // ...and the folder once the rename has put them under the name.
+    EXPECT_TRUE(syncsSeen[1].folder);
+    EXPECT_EQ(syncsSeen[1].inode, inodeOf(dir.path()));
+    EXPECT_EQ(syncsSeen[1].named, utf16File(u"[S]\r\nk=new\r\n"));
+}
+
+TEST_F(Profile, AFailedSyncFailsTheWrite)
+{
+    struct Case {
+        size_t failing;
+        std::u16string_view holds;
+    } cases[] = {
+        {1, u"old"}, // the new file never took the name
+        {2, u"new"}, // it did, but may not survive a crash
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.writeString(u"S", u"k", u"old"));
+        syncsSeen.clear();
+        syncWatched = ini;
+        failingSync = c.failing;
+        setProfileSyncFunction(watchingSync);
+        const bool wrote = store.writeString(u"S", u"k", u"new");
+        setProfileSyncFunction(nullptr);
+        EXPECT_FALSE(wrote) << c.failing;
+        EXPECT_EQ(fileBytes(ini), utf16File(u"[S]\r\nk=" + std::u16string(c.holds) + u"\r\n"));
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1) << c.failing; // no temporary file left
+    }
+}
+
 TEST_F(Profile, WriteThroughSymlinkKeepsTheLinkAndMode)
 {
     auto target = dir / "real.ini";
@@ -344,6 +566,107 @@ TEST_F(Profile, WriteThroughSymlinkKeepsTheLinkAndMode)
     EXPECT_TRUE(std::filesystem::is_symlink(ini));
     EXPECT_EQ(fileBytes(target), utf16File(u"[S]\r\nk=2\r\n"));
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+}
+
+// A pid that no process has: that of a child which has exited and been
+// reaped.
+pid_t deadPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(Profile, OpeningRemovesTemporariesThatKilledWritersLeft)
+{
+    const std::string dead = std::to_string(deadPid()), live = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool hoursOld, removed;
+    } cases[] = {
+        {".test.ini.tmp" + dead + "-0", false, true},
+        {".test.ini.tmp" + dead + "-4294967295", false, true},
+        {".test.ini.tmp" + live + "-3", false, false}, // a writer at work
+        {".test.ini.tmp" + live + "-4", true, true},   // no write takes hours
+        // Only our own exact naming, for this file.
+        {".test.ini.tmp" + dead + "-", false, false},
+        {".test.ini.tmp" + dead, false, false},
+        {".test.ini.tmp" + dead + "-1x", false, false},
+        {".test.ini.tmp" + dead + "-1.bak", false, false},
+        {".test.ini.tmp-1", false, false},
+        {".test.ini.tmp+" + dead + "-1", false, false},
+        {".test.ini.tmp99999999999-1", false, false},
+        {".TEST.ini.tmp" + dead + "-1", false, false},
+        {"test.ini.tmp" + dead + "-1", false, false},
+        {".other.ini.tmp" + dead + "-1", false, false},
+        {"test.ini", false, false},
+    };
+    const std::string folderNamedLikeOne = ".test.ini.tmp" + dead + "-9";
+    for (bool throughSetPath : {false, true}) {
+        for (const Case& c : cases) {
+            putFileBytes(dir / c.name, "part of a file");
+            if (c.hoursOld) {
+                const timespec times[2] = {{::time(nullptr) - 3 * 3600, 0}, {::time(nullptr) - 3 * 3600, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, (dir / c.name).c_str(), times, 0), 0);
+            }
+        }
+        std::filesystem::create_directory(dir / folderNamedLikeOne);
+        if (throughSetPath) {
+            ProfileStore opened;
+            opened.setPath(ini);
+        } else {
+            ProfileStore opened(ini);
+        }
+        for (const Case& c : cases)
+            EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed)
+                << c.name << (throughSetPath ? " (setPath)" : "");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / folderNamedLikeOne));
+        EXPECT_EQ(fileBytes(ini), "part of a file");
+    }
+}
+
+// Children write keys of their own into one file at the same time, each key
+// several times; afterwards every key holds its child's last value.
+TEST_F(Profile, ConcurrentWritersLoseNoUpdate)
+{
+    constexpr int kWriters = 3, kKeys = 40, kRounds = 3;
+    auto key = [](int writer, int k) {
+        return toUtf16("w" + std::to_string(writer) + "k" + std::to_string(k));
+    };
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+            } // end of file: all children are there
+            ProfileStore mine(ini);
+            int failed = 0;
+            for (int round = 0; round < kRounds; ++round)
+                for (int k = 0; k < kKeys; ++k)
+                    failed += !mine.writeInt(u"S", key(w, k), 1000 * round + k);
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer failed: " << status;
+    }
+    int lost = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            lost += store.getInt(u"S", key(w, k), -1) != 1000 * (kRounds - 1) + k;
+    EXPECT_EQ(lost, 0) << "of " << kWriters * kKeys << " keys";
 }
 
 TEST(ApplicationProfile, LivesInTheSettingsFolder)

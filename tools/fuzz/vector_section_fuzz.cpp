@@ -12,15 +12,31 @@
 #include "entities/font_table.h"
 #include "entities/group.h"
 #include "platform/bytestream.h"
+#include "platform/ui.h"
 #include "tests/entities/vector_section_stamps.h"
+
+namespace {
+
+// What an input leaves in global state (the fonts it read, the message boxes
+// its failed reads showed) goes when the input ends: memory kept from one
+// input to the next looks like a leak to libFuzzer, which then stops
+// looking for real ones.
+struct ForgetInput {
+    ~ForgetInput()
+    {
+        GlobalFontTable.entries.clear();
+        headlessUi().reset();
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
     const uint32_t stamp = kSectionStamps[data[0] % std::size(kSectionStamps)];
-    // Fonts read by earlier inputs must not pile up across runs.
-    GlobalFontTable.entries.clear();
+    ForgetInput forget;
 
     CKRsVtGrp group;
     group.header.version = stamp;

@@ -481,46 +481,86 @@ TEST_F(PictureTest, UndoStateMachine)
 
 TEST_F(PictureTest, UndoTogglesRestoreExactPicturesAfterMixedSteps)
 {
-    for (int round = 0; round < 25; ++round) {
-        BitModel start = randomModel(96, 130, rng);
-        TPicture* p = pictureFromModel(start);
-        ASSERT_EQ(UndoProtectTPicture(p), 1);
-        const int steps = 1 + int(rnd(6));
-        for (int i = 0; i < steps; ++i) {
-            BitModel other = randomModel(96, 130, rng);
-            TPicture* s = pictureFromModel(other);
-            switch (rnd(6)) {
-            case 0: ASSERT_EQ(TPictureOrTPicture(p, s, rnd(2)), 1); break;
-            case 1: ASSERT_EQ(TPictureAndTPicture(p, s, 0), 1); break;
-            case 2: ASSERT_EQ(TPictureXorTPicture(p, s, 0), 1); break;
-            case 3: ASSERT_EQ(TPictureAndNotTPicture(p, s, 1), 1); break;
-            case 4: ASSERT_EQ(NotTPicture(p), 1); break;
-            default: ClearTPicture(p); break;
+    // Multiples of 32, edge tiles on either side or both, one pixel, thin;
+    // the largest need more tiles than a pool block holds, so that a step
+    // can run out of memory.
+    const struct {
+        uint32_t rows, columns;
+    } sizes[] = {{96, 130}, {96, 128}, {100, 130}, {33, 31},  {31, 33},  {1, 1},
+                 {32, 32},  {1, 200},  {200, 1},   {65, 97},  {64, 33},  {256, 288},
+                 {250, 161}, {300, 300}};
+    int failedSteps = 0;
+    for (const auto& size : sizes)
+        for (int round = 0; round < 8; ++round) {
+            const BitModel start = randomModel(size.rows, size.columns, rng);
+            TPicture* p = pictureFromModel(start);
+            ASSERT_EQ(UndoProtectTPicture(p), 1);
+            BitModel now = start;
+            const int steps = 1 + int(rnd(6));
+            for (int i = 0; i < steps; ++i) {
+                // A source of the same size or of any other, larger ones included.
+                const BitModel other = rnd(2) ? randomModel(size.rows, size.columns, rng)
+                                              : randomSized(size.rows + 40, size.columns + 40);
+                TPicture* s = pictureFromModel(other);
+                const int32_t recorded = p->undoCount;
+                const bool failing = rnd(2) == 0;
+                if (failing)
+                    heapFailEveryAllocationFrom(1 + long(rnd(2)));
+                const int mode = int(rnd(2));
+                BitModel want = now;
+                int r = 1;
+                switch (rnd(7)) {
+                case 0: r = TPictureOrTPicture(p, s, mode), want = naive(OR, now, other); break;
+                case 1: r = TPictureAndTPicture(p, s, mode), want = naive(AND, now, other); break;
+                case 2: r = TPictureXorTPicture(p, s, mode), want = naive(XOR, now, other); break;
+                case 3: r = TPictureAndNotTPicture(p, s, mode), want = naive(ANDNOT, now, other); break;
+                case 4: r = NotTPicture(p), want = inverted(now); break;
+                case 5: ClearTPicture(p), want = BitModel(size.rows, size.columns); break;
+                default: PackWhiteTPicture(p); break;
+                }
+                heapFailNthAllocation(0);
+                if (r == 0) { // out of tiles part-way through the steps: this one changed nothing
+                    ASSERT_TRUE(failing);
+                    EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+                    EXPECT_EQ(p->undoCount, recorded);
+                    ++failedSteps;
+                    want = now;
+                }
+                ASSERT_EQ(modelFromPicture(p), want)
+                    << size.rows << " x " << size.columns << ", round " << round << ", step " << i;
+                ASSERT_EQ(blackOutsidePixels(p), 0u);
+                now = want;
+                if (rnd(3) == 0)
+                    PackBlackTPicture(p);
+                if (rnd(3) == 0)
+                    PackWhiteTPicture(p);
+                FreeTPicture(s);
             }
-            if (rnd(3) == 0)
-                PackBlackTPicture(p);
-            FreeTPicture(s);
+            const BitModel end = modelFromPicture(p);
+            ASSERT_EQ(end, now);
+
+            TPicture* diff = AllocSameTPicture(p);
+            ASSERT_EQ(UndoDiffTPicture(p, diff), 1);
+            BitModel changed = start;
+            for (size_t i = 0; i < changed.px.size(); ++i)
+                changed.px[i] = start.px[i] != end.px[i];
+            ASSERT_EQ(modelFromPicture(diff), changed);
+            ASSERT_EQ(blackOutsidePixels(diff), 0u);
+            FreeTPicture(diff);
+
+            UndoToggleTPicture(p);
+            ASSERT_EQ(modelFromPicture(p), start)
+                << size.rows << " x " << size.columns << ", round " << round;
+            UndoToggleTPicture(p);
+            ASSERT_EQ(modelFromPicture(p), end);
+            // A change after the toggle still works on the step's own tiles.
+            ASSERT_EQ(NotTPicture(p), 1);
+            UndoToggleTPicture(p);
+            ASSERT_EQ(modelFromPicture(p), start);
+            ASSERT_EQ(blackOutsidePixels(p), 0u);
+            FreeTPicture(p);
         }
-        const BitModel end = modelFromPicture(p);
-
-        TPicture* diff = AllocSameTPicture(p);
-        ASSERT_EQ(UndoDiffTPicture(p, diff), 1);
-        BitModel changed = start;
-        for (size_t i = 0; i < changed.px.size(); ++i)
-            changed.px[i] = start.px[i] != end.px[i];
-        ASSERT_EQ(modelFromPicture(diff), changed);
-        FreeTPicture(diff);
-
-        UndoToggleTPicture(p);
-        ASSERT_EQ(modelFromPicture(p), start) << "round " << round;
-        UndoToggleTPicture(p);
-        ASSERT_EQ(modelFromPicture(p), end);
-        // A change after the toggle still works on the step's own tiles.
-        ASSERT_EQ(NotTPicture(p), 1);
-        UndoToggleTPicture(p);
-        ASSERT_EQ(modelFromPicture(p), start);
-        FreeTPicture(p);
-    }
+    EXPECT_GE(failedSteps, 8); // the failure paths were really taken
 }
 
 TEST_F(PictureTest, AWriterKeepsTheSavedMarkSoAnEntryIsRecordedOnce)
