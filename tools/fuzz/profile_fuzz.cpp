@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -22,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 1 + 2 * units;
     size -= 1 + 2 * units;
 
-    static const std::string path = "/tmp/tm_fuzz_profile_" + std::to_string(::getpid()) + ".ini";
+    static const std::string path = [] {
+        // Durability is not what is fuzzed; syncing would only slow every write.
+        setProfileSyncFunction([](int) { return 0; });
+        char folder[] = "/tmp/tm_fuzz_profile_XXXXXX";
+        if (!::mkdtemp(folder))
+            __builtin_trap();
+        return std::string(folder) + "/settings.ini";
+    }();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
