@@ -41,7 +41,7 @@ static void freeTileColumns(RCB* rcb, rioTiffState* t) {
         if (c.codec && c.codec == rcb->inCodec) rcb->inCodec = nullptr;
         rioFreeLineBuffer(c.sline);
         rioFreeLineBuffer(c.refSline);
-        if (c.codec) ToolboxFree(c.codec);
+        rioFreeCodecState(c.codec);
     }
     ToolboxFree(t->tileColumns);
     t->tileColumns = nullptr;

@@ -312,6 +312,18 @@ void saveFuzzSeed(const std::string& file, const std::string& name) {
     std::filesystem::copy_file(file, target / name, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
+std::vector<uint8_t> bits(const std::string& text) {
+    std::vector<uint8_t> out;
+    int n = 0;
+    for (char c : text) {
+        if (c != '0' && c != '1') continue;
+        if (n % 8 == 0) out.push_back(0);
+        if (c == '1') out.back() |= static_cast<uint8_t>(0x80 >> (n % 8));
+        ++n;
+    }
+    return out;
+}
+
 std::vector<uint8_t> readFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -84,6 +84,10 @@ std::string tiffinfoErrors(const std::string& file);
 // Copies a fixture into $TM_FUZZ_SEEDS/raster_read/ when that is set.
 void saveFuzzSeed(const std::string& file, const std::string& name);
 
+// Coded data written bit by bit from texts such as "001 0111" (the last
+// byte padded with zero bits).
+std::vector<uint8_t> bits(const std::string& text);
+
 std::vector<uint8_t> readFile(const std::string& file);
 void writeFile(const std::string& file, const std::vector<uint8_t>& bytes);
 
