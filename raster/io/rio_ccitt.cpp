@@ -577,8 +577,8 @@ int rioG3ReadLine(RCB* rcb) {
             c->eolCount = 0;
             if (r == 0) {
                 need(b);
-                if (peek(b, 8) == 0) {
-                    if (consumeEol(b) != 0) return failRow(rcb, RIO_EEOF);
+                // Zeros that end with the data are fill after the last row.
+                if (peek(b, 8) == 0 && consumeEol(b) == 0) {
                     c->afterEol = 1;
                     c->eolCount = 1;
                 }
@@ -604,10 +604,12 @@ int rioG3ReadLine(RCB* rcb) {
         need(b);
         // A complete row is normally followed by its EOL; the last row of a
         // block written without RTC (as libtiff does) is followed by fill
-        // and whatever comes next in the file.
+        // and whatever comes next in the file, which may be the file's end
+        // or zero bytes up to it.
         if (p == columns && peek(b, 8) != 0) break;
         if (peek(b, 8) == 0) {
             int r = consumeEol(b);
+            if (r == RIO_EEOF && p == columns) break;
             if (r != 0) return failRow(rcb, r);
             if (c->eolCount > 0) {
                 saveReader(c, b);

@@ -594,3 +594,48 @@ TEST_F(Tiff, AFailedOpenLeavesNoExtensionBlock) {
     Picture p;
     EXPECT_EQ(readBytes(b.bytes(), p), RIO_EHEADER);
 }
+
+TEST_F(Tiff, Group3StripThatEndsTheFile) {
+    // The strip stands at the end of the file: the last row is complete
+    // where the data ends (no RTC), or only zero bytes follow it.
+    const std::string eol = "000000000001 ";
+    const std::string row0 = "1011 000101 1011 ";       // white 4, black 8, white 4
+    const std::string row1 = "00110101 0000010111 ";    // white 0, black 16
+    const std::string aligned = "0000 ";                // fill so that the EOL ends a byte
+    struct {
+        const char* name;
+        uint32_t options;
+        std::string codes;
+        int zerosInStrip, zerosAfter;
+        int status;
+    } const cases[] = {
+        {"one-dimensional", 0, eol + row0 + eol + row1, 0, 0, RIO_EOP},
+        {"zero bytes inside the strip", 0, eol + row0 + eol + row1, 5, 0, RIO_EOP},
+        {"zero bytes after the strip", 0, eol + row0 + eol + row1, 0, 3, RIO_EOP},
+        {"two-dimensional coding", 1, eol + "1 " + row0 + eol + "1 " + row1, 2, 0, RIO_EOP},
+        {"byte-aligned EOLs", 4, aligned + eol + row0 + "000000 " + eol + row1, 0, 0, RIO_EOP},
+        {"the last row breaks off", 0, eol + row0 + eol + "1011 ", 0, 0, RIO_EEOF},
+        {"the last row breaks off before zeros", 0, eol + row0 + eol + "1011 ", 4, 0, RIO_EEOF},
+    };
+    Picture want(16, 2);
+    for (int x = 4; x < 12; ++x) want.at(x, 0) = 1;
+    for (int x = 0; x < 16; ++x) want.at(x, 1) = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBuilder b = TiffBuilder::basic();
+        b.shortValue(259, {3});
+        if (c.options) b.longValue(292, {c.options});
+        b.strip = bits(c.codes);
+        b.strip.resize(b.strip.size() + static_cast<size_t>(c.zerosInStrip), 0);
+        b.longValue(279, {static_cast<uint32_t>(b.strip.size())});
+        b.strip.resize(b.strip.size() + static_cast<size_t>(c.zerosAfter), 0);
+        std::vector<uint8_t> bytes = b.bytes();
+        Picture ours;
+        ASSERT_EQ(readBytes(bytes, ours), c.status);
+        if (c.status != RIO_EOP) continue;
+        EXPECT_TRUE(ours == want);
+        Picture theirs;
+        ASSERT_TRUE(libtiffRead(dir.path("t" + std::to_string(counter - 1) + ".tif"), 1, theirs));
+        EXPECT_TRUE(theirs == want);
+    }
+}
