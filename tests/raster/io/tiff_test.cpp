@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/fuzz_seeds.h"
 #include "raster/io/rio.h"
 #include "rio_test_support.h"
 
@@ -637,5 +638,75 @@ TEST_F(Tiff, Group3StripThatEndsTheFile) {
         Picture theirs;
         ASSERT_TRUE(libtiffRead(dir.path("t" + std::to_string(counter - 1) + ".tif"), 1, theirs));
         EXPECT_TRUE(theirs == want);
+    }
+}
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void putLe(std::vector<uint8_t>& b, size_t at, uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Gives the strip arrays (StripOffsets, StripByteCounts) of page `page` of
+// a little-endian file another type and count; with `emptyStrips` the byte
+// counts' value field becomes 0, so that every strip reads as empty.
+void patchStripArrays(std::vector<uint8_t>& bytes, int page, uint16_t type, uint32_t count, bool emptyStrips) {
+    uint32_t ifd = le32(bytes, 4);
+    for (int k = 1; k < page; ++k) ifd = le32(bytes, ifd + 2 + 12u * (bytes[ifd] | bytes[ifd + 1] << 8));
+    uint16_t n = static_cast<uint16_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+    for (uint16_t i = 0; i < n; ++i) {
+        size_t e = ifd + 2 + 12u * i;
+        uint16_t tag = static_cast<uint16_t>(bytes[e] | bytes[e + 1] << 8);
+        if (tag != 273 && tag != 279) continue;
+        putLe(bytes, e + 2, type, 2);
+        putLe(bytes, e + 4, count, 4);
+        if (tag == 279 && emptyStrips) putLe(bytes, e + 8, 0, 4);
+    }
+}
+
+}  // namespace
+
+TEST_F(Tiff, ReplacementRefusesPagesWithImpossibleStripArrays) {
+    // Two pages written by libtiff in several strips each; one page gets
+    // strip arrays no file can hold, or of a type that has no size (with
+    // empty strips, so that only the type can stop a walk over 2^32 of
+    // them). The replacement fails whether that page comes before or after
+    // the replaced one, and fails at once.
+    std::vector<Picture> pages = {randomPicture(40, 50, 61), randomPicture(30, 40, 62)};
+    TiffVariant v;
+    v.rowsPerStrip = 8;
+    std::string theirs = dir.path("two.tif");
+    ASSERT_TRUE(libtiffWrite(theirs, pages, v));
+    const std::vector<uint8_t> good = readFile(theirs);
+    struct {
+        const char* name;
+        uint16_t type;
+        uint32_t count;
+        int badPage, replace;
+        int status;
+    } const cases[] = {
+        {"count beyond the file, after", 4, 0x10000000, 2, 1, RIO_EHEADER},
+        {"count beyond the file, before", 4, 0x10000000, 1, 2, RIO_EHEADER},
+        {"type 0, after", 0, 0xFFFFFFFF, 2, 1, RIO_EHEADER},
+        {"type 0, before", 0, 0xFFFFFFFF, 1, 2, RIO_EHEADER},
+        {"type 13, after", 13, 0x40000000, 2, 1, RIO_EHEADER},
+        {"type 13, before", 13, 0x40000000, 1, 2, RIO_EHEADER},
+    };
+    Picture newPage = randomPicture(20, 10, 63);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        patchStripArrays(bytes, c.badPage, c.type, c.count, c.type != 4);
+        std::string existing = dir.path("bad.tif");
+        writeFile(existing, bytes);
+        writeFuzzSeed("page_replace", std::string("bad_") + std::to_string(c.type) + "_" +
+                                          std::to_string(c.badPage) + ".tif",
+                      std::string(bytes.begin(), bytes.end()));
+        std::string out = dir.path("bad_out.tif");
+        EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, existing.c_str(), c.replace), c.status);
     }
 }
