@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "raster/io/rio.h"
+#include "raster/io/tileio.h"
+#include "raster/picture/tpicture.h"
 #include "rio_test_support.h"
+#include "tests/raster/picture/bit_model.h"
 
 using namespace riotest;
 
@@ -92,6 +95,22 @@ bool libtiffInk(const std::string& file, Picture& out) {
     int middle = (*lo + *hi) / 2;
     out = Picture(static_cast<int>(w), static_cast<int>(h));
     for (size_t i = 0; i < luma.size(); ++i) out.pixels[i] = luma[i] < middle ? 1 : 0;
+    return true;
+}
+
+// A file imported into a tiled picture, as plain pixels.
+bool importPicture(const std::string& file, Picture& out) {
+    ToolboxScope scope;
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f) return false;
+    TPicture* picture = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+    fclose(f);
+    if (!picture) return false;
+    BitModel m = modelFromPicture(picture);
+    FreeTPicture(picture);
+    out = Picture(static_cast<int>(m.columns), static_cast<int>(m.rows));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.at(x, y) = m.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
     return true;
 }
 
@@ -201,4 +220,42 @@ TEST(TiffInterop, PalettePagesTakeTheirInkFromTheColourMap) {
             EXPECT_TRUE(ours == want);
             if (compression == 4) saveFuzzSeed(file, std::string("palette_") + std::to_string(seed) + ".tif");
         }
+}
+
+TEST(TiffInterop, BlackIsZeroCodedPagesAreInvertedOnce) {
+    // The decoded samples of a coded page follow PhotometricInterpretation
+    // in the reader; the import into a picture must not turn them again.
+    std::vector<TiffVariant> variants(4);
+    variants[0].compression = 4;
+    variants[1].compression = 4;
+    variants[1].tiled = true;
+    variants[2].compression = 3;
+    variants[2].group3Options = 1;
+    variants[2].rowsPerStrip = 9;
+    variants[3].compression = 2;
+    TempDir dir;
+    uint32_t seed = 80;
+    for (TiffVariant v : variants) {
+        v.photometric = 1;
+        SCOPED_TRACE(v.name());
+        Picture p = randomPicture(77, 45, seed++);
+        std::string file = dir.path("minblack.tif");
+        ASSERT_TRUE(libtiffWrite(file, {p}, v));
+        Picture theirs, ours, imported;
+        ASSERT_TRUE(libtiffRead(file, 1, theirs));
+        ASSERT_TRUE(theirs == p);
+        ASSERT_EQ(rioRead(file, ours), RIO_EOP);
+        EXPECT_TRUE(ours == theirs);
+        ASSERT_TRUE(importPicture(file, imported));
+        EXPECT_TRUE(imported == theirs);
+    }
+    // A palette page whose entry 0 is black, imported the same way.
+    const uint16_t map[3][2] = {{0, 65535}, {0, 65535}, {0, 65535}};
+    Picture samples = randomPicture(77, 45, seed);
+    std::string file = dir.path("palette.tif");
+    ASSERT_TRUE(libtiffWritePalette(file, samples, map, 4));
+    Picture want, imported;
+    ASSERT_TRUE(libtiffInk(file, want));
+    ASSERT_TRUE(importPicture(file, imported));
+    EXPECT_TRUE(imported == want);
 }
