@@ -308,6 +308,7 @@ TEST_F(AppWriters, PageReplacementInMultiPageFilesReadsBackEverywhere) {
             }
             fclose(f);
         }
+        saveFuzzSeed(file, e.name + ".tif", "page_replace");
         for (int replace = 1; replace <= 3; ++replace)
             for (int format : {10, 15, 17, 22, 23, 27}) {
                 SCOPED_TRACE(e.name + ", page " + std::to_string(replace) + " in format " + std::to_string(format));

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 
-#include "platform/fuzz_seeds.h"
 #include "raster/io/rio.h"
 #include "rio_test_support.h"
 
@@ -353,6 +352,7 @@ TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
             std::vector<Picture> four = {pages[0], pages[1], pages[2], randomPicture(33, 70, 8)};
             std::string theirs = dir.path("theirs.tif");
             ASSERT_TRUE(libtiffWrite(theirs, four, v));
+            saveFuzzSeed(theirs, v.name() + ".tif", "page_replace");
             Picture newPage = randomPicture(120, 50, 77);
             for (int replace : {1, 2, 4}) {
                 SCOPED_TRACE(std::to_string(compression) + (bigEndian ? " MM" : " II") + " page " +
@@ -431,6 +431,7 @@ TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
         ASSERT_TRUE(got == pages[static_cast<size_t>(k - 1)]) << k;
     }
     saveFuzzSeed(multi, "multi_ours.tif");
+    saveFuzzSeed(multi, "multi_ours.tif", "page_replace");
 
     Picture newPage = randomPicture(150, 90, 99);
     for (int replace : {1, 2, 3}) {
@@ -703,9 +704,8 @@ TEST_F(Tiff, ReplacementRefusesPagesWithImpossibleStripArrays) {
         patchStripArrays(bytes, c.badPage, c.type, c.count, c.type != 4);
         std::string existing = dir.path("bad.tif");
         writeFile(existing, bytes);
-        writeFuzzSeed("page_replace", std::string("bad_") + std::to_string(c.type) + "_" +
-                                          std::to_string(c.badPage) + ".tif",
-                      std::string(bytes.begin(), bytes.end()));
+        saveFuzzSeed(existing, "bad_" + std::to_string(c.type) + "_" + std::to_string(c.badPage) + ".tif",
+                     "page_replace");
         std::string out = dir.path("bad_out.tif");
         EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, existing.c_str(), c.replace), c.status);
     }
