@@ -495,7 +495,8 @@ static int prepareLists(RCB* rcb, rioCodecState* c) {
     if (rcb->columns < 0 || capacity > 0x7ffffff0) return rioSetStatus(rcb, RIO_ECOLUMNS);
     if (c->reference) ToolboxFree(c->reference);
     if (c->coded) ToolboxFree(c->coded);
-    const uint64_t bytes = sizeof(int32_t) * static_cast<uint64_t>(capacity + 2);
+    // Room for a closing change and the end pair after a full list.
+    const uint64_t bytes = sizeof(int32_t) * static_cast<uint64_t>(capacity + 4);
     c->reference = static_cast<int32_t*>(ToolboxAlloc(bytes));
     c->coded = static_cast<int32_t*>(ToolboxAlloc(bytes));
     if (!c->reference || !c->coded) {
@@ -653,7 +654,7 @@ int rioG4ReadLine(RCB* rcb) {
         rioG4StartBytes(rcb);
     } else if (c->restart) {
         c->restart = 0;
-        c->reference[0] = c->reference[1] = -1;  // the block's first row has an all-white reference
+        c->reference[0] = c->reference[1] = -1;  // the block's first row: an all-white reference
     }
     BitReader b = openReader(c, rcb->inStream);
     Changes ch{c->coded, 0, rcb->columns, c->codedCapacity};

@@ -26,7 +26,8 @@ struct rioCodecState {
     int32_t blockStart;       // encoder: the next row opens an independent block
     // Decoder: the changes of the previous row as coded, zero-length runs
     // included (the reference of a two-dimensional row), and of the row
-    // being decoded; each holds codedCapacity changes and (-1, -1).
+    // being decoded; each holds codedCapacity changes, a closing change
+    // and (-1, -1).
     int32_t* reference;
     int32_t* coded;
     int32_t codedCapacity;
