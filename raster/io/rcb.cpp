@@ -44,8 +44,8 @@ RCB* rioAllocRCB(int* status) {
 void rioFreeRCB(RCB* rcb) {
     if (!rcb) return;
     rioFreeSlines(rcb);
-    if (rcb->inCodec) ToolboxFree(rcb->inCodec);
-    if (rcb->outCodec && rcb->outCodec != rcb->inCodec) ToolboxFree(rcb->outCodec);
+    rioFreeCodecState(rcb->inCodec);
+    if (rcb->outCodec != rcb->inCodec) rioFreeCodecState(rcb->outCodec);
     if (rcb->driverBlock) ToolboxFree(rcb->driverBlock);
     if (rcb->lookAhead) ToolboxFree(rcb->lookAhead);
     if (rcb->reading && rcb->writing && rcb->extension) free(rcb->extension);

@@ -18,11 +18,16 @@
 // truncated file never reads as an end of picture.
 //
 // Decoded rows are lists of changing positions (even index: white to black).
-// A position behind the previous one, or beyond the row, is an error; a
-// zero-length run cancels the change before it, so the list stays strictly
-// increasing and never holds more than columns + 1 changes. A row that ends
-// with an open black run is closed at the row end. Each row is bounded by
-// 2 * columns + 4 codes, so garbage cannot spin on codes that do not advance.
+// A position behind the previous one, or beyond the row, is an error. The
+// decoder keeps each row's changes as coded, zero-length runs included
+// (two changes at one place), because the next row is coded against exactly
+// those; its two lists (the reference and the row being decoded) are
+// allocated with the first row, 2 * columns + 8 changes each. The caller
+// gets the runs: there a zero-length run cancels the change before it, so
+// the sline stays strictly increasing and never holds more than columns + 1
+// changes. A row that ends with an open black run is closed at the row end.
+// Each row is bounded by 2 * columns + 4 codes, so garbage cannot spin on
+// codes that do not advance.
 //
 // Encoding packs codes into a 32-bit word from bit 31 down and writes whole
 // words (bit-reversed bytes when lsbFirst), so coded blocks are multiples of
@@ -255,28 +260,22 @@ int readRun(BitReader& b, int colour, int limit, int& run) {
     }
 }
 
-// Changing positions of the row being decoded.
+// Changing positions of the row being decoded, as coded.
 struct Changes {
     int32_t* out;
     int n;
     int columns;
+    int capacity;
 
-    // Appends a change; a change at the last position cancels it (a run of
-    // length 0). Positions behind the last one or beyond the row fail.
+    // Appends a change. Positions behind the last one or beyond the row,
+    // and more changes than the list holds, fail.
     bool add(int p) {
-        if (p > columns) return false;
-        if (n > 0) {
-            if (p < out[n - 1]) return false;
-            if (p == out[n - 1]) {
-                --n;
-                return true;
-            }
-        }
+        if (p > columns || (n > 0 && p < out[n - 1]) || n >= capacity) return false;
         out[n++] = p;
         return true;
     }
 
-    // Ends the sline: an unpaired start closes at the row end, a start at
+    // Ends the list: an unpaired start closes at the row end, a start at
     // the row end is dropped.
     void finish() {
         if (n & 1) {
@@ -287,6 +286,20 @@ struct Changes {
         }
         out[n] = -1;
         out[n + 1] = -1;
+    }
+
+    // The runs for the caller: two changes at one place (a zero-length run)
+    // cancel each other.
+    void deliver(int32_t* sline) const {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            if (m > 0 && sline[m - 1] == out[i])
+                --m;
+            else
+                sline[m++] = out[i];
+        }
+        sline[m] = -1;
+        sline[m + 1] = -1;
     }
 };
 
@@ -440,13 +453,21 @@ int rioG3StartBits(RCB* rcb) {
     c->eolCount = 0;
     c->afterEol = 0;
     c->restart = 0;
+    if (c->reference) c->reference[0] = c->reference[1] = -1;
     return 0;
 }
 
 int rioG4StartBytes(RCB* rcb) {
     rioG3StartBits(rcb);
-    rioEmptySline(rcb->refSline);
+    if (rcb->refSline) rioEmptySline(rcb->refSline);
     return 0;
+}
+
+void rioFreeCodecState(rioCodecState* c) {
+    if (!c) return;
+    if (c->reference) ToolboxFree(c->reference);
+    if (c->coded) ToolboxFree(c->coded);
+    ToolboxFree(c);
 }
 
 void rioCodecRestartInput(rioCodecState* c) {
@@ -466,6 +487,40 @@ void rioCodecCopySettings(rioCodecState* to, const rioCodecState* from) {
     to->twoD = from->twoD;
 }
 
+// Gives the decoder its two change lists for rows of the RCB's width; a
+// new reference is empty (an all-white row).
+static int prepareLists(RCB* rcb, rioCodecState* c) {
+    const int64_t capacity = 2 * int64_t{rcb->columns} + 8;
+    if (c->reference && c->coded && c->codedCapacity >= capacity) return 0;
+    if (rcb->columns < 0 || capacity > 0x7ffffff0) return rioSetStatus(rcb, RIO_ECOLUMNS);
+    if (c->reference) ToolboxFree(c->reference);
+    if (c->coded) ToolboxFree(c->coded);
+    // Room for a closing change and the end pair after a full list.
+    const uint64_t bytes = sizeof(int32_t) * static_cast<uint64_t>(capacity + 4);
+    c->reference = static_cast<int32_t*>(ToolboxAlloc(bytes));
+    c->coded = static_cast<int32_t*>(ToolboxAlloc(bytes));
+    if (!c->reference || !c->coded) {
+        if (c->reference) ToolboxFree(c->reference);
+        if (c->coded) ToolboxFree(c->coded);
+        c->reference = c->coded = nullptr;
+        c->codedCapacity = 0;
+        return rioSetStatus(rcb, RIO_ENOMEM);
+    }
+    c->codedCapacity = static_cast<int32_t>(capacity);
+    c->reference[0] = c->reference[1] = -1;
+    c->coded[0] = c->coded[1] = -1;
+    return 0;
+}
+
+// A decoded row: the caller gets its runs, the decoder keeps it as coded
+// for the next row.
+static void deliverRow(RCB* rcb, rioCodecState* c, const Changes& ch) {
+    ch.deliver(rcb->sline);
+    int32_t* last = c->reference;
+    c->reference = c->coded;
+    c->coded = last;
+}
+
 static int failRow(RCB* rcb, int code) {
     if (code == RIO_EOP) {
         rioSetStatus(rcb, RIO_EOP);
@@ -477,6 +532,7 @@ static int failRow(RCB* rcb, int code) {
 int rioG3ReadLine(RCB* rcb) {
     rioCodecState* c = rcb->inCodec;
     if (!c || !rcb->sline || !rcb->inStream) return rioSetStatus(rcb, RIO_EINTERNAL);
+    if (int code = prepareLists(rcb, c)) return code;
     const int columns = rcb->columns;
     BitReader b;
     if (rcb->linesRead == 0 && !c->restart) {
@@ -493,6 +549,7 @@ int rioG3ReadLine(RCB* rcb) {
             // A block may open with an EOL (always, when written by us or by
             // libtiff's Group 3 coder); no run code starts with eight zeros.
             c->restart = 0;
+            c->reference[0] = c->reference[1] = -1;
             if (!c->noEol) {
                 need(b);
                 if (peek(b, 8) == 0) {
@@ -506,14 +563,14 @@ int rioG3ReadLine(RCB* rcb) {
         }
     }
 
-    Changes ch{rcb->sline, 0, columns};
+    Changes ch{c->coded, 0, columns, c->codedCapacity};
     if (c->twoD && c->afterEol) {
         need(b);
         unsigned tag = peek(b, 1);
         if (!consume(b, 1)) return failRow(rcb, RIO_EEOF);
         c->afterEol = 0;
         if (tag == 0) {
-            int r = decode2D(b, rcb->refSline, ch, true);
+            int r = decode2D(b, c->reference, ch, true);
             if (r < 0) {
                 saveReader(c, b);
                 return failRow(rcb, r);
@@ -521,8 +578,8 @@ int rioG3ReadLine(RCB* rcb) {
             c->eolCount = 0;
             if (r == 0) {
                 need(b);
-                if (peek(b, 8) == 0) {
-                    if (consumeEol(b) != 0) return failRow(rcb, RIO_EEOF);
+                // Zeros that end with the data are fill after the last row.
+                if (peek(b, 8) == 0 && consumeEol(b) == 0) {
                     c->afterEol = 1;
                     c->eolCount = 1;
                 }
@@ -531,6 +588,7 @@ int rioG3ReadLine(RCB* rcb) {
                 c->eolCount = 1;
             }
             saveReader(c, b);
+            deliverRow(rcb, c, ch);
             return 0;
         }
     }
@@ -547,10 +605,12 @@ int rioG3ReadLine(RCB* rcb) {
         need(b);
         // A complete row is normally followed by its EOL; the last row of a
         // block written without RTC (as libtiff does) is followed by fill
-        // and whatever comes next in the file.
+        // and whatever comes next in the file, which may be the file's end
+        // or zero bytes up to it.
         if (p == columns && peek(b, 8) != 0) break;
         if (peek(b, 8) == 0) {
             int r = consumeEol(b);
+            if (r == RIO_EEOF && p == columns) break;
             if (r != 0) return failRow(rcb, r);
             if (c->eolCount > 0) {
                 saveReader(c, b);
@@ -582,25 +642,26 @@ int rioG3ReadLine(RCB* rcb) {
     }
     ch.finish();
     saveReader(c, b);
+    deliverRow(rcb, c, ch);
     return 0;
 }
 
 int rioG4ReadLine(RCB* rcb) {
     rioCodecState* c = rcb->inCodec;
-    if (!c || !rcb->sline || !rcb->refSline || !rcb->inStream) return rioSetStatus(rcb, RIO_EINTERNAL);
-    static const int32_t emptyLine[2] = {-1, -1};
-    const int32_t* ref = rcb->refSline;
+    if (!c || !rcb->sline || !rcb->inStream) return rioSetStatus(rcb, RIO_EINTERNAL);
+    if (int code = prepareLists(rcb, c)) return code;
     if (rcb->linesRead == 0 && !c->restart) {
         rioG4StartBytes(rcb);
     } else if (c->restart) {
         c->restart = 0;
-        ref = emptyLine;  // the block's first row has an all-white reference
+        c->reference[0] = c->reference[1] = -1;  // the block's first row: an all-white reference
     }
     BitReader b = openReader(c, rcb->inStream);
-    Changes ch{rcb->sline, 0, rcb->columns};
-    int r = decode2D(b, ref, ch, false);
+    Changes ch{c->coded, 0, rcb->columns, c->codedCapacity};
+    int r = decode2D(b, c->reference, ch, false);
     saveReader(c, b);
     if (r != 0) return failRow(rcb, r);
+    deliverRow(rcb, c, ch);
     return 0;
 }
 

@@ -24,7 +24,17 @@ struct rioCodecState {
     int32_t afterEol;         // Group 3 decoder: an EOL was just consumed
     int32_t restart;          // decoder: the next row opens an independent block
     int32_t blockStart;       // encoder: the next row opens an independent block
+    // Decoder: the changes of the previous row as coded, zero-length runs
+    // included (the reference of a two-dimensional row), and of the row
+    // being decoded; each holds codedCapacity changes, a closing change
+    // and (-1, -1).
+    int32_t* reference;
+    int32_t* coded;
+    int32_t codedCapacity;
 };
+
+// Frees a codec state with the change lists it owns.
+void rioFreeCodecState(rioCodecState* codec);
 
 // Decoding.
 int rioG3ReadLine(RCB* rcb);

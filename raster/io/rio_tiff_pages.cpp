@@ -12,8 +12,11 @@
 // arrays lie after its IFD and before the next page's IFD (pages written by
 // our writer have it); pages copied unchanged need only lie before the
 // replaced page. Every page is checked against that layout before it is
-// copied, and one that does not fit fails the write with -13 rather than
-// produce a file whose offsets point at the wrong bytes.
+// copied: a page before the replaced one that does not fit fails the write
+// with -13 rather than produce a file whose offsets point at the wrong
+// bytes, and one after it is rewritten block by block. A page no file can
+// hold (a value larger than the file, offset or byte-count arrays of a
+// type other than SHORT or LONG) fails the write with -11.
 //
 // writeCallback(0, &path) sets `path` to the existing file's name and
 // returns the page to replace (1 = first), 0 for a new single-page file.
@@ -30,6 +33,17 @@ enum { SHORT = 3, LONG = 4 };
 int typeSize(uint32_t type) {
     static const uint8_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     return type <= 12 ? sizes[type] : 0;
+}
+
+// Tags whose values are strip or tile offsets or byte counts: arrays read
+// element by element, so a type without a size would make an endless
+// array of nothing.
+bool arrayTag(uint32_t tag) {
+    return tag == 273 || tag == 279 || tag == 324 || tag == 325;
+}
+
+bool arrayTypeOk(uint32_t tag, uint32_t type) {
+    return !arrayTag(tag) || type == SHORT || type == LONG;
 }
 
 struct In {
@@ -57,9 +71,11 @@ int readElements(In& in, uint32_t type, uint32_t count, uint32_t value, int64_t 
 }
 
 // Checks that everything the page at `ifd` refers to lies in [lo, hi): 0,
-// -13 (not recorded) when it does not, or a read failure.
+// -13 (not recorded) when it does not, -11 (not recorded) when no file can
+// hold the page, or a read failure.
 int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
     auto outside = [&](int64_t start, int64_t size) { return start < lo || start + size > hi; };
+    const int64_t fileSize = rioStreamFileSize(in.s);
     uint32_t n;
     int code = in.seek(ifd);
     if (code == 0) code = in.u16(&n);
@@ -75,7 +91,9 @@ int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
         if ((code = in.seek(e)) != 0 || (code = in.u16(&tag)) != 0 || (code = in.u16(&type)) != 0 ||
             (code = in.u32(&count)) != 0 || (code = in.u32(&value)) != 0)
             return code;
+        if (!arrayTypeOk(tag, type)) return RIO_EHEADER;
         int64_t size = int64_t{count} * typeSize(type);
+        if (size > fileSize) return RIO_EHEADER;
         if (size > 4 && outside(value, size)) return RIO_EEXTENSION;
         Array a{type, count, value, e + 8};
         if (tag == 273) offsets[0] = a;
@@ -232,19 +250,29 @@ static int relocatePage(RCB* rcb) {
     };
     auto* entries = static_cast<Entry*>(ToolboxCalloc(n, sizeof(Entry)));
     if (!entries) return rioSetStatus(rcb, RIO_ENOMEM);
+    int64_t* oldData = nullptr;
+    int64_t* lengths = nullptr;
+    // Stops at the first failure with everything reserved here given back.
+    auto fail = [&](int failure) {
+        ToolboxFree(entries);
+        if (oldData) ToolboxFree(oldData);
+        if (lengths) ToolboxFree(lengths);
+        return failure;
+    };
     Entry* offsets = nullptr;
     Entry* counts = nullptr;
     const int64_t p = rioTellStream(rcb->outStream);
     int64_t cursor = p + 2 + 12 * int64_t{n} + 4;
-    code = in.seek(s + 2);
-    for (uint32_t i = 0; i < n && code == 0; ++i) {
+    if ((code = in.seek(s + 2)) != 0) return fail(code);
+    for (uint32_t i = 0; i < n; ++i) {
         Entry& e = entries[i];
         if ((code = in.u16(&e.tag)) != 0 || (code = in.u16(&e.type)) != 0 || (code = in.u32(&e.count)) != 0 ||
             (code = in.u32(&e.value)) != 0)
-            break;
+            return fail(code);
+        if (!arrayTypeOk(e.tag, e.type)) return fail(rioSetStatus(rcb, RIO_EHEADER));
         bool offsetTag = e.tag == 273 || e.tag == 324;
         int64_t bytes = offsetTag ? 4 * int64_t{e.count} : int64_t{e.count} * typeSize(e.type);
-        if (bytes > size) code = rioSetStatus(rcb, RIO_EHEADER);
+        if (bytes > size) return fail(rioSetStatus(rcb, RIO_EHEADER));
         if (offsetTag) offsets = &e;
         if (e.tag == 279 || e.tag == 325) counts = &e;
         if (bytes > 4) {
@@ -255,22 +283,20 @@ static int relocatePage(RCB* rcb) {
     }
     // The image data follows the values, block by block.
     uint32_t blocks = offsets ? offsets->count : 0;
-    int64_t* oldData = nullptr;
-    int64_t* lengths = nullptr;
-    if (code == 0 && blocks) {
-        if (!counts || counts->count != blocks) code = rioSetStatus(rcb, RIO_EEXTENSION);
+    if (blocks) {
+        if (!counts || counts->count != blocks) return fail(rioSetStatus(rcb, RIO_EEXTENSION));
         oldData = static_cast<int64_t*>(ToolboxCalloc(blocks, sizeof(int64_t)));
         lengths = static_cast<int64_t*>(ToolboxCalloc(blocks, sizeof(int64_t)));
-        if (code == 0 && (!oldData || !lengths)) code = rioSetStatus(rcb, RIO_ENOMEM);
+        if (!oldData || !lengths) return fail(rioSetStatus(rcb, RIO_ENOMEM));
         auto valuePos = [&](const Entry* e) { return s + 2 + 12 * (e - entries) + 8; };
-        for (uint32_t i = 0; i < blocks && code == 0; ++i) {
+        for (uint32_t i = 0; i < blocks; ++i) {
             uint32_t offset, length;
             if ((code = readElements(in, offsets->type, offsets->count, offsets->value, valuePos(offsets), i,
                                      &offset)) != 0 ||
                 (code = readElements(in, counts->type, counts->count, counts->value, valuePos(counts), i,
                                      &length)) != 0)
-                break;
-            if (int64_t{offset} + length > size) code = rioSetStatus(rcb, RIO_EHEADER);
+                return fail(code);
+            if (int64_t{offset} + length > size) return fail(rioSetStatus(rcb, RIO_EHEADER));
             oldData[i] = offset;
             lengths[i] = length;
         }
@@ -278,10 +304,10 @@ static int relocatePage(RCB* rcb) {
     int64_t dataStart = cursor;
     int64_t end = dataStart;
     for (uint32_t i = 0; i < blocks; ++i) end += (lengths[i] + 1) & ~int64_t{1};
-    if (code == 0 && end > 0x7fffffff) code = rioSetStatus(rcb, RIO_EHEADER);
+    if (end > 0x7fffffff) return fail(rioSetStatus(rcb, RIO_EHEADER));
 
     // The IFD.
-    if (code == 0) code = rioTiffWriteShort(rcb, n);
+    code = rioTiffWriteShort(rcb, n);
     for (uint32_t i = 0; i < n && code == 0; ++i) {
         const Entry& e = entries[i];
         bool offsetTag = e.tag == 273 || e.tag == 324;
@@ -324,10 +350,7 @@ static int relocatePage(RCB* rcb) {
         if (code < 0 && code != RIO_EIO) code = rioSetStatus(rcb, RIO_EEOF);
         if (code == 0 && (lengths[k] & 1)) code = padByte(rcb);
     }
-    ToolboxFree(entries);
-    if (oldData) ToolboxFree(oldData);
-    if (lengths) ToolboxFree(lengths);
-    if (code != 0) return code;
+    if (fail(code) != 0) return code;
     if (q == 0) return -1;
     return in.seek(q);
 }

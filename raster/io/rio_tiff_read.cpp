@@ -12,6 +12,10 @@
 // chain is walked at most (file size / 6) steps so a cyclic chain ends in
 // -11; arrays and sizes are checked against the file size and the widest
 // supported row before anything is allocated.
+//
+// A palette page (PhotometricInterpretation 3) reads as the colour map
+// shows it: the darker of its two colours is black, so a map whose entry 0
+// is the darker one reads like BlackIsZero.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +45,7 @@ static void freeTileColumns(RCB* rcb, rioTiffState* t) {
         if (c.codec && c.codec == rcb->inCodec) rcb->inCodec = nullptr;
         rioFreeLineBuffer(c.sline);
         rioFreeLineBuffer(c.refSline);
-        if (c.codec) ToolboxFree(c.codec);
+        rioFreeCodecState(c.codec);
     }
     ToolboxFree(t->tileColumns);
     t->tileColumns = nullptr;
@@ -164,6 +168,8 @@ struct Reader {
     rioStream* in;
     rioTiffState* t;
     int64_t fileSize;
+    bool palette = false;  // PhotometricInterpretation 3
+    int darkerEntry = -1;  // the colour map's darker entry (0 or 1), -1 unknown
 
     int seek(int64_t offset) {
         if (offset < 0 || offset > fileSize) return rioSetStatus(rcb, RIO_EHEADER);
@@ -323,6 +329,7 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
         if ((code = scalar(&v, false)) != 0) return code;
         if (v == 2 || v == 4) return rioSetStatus(rcb, RIO_ENOTIMPL);
         if (v <= 1) t->photometric = static_cast<int>(v);
+        r.palette = v == 3;
         return 0;
     case 264:
     case 265:
@@ -435,6 +442,23 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
         } else {
             t->pageCount = static_cast<uint16_t>(first);
         }
+        return 0;
+    }
+    case 320: {
+        // ColorMap of a one-bit page: red, green and blue (16 bits) of
+        // entries 0 and 1. Any other shape, or one outside the file, says
+        // nothing about the ink.
+        uint32_t offset, map[6];
+        if (type != SHORT || count != 6) return 0;
+        if ((code = r.seek(valuePos)) != 0 || (code = r.u32(&offset)) != 0) return code;
+        if (int64_t{offset} + 12 > r.fileSize) return 0;
+        if ((code = r.seek(offset)) != 0) return code;
+        for (uint32_t& value : map)
+            if ((code = r.u16(&value)) != 0) return code;
+        int64_t luma[2];
+        for (int i = 0; i < 2; ++i)
+            luma[i] = 299 * int64_t{map[i]} + 587 * int64_t{map[2 + i]} + 114 * int64_t{map[4 + i]};
+        r.darkerEntry = luma[0] < luma[1] ? 0 : luma[1] < luma[0] ? 1 : -1;
         return 0;
     }
     case 322:
@@ -600,6 +624,7 @@ int readHeader(RCB* rcb) {
     for (int i = 0; i < count; ++i)
         if ((code = rioTiffReadEntry(r, ifd + 2 + int64_t{12} * i)) != 0) return rioSetStatus(rcb, code);
 
+    if (r.palette) t->photometric = r.darkerEntry == 0 ? 1 : 0;
     if (!t->seenCompression || !t->seenImageLength || !t->seenImageWidth) return rioSetStatus(rcb, RIO_EHEADER);
     if (rcb->columns < 1 || rcb->columns > RIO_TIFF_MAX_COLUMNS) return rioSetStatus(rcb, RIO_ECOLUMNS);
     if (rcb->rows < 1) return rioSetStatus(rcb, RIO_EROWS);

@@ -12,8 +12,8 @@
 //
 // PhotometricInterpretation applies to every compression, as in TIFF: with
 // BlackIsZero the decoded samples are inverted so that the sline holds the
-// black pixels. A two-dimensional decoder needs the coded line as its
-// reference, so the reference is turned back for the time of the decoding.
+// black pixels. The CCITT decoder keeps the rows as coded for its own
+// reference, so the inversion touches only the rows handed out.
 #include <cstring>
 
 #include "raster/io/rio_ccitt.h"
@@ -117,16 +117,10 @@ int rioTiffReadRow(RCB* rcb) {
     case 2:
     case 3:
     case 4: {
-        // With BlackIsZero the decoder needs the coded form of the previous
-        // row as its reference, while outside it (a conversion's writer
-        // codes against the same reference) every line holds black pixels.
-        bool invert = t->photometric == 1 && t->tileCount == 0;
-        bool codedReference = invert && (t->compression == 4 || rcb->inCodec->twoD) && t->stripRow > 1;
-        if (codedReference) invertSline(rcb->refSline, rcb->columns);
         int code = t->compression == 4 ? rioG4ReadLine(rcb) : rioG3ReadLine(rcb);
-        if (codedReference) invertSline(rcb->refSline, rcb->columns);
         if (code != 0) return code;
-        if (invert) invertSline(rcb->sline, rcb->columns);
+        // A tiled row is inverted once it is assembled.
+        if (t->photometric == 1 && t->tileCount == 0) invertSline(rcb->sline, rcb->columns);
         return 0;
     }
     default: return rioSetStatus(rcb, RIO_ENOTIMPL);

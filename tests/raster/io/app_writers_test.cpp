@@ -262,3 +262,68 @@ TEST_F(AppWriters, WorkTiffResolutionIsReallySet) {
     EXPECT_EQ(readFile(eraserScratchTiffPath).size(), 10u);  // left as it was
     eraserScratchTiffPath.clear();
 }
+
+TEST_F(AppWriters, PageReplacementInMultiPageFilesReadsBackEverywhere) {
+    // Existing multi-page files: Group 3 files written by libtiff (data
+    // before each directory) and a document of pages chained by the
+    // application's writer. One page is replaced by a page of every TIFF
+    // layout our writer makes; every page of the result must read back in
+    // libtiff and here.
+    std::vector<Picture> pages = {randomPicture(90, 40, 31), randomPicture(61, 33, 32), randomPicture(120, 25, 33)};
+    struct Existing {
+        std::string name;
+        TiffVariant variant;  // compression 0: the application's document
+    };
+    std::vector<Existing> existing(3);
+    existing[0].name = "g3_strips";
+    existing[0].variant.compression = 3;
+    existing[0].variant.rowsPerStrip = 7;
+    existing[1].name = "g3_2d_fill";
+    existing[1].variant.compression = 3;
+    existing[1].variant.group3Options = 5;
+    existing[2].name = "document";
+    existing[2].variant.compression = 0;
+    setenv("QOV_STRIPS", "0x10", 1);
+    Picture newPage = randomPicture(70, 50, 34);
+    for (const Existing& e : existing) {
+        std::string file = dir.path(e.name + ".tif");
+        if (e.variant.compression) {
+            ASSERT_TRUE(libtiffWrite(file, pages, e.variant));
+        } else {
+            FILE* f = fopen(file.c_str(), "w+b");
+            const uint8_t header[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+            fwrite(header, 1, 8, f);
+            int32_t link = 4;  // where the next directory's position goes
+            for (const Picture& p : pages) {
+                Dib dib(p, true);
+                const int32_t directory = static_cast<int32_t>(ftell(f));
+                int32_t at = directory;
+                ASSERT_EQ(WriteTiffPage(f, &at, dib.header(), dib.pixels.data(), 300, 300), 1);
+                fseek(f, link, SEEK_SET);
+                uint8_t bytes[4];
+                for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(directory >> (8 * i));
+                fwrite(bytes, 1, 4, f);
+                fseek(f, 0, SEEK_END);
+                link = at;
+            }
+            fclose(f);
+        }
+        saveFuzzSeed(file, e.name + ".tif", "page_replace");
+        for (int replace = 1; replace <= 3; ++replace)
+            for (int format : {10, 15, 17, 22, 23, 27}) {
+                SCOPED_TRACE(e.name + ", page " + std::to_string(replace) + " in format " + std::to_string(format));
+                std::string out = dir.path("replaced.tif");
+                ASSERT_EQ(rioWrite(out, newPage, format, nullptr, 0, file.c_str(), replace), 0);
+                EXPECT_EQ(tiffinfoErrors(out), "");
+                for (int k = 1; k <= 3; ++k) {
+                    const Picture& want = k == replace ? newPage : pages[static_cast<size_t>(k - 1)];
+                    Picture theirs, ours;
+                    ASSERT_TRUE(libtiffRead(out, k, theirs)) << k;
+                    EXPECT_TRUE(theirs == want) << k;
+                    ASSERT_EQ(rioRead(out, ours, k), RIO_EOP) << k;
+                    EXPECT_TRUE(ours == want) << k;
+                }
+            }
+    }
+    unsetenv("QOV_STRIPS");
+}

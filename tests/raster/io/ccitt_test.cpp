@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <random>
 #include <string>
@@ -11,19 +12,6 @@
 using namespace riotest;
 
 namespace {
-
-// Coded data written bit by bit from texts such as "001 0111".
-std::vector<uint8_t> bits(const std::string& text) {
-    std::vector<uint8_t> out;
-    int n = 0;
-    for (char c : text) {
-        if (c != '0' && c != '1') continue;
-        if (n % 8 == 0) out.push_back(0);
-        if (c == '1') out.back() |= static_cast<uint8_t>(0x80 >> (n % 8));
-        ++n;
-    }
-    return out;
-}
 
 std::string bitText(const std::vector<uint8_t>& bytes) {
     std::string s;
@@ -106,6 +94,33 @@ std::vector<std::vector<int32_t>> randomRows(int columns, int rows, uint32_t see
     out.push_back({-1, -1});
     out.push_back({0, columns, -1, -1});
     return out;
+}
+
+// A one-strip TIFF holding `strip` as its coded data, written by libtiff
+// without recoding, so that libtiff and rio decode the very same bytes.
+bool libtiffWriteCoded(const std::string& file, int width, int height, uint16_t compression, uint32_t group3Options,
+                       const std::vector<uint8_t>& strip) {
+    TIFF* t = TIFFOpen(file.c_str(), "wl");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, group3Options);
+    bool ok = TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size())) >= 0;
+    TIFFClose(t);
+    return ok;
+}
+
+// Rows drawn as texts, '#' black.
+Picture drawn(const std::vector<std::string>& rows) {
+    Picture p(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) p.at(x, y) = rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
+    return p;
 }
 
 class Ccitt : public ::testing::Test {
@@ -270,4 +285,44 @@ TEST_F(Ccitt, LsbFirstInputIsReadBitReversed) {
     dec.startReading(lsb, true);
     ASSERT_EQ(rioG3ReadLine(dec.rcb), 0);
     EXPECT_EQ(dec.current(), std::vector<int32_t>({-1, -1}));
+}
+
+TEST_F(Ccitt, ZeroLengthRunsStayInTheNextRowsReference) {
+    // A zero-length run codes two changes at one place. They cancel in the
+    // row handed out, but the next row is coded against both: a pass code
+    // reaches b2 at the second of them.
+    const std::string eol = "000000000001 ", eofb = "000000000001 000000000001";
+    const std::string h = "001 ", v0 = "1 ", pass = "0001 ";
+    const std::string white0 = "00110101 ", white1 = "000111 ", white2 = "0111 ", white3 = "1000 ", white5 = "1100 ";
+    const std::string black0 = "0000110111 ", black2 = "11 ", black3 = "10 ", black4 = "011 ", black8 = "000101 ";
+    struct {
+        const char* name;
+        uint16_t compression;
+        uint32_t options;
+        std::string codes;
+        std::vector<std::string> rows;
+    } const cases[] = {
+        {"G4, a row opening with H(0,0)", 4, 0,
+         h + white0 + black0 + h + white2 + black2 + v0 + pass + v0 + v0 + v0 + eofb,
+         {"..##....", "..##...."}},
+        {"G4, H(0,4) inside a row", 4, 0,
+         h + white2 + black3 + h + white0 + black4 + v0 + pass + h + white1 + black2 + v0 + eofb,
+         {"..#######.......", "......##........"}},
+        {"G3 2D, a one-dimensional black run of 0 as the reference", 3, 1,
+         eol + "1 " + white5 + black0 + white3 + black8 + eol + "0 " + pass + h + white1 + black2 + v0 +
+             eol + "1 " + eol + "1 " + eol + "1 " + eol + "1 " + eol + "1 " + eol + "1 ",
+         {"........########", "......##........"}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture want = drawn(c.rows);
+        std::string file = dir.path("zero.tif");
+        ASSERT_TRUE(libtiffWriteCoded(file, want.width, want.height, c.compression, c.options, bits(c.codes)));
+        Picture theirs, ours;
+        ASSERT_TRUE(libtiffRead(file, 1, theirs));
+        EXPECT_TRUE(theirs == want);  // the oracle decodes the rows as drawn
+        ASSERT_EQ(rioRead(file, ours), RIO_EOP);
+        EXPECT_TRUE(ours == theirs);
+    }
 }

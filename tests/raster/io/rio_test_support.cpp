@@ -303,13 +303,25 @@ std::string tiffinfoErrors(const std::string& file) {
     return text;
 }
 
-void saveFuzzSeed(const std::string& file, const std::string& name) {
+void saveFuzzSeed(const std::string& file, const std::string& name, const std::string& target) {
     const char* dir = getenv("TM_FUZZ_SEEDS");
     if (!dir || !*dir) return;
-    std::filesystem::path target = std::filesystem::path(dir) / "raster_read";
+    std::filesystem::path folder = std::filesystem::path(dir) / target;
     std::error_code ec;
-    std::filesystem::create_directories(target, ec);
-    std::filesystem::copy_file(file, target / name, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::copy_file(file, folder / name, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+std::vector<uint8_t> bits(const std::string& text) {
+    std::vector<uint8_t> out;
+    int n = 0;
+    for (char c : text) {
+        if (c != '0' && c != '1') continue;
+        if (n % 8 == 0) out.push_back(0);
+        if (c == '1') out.back() |= static_cast<uint8_t>(0x80 >> (n % 8));
+        ++n;
+    }
+    return out;
 }
 
 std::vector<uint8_t> readFile(const std::string& file) {

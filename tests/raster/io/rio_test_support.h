@@ -81,8 +81,12 @@ bool libtiffRead(const std::string& file, int page, Picture& out);
 // Runs tiffinfo -D on the file; its standard error output, "" when clean.
 std::string tiffinfoErrors(const std::string& file);
 
-// Copies a fixture into $TM_FUZZ_SEEDS/raster_read/ when that is set.
-void saveFuzzSeed(const std::string& file, const std::string& name);
+// Copies a fixture into $TM_FUZZ_SEEDS/<target>/ when that is set.
+void saveFuzzSeed(const std::string& file, const std::string& name, const std::string& target = "raster_read");
+
+// Coded data written bit by bit from texts such as "001 0111" (the last
+// byte padded with zero bits).
+std::vector<uint8_t> bits(const std::string& text);
 
 std::vector<uint8_t> readFile(const std::string& file);
 void writeFile(const std::string& file, const std::vector<uint8_t>& bytes);

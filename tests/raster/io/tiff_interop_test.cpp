@@ -2,11 +2,15 @@
 // variant libtiff writes decodes here to the pixels libtiff decodes, and
 // every file we write decodes in libtiff to the pixels we wrote.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdlib>
 
 #include "raster/io/rio.h"
+#include "raster/io/tileio.h"
+#include "raster/picture/tpicture.h"
 #include "rio_test_support.h"
+#include "tests/raster/picture/bit_model.h"
 
 using namespace riotest;
 
@@ -42,6 +46,72 @@ std::vector<TiffVariant> libtiffVariants() {
                         }
                     }
     return all;
+}
+
+// A one-page palette TIFF in strips of 8 rows: pixel value 1 of `samples`
+// is stored as sample 1, which shows colour entry 1 of `map` (16-bit red,
+// green and blue of entries 0 and 1).
+bool libtiffWritePalette(const std::string& file, const Picture& samples, const uint16_t (&map)[3][2],
+                         uint16_t compression) {
+    TIFF* t = TIFFOpen(file.c_str(), "wl");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, samples.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, samples.height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(t, TIFFTAG_COLORMAP, map[0], map[1], map[2]);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
+    std::vector<uint8_t> row(static_cast<size_t>((samples.width + 7) / 8));
+    bool ok = true;
+    for (int y = 0; y < samples.height && ok; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < samples.width; ++x)
+            if (samples.at(x, y)) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        ok = TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+// The colours libtiff shows for a page, as ink and paper: a pixel is black
+// when its colour is darker than the middle of the darkest and lightest.
+bool libtiffInk(const std::string& file, Picture& out) {
+    TIFF* t = TIFFOpen(file.c_str(), "r");
+    if (!t) return false;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
+    bool ok = TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
+    TIFFClose(t);
+    if (!ok) return false;
+    std::vector<int> luma(rgba.size());
+    for (size_t i = 0; i < rgba.size(); ++i)
+        luma[i] = 299 * static_cast<int>(TIFFGetR(rgba[i])) + 587 * static_cast<int>(TIFFGetG(rgba[i])) +
+                  114 * static_cast<int>(TIFFGetB(rgba[i]));
+    auto [lo, hi] = std::minmax_element(luma.begin(), luma.end());
+    int middle = (*lo + *hi) / 2;
+    out = Picture(static_cast<int>(w), static_cast<int>(h));
+    for (size_t i = 0; i < luma.size(); ++i) out.pixels[i] = luma[i] < middle ? 1 : 0;
+    return true;
+}
+
+// A file imported into a tiled picture, as plain pixels.
+bool importPicture(const std::string& file, Picture& out) {
+    ToolboxScope scope;
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f) return false;
+    TPicture* picture = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+    fclose(f);
+    if (!picture) return false;
+    BitModel m = modelFromPicture(picture);
+    FreeTPicture(picture);
+    out = Picture(static_cast<int>(m.columns), static_cast<int>(m.rows));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.at(x, y) = m.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    return true;
 }
 
 }  // namespace
@@ -124,4 +194,68 @@ TEST(TiffInterop, EveryFileWeWriteDecodesInLibtiff) {
     for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = 0x55;
     writeFile(bad, bytes);
     EXPECT_NE(tiffinfoErrors(bad), "");
+}
+
+TEST(TiffInterop, PalettePagesTakeTheirInkFromTheColourMap) {
+    struct {
+        const char* name;
+        uint16_t map[3][2];  // red, green, blue of entries 0 and 1
+    } const maps[] = {
+        {"entry 0 black", {{0, 65535}, {0, 65535}, {0, 65535}}},
+        {"entry 0 white", {{65535, 0}, {65535, 0}, {65535, 0}}},
+        {"dark blue and yellow", {{0, 65535}, {0, 65535}, {32768, 0}}},
+        {"light grey and dark red", {{49152, 32768}, {49152, 0}, {49152, 0}}},
+    };
+    TempDir dir;
+    uint32_t seed = 70;
+    for (const auto& m : maps)
+        for (uint16_t compression : {1, 32773, 3, 4}) {
+            SCOPED_TRACE(std::string(m.name) + ", compression " + std::to_string(compression));
+            Picture samples = randomPicture(61, 30, seed++);
+            std::string file = dir.path("palette.tif");
+            ASSERT_TRUE(libtiffWritePalette(file, samples, m.map, compression));
+            Picture want, ours;
+            ASSERT_TRUE(libtiffInk(file, want));
+            ASSERT_EQ(rioRead(file, ours), RIO_EOP);
+            EXPECT_TRUE(ours == want);
+            if (compression == 4) saveFuzzSeed(file, std::string("palette_") + std::to_string(seed) + ".tif");
+        }
+}
+
+TEST(TiffInterop, BlackIsZeroCodedPagesAreInvertedOnce) {
+    // The decoded samples of a coded page follow PhotometricInterpretation
+    // in the reader; the import into a picture must not turn them again.
+    std::vector<TiffVariant> variants(4);
+    variants[0].compression = 4;
+    variants[1].compression = 4;
+    variants[1].tiled = true;
+    variants[2].compression = 3;
+    variants[2].group3Options = 1;
+    variants[2].rowsPerStrip = 9;
+    variants[3].compression = 2;
+    TempDir dir;
+    uint32_t seed = 80;
+    for (TiffVariant v : variants) {
+        v.photometric = 1;
+        SCOPED_TRACE(v.name());
+        Picture p = randomPicture(77, 45, seed++);
+        std::string file = dir.path("minblack.tif");
+        ASSERT_TRUE(libtiffWrite(file, {p}, v));
+        Picture theirs, ours, imported;
+        ASSERT_TRUE(libtiffRead(file, 1, theirs));
+        ASSERT_TRUE(theirs == p);
+        ASSERT_EQ(rioRead(file, ours), RIO_EOP);
+        EXPECT_TRUE(ours == theirs);
+        ASSERT_TRUE(importPicture(file, imported));
+        EXPECT_TRUE(imported == theirs);
+    }
+    // A palette page whose entry 0 is black, imported the same way.
+    const uint16_t map[3][2] = {{0, 65535}, {0, 65535}, {0, 65535}};
+    Picture samples = randomPicture(77, 45, seed);
+    std::string file = dir.path("palette.tif");
+    ASSERT_TRUE(libtiffWritePalette(file, samples, map, 4));
+    Picture want, imported;
+    ASSERT_TRUE(libtiffInk(file, want));
+    ASSERT_TRUE(importPicture(file, imported));
+    EXPECT_TRUE(imported == want);
 }

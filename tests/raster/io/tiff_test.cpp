@@ -352,6 +352,7 @@ TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
             std::vector<Picture> four = {pages[0], pages[1], pages[2], randomPicture(33, 70, 8)};
             std::string theirs = dir.path("theirs.tif");
             ASSERT_TRUE(libtiffWrite(theirs, four, v));
+            saveFuzzSeed(theirs, v.name() + ".tif", "page_replace");
             Picture newPage = randomPicture(120, 50, 77);
             for (int replace : {1, 2, 4}) {
                 SCOPED_TRACE(std::to_string(compression) + (bigEndian ? " MM" : " II") + " page " +
@@ -430,6 +431,7 @@ TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
         ASSERT_TRUE(got == pages[static_cast<size_t>(k - 1)]) << k;
     }
     saveFuzzSeed(multi, "multi_ours.tif");
+    saveFuzzSeed(multi, "multi_ours.tif", "page_replace");
 
     Picture newPage = randomPicture(150, 90, 99);
     for (int replace : {1, 2, 3}) {
@@ -593,4 +595,118 @@ TEST_F(Tiff, AFailedOpenLeavesNoExtensionBlock) {
     b.longValue(322, {16}).longValue(323, {16}).longValue(324, {8, 8}).longValue(325, {4, 4});
     Picture p;
     EXPECT_EQ(readBytes(b.bytes(), p), RIO_EHEADER);
+}
+
+TEST_F(Tiff, Group3StripThatEndsTheFile) {
+    // The strip stands at the end of the file: the last row is complete
+    // where the data ends (no RTC), or only zero bytes follow it.
+    const std::string eol = "000000000001 ";
+    const std::string row0 = "1011 000101 1011 ";       // white 4, black 8, white 4
+    const std::string row1 = "00110101 0000010111 ";    // white 0, black 16
+    const std::string aligned = "0000 ";                // fill so that the EOL ends a byte
+    struct {
+        const char* name;
+        uint32_t options;
+        std::string codes;
+        int zerosInStrip, zerosAfter;
+        int status;
+    } const cases[] = {
+        {"one-dimensional", 0, eol + row0 + eol + row1, 0, 0, RIO_EOP},
+        {"zero bytes inside the strip", 0, eol + row0 + eol + row1, 5, 0, RIO_EOP},
+        {"zero bytes after the strip", 0, eol + row0 + eol + row1, 0, 3, RIO_EOP},
+        {"two-dimensional coding", 1, eol + "1 " + row0 + eol + "1 " + row1, 2, 0, RIO_EOP},
+        {"byte-aligned EOLs", 4, aligned + eol + row0 + "000000 " + eol + row1, 0, 0, RIO_EOP},
+        {"the last row breaks off", 0, eol + row0 + eol + "1011 ", 0, 0, RIO_EEOF},
+        {"the last row breaks off before zeros", 0, eol + row0 + eol + "1011 ", 4, 0, RIO_EEOF},
+    };
+    Picture want(16, 2);
+    for (int x = 4; x < 12; ++x) want.at(x, 0) = 1;
+    for (int x = 0; x < 16; ++x) want.at(x, 1) = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBuilder b = TiffBuilder::basic();
+        b.shortValue(259, {3});
+        if (c.options) b.longValue(292, {c.options});
+        b.strip = bits(c.codes);
+        b.strip.resize(b.strip.size() + static_cast<size_t>(c.zerosInStrip), 0);
+        b.longValue(279, {static_cast<uint32_t>(b.strip.size())});
+        b.strip.resize(b.strip.size() + static_cast<size_t>(c.zerosAfter), 0);
+        std::vector<uint8_t> bytes = b.bytes();
+        Picture ours;
+        ASSERT_EQ(readBytes(bytes, ours), c.status);
+        if (c.status != RIO_EOP) continue;
+        EXPECT_TRUE(ours == want);
+        Picture theirs;
+        ASSERT_TRUE(libtiffRead(dir.path("t" + std::to_string(counter - 1) + ".tif"), 1, theirs));
+        EXPECT_TRUE(theirs == want);
+    }
+}
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void putLe(std::vector<uint8_t>& b, size_t at, uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Gives the strip arrays (StripOffsets, StripByteCounts) of page `page` of
+// a little-endian file another type and count; with `emptyStrips` the byte
+// counts' value field becomes 0, so that every strip reads as empty.
+void patchStripArrays(std::vector<uint8_t>& bytes, int page, uint16_t type, uint32_t count, bool emptyStrips) {
+    uint32_t ifd = le32(bytes, 4);
+    for (int k = 1; k < page; ++k) ifd = le32(bytes, ifd + 2 + 12u * (bytes[ifd] | bytes[ifd + 1] << 8));
+    uint16_t n = static_cast<uint16_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+    for (uint16_t i = 0; i < n; ++i) {
+        size_t e = ifd + 2 + 12u * i;
+        uint16_t tag = static_cast<uint16_t>(bytes[e] | bytes[e + 1] << 8);
+        if (tag != 273 && tag != 279) continue;
+        putLe(bytes, e + 2, type, 2);
+        putLe(bytes, e + 4, count, 4);
+        if (tag == 279 && emptyStrips) putLe(bytes, e + 8, 0, 4);
+    }
+}
+
+}  // namespace
+
+TEST_F(Tiff, ReplacementRefusesPagesWithImpossibleStripArrays) {
+    // Two pages written by libtiff in several strips each; one page gets
+    // strip arrays no file can hold, or of a type that has no size (with
+    // empty strips, so that only the type can stop a walk over 2^32 of
+    // them). The replacement fails whether that page comes before or after
+    // the replaced one, and fails at once.
+    std::vector<Picture> pages = {randomPicture(40, 50, 61), randomPicture(30, 40, 62)};
+    TiffVariant v;
+    v.rowsPerStrip = 8;
+    std::string theirs = dir.path("two.tif");
+    ASSERT_TRUE(libtiffWrite(theirs, pages, v));
+    const std::vector<uint8_t> good = readFile(theirs);
+    struct {
+        const char* name;
+        uint16_t type;
+        uint32_t count;
+        int badPage, replace;
+        int status;
+    } const cases[] = {
+        {"count beyond the file, after", 4, 0x10000000, 2, 1, RIO_EHEADER},
+        {"count beyond the file, before", 4, 0x10000000, 1, 2, RIO_EHEADER},
+        {"type 0, after", 0, 0xFFFFFFFF, 2, 1, RIO_EHEADER},
+        {"type 0, before", 0, 0xFFFFFFFF, 1, 2, RIO_EHEADER},
+        {"type 13, after", 13, 0x40000000, 2, 1, RIO_EHEADER},
+        {"type 13, before", 13, 0x40000000, 1, 2, RIO_EHEADER},
+    };
+    Picture newPage = randomPicture(20, 10, 63);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        patchStripArrays(bytes, c.badPage, c.type, c.count, c.type != 4);
+        std::string existing = dir.path("bad.tif");
+        writeFile(existing, bytes);
+        saveFuzzSeed(existing, "bad_" + std::to_string(c.type) + "_" + std::to_string(c.badPage) + ".tif",
+                     "page_replace");
+        std::string out = dir.path("bad_out.tif");
+        EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, existing.c_str(), c.replace), c.status);
+    }
 }
