@@ -6,32 +6,42 @@
 // Every target row is made from a group of source rows (one row, or the OR
 // of several when reducing vertically) by one of three horizontal rules:
 //
-//   enlarge  the row's runs are stretched: [b, e) -> [floor(b f), floor(e f))
+//   enlarge  the row's runs are stretched: [b, e) -> [b F / 32768, e F / 32768),
+//            F = trunc(32768 x sx), in 64-bit products so that no row width
+//            overflows (a window: rounded, [a + (b - x0) A, a + (e - x0) A),
+//            rows combined by a vertical reduction from column trunc(x0))
 //   equal    the row's words are copied (moved to the target start column)
 //   reduce   the row's bytes are ORed onto the target pixels they map to
 //
-// Horizontal reduction maps source column x to target column floor(x f)
-// (f = target pixels per source pixel, below 1), so each target pixel gets
-// exactly the source pixels of the interval it covers and none is lost.
-// Since f < 1, the eight pixels of a source byte land on consecutive target
+// Horizontal reduction places each source byte k by the target interval
+// [h_k, h_k + g) it covers: g = 8 span / columns with span = trunc((columns
+// - 1) / step) + 1 and h summed from 0 in single precision: that sum, its
+// rounding included, defines the positions. Beyond 131,072 source columns
+// it drifts by whole pixels and at last stops advancing, so wider rows take
+// h_k = 8k span / columns in 64-bit integers. The r bits of the byte land
+// on the r target pixels that end at trunc(h_k + g) (see scale.h), which
+// puts the first bytes of a row before its first pixel and may put a last
+// pixel past the row: those pixels are clamped to the first and the last
+// target column. Within a byte the pixels land on consecutive target
 // pixels, each one step or none from the one before: a byte position is
 // described by its first target pixel and a 7-bit pattern of those steps.
 // A constant 128 x 256 table gives, per pattern and byte value, the OR-ed
 // target bits (first target pixel in the top bit), which are ORed into the
-// target row with one 16-bit placement. The per-byte tables are sized to the
-// row, so there is no width limit; zero words are skipped.
+// target row with one 16-bit placement. The per-byte tables are sized to
+// the row; zero words are skipped.
 //
-// Vertical rules: enlarging repeats source row floor(i / sy) (or, for a
-// window, floor(y0 + i hy)) for target row i; reducing ORs source rows
+// Vertical rules: enlarging repeats source row trunc(i ry) (or, for a
+// window, trunc(y0 + i hy)) for target row i; reducing ORs source rows
 // trunc(p) .. trunc(p + step) with p = i step (y0 + i hy for a window),
 // so neighbouring target rows share their boundary row. Positions are
 // computed from i directly rather than accumulated, so they do not drift
 // over long pictures.
 //
 // Fast paths of ScaleTPicture, same results: reducing by exactly 2, 4 or 8
-// both ways works a target tile row at a time, reading each source tile
-// once; enlarging across by exactly 2, 4 or 8 widens bytes by table instead
-// of stretching runs. New pictures are filled a tile row at a time
+// both ways, when the byte tables place every pixel as that exact reduction
+// would, works a target tile row at a time, reading each source tile once;
+// enlarging across by exactly 2, 4 or 8 widens bytes by table instead of
+// stretching runs. New pictures are filled a tile row at a time
 // (tile_row_writer.h).
 //
 // Cost on an A0 drawing at 400 dpi (13,200 x 18,700, 60% of the tiles
@@ -48,11 +58,27 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Rows up to this width are placed with the single precision accumulation
+// of the byte rule; wider ones exactly (see the notes).
+constexpr uint32_t kSinglePrecisionColumns = 131072;
+
+// kReducedBit[r][i]: which of the r bits a byte is reduced to takes its
+// pixel i; bit j is the OR of pixels floor(8j / r) .. floor(8(j + 1) / r) - 1.
+constexpr auto kReducedBit = [] {
+    std::array<std::array<uint8_t, 8>, 9> t{};
+    for (uint32_t r = 1; r <= 8; ++r)
+        for (uint32_t j = 0; j < r; ++j)
+            for (uint32_t i = 8 * j / r; i < 8 * (j + 1) / r; ++i)
+                t[r][i] = uint8_t(j);
+    return t;
+}();
 
 // reduce[pattern][byte]: bit j of the pattern says that pixel j + 1 of the
 // byte lands one target pixel after pixel j.
@@ -259,12 +285,13 @@ void replicateWords(const uint32_t* source, uint32_t words, uint32_t factor, uin
     }
 }
 
-// Runs [b, e) stretched to [floor(b f), floor(e f)), cut to `limit`.
-void stretchRuns(const int32_t* source, int32_t* target, double f, int64_t limit)
+// Runs [b, e) stretched to [b F / 32768, e F / 32768), cut to `limit`. The
+// products are 64-bit: below 2^47 for any target row a picture can have.
+void stretchRuns(const int32_t* source, int32_t* target, uint64_t F, int64_t limit)
 {
     for (; source[0] != -1; source += 2) {
-        const auto b = int64_t(double(source[0]) * f);
-        const int64_t e = std::min(int64_t(double(source[1]) * f), limit);
+        const auto b = int64_t(uint64_t(source[0]) * F >> 15);
+        const int64_t e = std::min(int64_t(uint64_t(source[1]) * F >> 15), limit);
         if (b >= e)
             continue;
         *target++ = int32_t(b);
@@ -412,31 +439,50 @@ void FreeScaleBuffers()
         release(*s);
 }
 
-int BuildByteShrinkTables(uint32_t sourceColumns, double f, uint32_t targetColumns)
+int BuildByteShrinkTables(uint32_t columns, uint32_t t1, uint32_t pixels, uint32_t lastTarget)
 {
-    const uint64_t bytes = uint64_t(BitmapStringWords(sourceColumns)) * 4;
+    const uint64_t bytes = uint64_t(BitmapStringWords(pixels)) * 4;
     auto* first = static_cast<uint32_t*>(ensure(gShrinkFirst, bytes * 4, "BuildByteShrinkTables"));
     auto* pattern = static_cast<uint8_t*>(ensure(gShrinkPattern, bytes, "BuildByteShrinkTables"));
-    if (!first || !pattern || targetColumns == 0 || !(f < 1))
+    gShrinkPower = 0;
+    if (!first || !pattern)
         return 0;
-    const uint32_t lastTarget = targetColumns - 1;
-    const bool unclamped = double(sourceColumns - 1) * f < targetColumns;
-    gShrinkPower = !unclamped ? 0 : f == 0.5 ? 1 : f == 0.25 ? 2 : f == 0.125 ? 3 : 0;
-    auto map = [&](uint64_t x) {
-        const auto t = uint64_t(double(x) * f);
-        return uint32_t(std::min<uint64_t>(t, lastTarget));
-    };
+    const uint64_t span = uint64_t(t1) + 1;
+    const float g = 8 * (float(span) / float(columns));
+    const bool single = columns <= kSinglePrecisionColumns;
+    // Whether every byte that holds one of the pixels lands where an exact
+    // reduction by 2, 4 or 8 (power 1, 2, 3) would put it, inside the row.
+    uint32_t power = 0;
+    bool exact = true;
+    float h = 0;
+    int64_t previousEnd = 0;
     for (uint64_t k = 0; k < bytes; ++k) {
-        uint32_t previous = map(8 * k), steps = 0;
-        first[k] = previous;
-        for (uint32_t j = 1; j < 8; ++j) {
-            const uint32_t t = map(8 * k + j);
-            if (t != previous)
-                steps |= 1u << (j - 1);
-            previous = t;
+        int64_t end;
+        if (single) {
+            const float o = h + g;
+            end = int64_t(o);
+            h = o;
+        } else {
+            end = int64_t(8 * (k + 1) * span / columns);
         }
-        pattern[k] = static_cast<uint8_t>(steps);
+        const int64_t r = std::clamp<int64_t>(end - previousEnd, 1, 8);
+        previousEnd = end;
+        if (k == 0)
+            power = end == 4 ? 1 : end == 2 ? 2 : end == 1 ? 3 : 0;
+        if (8 * k < pixels)
+            exact = exact && power && end == int64_t((k + 1) << (3 - power));
+        uint32_t previous = 0, steps = 0;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const int64_t t = std::clamp<int64_t>(end - r + kReducedBit[r][i], 0, lastTarget);
+            if (i == 0)
+                first[k] = uint32_t(t);
+            else if (uint32_t(t) != previous)
+                steps |= 1u << (i - 1);
+            previous = uint32_t(t);
+        }
+        pattern[k] = uint8_t(steps);
     }
+    gShrinkPower = exact && power && ((pixels - 1) >> power) <= lastTarget ? power : 0;
     return 1;
 }
 
@@ -482,8 +528,15 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     result->columnDPI = picture->columnDPI;
     result->rowDPI = picture->rowDPI;
 
+    if (rx > 1 && !BuildByteShrinkTables(W, uint32_t((W - 1) / rx), W, columns - 1)) {
+        FreeScaleBuffers();
+        FreeTPicture(result);
+        return nullptr;
+    }
+    // Reducing by 2, 4 or 8 both ways, where the byte rule places every
+    // pixel exactly so, goes a tile at a time.
     const uint32_t power = sx != sy ? 0 : sx == 0.5 ? 2 : sx == 0.25 ? 4 : sx == 0.125 ? 8 : 0;
-    if (power) {
+    if (power && gShrinkPower == uint32_t(std::countr_zero(power))) {
         const bool ok = power == 2   ? reduceByPowerOfTwo<2>(picture, result)
                         : power == 4 ? reduceByPowerOfTwo<4>(picture, result)
                                      : reduceByPowerOfTwo<8>(picture, result);
@@ -499,12 +552,12 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
         ensure(gRowLists, 2ull * picture->tileColumns * sizeof(uint32_t), "ScaleTPicture"));
     RowLists rowLists{{lists, lists ? lists + picture->tileColumns : nullptr}, {0, 0},
                       {UINT32_MAX, UINT32_MAX}};
-    if (!src || !tgt || !sl || !tl || !lists ||
-        (rx > 1 && !BuildByteShrinkTables(W, sx, columns))) {
+    if (!src || !tgt || !sl || !tl || !lists) {
         FreeScaleBuffers();
         FreeTPicture(result);
         return nullptr;
     }
+    const auto F = uint64_t(32768 * sx); // target pixels per source pixel, in 1/32768
 
     // Exact factors 2, 4 and 8 across replicate bytes by table.
     const uint32_t replicate = sx == 2 ? 2 : sx == 4 ? 4 : sx == 8 ? 8 : 0;
@@ -531,7 +584,7 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
             ReadSlineTPicture(picture, ya, sl, 0, W - 1, nullptr);
         else
             BitmapStringToSline(src, sl, 0, W - 1);
-        stretchRuns(sl, tl, sx, columns);
+        stretchRuns(sl, tl, F, columns);
         SlineToBitmapString(tgt, tl, 1);
     };
     const uint32_t rowWords = BitmapStringWords(columns);
@@ -541,7 +594,7 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     for (uint32_t i = 0; i < rows && ok; ++i) {
         uint32_t ya, yb;
         if (ry < 1) {
-            ya = yb = uint32_t(double(i) / sy);
+            ya = yb = uint32_t(double(i) * ry);
         } else if (ry == 1) {
             ya = yb = i;
         } else {
@@ -593,13 +646,14 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
     const uint32_t L = (last >> 5) - (first >> 5) + 1;
     const uint32_t nT = BitmapStringWords(uint32_t(std::max(a, 0) + C)); // words: 0 <= a <= 31
     const uint32_t nTarget = std::max(nT, L + 1) + 2;
-    const double A = C / (x1 - x0);
+    const double A = 1 / hx;
 
     auto* src = static_cast<uint32_t*>(ensure(gSourceWords, (L + 2ull) * 4, context0));
     auto* tgt = static_cast<uint32_t*>(ensure(gTargetWords, nTarget * 4ull, context0));
     auto* sl = static_cast<int32_t*>(ensure(gSourceSline, (span + 5ull) * 4, context0));
     auto* sl2 = static_cast<int32_t*>(ensure(gTargetSline, (uint64_t(std::max(a, 0)) + C + 5) * 4, context0));
-    if (!src || !tgt || !sl || !sl2 || (hx > 1 && !BuildByteShrinkTables(span, A, uint32_t(C)))) {
+    if (!src || !tgt || !sl || !sl2 ||
+        (hx > 1 && !BuildByteShrinkTables(W, uint32_t((W - 1) / hx), span, uint32_t(C) - 1))) {
         FreeScaleBuffers();
         return 0;
     }
@@ -631,13 +685,14 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
         if (hx < 1) {
             if (ya == yb) {
                 ReadSlineTPicture(picture, ya, sl, first, last, nullptr);
-            } else {
+                ScaleSlineClipped(sl, out, A, x0 * A - a, a + C);
+            } else { // combined rows are placed from the window's first whole column
                 FillBitmapString(src, int32_t(L + 1), 0);
                 GetRowsOrWordsTPicture(picture, ya, yb, first, last, nullptr, src);
                 BitmapStringToSline(src, sl, C0, C0 + span - 1);
-                OffsetSline(sl, int32_t(first - C0));
+                OffsetSline(sl, -int32_t(C0));
+                ScaleSlineClipped(sl, out, A, -a, a + C);
             }
-            ScaleSlineClipped(sl, out, A, x0 * A - a, a + C);
             if (words) {
                 FillBitmapString(tgt, int32_t(nTarget), 0);
                 SlineToBitmapString(tgt, out, 1);

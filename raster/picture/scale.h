@@ -12,11 +12,22 @@
 //   BitmapStringWords        32-bit words that hold n bits
 //
 // Reducing keeps every black pixel: a target pixel is the OR of all the
-// source pixels that map onto it (source column x goes to target column
-// floor(x f), f = target pixels per source pixel; target row i ORs source
-// rows trunc(i r) .. trunc(i r + r), r = source rows per target row).
-// Enlarging replicates: source row floor(i / s) gives target row i, and a
-// run [b, e) becomes [floor(b s), floor(e s)).
+// source pixels that map onto it. Across, source byte k (pixels 8k .. 8k + 7)
+// covers the target interval [h, h + g), g = 8 x (target pixels per source
+// pixel), and is reduced to r = trunc(h + g) - trunc(h) bits (at least one),
+// bit j the OR of its pixels floor(8j / r) .. floor(8(j + 1) / r) - 1, which
+// land on target pixels trunc(h + g) - r .. trunc(h + g) - 1. Down, target
+// row i ORs source rows trunc(i r) .. trunc(i r + r), r = source rows per
+// target row. Enlarging replicates: target row i repeats source row
+// trunc(i r), and a run [b, e) becomes [b F / 32768, e F / 32768) with
+// F = trunc(32768 x factor) (a window: [round(a + (b - x0) A),
+// round(a + (e - x0) A)), A = 1 / step, with trunc(x0) for x0 where
+// several source rows were combined).
+//
+// Where the byte rule would put a black pixel outside the target row (the
+// first bytes of a row, whose bits fall before its first pixel, or past the
+// last column) the pixel goes to the nearest target column instead, the
+// first or the last, so no black pixel is lost.
 //
 // Rows are handled as words or run lists, never pixel by pixel; there is no
 // width limit (positions are computed in 64-bit or double arithmetic and the
@@ -57,8 +68,8 @@ int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentC
                            double x0, double y1, double x1);
 int32_t* EmitLineDrawRow(void* context);
 
-// Fills the shrink tables for source rows of `sourceColumns` pixels reduced
-// by f target pixels per source pixel (f < 1) onto `targetColumns`; 1, or 0
-// with rast error 1.
-int BuildByteShrinkTables(uint32_t sourceColumns, double f, uint32_t targetColumns);
+// Fills the shrink tables for a row of `columns` source pixels reduced onto
+// target pixels 0 .. t1, for its first `pixels` pixels, none placed beyond
+// `lastTarget`; 1, or 0 with rast error 1.
+int BuildByteShrinkTables(uint32_t columns, uint32_t t1, uint32_t pixels, uint32_t lastTarget);
 void FreeScaleBuffers();

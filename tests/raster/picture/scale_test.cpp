@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -14,65 +15,236 @@
 
 namespace {
 
-// The sampling rules pixel by pixel: source rows of target row i, and
-// whether source column x reaches target column t.
+// The mapping pixel by pixel, on plain bit arrays.
+//
+// Across, a reduction goes through the byte tables as they are defined:
+// per source byte a bit count r, a shift d and a target byte, built step by
+// step in single precision; the byte's r OR-reduced bits, shifted left by
+// d, land in the target byte and the byte before it. Where that puts a
+// black pixel before the row's first target pixel or past its last, the
+// pixel is expected at the nearest target pixel instead, the first or the
+// last. Bytes beyond the point where the steps stop (h reaching the span,
+// which the rounding of wide rows can bring about early) are expected
+// where the steps, carried on, put them.
+struct ByteRule {
+    struct Entry {
+        int32_t r, shift, byte;
+        bool made; // the table steps reach this byte
+    };
+    std::vector<Entry> entries;
+
+    // A row of `columns` source pixels onto target pixels 0 .. t1. Rows
+    // wider than the tables' 131,072 pixels take the interval ends exactly.
+    ByteRule(uint32_t columns, uint32_t t1, uint64_t pixels)
+    {
+        const uint64_t bytes = (pixels + 31) / 32 * 4;
+        const float span = float(t1 + 1);
+        const float f = span / float(columns);
+        const float g = 8 * f;
+        float h = -0.0f;
+        int32_t m = 8, byte = 0;
+        for (uint64_t k = 0; k < bytes; ++k) {
+            int64_t th, to;
+            bool made;
+            if (columns <= 131072) {
+                made = span > h;
+                const float o = h + g;
+                th = int64_t(h);
+                to = int64_t(o);
+                h = o;
+            } else {
+                made = 8 * k < columns;
+                th = int64_t(8 * k * (uint64_t(t1) + 1) / columns);
+                to = int64_t(8 * (k + 1) * (uint64_t(t1) + 1) / columns);
+            }
+            int32_t r = int32_t(to - th);
+            if (r == 0)
+                r = 1;
+            int32_t d = m - int32_t(to);
+            if (d < 0) {
+                d += 8;
+                m += 8;
+                byte += 1;
+            }
+            entries.push_back({r, d, byte, made});
+        }
+    }
+
+    // The target pixel the rule gives source pixel x (negative: before the
+    // row), and whether its byte has an entry.
+    std::pair<int64_t, bool> column(uint64_t x) const
+    {
+        const Entry& e = entries[x / 8];
+        const int32_t i = int32_t(x % 8);
+        int32_t j = 0;
+        while (!(8 * j / e.r <= i && i < 8 * (j + 1) / e.r))
+            ++j;
+        const int32_t q = e.r - 1 - j + e.shift; // bit position counted from the target byte's last pixel
+        return {8 * int64_t(e.byte) + 7 - q, e.made};
+    }
+};
+
+// Pixels the rule itself would drop, counted over a test so that it can
+// show the keeping of them was exercised.
+struct Dropped {
+    uint64_t before = 0, after = 0, unmade = 0;
+};
+
+int64_t keptColumn(const ByteRule& rule, uint64_t x, int64_t lastTarget, Dropped* dropped)
+{
+    const auto [t, made] = rule.column(x);
+    if (dropped) {
+        dropped->before += t < 0;
+        dropped->after += t > lastTarget;
+        dropped->unmade += !made && t >= 0 && t <= lastTarget;
+    }
+    return std::clamp<int64_t>(t, 0, lastTarget);
+}
+
+// Source rows of target row i (first > last: none).
 std::pair<int64_t, int64_t> sourceRows(int64_t i, double sy, uint32_t H)
 {
     const double ry = 1 / sy;
-    if (ry < 1)
-        return {int64_t(double(i) / sy), int64_t(double(i) / sy)};
-    if (ry == 1)
-        return {i, i};
-    const double p = double(i) * ry;
-    return {int64_t(p), std::min<int64_t>(int64_t(p + ry), H - 1)};
+    int64_t a, b;
+    if (ry < 1) {
+        a = b = int64_t(double(i) * ry);
+    } else if (ry == 1) {
+        a = b = i;
+    } else {
+        a = int64_t(double(i) * ry);
+        b = std::min<int64_t>(int64_t(double(i) * ry + ry), H - 1);
+    }
+    return a < H ? std::pair{a, b} : std::pair<int64_t, int64_t>{1, 0};
 }
 
-bool reaches(uint32_t x, uint32_t t, double sx)
+BitModel scaledModel(const BitModel& m, double sy, double sx, Dropped* dropped = nullptr)
 {
-    if (sx > 1)
-        return int64_t(double(x) * sx) <= t && t < int64_t(double(x + 1) * sx);
-    if (sx == 1)
-        return x == t;
-    return uint32_t(double(x) * sx) == t;
-}
-
-BitModel scaledModel(const BitModel& m, double sy, double sx)
-{
-    const auto rows = uint32_t(std::trunc(m.rows / (1 / sy) + 1));
-    const auto columns = uint32_t(std::trunc(m.columns / (1 / sx) + 1));
+    const double ry = 1 / sy, rx = 1 / sx;
+    const auto rows = uint32_t(std::trunc(m.rows / ry + 1));
+    const auto columns = uint32_t(std::trunc(m.columns / rx + 1));
+    const uint64_t F = uint64_t(32768 * sx);
+    const ByteRule rule(m.columns, rx > 1 ? uint32_t((m.columns - 1) / rx) : 0, rx > 1 ? m.columns : 0);
     BitModel t(rows, columns);
+    std::vector<uint8_t> row(m.columns);
     for (uint32_t i = 0; i < rows; ++i) {
         const auto [ya, yb] = sourceRows(i, sy, m.rows);
-        for (int64_t y = ya; y <= yb && y < m.rows; ++y)
+        std::fill(row.begin(), row.end(), 0);
+        for (int64_t y = ya; y <= yb; ++y)
             for (uint32_t x = 0; x < m.columns; ++x)
-                if (m.at(x, uint32_t(y)))
-                    for (uint32_t c = 0; c < columns; ++c)
-                        if (reaches(x, c, sx))
-                            t.at(c, i) = 1;
+                row[x] |= m.at(x, uint32_t(y));
+        for (uint32_t x = 0; x < m.columns; ++x) {
+            if (!row[x])
+                continue;
+            if (rx < 1) {
+                const uint64_t b = x * F / 32768, e = std::min<uint64_t>((x + 1) * F / 32768, columns);
+                for (uint64_t c = b; c < e; ++c)
+                    t.at(uint32_t(c), i) = 1;
+            } else if (rx == 1) {
+                t.at(x, i) = 1;
+            } else {
+                t.at(uint32_t(keptColumn(rule, x, columns - 1, dropped)), i) = 1;
+            }
+        }
     }
     return t;
 }
 
 struct Scale : ToolboxTest {};
 
+// Every pair of factors from the table, on pictures of one pixel, of edge
+// tiles and of widths that are no multiple of 32, with random content.
 TEST_F(Scale, MatchesSamplingModel)
 {
     std::mt19937 rng(19);
-    const double factors[] = {0.5, 0.1, 0.37, 1.0, 2.0, 1.5, 3.0, 0.25, 0.125};
+    const double factors[] = {0.5,  0.1, 0.37, 1.0, 2.0,       1.5,   3.0,  0.25,
+                              0.125, 2.7, 0.7,  0.93, 1.0 / 3, 1.1, 0.013, 11.3};
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1},   {1, 37},  {37, 1},  {3, 3},  {31, 33},
+                                                   {32, 64}, {33, 95}, {65, 97}, {0, 0}};
+    Dropped dropped;
     for (double sy : factors)
-        for (double sx : factors) {
-            const BitModel m = randomModel(20 + rng() % 70, 20 + rng() % 90, rng);
-            TPicture* p = pictureFromModel(m);
-            p->rowDPI = 200;
-            TPicture* q = ScaleTPicture(p, sy, sx, 1);
-            ASSERT_NE(q, nullptr);
-            EXPECT_EQ(modelFromPicture(q), scaledModel(m, sy, sx)) << sy << " " << sx;
-            EXPECT_EQ(blackOutsidePixels(q), 0u);
-            EXPECT_EQ(q->rowDPI, 200.f);
-            EXPECT_EQ(modelFromPicture(p), m);
-            FreeTPicture(q);
-            FreeTPicture(p);
-        }
+        for (double sx : factors)
+            for (auto [rows, columns] : sizes) {
+                if (rows == 0) {
+                    rows = 20 + rng() % 70;
+                    columns = 20 + rng() % 90;
+                }
+                const BitModel m = randomModel(rows, columns, rng);
+                TPicture* p = pictureFromModel(m);
+                p->rowDPI = 200;
+                TPicture* q = ScaleTPicture(p, sy, sx, 1);
+                ASSERT_NE(q, nullptr);
+                EXPECT_EQ(modelFromPicture(q), scaledModel(m, sy, sx, &dropped))
+                    << sy << " " << sx << " " << rows << "x" << columns;
+                EXPECT_EQ(blackOutsidePixels(q), 0u);
+                EXPECT_EQ(q->rowDPI, 200.f);
+                EXPECT_EQ(modelFromPicture(p), m);
+                FreeTPicture(q);
+                FreeTPicture(p);
+            }
+    // The keeping of pixels the byte rule drops was exercised.
+    EXPECT_GT(dropped.before, 0u);
+}
+
+// Hand-computed: the byte rule's own examples, the fixed-point factor and
+// the row pattern of enlargements.
+TEST_F(Scale, SpecifiedPositions)
+{
+    // 100 columns to 10 (step 10): columns 8 to 15 reach target column 0,
+    // 16 to 23 column 1, column 50 column 4, column 99 column 9. Columns 0
+    // to 7 would fall before the row and are kept in column 0.
+    const std::pair<uint32_t, uint32_t> tenth[] = {{0, 0},  {7, 0},  {8, 0},  {15, 0}, {16, 1},
+                                                   {23, 1}, {24, 2}, {50, 4}, {99, 9}};
+    for (const auto& [x, t] : tenth) {
+        BitModel m(1, 100);
+        m.at(x, 0) = 1;
+        TPicture* p = pictureFromModel(m);
+        TPicture* q = ScaleTPicture(p, 1.0, 0.1, 0);
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(q->columns, 11u);
+        for (uint32_t c = 0; c < 11; ++c)
+            EXPECT_EQ(entryPixel(q, c, 0), c == t) << x << " -> " << c;
+        FreeTPicture(q);
+    }
+    // 64 columns to 32: columns 2t and 2t + 1 reach column t.
+    for (uint32_t x = 0; x < 64; ++x) {
+        BitModel m(1, 64);
+        m.at(x, 0) = 1;
+        TPicture* p = pictureFromModel(m);
+        TPicture* q = ScaleTPicture(p, 1.0, 0.5, 0);
+        ASSERT_NE(q, nullptr);
+        for (uint32_t c = 0; c < q->columns; ++c)
+            EXPECT_EQ(entryPixel(q, c, 0), c == x / 2) << x << " -> " << c;
+        FreeTPicture(q);
+    }
+    // By 2.7, F = trunc(32768 x 2.7) = 88473: column 100 becomes
+    // [100 F / 32768, 101 F / 32768) = [269, 272), not [270, 272).
+    BitModel m(1, 120);
+    m.at(100, 0) = 1;
+    TPicture* p = pictureFromModel(m);
+    TPicture* q = ScaleTPicture(p, 1.0, 2.7, 1);
+    ASSERT_NE(q, nullptr);
+    for (uint32_t c = 265; c < 276; ++c)
+        EXPECT_EQ(entryPixel(q, c, 0), c >= 269 && c < 272) << c;
+    FreeTPicture(q);
+    FreeTPicture(p);
+    // Down, by 1.5 the rows come 2, 1, 2, 1 ... times, by 2 twice each.
+    BitModel column(8, 1);
+    for (uint32_t y = 0; y < 8; y += 2)
+        column.at(0, y) = 1;
+    p = pictureFromModel(column);
+    using SourceRows = std::vector<uint32_t>;
+    const std::pair<double, SourceRows> patterns[] = {
+        {1.5, {0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7}},
+        {2.0, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}},
+    };
+    for (const auto& [sy, want] : patterns) {
+        q = ScaleTPicture(p, sy, 1.0, 1);
+        ASSERT_NE(q, nullptr);
+        for (uint32_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(entryPixel(q, 0, i), want[i] % 2 == 0) << sy << " row " << i;
+        FreeTPicture(q);
+    }
+    FreeTPicture(p);
 }
 
 TEST_F(Scale, IntegerEnlargementsMatchModel)
@@ -89,9 +261,8 @@ TEST_F(Scale, IntegerEnlargementsMatchModel)
         }
 }
 
-// Reduction never loses a black pixel: each one reaches the target column
-// of the interval it lies in (not the pixel before), even in a row's first
-// byte.
+// Reduction never loses a black pixel, not even in a row's first byte,
+// whose bits the byte rule puts before the row: they go to column 0.
 TEST_F(Scale, ReductionKeepsEveryBlackPixel)
 {
     BitModel m(1, 100);
@@ -102,7 +273,7 @@ TEST_F(Scale, ReductionKeepsEveryBlackPixel)
     ASSERT_NE(q, nullptr);
     ASSERT_EQ(q->columns, 11u);
     const BitModel got = modelFromPicture(q);
-    const uint8_t want[11] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint8_t want[11] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     for (uint32_t t = 0; t < 11; ++t)
         EXPECT_EQ(got.at(t, 0), want[t]) << t;
     FreeTPicture(q);
@@ -121,7 +292,10 @@ TEST_F(Scale, ReductionKeepsEveryBlackPixel)
     FreeTPicture(q);
 }
 
-// Rows wider than 131,072 pixels: positions are not cut to 32 bits.
+// Rows wider than 131,072 pixels: positions are not cut to 32 bits. Past
+// that width the byte rule's interval ends are exact: byte 18,750 of a row
+// of 300,000 reduced to 30,000 covers [15000, 15000.8) and so puts its one
+// bit on column 14,999.
 TEST_F(Scale, VeryWideRows)
 {
     BitModel m(2, 300000);
@@ -131,7 +305,8 @@ TEST_F(Scale, VeryWideRows)
     ASSERT_NE(q, nullptr);
     EXPECT_TRUE(entryPixel(q, 0, 0));
     EXPECT_TRUE(entryPixel(q, 29999, 0));
-    EXPECT_TRUE(entryPixel(q, 15000, 1));
+    EXPECT_TRUE(entryPixel(q, 14999, 1));
+    EXPECT_FALSE(entryPixel(q, 15000, 1));
     FreeTPicture(q);
     q = ScaleTPicture(p, 1.0, 2.0, 1);
     ASSERT_NE(q, nullptr);
@@ -141,6 +316,31 @@ TEST_F(Scale, VeryWideRows)
     EXPECT_TRUE(entryPixel(q, 300002, 1) && entryPixel(q, 300003, 1));
     FreeTPicture(q);
     FreeTPicture(p);
+}
+
+// Whole wide rows against the model, on both sides of the tables' width:
+// the single precision steps drift and stop short of the row's end there,
+// and positions times the factor pass 2^32.
+TEST_F(Scale, WideRowsMatchModel)
+{
+    std::mt19937 rng(41);
+    Dropped dropped;
+    for (uint32_t columns : {131072u, 131080u, 300000u}) {
+        BitModel m(2, columns);
+        for (uint32_t x = 0; x < columns; ++x)
+            m.at(x, rng() % 2) = rng() % 40 == 0;
+        m.at(columns - 1, 0) = m.at(0, 1) = 1;
+        TPicture* p = pictureFromModel(m);
+        for (double sx : {0.1, 0.7, 0.93, 1.7, 2.7}) {
+            TPicture* q = ScaleTPicture(p, 1.0, sx, 1);
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(modelFromPicture(q), scaledModel(m, 1.0, sx, &dropped)) << columns << " " << sx;
+            FreeTPicture(q);
+        }
+        FreeTPicture(p);
+    }
+    EXPECT_GT(dropped.before, 0u);
+    EXPECT_GT(dropped.unmade + dropped.after, 0u);
 }
 
 TEST_F(Scale, FailureKeepsSource)
@@ -174,6 +374,76 @@ TEST_F(Scale, FailureKeepsSource)
     EXPECT_EQ(ScaleTPicture(p, 0.0, 1.0, 1), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_VALUE_OUT_OF_RANGE);
     FreeTPicture(p);
+}
+
+// A window y0, x0, y1, x1 scaled to R x C target pixels from column a.
+struct Window {
+    double y0, x0, y1, x1;
+    int32_t R, C, a;
+};
+
+// The target rows of a window, pixel by pixel from position 0; `words`:
+// as delivered in words (cut to a .. a + C - 1), else as slines.
+std::vector<std::vector<uint8_t>> windowModel(const BitModel& m, const Window& w, bool words,
+                                              Dropped* dropped = nullptr)
+{
+    const double hx = (w.x1 - w.x0) / w.C, hy = (w.y1 - w.y0) / w.R, A = 1 / hx;
+    const auto first = uint32_t(w.x0);
+    const uint32_t last = uint32_t(w.x1) - (w.x1 == std::floor(w.x1) ? 1 : 0);
+    const uint32_t H = m.rows, W = m.columns;
+    const ByteRule rule(W, hx > 1 ? uint32_t((W - 1) / hx) : 0, hx > 1 ? last - first + 1 : 0);
+    const uint32_t lastEnlarged = std::min(uint32_t(std::ceil(w.y1)) - 1, H - 1);
+    const double y1r = uint32_t(w.y1) >= H ? double(H - 1) : w.y1;
+    const size_t width = size_t(w.a + w.C) + (last - first + 1) + 64;
+    std::vector<std::vector<uint8_t>> rows;
+    for (int32_t i = 0; i < w.R; ++i) {
+        uint32_t ya, yb;
+        if (hy < 1) {
+            ya = yb = uint32_t(w.y0 + i * hy);
+            if (ya > lastEnlarged)
+                break;
+        } else if (hy == 1) {
+            ya = yb = uint32_t(w.y0) + uint32_t(i);
+            if (ya > lastEnlarged)
+                break;
+        } else {
+            const double p = w.y0 + i * hy;
+            if (p > y1r)
+                break;
+            ya = uint32_t(p);
+            yb = std::min(uint32_t(p + hy), H - 1);
+        }
+        std::vector<uint8_t> row(width, 0);
+        for (uint32_t x = first; x <= last; ++x) {
+            bool black = false;
+            for (uint32_t y = ya; y <= yb; ++y)
+                black |= m.at(x, y) != 0;
+            if (!black)
+                continue;
+            if (hx < 1) {
+                // One row is placed from x0, combined rows from column first.
+                const double offset = ya == yb ? w.x0 * A - w.a : -w.a;
+                const double v = ya == yb ? double(x) : double(x - first);
+                const double s = v * A - offset, e = (v + 1) * A - offset;
+                if (e <= 0)
+                    continue;
+                const int64_t b = s <= 0 ? 0 : int64_t(s + 0.5);
+                const int64_t c = std::min<int64_t>(int64_t(e + 0.5), w.a + w.C);
+                for (int64_t t = b; t < c; ++t)
+                    row[size_t(t)] = 1;
+            } else if (hx == 1) {
+                row[x - first + w.a] = 1;
+            } else {
+                row[size_t(keptColumn(rule, x - first, w.C - 1, dropped) + w.a)] = 1;
+            }
+        }
+        if (words)
+            for (size_t t = 0; t < row.size(); ++t)
+                if (int64_t(t) < w.a || int64_t(t) >= w.a + w.C)
+                    row[t] = 0;
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 // A row sink that keeps what the window scaler hands out.
@@ -240,31 +510,22 @@ TEST_F(Scale, WindowAtOneToOneDeliversPictureWords)
     FreeTPicture(p);
 }
 
-// A reduced window: every black pixel of the window reaches the target
-// pixel of its interval; nothing else is black.
+// A reduced window, words from column 3.
 TEST_F(Scale, WindowReductionAndEnlargement)
 {
     std::mt19937 rng(23);
     const BitModel m = randomModel(120, 200, rng);
     TPicture* p = pictureFromModel(m);
-    const double y0 = 10, x0 = 37, y1 = 110, x1 = 187; // 100 x 150 source pixels
-    const int32_t R = 30, C = 45, a = 3;
+    const Window w{10, 37, 110, 187, 30, 45, 3}; // 100 x 150 source pixels
     Collected c;
-    ASSERT_EQ(ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0, a,
-                                  R, C, y0, x0, y1, x1),
+    ASSERT_EQ(ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0, w.a,
+                                  w.R, w.C, w.y0, w.x0, w.y1, w.x1),
               1);
-    ASSERT_EQ(c.words.size(), size_t(R));
-    const double hy = (y1 - y0) / R, A = C / (x1 - x0);
-    for (int32_t i = 0; i < R; ++i) {
-        const auto ya = uint32_t(y0 + i * hy), yb = std::min(uint32_t(y0 + i * hy + hy), 119u);
-        std::vector<uint8_t> want(a + C, 0);
-        for (uint32_t y = ya; y <= yb; ++y)
-            for (uint32_t x = 37; x < 187; ++x)
-                if (m.at(x, y))
-                    want[a + std::min<uint32_t>(uint32_t((x - 37) * A), C - 1)] = 1;
-        for (int32_t t = 0; t < a + C; ++t)
-            ASSERT_EQ(bool(c.words[i][t / 32] & modelBit(t % 32)), bool(want[t])) << i << " " << t;
-    }
+    const auto want = windowModel(m, w, true);
+    ASSERT_EQ(c.words.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int32_t t = 0; t < 64; ++t)
+            ASSERT_EQ(bool(c.words[i][t / 32] & modelBit(t % 32)), bool(want[i][size_t(t)])) << i << " " << t;
     // Twice the size: each pixel becomes a 2 x 2 block.
     Collected e;
     ASSERT_EQ(ScaleTPictureWindow(p, &e, e.slineBuffer.data(), collectRuns, nullptr, nullptr, 0, 0,
@@ -278,6 +539,91 @@ TEST_F(Scale, WindowReductionAndEnlargement)
         ASSERT_EQ(e.runs[i], want) << i;
     }
     FreeTPicture(p);
+}
+
+// A window of columns 10 .. 99 reduced to 10 pixels (step 9, g = 0.92):
+// the byte rule puts window pixels 0 to 7 before the row and 88 and 89 on
+// pixel 10, past it; they are kept on the first and the last pixel.
+TEST_F(Scale, WindowKeepsPixelsAtItsEdges)
+{
+    const std::pair<uint32_t, int32_t> cases[] = {{10, 0}, {17, 0}, {18, 0}, {26, 1}, {50, 4}, {98, 9}, {99, 9}};
+    for (const auto& [x, t] : cases)
+        for (bool words : {true, false}) {
+            BitModel m(1, 200);
+            m.at(x, 0) = 1;
+            TPicture* p = pictureFromModel(m);
+            Collected c;
+            const int ok = words ? ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(),
+                                                       collectWords, 0, 5, 1, 10, 0, 10, 1, 100)
+                                 : ScaleTPictureWindow(p, &c, c.slineBuffer.data(), collectRuns, nullptr,
+                                                       nullptr, 0, 5, 1, 10, 0, 10, 1, 100);
+            ASSERT_EQ(ok, 1);
+            if (words) {
+                ASSERT_EQ(c.words.size(), 1u);
+                for (int32_t k = 0; k < 32; ++k)
+                    EXPECT_EQ(bool(c.words[0][0] & modelBit(uint32_t(k))), k == 5 + t) << x << " " << k;
+            } else {
+                ASSERT_EQ(c.runs.size(), 1u);
+                EXPECT_EQ(c.runs[0], (std::vector<int32_t>{5 + t, 6 + t, -1, -1})) << x;
+            }
+            FreeTPicture(p);
+        }
+}
+
+// Windows of every kind (reducing, equal, enlarging, each way; whole and
+// fractional edges; start columns 0 to 31), delivered as words and as
+// slines, against the model.
+TEST_F(Scale, WindowMatchesModel)
+{
+    std::mt19937 rng(37);
+    BitModel m = randomModel(120, 200, rng);
+    for (uint8_t& px : m.px) // speckle, so that every window has edges to place
+        px |= rng() % 25 == 0;
+    TPicture* p = pictureFromModel(m);
+    const Window windows[] = {
+        {10, 37, 110, 187, 30, 45, 3},      {10.5, 37.25, 110, 187, 30, 45, 3},
+        {0, 0, 120, 187, 40, 45, 0},        {0, 3.5, 120, 199.9, 11, 33, 31},
+        {0, 10, 120, 100, 12, 10, 5},       {5, 3.5, 25, 199.9, 50, 33, 0},
+        {0, 20.4, 120, 50.2, 40, 70, 7},    {0, 20, 120, 50, 40, 70, 7},
+        {0, 0, 120, 200, 240, 400, 0},      {3.3, 5.7, 40.1, 60.9, 90, 130, 31},
+        {0, 5, 120, 105, 50, 100, 2},       {0, 5.5, 60, 105.5, 60, 100, 9},
+        {7, 5, 67, 105, 60, 100, 0},        {0, 0, 120, 200, 12, 7, 0},
+        {0, 0, 120, 200, 1, 1, 0},          {119, 199, 120, 200, 3, 5, 1},
+        {40.2, 10, 60, 100, 30, 10, 5},     {0, 0, 30, 200, 40, 7, 0},
+    };
+    Dropped dropped;
+    for (const Window& w : windows)
+        for (bool words : {true, false}) {
+            Collected c;
+            const int ok =
+                words ? ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0,
+                                            w.a, w.R, w.C, w.y0, w.x0, w.y1, w.x1)
+                      : ScaleTPictureWindow(p, &c, c.slineBuffer.data(), collectRuns, nullptr, nullptr, 0,
+                                            w.a, w.R, w.C, w.y0, w.x0, w.y1, w.x1);
+            ASSERT_EQ(ok, 1);
+            const auto want = windowModel(m, w, words, &dropped);
+            const size_t got = words ? c.words.size() : c.runs.size();
+            ASSERT_EQ(got, want.size()) << w.x0 << " " << w.x1 << " " << words;
+            for (size_t i = 0; i < want.size(); ++i) {
+                std::vector<uint8_t> row(want[i].size(), 0);
+                if (words) {
+                    ASSERT_EQ(c.words[i].size(), BitmapStringWords(uint32_t(w.a + w.C)));
+                    for (size_t t = 0; t < 32 * c.words[i].size(); ++t)
+                        row[t] = (c.words[i][t / 32] & modelBit(t % 32)) != 0;
+                } else {
+                    for (size_t k = 0; c.runs[i][k] != -1; k += 2)
+                        for (int32_t t = c.runs[i][k]; t < c.runs[i][k + 1]; ++t)
+                            row.at(size_t(t)) = 1;
+                }
+                ASSERT_EQ(row, want[i]) << "window " << w.y0 << "," << w.x0 << " " << w.y1 << ","
+                                        << w.x1 << " " << w.R << "x" << w.C << " from " << w.a
+                                        << (words ? " words" : " slines") << ", row " << i;
+            }
+        }
+    FreeTPicture(p);
+    // Pixels the byte rule puts past the window's last column were kept.
+    EXPECT_GT(dropped.after, 0u);
+    EXPECT_GT(dropped.before, 0u);
 }
 
 std::vector<std::tuple<int32_t, int32_t, int32_t>> gSegments;
