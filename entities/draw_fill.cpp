@@ -195,7 +195,9 @@ void FillRandomStrokes(const CKDrawContext& ctx, const DBox& box, double factor,
     }
 }
 
-// The frame of the grid patterns.
+// The frame of the grid patterns. The angle turns it through the whole
+// circle: a grid starts at one corner of the frame, so a half turn gives
+// its point reflection about the centre, not the same grid.
 struct GridFrame {
     tagDVT2D c;
     double cs = 1.0, sn = 0.0;
@@ -204,7 +206,7 @@ struct GridFrame {
     GridFrame(const DBox& box, double angleDeg)
     {
         c = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
-        const double a = ReduceHalfTurn(angleDeg) * kPi / 180.0;
+        const double a = std::isfinite(angleDeg) ? std::fmod(angleDeg, 360.0) * kPi / 180.0 : 0.0;
         cs = std::cos(a);
         sn = std::sin(a);
         // The box measured along and across the direction, so that the

@@ -70,6 +70,81 @@ TEST_F(DrawTest, HatchAnglesReduceIntoAHalfTurn)
     EXPECT_NE(a10, a150);
 }
 
+TEST_F(DrawTest, GridHatchesTurnThroughTheWholeCircle)
+{
+    // Tiles 6 wide and 4 high with gaps 0 and 2 over the box (100, 100)–
+    // (110, 110): in the frame centred on (105, 105) rows at v = −5 and 1,
+    // columns at u = −5 and 1. A frame point (u, v) lies at
+    // (105 + u cos a + v sin a, 105 + v cos a − u sin a): a = 180 is the
+    // point reflection of a = 0, and a = 270 that of a = 90.
+    using Outline = std::vector<DcPoint>;
+    struct Case {
+        double angle;
+        std::vector<Outline> tiles;
+    } cases[] = {
+        {0,
+         {{{100, 100}, {100, 104}, {106, 104}, {106, 100}, {100, 100}},
+          {{106, 100}, {106, 104}, {112, 104}, {112, 100}, {106, 100}},
+          {{100, 106}, {100, 110}, {106, 110}, {106, 106}, {100, 106}},
+          {{106, 106}, {106, 110}, {112, 110}, {112, 106}, {106, 106}}}},
+        {90,
+         {{{100, 110}, {104, 110}, {104, 104}, {100, 104}, {100, 110}},
+          {{100, 104}, {104, 104}, {104, 98}, {100, 98}, {100, 104}},
+          {{106, 110}, {110, 110}, {110, 104}, {106, 104}, {106, 110}},
+          {{106, 104}, {110, 104}, {110, 98}, {106, 98}, {106, 104}}}},
+        {180,
+         {{{110, 110}, {110, 106}, {104, 106}, {104, 110}, {110, 110}},
+          {{104, 110}, {104, 106}, {98, 106}, {98, 110}, {104, 110}},
+          {{110, 104}, {110, 100}, {104, 100}, {104, 104}, {110, 104}},
+          {{104, 104}, {104, 100}, {98, 100}, {98, 104}, {104, 104}}}},
+        {270,
+         {{{110, 100}, {106, 100}, {106, 106}, {110, 106}, {110, 100}},
+          {{110, 106}, {106, 106}, {106, 112}, {110, 112}, {110, 106}},
+          {{104, 100}, {100, 100}, {100, 106}, {104, 106}, {104, 100}},
+          {{104, 106}, {100, 106}, {100, 112}, {104, 112}, {104, 106}}}},
+    };
+    for (const auto& c : cases) {
+        for (double turn : {0.0, -360.0, 360.0}) {
+            dc.clear();
+            CKRVFill f = Fill({100, 100, 110, 110}, 12, {c.angle + turn, 4, 6, 0, 2});
+            f.Draw(ctx);
+            std::vector<Outline> drawn;
+            for (const auto& r : Records(DcRecord::Kind::Polyline))
+                drawn.push_back(r.points);
+            EXPECT_EQ(drawn, c.tiles) << "angle " << c.angle + turn;
+        }
+    }
+
+    // Bricks at 270: the block width is added to the frame's width (16),
+    // rows start at u = −8 and, shifted by half a block, at −5; each block's
+    // first corner (u, v) and opposite corner (u + 6, v + 4).
+    CKRVFill bricks = Fill({100, 100, 110, 110}, 13, {270, 4, 6, 0, 2});
+    dc.clear();
+    bricks.Draw(ctx);
+    const auto blocks = Records(DcRecord::Kind::Polyline);
+    const DcPoint corners[][2] = {{{110, 97}, {106, 103}},  {{110, 103}, {106, 109}}, {{110, 109}, {106, 115}},
+                                  {{104, 100}, {100, 106}}, {{104, 106}, {100, 112}}, {{104, 112}, {100, 118}}};
+    ASSERT_EQ(blocks.size(), std::size(corners));
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].points[0], corners[i][0]) << i;
+        EXPECT_EQ(blocks[i].points[2], corners[i][1]) << i;
+    }
+
+    // Basket weave, cell 4 over the same box: 3 rows of 3 cells of four
+    // strokes; the first cell (u = −5, v = 5) is vertical: strokes from
+    // (u + i, 5) to (u + i, 2).
+    for (const auto& [angle, first] :
+         {std::pair{90.0, Segs{{110, 110, 107, 110}, {110, 109, 107, 109}, {110, 108, 107, 108}, {110, 107, 107, 107}}},
+          std::pair{270.0, Segs{{100, 100, 103, 100}, {100, 101, 103, 101}, {100, 102, 103, 102}, {100, 103, 103, 103}}}}) {
+        dc.clear();
+        CKRVFill weave = Fill({100, 100, 110, 110}, 8, {angle, 4});
+        weave.Draw(ctx);
+        const Segs lines = Lines();
+        ASSERT_EQ(lines.size(), 36u) << angle;
+        EXPECT_EQ(Segs(lines.begin(), lines.begin() + 4), first) << angle;
+    }
+}
+
 TEST_F(DrawTest, DoubleTripleAndGradedHatchSpacings)
 {
     struct Case {
