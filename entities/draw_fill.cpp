@@ -360,9 +360,10 @@ void HatchGradedLines(const CKDrawContext& ctx, const DBox& box, const double* p
         }
     }
     const tagDVT2D start = deg <= 90 ? e1 : e2;
-    // A growth factor below one would converge and never leave the box.
+    // A growth factor below one makes the lines converge short of the box's
+    // edge; the stroke budget ends them.
     const double first = SafeSpacing(Param(p, count, 1));
-    const double factor = std::isfinite(Param(p, count, 2)) ? std::max(Param(p, count, 2), 1.0) : 1.0;
+    const double factor = std::isfinite(Param(p, count, 2)) ? Param(p, count, 2) : 1.0;
     double s = 0.0, step = first;
     while (budget.Take()) {
         s += step;

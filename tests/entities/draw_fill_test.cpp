@@ -167,6 +167,24 @@ TEST_F(DrawTest, DoubleTripleAndGradedHatchSpacings)
     }
 }
 
+TEST_F(DrawTest, GradedHatchWithAFactorBelowOneConverges)
+{
+    // Spacing 4 and factor 0.5: lines at 4, 6, 7, 7.5, 7.75, … mm above the
+    // bottom edge, approaching 8 mm without reaching it. They never leave
+    // the box, so the stroke cap ends the hatching.
+    ctx.scaleX = ctx.scaleY = 10;
+    CKRVFill f = Fill({0, 0, 50, 16.5}, 10, {0, 4, 0.5});
+    f.Draw(ctx);
+    const std::vector<int32_t> y = Heights(Lines());
+    ASSERT_EQ(y.size(), static_cast<size_t>(kMaxFillLines));
+    // Device y = T(10 · (16.5 − S) + 0.5).
+    EXPECT_EQ(std::vector<int32_t>(y.begin(), y.begin() + 7), (std::vector<int32_t>{125, 105, 95, 90, 88, 86, 86}));
+    for (size_t i = 1; i < y.size(); ++i) {
+        ASSERT_LE(y[i], y[i - 1]) << i;
+        ASSERT_GE(y[i], 85) << i;  // 8 mm above the bottom is 85
+    }
+}
+
 TEST_F(DrawTest, RandomPatternsUseTheFixedGenerator)
 {
     FillRandom r;
@@ -291,7 +309,7 @@ TEST_F(DrawTest, HostileHatchParametersFinish)
     } cases[] = {
         {1, {0, 0}},       {1, {45, -3}},           {1, {nan, nan}},         {2, {0, 90, 0, -1}},
         {3, {0, 0, 0}},    {14, {30, -1, 0}},       {8, {0, 0}},             {8, {10, -5}},
-        {10, {0, 1, 0.5}}, {10, {0, 0, 0}},         {10, {0, 1, nan}},       {12, {0, 0, -1, 0, 0}},
+        {10, {0, 0, 0}},   {10, {0, 1, nan}},       {12, {0, 0, -1, 0, 0}},
         {13, {0, 2, 3, -3, -2}}, {12, {0, inf, 1, 1, 1}}, {4, {}},           {9, {}},
         {11, {}},          {6, {}},
     };
@@ -302,6 +320,12 @@ TEST_F(DrawTest, HostileHatchParametersFinish)
         f.Draw(ctx);
         EXPECT_LE(dc.records().size(), static_cast<size_t>(kMaxFillLines) + 1) << "type " << c.type;
     }
+    // Graded lines whose spacing shrinks by half converge 2 mm from their
+    // start, inside the box: only the stroke cap ends them.
+    dc.clear();
+    CKRVFill graded = Fill({0, 0, 1000, 1000}, 10, {0, 1, 0.5});
+    graded.Draw(ctx);
+    EXPECT_EQ(Lines().size(), static_cast<size_t>(kMaxFillLines));
     // A boundary with no area and one with vast coordinates.
     for (int32_t type : {1, 9, 11, 13}) {
         dc.clear();
