@@ -326,13 +326,18 @@ TEST_F(DrawTest, HostileHatchParametersFinish)
     CKRVFill graded = Fill({0, 0, 1000, 1000}, 10, {0, 1, 0.5});
     graded.Draw(ctx);
     EXPECT_EQ(Lines().size(), static_cast<size_t>(kMaxFillLines));
-    // A boundary with no area and one with vast coordinates.
+    // A boundary with no area makes no clip region and draws nothing; one
+    // with vast coordinates, beside which the spacings vanish, stays within
+    // the stroke cap.
     for (int32_t type : {1, 9, 11, 13}) {
         dc.clear();
         CKRVFill f = Fill({5, 5, 5, 5}, type, {0, 1, 1, 1, 1});
         f.Draw(ctx);
+        EXPECT_TRUE(dc.records().empty()) << "type " << type;
+        dc.clear();
         CKRVFill g = Fill({-1e200, -1e200, 1e200, 1e200}, type, {0, 1, 2, 1, 1});
         g.Draw(ctx);
+        EXPECT_LE(dc.records().size(), static_cast<size_t>(kMaxFillLines) + 1) << "type " << type;
     }
 }
 
