@@ -88,12 +88,26 @@ TEST(Kinds, ClonesAreDeepAndKeepTheId)
 
 TEST(Kinds, FreePointsLeavesAnEmptyValidEntity)
 {
+    // Polylines, fills and pen sketches own point arrays: afterwards they
+    // have no vertices and their box holds no point (left as it was, or
+    // empty). Every other kind has nothing to free and keeps its box.
+    const DBox untouched{-111, -222, -333, -444};
     for (const auto& e : MakeSampleEntities()) {
+        const int32_t type = e->GetType();
+        const bool ownsPoints = type == kTypePolyLine || type == kTypeFill || type == kTypePenSketch;
+        DBox before = untouched;
+        e->GetBoundingBox(before);
+        ASSERT_LE(before.minX, before.maxX) << type;  // the sample has points to lose
         e->FreePoints();
         int32_t n = -1;
-        e->GetVertices(n);
-        DBox box;
+        EXPECT_EQ(e->GetVertices(n), nullptr) << type;
+        EXPECT_LE(n, 0) << type;
+        DBox box = untouched;
         e->GetBoundingBox(box);  // must not touch freed points
+        if (ownsPoints)
+            EXPECT_TRUE(box == untouched || box.minX > box.maxX) << type;
+        else
+            EXPECT_EQ(box, before) << type;
     }
     CKRVPolyLine p;
     p.vertices = {{0, 0}, {1, 1}};
