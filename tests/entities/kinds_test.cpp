@@ -7,6 +7,7 @@
 
 #include "entities/arc.h"
 #include "entities/cline.h"
+#include "entities/draw_context.h"
 #include "entities/factory.h"
 #include "entities/fill.h"
 #include "entities/group.h"
@@ -157,6 +158,17 @@ TEST(Interface, RotationAndMirrorAboutALine)
     c.Mirror(2, nullptr, {0, 0});
     EXPECT_EQ(c.first, (tagDVT2D{1, 2}));
     EXPECT_EQ(c.second, (tagDVT2D{3, 5}));
+}
+
+TEST(Interface, EveryKindAndPartIsDrawable)
+{
+    CKDrawContext ctx;
+    std::vector<std::unique_ptr<CKRsVt>> all = MakeSampleEntities();
+    all.push_back(std::make_unique<CKRsVtGrp>());
+    all.push_back(std::make_unique<CKRVMparam>());
+    for (const auto& e : all)
+        for (int32_t part : {0, 1, 2, -1, 99})
+            EXPECT_EQ(e->IsPartDrawable(ctx, part), 1) << e->GetType() << " part " << part;
 }
 
 TEST(Interface, EndPoints)
