@@ -207,6 +207,32 @@ tagDVT2D GhostTransform(tagDVT2D p)
     return GhostDrawState.target + RotateVector(d, GhostDrawState.angle);
 }
 
+int CKRsVt::DrawWithPen(CKDrawContext& ctx, Rop2 rop2, const Pen& pen, CKRsVtGrp* group)
+{
+    DBox box;
+    if (!GetDrawExtent(box, group) || ctx.drawPass != 3 || !ctx.dc)
+        return 1;
+    DeviceContext& dc = *ctx.dc;
+    const int32_t savedFlags = drawFlags, savedExternal = externalPen;
+    drawFlags |= 1;
+    externalPen = 1;
+    const Pen previousPen = dc.selectPen(pen);
+    const Rop2 previousRop = dc.setRop2(rop2);
+    fontMade = 0;
+    dc.selectFont(LogFont::systemFixed());
+    const int r = Draw(ctx);
+    if (fontMade) {
+        // Selecting the stock font again releases the one the Draw made.
+        dc.selectFont(LogFont::systemFixed());
+        fontMade = 0;
+    }
+    dc.selectPen(previousPen);
+    dc.setRop2(previousRop);
+    externalPen = savedExternal;
+    drawFlags = (drawFlags & ~1) | (savedFlags & 1);
+    return r;
+}
+
 DcPoint MapEntityPoint(const CKDrawContext& ctx, tagDVT2D p)
 {
     return ctx.ToDevice(GhostDrawState.active ? GhostTransform(p) : p);
@@ -216,6 +242,9 @@ bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)
 {
     if (ctx.SkipsEntities() || !ctx.dc)
         return false;
+    // Drawn with a caller's pen: pen, colour and mix mode stay the caller's.
+    if (entity.externalPen)
+        return true;
     if (!ctx.externalPen) {
         const Color c = entity.GetDrawColor(ctx);
         if (c != PenState.color)
@@ -230,7 +259,7 @@ bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)
 
 void EndEntityDraw(const CKRsVt& entity, CKDrawContext& ctx)
 {
-    if (!ctx.dc || entity.IsSelected() || ctx.externalPen)
+    if (!ctx.dc || entity.IsSelected() || ctx.externalPen || entity.externalPen)
         return;
     const Color d = DefaultPenColor();
     if (d != PenState.color)

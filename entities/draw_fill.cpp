@@ -195,7 +195,9 @@ void FillRandomStrokes(const CKDrawContext& ctx, const DBox& box, double factor,
     }
 }
 
-// The frame of the grid patterns.
+// The frame of the grid patterns. The angle turns it through the whole
+// circle: a grid starts at one corner of the frame, so a half turn gives
+// its point reflection about the centre, not the same grid.
 struct GridFrame {
     tagDVT2D c;
     double cs = 1.0, sn = 0.0;
@@ -204,7 +206,7 @@ struct GridFrame {
     GridFrame(const DBox& box, double angleDeg)
     {
         c = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
-        const double a = ReduceHalfTurn(angleDeg) * kPi / 180.0;
+        const double a = std::isfinite(angleDeg) ? std::fmod(angleDeg, 360.0) * kPi / 180.0 : 0.0;
         cs = std::cos(a);
         sn = std::sin(a);
         // The box measured along and across the direction, so that the
@@ -358,9 +360,10 @@ void HatchGradedLines(const CKDrawContext& ctx, const DBox& box, const double* p
         }
     }
     const tagDVT2D start = deg <= 90 ? e1 : e2;
-    // A growth factor below one would converge and never leave the box.
+    // A growth factor below one makes the lines converge short of the box's
+    // edge; the stroke budget ends them.
     const double first = SafeSpacing(Param(p, count, 1));
-    const double factor = std::isfinite(Param(p, count, 2)) ? std::max(Param(p, count, 2), 1.0) : 1.0;
+    const double factor = std::isfinite(Param(p, count, 2)) ? Param(p, count, 2) : 1.0;
     double s = 0.0, step = first;
     while (budget.Take()) {
         s += step;

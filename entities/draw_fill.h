@@ -8,8 +8,9 @@
 //   DrawFillPattern    one pattern over a box in millimetres
 //
 // Pattern parameters come from files: spacings, cell sizes and block steps
-// at or below zero, and growth factors below one, are clamped so that every
-// pattern ends, and no pattern draws more than kMaxFillLines lines.
+// at or below zero are clamped, and no pattern draws more than
+// kMaxFillLines lines, which also ends graded lines that converge (a growth
+// factor below one).
 #pragma once
 
 #include <cstdint>

@@ -90,7 +90,8 @@ int CKRVArrow::Draw(CKDrawContext& ctx)
     if (!BeginEntityDraw(*this, ctx, -1))
         return 1;
     // The arrow alone draws its line type with the platform's pen styles.
-    SelectLineTypePen(*ctx.dc, lineType, PenWidthOfClass(widthClass, ctx.scaleX));
+    if (!externalPen)
+        SelectLineTypePen(*ctx.dc, lineType, PenWidthOfClass(widthClass, ctx.scaleX));
     const DcPoint p0 = MapEntityPoint(ctx, first), p1 = MapEntityPoint(ctx, tip), p2 = MapEntityPoint(ctx, third);
     ctx.dc->moveTo(p1.x, p1.y);
     ctx.dc->lineTo(p0.x, p0.y);
@@ -105,7 +106,8 @@ int CKRVPolyLine::Draw(CKDrawContext& ctx)
     if (!BeginEntityDraw(*this, ctx, -1))
         return 1;
     // Also the ghost is brought to the solid pen of the entity's width.
-    SelectPenWidth(*ctx.dc, PenWidthOfClass(widthClass, ctx.scaleX));
+    if (!externalPen)
+        SelectPenWidth(*ctx.dc, PenWidthOfClass(widthClass, ctx.scaleX));
     const int32_t n = VertexCount();
     const int32_t segments = open == 1 ? n - 1 : n;
     for (int32_t i = 1; i <= segments && n >= 2; ++i) {

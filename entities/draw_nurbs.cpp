@@ -10,7 +10,8 @@ int CKRVNurbs::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, -1))
         return 1;
-    SelectPenWidth(*ctx.dc, PenWidthOfClass(widthClass, ctx.scaleX));
+    if (!externalPen)
+        SelectPenWidth(*ctx.dc, PenWidthOfClass(widthClass, ctx.scaleX));
     // Half a device unit, squared, in mm².
     const double tolerance = ctx.IsPrinting() ? 0.0 : (0.5 / ctx.scaleX) * (0.5 / ctx.scaleX);
     CKTVt2Ds points;

@@ -9,6 +9,7 @@
 
 int32_t DimRebuildDepth = 0;
 GhostDrawStateRecord GhostDrawState;
+CKRsVtGrp VectorPasteGroup;
 
 namespace {
 

@@ -13,6 +13,7 @@
 //   UpdateExtent, RefreshAllExtents, Get…Extent       extents
 //   WriteGroup, ReadGroup, IsWritableInVersion        the vector section
 //   CollectSelection, GroupSelected, GetGroupExtent   selection and grouping
+//   VectorPasteGroup                                  the process-wide paste group
 #pragma once
 
 #include <string>
@@ -120,3 +121,9 @@ private:
 
     std::vector<CKRsVt*> entities_;
 };
+
+// The process-wide paste group: the entities last cut or copied with their
+// drawing order, their extent and, as source page size, the page they came
+// from. It keeps them until the next cut or copy; pasting clones from it,
+// so one cut pastes many times, into any document.
+extern CKRsVtGrp VectorPasteGroup;

@@ -6,7 +6,10 @@
 //
 // The record exists from stamp 20200720 on; older files carry no body and
 // read back as an empty curve. A record whose counts disagree
-// (c ≠ m − p − 1, or no valid span) is refused, never evaluated.
+// (c ≠ m − p − 1, knots without control points) or whose knots decrease is
+// refused, never evaluated. One with fewer control points than degree + 1,
+// as a curve built from one point has, reads as a curve without a span:
+// its extent is its points and it draws and crosses nothing.
 #pragma once
 
 #include "entities/lined.h"

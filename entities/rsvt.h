@@ -22,6 +22,8 @@
 class ByteStream;
 struct CKDrawContext;
 class CKRsVtGrp;
+struct Pen;
+enum class Rop2 : int32_t;
 
 // Version stamps of the document file that change entity records.
 namespace stamp {
@@ -74,9 +76,9 @@ public:
     EntityId linkId{};
     int32_t layer = 0;       // 0 … 254
     int32_t pen = 0;         // colour index, 0 … 284
-    int32_t externalPen = 0;
-    int32_t drawFlags = 0;
-    int32_t fontMade = 0;
+    int32_t externalPen = 0;  // 1 while DrawWithPen draws with a caller's pen
+    int32_t drawFlags = 0;    // bit 0 set while DrawWithPen draws
+    int32_t fontMade = 0;     // a Draw left a font of its own selected
     int32_t auxFlags = 0;
 
     int32_t GetFileSize() const override { return 16; }
@@ -138,6 +140,13 @@ public:
     virtual int CountExtraRecords(uint32_t /*stamp*/) { return 0; }
     int IsDrawable() const { return 1; }
     int CheckType() const { return 1; }
+    // Whether a part of the entity (a dimension's text) is to be drawn.
+    int IsPartDrawable(const CKDrawContext& /*ctx*/, int32_t /*part*/) const { return IsDrawable(); }
+    // Rubber-band and selection feedback: the entity's outline drawn by its
+    // own Draw with the caller's pen and mix mode, which it keeps, only in
+    // draw pass 3; returns what Draw returned, 1 when nothing was drawn.
+    // Pen and mix mode are restored; the stock fixed font is left selected.
+    int DrawWithPen(CKDrawContext& ctx, Rop2 rop2, const Pen& pen, CKRsVtGrp* group);
 
     // The record header (type, layer, pen, draw-order position as the
     // stamp asks) followed by Write. 0 for a current stamp without a

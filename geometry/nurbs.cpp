@@ -115,8 +115,10 @@ bool IsConsistentNurbs(const tagRVSPLINE& c)
     // drawings stay far below this.
     if (p > kMaxNurbsDegree)
         return false;
-    // At least one valid span p … m−p−2 needs c ≥ p + 1.
-    if (n != m - p - 1 || n < p + 1)
+    // Knots need a control point. Fewer than p + 1 of them leave no valid
+    // span p … m−p−2 (a curve built from one point has one control point):
+    // such a curve evaluates nothing and every query finds it empty.
+    if (n != m - p - 1 || n < 1)
         return false;
     for (int64_t i = 0; i < m; ++i)
         if (!std::isfinite(c.knots[i]) || (i > 0 && c.knots[i] < c.knots[i - 1]))
@@ -224,7 +226,8 @@ template <class Kernel2, class Kernel3>
 tagDVT2D RunKernel(const tagRVSPLINE& c, int32_t k, Kernel2 plain, Kernel3 rational)
 {
     const int p = c.degree;
-    if (c.knots.empty() || c.controlPoints.empty())
+    // Without a valid span there are not p + 1 control points to load.
+    if (c.knots.empty() || c.ControlCount() < p + 1)
         return {};
     k = std::clamp(k, static_cast<int32_t>(p), LastSpan(c));
     const int first = k - p;
@@ -448,13 +451,20 @@ int32_t RebuildFromPoints(tagRVSPLINE& c)
     // The construction is cubic; its knots and control counts are only
     // consistent for degree 3.
     c.degree = 3;
-    if (n < 1 || (!closed && n < 2)) {
+    c.weights.clear();
+    if (n < 1) {
         c.knots.clear();
         c.controlPoints.clear();
-        c.weights.clear();
         return 0;
     }
     const tagDVT2D* v = c.fitPoints.data();
+    if (!closed && n == 1) {
+        // No span: c = 3s + 1 = 1 control point and m = c + 4 = 5 knots,
+        // the counts of every other curve built from points.
+        c.controlPoints.assign(1, v[0]);
+        c.knots.assign(5, 0.0);
+        return 0;
+    }
     const int32_t s = n - 1 + closed;
     const tagDVT2D before = n > 2 ? v[n - 1] : v[0];
     const tagDVT2D d0 = closed ? (1.0 / 6) * (v[std::min(1, n - 1)] - before) : tagDVT2D{};
@@ -478,7 +488,6 @@ int32_t RebuildFromPoints(tagRVSPLINE& c)
         cp.push_back(v[n - 1]);
         cp.push_back(v[n - 1]);
     }
-    c.weights.clear();
     c.knots.clear();
     c.knots.reserve(cp.size() + 4);
     c.knots.push_back(0.0);

@@ -88,9 +88,10 @@ void ClearNurbsCache(const tagRVSPLINE& curve);
 // Highest degree a curve may have to be evaluated.
 constexpr int32_t kMaxNurbsDegree = 64;
 
-// c = m − p − 1, weights absent or c of them, knots finite and
+// c = m − p − 1 with c ≥ 1, weights absent or c of them, knots finite and
 // non-decreasing, degree at most kMaxNurbsDegree. A curve without knots (the
-// two-point form) is consistent.
+// two-point form) is consistent. So is one with fewer than p + 1 control
+// points: it has no valid span, evaluates to (0, 0) and samples nothing.
 bool IsConsistentNurbs(const tagRVSPLINE& curve);
 
 int32_t FindKnotSpan(const tagRVSPLINE& curve, double t);
@@ -135,9 +136,9 @@ int32_t FindSampleByIndex(const NurbsSample* entries, int32_t l, int32_t r, doub
 // Cubic curve through the fit points: every span a Bézier segment from one
 // fit point to the next, inner tangents as Catmull-Rom ((next − previous)/2
 // per unit parameter), open ends with zero tangents; fit point i at
-// parameter i. Closed when flags bit 0 is set. An open curve needs two fit
-// points; with fewer the knots and control points are emptied. Returns the
-// span count.
+// parameter i. Closed when flags bit 0 is set. One open fit point gives a
+// curve without a span: its one control point and five zero knots; no fit
+// point empties the curve. Returns the span count.
 int32_t RebuildFromPoints(tagRVSPLINE& curve);
 // The fit points, computed from the span boundaries when absent; null when
 // the curve has no span.

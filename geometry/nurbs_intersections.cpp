@@ -362,7 +362,11 @@ int64_t LoadNurbsSpan(const tagRVSPLINE& a, double a0, double a1, const DBox& bo
         knots.insert(knots.end(), static_cast<size_t>(p + 1), hi);
         w.knots = knots.data();
     };
-    if (!IsConsistentNurbs(a) || !IsConsistentNurbs(b) || a.knots.empty() || b.knots.empty())
+    // Each span must be a valid one, p … m − p − 2, of a consistent curve.
+    auto valid = [](const tagRVSPLINE& c, int32_t k) {
+        return IsConsistentNurbs(c) && !c.knots.empty() && k >= c.degree && k <= c.KnotCount() - c.degree - 2;
+    };
+    if (!valid(a, st.a.span) || !valid(b, st.b.span))
         return st.GetSize();
     load(a, a0, a1, st.a, knotsA);
     load(b, b0, b1, st.b, knotsB);

@@ -141,6 +141,21 @@ int32_t ToHalfWidthText(const std::u16string& text, std::u16string& out)
     return static_cast<int32_t>(out.size());
 }
 
+int32_t ToHalfWidthBuffer(const std::u16string& text, std::span<char16_t> buffer)
+{
+    if (buffer.empty())
+        return 0;
+    std::u16string half;
+    ToHalfWidthText(text, half);
+    size_t n = std::min(half.size(), buffer.size() - 1);
+    // A cut between the two halves of a pair would leave half a character.
+    if (n > 0 && n < half.size() && half[n - 1] >= 0xD800 && half[n - 1] <= 0xDBFF)
+        --n;
+    std::copy_n(half.begin(), n, buffer.begin());
+    buffer[n] = u'\0';
+    return static_cast<int32_t>(n);
+}
+
 int32_t ToFullWidthYen(const std::u16string& text, std::u16string& out)
 {
     out = ConvertAroundCuts(text, u'\\', 0x00A5, 0xFFE5, MapToFullWidth);

@@ -46,6 +46,15 @@ constexpr uint8_t redOf(Color c) { return static_cast<uint8_t>(c & 0xFF); }
 constexpr uint8_t greenOf(Color c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 constexpr uint8_t blueOf(Color c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 
+// One entry of a palette: a colour and its use flags.
+struct PaletteEntry {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t flags = 0;
+    friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+
 // ---------------------------------------------------------------- geometry
 
 struct DcPoint {
@@ -264,6 +273,9 @@ struct DeviceCaps {
     int32_t physicalHeight = 0;
     int32_t physicalOffsetX = 0;
     int32_t physicalOffsetY = 0;
+    // The colours a palette device shows now; empty for a device without
+    // a palette (more than 8 bits per pixel).
+    std::vector<PaletteEntry> systemPalette;
 
     // A display or page of the given pixel size and resolution; the sizes
     // in millimetres follow, rounded.

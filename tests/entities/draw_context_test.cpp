@@ -7,7 +7,10 @@
 #include <numbers>
 
 #include "draw_fixture.h"
+#include "entities/arrow.h"
 #include "entities/line.h"
+#include "entities/nurbs.h"
+#include "entities/polyline.h"
 
 namespace {
 
@@ -109,6 +112,115 @@ TEST_F(DrawTest, PensAndColourRestore)
     SelectLineTypePen(dc, 2, 5);
     EXPECT_EQ(dc.pen().style, PenStyle::Dot);
     EXPECT_EQ(dc.pen().width, 0);
+}
+
+namespace {
+
+// Records what its Draw saw and, like a text, leaves a font of its own
+// selected.
+struct ProbeEntity : CKRsVt {
+    int32_t flagsSeen = -1, externalSeen = -1, drawCount = 0;
+    Rop2 ropSeen = Rop2::Black;
+    Pen penSeen;
+    DBox box{0, 0, 1, 1};
+
+    int32_t GetType() const override { return kTypeLine; }
+    int GetBoundingBox(DBox& b) const override
+    {
+        b = box;
+        return 1;
+    }
+    int Draw(CKDrawContext& ctx) override
+    {
+        ++drawCount;
+        flagsSeen = drawFlags;
+        externalSeen = externalPen;
+        ropSeen = ctx.dc->rop2();
+        penSeen = ctx.dc->pen();
+        LogFont own = LogFont::system();
+        own.height = 40;
+        ctx.dc->selectFont(own);
+        fontMade = 1;
+        return 7;
+    }
+};
+
+}  // namespace
+
+TEST_F(DrawTest, DrawWithPenDrawsOnlyInTheFeedbackPass)
+{
+    const Pen rubber{PenStyle::Dot, 0, rgb(0, 0, 255)};
+    const Pen before = Pen::solid(rgb(1, 2, 3), 2);
+    dc.selectPen(before);
+    dc.setRop2(Rop2::CopyPen);
+    for (int32_t pass : {0, 1, 2}) {
+        ProbeEntity e;
+        e.drawFlags = 6;
+        ctx.drawPass = pass;
+        EXPECT_EQ(e.DrawWithPen(ctx, Rop2::NotXorPen, rubber, nullptr), 1) << pass;
+        EXPECT_EQ(e.drawCount, 0) << pass;
+        EXPECT_EQ(e.drawFlags, 6) << pass;
+        EXPECT_EQ(e.externalPen, 0) << pass;
+        EXPECT_EQ(dc.pen(), before);
+    }
+
+    // Pass 3: the caller's pen and mix mode while it draws, the drawing flag
+    // and the external-pen flag set; everything back afterwards, the font
+    // the entity made replaced by the stock fixed font.
+    ctx.drawPass = 3;
+    ProbeEntity e;
+    e.drawFlags = 6;
+    EXPECT_EQ(e.DrawWithPen(ctx, Rop2::NotXorPen, rubber, nullptr), 7);
+    EXPECT_EQ(e.drawCount, 1);
+    EXPECT_EQ(e.flagsSeen, 7);
+    EXPECT_EQ(e.externalSeen, 1);
+    EXPECT_EQ(e.penSeen, rubber);
+    EXPECT_EQ(e.ropSeen, Rop2::NotXorPen);
+    EXPECT_EQ(e.drawFlags, 6);
+    EXPECT_EQ(e.externalPen, 0);
+    EXPECT_EQ(e.fontMade, 0);
+    EXPECT_EQ(dc.pen(), before);
+    EXPECT_EQ(dc.rop2(), Rop2::CopyPen);
+    EXPECT_EQ(dc.font(), LogFont::systemFixed());
+    // Bit 0 of the drawing flags goes back to what it was, also when set.
+    e.drawFlags = 1;
+    e.DrawWithPen(ctx, Rop2::NotXorPen, rubber, nullptr);
+    EXPECT_EQ(e.drawFlags, 1);
+}
+
+TEST_F(DrawTest, KindsDrawnWithAPenKeepIt)
+{
+    // Red entities of a wide class: drawn with the caller's pen they keep
+    // its colour, style and width, and leave the pen cache alone.
+    PenColorTable[3] = rgb(255, 0, 0);
+    ctx.drawPass = 3;
+    const Pen rubber{PenStyle::Dot, 0, rgb(0, 0, 255)};
+    CKRVLine line = MakeLine(3);
+    CKRVPolyLine poly;
+    poly.pen = 3;
+    poly.vertices = {{10, 10}, {40, 10}, {40, 30}};
+    auto spline = std::unique_ptr<CKRVNurbs>(CreateNurbsFromCurve(poly));
+    spline->pen = 3;
+    CKRVArrow arrow;
+    arrow.pen = 3;
+    arrow.lineType = 2;
+    arrow.first = {0, 0};
+    arrow.tip = {10, 10};
+    arrow.third = {20, 0};
+    CKRsVt* kinds[] = {&line, &poly, spline.get(), &arrow};
+    for (CKRsVt* e : kinds) {
+        e->SetLineAttr(0, 10, 2);  // 4.5 mm: a 5-unit pen of its own
+        dc.clear();
+        const PenStateRecord cache = PenState;
+        EXPECT_EQ(e->DrawWithPen(ctx, Rop2::NotXorPen, rubber, nullptr), 1);
+        ASSERT_FALSE(dc.records().empty()) << e->GetType();
+        for (const auto& r : dc.records()) {
+            EXPECT_EQ(r.pen, rubber) << e->GetType();
+            EXPECT_EQ(r.rop2, Rop2::NotXorPen) << e->GetType();
+        }
+        EXPECT_EQ(PenState.color, cache.color) << e->GetType();
+        EXPECT_EQ(PenState.width, cache.width) << e->GetType();
+    }
 }
 
 TEST_F(DrawTest, RasterBandPassDrawsNothing)

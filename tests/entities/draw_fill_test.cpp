@@ -70,6 +70,81 @@ TEST_F(DrawTest, HatchAnglesReduceIntoAHalfTurn)
     EXPECT_NE(a10, a150);
 }
 
+TEST_F(DrawTest, GridHatchesTurnThroughTheWholeCircle)
+{
+    // Tiles 6 wide and 4 high with gaps 0 and 2 over the box (100, 100)–
+    // (110, 110): in the frame centred on (105, 105) rows at v = −5 and 1,
+    // columns at u = −5 and 1. A frame point (u, v) lies at
+    // (105 + u cos a + v sin a, 105 + v cos a − u sin a): a = 180 is the
+    // point reflection of a = 0, and a = 270 that of a = 90.
+    using Outline = std::vector<DcPoint>;
+    struct Case {
+        double angle;
+        std::vector<Outline> tiles;
+    } cases[] = {
+        {0,
+         {{{100, 100}, {100, 104}, {106, 104}, {106, 100}, {100, 100}},
+          {{106, 100}, {106, 104}, {112, 104}, {112, 100}, {106, 100}},
+          {{100, 106}, {100, 110}, {106, 110}, {106, 106}, {100, 106}},
+          {{106, 106}, {106, 110}, {112, 110}, {112, 106}, {106, 106}}}},
+        {90,
+         {{{100, 110}, {104, 110}, {104, 104}, {100, 104}, {100, 110}},
+          {{100, 104}, {104, 104}, {104, 98}, {100, 98}, {100, 104}},
+          {{106, 110}, {110, 110}, {110, 104}, {106, 104}, {106, 110}},
+          {{106, 104}, {110, 104}, {110, 98}, {106, 98}, {106, 104}}}},
+        {180,
+         {{{110, 110}, {110, 106}, {104, 106}, {104, 110}, {110, 110}},
+          {{104, 110}, {104, 106}, {98, 106}, {98, 110}, {104, 110}},
+          {{110, 104}, {110, 100}, {104, 100}, {104, 104}, {110, 104}},
+          {{104, 104}, {104, 100}, {98, 100}, {98, 104}, {104, 104}}}},
+        {270,
+         {{{110, 100}, {106, 100}, {106, 106}, {110, 106}, {110, 100}},
+          {{110, 106}, {106, 106}, {106, 112}, {110, 112}, {110, 106}},
+          {{104, 100}, {100, 100}, {100, 106}, {104, 106}, {104, 100}},
+          {{104, 106}, {100, 106}, {100, 112}, {104, 112}, {104, 106}}}},
+    };
+    for (const auto& c : cases) {
+        for (double turn : {0.0, -360.0, 360.0}) {
+            dc.clear();
+            CKRVFill f = Fill({100, 100, 110, 110}, 12, {c.angle + turn, 4, 6, 0, 2});
+            f.Draw(ctx);
+            std::vector<Outline> drawn;
+            for (const auto& r : Records(DcRecord::Kind::Polyline))
+                drawn.push_back(r.points);
+            EXPECT_EQ(drawn, c.tiles) << "angle " << c.angle + turn;
+        }
+    }
+
+    // Bricks at 270: the block width is added to the frame's width (16),
+    // rows start at u = −8 and, shifted by half a block, at −5; each block's
+    // first corner (u, v) and opposite corner (u + 6, v + 4).
+    CKRVFill bricks = Fill({100, 100, 110, 110}, 13, {270, 4, 6, 0, 2});
+    dc.clear();
+    bricks.Draw(ctx);
+    const auto blocks = Records(DcRecord::Kind::Polyline);
+    const DcPoint corners[][2] = {{{110, 97}, {106, 103}},  {{110, 103}, {106, 109}}, {{110, 109}, {106, 115}},
+                                  {{104, 100}, {100, 106}}, {{104, 106}, {100, 112}}, {{104, 112}, {100, 118}}};
+    ASSERT_EQ(blocks.size(), std::size(corners));
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].points[0], corners[i][0]) << i;
+        EXPECT_EQ(blocks[i].points[2], corners[i][1]) << i;
+    }
+
+    // Basket weave, cell 4 over the same box: 3 rows of 3 cells of four
+    // strokes; the first cell (u = −5, v = 5) is vertical: strokes from
+    // (u + i, 5) to (u + i, 2).
+    for (const auto& [angle, first] :
+         {std::pair{90.0, Segs{{110, 110, 107, 110}, {110, 109, 107, 109}, {110, 108, 107, 108}, {110, 107, 107, 107}}},
+          std::pair{270.0, Segs{{100, 100, 103, 100}, {100, 101, 103, 101}, {100, 102, 103, 102}, {100, 103, 103, 103}}}}) {
+        dc.clear();
+        CKRVFill weave = Fill({100, 100, 110, 110}, 8, {angle, 4});
+        weave.Draw(ctx);
+        const Segs lines = Lines();
+        ASSERT_EQ(lines.size(), 36u) << angle;
+        EXPECT_EQ(Segs(lines.begin(), lines.begin() + 4), first) << angle;
+    }
+}
+
 TEST_F(DrawTest, DoubleTripleAndGradedHatchSpacings)
 {
     struct Case {
@@ -89,6 +164,24 @@ TEST_F(DrawTest, DoubleTripleAndGradedHatchSpacings)
         for (int32_t a : c.above)
             expected.push_back(static_cast<int32_t>(16.5 - a + 0.5));
         EXPECT_EQ(Heights(Lines()), expected) << "type " << c.type;
+    }
+}
+
+TEST_F(DrawTest, GradedHatchWithAFactorBelowOneConverges)
+{
+    // Spacing 4 and factor 0.5: lines at 4, 6, 7, 7.5, 7.75, … mm above the
+    // bottom edge, approaching 8 mm without reaching it. They never leave
+    // the box, so the stroke cap ends the hatching.
+    ctx.scaleX = ctx.scaleY = 10;
+    CKRVFill f = Fill({0, 0, 50, 16.5}, 10, {0, 4, 0.5});
+    f.Draw(ctx);
+    const std::vector<int32_t> y = Heights(Lines());
+    ASSERT_EQ(y.size(), static_cast<size_t>(kMaxFillLines));
+    // Device y = T(10 · (16.5 − S) + 0.5).
+    EXPECT_EQ(std::vector<int32_t>(y.begin(), y.begin() + 7), (std::vector<int32_t>{125, 105, 95, 90, 88, 86, 86}));
+    for (size_t i = 1; i < y.size(); ++i) {
+        ASSERT_LE(y[i], y[i - 1]) << i;
+        ASSERT_GE(y[i], 85) << i;  // 8 mm above the bottom is 85
     }
 }
 
@@ -216,7 +309,7 @@ TEST_F(DrawTest, HostileHatchParametersFinish)
     } cases[] = {
         {1, {0, 0}},       {1, {45, -3}},           {1, {nan, nan}},         {2, {0, 90, 0, -1}},
         {3, {0, 0, 0}},    {14, {30, -1, 0}},       {8, {0, 0}},             {8, {10, -5}},
-        {10, {0, 1, 0.5}}, {10, {0, 0, 0}},         {10, {0, 1, nan}},       {12, {0, 0, -1, 0, 0}},
+        {10, {0, 0, 0}},   {10, {0, 1, nan}},       {12, {0, 0, -1, 0, 0}},
         {13, {0, 2, 3, -3, -2}}, {12, {0, inf, 1, 1, 1}}, {4, {}},           {9, {}},
         {11, {}},          {6, {}},
     };
@@ -227,13 +320,24 @@ TEST_F(DrawTest, HostileHatchParametersFinish)
         f.Draw(ctx);
         EXPECT_LE(dc.records().size(), static_cast<size_t>(kMaxFillLines) + 1) << "type " << c.type;
     }
-    // A boundary with no area and one with vast coordinates.
+    // Graded lines whose spacing shrinks by half converge 2 mm from their
+    // start, inside the box: only the stroke cap ends them.
+    dc.clear();
+    CKRVFill graded = Fill({0, 0, 1000, 1000}, 10, {0, 1, 0.5});
+    graded.Draw(ctx);
+    EXPECT_EQ(Lines().size(), static_cast<size_t>(kMaxFillLines));
+    // A boundary with no area makes no clip region and draws nothing; one
+    // with vast coordinates, beside which the spacings vanish, stays within
+    // the stroke cap.
     for (int32_t type : {1, 9, 11, 13}) {
         dc.clear();
         CKRVFill f = Fill({5, 5, 5, 5}, type, {0, 1, 1, 1, 1});
         f.Draw(ctx);
+        EXPECT_TRUE(dc.records().empty()) << "type " << type;
+        dc.clear();
         CKRVFill g = Fill({-1e200, -1e200, 1e200, 1e200}, type, {0, 1, 2, 1, 1});
         g.Draw(ctx);
+        EXPECT_LE(dc.records().size(), static_cast<size_t>(kMaxFillLines) + 1) << "type " << type;
     }
 }
 

@@ -89,3 +89,16 @@ TEST_F(DrawTest, SplinesIgnoreTheDragPreview)
     EXPECT_TRUE(Records(DcRecord::Kind::Polyline).empty());
     EXPECT_TRUE(Lines().empty());
 }
+
+TEST_F(DrawTest, OnePointSplinesDrawNothing)
+{
+    // An open curve built from one point has no span; printing asks for
+    // every sample and still finds none.
+    for (bool printing : {false, true}) {
+        dc.setPrinting(printing);
+        auto c = Through({{100, 100}});
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Draw(ctx), 1);
+        EXPECT_TRUE(dc.records().empty());
+    }
+}

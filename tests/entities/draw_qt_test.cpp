@@ -168,13 +168,36 @@ TEST_F(RasterDrawTest, JapaneseTextRenders)
 
 TEST_F(RasterDrawTest, HostileEntitiesDrawAndFinish)
 {
+    // Every pen, and the selection and default entries, red on a white
+    // page: whatever an entity draws, opaque, dashed with white gaps,
+    // translucent or textured, is red mixed with white, each pixel
+    // (255, g, g). Any other pixel is a colour no drawing asked for.
+    for (int i = 0; i < kPenCount; ++i)
+        PenColorTable[static_cast<size_t>(i)] = red;
+    PenColorTable[kEntryBackground] = white;
+    PenColorTable[kEntrySelectionIndex] = 3;
+    PenColorTable[kEntryDefaultIndex] = 3;
+    ResetPenState(red);
+    dc.selectPen(Pen::solid(red));
     std::mt19937 rng(1128);
+    int64_t inked = 0;
     for (int round = 0; round < 30; ++round) {
         ctx.scaleX = ctx.scaleY = round % 3 == 0 ? 1e6 : round % 3 == 1 ? 1.0 : 1e-6;
         for (auto& e : HostileEntities(rng)) {
             if (e->GetType() == kTypeText)
                 continue;  // glyphs need the application object
+            dc.fill(white);
             EXPECT_EQ(e->Draw(ctx), 1);
+            int strays = 0;
+            for (int32_t y = 0; y < 100; ++y)
+                for (int32_t x = 0; x < 200; ++x) {
+                    const Color c = dc.pixel(x, y);
+                    inked += c != white;
+                    strays += redOf(c) != 255 || greenOf(c) != blueOf(c);
+                }
+            EXPECT_EQ(strays, 0) << "round " << round << ", type " << e->GetType();
         }
     }
+    // The check above is not vacuous: some entities drew on the surface.
+    EXPECT_GT(inked, 0);
 }

@@ -70,6 +70,39 @@ TEST(Group, AppendGivesIdsAndPlaces)
     delete cl;
 }
 
+TEST(Group, PasteGroupHoldsItsEntitiesUntilCleared)
+{
+    // One group for the whole program, empty at start.
+    CKRsVtGrp& paste = VectorPasteGroup;
+    EXPECT_EQ(paste.GetType(), kTypeGroup);
+    EXPECT_EQ(paste.Count(), 0);
+
+    // A cut places its entities in drawing order and stores extent and page.
+    paste.AppendEntity(Line(10, 20, 30, 25), 1);
+    paste.AppendEntity(Line(0, 5, 8, 40), 1);
+    paste.UpdateExtent();
+    paste.sourcePage[0] = 297;
+    paste.sourcePage[1] = 210;
+    EXPECT_EQ(paste.extent, (DBox{0, 5, 30, 40}));
+    EXPECT_EQ(paste.drawOrder[2].size(), 2u);
+
+    // Pasting only clones: every paste finds the same entities.
+    for (int round = 0; round < 3; ++round) {
+        CKRsVtGrp target;
+        for (int32_t i = 0; i < paste.Count(); ++i)
+            target.AppendEntity(paste.At(i)->Clone(), 1);
+        EXPECT_EQ(target.Count(), 2);
+        EXPECT_EQ(paste.Count(), 2);
+    }
+
+    // The next cut clears it (its entities are destroyed); the draw-order
+    // lists are the caller's.
+    paste.Clear();
+    EXPECT_EQ(paste.Count(), 0);
+    EXPECT_EQ(paste.drawOrder[2].size(), 2u);
+    paste.drawOrder[2].clear();
+}
+
 TEST(Group, GrowsInStepsOf1024)
 {
     CKRsVtGrp g;

@@ -7,6 +7,7 @@
 
 #include "entities/arc.h"
 #include "entities/cline.h"
+#include "entities/draw_context.h"
 #include "entities/factory.h"
 #include "entities/fill.h"
 #include "entities/group.h"
@@ -88,12 +89,26 @@ TEST(Kinds, ClonesAreDeepAndKeepTheId)
 
 TEST(Kinds, FreePointsLeavesAnEmptyValidEntity)
 {
+    // Polylines, fills and pen sketches own point arrays: afterwards they
+    // have no vertices and their box holds no point (left as it was, or
+    // empty). Every other kind has nothing to free and keeps its box.
+    const DBox untouched{-111, -222, -333, -444};
     for (const auto& e : MakeSampleEntities()) {
+        const int32_t type = e->GetType();
+        const bool ownsPoints = type == kTypePolyLine || type == kTypeFill || type == kTypePenSketch;
+        DBox before = untouched;
+        e->GetBoundingBox(before);
+        ASSERT_LE(before.minX, before.maxX) << type;  // the sample has points to lose
         e->FreePoints();
         int32_t n = -1;
-        e->GetVertices(n);
-        DBox box;
+        EXPECT_EQ(e->GetVertices(n), nullptr) << type;
+        EXPECT_LE(n, 0) << type;
+        DBox box = untouched;
         e->GetBoundingBox(box);  // must not touch freed points
+        if (ownsPoints)
+            EXPECT_TRUE(box == untouched || box.minX > box.maxX) << type;
+        else
+            EXPECT_EQ(box, before) << type;
     }
     CKRVPolyLine p;
     p.vertices = {{0, 0}, {1, 1}};
@@ -143,6 +158,17 @@ TEST(Interface, RotationAndMirrorAboutALine)
     c.Mirror(2, nullptr, {0, 0});
     EXPECT_EQ(c.first, (tagDVT2D{1, 2}));
     EXPECT_EQ(c.second, (tagDVT2D{3, 5}));
+}
+
+TEST(Interface, EveryKindAndPartIsDrawable)
+{
+    CKDrawContext ctx;
+    std::vector<std::unique_ptr<CKRsVt>> all = MakeSampleEntities();
+    all.push_back(std::make_unique<CKRsVtGrp>());
+    all.push_back(std::make_unique<CKRVMparam>());
+    for (const auto& e : all)
+        for (int32_t part : {0, 1, 2, -1, 99})
+            EXPECT_EQ(e->IsPartDrawable(ctx, part), 1) << e->GetType() << " part " << part;
 }
 
 TEST(Interface, EndPoints)

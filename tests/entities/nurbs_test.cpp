@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "entities/entity_intersections.h"
 #include "entities/factory.h"
 #include "entities/group.h"
+#include "entities/line.h"
 #include "entities/polyline.h"
 #include "entity_fixtures.h"
 #include "platform/bytestream.h"
@@ -206,7 +208,8 @@ TEST(NurbsEntity, InconsistentOrImpossibleRecordsAreRefused)
     const Bytes cases[] = {
         withArrays(8, 3, 0, 3, {0, 0, 0, 0, 1, 1, 1, 1}),        // c ≠ m − p − 1
         withArrays(8, 5, 0, 3, {0, 0, 0, 0, 1, 1, 1, 1}),
-        withArrays(6, 2, 0, 3, {0, 0, 0, 1, 1, 1}),              // m − p − 1 = 2 but no valid span
+        withArrays(4, 0, 0, 3, {0, 0, 0, 0}),                    // knots without control points
+        withArrays(5, 1, 1, 3, {0, 0, 1, 0, 0}),                 // one control point, decreasing knots
         withArrays(8, 4, 0, 3, {0, 0, 0, 0, 1, 0.5, 1, 1}),      // decreasing knots
         withArrays(0, 3, 2, 3, {}),                               // control points without knots
         fixed(0x7FFFFFFF, 0x7FFFFFFB, 0, 3, 0),                   // counts beyond the stream
@@ -226,10 +229,95 @@ TEST(NurbsEntity, InconsistentOrImpossibleRecordsAreRefused)
         EXPECT_EQ(c.Read(s, 20240717), 0) << i;
         EXPECT_TRUE(c.knots.empty() && c.controlPoints.empty()) << i;
     }
-    // The consistent one of the same shape reads.
-    MemoryStream ok(withArrays(8, 4, 0, 3, {0, 0, 0, 0, 1, 1, 1, 1}).data);
-    CKRVNurbs c;
-    EXPECT_EQ(c.Read(ok, 20240717), 1);
+    // The consistent ones of the same shapes read, also with fewer control
+    // points than degree + 1 (no valid span).
+    for (const Bytes& good : {withArrays(8, 4, 0, 3, {0, 0, 0, 0, 1, 1, 1, 1}),
+                              withArrays(6, 2, 0, 3, {0, 0, 0, 1, 1, 1})}) {
+        MemoryStream ok(good.data);
+        CKRVNurbs c;
+        EXPECT_EQ(c.Read(ok, 20240717), 1);
+        EXPECT_EQ(ok.remaining(), 0);
+    }
+}
+
+TEST(NurbsEntity, OnePointCurvesReadBackAndStayInert)
+{
+    // The record of an open curve built from the one point (5, 7): degree 3,
+    // five zero knots, one control point, one fit point.
+    Bytes record;
+    record.U32(0x4000).I32(0).I32(0);
+    record.data.insert(record.data.end(), {8, 0, 10, 0, 0, 0, 3, 0});
+    record.I32(5).I32(1).I32(1).I32(0);
+    for (int i = 0; i < 7; ++i)
+        record.F64(0);
+    for (int i = 0; i < 5; ++i)
+        record.F64(0);
+    record.Pt(5, 7).Pt(5, 7);
+
+    CKRVNurbs built;
+    EXPECT_EQ(built.SetFromPolyLine(Poly({{5, 7}}, false)), 0);
+    built.status = 0x4000;
+    EXPECT_EQ(Body(built, 20240717), record.data);
+
+    MemoryStream s(record.data);
+    CKRVNurbs read;
+    ASSERT_EQ(read.Read(s, 20240717), 1);
+    EXPECT_EQ(DescribeNurbs(read), DescribeNurbs(built));
+
+    // Every query answers as for a curve without a span; the point itself
+    // is the extent.
+    DBox box;
+    EXPECT_EQ(read.GetBoundingBox(box), 1);
+    EXPECT_EQ(box, (DBox{5, 7, 5, 7}));
+    CKTVt2Ds pts;
+    EXPECT_EQ(read.Tessellate(pts, 0), 0);
+    const CKRsVt* who = nullptr;
+    tagDVT2D near{-1, -1};
+    double d2 = -1;
+    EXPECT_EQ(read.NearestPoint({0, 0}, who, near, d2), 1);
+    EXPECT_EQ(who, nullptr);
+    EXPECT_EQ(d2, -1);
+    tagDVT2D foot;
+    EXPECT_EQ(read.ProjectPoint({0, 0}, foot), 0);
+    EXPECT_EQ(read.FootPointFrom({0, 0}, {0, 0}, foot), 0);
+    EXPECT_EQ(read.ContainsPoint({5, 7}), 0);
+    EXPECT_EQ(read.IsClosed(), 0);
+    tagDVT2D keys[2];
+    EXPECT_EQ(read.GetKeyPoints(keys), 0);
+    EXPECT_EQ(read.GetEndPoints(), nullptr);
+    int32_t n = 0;
+    const tagDVT2D* fit = read.GetControlPoints(n);
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(fit[0], (tagDVT2D{5, 7}));
+    CKRVLine through;
+    through.start = {0, 7};
+    through.end = {10, 7};
+    CKTVt2Ds crossings;
+    EXPECT_EQ(GetEntityIntersections(read, through, crossings, 1), 0);
+    EXPECT_EQ(GetEntityIntersections(through, read, crossings, 0), 0);
+    read.Move(1, 1);
+    EXPECT_EQ(read.GetBoundingBox(box), 1);
+    EXPECT_EQ(box, (DBox{6, 8, 6, 8}));
+
+    // In a vector section, between other entities, the whole section reads.
+    HeadlessUi ui;
+    UiServices* previous = installUiServices(&ui);
+    CKRsVtGrp g;
+    ASSERT_GT(g.AppendEntity(FileCurve().release(), 1), 0);
+    ASSERT_GT(g.AppendEntity(built.Clone(), 1), 0);
+    ASSERT_GT(g.AppendEntity(FileCurve().release(), 1), 0);
+    g.header.version = 20240717;
+    MemoryStream section;
+    ASSERT_EQ(g.WriteGroup(section), 1);
+    CKRsVtGrp back;
+    back.header.version = 20240717;
+    section.seek(0);
+    EXPECT_EQ(back.ReadGroup(section), 1);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(DescribeNurbs(static_cast<CKRVNurbs&>(*back.At(1))), DescribeNurbs(built));
+    EXPECT_EQ(DescribeNurbs(static_cast<CKRVNurbs&>(*back.At(2))), DescribeNurbs(*FileCurve()));
+    installUiServices(previous);
 }
 
 TEST(NurbsEntity, BodiesCutShortFail)

@@ -229,6 +229,60 @@ TEST(NurbsBuild, CurveFromPointsPassesThroughThem)
     }
 }
 
+TEST(NurbsBuild, OnePointCurves)
+{
+    // Open: one control point and five zero knots (ClosedThreePointCurve),
+    // consistent, but without a span to evaluate.
+    tagRVSPLINE open = FromPoints({{5, 7}}, false);
+    EXPECT_EQ(open.degree, 3);
+    EXPECT_EQ(open.controlPoints.size(), 1u);
+    EXPECT_TRUE(open.weights.empty());
+    EXPECT_TRUE(IsConsistentNurbs(open));
+    EXPECT_EQ(CountSpans(open), 0);
+    // Closed: one span from the point round to itself.
+    tagRVSPLINE closed = FromPoints({{5, 7}}, true);
+    EXPECT_EQ(closed.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(closed.controlPoints, (std::vector<tagDVT2D>(4, {5, 7})));
+    EXPECT_EQ(CountSpans(closed), 1);
+    // No point at all: nothing to build.
+    tagRVSPLINE none = FromPoints({}, false);
+    EXPECT_TRUE(none.knots.empty() && none.controlPoints.empty());
+}
+
+TEST(NurbsEval, CurvesWithoutASpanEvaluateNothing)
+{
+    // Fewer control points than degree + 1: the counts agree, but no span
+    // p … m − p − 2 exists, so nothing may read p + 1 control points.
+    const tagRVSPLINE cases[] = {
+        Curve(3, {0, 0, 0, 0, 0}, {{5, 7}}),
+        Curve(3, {0, 0, 0, 1, 1, 1}, {{5, 7}, {9, 1}}),
+        Curve(2, {0, 1, 2, 3}, {{5, 7}}, {2.0}),
+        Curve(3, {0, 1, 2, 3, 4, 5, 6}, {{5, 7}, {9, 1}, {4, 4}}),
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const tagRVSPLINE& c = cases[i];
+        ASSERT_TRUE(IsConsistentNurbs(c)) << i;
+        EXPECT_EQ(CountSpans(c), 0) << i;
+        for (double t : {-1.0, 0.0, 0.5, 1.0, 2.5, 9.0}) {
+            const int32_t k = FindKnotSpan(c, t);
+            EXPECT_GE(k, 0) << i;
+            EXPECT_LE(k, c.KnotCount() - 2) << i;
+            tagDVT2D p{1, 1}, d{1, 1};
+            EvaluatePoint(c, t, k, p);
+            EvaluateTangent(c, t, k, d);
+            EXPECT_EQ(p, (tagDVT2D{0, 0})) << i;
+            EXPECT_EQ(d, (tagDVT2D{0, 0})) << i;
+            tagDVT2D q{1, 1};
+            InterpolatePoint(c, t, q);
+            EXPECT_EQ(q, (tagDVT2D{0, 0})) << i;
+        }
+        EXPECT_TRUE(SampleTable(c).entries.empty()) << i;
+        int32_t n = -1;
+        EXPECT_EQ(ComputeFitPoints(c, n), nullptr) << i;
+        EXPECT_EQ(n, 0) << i;
+    }
+}
+
 TEST(NurbsBuild, ClosedThreePointCurve)
 {
     tagDVT2D v0{0, 0}, v1{6, 0}, v2{0, 12};
@@ -245,9 +299,11 @@ TEST(NurbsBuild, ClosedThreePointCurve)
     EXPECT_EQ(two.knots, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
     EXPECT_EQ(two.controlPoints, (std::vector<tagDVT2D>{{1, 1}, {1, 1}, {4, 5}, {4, 5}}));
 
+    // One point: s = 0 spans, c = 3s + 1 = 1 control point, m = c + 4 = 5
+    // knots, all 0.
     tagRVSPLINE one = FromPoints({{1, 1}}, false);
-    EXPECT_TRUE(one.knots.empty());
-    EXPECT_TRUE(one.controlPoints.empty());
+    EXPECT_EQ(one.knots, (std::vector<double>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(one.controlPoints, (std::vector<tagDVT2D>{{1, 1}}));
 }
 
 TEST(NurbsBuild, ComputedFitPointsOfAClosedCurveCountOneFewer)
@@ -302,7 +358,9 @@ TEST(NurbsBuild, ConsistencyOfCounts)
     c.knots[5] = 1;
     EXPECT_FALSE(IsConsistentNurbs(c));  // decreasing
     c = Curve(3, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}});
-    EXPECT_FALSE(IsConsistentNurbs(c));  // no valid span
+    EXPECT_TRUE(IsConsistentNurbs(c));  // no valid span, but the counts agree
+    c = Curve(3, {0, 0, 0, 0}, {});
+    EXPECT_FALSE(IsConsistentNurbs(c));  // knots without a control point
     tagRVSPLINE empty;
     EXPECT_TRUE(IsConsistentNurbs(empty));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "geometry/width_map.h"
 
 TEST(WidthMap, Tables)
@@ -52,6 +54,44 @@ TEST(TextWidth, HalfWidthKeepsTheTilde)
     EXPECT_EQ(out, u"A～B");
     ToFullWidthYen(u"a\\b\u00A5c", out);
     EXPECT_EQ(out, u"ａ￥ｂ￥ｃ");
+}
+
+TEST(TextWidth, HalfWidthIntoABufferStaysInside)
+{
+    // The buffer is the first `size` units of a larger array whose other
+    // units must never change.
+    const char16_t pair[] = {0xD83D, 0xDE00};  // one character beyond U+FFFF
+    const std::u16string withPair = u"Ａ" + std::u16string(pair, 2) + u"Ｂ";
+    const struct {
+        std::u16string text;
+        size_t size;
+        std::u16string stored;
+    } cases[] = {
+        {u"ＡＢ～ＣＤ", 16, u"AB～CD"},
+        {u"ＡＢ～ＣＤ", 6, u"AB～CD"},
+        {u"ＡＢ～ＣＤ", 5, u"AB～C"},
+        {u"Ａ\uE081Ｂ", 2, u"A"},
+        {u"ＡＢ～ＣＤ", 1, u""},
+        {u"", 8, u""},
+        {withPair, 8, u"A" + std::u16string(pair, 2) + u"B"},
+        {withPair, 4, u"A" + std::u16string(pair, 2)},
+        {withPair, 3, u"A"},  // not half of the pair
+    };
+    for (const auto& c : cases) {
+        std::array<char16_t, 20> area;
+        area.fill(u'#');
+        const int32_t n = ToHalfWidthBuffer(c.text, std::span<char16_t>(area.data(), c.size));
+        EXPECT_EQ(n, static_cast<int32_t>(c.stored.size())) << c.size;
+        EXPECT_EQ(std::u16string(area.data(), c.stored.size()), c.stored) << c.size;
+        EXPECT_EQ(area[c.stored.size()], u'\0') << c.size;
+        for (size_t i = c.stored.size() + 1; i < area.size(); ++i)
+            ASSERT_EQ(area[i], u'#') << c.size << " at " << i;
+    }
+    // An empty buffer has no room even for the terminator.
+    std::array<char16_t, 4> area;
+    area.fill(u'#');
+    EXPECT_EQ(ToHalfWidthBuffer(u"ＡＢ", std::span<char16_t>(area.data(), 0)), 0);
+    EXPECT_EQ(area[0], u'#');
 }
 
 TEST(TextWidth, Pitch)

@@ -1,10 +1,14 @@
 #include "platform/dc.h"
+#include "platform/dib.h"
 #include "platform/recording_dc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -380,4 +384,120 @@ TEST(DeviceContextStrokes, AreRecordedInDevicePointsWithTheirStyle)
     EXPECT_EQ(r.kind, Kind::Stroke);
     EXPECT_EQ(r.points, (std::vector<DcPoint>{{10, 400}, {100, 280}}));
     EXPECT_EQ(r.stroke, style);
+}
+
+namespace {
+
+// A palette device's 256 system colours, each entry distinct.
+std::vector<PaletteEntry> systemColours()
+{
+    std::vector<PaletteEntry> p(256);
+    for (int i = 0; i < 256; ++i)
+        p[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                     static_cast<uint8_t>(i / 2), 0};
+    return p;
+}
+
+DeviceCaps depthCaps(int32_t bits, int32_t planes, bool palette)
+{
+    DeviceCaps caps = DeviceCaps::forPixels(640, 480);
+    caps.bitsPixel = bits;
+    caps.planes = planes;
+    if (palette)
+        caps.systemPalette = systemColours();
+    return caps;
+}
+
+} // namespace
+
+TEST(SystemPalette, SizesFromTheDepthAndEntriesFromTheDevice)
+{
+    // Count 0: 2^(bits × planes mod 32) kept in 16 bits.
+    const struct {
+        int32_t bits, planes;
+        uint16_t count;
+        size_t size;
+    } cases[] = {
+        {8, 1, 0, 256}, {4, 1, 0, 16}, {1, 4, 0, 16}, {1, 1, 0, 2},  {16, 1, 0, 0},
+        {24, 1, 0, 0},  {32, 1, 0, 1}, {8, 1, 16, 16}, {8, 1, 300, 300}, {24, 1, 5, 5},
+    };
+    const std::vector<PaletteEntry> system = systemColours();
+    for (const auto& c : cases) {
+        RecordingDC dc(depthCaps(c.bits, c.planes, true));
+        std::unique_ptr<LogPalette> p = CreateSystemPalette(&dc, c.count);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->version, 0x300);
+        ASSERT_EQ(p->entries.size(), c.size) << c.bits << " " << c.planes << " " << c.count;
+        for (size_t i = 0; i < c.size; ++i)
+            ASSERT_EQ(p->entries[i], i < system.size() ? system[i] : PaletteEntry{}) << i;
+    }
+    // A device without a palette leaves the entries zero.
+    RecordingDC trueColour(depthCaps(8, 1, false));
+    std::unique_ptr<LogPalette> p = CreateSystemPalette(&trueColour, 4);
+    EXPECT_EQ(p->entries, std::vector<PaletteEntry>(4));
+}
+
+TEST(SystemPalette, WithoutAContextTheScreensIsUsed)
+{
+    setScreenDevice(depthCaps(4, 1, true), modelFontMetrics());
+    std::unique_ptr<LogPalette> p = CreateSystemPalette(nullptr, 0);
+    setScreenDevice(DeviceCaps{}, modelFontMetrics());
+    ASSERT_NE(p, nullptr);
+    const std::vector<PaletteEntry> system = systemColours();
+    EXPECT_EQ(p->entries, std::vector<PaletteEntry>(system.begin(), system.begin() + 16));
+}
+
+TEST(DibSection, HeaderStrideAndColourTableFollowTheDevice)
+{
+    // Rows of whole 32-bit words: ((width × bits + 31) div 32) × 4 bytes.
+    const struct {
+        int32_t deviceBits, width, height;
+        uint16_t bits;
+        uint32_t stride;
+        size_t indices;
+    } cases[] = {
+        {32, 5, 3, 32, 20, 0}, {24, 5, 3, 24, 16, 0}, {16, 5, 3, 8, 8, 256},
+        {8, 1, 1, 8, 4, 256},  {4, 9, 2, 4, 8, 16},   {1, 33, 7, 1, 8, 2},
+    };
+    for (const auto& c : cases) {
+        RecordingDC dc(depthCaps(c.deviceBits, 1, false));
+        std::unique_ptr<DibSection> s = CreateDibSection(dc, c.width, c.height);
+        ASSERT_NE(s, nullptr) << c.deviceBits;
+        const BitmapInfoHeader& h = s->header();
+        EXPECT_EQ(h.size, 40u);
+        EXPECT_EQ(h.width, c.width);
+        EXPECT_EQ(h.height, c.height);  // positive: bottom-up
+        EXPECT_EQ(h.planes, 1);
+        EXPECT_EQ(h.bitCount, c.bits);
+        EXPECT_EQ(h.compression, 0u);
+        EXPECT_EQ(h.sizeImage, 0u);
+        EXPECT_EQ(h.xPelsPerMeter, 0);
+        EXPECT_EQ(h.yPelsPerMeter, 0);
+        EXPECT_EQ(h.clrUsed, 0u);
+        EXPECT_EQ(h.clrImportant, 0u);
+        EXPECT_EQ(s->colorUsage(), DibColorUsage::PaletteIndices);
+        EXPECT_EQ(s->stride(), c.stride) << c.deviceBits;
+        ASSERT_EQ(s->bits().size(), size_t{c.stride} * static_cast<size_t>(c.height));
+        EXPECT_TRUE(std::all_of(s->bits().begin(), s->bits().end(), [](uint8_t b) { return b == 0; }));
+        ASSERT_EQ(s->colorIndices().size(), c.indices) << c.deviceBits;
+        for (size_t i = 0; i < c.indices; ++i)
+            ASSERT_EQ(s->colorIndices()[i], i);
+        // The pixels are the caller's to write.
+        s->bits()[0] = 0xFF;
+        EXPECT_EQ(std::as_const(*s).bits()[0], 0xFF);
+    }
+}
+
+TEST(DibSection, RefusedSizesAndDepths)
+{
+    RecordingDC dc(depthCaps(32, 1, false));
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{0, 10}, {10, 0}, {-5, 10}, {10, -5}, {INT32_MAX, 1}, {30000, 30000}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(CreateDibSection(dc, s.width, s.height), nullptr) << s.width << " x " << s.height;
+    for (int32_t bits : {0, 2, 15, 48}) {
+        RecordingDC odd(depthCaps(bits, 1, false));
+        EXPECT_EQ(CreateDibSection(odd, 4, 4), nullptr) << bits;
+    }
 }
