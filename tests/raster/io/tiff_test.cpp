@@ -325,6 +325,50 @@ std::vector<Picture> threePages() {
     return {randomPicture(64, 40, 41), randomPicture(100, 60, 42), randomPicture(80, 30, 43)};
 }
 
+// A multi-page file in our layout from single pages we wrote: each page's
+// IFD comes first and everything it refers to follows.
+std::vector<uint8_t> spliceOurPages(const std::vector<std::vector<uint8_t>>& files) {
+    std::vector<uint8_t> all = files[0];
+    for (size_t k = 1; k < files.size(); ++k) {
+        uint32_t base = static_cast<uint32_t>(all.size()) - 8;
+        std::vector<uint8_t> page(files[k].begin() + 8, files[k].end());
+        // Patch the previous last IFD's next link.
+        uint32_t ifd = 8;
+        for (;;) {
+            uint16_t n = static_cast<uint16_t>(all[ifd] | all[ifd + 1] << 8);
+            uint32_t link = ifd + 2 + 12u * n;
+            uint32_t next = all[link] | all[link + 1] << 8 | all[link + 2] << 16 | static_cast<uint32_t>(all[link + 3]) << 24;
+            if (next == 0) {
+                uint32_t at = static_cast<uint32_t>(all.size());
+                for (int i = 0; i < 4; ++i) all[link + static_cast<uint32_t>(i)] = static_cast<uint8_t>(at >> (8 * i));
+                break;
+            }
+            ifd = next;
+        }
+        // Move every offset of the page by base: entries with values
+        // over 4 bytes and the strip offsets.
+        uint16_t n = static_cast<uint16_t>(page[0] | page[1] << 8);
+        auto rd = [&](size_t at) {
+            return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<uint32_t>(page[at + 3]) << 24;
+        };
+        auto wr = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) page[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        for (uint16_t i = 0; i < n; ++i) {
+            size_t e = 2 + 12u * i;
+            uint16_t tag = static_cast<uint16_t>(page[e] | page[e + 1] << 8);
+            uint16_t type = static_cast<uint16_t>(page[e + 2] | page[e + 3] << 8);
+            uint32_t count = rd(e + 4);
+            uint32_t size = count * (type == 3 ? 2u : type == 5 ? 8u : type == 2 ? 1u : 4u);
+            if (tag == 273 && size > 4)
+                for (uint32_t j = 0; j < count; ++j) wr(rd(e + 8) - 8 + 4 * j, rd(rd(e + 8) - 8 + 4 * j) + base);
+            if (tag == 273 || size > 4) wr(e + 8, rd(e + 8) + base);
+        }
+        all.insert(all.end(), page.begin(), page.end());
+    }
+    return all;
+}
+
 }  // namespace
 
 TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
@@ -375,8 +419,7 @@ TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
 
 TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
     std::vector<Picture> pages = threePages();
-    // A three-page file in our layout: three single pages we write, spliced
-    // here (each page's IFD comes first and everything it refers to follows).
+    // A three-page file in our layout: three single pages we write, spliced.
     std::vector<std::vector<uint8_t>> files;
     for (size_t k = 0; k < 3; ++k) {
         std::string f = dir.path("single" + std::to_string(k) + ".tif");
@@ -384,47 +427,7 @@ TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
         files.push_back(readFile(f));
     }
     std::string multi = dir.path("multi.tif");
-    {
-        std::vector<uint8_t> all = files[0];
-        for (size_t k = 1; k < 3; ++k) {
-            uint32_t base = static_cast<uint32_t>(all.size()) - 8;
-            std::vector<uint8_t> page(files[k].begin() + 8, files[k].end());
-            // Patch the previous last IFD's next link.
-            uint32_t ifd = 8;
-            for (;;) {
-                uint16_t n = static_cast<uint16_t>(all[ifd] | all[ifd + 1] << 8);
-                uint32_t link = ifd + 2 + 12u * n;
-                uint32_t next = all[link] | all[link + 1] << 8 | all[link + 2] << 16 | static_cast<uint32_t>(all[link + 3]) << 24;
-                if (next == 0) {
-                    uint32_t at = static_cast<uint32_t>(all.size());
-                    for (int i = 0; i < 4; ++i) all[link + static_cast<uint32_t>(i)] = static_cast<uint8_t>(at >> (8 * i));
-                    break;
-                }
-                ifd = next;
-            }
-            // Move every offset of the page by base: entries with values
-            // over 4 bytes and the strip offsets.
-            uint16_t n = static_cast<uint16_t>(page[0] | page[1] << 8);
-            auto rd = [&](size_t at) {
-                return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<uint32_t>(page[at + 3]) << 24;
-            };
-            auto wr = [&](size_t at, uint32_t v) {
-                for (int i = 0; i < 4; ++i) page[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-            };
-            for (uint16_t i = 0; i < n; ++i) {
-                size_t e = 2 + 12u * i;
-                uint16_t tag = static_cast<uint16_t>(page[e] | page[e + 1] << 8);
-                uint16_t type = static_cast<uint16_t>(page[e + 2] | page[e + 3] << 8);
-                uint32_t count = rd(e + 4);
-                uint32_t size = count * (type == 3 ? 2u : type == 5 ? 8u : type == 2 ? 1u : 4u);
-                if (tag == 273 && size > 4)
-                    for (uint32_t j = 0; j < count; ++j) wr(rd(e + 8) - 8 + 4 * j, rd(rd(e + 8) - 8 + 4 * j) + base);
-                if (tag == 273 || size > 4) wr(e + 8, rd(e + 8) + base);
-            }
-            all.insert(all.end(), page.begin(), page.end());
-        }
-        writeFile(multi, all);
-    }
+    writeFile(multi, spliceOurPages(files));
     for (int k = 1; k <= 3; ++k) {
         Picture got;
         ASSERT_EQ(rioRead(multi, got, k), RIO_EOP);
@@ -710,3 +713,4 @@ TEST_F(Tiff, ReplacementRefusesPagesWithImpossibleStripArrays) {
         EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, existing.c_str(), c.replace), c.status);
     }
 }
+
