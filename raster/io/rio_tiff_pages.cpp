@@ -180,12 +180,15 @@ int rioTiffCopyPage(RCB* rcb, int delta) {
             return code;
         bool offsetTag = tag == 273 || tag == 324;
         if (offsetTag && bytes <= 4 && type == SHORT) {
-            uint32_t first, second;
-            if ((code = in.u16(&first)) != 0 || (code = in.u16(&second)) != 0) return code;
-            int64_t moved = int64_t{first} + delta;
-            if (count >= 1 && (moved < 0 || moved > 65535)) return rioSetStatus(rcb, RIO_EHEADER);
-            if (count >= 1) first = static_cast<uint32_t>(moved);
-            if ((code = rioTiffWriteShort(rcb, first)) != 0 || (code = rioTiffWriteShort(rcb, second)) != 0)
+            // Up to two offsets held in the entry; the unused half stays.
+            uint32_t pair[2];
+            if ((code = in.u16(&pair[0])) != 0 || (code = in.u16(&pair[1])) != 0) return code;
+            for (uint32_t k = 0; k < count; ++k) {
+                int64_t moved = int64_t{pair[k]} + delta;
+                if (moved < 0 || moved > 65535) return rioSetStatus(rcb, RIO_EHEADER);
+                pair[k] = static_cast<uint32_t>(moved);
+            }
+            if ((code = rioTiffWriteShort(rcb, pair[0])) != 0 || (code = rioTiffWriteShort(rcb, pair[1])) != 0)
                 return code;
             continue;
         }

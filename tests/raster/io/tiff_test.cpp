@@ -325,6 +325,50 @@ std::vector<Picture> threePages() {
     return {randomPicture(64, 40, 41), randomPicture(100, 60, 42), randomPicture(80, 30, 43)};
 }
 
+// A multi-page file in our layout from single pages we wrote: each page's
+// IFD comes first and everything it refers to follows.
+std::vector<uint8_t> spliceOurPages(const std::vector<std::vector<uint8_t>>& files) {
+    std::vector<uint8_t> all = files[0];
+    for (size_t k = 1; k < files.size(); ++k) {
+        uint32_t base = static_cast<uint32_t>(all.size()) - 8;
+        std::vector<uint8_t> page(files[k].begin() + 8, files[k].end());
+        // Patch the previous last IFD's next link.
+        uint32_t ifd = 8;
+        for (;;) {
+            uint16_t n = static_cast<uint16_t>(all[ifd] | all[ifd + 1] << 8);
+            uint32_t link = ifd + 2 + 12u * n;
+            uint32_t next = all[link] | all[link + 1] << 8 | all[link + 2] << 16 | static_cast<uint32_t>(all[link + 3]) << 24;
+            if (next == 0) {
+                uint32_t at = static_cast<uint32_t>(all.size());
+                for (int i = 0; i < 4; ++i) all[link + static_cast<uint32_t>(i)] = static_cast<uint8_t>(at >> (8 * i));
+                break;
+            }
+            ifd = next;
+        }
+        // Move every offset of the page by base: entries with values
+        // over 4 bytes and the strip offsets.
+        uint16_t n = static_cast<uint16_t>(page[0] | page[1] << 8);
+        auto rd = [&](size_t at) {
+            return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<uint32_t>(page[at + 3]) << 24;
+        };
+        auto wr = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) page[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        for (uint16_t i = 0; i < n; ++i) {
+            size_t e = 2 + 12u * i;
+            uint16_t tag = static_cast<uint16_t>(page[e] | page[e + 1] << 8);
+            uint16_t type = static_cast<uint16_t>(page[e + 2] | page[e + 3] << 8);
+            uint32_t count = rd(e + 4);
+            uint32_t size = count * (type == 3 ? 2u : type == 5 ? 8u : type == 2 ? 1u : 4u);
+            if (tag == 273 && size > 4)
+                for (uint32_t j = 0; j < count; ++j) wr(rd(e + 8) - 8 + 4 * j, rd(rd(e + 8) - 8 + 4 * j) + base);
+            if (tag == 273 || size > 4) wr(e + 8, rd(e + 8) + base);
+        }
+        all.insert(all.end(), page.begin(), page.end());
+    }
+    return all;
+}
+
 }  // namespace
 
 TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
@@ -375,8 +419,7 @@ TEST_F(Tiff, ReplacingTheOnlyPageAndPagesOfAForeignLayout) {
 
 TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
     std::vector<Picture> pages = threePages();
-    // A three-page file in our layout: three single pages we write, spliced
-    // here (each page's IFD comes first and everything it refers to follows).
+    // A three-page file in our layout: three single pages we write, spliced.
     std::vector<std::vector<uint8_t>> files;
     for (size_t k = 0; k < 3; ++k) {
         std::string f = dir.path("single" + std::to_string(k) + ".tif");
@@ -384,47 +427,7 @@ TEST_F(Tiff, ReplacingPagesOfOurOwnMultiPageFile) {
         files.push_back(readFile(f));
     }
     std::string multi = dir.path("multi.tif");
-    {
-        std::vector<uint8_t> all = files[0];
-        for (size_t k = 1; k < 3; ++k) {
-            uint32_t base = static_cast<uint32_t>(all.size()) - 8;
-            std::vector<uint8_t> page(files[k].begin() + 8, files[k].end());
-            // Patch the previous last IFD's next link.
-            uint32_t ifd = 8;
-            for (;;) {
-                uint16_t n = static_cast<uint16_t>(all[ifd] | all[ifd + 1] << 8);
-                uint32_t link = ifd + 2 + 12u * n;
-                uint32_t next = all[link] | all[link + 1] << 8 | all[link + 2] << 16 | static_cast<uint32_t>(all[link + 3]) << 24;
-                if (next == 0) {
-                    uint32_t at = static_cast<uint32_t>(all.size());
-                    for (int i = 0; i < 4; ++i) all[link + static_cast<uint32_t>(i)] = static_cast<uint8_t>(at >> (8 * i));
-                    break;
-                }
-                ifd = next;
-            }
-            // Move every offset of the page by base: entries with values
-            // over 4 bytes and the strip offsets.
-            uint16_t n = static_cast<uint16_t>(page[0] | page[1] << 8);
-            auto rd = [&](size_t at) {
-                return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<uint32_t>(page[at + 3]) << 24;
-            };
-            auto wr = [&](size_t at, uint32_t v) {
-                for (int i = 0; i < 4; ++i) page[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-            };
-            for (uint16_t i = 0; i < n; ++i) {
-                size_t e = 2 + 12u * i;
-                uint16_t tag = static_cast<uint16_t>(page[e] | page[e + 1] << 8);
-                uint16_t type = static_cast<uint16_t>(page[e + 2] | page[e + 3] << 8);
-                uint32_t count = rd(e + 4);
-                uint32_t size = count * (type == 3 ? 2u : type == 5 ? 8u : type == 2 ? 1u : 4u);
-                if (tag == 273 && size > 4)
-                    for (uint32_t j = 0; j < count; ++j) wr(rd(e + 8) - 8 + 4 * j, rd(rd(e + 8) - 8 + 4 * j) + base);
-                if (tag == 273 || size > 4) wr(e + 8, rd(e + 8) + base);
-            }
-            all.insert(all.end(), page.begin(), page.end());
-        }
-        writeFile(multi, all);
-    }
+    writeFile(multi, spliceOurPages(files));
     for (int k = 1; k <= 3; ++k) {
         Picture got;
         ASSERT_EQ(rioRead(multi, got, k), RIO_EOP);
@@ -655,9 +658,14 @@ void putLe(std::vector<uint8_t>& b, size_t at, uint32_t v, int size) {
 // Gives the strip arrays (StripOffsets, StripByteCounts) of page `page` of
 // a little-endian file another type and count; with `emptyStrips` the byte
 // counts' value field becomes 0, so that every strip reads as empty.
-void patchStripArrays(std::vector<uint8_t>& bytes, int page, uint16_t type, uint32_t count, bool emptyStrips) {
+uint32_t ifdOfPage(const std::vector<uint8_t>& bytes, int page) {
     uint32_t ifd = le32(bytes, 4);
     for (int k = 1; k < page; ++k) ifd = le32(bytes, ifd + 2 + 12u * (bytes[ifd] | bytes[ifd + 1] << 8));
+    return ifd;
+}
+
+void patchStripArrays(std::vector<uint8_t>& bytes, int page, uint16_t type, uint32_t count, bool emptyStrips) {
+    uint32_t ifd = ifdOfPage(bytes, page);
     uint16_t n = static_cast<uint16_t>(bytes[ifd] | bytes[ifd + 1] << 8);
     for (uint16_t i = 0; i < n; ++i) {
         size_t e = ifd + 2 + 12u * i;
@@ -709,4 +717,117 @@ TEST_F(Tiff, ReplacementRefusesPagesWithImpossibleStripArrays) {
         std::string out = dir.path("bad_out.tif");
         EXPECT_EQ(rioWrite(out, newPage, 15, nullptr, 0, existing.c_str(), c.replace), c.status);
     }
+}
+
+namespace {
+
+// Rewrites the StripOffsets entry of page `page` of a little-endian file,
+// two LONG offsets held elsewhere, as a SHORT pair held in the entry itself
+// (the old array stays, referred to by nothing). Returns the two offsets,
+// {0, 0} when the entry is not such an array or an offset needs 32 bits.
+std::pair<uint32_t, uint32_t> inlineShortStripOffsets(std::vector<uint8_t>& bytes, int page) {
+    uint32_t ifd = ifdOfPage(bytes, page);
+    uint16_t n = static_cast<uint16_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+    for (uint16_t i = 0; i < n; ++i) {
+        size_t e = ifd + 2 + 12u * i;
+        if ((bytes[e] | bytes[e + 1] << 8) != 273) continue;
+        if ((bytes[e + 2] | bytes[e + 3] << 8) != 4 || le32(bytes, e + 4) != 2) return {0, 0};
+        uint32_t at = le32(bytes, e + 8);
+        uint32_t first = le32(bytes, at), second = le32(bytes, at + 4);
+        if (first > 0xFFFF || second > 0xFFFF) return {0, 0};
+        putLe(bytes, e + 2, 3, 2);
+        putLe(bytes, e + 8, first, 2);
+        putLe(bytes, e + 10, second, 2);
+        return {first, second};
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+TEST_F(Tiff, ReplacementMovesBothOffsetsOfAnInlineShortPair) {
+    // Page 2 of three is in two strips whose offsets are a SHORT pair held
+    // in the entry itself. Replacing page 1 by a page of another size moves
+    // page 2: in our layout it is copied with both offsets moved, in
+    // libtiff's (strips before the directory) it is rewritten. Replacing
+    // page 3 copies page 2 as it stands.
+    std::vector<Picture> pages = threePages();
+    std::vector<std::vector<uint8_t>> files;
+    for (size_t k = 0; k < 3; ++k) {
+        if (k == 1) setenv("QOV_STRIPS", "32", 1);
+        std::string f = dir.path("single" + std::to_string(k) + ".tif");
+        int status = rioWrite(f, pages[k], 15);
+        unsetenv("QOV_STRIPS");
+        ASSERT_EQ(status, 0);
+        files.push_back(readFile(f));
+    }
+    std::vector<uint8_t> ours = spliceOurPages(files);
+    TiffVariant v;
+    v.compression = 4;
+    v.rowsPerStrip = 32;
+    ASSERT_TRUE(libtiffWrite(dir.path("theirs.tif"), pages, v));
+    std::vector<uint8_t> theirs = readFile(dir.path("theirs.tif"));
+    const auto oursPair = inlineShortStripOffsets(ours, 2);
+    const auto theirsPair = inlineShortStripOffsets(theirs, 2);
+    struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        std::pair<uint32_t, uint32_t> pair;
+    } const layouts[] = {{"ours", ours, oursPair}, {"theirs", theirs, theirsPair}};
+
+    auto checkPages = [&](const std::string& file, int replaced, const Picture& newPage) {
+        for (int k = 1; k <= 3; ++k) {
+            const Picture& want = k == replaced ? newPage : pages[static_cast<size_t>(k - 1)];
+            Picture got, theirsGot;
+            ASSERT_EQ(rioRead(file, got, k), RIO_EOP) << k;
+            EXPECT_TRUE(got == want) << k;
+            ASSERT_TRUE(libtiffRead(file, k, theirsGot)) << k;
+            EXPECT_TRUE(theirsGot == want) << k;
+        }
+    };
+    Picture newPage = randomPicture(150, 90, 99);
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ASSERT_NE(layout.pair.first, 0u);
+        ASSERT_LT(layout.pair.first, layout.pair.second);
+        std::string existing = dir.path(std::string("short_pair_") + layout.name + ".tif");
+        writeFile(existing, layout.bytes);
+        saveFuzzSeed(existing, std::string("short_pair_") + layout.name + ".tif", "page_replace");
+        checkPages(existing, 0, newPage);
+        for (int replace : {1, 3}) {
+            SCOPED_TRACE(replace);
+            std::string out = dir.path("short_pair_out.tif");
+            ASSERT_EQ(rioWrite(out, newPage, 15, nullptr, 0, existing.c_str(), replace), 0);
+            EXPECT_EQ(tiffinfoErrors(out), "");
+            checkPages(out, replace, newPage);
+        }
+    }
+
+    // In our layout the pair stays 16 bits wide: a new page 1 that moves the
+    // second offset past 65535, though not the first, fails the write; one
+    // a little shorter moves both to just within. Uncompressed in one strip,
+    // a page 80 pixels wide grows by 10 bytes a row; a first replacement
+    // measures how far page 2 moves.
+    const auto [first, second] = oursPair;
+    ASSERT_GT(second - first, 60u);
+    const std::string existing = dir.path("short_pair_ours.tif");
+    const int64_t ifd2 = ifdOfPage(ours, 2);
+    std::string out = dir.path("short_pair_moved.tif");
+    setenv("QOV_STRIPS", "0", 1);
+    const int rows0 = 10;
+    int status = rioWrite(out, Picture(80, rows0), 22, nullptr, 0, existing.c_str(), 1);
+    const int64_t delta0 = status == 0 ? int64_t{ifdOfPage(readFile(out), 2)} - ifd2 : 0;
+    const int64_t wanted = 65535 - (int64_t{first} + second) / 2;  // the middle of the pair at 65535
+    const int rowsOver = rows0 + static_cast<int>((wanted - delta0) / 10);
+    const int rowsWithin = rowsOver - static_cast<int>((second - first) / 20) - 2;
+    const int statusOver = rioWrite(out, Picture(80, rowsOver), 22, nullptr, 0, existing.c_str(), 1);
+    const int statusWithin = rioWrite(out, Picture(80, rowsWithin), 22, nullptr, 0, existing.c_str(), 1);
+    unsetenv("QOV_STRIPS");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(statusOver, RIO_EHEADER);
+    ASSERT_EQ(statusWithin, 0);
+    const int64_t delta = int64_t{ifdOfPage(readFile(out), 2)} - ifd2;
+    EXPECT_LE(second + delta, 65535);
+    EXPECT_GT(second + delta, 65535 - 40);
+    checkPages(out, 1, Picture(80, rowsWithin));
 }
