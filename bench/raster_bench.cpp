@@ -1,84 +1,37 @@
-// Tiled pictures against Leptonica on a synthetic A0 drawing at 400 dpi
-// (13,200 x 18,700 pixels): the boolean operations, inversion and reading
-// the runs of every row. Leptonica is the rival here only; the program
-// never links it.
+// Tiled pictures against Leptonica on A0 pages at 400 dpi (13,200 x 18,700
+// pixels): the boolean operations, inversion and reading the runs of every
+// row. Leptonica is the rival here only; the program never links it.
 //
-// Two drawings per density: "drawing" has a frame, a title block, a few
-// thousand thin lines, text-like blobs and some solid fills; "sparse" has a
-// frame, a few lines and a little text. In-place operations start from a
-// fresh copy of the target in every iteration (copying is not timed).
+// Boolean rows make a new result from two pages, a op b, on both sides:
+// ours copies a (CopyTPicture) and combines b into the copy; Leptonica's
+// pixOr / pixAnd / pixXor / pixSubtract / pixInvert get a null destination
+// when cold and a destination made once when warm (their copy of a into it
+// is part of the call). Results are compared pixel for pixel.
+//
+// Runs rows read every row as an sline on both sides into a buffer made
+// once: ours from the tiles (ReadSlineTPicture), the rival from the packed
+// rows of the same page, a word scan 64 pixels a step that skips steps
+// without an edge (rowRuns), or Leptonica's pixFindHorizontalRuns. Every
+// row's runs are compared.
+#include "side_by_side.h"
 #include "synthetic_drawing.h"
 
 #include "raster/picture/picture_boolean.h"
 #include "raster/picture/sline.h"
-#include "raster/picture/tile_ops.h"
+#include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture.h"
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-struct Pair {
-    PIX* pa;
-    PIX* pb;
-    TPicture* ta;
-    TPicture* tb;
-};
-
-Pair& data(bool sparse)
-{
-    static Pair pairs[2] = {};
-    Pair& d = pairs[sparse];
-    if (!d.pa) {
-        d.pa = makeDrawing(sparse ? 11 : 1, sparse);
-        d.pb = makeDrawing(sparse ? 12 : 2, sparse);
-        d.ta = pictureFromPix(d.pa);
-        d.tb = pictureFromPix(d.pb);
-        for (const TPicture* p : {d.ta, d.tb}) {
-            uint32_t tiles = 0, black = 0;
-            for (uint32_t i = 0; i < p->tileCount; ++i) {
-                tiles += TileEntryTile(TPictureDirectory(p)[i]);
-                black += TileEntryBlack(TPictureDirectory(p)[i]);
-            }
-            l_int32 pixels = 0;
-            pixCountPixels(p == d.ta ? d.pa : d.pb, &pixels, nullptr);
-            std::fprintf(stderr, "%s: %.1f%% of pixels black, %.1f%% of tiles mixed, %.1f%% black\n",
-                         sparse ? "sparse" : "drawing", 100.0 * pixels / (double(kWidth) * kHeight),
-                         100.0 * tiles / p->tileCount, 100.0 * black / p->tileCount);
-        }
-    }
-    return d;
-}
-
-// The same result from both sides, checked once per operation: every row's
-// runs compared.
-void verify(PIX* pix, const TPicture* p, const char* what)
-{
-    std::vector<l_int32> xs(kWidth + 2), xe(kWidth + 2);
-    std::vector<int32_t> s(kWidth + 5);
-    for (int y = 0; y < kHeight; y += 7) {
-        l_int32 n = 0;
-        pixFindHorizontalRuns(pix, y, xs.data(), xe.data(), &n);
-        ReadSlineTPicture(p, uint32_t(y), s.data(), 0, kWidth - 1, nullptr);
-        for (int i = 0; i <= n; ++i) {
-            const bool ok = i < n ? s[2 * i] == xs[size_t(i)] && s[2 * i + 1] == xe[size_t(i)] + 1
-                                  : s[2 * i] == -1;
-            if (!ok) {
-                std::fprintf(stderr, "%s: row %d differs from Leptonica\n", what, y);
-                std::abort();
-            }
-        }
-    }
-}
-
 enum Op { OR, AND, XOR, ANDNOT, NOT };
 const char* kNames[] = {"or", "and", "xor", "andnot", "invert"};
+const char* kRivals[] = {"pixOr", "pixAnd", "pixXor", "pixSubtract", "pixInvert"};
 
 void tiledOp(Op op, TPicture* t, TPicture* s)
 {
@@ -91,102 +44,122 @@ void tiledOp(Op op, TPicture* t, TPicture* s)
     }
 }
 
-void leptOp(Op op, PIX* t, PIX* s)
+PIX* leptOp(Op op, PIX* d, PIX* a, PIX* b)
 {
     switch (op) {
-    case OR: pixOr(t, t, s); break;
-    case AND: pixAnd(t, t, s); break;
-    case XOR: pixXor(t, t, s); break;
-    case ANDNOT: pixSubtract(t, t, s); break;
-    case NOT: pixInvert(t, t); break;
+    case OR: return pixOr(d, a, b);
+    case AND: return pixAnd(d, a, b);
+    case XOR: return pixXor(d, a, b);
+    case ANDNOT: return pixSubtract(d, a, b);
+    case NOT: return pixInvert(d, a);
     }
+    return nullptr;
 }
 
-void BM_Tiled(benchmark::State& state)
+void logicRow(benchmark::State& state, Op op, Content content, Memory memory)
 {
-    const Op op = Op(state.range(0));
-    Pair& d = data(state.range(1));
-    TPicture* t = nullptr;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreeTPicture(t);
-        t = CopyTPicture(d.ta);
-        state.ResumeTiming();
-        tiledOp(op, t, d.tb);
-        benchmark::ClobberMemory();
-    }
-    PIX* check = pixCopy(nullptr, d.pa);
-    leptOp(op, check, d.pb);
-    verify(check, t, kNames[op]);
-    pixDestroy(&check);
-    FreeTPicture(t);
-    state.SetLabel(std::string(kNames[op]) + (state.range(1) ? " sparse" : " drawing"));
+    const Page& a = page(content, Sheet::A0, 0);
+    const Page& b = page(content, Sheet::A0, 1);
+    PIX* kept = memory == Memory::Warm ? pixCreateTemplate(a.pix) : nullptr;
+    TPicture* ours = nullptr;
+    PIX* theirs = nullptr;
+    const Side tiled{nullptr,
+                     [&] {
+                         ToolboxHeapBegin();
+                         ours = CopyTPicture(a.picture);
+                         tiledOp(op, ours, b.picture);
+                         ToolboxHeapEnd();
+                     },
+                     [&] {
+                         FreeTPicture(ours);
+                         ours = nullptr;
+                     }};
+    const Side lept{nullptr, [&] { theirs = leptOp(op, kept, a.pix, b.pix); },
+                    [&] {
+                        if (theirs != kept)
+                            pixDestroy(&theirs);
+                        theirs = nullptr;
+                    }};
+    compareSides(state, memory, tiled, lept, [&] {
+        pixSetPadBits(theirs, 0);
+        expectPlaced(ours, theirs, 0, 0, std::string(kNames[op]) + " " + a.name);
+    });
+    pixDestroy(&kept);
+    state.SetLabel(kRivals[op]);
 }
 
-void BM_Leptonica(benchmark::State& state)
+void runsRow(benchmark::State& state, Content content, bool leptonica)
 {
-    const Op op = Op(state.range(0));
-    Pair& d = data(state.range(1));
-    PIX* t = pixCopy(nullptr, d.pa);
-    for (auto _ : state) {
-        state.PauseTiming();
-        pixCopy(t, d.pa);
-        state.ResumeTiming();
-        leptOp(op, t, d.pb);
-        benchmark::ClobberMemory();
-    }
-    pixDestroy(&t);
-    state.SetLabel(std::string(kNames[op]) + (state.range(1) ? " sparse" : " drawing"));
-}
-
-void BM_TiledRuns(benchmark::State& state)
-{
-    Pair& d = data(state.range(0));
-    std::vector<int32_t> s(kWidth + 5);
-    int64_t runs = 0;
-    for (auto _ : state) {
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            int32_t* last = nullptr;
-            ReadSlineTPicture(d.ta, y, s.data(), 0, kWidth - 1, &last);
-            runs += last - s.data();
-        }
-        benchmark::DoNotOptimize(s.data());
-    }
-    benchmark::DoNotOptimize(runs);
-    state.SetLabel(state.range(0) ? "runs sparse" : "runs drawing");
-}
-
-void BM_LeptonicaRuns(benchmark::State& state)
-{
-    Pair& d = data(state.range(0));
-    std::vector<l_int32> xs(kWidth + 2), xe(kWidth + 2);
-    int64_t runs = 0;
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) {
+    const Page& p = page(content, Sheet::A0);
+    const int w = int(pixGetWidth(p.pix)), h = int(pixGetHeight(p.pix)), wpl = pixGetWpl(p.pix);
+    std::vector<int32_t> ours(size_t(w) + 5), theirs(size_t(w) + 5);
+    std::vector<l_int32> xs(size_t(w) + 2), xe(size_t(w) + 2);
+    int64_t oursRuns = 0, theirRuns = 0;
+    auto readOurs = [&](int y) {
+        int32_t* last = nullptr;
+        ReadSlineTPicture(p.picture, uint32_t(y), ours.data(), 0, uint32_t(w - 1), &last);
+        return last;
+    };
+    auto scan = [&](int y) { return rowRuns(pixGetData(p.pix) + size_t(y) * wpl, wpl, w, theirs.data()); };
+    const Side tiled{nullptr, [&] {
+                         for (int y = 0; y < h; ++y)
+                             oursRuns += readOurs(y) - ours.data();
+                         benchmark::DoNotOptimize(ours.data());
+                     },
+                     nullptr};
+    const Side rival{nullptr, [&] {
+                         if (leptonica) {
+                             for (int y = 0; y < h; ++y) {
+                                 l_int32 n = 0;
+                                 pixFindHorizontalRuns(p.pix, y, xs.data(), xe.data(), &n);
+                                 theirRuns += n;
+                             }
+                             benchmark::DoNotOptimize(xs.data());
+                         } else {
+                             for (int y = 0; y < h; ++y)
+                                 theirRuns += scan(y) - theirs.data();
+                             benchmark::DoNotOptimize(theirs.data());
+                         }
+                     },
+                     nullptr};
+    compareSides(state, Memory::Warm, tiled, rival, [&] {
+        for (int y = 0; y < h; ++y) {
+            readOurs(y);
             l_int32 n = 0;
-            pixFindHorizontalRuns(d.pa, y, xs.data(), xe.data(), &n);
-            runs += n;
+            if (leptonica) {
+                pixFindHorizontalRuns(p.pix, y, xs.data(), xe.data(), &n);
+                for (int i = 0; i < n; ++i) {
+                    theirs[2 * size_t(i)] = xs[size_t(i)];
+                    theirs[2 * size_t(i) + 1] = xe[size_t(i)] + 1;
+                }
+                theirs[2 * size_t(n)] = -1;
+            } else {
+                scan(y);
+            }
+            for (size_t i = 0;; i += 2) {
+                if (ours[i] != theirs[i] || (ours[i] != -1 && ours[i + 1] != theirs[i + 1]))
+                    checkFailed("runs of row " + std::to_string(y) + " of " + p.name + " differ");
+                if (ours[i] == -1)
+                    break;
+            }
         }
-        benchmark::DoNotOptimize(xs.data());
-    }
-    benchmark::DoNotOptimize(runs);
-    state.SetLabel(state.range(0) ? "runs sparse" : "runs drawing");
+    });
+    benchmark::DoNotOptimize(oursRuns + theirRuns);
+    state.SetLabel(leptonica ? "pixFindHorizontalRuns" : "64-bit word scan");
 }
 
-// Each tiled case runs right beside its Leptonica twin, so that the load of
-// the machine weighs on both alike.
 void registerAll()
 {
-    for (int sparse = 0; sparse < 2; ++sparse) {
-        for (int op = OR; op <= NOT; ++op) {
-            benchmark::RegisterBenchmark("BM_Tiled", BM_Tiled)->Args({op, sparse})->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("BM_Leptonica", BM_Leptonica)->Args({op, sparse})->Unit(benchmark::kMillisecond);
-        }
-        benchmark::RegisterBenchmark("BM_TiledRuns", BM_TiledRuns)->Arg(sparse)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_LeptonicaRuns", BM_LeptonicaRuns)->Arg(sparse)->Unit(benchmark::kMillisecond);
+    for (Content c : measuredContents()) {
+        const std::string name = pageName(c, Sheet::A0);
+        for (int op = OR; op <= NOT; ++op)
+            registerBothModes(std::string(kNames[op]) + "/" + name,
+                              [op, c](benchmark::State& s, Memory m) { logicRow(s, Op(op), c, m); });
+        registerOnce("runs/" + name, [c](benchmark::State& s) { runsRow(s, c, false); });
+        registerOnce("runs-leptonica/" + name, [c](benchmark::State& s) { runsRow(s, c, true); });
     }
 }
 
-const int registered = (registerAll(), 0);
+const int registered = (registerBenchmarks(registerAll), 0);
 
 } // namespace

@@ -1,20 +1,28 @@
-// The raster file library against libtiff on a synthetic A0 drawing at
-// 400 dpi (13244 x 18724 pixels) stored as CCITT Group 4: decoding every
-// row, encoding every row, and the compressed sizes of our Group 4 coder,
-// libtiff's and the application's horizontal-only strip encoder.
+// The raster file library against libtiff on A0 pages at 400 dpi stored as
+// one-strip CCITT Group 4 TIFF (written by libtiff into the private
+// temporary folder): decoding, encoding, importing into a picture and
+// exporting one. libtiff and Leptonica are rivals here only.
 //
-// Each side works in its own row form: rio decodes to and codes from
-// slines (run lists), libtiff from and to packed bitmap rows
-// (TIFFReadScanline / TIFFWriteScanline).
-#include <benchmark/benchmark.h>
-#include <tiffio.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <random>
-#include <string>
-#include <vector>
+// Each side works in its own natural row form, as its callers would:
+//   g4-decode   ours: rio decodes row by row into slines (run lists);
+//               libtiff: TIFFReadEncodedStrip into a packed buffer, fresh
+//               when cold, made once when warm
+//   g4-encode   ours: rio codes the page's slines; libtiff:
+//               TIFFWriteEncodedStrip of the packed page, one call
+//   import      ours: ImportTPicture, a new tiled picture; rival: libtiff
+//               decodes the strip into a packed buffer that is copied into
+//               a Leptonica pix (both fresh when cold, made once when warm)
+//   export      ours: ExportTPicture of the page's picture; rival: the
+//               page's pix packed into a strip buffer and coded by
+//               TIFFWriteEncodedStrip
+// Every result is checked against the page: decoded rows row by row, files
+// by reading them back with libtiff, pictures pixel for pixel. Encode and
+// export rows report both files' sizes (ours_bytes, rival_bytes).
+//
+// Rows of ours alone: import at half the resolution (the files say 400 dpi)
+// and the application's horizontal-mode strip writer from a bottom-up DIB.
+#include "side_by_side.h"
+#include "synthetic_drawing.h"
 
 #include "raster/io/app/dib.h"
 #include "raster/io/app/tiff_page_writer.h"
@@ -22,285 +30,415 @@
 #include "raster/io/tileio.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <benchmark/benchmark.h>
+#include <leptonica/allheaders.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
-constexpr int kWidth = 13244, kHeight = 18724;
-constexpr int kRowBytes = (kWidth + 7) / 8;
-
-// Packed rows (first pixel in the most significant bit, 1 = black) of a
-// drawing: border and title block, a grid of thin lines, dimension-like
-// short strokes, circles and hatched areas.
-struct Drawing {
-    std::vector<uint8_t> bits;
-    std::vector<std::vector<int32_t>> slines;
-
-    void set(int x, int y) {
-        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) bits[static_cast<size_t>(y) * kRowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
-    void box(int x0, int y0, int x1, int y1) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) set(x, y);
-    }
-    void line(double x0, double y0, double x1, double y1, int pen) {
-        int steps = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
-        for (int i = 0; i <= steps; ++i) {
-            int x = static_cast<int>(x0 + (x1 - x0) * i / steps), y = static_cast<int>(y0 + (y1 - y0) * i / steps);
-            box(x, y, x + pen - 1, y + pen - 1);
-        }
-    }
-    Drawing() : bits(static_cast<size_t>(kRowBytes) * kHeight, 0) {
-        std::mt19937 rng(7);
-        auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        box(200, 200, kWidth - 200, 215);
-        box(200, kHeight - 215, kWidth - 200, kHeight - 200);
-        box(200, 200, 215, kHeight - 200);
-        box(kWidth - 215, 200, kWidth - 200, kHeight - 200);
-        box(kWidth - 5000, kHeight - 2000, kWidth - 200, kHeight - 1990);
-        for (int i = 0; i < 600; ++i) {  // straight lines of the drawing
-            int x = uni(300, kWidth - 300), y = uni(300, kHeight - 300), len = uni(200, 6000), pen = uni(3, 9);
-            if (i % 3 == 0)
-                line(x, y, std::min(kWidth - 300, x + len), y, pen);
-            else if (i % 3 == 1)
-                line(x, y, x, std::min(kHeight - 300, y + len), pen);
-            else
-                line(x, y, x + len * 0.7, y + len * 0.5, pen);
-        }
-        for (int i = 0; i < 150; ++i) {  // circles
-            int cx = uni(1000, kWidth - 1000), cy = uni(1000, kHeight - 1000), r = uni(50, 900);
-            for (int a = 0; a < 8 * r; ++a) {
-                double t = a * 2 * M_PI / (8 * r);
-                box(static_cast<int>(cx + r * std::cos(t)), static_cast<int>(cy + r * std::sin(t)),
-                    static_cast<int>(cx + r * std::cos(t)) + 3, static_cast<int>(cy + r * std::sin(t)) + 3);
-            }
-        }
-        for (int i = 0; i < 40; ++i) {  // hatched areas
-            int x = uni(500, kWidth - 2500), y = uni(500, kHeight - 2500), w = uni(300, 2000), h = uni(300, 2000);
-            for (int k = 0; k < w + h; k += 40)  // 45-degree hatch clipped to the area
-                line(x + std::max(0, k - h), y + std::min(h, k), x + std::min(w, k), y + std::max(0, k - w), 3);
-        }
-        for (int i = 0; i < 6000; ++i) {  // text-like marks
-            int x = uni(300, kWidth - 400), y = uni(300, kHeight - 400);
-            for (int k = 0; k < 6; ++k) box(x + k * 22, y, x + k * 22 + uni(2, 14), y + uni(10, 30));
-        }
-        slines.resize(kHeight);
-        for (int y = 0; y < kHeight; ++y) {
-            const uint8_t* row = bits.data() + static_cast<size_t>(y) * kRowBytes;
-            auto& s = slines[static_cast<size_t>(y)];
-            bool open = false;
-            for (int x = 0; x < kWidth; ++x) {
-                bool black = (row[x / 8] >> (7 - x % 8)) & 1;
-                if (black != open) {
-                    s.push_back(x);
-                    open = black;
-                }
-            }
-            if (open) s.push_back(kWidth);
-            s.push_back(-1);
-            s.push_back(-1);
-        }
-    }
+// A page in the two forms the coders start from, and its Group 4 file.
+struct Coded {
+    int width = 0, height = 0, rowBytes = 0;
+    std::vector<uint8_t> bytes;    // packed rows, first pixel in the high bit
+    std::vector<int32_t> slines;   // every row's sline, one after the other
+    std::vector<size_t> rowStart;  // where each row's sline starts
+    std::string g4Path;
 };
 
-const Drawing& drawing() {
-    static const Drawing d;
-    return d;
+long fileSize(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size;
 }
 
-// Our Group 4 coding of the drawing as one-strip TIFF (format 10).
-long writeOurs(FILE* f) {
-    const Drawing& d = drawing();
+void setG4Fields(TIFF* t, int width, int height)
+{
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 400.0);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 400.0);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+}
+
+// libtiff's Group 4 coding of packed rows, one strip in one call.
+void writeLibtiff(const std::string& path, const uint8_t* bytes, int width, int height, int rowBytes)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t)
+        checkFailed("libtiff cannot write " + path);
+    setG4Fields(t, width, height);
+    if (TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(bytes), tmsize_t(rowBytes) * height) < 0)
+        checkFailed("libtiff cannot code " + path);
+    TIFFClose(t);
+}
+
+// Pix rows to packed bytes: each word's bytes high first.
+void packRows(PIX* pix, uint8_t* out, int rowBytes)
+{
+    const int h = int(pixGetHeight(pix)), wpl = pixGetWpl(pix);
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* line = pixGetData(pix) + size_t(y) * wpl;
+        uint8_t* row = out + size_t(y) * rowBytes;
+        const int whole = rowBytes / 4;
+        for (int k = 0; k < whole; ++k) {
+            const uint32_t v = __builtin_bswap32(line[k]);
+            std::memcpy(row + 4 * k, &v, 4);
+        }
+        for (int b = 4 * whole; b < rowBytes; ++b)
+            row[b] = uint8_t(line[b / 4] >> (24 - 8 * (b % 4)));
+    }
+}
+
+// Packed rows into a pix made for them.
+void unpackRows(const uint8_t* in, int rowBytes, int firstRow, int rows, PIX* pix)
+{
+    const int wpl = pixGetWpl(pix);
+    const int whole = rowBytes / 4;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* row = in + size_t(y) * rowBytes;
+        l_uint32* line = pixGetData(pix) + size_t(firstRow + y) * wpl;
+        for (int k = 0; k < whole; ++k) {
+            uint32_t v;
+            std::memcpy(&v, row + 4 * k, 4);
+            line[k] = __builtin_bswap32(v);
+        }
+        if (whole < wpl) {
+            l_uint32 v = 0;
+            for (int b = 4 * whole; b < rowBytes; ++b)
+                v |= l_uint32(row[b]) << (24 - 8 * (b % 4));
+            line[whole] = v;
+        }
+    }
+}
+
+const Coded& coded(Content content)
+{
+    static std::map<int, Coded> all;
+    auto found = all.find(int(content));
+    if (found != all.end())
+        return found->second;
+    const Page& p = page(content, Sheet::A0);
+    Coded& c = all[int(content)];
+    c.width = int(pixGetWidth(p.pix));
+    c.height = int(pixGetHeight(p.pix));
+    c.rowBytes = (c.width + 7) / 8;
+    c.bytes.resize(size_t(c.rowBytes) * c.height);
+    packRows(p.pix, c.bytes.data(), c.rowBytes);
+    std::vector<int32_t> row(size_t(c.width) + 5);
+    for (int y = 0; y < c.height; ++y) {
+        int32_t* end = rowRuns(pixGetData(p.pix) + size_t(y) * pixGetWpl(p.pix), pixGetWpl(p.pix),
+                               c.width, row.data());
+        c.rowStart.push_back(c.slines.size());
+        c.slines.insert(c.slines.end(), row.data(), end + 2);
+    }
+    c.g4Path = benchTempPath(p.name + ".tif");
+    writeLibtiff(c.g4Path, c.bytes.data(), c.width, c.height, c.rowBytes);
+    return c;
+}
+
+void expectFileHoldsPage(const std::string& path, Content content, const std::string& what)
+{
+    PIX* read = readTiff(path);
+    l_int32 same = 0;
+    pixEqual(read, page(content, Sheet::A0).pix, &same);
+    pixDestroy(&read);
+    if (!same)
+        checkFailed(what + ": " + path + " does not hold the page");
+}
+
+// Our decoding of a file, every row handed to `row` as an sline.
+template <typename Row>
+void decodeOurs(const std::string& path, Row row)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ToolboxHeapBegin();
+    rioStream* s = rioOpenStream(f, "rb");
+    int status = 0;
+    RCB* rcb = rioOpenRasterRead(s, 0, &status, nullptr);
+    if (!rcb)
+        checkFailed("rio cannot open " + path);
+    int y = 0;
+    while (int32_t* sline = rioReadRasterSline(rcb)) {
+        row(y++, sline);
+        rioNextSline(rcb);
+    }
+    if (rioGetStatus(rcb) != RIO_EOP)
+        checkFailed("rio cannot decode " + path);
+    rioCloseRaster(rcb);
+    rioCloseStream(s);
+    ToolboxHeapEnd();
+    std::fclose(f);
+}
+
+// libtiff's decoding of a one-strip file into `buffer`, or into a buffer
+// of its own when null; returns the buffer.
+uint8_t* decodeLibtiff(const std::string& path, uint8_t* buffer)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    const tmsize_t size = TIFFStripSize(t);
+    uint8_t* out = buffer ? buffer : static_cast<uint8_t*>(std::malloc(size_t(size)));
+    if (TIFFReadEncodedStrip(t, 0, out, size) < 0)
+        checkFailed("libtiff cannot decode " + path);
+    TIFFClose(t);
+    return out;
+}
+
+void decodeRow(benchmark::State& state, Content content, Memory memory)
+{
+    const Coded& c = coded(content);
+    const size_t size = c.bytes.size();
+    uint8_t* kept = memory == Memory::Warm ? static_cast<uint8_t*>(std::malloc(size)) : nullptr;
+    uint8_t* theirs = nullptr;
+    int64_t runs = 0;
+    const Side ours{nullptr, [&] {
+                        decodeOurs(c.g4Path, [&](int, const int32_t* s) {
+                            for (; s[0] != -1; s += 2)
+                                ++runs;
+                        });
+                    },
+                    nullptr};
+    const Side rival{nullptr, [&] { theirs = decodeLibtiff(c.g4Path, kept); },
+                     [&] {
+                         if (theirs != kept)
+                             std::free(theirs);
+                         theirs = nullptr;
+                     }};
+    compareSides(state, memory, ours, rival, [&] {
+        // The bits past the last pixel of a row are libtiff's to leave as
+        // they were.
+        const uint8_t pad = uint8_t(0xFF >> (c.width % 8 ? c.width % 8 : 8));
+        for (int y = 0; y < c.height; ++y) {
+            uint8_t* row = theirs + size_t(y) * c.rowBytes;
+            row[c.rowBytes - 1] &= uint8_t(~pad);
+            if (std::memcmp(row, c.bytes.data() + size_t(y) * c.rowBytes, size_t(c.rowBytes)) != 0)
+                checkFailed("libtiff's decoding of row " + std::to_string(y) + " differs from the page");
+        }
+        int rows = 0;
+        decodeOurs(c.g4Path, [&](int y, const int32_t* s) {
+            const int32_t* expected = c.slines.data() + c.rowStart[size_t(y)];
+            for (size_t i = 0;; i += 2) {
+                if (s[i] != expected[i] || (s[i] != -1 && s[i + 1] != expected[i + 1]))
+                    checkFailed("our decoding of row " + std::to_string(y) + " differs");
+                if (s[i] == -1)
+                    break;
+            }
+            ++rows;
+        });
+        if (rows != c.height)
+            checkFailed("our decoding gave " + std::to_string(rows) + " rows");
+    });
+    std::free(kept);
+    benchmark::DoNotOptimize(runs);
+    state.SetLabel("TIFFReadEncodedStrip");
+}
+
+// Our Group 4 coding of the page's slines as one-strip TIFF (format 10).
+void encodeOurs(const Coded& c, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "w+b");
     ToolboxHeapBegin();
     rioStream* s = rioOpenStream(f, "wb");
     int status = 0;
-    RCB* rcb = rioOpenRasterWrite(s, kWidth, kHeight, 10, &status, nullptr);
+    RCB* rcb = rioOpenRasterWrite(s, c.width, c.height, 10, &status, nullptr);
     rioSetColumnDPI(rcb, 400);
     rioSetRowDPI(rcb, 400);
-    for (int y = 0; y < kHeight; ++y) {
-        const auto& row = d.slines[static_cast<size_t>(y)];
-        memcpy(rioGetSline(rcb), row.data(), row.size() * sizeof(int32_t));
+    for (int y = 0; y < c.height; ++y) {
+        const size_t start = c.rowStart[size_t(y)];
+        const size_t end = y + 1 < c.height ? c.rowStart[size_t(y) + 1] : c.slines.size();
+        std::memcpy(rioGetSline(rcb), c.slines.data() + start, (end - start) * sizeof(int32_t));
         rioWriteRasterSline(rcb);
         rioNextSline(rcb);
     }
     rioCloseRaster(rcb);
     rioCloseStream(s);
     ToolboxHeapEnd();
-    fflush(f);
-    return ftell(f);
+    std::fclose(f);
 }
 
-long writeLibtiff(const char* path) {
-    const Drawing& d = drawing();
-    TIFF* t = TIFFOpen(path, "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kHeight);
-    std::vector<uint8_t> row(kRowBytes);
-    for (int y = 0; y < kHeight; ++y) {
-        memcpy(row.data(), d.bits.data() + static_cast<size_t>(y) * kRowBytes, kRowBytes);
-        TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0);
-    }
-    TIFFClose(t);
-    FILE* f = fopen(path, "rb");
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fclose(f);
-    return size;
+void encodeRow(benchmark::State& state, Content content, Memory memory)
+{
+    const Coded& c = coded(content);
+    const std::string oursPath = benchTempPath("encode-ours.tif");
+    const std::string theirPath = benchTempPath("encode-libtiff.tif");
+    const Side ours{nullptr, [&] { encodeOurs(c, oursPath); }, nullptr};
+    const Side rival{nullptr, [&] { writeLibtiff(theirPath, c.bytes.data(), c.width, c.height, c.rowBytes); },
+                     nullptr};
+    compareSides(state, memory, ours, rival, [&] {
+        expectFileHoldsPage(oursPath, content, "our Group 4 coding");
+        expectFileHoldsPage(theirPath, content, "libtiff's Group 4 coding");
+    });
+    state.counters["ours_bytes"] = double(fileSize(oursPath));
+    state.counters["rival_bytes"] = double(fileSize(theirPath));
+    state.SetLabel("TIFFWriteEncodedStrip");
 }
 
-std::string storedPath() {
-    static std::string path = [] {
-        std::string p = "/tmp/rasterio_bench_a0.tif";
-        writeLibtiff(p.c_str());
-        return p;
-    }();
-    return path;
+void importRow(benchmark::State& state, Content content, Memory memory)
+{
+    const Coded& c = coded(content);
+    PIX* keptPix = memory == Memory::Warm ? pixCreateNoInit(c.width, c.height, 1) : nullptr;
+    uint8_t* keptStrip = memory == Memory::Warm ? static_cast<uint8_t*>(std::malloc(c.bytes.size())) : nullptr;
+    TPicture* ours = nullptr;
+    PIX* theirs = nullptr;
+    const Side tiled{nullptr,
+                     [&] {
+                         FILE* f = std::fopen(c.g4Path.c_str(), "rb");
+                         ToolboxHeapBegin();
+                         ours = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+                         ToolboxHeapEnd();
+                         std::fclose(f);
+                     },
+                     [&] {
+                         FreeTPicture(ours);
+                         ours = nullptr;
+                     }};
+    const Side rival{nullptr,
+                     [&] {
+                         uint8_t* strip = decodeLibtiff(c.g4Path, keptStrip);
+                         theirs = keptPix ? keptPix : pixCreateNoInit(c.width, c.height, 1);
+                         unpackRows(strip, c.rowBytes, 0, c.height, theirs);
+                         if (strip != keptStrip)
+                             std::free(strip);
+                     },
+                     [&] {
+                         if (theirs != keptPix)
+                             pixDestroy(&theirs);
+                         theirs = nullptr;
+                     }};
+    compareSides(state, memory, tiled, rival, [&] {
+        if (!ours)
+            checkFailed("ImportTPicture failed on " + c.g4Path);
+        pixSetPadBits(theirs, 0);
+        l_int32 same = 0;
+        pixEqual(theirs, page(content, Sheet::A0).pix, &same);
+        if (!same)
+            checkFailed("the rival's import differs from the page");
+        expectPlaced(ours, theirs, 0, 0, "import of " + c.g4Path);
+    });
+    pixDestroy(&keptPix);
+    std::free(keptStrip);
+    state.SetLabel("TIFFReadEncodedStrip + pix");
 }
 
-void BM_DecodeOurs(benchmark::State& state) {
-    std::string path = storedPath();
-    for (auto _ : state) {
-        FILE* f = fopen(path.c_str(), "rb");
-        ToolboxHeapBegin();
-        rioStream* s = rioOpenStream(f, "rb");
-        int status = 0;
-        RCB* rcb = rioOpenRasterRead(s, 0, &status, nullptr);
-        long runs = 0;
-        while (int32_t* sline = rioReadRasterSline(rcb)) {
-            while (sline[0] != -1) {
-                ++runs;
-                sline += 2;
-            }
-            rioNextSline(rcb);
-        }
-        if (rioGetStatus(rcb) != RIO_EOP) state.SkipWithError("decoding failed");
-        rioCloseRaster(rcb);
-        rioCloseStream(s);
-        ToolboxHeapEnd();
-        fclose(f);
-        benchmark::DoNotOptimize(runs);
-    }
+void exportRow(benchmark::State& state, Content content, Memory memory)
+{
+    const Coded& c = coded(content);
+    const Page& p = page(content, Sheet::A0);
+    const std::string oursPath = benchTempPath("export-ours.tif");
+    const std::string theirPath = benchTempPath("export-libtiff.tif");
+    uint8_t* kept = memory == Memory::Warm ? static_cast<uint8_t*>(std::malloc(c.bytes.size())) : nullptr;
+    const Side tiled{nullptr, [&] {
+                         FILE* f = std::fopen(oursPath.c_str(), "w+b");
+                         ToolboxHeapBegin();
+                         if (!ExportTPicture(f, p.picture, 10, nullptr, nullptr, nullptr))
+                             checkFailed("ExportTPicture failed");
+                         ToolboxHeapEnd();
+                         std::fclose(f);
+                     },
+                     nullptr};
+    const Side rival{nullptr, [&] {
+                         uint8_t* strip = kept ? kept : static_cast<uint8_t*>(std::malloc(c.bytes.size()));
+                         packRows(p.pix, strip, c.rowBytes);
+                         writeLibtiff(theirPath, strip, c.width, c.height, c.rowBytes);
+                         if (strip != kept)
+                             std::free(strip);
+                     },
+                     nullptr};
+    compareSides(state, memory, tiled, rival, [&] {
+        expectFileHoldsPage(oursPath, content, "ExportTPicture");
+        expectFileHoldsPage(theirPath, content, "the rival's export");
+    });
+    std::free(kept);
+    state.counters["ours_bytes"] = double(fileSize(oursPath));
+    state.counters["rival_bytes"] = double(fileSize(theirPath));
+    state.SetLabel("pix packed + TIFFWriteEncodedStrip");
 }
 
-void BM_DecodeLibtiff(benchmark::State& state) {
-    std::string path = storedPath();
-    std::vector<uint8_t> row(kRowBytes);
-    for (auto _ : state) {
-        TIFF* t = TIFFOpen(path.c_str(), "r");
-        for (uint32_t y = 0; y < static_cast<uint32_t>(kHeight); ++y)
-            if (TIFFReadScanline(t, row.data(), y, 0) < 0) state.SkipWithError("decoding failed");
-        TIFFClose(t);
-        benchmark::DoNotOptimize(row.data());
-    }
+void importHalfRow(benchmark::State& state, Content content)
+{
+    const Coded& c = coded(content);
+    TPicture* ours = nullptr;
+    const Side tiled{nullptr,
+                     [&] {
+                         FILE* f = std::fopen(c.g4Path.c_str(), "rb");
+                         ToolboxHeapBegin();
+                         ours = ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, 200, 200, 0, 0,
+                                                    nullptr);
+                         ToolboxHeapEnd();
+                         std::fclose(f);
+                     },
+                     [&] {
+                         FreeTPicture(ours);
+                         ours = nullptr;
+                     }};
+    compareSides(state, Memory::Warm, tiled, Side{}, [&] {
+        if (!ours || ours->columns > uint32_t(c.width / 2 + 1) || ours->rows > uint32_t(c.height / 2 + 1))
+            checkFailed("the import at half the resolution did not halve the page");
+    });
+    state.SetLabel("ours only");
 }
 
-void BM_EncodeOurs(benchmark::State& state) {
-    drawing();
-    long size = 0;
-    for (auto _ : state) {
-        FILE* f = fopen("/tmp/rasterio_bench_ours.tif", "w+b");
-        size = writeOurs(f);
-        fclose(f);
-    }
-    state.counters["bytes"] = static_cast<double>(size);
-}
-
-void BM_EncodeLibtiff(benchmark::State& state) {
-    drawing();
-    long size = 0;
-    for (auto _ : state) size = writeLibtiff("/tmp/rasterio_bench_libtiff.tif");
-    state.counters["bytes"] = static_cast<double>(size);
-}
-
-// The application's horizontal-only encoder, from a bottom-up DIB.
-void BM_EncodeAppStrips(benchmark::State& state) {
-    const Drawing& d = drawing();
+// The application's writer, from a bottom-up DIB whose palette entry 0 is
+// white.
+void appStripsRow(benchmark::State& state, Content content)
+{
+    const Coded& c = coded(content);
     std::vector<uint8_t> head(48, 0);
     auto* h = reinterpret_cast<BitmapInfoHeader*>(head.data());
     h->size = 40;
-    h->width = kWidth;
-    h->height = kHeight;
+    h->width = c.width;
+    h->height = c.height;
     h->planes = 1;
     h->bitCount = 1;
-    uint32_t stride = dibStride(h);
-    h->sizeImage = stride * kHeight;
-    head[40] = head[41] = head[42] = 255;  // entry 0 white
+    const uint32_t stride = dibStride(h);
+    h->sizeImage = stride * uint32_t(c.height);
+    head[40] = head[41] = head[42] = 255;
     std::vector<uint8_t> pixels(h->sizeImage, 0);
-    for (int y = 0; y < kHeight; ++y)
-        memcpy(pixels.data() + static_cast<size_t>(kHeight - 1 - y) * stride, d.bits.data() + static_cast<size_t>(y) * kRowBytes, kRowBytes);
-    long size = 0;
-    for (auto _ : state) {
-        WriteTiffFile("/tmp/rasterio_bench_app.tif", h, pixels.data(), 400, 400, 0);
-        FILE* f = fopen("/tmp/rasterio_bench_app.tif", "rb");
-        fseek(f, 0, SEEK_END);
-        size = ftell(f);
-        fclose(f);
-    }
-    state.counters["bytes"] = static_cast<double>(size);
+    for (int y = 0; y < c.height; ++y)
+        std::memcpy(pixels.data() + size_t(c.height - 1 - y) * stride,
+                    c.bytes.data() + size_t(y) * c.rowBytes, size_t(c.rowBytes));
+    const std::string path = benchTempPath("app-strips.tif");
+    const Side ours{nullptr, [&] {
+                        if (!WriteTiffFile(path, h, pixels.data(), 400, 400, 0))
+                            checkFailed("WriteTiffFile failed");
+                    },
+                    nullptr};
+    compareSides(state, Memory::Warm, ours, Side{},
+                 [&] { expectFileHoldsPage(path, content, "the application's strip writer"); });
+    state.counters["ours_bytes"] = double(fileSize(path));
+    state.counters["libtiff_g4_bytes"] = double(fileSize(c.g4Path));
+    state.SetLabel("ours only");
 }
 
-// Whole pictures: the file read into a tiled picture (decoding plus
-// painting the runs), read at half the resolution, and written back.
-void BM_ImportPicture(benchmark::State& state) {
-    std::string path = storedPath();
-    for (auto _ : state) {
-        FILE* f = fopen(path.c_str(), "rb");
-        ToolboxHeapBegin();
-        TPicture* p = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
-        if (!p) state.SkipWithError("import failed");
-        FreeTPicture(p);
-        ToolboxHeapEnd();
-        fclose(f);
-    }
-}
-
-void BM_ImportPictureHalfResolution(benchmark::State& state) {
-    std::string path = storedPath();
-    for (auto _ : state) {
-        FILE* f = fopen(path.c_str(), "rb");
-        ToolboxHeapBegin();
-        TPicture* p = ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, 200, 200, 0, 0, nullptr);
-        if (!p) state.SkipWithError("import failed");
-        FreeTPicture(p);
-        ToolboxHeapEnd();
-        fclose(f);
+void registerAll()
+{
+    for (Content content : measuredContents()) {
+        const std::string name = pageName(content, Sheet::A0);
+        registerBothModes("g4-decode/" + name, [content](benchmark::State& s, Memory m) { decodeRow(s, content, m); });
+        registerBothModes("g4-encode/" + name, [content](benchmark::State& s, Memory m) { encodeRow(s, content, m); });
+        registerBothModes("import/" + name, [content](benchmark::State& s, Memory m) { importRow(s, content, m); });
+        registerBothModes("export/" + name, [content](benchmark::State& s, Memory m) { exportRow(s, content, m); });
+        registerOnce("import-half-resolution/" + name, [content](benchmark::State& s) { importHalfRow(s, content); });
+        registerOnce("app-strips/" + name, [content](benchmark::State& s) { appStripsRow(s, content); });
     }
 }
 
-void BM_ExportPicture(benchmark::State& state) {
-    FILE* in = fopen(storedPath().c_str(), "rb");
-    ToolboxHeapBegin();
-    TPicture* p = ImportTPicture(in, 0, nullptr, nullptr, nullptr, nullptr);
-    ToolboxHeapEnd();
-    fclose(in);
-    if (!p) {
-        state.SkipWithError("import failed");
-        return;
-    }
-    long size = 0;
-    for (auto _ : state) {
-        FILE* f = fopen("/tmp/rasterio_bench_picture.tif", "w+b");
-        ToolboxHeapBegin();
-        if (!ExportTPicture(f, p, 10, nullptr, nullptr, nullptr)) state.SkipWithError("export failed");
-        ToolboxHeapEnd();
-        size = ftell(f);
-        fclose(f);
-    }
-    FreeTPicture(p);
-    state.counters["bytes"] = static_cast<double>(size);
-}
+const int registered = (registerBenchmarks(registerAll), 0);
 
-}  // namespace
-
-BENCHMARK(BM_ImportPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportPictureHalfResolution)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeLibtiff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeLibtiff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeAppStrips)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+} // namespace
