@@ -9,7 +9,7 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/text.h"
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
 #include "geometry/plane.h"
 #include "geometry/units.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
 #include "geometry/text_helpers.h"
 #include "geometry/width_map.h"
 #include "platform/calculator.h"
@@ -15,19 +15,13 @@ int32_t DisplayUnit = 0;
 double DefaultDpi = 200.0;
 uint32_t DimSettingsFlags = 0x016080C0;
 double DimUnitMmPerUnit = 1.0;
-std::filesystem::path WorkFolder;
 
 namespace {
 
 constexpr double kMmPerInch = 25.399999;
 constexpr uint32_t kUnitBits = 0x1C00;
 
-ActiveDocumentLookup g_lookup = nullptr;
-
 }  // namespace
-
-void SetActiveDocumentLookup(ActiveDocumentLookup lookup) { g_lookup = lookup; }
-DocumentServices* ActiveDocumentServices() { return g_lookup ? g_lookup() : nullptr; }
 
 double RoundTo6(double x)
 {
@@ -198,36 +192,4 @@ int CalcExpressionValue(std::u16string_view text, double& value)
         return 0;
     const std::string cp932 = WideToCp932(half);
     return cvsMacroGetScriptValueReal(cp932.c_str(), &value);
-}
-
-int SetDocMeasureScale(int32_t numerator, int32_t denominator)
-{
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!doc)
-        return 0;
-    doc->SetMeasureScale(numerator, denominator);
-    return 1;
-}
-
-int SetDocMeasureParams(int32_t x, int32_t y)
-{
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!doc)
-        return 0;
-    doc->SetSurveyOffset(x, y);
-    return 1;
-}
-
-int SetDocMeasureOrigin(double x, double y, double angle, int32_t flag)
-{
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!doc)
-        return 0;
-    doc->SetMeasureOrigin(x, y, angle, flag);
-    return 1;
-}
-
-std::filesystem::path MakeWorkFilePath(const std::u16string& name)
-{
-    return WorkFolder / toUtf8(name);
 }

@@ -8,7 +8,7 @@
 #include "draw_fixture.h"
 #include "entities/font_table.h"
 #include "entities/mparam.h"
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
 #include "geometry/units.h"
 
 namespace {

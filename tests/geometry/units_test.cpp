@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
 
 namespace {
 
@@ -86,15 +86,6 @@ TEST_F(Units, PixelsFollowTheActiveDocument)
     CalcPixelSize(pixel, scaled, 200);
     EXPECT_DOUBLE_EQ(pixel, 0.0635);
     EXPECT_DOUBLE_EQ(scaled, 6349999.75);
-
-    EXPECT_EQ(SetDocMeasureScale(1, 50), 1);
-    EXPECT_EQ(doc.den, 50);
-    EXPECT_EQ(SetDocMeasureParams(3, 4), 1);
-    EXPECT_EQ(doc.offset[1], 4);
-    EXPECT_EQ(SetDocMeasureOrigin(1, 2, 0.5, 1), 1);
-    EXPECT_EQ(doc.flag, 1);
-    g_document = nullptr;
-    EXPECT_EQ(SetDocMeasureScale(1, 2), 0);
 }
 
 TEST_F(Units, DimensionUnitBits)
@@ -142,10 +133,4 @@ TEST_F(Units, TypedExpressions)
     EXPECT_EQ(IsExpressionText(u""), 1);
     EXPECT_EQ(IsExpressionText(u"2e-3;"), 1);
     EXPECT_EQ(IsExpressionText(u"2x"), 0);
-}
-
-TEST_F(Units, WorkFiles)
-{
-    WorkFolder = "/tmp/tm-settings/Temp";
-    EXPECT_EQ(MakeWorkFilePath(u"cut.tif"), std::filesystem::path("/tmp/tm-settings/Temp/cut.tif"));
 }
