@@ -5,8 +5,9 @@
 #include <numbers>
 
 #include "entities/rsvt.h"
+#include "geometry/boxes.h"
 #include "geometry/pen_tables.h"
-#include "geometry/plane.h"
+#include "geometry/vectors.h"
 
 namespace {
 

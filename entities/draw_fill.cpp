@@ -12,7 +12,9 @@
 #include <numbers>
 
 #include "entities/fill.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 namespace {
 

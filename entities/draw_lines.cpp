@@ -17,7 +17,6 @@
 #include "entities/line_types.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
-#include "geometry/plane.h"
 
 int CKRsVt::Draw(CKDrawContext&) { return 1; }
 

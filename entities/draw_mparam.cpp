@@ -10,8 +10,9 @@
 #include "entities/mparam.h"
 #include "entities/text.h"
 #include "environment/active_document.h"
-#include "geometry/plane.h"
+#include "geometry/lines.h"
 #include "geometry/units.h"
+#include "geometry/vectors.h"
 
 MparamSettings MparamDrawSettings;
 

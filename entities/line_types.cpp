@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "geometry/pen_tables.h"
-#include "geometry/plane.h"
+#include "geometry/vectors.h"
 
 namespace {
 

@@ -6,9 +6,11 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
 #include "geometry/pick_tolerance.h"
-#include "geometry/plane.h"
 #include "geometry/point_search.h"
+#include "geometry/vectors.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "geometry/plane.h"
+#include "geometry/corners.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 double AngleStep = 45.0;
 

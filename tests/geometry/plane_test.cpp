@@ -1,11 +1,14 @@
-#include "geometry/plane.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipses.h"
 #include "geometry/expect_point.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 namespace {
 
