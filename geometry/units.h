@@ -12,16 +12,13 @@
 //                                      fields of DimSettingsFlags
 //   FormatTrimmedNumber, RoundToDecimals, RoundTo6
 //   ToHalfWidth, IsExpressionText, CalcExpressionValue   typed numbers
+//
+// DisplayUnit, DefaultDpi, DimSettingsFlags and DimUnitMmPerUnit are option
+// values (environment/option_values.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-// Option values the settings load (defaults as at start).
-extern int32_t DisplayUnit;          // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
-extern double DefaultDpi;            // 200
-extern uint32_t DimSettingsFlags;    // 0x016080C0
-extern double DimUnitMmPerUnit;      // 1.0, follows bits 10 … 12
 
 double RoundTo6(double x);
 double MmToCurrentUnit(double mm);

@@ -4,6 +4,7 @@
 
 #include "draw_fixture.h"
 #include "entities/pen_sketch.h"
+#include "environment/option_values.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(DrawTest, PenSketchWidthsAreDeviceUnitsAtLeastOne)
 
 TEST_F(DrawTest, PenSketchStrokesByKind)
 {
-    PenColorTable[3] = rgb(10, 20, 30);
+    Options().PenColorTable[3] = rgb(10, 20, 30);
     struct Case {
         int32_t kind;
         int32_t externalPen;

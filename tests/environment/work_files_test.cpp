@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "environment/option_values.h"
+
 TEST(WorkFiles, NamesAFileInTheWorkFolder)
 {
-    const std::filesystem::path saved = WorkFolder;
-    WorkFolder = "/tmp/tm-settings/Temp";
+    const std::filesystem::path saved = Options().WorkFolder;
+    Options().WorkFolder = "/tmp/tm-settings/Temp";
     EXPECT_EQ(MakeWorkFilePath(u"cut.tif"), std::filesystem::path("/tmp/tm-settings/Temp/cut.tif"));
-    WorkFolder = saved;
+    Options().WorkFolder = saved;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "environment/active_document.h"
+#include "environment/option_values.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ class Units : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        DisplayUnit = 0;
-        DefaultDpi = 200;
-        DimSettingsFlags = 0x016080C0;
+        ResetOptionValues();
         SetActiveDocumentLookup(nullptr);
         g_document = nullptr;
     }
@@ -62,12 +61,12 @@ TEST_F(Units, DisplayUnitConversions)
         {0, 25.4, 25.4}, {1, 25.4, 2.54}, {2, 1234.5, 1.2345}, {3, 25.4, 1.0}, {4, 25.4, 200.000008}, {9, 7.25, 7.25},
     };
     for (const auto& c : cases) {
-        DisplayUnit = c.unit;
+        Options().DisplayUnit = c.unit;
         EXPECT_DOUBLE_EQ(MmToCurrentUnit(c.mm), c.shown) << c.unit;
     }
-    DisplayUnit = 3;
+    Options().DisplayUnit = 3;
     EXPECT_DOUBLE_EQ(CurrentUnitToMm(1), 25.399999);
-    DisplayUnit = 4;
+    Options().DisplayUnit = 4;
     EXPECT_DOUBLE_EQ(CurrentUnitToMm(200), 25.399999);
 }
 
@@ -90,17 +89,17 @@ TEST_F(Units, PixelsFollowTheActiveDocument)
 
 TEST_F(Units, DimensionUnitBits)
 {
-    DimSettingsFlags = 0x800;
+    Options().DimSettingsFlags = 0x800;
     EXPECT_EQ(GetUnitCode(), 0);
-    EXPECT_EQ(DimUnitMmPerUnit, 1);
-    DimSettingsFlags = 0x016080C0;
+    EXPECT_EQ(Options().DimUnitMmPerUnit, 1);
+    Options().DimSettingsFlags = 0x016080C0;
     EXPECT_EQ(SetUnitCode(1), 10);
-    EXPECT_EQ(DimSettingsFlags, 0x016080C0u | 0x1C00u);
+    EXPECT_EQ(Options().DimSettingsFlags, 0x016080C0u | 0x1C00u);
     EXPECT_EQ(GetUnitCode(), 1);
     EXPECT_EQ(SetUnitCode(3), 25.4);
     EXPECT_EQ(GetUnitCode(), 3);
     EXPECT_EQ(GetUnitBits45(), 0);
-    DimSettingsFlags = 0x2030;
+    Options().DimSettingsFlags = 0x2030;
     EXPECT_EQ(GetUnitBits45(), 3);
     EXPECT_EQ(GetUnitBit13(), 1);
 }
