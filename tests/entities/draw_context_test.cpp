@@ -6,12 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "draw_fixture.h"
 #include "entities/arrow.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
 #include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "draw_fixture.h"
 #include "entities/draw_fill.h"
 #include "entities/fill.h"
 #include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "draw_fixture.h"
 #include "entities/arc.h"
 #include "entities/arrow.h"
 #include "entities/circle.h"
-#include "entities/earc.h"
 #include "entities/cline.h"
+#include "entities/earc.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/line_types.h"
@@ -18,6 +17,7 @@
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

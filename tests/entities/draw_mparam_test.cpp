@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "draw_fixture.h"
 #include "entities/font_table.h"
 #include "entities/mparam.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "geometry/units.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

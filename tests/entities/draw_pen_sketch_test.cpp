@@ -2,9 +2,9 @@
 // the tinted texture.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
 #include "entities/pen_sketch.h"
 #include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "entities/pen_sketch.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
-#include "hostile_entities.h"
 #include "platform/qt_raster_dc.h"
+#include "support/hostile_entities.h"
 
 // Fontconfig keeps its configuration until process exit by design.
 extern "C" const char* __lsan_default_suppressions()

@@ -7,7 +7,6 @@
 #include <numbers>
 #include <random>
 
-#include "draw_fixture.h"
 #include "entities/shape_records.h"
 #include "entities/sub_arc.h"
 #include "entities/sub_circle.h"
@@ -15,6 +14,7 @@
 #include "entities/sub_line.h"
 #include "entities/sub_poly.h"
 #include "entities/sub_term.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

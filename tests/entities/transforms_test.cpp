@@ -18,7 +18,7 @@
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "environment/pen_tables.h"
-#include "geometry/expect_point.h"
+#include "support/expect_point.h"
 
 namespace {
 

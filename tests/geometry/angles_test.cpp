@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "environment/option_values.h"
-#include "geometry/expect_point.h"
+#include "support/expect_point.h"
 
 namespace {
 

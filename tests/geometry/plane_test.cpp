@@ -6,9 +6,9 @@
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
 #include "geometry/ellipses.h"
-#include "geometry/expect_point.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "support/expect_point.h"
 
 namespace {
 
