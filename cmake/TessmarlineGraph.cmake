@@ -8,6 +8,9 @@
 # Places in the tree, relative to its top:
 #   folder   a source folder's own code (platform/heap.cpp);
 #   test     tests/<folder>/..., the tests and test helpers of that folder;
+#   support  tests/support/..., test helpers shared by the tests of every
+#            folder and by the programs; each helper, like a program,
+#            exercises one folder, and source folders may not use them;
 #   program  a program folder (bench/, tools/), tests/ outside any folder's
 #            mirror, and the top itself: each program there exercises one
 #            folder, found as the one folder that uses all the others it
@@ -124,7 +127,9 @@ endfunction()
 function(tm_classify path is_dir kind_out folder_out)
   set(kind program)
   set(folder "")
-  if(path MATCHES "^tests/(.+)$")
+  if(path MATCHES "^tests/support(/|$)")
+    set(kind support)
+  elseif(path MATCHES "^tests/(.+)$")
     tm_claim("${CMAKE_MATCH_1}" ${is_dir} folder)
     if(folder)
       set(kind test)
@@ -196,8 +201,8 @@ endfunction()
 
 # tm_use_error(<kind> <folder> <used-kind> <used-folder> <var>): why code of
 # the first place may not use code of the second, or empty when it may.
-# <kind> is folder or test (a program takes the place of tests of the folder
-# it exercises).
+# <kind> is folder or test (a program or a shared test helper takes the
+# place of tests of the folder it exercises).
 function(tm_use_error kind folder used_kind used_folder out)
   set(why "")
   if(used_kind STREQUAL "stray")
@@ -208,6 +213,8 @@ function(tm_use_error kind folder used_kind used_folder out)
     get_property(used_headless GLOBAL PROPERTY TM_HEADLESS:${used_folder})
     if(used_kind STREQUAL "test")
       set(why "${folder} may not use the tests of ${used_folder}")
+    elseif(used_kind STREQUAL "support")
+      set(why "${folder} may not use the test helpers in tests/support")
     elseif(used_kind STREQUAL "program")
       set(why "${folder} may only use source folders")
     elseif(used_folder STREQUAL folder OR used_folder IN_LIST allowed)

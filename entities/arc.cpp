@@ -7,7 +7,8 @@
 
 #include "entities/arc_extent.h"
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
 
 static_assert(offsetof(tagRVARC, end) == offsetof(tagRVARC, start) + sizeof(tagDVT2D),
               "GetEndPoints hands out start and end as one array");

@@ -1,7 +1,7 @@
 #include "entities/arrow.h"
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
 
 int CKRVArrow::Write(ByteStream& file, uint32_t) const
 {

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/lines.h"
 
 int CKRVCircle::Write(ByteStream& file, uint32_t) const
 {

@@ -1,7 +1,8 @@
 #include "entities/cline.h"
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
 
 int CKRVCline::Write(ByteStream& file, uint32_t) const
 {

@@ -5,31 +5,14 @@
 #include <numbers>
 
 #include "entities/rsvt.h"
-#include "geometry/pen_tables.h"
-#include "geometry/plane.h"
+#include "environment/option_values.h"
+#include "geometry/boxes.h"
+#include "environment/pen_tables.h"
+#include "geometry/vectors.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-std::array<Color, kPenColorEntries> DefaultPenColors()
-{
-    // Sixteen base colours repeat over the pens until the settings replace
-    // them.
-    static constexpr Color base[16] = {
-        rgb(0, 0, 0),       rgb(255, 255, 255), rgb(255, 0, 0),   rgb(0, 255, 0),
-        rgb(0, 0, 255),     rgb(255, 255, 0),   rgb(255, 0, 255), rgb(0, 255, 255),
-        rgb(128, 0, 0),     rgb(0, 128, 0),     rgb(0, 0, 0),     rgb(128, 128, 0),
-        rgb(0, 128, 255),   rgb(0, 128, 128),   rgb(255, 255, 255), rgb(128, 128, 128)};
-    std::array<Color, kPenColorEntries> t{};
-    for (int i = 0; i < kPenColorEntries; ++i)
-        t[static_cast<size_t>(i)] = base[i % 16];
-    t[17] = rgb(0, 0, 0);
-    t[kEntryBackground] = rgb(255, 255, 255);
-    t[kEntrySelectionIndex] = 4;
-    t[kEntryDefaultIndex] = 10;
-    return t;
-}
 
 std::array<double, 181> MakeHalfDegreeSines()
 {
@@ -48,15 +31,13 @@ Color Channelwise(Color c, auto&& f)
 
 }  // namespace
 
-std::array<Color, kPenColorEntries> PenColorTable = DefaultPenColors();
-DrawColorOptions DrawColors;
 PenStateRecord PenState;
 const std::array<double, 181> HalfDegreeSineTable = MakeHalfDegreeSines();
 
 Color IndexedPenColor(int entry)
 {
-    Color index = PenColorTable[static_cast<size_t>(entry)];
-    return index < static_cast<Color>(kPenColorEntries) ? PenColorTable[index] : PenColorTable[0];
+    Color index = Options().PenColorTable[static_cast<size_t>(entry)];
+    return index < static_cast<Color>(kPenColorEntries) ? Options().PenColorTable[index] : Options().PenColorTable[0];
 }
 Color SelectionColor() { return IndexedPenColor(kEntrySelectionIndex); }
 Color DefaultPenColor() { return IndexedPenColor(kEntryDefaultIndex); }
@@ -126,25 +107,25 @@ uint32_t CKRsVt::GetDrawColor(const CKDrawContext& ctx) const
         return SelectionColor();
     // Outside vector mode unselected entities share one colour on screen.
     if (ctx.vectorMode == 0 && !ctx.IsPrinting())
-        return PenColorTable[17];
+        return Options().PenColorTable[17];
     Color c;
     if (pen < 0 || pen >= kPenCount) {
         c = DefaultPenColor();
-    } else if (DrawColors.fadeOtherLayers && static_cast<uint32_t>(layer) != ctx.activeLayer) {
+    } else if (Options().DrawColors.fadeOtherLayers && static_cast<uint32_t>(layer) != ctx.activeLayer) {
         // Each channel goes 80 % of the way to the background's low byte.
-        const int b = redOf(PenColorTable[kEntryBackground]);
-        c = Channelwise(PenColorTable[static_cast<size_t>(pen)],
+        const int b = redOf(Options().PenColorTable[kEntryBackground]);
+        c = Channelwise(Options().PenColorTable[static_cast<size_t>(pen)],
                         [b](int k) { return static_cast<int>((k - b) * 0.2 + b); });
     } else if (ctx.rasterBand && ctx.vectorPass) {
-        c = PenColorTable[0];
+        c = Options().PenColorTable[0];
     } else {
-        c = PenColorTable[static_cast<size_t>(pen)];
+        c = Options().PenColorTable[static_cast<size_t>(pen)];
     }
-    if (ctx.IsPrinting() && DrawColors.printColorMode == 1) {
+    if (ctx.IsPrinting() && Options().DrawColors.printColorMode == 1) {
         if (pen == 0 || pen == 1)
-            return PenColorTable[14];
+            return Options().PenColorTable[14];
         if (pen == 14 || pen == 15)
-            return PenColorTable[0];
+            return Options().PenColorTable[0];
     }
     return c;
 }
@@ -169,7 +150,7 @@ void SelectPenColor(DeviceContext& dc, Color color)
 void SelectPenWidth(DeviceContext& dc, int32_t width)
 {
     const int32_t w = width == 1 ? 0 : width;
-    const int32_t solid = CurrentLineTypes.penStyle[0];
+    const int32_t solid = Options().CurrentLineTypes.penStyle[0];
     if (w != PenState.width || PenState.style != solid) {
         PenState.style = solid;
         PenState.width = w;
@@ -179,7 +160,7 @@ void SelectPenWidth(DeviceContext& dc, int32_t width)
 
 void SelectLineTypePen(DeviceContext& dc, int32_t lineType, int32_t width)
 {
-    const int32_t style = lineType >= 0 && lineType < 5 ? CurrentLineTypes.penStyle[lineType] : 0;
+    const int32_t style = lineType >= 0 && lineType < 5 ? Options().CurrentLineTypes.penStyle[lineType] : 0;
     if (style == 0) {
         SelectPenWidth(dc, width);
         return;
@@ -194,7 +175,7 @@ void SelectLineTypePen(DeviceContext& dc, int32_t lineType, int32_t width)
 int32_t PenWidthOfClass(int32_t widthClass, double scale)
 {
     const int32_t c = std::clamp(widthClass, 0, 15);
-    return TruncToInt(CurrentLineWidths.widths[c] * scale + 0.5);
+    return TruncToInt(Options().CurrentLineWidths.widths[c] * scale + 0.5);
 }
 
 // ---------------------------------------------------------------- ghost

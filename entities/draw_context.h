@@ -5,8 +5,8 @@
 //
 //   CKDrawContext          the context: device context, page origin, scales,
 //                          passes and flags; DrawingToLogical, ToDevice
-//   PenColorTable          colours by pen number and the fixed entries
-//   DrawColorOptions       fading of other layers, print colour mode
+//   IndexedPenColor, SelectionColor, DefaultPenColor
+//                          colours of the option values' PenColorTable
 //   PenState               the pen cache; SelectPenColor, SelectPenWidth,
 //                          SelectLineTypePen
 //   GhostTransform         the drag preview's point mapping (ghost_draw.h)
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "entities/ghost_draw.h"
+#include "environment/option_values.h"
 #include "geometry/dvt2d.h"
 #include "platform/dc.h"
 
@@ -38,26 +39,10 @@ class CKRsVt;
 
 // ---------------------------------------------------------------- colours
 
-// Colours by pen number (0 … 284 are pens) and the fixed entries the
-// drawing reads. Filled from the settings at start-up.
-constexpr int kPenCount = 285;
-constexpr int kPenColorEntries = 307;
-constexpr int kEntryBackground = 302;     // its low byte is the fading base
-constexpr int kEntrySelectionIndex = 305; // holds a pen number ("ColorSE", 4)
-constexpr int kEntryDefaultIndex = 306;   // holds a pen number (10)
-extern std::array<Color, kPenColorEntries> PenColorTable;
-
 // The colour of entry PenColorTable[i], for the entries that hold an index.
 Color IndexedPenColor(int entry);
 Color SelectionColor();
 Color DefaultPenColor();
-
-struct DrawColorOptions {
-    int32_t fadeOtherLayers = 0;          // "ColorV"
-    int32_t printColorMode = 0;           // "ColorB"
-    int32_t constructionColorIndex = 12;  // "ColorG"
-};
-extern DrawColorOptions DrawColors;
 
 // ---------------------------------------------------------------- the view
 

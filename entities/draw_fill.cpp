@@ -12,7 +12,10 @@
 #include <numbers>
 
 #include "entities/fill.h"
-#include "geometry/plane.h"
+#include "environment/option_values.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 namespace {
 
@@ -381,7 +384,7 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
     const DcPoint p0 = ctx.ToDevice({box.minX, box.minY}), p1 = ctx.ToDevice({box.maxX, box.maxY});
     const DcRect rect = DcRect{p0.x, p0.y, p1.x, p1.y}.normalized().inflated(2, 2);
     const Color pen = PenState.color;
-    const Color background = PenColorTable[kEntryBackground];
+    const Color background = Options().PenColorTable[kEntryBackground];
     const bool display = ctx.DeviceTechnology() == Technology::RasterDisplay;
     double t = Param(params, count, 0);
     if (!(ctx.vectorMode && params && count > 0 && t != 0.0)) {
@@ -553,12 +556,12 @@ int CKRVFill::Draw(CKDrawContext& ctx)
 {
     if (boundaries.empty() || !ctx.dc)
         return 1;
-    const int32_t fade = DrawColors.fadeOtherLayers;
+    const int32_t fade = Options().DrawColors.fadeOtherLayers;
     // A translucent fill is not faded a second time.
     if (!ctx.externalPen && !IsSelected() && boundaries[0]->patternType == 15)
-        DrawColors.fadeOtherLayers = 0;
+        Options().DrawColors.fadeOtherLayers = 0;
     const bool drawing = BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX));
-    DrawColors.fadeOtherLayers = fade;
+    Options().DrawColors.fadeOtherLayers = fade;
     if (!drawing)
         return 1;
     if (GhostDrawState.active) {

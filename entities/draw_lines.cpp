@@ -17,7 +17,7 @@
 #include "entities/line_types.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
-#include "geometry/plane.h"
+#include "environment/option_values.h"
 
 int CKRsVt::Draw(CKDrawContext&) { return 1; }
 
@@ -156,9 +156,9 @@ int CKRVCline::Draw(CKDrawContext& ctx)
     // the pass or the caller's pen.
     if (!ctx.dc)
         return 1;
-    const Color index = IsSelected() ? PenColorTable[kEntrySelectionIndex]
-                                     : static_cast<Color>(DrawColors.constructionColorIndex);
-    const Color color = index < static_cast<Color>(kPenColorEntries) ? PenColorTable[index] : PenColorTable[0];
+    const Color index = IsSelected() ? Options().PenColorTable[kEntrySelectionIndex]
+                                     : static_cast<Color>(Options().DrawColors.constructionColorIndex);
+    const Color color = index < static_cast<Color>(kPenColorEntries) ? Options().PenColorTable[index] : Options().PenColorTable[0];
     const Pen previous = ctx.dc->selectPen(Pen{PenStyle::DashDot, 0, color});
     const DcPoint p1 = ctx.ToDevice(first), p2 = ctx.ToDevice(second);
     ctx.dc->moveTo(p1.x, p1.y);

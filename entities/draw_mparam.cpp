@@ -9,11 +9,11 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/text.h"
-#include "geometry/active_document.h"
-#include "geometry/plane.h"
+#include "environment/active_document.h"
+#include "environment/option_values.h"
+#include "geometry/lines.h"
 #include "geometry/units.h"
-
-MparamSettings MparamDrawSettings;
+#include "geometry/vectors.h"
 
 namespace {
 
@@ -25,17 +25,17 @@ double Sign(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 // measured point, or at the placement when that is nearer.
 double StartOffset(double u)
 {
-    return Sign(u) * std::min(std::trunc(MparamDrawSettings.gap), std::fabs(std::trunc(u)));
+    return Sign(u) * std::min(std::trunc(Options().MparamDrawSettings.gap), std::fabs(std::trunc(u)));
 }
-double Overshoot(double u) { return u > 0 ? MparamDrawSettings.overshoot : -MparamDrawSettings.overshoot; }
+double Overshoot(double u) { return u > 0 ? Options().MparamDrawSettings.overshoot : -Options().MparamDrawSettings.overshoot; }
 
 void Piece(CKDrawContext& ctx, const CKRVMparam& mark, tagDVT2D a, tagDVT2D b)
 {
     CKRVLine line;
     line.layer = mark.layer;
     line.pen = mark.pen;
-    line.lineType = MparamDrawSettings.lineType;
-    line.widthClass = MparamDrawSettings.widthClass;
+    line.lineType = Options().MparamDrawSettings.lineType;
+    line.widthClass = Options().MparamDrawSettings.widthClass;
     line.start = a;
     line.end = b;
     line.Draw(ctx);
@@ -55,23 +55,23 @@ std::u16string CKRVMparam::FormatValue(tagDVT2D s, tagDVT2D e)
 {
     double l = PointDistance(s, e);
     DocumentServices* doc = ActiveDocumentServices();
-    if (DisplayUnit != 4) {
+    if (Options().DisplayUnit != 4) {
         int32_t num = 1, den = 1;
         if (doc)
             doc->GetMeasureScale(num, den);
         if (num != 0 && den != 0)
             l /= double(num) / double(den);
     }
-    switch (DisplayUnit) {
+    switch (Options().DisplayUnit) {
     case 1: l = RoundTo6(l / 10); break;
     case 2: l = RoundTo6(l / 1000); break;
     case 3: l = RoundTo6(l / 25.399999); break;
-    case 4: l = RoundTo6((doc ? doc->Resolution() : DefaultDpi) / 25.399999 * l); break;
+    case 4: l = RoundTo6((doc ? doc->Resolution() : Options().DefaultDpi) / 25.399999 * l); break;
     default: break;
     }
     value = l;
     char buffer[64];
-    if (DisplayUnit == 4)
+    if (Options().DisplayUnit == 4)
         std::snprintf(buffer, sizeof buffer, "%d", TruncToInt(l));
     else
         std::snprintf(buffer, sizeof buffer, "%.6f", l);
@@ -90,13 +90,13 @@ void CKRVMparam::DrawValueText(CKDrawContext& ctx, tagDVT2D s, tagDVT2D e)
     } else if (e.y > s.y) {
         std::swap(s, e);
     }
-    LogFont font = MparamDrawSettings.dimensionFont;
+    LogFont font = Options().MparamDrawSettings.dimensionFont;
     font.height = kValueFontHeight;
     const LogFont previous = ctx.dc->selectFont(font);
     const int32_t cx = ctx.dc->textExtent(text).cx;
     ctx.dc->selectFont(previous);
 
-    const double grow = 0.5 * MparamDrawSettings.charSizeStep + 1;
+    const double grow = 0.5 * Options().MparamDrawSettings.charSizeStep + 1;
     CKRVText t;
     t.layer = layer;
     t.pen = pen;
@@ -145,7 +145,7 @@ int CKRVMparam::Draw(CKDrawContext& ctx)
         Piece(ctx, *this, a2, b2);
         Piece(ctx, *this, s, e);
         const tagDVT2D w = UnitVectorBetween(e, s);
-        const double len = MparamDrawSettings.arrowLength, half = 20.0 * std::numbers::pi / 180.0;
+        const double len = Options().MparamDrawSettings.arrowLength, half = 20.0 * std::numbers::pi / 180.0;
         Piece(ctx, *this, e, e + len * RotateVector(w, half));
         Piece(ctx, *this, e, e + len * RotateVector(w, -half));
     }

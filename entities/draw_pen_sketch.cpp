@@ -7,6 +7,7 @@
 #include "entities/draw_fill.h"
 #include "entities/line.h"
 #include "entities/pen_sketch.h"
+#include "environment/option_values.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void CKRVPenSketch::DrawStroke(const CKDrawContext& ctx, int32_t kind, int32_t w
     style.color = colour;
     switch (kind & 0xFF) {
     case 1: {
-        const bool plain = DrawColors.printColorMode == 0 || ctx.IsPrinting();
+        const bool plain = Options().DrawColors.printColorMode == 0 || ctx.IsPrinting();
         style.texture = MakeTintedTextureBrush(plain, ctx.externalPen ? rgb(0, 0, 0) : colour);
         break;
     }
@@ -114,7 +115,7 @@ int CKRVPenSketch::Draw(CKDrawContext& ctx)
         // The drag preview shows the strokes as plain lines.
         CKRVLine line;
         line.widthClass = 1;
-        line.pen = static_cast<int32_t>(PenColorTable[kEntrySelectionIndex]);
+        line.pen = static_cast<int32_t>(Options().PenColorTable[kEntrySelectionIndex]);
         for (const auto& stroke : strokes) {
             for (size_t k = 1; k < stroke.size(); ++k) {
                 line.start = stroke[k - 1];

@@ -6,7 +6,7 @@
 #include "entities/draw_context.h"
 #include "entities/font_table.h"
 #include "entities/text.h"
-#include "geometry/plane.h"
+#include "geometry/vectors.h"
 
 namespace {
 

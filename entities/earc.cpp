@@ -9,6 +9,7 @@
 #include "entities/oval.h"
 #include "entities/record_io.h"
 #include "geometry/angles.h"
+#include "geometry/boxes.h"
 
 static_assert(offsetof(tagRVEARC, end) == offsetof(tagRVEARC, start) + sizeof(tagDVT2D),
               "GetEndPoints hands out start and end as one array");

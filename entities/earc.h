@@ -5,7 +5,7 @@
 #pragma once
 
 #include "entities/lined.h"
-#include "geometry/plane.h"
+#include "geometry/ellipses.h"
 
 struct tagRVEARC {
     int32_t lineType = 0;

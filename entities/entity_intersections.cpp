@@ -13,7 +13,10 @@
 #include "entities/polyline.h"
 #include "geometry/circle_intersections.h"
 #include "geometry/conic_intersections.h"
-#include "geometry/plane.h"
+#include "geometry/corners.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/oval.h"
-#include "geometry/plane.h"
+#include "geometry/ellipses.h"
 #include "geometry/scan_crossings.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "entities/fill.h"
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/lines.h"
 
 int FillPatternParamCount(int32_t t)
 {

@@ -11,8 +11,10 @@
 #include "entities/nurbs.h"
 #include "geometry/angles.h"
 #include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
 #include "geometry/nurbs_samples.h"
-#include "geometry/plane.h"
+#include "geometry/vectors.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "entities/draw_context.h"
 #include "entities/group.h"
 #include "entities/id_index.h"
+#include "environment/option_values.h"
 
 namespace {
 
@@ -87,17 +88,17 @@ int CKRsVtGrp::DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int l
     ResetPenState(colour0);
     dc.setBkMode(BkMode::Transparent);
     if (textPass == 0) {
-        dc.setBkColor(PenColorTable[kEntryBackground]);
+        dc.setBkColor(Options().PenColorTable[kEntryBackground]);
         dc.setTextColor(colour0);
-    } else if (DrawColors.printColorMode != 0) {
-        dc.setBkColor(PenColorTable[0]);
-        dc.setTextColor(PenColorTable[0]);
+    } else if (Options().DrawColors.printColorMode != 0) {
+        dc.setBkColor(Options().PenColorTable[0]);
+        dc.setTextColor(Options().PenColorTable[0]);
     } else {
         dc.setBkColor(colour0);
-        dc.setTextColor(PenColorTable[kEntryBackground]);
+        dc.setTextColor(Options().PenColorTable[kEntryBackground]);
     }
     dc.selectPen(Pen::solid(colour0, 1));
-    dc.selectBrush(Brush::solid(PenColorTable[kEntryBackground]));
+    dc.selectBrush(Brush::solid(Options().PenColorTable[kEntryBackground]));
     dc.setTextAlign(TextAlign::Bottom);
     dc.selectFont(LogFont::systemFixed());
     ctx.externalPen = 1;

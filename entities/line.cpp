@@ -4,7 +4,8 @@
 #include <cstddef>
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
 
 static_assert(offsetof(tagRVLINE, end) == offsetof(tagRVLINE, start) + sizeof(tagDVT2D),
               "GetEndPoints hands out start and end as one array");

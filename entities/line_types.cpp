@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/pen_tables.h"
-#include "geometry/plane.h"
+#include "environment/option_values.h"
+#include "environment/pen_tables.h"
+#include "geometry/vectors.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ public:
         const int row = known ? lineType : 0;
         count_ = lineType == 1 || lineType == 2 ? 2 : lineType == 3 ? 4 : lineType == 4 ? 6 : 1;
         for (int k = 0; k < count_; ++k) {
-            const double len = CurrentLineTypePitches.pitch[row][k] * ctx.scaleX + 0.5;
+            const double len = Options().CurrentLineTypePitches.pitch[row][k] * ctx.scaleX + 0.5;
             // Non-positive lengths from a damaged settings file would stall
             // the walk; half a device unit is the shortest element.
             len_[k] = len >= 0.5 ? len : 0.5;
@@ -200,7 +201,7 @@ int BuildDashPattern(int32_t lineType, double& period, double fractions[6])
     if (lineType < 1 || lineType > 4)
         return 0;
     const int count = lineType <= 2 ? 2 : lineType == 3 ? 4 : 6;
-    const double* row = CurrentLineTypePitches.pitch[lineType];
+    const double* row = Options().CurrentLineTypePitches.pitch[lineType];
     period = 0.0;
     for (int k = 0; k < count; ++k)
         period += row[k];

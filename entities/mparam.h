@@ -1,24 +1,12 @@
 // Measured-parameter mark (type 17): a transient annotation of a measured
 // value made by the measuring operation. It has no record body and is not
-// written to files; a reader passes over a type-17 header.
+// written to files; a reader passes over a type-17 header. The marks draw
+// with the option values' MparamDrawSettings.
 #pragma once
 
 #include <string>
 
 #include "entities/rsvt.h"
-#include "platform/font.h"
-
-// Settings the marks draw with.
-struct MparamSettings {
-    int32_t lineType = 0;       // "LTypeDef"
-    int32_t widthClass = 0;     // "LWidthDef"
-    double arrowLength = 3.0;   // "DimPntLen", mm
-    double gap = 2.0;           // "DimLen1": measured point to extension line, mm
-    double overshoot = 3.0;     // "DimLen2": beyond the dimension line, mm
-    int32_t charSizeStep = 0;   // "PrmChrSz": text 1 + k/2 times 15 device units
-    LogFont dimensionFont;      // "DimFont…"
-};
-extern MparamSettings MparamDrawSettings;
 
 struct tagRVMPARAM {
     tagDVT2D points[3];

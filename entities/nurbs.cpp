@@ -2,9 +2,9 @@
 
 #include "entities/polyline.h"
 #include "entities/record_io.h"
+#include "geometry/lines.h"
 #include "geometry/nurbs_intersections.h"
 #include "geometry/nurbs_samples.h"
-#include "geometry/plane.h"
 #include "geometry/scan_crossings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "entities/lined.h"
-#include "geometry/plane.h"
+#include "geometry/ellipses.h"
 
 struct tagRVOVAL {
     int32_t lineType = 0;

@@ -1,7 +1,8 @@
 #include "entities/polyline.h"
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
+#include "geometry/lines.h"
 #include "geometry/point_search.h"
 
 int CKRVPolyLine::Write(ByteStream& file, uint32_t) const

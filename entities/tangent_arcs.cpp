@@ -11,7 +11,9 @@
 #include "entities/nurbs.h"
 #include "geometry/angles.h"
 #include "geometry/circle_intersections.h"
-#include "geometry/plane.h"
+#include "geometry/corners.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include "entities/foot_points.h"
 #include "entities/nurbs.h"
 #include "geometry/angles.h"
+#include "geometry/lines.h"
 #include "geometry/nurbs_samples.h"
-#include "geometry/plane.h"
+#include "geometry/vectors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "entities/record_io.h"
-#include "geometry/plane.h"
+#include "geometry/boxes.h"
 #include "geometry/text_helpers.h"
 
 int CKRVText::Write(ByteStream& file, uint32_t v) const

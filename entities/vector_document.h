@@ -2,7 +2,7 @@
 // document implements VectorDocumentServices beside DocumentServices.
 #pragma once
 
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
 #include "geometry/dvt2d.h"
 
 class CKIntList;

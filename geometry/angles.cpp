@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "geometry/plane.h"
-
-double AngleStep = 45.0;
+#include "environment/option_values.h"
+#include "geometry/corners.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -110,8 +111,8 @@ void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b)
     if (r == 0.0)
         return;
     double d = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
-    double k = d >= 0 ? std::trunc(d / AngleStep + 0.5) : std::trunc(d / AngleStep - 0.5);
-    double angle = k * AngleStep * kPi / 180.0;
+    double k = d >= 0 ? std::trunc(d / Options().AngleStep + 0.5) : std::trunc(d / Options().AngleStep - 0.5);
+    double angle = k * Options().AngleStep * kPi / 180.0;
     b = {a.x + r * std::cos(angle), a.y + r * std::sin(angle)};
 }
 

@@ -3,7 +3,8 @@
 //   GetLineAngle, VectorAngle, ArcSweepAngle           directions in [0, 2π)
 //   GetUnitDirection, GetUnitNormal, RotateVectorBy    unit vectors
 //   EllipseUnitTangent, EllipseTangentSecondPoint      ellipse tangents
-//   SnapPointToAngleStep                               direction to AngleStep
+//   SnapPointToAngleStep                               direction to the
+//                                                      option value AngleStep
 //   LineFootDistance, PerpendicularFeetOnLines, CircleNearFarPoints
 //   CalcCircleCenter3P, CircleByThreePoints, CircleFrom3Points,
 //   CircleCenterFrom2PointsRadius, ChordCircleCenter   circle constructions
@@ -17,9 +18,6 @@
 #include <cstdint>
 
 #include "geometry/dvt2d.h"
-
-// Degrees between snapped directions; the settings replace it (45 at start).
-extern double AngleStep;
 
 // The angle brought into [0, 2π) by whole turns. Small angles take the
 // turns one by one as the stored forms expect; far-off values (a damaged

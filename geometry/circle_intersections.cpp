@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "geometry/plane.h"
-
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;

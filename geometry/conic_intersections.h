@@ -20,7 +20,7 @@
 #pragma once
 
 #include "geometry/dvt2d.h"
-#include "geometry/plane.h"
+#include "geometry/ellipses.h"
 
 int IntersectCircleEllipse(tagDVT2D centre, double r, const MxEllipse& e, tagDVT2D out[4]);
 

@@ -1,6 +1,7 @@
 // Sheet points, boxes and the growable point array.
 //
-//   tagDVT2D    a point or vector in millimetres on the sheet
+//   tagDVT2D    a point or vector in millimetres on the sheet; SameWithin
+//               compares two with a tolerance
 //   DBox        min x, min y, max x, max y; Empty() is the box that any
 //               point widens, Zero() the box of an empty group
 //   CKTVt2Ds    growable array of points, zero-filled on growth, with the
@@ -9,6 +10,7 @@
 //               scan-line crossing (tag, direction); CKVt2DMNAr holds them
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,11 @@ inline tagDVT2D operator+(tagDVT2D a, tagDVT2D b) { return {a.x + b.x, a.y + b.y
 inline tagDVT2D operator-(tagDVT2D a, tagDVT2D b) { return {a.x - b.x, a.y - b.y}; }
 inline tagDVT2D operator*(double f, tagDVT2D a) { return {f * a.x, f * a.y}; }
 inline double Dot(tagDVT2D a, tagDVT2D b) { return a.x * b.x + a.y * b.y; }
+// Whether a and b differ by less than tol in x and in y.
+inline bool SameWithin(tagDVT2D a, tagDVT2D b, double tol)
+{
+    return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
+}
 
 struct DBox {
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/circle_intersections.h"
-#include "geometry/plane.h"
+#include "geometry/lines.h"
 
 namespace {
 

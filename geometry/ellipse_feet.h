@@ -10,7 +10,7 @@
 #pragma once
 
 #include "geometry/dvt2d.h"
-#include "geometry/plane.h"
+#include "geometry/ellipses.h"
 
 // Returns |A − F|. `start` is the foot for a circle seen from its centre.
 double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D a, tagDVT2D hint, tagDVT2D& foot, int mode);

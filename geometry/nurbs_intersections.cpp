@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "geometry/nurbs_samples.h"
-#include "geometry/plane.h"
 #include "geometry/point_search.h"
 
 namespace {

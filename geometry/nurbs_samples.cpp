@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/plane.h"
+#include "geometry/lines.h"
 #include "geometry/point_search.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/corners.h"
+
 namespace {
 
 // Line a·x + b·y + c = 0 through S and E.

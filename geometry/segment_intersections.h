@@ -13,7 +13,7 @@
 #pragma once
 
 #include "geometry/dvt2d.h"
-#include "geometry/plane.h"
+#include "geometry/ellipses.h"
 
 struct MxSegment {
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;

@@ -8,10 +8,6 @@
 //   Cp932ToWide           code page 932 to UTF-16 (U+FFFD for broken bytes)
 //   WriteVersionedString  a string as a document of that version stores it
 //   ReadVersionedString   and back; the count is checked against the stream
-//   ReadTextFile          a whole text file, UTF-16 with a mark or CP932
-//   ReadUnicodeLines      the non-empty lines of a UTF-16LE file
-//   GetShortPath          the short form of a path; paths here have no
-//                         other form, so the path itself
 //
 // Texts carry private-use control characters: U+E081 tilde mark, U+E082
 // superscript, U+E083 subscript, U+E084 line break, U+E085 stacked, U+E086
@@ -21,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,7 +40,3 @@ bool WriteVersionedString(ByteStream& file, const std::u16string& text, uint32_t
 // 0 when the count is negative, exceeds what remains of the stream, or the
 // characters do not all arrive; `text` is then left unchanged.
 int ReadVersionedString(ByteStream& file, std::u16string& text, uint32_t stamp);
-
-int ReadTextFile(const std::filesystem::path& path, std::u16string& text);
-inline std::filesystem::path GetShortPath(const std::filesystem::path& path) { return path; }
-int ReadUnicodeLines(const std::filesystem::path& path, std::vector<std::u16string>& lines);

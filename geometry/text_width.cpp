@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "environment/option_values.h"
 #include "geometry/text_helpers.h"
 #include "geometry/width_map.h"
-
-uint8_t NarrowCharPercent = 100;
 
 namespace {
 
@@ -202,7 +201,7 @@ int CalcTextPitch(std::u16string& text, int32_t last, double width, double heigh
     longest = std::max(longest, line);
     double d = stacked >= 1 ? longest - stacked : longest;
     if (narrowCount > 0)
-        d -= std::trunc((1.0 - NarrowCharPercent / 100.0) * narrowCount);
+        d -= std::trunc((1.0 - Options().NarrowCharPercent / 100.0) * narrowCount);
     pitch = d >= 1 ? width / d : width / line;
     heightOut = height;
     return 1;

@@ -7,16 +7,14 @@
 //   ToHalfWidthText     half-width text; tilde marks become U+FF5E
 //   ToHalfWidthBuffer   the same into a caller's buffer, cut to fit
 //   ToFullWidthYen      full-width text; backslashes and yen signs become U+FFE5
-//   CalcTextPitch       character pitch of a text over a given width
+//   CalcTextPitch       character pitch of a text over a given width;
+//                       raised and lowered runs narrow to the option value
+//                       NarrowCharPercent
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
-
-// Percentage to which superscript, subscript and raised small characters
-// narrow in CalcTextPitch; the settings replace it.
-extern uint8_t NarrowCharPercent;
 
 void ToFullWidthMarked(const std::u16string& text, std::u16string& out);
 int32_t ToFullWidthText(const std::u16string& text, std::u16string& out);

@@ -5,29 +5,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
+#include "environment/option_values.h"
 #include "geometry/text_helpers.h"
 #include "geometry/width_map.h"
 #include "platform/calculator.h"
 #include "platform/text.h"
-
-int32_t DisplayUnit = 0;
-double DefaultDpi = 200.0;
-uint32_t DimSettingsFlags = 0x016080C0;
-double DimUnitMmPerUnit = 1.0;
-std::filesystem::path WorkFolder;
 
 namespace {
 
 constexpr double kMmPerInch = 25.399999;
 constexpr uint32_t kUnitBits = 0x1C00;
 
-ActiveDocumentLookup g_lookup = nullptr;
-
 }  // namespace
-
-void SetActiveDocumentLookup(ActiveDocumentLookup lookup) { g_lookup = lookup; }
-DocumentServices* ActiveDocumentServices() { return g_lookup ? g_lookup() : nullptr; }
 
 double RoundTo6(double x)
 {
@@ -38,22 +28,22 @@ double RoundTo6(double x)
 
 double MmToCurrentUnit(double x)
 {
-    switch (DisplayUnit) {
+    switch (Options().DisplayUnit) {
     case 1: return RoundTo6(x / 10);
     case 2: return RoundTo6(x / 1000);
     case 3: return RoundTo6(x / kMmPerInch);
-    case 4: return RoundTo6(x * (DefaultDpi / kMmPerInch));
+    case 4: return RoundTo6(x * (Options().DefaultDpi / kMmPerInch));
     default: return x;
     }
 }
 
 double CurrentUnitToMm(double x)
 {
-    switch (DisplayUnit) {
+    switch (Options().DisplayUnit) {
     case 1: return RoundTo6(x * 10);
     case 2: return RoundTo6(x * 1000);
     case 3: return RoundTo6(x * kMmPerInch);
-    case 4: return RoundTo6(x / (DefaultDpi / kMmPerInch));
+    case 4: return RoundTo6(x / (Options().DefaultDpi / kMmPerInch));
     default: return x;
     }
 }
@@ -66,7 +56,7 @@ double MmToUnit(int32_t unit, double x)
     case 3: return RoundTo6(x / kMmPerInch);
     case 4: {
         const DocumentServices* doc = ActiveDocumentServices();
-        const double dpi = doc ? doc->Resolution() : DefaultDpi;
+        const double dpi = doc ? doc->Resolution() : Options().DefaultDpi;
         return RoundTo6(x * (dpi / kMmPerInch));
     }
     default: return x;
@@ -87,31 +77,31 @@ void CalcPixelSize(double& pixelMm, double& scaledMicro, double fallbackDpi)
     scaledMicro = RoundTo6(1000000 / (fallbackDpi / kMmPerInch));
 }
 
-int32_t GetUnitBits45() { return static_cast<int32_t>((DimSettingsFlags >> 4) & 3); }
+int32_t GetUnitBits45() { return static_cast<int32_t>((Options().DimSettingsFlags >> 4) & 3); }
 
 int32_t GetUnitCode()
 {
-    switch (DimSettingsFlags & kUnitBits) {
-    case 0x1C00: DimUnitMmPerUnit = 10; return 1;
-    case 0x400: DimUnitMmPerUnit = 1000; return 2;
-    case 0xC00: DimUnitMmPerUnit = 25.4; return 3;
-    default: DimUnitMmPerUnit = 1; return 0;
+    switch (Options().DimSettingsFlags & kUnitBits) {
+    case 0x1C00: Options().DimUnitMmPerUnit = 10; return 1;
+    case 0x400: Options().DimUnitMmPerUnit = 1000; return 2;
+    case 0xC00: Options().DimUnitMmPerUnit = 25.4; return 3;
+    default: Options().DimUnitMmPerUnit = 1; return 0;
     }
 }
 
 double SetUnitCode(int32_t code)
 {
-    DimSettingsFlags &= ~kUnitBits;
+    Options().DimSettingsFlags &= ~kUnitBits;
     switch (code) {
-    case 1: DimSettingsFlags |= 0x1C00; DimUnitMmPerUnit = 10; break;
-    case 2: DimSettingsFlags |= 0x400; DimUnitMmPerUnit = 1000; break;
-    case 3: DimSettingsFlags |= 0xC00; DimUnitMmPerUnit = 25.4; break;
-    default: DimUnitMmPerUnit = 1; break;
+    case 1: Options().DimSettingsFlags |= 0x1C00; Options().DimUnitMmPerUnit = 10; break;
+    case 2: Options().DimSettingsFlags |= 0x400; Options().DimUnitMmPerUnit = 1000; break;
+    case 3: Options().DimSettingsFlags |= 0xC00; Options().DimUnitMmPerUnit = 25.4; break;
+    default: Options().DimUnitMmPerUnit = 1; break;
     }
-    return DimUnitMmPerUnit;
+    return Options().DimUnitMmPerUnit;
 }
 
-int32_t GetUnitBit13() { return static_cast<int32_t>((DimSettingsFlags >> 13) & 1); }
+int32_t GetUnitBit13() { return static_cast<int32_t>((Options().DimSettingsFlags >> 13) & 1); }
 
 std::u16string FormatTrimmedNumber(double x)
 {
@@ -198,36 +188,4 @@ int CalcExpressionValue(std::u16string_view text, double& value)
         return 0;
     const std::string cp932 = WideToCp932(half);
     return cvsMacroGetScriptValueReal(cp932.c_str(), &value);
-}
-
-int SetDocMeasureScale(int32_t numerator, int32_t denominator)
-{
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!doc)
-        return 0;
-    doc->SetMeasureScale(numerator, denominator);
-    return 1;
-}
-
-int SetDocMeasureParams(int32_t x, int32_t y)
-{
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!doc)
-        return 0;
-    doc->SetSurveyOffset(x, y);
-    return 1;
-}
-
-int SetDocMeasureOrigin(double x, double y, double angle, int32_t flag)
-{
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!doc)
-        return 0;
-    doc->SetMeasureOrigin(x, y, angle, flag);
-    return 1;
-}
-
-std::filesystem::path MakeWorkFilePath(const std::u16string& name)
-{
-    return WorkFolder / toUtf8(name);
 }

@@ -1,4 +1,4 @@
-// Units, number formatting and the measuring scale.
+// Units, number formatting and typed numbers.
 //
 // Lengths are millimetres on the sheet; the user sees them in the display
 // unit. Conversions use 25.399999 mm per inch (25.4 only for the dimension
@@ -12,20 +12,13 @@
 //                                      fields of DimSettingsFlags
 //   FormatTrimmedNumber, RoundToDecimals, RoundTo6
 //   ToHalfWidth, IsExpressionText, CalcExpressionValue   typed numbers
-//   SetDocMeasureScale, SetDocMeasureParams, SetDocMeasureOrigin
-//   MakeWorkFilePath
+//
+// DisplayUnit, DefaultDpi, DimSettingsFlags and DimUnitMmPerUnit are option
+// values (environment/option_values.h).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
-
-// Option values the settings load (defaults as at start).
-extern int32_t DisplayUnit;          // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
-extern double DefaultDpi;            // 200
-extern uint32_t DimSettingsFlags;    // 0x016080C0
-extern double DimUnitMmPerUnit;      // 1.0, follows bits 10 … 12
-extern std::filesystem::path WorkFolder;
 
 double RoundTo6(double x);
 double MmToCurrentUnit(double mm);
@@ -44,9 +37,3 @@ std::u16string ToHalfWidth(std::u16string_view text);
 int IsExpressionText(std::u16string_view text);
 // The calculator's status (non-zero: a value was stored), or 0.
 int CalcExpressionValue(std::u16string_view text, double& value);
-
-int SetDocMeasureScale(int32_t numerator, int32_t denominator);
-int SetDocMeasureParams(int32_t x, int32_t y);
-int SetDocMeasureOrigin(double x, double y, double angle, int32_t flag);
-
-std::filesystem::path MakeWorkFilePath(const std::u16string& name);

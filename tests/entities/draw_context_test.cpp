@@ -6,11 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "draw_fixture.h"
 #include "entities/arrow.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
+#include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ CKRVLine MakeLine(int32_t pen, int32_t layer = 0)
 
 TEST_F(DrawTest, ColourRules)
 {
-    PenColorTable[3] = rgb(255, 0, 0);
-    PenColorTable[14] = rgb(1, 2, 3);
-    PenColorTable[0] = rgb(4, 5, 6);
-    PenColorTable[17] = rgb(7, 8, 9);
+    Options().PenColorTable[3] = rgb(255, 0, 0);
+    Options().PenColorTable[14] = rgb(1, 2, 3);
+    Options().PenColorTable[0] = rgb(4, 5, 6);
+    Options().PenColorTable[17] = rgb(7, 8, 9);
     CKRVLine l = MakeLine(3, 2);
     EXPECT_EQ(l.GetDrawColor(ctx), rgb(255, 0, 0));
 
@@ -50,12 +51,12 @@ TEST_F(DrawTest, ColourRules)
     l.pen = 3;
 
     // Fading towards a white background: 255 + (0 − 255) × 0.2 = 204.
-    DrawColors.fadeOtherLayers = 1;
+    Options().DrawColors.fadeOtherLayers = 1;
     ctx.activeLayer = 1;
     EXPECT_EQ(l.GetDrawColor(ctx), rgb(255, 204, 204));
     ctx.activeLayer = 2;
     EXPECT_EQ(l.GetDrawColor(ctx), rgb(255, 0, 0));
-    DrawColors.fadeOtherLayers = 0;
+    Options().DrawColors.fadeOtherLayers = 0;
 
     ctx.rasterBand = 1;
     ctx.vectorPass = 1;
@@ -63,8 +64,8 @@ TEST_F(DrawTest, ColourRules)
     ctx.rasterBand = ctx.vectorPass = 0;
 
     // Print colour mode swaps pens 0, 1 and 14, 15 only on a printer.
-    DrawColors.printColorMode = 1;
-    PenColorTable[1] = rgb(11, 12, 13);
+    Options().DrawColors.printColorMode = 1;
+    Options().PenColorTable[1] = rgb(11, 12, 13);
     l.pen = 1;
     EXPECT_EQ(l.GetDrawColor(ctx), rgb(11, 12, 13));
     dc.setPrinting(true);
@@ -77,12 +78,12 @@ TEST_F(DrawTest, ColourRules)
 
 TEST_F(DrawTest, PensAndColourRestore)
 {
-    PenColorTable = {};
-    PenColorTable[kEntrySelectionIndex] = 4;
-    PenColorTable[kEntryDefaultIndex] = 10;
-    PenColorTable[4] = rgb(0, 0, 255);
-    PenColorTable[10] = rgb(0, 0, 0);
-    PenColorTable[3] = rgb(255, 0, 0);
+    Options().PenColorTable = {};
+    Options().PenColorTable[kEntrySelectionIndex] = 4;
+    Options().PenColorTable[kEntryDefaultIndex] = 10;
+    Options().PenColorTable[4] = rgb(0, 0, 255);
+    Options().PenColorTable[10] = rgb(0, 0, 0);
+    Options().PenColorTable[3] = rgb(255, 0, 0);
 
     CKRVLine l = MakeLine(3);
     l.widthClass = 1;  // 0.3 mm
@@ -192,7 +193,7 @@ TEST_F(DrawTest, KindsDrawnWithAPenKeepIt)
 {
     // Red entities of a wide class: drawn with the caller's pen they keep
     // its colour, style and width, and leave the pen cache alone.
-    PenColorTable[3] = rgb(255, 0, 0);
+    Options().PenColorTable[3] = rgb(255, 0, 0);
     ctx.drawPass = 3;
     const Pen rubber{PenStyle::Dot, 0, rgb(0, 0, 255)};
     CKRVLine line = MakeLine(3);

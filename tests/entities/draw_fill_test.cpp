@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "draw_fixture.h"
 #include "entities/draw_fill.h"
 #include "entities/fill.h"
+#include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 
@@ -248,8 +249,8 @@ TEST_F(DrawTest, NestedBoundariesOfOneTypeLeaveAHole)
 
 TEST_F(DrawTest, TranslucentFillsTintTowardsTheBackground)
 {
-    PenColorTable[3] = rgb(255, 0, 0);
-    PenColorTable[kEntryBackground] = rgb(255, 255, 255);
+    Options().PenColorTable[3] = rgb(255, 0, 0);
+    Options().PenColorTable[kEntryBackground] = rgb(255, 255, 255);
     struct Case {
         double transparency;
         Color tint;

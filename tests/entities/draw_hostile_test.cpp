@@ -2,8 +2,8 @@
 // drawing finishes, stays defined and stays within the surface.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
-#include "hostile_entities.h"
+#include "support/draw_fixture.h"
+#include "support/hostile_entities.h"
 
 
 TEST_F(DrawTest, HostileEntitiesDrawAndFinish)

@@ -5,18 +5,19 @@
 #include <cmath>
 #include <numbers>
 
-#include "draw_fixture.h"
 #include "entities/arc.h"
 #include "entities/arrow.h"
 #include "entities/circle.h"
-#include "entities/earc.h"
 #include "entities/cline.h"
+#include "entities/earc.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/line_types.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
+#include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 
@@ -212,8 +213,8 @@ TEST_F(DrawTest, ArrowsUseThePlatformPenStyle)
 
 TEST_F(DrawTest, ConstructionLinesKeepTheirOwnColourAndStyle)
 {
-    PenColorTable[12] = rgb(0, 200, 0);
-    PenColorTable[4] = rgb(0, 0, 200);
+    Options().PenColorTable[12] = rgb(0, 200, 0);
+    Options().PenColorTable[4] = rgb(0, 0, 200);
     const Pen before = dc.pen();
     CKRVCline c;
     c.first = {1, 2};
@@ -254,7 +255,7 @@ TEST_F(DrawTest, DashPatternsAreNormalisedToTheirPeriod)
 
 TEST_F(DrawTest, HostilePitchesAndCoordinatesFinish)
 {
-    for (auto& row : CurrentLineTypePitches.pitch)
+    for (auto& row : Options().CurrentLineTypePitches.pitch)
         for (double& v : row)
             v = -3.0;
     CKRVPolyLine p;
@@ -327,7 +328,7 @@ TEST_F(DrawTest, DrawAllRendersInArrayOrderWithTheCallersColours)
     t->text = u"T";
     auto* b = new CKRVLine(Line({0, 2}, {10, 2}, 0));
     a->pen = 3;
-    PenColorTable[3] = rgb(200, 0, 0);
+    Options().PenColorTable[3] = rgb(200, 0, 0);
     for (CKRsVt* e : {static_cast<CKRsVt*>(t), static_cast<CKRsVt*>(a), static_cast<CKRsVt*>(cl),
                       static_cast<CKRsVt*>(b)})
         g.AppendEntity(e, 1);

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "draw_fixture.h"
 #include "entities/font_table.h"
 #include "entities/mparam.h"
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
+#include "environment/option_values.h"
 #include "geometry/units.h"
+#include "support/draw_fixture.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ CKRVMparam Mark(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, int32_t mode)
 
 class MparamDrawTest : public DrawTest {
 protected:
-    MparamDrawTest() : savedFonts_(GlobalFontTable), savedUnit_(DisplayUnit)
+    MparamDrawTest() : savedFonts_(GlobalFontTable)
     {
-        MparamDrawSettings = {};
-        MparamDrawSettings.gap = 2;
-        MparamDrawSettings.overshoot = 3;
+        Options().MparamDrawSettings = {};
+        Options().MparamDrawSettings.gap = 2;
+        Options().MparamDrawSettings.overshoot = 3;
         TheDocument = &doc;
         SetActiveDocumentLookup([]() -> DocumentServices* { return TheDocument; });
     }
@@ -57,7 +58,6 @@ protected:
     {
         SetActiveDocumentLookup(nullptr);
         TheDocument = nullptr;
-        DisplayUnit = savedUnit_;
         GlobalFontTable = savedFonts_;
     }
     std::u16string ValueText() const
@@ -70,14 +70,13 @@ protected:
 
 private:
     FontTable savedFonts_;
-    int32_t savedUnit_;
 };
 
 TEST_F(MparamDrawTest, HorizontalMarkPiecesAndValue)
 {
     CKRVMparam m = Mark({10, 50}, {40, 50}, {25, 30}, 0);
     m.status = kStatusSelected;  // drawn like an unselected mark
-    PenColorTable[6] = rgb(1, 2, 3);
+    Options().PenColorTable[6] = rgb(1, 2, 3);
     m.pen = 6;
     m.Draw(ctx);
     const Segs lines = Lines();
@@ -106,13 +105,13 @@ TEST_F(MparamDrawTest, ValuesFollowScaleAndUnit)
     m.Draw(ctx);
     EXPECT_EQ(ValueText(), u"60.000000");
     // Pixels ignore the measuring scale: 25.3 mm at 200 dpi is 199.21….
-    DisplayUnit = 4;
+    Options().DisplayUnit = 4;
     dc.clear();
     CKRVMparam p = Mark({0, 50}, {25.3, 50}, {10, 30}, 0);
     p.Draw(ctx);
     EXPECT_EQ(ValueText(), u"199");
     EXPECT_NEAR(p.value, 200 / 25.399999 * 25.3, 1e-6);
-    DisplayUnit = 1;
+    Options().DisplayUnit = 1;
     dc.clear();
     m.Draw(ctx);
     EXPECT_EQ(ValueText(), u"6.000000");

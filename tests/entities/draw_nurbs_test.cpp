@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "draw_fixture.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // the tinted texture.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
 #include "entities/pen_sketch.h"
+#include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(DrawTest, PenSketchWidthsAreDeviceUnitsAtLeastOne)
 
 TEST_F(DrawTest, PenSketchStrokesByKind)
 {
-    PenColorTable[3] = rgb(10, 20, 30);
+    Options().PenColorTable[3] = rgb(10, 20, 30);
     struct Case {
         int32_t kind;
         int32_t externalPen;

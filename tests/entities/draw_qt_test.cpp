@@ -13,9 +13,9 @@
 #include "entities/line.h"
 #include "entities/pen_sketch.h"
 #include "entities/text.h"
-#include "geometry/pen_tables.h"
-#include "hostile_entities.h"
+#include "environment/option_values.h"
 #include "platform/qt_raster_dc.h"
+#include "support/hostile_entities.h"
 
 // Fontconfig keeps its configuration until process exit by design.
 extern "C" const char* __lsan_default_suppressions()
@@ -30,21 +30,20 @@ const Color red = rgb(255, 0, 0);
 
 class RasterDrawTest : public ::testing::Test {
 protected:
-    RasterDrawTest() : dc(200, 100, white), saved_(PenColorTable)
+    RasterDrawTest() : dc(200, 100, white)
     {
+        ResetOptionValues();
         view.clientRect = {0, 0, 200, 100};
         view.visibleSheet = {0, 0, 200, 100};
         ctx.view = &view;
         ctx.dc = &dc;
         ctx.page = {0, 0, 200, 100};
         ctx.vectorMode = 1;
-        PenColorTable[3] = red;
+        Options().PenColorTable[3] = red;
         ResetPenState(rgb(0, 0, 0));
         GhostDrawState = {};
-        InitLineTypeTable(CurrentLineTypePitches);
-        InitLineWidthTable(CurrentLineWidths);
     }
-    ~RasterDrawTest() override { PenColorTable = saved_; }
+    ~RasterDrawTest() override { ResetOptionValues(); }
 
     int CountPixels(Color c, DcRect r) const
     {
@@ -60,7 +59,6 @@ protected:
     CKDrawContext ctx;
 
 private:
-    std::array<Color, kPenColorEntries> saved_;
 };
 
 }  // namespace
@@ -173,10 +171,10 @@ TEST_F(RasterDrawTest, HostileEntitiesDrawAndFinish)
     // translucent or textured, is red mixed with white, each pixel
     // (255, g, g). Any other pixel is a colour no drawing asked for.
     for (int i = 0; i < kPenCount; ++i)
-        PenColorTable[static_cast<size_t>(i)] = red;
-    PenColorTable[kEntryBackground] = white;
-    PenColorTable[kEntrySelectionIndex] = 3;
-    PenColorTable[kEntryDefaultIndex] = 3;
+        Options().PenColorTable[static_cast<size_t>(i)] = red;
+    Options().PenColorTable[kEntryBackground] = white;
+    Options().PenColorTable[kEntrySelectionIndex] = 3;
+    Options().PenColorTable[kEntryDefaultIndex] = 3;
     ResetPenState(red);
     dc.selectPen(Pen::solid(red));
     std::mt19937 rng(1128);

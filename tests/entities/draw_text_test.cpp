@@ -2,10 +2,11 @@
 // of E device units is E/2 wide per character and E high.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
 #include "entities/draw_text.h"
 #include "entities/font_table.h"
 #include "entities/text.h"
+#include "environment/option_values.h"
+#include "support/draw_fixture.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(TextDrawTest, MeasuringCountsLineBreaks)
 
 TEST_F(TextDrawTest, TextEntitiesDrawInTheirPenColour)
 {
-    PenColorTable[3] = rgb(200, 0, 0);
+    Options().PenColorTable[3] = rgb(200, 0, 0);
     CKRVText t;
     t.pen = 3;
     t.insert = {10, 50};

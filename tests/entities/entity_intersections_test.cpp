@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "entities/nurbs.h"
-#include "entity_makers.h"
 #include "entities/text.h"
+#include "support/entity_makers.h"
 
 namespace {
 

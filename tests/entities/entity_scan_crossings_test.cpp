@@ -10,7 +10,7 @@
 
 #include "entities/nurbs.h"
 #include "entities/text.h"
-#include "entity_makers.h"
+#include "support/entity_makers.h"
 
 namespace {
 

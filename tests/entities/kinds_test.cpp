@@ -14,7 +14,7 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/polyline.h"
-#include "entity_fixtures.h"
+#include "support/entity_fixtures.h"
 
 TEST(Factory, MakesEveryKindItKnows)
 {

@@ -15,10 +15,10 @@
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
-#include "entity_fixtures.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
-#include "vector_section_stamps.h"
+#include "support/entity_fixtures.h"
+#include "support/vector_section_stamps.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "entities/pen_sketch.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
-#include "entity_fixtures.h"
 #include "platform/bytestream.h"
+#include "support/entity_fixtures.h"
 
 namespace {
 

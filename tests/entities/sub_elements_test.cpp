@@ -7,8 +7,14 @@
 #include <numbers>
 #include <random>
 
-#include "draw_fixture.h"
-#include "entities/sub_elements.h"
+#include "entities/shape_records.h"
+#include "entities/sub_arc.h"
+#include "entities/sub_circle.h"
+#include "entities/sub_element_list.h"
+#include "entities/sub_line.h"
+#include "entities/sub_poly.h"
+#include "entities/sub_term.h"
+#include "support/draw_fixture.h"
 
 namespace {
 

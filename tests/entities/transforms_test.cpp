@@ -16,8 +16,9 @@
 #include "entities/pen_sketch.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
-#include "geometry/pen_tables.h"
-#include "geometry/expect_point.h"
+#include "environment/option_values.h"
+#include "environment/pen_tables.h"
+#include "support/expect_point.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ CKRVArc UnitArc(double fromDeg, double toDeg, int direction)
 
 TEST(LineAttributes, WidthClasses)
 {
-    const LineWidthTable& t = CurrentLineWidths;
+    const LineWidthTable& t = Options().CurrentLineWidths;
     const struct { double mm; int32_t cls; } cases[] = {
         {0.1, 0}, {0.224, 0}, {0.225, 1}, {0.3, 1}, {0.4, 2}, {7.4, 14}, {7.5, 15}, {25, 15},
     };

@@ -16,10 +16,10 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/text.h"
-#include "entity_fixtures.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
-#include "vector_section_stamps.h"
+#include "support/entity_fixtures.h"
+#include "support/vector_section_stamps.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "geometry/expect_point.h"
+#include "environment/option_values.h"
+#include "support/expect_point.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr double kPi = std::numbers::pi;
 
 TEST(Angles, SnapToTheAngleStep)
 {
-    const double saved = AngleStep;
-    AngleStep = 45;
+    const double saved = Options().AngleStep;
+    Options().AngleStep = 45;
     const struct { double deg; double snapped; } cases[] = {{22.5, 45}, {-22.5, -45}, {22.4, 0}, {100, 90}, {170, 180}};
     for (const auto& c : cases) {
         tagDVT2D b{2 * std::cos(c.deg * kPi / 180), 2 * std::sin(c.deg * kPi / 180)};
@@ -27,7 +28,7 @@ TEST(Angles, SnapToTheAngleStep)
     tagDVT2D same{1, 1};
     SnapPointToAngleStep({1, 1}, same);
     EXPECT_EQ(same, (tagDVT2D{1, 1}));
-    AngleStep = saved;
+    Options().AngleStep = saved;
 }
 
 TEST(Angles, DirectionsAndSweeps)

@@ -1,11 +1,14 @@
-#include "geometry/plane.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "geometry/expect_point.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
+#include "support/expect_point.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/pen_tables.h"
-
 TEST(PointSearch, SegmentDistanceMeasuresToEndsOutsideTheDiameterCircle)
 {
     double d2;
@@ -42,22 +40,4 @@ TEST(PointSearch, NearestSegmentAndPoint)
     tagDVT2D n;
     EXPECT_EQ(FindNearestPoint({4, 0}, 1, pts, n), 0);
     EXPECT_EQ(n, (tagDVT2D{0, 0}));
-}
-
-TEST(PenTables, Defaults)
-{
-    LineTypePitch p, q;
-    InitLineTypeTable(p);
-    EXPECT_EQ(p.pitch[1][0], 5);
-    EXPECT_EQ(p.pitch[3][1], 1);
-    CopyLineTypeSettings(q, p);
-    EXPECT_EQ(q.pitch[4][0], 4);
-    LineWidthTable t;
-    InitLineWidthTable(t);
-    EXPECT_EQ(t.count, 16);
-    EXPECT_DOUBLE_EQ(t.widths[15], 8);
-    const double expected[16] = {0.225, 0.4, 0.625, 0.875, 1.25, 1.75, 2.25, 2.75,
-                                 3.25, 3.75, 4.25, 4.75, 5.5, 6.5, 7.5, 20};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_DOUBLE_EQ(t.thresholds[i], expected[i]) << i;
 }

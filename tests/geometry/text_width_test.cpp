@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "environment/option_values.h"
 #include "geometry/width_map.h"
 
 TEST(WidthMap, Tables)
@@ -103,12 +104,12 @@ TEST(TextWidth, Pitch)
     EXPECT_DOUBLE_EQ(h, 3);
     EXPECT_EQ(text, u"ABCD\uE084EF");
 
-    const uint8_t saved = NarrowCharPercent;
-    NarrowCharPercent = 50;
+    const uint8_t saved = Options().NarrowCharPercent;
+    Options().NarrowCharPercent = 50;
     text = u"AB\uE082CD\uE086";  // two raised characters at half width
     CalcTextPitch(text, 100, 30, 3, pitch, h);
     EXPECT_DOUBLE_EQ(pitch, 10);  // 4 − T(0.5 × 2) = 3
-    NarrowCharPercent = saved;
+    Options().NarrowCharPercent = saved;
 
     text = u"A\uE085BC\uE086";  // stacked characters share their place
     CalcTextPitch(text, 100, 10, 3, pitch, h);

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/active_document.h"
+#include "environment/active_document.h"
+#include "environment/option_values.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ class Units : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        DisplayUnit = 0;
-        DefaultDpi = 200;
-        DimSettingsFlags = 0x016080C0;
+        ResetOptionValues();
         SetActiveDocumentLookup(nullptr);
         g_document = nullptr;
     }
@@ -62,12 +61,12 @@ TEST_F(Units, DisplayUnitConversions)
         {0, 25.4, 25.4}, {1, 25.4, 2.54}, {2, 1234.5, 1.2345}, {3, 25.4, 1.0}, {4, 25.4, 200.000008}, {9, 7.25, 7.25},
     };
     for (const auto& c : cases) {
-        DisplayUnit = c.unit;
+        Options().DisplayUnit = c.unit;
         EXPECT_DOUBLE_EQ(MmToCurrentUnit(c.mm), c.shown) << c.unit;
     }
-    DisplayUnit = 3;
+    Options().DisplayUnit = 3;
     EXPECT_DOUBLE_EQ(CurrentUnitToMm(1), 25.399999);
-    DisplayUnit = 4;
+    Options().DisplayUnit = 4;
     EXPECT_DOUBLE_EQ(CurrentUnitToMm(200), 25.399999);
 }
 
@@ -86,30 +85,21 @@ TEST_F(Units, PixelsFollowTheActiveDocument)
     CalcPixelSize(pixel, scaled, 200);
     EXPECT_DOUBLE_EQ(pixel, 0.0635);
     EXPECT_DOUBLE_EQ(scaled, 6349999.75);
-
-    EXPECT_EQ(SetDocMeasureScale(1, 50), 1);
-    EXPECT_EQ(doc.den, 50);
-    EXPECT_EQ(SetDocMeasureParams(3, 4), 1);
-    EXPECT_EQ(doc.offset[1], 4);
-    EXPECT_EQ(SetDocMeasureOrigin(1, 2, 0.5, 1), 1);
-    EXPECT_EQ(doc.flag, 1);
-    g_document = nullptr;
-    EXPECT_EQ(SetDocMeasureScale(1, 2), 0);
 }
 
 TEST_F(Units, DimensionUnitBits)
 {
-    DimSettingsFlags = 0x800;
+    Options().DimSettingsFlags = 0x800;
     EXPECT_EQ(GetUnitCode(), 0);
-    EXPECT_EQ(DimUnitMmPerUnit, 1);
-    DimSettingsFlags = 0x016080C0;
+    EXPECT_EQ(Options().DimUnitMmPerUnit, 1);
+    Options().DimSettingsFlags = 0x016080C0;
     EXPECT_EQ(SetUnitCode(1), 10);
-    EXPECT_EQ(DimSettingsFlags, 0x016080C0u | 0x1C00u);
+    EXPECT_EQ(Options().DimSettingsFlags, 0x016080C0u | 0x1C00u);
     EXPECT_EQ(GetUnitCode(), 1);
     EXPECT_EQ(SetUnitCode(3), 25.4);
     EXPECT_EQ(GetUnitCode(), 3);
     EXPECT_EQ(GetUnitBits45(), 0);
-    DimSettingsFlags = 0x2030;
+    Options().DimSettingsFlags = 0x2030;
     EXPECT_EQ(GetUnitBits45(), 3);
     EXPECT_EQ(GetUnitBit13(), 1);
 }
@@ -142,10 +132,4 @@ TEST_F(Units, TypedExpressions)
     EXPECT_EQ(IsExpressionText(u""), 1);
     EXPECT_EQ(IsExpressionText(u"2e-3;"), 1);
     EXPECT_EQ(IsExpressionText(u"2x"), 0);
-}
-
-TEST_F(Units, WorkFiles)
-{
-    WorkFolder = "/tmp/tm-settings/Temp";
-    EXPECT_EQ(MakeWorkFilePath(u"cut.tif"), std::filesystem::path("/tmp/tm-settings/Temp/cut.tif"));
 }

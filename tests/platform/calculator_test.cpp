@@ -1,6 +1,6 @@
 #include "platform/calculator.h"
 
-#include "platform/fuzz_seeds.h"
+#include "support/fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/profile.h"
 
-#include "platform/fuzz_seeds.h"
-#include "platform/scratch_folder.h"
 #include "platform/text.h"
+#include "support/fuzz_seeds.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -96,6 +96,14 @@ tm_layer_case(includes.source_uses_tests
   APPEND geometry/angle.h [[#include "tests/platform/heap_fixture.h"]]
   EXPECT [[geometry/angle.h: #include "tests/platform/heap_fixture.h": geometry may not use the tests of platform]])
 
+tm_layer_case(includes.source_uses_support
+  APPEND geometry/angle.h [[#include "tests/support/scratch.h"]]
+  EXPECT [[geometry/angle.h: #include "tests/support/scratch.h": geometry may not use the test helpers in tests/support]])
+
+tm_layer_case(includes.support_of_two_folders
+  WRITE tests/support/picture_angle.h "#pragma once\n#include \"geometry/angle.h\"\n#include \"raster/picture/picture.h\""
+  EXPECT "tests/support/picture_angle.h includes geometry, raster/picture, but a test helper exercises one folder")
+
 tm_layer_case(includes.bench_of_two_folders
   APPEND bench/picture_bench.cpp [[#include <geometry/angle.h>]]
   EXPECT "bench/picture_bench.cpp includes raster/picture, geometry, but a program exercises one folder")

@@ -69,12 +69,13 @@ target_link_libraries(scratch PRIVATE tm_geometry tm_raster_picture tm_platform_
   put(tests/geometry/CMakeLists.txt [[
 add_executable(test_geometry angle_test.cpp)
 target_link_libraries(test_geometry PRIVATE tm_geometry)]])
-  put(tests/geometry/angle_test.cpp "#include \"geometry/angle.h\"\n#include \"platform/heap_fixture.h\"")
+  put(tests/geometry/angle_test.cpp "#include \"geometry/angle.h\"\n#include \"platform/heap_fixture.h\"\n#include \"support/scratch.h\"")
   put(tests/platform/CMakeLists.txt [[
 add_executable(test_platform_qt qt_dc_test.cpp)
 target_link_libraries(test_platform_qt PRIVATE tm_platform_qt Qt6::Gui)]])
   put(tests/platform/heap_fixture.h "#pragma once\n#include \"platform/heap.h\"")
   put(tests/platform/qt_dc_test.cpp "#include <QGuiApplication>\n#include \"platform/qt_dc.h\"\n#include \"heap_fixture.h\"")
+  put(tests/support/scratch.h "#pragma once\n#include \"platform/heap.h\"")
 
   put(bench/CMakeLists.txt [[
 add_executable(bench_picture picture_bench.cpp)
@@ -83,7 +84,7 @@ add_executable(bench_draw draw_bench.cpp)
 target_link_libraries(bench_draw PRIVATE tm_geometry tm_platform_qt)]])
   put(bench/bench_util.h "#pragma once")
   put(bench/picture_bench.cpp "#include \"bench_util.h\"\n#include \"raster/picture/picture.h\"\n#include <tiffio.h>")
-  put(bench/draw_bench.cpp "#include <QGuiApplication>\n#include \"geometry/angle.h\"\n#include \"platform/qt_dc.h\"\n#include \"tests/platform/heap_fixture.h\"")
+  put(bench/draw_bench.cpp "#include <QGuiApplication>\n#include \"geometry/angle.h\"\n#include \"platform/qt_dc.h\"\n#include \"tests/platform/heap_fixture.h\"\n#include \"tests/support/scratch.h\"")
   put(tools/fuzz/picture_fuzz.cpp "#include \"raster/picture/picture.h\"")
 endfunction()
 

@@ -13,7 +13,7 @@
 #include "entities/group.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
-#include "tests/entities/vector_section_stamps.h"
+#include "tests/support/vector_section_stamps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "geometry/ck_profile.h"
+#include "environment/ck_profile.h"
 
 #include <gtest/gtest.h>
 

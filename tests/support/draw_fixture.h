@@ -1,6 +1,6 @@
 // A recording context prepared as the view prepares one: 1 device unit per
 // millimetre unless a test changes it, the sheet at the device origin, the
-// document in vector mode, pen state and ghost state reset.
+// document in vector mode, option values, pen state and ghost state reset.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "entities/draw_context.h"
-#include "geometry/pen_tables.h"
+#include "environment/option_values.h"
 #include "platform/recording_dc.h"
 
 class DrawTest : public ::testing::Test {
 protected:
-    DrawTest() : dc(DeviceCaps::forPixels(1000, 1000)), savedColors_(PenColorTable)
+    DrawTest() : dc(DeviceCaps::forPixels(1000, 1000))
     {
+        ResetOptionValues();
         view.clientRect = {0, 0, 1000, 1000};
         view.visibleSheet = {0, 0, 1000, 1000};
         ctx.view = &view;
@@ -23,16 +24,11 @@ protected:
         ctx.vectorMode = 1;
         ResetPenState(0);
         GhostDrawState = {};
-        DrawColors = {};
-        InitLineTypeTable(CurrentLineTypePitches);
-        InitLineWidthTable(CurrentLineWidths);
     }
     ~DrawTest() override
     {
         GhostDrawState = {};
-        InitLineTypeTable(CurrentLineTypePitches);
-        PenColorTable = savedColors_;
-        DrawColors = {};
+        ResetOptionValues();
     }
 
     std::vector<DcRecord> Records(DcRecord::Kind kind) const
@@ -55,7 +51,4 @@ protected:
     RecordingDC dc;
     DrawView view;
     CKDrawContext ctx;
-
-private:
-    std::array<Color, kPenColorEntries> savedColors_;
 };

@@ -1,7 +1,14 @@
-// The document the user works on, as the helpers below the document layer
-// see it. The document implements DocumentServices and the document layer
+// The document the user works on, as the code below the document layer
+// sees it. The document implements DocumentServices and the document layer
 // installs the lookup; with none installed, or no document open, there is
 // no active document and the helpers fall back to their defaults.
+//
+//   DocumentServices         resolution, measuring scale, survey offset and
+//                            measuring origin of a document
+//   SetActiveDocumentLookup  installs the lookup (null: none)
+//   ActiveDocumentServices   the active document, or null
+//   SetDocMeasureScale, SetDocMeasureParams, SetDocMeasureOrigin
+//                            write to the active document; 0 without one
 #pragma once
 
 #include <cstdint>
@@ -21,3 +28,7 @@ public:
 using ActiveDocumentLookup = DocumentServices* (*)();
 void SetActiveDocumentLookup(ActiveDocumentLookup lookup);
 DocumentServices* ActiveDocumentServices();
+
+int SetDocMeasureScale(int32_t numerator, int32_t denominator);
+int SetDocMeasureParams(int32_t x, int32_t y);
+int SetDocMeasureOrigin(double x, double y, double angle, int32_t flag);

@@ -1,27 +1,4 @@
-#include "geometry/pen_tables.h"
-
-namespace {
-
-LineWidthTable DefaultWidths()
-{
-    LineWidthTable t;
-    InitLineWidthTable(t);
-    return t;
-}
-
-LineTypePitch DefaultPitches()
-{
-    LineTypePitch p;
-    InitLineTypeTable(p);
-    return p;
-}
-
-}  // namespace
-
-LineWidthTable CurrentLineWidths = DefaultWidths();
-LineWidthTable ExportLineWidths = DefaultWidths();
-LineTypePitch CurrentLineTypePitches = DefaultPitches();
-LineTypeTable CurrentLineTypes;
+#include "environment/pen_tables.h"
 
 void LineWidthTable::ComputeThresholds()
 {

@@ -9,6 +9,9 @@
 //   InitLineTypeTable     default dash pitches
 //   CopyLineTypeSettings  all 30 pitches
 //   LineWidthTable::ClassOf   width class of a width in millimetres
+//   LineTypeTable         line types to pen styles
+//
+// The tables in force are option values (option_values.h).
 #pragma once
 
 #include <cstdint>
@@ -32,12 +35,6 @@ void InitLineWidthTable(LineWidthTable& table);
 void InitLineTypeTable(LineTypePitch& pitches);
 void CopyLineTypeSettings(LineTypePitch& dst, const LineTypePitch& src);
 
-// The widths in force, and the copy the settings export and import work on.
-// Both start as the defaults.
-extern LineWidthTable CurrentLineWidths;
-extern LineWidthTable ExportLineWidths;
-extern LineTypePitch CurrentLineTypePitches;
-
 // Line types map to platform pen styles 0 solid, 1 dash, 2 dot, 3 dash-dot,
 // 4 dash-dot-dot through an index map, identity at start.
 struct LineTypeTable {
@@ -45,4 +42,3 @@ struct LineTypeTable {
     int32_t indexMap[5] = {0, 1, 2, 3, 4};
     int32_t penStyle[5] = {0, 1, 2, 3, 4};
 };
-extern LineTypeTable CurrentLineTypes;

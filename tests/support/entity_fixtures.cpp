@@ -1,4 +1,4 @@
-#include "entity_fixtures.h"
+#include "support/entity_fixtures.h"
 
 #include <cstring>
 #include <sstream>

@@ -1,0 +1,60 @@
+// Dimension sub-elements: the simple pieces a dimension breaks itself into
+// to be drawn, picked and exported. This is what the pieces share; each
+// kind has a file of its own.
+//
+//   kTypeSubLine 257 … kTypeSubPoly 261   the pieces' type codes
+//   CMxSubEnt                             the pieces' base: flag, value,
+//                                         part code, scan-line crossings,
+//                                         segment crossings, picking
+//   sub_line.h, sub_arc.h, sub_circle.h, sub_term.h, sub_poly.h
+//                                         the pieces; sub_element_list.h
+//                                         the list a dimension owns
+//
+// The pieces rotate with the mappings of RotateLineWise and RotateArcWise
+// (each piece's Rotate uses one), which differ from the entity interface's
+// own convention; dimensions rely on them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "entities/rsvt.h"
+#include "geometry/segment_intersections.h"
+
+constexpr int32_t kTypeSubLine = 257;
+constexpr int32_t kTypeSubArc = 258;
+constexpr int32_t kTypeSubCirc = 259;
+constexpr int32_t kTypeSubTerm = 260;
+constexpr int32_t kTypeSubPoly = 261;
+
+class CMxSubEnt : public CKRsVt {
+public:
+    uint8_t flag = 0;
+    int32_t value = -1;
+    int32_t partCode = 0;
+
+    virtual int IsSubElement() const { return 1; }
+    virtual int IsComposite() const { return 0; }
+    // Crossings with the line y = v; the list is set only when there are any.
+    virtual int ScanLineCrossings(double v, CKVt2DMNAr& list) const;
+    virtual int IsPointInside(tagDVT2D p, double tolerance) const;
+    // How many times the segment crosses the piece (bounded), at most
+    // `maximum` where the piece is a point list.
+    virtual int CountSegmentCrossings(const MxSegment& segment, int maximum) const;
+    // The squared distance of p for picking; 1 when measured (near enough
+    // for the kind's own test).
+    virtual int DistanceTo(tagDVT2D p, double& dist2) const;
+    void Mirror(int, const int32_t*, tagDVT2D) override {}
+    void MirrorY(double) override {}
+
+protected:
+    void CopySubTo(CMxSubEnt& other) const;
+
+    // P turned about B by the cosine c and sine s, as the line pieces and
+    // terminators turn: (B.x + dx·c − dy·s, B.y + dx·s + dy·c).
+    static tagDVT2D RotateLineWise(tagDVT2D p, tagDVT2D b, double c, double s);
+    // As the arc, circle and leader pieces turn: the roles of c and s
+    // swapped, (B.x + dx·s − dy·c, B.y + dx·c + dy·s).
+    static tagDVT2D RotateArcWise(tagDVT2D p, tagDVT2D b, double c, double s);
+    static void SetCrossings(CKVt2DMNAr& list, std::initializer_list<tagDVT2DMN> records);
+};

@@ -1,0 +1,34 @@
+// Vectors and angles on sheet points.
+//
+//   PointDistance, VectorLength     lengths by the distance rule below
+//   NormalizeVector, UnitVectorBetween, RotateVector
+//   LineAngle, AngleOfPointFrom     direction of a line in [0, 2π)
+//   SweepAngle                      counter-clockwise sweep about a centre
+//   Cos10Deg, Sin10Deg, Sin45Deg    fixed sines of the terminator shapes
+//
+// Conventions of the plane geometry files (vectors.h, lines.h, boxes.h,
+// corners.h, ellipses.h): the sheet is x right, y up, so counter-clockwise
+// means increasing atan2 (it looks clockwise on the y-down screen).
+// Functions return 1 (or a count) on success and 0 when there is no result;
+// outputs are untouched when a function gives up before computing them.
+// Nothing here allocates.
+// Lengths use the distance rule: 0 when both coordinate differences are
+// below 1e-200, else sqrt(dx² + dy²).
+#pragma once
+
+#include "geometry/dvt2d.h"
+
+// Fixed sines and cosines of the terminator shapes.
+extern const double Cos10Deg;
+extern const double Sin10Deg;
+extern const double Sin45Deg;
+
+double PointDistance(tagDVT2D p, tagDVT2D q);
+double VectorLength(tagDVT2D v);
+
+tagDVT2D NormalizeVector(tagDVT2D v);
+tagDVT2D UnitVectorBetween(tagDVT2D p, tagDVT2D q);
+tagDVT2D RotateVector(tagDVT2D v, double angle);
+double LineAngle(tagDVT2D p, tagDVT2D q);
+inline double AngleOfPointFrom(tagDVT2D base, tagDVT2D p) { return LineAngle(base, p); }
+double SweepAngle(tagDVT2D c, tagDVT2D s, tagDVT2D e);
