@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "raster/io/app/dib.h"
+#include "raster/io/app_writers/dib.h"
 
 #pragma pack(push, 1)
 struct TiffImageInfo {

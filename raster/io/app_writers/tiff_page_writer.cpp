@@ -5,14 +5,14 @@
 // X and Y resolution rationals, then, for two or more strips, the strip
 // offset and byte count tables, then the strips. A one-page file puts the
 // 8-byte header before it (P = 8).
-#include "raster/io/app/tiff_page_writer.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/ui.h"
-#include "raster/io/app/g4_strip_encoder.h"
+#include "raster/io/app_writers/g4_strip_encoder.h"
 
 namespace {
 

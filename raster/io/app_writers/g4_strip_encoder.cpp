@@ -3,7 +3,7 @@
 // NextRunPair skips whole bytes of 0x00 or 0xFF, eight at a time as 64-bit
 // words where the run is long, and tests the partial bytes at the edges bit
 // by bit (pixel k of a byte is bit 7 - k).
-#include "raster/io/app/g4_strip_encoder.h"
+#include "raster/io/app_writers/g4_strip_encoder.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 // and writes it again, row for row, at the new resolution into a temporary
 // file beside it (mkstemp), which then replaces it: the page's pixels and
 // names are kept, and a failure leaves the old file untouched.
-#include "raster/io/app/imaging_control.h"
+#include "raster/io/app_writers/imaging_control.h"
 
 #include <unistd.h>
 

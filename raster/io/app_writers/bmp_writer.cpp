@@ -1,7 +1,7 @@
 // BMP writer: a 14-byte file header ("BM", file size = image size + 62,
 // data offset 62), the DIB header and its two palette entries unchanged,
 // then the image-size bytes of pixel rows unchanged.
-#include "raster/io/app/bmp_writer.h"
+#include "raster/io/app_writers/bmp_writer.h"
 
 #include <cstdio>
 
