@@ -86,8 +86,8 @@ bool writePage(FILE* f, int32_t base, const BitmapInfoHeader* header, const uint
     put16(head.data(), TIFF_PAGE_ENTRIES);
     for (int i = 0; i < TIFF_PAGE_ENTRIES; ++i) {
         uint8_t* e = head.data() + 2 + 12 * i;
-        put16(e, entries[i].tag);
-        put16(e + 2, entries[i].type);
+        put16(e, static_cast<uint16_t>(entries[i].tag));
+        put16(e + 2, static_cast<uint16_t>(entries[i].type));
         put32(e + 4, entries[i].count);
         put32(e + 8, entries[i].value);
     }
@@ -155,21 +155,20 @@ void BuildTiffIfdEntries(const TiffImageInfo* info, TiffIfdEntry* entries, int i
     const uint32_t n = info->stripCount;
     const uint32_t xRational = p + 162, yRational = p + 170;
     const uint32_t offsetsTable = p + 178, countsTable = p + 178 + 4 * n;
-    enum { SHORT = 3, LONG = 4, RATIONAL = 5 };
     const TiffIfdEntry table[TIFF_PAGE_ENTRIES] = {
-        {254, LONG, 1, info->newSubfileType},
-        {256, LONG, 1, info->width},
-        {257, LONG, 1, info->height},
-        {258, SHORT, 1, info->bitsPerSample},
-        {259, SHORT, 1, info->compression},
-        {262, SHORT, 1, info->photometric},
-        {273, LONG, n, offsetsTable},
-        {277, SHORT, 1, info->samplesPerPixel},
-        {278, LONG, 1, info->rowsPerStrip},
-        {279, LONG, n, countsTable},
-        {282, RATIONAL, 1, xRational},
-        {283, RATIONAL, 1, yRational},
-        {296, SHORT, 1, info->resolutionUnit},
+        {TiffTag::NewSubfileType, TiffType::Long, 1, info->newSubfileType},
+        {TiffTag::ImageWidth, TiffType::Long, 1, info->width},
+        {TiffTag::ImageLength, TiffType::Long, 1, info->height},
+        {TiffTag::BitsPerSample, TiffType::Short, 1, info->bitsPerSample},
+        {TiffTag::Compression, TiffType::Short, 1, info->compression},
+        {TiffTag::PhotometricInterpretation, TiffType::Short, 1, info->photometric},
+        {TiffTag::StripOffsets, TiffType::Long, n, offsetsTable},
+        {TiffTag::SamplesPerPixel, TiffType::Short, 1, info->samplesPerPixel},
+        {TiffTag::RowsPerStrip, TiffType::Long, 1, info->rowsPerStrip},
+        {TiffTag::StripByteCounts, TiffType::Long, n, countsTable},
+        {TiffTag::XResolution, TiffType::Rational, 1, xRational},
+        {TiffTag::YResolution, TiffType::Rational, 1, yRational},
+        {TiffTag::ResolutionUnit, TiffType::Short, 1, info->resolutionUnit},
     };
     memcpy(entries, table, sizeof table);
 }
