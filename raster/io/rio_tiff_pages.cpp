@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
 #include "raster/io/rio_tiff.h"
 #include "raster/io/tiff_tags.h"
 #include "raster/picture/toolbox_memory.h"
@@ -397,13 +398,11 @@ int rioTiffStartFile(RCB* rcb) {
     int code = rioTiffOpenReader(rcb);
     if (code != 0) return code;
     if (!path || !path[0]) return rioSetStatus(rcb, RIO_ESTREAM);
-    FILE* f = fopen(path, "rb");
-    if (!f) return rioSetStatus(rcb, RIO_ESTREAM);
-    rcb->inStream = rioOpenStream(f, "rb");
-    if (!rcb->inStream) {
-        fclose(f);
-        return rioSetStatus(rcb, RIO_ENOMEM);
-    }
+    FileHandle existing = openFile(path, "rb");
+    if (!existing) return rioSetStatus(rcb, RIO_ESTREAM);
+    rcb->inStream = rioOpenStream(existing.get(), "rb");
+    if (!rcb->inStream) return rioSetStatus(rcb, RIO_ENOMEM);
+    existing.release();  // closed with its stream by closeExisting
     rioTiffState* t = rcb->tiffIn;
     uint8_t order[2];
     if (rioReadStream(order, 2, rcb->inStream) != 2) return rioSetStatus(rcb, RIO_EIO);

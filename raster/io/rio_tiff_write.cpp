@@ -23,7 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "platform/environment.h"
 #include "raster/io/rio_ccitt.h"
 #include "raster/io/rio_tiff.h"
 #include "raster/io/tiff_tags.h"
@@ -207,8 +210,8 @@ int rioTiffOpenWriter(RCB* rcb) {
     if (rcb->outFormat == 10) {
         t->rowsPerStrip = rcb->rows;
     } else {
-        const char* text = getenv("QOV_STRIPS");
-        long n = text ? strtol(text, nullptr, 0) : 200;
+        const std::optional<std::string> text = environmentValue("QOV_STRIPS");
+        long n = text ? strtol(text->c_str(), nullptr, 0) : 200;
         t->rowsPerStrip = (n <= 0 || n > rcb->rows) ? rcb->rows : static_cast<int>(n);
     }
     t->wordsPerRow = static_cast<uint32_t>((rcb->columns + 31) / 32);

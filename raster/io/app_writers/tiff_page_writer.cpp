@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/ui.h"
 #include "raster/io/app_writers/g4_strip_encoder.h"
 
@@ -179,7 +180,7 @@ int WriteTiffFile(const std::filesystem::path& path, const BitmapInfoHeader* hea
         errorBox(unsupportedRaster);
         return 0;
     }
-    FILE* f = fopen(path.c_str(), "wb");
+    FileHandle f = openFile(path, "wb");
     if (!f) {
         errorBox(cannotSave);
         return 0;
@@ -187,9 +188,9 @@ int WriteTiffFile(const std::filesystem::path& path, const BitmapInfoHeader* hea
     const uint8_t fileHeader[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
     int32_t link = 0;
     bool encoderFailed = false;
-    bool ok = fwrite(fileHeader, 1, 8, f) == 8 &&
-              writePage(f, 8, header, pixels, xDpi, yDpi, reverse, false, &link, &encoderFailed);
-    ok = fclose(f) == 0 && ok;
+    bool ok = fwrite(fileHeader, 1, 8, f.get()) == 8 &&
+              writePage(f.get(), 8, header, pixels, xDpi, yDpi, reverse, false, &link, &encoderFailed);
+    ok = closeFile(std::move(f)) && ok;
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(path, ec);  // never leave a partial file behind
