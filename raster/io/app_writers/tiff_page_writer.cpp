@@ -73,7 +73,7 @@ bool writePage(FILE* f, int32_t base, const BitmapInfoHeader* header, const uint
         }
         offsets[i] = firstStrip + static_cast<uint32_t>(strips.size());
         counts[i] = bytes;
-        strips.insert(strips.end(), encoder.buffer, encoder.buffer + bytes);
+        strips.insert(strips.end(), encoder.buffer.begin(), encoder.buffer.begin() + bytes);
         stripEnd -= static_cast<size_t>(stride) * info.rowsPerStrip;
     }
 
