@@ -24,8 +24,8 @@
 #include "side_by_side.h"
 #include "synthetic_drawing.h"
 
-#include "raster/io/app/dib.h"
-#include "raster/io/app/tiff_page_writer.h"
+#include "raster/io/app_writers/dib.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
 #include "raster/io/rio.h"
 #include "raster/io/tileio.h"
 #include "raster/picture/toolbox_memory.h"

@@ -9,8 +9,8 @@
 #include "raster/io/rio_stream.h"
 
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/file.h"
 #include "raster/picture/toolbox_memory.h"
 
 static constexpr uint8_t reverseByte(unsigned b) {
@@ -164,7 +164,7 @@ int rioWriteStream(const void* source, int count, rioStream* s) {
 
 int rioMakeStreamSeekable(rioStream* s) {
     if (s->seekable) return 0;
-    if (isatty(fileno(s->file))) return 1;
+    if (isTerminal(s->file)) return 1;
     if (fseek(s->file, 0, SEEK_CUR) == 0) {
         s->seekable = 1;
         return 0;
@@ -177,17 +177,17 @@ int rioMakeStreamSeekable(rioStream* s) {
     } else if (s->position != 0) {
         return 2;
     }
-    FILE* spool = tmpfile();
+    FileHandle spool = openTemporaryFile();
     if (!spool) return 3;
     if (s->mode == 1) {
-        s->spoolFile = spool;
+        s->spoolFile = spool.release();  // closed by rioCloseStream
         s->spooling = 1;
         s->seekable = 1;
         return 0;
     }
     size_t held = static_cast<size_t>(s->end - s->buffer);
     size_t cursorOffset = static_cast<size_t>(s->cursor - s->buffer);
-    bool failed = held && fwrite(s->buffer, 1, held, spool) != held;
+    bool failed = held && fwrite(s->buffer, 1, held, spool.get()) != held;
     // The buffer still holds the start of the input, so the rest is copied
     // through a block of its own.
     uint8_t* block = failed ? nullptr : static_cast<uint8_t*>(ToolboxAlloc(RIO_STREAM_BUFFER));
@@ -195,12 +195,12 @@ int rioMakeStreamSeekable(rioStream* s) {
     while (!failed) {
         size_t n = fread(block, 1, RIO_STREAM_BUFFER, s->file);
         if (n == 0) break;
-        if (fwrite(block, 1, n, spool) != n) failed = true;
+        if (fwrite(block, 1, n, spool.get()) != n) failed = true;
     }
     if (block) ToolboxFree(block);
     if (!failed) {
-        rewind(spool);
-        size_t n = fread(s->buffer, 1, static_cast<size_t>(s->bufferSize), spool);
+        rewind(spool.get());
+        size_t n = fread(s->buffer, 1, static_cast<size_t>(s->bufferSize), spool.get());
         // A pipe may deliver short reads, so the block read back may hold
         // more than the buffer did; less means the spool lost data.
         if (n < held) failed = true;
@@ -211,11 +211,8 @@ int rioMakeStreamSeekable(rioStream* s) {
             s->lastReadEnd = s->position;
         }
     }
-    if (failed) {
-        fclose(spool);
-        return 4;
-    }
-    s->spoolFile = spool;
+    if (failed) return 4;
+    s->spoolFile = spool.release();  // closed by rioCloseStream
     s->spooling = 1;
     s->seekable = 1;
     return 0;

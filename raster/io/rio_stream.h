@@ -18,8 +18,8 @@
 // rioFillStream themselves. A seek inside the buffered range costs no I/O,
 // which lets the TIFF reader hop between directory values cheaply. Records
 // and buffers live in the toolbox heap, so a stream lives within one raster
-// command. Temporary spool files come from tmpfile(): unnamed, removed by
-// the system even if the program dies.
+// command. Spool files are the platform's temporary files: unnamed, removed
+// by the system even if the program dies.
 #pragma once
 
 #include <cstddef>

@@ -104,7 +104,6 @@ void rioTiffFreeStates(RCB* rcb);
 // Field access in the state's byte order.
 int rioTiffReadShort(RCB* rcb, rioStream* in, const rioTiffState* t, uint32_t* value);
 int rioTiffReadLong(RCB* rcb, rioStream* in, const rioTiffState* t, uint32_t* value);
-int rioTiffTypeSize(int type, uint32_t count, uint64_t* size);
 int rioTiffWriteShort(RCB* rcb, uint32_t value);
 int rioTiffWriteLong(RCB* rcb, uint32_t value);
 

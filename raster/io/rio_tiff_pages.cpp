@@ -23,27 +23,39 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
 #include "raster/io/rio_tiff.h"
+#include "raster/io/tiff_tags.h"
 #include "raster/picture/toolbox_memory.h"
 
 namespace {
 
-enum { SHORT = 3, LONG = 4 };
+// Tags and types as they stand in the file, which may hold any number.
+bool isTag(uint32_t tag, TiffTag which) {
+    return tag == static_cast<uint32_t>(which);
+}
 
-int typeSize(uint32_t type) {
-    static const uint8_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type <= 12 ? sizes[type] : 0;
+bool isType(uint32_t type, TiffType which) {
+    return type == static_cast<uint32_t>(which);
+}
+
+bool isOffsetsTag(uint32_t tag) {
+    return isTag(tag, TiffTag::StripOffsets) || isTag(tag, TiffTag::TileOffsets);
+}
+
+bool isByteCountsTag(uint32_t tag) {
+    return isTag(tag, TiffTag::StripByteCounts) || isTag(tag, TiffTag::TileByteCounts);
 }
 
 // Tags whose values are strip or tile offsets or byte counts: arrays read
 // element by element, so a type without a size would make an endless
 // array of nothing.
 bool arrayTag(uint32_t tag) {
-    return tag == 273 || tag == 279 || tag == 324 || tag == 325;
+    return isOffsetsTag(tag) || isByteCountsTag(tag);
 }
 
 bool arrayTypeOk(uint32_t tag, uint32_t type) {
-    return !arrayTag(tag) || type == SHORT || type == LONG;
+    return !arrayTag(tag) || isType(type, TiffType::Short) || isType(type, TiffType::Long);
 }
 
 struct In {
@@ -61,13 +73,13 @@ struct In {
 // Reads the element values of an offset or byte-count array entry.
 int readElements(In& in, uint32_t type, uint32_t count, uint32_t value, int64_t valuePos, uint32_t i,
                  uint32_t* out) {
-    uint64_t size = uint64_t{count} * static_cast<uint64_t>(typeSize(type));
+    uint64_t size = uint64_t{count} * static_cast<uint64_t>(tiffTypeSize(type));
     if (size <= 4) {
-        int code = in.seek(valuePos + int64_t{i} * typeSize(type));
-        return code ? code : (type == SHORT ? in.u16(out) : in.u32(out));
+        int code = in.seek(valuePos + int64_t{i} * tiffTypeSize(type));
+        return code ? code : (isType(type, TiffType::Short) ? in.u16(out) : in.u32(out));
     }
-    int code = in.seek(int64_t{value} + int64_t{i} * typeSize(type));
-    return code ? code : (type == SHORT ? in.u16(out) : in.u32(out));
+    int code = in.seek(int64_t{value} + int64_t{i} * tiffTypeSize(type));
+    return code ? code : (isType(type, TiffType::Short) ? in.u16(out) : in.u32(out));
 }
 
 // Checks that everything the page at `ifd` refers to lies in [lo, hi): 0,
@@ -92,14 +104,14 @@ int checkLayout(In& in, int64_t ifd, int64_t lo, int64_t hi) {
             (code = in.u32(&count)) != 0 || (code = in.u32(&value)) != 0)
             return code;
         if (!arrayTypeOk(tag, type)) return RIO_EHEADER;
-        int64_t size = int64_t{count} * typeSize(type);
+        int64_t size = int64_t{count} * tiffTypeSize(type);
         if (size > fileSize) return RIO_EHEADER;
         if (size > 4 && outside(value, size)) return RIO_EEXTENSION;
         Array a{type, count, value, e + 8};
-        if (tag == 273) offsets[0] = a;
-        if (tag == 279) counts[0] = a;
-        if (tag == 324) offsets[1] = a;
-        if (tag == 325) counts[1] = a;
+        if (isTag(tag, TiffTag::StripOffsets)) offsets[0] = a;
+        if (isTag(tag, TiffTag::StripByteCounts)) counts[0] = a;
+        if (isTag(tag, TiffTag::TileOffsets)) offsets[1] = a;
+        if (isTag(tag, TiffTag::TileByteCounts)) counts[1] = a;
     }
     for (int k = 0; k < 2; ++k) {
         if (offsets[k].count == 0) continue;
@@ -174,12 +186,12 @@ int rioTiffCopyPage(RCB* rcb, int delta) {
         uint32_t tag, type, count, value;
         if ((code = in.u16(&tag)) != 0 || (code = in.u16(&type)) != 0 || (code = in.u32(&count)) != 0)
             return code;
-        int64_t bytes = int64_t{count} * typeSize(type);
+        int64_t bytes = int64_t{count} * tiffTypeSize(type);
         if ((code = rioTiffWriteShort(rcb, tag)) != 0 || (code = rioTiffWriteShort(rcb, type)) != 0 ||
             (code = rioTiffWriteLong(rcb, count)) != 0)
             return code;
-        bool offsetTag = tag == 273 || tag == 324;
-        if (offsetTag && bytes <= 4 && type == SHORT) {
+        bool offsetTag = isOffsetsTag(tag);
+        if (offsetTag && bytes <= 4 && isType(type, TiffType::Short)) {
             // Up to two offsets held in the entry; the unused half stays.
             uint32_t pair[2];
             if ((code = in.u16(&pair[0])) != 0 || (code = in.u16(&pair[1])) != 0) return code;
@@ -212,7 +224,7 @@ int rioTiffCopyPage(RCB* rcb, int delta) {
             return code < 0 ? rioSetStatus(rcb, RIO_EEOF) : code;
         for (uint32_t i = 0; i < arrays[k].count; ++i) {
             uint32_t v;
-            if (arrays[k].type == SHORT) {
+            if (isType(arrays[k].type, TiffType::Short)) {
                 if ((code = in.u16(&v)) != 0) return code;
                 int64_t moved = int64_t{v} + delta;
                 if (moved < 0 || moved > 65535) return rioSetStatus(rcb, RIO_EHEADER);
@@ -273,11 +285,11 @@ static int relocatePage(RCB* rcb) {
             (code = in.u32(&e.value)) != 0)
             return fail(code);
         if (!arrayTypeOk(e.tag, e.type)) return fail(rioSetStatus(rcb, RIO_EHEADER));
-        bool offsetTag = e.tag == 273 || e.tag == 324;
-        int64_t bytes = offsetTag ? 4 * int64_t{e.count} : int64_t{e.count} * typeSize(e.type);
+        bool offsetTag = isOffsetsTag(e.tag);
+        int64_t bytes = offsetTag ? 4 * int64_t{e.count} : int64_t{e.count} * tiffTypeSize(e.type);
         if (bytes > size) return fail(rioSetStatus(rcb, RIO_EHEADER));
         if (offsetTag) offsets = &e;
-        if (e.tag == 279 || e.tag == 325) counts = &e;
+        if (isByteCountsTag(e.tag)) counts = &e;
         if (bytes > 4) {
             e.bytes = bytes;
             e.newValue = cursor;
@@ -313,9 +325,9 @@ static int relocatePage(RCB* rcb) {
     code = rioTiffWriteShort(rcb, n);
     for (uint32_t i = 0; i < n && code == 0; ++i) {
         const Entry& e = entries[i];
-        bool offsetTag = e.tag == 273 || e.tag == 324;
+        bool offsetTag = isOffsetsTag(e.tag);
         if ((code = rioTiffWriteShort(rcb, e.tag)) != 0 ||
-            (code = rioTiffWriteShort(rcb, offsetTag ? uint32_t{LONG} : e.type)) != 0 ||
+            (code = rioTiffWriteShort(rcb, offsetTag ? static_cast<uint32_t>(TiffType::Long) : e.type)) != 0 ||
             (code = rioTiffWriteLong(rcb, e.count)) != 0)
             break;
         if (offsetTag && e.count == 1) {
@@ -386,13 +398,11 @@ int rioTiffStartFile(RCB* rcb) {
     int code = rioTiffOpenReader(rcb);
     if (code != 0) return code;
     if (!path || !path[0]) return rioSetStatus(rcb, RIO_ESTREAM);
-    FILE* f = fopen(path, "rb");
-    if (!f) return rioSetStatus(rcb, RIO_ESTREAM);
-    rcb->inStream = rioOpenStream(f, "rb");
-    if (!rcb->inStream) {
-        fclose(f);
-        return rioSetStatus(rcb, RIO_ENOMEM);
-    }
+    FileHandle existing = openFile(path, "rb");
+    if (!existing) return rioSetStatus(rcb, RIO_ESTREAM);
+    rcb->inStream = rioOpenStream(existing.get(), "rb");
+    if (!rcb->inStream) return rioSetStatus(rcb, RIO_ENOMEM);
+    existing.release();  // closed with its stream by closeExisting
     rioTiffState* t = rcb->tiffIn;
     uint8_t order[2];
     if (rioReadStream(order, 2, rcb->inStream) != 2) return rioSetStatus(rcb, RIO_EIO);

@@ -3,7 +3,7 @@
 //
 //   rioTiffOpen, rioTiffOpenReader, rioTiffBegin, rioTiffClose
 //   rioTiffReadHeader           header, page walk, directory, tile set-up
-//   rioTiffReadShort, rioTiffReadLong, rioTiffTypeSize
+//   rioTiffReadShort, rioTiffReadLong
 //   rioTiffAllocState, rioTiffFreeState, rioTiffFreeStates
 //
 // Bilevel pictures only (one sample of one bit): uncompressed, PackBits,
@@ -23,6 +23,7 @@
 
 #include "raster/io/rio_ccitt.h"
 #include "raster/io/rio_tiff.h"
+#include "raster/io/tiff_tags.h"
 #include "raster/picture/bitmap_string.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -151,17 +152,7 @@ int rioTiffReadLong(RCB* rcb, rioStream* in, const rioTiffState* t, uint32_t* va
     return 0;
 }
 
-// Byte size of `count` values of a type; 0 for types without a size. Large
-// counts are caught by the caller's file-size check, not by overflow here.
-int rioTiffTypeSize(int type, uint32_t count, uint64_t* size) {
-    static const uint8_t sizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    *size = (type >= 1 && type <= 12) ? uint64_t{sizes[type]} * count : 0;
-    return 0;
-}
-
 namespace {
-
-enum { BYTE = 1, ASCII = 2, SHORT = 3, LONG = 4, RATIONAL = 5 };
 
 struct Reader {
     RCB* rcb;
@@ -182,9 +173,9 @@ struct Reader {
 
 // Reads `count` SHORT or LONG values of an entry whose value field is at
 // `valuePos` into a new array.
-int readArray(Reader& r, int type, uint32_t count, int64_t valuePos, int32_t** out) {
-    uint64_t size;
-    rioTiffTypeSize(type, count, &size);
+int readArray(Reader& r, TiffType type, uint32_t count, int64_t valuePos, int32_t** out) {
+    // Large counts are caught by the file-size check, not by overflow here.
+    const uint64_t size = static_cast<uint64_t>(tiffTypeSize(type)) * count;
     if (count == 0 || size > static_cast<uint64_t>(r.fileSize)) return rioSetStatus(r.rcb, RIO_EHEADER);
     auto* values = static_cast<int32_t*>(ToolboxAlloc(4 * uint64_t{count}));
     if (!values) return rioSetStatus(r.rcb, RIO_ENOMEM);
@@ -196,7 +187,7 @@ int readArray(Reader& r, int type, uint32_t count, int64_t valuePos, int32_t** o
     }
     for (uint32_t i = 0; code == 0 && i < count; ++i) {
         uint32_t v;
-        code = type == SHORT ? r.u16(&v) : r.u32(&v);
+        code = type == TiffType::Short ? r.u16(&v) : r.u32(&v);
         values[i] = static_cast<int32_t>(v);
     }
     if (code != 0) {
@@ -208,9 +199,9 @@ int readArray(Reader& r, int type, uint32_t count, int64_t valuePos, int32_t** o
 }
 
 // A single SHORT or LONG value from the entry's value field.
-int readScalar(Reader& r, int type, int64_t valuePos, uint32_t* value) {
+int readScalar(Reader& r, TiffType type, int64_t valuePos, uint32_t* value) {
     int code = r.seek(valuePos);
-    if (code == 0) code = type == SHORT ? r.u16(value) : r.u32(value);
+    if (code == 0) code = type == TiffType::Short ? r.u16(value) : r.u32(value);
     return code;
 }
 
@@ -247,32 +238,34 @@ int rioTiffReadAscii(Reader& r, uint32_t count, int64_t valuePos, char** text) {
     return 0;
 }
 
-bool shortOrLong(int type) {
-    return type == SHORT || type == LONG;
+bool shortOrLong(TiffType type) {
+    return type == TiffType::Short || type == TiffType::Long;
 }
 
 int rioTiffReadEntry(Reader& r, int64_t position) {
     RCB* rcb = r.rcb;
     rioTiffState* t = r.t;
-    uint32_t tag, type, count;
+    uint32_t tagValue, typeValue, count;
     int code = r.seek(position);
-    if (code == 0) code = r.u16(&tag);
-    if (code == 0) code = r.u16(&type);
+    if (code == 0) code = r.u16(&tagValue);
+    if (code == 0) code = r.u16(&typeValue);
     if (code == 0) code = r.u32(&count);
     if (code != 0) return code;
+    const auto tag = static_cast<TiffTag>(tagValue);
+    const auto type = static_cast<TiffType>(typeValue);
     const int64_t valuePos = position + 8;
     auto bad = [&] { return rioSetStatus(rcb, RIO_EHEADER); };
     auto scalar = [&](uint32_t* v, bool allowLong) -> int {
-        if (count != 1 || !(type == SHORT || (allowLong && type == LONG))) return bad();
-        return readScalar(r, static_cast<int>(type), valuePos, v);
+        if (count != 1 || !(type == TiffType::Short || (allowLong && type == TiffType::Long))) return bad();
+        return readScalar(r, type, valuePos, v);
     };
     uint32_t v = 0;
     switch (tag) {
-    case 254:
+    case TiffTag::NewSubfileType:
         if ((code = scalar(&v, true)) != 0) return code;
         if ((v & 7) && rcb->warning == 0) rcb->warning = RIO_ESUBFILE;
         return 0;
-    case 255:
+    case TiffTag::SubfileType:
         if ((code = scalar(&v, false)) != 0) return code;
         if (v == 1) return 0;
         if (v == 2 || v == 3) {
@@ -280,25 +273,25 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
             return 0;
         }
         return bad();
-    case 256:
+    case TiffTag::ImageWidth:
         if ((code = scalar(&v, true)) != 0) return code;
         if (v < static_cast<uint32_t>(rcb->columns)) rcb->columns = static_cast<int>(v);
         t->seenImageWidth = 1;
         return 0;
-    case 257:
+    case TiffTag::ImageLength:
         if ((code = scalar(&v, true)) != 0) return code;
         if (v < static_cast<uint32_t>(rcb->rows)) rcb->rows = static_cast<int>(v);
         t->seenImageLength = 1;
         return 0;
-    case 258:
-    case 277:
-    case 284:
+    case TiffTag::BitsPerSample:
+    case TiffTag::SamplesPerPixel:
+    case TiffTag::PlanarConfiguration:
         if ((code = scalar(&v, false)) != 0) return code;
         return v == 1 ? 0 : bad();
-    case 280:
+    case TiffTag::MinSampleValue:
         if ((code = scalar(&v, false)) != 0) return code;
         return v == 0 ? 0 : bad();
-    case 259: {
+    case TiffTag::Compression: {
         if ((code = scalar(&v, false)) != 0) return code;
         rioCodecState* c = rcb->inCodec;
         switch (v) {
@@ -325,20 +318,20 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
         t->seenCompression = 1;
         return 0;
     }
-    case 262:
+    case TiffTag::PhotometricInterpretation:
         if ((code = scalar(&v, false)) != 0) return code;
         if (v == 2 || v == 4) return rioSetStatus(rcb, RIO_ENOTIMPL);
         if (v <= 1) t->photometric = static_cast<int>(v);
         r.palette = v == 3;
         return 0;
-    case 264:
-    case 265:
-    case 290:
-    case 291:
-    case 301:
-    case 318:
-    case 319: return rioSetStatus(rcb, RIO_ENOTIMPL);
-    case 266:
+    case TiffTag::CellWidth:
+    case TiffTag::CellLength:
+    case TiffTag::GrayResponseUnit:
+    case TiffTag::GrayResponseCurve:
+    case TiffTag::TransferFunction:
+    case TiffTag::WhitePoint:
+    case TiffTag::PrimaryChromaticities: return rioSetStatus(rcb, RIO_ENOTIMPL);
+    case TiffTag::FillOrder:
         if (!t->seenCompression) return bad();
         if ((code = scalar(&v, false)) != 0) return code;
         if (v == 1) {
@@ -350,43 +343,43 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
             return bad();
         }
         return 0;
-    case 269:
-    case 285: {
-        if (type != ASCII) return 0;
+    case TiffTag::DocumentName:
+    case TiffTag::PageName: {
+        if (type != TiffType::Ascii) return 0;
         char* text = nullptr;
         if (rioTiffReadAscii(r, count, valuePos, &text) != 0) return 0;  // unreadable texts are ignored
-        char*& field = tag == 269 ? t->documentName : t->pageName;
+        char*& field = tag == TiffTag::DocumentName ? t->documentName : t->pageName;
         if (field) ToolboxFree(field);
         field = text;
         return 0;
     }
-    case 273:
-        if (!shortOrLong(static_cast<int>(type))) return bad();
+    case TiffTag::StripOffsets:
+        if (!shortOrLong(type)) return bad();
         if (t->stripOffsets) return bad();
-        if ((code = readArray(r, static_cast<int>(type), count, valuePos, &t->stripOffsets)) != 0)
+        if ((code = readArray(r, type, count, valuePos, &t->stripOffsets)) != 0)
             return code;
         t->stripCount = static_cast<int>(count);
         t->seenStripOffsets = 1;
         return 0;
-    case 278:
+    case TiffTag::RowsPerStrip:
         if ((code = scalar(&v, true)) != 0) return code;
         t->rowsPerStrip = v > 0x7fffffff ? 0x7fffffff : static_cast<int>(v);
         return 0;
-    case 279:
-        if (!shortOrLong(static_cast<int>(type))) return bad();
+    case TiffTag::StripByteCounts:
+        if (!shortOrLong(type)) return bad();
         if (!t->seenStripOffsets || static_cast<int>(count) != t->stripCount || t->stripByteCounts)
             return bad();
-        if ((code = readArray(r, static_cast<int>(type), count, valuePos, &t->stripByteCounts)) != 0)
+        if ((code = readArray(r, type, count, valuePos, &t->stripByteCounts)) != 0)
             return code;
         t->seenStripByteCounts = 1;
         return 0;
-    case 282:
-    case 283: {
-        if (type != RATIONAL) return bad();
+    case TiffTag::XResolution:
+    case TiffTag::YResolution: {
+        if (type != TiffType::Rational) return bad();
         double value;
         if ((code = rioTiffReadRational(r, valuePos, &value)) != 0) return code;
         if (t->resolutionUnit == 3) value *= 2.54;
-        if (tag == 282) {
+        if (tag == TiffTag::XResolution) {
             rcb->columnDPI = value;
             t->seenXResolution = 1;
         } else {
@@ -395,28 +388,28 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
         }
         return 0;
     }
-    case 286:
-    case 287: {
-        if (type != RATIONAL) return bad();
+    case TiffTag::XPosition:
+    case TiffTag::YPosition: {
+        if (type != TiffType::Rational) return bad();
         double value;
         return rioTiffReadRational(r, valuePos, &value);
     }
-    case 292:
-        if (type != LONG || count != 1) return bad();
+    case TiffTag::T4Options:
+        if (type != TiffType::Long || count != 1) return bad();
         if (t->compression != 3) return 0;
-        if ((code = readScalar(r, LONG, valuePos, &v)) != 0) return code;
+        if ((code = readScalar(r, TiffType::Long, valuePos, &v)) != 0) return code;
         if (v > 7) return bad();
         if (v & 2) return rioSetStatus(rcb, RIO_ENOTIMPL);
         rcb->inCodec->twoD = (v & 1) ? 1 : 0;
         t->t4Options = static_cast<int>(v);
         t->seenT4Options = 1;
         return 0;
-    case 293:
-        if (type != LONG || count != 1) return bad();
+    case TiffTag::T6Options:
+        if (type != TiffType::Long || count != 1) return bad();
         if (t->compression != 4) return 0;
-        if ((code = readScalar(r, LONG, valuePos, &v)) != 0) return code;
+        if ((code = readScalar(r, TiffType::Long, valuePos, &v)) != 0) return code;
         return v > 3 ? bad() : 0;
-    case 296:
+    case TiffTag::ResolutionUnit:
         if ((code = scalar(&v, false)) != 0) return code;
         if (v == 1 || v == 2) {
             t->resolutionUnit = 2;
@@ -430,8 +423,8 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
             return bad();
         }
         return 0;
-    case 297: {
-        if (type != SHORT || count == 0) return bad();
+    case TiffTag::PageNumber: {
+        if (type != TiffType::Short || count == 0) return bad();
         uint32_t first = 0, second = 0;
         if ((code = r.seek(valuePos)) != 0) return code;
         if ((code = r.u16(&first)) != 0) return code;
@@ -444,12 +437,12 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
         }
         return 0;
     }
-    case 320: {
+    case TiffTag::ColorMap: {
         // ColorMap of a one-bit page: red, green and blue (16 bits) of
         // entries 0 and 1. Any other shape, or one outside the file, says
         // nothing about the ink.
         uint32_t offset, map[6];
-        if (type != SHORT || count != 6) return 0;
+        if (type != TiffType::Short || count != 6) return 0;
         if ((code = r.seek(valuePos)) != 0 || (code = r.u32(&offset)) != 0) return code;
         if (int64_t{offset} + 12 > r.fileSize) return 0;
         if ((code = r.seek(offset)) != 0) return code;
@@ -461,27 +454,27 @@ int rioTiffReadEntry(Reader& r, int64_t position) {
         r.darkerEntry = luma[0] < luma[1] ? 0 : luma[1] < luma[0] ? 1 : -1;
         return 0;
     }
-    case 322:
-    case 323: {
+    case TiffTag::TileWidth:
+    case TiffTag::TileLength: {
         if ((code = scalar(&v, true)) != 0) return code;
         if (v == 0 || v > RIO_TIFF_MAX_COLUMNS) return bad();
-        if (tag == 322) {
+        if (tag == TiffTag::TileWidth) {
             t->tileWidth = static_cast<int>(v);
         } else {
             t->tileLength = static_cast<int>(v);
         }
         return 0;
     }
-    case 324:
-        if (!shortOrLong(static_cast<int>(type)) || count == 0 || t->tileOffsets) return bad();
-        if ((code = readArray(r, static_cast<int>(type), count, valuePos, &t->tileOffsets)) != 0) return code;
+    case TiffTag::TileOffsets:
+        if (!shortOrLong(type) || count == 0 || t->tileOffsets) return bad();
+        if ((code = readArray(r, type, count, valuePos, &t->tileOffsets)) != 0) return code;
         t->tileCount = static_cast<int>(count);
         return 0;
-    case 325:
-        if (!shortOrLong(static_cast<int>(type)) || !t->tileOffsets || static_cast<int>(count) != t->tileCount ||
+    case TiffTag::TileByteCounts:
+        if (!shortOrLong(type) || !t->tileOffsets || static_cast<int>(count) != t->tileCount ||
             t->tileByteCounts)
             return bad();
-        return readArray(r, static_cast<int>(type), count, valuePos, &t->tileByteCounts);
+        return readArray(r, type, count, valuePos, &t->tileByteCounts);
     default: return 0;
     }
 }

@@ -23,15 +23,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "platform/environment.h"
 #include "raster/io/rio_ccitt.h"
 #include "raster/io/rio_tiff.h"
+#include "raster/io/tiff_tags.h"
 #include "raster/picture/bitmap_string.h"
 #include "raster/picture/toolbox_memory.h"
 
 namespace {
-
-enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
 
 int rioTiffWriteBytes(RCB* rcb, const void* data, int count) {
     rioTiffState* t = rcb->tiffOut;
@@ -51,9 +53,9 @@ int32_t tellOut(RCB* rcb) {
 }
 
 // A value of at most 4 bytes, left-aligned in the value field.
-int writeInline(RCB* rcb, int type, uint32_t count, const uint32_t* values) {
+int writeInline(RCB* rcb, TiffType type, uint32_t count, const uint32_t* values) {
     int code = 0;
-    if (type == SHORT) {
+    if (type == TiffType::Short) {
         for (uint32_t i = 0; i < 2 && code == 0; ++i) code = rioTiffWriteShort(rcb, i < count ? values[i] : 0);
     } else {
         code = rioTiffWriteLong(rcb, count ? values[0] : 0);
@@ -61,7 +63,7 @@ int writeInline(RCB* rcb, int type, uint32_t count, const uint32_t* values) {
     return code;
 }
 
-int rioTiffWriteEntry(RCB* rcb, int tag, int type, uint32_t count, uint32_t value) {
+int rioTiffWriteEntry(RCB* rcb, TiffTag tag, TiffType type, uint32_t count, uint32_t value) {
     int code = rioTiffWriteShort(rcb, static_cast<uint32_t>(tag));
     if (code == 0) code = rioTiffWriteShort(rcb, static_cast<uint32_t>(type));
     if (code == 0) code = rioTiffWriteLong(rcb, count);
@@ -71,7 +73,7 @@ int rioTiffWriteEntry(RCB* rcb, int tag, int type, uint32_t count, uint32_t valu
 
 // Writes tag and type; the count and value stay zero until filled. Returns
 // the position of the count field in *position.
-int rioTiffReserveEntry(RCB* rcb, int tag, int type, int32_t* position) {
+int rioTiffReserveEntry(RCB* rcb, TiffTag tag, TiffType type, int32_t* position) {
     int code = rioTiffWriteShort(rcb, static_cast<uint32_t>(tag));
     if (code == 0) code = rioTiffWriteShort(rcb, static_cast<uint32_t>(type));
     *position = tellOut(rcb);
@@ -80,22 +82,18 @@ int rioTiffReserveEntry(RCB* rcb, int tag, int type, int32_t* position) {
     return code;
 }
 
-int elementSize(int type) {
-    return type == SHORT ? 2 : type == LONG ? 4 : type == RATIONAL ? 8 : 1;
-}
-
 // Fills a reserved entry: count and value, or the value at the end of the
 // file and its offset; then returns to where the writer was.
-int rioTiffFillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const void* values) {
+int rioTiffFillEntry(RCB* rcb, int32_t position, TiffType type, uint32_t count, const void* values) {
     rioTiffState* t = rcb->tiffOut;
     int32_t here = tellOut(rcb);
     if (here > t->fileEnd) t->fileEnd = here;  // coded data does not pass rioTiffWriteBytes
-    uint64_t size = uint64_t{count} * static_cast<uint64_t>(elementSize(type));
+    uint64_t size = uint64_t{count} * static_cast<uint64_t>(tiffTypeSize(type));
     int code = seekOut(rcb, position);
     if (code == 0) code = rioTiffWriteLong(rcb, count);
     if (code != 0) return code;
     if (size <= 4) {
-        if (type == ASCII) {
+        if (type == TiffType::Ascii) {
             uint8_t bytes[4] = {0, 0, 0, 0};
             memcpy(bytes, values, size);
             code = rioTiffWriteBytes(rcb, bytes, 4);
@@ -108,13 +106,13 @@ int rioTiffFillEntry(RCB* rcb, int32_t position, int type, uint32_t count, const
     int32_t at = t->fileEnd;
     code = rioTiffWriteLong(rcb, static_cast<uint32_t>(at));
     if (code == 0) code = seekOut(rcb, at);
-    if (type == ASCII) {
+    if (type == TiffType::Ascii) {
         if (code == 0) code = rioTiffWriteBytes(rcb, values, static_cast<int>(count));
     } else {
         auto* v = static_cast<const uint32_t*>(values);
-        uint32_t n = type == RATIONAL ? 2 * count : count;
+        uint32_t n = type == TiffType::Rational ? 2 * count : count;
         for (uint32_t i = 0; i < n && code == 0; ++i)
-            code = type == SHORT ? rioTiffWriteShort(rcb, v[i]) : rioTiffWriteLong(rcb, v[i]);
+            code = type == TiffType::Short ? rioTiffWriteShort(rcb, v[i]) : rioTiffWriteLong(rcb, v[i]);
     }
     if (code == 0) code = seekOut(rcb, here == at ? tellOut(rcb) : here);
     return code;
@@ -212,8 +210,8 @@ int rioTiffOpenWriter(RCB* rcb) {
     if (rcb->outFormat == 10) {
         t->rowsPerStrip = rcb->rows;
     } else {
-        const char* text = getenv("QOV_STRIPS");
-        long n = text ? strtol(text, nullptr, 0) : 200;
+        const std::optional<std::string> text = environmentValue("QOV_STRIPS");
+        long n = text ? strtol(text->c_str(), nullptr, 0) : 200;
         t->rowsPerStrip = (n <= 0 || n > rcb->rows) ? rcb->rows : static_cast<int>(n);
     }
     t->wordsPerRow = static_cast<uint32_t>((rcb->columns + 31) / 32);
@@ -272,37 +270,37 @@ int rioTiffWriteHeader(RCB* rcb) {
     const bool tiles = t->tileCount > 0;
     t->ifdPosition = tellOut(rcb);
     code = rioTiffWriteShort(rcb, 0);
-    auto entry = [&](int tag, int type, uint32_t value) {
+    auto entry = [&](TiffTag tag, TiffType type, uint32_t value) {
         if (code == 0) code = rioTiffWriteEntry(rcb, tag, type, 1, value);
     };
-    auto reserve = [&](int tag, int type, int32_t* position) {
+    auto reserve = [&](TiffTag tag, TiffType type, int32_t* position) {
         if (code == 0) code = rioTiffReserveEntry(rcb, tag, type, position);
     };
-    entry(254, LONG, 0);
-    entry(256, LONG, static_cast<uint32_t>(rcb->columns));
-    reserve(257, LONG, &t->imageLengthEntry);
-    entry(258, SHORT, 1);
-    entry(259, SHORT, static_cast<uint32_t>(t->compression));
-    entry(262, SHORT, 0);
-    if (t->documentName) reserve(269, ASCII, &t->documentNameEntry);
+    entry(TiffTag::NewSubfileType, TiffType::Long, 0);
+    entry(TiffTag::ImageWidth, TiffType::Long, static_cast<uint32_t>(rcb->columns));
+    reserve(TiffTag::ImageLength, TiffType::Long, &t->imageLengthEntry);
+    entry(TiffTag::BitsPerSample, TiffType::Short, 1);
+    entry(TiffTag::Compression, TiffType::Short, static_cast<uint32_t>(t->compression));
+    entry(TiffTag::PhotometricInterpretation, TiffType::Short, 0);
+    if (t->documentName) reserve(TiffTag::DocumentName, TiffType::Ascii, &t->documentNameEntry);
     if (!tiles) {
-        reserve(273, LONG, &t->stripOffsetsEntry);
-        reserve(278, LONG, &t->rowsPerStripEntry);
-        reserve(279, LONG, &t->stripByteCountsEntry);
+        reserve(TiffTag::StripOffsets, TiffType::Long, &t->stripOffsetsEntry);
+        reserve(TiffTag::RowsPerStrip, TiffType::Long, &t->rowsPerStripEntry);
+        reserve(TiffTag::StripByteCounts, TiffType::Long, &t->stripByteCountsEntry);
     }
-    reserve(282, RATIONAL, &t->resolutionEntries[0]);
-    reserve(283, RATIONAL, &t->resolutionEntries[1]);
-    if (t->pageName) reserve(285, ASCII, &t->pageNameEntry);
-    reserve(286, RATIONAL, &t->resolutionEntries[2]);
-    reserve(287, RATIONAL, &t->resolutionEntries[3]);
-    if (t->compression == 4) entry(293, LONG, 0);
-    entry(296, SHORT, 2);
-    if (t->pageNumber || t->pageCount) reserve(297, SHORT, &t->pageNumberEntry);
+    reserve(TiffTag::XResolution, TiffType::Rational, &t->resolutionEntries[0]);
+    reserve(TiffTag::YResolution, TiffType::Rational, &t->resolutionEntries[1]);
+    if (t->pageName) reserve(TiffTag::PageName, TiffType::Ascii, &t->pageNameEntry);
+    reserve(TiffTag::XPosition, TiffType::Rational, &t->resolutionEntries[2]);
+    reserve(TiffTag::YPosition, TiffType::Rational, &t->resolutionEntries[3]);
+    if (t->compression == 4) entry(TiffTag::T6Options, TiffType::Long, 0);
+    entry(TiffTag::ResolutionUnit, TiffType::Short, 2);
+    if (t->pageNumber || t->pageCount) reserve(TiffTag::PageNumber, TiffType::Short, &t->pageNumberEntry);
     if (tiles) {
-        entry(322, LONG, static_cast<uint32_t>(t->tileWidth));
-        entry(323, LONG, static_cast<uint32_t>(t->tileLength));
-        reserve(324, LONG, &t->tileOffsetsEntry);
-        reserve(325, LONG, &t->tileByteCountsEntry);
+        entry(TiffTag::TileWidth, TiffType::Long, static_cast<uint32_t>(t->tileWidth));
+        entry(TiffTag::TileLength, TiffType::Long, static_cast<uint32_t>(t->tileLength));
+        reserve(TiffTag::TileOffsets, TiffType::Long, &t->tileOffsetsEntry);
+        reserve(TiffTag::TileByteCounts, TiffType::Long, &t->tileByteCountsEntry);
     }
     if (code != 0) return code;
     t->nextIfdEntry = tellOut(rcb);
@@ -318,16 +316,18 @@ int rioTiffWriteHeader(RCB* rcb) {
     uint32_t values[4][2] = {{0, 1}, {0, 1}, {0, 1}, {0, 1}};
     if ((code = rationalOf(rcb, rcb->columnDPI, values[0])) != 0) return code;
     if ((code = rationalOf(rcb, rcb->rowDPI, values[1])) != 0) return code;
-    for (int i = 0; i < 4 && code == 0; ++i) code = rioTiffFillEntry(rcb, t->resolutionEntries[i], RATIONAL, 1, values[i]);
+    for (int i = 0; i < 4 && code == 0; ++i)
+        code = rioTiffFillEntry(rcb, t->resolutionEntries[i], TiffType::Rational, 1, values[i]);
     // ASCII values carry their NUL, as TIFF requires.
     if (code == 0 && t->documentName)
-        code = rioTiffFillEntry(rcb, t->documentNameEntry, ASCII, static_cast<uint32_t>(strlen(t->documentName) + 1),
-                         t->documentName);
+        code = rioTiffFillEntry(rcb, t->documentNameEntry, TiffType::Ascii,
+                                static_cast<uint32_t>(strlen(t->documentName) + 1), t->documentName);
     if (code == 0 && t->pageName)
-        code = rioTiffFillEntry(rcb, t->pageNameEntry, ASCII, static_cast<uint32_t>(strlen(t->pageName) + 1), t->pageName);
+        code = rioTiffFillEntry(rcb, t->pageNameEntry, TiffType::Ascii, static_cast<uint32_t>(strlen(t->pageName) + 1),
+                                t->pageName);
     if (code == 0 && (t->pageNumber || t->pageCount)) {
         uint32_t page[2] = {t->pageNumber, t->pageCount};
-        code = rioTiffFillEntry(rcb, t->pageNumberEntry, SHORT, 2, page);
+        code = rioTiffFillEntry(rcb, t->pageNumberEntry, TiffType::Short, 2, page);
     }
     if (code == 0) code = seekOut(rcb, t->fileEnd);
     return code;
@@ -462,16 +462,20 @@ static int stripTrailer(RCB* rcb, rioTiffState* t) {
     uint32_t strips = rps == 0 ? 1 : (static_cast<uint32_t>(rcb->linesWritten) + rps - 1) / rps;
     if (strips < 2) {
         t->rowsPerStrip = rcb->linesWritten;
-        code = rioTiffFillEntry(rcb, t->stripByteCountsEntry, LONG, 1, reinterpret_cast<uint32_t*>(t->stripByteCounts));
+        code = rioTiffFillEntry(rcb, t->stripByteCountsEntry, TiffType::Long, 1,
+                                reinterpret_cast<uint32_t*>(t->stripByteCounts));
         if (code == 0)
-            code = rioTiffFillEntry(rcb, t->stripOffsetsEntry, LONG, 1, reinterpret_cast<uint32_t*>(t->stripOffsets));
+            code = rioTiffFillEntry(rcb, t->stripOffsetsEntry, TiffType::Long, 1,
+                                    reinterpret_cast<uint32_t*>(t->stripOffsets));
     } else {
-        code = rioTiffFillEntry(rcb, t->stripByteCountsEntry, LONG, strips, reinterpret_cast<uint32_t*>(t->stripByteCounts));
+        code = rioTiffFillEntry(rcb, t->stripByteCountsEntry, TiffType::Long, strips,
+                                reinterpret_cast<uint32_t*>(t->stripByteCounts));
         if (code == 0)
-            code = rioTiffFillEntry(rcb, t->stripOffsetsEntry, LONG, strips, reinterpret_cast<uint32_t*>(t->stripOffsets));
+            code = rioTiffFillEntry(rcb, t->stripOffsetsEntry, TiffType::Long, strips,
+                                    reinterpret_cast<uint32_t*>(t->stripOffsets));
     }
     uint32_t rows = static_cast<uint32_t>(t->rowsPerStrip);
-    if (code == 0) code = rioTiffFillEntry(rcb, t->rowsPerStripEntry, LONG, 1, &rows);
+    if (code == 0) code = rioTiffFillEntry(rcb, t->rowsPerStripEntry, TiffType::Long, 1, &rows);
     return code;
 }
 
@@ -484,9 +488,11 @@ static int tileTrailer(RCB* rcb, rioTiffState* t) {
     // arrays agree with ImageLength.
     uint32_t written = static_cast<uint32_t>(t->tileRow * t->tilesAcross);
     if (written == 0) return rioSetStatus(rcb, RIO_EROWS);
-    code = rioTiffFillEntry(rcb, t->tileOffsetsEntry, LONG, written, reinterpret_cast<uint32_t*>(t->tileOffsets));
+    code = rioTiffFillEntry(rcb, t->tileOffsetsEntry, TiffType::Long, written,
+                            reinterpret_cast<uint32_t*>(t->tileOffsets));
     if (code == 0)
-        code = rioTiffFillEntry(rcb, t->tileByteCountsEntry, LONG, written, reinterpret_cast<uint32_t*>(t->tileByteCounts));
+        code = rioTiffFillEntry(rcb, t->tileByteCountsEntry, TiffType::Long, written,
+                                reinterpret_cast<uint32_t*>(t->tileByteCounts));
     return code;
 }
 
@@ -500,7 +506,7 @@ int rioTiffWriteTrailer(RCB* rcb) {
     if (tellOut(rcb) > t->fileEnd) t->fileEnd = tellOut(rcb);
     int code = t->tileCount > 0 ? tileTrailer(rcb, t) : stripTrailer(rcb, t);
     uint32_t rows = static_cast<uint32_t>(rcb->linesWritten);
-    if (code == 0) code = rioTiffFillEntry(rcb, t->imageLengthEntry, LONG, 1, &rows);
+    if (code == 0) code = rioTiffFillEntry(rcb, t->imageLengthEntry, TiffType::Long, 1, &rows);
     if (code == 0) code = rioTiffFinishFile(rcb);
     if (code == 0) {
         rioFlushStream(rcb->outStream);

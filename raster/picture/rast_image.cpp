@@ -27,12 +27,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <new>
+#include <vector>
 
 namespace {
 
-int32_t* gPoints = nullptr;
-int32_t gPointsCapacity = 0; // in pairs
+std::vector<int32_t> gPoints; // x, y pairs; kept between calls
 
 // floor(v + 0.5) as a picture side, or false when it is not 1 .. 2^31 - 1.
 bool roundSide(double v, uint32_t* out)
@@ -398,31 +398,27 @@ int rastFindClosestBlackPixel(const TPicture* image, const gPoint* point, gPoint
 int getRastPointsBuffer(int32_t vertexCount)
 {
     const int64_t pairs = int64_t(vertexCount < 0 ? 0 : vertexCount) + 1;
-    if (pairs <= gPointsCapacity)
+    if (pairs <= rastPointsCapacity())
         return 1;
-    std::free(gPoints);
-    gPoints = nullptr;
-    if (pairs > INT32_MAX) {
-        gPointsCapacity = 0;
+    std::vector<int32_t>().swap(gPoints); // the old points are not kept
+    if (pairs > INT32_MAX)
+        return rastReportError(RAST_OUT_OF_MEMORY, "getRastPointsBuffer");
+    try {
+        gPoints.resize(size_t(pairs) * 2);
+    } catch (const std::bad_alloc&) {
         return rastReportError(RAST_OUT_OF_MEMORY, "getRastPointsBuffer");
     }
-    gPoints = static_cast<int32_t*>(std::malloc(size_t(pairs) * 2 * sizeof(int32_t)));
-    if (!gPoints) {
-        gPointsCapacity = 0;
-        return rastReportError(RAST_OUT_OF_MEMORY, "getRastPointsBuffer");
-    }
-    gPointsCapacity = static_cast<int32_t>(pairs);
     return 1;
 }
 
 int32_t* rastPointsBuffer()
 {
-    return gPoints;
+    return gPoints.empty() ? nullptr : gPoints.data();
 }
 
 int32_t rastPointsCapacity()
 {
-    return gPointsCapacity;
+    return static_cast<int32_t>(gPoints.size() / 2);
 }
 
 TPicture* CopyOrSameImage(int32_t copyFlag, TPicture* image)

@@ -62,6 +62,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -302,8 +304,7 @@ void stretchRuns(const int32_t* source, int32_t* target, uint64_t F, int64_t lim
 
 LineSegmentCallback gSegmentCallback;
 int32_t gSegmentRow;
-int32_t* gRunBuffer; // C heap, kept between calls
-uint64_t gRunCapacity;
+std::vector<int32_t> gRunBuffer; // kept between calls
 
 // 32 words reduced F:1 across (F = 2 or 4), four at a time in 16-byte
 // vectors: the words are put in pixel order (pixel 0 in the top bit), each
@@ -757,10 +758,10 @@ int ScaleTPictureWindow(const TPicture* picture, void* context, int32_t* slineBu
 
 int32_t* EmitLineDrawRow(void*)
 {
-    for (const int32_t* s = gRunBuffer; s[0] != -1; s += 2)
+    for (const int32_t* s = gRunBuffer.data(); s[0] != -1; s += 2)
         gSegmentCallback(s[0], s[1] - 1, gSegmentRow);
     ++gSegmentRow;
-    return gRunBuffer;
+    return gRunBuffer.data();
 }
 
 int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentCallback,
@@ -770,15 +771,16 @@ int DisplayTPictureAsLines(const TPicture* picture, LineSegmentCallback segmentC
     if (!segmentCallback)
         return rastReportError(RAST_ARGUMENT_MISSING, "DisplayTPictureAsLines");
     const uint64_t need = uint64_t(std::max(a, 0)) + uint64_t(std::max(C, 0)) + 5;
-    if (need > gRunCapacity) {
-        std::free(gRunBuffer);
-        gRunBuffer = static_cast<int32_t*>(std::malloc(need * sizeof(int32_t)));
-        gRunCapacity = gRunBuffer ? need : 0;
-        if (!gRunBuffer)
+    if (need > gRunBuffer.size()) {
+        std::vector<int32_t>().swap(gRunBuffer); // nothing in it is kept
+        try {
+            gRunBuffer.resize(need);
+        } catch (const std::bad_alloc&) {
             return rastReportError(RAST_OUT_OF_MEMORY, "DisplayTPictureAsLines");
+        }
     }
     gSegmentCallback = segmentCallback;
     gSegmentRow = firstRow;
-    return ScaleTPictureWindow(picture, nullptr, gRunBuffer, EmitLineDrawRow, nullptr, nullptr,
+    return ScaleTPictureWindow(picture, nullptr, gRunBuffer.data(), EmitLineDrawRow, nullptr, nullptr,
                                firstRow, a, R, C, y0, x0, y1, x1);
 }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "raster/io/app/bmp_writer.h"
-#include "raster/io/app/g4_strip_encoder.h"
-#include "raster/io/app/imaging_control.h"
-#include "raster/io/app/tiff_page_writer.h"
+#include "raster/io/app_writers/bmp_writer.h"
+#include "raster/io/app_writers/g4_strip_encoder.h"
+#include "raster/io/app_writers/imaging_control.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
 #include "rio_test_support.h"
 
 using namespace riotest;

@@ -11,6 +11,7 @@
 #include "raster/picture/tpicture.h"
 #include "rio_test_support.h"
 #include "tests/raster/picture/bit_model.h"
+#include "tests/raster/picture/picture_handle.h"
 
 using namespace riotest;
 
@@ -103,11 +104,11 @@ bool importPicture(const std::string& file, Picture& out) {
     ToolboxScope scope;
     FILE* f = fopen(file.c_str(), "rb");
     if (!f) return false;
-    TPicture* picture = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+    PictureHandle picture(ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr));
     fclose(f);
     if (!picture) return false;
-    BitModel m = modelFromPicture(picture);
-    FreeTPicture(picture);
+    BitModel m = modelFromPicture(picture.get());
+    picture.reset();
     out = Picture(static_cast<int>(m.columns), static_cast<int>(m.rows));
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) out.at(x, y) = m.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));

@@ -3,6 +3,7 @@
 #include "raster/picture/tpicture_undo.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,17 +74,16 @@ TEST_F(Mirror, EveryTransformMatchesModel)
         for (Op op : {kTopBottom, kLeftRight, kTranspose, kTurn90, kTurn180, kTurn270})
             for (int round = 0; round < 3; ++round) {
                 const BitModel m = randomModel(size[0], size[1], rng);
-                TPicture* p = pictureFromModel(m);
+                PictureHandle p(pictureFromModel(m));
                 p->rowDPI = 300;
                 p->columnDPI = 600;
-                ASSERT_EQ(apply(p, op), 1);
-                EXPECT_EQ(modelFromPicture(p), transformed(m, op)) << size[0] << "x" << size[1] << " op " << op;
-                EXPECT_EQ(blackOutsidePixels(p), 0u);
+                ASSERT_EQ(apply(p.get(), op), 1);
+                EXPECT_EQ(modelFromPicture(p.get()), transformed(m, op)) << size[0] << "x" << size[1] << " op " << op;
+                EXPECT_EQ(blackOutsidePixels(p.get()), 0u);
                 const bool swapped = op == kTranspose || op == kTurn90 || op == kTurn270;
                 EXPECT_EQ(p->rowDPI, swapped ? 600.f : 300.f);
                 EXPECT_EQ(p->tileColumns, (p->columns + 31) / 32);
                 EXPECT_EQ(p->tileRows, (p->rows + 31) / 32);
-                FreeTPicture(p);
             }
 }
 
@@ -92,68 +92,63 @@ TEST_F(Mirror, TwiceAndFourQuarterTurnsRestore)
     std::mt19937 rng(2);
     const BitModel m = randomModel(100, 70, rng);
     for (Op op : {kTopBottom, kLeftRight, kTranspose}) {
-        TPicture* p = pictureFromModel(m);
-        ASSERT_EQ(apply(p, op), 1);
-        ASSERT_EQ(apply(p, op), 1);
-        EXPECT_EQ(modelFromPicture(p), transformed(transformed(m, op), op));
-        FreeTPicture(p);
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_EQ(apply(p.get(), op), 1);
+        ASSERT_EQ(apply(p.get(), op), 1);
+        EXPECT_EQ(modelFromPicture(p.get()), transformed(transformed(m, op), op));
     }
     // Four quarter turns: the content comes back at the same place in a
     // picture grown to whole tiles (the turns move the white edge twice).
     for (Op op : {kTurn90, kTurn270}) {
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(apply(p, op), 1);
+            ASSERT_EQ(apply(p.get(), op), 1);
         ASSERT_EQ(p->rows, 128u);
         ASSERT_EQ(p->columns, 96u);
         BitModel want(128, 96);
         for (uint32_t y = 0; y < 100; ++y)
             for (uint32_t x = 0; x < 70; ++x)
                 want.at(x, y) = m.at(x, y);
-        EXPECT_EQ(modelFromPicture(p), want);
-        FreeTPicture(p);
+        EXPECT_EQ(modelFromPicture(p.get()), want);
     }
     BitModel dot(40, 40);
     dot.at(0, 0) = 1;
-    TPicture* p = pictureFromModel(dot);
-    ASSERT_EQ(Rotate90TPicture(p), 1);
+    PictureHandle p(pictureFromModel(dot));
+    ASSERT_EQ(Rotate90TPicture(p.get()), 1);
     EXPECT_EQ(p->columns, 64u);
-    EXPECT_TRUE(entryPixel(p, 63, 0));
-    FreeTPicture(p);
+    EXPECT_TRUE(entryPixel(p.get(), 63, 0));
 }
 
 TEST_F(Mirror, TransposeShapeAndPanic)
 {
-    TPicture* p = AllocTPicture(100, 70);
+    PictureHandle p(AllocTPicture(100, 70));
     p->rowDPI = 1;
     p->columnDPI = 2;
-    ASSERT_EQ(MirrorDiagonalTPicture(p), 1);
+    ASSERT_EQ(MirrorDiagonalTPicture(p.get()), 1);
     EXPECT_EQ(p->rows, 70u);
     EXPECT_EQ(p->columns, 100u);
     EXPECT_EQ(p->tileRows, 3u);
     EXPECT_EQ(p->tileColumns, 4u);
     EXPECT_EQ(p->rowDPI, 2.f);
-    ASSERT_EQ(MirrorDiagonaTPicturePanic(p), 1);
+    ASSERT_EQ(MirrorDiagonaTPicturePanic(p.get()), 1);
     EXPECT_EQ(p->rows, 100u);
     EXPECT_EQ(p->tileColumns, 3u);
     EXPECT_EQ(p->rowTable[3], p->rowTable[0] + 9);
-    FreeTPicture(p);
 }
 
 TEST_F(Mirror, RefusedWhileUndoRecords)
 {
     std::mt19937 rng(6);
     const BitModel m = randomModel(50, 80, rng);
-    TPicture* p = pictureFromModel(m);
-    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    PictureHandle p(pictureFromModel(m));
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
     for (Op op : {kTopBottom, kLeftRight, kTranspose, kTurn90, kTurn180, kTurn270}) {
         rastClearLastError();
-        EXPECT_EQ(apply(p, op), 0);
+        EXPECT_EQ(apply(p.get(), op), 0);
         EXPECT_EQ(rastGetLastError(), RAST_PICTURE_RECORDS_UNDO);
     }
-    EXPECT_EQ(MirrorDiagonaTPicturePanic(p), 0);
-    EXPECT_EQ(modelFromPicture(p), m);
-    FreeTPicture(p);
+    EXPECT_EQ(MirrorDiagonaTPicturePanic(p.get()), 0);
+    EXPECT_EQ(modelFromPicture(p.get()), m);
 }
 
 TEST_F(Mirror, QuarterTurnWithoutMemoryLeavesPictureAsItWas)
@@ -161,25 +156,24 @@ TEST_F(Mirror, QuarterTurnWithoutMemoryLeavesPictureAsItWas)
     std::mt19937 rng(9);
     const BitModel m = randomModel(100, 70, rng);
     for (Op op : {kTurn90, kTurn270, kTranspose}) {
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         rastClearLastError();
         heapFailNthAllocation(1);
-        EXPECT_EQ(apply(p, op), 0);
+        EXPECT_EQ(apply(p.get(), op), 0);
         heapFailNthAllocation(0);
         EXPECT_EQ(rastGetLastError(), op == kTranspose ? RAST_OUT_OF_MEMORY : RAST_COMPOUND_FAILED);
-        EXPECT_EQ(modelFromPicture(p), m);
+        EXPECT_EQ(modelFromPicture(p.get()), m);
         EXPECT_EQ(p->rows, 100u);
         EXPECT_EQ(p->columns, 70u);
-        FreeTPicture(p);
     }
 }
 
 TEST_F(Mirror, RunPictureTranspose)
 {
-    PPicture* a = AllocPPicture(10, 12);
-    PPicture* t = AllocPPicture(12, 10);
-    ASSERT_EQ(BlackPSlice(a, 5, 2, 3), 1); // row 2, columns 5..7
-    ASSERT_EQ(MirrorPPicture(a, t), 1);
+    RunPictureHandle a(AllocPPicture(10, 12));
+    RunPictureHandle t(AllocPPicture(12, 10));
+    ASSERT_EQ(BlackPSlice(a.get(), 5, 2, 3), 1); // row 2, columns 5..7
+    ASSERT_EQ(MirrorPPicture(a.get(), t.get()), 1);
     for (int r = 0; r < 12; ++r) {
         const PSlice* s = t->rowHeads[r];
         if (r >= 5 && r <= 7) {
@@ -191,19 +185,17 @@ TEST_F(Mirror, RunPictureTranspose)
             EXPECT_EQ(s, nullptr) << r;
         }
     }
-    FreePPicture(a);
-    FreePPicture(t);
 
     std::mt19937 rng(41);
     const BitModel m = randomModel(45, 70, rng);
-    a = AllocPPicture(45, 70);
+    a.reset(AllocPPicture(45, 70));
     for (uint32_t y = 0; y < 45; ++y)
         for (uint32_t x = 0; x < 70; ++x)
             if (m.at(x, y)) {
-                ASSERT_EQ(BlackPSlice(a, int32_t(x), int32_t(y), 1), 1);
+                ASSERT_EQ(BlackPSlice(a.get(), int32_t(x), int32_t(y), 1), 1);
             }
-    t = AllocPPicture(70, 45);
-    ASSERT_EQ(MirrorPPicture(a, t), 1);
+    t.reset(AllocPPicture(70, 45));
+    ASSERT_EQ(MirrorPPicture(a.get(), t.get()), 1);
     for (uint32_t r = 0; r < 70; ++r) {
         uint32_t at = 0;
         for (const PSlice* s = t->rowHeads[r]; s; s = s->next) {
@@ -219,8 +211,6 @@ TEST_F(Mirror, RunPictureTranspose)
             want += m.at(r, y);
         EXPECT_EQ(black, want) << r;
     }
-    FreePPicture(a);
-    FreePPicture(t);
 }
 
 TEST(RoundedISqrt, NearestIntegerOverWholeRange)

@@ -2,6 +2,7 @@
 #include "raster/picture/sline.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +17,31 @@ struct RastImageTest : ToolboxTest {};
 
 TEST_F(RastImageTest, SizesAreRoundedAndOutOfRangeSizesRefused)
 {
-    TPicture* p = rastAllocImage(100.4, 200.5);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(rastGetImageHeight(p), 100.0);
-    EXPECT_EQ(rastGetImageWidth(p), 201.0);
+    PictureHandle p(rastAllocImage(100.4, 200.5));
+    ASSERT_NE(p.get(), nullptr);
+    EXPECT_EQ(rastGetImageHeight(p.get()), 100.0);
+    EXPECT_EQ(rastGetImageWidth(p.get()), 201.0);
     for (double bad : {2147483648.0, -3.0, 0.2, std::nan(""), std::numeric_limits<double>::infinity()}) {
         rastClearLastError();
         EXPECT_EQ(rastAllocImage(bad, 10), nullptr) << bad;
         EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
         EXPECT_EQ(rastAllocImage(10, bad), nullptr);
-        EXPECT_EQ(rastResizeImage(p, bad, 10), nullptr);
+        EXPECT_EQ(replacedBy(p, rastResizeImage(p.get(), bad, 10)), nullptr);
         EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
     }
-    ASSERT_EQ(rastSetImageDPI(p, 300, 400), 1);
-    EXPECT_EQ(rastGetImageRowDPI(p), 300.0);
-    EXPECT_EQ(rastGetImageColumnDPI(p), 400.0);
-    TPicture* q = rastAllocRegisterImage(p);
-    EXPECT_EQ(rastGetImageColumnDPI(q), 400.0);
-    EXPECT_EQ(rastGetImageHeight(q), 100.0);
-    EXPECT_EQ(rastFreeImage(q), 1);
-    EXPECT_EQ(rastFreeImage(p), 1);
+    ASSERT_EQ(rastSetImageDPI(p.get(), 300, 400), 1);
+    EXPECT_EQ(rastGetImageRowDPI(p.get()), 300.0);
+    EXPECT_EQ(rastGetImageColumnDPI(p.get()), 400.0);
+    PictureHandle q(rastAllocRegisterImage(p.get()));
+    EXPECT_EQ(rastGetImageColumnDPI(q.get()), 400.0);
+    EXPECT_EQ(rastGetImageHeight(q.get()), 100.0);
+    EXPECT_EQ(rastFreeImage(q.release()), 1);
+    EXPECT_EQ(rastFreeImage(p.release()), 1);
 }
 
 TEST_F(RastImageTest, NullImagesReportSevenAndWriteNoOutput)
 {
-    TPicture* img = rastAllocImage(10, 10);
+    PictureHandle img(rastAllocImage(10, 10));
     gPoint pt{1, 1}, out{-5, -5};
     double a = -1, b = -1, c = -1, d = -1;
     const std::vector<std::function<double()>> calls = {
@@ -59,19 +60,19 @@ TEST_F(RastImageTest, NullImagesReportSevenAndWriteNoOutput)
         [] { return rastGetImageColumnDPI(nullptr); },
         [] { return double(rastSetImageDPI(nullptr, 1, 1)); },
         [&] { return double(rastGetImageBounds(nullptr, &a, &b, &c, &d)); },
-        [&] { return double(rastOrImage(nullptr, img, 0)); },
-        [&] { return double(rastAndImage(img, nullptr, 0)); },
-        [&] { return double(rastXorImage(nullptr, img, 0)); },
-        [&] { return double(rastAndNotImage(img, nullptr, 1)); },
+        [&] { return double(rastOrImage(nullptr, img.get(), 0)); },
+        [&] { return double(rastAndImage(img.get(), nullptr, 0)); },
+        [&] { return double(rastXorImage(nullptr, img.get(), 0)); },
+        [&] { return double(rastAndNotImage(img.get(), nullptr, 1)); },
         [] { return double(rastNotImage(nullptr)); },
-        [&] { return double(rastImageAndImage(img, img, nullptr)); },
+        [&] { return double(rastImageAndImage(img.get(), img.get(), nullptr)); },
         [] { return double(rastUndoProtectImage(nullptr)); },
         [] { return double(rastUndoDisableImage(nullptr)); },
         [] { return double(rastUndoEnableImage(nullptr)); },
         [] { return double(rastUndoAbandonImage(nullptr)); },
         [] { return double(rastUndoResetImage(nullptr)); },
         [] { return double(rastUndoToggleImage(nullptr)); },
-        [&] { return double(rastUndoInquireImage(img, nullptr)); },
+        [&] { return double(rastUndoInquireImage(img.get(), nullptr)); },
         [&] { return double(rastPixelIsBlack(nullptr, &pt)); },
         [&] { return double(rastPixelIsWhite(nullptr, &pt)); },
         [&] { return double(rastFindClosestBlackPixel(nullptr, &pt, &out)); },
@@ -85,14 +86,13 @@ TEST_F(RastImageTest, NullImagesReportSevenAndWriteNoOutput)
     EXPECT_EQ(out.x, -5.0);
 
     rastClearLastError();
-    EXPECT_EQ(rastPixelIsBlack(img, nullptr), 0);
+    EXPECT_EQ(rastPixelIsBlack(img.get(), nullptr), 0);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
-    EXPECT_EQ(rastFindClosestBlackPixel(img, &pt, nullptr), 0);
+    EXPECT_EQ(rastFindClosestBlackPixel(img.get(), &pt, nullptr), 0);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
     // A later success leaves the code in place.
-    EXPECT_EQ(rastClearImage(img), 1);
+    EXPECT_EQ(rastClearImage(img.get()), 1);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
-    rastFreeImage(img);
 }
 
 TEST_F(RastImageTest, GraphicsContext)
@@ -113,128 +113,120 @@ TEST_F(RastImageTest, GraphicsContext)
 
 TEST_F(RastImageTest, CombinationChecksComeInOrder)
 {
-    TPicture* a = rastAllocImage(64, 64);
-    TPicture* b = rastAllocImage(64, 64);
-    EXPECT_EQ(rastOrImage(a, b, 2), 0);
+    PictureHandle a(rastAllocImage(64, 64));
+    PictureHandle b(rastAllocImage(64, 64));
+    EXPECT_EQ(rastOrImage(a.get(), b.get(), 2), 0);
     EXPECT_EQ(rastGetLastError(), RAST_VALUE_OUT_OF_RANGE);
-    EXPECT_EQ(rastOrImage(nullptr, b, 2), 0);
+    EXPECT_EQ(rastOrImage(nullptr, b.get(), 2), 0);
     EXPECT_EQ(rastGetLastError(), RAST_IMAGE_MISSING);
 
     // A null second operand is reported before the result is cleared.
-    TPicture* r = rastAllocImage(64, 64);
-    FillSpanTPicture(r, 0, 0, 10, 1);
-    EXPECT_EQ(rastImageAndImage(r, a, nullptr), 0);
+    PictureHandle r(rastAllocImage(64, 64));
+    FillSpanTPicture(r.get(), 0, 0, 10, 1);
+    EXPECT_EQ(rastImageAndImage(r.get(), a.get(), nullptr), 0);
     EXPECT_EQ(rastGetLastError(), RAST_IMAGE_MISSING);
     const gPoint five{5, 0};
-    EXPECT_EQ(rastPixelIsBlack(r, &five), 1);
+    EXPECT_EQ(rastPixelIsBlack(r.get(), &five), 1);
 
-    FillSpanTPicture(a, 3, 0, 40, 1);
-    FillSpanTPicture(b, 3, 20, 63, 1);
-    ASSERT_EQ(rastImageAndImage(r, a, b), 1);
+    FillSpanTPicture(a.get(), 3, 0, 40, 1);
+    FillSpanTPicture(b.get(), 3, 20, 63, 1);
+    ASSERT_EQ(rastImageAndImage(r.get(), a.get(), b.get()), 1);
     int32_t s[8];
-    ReadSlineTPicture(r, 3, s, 0, 63, nullptr);
+    ReadSlineTPicture(r.get(), 3, s, 0, 63, nullptr);
     EXPECT_EQ(slineVector(s), (std::vector<int32_t>{20, 41, -1, -1}));
-    ReadSlineTPicture(r, 0, s, 0, 63, nullptr);
+    ReadSlineTPicture(r.get(), 0, s, 0, 63, nullptr);
     EXPECT_EQ(slineVector(s), (std::vector<int32_t>{-1, -1}));
 
-    ASSERT_EQ(rastXorImage(a, b, 1), 1);
-    EXPECT_EQ(rastImageIsAllWhite(b), 1);
-    ASSERT_EQ(rastAndNotImage(a, a, 0), 1);
-    EXPECT_EQ(rastImageIsAllWhite(a), 1);
-    for (TPicture* p : {a, b, r})
-        rastFreeImage(p);
+    ASSERT_EQ(rastXorImage(a.get(), b.get(), 1), 1);
+    EXPECT_EQ(rastImageIsAllWhite(b.get()), 1);
+    ASSERT_EQ(rastAndNotImage(a.get(), a.get(), 0), 1);
+    EXPECT_EQ(rastImageIsAllWhite(a.get()), 1);
 }
 
 TEST_F(RastImageTest, FailedInversionReportsNineteenAndKeepsThePicture)
 {
-    TPicture* p = rastAllocImage(1000, 1000); // 63 edge tiles: inversion needs new pool blocks
-    FillSpanTPicture(p, 50, 10, 90, 1);
-    const BitModel before = modelFromPicture(p);
+    PictureHandle p(rastAllocImage(1000, 1000)); // 63 edge tiles: inversion needs new pool blocks
+    FillSpanTPicture(p.get(), 50, 10, 90, 1);
+    const BitModel before = modelFromPicture(p.get());
     heapFailEveryAllocationFrom(1);
-    EXPECT_EQ(rastNotImage(p), 0);
+    EXPECT_EQ(rastNotImage(p.get()), 0);
     heapFailNthAllocation(0);
     EXPECT_EQ(rastGetLastError(), RAST_COMPOUND_FAILED);
-    EXPECT_EQ(modelFromPicture(p), before);
-    ASSERT_EQ(rastNotImage(p), 1);
+    EXPECT_EQ(modelFromPicture(p.get()), before);
+    ASSERT_EQ(rastNotImage(p.get()), 1);
     BitModel inv = before;
     for (auto& v : inv.px)
         v ^= 1;
-    EXPECT_EQ(modelFromPicture(p), inv);
-    rastFreeImage(p);
+    EXPECT_EQ(modelFromPicture(p.get()), inv);
 }
 
 TEST_F(RastImageTest, BoundsPixelsAndNearestBlack)
 {
-    TPicture* p = rastAllocImage(40, 40);
+    PictureHandle p(rastAllocImage(40, 40));
     double x0, y0, x1, y1;
-    FillSpanTPicture(p, 0, 0, 0, 1);
-    ASSERT_EQ(rastGetImageBounds(p, &x0, &y0, &x1, &y1), 1);
+    FillSpanTPicture(p.get(), 0, 0, 0, 1);
+    ASSERT_EQ(rastGetImageBounds(p.get(), &x0, &y0, &x1, &y1), 1);
     EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({0, 0, 31, 31}));
-    rastClearImage(p);
-    FillSpanTPicture(p, 35, 35, 35, 1);
-    ASSERT_EQ(rastGetImageBounds(p, &x0, &y0, &x1, &y1), 1);
+    rastClearImage(p.get());
+    FillSpanTPicture(p.get(), 35, 35, 35, 1);
+    ASSERT_EQ(rastGetImageBounds(p.get(), &x0, &y0, &x1, &y1), 1);
     EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({32, 32, 39, 39}));
 
     rastClearLastError();
     const gPoint outside{-1, 0}, at{35.7, 35.2}, near{30, 10};
-    EXPECT_EQ(rastPixelIsWhite(p, &outside), 1);
-    EXPECT_EQ(rastPixelIsBlack(p, &outside), 0);
+    EXPECT_EQ(rastPixelIsWhite(p.get(), &outside), 1);
+    EXPECT_EQ(rastPixelIsBlack(p.get(), &outside), 0);
     EXPECT_EQ(rastGetLastError(), 0);
-    EXPECT_EQ(rastPixelIsBlack(p, &at), 1);
-    EXPECT_EQ(rastPixelIsWhite(p, &at), 0);
+    EXPECT_EQ(rastPixelIsBlack(p.get(), &at), 1);
+    EXPECT_EQ(rastPixelIsWhite(p.get(), &at), 0);
 
-    FillSpanTPicture(p, 39, 0, 0, 1); // last row
+    FillSpanTPicture(p.get(), 39, 0, 0, 1); // last row
     gPoint found{};
-    ASSERT_EQ(rastFindClosestBlackPixel(p, &near, &found), 1);
+    ASSERT_EQ(rastFindClosestBlackPixel(p.get(), &near, &found), 1);
     EXPECT_EQ(found.x, 35.0);
     EXPECT_EQ(found.y, 35.0);
     const gPoint corner{0, 39};
-    ASSERT_EQ(rastFindClosestBlackPixel(p, &corner, &found), 1);
+    ASSERT_EQ(rastFindClosestBlackPixel(p.get(), &corner, &found), 1);
     EXPECT_EQ(found.x, 0.0);
     EXPECT_EQ(found.y, 39.0);
-    rastClearImage(p);
-    EXPECT_EQ(rastFindClosestBlackPixel(p, &near, &found), 0);
+    rastClearImage(p.get());
+    EXPECT_EQ(rastFindClosestBlackPixel(p.get(), &near, &found), 0);
     EXPECT_EQ(rastGetLastError(), 0);
-    rastFreeImage(p);
 }
 
 TEST_F(RastImageTest, ResizeFailureKeepsTheOldImage)
 {
-    TPicture* p = rastAllocImage(64, 64);
-    FillSpanTPicture(p, 1, 1, 60, 1);
+    PictureHandle p(rastAllocImage(64, 64));
+    FillSpanTPicture(p.get(), 1, 1, 60, 1);
     heapFailNthAllocation(1);
-    EXPECT_EQ(rastResizeImage(p, 80, 80), nullptr);
+    EXPECT_EQ(replacedBy(p, rastResizeImage(p.get(), 80, 80)), nullptr);
     heapFailNthAllocation(0);
     EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
-    EXPECT_EQ(rastGetImageWidth(p), 64.0); // still valid
-    TPicture* q = rastResizeImage(p, 80, 70.6);
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(rastGetImageWidth(q), 71.0);
-    rastFreeImage(q);
+    EXPECT_EQ(rastGetImageWidth(p.get()), 64.0); // still valid
+    ASSERT_NE(replacedBy(p, rastResizeImage(p.get(), 80, 70.6)), nullptr);
+    EXPECT_EQ(rastGetImageWidth(p.get()), 71.0);
 }
 
 TEST_F(RastImageTest, UndoEntryPoints)
 {
-    TPicture* p = rastAllocImage(64, 64);
-    ASSERT_EQ(rastUndoProtectImage(p), 1);
-    TPicture* s = rastAllocImage(64, 64);
-    FillSpanTPicture(s, 2, 0, 63, 1);
-    ASSERT_EQ(rastOrImage(p, s, 0), 1);
-    TPicture* d = rastAllocRegisterImage(p);
-    ASSERT_EQ(rastUndoInquireImage(p, d), 1);
-    EXPECT_EQ(modelFromPicture(d), modelFromPicture(s));
-    EXPECT_EQ(rastUndoToggleImage(p), 1);
-    EXPECT_EQ(rastImageIsAllWhite(p), 1);
-    EXPECT_EQ(rastUndoToggleImage(p), 1);
-    EXPECT_EQ(rastUndoResetImage(p), 1);
+    PictureHandle p(rastAllocImage(64, 64));
+    ASSERT_EQ(rastUndoProtectImage(p.get()), 1);
+    PictureHandle s(rastAllocImage(64, 64));
+    FillSpanTPicture(s.get(), 2, 0, 63, 1);
+    ASSERT_EQ(rastOrImage(p.get(), s.get(), 0), 1);
+    PictureHandle d(rastAllocRegisterImage(p.get()));
+    ASSERT_EQ(rastUndoInquireImage(p.get(), d.get()), 1);
+    EXPECT_EQ(modelFromPicture(d.get()), modelFromPicture(s.get()));
+    EXPECT_EQ(rastUndoToggleImage(p.get()), 1);
+    EXPECT_EQ(rastImageIsAllWhite(p.get()), 1);
+    EXPECT_EQ(rastUndoToggleImage(p.get()), 1);
+    EXPECT_EQ(rastUndoResetImage(p.get()), 1);
     EXPECT_EQ(p->undoCount, 0);
-    EXPECT_EQ(rastUndoDisableImage(p), 1);
+    EXPECT_EQ(rastUndoDisableImage(p.get()), 1);
     EXPECT_EQ(p->undoRecording, 0);
-    EXPECT_EQ(rastUndoEnableImage(p), 1);
-    EXPECT_EQ(rastUndoAbandonImage(p), 1);
+    EXPECT_EQ(rastUndoEnableImage(p.get()), 1);
+    EXPECT_EQ(rastUndoAbandonImage(p.get()), 1);
     EXPECT_EQ(p->undoArray, nullptr);
-    for (TPicture* q : {p, s, d})
-        rastFreeImage(q);
 }
 
 TEST_F(RastImageTest, HelpersPointBufferCopyAndScaledRows)
@@ -248,13 +240,14 @@ TEST_F(RastImageTest, HelpersPointBufferCopyAndScaledRows)
     ASSERT_EQ(getRastPointsBuffer(100), 1);
     EXPECT_EQ(rastPointsCapacity(), 101);
 
-    TPicture* p = rastAllocImage(3, 50);
-    EXPECT_EQ(CopyOrSameImage(0, p), p);
-    TPicture* c = CopyOrSameImage(1, p);
-    ASSERT_NE(c, nullptr);
-    EXPECT_NE(c, p);
+    PictureHandle p(rastAllocImage(3, 50));
+    EXPECT_EQ(CopyOrSameImage(0, p.get()), p.get());
+    TPicture* copy = CopyOrSameImage(1, p.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, p.get());
+    const PictureHandle c(copy);
     int32_t line[] = {2, 5, 10, 12, -1, -1};
-    RastRowSink sink{p, line, 0};
+    RastRowSink sink{p.get(), line, 0};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(StoreScaledRow(&sink), line);
     EXPECT_EQ(StoreScaledRow(&sink), nullptr); // no fourth row
@@ -262,9 +255,7 @@ TEST_F(RastImageTest, HelpersPointBufferCopyAndScaledRows)
     for (uint32_t y = 0; y < 3; ++y)
         for (uint32_t x : {2u, 3u, 4u, 10u, 11u})
             want.at(x, y) = 1;
-    EXPECT_EQ(modelFromPicture(p), want);
-    rastFreeImage(c);
-    rastFreeImage(p);
+    EXPECT_EQ(modelFromPicture(p.get()), want);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "raster/picture/tpicture_undo.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ BitModel mapped(const BitModel& m, F f)
 
 TEST_F(RastTransform, ArgumentChecks)
 {
-    TPicture* p = AllocTPicture(40, 40);
+    PictureHandle p(AllocTPicture(40, 40));
     gPoint centre{5, 5};
     gExtents window{0, 0, 40, 40}, outside{0, 0, 41, 40};
     auto check = [](const char* what, bool failed, int32_t code) {
@@ -64,64 +65,64 @@ TEST_F(RastTransform, ArgumentChecks)
         rastClearLastError();
     };
     check("translate", !rastTranslateImageData(nullptr, 1, 1, 0), RAST_IMAGE_MISSING);
-    check("translate plain", !rastTranslateImage(p), RAST_NOT_AVAILABLE);
-    check("scale window", !rastScaleImageWindow(p, 10, 10, nullptr), RAST_ARGUMENT_MISSING);
-    check("scale data", !rastScaleImageData(p, nullptr, 1, 1, 1), RAST_ARGUMENT_MISSING);
-    check("scale", !rastScaleImage(p, 1, 0.5 / 40, 1), RAST_VALUE_OUT_OF_RANGE);
+    check("translate plain", !rastTranslateImage(p.get()), RAST_NOT_AVAILABLE);
+    check("scale window", !rastScaleImageWindow(p.get(), 10, 10, nullptr), RAST_ARGUMENT_MISSING);
+    check("scale data", !rastScaleImageData(p.get(), nullptr, 1, 1, 1), RAST_ARGUMENT_MISSING);
+    check("scale", !rastScaleImage(p.get(), 1, 0.5 / 40, 1), RAST_VALUE_OUT_OF_RANGE);
     check("rotate data", !rastRotateImageData(nullptr, &centre, 1, 1), RAST_IMAGE_MISSING);
-    check("rotate data centre", !rastRotateImageData(p, nullptr, 1, 1), RAST_ARGUMENT_MISSING);
-    check("mirror", !rastMirrorImage(p, &centre, 1), RAST_NOT_AVAILABLE);
-    check("mirror axis", !rastMirrorImage(p, nullptr, 1), RAST_ARGUMENT_MISSING);
-    check("diagonal", !rastDiagonalMirrorImage(p, nullptr, 1), RAST_ARGUMENT_MISSING);
+    check("rotate data centre", !rastRotateImageData(p.get(), nullptr, 1, 1), RAST_ARGUMENT_MISSING);
+    check("mirror", !rastMirrorImage(p.get(), &centre, 1), RAST_NOT_AVAILABLE);
+    check("mirror axis", !rastMirrorImage(p.get(), nullptr, 1), RAST_ARGUMENT_MISSING);
+    check("diagonal", !rastDiagonalMirrorImage(p.get(), nullptr, 1), RAST_ARGUMENT_MISSING);
     check("shear", !rastShearImage(nullptr, 1, 1, 1), RAST_IMAGE_MISSING);
-    check("bitmap", !rastDisplayImageAsBitmap(p, nullptr, nullptr, nullptr, &centre), RAST_NOT_AVAILABLE);
-    check("lines window", !rastDisplayImageAsLineDraw(p, [](int32_t, int32_t, int32_t) {}, 0, 0, 40, 40, &outside),
+    check("bitmap", !rastDisplayImageAsBitmap(p.get(), nullptr, nullptr, nullptr, &centre), RAST_NOT_AVAILABLE);
+    check("lines window",
+          !rastDisplayImageAsLineDraw(p.get(), [](int32_t, int32_t, int32_t) {}, 0, 0, 40, 40, &outside),
           RAST_VALUE_OUT_OF_RANGE);
     int32_t sline[64];
     auto sink = [](void*) -> int32_t* { return nullptr; };
     check("display no buffer",
-          !rastDisplayImage(p, nullptr, nullptr, nullptr, nullptr, sink, nullptr, nullptr, 0, 0, 40, 40, &window),
+          !rastDisplayImage(p.get(), nullptr, nullptr, nullptr, nullptr, sink, nullptr, nullptr, 0, 0, 40, 40, &window),
           RAST_ARGUMENT_MISSING);
     check("display no sink",
-          !rastDisplayImage(p, nullptr, nullptr, nullptr, sline, nullptr, nullptr, nullptr, 0, 0, 40, 40, &window),
+          !rastDisplayImage(p.get(), nullptr, nullptr, nullptr, sline, nullptr, nullptr, nullptr, 0, 0, 40, 40,
+                            &window),
           RAST_ARGUMENT_MISSING);
     // The display bound is the width itself.
     RowCounter counter;
-    EXPECT_EQ(rastDisplayImage(p, &counter, nullptr, nullptr, counter.buffer, RowCounter::next, nullptr,
+    EXPECT_EQ(rastDisplayImage(p.get(), &counter, nullptr, nullptr, counter.buffer, RowCounter::next, nullptr,
                                nullptr, 0, 0, 40, 40, &window),
               1);
     EXPECT_EQ(counter.rows, 40);
-    FreeTPicture(p);
 }
 
 TEST_F(RastTransform, TranslateDataInPlaceAndAsCopy)
 {
     std::mt19937 rng(2);
     const BitModel m = randomModel(70, 90, rng);
-    TPicture* p = pictureFromModel(m);
-    TPicture* q = rastTranslateImageData(p, 37.9, -5.2, 1);
-    ASSERT_NE(q, nullptr);
-    ASSERT_NE(q, p);
-    EXPECT_EQ(modelFromPicture(q), mapped(m, [](int64_t x, int64_t y) { return std::pair{x + 37, y - 5}; }));
-    EXPECT_EQ(modelFromPicture(p), m);
-    FreeTPicture(q);
+    PictureHandle p(pictureFromModel(m));
+    TPicture* moved = rastTranslateImageData(p.get(), 37.9, -5.2, 1);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved, p.get());
+    PictureHandle q(moved);
+    EXPECT_EQ(modelFromPicture(q.get()), mapped(m, [](int64_t x, int64_t y) { return std::pair{x + 37, y - 5}; }));
+    EXPECT_EQ(modelFromPicture(p.get()), m);
 
-    q = rastTranslateImageData(p, 91, 0, 1); // beyond the width: a new white image
-    ASSERT_NE(q, p);
-    EXPECT_EQ(modelFromPicture(q), BitModel(70, 90));
-    EXPECT_EQ(modelFromPicture(p), m);
-    FreeTPicture(q);
-    EXPECT_EQ(rastTranslateImageData(p, 91, 0, 0), p);
-    EXPECT_EQ(modelFromPicture(p), BitModel(70, 90));
-    FreeTPicture(p);
+    moved = rastTranslateImageData(p.get(), 91, 0, 1); // beyond the width: a new white image
+    ASSERT_NE(moved, p.get());
+    q.reset(moved);
+    EXPECT_EQ(modelFromPicture(q.get()), BitModel(70, 90));
+    EXPECT_EQ(modelFromPicture(p.get()), m);
+    const TPicture* given = p.get();
+    EXPECT_EQ(replacedBy(p, rastTranslateImageData(p.get(), 91, 0, 0)), given);
+    EXPECT_EQ(modelFromPicture(p.get()), BitModel(70, 90));
 
     // Under undo the translation is refused and the image stays the caller's.
-    p = pictureFromModel(m);
-    ASSERT_EQ(UndoProtectTPicture(p), 1);
-    EXPECT_EQ(rastTranslateImageData(p, 3, 3, 0), nullptr);
+    p.reset(pictureFromModel(m));
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
+    EXPECT_EQ(replacedBy(p, rastTranslateImageData(p.get(), 3, 3, 0)), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_PICTURE_RECORDS_UNDO);
-    EXPECT_EQ(modelFromPicture(p), m);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), m);
 }
 
 // A turn by a quarter about a centre is exact: (x, y) goes to
@@ -145,29 +146,30 @@ TEST_F(RastTransform, RotateAndMirrorDataAboutCentre)
     };
     for (const Case& c : cases)
         for (int copy : {1, 0}) {
-            TPicture* p = pictureFromModel(m);
-            TPicture* q = c.mirror ? rastMirrorImageData(p, &centre, c.angle, copy)
-                                   : rastRotateImageData(p, &centre, c.angle, copy);
+            PictureHandle p(pictureFromModel(m));
+            TPicture* q = c.mirror ? rastMirrorImageData(p.get(), &centre, c.angle, copy)
+                                   : rastRotateImageData(p.get(), &centre, c.angle, copy);
+            // A copy is q's own; handed over, q is the image now.
+            const PictureHandle made(copy ? q : nullptr);
+            if (!copy)
+                replacedBy(p, q);
             ASSERT_NE(q, nullptr);
             ASSERT_EQ(q->rows, 80u);
             ASSERT_EQ(q->columns, 100u);
             EXPECT_EQ(modelFromPicture(q), mapped(m, c.f)) << c.mirror << " " << c.angle;
             if (copy) {
-                EXPECT_EQ(modelFromPicture(p), m);
+                EXPECT_EQ(modelFromPicture(p.get()), m);
             }
-            FreeTPicture(q);
-            if (copy)
-                FreeTPicture(p);
         }
     // Any angle: the centre stays put and every pixel lands within the
     // error of the shears of its exact place.
     BitModel dot(80, 100);
     dot.at(uint32_t(cx), uint32_t(cy)) = 1;
     dot.at(60, 40) = 1;
-    TPicture* p = pictureFromModel(dot);
-    TPicture* q = rastRotateImageData(p, &centre, 0.4, 1);
-    ASSERT_NE(q, nullptr);
-    const BitModel got = modelFromPicture(q);
+    PictureHandle p(pictureFromModel(dot));
+    PictureHandle q(rastRotateImageData(p.get(), &centre, 0.4, 1));
+    ASSERT_NE(q.get(), nullptr);
+    const BitModel got = modelFromPicture(q.get());
     EXPECT_TRUE(got.at(uint32_t(cx), uint32_t(cy)));
     const double ex = cx + (60 - cx) * std::cos(0.4) + (40 - cy) * std::sin(0.4);
     const double ey = cy - (60 - cx) * std::sin(0.4) + (40 - cy) * std::cos(0.4);
@@ -178,8 +180,6 @@ TEST_F(RastTransform, RotateAndMirrorDataAboutCentre)
                 near = std::hypot(x - ex, y - ey) < 3;
     EXPECT_TRUE(near);
     EXPECT_EQ(blackCount(got), 2u);
-    FreeTPicture(q);
-    FreeTPicture(p);
 }
 
 // Failures at any step leave the caller's image as it was, whatever the
@@ -204,102 +204,94 @@ TEST_F(RastTransform, FailuresKeepTheImage)
         for (int copy : {0, 1}) {
             int failures = 0;
             for (long n = 1; n < 40; ++n) {
-                TPicture* p = pictureFromModel(m);
+                PictureHandle p(pictureFromModel(m));
                 rastClearLastError();
                 heapFailNthAllocation(n);
-                TPicture* q = ops[k](p, copy);
+                TPicture* q = ops[k](p.get(), copy);
                 heapFailNthAllocation(0);
-                if (q) {
-                    if (copy || q == p)
-                        FreeTPicture(p);
-                    if (q != p)
-                        FreeTPicture(q);
+                // Copied, q is new unless nothing had to change; handed over, q is the image now.
+                const PictureHandle made(copy && q != p.get() ? q : nullptr);
+                if (!copy)
+                    replacedBy(p, q);
+                if (q)
                     continue;
-                }
                 ++failures;
                 EXPECT_NE(rastGetLastError(), 0) << k;
-                EXPECT_EQ(modelFromPicture(p), m) << "op " << k << " copy " << copy << " n " << n;
-                FreeTPicture(p);
+                EXPECT_EQ(modelFromPicture(p.get()), m) << "op " << k << " copy " << copy << " n " << n;
             }
             if (copy) { // in place, a square transpose or a few shifted tiles may need no memory
                 EXPECT_GT(failures, 0) << k;
             }
         }
-    TPicture* p = pictureFromModel(m);
-    ASSERT_EQ(UndoProtectTPicture(p), 1);
-    EXPECT_EQ(rastRotateImageData(p, &centre, 0.5, 0), nullptr);
+    PictureHandle p(pictureFromModel(m));
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
+    EXPECT_EQ(replacedBy(p, rastRotateImageData(p.get(), &centre, 0.5, 0)), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_COMPOUND_FAILED);
-    EXPECT_EQ(rastMirrorImageData(p, &centre, 0.5, 0), nullptr);
-    EXPECT_EQ(rastDiagonalMirrorImage(p, &centre, 0), nullptr); // refused, not reported as done
+    EXPECT_EQ(replacedBy(p, rastMirrorImageData(p.get(), &centre, 0.5, 0)), nullptr);
+    // Refused, not reported as done.
+    EXPECT_EQ(replacedBy(p, rastDiagonalMirrorImage(p.get(), &centre, 0)), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_PICTURE_RECORDS_UNDO);
-    EXPECT_EQ(modelFromPicture(p), m);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), m);
 }
 
 TEST_F(RastTransform, RotateWholeImage)
 {
     std::mt19937 rng(13);
     const BitModel m = randomModel(70, 45, rng);
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     gPoint out{9, 9};
-    TPicture* q = rastRotateImage(p, 0, &out, 1);
-    ASSERT_NE(q, nullptr);
-    ASSERT_NE(q, p);
-    EXPECT_EQ(modelFromPicture(q), m);
+    TPicture* turned = rastRotateImage(p.get(), 0, &out, 1);
+    ASSERT_NE(turned, nullptr);
+    ASSERT_NE(turned, p.get());
+    PictureHandle q(turned);
+    EXPECT_EQ(modelFromPicture(q.get()), m);
     EXPECT_EQ(out.x, 0);
     EXPECT_EQ(out.y, 0);
-    FreeTPicture(q);
 
-    q = rastRotateImage(p, kPi / 2, &out, 1); // anticlockwise on the screen
-    ASSERT_NE(q, nullptr);
+    q.reset(rastRotateImage(p.get(), kPi / 2, &out, 1)); // anticlockwise on the screen
+    ASSERT_NE(q.get(), nullptr);
     ASSERT_EQ(q->rows, 45u);
     ASSERT_EQ(q->columns, 70u);
     BitModel want(45, 70);
     for (uint32_t y = 0; y < 70; ++y)
         for (uint32_t x = 0; x < 45; ++x)
             want.at(y, 44 - x) = m.at(x, y);
-    EXPECT_EQ(modelFromPicture(q), want);
+    EXPECT_EQ(modelFromPicture(q.get()), want);
     EXPECT_EQ(out.x, 0);
     EXPECT_EQ(out.y, 44);
-    FreeTPicture(q);
 
     // 1.3 degrees: every pixel is kept, in a picture just large enough.
     BitModel framed(200, 300);
     for (uint32_t y = 10; y < 190; ++y)
         for (uint32_t x = 10; x < 290; ++x)
             framed.at(x, y) = (x * 7 + y * 3) % 5 == 0;
-    TPicture* f = pictureFromModel(framed);
-    q = rastRotateImage(f, 1.3 * kPi / 180, nullptr, 0);
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(blackCount(modelFromPicture(q)), blackCount(framed));
-    EXPECT_NEAR(q->columns, 300 * std::cos(0.0227) + 200 * std::sin(0.0227), 3);
-    FreeTPicture(q);
-    FreeTPicture(p);
+    PictureHandle f(pictureFromModel(framed));
+    ASSERT_NE(replacedBy(f, rastRotateImage(f.get(), 1.3 * kPi / 180, nullptr, 0)), nullptr);
+    EXPECT_EQ(blackCount(modelFromPicture(f.get())), blackCount(framed));
+    EXPECT_NEAR(f->columns, 300 * std::cos(0.0227) + 200 * std::sin(0.0227), 3);
 }
 
 TEST_F(RastTransform, ShearAndMirrors)
 {
     std::mt19937 rng(17);
     const BitModel m = randomModel(40, 60, rng);
-    TPicture* p = pictureFromModel(m);
-    EXPECT_EQ(rastShearImage(p, 0.001, 0.001, 1), p); // no row moves by a pixel
-    TPicture* q = rastShearImage(p, 0.25, 0, 1);
-    ASSERT_NE(q, nullptr);
+    PictureHandle p(pictureFromModel(m));
+    EXPECT_EQ(rastShearImage(p.get(), 0.001, 0.001, 1), p.get()); // no row moves by a pixel
+    PictureHandle q(rastShearImage(p.get(), 0.25, 0, 1));
+    ASSERT_NE(q.get(), nullptr);
     BitModel want(40, q->columns);
     for (uint32_t y = 0; y < 40; ++y)
         for (uint32_t x = 0; x < 60; ++x)
             want.at(x + uint32_t((39 - y) * 0.25 + 0.5), y) = m.at(x, y);
-    EXPECT_EQ(modelFromPicture(q), want);
-    FreeTPicture(q);
+    EXPECT_EQ(modelFromPicture(q.get()), want);
 
-    q = rastHorizontalMirrorImage(p, nullptr, 1);
-    ASSERT_NE(q, nullptr);
+    q.reset(rastHorizontalMirrorImage(p.get(), nullptr, 1));
+    ASSERT_NE(q.get(), nullptr);
     EXPECT_EQ(q->rows, 64u);
-    EXPECT_TRUE(entryPixel(q, 0, 63) == bool(m.at(0, 0)));
-    FreeTPicture(q);
-    ASSERT_EQ(rastVerticalMirrorImage(p, nullptr, 0), p);
+    EXPECT_TRUE(entryPixel(q.get(), 0, 63) == bool(m.at(0, 0)));
+    const TPicture* given = p.get();
+    ASSERT_EQ(replacedBy(p, rastVerticalMirrorImage(p.get(), nullptr, 0)), given);
     EXPECT_EQ(p->columns, 64u);
-    FreeTPicture(p);
 }
 
 // Scaling about a centre keeps every black pixel near its scaled place.
@@ -311,11 +303,11 @@ TEST_F(RastTransform, ScaleDataAndWindow)
         m.at(rng() % 120, rng() % 100) = 1;
     const gPoint centre{30, 20};
     for (double f : {0.5, 0.3, 2.0}) {
-        TPicture* p = pictureFromModel(m);
-        TPicture* q = rastScaleImageData(p, &centre, f, f, 1);
-        ASSERT_NE(q, nullptr);
+        PictureHandle p(pictureFromModel(m));
+        PictureHandle q(rastScaleImageData(p.get(), &centre, f, f, 1));
+        ASSERT_NE(q.get(), nullptr);
         ASSERT_EQ(q->rows, 100u);
-        const BitModel got = modelFromPicture(q);
+        const BitModel got = modelFromPicture(q.get());
         for (uint32_t y = 0; y < 100; ++y)
             for (uint32_t x = 0; x < 120; ++x) {
                 if (!m.at(x, y))
@@ -329,27 +321,22 @@ TEST_F(RastTransform, ScaleDataAndWindow)
                         found |= got.at(uint32_t(tx + dx), uint32_t(ty + dy)) != 0;
                 EXPECT_TRUE(found) << f << " " << x << "," << y;
             }
-        FreeTPicture(q);
-        FreeTPicture(p);
     }
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     const gExtents window{0, 0, 120, 100};
-    TPicture* q = rastScaleImageWindow(p, 30, 25, &window);
-    ASSERT_NE(q, nullptr);
+    PictureHandle q(rastScaleImageWindow(p.get(), 30, 25, &window));
+    ASSERT_NE(q.get(), nullptr);
     ASSERT_EQ(q->columns, 30u);
     ASSERT_EQ(q->rows, 25u);
-    const BitModel got = modelFromPicture(q);
+    const BitModel got = modelFromPicture(q.get());
     for (uint32_t y = 0; y < 100; ++y)
         for (uint32_t x = 0; x < 120; ++x)
             if (m.at(x, y)) {
                 EXPECT_TRUE(got.at(x / 4, std::min(y / 4, 24u)) || got.at(x / 4, y / 4 ? y / 4 - 1 : 0));
             }
-    FreeTPicture(q);
-    q = rastScaleImage(p, 0.5, 0.5, 1);
-    ASSERT_NE(q, nullptr);
+    q.reset(rastScaleImage(p.get(), 0.5, 0.5, 1));
+    ASSERT_NE(q.get(), nullptr);
     EXPECT_EQ(q->rows, 51u);
-    FreeTPicture(q);
-    FreeTPicture(p);
 }
 
 } // namespace

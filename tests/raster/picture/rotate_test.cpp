@@ -3,6 +3,7 @@
 #include "raster/picture/tpicture_undo.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ TEST_F(Rotate, ShearsMoveRowsByRoundedMultiples)
     const BitModel m = randomModel(37, 90, rng);
     for (bool down : {true, false})
         for (double f : {0.5, 0.13, 1.0, 0.0}) {
-            TPicture* p = pictureFromModel(m);
-            TPicture* q = down ? ShearDownTPicture(p, f, 1) : ShearUpTPicture(p, f, 1);
-            ASSERT_NE(q, nullptr);
+            PictureHandle p(pictureFromModel(m));
+            PictureHandle q(down ? ShearDownTPicture(p.get(), f, 1) : ShearUpTPicture(p.get(), f, 1));
+            ASSERT_NE(q.get(), nullptr);
             const uint32_t extra = uint32_t(36 * f + 0.5);
             ASSERT_EQ(q->columns, 90 + extra + 32);
             ASSERT_EQ(q->rows, 37u);
@@ -41,21 +42,18 @@ TEST_F(Rotate, ShearsMoveRowsByRoundedMultiples)
                 for (uint32_t x = 0; x < 90; ++x)
                     want.at(x + s, y) = m.at(x, y);
             }
-            EXPECT_EQ(modelFromPicture(q), want) << down << " " << f;
-            EXPECT_EQ(modelFromPicture(p), m); // the source is only read
-            FreeTPicture(q);
-            FreeTPicture(p);
+            EXPECT_EQ(modelFromPicture(q.get()), want) << down << " " << f;
+            EXPECT_EQ(modelFromPicture(p.get()), m); // the source is only read
         }
     // Rows 0..4 by 0, 1, 1, 2, 2 for a factor of one half.
     BitModel col(5, 8);
     for (uint32_t y = 0; y < 5; ++y)
         col.at(0, y) = 1;
-    TPicture* p = pictureFromModel(col);
-    TPicture* q = ShearDownTPicture(p, 0.5, 0);
+    PictureHandle p(pictureFromModel(col));
+    replacedBy(p, ShearDownTPicture(p.get(), 0.5, 0));
     const uint32_t at[] = {0, 1, 1, 2, 2};
     for (uint32_t y = 0; y < 5; ++y)
-        EXPECT_TRUE(entryPixel(q, at[y], y));
-    FreeTPicture(q);
+        EXPECT_TRUE(entryPixel(p.get(), at[y], y));
 }
 
 // Every source pixel lands on exactly the pixel RotatePointTPicture names,
@@ -68,25 +66,23 @@ TEST_F(Rotate, PointMappingMatchesPictureForEveryOctant)
                              6.1,  -kPi / 4, -1.3,    2 * kPi, 0.001};
     for (double a : angles) {
         const BitModel m = randomModel(45 + rng() % 60, 30 + rng() % 90, rng);
-        TPicture* p = pictureFromModel(m);
-        TPicture* r = RotateTPicture(p, a, 1);
+        PictureHandle p(pictureFromModel(m));
+        TPicture* r = RotateTPicture(p.get(), a, 1);
         ASSERT_NE(r, nullptr) << a;
+        const PictureHandle turned(r != p.get() ? r : nullptr); // no turn at all gives p itself
         const BitModel got = modelFromPicture(r);
         for (uint32_t y = 0; y < m.rows; ++y)
             for (uint32_t x = 0; x < m.columns; ++x) {
                 if (!m.at(x, y))
                     continue;
                 int32_t px = int32_t(x), py = int32_t(y);
-                RotatePointTPicture(p, &px, &py, a);
+                RotatePointTPicture(p.get(), &px, &py, a);
                 ASSERT_TRUE(px >= 0 && py >= 0 && uint32_t(px) < r->columns && uint32_t(py) < r->rows) << a;
                 ASSERT_TRUE(got.at(uint32_t(px), uint32_t(py))) << "angle " << a << " pixel " << x << "," << y;
             }
         EXPECT_EQ(blackCount(got), blackCount(m)) << a;
         EXPECT_EQ(blackOutsidePixels(r), 0u);
-        EXPECT_EQ(modelFromPicture(p), m);
-        if (r != p)
-            FreeTPicture(r);
-        FreeTPicture(p);
+        EXPECT_EQ(modelFromPicture(p.get()), m);
     }
 }
 
@@ -95,29 +91,27 @@ TEST_F(Rotate, PointMappingMatchesPictureForEveryOctant)
 // translation.
 TEST_F(Rotate, TurnsByTheAngleAndBackWithinShearError)
 {
-    TPicture* p = AllocTPicture(300, 400);
+    PictureHandle p(AllocTPicture(300, 400));
     for (double a : {0.1, 0.5, 1.3, 2.9, 4.0, 5.9}) {
-        TPicture* r = RotateTPicture(p, a, 1); // only its size is needed below
-        ASSERT_NE(r, nullptr);
+        PictureHandle r(RotateTPicture(p.get(), a, 1)); // only its size is needed below
+        ASSERT_NE(r.get(), nullptr);
         const int32_t pts[][2] = {{0, 0}, {399, 0}, {0, 299}, {399, 299}, {200, 150}, {17, 250}};
         int32_t ax = 0, ay = 0;
-        RotatePointTPicture(p, &ax, &ay, a);
+        RotatePointTPicture(p.get(), &ax, &ay, a);
         for (const auto& pt : pts) {
             int32_t x = pt[0], y = pt[1];
-            RotatePointTPicture(p, &x, &y, a);
+            RotatePointTPicture(p.get(), &x, &y, a);
             const double ex = pt[0] * std::cos(a) - pt[1] * std::sin(a);
             const double ey = pt[0] * std::sin(a) + pt[1] * std::cos(a);
             EXPECT_NEAR(x - ax, ex, 3.0) << a;
             EXPECT_NEAR(y - ay, ey, 3.0) << a;
             int32_t bx = x, by = y, b0x = ax, b0y = ay;
-            RotatePointTPicture(r, &bx, &by, -a);
-            RotatePointTPicture(r, &b0x, &b0y, -a);
+            RotatePointTPicture(r.get(), &bx, &by, -a);
+            RotatePointTPicture(r.get(), &b0x, &b0y, -a);
             EXPECT_NEAR(bx - b0x, pt[0], 5.0) << a;
             EXPECT_NEAR(by - b0y, pt[1], 5.0) << a;
         }
-        FreeTPicture(r);
     }
-    FreeTPicture(p);
 }
 
 // A picture turned by t and back by -t holds every pixel, each within the
@@ -129,15 +123,17 @@ TEST_F(Rotate, PictureTurnedThereAndBack)
     for (int i = 0; i < 300; ++i)
         m.at(20 + rng() % 120, 20 + rng() % 80) = 1;
     for (double a : {0.05, 0.6, 2.4, 4.0}) {
-        TPicture* p = pictureFromModel(m);
-        TPicture* r = RotateTPicture(p, a, 1);
+        PictureHandle p(pictureFromModel(m));
+        TPicture* r = RotateTPicture(p.get(), a, 1);
         ASSERT_NE(r, nullptr);
+        const PictureHandle turned(r != p.get() ? r : nullptr);
         TPicture* back = RotateTPicture(r, -a, 1);
         ASSERT_NE(back, nullptr);
+        const PictureHandle turnedBack(back != r ? back : nullptr);
         const BitModel got = modelFromPicture(back);
         EXPECT_EQ(blackCount(got), blackCount(m)) << a;
         auto place = [&](int32_t x, int32_t y) {
-            RotatePointTPicture(p, &x, &y, a);
+            RotatePointTPicture(p.get(), &x, &y, a);
             RotatePointTPicture(r, &x, &y, -a);
             return std::pair{x, y};
         };
@@ -151,11 +147,6 @@ TEST_F(Rotate, PictureTurnedThereAndBack)
                 EXPECT_LE(std::abs(tx - ox - (int32_t(x) - 80)), 4) << a;
                 EXPECT_LE(std::abs(ty - oy - (int32_t(y) - 60)), 4) << a;
             }
-        if (back != r)
-            FreeTPicture(back);
-        if (r != p)
-            FreeTPicture(r);
-        FreeTPicture(p);
     }
 }
 
@@ -163,33 +154,32 @@ TEST_F(Rotate, SourceOwnershipAndSmallAngles)
 {
     std::mt19937 rng(4);
     const BitModel m = randomModel(100, 100, rng);
-    TPicture* p = pictureFromModel(m);
-    EXPECT_EQ(RotateTPicture(p, 0.0, 0), p);
-    EXPECT_EQ(RotateTPicture(p, 2 * kPi, 1), p);
-    EXPECT_EQ(RotateTPicture(p, 0.001, 0), p);
-    TPicture* r = RotateTPicture(p, kPi, 1);
-    ASSERT_NE(r, p);
-    EXPECT_EQ(modelFromPicture(p), m);
-    FreeTPicture(r);
-    FreeTPicture(p);
+    PictureHandle p(pictureFromModel(m));
+    const TPicture* source = p.get();
+    EXPECT_EQ(replacedBy(p, RotateTPicture(p.get(), 0.0, 0)), source);
+    EXPECT_EQ(RotateTPicture(p.get(), 2 * kPi, 1), p.get());
+    source = p.get();
+    EXPECT_EQ(replacedBy(p, RotateTPicture(p.get(), 0.001, 0)), source);
+    TPicture* r = RotateTPicture(p.get(), kPi, 1);
+    ASSERT_NE(r, p.get());
+    PictureHandle turned(r);
+    EXPECT_EQ(modelFromPicture(p.get()), m);
 
     const BitModel n = randomModel(40, 70, rng);
-    p = pictureFromModel(n);
-    r = RotateTPicture(p, kPi / 2, 0); // a quarter turn and no shear: p itself
-    ASSERT_EQ(r, p);
-    EXPECT_EQ(r->columns, 64u);
-    EXPECT_EQ(r->rows, 70u);
-    FreeTPicture(r);
+    p.reset(pictureFromModel(n));
+    source = p.get();
+    // A quarter turn and no shear: p itself.
+    ASSERT_EQ(replacedBy(p, RotateTPicture(p.get(), kPi / 2, 0)), source);
+    EXPECT_EQ(p->columns, 64u);
+    EXPECT_EQ(p->rows, 70u);
 
-    p = pictureFromModel(n);
-    ASSERT_EQ(UndoProtectTPicture(p), 1);
+    p.reset(pictureFromModel(n));
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
     rastClearLastError();
-    EXPECT_EQ(RotateTPicture(p, 1.0, 0), nullptr);
+    EXPECT_EQ(replacedBy(p, RotateTPicture(p.get(), 1.0, 0)), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_PICTURE_RECORDS_UNDO);
-    r = RotateTPicture(p, 1.0, 1); // only read: allowed
-    ASSERT_NE(r, nullptr);
-    FreeTPicture(r);
-    FreeTPicture(p);
+    turned.reset(RotateTPicture(p.get(), 1.0, 1)); // only read: allowed
+    ASSERT_NE(turned.get(), nullptr);
 }
 
 // Whatever allocation fails, a failed rotation leaves the source as it was,
@@ -203,21 +193,20 @@ TEST_F(Rotate, FailureLeavesSourceIntact)
         for (int keep : {0, 1}) {
             int failures = 0;
             for (long n = 1; n < 60; ++n) {
-                TPicture* p = pictureFromModel(m);
+                PictureHandle p(pictureFromModel(m));
                 rastClearLastError();
                 heapFailNthAllocation(n);
-                TPicture* r = RotateTPicture(p, a, keep);
+                TPicture* r = RotateTPicture(p.get(), a, keep);
                 heapFailNthAllocation(0);
-                if (r) {
-                    if (keep)
-                        FreeTPicture(p);
-                    FreeTPicture(r);
+                // Kept, the source stays p's and r is new; not kept, r is the picture now.
+                const PictureHandle turned(keep ? r : nullptr);
+                if (!keep)
+                    replacedBy(p, r);
+                if (r)
                     continue;
-                }
                 ++failures;
                 EXPECT_NE(rastGetLastError(), 0);
-                EXPECT_EQ(modelFromPicture(p), m) << a << " keep " << keep << " n " << n;
-                FreeTPicture(p);
+                EXPECT_EQ(modelFromPicture(p.get()), m) << a << " keep " << keep << " n " << n;
             }
             EXPECT_GT(failures, 0);
         }

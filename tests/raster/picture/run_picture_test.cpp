@@ -1,6 +1,7 @@
 #include "raster/picture/run_picture.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -50,53 +51,51 @@ struct RunPictureTest : ToolboxTest {};
 
 TEST_F(RunPictureTest, MergingAndSplittingCases)
 {
-    PPicture* p = AllocPPicture(10, 40);
-    ASSERT_NE(p, nullptr);
-    BlackPSlice(p, 0, 1, 3);
-    BlackPSlice(p, 10, 1, 3);
-    BlackPSlice(p, 6, 1, 2);
-    EXPECT_EQ(runsOf(p), (std::vector<RunRec>{{1, 0, 2}, {1, 6, 7}, {1, 10, 12}}));
-    ClearPPicture(p);
-    BlackPSlice(p, 0, 2, 3);
-    BlackPSlice(p, 3, 2, 3); // touching runs merge
-    EXPECT_EQ(runsOf(p), (std::vector<RunRec>{{2, 0, 5}}));
-    ClearPPicture(p);
-    BlackPSlice(p, 0, 3, 4);
-    BlackPSlice(p, 6, 3, 5);
-    BlackPSlice(p, 2, 3, 7);
-    EXPECT_EQ(runsOf(p), (std::vector<RunRec>{{3, 0, 10}}));
-    WhitePSlice(p, 4, 3, 3);
-    EXPECT_EQ(runsOf(p), (std::vector<RunRec>{{3, 0, 3}, {3, 7, 10}}));
-    ClearPPicture(p);
-    BlackPSlice(p, -5, 4, 10);
-    BlackPSlice(p, 40, 4, 3);
-    BlackPSlice(p, 38, 5, 100);
-    BlackPSlice(p, 1, 10, 1);
-    BlackPSlice(p, 1, -1, 1);
-    EXPECT_EQ(runsOf(p), (std::vector<RunRec>{{4, 0, 4}, {5, 38, 39}}));
-    FreePPicture(p);
+    RunPictureHandle p(AllocPPicture(10, 40));
+    ASSERT_NE(p.get(), nullptr);
+    BlackPSlice(p.get(), 0, 1, 3);
+    BlackPSlice(p.get(), 10, 1, 3);
+    BlackPSlice(p.get(), 6, 1, 2);
+    EXPECT_EQ(runsOf(p.get()), (std::vector<RunRec>{{1, 0, 2}, {1, 6, 7}, {1, 10, 12}}));
+    ClearPPicture(p.get());
+    BlackPSlice(p.get(), 0, 2, 3);
+    BlackPSlice(p.get(), 3, 2, 3); // touching runs merge
+    EXPECT_EQ(runsOf(p.get()), (std::vector<RunRec>{{2, 0, 5}}));
+    ClearPPicture(p.get());
+    BlackPSlice(p.get(), 0, 3, 4);
+    BlackPSlice(p.get(), 6, 3, 5);
+    BlackPSlice(p.get(), 2, 3, 7);
+    EXPECT_EQ(runsOf(p.get()), (std::vector<RunRec>{{3, 0, 10}}));
+    WhitePSlice(p.get(), 4, 3, 3);
+    EXPECT_EQ(runsOf(p.get()), (std::vector<RunRec>{{3, 0, 3}, {3, 7, 10}}));
+    ClearPPicture(p.get());
+    BlackPSlice(p.get(), -5, 4, 10);
+    BlackPSlice(p.get(), 40, 4, 3);
+    BlackPSlice(p.get(), 38, 5, 100);
+    BlackPSlice(p.get(), 1, 10, 1);
+    BlackPSlice(p.get(), 1, -1, 1);
+    EXPECT_EQ(runsOf(p.get()), (std::vector<RunRec>{{4, 0, 4}, {5, 38, 39}}));
 }
 
 TEST_F(RunPictureTest, IteratorOnEmptyPicturesAndSeeking)
 {
-    PPicture* p = AllocPPicture(10, 10);
+    RunPictureHandle p(AllocPPicture(10, 10));
     int16_t s, r, n;
-    SeekPPicture(p, 3);
-    EXPECT_EQ(NextPSlice(p, &s, &r, &n), nullptr);
-    BlackPSlice(p, 1, 2, 1);
-    BlackPSlice(p, 1, 5, 2);
-    ClearPPicture(p);
-    EXPECT_EQ(NextPSlice(p, &s, &r, &n), nullptr);
-    BlackPSlice(p, 1, 2, 1);
-    BlackPSlice(p, 1, 5, 2);
-    SeekPPicture(p, 3);
-    ASSERT_NE(NextPSlice(p, &s, &r, &n), nullptr);
+    SeekPPicture(p.get(), 3);
+    EXPECT_EQ(NextPSlice(p.get(), &s, &r, &n), nullptr);
+    BlackPSlice(p.get(), 1, 2, 1);
+    BlackPSlice(p.get(), 1, 5, 2);
+    ClearPPicture(p.get());
+    EXPECT_EQ(NextPSlice(p.get(), &s, &r, &n), nullptr);
+    BlackPSlice(p.get(), 1, 2, 1);
+    BlackPSlice(p.get(), 1, 5, 2);
+    SeekPPicture(p.get(), 3);
+    ASSERT_NE(NextPSlice(p.get(), &s, &r, &n), nullptr);
     EXPECT_EQ(r, 5);
     EXPECT_EQ(n, 2);
-    SeekPPicture(p, -4); // the first row
-    ASSERT_NE(NextPSlice(p, &s, &r, &n), nullptr);
+    SeekPPicture(p.get(), -4); // the first row
+    ASSERT_NE(NextPSlice(p.get(), &s, &r, &n), nullptr);
     EXPECT_EQ(r, 2);
-    FreePPicture(p);
 }
 
 TEST_F(RunPictureTest, RandomEditsMatchModel)
@@ -104,37 +103,35 @@ TEST_F(RunPictureTest, RandomEditsMatchModel)
     std::mt19937 rng(5);
     for (int round = 0; round < 30; ++round) {
         const int rows = 1 + int(rng() % 20), cols = 1 + int(rng() % 80);
-        PPicture* p = AllocPPicture(rows, cols);
+        RunPictureHandle p(AllocPPicture(rows, cols));
         BitModel m{uint32_t(rows), uint32_t(cols)};
         for (int i = 0; i < 200; ++i) {
             const int row = int(rng() % uint32_t(rows + 2)) - 1;
             const int start = int(rng() % uint32_t(cols + 20)) - 10;
             const int length = int(rng() % 30) - 2;
             const bool black = rng() % 3 != 0;
-            ASSERT_EQ(black ? BlackPSlice(p, start, row, length) : WhitePSlice(p, start, row, length), 1);
+            ASSERT_EQ(black ? BlackPSlice(p.get(), start, row, length) : WhitePSlice(p.get(), start, row, length), 1);
             if (row >= 0 && row < rows)
                 for (int x = std::max(start, 0); x < start + length && x < cols; ++x)
                     m.at(uint32_t(x), uint32_t(row)) = black;
-            expectInvariant(p);
+            expectInvariant(p.get());
         }
-        ASSERT_EQ(modelOf(p), m);
-        FreePPicture(p);
+        ASSERT_EQ(modelOf(p.get()), m);
     }
 }
 
 TEST_F(RunPictureTest, RemovingTheIteratorsNextRunMovesTheIteratorOn)
 {
-    PPicture* p = AllocPPicture(4, 40);
-    BlackPSlice(p, 0, 0, 2);
-    BlackPSlice(p, 5, 0, 2);
-    BlackPSlice(p, 10, 0, 2);
-    RewindPPicture(p);
+    RunPictureHandle p(AllocPPicture(4, 40));
+    BlackPSlice(p.get(), 0, 0, 2);
+    BlackPSlice(p.get(), 5, 0, 2);
+    BlackPSlice(p.get(), 10, 0, 2);
+    RewindPPicture(p.get());
     int16_t s, r, n;
-    ASSERT_NE(NextPSlice(p, &s, &r, &n), nullptr); // yields 0-1; next is 5-6
-    BlackPSlice(p, 2, 0, 3);                       // merges 0-1 and 5-6 into 0-6
-    ASSERT_NE(NextPSlice(p, &s, &r, &n), nullptr);
+    ASSERT_NE(NextPSlice(p.get(), &s, &r, &n), nullptr); // yields 0-1; next is 5-6
+    BlackPSlice(p.get(), 2, 0, 3);                       // merges 0-1 and 5-6 into 0-6
+    ASSERT_NE(NextPSlice(p.get(), &s, &r, &n), nullptr);
     EXPECT_EQ(s, 10);
-    FreePPicture(p);
 }
 
 TEST_F(RunPictureTest, SizesBeyondSixteenBitsAreRefused)
@@ -143,35 +140,33 @@ TEST_F(RunPictureTest, SizesBeyondSixteenBitsAreRefused)
     EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
     EXPECT_EQ(AllocPPicture(10, 70000), nullptr);
     EXPECT_EQ(AllocPPicture(-1, 10), nullptr);
-    PPicture* p = AllocPPicture(32767, 32767);
-    ASSERT_NE(p, nullptr);
-    ASSERT_EQ(BlackPSlice(p, 32000, 32766, 100000), 1); // clipped, not wrapped
+    RunPictureHandle p(AllocPPicture(32767, 32767));
+    ASSERT_NE(p.get(), nullptr);
+    ASSERT_EQ(BlackPSlice(p.get(), 32000, 32766, 100000), 1); // clipped, not wrapped
     int16_t s, r, n;
-    ASSERT_NE(NextPSlice(p, &s, &r, &n), nullptr);
+    ASSERT_NE(NextPSlice(p.get(), &s, &r, &n), nullptr);
     EXPECT_EQ(s, 32000);
     EXPECT_EQ(r, 32766);
     EXPECT_EQ(n, 767);
-    FreePPicture(p);
 }
 
 TEST_F(RunPictureTest, OutOfNodesLeavesListsConsistent)
 {
-    PPicture* p = AllocPPicture(4, 1000);
-    BlackPSlice(p, 0, 0, 50);
+    RunPictureHandle p(AllocPPicture(4, 1000));
+    BlackPSlice(p.get(), 0, 0, 50);
     for (int i = 1; i < 255; ++i) // fill the first block
-        BlackPSlice(p, 2 * i, 1, 1);
+        BlackPSlice(p.get(), 2 * i, 1, 1);
     heapFailEveryAllocationFrom(1);
     rastClearLastError();
-    EXPECT_EQ(WhitePSlice(p, 10, 0, 5), 0); // a split needs a node
+    EXPECT_EQ(WhitePSlice(p.get(), 10, 0, 5), 0); // a split needs a node
     EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
-    EXPECT_EQ(BlackPSlice(p, 60, 0, 5), 0);
+    EXPECT_EQ(BlackPSlice(p.get(), 60, 0, 5), 0);
     heapFailNthAllocation(0);
-    expectInvariant(p);
+    expectInvariant(p.get());
     int16_t s, r, n;
-    RewindPPicture(p);
-    ASSERT_NE(NextPSlice(p, &s, &r, &n), nullptr);
+    RewindPPicture(p.get());
+    ASSERT_NE(NextPSlice(p.get(), &s, &r, &n), nullptr);
     EXPECT_EQ(n, 50); // unchanged
-    FreePPicture(p);
 }
 
 // Model of erosion: a pixel stays black when it and its 8 neighbours are
@@ -204,13 +199,13 @@ TEST_F(RunPictureTest, DilationAndErosionMatchModel)
     for (int round = 0; round < 40; ++round) {
         const int rows = 1 + int(rng() % 25), cols = 1 + int(rng() % 60);
         BitModel m = randomModel(uint32_t(rows), uint32_t(cols), rng);
-        PPicture* src = AllocPPicture(rows, cols);
+        RunPictureHandle src(AllocPPicture(rows, cols));
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < cols; ++x)
                 if (m.at(uint32_t(x), uint32_t(y)))
-                    BlackPSlice(src, x, y, 1);
-        PPicture* dil = AllocPPicture(rows, cols);
-        ASSERT_EQ(DilatePPicture(src, dil), 1);
+                    BlackPSlice(src.get(), x, y, 1);
+        RunPictureHandle dil(AllocPPicture(rows, cols));
+        ASSERT_EQ(DilatePPicture(src.get(), dil.get()), 1);
         BitModel dm{uint32_t(rows), uint32_t(cols)};
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < cols; ++x)
@@ -220,31 +215,27 @@ TEST_F(RunPictureTest, DilationAndErosionMatchModel)
                         if (sx >= 0 && sy >= 0 && sx < cols && sy < rows && m.at(uint32_t(sx), uint32_t(sy)))
                             dm.at(uint32_t(x), uint32_t(y)) = 1;
                     }
-        ASSERT_EQ(modelOf(dil), dm);
-        PPicture* ero = AllocPPicture(rows, cols);
-        ASSERT_EQ(ErodePPicture(src, ero), 1);
-        ASSERT_EQ(modelOf(ero), erodeModel(m)) << "round " << round;
-        expectInvariant(ero);
-        for (PPicture* p : {src, dil, ero})
-            FreePPicture(p);
+        ASSERT_EQ(modelOf(dil.get()), dm);
+        RunPictureHandle ero(AllocPPicture(rows, cols));
+        ASSERT_EQ(ErodePPicture(src.get(), ero.get()), 1);
+        ASSERT_EQ(modelOf(ero.get()), erodeModel(m)) << "round " << round;
+        expectInvariant(ero.get());
     }
 }
 
 TEST_F(RunPictureTest, ErodingASquareLeavesItsInside)
 {
-    PPicture* src = AllocPPicture(20, 20);
+    RunPictureHandle src(AllocPPicture(20, 20));
     for (int y = 5; y < 10; ++y)
-        BlackPSlice(src, 5, y, 5);
-    PPicture* ero = AllocPPicture(20, 20);
-    ASSERT_EQ(ErodePPicture(src, ero), 1);
-    EXPECT_EQ(runsOf(ero), (std::vector<RunRec>{{6, 6, 8}, {7, 6, 8}, {8, 6, 8}}));
-    PPicture* dot = AllocPPicture(20, 20);
-    BlackPSlice(dot, 5, 0, 1);
-    PPicture* grown = AllocPPicture(20, 20);
-    DilatePPicture(dot, grown);
-    EXPECT_EQ(runsOf(grown), (std::vector<RunRec>{{0, 4, 6}, {1, 4, 6}}));
-    for (PPicture* p : {src, ero, dot, grown})
-        FreePPicture(p);
+        BlackPSlice(src.get(), 5, y, 5);
+    RunPictureHandle ero(AllocPPicture(20, 20));
+    ASSERT_EQ(ErodePPicture(src.get(), ero.get()), 1);
+    EXPECT_EQ(runsOf(ero.get()), (std::vector<RunRec>{{6, 6, 8}, {7, 6, 8}, {8, 6, 8}}));
+    RunPictureHandle dot(AllocPPicture(20, 20));
+    BlackPSlice(dot.get(), 5, 0, 1);
+    RunPictureHandle grown(AllocPPicture(20, 20));
+    DilatePPicture(dot.get(), grown.get());
+    EXPECT_EQ(runsOf(grown.get()), (std::vector<RunRec>{{0, 4, 6}, {1, 4, 6}}));
 }
 
 } // namespace

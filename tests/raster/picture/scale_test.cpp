@@ -3,6 +3,7 @@
 #include "raster/picture/sline.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -169,17 +170,15 @@ TEST_F(Scale, MatchesSamplingModel)
                     columns = 20 + rng() % 90;
                 }
                 const BitModel m = randomModel(rows, columns, rng);
-                TPicture* p = pictureFromModel(m);
+                PictureHandle p(pictureFromModel(m));
                 p->rowDPI = 200;
-                TPicture* q = ScaleTPicture(p, sy, sx, 1);
-                ASSERT_NE(q, nullptr);
-                EXPECT_EQ(modelFromPicture(q), scaledModel(m, sy, sx, &dropped))
+                PictureHandle q(ScaleTPicture(p.get(), sy, sx, 1));
+                ASSERT_NE(q.get(), nullptr);
+                EXPECT_EQ(modelFromPicture(q.get()), scaledModel(m, sy, sx, &dropped))
                     << sy << " " << sx << " " << rows << "x" << columns;
-                EXPECT_EQ(blackOutsidePixels(q), 0u);
+                EXPECT_EQ(blackOutsidePixels(q.get()), 0u);
                 EXPECT_EQ(q->rowDPI, 200.f);
-                EXPECT_EQ(modelFromPicture(p), m);
-                FreeTPicture(q);
-                FreeTPicture(p);
+                EXPECT_EQ(modelFromPicture(p.get()), m);
             }
     // The keeping of pixels the byte rule drops was exercised.
     EXPECT_GT(dropped.before, 0u);
@@ -197,54 +196,46 @@ TEST_F(Scale, SpecifiedPositions)
     for (const auto& [x, t] : tenth) {
         BitModel m(1, 100);
         m.at(x, 0) = 1;
-        TPicture* p = pictureFromModel(m);
-        TPicture* q = ScaleTPicture(p, 1.0, 0.1, 0);
-        ASSERT_NE(q, nullptr);
-        ASSERT_EQ(q->columns, 11u);
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_NE(replacedBy(p, ScaleTPicture(p.get(), 1.0, 0.1, 0)), nullptr);
+        ASSERT_EQ(p->columns, 11u);
         for (uint32_t c = 0; c < 11; ++c)
-            EXPECT_EQ(entryPixel(q, c, 0), c == t) << x << " -> " << c;
-        FreeTPicture(q);
+            EXPECT_EQ(entryPixel(p.get(), c, 0), c == t) << x << " -> " << c;
     }
     // 64 columns to 32: columns 2t and 2t + 1 reach column t.
     for (uint32_t x = 0; x < 64; ++x) {
         BitModel m(1, 64);
         m.at(x, 0) = 1;
-        TPicture* p = pictureFromModel(m);
-        TPicture* q = ScaleTPicture(p, 1.0, 0.5, 0);
-        ASSERT_NE(q, nullptr);
-        for (uint32_t c = 0; c < q->columns; ++c)
-            EXPECT_EQ(entryPixel(q, c, 0), c == x / 2) << x << " -> " << c;
-        FreeTPicture(q);
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_NE(replacedBy(p, ScaleTPicture(p.get(), 1.0, 0.5, 0)), nullptr);
+        for (uint32_t c = 0; c < p->columns; ++c)
+            EXPECT_EQ(entryPixel(p.get(), c, 0), c == x / 2) << x << " -> " << c;
     }
     // By 2.7, F = trunc(32768 x 2.7) = 88473: column 100 becomes
     // [100 F / 32768, 101 F / 32768) = [269, 272), not [270, 272).
     BitModel m(1, 120);
     m.at(100, 0) = 1;
-    TPicture* p = pictureFromModel(m);
-    TPicture* q = ScaleTPicture(p, 1.0, 2.7, 1);
-    ASSERT_NE(q, nullptr);
+    PictureHandle p(pictureFromModel(m));
+    PictureHandle q(ScaleTPicture(p.get(), 1.0, 2.7, 1));
+    ASSERT_NE(q.get(), nullptr);
     for (uint32_t c = 265; c < 276; ++c)
-        EXPECT_EQ(entryPixel(q, c, 0), c >= 269 && c < 272) << c;
-    FreeTPicture(q);
-    FreeTPicture(p);
+        EXPECT_EQ(entryPixel(q.get(), c, 0), c >= 269 && c < 272) << c;
     // Down, by 1.5 the rows come 2, 1, 2, 1 ... times, by 2 twice each.
     BitModel column(8, 1);
     for (uint32_t y = 0; y < 8; y += 2)
         column.at(0, y) = 1;
-    p = pictureFromModel(column);
+    p.reset(pictureFromModel(column));
     using SourceRows = std::vector<uint32_t>;
     const std::pair<double, SourceRows> patterns[] = {
         {1.5, {0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7}},
         {2.0, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}},
     };
     for (const auto& [sy, want] : patterns) {
-        q = ScaleTPicture(p, sy, 1.0, 1);
-        ASSERT_NE(q, nullptr);
+        q.reset(ScaleTPicture(p.get(), sy, 1.0, 1));
+        ASSERT_NE(q.get(), nullptr);
         for (uint32_t i = 0; i < want.size(); ++i)
-            EXPECT_EQ(entryPixel(q, 0, i), want[i] % 2 == 0) << sy << " row " << i;
-        FreeTPicture(q);
+            EXPECT_EQ(entryPixel(q.get(), 0, i), want[i] % 2 == 0) << sy << " row " << i;
     }
-    FreeTPicture(p);
 }
 
 TEST_F(Scale, IntegerEnlargementsMatchModel)
@@ -253,11 +244,9 @@ TEST_F(Scale, IntegerEnlargementsMatchModel)
     for (double sx : {2.0, 4.0, 8.0})
         for (double sy : {1.0, 4.0, 0.5}) {
             const BitModel m = randomModel(12 + rng() % 20, 10 + rng() % 40, rng);
-            TPicture* p = pictureFromModel(m);
-            TPicture* q = ScaleTPicture(p, sy, sx, 0);
-            ASSERT_NE(q, nullptr);
-            EXPECT_EQ(modelFromPicture(q), scaledModel(m, sy, sx)) << sy << " " << sx;
-            FreeTPicture(q);
+            PictureHandle p(pictureFromModel(m));
+            ASSERT_NE(replacedBy(p, ScaleTPicture(p.get(), sy, sx, 0)), nullptr);
+            EXPECT_EQ(modelFromPicture(p.get()), scaledModel(m, sy, sx)) << sy << " " << sx;
         }
 }
 
@@ -268,28 +257,25 @@ TEST_F(Scale, ReductionKeepsEveryBlackPixel)
     BitModel m(1, 100);
     for (uint32_t x : {0u, 7u, 50u, 99u})
         m.at(x, 0) = 1;
-    TPicture* p = pictureFromModel(m);
-    TPicture* q = ScaleTPicture(p, 1.0, 0.1, 1);
-    ASSERT_NE(q, nullptr);
+    PictureHandle p(pictureFromModel(m));
+    PictureHandle q(ScaleTPicture(p.get(), 1.0, 0.1, 1));
+    ASSERT_NE(q.get(), nullptr);
     ASSERT_EQ(q->columns, 11u);
-    const BitModel got = modelFromPicture(q);
+    const BitModel got = modelFromPicture(q.get());
     const uint8_t want[11] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     for (uint32_t t = 0; t < 11; ++t)
         EXPECT_EQ(got.at(t, 0), want[t]) << t;
-    FreeTPicture(q);
-    FreeTPicture(p);
 
     // 100 x 80 by one half: 51 x 41, target row i ORs source rows 2i .. 2i + 2.
     BitModel r(100, 80);
     r.at(3, 4) = 1;
     r.at(79, 99) = 1;
-    p = pictureFromModel(r);
-    q = ScaleTPicture(p, 0.5, 0.5, 0);
-    ASSERT_EQ(q->rows, 51u);
-    ASSERT_EQ(q->columns, 41u);
-    EXPECT_TRUE(entryPixel(q, 1, 1) && entryPixel(q, 1, 2));
-    EXPECT_TRUE(entryPixel(q, 39, 49));
-    FreeTPicture(q);
+    p.reset(pictureFromModel(r));
+    replacedBy(p, ScaleTPicture(p.get(), 0.5, 0.5, 0));
+    ASSERT_EQ(p->rows, 51u);
+    ASSERT_EQ(p->columns, 41u);
+    EXPECT_TRUE(entryPixel(p.get(), 1, 1) && entryPixel(p.get(), 1, 2));
+    EXPECT_TRUE(entryPixel(p.get(), 39, 49));
 }
 
 // Rows wider than 131,072 pixels: positions are not cut to 32 bits. Past
@@ -300,22 +286,19 @@ TEST_F(Scale, VeryWideRows)
 {
     BitModel m(2, 300000);
     m.at(0, 0) = m.at(299999, 0) = m.at(150001, 1) = 1;
-    TPicture* p = pictureFromModel(m);
-    TPicture* q = ScaleTPicture(p, 1.0, 0.1, 1);
-    ASSERT_NE(q, nullptr);
-    EXPECT_TRUE(entryPixel(q, 0, 0));
-    EXPECT_TRUE(entryPixel(q, 29999, 0));
-    EXPECT_TRUE(entryPixel(q, 14999, 1));
-    EXPECT_FALSE(entryPixel(q, 15000, 1));
-    FreeTPicture(q);
-    q = ScaleTPicture(p, 1.0, 2.0, 1);
-    ASSERT_NE(q, nullptr);
+    PictureHandle p(pictureFromModel(m));
+    PictureHandle q(ScaleTPicture(p.get(), 1.0, 0.1, 1));
+    ASSERT_NE(q.get(), nullptr);
+    EXPECT_TRUE(entryPixel(q.get(), 0, 0));
+    EXPECT_TRUE(entryPixel(q.get(), 29999, 0));
+    EXPECT_TRUE(entryPixel(q.get(), 14999, 1));
+    EXPECT_FALSE(entryPixel(q.get(), 15000, 1));
+    q.reset(ScaleTPicture(p.get(), 1.0, 2.0, 1));
+    ASSERT_NE(q.get(), nullptr);
     EXPECT_EQ(q->columns, 600001u);
-    EXPECT_TRUE(entryPixel(q, 599998, 0) && entryPixel(q, 599999, 0));
-    EXPECT_FALSE(entryPixel(q, 599997, 0));
-    EXPECT_TRUE(entryPixel(q, 300002, 1) && entryPixel(q, 300003, 1));
-    FreeTPicture(q);
-    FreeTPicture(p);
+    EXPECT_TRUE(entryPixel(q.get(), 599998, 0) && entryPixel(q.get(), 599999, 0));
+    EXPECT_FALSE(entryPixel(q.get(), 599997, 0));
+    EXPECT_TRUE(entryPixel(q.get(), 300002, 1) && entryPixel(q.get(), 300003, 1));
 }
 
 // Whole wide rows against the model, on both sides of the tables' width:
@@ -330,14 +313,12 @@ TEST_F(Scale, WideRowsMatchModel)
         for (uint32_t x = 0; x < columns; ++x)
             m.at(x, rng() % 2) = rng() % 40 == 0;
         m.at(columns - 1, 0) = m.at(0, 1) = 1;
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         for (double sx : {0.1, 0.7, 0.93, 1.7, 2.7}) {
-            TPicture* q = ScaleTPicture(p, 1.0, sx, 1);
-            ASSERT_NE(q, nullptr);
-            EXPECT_EQ(modelFromPicture(q), scaledModel(m, 1.0, sx, &dropped)) << columns << " " << sx;
-            FreeTPicture(q);
+            PictureHandle q(ScaleTPicture(p.get(), 1.0, sx, 1));
+            ASSERT_NE(q.get(), nullptr);
+            EXPECT_EQ(modelFromPicture(q.get()), scaledModel(m, 1.0, sx, &dropped)) << columns << " " << sx;
         }
-        FreeTPicture(p);
     }
     EXPECT_GT(dropped.before, 0u);
     EXPECT_GT(dropped.unmade + dropped.after, 0u);
@@ -351,29 +332,27 @@ TEST_F(Scale, FailureKeepsSource)
         for (double f : {2.0, 0.5, 0.3}) {
             int failures = 0;
             for (long n = 1; n < 20; ++n) {
-                TPicture* p = pictureFromModel(m);
+                PictureHandle p(pictureFromModel(m));
                 rastClearLastError();
                 heapFailNthAllocation(n);
-                TPicture* q = ScaleTPicture(p, f, f, keep);
+                TPicture* q = ScaleTPicture(p.get(), f, f, keep);
                 heapFailNthAllocation(0);
-                if (q) {
-                    FreeTPicture(q);
-                    if (keep)
-                        FreeTPicture(p);
+                // Kept, the source stays p's and q is new; not kept, q is the picture now.
+                const PictureHandle scaled(keep ? q : nullptr);
+                if (!keep)
+                    replacedBy(p, q);
+                if (q)
                     continue;
-                }
                 ++failures;
                 EXPECT_TRUE(rastGetLastError() == RAST_OUT_OF_MEMORY ||
                             (!keep && rastGetLastError() == RAST_COMPOUND_FAILED));
-                EXPECT_EQ(modelFromPicture(p), m);
-                FreeTPicture(p);
+                EXPECT_EQ(modelFromPicture(p.get()), m);
             }
             EXPECT_GT(failures, 0);
         }
-    TPicture* p = pictureFromModel(m);
-    EXPECT_EQ(ScaleTPicture(p, 0.0, 1.0, 1), nullptr);
+    PictureHandle p(pictureFromModel(m));
+    EXPECT_EQ(ScaleTPicture(p.get(), 0.0, 1.0, 1), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_VALUE_OUT_OF_RANGE);
-    FreeTPicture(p);
 }
 
 // A window y0, x0, y1, x1 scaled to R x C target pixels from column a.
@@ -473,9 +452,9 @@ TEST_F(Scale, WindowAtOneToOneDeliversPictureWords)
 {
     std::mt19937 rng(14);
     const BitModel m = randomModel(50, 77, rng);
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     Collected c;
-    ASSERT_EQ(ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0, 0,
+    ASSERT_EQ(ScaleTPictureWindow(p.get(), &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0, 0,
                                   50, 77, 0, 0, 50, 77),
               1);
     ASSERT_EQ(c.words.size(), 50u);
@@ -486,7 +465,7 @@ TEST_F(Scale, WindowAtOneToOneDeliversPictureWords)
     }
     // The same as runs, moved to target column 5.
     Collected s;
-    ASSERT_EQ(ScaleTPictureWindow(p, &s, s.slineBuffer.data(), collectRuns, nullptr, nullptr, 0, 5,
+    ASSERT_EQ(ScaleTPictureWindow(p.get(), &s, s.slineBuffer.data(), collectRuns, nullptr, nullptr, 0, 5,
                                   50, 77, 0, 0, 50, 77),
               1);
     for (uint32_t y = 0; y < 50; ++y) {
@@ -498,16 +477,15 @@ TEST_F(Scale, WindowAtOneToOneDeliversPictureWords)
     // A callback that stops, and a word-only call that cannot start at 32.
     Collected stop;
     stop.stopAfter = 3;
-    EXPECT_EQ(ScaleTPictureWindow(p, &stop, nullptr, nullptr, stop.wordBuffer.data(), collectWords,
+    EXPECT_EQ(ScaleTPictureWindow(p.get(), &stop, nullptr, nullptr, stop.wordBuffer.data(), collectWords,
                                   0, 0, 50, 77, 0, 0, 50, 77),
               0);
     EXPECT_EQ(stop.words.size(), 3u);
     rastClearLastError();
-    EXPECT_EQ(ScaleTPictureWindow(p, &stop, nullptr, nullptr, stop.wordBuffer.data(), collectWords,
+    EXPECT_EQ(ScaleTPictureWindow(p.get(), &stop, nullptr, nullptr, stop.wordBuffer.data(), collectWords,
                                   0, 32, 50, 77, 0, 0, 50, 77),
               0);
     EXPECT_EQ(rastGetLastError(), RAST_NOT_AVAILABLE);
-    FreeTPicture(p);
 }
 
 // A reduced window, words from column 3.
@@ -515,10 +493,10 @@ TEST_F(Scale, WindowReductionAndEnlargement)
 {
     std::mt19937 rng(23);
     const BitModel m = randomModel(120, 200, rng);
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     const Window w{10, 37, 110, 187, 30, 45, 3}; // 100 x 150 source pixels
     Collected c;
-    ASSERT_EQ(ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0, w.a,
+    ASSERT_EQ(ScaleTPictureWindow(p.get(), &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0, w.a,
                                   w.R, w.C, w.y0, w.x0, w.y1, w.x1),
               1);
     const auto want = windowModel(m, w, true);
@@ -528,7 +506,7 @@ TEST_F(Scale, WindowReductionAndEnlargement)
             ASSERT_EQ(bool(c.words[i][t / 32] & modelBit(t % 32)), bool(want[i][size_t(t)])) << i << " " << t;
     // Twice the size: each pixel becomes a 2 x 2 block.
     Collected e;
-    ASSERT_EQ(ScaleTPictureWindow(p, &e, e.slineBuffer.data(), collectRuns, nullptr, nullptr, 0, 0,
+    ASSERT_EQ(ScaleTPictureWindow(p.get(), &e, e.slineBuffer.data(), collectRuns, nullptr, nullptr, 0, 0,
                                   240, 400, 0, 0, 120, 200),
               1);
     ASSERT_EQ(e.runs.size(), 240u);
@@ -538,7 +516,6 @@ TEST_F(Scale, WindowReductionAndEnlargement)
             want[k] *= 2;
         ASSERT_EQ(e.runs[i], want) << i;
     }
-    FreeTPicture(p);
 }
 
 // A window of columns 10 .. 99 reduced to 10 pixels (step 9, g = 0.92):
@@ -551,11 +528,11 @@ TEST_F(Scale, WindowKeepsPixelsAtItsEdges)
         for (bool words : {true, false}) {
             BitModel m(1, 200);
             m.at(x, 0) = 1;
-            TPicture* p = pictureFromModel(m);
+            PictureHandle p(pictureFromModel(m));
             Collected c;
-            const int ok = words ? ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(),
+            const int ok = words ? ScaleTPictureWindow(p.get(), &c, nullptr, nullptr, c.wordBuffer.data(),
                                                        collectWords, 0, 5, 1, 10, 0, 10, 1, 100)
-                                 : ScaleTPictureWindow(p, &c, c.slineBuffer.data(), collectRuns, nullptr,
+                                 : ScaleTPictureWindow(p.get(), &c, c.slineBuffer.data(), collectRuns, nullptr,
                                                        nullptr, 0, 5, 1, 10, 0, 10, 1, 100);
             ASSERT_EQ(ok, 1);
             if (words) {
@@ -566,7 +543,6 @@ TEST_F(Scale, WindowKeepsPixelsAtItsEdges)
                 ASSERT_EQ(c.runs.size(), 1u);
                 EXPECT_EQ(c.runs[0], (std::vector<int32_t>{5 + t, 6 + t, -1, -1})) << x;
             }
-            FreeTPicture(p);
         }
 }
 
@@ -579,7 +555,7 @@ TEST_F(Scale, WindowMatchesModel)
     BitModel m = randomModel(120, 200, rng);
     for (uint8_t& px : m.px) // speckle, so that every window has edges to place
         px |= rng() % 25 == 0;
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     const Window windows[] = {
         {10, 37, 110, 187, 30, 45, 3},      {10.5, 37.25, 110, 187, 30, 45, 3},
         {0, 0, 120, 187, 40, 45, 0},        {0, 3.5, 120, 199.9, 11, 33, 31},
@@ -596,9 +572,9 @@ TEST_F(Scale, WindowMatchesModel)
         for (bool words : {true, false}) {
             Collected c;
             const int ok =
-                words ? ScaleTPictureWindow(p, &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0,
+                words ? ScaleTPictureWindow(p.get(), &c, nullptr, nullptr, c.wordBuffer.data(), collectWords, 0,
                                             w.a, w.R, w.C, w.y0, w.x0, w.y1, w.x1)
-                      : ScaleTPictureWindow(p, &c, c.slineBuffer.data(), collectRuns, nullptr, nullptr, 0,
+                      : ScaleTPictureWindow(p.get(), &c, c.slineBuffer.data(), collectRuns, nullptr, nullptr, 0,
                                             w.a, w.R, w.C, w.y0, w.x0, w.y1, w.x1);
             ASSERT_EQ(ok, 1);
             const auto want = windowModel(m, w, words, &dropped);
@@ -620,7 +596,6 @@ TEST_F(Scale, WindowMatchesModel)
                                         << (words ? " words" : " slines") << ", row " << i;
             }
         }
-    FreeTPicture(p);
     // Pixels the byte rule puts past the window's last column were kept.
     EXPECT_GT(dropped.after, 0u);
     EXPECT_GT(dropped.before, 0u);
@@ -638,12 +613,11 @@ TEST_F(Scale, LineDisplayCallsSegmentPerRun)
     for (uint32_t x = 3; x < 7; ++x)
         m.at(x, 0) = 1;
     m.at(19, 1) = 1;
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     gSegments.clear();
-    ASSERT_EQ(DisplayTPictureAsLines(p, segment, 40, 0, 2, 20, 0, 0, 2, 20), 1);
+    ASSERT_EQ(DisplayTPictureAsLines(p.get(), segment, 40, 0, 2, 20, 0, 0, 2, 20), 1);
     const std::vector<std::tuple<int32_t, int32_t, int32_t>> want = {{3, 6, 40}, {19, 19, 41}};
     EXPECT_EQ(gSegments, want);
-    FreeTPicture(p);
     EXPECT_EQ(BitmapStringWords(0), 0u);
     EXPECT_EQ(BitmapStringWords(1), 1u);
     EXPECT_EQ(BitmapStringWords(32), 1u);

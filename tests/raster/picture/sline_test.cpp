@@ -2,6 +2,7 @@
 #include "raster/picture/tile_ops.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ TEST_F(SlineTest, ReadMatchesModelOnRandomPictures)
     for (int round = 0; round < 30; ++round) {
         const uint32_t rows = 1 + rnd(100), columns = 1 + rnd(200);
         BitModel m = randomModel(rows, columns, rng);
-        TPicture* p = pictureFromModel(m);
-        ASSERT_NE(p, nullptr);
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_NE(p.get(), nullptr);
         std::vector<int32_t> buf(columns + 5);
         for (uint32_t y = 0; y < rows; ++y) {
             uint32_t x0 = rnd(columns), x1 = rnd(columns);
@@ -48,36 +49,34 @@ TEST_F(SlineTest, ReadMatchesModelOnRandomPictures)
                 x1 = columns - 1;
             }
             int32_t* last = nullptr;
-            ReadSlineTPicture(p, y, buf.data(), x0, x1, &last);
+            ReadSlineTPicture(p.get(), y, buf.data(), x0, x1, &last);
             const V expect = modelRuns(m, y, x0, x1);
             ASSERT_EQ(slineVector(buf.data()), expect) << "row " << y << " " << x0 << ".." << x1;
             if (expect.size() > 2)
                 EXPECT_EQ(*last, expect[expect.size() - 3]);
             else
                 EXPECT_EQ(last, buf.data() + 1);
-            EXPECT_EQ(TPicturePixelIsWhite(p, x0, y), m.at(x0, y) ? 0 : 1);
+            EXPECT_EQ(TPicturePixelIsWhite(p.get(), x0, y), m.at(x0, y) ? 0 : 1);
         }
-        FreeTPicture(p);
     }
 }
 
 TEST_F(SlineTest, ReadEdgeCases)
 {
-    TPicture* p = AllocTPicture(40, 100);
+    PictureHandle p(AllocTPicture(40, 100));
     int32_t s[16];
     int32_t* last = nullptr;
-    ReadSlineTPicture(p, 3, s, 0, 99, &last);
+    ReadSlineTPicture(p.get(), 3, s, 0, 99, &last);
     EXPECT_EQ(slineVector(s), (V{-1, -1}));
     EXPECT_EQ(last, s + 1);
     p->rowTable[0][1] = TILE_ENTRY_BLACK;
-    ReadSlineTPicture(p, 3, s, 40, 50, nullptr);
+    ReadSlineTPicture(p.get(), 3, s, 40, 50, nullptr);
     EXPECT_EQ(slineVector(s), (V{40, 51, -1, -1}));
-    ReadSlineTPicture(p, 3, s, 50, 40, nullptr);
+    ReadSlineTPicture(p.get(), 3, s, 50, 40, nullptr);
     EXPECT_EQ(slineVector(s), (V{-1, -1}));
-    FillSpanTPicture(p, 5, 30, 65, 1);
-    ReadSlineTPicture(p, 5, s, 0, 99, nullptr);
+    FillSpanTPicture(p.get(), 5, 30, 65, 1);
+    ReadSlineTPicture(p.get(), 5, s, 0, 99, nullptr);
     EXPECT_EQ(slineVector(s), (V{30, 66, -1, -1}));
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, WritersMatchModelAndKeepOutsidePixelsWhite)
@@ -85,7 +84,7 @@ TEST_F(SlineTest, WritersMatchModelAndKeepOutsidePixelsWhite)
     for (int round = 0; round < 40; ++round) {
         const uint32_t rows = 1 + rnd(90), columns = 1 + rnd(150);
         BitModel m = randomModel(rows, columns, rng);
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         for (int op = 0; op < 30; ++op) {
             const int32_t colour = int32_t(rnd(2));
             const int kind = int(rnd(3));
@@ -101,7 +100,7 @@ TEST_F(SlineTest, WritersMatchModelAndKeepOutsidePixelsWhite)
                 }
                 s.push_back(-1);
                 s.push_back(-1);
-                ASSERT_EQ(WriteSlineTPicture(p, y, s.data(), colour), 1);
+                ASSERT_EQ(WriteSlineTPicture(p.get(), y, s.data(), colour), 1);
                 for (size_t i = 0; s[i] != -1 && uint32_t(s[i]) < columns; i += 2)
                     for (int32_t xx = s[i]; xx < s[i + 1] && uint32_t(xx) < columns; ++xx)
                         m.at(uint32_t(xx), y) = uint8_t(colour);
@@ -109,63 +108,60 @@ TEST_F(SlineTest, WritersMatchModelAndKeepOutsidePixelsWhite)
                 const uint32_t x = rnd(columns);
                 const int32_t a = int32_t(rnd(rows)), b = a + 1 + int32_t(rnd(rows + 5));
                 const V s{a, b, -1, -1};
-                ASSERT_EQ(WriteSlineColumnTPicture(p, x, s.data(), colour), 1);
+                ASSERT_EQ(WriteSlineColumnTPicture(p.get(), x, s.data(), colour), 1);
                 for (int32_t yy = a; yy < b && uint32_t(yy) < rows; ++yy)
                     m.at(x, uint32_t(yy)) = uint8_t(colour);
             } else { // a span inside the picture
                 const uint32_t y = rnd(rows), x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
-                ASSERT_EQ(FillSpanTPicture(p, y, x0, x1, colour), 1);
+                ASSERT_EQ(FillSpanTPicture(p.get(), y, x0, x1, colour), 1);
                 for (uint32_t xx = x0; xx <= x1; ++xx)
                     m.at(xx, y) = uint8_t(colour);
             }
         }
-        ASSERT_EQ(modelFromPicture(p), m) << "round " << round;
-        ASSERT_EQ(blackOutsidePixels(p), 0u);
-        FreeTPicture(p);
+        ASSERT_EQ(modelFromPicture(p.get()), m) << "round " << round;
+        ASSERT_EQ(blackOutsidePixels(p.get()), 0u);
     }
 }
 
 TEST_F(SlineTest, WritersKeepUniformEntriesWhereNothingChanges)
 {
-    TPicture* p = AllocTPicture(64, 64);
+    PictureHandle p(AllocTPicture(64, 64));
     p->rowTable[0][0] = TILE_ENTRY_BLACK;
     const V s{32, 64, -1, -1};
-    const size_t blocks = heapBlockCount(TPictureHeap(p));
-    ASSERT_EQ(WriteSlineTPicture(p, 3, s.data(), 0), 1); // white over white in tile (0, 1)
+    const size_t blocks = heapBlockCount(TPictureHeap(p.get()));
+    ASSERT_EQ(WriteSlineTPicture(p.get(), 3, s.data(), 0), 1); // white over white in tile (0, 1)
     EXPECT_EQ(p->rowTable[0][1], TILE_ENTRY_WHITE);
-    ASSERT_EQ(FillSpanTPicture(p, 3, 0, 31, 1), 1); // black over black
+    ASSERT_EQ(FillSpanTPicture(p.get(), 3, 0, 31, 1), 1); // black over black
     EXPECT_EQ(p->rowTable[0][0], TILE_ENTRY_BLACK);
-    EXPECT_EQ(heapBlockCount(TPictureHeap(p)), blocks);
-    ASSERT_EQ(FillSpanTPicture(p, 40, 33, 33, 1), 1);
+    EXPECT_EQ(heapBlockCount(TPictureHeap(p.get())), blocks);
+    ASSERT_EQ(FillSpanTPicture(p.get(), 40, 33, 33, 1), 1);
     ASSERT_TRUE(TileEntryTile(p->rowTable[1][1]));
     const uint32_t* t = TileEntryPointer(p->rowTable[1][1]);
     for (int k = 0; k < 32; ++k)
         EXPECT_EQ(t[k], k == 8 ? RunMask(1, 1) : 0u);
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, SpansAndColumnsPastThePictureStayInside)
 {
-    TPicture* p = AllocTPicture(40, 40);
-    ASSERT_EQ(FillSpanTPicture(p, 3, 30, 63, 1), 1);
-    ASSERT_EQ(FillSpanTPicture(p, 4, 45, 50, 1), 1);
+    PictureHandle p(AllocTPicture(40, 40));
+    ASSERT_EQ(FillSpanTPicture(p.get(), 3, 30, 63, 1), 1);
+    ASSERT_EQ(FillSpanTPicture(p.get(), 4, 45, 50, 1), 1);
     const std::vector<int32_t> col{0, 64, -1, -1};
-    ASSERT_EQ(WriteSlineColumnTPicture(p, 50, col.data(), 1), 1);
-    ASSERT_EQ(WriteSlineColumnTPicture(p, 39, col.data(), 1), 1);
-    EXPECT_EQ(blackOutsidePixels(p), 0u);
+    ASSERT_EQ(WriteSlineColumnTPicture(p.get(), 50, col.data(), 1), 1);
+    ASSERT_EQ(WriteSlineColumnTPicture(p.get(), 39, col.data(), 1), 1);
+    EXPECT_EQ(blackOutsidePixels(p.get()), 0u);
     BitModel want(40, 40);
     for (uint32_t x = 30; x < 40; ++x)
         want.at(x, 3) = 1;
     for (uint32_t y = 0; y < 40; ++y)
         want.at(39, y) = 1;
-    EXPECT_EQ(modelFromPicture(p), want);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), want);
 }
 
 TEST_F(SlineTest, FailingWritersLeaveThePictureAsItWas)
 {
     BitModel m = randomModel(70, 130, rng);
-    TPicture* p = pictureFromModel(m);
+    PictureHandle p(pictureFromModel(m));
     const V row{0, 130, -1, -1};
     const V col{0, 70, -1, -1};
     const uint32_t words[5] = {0x12345678u, 0, 0xFFFFFFFFu, 0x0F0F0F0Fu, 0xFFu};
@@ -174,22 +170,21 @@ TEST_F(SlineTest, FailingWritersLeaveThePictureAsItWas)
             heapFailEveryAllocationFrom(nth);
             int r = 1;
             switch (which) {
-            case 0: r = WriteSlineTPicture(p, 40, row.data(), 1); break;
-            case 1: r = WriteSlineColumnTPicture(p, 77, col.data(), 0); break;
-            case 2: r = FillSpanTPicture(p, 69, 0, 129, 1); break;
-            case 3: r = PutRowWordsTPicture(p, 33, 0, words, 5); break;
-            case 4: r = OrRowWordsTPicture(p, 1, 0, words, 5); break;
+            case 0: r = WriteSlineTPicture(p.get(), 40, row.data(), 1); break;
+            case 1: r = WriteSlineColumnTPicture(p.get(), 77, col.data(), 0); break;
+            case 2: r = FillSpanTPicture(p.get(), 69, 0, 129, 1); break;
+            case 3: r = PutRowWordsTPicture(p.get(), 33, 0, words, 5); break;
+            case 4: r = OrRowWordsTPicture(p.get(), 1, 0, words, 5); break;
             }
             heapFailNthAllocation(0);
             if (r == 0) {
                 EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
-                ASSERT_EQ(modelFromPicture(p), m) << which;
+                ASSERT_EQ(modelFromPicture(p.get()), m) << which;
             } else {
-                m = modelFromPicture(p); // it fitted into blocks already held
+                m = modelFromPicture(p.get()); // it fitted into blocks already held
             }
         }
     }
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, RowWordReadersMatchModel)
@@ -197,13 +192,13 @@ TEST_F(SlineTest, RowWordReadersMatchModel)
     for (int round = 0; round < 30; ++round) {
         const uint32_t rows = 1 + rnd(80), columns = 40 + rnd(200);
         BitModel m = randomModel(rows, columns, rng);
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         for (int i = 0; i < 40; ++i) {
             const uint32_t y = rnd(rows);
             uint32_t x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
             std::vector<uint32_t> got(16, 0);
             std::vector<int16_t> offsets(16, 0x5555);
-            GetRowWordsTPicture(p, y, x0, x1, offsets.data(), got.data());
+            GetRowWordsTPicture(p.get(), y, x0, x1, offsets.data(), got.data());
             const auto want = modelWords(m, y, x0, x1, 0);
             for (size_t k = 0; k < want.size(); ++k)
                 ASSERT_EQ(got[k], want[k]) << k;
@@ -216,7 +211,7 @@ TEST_F(SlineTest, RowWordReadersMatchModel)
             const int32_t d = int32_t(rnd(31)) + 1;
             if ((x0 % 32) + uint32_t(d) < 32) {
                 std::fill(got.begin(), got.end(), 0xDEADBEEFu);
-                GetRowWordsShiftedTPicture(p, y, x0, x1, offsets.data(), got.data(), d);
+                GetRowWordsShiftedTPicture(p.get(), y, x0, x1, offsets.data(), got.data(), d);
                 const auto w = modelWords(m, y, x0, x1, d);
                 for (size_t k = 0; k < w.size(); ++k)
                     ASSERT_EQ(got[k], w[k]) << "right " << d << " word " << k;
@@ -227,7 +222,7 @@ TEST_F(SlineTest, RowWordReadersMatchModel)
             }
             if (uint32_t(d) <= x0 % 32) {
                 std::fill(got.begin(), got.end(), 0xDEADBEEFu);
-                GetRowWordsShiftedTPicture(p, y, x0, x1, nullptr, got.data(), -d);
+                GetRowWordsShiftedTPicture(p.get(), y, x0, x1, nullptr, got.data(), -d);
                 const auto w = modelWords(m, y, x0, x1, -d);
                 for (size_t k = 0; k < w.size(); ++k)
                     ASSERT_EQ(got[k], w[k]) << "left " << d << " word " << k;
@@ -235,7 +230,7 @@ TEST_F(SlineTest, RowWordReadersMatchModel)
 
             const uint32_t y1 = y + rnd(std::min(rows - y, 40u));
             std::vector<uint32_t> orWords(16, 0);
-            GetRowsOrWordsTPicture(p, y, y1, x0, x1, offsets.data(), orWords.data());
+            GetRowsOrWordsTPicture(p.get(), y, y1, x0, x1, offsets.data(), orWords.data());
             std::vector<uint32_t> expect(want.size(), 0);
             for (uint32_t yy = y; yy <= y1; ++yy) {
                 const auto r = modelWords(m, yy, x0, x1, 0);
@@ -245,22 +240,20 @@ TEST_F(SlineTest, RowWordReadersMatchModel)
             for (size_t k = 0; k < expect.size(); ++k)
                 ASSERT_EQ(orWords[k], expect[k]);
         }
-        FreeTPicture(p);
     }
 }
 
 TEST_F(SlineTest, ShiftedReadsOfBlackRows)
 {
-    TPicture* p = AllocTPicture(32, 96);
+    PictureHandle p(AllocTPicture(32, 96));
     p->rowTable[0][0] = p->rowTable[0][1] = TILE_ENTRY_BLACK;
     uint32_t w[4] = {};
-    GetRowWordsShiftedRightTPicture(p, 0, 0, 31, nullptr, w, 8);
+    GetRowWordsShiftedRightTPicture(p.get(), 0, 0, 31, nullptr, w, 8);
     EXPECT_EQ(w[0], RunMask(8, 24));
     EXPECT_EQ(w[1], RunMask(0, 8));
-    GetRowWordsShiftedLeftTPicture(p, 0, 3, 40, nullptr, w, 3);
+    GetRowWordsShiftedLeftTPicture(p.get(), 0, 3, 40, nullptr, w, 3);
     EXPECT_EQ(w[0], 0xFFFFFFFFu);
     EXPECT_EQ(w[1], RunMask(0, 6));
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, RowWordWritersMatchModel)
@@ -268,7 +261,7 @@ TEST_F(SlineTest, RowWordWritersMatchModel)
     for (int round = 0; round < 30; ++round) {
         const uint32_t rows = 1 + rnd(70), columns = 1 + rnd(200);
         BitModel m = randomModel(rows, columns, rng);
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         for (int i = 0; i < 20; ++i) {
             const uint32_t y = rnd(rows), t = rnd(p->tileColumns);
             const uint32_t n = 1 + rnd(p->tileColumns - t);
@@ -276,8 +269,8 @@ TEST_F(SlineTest, RowWordWritersMatchModel)
             for (auto& w : words)
                 w = rnd(3) == 0 ? 0xFFFFFFFFu : rnd(3) == 0 ? 0 : uint32_t(rng());
             const bool orInto = rnd(2);
-            ASSERT_EQ(orInto ? OrRowWordsTPicture(p, y, t, words.data(), n)
-                             : PutRowWordsTPicture(p, y, t, words.data(), n),
+            ASSERT_EQ(orInto ? OrRowWordsTPicture(p.get(), y, t, words.data(), n)
+                             : PutRowWordsTPicture(p.get(), y, t, words.data(), n),
                       1);
             for (uint32_t k = 0; k < n; ++k)
                 for (uint32_t b = 0; b < 32; ++b) {
@@ -288,46 +281,43 @@ TEST_F(SlineTest, RowWordWritersMatchModel)
                     m.at(x, y) = orInto ? (m.at(x, y) | bit) : bit;
                 }
         }
-        ASSERT_EQ(modelFromPicture(p), m);
-        ASSERT_EQ(blackOutsidePixels(p), 0u);
-        FreeTPicture(p);
+        ASSERT_EQ(modelFromPicture(p.get()), m);
+        ASSERT_EQ(blackOutsidePixels(p.get()), 0u);
     }
 }
 
 TEST_F(SlineTest, PutRowWordsKeepsUniformEntriesForTheirOwnColour)
 {
-    TPicture* p = AllocTPicture(64, 64);
+    PictureHandle p(AllocTPicture(64, 64));
     p->rowTable[0][0] = TILE_ENTRY_BLACK;
     const uint32_t ones[2] = {0xFFFFFFFFu, 0};
-    ASSERT_EQ(PutRowWordsTPicture(p, 4, 0, ones, 2), 1);
+    ASSERT_EQ(PutRowWordsTPicture(p.get(), 4, 0, ones, 2), 1);
     EXPECT_EQ(p->rowTable[0][0], TILE_ENTRY_BLACK);
     EXPECT_EQ(p->rowTable[0][1], TILE_ENTRY_WHITE);
     const uint32_t other = 0x0Fu;
-    ASSERT_EQ(PutRowWordsTPicture(p, 4, 0, &other, 1), 1);
+    ASSERT_EQ(PutRowWordsTPicture(p.get(), 4, 0, &other, 1), 1);
     ASSERT_TRUE(TileEntryTile(p->rowTable[0][0]));
     EXPECT_EQ(TileEntryPointer(p->rowTable[0][0])[4], 0x0Fu);
     EXPECT_EQ(TileEntryPointer(p->rowTable[0][0])[5], 0xFFFFFFFFu);
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, MaskRowWords)
 {
-    TPicture* p = AllocTPicture(32, 96);
+    PictureHandle p(AllocTPicture(32, 96));
     p->rowTable[0][1] = TILE_ENTRY_BLACK;
-    uint32_t* t = AllocTPictureTile(p, 0);
+    uint32_t* t = AllocTPictureTile(p.get(), 0);
     t[2] = 0xF0F0F0F0u;
     p->rowTable[0][2] = TileEntryFromPointer(t);
     const uint32_t masks[4] = {0xFFu, 0xFF00u, 0xFFFFFFFFu, 0};
     uint32_t acc[3] = {1, 0, 0};
-    EXPECT_EQ(MaskRowWordsTPicture(p, 2, 0, masks, acc), masks + 3);
+    EXPECT_EQ(MaskRowWordsTPicture(p.get(), 2, 0, masks, acc), masks + 3);
     EXPECT_EQ(acc[0], 1u);
     EXPECT_EQ(acc[1], 0xFF00u);
     EXPECT_EQ(acc[2], 0xF0F0F0F0u);
     uint32_t a = 0;
-    EXPECT_EQ(MaskRowWordTPicture(p, 3, 2, 0xFFFFFFFFu, &a), 0u); // zero tile word
-    EXPECT_EQ(MaskRowWordTPicture(p, 2, 2, 0xFFu, &a), 0xF0u);
-    EXPECT_EQ(MaskRowWordTPicture(p, 2, 1, 0x100u, &a), 0x1F0u);
-    FreeTPicture(p);
+    EXPECT_EQ(MaskRowWordTPicture(p.get(), 3, 2, 0xFFFFFFFFu, &a), 0u); // zero tile word
+    EXPECT_EQ(MaskRowWordTPicture(p.get(), 2, 2, 0xFFu, &a), 0xF0u);
+    EXPECT_EQ(MaskRowWordTPicture(p.get(), 2, 1, 0x100u, &a), 0x1F0u);
 }
 
 TEST_F(SlineTest, ClosestBlackPixelMatchesBruteForce)
@@ -340,7 +330,7 @@ TEST_F(SlineTest, ClosestBlackPixelMatchesBruteForce)
             m.at(rnd(columns), rnd(rows)) = 1;
         if (rnd(4) == 0)
             m = randomModel(rows, columns, rng);
-        TPicture* p = pictureFromModel(m);
+        PictureHandle p(pictureFromModel(m));
         const int32_t px = int32_t(rnd(columns + 20)) - 10, py = int32_t(rnd(rows + 20)) - 10;
         int64_t best = -1;
         int32_t bx = 0, by = 0;
@@ -355,7 +345,7 @@ TEST_F(SlineTest, ClosestBlackPixelMatchesBruteForce)
                     }
                 }
         int32_t ox = -7, oy = -7;
-        const int r = FindClosestBlackPixelTPicture(p, px, py, &ox, &oy);
+        const int r = FindClosestBlackPixelTPicture(p.get(), px, py, &ox, &oy);
         if (best < 0) {
             EXPECT_EQ(r, 0);
         } else {
@@ -363,34 +353,31 @@ TEST_F(SlineTest, ClosestBlackPixelMatchesBruteForce)
             EXPECT_EQ(ox, bx);
             EXPECT_EQ(oy, by);
         }
-        FreeTPicture(p);
     }
 }
 
 TEST_F(SlineTest, ClosestBlackPixelFarAwayIsStillFound)
 {
     // The squared distance, about 1e10, no longer fits 32 bits.
-    TPicture* p = AllocTPicture(2, 100000);
-    ASSERT_EQ(FillSpanTPicture(p, 1, 99999, 99999, 1), 1);
+    PictureHandle p(AllocTPicture(2, 100000));
+    ASSERT_EQ(FillSpanTPicture(p.get(), 1, 99999, 99999, 1), 1);
     int32_t x = 0, y = 0;
-    ASSERT_EQ(FindClosestBlackPixelTPicture(p, 0, 0, &x, &y), 1);
+    ASSERT_EQ(FindClosestBlackPixelTPicture(p.get(), 0, 0, &x, &y), 1);
     EXPECT_EQ(x, 99999);
     EXPECT_EQ(y, 1);
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, ClosestBlackPixelTiesPreferUpperThenLeft)
 {
-    TPicture* p = AllocTPicture(20, 20);
-    FillSpanTPicture(p, 12, 10, 10, 1);
-    FillSpanTPicture(p, 8, 10, 10, 1);
-    FillSpanTPicture(p, 10, 8, 8, 1);
-    FillSpanTPicture(p, 10, 12, 12, 1);
+    PictureHandle p(AllocTPicture(20, 20));
+    FillSpanTPicture(p.get(), 12, 10, 10, 1);
+    FillSpanTPicture(p.get(), 8, 10, 10, 1);
+    FillSpanTPicture(p.get(), 10, 8, 8, 1);
+    FillSpanTPicture(p.get(), 10, 12, 12, 1);
     int32_t x = 0, y = 0;
-    ASSERT_EQ(FindClosestBlackPixelTPicture(p, 10, 10, &x, &y), 1);
+    ASSERT_EQ(FindClosestBlackPixelTPicture(p.get(), 10, 10, &x, &y), 1);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 8);
-    FreeTPicture(p);
 }
 
 TEST_F(SlineTest, SlineHelpers)

@@ -1,6 +1,7 @@
 #include "raster/picture/tile_ops.h"
 
 #include "bit_model.h"
+#include "picture_handle.h"
 #include "toolbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -115,36 +116,35 @@ struct PixelTest : ToolboxTest {};
 
 TEST_F(PixelTest, CursorSetterUsesThePicturesOwnPoolAndAllocatesOnlyWhenNeeded)
 {
-    TPicture* p = AllocTPicture(64, 64);
-    ASSERT_NE(p, nullptr);
+    PictureHandle p(AllocTPicture(64, 64));
+    ASSERT_NE(p.get(), nullptr);
     const size_t toolboxBlocks = heapBlockCount(ToolboxHeapHandle());
     PixelCursor c{1, 1, 5, BitIndexToMask(3)}; // pixel (35, 37)
-    EXPECT_EQ(SetPixelAtCursor(p, &c, 0), 1);
+    EXPECT_EQ(SetPixelAtCursor(p.get(), &c, 0), 1);
     EXPECT_EQ(p->rowTable[1][1], TILE_ENTRY_WHITE); // white on white: nothing
-    EXPECT_EQ(SetPixelAtCursor(p, &c, 1), 1);
+    EXPECT_EQ(SetPixelAtCursor(p.get(), &c, 1), 1);
     EXPECT_EQ(heapBlockCount(ToolboxHeapHandle()), toolboxBlocks);
-    EXPECT_EQ(PixelCursorIsBlack(p, &c), 1);
-    EXPECT_EQ(TPicturePixelIsBlack(p, gPoint{35.9, 37.2}), 1);
-    EXPECT_EQ(TPicturePixelIsBlack(p, gPoint{34, 37}), 0);
-    EXPECT_EQ(SetPixelAtCursor(p, &c, 2), 0);
+    EXPECT_EQ(PixelCursorIsBlack(p.get(), &c), 1);
+    EXPECT_EQ(TPicturePixelIsBlack(p.get(), gPoint{35.9, 37.2}), 1);
+    EXPECT_EQ(TPicturePixelIsBlack(p.get(), gPoint{34, 37}), 0);
+    EXPECT_EQ(SetPixelAtCursor(p.get(), &c, 2), 0);
     EXPECT_EQ(rastGetLastError(), RAST_COLOR_OUT_OF_RANGE);
 
-    FreeTPicture(p); // the tile goes with the picture's heap
+    p.reset(); // the tile goes with the picture's heap
 
     // Black entry, one pixel cleared: a black tile with one white pixel.
-    TPicture* q = AllocTPicture(64, 64);
+    PictureHandle q(AllocTPicture(64, 64));
     q->rowTable[0][0] = TILE_ENTRY_BLACK;
     PixelCursor z{0, 0, 0, BitIndexToMask(0)};
     heapFailEveryAllocationFrom(1);
-    EXPECT_EQ(SetPixelAtCursor(q, &z, 0), 0);
+    EXPECT_EQ(SetPixelAtCursor(q.get(), &z, 0), 0);
     EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
     EXPECT_EQ(q->rowTable[0][0], TILE_ENTRY_BLACK);
     heapFailNthAllocation(0);
-    EXPECT_EQ(SetPixelAtCursor(q, &z, 0), 1);
-    EXPECT_EQ(PixelCursorIsBlack(q, &z), 0);
+    EXPECT_EQ(SetPixelAtCursor(q.get(), &z, 0), 1);
+    EXPECT_EQ(PixelCursorIsBlack(q.get(), &z), 0);
     z.bit = BitIndexToMask(1);
-    EXPECT_EQ(PixelCursorIsBlack(q, &z), 1);
-    FreeTPicture(q);
+    EXPECT_EQ(PixelCursorIsBlack(q.get(), &z), 1);
 }
 
 TEST(PixelCursors, CompareAndTest)

@@ -3,39 +3,42 @@
 // NextRunPair skips whole bytes of 0x00 or 0xFF, eight at a time as 64-bit
 // words where the run is long, and tests the partial bytes at the edges bit
 // by bit (pixel k of a byte is bit 7 - k).
-#include "raster/io/app/g4_strip_encoder.h"
+#include "raster/io/app_writers/g4_strip_encoder.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "raster/io/rio_ccitt.h"
 
-CG4Encode::~CG4Encode() {
-    free(buffer);
+bool CG4Encode::Reserve(uint32_t bytes) {
+    try {
+        std::vector<uint8_t>(bytes, 0).swap(buffer);
+    } catch (const std::bad_alloc&) {
+        std::vector<uint8_t>().swap(buffer);
+        return false;
+    }
+    return true;
 }
 
-bool CG4Encode::Reserve(uint32_t bytes) {
-    free(buffer);
-    buffer = static_cast<uint8_t*>(calloc(bytes ? bytes : 1, 1));
-    capacity = buffer ? bytes : 0;
-    return buffer != nullptr;
+// 10240 more zero bytes.
+bool CG4Encode::Grow() {
+    try {
+        buffer.resize(buffer.size() + 10240);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 int CG4Encode::PutBits(int n, uint32_t code) {
-    if (capacity < static_cast<uint32_t>(bitCount + n) / 8 + 3) {
-        uint32_t grown = capacity + 10240;
-        auto* bigger = static_cast<uint8_t*>(realloc(buffer, grown));
-        if (!bigger) return 0;
-        memset(bigger + capacity, 0, grown - capacity);
-        buffer = bigger;
-        capacity = grown;
-    }
+    if (buffer.size() < static_cast<uint32_t>(bitCount + n) / 8 + 3 && !Grow()) return 0;
+    uint8_t* b = buffer.data();
     uint32_t at = static_cast<uint32_t>(bitCount) >> 3;
     int offset = bitCount & 7;
     uint32_t v = (code & ((1u << n) - 1)) << (24 - n - offset);
-    buffer[at] = static_cast<uint8_t>((buffer[at] & ~(0xFFu >> offset)) | (v >> 16));
-    buffer[at + 1] = static_cast<uint8_t>(v >> 8);
-    buffer[at + 2] = static_cast<uint8_t>(v);
+    b[at] = static_cast<uint8_t>((b[at] & ~(0xFFu >> offset)) | (v >> 16));
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    b[at + 2] = static_cast<uint8_t>(v);
     bitCount += n;
     return 1;
 }

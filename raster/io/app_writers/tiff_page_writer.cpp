@@ -5,14 +5,15 @@
 // X and Y resolution rationals, then, for two or more strips, the strip
 // offset and byte count tables, then the strips. A one-page file puts the
 // 8-byte header before it (P = 8).
-#include "raster/io/app/tiff_page_writer.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/ui.h"
-#include "raster/io/app/g4_strip_encoder.h"
+#include "raster/io/app_writers/g4_strip_encoder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool writePage(FILE* f, int32_t base, const BitmapInfoHeader* header, const uint
         }
         offsets[i] = firstStrip + static_cast<uint32_t>(strips.size());
         counts[i] = bytes;
-        strips.insert(strips.end(), encoder.buffer, encoder.buffer + bytes);
+        strips.insert(strips.end(), encoder.buffer.begin(), encoder.buffer.begin() + bytes);
         stripEnd -= static_cast<size_t>(stride) * info.rowsPerStrip;
     }
 
@@ -86,8 +87,8 @@ bool writePage(FILE* f, int32_t base, const BitmapInfoHeader* header, const uint
     put16(head.data(), TIFF_PAGE_ENTRIES);
     for (int i = 0; i < TIFF_PAGE_ENTRIES; ++i) {
         uint8_t* e = head.data() + 2 + 12 * i;
-        put16(e, entries[i].tag);
-        put16(e + 2, entries[i].type);
+        put16(e, static_cast<uint16_t>(entries[i].tag));
+        put16(e + 2, static_cast<uint16_t>(entries[i].type));
         put32(e + 4, entries[i].count);
         put32(e + 8, entries[i].value);
     }
@@ -155,21 +156,20 @@ void BuildTiffIfdEntries(const TiffImageInfo* info, TiffIfdEntry* entries, int i
     const uint32_t n = info->stripCount;
     const uint32_t xRational = p + 162, yRational = p + 170;
     const uint32_t offsetsTable = p + 178, countsTable = p + 178 + 4 * n;
-    enum { SHORT = 3, LONG = 4, RATIONAL = 5 };
     const TiffIfdEntry table[TIFF_PAGE_ENTRIES] = {
-        {254, LONG, 1, info->newSubfileType},
-        {256, LONG, 1, info->width},
-        {257, LONG, 1, info->height},
-        {258, SHORT, 1, info->bitsPerSample},
-        {259, SHORT, 1, info->compression},
-        {262, SHORT, 1, info->photometric},
-        {273, LONG, n, offsetsTable},
-        {277, SHORT, 1, info->samplesPerPixel},
-        {278, LONG, 1, info->rowsPerStrip},
-        {279, LONG, n, countsTable},
-        {282, RATIONAL, 1, xRational},
-        {283, RATIONAL, 1, yRational},
-        {296, SHORT, 1, info->resolutionUnit},
+        {TiffTag::NewSubfileType, TiffType::Long, 1, info->newSubfileType},
+        {TiffTag::ImageWidth, TiffType::Long, 1, info->width},
+        {TiffTag::ImageLength, TiffType::Long, 1, info->height},
+        {TiffTag::BitsPerSample, TiffType::Short, 1, info->bitsPerSample},
+        {TiffTag::Compression, TiffType::Short, 1, info->compression},
+        {TiffTag::PhotometricInterpretation, TiffType::Short, 1, info->photometric},
+        {TiffTag::StripOffsets, TiffType::Long, n, offsetsTable},
+        {TiffTag::SamplesPerPixel, TiffType::Short, 1, info->samplesPerPixel},
+        {TiffTag::RowsPerStrip, TiffType::Long, 1, info->rowsPerStrip},
+        {TiffTag::StripByteCounts, TiffType::Long, n, countsTable},
+        {TiffTag::XResolution, TiffType::Rational, 1, xRational},
+        {TiffTag::YResolution, TiffType::Rational, 1, yRational},
+        {TiffTag::ResolutionUnit, TiffType::Short, 1, info->resolutionUnit},
     };
     memcpy(entries, table, sizeof table);
 }
@@ -180,7 +180,7 @@ int WriteTiffFile(const std::filesystem::path& path, const BitmapInfoHeader* hea
         errorBox(unsupportedRaster);
         return 0;
     }
-    FILE* f = fopen(path.c_str(), "wb");
+    FileHandle f = openFile(path, "wb");
     if (!f) {
         errorBox(cannotSave);
         return 0;
@@ -188,9 +188,9 @@ int WriteTiffFile(const std::filesystem::path& path, const BitmapInfoHeader* hea
     const uint8_t fileHeader[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
     int32_t link = 0;
     bool encoderFailed = false;
-    bool ok = fwrite(fileHeader, 1, 8, f) == 8 &&
-              writePage(f, 8, header, pixels, xDpi, yDpi, reverse, false, &link, &encoderFailed);
-    ok = fclose(f) == 0 && ok;
+    bool ok = fwrite(fileHeader, 1, 8, f.get()) == 8 &&
+              writePage(f.get(), 8, header, pixels, xDpi, yDpi, reverse, false, &link, &encoderFailed);
+    ok = closeFile(std::move(f)) && ok;
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(path, ec);  // never leave a partial file behind

@@ -6,6 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "raster/io/app/dib.h"
+#include "raster/io/app_writers/dib.h"
 
 int WriteBmpFile(const std::filesystem::path& path, const BitmapInfoHeader* header, const uint8_t* pixels);

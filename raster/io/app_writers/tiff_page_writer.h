@@ -23,7 +23,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "raster/io/app/dib.h"
+#include "raster/io/app_writers/dib.h"
+#include "raster/io/tiff_tags.h"
 
 #pragma pack(push, 1)
 struct TiffImageInfo {
@@ -44,8 +45,8 @@ struct TiffImageInfo {
 };
 
 struct TiffIfdEntry {
-    uint16_t tag;
-    uint16_t type;
+    TiffTag tag;
+    TiffType type;
     uint32_t count;
     uint32_t value;
 };

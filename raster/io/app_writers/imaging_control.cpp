@@ -1,18 +1,16 @@
 // Imaging control stand-ins (see imaging_control.h).
 //
 // SetWorkTiffResolution reads the scratch TIFF with the raster file library
-// and writes it again, row for row, at the new resolution into a temporary
-// file beside it (mkstemp), which then replaces it: the page's pixels and
+// and writes it again, row for row, at the new resolution into a new file
+// of a unique name beside it, which then replaces it: the page's pixels and
 // names are kept, and a failure leaves the old file untouched.
-#include "raster/io/app/imaging_control.h"
-
-#include <unistd.h>
+#include "raster/io/app_writers/imaging_control.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "platform/file.h"
 #include "raster/io/rio.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -67,25 +65,20 @@ bool rewrite(FILE* inFile, FILE* outFile, double xDpi, double yDpi) {
 int SetWorkTiffResolution(double xDpi, double yDpi) {
     const std::filesystem::path& path = eraserScratchTiffPath;
     if (path.empty()) return 0;
-    FILE* in = fopen(path.c_str(), "rb");
+    FileHandle in = openFile(path, "rb");
     if (!in) return 0;
-    std::string pattern = (path.parent_path() / "_E_R_S.XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    FILE* out = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
-    if (!out) {
-        if (fd >= 0) close(fd);
-        fclose(in);
-        return 0;
-    }
+    std::filesystem::path written;
+    FileHandle out = createUniqueFile(path.parent_path(), "_E_R_S.", &written);
+    if (!out) return 0;
     ToolboxHeapBegin();
-    bool ok = rewrite(in, out, xDpi, yDpi);
+    bool ok = rewrite(in.get(), out.get(), xDpi, yDpi);
     ToolboxHeapEnd();
-    fclose(in);
-    if (fclose(out) != 0) ok = false;
+    in.reset();
+    ok = closeFile(std::move(out)) && ok;
     std::error_code ec;
-    if (ok) std::filesystem::rename(pattern, path, ec);
+    if (ok) std::filesystem::rename(written, path, ec);
     if (!ok || ec) {
-        std::filesystem::remove(pattern, ec);
+        std::filesystem::remove(written, ec);
         return 0;
     }
     return 1;
