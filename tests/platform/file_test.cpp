@@ -1,6 +1,6 @@
 #include "platform/file.h"
 
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
