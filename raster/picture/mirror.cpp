@@ -184,11 +184,13 @@ int MirrorTPicture(TPicture* picture, MirrorDirectoryStep directoryStep, MirrorT
 
 // One pass over pairs of tile rows, top and bottom: each pair's entries are
 // exchanged and their tiles flipped in place while the entries are at hand
-// (the directory step and the tile step of MirrorTPicture in one). Uniform
-// entries flip a spare block instead of being skipped, which costs a few
-// instructions where a branch on the entry would be mispredicted about as
-// often as a drawing changes between white and mixed tiles; tiles are
-// prefetched some columns ahead in both rows.
+// (the directory step and the tile step of MirrorTPicture in one). Where
+// tiles are many, both entries of a column are flipped, a uniform one
+// through a spare block, rather than tested: the test would be as
+// unpredictable as a dense drawing's alternation of white and mixed tiles.
+// Where they are few (judged by the pair of tile rows before), columns with
+// two uniform entries are only exchanged. Tiles are prefetched some columns
+// ahead in both rows.
 int MirrorHorizontalTPicture(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
@@ -197,10 +199,20 @@ int MirrorHorizontalTPicture(TPicture* picture)
     auto tileOf = [&spare](uint64_t e) { return TileEntryTile(e) ? TileEntryPointer(e) : spare; };
     constexpr uint32_t ahead = 16; // columns: about a memory latency ahead of the work
     const uint32_t n = picture->tileRows, tc = picture->tileColumns;
+    uint32_t tiles = 2 * tc; // in the pair before
     for (uint32_t i = 0; i < n / 2; ++i) {
         uint64_t* a = picture->rowTable[i];
         uint64_t* b = picture->rowTable[n - 1 - i];
+        const bool few = 4 * uint64_t(tiles) < 2 * uint64_t(tc); // under a quarter of the entries
+        tiles = 0;
         for (uint32_t c = 0; c < tc; ++c) {
+            const uint64_t top = a[c], bottom = b[c];
+            a[c] = bottom;
+            b[c] = top;
+            const uint32_t here = TileEntryTile(top) + TileEntryTile(bottom);
+            tiles += here;
+            if (few && !here)
+                continue;
             if (c + ahead < tc) {
                 const uint32_t* next = tileOf(a[c + ahead]);
                 const uint32_t* nextBelow = tileOf(b[c + ahead]);
@@ -209,13 +221,10 @@ int MirrorHorizontalTPicture(TPicture* picture)
                 __builtin_prefetch(nextBelow, 1);
                 __builtin_prefetch(nextBelow + 16, 1);
             }
-            const uint64_t top = a[c], bottom = b[c];
             uint32_t* t = tileOf(top);
             uint32_t* u = tileOf(bottom);
             FlipTileRows(t, t);
             FlipTileRows(u, u);
-            a[c] = bottom;
-            b[c] = top;
         }
     }
     if (n % 2) { // the middle tile row stays where it is
