@@ -9,7 +9,11 @@
 // Method: the directory entries move first, by value, so uniform tiles cost
 // nothing; then every tile is transformed in place (the tile steps read
 // their whole source before writing, so source and target may be the same
-// block), which needs no allocation and touches each tile once.
+// block), which needs no allocation and touches each tile once. The
+// top-bottom mirror does both in one pass over pairs of tile rows, flipping
+// a tile (eight 16-byte moves and shuffles) when its entry moves: on a
+// dense A0 drawing that reads and writes the 60% of the page held in mixed
+// tiles, where a flat bitmap's flip moves every row.
 //
 // Tile steps write all 32 target words. The transpose is the recursive
 // block swap (16 x 16 blocks, then 8 x 8, ... 1 x 1) on the tile's words in
@@ -37,14 +41,18 @@ inline uint32_t reverseBitsInBytes(uint32_t w)
 
 void FlipTileRows(const uint32_t* source, uint32_t* target)
 {
-    // Swapping pairs of 64-bit words, each with its two rows exchanged,
-    // keeps the loop short enough for the compiler to vectorise.
-    uint64_t a[16];
-    std::memcpy(a, source, sizeof a);
-    uint64_t b[16];
-    for (int k = 0; k < 16; ++k)
-        b[k] = a[15 - k] << 32 | a[15 - k] >> 32;
-    std::memcpy(target, b, sizeof b);
+    // Eight 16-byte vectors in reverse order, each with its four rows
+    // reversed by one shuffle; the whole tile is loaded first.
+    typedef uint32_t Rows4 __attribute__((vector_size(16)));
+    Rows4 v[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
+        __builtin_memcpy(&v[k], source + 4 * k, sizeof(Rows4));
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const Rows4 w = __builtin_shufflevector(v[7 - k], v[7 - k], 3, 2, 1, 0);
+        __builtin_memcpy(target + 4 * k, &w, sizeof w);
+    }
 }
 
 void FlipTileColumns(const uint32_t* source, uint32_t* target)
@@ -174,13 +182,58 @@ int MirrorTPicture(TPicture* picture, MirrorDirectoryStep directoryStep, MirrorT
     return 1;
 }
 
+// One pass over pairs of tile rows, top and bottom: each pair's entries are
+// exchanged and their tiles flipped in place while the entries are at hand
+// (the directory step and the tile step of MirrorTPicture in one). Where
+// tiles are many, both entries of a column are flipped, a uniform one
+// through a spare block, rather than tested: the test would be as
+// unpredictable as a dense drawing's alternation of white and mixed tiles.
+// Where they are few (judged by the pair of tile rows before), columns with
+// two uniform entries are only exchanged. Tiles are prefetched some columns
+// ahead in both rows.
 int MirrorHorizontalTPicture(TPicture* picture)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "MirrorHorizontalTPicture");
-    if (!MirrorTPicture(picture, MirrorHorizontalDirectory, FlipTileRows))
-        return 0;
-    picture->rows = picture->tileRows * 32;
+    alignas(64) uint32_t spare[32] = {};
+    auto tileOf = [&spare](uint64_t e) { return TileEntryTile(e) ? TileEntryPointer(e) : spare; };
+    constexpr uint32_t ahead = 16; // columns: about a memory latency ahead of the work
+    const uint32_t n = picture->tileRows, tc = picture->tileColumns;
+    uint32_t tiles = 2 * tc; // in the pair before
+    for (uint32_t i = 0; i < n / 2; ++i) {
+        uint64_t* a = picture->rowTable[i];
+        uint64_t* b = picture->rowTable[n - 1 - i];
+        const bool few = 4 * uint64_t(tiles) < 2 * uint64_t(tc); // under a quarter of the entries
+        tiles = 0;
+        for (uint32_t c = 0; c < tc; ++c) {
+            const uint64_t top = a[c], bottom = b[c];
+            a[c] = bottom;
+            b[c] = top;
+            const uint32_t here = TileEntryTile(top) + TileEntryTile(bottom);
+            tiles += here;
+            if (few && !here)
+                continue;
+            if (c + ahead < tc) {
+                const uint32_t* next = tileOf(a[c + ahead]);
+                const uint32_t* nextBelow = tileOf(b[c + ahead]);
+                __builtin_prefetch(next, 1);
+                __builtin_prefetch(next + 16, 1);
+                __builtin_prefetch(nextBelow, 1);
+                __builtin_prefetch(nextBelow + 16, 1);
+            }
+            uint32_t* t = tileOf(top);
+            uint32_t* u = tileOf(bottom);
+            FlipTileRows(t, t);
+            FlipTileRows(u, u);
+        }
+    }
+    if (n % 2) { // the middle tile row stays where it is
+        uint64_t* m = picture->rowTable[n / 2];
+        for (uint32_t c = 0; c < tc; ++c)
+            if (TileEntryTile(m[c]))
+                FlipTileRows(TileEntryPointer(m[c]), TileEntryPointer(m[c]));
+    }
+    picture->rows = n * 32;
     return 1;
 }
 

@@ -37,16 +37,22 @@
 // computed from i directly rather than accumulated, so they do not drift
 // over long pictures.
 //
-// Fast paths of ScaleTPicture, same results: reducing by exactly 2, 4 or 8
-// both ways, when the byte tables place every pixel as that exact reduction
-// would, works a target tile row at a time, reading each source tile once;
-// enlarging across by exactly 2, 4 or 8 widens bytes by table instead of
-// stretching runs. New pictures are filled a tile row at a time
+// Fast paths of ScaleTPicture, same results. By exactly 2 both ways the
+// result is made a target tile at a time, straight into its directory:
+// reducing (when the byte tables place every pixel as the exact reduction
+// would) makes a tile from 2 x 2 source tiles and the first row of the two
+// below, enlarging makes 2 x 2 tiles from one source tile; uniform source
+// entries are decided by value, and the pixel work is done on 16-byte
+// vectors of tile words (three-row ORs, pairs ORed or pixels doubled across
+// by shifts and masks). Reducing by exactly 4 or 8 both ways works a target
+// tile row at a time, reading each source tile once; enlarging across by
+// exactly 2, 4 or 8 widens bytes by table instead of stretching runs. Those
+// and the general rule fill the new picture a tile row at a time
 // (tile_row_writer.h).
 //
 // Cost on an A0 drawing at 400 dpi (13,200 x 18,700, 60% of the tiles
-// mixed): about the time of Leptonica's 2x OR reduction, below it for 4x
-// and 2x replication.
+// mixed): below Leptonica's time for the OR reductions by 2 and 4 and for
+// the replication by 2 (bench/README.md).
 #include "raster/picture/scale.h"
 
 #include "raster/picture/bitmap_string.h"
@@ -306,42 +312,32 @@ LineSegmentCallback gSegmentCallback;
 int32_t gSegmentRow;
 std::vector<int32_t> gRunBuffer; // kept between calls
 
-// 32 words reduced F:1 across (F = 2 or 4), four at a time in 16-byte
-// vectors: the words are put in pixel order (pixel 0 in the top bit), each
-// group of F pixels ORed into its first bit, and those bits packed into the
-// top 32 / F bits of the result, in pixel order.
 typedef uint32_t Words4 __attribute__((vector_size(16)));
 
-template <uint32_t F>
-void packPixelGroups(const uint32_t* words, uint32_t* packed)
+// 32 words reduced 4:1 across, four at a time in 16-byte vectors: the words
+// are put in pixel order (pixel 0 in the top bit), each group of 4 pixels
+// ORed into its first bit, and those bits packed into the top 8 bits of the
+// result, in pixel order.
+void packPixelQuads(const uint32_t* words, uint32_t* packed)
 {
     for (int i = 0; i < 32; i += 4) {
         Words4 v;
         std::memcpy(&v, words + i, sizeof v);
         const Words4 t = ((v << 8) & 0xFF00FF00u) | ((v >> 8) & 0x00FF00FFu);
         Words4 y = (t << 16) | (t >> 16); // byte swap: pixel order
-        if constexpr (F == 2) {
-            y = (y | (y << 1)) & 0xAAAAAAAAu;
-            y = (y | (y << 1)) & 0xCCCCCCCCu;
-            y = (y | (y << 2)) & 0xF0F0F0F0u;
-            y = (y | (y << 4)) & 0xFF00FF00u;
-            y = (y | (y << 8)) & 0xFFFF0000u;
-        } else {
-            y = (y | (y << 1) | (y << 2) | (y << 3)) & 0x88888888u;
-            y = (y | (y << 3)) & 0xC0C0C0C0u;
-            y = (y | (y << 6)) & 0xF000F000u;
-            y = (y | (y << 12)) & 0xFF000000u;
-        }
+        y = (y | (y << 1) | (y << 2) | (y << 3)) & 0x88888888u;
+        y = (y | (y << 3)) & 0xC0C0C0C0u;
+        y = (y | (y << 6)) & 0xF000F000u;
+        y = (y | (y << 12)) & 0xFF000000u;
         std::memcpy(packed + i, &y, sizeof y);
     }
 }
 
-// Reduction by F = 2, 4 or 8 in both directions, a target tile row at a
-// time and, within it, a source tile column at a time: the 32 F + 1 source
-// words of the column (F tile rows and the first row below them) are
-// gathered, target row t ORs words F t .. F t + F (the vertical rule), and
-// the OR is reduced across into target bytes 2c .. 2c + 1 (F = 2), byte c
-// (F = 4) or half of byte c / 2 (F = 8). Columns whose entries are all
+// Reduction by F = 4 or 8 in both directions, a target tile row at a time
+// and, within it, a source tile column at a time: the 32 F + 1 source words
+// of the column (F tile rows and the first row below them) are gathered,
+// target row t ORs words F t .. F t + F (the vertical rule), and the OR is
+// reduced across into target byte c (F = 4) or half of byte c / 2 (F = 8). Columns whose entries are all
 // white cost one test each; each tile is read once, in one piece. Same
 // result as the row by row rule.
 template <uint32_t F>
@@ -399,20 +395,12 @@ bool reduceByPowerOfTwo(const TPicture* p, TPicture* result)
                     v |= column[F * t + k];
                 ored[t] = v;
             }
-            if constexpr (F == 2 || F == 4) {
+            if constexpr (F == 4) {
                 alignas(16) uint32_t packed[32];
-                packPixelGroups<F>(ored, packed);
-                for (uint32_t t = 0; t < 32; ++t) {
-                    if (!ored[t])
-                        continue;
-                    auto* row = reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride);
-                    if constexpr (F == 2) {
-                        row[2 * c] = uint8_t(packed[t] >> 24);
-                        row[2 * c + 1] = uint8_t(packed[t] >> 16);
-                    } else {
-                        row[c] = uint8_t(packed[t] >> 24);
-                    }
-                }
+                packPixelQuads(ored, packed);
+                for (uint32_t t = 0; t < 32; ++t)
+                    if (ored[t])
+                        reinterpret_cast<uint8_t*>(rows + uint64_t(t) * stride)[c] = uint8_t(packed[t] >> 24);
                 continue;
             }
             for (uint32_t t = 0; t < 32; ++t) {
@@ -427,6 +415,223 @@ bool reduceByPowerOfTwo(const TPicture* p, TPicture* result)
         }
     }
     return EndTileRowWriter(&writer) && ok;
+}
+
+// The words a directory entry stands for: its tile, or a constant tile of
+// its colour.
+alignas(64) constexpr uint32_t kWhiteWords[32] = {};
+alignas(64) constexpr auto kBlackWords = [] {
+    std::array<uint32_t, 32> t{};
+    t.fill(0xFFFFFFFFu);
+    return t;
+}();
+
+const uint32_t* entryWords(uint64_t e)
+{
+    return TileEntryTile(e) ? TileEntryPointer(e) : TileEntryBlack(e) ? kBlackWords.data() : kWhiteWords;
+}
+
+inline Words4 loadWords4(const uint32_t* p)
+{
+    Words4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeWords4(uint32_t* p, Words4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Gives entry (R, C) of a new, all-white picture the 32 words: all white
+// leaves the entry white, all black makes it black, anything else is copied
+// into a tile. 0 with rast error 1 when no tile can be had.
+//
+// The tile by tile paths below need no clipping: the pixels of a source
+// beyond its size are white (tpicture.h), and every target pixel beyond the
+// result's size is made from those alone (by 2: target rows from trunc(H /
+// 2) + 1 on read source rows from H + 1 on, and the same across; by 2 up:
+// target rows from 2H and columns from 2W). So an edge tile is never all
+// black either: it holds such a pixel.
+int putTile(TPicture* p, uint32_t R, uint32_t C, const uint32_t* words)
+{
+    Words4 any = loadWords4(words), all = any;
+    for (int i = 1; i < 8; ++i) {
+        const Words4 v = loadWords4(words + 4 * i);
+        any |= v;
+        all &= v;
+    }
+    typedef uint64_t Lanes2 __attribute__((vector_size(16)));
+    const Lanes2 a = Lanes2(any), b = Lanes2(all);
+    if ((a[0] | a[1]) == 0)
+        return 1;
+    if ((b[0] & b[1]) == ~uint64_t(0)) {
+        p->rowTable[R][C] = TILE_ENTRY_BLACK;
+        return 1;
+    }
+    uint32_t* tile = AllocTileBlock(p);
+    if (!tile)
+        return rastReportError(RAST_OUT_OF_MEMORY, "ScaleTPicture");
+    CopyTileWords(words, tile);
+    p->rowTable[R][C] = TileEntryFromPointer(tile);
+    return 1;
+}
+
+// Rows 2t .. 2t + 2 ORed for t = 0 .. 15 of one tile column: a tile, then
+// `next` for row 32. Read as 64-bit lanes, each holding rows 2k and 2k + 1,
+// a lane ORed with its own upper half and with the lane two rows on (an
+// unaligned load) has target row k in its lower half.
+void orRowTriples(const uint32_t* tile, uint32_t next, uint32_t* ored)
+{
+    typedef uint64_t Lanes2 __attribute__((vector_size(16)));
+    Lanes2 v[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+        Lanes2 q, on;
+        std::memcpy(&q, tile + 4 * j, sizeof q);
+        if (j < 7)
+            std::memcpy(&on, tile + 4 * j + 2, sizeof on);
+        else
+            on = __builtin_shufflevector(q, Lanes2{next, 0}, 1, 2);
+        v[j] = q | q >> 32 | on;
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+        storeWords4(ored + 4 * j, __builtin_shufflevector(Words4(v[2 * j]), Words4(v[2 * j + 1]), 0, 2, 4, 6));
+}
+
+// Each pair of pixels of four words ORed into one pixel: the 16 results of
+// a word in its low half, in tile-word order. Within each byte the pairs
+// are ORed onto the pair's first pixel and the four bits gathered into the
+// byte's high nibble; byte 1's nibble then joins byte 0's, byte 3's
+// byte 2's, and bytes 0 and 2 are the two bytes of the result.
+inline Words4 orPixelPairs(Words4 x)
+{
+    x = (x | x << 1) & 0xAAAAAAAAu;
+    x = (x | x << 1) & 0xCCCCCCCCu;
+    x = (x | x << 2) & 0xF0F0F0F0u;
+    x |= x >> 12;
+    return (x & 0xFFu) | ((x >> 8) & 0xFF00u);
+}
+
+// Target rows 0 .. 15 of a tile reduced by 2 from the source tiles `left`
+// and `right` (source rows 0 .. 31) and the first words of the tiles below
+// them (source row 32).
+void reduceTileHalf(uint32_t* target, const uint32_t* left, const uint32_t* right, uint32_t leftNext,
+                    uint32_t rightNext)
+{
+    alignas(16) uint32_t l[16], r[16];
+    orRowTriples(left, leftNext, l);
+    orRowTriples(right, rightNext, r);
+    for (int m = 0; m < 4; ++m)
+        storeWords4(target + 4 * m,
+                    orPixelPairs(loadWords4(l + 4 * m)) | orPixelPairs(loadWords4(r + 4 * m)) << 16);
+}
+
+// Reduction by 2 both ways, a target tile at a time. Target tile (R, C)
+// takes source tile rows 2R and 2R + 1 and the first row of 2R + 2 (the
+// boundary row that its last row shares with the next tile row), in source
+// tile columns 2C and 2C + 1. Six white entries make a white tile without
+// reading memory, four black ones a black tile (inside the result, see
+// putTile); the directory of the result
+// is filled in order, so its tiles lie in memory as a tile row writer would
+// put them.
+bool reduceByTwo(const TPicture* p, TPicture* result)
+{
+    const uint32_t rows = p->tileRows, columns = p->tileColumns;
+    for (uint32_t R = 0; R < result->tileRows && 2 * uint64_t(R) < rows; ++R) {
+        const uint32_t r = 2 * R;
+        const uint64_t* top = p->rowTable[r];
+        const uint64_t* middle = r + 1 < rows ? p->rowTable[r + 1] : nullptr;
+        const uint64_t* below = r + 2 < rows ? p->rowTable[r + 2] : nullptr;
+        for (uint32_t C = 0; C < result->tileColumns && 2 * uint64_t(C) < columns; ++C) {
+            const uint32_t c = 2 * C;
+            const bool pair = c + 1 < columns;
+            const uint64_t e[6] = {top[c],
+                                   pair ? top[c + 1] : TILE_ENTRY_WHITE,
+                                   middle ? middle[c] : TILE_ENTRY_WHITE,
+                                   middle && pair ? middle[c + 1] : TILE_ENTRY_WHITE,
+                                   below ? below[c] : TILE_ENTRY_WHITE,
+                                   below && pair ? below[c + 1] : TILE_ENTRY_WHITE};
+            if (TileEntryWhite(e[0]) && TileEntryWhite(e[1]) && TileEntryWhite(e[2]) &&
+                TileEntryWhite(e[3]) && TileEntryWhite(e[4]) && TileEntryWhite(e[5]))
+                continue;
+            if (TileEntryBlack(e[0]) && TileEntryBlack(e[1]) && TileEntryBlack(e[2]) &&
+                TileEntryBlack(e[3])) {
+                result->rowTable[R][C] = TILE_ENTRY_BLACK;
+                continue;
+            }
+            const uint32_t* w[6];
+            for (int k = 0; k < 6; ++k)
+                w[k] = entryWords(e[k]);
+            alignas(16) uint32_t words[32];
+            reduceTileHalf(words, w[0], w[1], w[2][0], w[3][0]);
+            reduceTileHalf(words + 16, w[2], w[3], w[4][0], w[5][0]);
+            if (!putTile(result, R, C, words))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every pixel of two bytes doubled, on words in tile-word order whose
+// bytes 0 and 1 hold the same source byte, as do bytes 2 and 3: the first
+// copy keeps the byte's high nibble, the second its low one moved up, and
+// each nibble's four bits are spread apart and doubled.
+inline Words4 doublePixels(Words4 v)
+{
+    v = (v & 0x00F000F0u) | ((v << 4) & 0xF000F000u);
+    v = (v | v >> 2) & 0xCCCCCCCCu;
+    v = (v | v >> 1) & 0xAAAAAAAAu;
+    return v | v >> 1;
+}
+
+// Replication by 2 both ways, a target tile row at a time: the upper or
+// lower half of source tile (r, c) becomes target tiles (2r + i, 2c) and
+// (2r + i, 2c + 1), each source row twice. Every byte of a source word is
+// duplicated (the word's bytes 0 and 1 make the left target word, 2 and 3
+// the right one), then its pixels are doubled in place. White entries need
+// nothing (the new directory is white), black ones give black entries (a
+// black source tile lies inside its picture, so its targets do too).
+bool replicateByTwo(const TPicture* p, TPicture* result)
+{
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    for (uint32_t r = 0; r < p->tileRows; ++r) {
+        const uint64_t* row = p->rowTable[r];
+        for (uint32_t i = 0; i < 2 && 2 * r + i < result->tileRows; ++i) {
+            const uint32_t R = 2 * r + i;
+            for (uint32_t c = 0; c < p->tileColumns; ++c) {
+                const uint64_t e = row[c];
+                if (TileEntryWhite(e))
+                    continue;
+                const uint32_t C = 2 * c;
+                const bool pair = C + 1 < result->tileColumns;
+                if (TileEntryBlack(e)) {
+                    result->rowTable[R][C] = TILE_ENTRY_BLACK;
+                    if (pair)
+                        result->rowTable[R][C + 1] = TILE_ENTRY_BLACK;
+                    continue;
+                }
+                const uint32_t* source = entryWords(e) + 16 * i;
+                alignas(16) uint32_t left[32], right[32];
+                for (int m = 0; m < 4; ++m) {
+                    const auto x = Bytes16(loadWords4(source + 4 * m));
+                    // Words 0 and 1, then 2 and 3, as left, right, left, right.
+                    const auto u = doublePixels(Words4(__builtin_shufflevector(
+                        x, x, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7)));
+                    const auto w = doublePixels(Words4(__builtin_shufflevector(
+                        x, x, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15)));
+                    storeWords4(left + 8 * m, __builtin_shufflevector(u, u, 0, 0, 2, 2));
+                    storeWords4(left + 8 * m + 4, __builtin_shufflevector(w, w, 0, 0, 2, 2));
+                    storeWords4(right + 8 * m, __builtin_shufflevector(u, u, 1, 1, 3, 3));
+                    storeWords4(right + 8 * m + 4, __builtin_shufflevector(w, w, 1, 1, 3, 3));
+                }
+                if (!putTile(result, R, C, left) || (pair && !putTile(result, R, C + 1, right)))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 TPicture* finishScale(TPicture* picture, TPicture* result, bool ok, int32_t keep);
@@ -538,11 +743,13 @@ TPicture* ScaleTPicture(TPicture* picture, double sy, double sx, int32_t keep)
     // pixel exactly so, goes a tile at a time.
     const uint32_t power = sx != sy ? 0 : sx == 0.5 ? 2 : sx == 0.25 ? 4 : sx == 0.125 ? 8 : 0;
     if (power && gShrinkPower == uint32_t(std::countr_zero(power))) {
-        const bool ok = power == 2   ? reduceByPowerOfTwo<2>(picture, result)
+        const bool ok = power == 2   ? reduceByTwo(picture, result)
                         : power == 4 ? reduceByPowerOfTwo<4>(picture, result)
                                      : reduceByPowerOfTwo<8>(picture, result);
         return finishScale(picture, result, ok, keep);
     }
+    if (sy == 2 && sx == 2)
+        return finishScale(picture, result, replicateByTwo(picture, result), keep);
 
     const uint32_t nS = BitmapStringWords(W) + 1, nT = BitmapStringWords(columns) + 2;
     auto* src = static_cast<uint32_t*>(ensure(gSourceWords, nS * 4ull, "ScaleTPicture"));

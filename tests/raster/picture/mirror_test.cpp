@@ -168,6 +168,52 @@ TEST_F(Mirror, QuarterTurnWithoutMemoryLeavesPictureAsItWas)
     }
 }
 
+// Each tile white, black or random: uniform entries among mixed ones.
+BitModel tileKindModel(uint32_t rows, uint32_t columns, std::mt19937& rng)
+{
+    BitModel m = randomModel(rows, columns, rng);
+    const uint32_t tileColumns = (columns + 31) / 32;
+    std::vector<uint32_t> kind((rows + 31) / 32 * tileColumns);
+    for (uint32_t& k : kind)
+        k = rng() % 3;
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < columns; ++x) {
+            const uint32_t k = kind[y / 32 * tileColumns + x / 32];
+            if (k < 2)
+                m.at(x, y) = uint8_t(k);
+        }
+    return m;
+}
+
+// The top-bottom mirror over wide pictures (tiles fetched ahead along both
+// tile rows of a pair), with an odd and an even number of tile rows and a
+// single one: uniform entries move by value, and nothing is allocated.
+TEST_F(Mirror, TopBottomMovesEntriesByValue)
+{
+    std::mt19937 rng(71);
+    const uint32_t sizes[][2] = {{33, 1100}, {100, 700}, {150, 600}, {32, 600}, {1, 1}};
+    for (const auto& size : sizes) {
+        const BitModel m = tileKindModel(size[0], size[1], rng);
+        TPicture* p = pictureFromModel(m);
+        auto count = [&](auto pred) {
+            uint32_t n = 0;
+            for (uint32_t i = 0; i < p->tileCount; ++i)
+                n += pred(TPictureDirectory(p)[i]);
+            return n;
+        };
+        const uint32_t black = count(TileEntryBlack), tiles = count(TileEntryTile);
+        heapFailEveryAllocationFrom(1);
+        const int ok = MirrorHorizontalTPicture(p);
+        heapFailNthAllocation(0);
+        ASSERT_EQ(ok, 1);
+        EXPECT_EQ(modelFromPicture(p), transformed(m, kTopBottom)) << size[0] << "x" << size[1];
+        EXPECT_EQ(blackOutsidePixels(p), 0u);
+        EXPECT_EQ(count(TileEntryBlack), black);
+        EXPECT_EQ(count(TileEntryTile), tiles);
+        FreeTPicture(p);
+    }
+}
+
 TEST_F(Mirror, RunPictureTranspose)
 {
     RunPictureHandle a(AllocPPicture(10, 12));

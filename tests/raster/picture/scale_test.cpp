@@ -1,6 +1,8 @@
 #include "raster/picture/scale.h"
 
+#include "raster/picture/picture_boolean.h"
 #include "raster/picture/sline.h"
+#include "raster/picture/tpicture_undo.h"
 
 #include "bit_model.h"
 #include "picture_handle.h"
@@ -599,6 +601,175 @@ TEST_F(Scale, WindowMatchesModel)
     // Pixels the byte rule puts past the window's last column were kept.
     EXPECT_GT(dropped.after, 0u);
     EXPECT_GT(dropped.before, 0u);
+}
+
+// Content made of whole tiles, so that the tile by tile paths meet every
+// kind of entry: each 64 x 64 block is white, black or mixed, and each tile
+// of a mixed block white, black or random.
+BitModel tileBlockModel(uint32_t rows, uint32_t columns, std::mt19937& rng)
+{
+    BitModel m(rows, columns);
+    const BitModel speckle = randomModel(rows, columns, rng);
+    std::vector<uint32_t> blockKind((rows + 63) / 64 * ((columns + 63) / 64));
+    for (uint32_t& k : blockKind)
+        k = rng() % 3;
+    std::vector<uint32_t> tileKind((rows + 31) / 32 * ((columns + 31) / 32));
+    for (uint32_t& k : tileKind)
+        k = rng() % 3;
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < columns; ++x) {
+            uint32_t kind = blockKind[y / 64 * ((columns + 63) / 64) + x / 64];
+            if (kind == 2)
+                kind = tileKind[y / 32 * ((columns + 31) / 32) + x / 32];
+            m.at(x, y) = kind == 1 || (kind == 2 && speckle.at(x, y));
+        }
+    return m;
+}
+
+// The picture of `m`, protected, whose entries carry every kind of undo
+// mark: two recorded boolean steps start from a copy with some tiles
+// blackened and others whitened and bring back m's content.
+TPicture* protectedPicture(const BitModel& m)
+{
+    BitModel a = m, b = m;
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x) {
+            const uint32_t cls = (y / 32 + x / 32) % 3;
+            if (cls == 0)
+                a.at(x, y) = 1;
+            else if (cls == 1)
+                a.at(x, y) = 0, b.at(x, y) = 1;
+        }
+    TPicture* p = pictureFromModel(a);
+    TPicture* andWith = pictureFromModel(b);
+    TPicture* orWith = pictureFromModel(m);
+    EXPECT_EQ(UndoProtectTPicture(p), 1);
+    EXPECT_EQ(TPictureAndTPicture(p, andWith, 0), 1);
+    EXPECT_EQ(TPictureOrTPicture(p, orWith, 0), 1);
+    FreeTPicture(andWith);
+    FreeTPicture(orWith);
+    return p;
+}
+
+// Tiles whose words are all white, or all black away from the edge: a new
+// picture keeps those as uniform entries.
+uint32_t uniformTiles(const TPicture* p)
+{
+    uint32_t n = 0;
+    for (uint32_t r = 0; r < p->tileRows; ++r)
+        for (uint32_t c = 0; c < p->tileColumns; ++c) {
+            const uint64_t e = p->rowTable[r][c];
+            if (!TileEntryTile(e))
+                continue;
+            uint32_t any = 0, all = 0xFFFFFFFFu;
+            for (int k = 0; k < 32; ++k) {
+                any |= TileEntryPointer(e)[k];
+                all &= TileEntryPointer(e)[k];
+            }
+            n += any == 0 || (all == 0xFFFFFFFFu && !TPictureEntryIsEdge(p, r, c));
+        }
+    return n;
+}
+
+// Reduction and replication by 2 both ways, which go tile by tile, on sizes
+// of whole tiles and tile pairs and of odd rows and columns (edge tiles,
+// a tile row without the one below), wide and tall pictures, with plain
+// and with undo-protected sources.
+TEST_F(Scale, TwoTimesBothWaysMatchesModel)
+{
+    std::mt19937 rng(53);
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1},    {2, 64},   {31, 33},   {32, 32},
+                                                   {64, 64},  {65, 63},  {96, 128},  {100, 70},
+                                                   {127, 161}, {160, 98}, {33, 1100}, {1100, 33},
+                                                   {200, 300}};
+    for (const auto& [rows, columns] : sizes)
+        for (bool undo : {false, true}) {
+            const BitModel m = tileBlockModel(rows, columns, rng);
+            TPicture* p = undo ? protectedPicture(m) : pictureFromModel(m);
+            ASSERT_EQ(modelFromPicture(p), m);
+            const int32_t undoCount = p->undoCount;
+            for (double f : {0.5, 2.0}) {
+                TPicture* q = ScaleTPicture(p, f, f, 1);
+                ASSERT_NE(q, nullptr);
+                EXPECT_EQ(modelFromPicture(q), scaledModel(m, f, f)) << f << " " << rows << "x" << columns;
+                EXPECT_EQ(blackOutsidePixels(q), 0u);
+                EXPECT_EQ(uniformTiles(q), 0u);
+                EXPECT_EQ(q->undoArray, nullptr);
+                FreeTPicture(q);
+            }
+            EXPECT_EQ(modelFromPicture(p), m);
+            EXPECT_EQ(p->undoCount, undoCount);
+            FreeTPicture(p);
+        }
+}
+
+// The protected fixture holds entries saved white, saved black and saved
+// tiles, which the paths above must read as their colours.
+TEST_F(Scale, ProtectedFixtureCarriesEveryMark)
+{
+    std::mt19937 rng(59);
+    const BitModel m = tileBlockModel(200, 300, rng);
+    TPicture* p = protectedPicture(m);
+    uint32_t white = 0, black = 0, tile = 0;
+    for (uint32_t i = 0; i < p->tileCount; ++i) {
+        const uint64_t e = TPictureDirectory(p)[i];
+        white += e == (TILE_ENTRY_WHITE | TILE_ENTRY_SAVED);
+        black += e == (TILE_ENTRY_BLACK | TILE_ENTRY_SAVED);
+        tile += TileEntryTile(e) && (e & TILE_ENTRY_SAVED);
+    }
+    EXPECT_GT(white, 0u);
+    EXPECT_GT(black, 0u);
+    EXPECT_GT(tile, 0u);
+    FreeTPicture(p);
+}
+
+// Running out of memory at any allocation of the tile by tile paths gives
+// no picture and leaves the source, protected or not, as it was.
+TEST_F(Scale, TwoTimesBothWaysFailureKeepsSource)
+{
+    std::mt19937 rng(61);
+    BitModel m = tileBlockModel(300, 400, rng);
+    for (uint32_t y = 0; y < m.rows; ++y) // mixed tiles on the left: many tiles to make
+        for (uint32_t x = 0; x < 200; ++x)
+            m.at(x, y) |= rng() % 25 == 0;
+    for (bool undo : {false, true})
+        for (int keep : {0, 1})
+            for (double f : {0.5, 2.0}) {
+                long n = 1;
+                size_t resultBlocks = 0;
+                int whileBuilding = 0; // failures reported as 19
+                for (;; ++n) {
+                    TPicture* p = undo ? protectedPicture(m) : pictureFromModel(m);
+                    const int32_t undoCount = p->undoCount;
+                    rastClearLastError();
+                    heapFailNthAllocation(n);
+                    TPicture* q = ScaleTPicture(p, f, f, keep);
+                    heapFailNthAllocation(0);
+                    if (q) {
+                        EXPECT_EQ(modelFromPicture(q), scaledModel(m, f, f));
+                        resultBlocks = heapBlockCount(TPictureHeap(q));
+                        FreeTPicture(q);
+                        if (keep)
+                            FreeTPicture(p);
+                        break;
+                    }
+                    // 1 when the new picture cannot be had; with keep = 0 a
+                    // failure while its tiles are made is 19.
+                    const int32_t error = rastGetLastError();
+                    EXPECT_TRUE(error == RAST_OUT_OF_MEMORY || (!keep && error == RAST_COMPOUND_FAILED)) << n;
+                    whileBuilding += error == RAST_COMPOUND_FAILED;
+                    EXPECT_EQ(modelFromPicture(p), m) << n;
+                    EXPECT_EQ(p->undoCount, undoCount);
+                    FreeTPicture(p);
+                    ASSERT_LT(n, 1000);
+                }
+                // Every allocation of the result's heap (header, directory,
+                // then blocks of tiles: one for the reduction, several for
+                // the replication) was once the failing one.
+                EXPECT_GT(resultBlocks, f < 1 ? 2u : 4u) << f;
+                EXPECT_GT(size_t(n), resultBlocks) << f;
+                EXPECT_TRUE(keep || whileBuilding > 0) << f;
+            }
 }
 
 std::vector<std::tuple<int32_t, int32_t, int32_t>> gSegments;
