@@ -1,7 +1,10 @@
 // The raster file library against libtiff on a synthetic A0 drawing at
 // 400 dpi (13244 x 18724 pixels) stored as CCITT Group 4: decoding every
 // row, encoding every row, and the compressed sizes of our Group 4 coder,
-// libtiff's and the application's horizontal-only strip encoder.
+// libtiff's and the application's horizontal-only strip encoder. Also a
+// page of 200,000 short rows, one uncompressed strip each, stored back to
+// front: every strip is reached by a jump, so what reading costs per strip
+// shows.
 //
 // Each side works in its own row form: rio decodes to and codes from
 // slines (run lists), libtiff from and to packed bitmap rows
@@ -293,8 +296,79 @@ void BM_ExportPicture(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 
+// 200,000 rows of 64 pixels, each an uncompressed strip of 8 bytes, the
+// strips stored in the file last row first.
+const std::vector<uint8_t>& backToFrontStrips() {
+    static const std::vector<uint8_t> file = [] {
+        constexpr uint32_t rows = 200000, entries = 9;
+        std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        const uint32_t arrays = 8 + 2 + 12 * entries + 4, data = arrays + 8 * rows;
+        const uint32_t tags[entries][3] = {  // tag, type, value
+            {256, 4, 64}, {257, 4, rows}, {258, 3, 1}, {259, 3, 1}, {262, 3, 0},
+            {273, 4, arrays}, {277, 3, 1}, {278, 4, 1}, {279, 4, arrays + 4 * rows}};
+        put(entries, 2);
+        for (const auto& t : tags) {
+            put(t[0], 2);
+            put(t[1], 2);
+            put(t[0] == 273 || t[0] == 279 ? rows : 1, 4);
+            put(t[2], 4);
+        }
+        put(0, 4);
+        for (uint32_t y = 0; y < rows; ++y) put(data + 8 * (rows - 1 - y), 4);
+        for (uint32_t y = 0; y < rows; ++y) put(8, 4);
+        for (uint32_t y = rows; y-- > 0;)
+            for (uint32_t i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(y * 13 + i * 101));
+        return out;
+    }();
+    return file;
+}
+
+std::string backToFrontPath() {
+    static const std::string path = [] {
+        const std::vector<uint8_t>& bytes = backToFrontStrips();
+        std::string p = "/tmp/rasterio_bench_strips.tif";
+        FILE* f = fopen(p.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+void BM_ImportShortStripsBackToFront(benchmark::State& state) {
+    const std::string path = backToFrontPath();
+    for (auto _ : state) {
+        FILE* f = fopen(path.c_str(), "rb");
+        ToolboxHeapBegin();
+        TPicture* p = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+        if (!p) state.SkipWithError("import failed");
+        FreeTPicture(p);
+        ToolboxHeapEnd();
+        fclose(f);
+    }
+    state.counters["rows/s"] = benchmark::Counter(200000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DecodeShortStripsBackToFrontLibtiff(benchmark::State& state) {
+    const std::string path = backToFrontPath();
+    std::vector<uint8_t> row(8);
+    for (auto _ : state) {
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        for (uint32_t y = 0; y < 200000; ++y)
+            if (TIFFReadScanline(t, row.data(), y, 0) < 0) state.SkipWithError("decoding failed");
+        TIFFClose(t);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.counters["rows/s"] = benchmark::Counter(200000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ImportShortStripsBackToFront)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeShortStripsBackToFrontLibtiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportPictureHalfResolution)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPicture)->Unit(benchmark::kMillisecond);

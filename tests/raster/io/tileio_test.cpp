@@ -250,6 +250,41 @@ std::vector<uint8_t> packBits(const std::vector<uint8_t>& row)
     return out;
 }
 
+// A FILE over bytes in memory that counts what is asked of it. Unbuffered,
+// so that every read the raster stream makes reaches the count as made.
+struct CountingFile {
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    uint64_t bytesRead = 0, reads = 0, seeks = 0;
+
+    static ssize_t read(void* cookie, char* data, size_t n)
+    {
+        auto* c = static_cast<CountingFile*>(cookie);
+        const size_t k = c->position < c->bytes.size() ? std::min(n, c->bytes.size() - c->position) : 0;
+        std::memcpy(data, c->bytes.data() + c->position, k);
+        c->position += k;
+        c->bytesRead += k;
+        ++c->reads;
+        return ssize_t(k);
+    }
+    static int seek(void* cookie, off64_t* offset, int whence)
+    {
+        auto* c = static_cast<CountingFile*>(cookie);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(c->position)
+                                                                         : off64_t(c->bytes.size());
+        c->position = size_t(base + *offset);
+        *offset = off64_t(c->position);
+        ++c->seeks;
+        return 0;
+    }
+    FILE* open()
+    {
+        FILE* f = fopencookie(this, "r", {read, nullptr, seek, nullptr});
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        return f;
+    }
+};
+
 struct TileioTest : ToolboxTest {
     TempDir dir;
     std::mt19937 rng{20261212};
@@ -1240,6 +1275,62 @@ TEST_F(TileioTest, ImportOutOfMemoryWhileTheDirectoryGrowsGivesNothing)
         ASSERT_LT(n, 10000);
     }
     EXPECT_GT(failures, 6u); // stream, transfer, picture, 4 growths, completion
+}
+
+// Rows reached by a jump - strips stored back to front, a new row of tiles -
+// cost reading in proportion to their bytes, not a buffer each. A piece of
+// n bytes costs at most 2n + 64 bytes of reading and every strip has 8
+// bytes of offset and count in the file, so the bytes read stay within 10
+// times the file, and they double with the rows. (Every strip or row of
+// tiles used to read 16 KB: 200,000 one-row strips of 8 bytes read 3 GB.)
+TEST_F(TileioTest, RowReadingIsLinearInTheData)
+{
+    struct Layout {
+        const char* name;
+        bool tiled;
+    };
+    for (const Layout layout : {Layout{"one-row strips back to front", false}, Layout{"one-row tiles", true}}) {
+        uint64_t bytesRead[2] = {}, seeks[2] = {};
+        for (const uint32_t rows : {4000u, 8000u}) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(rows) + " rows");
+            BitModel model(rows, 64);
+            TiffFile f;
+            f.width = 64;
+            f.rows = rows;
+            f.rowsPerStrip = 1;
+            if (layout.tiled) {
+                f.tileWidth = 64;
+                f.tileLength = 1;
+            }
+            for (uint32_t y = 0; y < rows; ++y) {
+                std::vector<uint8_t> row(8);
+                for (uint32_t x = 0; x < 64; ++x)
+                    if ((model.at(x, y) = rng() % 3 == 0))
+                        row[x / 8] |= uint8_t(0x80 >> (x % 8));
+                f.blocks.push_back(row);
+            }
+            f.stripBlock.resize(rows);
+            for (uint32_t y = 0; y < rows; ++y)
+                f.stripBlock[y] = layout.tiled ? y : rows - 1 - y;
+            if (!layout.tiled)
+                std::reverse(f.blocks.begin(), f.blocks.end());
+            CountingFile counting;
+            counting.bytes = f.bytes();
+            FILE* file = counting.open();
+            TPicture* p = ImportTPicture(file, 0, nullptr, nullptr, nullptr, nullptr);
+            std::fclose(file);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(modelFromPicture(p), model);
+            FreeTPicture(p);
+            const int k = rows == 4000 ? 0 : 1;
+            bytesRead[k] = counting.bytesRead;
+            seeks[k] = counting.seeks;
+            EXPECT_LE(counting.bytesRead, 10 * counting.bytes.size());
+        }
+        SCOPED_TRACE(layout.name);
+        EXPECT_LE(bytesRead[1], 2 * bytesRead[0] + 65536);
+        EXPECT_LE(seeks[1], 2 * seeks[0] + 16);
+    }
 }
 
 // ---------------------------------------------------------------------------
