@@ -12,7 +12,7 @@
 // chain is walked at most (file size / 6) steps so a cyclic chain ends in
 // -11; arrays and sizes are checked against the file size and the widest
 // supported row before anything is allocated, and the rows claimed against
-// what the bytes the strips or tiles declare can hold (-15 beyond that).
+// what the bytes the strips or tiles reach can hold (-15 beyond that).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -513,10 +513,10 @@ int buildExtension(RCB* rcb, rioTiffState* t) {
     return 0;
 }
 
-// Bytes that the strips (or tiles) declare: the union of their ranges, so
-// that pieces sharing bytes count them once. Declared rather than present
-// in the file, so that a file cut short still reads up to where it ends.
-int64_t declaredBytes(const rioTiffState* t) {
+// Bytes of the file that the strips (or tiles) reach: the union of their
+// ranges cut at the end of the file, so that pieces sharing bytes count
+// them once and bytes a count claims beyond the end count not at all.
+int64_t reachedBytes(const rioTiffState* t, int64_t fileSize) {
     struct Range {
         uint64_t start, end;
         bool operator<(const Range& o) const { return start < o.start; }
@@ -525,9 +525,10 @@ int64_t declaredBytes(const rioTiffState* t) {
     const int n = tiled ? t->tileCount : t->stripCount;
     const int32_t* offsets = tiled ? t->tileOffsets : t->stripOffsets;
     const int32_t* counts = tiled ? t->tileByteCounts : t->stripByteCounts;
+    const uint64_t fileEnd = static_cast<uint64_t>(fileSize);
     auto range = [&](int i) {
-        const uint64_t start = static_cast<uint32_t>(offsets[i]);
-        return Range{start, start + static_cast<uint32_t>(counts[i])};
+        const uint64_t start = std::min<uint64_t>(static_cast<uint32_t>(offsets[i]), fileEnd);
+        return Range{start, std::min(start + static_cast<uint32_t>(counts[i]), fileEnd)};
     };
     Range* sorted = nullptr;
     if (!std::is_sorted(offsets, offsets + n, [](int32_t a, int32_t b) {
@@ -549,16 +550,17 @@ int64_t declaredBytes(const rioTiffState* t) {
     return static_cast<int64_t>(total);
 }
 
-// Whether the bytes the page's pieces declare can hold its rows: a header
-// may claim any size, and the picture that receives the rows is sized from
-// it.
+// Whether the bytes the page's pieces reach can hold its rows: a header may
+// claim any size, and the picture that receives the rows is sized from it.
 // Each decoder consumes a least amount per row of a piece w pixels wide
 // (the width, or the tile width for each tile column): uncompressed
 // ceil(w / 8) bytes; PackBits 2 bytes for every 128 bytes of the row (no
 // control byte yields more); Modified Huffman 1 byte (its rows start on byte
 // boundaries and hold a code); T.4 2 bits (a two-dimensional row after an
-// EOL: tag bit and V0); T.6 1 bit (V0). RIO_EROWS when they cannot.
-int checkRowsHaveData(RCB* rcb, const rioTiffState* t) {
+// EOL: tag bit and V0); T.6 1 bit (V0). The row the bytes end in counts, so
+// that a file cut short inside its last row still reads up to the cut.
+// RIO_EROWS when they cannot.
+int checkRowsHaveData(RCB* rcb, const rioTiffState* t, int64_t fileSize) {
     uint64_t width = static_cast<uint64_t>(rcb->columns), pieces = 1;
     if (t->tileCount > 0) {
         if (t->tileWidth <= 0 || !t->tileOffsets || !t->tileByteCounts) return 0;  // refused by the tile set-up
@@ -574,9 +576,10 @@ int checkRowsHaveData(RCB* rcb, const rioTiffState* t) {
     case 4: bits = 1; break;
     default: return 0;  // refused when the decoder is chosen
     }
-    const int64_t bytes = declaredBytes(t);
+    const int64_t bytes = reachedBytes(t, fileSize);
     if (bytes < 0) return rioSetStatus(rcb, RIO_ENOMEM);
-    const uint64_t rowsHeld = 8 * static_cast<uint64_t>(bytes) / (bits * pieces);
+    const uint64_t rowBits = bits * pieces;
+    const uint64_t rowsHeld = (8 * static_cast<uint64_t>(bytes) + rowBits - 1) / rowBits;
     return static_cast<uint64_t>(rcb->rows) > rowsHeld ? rioSetStatus(rcb, RIO_EROWS) : 0;
 }
 
@@ -685,7 +688,7 @@ int readHeader(RCB* rcb) {
         uint32_t strips = static_cast<uint32_t>((int64_t{rcb->rows} + t->rowsPerStrip - 1) / t->rowsPerStrip);
         if (static_cast<uint32_t>(t->stripCount) != strips) return rioSetStatus(rcb, RIO_EHEADER);
     }
-    if ((code = checkRowsHaveData(rcb, t)) != 0) return code;
+    if ((code = checkRowsHaveData(rcb, t, r.fileSize)) != 0) return code;
     int widest = rcb->columns;
     if (t->tileCount > 0 && t->tileWidth > widest) widest = t->tileWidth;
     t->wordsPerRow = static_cast<uint32_t>((widest + 31) / 32);

@@ -1009,6 +1009,9 @@ TEST_F(TileioTest, HostileHeadersFailBeforeTakingMemory)
         shared.blocks = {block};
         shared.stripBlock.assign(1200, 0);
     }
+    TiffFile sharedClaimed = shared; // one strip claims bytes past the end of the file
+    sharedClaimed.counts.assign(1200, uint32_t(shared.blocks[0].size()));
+    sharedClaimed.counts[0] = 0xFFFFFFFF;
 
     // Real Group 4 data for 140,000 white rows: a directory of 573 MB.
     TiffFile deep;
@@ -1045,10 +1048,11 @@ TEST_F(TileioTest, HostileHeadersFailBeforeTakingMemory)
         uint32_t rowsBeforeFailing; // at least
     } cases[] = {
         {"8 x 2^31 - 1", &tall, RAST_SIZE_OUT_OF_RANGE, 0},
-        {"8 x 2^31 - 1 with a byte count the file lacks", &tallClaimed, RAST_OUT_OF_MEMORY, 0},
+        {"8 x 2^31 - 1 with a byte count the file lacks", &tallClaimed, RAST_SIZE_OUT_OF_RANGE, 0},
         {"2^26 tiles", &cap, RAST_SIZE_OUT_OF_RANGE, 0},
-        {"2^26 tiles with a byte count the file lacks", &capClaimed, RAST_OUT_OF_MEMORY, 0},
+        {"2^26 tiles with a byte count the file lacks", &capClaimed, RAST_SIZE_OUT_OF_RANGE, 0},
         {"strips sharing one PackBits block", &shared, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"strips sharing one PackBits block, one claiming more", &sharedClaimed, RAST_SIZE_OUT_OF_RANGE, 0},
         {"a directory beyond the ceiling", &deep, RAST_OUT_OF_MEMORY, 0},
         {"tiles beyond the ceiling", &dense, RAST_OUT_OF_MEMORY, 32},
     };
