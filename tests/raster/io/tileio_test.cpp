@@ -22,6 +22,7 @@
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
 #include "rio_test_support.h"
+#include "tests/platform/fuzz_seeds.h"
 #include "tests/raster/picture/bit_model.h"
 #include "tests/raster/picture/toolbox_fixture.h"
 
@@ -312,8 +313,11 @@ struct TileioTest : ToolboxTest {
         std::fclose(f);
         return p;
     }
+    // Imports a file made here; its bytes also seed the import's fuzzer.
     TPicture* importBytes(const std::vector<uint8_t>& bytes, bool scaled, TileioProgress progress = nullptr)
     {
+        static int built = 0;
+        writeFuzzSeed("picture_import", "built-" + std::to_string(++built), std::string(bytes.begin(), bytes.end()));
         const std::string path = dir.path("bytes.tif");
         writeFile(path, bytes);
         FILE* f = std::fopen(path.c_str(), "rb");
@@ -1225,6 +1229,11 @@ TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
                 const BitModel model = randomModel(size.rows, size.columns, rng);
                 const std::string path = dir.path("awkward.tif");
                 ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, v));
+                if (!scaled && size.rows * size.columns < 40000) {
+                    const std::vector<uint8_t> bytes = readFile(path);
+                    writeFuzzSeed("picture_import", "awkward-" + std::to_string(size.rows) + "-" + v.name(),
+                                  std::string(bytes.begin(), bytes.end()));
+                }
                 TPicture* p = scaled ? importScaled(path, 300, 300) : importFile(path);
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
