@@ -21,6 +21,11 @@
 //
 // Rows of ours alone: import at half the resolution (the files say 400 dpi)
 // and the application's horizontal-mode strip writer from a bottom-up DIB.
+//
+// short-strips: a page of 200,000 rows of 64 pixels, each an uncompressed
+// strip of 8 bytes stored last row first, so that every strip is reached by
+// a jump and what reading costs per strip shows; ours: ImportTPicture;
+// libtiff: TIFFReadEncodedStrip of every strip into a packed buffer.
 #include "side_by_side.h"
 #include "synthetic_drawing.h"
 
@@ -426,6 +431,88 @@ void appStripsRow(benchmark::State& state, Content content)
     state.SetLabel("ours only");
 }
 
+// 200,000 rows of 64 pixels, each an uncompressed strip of 8 bytes, the
+// strips stored in the file last row first.
+constexpr uint32_t kShortRows = 200000;
+
+const std::string& backToFrontPath()
+{
+    static const std::string path = [] {
+        constexpr uint32_t entries = 9;
+        std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        const uint32_t arrays = 8 + 2 + 12 * entries + 4, data = arrays + 8 * kShortRows;
+        const uint32_t tags[entries][3] = { // tag, type, value
+            {256, 4, 64}, {257, 4, kShortRows}, {258, 3, 1}, {259, 3, 1}, {262, 3, 0},
+            {273, 4, arrays}, {277, 3, 1}, {278, 4, 1}, {279, 4, arrays + 4 * kShortRows}};
+        put(entries, 2);
+        for (const auto& t : tags) {
+            put(t[0], 2);
+            put(t[1], 2);
+            put(t[0] == 273 || t[0] == 279 ? kShortRows : 1, 4);
+            put(t[2], 4);
+        }
+        put(0, 4);
+        for (uint32_t y = 0; y < kShortRows; ++y)
+            put(data + 8 * (kShortRows - 1 - y), 4);
+        for (uint32_t y = 0; y < kShortRows; ++y)
+            put(8, 4);
+        for (uint32_t y = kShortRows; y-- > 0;)
+            for (uint32_t i = 0; i < 8; ++i)
+                out.push_back(static_cast<uint8_t>(y * 13 + i * 101));
+        const std::string p = benchTempPath("short-strips.tif");
+        FILE* f = std::fopen(p.c_str(), "wb");
+        if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size())
+            checkFailed("cannot write " + p);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+void shortStripsRow(benchmark::State& state)
+{
+    const std::string& path = backToFrontPath();
+    TPicture* ours = nullptr;
+    std::vector<uint8_t> theirs(size_t{8} * kShortRows);
+    const Side tiled{nullptr,
+                     [&] {
+                         FILE* f = std::fopen(path.c_str(), "rb");
+                         ToolboxHeapBegin();
+                         ours = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+                         ToolboxHeapEnd();
+                         std::fclose(f);
+                     },
+                     [&] {
+                         FreeTPicture(ours);
+                         ours = nullptr;
+                     }};
+    const Side rival{nullptr,
+                     [&] {
+                         TIFF* t = TIFFOpen(path.c_str(), "r");
+                         for (uint32_t y = 0; t && y < kShortRows; ++y)
+                             if (TIFFReadEncodedStrip(t, y, theirs.data() + size_t{8} * y, 8) != 8)
+                                 checkFailed("libtiff could not read a short strip");
+                         if (t)
+                             TIFFClose(t);
+                     },
+                     nullptr};
+    compareSides(state, Memory::Warm, tiled, rival, [&] {
+        if (!ours || ours->columns < 64 || ours->rows < kShortRows)
+            checkFailed("ImportTPicture failed on the short strips");
+        PIX* pix = pixCreate(64, int(kShortRows), 1);
+        unpackRows(theirs.data(), 8, 0, int(kShortRows), pix);
+        expectPlaced(ours, pix, 0, 0, "import of the short strips");
+        pixDestroy(&pix);
+    });
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kShortRows), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("TIFFReadEncodedStrip of every strip");
+}
+
 void registerAll()
 {
     for (Content content : measuredContents()) {
@@ -437,6 +524,7 @@ void registerAll()
         registerOnce("import-half-resolution/" + name, [content](benchmark::State& s) { importHalfRow(s, content); });
         registerOnce("app-strips/" + name, [content](benchmark::State& s) { appStripsRow(s, content); });
     }
+    registerOnce("short-strips", shortStripsRow);
 }
 
 const int registered = (registerBenchmarks(registerAll), 0);

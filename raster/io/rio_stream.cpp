@@ -55,6 +55,7 @@ rioStream* rioOpenStream(FILE* file, const char* mode) {
     s->bufferSize = RIO_STREAM_BUFFER;
     s->reverseAll = 1;
     s->ok = 1;
+    s->readSize = RIO_STREAM_BUFFER;
     if (mode && mode[0] == 'r') {
         s->mode = 0;
         s->cursor = s->end = s->buffer + RIO_STREAM_BUFFER;
@@ -106,7 +107,9 @@ int rioFillStream(rioStream* s) {
         if (!s->seekable || fseek(f, s->position, SEEK_SET) != 0) return 0;
     }
     FILE* f = s->spooling ? s->spoolFile : s->file;
-    size_t n = fread(s->buffer, 1, static_cast<size_t>(s->bufferSize), f);
+    const int ask = s->readSize < s->bufferSize ? s->readSize : s->bufferSize;
+    size_t n = fread(s->buffer, 1, static_cast<size_t>(ask), f);
+    s->readSize = ask < s->bufferSize / 2 ? 2 * ask : s->bufferSize;
     s->cursor = s->buffer;
     s->end = s->buffer + n;
     s->position += static_cast<int32_t>(n);
@@ -231,7 +234,8 @@ int rioSeekStream(rioStream* s, int32_t offset) {
         if (fseek(f, offset, SEEK_SET) != 0) return 6;
         s->position = offset;
         s->lastReadEnd = offset;
-        s->cursor = s->end;
+        s->cursor = s->end = s->buffer;  // empty: no stale range for the next seek
+        s->readSize = RIO_STREAM_FIRST_READ;
         return 0;
     }
     s->ok = 1;
@@ -290,6 +294,7 @@ int rioSplitStream(rioStream* s, int count, int minSize) {
         windows[i].start = area + static_cast<size_t>(i) * static_cast<size_t>(size);
         windows[i].cursor = windows[i].end = windows[i].start + size;
         windows[i].position = 0;
+        windows[i].readSize = RIO_STREAM_FIRST_READ;
     }
     s->windows = windows;
     s->windowCount = count;
@@ -298,18 +303,27 @@ int rioSplitStream(rioStream* s, int count, int minSize) {
     s->buffer = windows[0].start;
     s->cursor = s->end = windows[0].end;
     s->position = 0;
+    s->readSize = RIO_STREAM_FIRST_READ;
     return 1;
 }
 
 int rioSetWindowOffset(rioStream* s, int index, int32_t offset) {
     if (index < 0 || index >= s->windowCount) return 0;
     rioWindow& w = s->windows[index];
-    w.position = offset;
-    w.cursor = w.end = w.start + s->bufferSize;
-    if (index == s->window) {
-        s->cursor = s->end = w.end;
-        s->position = offset;
+    const bool current = index == s->window;
+    // The current window's live state is the stream's own.
+    uint8_t*& cursor = current ? s->cursor : w.cursor;
+    uint8_t*& end = current ? s->end : w.end;
+    int32_t& position = current ? s->position : w.position;
+    int& readSize = current ? s->readSize : w.readSize;
+    const int32_t start = position - static_cast<int32_t>(end - w.start);
+    if (offset >= start && offset < position) {  // already buffered: no I/O
+        cursor = w.start + (offset - start);
+        return 1;
     }
+    position = offset;
+    cursor = end = w.start;  // empty
+    readSize = RIO_STREAM_FIRST_READ;
     return 1;
 }
 
@@ -319,11 +333,13 @@ int rioSelectWindow(rioStream* s, int index) {
     current.cursor = s->cursor;
     current.end = s->end;
     current.position = s->position;
+    current.readSize = s->readSize;
     rioWindow& w = s->windows[index];
     s->buffer = w.start;
     s->cursor = w.cursor;
     s->end = w.end;
     s->position = w.position;
+    s->readSize = w.readSize;
     s->window = index;
     return 1;
 }

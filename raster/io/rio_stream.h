@@ -16,10 +16,19 @@
 //
 // Byte-wise readers take bytes straight from `cursor`..`end` and call
 // rioFillStream themselves. A seek inside the buffered range costs no I/O,
-// which lets the TIFF reader hop between directory values cheaply. Records
-// and buffers live in the toolbox heap, so a stream lives within one raster
-// command. Spool files are the platform's temporary files: unnamed, removed
-// by the system even if the program dies.
+// which lets the TIFF reader hop between directory values cheaply; so does
+// setting a window to an offset its buffer holds. Records and buffers live
+// in the toolbox heap, so a stream lives within one raster command. Spool
+// files are the platform's temporary files: unnamed, removed by the system
+// even if the program dies.
+//
+// Reading after a jump: the first refill after a seek (or after a window
+// is set to a new offset) reads RIO_STREAM_FIRST_READ bytes and each
+// further refill twice as many as the last, up to the buffer. A piece of n
+// bytes reached by a jump so costs at most about 2n + 64 bytes of reading,
+// however small the pieces and however they lie in the file, rather than a
+// buffer each (200,000 one-row strips stored back to front would otherwise
+// read 3 GB).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +42,7 @@ struct rioWindow {
     uint8_t* start;
     uint8_t* cursor;
     uint8_t* end;
+    int readSize;
 };
 
 struct rioStream {
@@ -56,9 +66,10 @@ struct rioStream {
     int bufferSize;
     rioWindow* windows;
     int32_t lastReadEnd;
+    int readSize;  // bytes the next refill asks for (at most bufferSize)
 };
 
-enum { RIO_STREAM_BUFFER = 0x4000 };
+enum { RIO_STREAM_BUFFER = 0x4000, RIO_STREAM_FIRST_READ = 64 };
 
 rioStream* rioOpenStream(FILE* file, const char* mode);
 int rioCloseStream(rioStream* stream);

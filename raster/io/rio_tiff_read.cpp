@@ -11,11 +11,13 @@
 // tiles, either byte order, any page. The file is outside input: the IFD
 // chain is walked at most (file size / 6) steps so a cyclic chain ends in
 // -11; arrays and sizes are checked against the file size and the widest
-// supported row before anything is allocated.
+// supported row before anything is allocated, and the rows claimed against
+// what the bytes the strips or tiles reach can hold (-15 beyond that).
 //
 // A palette page (PhotometricInterpretation 3) reads as the colour map
 // shows it: the darker of its two colours is black, so a map whose entry 0
 // is the darker one reads like BlackIsZero.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -528,6 +530,76 @@ int buildExtension(RCB* rcb, rioTiffState* t) {
     return 0;
 }
 
+// Bytes of the file that the strips (or tiles) reach: the union of their
+// ranges cut at the end of the file, so that pieces sharing bytes count
+// them once and bytes a count claims beyond the end count not at all.
+int64_t reachedBytes(const rioTiffState* t, int64_t fileSize) {
+    struct Range {
+        uint64_t start, end;
+        bool operator<(const Range& o) const { return start < o.start; }
+    };
+    const bool tiled = t->tileCount > 0;
+    const int n = tiled ? t->tileCount : t->stripCount;
+    const int32_t* offsets = tiled ? t->tileOffsets : t->stripOffsets;
+    const int32_t* counts = tiled ? t->tileByteCounts : t->stripByteCounts;
+    const uint64_t fileEnd = static_cast<uint64_t>(fileSize);
+    auto range = [&](int i) {
+        const uint64_t start = std::min<uint64_t>(static_cast<uint32_t>(offsets[i]), fileEnd);
+        return Range{start, std::min(start + static_cast<uint32_t>(counts[i]), fileEnd)};
+    };
+    Range* sorted = nullptr;
+    if (!std::is_sorted(offsets, offsets + n, [](int32_t a, int32_t b) {
+            return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+        })) {
+        sorted = static_cast<Range*>(ToolboxAlloc(sizeof(Range) * static_cast<uint64_t>(n)));
+        if (!sorted) return -1;
+        for (int i = 0; i < n; ++i) sorted[i] = range(i);
+        std::sort(sorted, sorted + n);
+    }
+    uint64_t total = 0, covered = 0;
+    for (int i = 0; i < n; ++i) {
+        const Range r = sorted ? sorted[i] : range(i);
+        const uint64_t start = std::max(r.start, covered);
+        if (r.end > start) total += r.end - start;
+        covered = std::max(covered, r.end);
+    }
+    if (sorted) ToolboxFree(sorted);
+    return static_cast<int64_t>(total);
+}
+
+// Whether the bytes the page's pieces reach can hold its rows: a header may
+// claim any size, and the picture that receives the rows is sized from it.
+// Each decoder consumes a least amount per row of a piece w pixels wide
+// (the width, or the tile width for each tile column): uncompressed
+// ceil(w / 8) bytes; PackBits 2 bytes for every 128 bytes of the row (no
+// control byte yields more); Modified Huffman 1 byte (its rows start on byte
+// boundaries and hold a code); T.4 2 bits (a two-dimensional row after an
+// EOL: tag bit and V0); T.6 1 bit (V0). The row the bytes end in counts, so
+// that a file cut short inside its last row still reads up to the cut.
+// RIO_EROWS when they cannot.
+int checkRowsHaveData(RCB* rcb, const rioTiffState* t, int64_t fileSize) {
+    uint64_t width = static_cast<uint64_t>(rcb->columns), pieces = 1;
+    if (t->tileCount > 0) {
+        if (t->tileWidth <= 0 || !t->tileOffsets || !t->tileByteCounts) return 0;  // refused by the tile set-up
+        width = static_cast<uint64_t>(t->tileWidth);
+        pieces = (static_cast<uint64_t>(rcb->columns) + width - 1) / width;
+    }
+    uint64_t bits;
+    switch (t->compression) {
+    case 1: bits = 8 * ((width + 7) / 8); break;
+    case 32773: bits = 16 * (((width + 7) / 8 + 127) / 128); break;
+    case 2: bits = 8; break;
+    case 3: bits = 2; break;
+    case 4: bits = 1; break;
+    default: return 0;  // refused when the decoder is chosen
+    }
+    const int64_t bytes = reachedBytes(t, fileSize);
+    if (bytes < 0) return rioSetStatus(rcb, RIO_ENOMEM);
+    const uint64_t rowBits = bits * pieces;
+    const uint64_t rowsHeld = (8 * static_cast<uint64_t>(bytes) + rowBits - 1) / rowBits;
+    return static_cast<uint64_t>(rcb->rows) > rowsHeld ? rioSetStatus(rcb, RIO_EROWS) : 0;
+}
+
 // Gives every tile column its read window, line buffers and decoder.
 int setupTiles(RCB* rcb, rioTiffState* t) {
     if (t->tileWidth == 0 || t->tileLength == 0 || !t->tileByteCounts) return rioSetStatus(rcb, RIO_EHEADER);
@@ -634,6 +706,7 @@ int readHeader(RCB* rcb) {
         uint32_t strips = static_cast<uint32_t>((int64_t{rcb->rows} + t->rowsPerStrip - 1) / t->rowsPerStrip);
         if (static_cast<uint32_t>(t->stripCount) != strips) return rioSetStatus(rcb, RIO_EHEADER);
     }
+    if ((code = checkRowsHaveData(rcb, t, r.fileSize)) != 0) return code;
     int widest = rcb->columns;
     if (t->tileCount > 0 && t->tileWidth > widest) widest = t->tileWidth;
     t->wordsPerRow = static_cast<uint32_t>((widest + 31) / 32);

@@ -15,6 +15,13 @@
 // Factors beyond 32768 either way cannot be expressed in these steps and
 // are refused.
 //
+// Import memory. A picture being imported grows its directory as the rows
+// arrive (GrowTPictureDirectory) and is completed at the end. Its memory is
+// counted as its pool blocks plus a reservation of twice its whole
+// directory and row table (growth holds the old and the new directory at
+// once); before each row the import asks whether that, plus a new tile in
+// every tile column the row's runs touch, fits TILEIO_IMPORT_MEMORY.
+//
 // Export closes the transfer before it answers, and a transfer whose
 // trailer or close step failed, or a stream (or the caller's FILE) that
 // could not take all the bytes, is a failed export: the file is not whole.
@@ -111,6 +118,11 @@ TPicture* finishImport(ImportSource* source, TPicture* picture, bool outOfMemory
         SetRastErrorFromRioStatus(status, context);
         outOfMemory = status == RIO_ENOMEM;
     }
+    // The rows that never came are white: the rest of the directory.
+    if (!outOfMemory && !CompleteTPicture(picture)) {
+        rastReportError(RAST_OUT_OF_MEMORY, context);
+        outOfMemory = true;
+    }
     closeTransfer(source->rcb, source->stream);
     if (outOfMemory) {
         FreeTPicture(picture);
@@ -126,6 +138,72 @@ TPicture* abandonImport(ImportSource* source)
     handOverExtension(source->rcb, nullptr);
     closeTransfer(source->rcb, source->stream);
     return nullptr;
+}
+
+// The picture an import fills, within the import's memory ceiling.
+struct ImportTarget {
+    TPicture* picture = nullptr;
+    uint64_t reserved = 0; // twice the whole directory and row table
+};
+
+uint64_t poolBytes(const TPicture* p)
+{
+    return p->tilePool.blockCount * uint64_t(BLOCK_POOL_ALLOCATION);
+}
+
+// Allocates the picture (its directory still empty); null with rast error
+// 9 for a size no picture can have, 1 when even its directory would not
+// fit the ceiling or no memory is left.
+bool openTarget(uint32_t rows, uint32_t columns, const char* context, ImportTarget* target)
+{
+    const uint64_t tileRows = (uint64_t(rows) + 31) / 32, tileColumns = (uint64_t(columns) + 31) / 32;
+    const uint64_t reserved = 2 * TPictureDirectoryBytes(tileRows, tileColumns);
+    if (rows > 0 && columns > 0 && reserved > TILEIO_IMPORT_MEMORY)
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    target->picture = AllocGrowingTPicture(rows, columns);
+    target->reserved = reserved;
+    return target->picture != nullptr;
+}
+
+// Tile columns that the runs of an sline touch in a row of `columns`
+// pixels: the most tiles painting it can create.
+uint64_t touchedTileColumns(const int32_t* sline, uint32_t columns)
+{
+    uint64_t n = 0;
+    int64_t last = -1; // last tile column counted
+    for (const int32_t* r = sline; r[0] != -1; r += 2) {
+        const int64_t s = r[0], e = std::min<int64_t>(r[1], columns);
+        if (s < 0 || s >= e)
+            continue;
+        const int64_t first = std::max(s >> 5, last + 1), lastOfRun = (e - 1) >> 5;
+        if (lastOfRun >= first)
+            n += uint64_t(lastOfRun - first + 1);
+        last = std::max(last, lastOfRun);
+    }
+    return n;
+}
+
+// Makes row y ready to receive `sline`: the memory it could need is checked
+// against the ceiling and the directory grown to hold the row. False (rast
+// error 1, nothing taken) when it does not fit.
+bool prepareRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char* context)
+{
+    TPicture* p = target->picture;
+    constexpr uint64_t tilesPerBlock = (BLOCK_POOL_BLOCK_SIZE - BLOCK_POOL_LINK_SIZE) / TILE_BYTES;
+    const uint64_t rowTiles = touchedTileColumns(sline, p->columns);
+    const uint64_t rowBlocks = (rowTiles + tilesPerBlock - 1) / tilesPerBlock + 1;
+    if (poolBytes(p) + rowBlocks * BLOCK_POOL_ALLOCATION + target->reserved > TILEIO_IMPORT_MEMORY)
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    if (!GrowTPictureDirectory(p, y / 32 + 1))
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    return true;
+}
+
+// Paints `sline` black into row y; false (rast error 1) when memory runs
+// out or the ceiling would be passed.
+bool paintRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char* context)
+{
+    return prepareRow(target, y, sline, context) && WriteSlineTPicture(target->picture, y, sline, 1);
 }
 
 uint32_t fileSide(int32_t side)
@@ -197,16 +275,17 @@ TPicture* ImportTPicture(FILE* file, int32_t format, TileioProgress progress, in
     if (!openImport(file, format, extension, driverCallback, IMPORT, &source))
         return nullptr;
     const uint32_t rows = fileSide(rioGetRows(source.rcb));
-    TPicture* picture = AllocTPicture(rows, fileSide(rioGetColumns(source.rcb)));
-    if (!picture)
+    ImportTarget target;
+    if (!openTarget(rows, fileSide(rioGetColumns(source.rcb)), IMPORT, &target))
         return abandonImport(&source);
+    TPicture* picture = target.picture;
     picture->columnDPI = static_cast<float>(rioGetColumnDPI(source.rcb));
     picture->rowDPI = static_cast<float>(rioGetRowDPI(source.rcb));
 
     bool outOfMemory = false;
     uint32_t y = 0;
     while (rioReadRasterSline(source.rcb)) {
-        if (!WriteSlineTPicture(picture, y, rioGetSline(source.rcb), 1)) {
+        if (!paintRow(&target, y, rioGetSline(source.rcb), IMPORT)) {
             outOfMemory = true;
             break;
         }
@@ -248,9 +327,10 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
         kx = static_cast<uint32_t>(32768 * sx);
         ky = static_cast<uint32_t>(targetRows < rows ? 32768 * sy : 32768 / sy);
     }
-    TPicture* picture = AllocTPicture(targetRows, targetColumns);
-    if (!picture)
+    ImportTarget target;
+    if (!openTarget(targetRows, targetColumns, IMPORT_SCALE, &target))
         return abandonImport(&source);
+    TPicture* picture = target.picture;
     picture->columnDPI = static_cast<float>(targetColumnDPI);
     picture->rowDPI = static_cast<float>(targetRowDPI);
 
@@ -277,7 +357,7 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
             }
         }
         if (targetRows < rows) {
-            if (y < targetRows && !WriteSlineTPicture(picture, y, sline, 1))
+            if (y < targetRows && !paintRow(&target, y, sline, IMPORT_SCALE))
                 outOfMemory = true;
             a += ky;
             if (a > 32768) {
@@ -285,12 +365,12 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
                 ++y;
             }
         } else if (targetRows == rows) {
-            if (!WriteSlineTPicture(picture, y, sline, 1))
+            if (y < targetRows && !paintRow(&target, y, sline, IMPORT_SCALE))
                 outOfMemory = true;
             ++y;
         } else {
             for (; a < 32768 && y < targetRows && !outOfMemory; ++y, a += ky)
-                outOfMemory = !WriteSlineTPicture(picture, y, sline, 1);
+                outOfMemory = !paintRow(&target, y, sline, IMPORT_SCALE);
             a -= 32768;
         }
         if (outOfMemory)

@@ -124,6 +124,7 @@ int InitBlockPool(BlockPool* pool, int32_t itemSize)
     pool->currentBlock = nullptr;
     pool->freeList = nullptr;
     pool->freeCount = 0;
+    pool->blockCount = 0;
     pool->itemSize = itemSize;
     pool->slotsPerBlock = itemSize > 0 ? (BLOCK_POOL_BLOCK_SIZE - BLOCK_POOL_LINK_SIZE) / itemSize : 0;
     pool->nextSlot = pool->slotsPerBlock; // the first allocation takes a new block
@@ -154,6 +155,7 @@ void linkPoolBlock(BlockPool* pool, void* block)
     else
         pool->firstBlock = block;
     pool->currentBlock = block;
+    ++pool->blockCount;
 }
 
 // Steps 1 and 2 of an allocation: a slot of the current block, else a freed

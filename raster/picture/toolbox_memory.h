@@ -67,6 +67,7 @@ struct BlockPool {
     int32_t itemSize;
     void* freeList;       // items given back
     int32_t freeCount;    // items on the free list
+    uint64_t blockCount;  // blocks in the chain, each BLOCK_POOL_ALLOCATION bytes
 };
 
 int InitBlockPool(BlockPool* pool, int32_t itemSize);

@@ -7,10 +7,13 @@
 //   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
 //   ClipTileToTPicture
 //   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
+//   AllocGrowingTPicture, GrowTPictureDirectory, CompleteTPicture,
+//   TPictureDirectoryBytes
 //
 // A picture lives entirely in its private heap: header and row table in one
 // block, the directory in another, tiles in 4096-byte pool blocks of 31.
-// Freeing the picture is destroying the heap.
+// Freeing the picture is destroying the heap. A growing picture keeps its
+// row table in a block of its own, since the table grows with the directory.
 #include "raster/picture/tpicture.h"
 
 #include "raster/picture/rast_error.h"
@@ -21,23 +24,60 @@
 #include <cstdio>
 #include <cstring>
 
-TPicture* AllocTPicture(uint32_t rows, uint32_t columns)
+namespace {
+
+struct TileLayout {
+    uint64_t tileRows, tileColumns;
+};
+
+// The tile layout of a size, or false (rast error 9) for a size no picture
+// can have.
+bool tileLayout(uint32_t rows, uint32_t columns, const char* context, TileLayout* layout)
 {
     if (rows == 0 || columns == 0 || rows > TPICTURE_MAX_SIDE || columns > TPICTURE_MAX_SIDE) {
-        rastReportError(RAST_SIZE_OUT_OF_RANGE, "AllocTPicture");
-        return nullptr;
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, context);
+        return false;
     }
-    const uint64_t tileColumns = (uint64_t(columns) + 31) / 32;
-    const uint64_t tileRows = (uint64_t(rows) + 31) / 32;
-    const uint64_t tileCount = tileColumns * tileRows; // below 2^54: no overflow
-    if (tileCount > TPICTURE_MAX_TILES) {
-        rastReportError(RAST_SIZE_OUT_OF_RANGE, "AllocTPicture");
-        return nullptr;
+    layout->tileColumns = (uint64_t(columns) + 31) / 32;
+    layout->tileRows = (uint64_t(rows) + 31) / 32;
+    if (layout->tileColumns * layout->tileRows > TPICTURE_MAX_TILES) { // below 2^54: no overflow
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, context);
+        return false;
     }
+    return true;
+}
+
+// Header fields of a new, empty picture.
+void initHeader(TPicture* p, uint32_t rows, uint32_t columns, const TileLayout& layout,
+                HeapHandle heap)
+{
+    p->magic = 0;
+    p->rows = rows;
+    p->columns = columns;
+    p->tileColumns = static_cast<uint32_t>(layout.tileColumns);
+    p->tileRows = static_cast<uint32_t>(layout.tileRows);
+    p->tileCount = static_cast<uint32_t>(layout.tileColumns * layout.tileRows);
+    p->columnDPI = 0;
+    p->rowDPI = 0;
+    InitBlockPool(&p->tilePool, TILE_BYTES);
+    p->tilePool.heap = heap;
+    p->undoRecording = 0;
+    p->undoArray = nullptr;
+    p->undoCount = 0;
+}
+
+} // namespace
+
+TPicture* AllocTPicture(uint32_t rows, uint32_t columns)
+{
+    TileLayout layout;
+    if (!tileLayout(rows, columns, "AllocTPicture", &layout))
+        return nullptr;
     HeapHandle heap = CreatePrivateHeap(0, "AllocTPicture");
     if (!heap)
         return nullptr;
-    const uint64_t slots = std::max(tileRows, tileColumns);
+    const uint64_t tileCount = layout.tileRows * layout.tileColumns;
+    const uint64_t slots = std::max(layout.tileRows, layout.tileColumns);
     auto* p = static_cast<TPicture*>(heapAlloc(heap, sizeof(TPicture) + slots * sizeof(uint64_t*)));
     auto* directory = p ? static_cast<uint64_t*>(heapAllocZeroed(heap, tileCount * sizeof(uint64_t)))
                         : nullptr;
@@ -46,22 +86,11 @@ TPicture* AllocTPicture(uint32_t rows, uint32_t columns)
         rastReportError(RAST_OUT_OF_MEMORY, "AllocTPicture");
         return nullptr;
     }
-    p->magic = 0;
-    p->rows = rows;
-    p->columns = columns;
-    p->tileColumns = static_cast<uint32_t>(tileColumns);
-    p->tileRows = static_cast<uint32_t>(tileRows);
-    p->tileCount = static_cast<uint32_t>(tileCount);
-    p->columnDPI = 0;
-    p->rowDPI = 0;
-    InitBlockPool(&p->tilePool, TILE_BYTES);
-    p->tilePool.heap = heap;
-    p->undoRecording = 0;
-    p->undoArray = nullptr;
-    p->undoCount = 0;
+    initHeader(p, rows, columns, layout, heap);
     p->rowTable = reinterpret_cast<uint64_t**>(p + 1);
     for (uint64_t r = 0; r < slots; ++r)
-        p->rowTable[r] = r < tileRows ? directory + r * tileColumns : nullptr;
+        p->rowTable[r] = r < layout.tileRows ? directory + r * layout.tileColumns : nullptr;
+    p->directoryRows = p->tileRows;
     p->magic = TPICTURE_MAGIC;
     return p;
 }
@@ -317,4 +346,71 @@ uint32_t* TakeReservedTile(TileReserve* reserve)
 void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve)
 {
     BlockPoolReleaseReserve(&picture->tilePool, &reserve->blocks);
+}
+
+// ---------------------------------------------------------------------------
+// Growing directory
+
+uint64_t TPictureDirectoryBytes(uint64_t tileRows, uint64_t tileColumns)
+{
+    return tileRows * tileColumns * sizeof(uint64_t) +
+           std::max(tileRows, tileColumns) * sizeof(uint64_t*);
+}
+
+TPicture* AllocGrowingTPicture(uint32_t rows, uint32_t columns)
+{
+    TileLayout layout;
+    if (!tileLayout(rows, columns, "AllocTPicture", &layout))
+        return nullptr;
+    HeapHandle heap = CreatePrivateHeap(0, "AllocTPicture");
+    if (!heap)
+        return nullptr;
+    auto* p = static_cast<TPicture*>(heapAlloc(heap, sizeof(TPicture)));
+    const uint64_t slots = layout.tileColumns;
+    auto* table = p ? static_cast<uint64_t**>(heapAllocZeroed(heap, slots * sizeof(uint64_t*))) : nullptr;
+    if (!table) {
+        DestroyPrivateHeap(heap);
+        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPicture");
+        return nullptr;
+    }
+    initHeader(p, rows, columns, layout, heap);
+    p->rowTable = table;
+    p->directoryRows = 0;
+    return p;
+}
+
+int GrowTPictureDirectory(TPicture* p, uint32_t tileRows)
+{
+    tileRows = std::min(tileRows, p->tileRows);
+    if (tileRows <= p->directoryRows)
+        return 1;
+    const uint64_t have = p->directoryRows, columns = p->tileColumns;
+    const uint64_t want = std::min<uint64_t>(p->tileRows, std::max<uint64_t>(tileRows, 2 * have));
+    HeapHandle heap = TPictureHeap(p);
+    auto* directory = static_cast<uint64_t*>(heapAlloc(heap, want * columns * sizeof(uint64_t)));
+    const uint64_t slots = std::max(want, columns);
+    auto* table = directory ? static_cast<uint64_t**>(heapAlloc(heap, slots * sizeof(uint64_t*))) : nullptr;
+    if (!table) {
+        heapFree(heap, directory);
+        return 0;
+    }
+    uint64_t* old = have ? p->rowTable[0] : nullptr;
+    if (old)
+        std::memcpy(directory, old, have * columns * sizeof(uint64_t));
+    std::memset(directory + have * columns, 0, (want - have) * columns * sizeof(uint64_t));
+    for (uint64_t r = 0; r < slots; ++r)
+        table[r] = r < want ? directory + r * columns : nullptr;
+    heapFree(heap, old);
+    heapFree(heap, p->rowTable);
+    p->rowTable = table;
+    p->directoryRows = static_cast<uint32_t>(want);
+    return 1;
+}
+
+int CompleteTPicture(TPicture* p)
+{
+    if (!GrowTPictureDirectory(p, p->tileRows))
+        return 0;
+    p->magic = TPICTURE_MAGIC;
+    return 1;
 }

@@ -8,6 +8,8 @@
 //   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
 //   ClipTileToTPicture
 //   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
+//   AllocGrowingTPicture, GrowTPictureDirectory, CompleteTPicture,
+//   TPictureDirectoryBytes
 //
 // Directory entries are 64-bit values: 0 all white, 0xFFFFFFFFFFFFFFFE all
 // black, anything else the address of a 128-byte tile from the picture's
@@ -26,8 +28,16 @@
 // becomes a tile whose outside pixels are white.
 //
 // Size limits: rows and columns are 1 .. 2^31 - 1 and the tile count at
-// most 2^31 - 1 (so that every entry can hold an undo record); anything
-// else is refused with rast error 9 before any allocation.
+// most 2^26 (below); anything else is refused with rast error 9 before any
+// allocation.
+//
+// Growing directory: a picture filled row by row from a file takes its
+// directory as the rows arrive instead of zeroing it for the size the file
+// claims. Until CompleteTPicture it holds `directoryRows` tile rows (row
+// table slots beyond them are null) and has no magic; only row writes into
+// the rows it holds and FreeTPicture may be used on it. Each growth at
+// least doubles the rows held, so the copying adds up to less than two
+// directories; while growing, the old and the new directory are both held.
 #pragma once
 
 #include "raster/picture/toolbox_memory.h"
@@ -64,6 +74,7 @@ struct TPicture {
     TPictureUndoRecord* undoArray; // tileCount records, or null when unprotected
     int32_t undoCount;
     uint64_t** rowTable;  // max(tileRows, tileColumns) slots; slot r = directory row r
+    uint32_t directoryRows; // tile rows the directory holds: tileRows once complete
 };
 
 inline bool TileEntryWhite(uint64_t e) { return e < 2; }
@@ -113,3 +124,17 @@ struct TileReserve {
 int ReserveTPictureTiles(TPicture* picture, uint64_t count, TileReserve* reserve);
 uint32_t* TakeReservedTile(TileReserve* reserve);
 void ReleaseReservedTiles(TPicture* picture, TileReserve* reserve);
+
+// Growing directory. AllocGrowingTPicture checks the size as AllocTPicture
+// does and takes the header and a row table of tileColumns slots only.
+// GrowTPictureDirectory makes the directory hold at least `tileRows` rows
+// (at most the picture's), new entries white; 0 when memory runs out, the
+// picture then being as it was (no rast error: the caller reports).
+// CompleteTPicture grows it to the whole picture and writes the magic; 0
+// (no rast error) when it cannot.
+TPicture* AllocGrowingTPicture(uint32_t rows, uint32_t columns);
+int GrowTPictureDirectory(TPicture* picture, uint32_t tileRows);
+int CompleteTPicture(TPicture* picture);
+// Bytes of directory and row table a picture of this many tile rows and
+// columns holds when complete.
+uint64_t TPictureDirectoryBytes(uint64_t tileRows, uint64_t tileColumns);

@@ -18,9 +18,9 @@ cmake --build build/fuzz --target fuzz_all
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for entry in "${fuzzers[@]}"; do
-  name="${entry%%:*}"
+  IFS=: read -r name budget maxlen <<<"$entry"
   # TM_FUZZ_SECONDS overrides every target's own budget.
-  seconds="${TM_FUZZ_SECONDS:-${entry#*:}}"
+  seconds="${TM_FUZZ_SECONDS:-$budget}"
   corpus="$PWD/build/fuzz/corpus/$name"
   log="$PWD/build/fuzz/$name.log"
   mkdir -p "$corpus"
@@ -29,7 +29,7 @@ for entry in "${fuzzers[@]}"; do
   fi
   echo "fuzz: $name for ${seconds}s on $(find "$corpus" -type f | wc -l) seeds"
   if ! "build/fuzz/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+      ${maxlen:+-max_len="$maxlen"} -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
       -artifact_prefix="$PWD/build/fuzz/crash-$name-" "$corpus" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $name FAILED; the input is in build/fuzz/crash-$name-*"

@@ -206,6 +206,62 @@ TEST_F(RioStream, SplitSizesAndIndependentWindows) {
     rioCloseStream(t);
 }
 
+TEST_F(RioStream, ReadingAfterAJumpStartsSmallAndDoubles) {
+    std::vector<uint8_t> data = counting(100000);
+    rioStream* s = rioOpenStream(fileWith(data), "rb");
+    ASSERT_EQ(rioMakeStreamSeekable(s), 0);
+    // Refill sizes after a seek outside the buffer: 64, 128, ... 16384.
+    ASSERT_EQ(rioSeekStream(s, 50000), 0);
+    int32_t at = 50000;
+    for (int size : {64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 16384}) {
+        ASSERT_EQ(rioFillStream(s), size);
+        EXPECT_EQ(s->buffer[0], data[static_cast<size_t>(at)]);
+        at += size;
+    }
+    // A seek just before the buffered range starts small again; one inside
+    // it reads nothing.
+    ASSERT_EQ(rioSeekStream(s, at - 16384 - 1), 0);
+    uint8_t b;
+    ASSERT_EQ(rioReadStream(&b, 1, s), 1);
+    EXPECT_EQ(s->end - s->buffer, 64);
+    ASSERT_EQ(rioSeekStream(s, at - 16384 + 10), 0);
+    ASSERT_EQ(rioReadStream(&b, 1, s), 1);
+    EXPECT_EQ(b, data[static_cast<size_t>(at - 16384 + 10)]);
+    rioCloseStream(s);
+}
+
+TEST_F(RioStream, AWindowSetInsideWhatItHoldsReadsNothing) {
+    std::vector<uint8_t> data = counting(60000);
+    FILE* f = fileWith(data);
+    rioStream* s = rioOpenStream(f, "rb");
+    ASSERT_EQ(rioMakeStreamSeekable(s), 0);
+    ASSERT_EQ(rioSplitStream(s, 2, 512), 1);
+    for (int w : {0, 1}) {
+        ASSERT_EQ(rioSetWindowOffset(s, w, 1000 + 30000 * w), 1);
+        ASSERT_EQ(rioSelectWindow(s, w), 1);
+        uint8_t chunk[100];
+        ASSERT_EQ(rioReadStream(chunk, 100, s), 100);  // refills of 64 and 128 bytes
+        EXPECT_TRUE(std::equal(chunk, chunk + 100, data.begin() + 1000 + 30000 * w));
+    }
+    // Window 0 (not current) and window 1 (current) moved on inside what
+    // they hold: no file I/O, the bytes from there.
+    long fileOffset = ftell(f);
+    for (int w : {0, 1}) {
+        ASSERT_EQ(rioSetWindowOffset(s, w, 1110 + 30000 * w), 1);
+        ASSERT_EQ(rioSelectWindow(s, w), 1);
+        uint8_t b;
+        ASSERT_EQ(rioReadStream(&b, 1, s), 1);
+        EXPECT_EQ(b, data[static_cast<size_t>(1110 + 30000 * w)]);
+    }
+    EXPECT_EQ(ftell(f), fileOffset);
+    // Set outside: refilled from there.
+    ASSERT_EQ(rioSetWindowOffset(s, 1, 900), 1);
+    uint8_t b;
+    ASSERT_EQ(rioReadStream(&b, 1, s), 1);
+    EXPECT_EQ(b, data[900]);
+    rioCloseStream(s);
+}
+
 TEST_F(RioStream, ReversesBitsUpToTheLimit) {
     rioStream* s = rioOpenStream(fileWith({0x01, 0xA0, 0x01, 0x01, 0x01}), "rb");
     ASSERT_EQ(rioFillStream(s), 5);

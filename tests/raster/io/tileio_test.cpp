@@ -1,7 +1,10 @@
 // Picture import and export through TIFF files: pictures of random content
 // against a plain bit array, libtiff as the independent reader and writer
 // of the files, and the failure paths (truncated and unknown files, no
-// memory, a stream that cannot take the bytes, cancelling).
+// memory, a stream that cannot take the bytes, cancelling). Files whose
+// headers claim more than their data holds are assembled byte by byte, and
+// what their import allocates is measured by the address sanitizer's
+// allocation hooks, not by our own heaps.
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/heap.h"
@@ -18,10 +22,20 @@
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
 #include "rio_test_support.h"
+#include "support/fuzz_seeds.h"
 #include "tests/raster/picture/bit_model.h"
 #include "tests/raster/picture/toolbox_fixture.h"
 
 using namespace riotest;
+
+// The address sanitizer's allocation hooks; absent (null) in a build
+// without it.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                              void (*onFree)(const volatile void*))
+    __attribute__((weak));
+size_t __sanitizer_get_allocated_size(const volatile void* p) __attribute__((weak));
+}
 
 namespace {
 
@@ -67,6 +81,211 @@ std::string readText(const std::string& path)
     return s.str();
 }
 
+// Peak of the bytes held while it counts, from every allocation of the
+// process: what an import takes, whatever heap it takes it from.
+class AllocationPeak {
+public:
+    static bool available() { return __sanitizer_install_malloc_and_free_hooks != nullptr; }
+    void start()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+        ASSERT_TRUE(installed);
+        held = peak = 0;
+        counting = true;
+    }
+    int64_t stop()
+    {
+        counting = false;
+        return peak;
+    }
+
+private:
+    static inline bool counting = false;
+    static inline int64_t held = 0, peak = 0;
+    static void onMalloc(const volatile void*, size_t size)
+    {
+        if (counting) {
+            held += int64_t(size);
+            peak = std::max(peak, held);
+        }
+    }
+    static void onFree(const volatile void* p)
+    {
+        if (counting && p)
+            held -= int64_t(__sanitizer_get_allocated_size(p));
+    }
+};
+
+// A little-endian bilevel TIFF assembled byte by byte, as an unusual or a
+// hostile writer may make it: every strip names one of the data blocks
+// (several may name the same), with that block's size as its byte count
+// unless `counts` says otherwise.
+struct TiffFile {
+    uint32_t width = 0, rows = 0, rowsPerStrip = 0;
+    uint32_t tileWidth = 0, tileLength = 0; // tiled: stripBlock and counts are per tile
+    uint16_t compression = 1;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<uint32_t> stripBlock; // block of each strip
+    std::vector<uint32_t> counts;     // declared byte counts; empty: the blocks' sizes
+
+    std::vector<uint8_t> bytes() const
+    {
+        const uint32_t strips = uint32_t(stripBlock.size());
+        std::map<uint16_t, std::pair<uint16_t, uint32_t>> entries; // tag: type, value
+        entries[256] = {4, width};
+        entries[257] = {4, rows};
+        entries[258] = {3, 1};
+        entries[259] = {3, compression};
+        entries[262] = {3, 0};
+        entries[277] = {3, 1};
+        const uint16_t offsetsTag = tileWidth ? 324 : 273, countsTag = tileWidth ? 325 : 279;
+        if (tileWidth) {
+            entries[322] = {4, tileWidth};
+            entries[323] = {4, tileLength};
+        } else {
+            entries[278] = {4, rowsPerStrip ? rowsPerStrip : rows};
+        }
+        const uint32_t ifdSize = 2 + 12 * (uint32_t(entries.size()) + 2) + 4;
+        const uint32_t arrays = 8 + ifdSize, data = arrays + (strips > 1 ? 8 * strips : 0);
+        std::vector<uint32_t> blockAt;
+        uint32_t at = data;
+        for (const auto& b : blocks) {
+            blockAt.push_back(at);
+            at += uint32_t(b.size());
+        }
+        std::vector<uint32_t> offsets, sizes;
+        for (uint32_t i = 0; i < strips; ++i) {
+            offsets.push_back(blockAt[stripBlock[i]]);
+            sizes.push_back(counts.empty() ? uint32_t(blocks[stripBlock[i]].size()) : counts[i]);
+        }
+        entries[offsetsTag] = {4, strips > 1 ? arrays : offsets[0]};
+        entries[countsTag] = {4, strips > 1 ? arrays + 4 * strips : sizes[0]};
+        std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        auto put = [&](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                out.push_back(uint8_t(v >> (8 * i)));
+        };
+        put(uint32_t(entries.size()), 2);
+        for (const auto& [tag, e] : entries) {
+            put(tag, 2);
+            put(e.first, 2);
+            put(tag == offsetsTag || tag == countsTag ? strips : 1, 4);
+            put(e.second, e.first == 3 ? 2 : 4);
+            if (e.first == 3)
+                put(0, 2);
+        }
+        put(0, 4);
+        if (strips > 1) {
+            for (uint32_t v : offsets)
+                put(v, 4);
+            for (uint32_t v : sizes)
+                put(v, 4);
+        }
+        for (const auto& b : blocks)
+            out.insert(out.end(), b.begin(), b.end());
+        return out;
+    }
+};
+
+// CCITT coding of the few row shapes the tests need, written against the
+// code tables of the coding standard, not our coder.
+struct CcittWriter {
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+
+    void put(uint32_t code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i) {
+            if (bits % 8 == 0)
+                bytes.push_back(0);
+            if (code >> i & 1)
+                bytes.back() |= uint8_t(0x80 >> (bits % 8));
+            ++bits;
+        }
+    }
+    // A white row after a white row: V0 at the row end.
+    void whiteRow() { put(1, 1); }
+    // After a white row: one black pixel at every multiple of 32 below the
+    // width, each in horizontal mode (white run 0 or 31, black run 1),
+    // then V0 at the row end.
+    void dottedRow(uint32_t width)
+    {
+        for (uint32_t x = 0; x < width; x += 32) {
+            put(1, 3);                              // horizontal
+            x == 0 ? put(0x35, 8) : put(0x1A, 8); // white 0: 00110101, white 31: 00011010
+            put(2, 3);                              // black 1: 010
+        }
+        put(1, 1);
+    }
+    // A white row after a dotted row: a pass for every dot, then V0.
+    void whiteAfterDots(uint32_t width)
+    {
+        for (uint32_t x = 0; x < width; x += 32)
+            put(1, 4);
+        put(1, 1);
+    }
+};
+
+// PackBits of one row: runs of two or more equal bytes repeated, the rest
+// literal, no op over 128 bytes.
+std::vector<uint8_t> packBits(const std::vector<uint8_t>& row)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < row.size();) {
+        size_t run = 1;
+        while (i + run < row.size() && run < 128 && row[i + run] == row[i])
+            ++run;
+        if (run >= 2) {
+            out.push_back(uint8_t(1 - int(run)));
+            out.push_back(row[i]);
+            i += run;
+            continue;
+        }
+        size_t n = 1;
+        while (i + n < row.size() && n < 128 && (i + n + 1 >= row.size() || row[i + n] != row[i + n + 1]))
+            ++n;
+        out.push_back(uint8_t(n - 1));
+        out.insert(out.end(), row.begin() + long(i), row.begin() + long(i + n));
+        i += n;
+    }
+    return out;
+}
+
+// A FILE over bytes in memory that counts what is asked of it. Unbuffered,
+// so that every read the raster stream makes reaches the count as made.
+struct CountingFile {
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    uint64_t bytesRead = 0, reads = 0, seeks = 0;
+
+    static ssize_t read(void* cookie, char* data, size_t n)
+    {
+        auto* c = static_cast<CountingFile*>(cookie);
+        const size_t k = c->position < c->bytes.size() ? std::min(n, c->bytes.size() - c->position) : 0;
+        std::memcpy(data, c->bytes.data() + c->position, k);
+        c->position += k;
+        c->bytesRead += k;
+        ++c->reads;
+        return ssize_t(k);
+    }
+    static int seek(void* cookie, off64_t* offset, int whence)
+    {
+        auto* c = static_cast<CountingFile*>(cookie);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(c->position)
+                                                                         : off64_t(c->bytes.size());
+        c->position = size_t(base + *offset);
+        *offset = off64_t(c->position);
+        ++c->seeks;
+        return 0;
+    }
+    FILE* open()
+    {
+        FILE* f = fopencookie(this, "r", {read, nullptr, seek, nullptr});
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        return f;
+    }
+};
+
 struct TileioTest : ToolboxTest {
     TempDir dir;
     std::mt19937 rng{20261212};
@@ -91,6 +310,19 @@ struct TileioTest : ToolboxTest {
     {
         FILE* f = std::fopen(path.c_str(), "rb");
         TPicture* p = ImportTPicture(f, 0, progress, formatRead, extension, nullptr);
+        std::fclose(f);
+        return p;
+    }
+    // Imports a file made here; its bytes also seed the import's fuzzer.
+    TPicture* importBytes(const std::vector<uint8_t>& bytes, bool scaled, TileioProgress progress = nullptr)
+    {
+        static int built = 0;
+        writeFuzzSeed("picture_import", "built-" + std::to_string(++built), std::string(bytes.begin(), bytes.end()));
+        const std::string path = dir.path("bytes.tif");
+        writeFile(path, bytes);
+        FILE* f = std::fopen(path.c_str(), "rb");
+        TPicture* p = scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
+                             : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr);
         std::fclose(f);
         return p;
     }
@@ -727,6 +959,391 @@ TEST_F(TileioTest, NothingIsLoggedUntilTheApplicationNamesAFolder)
     std::fclose(f);
     EXPECT_EQ(std::ifstream(cwdLog).good(), existed);
     FreeTPicture(p);
+}
+
+// ---------------------------------------------------------------------------
+// What a file can make an import take
+
+// Files whose headers claim pictures their data cannot fill, or that their
+// memory would not hold. Each import must fail before it takes the memory
+// the header asks for: what the process holds at any moment of it stays
+// within a few megabytes of line buffers and file bytes.
+TEST_F(TileioTest, HostileHeadersFailBeforeTakingMemory)
+{
+    if (!AllocationPeak::available())
+        GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+    constexpr uint32_t WIDEST = 524280; // 16,384 tile columns
+    const std::vector<uint8_t> whiteG4(16, 0xFF); // 128 white rows of V0
+
+    // 2^31 - 1 rows of 8 pixels: directory and row table of 512 MiB each.
+    TiffFile tall;
+    tall.width = 8;
+    tall.rows = 0x7FFFFFFF;
+    tall.compression = 4;
+    tall.blocks = {whiteG4};
+    tall.stripBlock = {0};
+    TiffFile tallClaimed = tall; // the same with a byte count the file lacks
+    tallClaimed.counts = {0xFFFFFFFF};
+
+    // The largest picture there may be: 2^26 tiles, a 512 MiB directory.
+    TiffFile cap;
+    cap.width = WIDEST;
+    cap.rows = 131072;
+    cap.compression = 4;
+    cap.blocks = {whiteG4};
+    cap.stripBlock = {0};
+    TiffFile capClaimed = cap;
+    capClaimed.counts = {0xFFFFFFFF};
+
+    // 1200 strips of 32 rows naming one PackBits block whose first row has a
+    // black pixel every 32 columns: every tile of the page would be a tile.
+    TiffFile shared;
+    shared.width = WIDEST;
+    shared.rows = 1200 * 32;
+    shared.rowsPerStrip = 32;
+    shared.compression = 32773;
+    {
+        std::vector<uint8_t> row(WIDEST / 8, 0), block;
+        for (size_t i = 0; i < row.size(); i += 4)
+            row[i] = 0x80;
+        block = packBits(row);
+        const std::vector<uint8_t> white = packBits(std::vector<uint8_t>(WIDEST / 8, 0));
+        for (int y = 1; y < 32; ++y)
+            block.insert(block.end(), white.begin(), white.end());
+        shared.blocks = {block};
+        shared.stripBlock.assign(1200, 0);
+    }
+    TiffFile sharedClaimed = shared; // one strip claims bytes past the end of the file
+    sharedClaimed.counts.assign(1200, uint32_t(shared.blocks[0].size()));
+    sharedClaimed.counts[0] = 0xFFFFFFFF;
+
+    // Real Group 4 data for 140,000 white rows: a directory of 573 MB.
+    TiffFile deep;
+    deep.width = WIDEST;
+    deep.rows = 140000;
+    deep.compression = 4;
+    deep.blocks = {std::vector<uint8_t>(140000 / 8, 0xFF)};
+    deep.stripBlock = {0};
+
+    // A directory that fits, with 3 tile rows whose first rows make a tile
+    // in every column: the tiles reach the ceiling by the third tile row.
+    TiffFile dense;
+    dense.width = WIDEST;
+    dense.rows = 2024 * 32;
+    dense.compression = 4;
+    {
+        CcittWriter g4;
+        for (uint32_t y = 0; y < dense.rows; ++y) {
+            if (y < 96 && y % 32 == 0)
+                g4.dottedRow(WIDEST);
+            else if (y < 96 && y % 32 == 1)
+                g4.whiteAfterDots(WIDEST);
+            else
+                g4.whiteRow();
+        }
+        dense.blocks = {g4.bytes};
+        dense.stripBlock = {0};
+    }
+
+    const struct {
+        const char* name;
+        const TiffFile* file;
+        int32_t error;
+        uint32_t rowsBeforeFailing; // at least
+    } cases[] = {
+        {"8 x 2^31 - 1", &tall, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"8 x 2^31 - 1 with a byte count the file lacks", &tallClaimed, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"2^26 tiles", &cap, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"2^26 tiles with a byte count the file lacks", &capClaimed, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"strips sharing one PackBits block", &shared, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"strips sharing one PackBits block, one claiming more", &sharedClaimed, RAST_SIZE_OUT_OF_RANGE, 0},
+        {"a directory beyond the ceiling", &deep, RAST_OUT_OF_MEMORY, 0},
+        {"tiles beyond the ceiling", &dense, RAST_OUT_OF_MEMORY, 32},
+    };
+    static uint32_t rowsRead;
+    for (const auto& c : cases)
+        for (const bool scaled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (scaled ? ", scaled" : ""));
+            const std::vector<uint8_t> bytes = c.file->bytes();
+            rastClearLastError();
+            rowsRead = 0;
+            AllocationPeak peak;
+            peak.start();
+            TPicture* p = importBytes(bytes, scaled, [](uint32_t, uint32_t done) {
+                rowsRead = done;
+                return 1;
+            });
+            const int64_t taken = peak.stop();
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(rastGetLastError(), c.error);
+            EXPECT_STREQ(rastLastErrorContext(), scaled ? "ImportScaleTPicture" : "ImportTPicture");
+            EXPECT_GE(rowsRead, c.rowsBeforeFailing);
+            EXPECT_LT(taken, int64_t(24) << 20) << bytes.size() << "-byte file";
+            FreeTPicture(p);
+        }
+}
+
+// The least each decoder consumes per row bounds the rows a header may
+// claim for its data: a picture of exactly that many rows reads, one row
+// more is refused before anything is allocated for the picture.
+TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
+{
+    constexpr uint32_t R = 40; // rows held exactly
+    // PackBits: 128 white bytes per repeat (81 00), 8 of them per row.
+    std::vector<uint8_t> packed;
+    for (uint32_t i = 0; i < 8 * R; ++i)
+        packed.insert(packed.end(), {0x81, 0x00});
+    // Modified Huffman: white run 2 (0111), one byte-aligned code per row.
+    const std::vector<uint8_t> huffman(R, 0x70);
+    // T.4: an EOL, then R one-dimensional rows of white run 2 (0111) and
+    // fill to the byte: (12 + 4 R) / 8 bytes, holding 4 rows a byte.
+    CcittWriter t4;
+    t4.put(1, 12);
+    for (uint32_t y = 0; y < R; ++y)
+        t4.put(7, 4);
+    const uint32_t t4Rows = 4 * uint32_t(t4.bytes.size());
+    // T.6: V0 white rows, 8 to a byte.
+    const std::vector<uint8_t> g6(R / 8, 0xFF);
+    const struct {
+        const char* name;
+        uint16_t compression;
+        uint32_t width, tileWidth, pieces;
+        std::vector<uint8_t> block;
+        uint32_t rowsHeld; // by the declared bytes
+        uint32_t rowsDecoded;
+    } cases[] = {
+        {"uncompressed", 1, 20, 0, 1, std::vector<uint8_t>(3 * R, 0), R, R},
+        {"uncompressed tiles", 1, 40, 16, 3, std::vector<uint8_t>(2 * R, 0), R, R},
+        {"PackBits", 32773, 8192, 0, 1, packed, R, R},
+        {"Modified Huffman", 2, 2, 0, 1, huffman, R, R},
+        {"T.4", 3, 2, 0, 1, t4.bytes, t4Rows, R},
+        {"T.6", 4, 1000, 0, 1, g6, R, R},
+    };
+    for (const auto& c : cases)
+        for (const uint32_t extra : {0u, 1u}) {
+            SCOPED_TRACE(std::string(c.name) + (extra ? ", one row more" : ""));
+            TiffFile f;
+            f.width = c.width;
+            f.compression = c.compression;
+            f.blocks = {c.block};
+            f.stripBlock = {0};
+            if (c.tileWidth) { // one row of tiles, each with a block of its own
+                f.tileWidth = c.tileWidth;
+                f.tileLength = c.rowsHeld + extra;
+                f.blocks.assign(c.pieces, c.block);
+                f.stripBlock = {0, 1, 2};
+            }
+            f.rows = c.rowsHeld + extra;
+            rastClearLastError();
+            TPicture* p = importBytes(f.bytes(), false);
+            if (extra) {
+                EXPECT_EQ(p, nullptr);
+                EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
+                continue;
+            }
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->rows, c.rowsHeld);
+            // Every row the data codes is white. T.4's header claims the
+            // rows its bytes could hold, more than they code: the rows
+            // after them stay white, with the error of the broken-off data.
+            if (c.rowsDecoded == c.rowsHeld) {
+                EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+            }
+            EXPECT_EQ(modelFromPicture(p), BitModel(c.rowsHeld, c.width));
+            FreeTPicture(p);
+        }
+}
+
+// An A0 sheet at 400 dpi (840 x 1188 mm) in which no tile is uniform: every
+// tile holds a short stroke, under a grid of lines. It must import whole,
+// well within the memory an import may take.
+TEST_F(TileioTest, AnA0PageAt400DpiWithEveryTileInUseImports)
+{
+    constexpr uint32_t W = 13228, H = 18709, ROW_BYTES = (W + 7) / 8;
+    auto black = [](uint32_t x, uint32_t y) {
+        return (y % 32 == (x / 32 + y / 32) % 16 && x % 32 < 5) || y % 200 < 3 || x % 300 < 2;
+    };
+    std::vector<uint8_t> page(size_t(ROW_BYTES) * H, 0);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x)
+            if (black(x, y))
+                page[size_t(y) * ROW_BYTES + x / 8] |= uint8_t(0x80 >> (x % 8));
+    const std::string path = dir.path("a0.tif");
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, W);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, H);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 256);
+    for (uint32_t y = 0; y < H; ++y)
+        ASSERT_EQ(TIFFWriteScanline(t, &page[size_t(y) * ROW_BYTES], y, 0), 1);
+    TIFFClose(t);
+
+    TPicture* p = importFile(path);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+    ASSERT_EQ(p->rows, H);
+    ASSERT_EQ(p->columns, W);
+    std::vector<int32_t> sline(W + 4);
+    std::vector<uint8_t> row(ROW_BYTES);
+    uint32_t wrongRows = 0;
+    for (uint32_t y = 0; y < H; ++y) {
+        ReadSlineTPicture(p, y, sline.data(), 0, W - 1, nullptr);
+        std::fill(row.begin(), row.end(), 0);
+        for (const int32_t* r = sline.data(); r[0] != -1; r += 2)
+            for (int32_t x = r[0]; x < r[1]; ++x)
+                row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        wrongRows += !std::equal(row.begin(), row.end(), page.begin() + long(y) * ROW_BYTES);
+    }
+    EXPECT_EQ(wrongRows, 0u);
+    uint32_t uniform = 0;
+    for (uint32_t i = 0; i < p->tileCount; ++i)
+        uniform += !TileEntryTile(TPictureDirectory(p)[i]);
+    EXPECT_EQ(uniform, 0u);
+    FreeTPicture(p);
+}
+
+// The directory grows with the rows: pages whose heights cross its
+// doublings (and tile rows cut short) import as the model, in strips and
+// tiles, through both imports.
+TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
+{
+    const struct {
+        uint32_t rows, columns;
+    } sizes[] = {{1, 700}, {32, 1}, {33, 33}, {65, 40}, {129, 7}, {257, 95}, {1025, 33}, {700, 129}};
+    TiffVariant g4, packBits, tiled;
+    g4.compression = 4;
+    g4.rowsPerStrip = 40;
+    packBits.compression = 32773;
+    tiled.compression = 4;
+    tiled.tiled = true;
+    tiled.tileWidth = 48;
+    tiled.tileLength = 80;
+    for (const auto& size : sizes)
+        for (const TiffVariant& v : {g4, packBits, tiled})
+            for (const bool scaled : {false, true}) {
+                SCOPED_TRACE(std::to_string(size.rows) + " x " + std::to_string(size.columns) + " " +
+                             v.name() + (scaled ? " scaled" : ""));
+                const BitModel model = randomModel(size.rows, size.columns, rng);
+                const std::string path = dir.path("awkward.tif");
+                ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, v));
+                if (!scaled && size.rows * size.columns < 40000) {
+                    const std::vector<uint8_t> bytes = readFile(path);
+                    writeFuzzSeed("picture_import", "awkward-" + std::to_string(size.rows) + "-" + v.name(),
+                                  std::string(bytes.begin(), bytes.end()));
+                }
+                TPicture* p = scaled ? importScaled(path, 300, 300) : importFile(path);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+                EXPECT_EQ(p->magic, TPICTURE_MAGIC);
+                EXPECT_EQ(modelFromPicture(p), model);
+                FreeTPicture(p);
+            }
+}
+
+// Memory that runs out anywhere in an import of a page that breaks off -
+// the directory growing with the rows, or completed for the rows that never
+// came - gives nothing but rast error 1; otherwise the rows read.
+TEST_F(TileioTest, ImportOutOfMemoryWhileTheDirectoryGrowsGivesNothing)
+{
+    const BitModel model = randomModel(300, 50, rng);
+    const std::string path = dir.path("broken.tif");
+    TiffVariant g4;
+    g4.compression = 4;
+    g4.rowsPerStrip = 300;
+    ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, g4));
+    std::vector<uint8_t> bytes = readFile(path);
+    const uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24;
+    const uint32_t entries = bytes[ifd] | bytes[ifd + 1] << 8;
+    for (uint32_t i = 0; i < entries; ++i) { // ImageLength and RowsPerStrip 300 -> 1000
+        uint8_t* e = &bytes[ifd + 2 + 12 * i];
+        const uint32_t tag = e[0] | e[1] << 8;
+        if (tag == 257 || tag == 278) {
+            e[8] = 1000 & 0xFF;
+            e[9] = 1000 >> 8;
+        }
+    }
+    writeFile(path, bytes);
+    BitModel expected(1000, 50);
+    for (uint32_t y = 0; y < 300; ++y)
+        for (uint32_t x = 0; x < 50; ++x)
+            expected.at(x, y) = model.at(x, y);
+    uint32_t failures = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        rastClearLastError();
+        heapFailNthAllocation(n);
+        TPicture* p = importFile(path);
+        heapFailNthAllocation(0);
+        if (p) {
+            EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE); // the rows that never came
+            EXPECT_EQ(modelFromPicture(p), expected);
+            FreeTPicture(p);
+            break;
+        }
+        EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+        ++failures;
+        ASSERT_LT(n, 10000);
+    }
+    EXPECT_GT(failures, 6u); // stream, transfer, picture, 4 growths, completion
+}
+
+// Rows reached by a jump - strips stored back to front, a new row of tiles -
+// cost reading in proportion to their bytes, not a buffer each. A piece of
+// n bytes costs at most 2n + 64 bytes of reading and every strip has 8
+// bytes of offset and count in the file, so the bytes read stay within 10
+// times the file, and they double with the rows. (Every strip or row of
+// tiles used to read 16 KB: 200,000 one-row strips of 8 bytes read 3 GB.)
+TEST_F(TileioTest, RowReadingIsLinearInTheData)
+{
+    struct Layout {
+        const char* name;
+        bool tiled;
+    };
+    for (const Layout layout : {Layout{"one-row strips back to front", false}, Layout{"one-row tiles", true}}) {
+        uint64_t bytesRead[2] = {}, seeks[2] = {};
+        for (const uint32_t rows : {4000u, 8000u}) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(rows) + " rows");
+            BitModel model(rows, 64);
+            TiffFile f;
+            f.width = 64;
+            f.rows = rows;
+            f.rowsPerStrip = 1;
+            if (layout.tiled) {
+                f.tileWidth = 64;
+                f.tileLength = 1;
+            }
+            for (uint32_t y = 0; y < rows; ++y) {
+                std::vector<uint8_t> row(8);
+                for (uint32_t x = 0; x < 64; ++x)
+                    if ((model.at(x, y) = rng() % 3 == 0))
+                        row[x / 8] |= uint8_t(0x80 >> (x % 8));
+                f.blocks.push_back(row);
+            }
+            f.stripBlock.resize(rows);
+            for (uint32_t y = 0; y < rows; ++y)
+                f.stripBlock[y] = layout.tiled ? y : rows - 1 - y;
+            if (!layout.tiled)
+                std::reverse(f.blocks.begin(), f.blocks.end());
+            CountingFile counting;
+            counting.bytes = f.bytes();
+            FILE* file = counting.open();
+            TPicture* p = ImportTPicture(file, 0, nullptr, nullptr, nullptr, nullptr);
+            std::fclose(file);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(modelFromPicture(p), model);
+            FreeTPicture(p);
+            const int k = rows == 4000 ? 0 : 1;
+            bytesRead[k] = counting.bytesRead;
+            seeks[k] = counting.seeks;
+            EXPECT_LE(counting.bytesRead, 10 * counting.bytes.size());
+        }
+        SCOPED_TRACE(layout.name);
+        EXPECT_LE(bytesRead[1], 2 * bytesRead[0] + 65536);
+        EXPECT_LE(seeks[1], 2 * seeks[0] + 16);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -597,4 +597,112 @@ TEST_F(PictureTest, DifferenceOfOneWhiteTileTurnedBlack)
         FreeTPicture(q);
 }
 
+// A picture filled row by row while its directory grows: after completion
+// it is the model, laid out as any picture, and other operations work on
+// it. The directory never holds fewer rows than were written and never
+// more than twice as many (or the whole picture).
+TEST_F(PictureTest, GrowingDirectoryFilledRowByRowMatchesModel)
+{
+    const struct {
+        uint32_t rows, columns;
+    } sizes[] = {{1, 1}, {31, 33}, {32, 32}, {33, 1}, {97, 70}, {1000, 3}, {3, 1000}, {257, 65}, {640, 40}};
+    for (const auto& size : sizes)
+        for (const bool sparse : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.rows) + " x " + std::to_string(size.columns) +
+                         (sparse ? " sparse" : ""));
+            BitModel model = randomModel(size.rows, size.columns, rng);
+            TPicture* p = AllocGrowingTPicture(size.rows, size.columns);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->magic, 0u);
+            EXPECT_EQ(p->directoryRows, 0u);
+            for (uint32_t y = 0; y < size.rows; ++y) {
+                if (sparse && rnd(4) != 0) { // rows never written stay white
+                    for (uint32_t x = 0; x < size.columns; ++x)
+                        model.at(x, y) = 0;
+                    continue;
+                }
+                ASSERT_TRUE(GrowTPictureDirectory(p, y / 32 + 1));
+                EXPECT_GE(p->directoryRows, y / 32 + 1);
+                EXPECT_LE(p->directoryRows, std::max(2 * (y / 32 + 1), 1u));
+                EXPECT_EQ(p->rowTable[std::max(p->directoryRows, p->tileColumns) - 1] != nullptr,
+                          p->directoryRows >= p->tileColumns);
+                const std::vector<int32_t> runs = modelRuns(model, y, 0, size.columns - 1);
+                ASSERT_TRUE(WriteSlineTPicture(p, y, runs.data(), 1));
+            }
+            ASSERT_TRUE(CompleteTPicture(p));
+            EXPECT_EQ(p->magic, TPICTURE_MAGIC);
+            EXPECT_EQ(p->directoryRows, p->tileRows);
+            uint64_t tiles = 0; // all taken in turn, none given back: 31 to a block
+            for (uint32_t i = 0; i < p->tileCount; ++i)
+                tiles += TileEntryTile(TPictureDirectory(p)[i]);
+            EXPECT_EQ(p->tilePool.blockCount, (tiles + 30) / 31);
+            for (uint32_t r = 0; r < p->tileRows; ++r)
+                EXPECT_EQ(p->rowTable[r], TPictureDirectory(p) + uint64_t(r) * p->tileColumns);
+            for (uint32_t r = p->tileRows; r < p->tileColumns; ++r)
+                EXPECT_EQ(p->rowTable[r], nullptr);
+            EXPECT_EQ(modelFromPicture(p), model);
+            EXPECT_EQ(blackOutsidePixels(p), 0u);
+            TPicture* copy = CopyTPicture(p);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(modelFromPicture(copy), model);
+            p = ResizeTPicture(p, size.rows + 40, size.columns + 40);
+            BitModel grown(size.rows + 40, size.columns + 40);
+            for (uint32_t y = 0; y < size.rows; ++y)
+                for (uint32_t x = 0; x < size.columns; ++x)
+                    grown.at(x, y) = model.at(x, y);
+            EXPECT_EQ(modelFromPicture(p), grown);
+            FreeTPicture(copy);
+            FreeTPicture(p);
+        }
+}
+
+// Growth that cannot have its memory leaves the picture as it was, able to
+// grow later; a failed allocation of the picture itself leaves nothing.
+TEST_F(PictureTest, GrowingDirectoryFailuresChangeNothing)
+{
+    BitModel model = randomModel(300, 90, rng);
+    TPicture* p = AllocGrowingTPicture(300, 90);
+    ASSERT_NE(p, nullptr);
+    uint32_t failures = 0;
+    for (uint32_t y = 0; y < 200; ++y) { // 7 tile rows; the directory holds 8 of 10
+        const std::vector<int32_t> runs = modelRuns(model, y, 0, 89);
+        for (long nth = 1; nth <= 2 && y / 32 + 1 > p->directoryRows; ++nth) {
+            const uint32_t held = p->directoryRows;
+            uint64_t** table = p->rowTable;
+            heapFailNthAllocation(nth);
+            EXPECT_EQ(GrowTPictureDirectory(p, y / 32 + 1), 0);
+            heapFailNthAllocation(0);
+            ++failures;
+            EXPECT_EQ(p->directoryRows, held);
+            EXPECT_EQ(p->rowTable, table);
+        }
+        ASSERT_TRUE(GrowTPictureDirectory(p, y / 32 + 1));
+        ASSERT_TRUE(WriteSlineTPicture(p, y, runs.data(), 1));
+    }
+    EXPECT_GT(failures, 0u);
+    EXPECT_EQ(p->directoryRows, 8u);
+    heapFailNthAllocation(1);
+    EXPECT_EQ(CompleteTPicture(p), 0);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(p->magic, 0u);
+    EXPECT_EQ(p->directoryRows, 8u);
+    ASSERT_TRUE(CompleteTPicture(p));
+    for (uint32_t y = 200; y < 300; ++y)
+        for (uint32_t x = 0; x < 90; ++x)
+            model.at(x, y) = 0;
+    EXPECT_EQ(modelFromPicture(p), model);
+    FreeTPicture(p);
+
+    for (long nth = 1; nth <= 2; ++nth) {
+        rastClearLastError();
+        heapFailNthAllocation(nth);
+        EXPECT_EQ(AllocGrowingTPicture(50, 50), nullptr);
+        heapFailNthAllocation(0);
+        EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+    }
+    rastClearLastError();
+    EXPECT_EQ(AllocGrowingTPicture(0x7FFFFFFF, 992), nullptr);
+    EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
+}
+
 } // namespace
