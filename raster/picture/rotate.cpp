@@ -78,30 +78,28 @@ inline uint64_t entryAt(const TPicture* p, int64_t r, uint32_t c)
     return r >= 0 && r < int64_t(p->tileRows) ? p->rowTable[r][c] : TILE_ENTRY_WHITE;
 }
 
-// Stores the 32 words of entry (r, c) of a picture being built: all white
-// leaves the entry white, all black away from the edge makes it black,
-// anything else takes a tile. 0 (rast error 1) when no tile can be had.
-int storeTile(TPicture* q, uint32_t r, uint32_t c, const uint32_t* words)
+// Settles entry (r, c) of a picture being built from the tile made for it,
+// given the OR and the AND of the tile's words: all white leaves the entry
+// white and all black away from the edge makes it black, giving the tile
+// back; anything else keeps the tile.
+void settleTile(TPicture* q, uint32_t r, uint32_t c, uint32_t* tile, uint32_t any, uint32_t all)
 {
-    using tile_detail::Vec;
-    Vec any = tile_detail::load(words, 0), all = any;
-    for (int i = 1; i < 8; ++i) {
-        const Vec v = tile_detail::load(words, i);
-        any |= v;
-        all &= v;
-    }
-    if ((any[0] | any[1]) == 0)
-        return 1;
-    if ((all[0] & all[1]) == ~uint64_t(0) && !TPictureEntryIsEdge(q, r, c)) {
+    if (any == 0) {
+        FreeTileBlock(q, tile);
+    } else if (all == ~0u && !TPictureEntryIsEdge(q, r, c)) {
+        FreeTileBlock(q, tile);
         q->rowTable[r][c] = TILE_ENTRY_BLACK;
-        return 1;
+    } else {
+        q->rowTable[r][c] = TileEntryFromPointer(tile);
     }
+}
+
+uint32_t* newTile(TPicture* q)
+{
     uint32_t* tile = AllocTileBlock(q);
     if (!tile)
-        return rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
-    CopyTileWords(words, tile);
-    q->rowTable[r][c] = TileEntryFromPointer(tile);
-    return 1;
+        rastReportError(RAST_OUT_OF_MEMORY, "AllocTPictureTile");
+    return tile;
 }
 
 TPicture* newShearPicture(const TPicture* p, uint64_t rows, uint64_t columns, bool down)
@@ -152,26 +150,29 @@ TPicture* shearRows(TPicture* p, double x, int32_t keep, bool down)
                 continue;
             const auto last = uint32_t((uint64_t(c) * 32 + 31 + high) >> 5);
             for (auto t = std::max(next, uint32_t((uint64_t(c) * 32 + low) >> 5)); t <= last; ++t) {
-                uint32_t words[32] = {};
+                uint32_t* tile = newTile(q);
+                if (!tile) {
+                    FreeTPicture(q);
+                    return nullptr;
+                }
+                uint32_t any = 0, all = rowsHere == 32 ? ~0u : 0;
                 for (uint32_t i = 0; i < runs; ++i) {
                     const int64_t right = int64_t(t) - (shift[i] >> 5);
-                    const uint64_t el = entryAt(source, right - 1, sourceColumns);
-                    const uint64_t er = entryAt(source, right, sourceColumns);
-                    if (TileEntryWhite(el) && TileEntryWhite(er))
-                        continue;
-                    const uint32_t* a = TileEntryWords(el);
-                    const uint32_t* b = TileEntryWords(er);
+                    const uint32_t* a = TileEntryWords(entryAt(source, right - 1, sourceColumns));
+                    const uint32_t* b = TileEntryWords(entryAt(source, right, sourceColumns));
                     const uint32_t bits = shift[i] & 31;
                     for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
                         // Pixel order: a's pixels in the high half, b's in the low.
                         const uint64_t pair = __builtin_bswap64(uint64_t(b[k]) << 32 | a[k]);
-                        words[k] = SwapBytes32(uint32_t(pair >> bits));
+                        const uint32_t w = SwapBytes32(uint32_t(pair >> bits));
+                        tile[k] = w;
+                        any |= w;
+                        all &= w;
                     }
                 }
-                if (!storeTile(q, r, t, words)) {
-                    FreeTPicture(q);
-                    return nullptr;
-                }
+                for (uint32_t k = rowsHere; k < 32; ++k)
+                    tile[k] = 0;
+                settleTile(q, r, t, tile, any, all);
             }
             next = std::max(next, last + 1);
         }
@@ -182,7 +183,7 @@ TPicture* shearRows(TPicture* p, double x, int32_t keep, bool down)
 }
 
 // ORs rows from .. from + 31 of tile column t of p (white beyond its rows),
-// masked, into the 32 words of a target tile.
+// masked to the columns of a band, into the 32 words of a target tile.
 void orColumnBand(uint32_t* words, const TPicture* p, uint32_t t, int64_t from, uint32_t mask)
 {
     const int64_t r = from >> 5;
@@ -275,10 +276,18 @@ TPicture* shearColumns(const TPicture* p, double x, bool down)
                 ink = !TileEntryWhite(entryAt(p, sr, t));
             if (!ink)
                 continue;
-            uint32_t words[32] = {};
+            uint32_t* tile = newTile(q);
+            if (!(ok = tile != nullptr))
+                break;
+            FillTileWords(tile, 0);
             for (; band < end; ++band)
-                orColumnBand(words, p, t, top - band->shift, band->mask);
-            ok = storeTile(q, r, t, words);
+                orColumnBand(tile, p, t, top - band->shift, band->mask);
+            uint32_t any = 0, all = ~0u;
+            for (int k = 0; k < 32; ++k) {
+                any |= tile[k];
+                all &= tile[k];
+            }
+            settleTile(q, r, t, tile, any, all);
         }
     }
     ToolboxFree(first);
