@@ -17,13 +17,15 @@
 // last one back, clearing the lowest bit each time, which keeps the
 // dependent work per boundary short; steps without a boundary cost one test.
 // Which columns are worth reading is planned once per tile row: a
-// thread-local plan keeps a copy of the directory entries it was made from,
-// the words of every column (uniform entries read from constant rows, so no
-// branch per entry) and the spans of columns that hold ink, runs of eight
-// or more white columns left out. Every read compares the entries with the
-// copy, so any change to the directory makes a new plan and a stale one is
-// never used; the next 31 rows of a tile row reuse it. Rows wider than a
-// plan are read a plan's width at a time.
+// thread-local plan (20 KB) keeps a copy of the directory entries it was
+// made from, the words of every column (uniform entries read from constant
+// rows, so no branch per entry) and the spans of columns that hold ink,
+// runs of eight or more white columns left out. Every read compares the
+// entries with the copy, so any change to the directory makes a new plan
+// and a stale one is never used; the next 31 rows of a tile row reuse it.
+// A plan covers 1,024 columns (32,768 pixels); wider rows are read a plan
+// at a time. Rows are mostly read from the top down, so each read also asks
+// the cache for a 32nd of the tiles of the tile row below.
 //
 // Writing: every writer first counts the tiles it will have to create (a
 // uniform entry that the write changes), takes them all, and only then
