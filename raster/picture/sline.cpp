@@ -10,11 +10,22 @@
 //   MaskRowWordTPicture, ListNonZeroWordOffsets
 //   FindClosestBlackPixelTPicture, TPicturePixelIsWhite
 //
-// Reading runs: a row is taken a word at a time; uniform words (and so
-// uniform tiles) only open or close a run. A mixed word is turned into pixel
-// order and XORed with itself shifted by one pixel (the first bit compared
-// with the open state), so each set bit of the result is a run boundary;
-// counting leading zeros walks the boundaries without visiting pixels.
+// Reading runs: a row is taken 64 pixels (two tile words) at a time, in
+// pixel order, and XORed with itself shifted by one pixel (the first bit
+// compared with the open state), so each set bit of the result is a run
+// boundary. The boundaries of a step are counted first and written from the
+// last one back, clearing the lowest bit each time, which keeps the
+// dependent work per boundary short; steps without a boundary cost one test.
+// Which columns are worth reading is planned once per tile row: a
+// thread-local plan (20 KB) keeps a copy of the directory entries it was
+// made from, the words of every column (uniform entries read from constant
+// rows, so no branch per entry) and the spans of columns that hold ink,
+// runs of eight or more white columns left out. Every read compares the
+// entries with the copy, so any change to the directory makes a new plan
+// and a stale one is never used; the next 31 rows of a tile row reuse it.
+// A plan covers 1,024 columns (32,768 pixels); wider rows are read a plan
+// at a time. Rows are mostly read from the top down, so each read also asks
+// the cache for a 32nd of the tiles of the tile row below.
 //
 // Writing: every writer first counts the tiles it will have to create (a
 // uniform entry that the write changes), takes them all, and only then
@@ -26,6 +37,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -114,6 +126,147 @@ inline uint32_t pixelOrderWord(const uint64_t* row, uint32_t k, int64_t c, uint3
     const auto uc = static_cast<uint32_t>(c);
     return SwapBytes32(entryWord(row[uc], k) & rangeMask(uc, x0, x1));
 }
+
+// ---------------------------------------------------------------------------
+// Row reading plans
+
+constexpr uint32_t ROW_PLAN_COLUMNS = 1024; // 32,768 pixels
+constexpr uint32_t ROW_PLAN_GAP = 8;        // white columns that split a span
+static_assert(ROW_PLAN_GAP >= 2, "a span may take in a white column next to it");
+
+struct RowPlanSpan {
+    uint32_t first, end; // columns [first, end), an even count
+};
+
+// The reading plan of columns first..last of a directory row.
+struct RowPlan {
+    uint32_t first = 1, last = 0; // last < first: no plan yet
+    uint32_t spanCount = 0;
+    uint64_t entries[ROW_PLAN_COLUMNS];
+    // Words of column c at words[c - first], and of one white column after
+    // `last`, so that a span may end half a step past the row.
+    const uint32_t* words[ROW_PLAN_COLUMNS + 1];
+    RowPlanSpan spans[ROW_PLAN_COLUMNS / 2 + 1];
+};
+
+thread_local RowPlan gRowPlan;
+
+const RowPlan& rowPlan(const uint64_t* row, uint32_t first, uint32_t last)
+{
+    RowPlan& plan = gRowPlan;
+    const uint32_t n = last - first + 1;
+    if (plan.first == first && plan.last == last &&
+        std::memcmp(plan.entries, row + first, n * sizeof(uint64_t)) == 0)
+        return plan;
+    std::memcpy(plan.entries, row + first, n * sizeof(uint64_t));
+    plan.first = first;
+    plan.last = last;
+    for (uint32_t i = 0; i < n; ++i)
+        plan.words[i] = TileEntryWords(plan.entries[i]);
+    plan.words[n] = WHITE_TILE_WORDS;
+    plan.spanCount = 0;
+    uint32_t i = 0;
+    while (i < n) {
+        while (i < n && TileEntryWhite(plan.entries[i]))
+            ++i;
+        if (i == n)
+            break;
+        // A span goes on until ROW_PLAN_GAP white columns in a row or the
+        // end of the plan; it ends after its last column with ink.
+        const uint32_t start = i;
+        uint32_t end = i;
+        for (uint32_t whites = 0; i < n && whites < ROW_PLAN_GAP; ++i) {
+            if (TileEntryWhite(plan.entries[i])) {
+                ++whites;
+            } else {
+                whites = 0;
+                end = i + 1;
+            }
+        }
+        // Whole steps: an odd span takes in one white column, the one after
+        // it or, when it ends with the plan (the row may go on in the next
+        // one), the one before it. Only a span that fills a plan of odd
+        // width has neither; that plan ends the row, and the span takes the
+        // white column past it.
+        const uint32_t odd = (end - start) & 1;
+        const bool before = odd && end == n && start > 0;
+        plan.spans[plan.spanCount++] = {first + start - before, first + end + (odd && !before)};
+    }
+    return plan;
+}
+
+// Bits set in v; the baseline instruction set has no population count.
+inline uint32_t countBits(uint64_t v)
+{
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    return uint32_t((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
+}
+
+// Turns the spans of a row, in order, into its run edges.
+struct RowRunReader {
+    uint32_t k;          // word of the tile: y % 32
+    uint32_t x0, x1;     // pixels read
+    uint32_t c0;         // x0's column
+    int32_t* out;
+    uint64_t open;       // bit 63 set while a run is open
+    uint32_t end;        // column where the last span ended
+
+    // An open run ends where the last span did, unless the next span goes
+    // on from there (only across plans: within one, spans have white
+    // columns between them).
+    void closeAt(uint32_t next)
+    {
+        if (open && next != end) {
+            *out++ = static_cast<int32_t>(end << 5);
+            open = 0;
+        }
+    }
+
+    // Pixels 32 c .. 32 c + 63 in pixel order, c the column of words[0].
+    uint64_t step(const uint32_t* const* words) const
+    {
+        return __builtin_bswap64(uint64_t(words[1][k]) << 32 | words[0][k]);
+    }
+
+    void edgesOf(uint64_t v, uint32_t c)
+    {
+        uint64_t edges = v ^ ((v >> 1) | open);
+        open = v << 63;
+        if (edges) {
+            const uint32_t n = countBits(edges);
+            const uint32_t x = (c << 5) + 63; // the pixel of bit 0
+            int32_t* e = out + n;
+            do {
+                *--e = static_cast<int32_t>(x - uint32_t(__builtin_ctzll(edges)));
+                edges &= edges - 1;
+            } while (edges);
+            out += n;
+        }
+    }
+
+    void readSpan(const RowPlan& plan, uint32_t first, uint32_t last)
+    {
+        closeAt(first);
+        // The next step's words are loaded before this step's branches, so
+        // a mispredicted boundary loop does not wait for them.
+        const uint32_t* const* words = plan.words + (first - plan.first);
+        uint64_t v = step(words);
+        if (first == c0)
+            v &= ~uint64_t(0) >> (x0 & 31);
+        uint32_t c = first;
+        for (; c + 2 < last; c += 2) {
+            words += 2;
+            const uint64_t next = step(words);
+            edgesOf(v, c);
+            v = next;
+        }
+        if (uint64_t(c) * 32 + 63 > x1)
+            v &= ~uint64_t(0) << (uint64_t(c) * 32 + 63 - x1);
+        edgesOf(v, c);
+        end = last;
+    }
+};
 
 } // namespace
 
@@ -224,17 +377,26 @@ void ReadSlineTPicture(const TPicture* picture, uint32_t y, int32_t* sline, uint
     int32_t* out = sline;
     if (x0 <= x1) {
         const uint64_t* row = picture->rowTable[y >> 5];
-        const uint32_t k = y & 31;
         const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
-        bool open = false;
-        for (uint32_t c = c0; c <= c1; ++c) {
-            uint32_t w = entryWord(row[c], k);
-            if (c == c0 || c == c1)
-                w &= rangeMask(c, x0, x1);
-            out = AppendWordEdges(w, static_cast<int32_t>(c << 5), open, out);
+        // Rows are mostly read from the top down: each read asks the cache
+        // for every 32nd tile of the tile row below, so that the tiles of
+        // that tile row are at hand when the reads get there.
+        if ((y >> 5) + 1 < picture->tileRows) {
+            const uint64_t* below = picture->rowTable[(y >> 5) + 1];
+            for (uint32_t c = c0 + (y & 31); c <= c1; c += 32)
+                if (TileEntryTile(below[c])) {
+                    __builtin_prefetch(TileEntryPointer(below[c]));
+                    __builtin_prefetch(TileEntryPointer(below[c]) + 16);
+                }
         }
-        if (open)
-            *out++ = static_cast<int32_t>(x1 + 1);
+        RowRunReader reader{y & 31, x0, x1, c0, out, 0, c0};
+        for (uint32_t from = c0; from <= c1; from += ROW_PLAN_COLUMNS) {
+            const RowPlan& plan = rowPlan(row, from, std::min(c1, from + (ROW_PLAN_COLUMNS - 1)));
+            for (uint32_t i = 0; i < plan.spanCount; ++i)
+                reader.readSpan(plan, plan.spans[i].first, plan.spans[i].end);
+        }
+        reader.closeAt(UINT32_MAX);
+        out = reader.out;
     }
     if (lastEntry)
         *lastEntry = out > sline ? out - 1 : out + 1;

@@ -1,6 +1,6 @@
 // Pixel access and tile operations.
 //
-//   CeilToUnsigned, TileEntryIsColor
+//   WHITE_TILE_WORDS, BLACK_TILE_WORDS, CeilToUnsigned, TileEntryIsColor
 //   CopyTile, InvertTile, OrTile, AndTile, XorTile, AndNotTile,
 //   TileIsWhite, TileIsBlack, SetTileRect, ClearTileRect,
 //   ShiftTileLeft, ShiftTileRight, ShiftTileUp, ShiftTileDown
@@ -38,6 +38,11 @@ inline uint32_t shiftPixels(uint32_t word, uint32_t n, bool left)
 }
 
 } // namespace
+
+alignas(64) const uint32_t WHITE_TILE_WORDS[32] = {};
+alignas(64) const uint32_t BLACK_TILE_WORDS[32] = {
+    ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+    ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 
 uint32_t CeilToUnsigned(double d)
 {

@@ -2,7 +2,7 @@
 // tile, run masks, single-pixel access and the pixel cursor.
 //
 //   RunMask, TailMask, SwapBytes32, BitIndexToMask, MaskToBitIndex,
-//   AppendWordEdges, CeilToUnsigned, TileEntryIsColor
+//   AppendWordEdges, TileEntryWords, CeilToUnsigned, TileEntryIsColor
 //   CopyTile, InvertTile, OrTile, AndTile, XorTile, AndNotTile,
 //   TileIsWhite, TileIsBlack, SetTileRect, ClearTileRect,
 //   ShiftTileLeft, ShiftTileRight, ShiftTileUp, ShiftTileDown
@@ -76,6 +76,18 @@ inline int32_t* AppendWordEdges(uint32_t w, int32_t x, bool& open, int32_t* out)
         open = v & 1;
     }
     return out;
+}
+
+// The 32 words of a directory entry: a tile's own, or a constant all-white
+// or all-black tile for a uniform entry. Loops over entries read words
+// through it without a branch per entry kind.
+extern const uint32_t WHITE_TILE_WORDS[32];
+extern const uint32_t BLACK_TILE_WORDS[32];
+inline const uint32_t* TileEntryWords(uint64_t e)
+{
+    const uint32_t* words = TileEntryPointer(e);
+    words = TileEntryWhite(e) ? WHITE_TILE_WORDS : words;
+    return TileEntryBlack(e) ? BLACK_TILE_WORDS : words;
 }
 
 uint32_t CeilToUnsigned(double d);

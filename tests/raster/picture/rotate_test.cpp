@@ -212,4 +212,164 @@ TEST_F(Rotate, FailureLeavesSourceIntact)
         }
 }
 
+// The shears done naively on bit arrays, the middle one of a rotation
+// through two transposes as the method defines it.
+BitModel shearModel(const BitModel& m, double f, bool down)
+{
+    BitModel out(m.rows, m.columns + uint32_t(double(m.rows - 1) * f + 0.5) + 32);
+    for (uint32_t y = 0; y < m.rows; ++y) {
+        const auto s = uint32_t(double(down ? y : m.rows - 1 - y) * f + 0.5);
+        for (uint32_t x = 0; x < m.columns; ++x)
+            out.at(x + s, y) = m.at(x, y);
+    }
+    return out;
+}
+
+BitModel transposeModel(const BitModel& m)
+{
+    BitModel out(m.columns, m.rows);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            out.at(y, x) = m.at(x, y);
+    return out;
+}
+
+BitModel rotateSmallModel(const BitModel& m, double t, bool clockwise)
+{
+    const double T = std::tan(t / 2), S = std::sin(t);
+    if (double(m.rows - 1) * T + 0.5 < 1 && double(m.columns - 1) * S + 0.5 < 1)
+        return m;
+    const bool outer = !clockwise;
+    const BitModel a = shearModel(m, T, outer);
+    const BitModel b = transposeModel(shearModel(transposeModel(a), S, !outer));
+    return shearModel(b, T, outer);
+}
+
+// Tile entries that a uniform entry could stand for: a made picture keeps
+// none.
+int uniformTiles(const TPicture* p)
+{
+    int n = 0;
+    for (uint32_t r = 0; r < p->tileRows; ++r)
+        for (uint32_t c = 0; c < p->tileColumns; ++c) {
+            const uint64_t e = p->rowTable[r][c];
+            if (!TileEntryTile(e))
+                continue;
+            const uint32_t* t = TileEntryPointer(e);
+            bool white = true, black = true;
+            for (int k = 0; k < 32; ++k) {
+                white = white && t[k] == 0;
+                black = black && t[k] == 0xFFFFFFFFu;
+            }
+            n += white || (black && !TPictureEntryIsEdge(p, r, c));
+        }
+    return n;
+}
+
+// Pictures of odd and whole-tile sizes: empty, all black, black blocks on
+// whole tiles with speckle between them, and random shapes.
+BitModel contentModel(uint32_t rows, uint32_t columns, int kind, std::mt19937& rng)
+{
+    BitModel m(rows, columns);
+    if (kind == 1)
+        std::fill(m.px.begin(), m.px.end(), uint8_t(1));
+    if (kind == 2)
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+                m.at(x, y) = ((x / 32 + y / 32) % 3 == 0) || rng() % 23 == 0;
+    if (kind == 3)
+        m = randomModel(rows, columns, rng);
+    return m;
+}
+
+TEST_F(Rotate, ShearsMatchNaiveModelForAllContents)
+{
+    std::mt19937 rng(5);
+    const uint32_t sizes[][2] = {{1, 1}, {1, 75}, {80, 1}, {33, 31}, {64, 96}, {97, 45}};
+    for (const auto& size : sizes)
+        for (int kind = 0; kind < 4; ++kind) {
+            const BitModel m = contentModel(size[0], size[1], kind, rng);
+            for (bool down : {true, false})
+                for (double f : {0.0, 0.011, 0.4142, 1.0}) {
+                    TPicture* p = pictureFromModel(m);
+                    TPicture* q = down ? ShearDownTPicture(p, f, 0) : ShearUpTPicture(p, f, 0);
+                    ASSERT_NE(q, nullptr);
+                    EXPECT_EQ(modelFromPicture(q), shearModel(m, f, down))
+                        << size[0] << "x" << size[1] << " kind " << kind << " f " << f << " " << down;
+                    EXPECT_EQ(blackOutsidePixels(q), 0u);
+                    EXPECT_EQ(uniformTiles(q), 0);
+                    FreeTPicture(q);
+                }
+        }
+}
+
+// Small rotations against the naive three shears, up to the largest angle
+// they take and down to angles where only some shears move pixels.
+TEST_F(Rotate, SmallRotationsMatchNaiveShears)
+{
+    std::mt19937 rng(9);
+    const uint32_t sizes[][2] = {{1, 70}, {70, 1}, {31, 33}, {96, 64}, {45, 130}, {161, 37}};
+    const double angles[] = {0.0001, 0.012, 0.023, 0.3, kPi / 4 - 1e-9, kPi / 4};
+    for (const auto& size : sizes)
+        for (int kind = 0; kind < 4; ++kind) {
+            const BitModel m = contentModel(size[0], size[1], kind, rng);
+            for (double a : angles)
+                for (bool cw : {true, false}) {
+                    TPicture* p = pictureFromModel(m);
+                    TPicture* r = cw ? RotateSmallCwTPicture(p, a, 1) : RotateSmallCcwTPicture(p, a, 1);
+                    ASSERT_NE(r, nullptr);
+                    const BitModel want = rotateSmallModel(m, a, cw);
+                    EXPECT_EQ(modelFromPicture(r), want)
+                        << size[0] << "x" << size[1] << " kind " << kind << " angle " << a << " cw " << cw;
+                    EXPECT_EQ(blackOutsidePixels(r), 0u);
+                    EXPECT_EQ(modelFromPicture(p), m);
+                    if (r != p) {
+                        EXPECT_EQ(uniformTiles(r), 0);
+                        FreeTPicture(r);
+                    }
+                    FreeTPicture(p);
+                }
+        }
+}
+
+// A shear or small rotation that runs out of memory at any allocation
+// returns null, keeps and leaves its source as it was whatever keep says,
+// and frees what it made (the sanitizer checks leaks).
+TEST_F(Rotate, FailingShearsLeaveTheSourceAsItWas)
+{
+    std::mt19937 rng(14);
+    const BitModel m = contentModel(150, 170, 2, rng);
+    auto runs = [](int op, TPicture* p, int32_t keep) -> TPicture* {
+        switch (op) {
+        case 0: return ShearDownTPicture(p, 0.3, keep);
+        case 1: return ShearUpTPicture(p, 1.0, keep);
+        case 2: return RotateSmallCwTPicture(p, kPi / 4, keep);
+        default: return RotateSmallCcwTPicture(p, 0.05, keep);
+        }
+    };
+    for (int op = 0; op < 4; ++op)
+        for (int keep : {0, 1}) {
+            int failures = 0;
+            for (long n = 1;; ++n) {
+                ASSERT_LT(n, 1000) << "never succeeds";
+                TPicture* p = pictureFromModel(m);
+                rastClearLastError();
+                heapFailNthAllocation(n);
+                TPicture* r = runs(op, p, keep);
+                heapFailNthAllocation(0);
+                if (r) {
+                    if (keep)
+                        FreeTPicture(p);
+                    FreeTPicture(r);
+                    break;
+                }
+                ++failures;
+                EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY) << op << " n " << n;
+                EXPECT_EQ(modelFromPicture(p), m) << op << " keep " << keep << " n " << n;
+                FreeTPicture(p);
+            }
+            EXPECT_GT(failures, 2) << op;
+        }
+}
+
 } // namespace

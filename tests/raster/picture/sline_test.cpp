@@ -79,6 +79,127 @@ TEST_F(SlineTest, ReadEdgeCases)
     EXPECT_EQ(slineVector(s), (V{30, 66, -1, -1}));
 }
 
+// Reads row y of pixels x0..x1 into a buffer of exactly the room the longest
+// sline of that range takes (n + 3 integers), so that the sanitizer sees any
+// write past it.
+V readRow(const TPicture* p, uint32_t y, uint32_t x0, uint32_t x1)
+{
+    std::vector<int32_t> buf(size_t(x1 >= x0 ? x1 - x0 + 1 : 0) + 3);
+    ReadSlineTPicture(p, y, buf.data(), x0, x1, nullptr);
+    return slineVector(buf.data());
+}
+
+// Rows of a tile row read one after another while the directory changes
+// between the reads, in every way an entry can: a tile made, freed, turned
+// into a uniform entry, a uniform entry flipped, tile words changed.
+TEST_F(SlineTest, ReadFollowsEveryChangeOfTheDirectory)
+{
+    const uint32_t rows = 64, columns = 640;
+    BitModel m = randomModel(rows, columns, rng);
+    TPicture* p = pictureFromModel(m);
+    auto setBlock = [&](uint32_t r, uint32_t c, bool black) {
+        for (uint32_t y = 32 * r; y < 32 * r + 32; ++y)
+            for (uint32_t x = 32 * c; x < 32 * c + 32; ++x)
+                m.at(x, y) = black;
+    };
+    for (int change = 0; change < 400; ++change) {
+        const uint32_t r = rnd(2), c = rnd(columns / 32);
+        uint64_t& e = p->rowTable[r][c];
+        switch (rnd(4)) {
+        case 0: // a uniform entry of the other colour, freeing a tile
+            if (TileEntryTile(e))
+                FreeTileBlock(p, TileEntryPointer(e));
+            e = TileEntryBlack(e) ? TILE_ENTRY_WHITE : TILE_ENTRY_BLACK;
+            setBlock(r, c, TileEntryBlack(e));
+            break;
+        case 1: { // a span painted: may turn a uniform entry into a tile
+            const uint32_t y = 32 * r + rnd(32), x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
+            const int32_t colour = int32_t(rnd(2));
+            ASSERT_EQ(FillSpanTPicture(p, y, x0, x1, colour), 1);
+            for (uint32_t x = x0; x <= x1; ++x)
+                m.at(x, y) = uint8_t(colour);
+            break;
+        }
+        case 2: // a tile's words changed in place
+            if (TileEntryTile(e)) {
+                const uint32_t k = rnd(32), w = uint32_t(rng());
+                TileEntryPointer(e)[k] = w;
+                for (uint32_t b = 0; b < 32; ++b)
+                    m.at(32 * c + b, 32 * r + k) = (w & modelBit(b)) != 0;
+            }
+            break;
+        default: // nothing changed: the next reads may reuse what they know
+            break;
+        }
+        for (int read = 0; read < 3; ++read) {
+            const uint32_t y = 32 * r + rnd(32);
+            uint32_t x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
+            if (read == 0) {
+                x0 = 0;
+                x1 = columns - 1;
+            }
+            ASSERT_EQ(readRow(p, y, x0, x1), modelRuns(m, y, x0, x1))
+                << "change " << change << " row " << y << " " << x0 << ".." << x1;
+        }
+    }
+    FreeTPicture(p);
+}
+
+// Rows far wider than the reader takes at once (32,768 pixels): ink and
+// white stretches of every length, black entries and runs across tile
+// columns, so that runs cross the places where the reader starts anew.
+TEST_F(SlineTest, ReadRowsWiderThanTheReaderTakesAtOnce)
+{
+    const uint32_t rows = 40, tileColumns = 2100, columns = 32 * tileColumns - 19;
+    BitModel m(rows, columns);
+    for (uint32_t c = 0; c < tileColumns;) {
+        const uint32_t length = 1 + rnd(rnd(4) == 0 ? 14 : 4);
+        const uint32_t kind = rnd(4); // white, black, runs across columns, speckle
+        for (uint32_t i = 0; i < length && c < tileColumns; ++i, ++c)
+            for (uint32_t y = 0; y < rows; ++y)
+                for (uint32_t x = 32 * c; x < std::min(columns, 32 * c + 32); ++x) {
+                    if (kind == 1)
+                        m.at(x, y) = 1;
+                    else if (kind == 2)
+                        m.at(x, y) = (x + 3 * y) % 45 < 30;
+                    else if (kind == 3)
+                        m.at(x, y) = rnd(9) == 0;
+                }
+    }
+    // Black across the columns where the reader starts anew from column 0.
+    for (uint32_t c : {1023u, 1024u, 2047u, 2048u})
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 32 * c; x < 32 * c + 32; ++x)
+                m.at(x, y) = 1;
+    TPicture* p = pictureFromModel(m);
+    for (uint32_t y = 0; y < rows; ++y) {
+        ASSERT_EQ(readRow(p, y, 0, columns - 1), modelRuns(m, y, 0, columns - 1)) << "row " << y;
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t x0 = rnd(columns), x1 = x0 + rnd(columns - x0);
+            ASSERT_EQ(readRow(p, y, x0, x1), modelRuns(m, y, x0, x1)) << "row " << y << " " << x0 << ".." << x1;
+        }
+    }
+    FreeTPicture(p);
+}
+
+// Empty and full pictures of odd and whole-tile sizes, whole rows and
+// single pixels.
+TEST_F(SlineTest, ReadEmptyAndFullPictures)
+{
+    for (uint32_t columns : {1u, 31u, 32u, 33u, 64u, 95u, 4097u})
+        for (uint8_t colour : {uint8_t(0), uint8_t(1)}) {
+            BitModel m(35, columns);
+            std::fill(m.px.begin(), m.px.end(), colour);
+            TPicture* p = pictureFromModel(m);
+            for (uint32_t y : {0u, 31u, 32u, 34u}) {
+                EXPECT_EQ(readRow(p, y, 0, columns - 1), modelRuns(m, y, 0, columns - 1)) << columns;
+                const uint32_t x = rnd(columns);
+                EXPECT_EQ(readRow(p, y, x, x), modelRuns(m, y, x, x)) << columns << " " << x;
+            }
+            FreeTPicture(p);
+        }
+}
+
 TEST_F(SlineTest, WritersMatchModelAndKeepOutsidePixelsWhite)
 {
     for (int round = 0; round < 40; ++round) {
