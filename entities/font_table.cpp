@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "environment/text_files.h"
 #include "geometry/text_helpers.h"
 #include "platform/bytestream.h"
 

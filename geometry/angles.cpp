@@ -27,8 +27,6 @@ double WrapToTurn(double a)
     return a;
 }
 
-double GetLineAngle(tagDVT2D a, tagDVT2D b) { return LineAngle(a, b); }
-
 double VectorAngle(tagDVT2D v)
 {
     if (std::fabs(v.x) < 1e-200)
@@ -69,8 +67,6 @@ int GetUnitNormal(tagDVT2D a, tagDVT2D b, tagDVT2D& out)
     out = {-(a.y - b.y) / l, (a.x - b.x) / l};
     return 1;
 }
-
-void RotateVectorBy(tagDVT2D& out, double angle, tagDVT2D v) { out = RotateVector(v, angle); }
 
 int EllipseUnitTangent(tagDVT2D p, tagDVT2D centre, double a, double b, double rot, tagDVT2D& out)
 {
@@ -115,8 +111,6 @@ void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b)
     double angle = k * Options().AngleStep * kPi / 180.0;
     b = {a.x + r * std::cos(angle), a.y + r * std::sin(angle)};
 }
-
-double LineFootDistance(tagDVT2D a, tagDVT2D b, tagDVT2D p, tagDVT2D& foot) { return DistanceToLine(a, b, p, foot); }
 
 tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n)
 {

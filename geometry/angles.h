@@ -1,11 +1,11 @@
 // Angles, unit vectors, circle constructions and point-set transforms.
 //
-//   GetLineAngle, VectorAngle, ArcSweepAngle           directions in [0, 2π)
-//   GetUnitDirection, GetUnitNormal, RotateVectorBy    unit vectors
+//   VectorAngle, ArcSweepAngle                         directions in [0, 2π)
+//   GetUnitDirection, GetUnitNormal                    unit vectors
 //   EllipseUnitTangent, EllipseTangentSecondPoint      ellipse tangents
 //   SnapPointToAngleStep                               direction to the
 //                                                      option value AngleStep
-//   LineFootDistance, PerpendicularFeetOnLines, CircleNearFarPoints
+//   PerpendicularFeetOnLines, CircleNearFarPoints
 //   CalcCircleCenter3P, CircleByThreePoints, CircleFrom3Points,
 //   CircleCenterFrom2PointsRadius, ChordCircleCenter   circle constructions
 //   MovePoints, ScalePoints, RotatePoints, MirrorPoints,
@@ -24,17 +24,14 @@
 // file) are reduced at once instead of looping for ever.
 double WrapToTurn(double angle);
 
-double GetLineAngle(tagDVT2D a, tagDVT2D b);
 double VectorAngle(tagDVT2D v);
 double ArcSweepAngle(tagDVT2D centre, tagDVT2D start, tagDVT2D end);
 int GetUnitDirection(tagDVT2D a, tagDVT2D b, tagDVT2D& out);
 int GetUnitNormal(tagDVT2D a, tagDVT2D b, tagDVT2D& out);
-void RotateVectorBy(tagDVT2D& out, double angle, tagDVT2D v);
 int EllipseUnitTangent(tagDVT2D p, tagDVT2D centre, double a, double b, double rot, tagDVT2D& out);
 double EllipseTangentSecondPoint(tagDVT2D local, double a, double b, tagDVT2D& out);
 void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b);
 
-double LineFootDistance(tagDVT2D a, tagDVT2D b, tagDVT2D p, tagDVT2D& foot);
 tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
 tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& count);
 
