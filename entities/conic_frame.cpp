@@ -9,20 +9,12 @@
 #include "entities/earc.h"
 #include "entities/line.h"
 #include "entities/oval.h"
+#include "geometry/angles.h"
+#include "geometry/vectors.h"
 
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double Wrapped(double a)
-{
-    // Bounded so that a non-finite parameter cannot loop.
-    for (int i = 0; i < 64 && a < 0; ++i)
-        a += kTwoPi;
-    for (int i = 0; i < 64 && a >= kTwoPi; ++i)
-        a -= kTwoPi;
-    return a;
-}
 
 double LineFraction(tagDVT2D s, tagDVT2D e, tagDVT2D p)
 {
@@ -44,7 +36,7 @@ double ArcDistance(int arcDirection, int flag, double t0, double t)
     const int f = arcDirection ? flag : (flag == 0 ? 1 : 0);
     double d = f == 1 ? t0 - t : t - t0;
     if (std::fabs(d) > 1e-6)
-        d = Wrapped(d);
+        d = WrapToTurn(d);
     return d;
 }
 
@@ -117,13 +109,11 @@ double PointParameterOnEntity(const CKRsVt& e, tagDVT2D p)
     }
     case kTypeArc: {
         auto& a = static_cast<const CKRVArc&>(e);
-        double t = std::atan2(p.y - a.centre.y, p.x - a.centre.x);
-        return t < 0 ? t + kTwoPi : t;
+        return LineAngle(a.centre, p);
     }
     case kTypeCircle: {
         auto& c = static_cast<const CKRVCircle&>(e);
-        double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
-        return t < 0 ? t + kTwoPi : t;
+        return LineAngle(c.centre, p);
     }
     case kTypeOval: {
         auto& o = static_cast<const CKRVOval&>(e);
@@ -158,7 +148,7 @@ double ParameterDistanceOnEntity(const CKRsVt& e, int flag, double t0, const tag
         if (!p)
             return kTwoPi;
         const double t = PointParameterOnEntity(e, *p);
-        return Wrapped(flag != 1 ? t - t0 : t0 - t);
+        return WrapToTurn(flag != 1 ? t - t0 : t0 - t);
     }
     default: return 0.0;
     }

@@ -14,6 +14,7 @@
 #include "geometry/circle_intersections.h"
 #include "geometry/conic_intersections.h"
 #include "geometry/corners.h"
+#include "geometry/ellipse_arcs.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
@@ -40,21 +41,13 @@ bool OnArc(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p, bool withEnds)
 {
     if (withEnds && (Near(p, from, 1e-5) || Near(p, to, 1e-5)))
         return true;
-    double s = ArcSweep(c, from, p);
+    double s = SweepAngle(c, from, p);
     if (std::fabs(s - kTwoPi) < 1e-6)
         s = 0;
-    return ArcSweep(c, from, to) - s >= -1e-6;
+    return SweepAngle(c, from, to) - s >= -1e-6;
 }
 
 bool OnSegment(tagDVT2D s, tagDVT2D e, tagDVT2D p) { return Dot(s - p, e - p) <= 1e-6; }
-
-double HalfTurn(double r)
-{
-    const double pi = kTwoPi / 2;
-    for (int i = 0; i < 64 && (r > pi / 2 || r < -pi / 2); ++i)
-        r += r > 3 * pi / 2 ? -kTwoPi : r > pi / 2 ? -pi : r < -3 * pi / 2 ? kTwoPi : pi;
-    return r;
-}
 
 // The canonical forms of the dispatcher, built on the stack.
 struct Operand {
@@ -203,7 +196,7 @@ int IntersectLineEllipticArc(const CKRVLine& l, const CKRVEarc& e, MxPoints& out
 int IntersectArcEllipticArc(const CKRVArc& k, const CKRVEarc& e, MxPoints& out, int bounded)
 {
     MxEllipse shape = e.Shape();
-    shape.rot = HalfTurn(shape.rot);
+    shape.rot = NormalizeHalfTurnAngle(shape.rot);
     tagDVT2D x[4];
     const int n = IntersectCircleEllipse(k.centre, k.radius, shape, x);
     tagDVT2D fe, te, fk, tk;
@@ -220,8 +213,8 @@ int IntersectArcEllipticArc(const CKRVArc& k, const CKRVEarc& e, MxPoints& out, 
 int IntersectEllipticArcs(const CKRVEarc& a, const CKRVEarc& b, MxPoints& out, int bounded)
 {
     MxEllipse sa = a.Shape(), sb = b.Shape();
-    sa.rot = HalfTurn(sa.rot);
-    sb.rot = HalfTurn(sb.rot);
+    sa.rot = NormalizeHalfTurnAngle(sa.rot);
+    sb.rot = NormalizeHalfTurnAngle(sb.rot);
     tagDVT2D x[4];
     const int n = IntersectEllipses(sa, sb, x);
     tagDVT2D fa, ta, fb, tb;

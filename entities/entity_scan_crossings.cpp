@@ -13,6 +13,7 @@
 #include "entities/oval.h"
 #include "geometry/ellipses.h"
 #include "geometry/scan_crossings.h"
+#include "geometry/vectors.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ constexpr double kBand = 1e-10;          // circle band, angle slack
 constexpr double kArcClamp = 1e-6;       // a line this close to an arc's top or bottom touches it
 constexpr double kArcEnd = 1e-5;         // end-point acceptance of arc crossings
 constexpr double kWholeCircle = 8.726646259971648e-5;  // 0.005°
-
-// Angle into [0, 2π).
-double Turn(double a) { return a < 0 ? a + kTwoPi : a; }
 
 // Raises a by whole turns until it is no longer below lo. Bounded so that a
 // non-finite angle cannot loop.
@@ -144,8 +142,8 @@ int ArcScanCrossings(const CKRVArc& arc, double v, tagDVT2DMN out[2])
 
     // The sweep in atan2 angles on the sheet: a non-zero flag runs from
     // the start through increasing angles.
-    const double a = Turn(std::atan2(arc.start.y - cy, arc.start.x - cx));
-    const double b = Turn(std::atan2(arc.end.y - cy, arc.end.x - cx));
+    const double a = LineAngle(arc.centre, arc.start);
+    const double b = LineAngle(arc.centre, arc.end);
     const double lo = arc.direction ? a : b;
     double hi = arc.direction ? b : a;
     if (hi < lo)

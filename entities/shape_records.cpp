@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/vectors.h"
+
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -20,12 +22,6 @@ int Quadrant(tagDVT2D d)
 }
 
 }  // namespace
-
-double AngleOf(tagDVT2D c, tagDVT2D p)
-{
-    const double a = std::atan2(p.y - c.y, p.x - c.x);
-    return a < 0 ? a + kTwoPi : a;
-}
 
 int _CMxLine::GetBox(DBox& box) const
 {
@@ -72,8 +68,8 @@ int _CMxArc::GetBox(DBox& box) const
 
 int GetArcAngles(const tagMxARC& arc, double& s, double& e)
 {
-    s = AngleOf(arc.centre, arc.start);
-    e = AngleOf(arc.centre, arc.end);
+    s = LineAngle(arc.centre, arc.start);
+    e = LineAngle(arc.centre, arc.end);
     if (arc.direction == 0)
         std::swap(s, e);
     if (e < s)
@@ -93,7 +89,7 @@ int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance)
     double s, e;
     if (GetArcAngles(arc, s, e))
         return 1;
-    const double a = AngleOf(arc.centre, p);
+    const double a = LineAngle(arc.centre, p);
     return (s - 1e-6 <= a && a <= e + 1e-6) || (s - 1e-6 <= a + kTwoPi && a + kTwoPi <= e + 1e-6);
 }
 

@@ -5,7 +5,6 @@
 //   _CMxLine, _CMxCirc, _CMxArc         the records with their box; the arc
 //                                       also its scan-line crossings
 //   GetArcAngles, IsPointNearArc        the arc's sweep
-//   AngleOf                             a point's direction in [0, 2π)
 //
 // Arc direction flag 1 runs from the start through increasing atan2 angles
 // to the end, 0 through decreasing ones.
@@ -53,6 +52,3 @@ public:
 // 1 (and e = s + 2π) when the ends agree within 1e-6 in angle.
 int GetArcAngles(const tagMxARC& arc, double& s, double& e);
 int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance);
-
-// The direction of p seen from c: atan2 brought into [0, 2π).
-double AngleOf(tagDVT2D c, tagDVT2D p);

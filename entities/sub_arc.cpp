@@ -6,6 +6,7 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/vectors.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
     const int n = IntersectSegmentCurve(x, segment, centre, radius, 1);
     if (n == 0)
         return 0;
-    double s = AngleOf(centre, start), e = AngleOf(centre, end);
+    double s = LineAngle(centre, start), e = LineAngle(centre, end);
     if (direction == 0)
         std::swap(s, e);
     if (e < s)
@@ -113,7 +114,7 @@ int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
         return n;
     int count = 0;
     for (int i = 0; i < n; ++i) {
-        const double a = AngleOf(centre, x[i]);
+        const double a = LineAngle(centre, x[i]);
         count += (s <= a && a <= e) || (s <= a + kTwoPi && a + kTwoPi <= e);
     }
     return count;

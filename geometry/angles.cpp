@@ -27,21 +27,10 @@ double WrapToTurn(double a)
     return a;
 }
 
-double VectorAngle(tagDVT2D v)
-{
-    if (std::fabs(v.x) < 1e-200)
-        return v.y >= 0 ? kPi / 2 : 3 * kPi / 2;
-    if (v.x >= 0) {
-        double a = std::atan(v.y / v.x);
-        return v.y < 0 ? a + 2 * kPi : a;
-    }
-    return std::atan(v.y / v.x) + kPi;
-}
-
 double ArcSweepAngle(tagDVT2D centre, tagDVT2D start, tagDVT2D end)
 {
-    double a1 = std::atan2(start.y - centre.y, start.x - centre.x);
-    double a2 = std::atan2(end.y - centre.y, end.x - centre.x);
+    double a1 = LineAngle(centre, start);
+    double a2 = LineAngle(centre, end);
     double d = a2 - a1;
     return a1 > a2 ? d + 2 * kPi : d;
 }

@@ -1,6 +1,6 @@
 // Angles, unit vectors, circle constructions and point-set transforms.
 //
-//   VectorAngle, ArcSweepAngle                         directions in [0, 2π)
+//   ArcSweepAngle                                      sweep in [0, 2π)
 //   GetUnitDirection, GetUnitNormal                    unit vectors
 //   EllipseUnitTangent, EllipseTangentSecondPoint      ellipse tangents
 //   SnapPointToAngleStep                               direction to the
@@ -24,7 +24,8 @@
 // file) are reduced at once instead of looping for ever.
 double WrapToTurn(double angle);
 
-double VectorAngle(tagDVT2D v);
+// The counter-clockwise turn from the direction of start to that of end;
+// equal directions give 0 (SweepAngle gives a whole turn).
 double ArcSweepAngle(tagDVT2D centre, tagDVT2D start, tagDVT2D end);
 int GetUnitDirection(tagDVT2D a, tagDVT2D b, tagDVT2D& out);
 int GetUnitNormal(tagDVT2D a, tagDVT2D b, tagDVT2D& out);

@@ -2,25 +2,13 @@
 
 #include <cmath>
 
+#include "geometry/vectors.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-double Angle(tagDVT2D c, tagDVT2D p)
-{
-    double a = std::atan2(p.y - c.y, p.x - c.x);
-    return a < 0 ? a + kTwoPi : a;
-}
-
 }  // namespace
-
-double ArcSweep(tagDVT2D c, tagDVT2D p, tagDVT2D q)
-{
-    const double a = Angle(c, p), b = Angle(c, q);
-    if (std::fabs(a - b) < 1e-6)
-        return kTwoPi;
-    return a > b ? b - a + kTwoPi : b - a;
-}
 
 int IntersectCircles(tagDVT2D c1, double r1, tagDVT2D c2, double r2, tagDVT2D out[2])
 {
@@ -47,13 +35,13 @@ int IntersectCircles(tagDVT2D c1, double r1, tagDVT2D c2, double r2, tagDVT2D ou
 
 bool InPolarRange(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p)
 {
-    const double a0 = Angle(c, from);
-    double sweep = Angle(c, to) - a0;
+    const double a0 = LineAngle(c, from);
+    double sweep = LineAngle(c, to) - a0;
     if (std::fabs(sweep) < 1e-6)
         sweep = kTwoPi;
     else if (sweep < 0)
         sweep += kTwoPi;
-    double a = Angle(c, p) - a0;
+    double a = LineAngle(c, p) - a0;
     if (a < 0)
         a += kTwoPi;
     if (std::fabs(a) < 1e-6 || a == kTwoPi)

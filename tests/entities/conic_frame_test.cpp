@@ -57,6 +57,8 @@ TEST(ConicFrame, Parameters)
     const tagDVT2D q{0, -1};  // math angle 3π/2
     EXPECT_NEAR(ParameterDistanceOnEntity(c, 0, kPi, &q), kPi / 2, 1e-12);
     EXPECT_NEAR(ParameterDistanceOnEntity(c, 1, kPi, &q), 1.5 * kPi, 1e-12);
+    // A start parameter many turns off comes back by whole turns.
+    EXPECT_NEAR(ParameterDistanceOnEntity(c, 0, kPi + 400 * kPi, &q), kPi / 2, 1e-9);
 
     CKRVArc a;
     a.radius = 1;

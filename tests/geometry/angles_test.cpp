@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "environment/option_values.h"
+#include "geometry/vectors.h"
 #include "support/expect_point.h"
 
 namespace {
@@ -33,9 +34,9 @@ TEST(Angles, SnapToTheAngleStep)
 
 TEST(Angles, DirectionsAndSweeps)
 {
-    EXPECT_NEAR(VectorAngle({-1, -1}), 1.25 * kPi, 1e-12);
-    EXPECT_NEAR(VectorAngle({1, -1}), 1.75 * kPi, 1e-12);
-    EXPECT_EQ(VectorAngle({0, -2}), 1.5 * kPi);
+    EXPECT_NEAR(LineAngle({0, 0}, {-1, -1}), 1.25 * kPi, 1e-12);
+    EXPECT_NEAR(LineAngle({0, 0}, {1, -1}), 1.75 * kPi, 1e-12);
+    EXPECT_EQ(LineAngle({0, 0}, {0, -2}), 1.5 * kPi);
     EXPECT_NEAR(ArcSweepAngle({0, 0}, {0, 1}, {1, 0}), 1.5 * kPi, 1e-12);
     EXPECT_EQ(ArcSweepAngle({0, 0}, {1, 0}, {2, 0}), 0.0);
     tagDVT2D u;
