@@ -188,12 +188,6 @@ int TwoElementIteration(double r, tagDVT2D k1, tagDVT2D k2, const CKRsVt& e1, co
     return 0;
 }
 
-// The circle through three points, by the given construction.
-bool Circle3(tagDVT2D a, tagDVT2D b, tagDVT2D c, bool byThree, tagDVT2D& centre, double& radius)
-{
-    return byThree ? CircleByThreePoints(a, b, c, radius, centre) != 0 : CalcCircleCenter3P(a, b, c, centre, radius) != 0;
-}
-
 // Distance from p to the element, by its chosen foot with p as hint.
 bool OnElement(const CKRsVt& e, tagDVT2D p)
 {
@@ -212,7 +206,9 @@ enum class TwoPointKind { Circle, Line, Ellipse, Nurbs, Curve };
 int TwoPoint(tagDVT2D p1, tagDVT2D p2, tagDVT2D t0, const CKRsVt& e, TwoPointKind kind, tagDVT2D& centre,
              double& radius)
 {
-    const bool byThree = kind == TwoPointKind::Nurbs || kind == TwoPointKind::Curve;
+    // The spline and general-curve constructions refuse nearly collinear
+    // points; the others only exactly collinear ones.
+    const double collinear = kind == TwoPointKind::Nurbs || kind == TwoPointKind::Curve ? 1e-10 : 0.0;
     if (kind != TwoPointKind::Nurbs) {
         for (int i = 0; i < 2; ++i) {
             const tagDVT2D pi = i ? p2 : p1, po = i ? p1 : p2;
@@ -264,14 +260,14 @@ int TwoPoint(tagDVT2D p1, tagDVT2D p2, tagDVT2D t0, const CKRsVt& e, TwoPointKin
     }
     tagDVT2D c;
     double r;
-    if (!Circle3(p1, p2, t0, byThree, c, r))
+    if (!CalcCircleCenter3P(p1, p2, t0, c, r, collinear))
         return 0;
     Tangency t(e);
     t.Start(c, t0);
     for (int it = 0; it < 20; ++it) {
         tagDVT2D next;
         double nr;
-        if (!Circle3(p1, p2, t.foot, byThree, next, nr))
+        if (!CalcCircleCenter3P(p1, p2, t.foot, next, nr, collinear))
             return 0;
         const bool settled = Near(next, c, 1e-4);
         c = next, r = nr;
@@ -532,7 +528,7 @@ int ArcPointTangentTwoCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D p, const CKRsVt&
 {
     tagDVT2D c;
     double r;
-    if (!CircleByThreePoints(p, k1, k2, r, c))
+    if (!CalcCircleCenter3P(p, k1, k2, c, r, 1e-10))
         return 0;
     Tangency t1(e1), t2(e2);
     t1.Start(c, k1);
@@ -540,7 +536,7 @@ int ArcPointTangentTwoCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D p, const CKRsVt&
     for (int it = 0; it < 50; ++it) {
         tagDVT2D next;
         double nr;
-        if (!CircleByThreePoints(p, t1.foot, t2.foot, nr, next))
+        if (!CalcCircleCenter3P(p, t1.foot, t2.foot, next, nr, 1e-10))
             break;
         const bool settled = Near(next, c, 1e-6);
         c = next, r = nr;

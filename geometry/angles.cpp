@@ -125,29 +125,29 @@ tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& c
     return out;
 }
 
-int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius)
+namespace {
+
+// The circumcircle, solved about P1 so that where the points lie on the
+// sheet does not matter. Returns cross(P2 − P1, P3 − P1), or 0 (nothing
+// written) when its magnitude is at most `collinear`.
+double Circumcircle(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, double collinear, tagDVT2D& centre, double& radius)
 {
-    double c = (p3.y - p2.y) * (p2.x - p1.x) - (p3.x - p2.x) * (p2.y - p1.y);
-    if (c == 0.0)
+    const tagDVT2D a = p2 - p1, e = p3 - p1;
+    const double q = e.y * a.x - e.x * a.y;
+    if (std::fabs(q) <= collinear)
         return 0;
-    tagDVT2D m12 = 0.5 * (p1 + p2), m23 = 0.5 * (p2 + p3);
-    double g = -Dot(m12, p2 - p1), h = -Dot(m23, p3 - p2);
-    centre = {(h * (p2.y - p1.y) - g * (p3.y - p2.y)) / c, (g * (p3.x - p2.x) - h * (p2.x - p1.x)) / c};
-    radius = VectorLength(centre - p1);
-    return 1;
+    const double a2 = Dot(a, a), e2 = Dot(e, e);
+    const tagDVT2D off = {(a2 * e.y - e2 * a.y) / (2 * q), (e2 * a.x - a2 * e.x) / (2 * q)};
+    centre = p1 + off;
+    radius = VectorLength(off);
+    return q;
 }
 
-int CircleByThreePoints(tagDVT2D p0, tagDVT2D p1, tagDVT2D p2, double& radius, tagDVT2D& centre)
+}  // namespace
+
+int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius, double collinear)
 {
-    tagDVT2D a = p1 - p0, e = p2 - p0;
-    double q = e.y * a.x - e.x * a.y;
-    if (std::fabs(q) < 1e-10)
-        return 0;
-    double a2 = Dot(a, a), e2 = Dot(e, e);
-    tagDVT2D off = {(a2 * e.y - e2 * a.y) / (2 * q), (e2 * a.x - a2 * e.x) / (2 * q)};
-    centre = p0 + off;
-    radius = VectorLength(off);
-    return 1;
+    return Circumcircle(p1, p2, p3, collinear, centre, radius) != 0;
 }
 
 void CircleFrom3Points(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius, int& status,
@@ -160,17 +160,12 @@ void CircleFrom3Points(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, 
         status = radius == 0.0 ? 16 : 0;
         return;
     }
-    double c = (p3.y - p2.y) * (p2.x - p1.x) - (p3.x - p2.x) * (p2.y - p1.y);
-    if (c >= -1e-20 && c <= 1e-20) {
+    const double turn = Circumcircle(p1, p2, p3, 1e-20, centre, radius);
+    if (turn == 0) {
         status = 32;
         return;
     }
-    if (c < 0)
-        clockwise = 1;
-    tagDVT2D m12 = 0.5 * (p1 + p2), m23 = 0.5 * (p2 + p3);
-    double g = -Dot(m12, p2 - p1), h = -Dot(m23, p3 - p2);
-    centre = {(h * (p2.y - p1.y) - g * (p3.y - p2.y)) / c, (g * (p3.x - p2.x) - h * (p2.x - p1.x)) / c};
-    radius = VectorLength(centre - p1);
+    clockwise = turn < 0;
     status = 0;
 }
 

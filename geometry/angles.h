@@ -6,7 +6,7 @@
 //   SnapPointToAngleStep                               direction to the
 //                                                      option value AngleStep
 //   PerpendicularFeetOnLines, CircleNearFarPoints
-//   CalcCircleCenter3P, CircleByThreePoints, CircleFrom3Points,
+//   CalcCircleCenter3P, CircleFrom3Points,
 //   CircleCenterFrom2PointsRadius, ChordCircleCenter   circle constructions
 //   MovePoints, ScalePoints, RotatePoints, MirrorPoints,
 //   MirrorPointAboutLine, FlipPoints                   in-place transforms
@@ -36,9 +36,14 @@ void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b);
 tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
 tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& count);
 
-int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius);
-int CircleByThreePoints(tagDVT2D p0, tagDVT2D p1, tagDVT2D p2, double& radius, tagDVT2D& centre);
-// status: 0 success, 16 zero radius, 32 collinear.
+// The circle through three points, its radius measured to P1: 1, or 0 when
+// |cross(P2 − P1, P3 − P1)| ≤ collinear (by default only exactly collinear
+// points fail).
+int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius,
+                       double collinear = 0.0);
+// CalcCircleCenter3P with a collinear tolerance of 1e-20, and P1 = P3 read as
+// the circle about P3 through P2. status: 0 success, 16 zero radius,
+// 32 collinear; clockwise: the points turn clockwise.
 void CircleFrom3Points(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius, int& status,
                        int& clockwise);
 int CircleCenterFrom2PointsRadius(double r, tagDVT2D p1, tagDVT2D p2, tagDVT2D& centre);

@@ -65,12 +65,16 @@ TEST(Circles, Constructions)
     EXPECT_EQ(status, 0);
     ExpectNear(c, {1, 0});
     EXPECT_EQ(cw, 0);
+    CircleFrom3Points({0, 0}, {1, 1}, {2, 0}, c, r, status, cw);
+    EXPECT_EQ(status, 0);
+    ExpectNear(c, {1, 0});
+    EXPECT_EQ(cw, 1);
 
     ASSERT_EQ(CalcCircleCenter3P({1, 0}, {0, 1}, {-1, 0}, c, r), 1);
     ExpectNear(c, {0, 0});
     EXPECT_EQ(CalcCircleCenter3P({0, 0}, {1, 1e-12}, {2, 0}, c, r), 1);  // nearly collinear is accepted
-    EXPECT_EQ(CircleByThreePoints({0, 0}, {1, 1e-12}, {2, 0}, r, c), 0);
-    ASSERT_EQ(CircleByThreePoints({1, 0}, {0, 1}, {-1, 0}, r, c), 1);
+    EXPECT_EQ(CalcCircleCenter3P({0, 0}, {1, 1e-12}, {2, 0}, c, r, 1e-10), 0);
+    ASSERT_EQ(CalcCircleCenter3P({1, 0}, {0, 1}, {-1, 0}, c, r, 1e-10), 1);
     EXPECT_NEAR(r, 1, 1e-12);
 
     ASSERT_EQ(CircleCenterFrom2PointsRadius(1, {0, 0}, {2, 0}, c), 1);
