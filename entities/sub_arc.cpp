@@ -105,12 +105,8 @@ int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
     const int n = IntersectSegmentCurve(x, segment, centre, radius, 1);
     if (n == 0)
         return 0;
-    double s = LineAngle(centre, start), e = LineAngle(centre, end);
-    if (direction == 0)
-        std::swap(s, e);
-    if (e < s)
-        e += kTwoPi;
-    if (e - s < 1e-6)
+    double s, e;
+    if (GetArcAngles(*this, s, e))
         return n;
     int count = 0;
     for (int i = 0; i < n; ++i) {

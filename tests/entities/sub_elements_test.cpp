@@ -212,6 +212,9 @@ TEST(SubElements, SegmentCrossingsByKind)
     circle.radius = 5;
     CMxSubArc upper;  // flag 1 from angle 0 through π/2 to π
     static_cast<tagMxARC&>(upper) = {{0, 0}, {5, 0}, {-5, 0}, 5, 1};
+    CMxSubArc lower, whole;  // flag 0 from angle 0 through −π/2 to π; start = end
+    static_cast<tagMxARC&>(lower) = {{0, 0}, {5, 0}, {-5, 0}, 5, 0};
+    static_cast<tagMxARC&>(whole) = {{0, 0}, {0, 5}, {0, 5}, 5, 0};
     std::unique_ptr<CKMxSubTerm> arrow(CreateSubTerm(1, {0, 0}, {-10, 0}, 3)), ring(CreateSubTerm(3, {0, 0}, {-10, 0}, 30));
     CKMxSubPoly zigzag;
     zigzag.points = {{0, 0}, {4, 4}, {8, 0}};
@@ -229,6 +232,9 @@ TEST(SubElements, SegmentCrossingsByKind)
         {&upper, {0, -10, 0, 10}, 1, 1},      // (0, 5) lies on the arc, (0, −5) not
         {&upper, {-10, 3, 10, 3}, 1, 2},
         {&upper, {-10, -3, 10, -3}, 1, 0},
+        {&lower, {0, -10, 0, 10}, 1, 1},
+        {&lower, {-10, -3, 10, -3}, 1, 2},
+        {&whole, {-10, -3, 10, -3}, 1, 2},
         {arrow.get(), {-1, -5, -1, 5}, 1, 1}, // both wings, counted once
         {ring.get(), {-10, 0, 10, 0}, 1, 0},
         {&zigzag, {0, 2, 8, 2}, 5, 2},
@@ -290,6 +296,9 @@ TEST(SubElements, PickingDistances)
     circle.radius = 5;
     CMxSubArc upper;
     static_cast<tagMxARC&>(upper) = {{0, 0}, {5, 0}, {-5, 0}, 5, 1};
+    CMxSubArc lower, whole;  // flag 0 from angle 0 through −π/2 to π; start = end
+    static_cast<tagMxARC&>(lower) = {{0, 0}, {5, 0}, {-5, 0}, 5, 0};
+    static_cast<tagMxARC&>(whole) = {{0, 0}, {0, 5}, {0, 5}, 5, 0};
     std::unique_ptr<CKMxSubTerm> arrow(CreateSubTerm(1, {0, 0}, {-10, 0}, 3)), dot(CreateSubTerm(4, {0, 0}, {-10, 0}, 3));
     CKMxSubPoly zigzag;
     zigzag.points = {{0, 0}, {4, 4}, {8, 0}};
