@@ -97,7 +97,7 @@ public:
     virtual void Mirror(int mode, const int32_t* page, tagDVT2D m);
     virtual void MirrorY(double y);
     // (c, s) is the unit direction of the mirror line through b.
-    virtual void MirrorAboutLine(tagDVT2D b, double s, double c);
+    virtual void MirrorAboutLine(tagDVT2D b, double c, double s);
     virtual CKRsVt* Clone() const { return nullptr; }
     // Draws the entity into the context; 1, also when nothing is drawn.
     virtual int Draw(CKDrawContext& ctx);

@@ -214,27 +214,27 @@ void ScalePoints(int n, tagDVT2D* points, tagDVT2D c, double f)
         points[i] = {(points[i].x - c.x) * f + c.x, (points[i].y - c.y) * f + c.y};
 }
 
-void RotatePoints(int n, tagDVT2D* points, tagDVT2D c, double s, double k)
+void RotatePoints(int n, tagDVT2D* points, tagDVT2D centre, double c, double s)
 {
     for (int i = 0; i < n; ++i) {
-        double x = points[i].x - c.x, y = points[i].y - c.y;
-        points[i] = {x * k - y * s + c.x, x * s + y * k + c.y};
+        double x = points[i].x - centre.x, y = points[i].y - centre.y;
+        points[i] = {x * c - y * s + centre.x, x * s + y * c + centre.y};
     }
 }
 
-void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double s, double k)
+void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double c, double s)
 {
-    RotatePoints(n, points, q, -s, k);
+    RotatePoints(n, points, q, c, -s);
     for (int i = 0; i < n; ++i)
         points[i].y = 2 * q.y - points[i].y;
-    RotatePoints(n, points, q, s, k);
+    RotatePoints(n, points, q, c, s);
 }
 
 void MirrorPointAboutLine(tagDVT2D& p, tagDVT2D a, tagDVT2D b)
 {
     if (a.y != b.y) {
         double l = std::hypot(b.x - a.x, b.y - a.y);
-        MirrorPoints(1, &p, a, (b.y - a.y) / l, (b.x - a.x) / l);
+        MirrorPoints(1, &p, a, (b.x - a.x) / l, (b.y - a.y) / l);
     } else {
         p.y = 2 * a.y - p.y;
     }

@@ -51,8 +51,11 @@ int ChordCircleCenter(tagDVT2D p1, tagDVT2D p2, double r, tagDVT2D& centre);
 
 void MovePoints(int n, tagDVT2D* points, double dx, double dy);
 void ScalePoints(int n, tagDVT2D* points, tagDVT2D c, double f);
-void RotatePoints(int n, tagDVT2D* points, tagDVT2D c, double s, double k);
-void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double s, double k);
+// Turns the points about the centre by the angle of cosine c and sine s.
+void RotatePoints(int n, tagDVT2D* points, tagDVT2D centre, double c, double s);
+// Mirrors the points about the line through q at the angle of cosine c
+// and sine s.
+void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double c, double s);
 void MirrorPointAboutLine(tagDVT2D& p, tagDVT2D a, tagDVT2D b);
 // kind 0: x = width − x; 1: y = height − y; 2: x = 2 q.x − x; 3: y = 2 q.y − y.
 void FlipPoints(int n, tagDVT2D* points, int kind, const int32_t size[2], tagDVT2D q);

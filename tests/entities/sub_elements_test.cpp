@@ -273,7 +273,7 @@ TEST(SubElements, EndPointsMidPointsAndMirrors)
     EXPECT_EQ(arc.end, (tagDVT2D{-2, 0}));
 
     // Mirroring about a line keeps y about its point and turns the arc.
-    arc.MirrorAboutLine({0, 1}, 0.3, 0.7);
+    arc.MirrorAboutLine({0, 1}, 0.7, 0.3);
     EXPECT_EQ(arc.centre, (tagDVT2D{0, 2}));
     EXPECT_EQ(arc.start, (tagDVT2D{2, 2}));
     EXPECT_EQ(arc.direction, 0);

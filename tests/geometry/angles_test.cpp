@@ -98,7 +98,7 @@ TEST(PointSets, Transforms)
     EXPECT_EQ(pts[0], (tagDVT2D{70, 40}));
 
     tagDVT2D p[1] = {{2, 0}};
-    RotatePoints(1, p, {1, 0}, 1, 0);  // a quarter turn, increasing angle
+    RotatePoints(1, p, {1, 0}, 0, 1);  // a quarter turn, increasing angle
     ExpectNear(p[0], {1, 1});
     ScalePoints(1, p, {1, 0}, 3);
     ExpectNear(p[0], {1, 3});
