@@ -18,10 +18,9 @@
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 enum class Form { None, Line, Arc, Earc };
 
@@ -42,7 +41,7 @@ bool OnArc(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p, bool withEnds)
     if (withEnds && (Near(p, from, 1e-5) || Near(p, to, 1e-5)))
         return true;
     double s = SweepAngle(c, from, p);
-    if (std::fabs(s - kTwoPi) < 1e-6)
+    if (std::fabs(s - 2 * kPi) < 1e-6)
         s = 0;
     return SweepAngle(c, from, to) - s >= -1e-6;
 }

@@ -1,7 +1,6 @@
 #include "entities/entity_scan_crossings.h"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "entities/arc.h"
@@ -14,10 +13,10 @@
 #include "geometry/ellipses.h"
 #include "geometry/scan_crossings.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kBand = 1e-10;          // circle band, angle slack
 constexpr double kArcClamp = 1e-6;       // a line this close to an arc's top or bottom touches it
 constexpr double kArcEnd = 1e-5;         // end-point acceptance of arc crossings
@@ -28,7 +27,7 @@ constexpr double kWholeCircle = 8.726646259971648e-5;  // 0.005°
 double RaiseAbove(double a, double lo)
 {
     for (int i = 0; i < 4 && a < lo; ++i)
-        a += kTwoPi;
+        a += 2 * kPi;
     return a;
 }
 
@@ -147,7 +146,7 @@ int ArcScanCrossings(const CKRVArc& arc, double v, tagDVT2DMN out[2])
     const double lo = arc.direction ? a : b;
     double hi = arc.direction ? b : a;
     if (hi < lo)
-        hi += kTwoPi;
+        hi += 2 * kPi;
     if (hi - lo < kWholeCircle)
         return 2;
 

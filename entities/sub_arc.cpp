@@ -1,18 +1,12 @@
 #include "entities/sub_arc.h"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
 #include "geometry/vectors.h"
-
-namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-}  // namespace
+#include "platform/math_constants.h"
 
 int CMxSubArc::GetBox(DBox& box) const
 {
@@ -111,7 +105,7 @@ int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
     int count = 0;
     for (int i = 0; i < n; ++i) {
         const double a = LineAngle(centre, x[i]);
-        count += (s <= a && a <= e) || (s <= a + kTwoPi && a + kTwoPi <= e);
+        count += (s <= a && a <= e) || (s <= a + 2 * kPi && a + 2 * kPi <= e);
     }
     return count;
 }

@@ -2,16 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "environment/option_values.h"
 #include "geometry/corners.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}
+#include "platform/math_constants.h"
 
 double WrapToTurn(double a)
 {

@@ -3,12 +3,7 @@
 #include <cmath>
 
 #include "geometry/vectors.h"
-
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-}  // namespace
+#include "platform/math_constants.h"
 
 int IntersectCircles(tagDVT2D c1, double r1, tagDVT2D c2, double r2, tagDVT2D out[2])
 {
@@ -38,13 +33,13 @@ bool InPolarRange(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p)
     const double a0 = LineAngle(c, from);
     double sweep = LineAngle(c, to) - a0;
     if (std::fabs(sweep) < 1e-6)
-        sweep = kTwoPi;
+        sweep = 2 * kPi;
     else if (sweep < 0)
-        sweep += kTwoPi;
+        sweep += 2 * kPi;
     double a = LineAngle(c, p) - a0;
     if (a < 0)
-        a += kTwoPi;
-    if (std::fabs(a) < 1e-6 || a == kTwoPi)
+        a += 2 * kPi;
+    if (std::fabs(a) < 1e-6 || a == 2 * kPi)
         a = 0;
     return a <= sweep;
 }

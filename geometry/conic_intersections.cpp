@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+#include "platform/math_constants.h"
 
-constexpr double kPi = 3.141592653589793;
+namespace {
 
 void Push(int& count, tagDVT2D out[4], tagDVT2D p)
 {

@@ -6,21 +6,20 @@
 #include "geometry/circle_intersections.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2 * kPi;
 const tagDVT2D kNoPoint{kNoPointCoord, kNoPointCoord};
 
 bool Differ(tagDVT2D a, tagDVT2D b) { return std::fabs(a.x - b.x) >= 1e-6 || std::fabs(a.y - b.y) >= 1e-6; }
 
 double Wrap(double b)
 {
-    for (int i = 0; i < 64 && b > kTwoPi; ++i)
-        b -= kTwoPi;
+    for (int i = 0; i < 64 && b > 2 * kPi; ++i)
+        b -= 2 * kPi;
     for (int i = 0; i < 64 && b < 0; ++i)
-        b += kTwoPi;
+        b += 2 * kPi;
     return b;
 }
 
@@ -49,21 +48,21 @@ struct EightArcModel {
         auto fx = [](tagDVT2D p) { return tagDVT2D{-p.x, p.y}; };
         auto fy = [](tagDVT2D p) { return tagDVT2D{p.x, -p.y}; };
         auto fxy = [](tagDVT2D p) { return tagDVT2D{-p.x, -p.y}; };
-        arc[0] = {c1, r1, fy(j), j, kTwoPi - t1, t1};
+        arc[0] = {c1, r1, fy(j), j, 2 * kPi - t1, t1};
         arc[1] = {m, u, j, k, t1, t2};
         arc[2] = {c2, r2, k, fx(k), t2, kPi - t2};
         arc[3] = {fx(m), u, fx(k), fx(j), kPi - t2, kPi - t1};
         arc[4] = {fx(c1), r1, fx(j), fxy(j), kPi - t1, kPi + t1};
         arc[5] = {fxy(m), u, fxy(j), fxy(k), kPi + t1, kPi + t2};
-        arc[6] = {fy(c2), r2, fxy(k), fy(k), kPi + t2, kTwoPi - t2};
-        arc[7] = {fy(m), u, fy(k), fy(j), kTwoPi - t2, kTwoPi - t1};
+        arc[6] = {fy(c2), r2, fxy(k), fy(k), kPi + t2, 2 * kPi - t2};
+        arc[7] = {fy(m), u, fy(k), fy(j), 2 * kPi - t2, 2 * kPi - t1};
     }
 
     int IndexAt(double beta, bool clockwise, tagDVT2D& point) const
     {
         beta = Wrap(beta);
         int found = -1;
-        if (clockwise ? (beta <= theta1 || beta > kTwoPi - theta1) : (beta < theta1 || beta >= kTwoPi - theta1))
+        if (clockwise ? (beta <= theta1 || beta > 2 * kPi - theta1) : (beta < theta1 || beta >= 2 * kPi - theta1))
             found = 0;
         for (int c = 1; c < 8 && found < 0; ++c)
             if (clockwise ? (arc[c].from < beta && beta <= arc[c].to) : (arc[c].from <= beta && beta < arc[c].to))
@@ -113,11 +112,11 @@ double NormalizeHalfTurnAngle(double a)
 {
     for (int i = 0; i < 1024 && (a > kPi / 2 || a < -kPi / 2); ++i) {
         if (a > 3 * kPi / 2)
-            a -= kTwoPi;
+            a -= 2 * kPi;
         else if (a > kPi / 2)
             a -= kPi;
         else if (a < -3 * kPi / 2)
-            a += kTwoPi;
+            a += 2 * kPi;
         else
             a += kPi;
     }
@@ -202,7 +201,7 @@ int ApproximateEllipticArc(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double
     double g = polar(from), l = polar(to);
     if (std::fabs(g - l) < 1e-6)
         l = g;  // a whole ellipse: the run goes all the way round
-    if (std::fabs(g - kTwoPi) < 1e-6)
+    if (std::fabs(g - 2 * kPi) < 1e-6)
         g = 0;
     MxArc table[9];
     const int n = BuildEightArcEllipse(major, minor, centre, axis, g, l, false, table);

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/conic_frame.h"
 #include "entities/line.h"
 #include "entities/oval.h"
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}
+#include "platform/math_constants.h"
 
 TEST(ConicFrame, FramesByKind)
 {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/cline.h"
@@ -14,6 +13,7 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/polyline.h"
+#include "platform/math_constants.h"
 #include "support/entity_fixtures.h"
 
 TEST(Factory, MakesEveryKindItKnows)
@@ -137,7 +137,7 @@ TEST(Interface, RotationAndMirrorAboutALine)
     CKRVLine l;
     l.start = b;
     l.end = b + tagDVT2D{1, 0};
-    const double q = std::numbers::pi / 2;
+    const double q = kPi / 2;
     l.Rotate(b, std::cos(q), std::sin(q));
     EXPECT_NEAR(l.end.x, b.x, 1e-12);
     EXPECT_NEAR(l.end.y, b.y - 1, 1e-12);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <random>
 
 #include "entities/shape_records.h"
@@ -14,11 +13,10 @@
 #include "entities/sub_line.h"
 #include "entities/sub_poly.h"
 #include "entities/sub_term.h"
+#include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 tagMxARC Arc(tagDVT2D c, double r, double a0, double a1, int32_t dir)
 {

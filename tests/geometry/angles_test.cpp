@@ -4,17 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "environment/option_values.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 #include "support/expect_point.h"
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 TEST(Angles, SnapToTheAngleStep)
 {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
@@ -9,13 +8,8 @@
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 #include "support/expect_point.h"
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 TEST(Plane, VectorsAndAngles)
 {
