@@ -24,8 +24,6 @@ namespace {
 
 enum class Form { None, Line, Arc, Earc };
 
-bool Near(tagDVT2D a, tagDVT2D b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
-
 // (from, to): the arc runs from `from` to `to` through increasing angle.
 template <class ArcLike>
 void FromTo(const ArcLike& k, tagDVT2D& from, tagDVT2D& to)
@@ -38,7 +36,7 @@ void FromTo(const ArcLike& k, tagDVT2D& from, tagDVT2D& to)
 // up to 1e-6 rad, or (withEnds) on either end within 1e-5 mm.
 bool OnArc(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p, bool withEnds)
 {
-    if (withEnds && (Near(p, from, 1e-5) || Near(p, to, 1e-5)))
+    if (withEnds && (SameWithin(p, from, 1e-5) || SameWithin(p, to, 1e-5)))
         return true;
     double s = SweepAngle(c, from, p);
     if (std::fabs(s - 2 * kPi) < 1e-6)
@@ -142,7 +140,8 @@ int IntersectLineArc(const CKRVLine& l, const CKRVArc& k, MxPoints& out, int bou
     tagDVT2D kept[2];
     int n = 0;
     for (const tagDVT2D& p : x) {
-        const bool onLine = !bounded || Near(p, l.start, 1e-5) || Near(p, l.end, 1e-5) || OnSegment(l.start, l.end, p);
+        const bool onLine = !bounded || SameWithin(p, l.start, 1e-5) || SameWithin(p, l.end, 1e-5) ||
+                            OnSegment(l.start, l.end, p);
         if (onLine && (!bounded || OnArc(k.centre, from, to, p, true)))
             kept[n++] = p;
     }
@@ -177,7 +176,7 @@ int IntersectArcArc(const CKRVArc& a, const CKRVArc& b, MxPoints& out, int bound
 
 int IntersectLineEllipticArc(const CKRVLine& l, const CKRVEarc& e, MxPoints& out, int bounded)
 {
-    if (Near(l.start, l.end, 1e-5))
+    if (SameWithin(l.start, l.end, 1e-5))
         return 0;
     const tagDVT2D d = l.end - l.start;
     tagDVT2D x[2];
