@@ -60,14 +60,14 @@ constexpr uint32_t kStatusSelected = 0x10000;
 constexpr uint32_t kStatusGroupHead = 0x8000;
 constexpr uint32_t kStatusGroupMember = 0x4000;
 
-class _CKObject {
+class CKObject {
 public:
-    virtual ~_CKObject() = default;
+    virtual ~CKObject() = default;
     virtual int32_t GetType() const = 0;
     virtual int32_t GetFileSize() const = 0;
 };
 
-class CKRsVt : public _CKObject {
+class CKRsVt : public CKObject {
 public:
     // Common part.
     uint32_t status = 0;

@@ -21,19 +21,19 @@ int Quadrant(tagDVT2D d)
 
 }  // namespace
 
-int _CMxLine::GetBox(DBox& box) const
+int CMxLine::GetBox(DBox& box) const
 {
     box = {std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x), std::max(start.y, end.y)};
     return 1;
 }
 
-int _CMxCirc::GetBox(DBox& box) const
+int CMxCirc::GetBox(DBox& box) const
 {
     box = {centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius};
     return 1;
 }
 
-int _CMxArc::GetBox(DBox& box) const
+int CMxArc::GetBox(DBox& box) const
 {
     if (radius < 1e-200) {
         box = {centre.x, centre.y, centre.x, centre.y};
@@ -91,7 +91,7 @@ int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance)
     return (s - 1e-6 <= a && a <= e + 1e-6) || (s - 1e-6 <= a + 2 * kPi && a + 2 * kPi <= e + 1e-6);
 }
 
-int _CMxArc::ScanCrossings(double v, CKVt2DMNAr& list) const
+int CMxArc::ScanCrossings(double v, CKVt2DMNAr& list) const
 {
     double d = v - centre.y;
     if (std::fabs(d) > radius) {

@@ -2,7 +2,7 @@
 // them, and other code uses them as temporary geometry.
 //
 //   tagMxLINE, tagMxCIRC, tagMxARC      the fields
-//   _CMxLine, _CMxCirc, _CMxArc         the records with their box; the arc
+//   CMxLine, CMxCirc, CMxArc         the records with their box; the arc
 //                                       also its scan-line crossings
 //   GetArcAngles, IsPointNearArc        the arc's sweep
 //
@@ -30,19 +30,19 @@ struct tagMxARC {
     int32_t direction = 0;
 };
 
-class _CMxLine : public tagMxLINE {
+class CMxLine : public tagMxLINE {
 public:
-    virtual ~_CMxLine() = default;
+    virtual ~CMxLine() = default;
     virtual int GetBox(DBox& box) const;
 };
-class _CMxCirc : public tagMxCIRC {
+class CMxCirc : public tagMxCIRC {
 public:
-    virtual ~_CMxCirc() = default;
+    virtual ~CMxCirc() = default;
     virtual int GetBox(DBox& box) const;
 };
-class _CMxArc : public tagMxARC {
+class CMxArc : public tagMxARC {
 public:
-    virtual ~_CMxArc() = default;
+    virtual ~CMxArc() = default;
     // The exact box: the ends and the extreme points the arc passes.
     virtual int GetBox(DBox& box) const;
     int ScanCrossings(double v, CKVt2DMNAr& list) const;

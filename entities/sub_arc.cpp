@@ -17,7 +17,7 @@ int CMxSubArc::GetBox(DBox& box) const
 void CMxSubArc::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
-        _CMxArc::GetBox(*box);
+        CMxArc::GetBox(*box);
 }
 
 int CMxSubArc::GetBoundingBox(DBox& box) const { return GetBox(box); }

@@ -10,7 +10,7 @@
 #include "entities/shape_records.h"
 #include "entities/sub_element.h"
 
-class CMxSubArc : public CMxSubEnt, public _CMxArc {
+class CMxSubArc : public CMxSubEnt, public CMxArc {
 public:
     int32_t GetType() const override { return kTypeSubArc; }
     int32_t GetFileSize() const override { return 64; }

@@ -7,7 +7,7 @@
 #include "entities/shape_records.h"
 #include "entities/sub_element.h"
 
-class CMxSubLine : public CMxSubEnt, public _CMxLine {
+class CMxSubLine : public CMxSubEnt, public CMxLine {
 public:
     int32_t GetType() const override { return kTypeSubLine; }
     int32_t GetFileSize() const override { return 48; }

@@ -33,7 +33,7 @@ tagMxARC Arc(tagDVT2D c, double r, double a0, double a1, int32_t dir)
 
 TEST(SubElements, ArcBoxMatchesASampledArc)
 {
-    _CMxArc a;
+    CMxArc a;
     static_cast<tagMxARC&>(a) = {{0, 0}, {1, 0}, {0, 1}, 1, 1};
     DBox b;
     a.GetBox(b);
