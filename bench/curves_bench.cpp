@@ -147,7 +147,7 @@ void BM_NurbsNurbs(benchmark::State& state)
     }
     const tagRVSPLINE ca = Through(a), cb = Through(b);
     for (auto _ : state) {
-        _CMxCrsAr x;
+        CMxCrsAr x;
         benchmark::DoNotOptimize(IntersectNurbsNurbs(ca, cb, x));
     }
 }
@@ -165,7 +165,7 @@ void BM_NurbsNurbsWithTables(benchmark::State& state)
     for (auto _ : state) {
         ClearNurbsCache(ca);
         ClearNurbsCache(cb);
-        _CMxCrsAr x;
+        CMxCrsAr x;
         benchmark::DoNotOptimize(IntersectNurbsNurbs(ca, cb, x));
     }
 }

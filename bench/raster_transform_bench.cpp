@@ -31,6 +31,7 @@
 #include "side_by_side.h"
 #include "synthetic_drawing.h"
 
+#include "platform/math_constants.h"
 #include "raster/picture/mirror.h"
 #include "raster/picture/rotate.h"
 #include "raster/picture/scale.h"
@@ -42,7 +43,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <string>
 
 namespace {
@@ -55,7 +55,7 @@ const char* kRivals[] = {"pixFlipTB in place",       "pixFlipLR in place",
                          "pixRasteropIP",            "pixReduceRankBinary2 level 1",
                          "pixReduceRankBinary2 x2",  "pixExpandBinaryPower2",
                          "pixEmbedForRotation + pixRotateShearIP"};
-constexpr double kAngle = 1.3 * std::numbers::pi / 180;
+constexpr double kAngle = 1.3 * kPi / 180;
 constexpr int kDx = 45, kDy = -27;
 
 bool oursInPlace(Op op)

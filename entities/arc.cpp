@@ -2,25 +2,21 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <utility>
 
 #include "entities/arc_extent.h"
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
+#include "platform/math_constants.h"
 
 static_assert(offsetof(tagRVARC, end) == offsetof(tagRVARC, start) + sizeof(tagDVT2D),
               "GetEndPoints hands out start and end as one array");
 
-namespace {
-constexpr double kTwoPi = 2 * std::numbers::pi;
-}
-
 double ScreenAngle(tagDVT2D c, tagDVT2D p)
 {
     double a = std::atan2(-(p.y - c.y), p.x - c.x);
-    return a < 0 ? a + kTwoPi : a;
+    return a < 0 ? a + 2 * kPi : a;
 }
 
 int CKRVArc::Write(ByteStream& file, uint32_t) const
@@ -73,7 +69,7 @@ void CKRVArc::Sweep(double& s0, double& s1) const
     s0 = ScreenAngle(centre, f);
     s1 = ScreenAngle(centre, t);
     if (s1 < s0)
-        s1 += kTwoPi;
+        s1 += 2 * kPi;
 }
 
 int CKRVArc::GetBoundingBox(DBox& box) const
@@ -82,10 +78,10 @@ int CKRVArc::GetBoundingBox(DBox& box) const
     double s0, s1;
     Sweep(s0, s1);
     const struct { double angle; tagDVT2D offset; } axes[] = {
-        {kTwoPi / 4, {0, -radius}}, {kTwoPi / 2, {-radius, 0}}, {3 * kTwoPi / 4, {0, radius}}, {kTwoPi, {radius, 0}},
+        {kPi / 2, {0, -radius}}, {kPi, {-radius, 0}}, {3 * kPi / 2, {0, radius}}, {2 * kPi, {radius, 0}},
     };
     for (const auto& a : axes) {
-        bool inside = (s0 < a.angle && a.angle < s1) || (s0 < a.angle + kTwoPi && a.angle + kTwoPi < s1);
+        bool inside = (s0 < a.angle && a.angle < s1) || (s0 < a.angle + 2 * kPi && a.angle + 2 * kPi < s1);
         if (inside)
             box.Add(centre + a.offset);
     }
@@ -148,7 +144,7 @@ int CKRVArc::IsInSweep(tagDVT2D p, double e) const
     double s0, s1;
     Sweep(s0, s1);
     double a = ScreenAngle(centre, p);
-    return (s0 <= a && a <= s1) || (s0 <= a + kTwoPi && a + kTwoPi <= s1);
+    return (s0 <= a && a <= s1) || (s0 <= a + 2 * kPi && a + 2 * kPi <= s1);
 }
 
 int CKRVArc::GetKeyPoints(tagDVT2D* points) const
@@ -163,4 +159,4 @@ int CKRVArc::GetKeyPoints(tagDVT2D* points) const
 
 int CKRVArc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return PointTowardAtDistance(p, centre, radius, foot); }
 
-double CKRVArc::ParamRange() const { return kTwoPi; }
+double CKRVArc::ParamRange() const { return 2 * kPi; }

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/earc.h"
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Integrator context: one integration at a time on the interface thread.
 struct Integrand {

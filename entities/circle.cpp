@@ -1,9 +1,8 @@
 #include "entities/circle.h"
 
-#include <numbers>
-
 #include "entities/record_io.h"
 #include "geometry/lines.h"
+#include "platform/math_constants.h"
 
 int CKRVCircle::Write(ByteStream& file, uint32_t) const
 {
@@ -79,4 +78,4 @@ int CKRVCircle::GetKeyPoints(tagDVT2D* points) const
 
 int CKRVCircle::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return PointTowardAtDistance(p, centre, radius, foot); }
 
-double CKRVCircle::ParamRange() const { return 2 * std::numbers::pi; }
+double CKRVCircle::ParamRange() const { return 2 * kPi; }

@@ -1,7 +1,6 @@
 #include "entities/conic_frame.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
@@ -9,20 +8,11 @@
 #include "entities/earc.h"
 #include "entities/line.h"
 #include "entities/oval.h"
+#include "geometry/angles.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double Wrapped(double a)
-{
-    // Bounded so that a non-finite parameter cannot loop.
-    for (int i = 0; i < 64 && a < 0; ++i)
-        a += kTwoPi;
-    for (int i = 0; i < 64 && a >= kTwoPi; ++i)
-        a -= kTwoPi;
-    return a;
-}
 
 double LineFraction(tagDVT2D s, tagDVT2D e, tagDVT2D p)
 {
@@ -34,7 +24,7 @@ double EccentricAngle(tagDVT2D p, tagDVT2D c, double a, double b, double rot)
 {
     const tagDVT2D l = EllipseToLocal(MxEllipse{c, 0.0, 0.0, rot}, p);
     double t = std::atan2(l.y * a, l.x * b);
-    return t < 0 ? t + kTwoPi : t;
+    return t < 0 ? t + 2 * kPi : t;
 }
 
 // The sweep direction to measure in: the arc's own flag decides whether
@@ -44,7 +34,7 @@ double ArcDistance(int arcDirection, int flag, double t0, double t)
     const int f = arcDirection ? flag : (flag == 0 ? 1 : 0);
     double d = f == 1 ? t0 - t : t - t0;
     if (std::fabs(d) > 1e-6)
-        d = Wrapped(d);
+        d = WrapToTurn(d);
     return d;
 }
 
@@ -73,14 +63,14 @@ int GetConicFrame(const CKRsVt& e, tagDVT2D& centre, tagDVT2D& start, tagDVT2D& 
         auto& o = static_cast<const CKRVOval&>(e);
         centre = o.centre;
         a = o.a, b = o.b;
-        rot = o.rot == kTwoPi ? 0.0 : o.rot;
+        rot = o.rot == 2 * kPi ? 0.0 : o.rot;
         return 1;
     }
     case kTypeEarc: {
         auto& arc = static_cast<const CKRVEarc&>(e);
         centre = arc.centre, start = arc.start, end = arc.end;
         a = arc.a, b = arc.b;
-        rot = arc.rot == kTwoPi ? 0.0 : arc.rot;
+        rot = arc.rot == 2 * kPi ? 0.0 : arc.rot;
         return 1;
     }
     default: return 0;
@@ -117,13 +107,11 @@ double PointParameterOnEntity(const CKRsVt& e, tagDVT2D p)
     }
     case kTypeArc: {
         auto& a = static_cast<const CKRVArc&>(e);
-        double t = std::atan2(p.y - a.centre.y, p.x - a.centre.x);
-        return t < 0 ? t + kTwoPi : t;
+        return LineAngle(a.centre, p);
     }
     case kTypeCircle: {
         auto& c = static_cast<const CKRVCircle&>(e);
-        double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
-        return t < 0 ? t + kTwoPi : t;
+        return LineAngle(c.centre, p);
     }
     case kTypeOval: {
         auto& o = static_cast<const CKRVOval&>(e);
@@ -156,9 +144,9 @@ double ParameterDistanceOnEntity(const CKRsVt& e, int flag, double t0, const tag
     case kTypeCircle:
     case kTypeOval: {
         if (!p)
-            return kTwoPi;
+            return 2 * kPi;
         const double t = PointParameterOnEntity(e, *p);
-        return Wrapped(flag != 1 ? t - t0 : t0 - t);
+        return WrapToTurn(flag != 1 ? t - t0 : t0 - t);
     }
     default: return 0.0;
     }

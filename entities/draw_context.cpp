@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "entities/rsvt.h"
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "environment/pen_tables.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 std::array<double, 181> MakeHalfDegreeSines()
 {

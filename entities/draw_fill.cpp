@@ -9,17 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "entities/fill.h"
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Counts the strokes of one pattern and stops it at the cap.
 class StrokeBudget {

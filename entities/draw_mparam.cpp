@@ -2,7 +2,6 @@
 // through their own Draw, so every drawing rule applies to the pieces.
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "entities/draw_context.h"
 #include "entities/font_table.h"
@@ -14,6 +13,7 @@
 #include "geometry/lines.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ int CKRVMparam::Draw(CKDrawContext& ctx)
         Piece(ctx, *this, a2, b2);
         Piece(ctx, *this, s, e);
         const tagDVT2D w = UnitVectorBetween(e, s);
-        const double len = Options().MparamDrawSettings.arrowLength, half = 20.0 * std::numbers::pi / 180.0;
+        const double len = Options().MparamDrawSettings.arrowLength, half = 20.0 * kPi / 180.0;
         Piece(ctx, *this, e, e + len * RotateVector(w, half));
         Piece(ctx, *this, e, e + len * RotateVector(w, -half));
     }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <utility>
 
 #include "entities/arc_extent.h"
@@ -10,14 +9,12 @@
 #include "entities/record_io.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "platform/math_constants.h"
 
 static_assert(offsetof(tagRVEARC, end) == offsetof(tagRVEARC, start) + sizeof(tagDVT2D),
               "GetEndPoints hands out start and end as one array");
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * kPi;
 
 double Reduced(double a) { return WrapToTurn(a); }
 
@@ -41,11 +38,11 @@ void CKRVEarc::Sweep(double& t0, double& t1) const
     const tagDVT2D& t = direction ? end : start;
     t0 = EccentricAngle(f);
     if (t0 < 0)
-        t0 += kTwoPi;
+        t0 += 2 * kPi;
     t1 = EccentricAngle(t);
     // Bounded so that a non-finite angle cannot loop.
     for (int i = 0; i < 4 && t1 < t0; ++i)
-        t1 += kTwoPi;
+        t1 += 2 * kPi;
 }
 
 int CKRVEarc::Write(ByteStream& file, uint32_t) const
@@ -104,7 +101,7 @@ int CKRVEarc::GetBoundingBox(DBox& box) const
                                 std::atan2(-b * c, -a * s)};
     for (double t : extremes) {
         for (int i = 0; i < 4 && t < t0; ++i)
-            t += kTwoPi;
+            t += 2 * kPi;
         if (t < t1)
             box.Add(PointAt(t));
     }
@@ -146,7 +143,7 @@ void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
     start = MirrorPoint(start, mode, page, m);
     end = MirrorPoint(end, mode, page, m);
     std::swap(start, end);
-    rot = Reduced(MirrorsX(mode) ? kPi - rot : kTwoPi - rot);
+    rot = Reduced(MirrorsX(mode) ? kPi - rot : 2 * kPi - rot);
 }
 
 void CKRVEarc::MirrorY(double y)
@@ -155,7 +152,7 @@ void CKRVEarc::MirrorY(double y)
     start.y = 2 * y - start.y;
     end.y = 2 * y - end.y;
     std::swap(start, end);
-    rot = kTwoPi - rot;
+    rot = 2 * kPi - rot;
 }
 
 void CKRVEarc::GetExtent(DBox* box, CKRsVtGrp*)
@@ -177,7 +174,7 @@ int CKRVEarc::IsInSweep(tagDVT2D p, double e) const
     Sweep(t0, t1);
     double t = EccentricAngle(p);
     for (int i = 0; i < 4 && t < t0; ++i)
-        t += kTwoPi;
+        t += 2 * kPi;
     return t <= t1;
 }
 
@@ -193,4 +190,4 @@ int CKRVEarc::GetKeyPoints(tagDVT2D* points) const
 
 int CKRVEarc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return ProjectPointOnEllipse(p, Shape(), foot); }
 
-double CKRVEarc::ParamRange() const { return kTwoPi; }
+double CKRVEarc::ParamRange() const { return 2 * kPi; }

@@ -14,17 +14,15 @@
 #include "geometry/circle_intersections.h"
 #include "geometry/conic_intersections.h"
 #include "geometry/corners.h"
+#include "geometry/ellipse_arcs.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 enum class Form { None, Line, Arc, Earc };
-
-bool Near(tagDVT2D a, tagDVT2D b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 
 // (from, to): the arc runs from `from` to `to` through increasing angle.
 template <class ArcLike>
@@ -38,23 +36,15 @@ void FromTo(const ArcLike& k, tagDVT2D& from, tagDVT2D& to)
 // up to 1e-6 rad, or (withEnds) on either end within 1e-5 mm.
 bool OnArc(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p, bool withEnds)
 {
-    if (withEnds && (Near(p, from, 1e-5) || Near(p, to, 1e-5)))
+    if (withEnds && (SameWithin(p, from, 1e-5) || SameWithin(p, to, 1e-5)))
         return true;
-    double s = ArcSweep(c, from, p);
-    if (std::fabs(s - kTwoPi) < 1e-6)
+    double s = SweepAngle(c, from, p);
+    if (std::fabs(s - 2 * kPi) < 1e-6)
         s = 0;
-    return ArcSweep(c, from, to) - s >= -1e-6;
+    return SweepAngle(c, from, to) - s >= -1e-6;
 }
 
 bool OnSegment(tagDVT2D s, tagDVT2D e, tagDVT2D p) { return Dot(s - p, e - p) <= 1e-6; }
-
-double HalfTurn(double r)
-{
-    const double pi = kTwoPi / 2;
-    for (int i = 0; i < 64 && (r > pi / 2 || r < -pi / 2); ++i)
-        r += r > 3 * pi / 2 ? -kTwoPi : r > pi / 2 ? -pi : r < -3 * pi / 2 ? kTwoPi : pi;
-    return r;
-}
 
 // The canonical forms of the dispatcher, built on the stack.
 struct Operand {
@@ -150,7 +140,8 @@ int IntersectLineArc(const CKRVLine& l, const CKRVArc& k, MxPoints& out, int bou
     tagDVT2D kept[2];
     int n = 0;
     for (const tagDVT2D& p : x) {
-        const bool onLine = !bounded || Near(p, l.start, 1e-5) || Near(p, l.end, 1e-5) || OnSegment(l.start, l.end, p);
+        const bool onLine = !bounded || SameWithin(p, l.start, 1e-5) || SameWithin(p, l.end, 1e-5) ||
+                            OnSegment(l.start, l.end, p);
         if (onLine && (!bounded || OnArc(k.centre, from, to, p, true)))
             kept[n++] = p;
     }
@@ -185,7 +176,7 @@ int IntersectArcArc(const CKRVArc& a, const CKRVArc& b, MxPoints& out, int bound
 
 int IntersectLineEllipticArc(const CKRVLine& l, const CKRVEarc& e, MxPoints& out, int bounded)
 {
-    if (Near(l.start, l.end, 1e-5))
+    if (SameWithin(l.start, l.end, 1e-5))
         return 0;
     const tagDVT2D d = l.end - l.start;
     tagDVT2D x[2];
@@ -203,7 +194,7 @@ int IntersectLineEllipticArc(const CKRVLine& l, const CKRVEarc& e, MxPoints& out
 int IntersectArcEllipticArc(const CKRVArc& k, const CKRVEarc& e, MxPoints& out, int bounded)
 {
     MxEllipse shape = e.Shape();
-    shape.rot = HalfTurn(shape.rot);
+    shape.rot = NormalizeHalfTurnAngle(shape.rot);
     tagDVT2D x[4];
     const int n = IntersectCircleEllipse(k.centre, k.radius, shape, x);
     tagDVT2D fe, te, fk, tk;
@@ -220,8 +211,8 @@ int IntersectArcEllipticArc(const CKRVArc& k, const CKRVEarc& e, MxPoints& out, 
 int IntersectEllipticArcs(const CKRVEarc& a, const CKRVEarc& b, MxPoints& out, int bounded)
 {
     MxEllipse sa = a.Shape(), sb = b.Shape();
-    sa.rot = HalfTurn(sa.rot);
-    sb.rot = HalfTurn(sb.rot);
+    sa.rot = NormalizeHalfTurnAngle(sa.rot);
+    sb.rot = NormalizeHalfTurnAngle(sb.rot);
     tagDVT2D x[4];
     const int n = IntersectEllipses(sa, sb, x);
     tagDVT2D fa, ta, fb, tb;

@@ -1,7 +1,6 @@
 #include "entities/entity_scan_crossings.h"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "entities/arc.h"
@@ -13,24 +12,22 @@
 #include "entities/oval.h"
 #include "geometry/ellipses.h"
 #include "geometry/scan_crossings.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kBand = 1e-10;          // circle band, angle slack
 constexpr double kArcClamp = 1e-6;       // a line this close to an arc's top or bottom touches it
 constexpr double kArcEnd = 1e-5;         // end-point acceptance of arc crossings
 constexpr double kWholeCircle = 8.726646259971648e-5;  // 0.005°
-
-// Angle into [0, 2π).
-double Turn(double a) { return a < 0 ? a + kTwoPi : a; }
 
 // Raises a by whole turns until it is no longer below lo. Bounded so that a
 // non-finite angle cannot loop.
 double RaiseAbove(double a, double lo)
 {
     for (int i = 0; i < 4 && a < lo; ++i)
-        a += kTwoPi;
+        a += 2 * kPi;
     return a;
 }
 
@@ -144,12 +141,12 @@ int ArcScanCrossings(const CKRVArc& arc, double v, tagDVT2DMN out[2])
 
     // The sweep in atan2 angles on the sheet: a non-zero flag runs from
     // the start through increasing angles.
-    const double a = Turn(std::atan2(arc.start.y - cy, arc.start.x - cx));
-    const double b = Turn(std::atan2(arc.end.y - cy, arc.end.x - cx));
+    const double a = LineAngle(arc.centre, arc.start);
+    const double b = LineAngle(arc.centre, arc.end);
     const double lo = arc.direction ? a : b;
     double hi = arc.direction ? b : a;
     if (hi < lo)
-        hi += kTwoPi;
+        hi += 2 * kPi;
     if (hi - lo < kWholeCircle)
         return 2;
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
+#include "environment/text_files.h"
 #include "geometry/text_helpers.h"
 #include "platform/bytestream.h"
+#include "platform/math_constants.h"
 
 FontTable GlobalFontTable;
 
@@ -154,7 +155,7 @@ int MakeLogFont(int32_t index, int32_t height, double dx, double dy, LogFont& ou
     if (!std::isfinite(a))
         a = 0;  // a direction read from a damaged file
     if (a < 0)
-        a += 2 * std::numbers::pi;
+        a += 2 * kPi;
     // Tenths of a degree, counter-clockwise as seen on the device.
     out.escapement = static_cast<int32_t>(a * 572.9577951308232);
     out.orientation = 0;

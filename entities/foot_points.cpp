@@ -18,9 +18,7 @@
 
 namespace {
 
-double Len(tagDVT2D v) { return std::sqrt(Dot(v, v)); }
 tagDVT2D Turn90(tagDVT2D v) { return {-v.y, v.x}; }
-bool Near(tagDVT2D a, tagDVT2D b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 
 enum class Kind { None, Straight, Circle, Ellipse, Nurbs };
 
@@ -72,10 +70,10 @@ double Foot(const CKRsVt& x, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dis
         const tagDVT2D c = el.shape.c;
         const double r = el.shape.a;
         tagDVT2D from = a, v = c - a;
-        double g = Len(v);
+        double g = VectorLength(v);
         if (g < 1e-200) {
             // A at the centre: the hint decides.
-            from = b, v = c - b, g = Len(v);
+            from = b, v = c - b, g = VectorLength(v);
             if (std::fabs(g - r) < 1e-200 || g < 1e-200) {
                 foot = g < 1e-200 ? tagDVT2D{c.x + r, c.y} : b;
                 dist = r;
@@ -83,22 +81,22 @@ double Foot(const CKRsVt& x, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dis
             }
             foot = from + ((far ? g + r : g - r) / g) * v;
             dist = r;
-            return Len(b - foot);
+            return VectorLength(b - foot);
         }
         foot = from + ((far ? g + r : g - r) / g) * v;
         dist = far ? g + r : std::fabs(g - r);
-        return Len(b - foot);
+        return VectorLength(b - foot);
     }
     case Kind::Ellipse:
         dist = EllipseFootPoint(el.shape, el.start, a, b, foot, far);
-        return Len(b - foot);
+        return VectorLength(b - foot);
     case Kind::Nurbs: {
         tagDVT2D f;
         if (!el.nurbs->FootPointFrom(a, b, f))
             return 0;
         foot = f;
-        dist = Len(f - a);
-        return Len(f - b);
+        dist = VectorLength(f - a);
+        return VectorLength(f - b);
     }
     default: return 0;
     }
@@ -119,7 +117,7 @@ int TangentSearch(tagDVT2D p, tagDVT2D q0, const CKRsVt& x, tagDVT2D& out)
     tagDVT2D self = p;
     double d = 0;
     Foot(x, p, p, self, d, 0);
-    if (Near(self, p, 1e-6)) {
+    if (SameWithin(self, p, 1e-6)) {
         const MxEllipse& e = el.shape;
         const tagDVT2D l = RotateVector(p - e.c, -e.rot);
         tagDVT2D second;
@@ -132,10 +130,10 @@ int TangentSearch(tagDVT2D p, tagDVT2D q0, const CKRsVt& x, tagDVT2D& out)
         a = q + 1000.0 * Turn90(p - q);
         tagDVT2D next = q;
         choice.Next(x, a, q, next);
-        const bool settled = Near(next, q, 1e-6);
+        const bool settled = SameWithin(next, q, 1e-6);
         q = next;
         if (settled) {
-            out = Near(q, p, 1e-6) ? q + 0.01 * Turn90(a - q) : q;
+            out = SameWithin(q, p, 1e-6) ? q + 0.01 * Turn90(a - q) : q;
             return 1;
         }
     }
@@ -188,7 +186,7 @@ tagDVT2D* TangentPointsFromPoint(tagDVT2D p, tagDVT2D pick, const CKRsVt& e, int
     const Element el(e);
     if (el.kind != Kind::Circle && el.kind != Kind::Ellipse)
         return nullptr;
-    if (Near(p, el.shape.c, 1e-6))
+    if (SameWithin(p, el.shape.c, 1e-6))
         return nullptr;
     tagDVT2D q0 = pick;
     e.ProjectPoint(pick, q0);
@@ -213,7 +211,7 @@ int TangentPointFromStart(tagDVT2D t, tagDVT2D start, const CKRsVt& e, tagDVT2D&
     }
     if (el.kind != Kind::Circle && el.kind != Kind::Ellipse)
         return 0;
-    if (Near(t, el.shape.c, 1e-6))
+    if (SameWithin(t, el.shape.c, 1e-6))
         return 0;
     return TangentSearch(t, start, e, out);
 }
@@ -227,7 +225,7 @@ tagDVT2D* NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve, int&
     double d2 = 0;
     curve.NearestPoint(pick, who, q, d2);
     for (int i = 0; i < 20; ++i) {
-        const double e = Len(p - q);
+        const double e = VectorLength(p - q);
         if (e < 1e-200)
             return nullptr;
         const tagDVT2D n = Turn90((1.0 / e) * (p - q));
@@ -241,13 +239,13 @@ tagDVT2D* NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve, int&
                 !FindDirectionTangentPoint(static_cast<int32_t>(t.entries.size()), t.entries.data(), pick, n, next))
                 return nullptr;
         }
-        const bool settled = Near(next, q, 1e-8);
+        const bool settled = SameWithin(next, q, 1e-8);
         q = next;
         if (settled) {
             tagDVT2D* out = NewPoints(want);
             if (!out)
                 return nullptr;
-            out[0] = Near(q, p, 1e-8) ? q + 0.01 * Turn90(a - q) : q;
+            out[0] = SameWithin(q, p, 1e-8) ? q + 0.01 * Turn90(a - q) : q;
             count = 1;
             return out;
         }

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "environment/option_values.h"
 #include "environment/pen_tables.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 // Walks longer than this many elements skip whole periods where nothing
 // shows, so that hostile coordinates cannot make a walk run for minutes.

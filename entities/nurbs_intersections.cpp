@@ -100,7 +100,7 @@ MxSegmentTarget PolylineTarget(const CKRVPolyLine& poly)
 
 }  // namespace
 
-int64_t IntersectNurbsEntity(const CKRVNurbs& curve, const CKRsVt& other, _CMxCrsAr& crossings, int bounded)
+int64_t IntersectNurbsEntity(const CKRVNurbs& curve, const CKRsVt& other, CMxCrsAr& crossings, int bounded)
 {
     switch (other.GetType()) {
     case kTypeNurbs:
@@ -155,7 +155,7 @@ int64_t IntersectNurbsEntity(const CKRVNurbs& curve, const CKRsVt& other, _CMxCr
 
 int IntersectNurbsCurve(const CKRVNurbs& curve, const CKRsVt& other, CKTVt2Ds& out, int bounded)
 {
-    _CMxCrsAr crossings;
+    CMxCrsAr crossings;
     const int64_t n = IntersectNurbsEntity(curve, other, crossings, bounded);
     if (n <= 0)
         return 0;

@@ -1,14 +1,10 @@
 #include "entities/oval.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/record_io.h"
 #include "geometry/angles.h"
-
-namespace {
-constexpr double kTwoPi = 2 * std::numbers::pi;
-}
+#include "platform/math_constants.h"
 
 void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy)
 {
@@ -83,15 +79,15 @@ void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
     centre = MirrorPoint(centre, mode, page, m);
     if (MirrorsX(mode))
-        rot = kTwoPi - rot;
+        rot = 2 * kPi - rot;
     else if (MirrorsY(mode))
-        rot = 2 * kTwoPi - rot;
+        rot = 4 * kPi - rot;
 }
 
 void CKRVOval::MirrorY(double y)
 {
     centre.y = 2 * y - centre.y;
-    rot = kTwoPi - rot;
+    rot = 2 * kPi - rot;
 }
 
 void CKRVOval::GetExtent(DBox* box, CKRsVtGrp*)
@@ -130,4 +126,4 @@ int CKRVOval::GetKeyPoints(tagDVT2D* points) const
 
 int CKRVOval::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const { return ProjectPointOnEllipse(p, Shape(), foot); }
 
-double CKRVOval::ParamRange() const { return kTwoPi; }
+double CKRVOval::ParamRange() const { return 2 * kPi; }

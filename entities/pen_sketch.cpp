@@ -99,7 +99,7 @@ void CKRVPenSketch::Scale(tagDVT2D base, double f)
 void CKRVPenSketch::Rotate(tagDVT2D base, double c, double s)
 {
     for (auto& st : strokes)
-        RotatePoints(static_cast<int>(st.size()), st.data(), base, -s, c);
+        RotatePoints(static_cast<int>(st.size()), st.data(), base, c, -s);
 }
 
 void CKRVPenSketch::Mirror(int mode, const int32_t* page, tagDVT2D m)

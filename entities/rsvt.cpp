@@ -12,7 +12,7 @@ void CKRsVt::Rotate(tagDVT2D, double, double) {}
 void CKRsVt::Mirror(int, const int32_t*, tagDVT2D) {}
 void CKRsVt::MirrorY(double) {}
 
-void CKRsVt::MirrorAboutLine(tagDVT2D b, double s, double c)
+void CKRsVt::MirrorAboutLine(tagDVT2D b, double c, double s)
 {
     // Turn the line onto the horizontal, mirror in y, turn back.
     Rotate(b, -s, c);

@@ -60,14 +60,14 @@ constexpr uint32_t kStatusSelected = 0x10000;
 constexpr uint32_t kStatusGroupHead = 0x8000;
 constexpr uint32_t kStatusGroupMember = 0x4000;
 
-class _CKObject {
+class CKObject {
 public:
-    virtual ~_CKObject() = default;
+    virtual ~CKObject() = default;
     virtual int32_t GetType() const = 0;
     virtual int32_t GetFileSize() const = 0;
 };
 
-class CKRsVt : public _CKObject {
+class CKRsVt : public CKObject {
 public:
     // Common part.
     uint32_t status = 0;
@@ -97,7 +97,7 @@ public:
     virtual void Mirror(int mode, const int32_t* page, tagDVT2D m);
     virtual void MirrorY(double y);
     // (c, s) is the unit direction of the mirror line through b.
-    virtual void MirrorAboutLine(tagDVT2D b, double s, double c);
+    virtual void MirrorAboutLine(tagDVT2D b, double c, double s);
     virtual CKRsVt* Clone() const { return nullptr; }
     // Draws the entity into the context; 1, also when nothing is drawn.
     virtual int Draw(CKDrawContext& ctx);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // Quadrant of an offset: 0 x > 0, y ≥ 0; 1 x ≤ 0, y > 0; 2 x < 0, y ≤ 0;
 // 3 x ≥ 0, y < 0; −1 at the centre.
@@ -21,25 +21,19 @@ int Quadrant(tagDVT2D d)
 
 }  // namespace
 
-double AngleOf(tagDVT2D c, tagDVT2D p)
-{
-    const double a = std::atan2(p.y - c.y, p.x - c.x);
-    return a < 0 ? a + kTwoPi : a;
-}
-
-int _CMxLine::GetBox(DBox& box) const
+int CMxLine::GetBox(DBox& box) const
 {
     box = {std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x), std::max(start.y, end.y)};
     return 1;
 }
 
-int _CMxCirc::GetBox(DBox& box) const
+int CMxCirc::GetBox(DBox& box) const
 {
     box = {centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius};
     return 1;
 }
 
-int _CMxArc::GetBox(DBox& box) const
+int CMxArc::GetBox(DBox& box) const
 {
     if (radius < 1e-200) {
         box = {centre.x, centre.y, centre.x, centre.y};
@@ -72,14 +66,14 @@ int _CMxArc::GetBox(DBox& box) const
 
 int GetArcAngles(const tagMxARC& arc, double& s, double& e)
 {
-    s = AngleOf(arc.centre, arc.start);
-    e = AngleOf(arc.centre, arc.end);
+    s = LineAngle(arc.centre, arc.start);
+    e = LineAngle(arc.centre, arc.end);
     if (arc.direction == 0)
         std::swap(s, e);
     if (e < s)
-        e += kTwoPi;
+        e += 2 * kPi;
     if (e - s < 1e-6) {
-        e = s + kTwoPi;
+        e = s + 2 * kPi;
         return 1;
     }
     return 0;
@@ -93,11 +87,11 @@ int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance)
     double s, e;
     if (GetArcAngles(arc, s, e))
         return 1;
-    const double a = AngleOf(arc.centre, p);
-    return (s - 1e-6 <= a && a <= e + 1e-6) || (s - 1e-6 <= a + kTwoPi && a + kTwoPi <= e + 1e-6);
+    const double a = LineAngle(arc.centre, p);
+    return (s - 1e-6 <= a && a <= e + 1e-6) || (s - 1e-6 <= a + 2 * kPi && a + 2 * kPi <= e + 1e-6);
 }
 
-int _CMxArc::ScanCrossings(double v, CKVt2DMNAr& list) const
+int CMxArc::ScanCrossings(double v, CKVt2DMNAr& list) const
 {
     double d = v - centre.y;
     if (std::fabs(d) > radius) {
@@ -115,9 +109,9 @@ int _CMxArc::ScanCrossings(double v, CKVt2DMNAr& list) const
     } else {
         double a0 = std::atan2(d, -h), a1 = std::atan2(d, h);
         for (int i = 0; i < 4 && a0 < s - 1e-10; ++i)
-            a0 += kTwoPi;
+            a0 += 2 * kPi;
         for (int i = 0; i < 4 && a1 < s - 1e-10; ++i)
-            a1 += kTwoPi;
+            a1 += 2 * kPi;
         auto atEnd = [&](const tagDVT2DMN& r) { return SameWithin({r.x, r.y}, start, 1e-5) || SameWithin({r.x, r.y}, end, 1e-5); };
         const bool take0 = a0 <= e + 1e-10 || atEnd(rec[0]);
         if (a1 <= e + 1e-10) {

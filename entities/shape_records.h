@@ -2,10 +2,9 @@
 // them, and other code uses them as temporary geometry.
 //
 //   tagMxLINE, tagMxCIRC, tagMxARC      the fields
-//   _CMxLine, _CMxCirc, _CMxArc         the records with their box; the arc
+//   CMxLine, CMxCirc, CMxArc         the records with their box; the arc
 //                                       also its scan-line crossings
 //   GetArcAngles, IsPointNearArc        the arc's sweep
-//   AngleOf                             a point's direction in [0, 2π)
 //
 // Arc direction flag 1 runs from the start through increasing atan2 angles
 // to the end, 0 through decreasing ones.
@@ -31,19 +30,19 @@ struct tagMxARC {
     int32_t direction = 0;
 };
 
-class _CMxLine : public tagMxLINE {
+class CMxLine : public tagMxLINE {
 public:
-    virtual ~_CMxLine() = default;
+    virtual ~CMxLine() = default;
     virtual int GetBox(DBox& box) const;
 };
-class _CMxCirc : public tagMxCIRC {
+class CMxCirc : public tagMxCIRC {
 public:
-    virtual ~_CMxCirc() = default;
+    virtual ~CMxCirc() = default;
     virtual int GetBox(DBox& box) const;
 };
-class _CMxArc : public tagMxARC {
+class CMxArc : public tagMxARC {
 public:
-    virtual ~_CMxArc() = default;
+    virtual ~CMxArc() = default;
     // The exact box: the ends and the extreme points the arc passes.
     virtual int GetBox(DBox& box) const;
     int ScanCrossings(double v, CKVt2DMNAr& list) const;
@@ -53,6 +52,3 @@ public:
 // 1 (and e = s + 2π) when the ends agree within 1e-6 in angle.
 int GetArcAngles(const tagMxARC& arc, double& s, double& e);
 int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance);
-
-// The direction of p seen from c: atan2 brought into [0, 2π).
-double AngleOf(tagDVT2D c, tagDVT2D p);

@@ -1,17 +1,12 @@
 #include "entities/sub_arc.h"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
-
-namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-}  // namespace
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 int CMxSubArc::GetBox(DBox& box) const
 {
@@ -22,7 +17,7 @@ int CMxSubArc::GetBox(DBox& box) const
 void CMxSubArc::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
-        _CMxArc::GetBox(*box);
+        CMxArc::GetBox(*box);
 }
 
 int CMxSubArc::GetBoundingBox(DBox& box) const { return GetBox(box); }
@@ -104,17 +99,13 @@ int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
     const int n = IntersectSegmentCurve(x, segment, centre, radius, 1);
     if (n == 0)
         return 0;
-    double s = AngleOf(centre, start), e = AngleOf(centre, end);
-    if (direction == 0)
-        std::swap(s, e);
-    if (e < s)
-        e += kTwoPi;
-    if (e - s < 1e-6)
+    double s, e;
+    if (GetArcAngles(*this, s, e))
         return n;
     int count = 0;
     for (int i = 0; i < n; ++i) {
-        const double a = AngleOf(centre, x[i]);
-        count += (s <= a && a <= e) || (s <= a + kTwoPi && a + kTwoPi <= e);
+        const double a = LineAngle(centre, x[i]);
+        count += (s <= a && a <= e) || (s <= a + 2 * kPi && a + 2 * kPi <= e);
     }
     return count;
 }

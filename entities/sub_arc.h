@@ -10,7 +10,7 @@
 #include "entities/shape_records.h"
 #include "entities/sub_element.h"
 
-class CMxSubArc : public CMxSubEnt, public _CMxArc {
+class CMxSubArc : public CMxSubEnt, public CMxArc {
 public:
     int32_t GetType() const override { return kTypeSubArc; }
     int32_t GetFileSize() const override { return 64; }
@@ -20,7 +20,7 @@ public:
     void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
-    void MirrorAboutLine(tagDVT2D b, double s, double c) override;
+    void MirrorAboutLine(tagDVT2D b, double c, double s) override;
     CKRsVt* Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;

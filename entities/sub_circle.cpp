@@ -14,7 +14,7 @@ int CMxSubCirc::GetBox(DBox& box) const
 void CMxSubCirc::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
-        _CMxCirc::GetBox(*box);
+        CMxCirc::GetBox(*box);
 }
 
 int CMxSubCirc::GetBoundingBox(DBox& box) const { return GetBox(box); }

@@ -6,7 +6,7 @@
 #include "entities/shape_records.h"
 #include "entities/sub_element.h"
 
-class CMxSubCirc : public CMxSubEnt, public _CMxCirc {
+class CMxSubCirc : public CMxSubEnt, public CMxCirc {
 public:
     int32_t GetType() const override { return kTypeSubCirc; }
     int32_t GetFileSize() const override { return 16; }

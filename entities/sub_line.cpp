@@ -13,7 +13,7 @@ int CMxSubLine::GetBox(DBox& box) const
 void CMxSubLine::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
-        _CMxLine::GetBox(*box);
+        CMxLine::GetBox(*box);
 }
 
 int CMxSubLine::GetBoundingBox(DBox& box) const { return GetBox(box); }
@@ -94,7 +94,7 @@ int CMxSubLine::CountSegmentCrossings(const MxSegment& segment, int) const
 int CMxSubLine::DistanceTo(tagDVT2D p, double& dist2) const
 {
     DBox b;
-    _CMxLine::GetBox(b);
+    CMxLine::GetBox(b);
     if (p.x < b.minX - PickTolerance || p.x > b.maxX + PickTolerance || p.y < b.minY - PickTolerance ||
         p.y > b.maxY + PickTolerance)
         return 0;

@@ -7,7 +7,7 @@
 #include "entities/shape_records.h"
 #include "entities/sub_element.h"
 
-class CMxSubLine : public CMxSubEnt, public _CMxLine {
+class CMxSubLine : public CMxSubEnt, public CMxLine {
 public:
     int32_t GetType() const override { return kTypeSubLine; }
     int32_t GetFileSize() const override { return 48; }
@@ -17,7 +17,7 @@ public:
     void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
-    void MirrorAboutLine(tagDVT2D b, double s, double c) override;
+    void MirrorAboutLine(tagDVT2D b, double c, double s) override;
     CKRsVt* Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;

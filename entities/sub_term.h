@@ -1,14 +1,14 @@
 // The terminator piece of a dimension (type 260): the mark at the end of a
 // dimension line.
 //
-//   _CKMxTerm       kind, points and radius
+//   CKMxTerm       kind, points and radius
 //   CKMxSubTerm     box, rotation, crossings, picking and drawing
 //   CreateSubTerm   open arrow, oblique tick, circle or filled dot at a tip
 #pragma once
 
 #include "entities/sub_element.h"
 
-struct _CKMxTerm {
+struct CKMxTerm {
     int32_t kind = 0;  // 1 open arrow, 2 oblique tick, 3 circle, 4 filled dot
     // Kind 1: tip, wing 1, wing 2; kind 2: the stroke's ends; kinds 3, 4:
     // the centre.
@@ -16,7 +16,7 @@ struct _CKMxTerm {
     double radius = 0.0;  // kinds 3 and 4
 };
 
-class CKMxSubTerm : public CMxSubEnt, public _CKMxTerm {
+class CKMxSubTerm : public CMxSubEnt, public CKMxTerm {
 public:
     int32_t GetType() const override { return kTypeSubTerm; }
     int32_t GetFileSize() const override { return 16; }

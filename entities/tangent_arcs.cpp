@@ -18,9 +18,7 @@
 namespace {
 
 tagDVT2D Turn90(tagDVT2D v) { return {-v.y, v.x}; }
-double Len(tagDVT2D v) { return std::sqrt(Dot(v, v)); }
 double Cross(tagDVT2D a, tagDVT2D b) { return a.x * b.y - a.y * b.x; }
-bool Near(tagDVT2D a, tagDVT2D b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 tagDVT2D Mid(tagDVT2D a, tagDVT2D b) { return 0.5 * (a + b); }
 
 bool IsStraight(const CKRsVt& e) { return e.GetType() == kTypeLine || e.GetType() == kTypeCline; }
@@ -73,7 +71,7 @@ int RadiusPoint(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, const CKRsVt& e, b
     const bool ok0 = chordCentre ? ChordCircleCenter(q, p, r, c[0]) : CircleCenterFrom2PointsRadius(r, q, p, c[0]);
     const bool ok1 = chordCentre ? ChordCircleCenter(p, q, r, c[1]) : CircleCenterFrom2PointsRadius(r, p, q, c[1]);
     int starts = 2;
-    if (ok0 && ok1 && Near(c[0], c[1], nurbs ? 1e-8 : 1e-5)) {
+    if (ok0 && ok1 && SameWithin(c[0], c[1], nurbs ? 1e-8 : 1e-5)) {
         centre = c[0];
         return 1;
     }
@@ -91,14 +89,14 @@ int RadiusPoint(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, const CKRsVt& e, b
             if (!t.Step(cc))
                 break;
             const tagDVT2D d = cc - t.foot, w = cc - p;
-            const tagDVT2D dd = Len(d) < zero ? t.foot : t.foot + (r / Len(d)) * d;
-            const tagDVT2D m = Len(w) < zero ? p : p + (r / Len(w)) * w;
+            const tagDVT2D dd = VectorLength(d) < zero ? t.foot : t.foot + (r / VectorLength(d)) * d;
+            const tagDVT2D m = VectorLength(w) < zero ? p : p + (r / VectorLength(w)) * w;
             const double cr = Cross(d, w);
             double s = std::fabs(cr) < zero ? 1 : Dot(m - dd, w) / cr;
             if (std::fabs(s) > 10000)
                 s = 1;
             const tagDVT2D next = dd + s * Turn90(d);
-            const bool settled = Near(next, cc, settle);
+            const bool settled = SameWithin(next, cc, settle);
             cc = next;
             if (settled) {
                 found[i] = cc;
@@ -108,7 +106,8 @@ int RadiusPoint(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, const CKRsVt& e, b
         }
     }
     if (done[0] && done[1]) {
-        centre = std::fabs(Len(k - found[1]) - r) < std::fabs(Len(k - found[0]) - r) ? found[1] : found[0];
+        const bool second = std::fabs(VectorLength(k - found[1]) - r) < std::fabs(VectorLength(k - found[0]) - r);
+        centre = second ? found[1] : found[0];
         return 1;
     }
     for (int i = 0; i < 2; ++i)
@@ -121,7 +120,7 @@ int RadiusPoint(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, const CKRsVt& e, b
 
 double PickScore(tagDVT2D c, tagDVT2D k1, tagDVT2D k2, double r)
 {
-    return std::fabs(Len(k1 - c) - r) + std::fabs(Len(k2 - c) - r);
+    return std::fabs(VectorLength(k1 - c) - r) + std::fabs(VectorLength(k2 - c) - r);
 }
 
 // Initial centres of the two-element constructions: the chord circles of
@@ -147,7 +146,7 @@ bool TwoElementRun(double r, tagDVT2D start, tagDVT2D k1, tagDVT2D k2, const CKR
         if (!t1.Step(c) || !t2.Step(c))
             return false;
         const tagDVT2D d1 = c - t1.foot, d2 = c - t2.foot;
-        const double l1 = Len(d1), l2 = Len(d2);
+        const double l1 = VectorLength(d1), l2 = VectorLength(d2);
         const tagDVT2D dd = t1.foot + (l1 < 1e-200 ? 0.0 : r / l1) * d1;
         const tagDVT2D m2 = t2.foot + (l2 < 1e-200 ? 0.0 : r / l2) * d2;
         const double cr = Cross(d1, d2);
@@ -155,7 +154,7 @@ bool TwoElementRun(double r, tagDVT2D start, tagDVT2D k1, tagDVT2D k2, const CKR
         if (std::fabs(s) > 10000)
             s = 1;
         const tagDVT2D next = dd + s * Turn90(d1);
-        const bool settled = Near(next, c, 1e-6);
+        const bool settled = SameWithin(next, c, 1e-6);
         c = next;
         if (settled) {
             out = c;
@@ -188,12 +187,6 @@ int TwoElementIteration(double r, tagDVT2D k1, tagDVT2D k2, const CKRsVt& e1, co
     return 0;
 }
 
-// The circle through three points, by the given construction.
-bool Circle3(tagDVT2D a, tagDVT2D b, tagDVT2D c, bool byThree, tagDVT2D& centre, double& radius)
-{
-    return byThree ? CircleByThreePoints(a, b, c, radius, centre) != 0 : CalcCircleCenter3P(a, b, c, centre, radius) != 0;
-}
-
 // Distance from p to the element, by its chosen foot with p as hint.
 bool OnElement(const CKRsVt& e, tagDVT2D p)
 {
@@ -204,7 +197,7 @@ bool OnElement(const CKRsVt& e, tagDVT2D p)
     }
     FootChoice ch;
     const tagDVT2D f = ch.Choose(e, p, p);
-    return Len(f - p) < 1e-6;
+    return VectorLength(f - p) < 1e-6;
 }
 
 enum class TwoPointKind { Circle, Line, Ellipse, Nurbs, Curve };
@@ -212,7 +205,9 @@ enum class TwoPointKind { Circle, Line, Ellipse, Nurbs, Curve };
 int TwoPoint(tagDVT2D p1, tagDVT2D p2, tagDVT2D t0, const CKRsVt& e, TwoPointKind kind, tagDVT2D& centre,
              double& radius)
 {
-    const bool byThree = kind == TwoPointKind::Nurbs || kind == TwoPointKind::Curve;
+    // The spline and general-curve constructions refuse nearly collinear
+    // points; the others only exactly collinear ones.
+    const double collinear = kind == TwoPointKind::Nurbs || kind == TwoPointKind::Curve ? 1e-10 : 0.0;
     if (kind != TwoPointKind::Nurbs) {
         for (int i = 0; i < 2; ++i) {
             const tagDVT2D pi = i ? p2 : p1, po = i ? p1 : p2;
@@ -237,13 +232,13 @@ int TwoPoint(tagDVT2D p1, tagDVT2D p2, tagDVT2D t0, const CKRsVt& e, TwoPointKin
                 tagDVT2D fc, fi;
                 DistanceToLine(p1, p2, c, fc);
                 DistanceToLine(p1, p2, pi, fi);
-                if (Near(fc, fi, 1e-4))
+                if (SameWithin(fc, fi, 1e-4))
                     return 0;
                 FootChoice ch;
                 const tagDVT2D x = ch.Choose(e, po, pi);
-                if (Near(x, pi, 1e-4)) {
+                if (SameWithin(x, pi, 1e-4)) {
                     centre = Mid(p1, p2);
-                    radius = Len(centre - pi);
+                    radius = VectorLength(centre - pi);
                     return 1;
                 }
                 tagDVT2D from = x, second;
@@ -258,22 +253,22 @@ int TwoPoint(tagDVT2D p1, tagDVT2D p2, tagDVT2D t0, const CKRsVt& e, TwoPointKin
             const bool hit = kind == TwoPointKind::Curve ? IntersectLines(m, m2, pi, pi + normal, x) != 0
                                                          : IntersectSegments(m, m2, pi, pi + normal, x) != 0;
             centre = hit ? x : m;
-            radius = Len(centre - pi);
+            radius = VectorLength(centre - pi);
             return 1;
         }
     }
     tagDVT2D c;
     double r;
-    if (!Circle3(p1, p2, t0, byThree, c, r))
+    if (!CalcCircleCenter3P(p1, p2, t0, c, r, collinear))
         return 0;
     Tangency t(e);
     t.Start(c, t0);
     for (int it = 0; it < 20; ++it) {
         tagDVT2D next;
         double nr;
-        if (!Circle3(p1, p2, t.foot, byThree, next, nr))
+        if (!CalcCircleCenter3P(p1, p2, t.foot, next, nr, collinear))
             return 0;
-        const bool settled = Near(next, c, 1e-4);
+        const bool settled = SameWithin(next, c, 1e-4);
         c = next, r = nr;
         if (settled) {
             centre = c;
@@ -290,11 +285,11 @@ int TwoPoint(tagDVT2D p1, tagDVT2D p2, tagDVT2D t0, const CKRsVt& e, TwoPointKin
 
 int ArcRadiusPointTangentCircle(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, const CKRsVt& e, tagDVT2D& centre)
 {
-    if (Near(p, q, 1e-6) && IsCircular(e)) {
+    if (SameWithin(p, q, 1e-6) && IsCircular(e)) {
         tagDVT2D c;
         double rr;
         CircleOf(e, c, rr);
-        const double l = Len(q - c);
+        const double l = VectorLength(q - c);
         if (l < 1e-200)
             return 0;
         centre = c + ((rr + r) / l) * (q - c);
@@ -324,7 +319,7 @@ int ArcRadiusPointTangentLine(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, cons
 
 int ArcRadiusPointTangentEllipse(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, const CKRsVt& e, tagDVT2D& centre)
 {
-    if (Near(p, q, 1e-6)) {
+    if (SameWithin(p, q, 1e-6)) {
         tagDVT2D c, s, t;
         double a, b, rot;
         if (!GetConicFrame(e, c, s, t, a, b, rot))
@@ -336,7 +331,7 @@ int ArcRadiusPointTangentEllipse(double r, tagDVT2D k, tagDVT2D p, tagDVT2D q, c
         if (!IntersectLineCircle(q, second, p, r, x[0], x[1]))
             return 0;
         const tagDVT2D c0 = p + Turn90(x[0] - p), c1 = p + Turn90(x[1] - p);
-        centre = Len(c0 - c) > Len(c1 - c) ? c0 : c1;
+        centre = VectorLength(c0 - c) > VectorLength(c1 - c) ? c0 : c1;
         return 1;
     }
     return RadiusPoint(r, k, p, q, e, true, false, centre);
@@ -353,20 +348,21 @@ int FilletLineLine(const CKRsVt& l1, const CKRsVt& l2, tagDVT2D k1, tagDVT2D k2,
     LineOf(l1, a0, a1);
     LineOf(l2, b0, b1);
     const tagDVT2D da = a1 - a0, db = b1 - b0;
-    if (Len(da) < 1e-200 || Len(db) < 1e-200 || std::fabs(std::fabs(Dot(da, db) / (Len(da) * Len(db))) - 1) < 1e-6)
+    const double la = VectorLength(da), lb = VectorLength(db);
+    if (la < 1e-200 || lb < 1e-200 || std::fabs(std::fabs(Dot(da, db) / (la * lb)) - 1) < 1e-6)
         return 0;
     if (!IntersectLines(a0, a1, b0, b1, x))
         return 0;
     const tagDVT2D a = k1 - x, b = k2 - x;
-    if (Len(b) < 1e-20)
+    if (VectorLength(b) < 1e-20)
         return 0;
     // The bisector of the angle that holds both picks; R over the sine of
     // half that angle along it.
-    const tagDVT2D u = a + (Len(a) / Len(b)) * b;
-    if (Len(u) < 1e-6 || Len(u) * Len(a) < 1e-20)
+    const tagDVT2D u = a + (VectorLength(a) / VectorLength(b)) * b;
+    if (VectorLength(u) < 1e-6 || VectorLength(u) * VectorLength(a) < 1e-20)
         return 0;
-    const double s = std::fabs(Cross(u, a)) / (Len(u) * Len(a));
-    centre = x + (r / s / Len(u)) * u;
+    const double s = std::fabs(Cross(u, a)) / (VectorLength(u) * VectorLength(a));
+    centre = x + (r / s / VectorLength(u)) * u;
     return 1;
 }
 
@@ -382,7 +378,7 @@ int FilletLineCircle(const CKRsVt& line, const CKRsVt& circle, tagDVT2D kl, tagD
         tagDVT2D kf;
         DistanceToLine(f0, o, kc, kf);
         tagDVT2D e = kc - kf;
-        double g = Len(e);
+        double g = VectorLength(e);
         if (g < 1e-6) {
             e = Turn90(f0 - o);
             g = rc;
@@ -396,7 +392,7 @@ int FilletLineCircle(const CKRsVt& line, const CKRsVt& circle, tagDVT2D kl, tagD
         return 0;
     const tagDVT2D shift = (r / g) * (kc - kf);
     const tagDVT2D s2 = s + shift, t2 = t + shift;
-    const double w = Len(kl - o);
+    const double w = VectorLength(kl - o);
     if (std::fabs(w - rc) < 1e-6)
         return 0;
     tagDVT2D cand[4];
@@ -432,7 +428,7 @@ int FilletCircleCircle(const CKRsVt& e1, const CKRsVt& e2, tagDVT2D k1, tagDVT2D
             tagDVT2D fn = k, ff = k;
             double p;
             const double dn = NearFootOnCurve(e, x, k, fn, p), df = FarFootOnCurve(e, x, k, ff, p);
-            return Len(x - c) > rc && dn < df ? 1.0 : -1.0;
+            return VectorLength(x - c) > rc && dn < df ? 1.0 : -1.0;
         };
         const double s1 = side(e1, c1, r1, k1), s2 = side(e2, c2, r2, k2);
         tagDVT2D y[2];
@@ -503,12 +499,12 @@ int TouchingCirclesArc(tagDVT2D p, const CKRsVt& e1, const CKRsVt& e2, double& r
     double r1, r2;
     CircleOf(e1, c1, r1);
     CircleOf(e2, c2, r2);
-    const double m = Len(c2 - c1);
+    const double m = VectorLength(c2 - c1);
     if (m < 1e-6)
         return 0;
     if (Cross(c2 - c1, p - c1) == 0)
         return -1;
-    const bool on1 = std::fabs(Len(p - c1) - r1) < 1e-6, on2 = std::fabs(Len(p - c2) - r2) < 1e-6;
+    const bool on1 = std::fabs(VectorLength(p - c1) - r1) < 1e-6, on2 = std::fabs(VectorLength(p - c2) - r2) < 1e-6;
     if (on1 && on2)
         return 0;
     tagDVT2D touch;
@@ -523,7 +519,7 @@ int TouchingCirclesArc(tagDVT2D p, const CKRsVt& e1, const CKRsVt& e2, double& r
     if (on1 || on2)
         return 0;
     centre = Mid(touch, p);
-    radius = Len(p - centre);
+    radius = VectorLength(p - centre);
     return 1;
 }
 
@@ -532,7 +528,7 @@ int ArcPointTangentTwoCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D p, const CKRsVt&
 {
     tagDVT2D c;
     double r;
-    if (!CircleByThreePoints(p, k1, k2, r, c))
+    if (!CalcCircleCenter3P(p, k1, k2, c, r, 1e-10))
         return 0;
     Tangency t1(e1), t2(e2);
     t1.Start(c, k1);
@@ -540,9 +536,9 @@ int ArcPointTangentTwoCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D p, const CKRsVt&
     for (int it = 0; it < 50; ++it) {
         tagDVT2D next;
         double nr;
-        if (!CircleByThreePoints(p, t1.foot, t2.foot, nr, next))
+        if (!CalcCircleCenter3P(p, t1.foot, t2.foot, next, nr, 1e-10))
             break;
-        const bool settled = Near(next, c, 1e-6);
+        const bool settled = SameWithin(next, c, 1e-6);
         c = next, r = nr;
         if (settled) {
             centre = c;
@@ -571,7 +567,7 @@ int ArcPointTangentTwoCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D p, const CKRsVt&
         LineOf(l, s, t);
         CircleOf(k, o, rc);
         DistanceToLine(s, t, o, x);
-        if (std::fabs(Len(x - o) - rc) >= 1e-6)
+        if (std::fabs(VectorLength(x - o) - rc) >= 1e-6)
             return 0;
         if (IsStraight(e1))
             start = t1.foot;
@@ -581,7 +577,7 @@ int ArcPointTangentTwoCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D p, const CKRsVt&
         CircleOf(e1, o, rc);
         x = o;
         NearFootOnCurve(e2, o, k2, x, d);
-        if (std::fabs(Len(x - o) - rc) >= 1e-6)
+        if (std::fabs(VectorLength(x - o) - rc) >= 1e-6)
             return 0;
     } else {
         return 0;
@@ -605,7 +601,7 @@ int ArcTangentThreeCurves(tagDVT2D k1, tagDVT2D k2, tagDVT2D k3, const CKRsVt& e
         double nr;
         if (!CalcCircleCenter3P(t1.foot, t2.foot, t3.foot, next, nr))
             return 0;
-        const bool settled = Near(next, c, 1e-6);
+        const bool settled = SameWithin(next, c, 1e-6);
         c = next, r = nr;
         if (settled) {
             centre = c;

@@ -13,8 +13,6 @@
 namespace {
 
 tagDVT2D Turn90(tagDVT2D v) { return {-v.y, v.x}; }
-double Len(tagDVT2D v) { return std::sqrt(Dot(v, v)); }
-bool Near(tagDVT2D a, tagDVT2D b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 
 // The point of a spline where its tangent is perpendicular to n, nearest
 // the pick; a straight two-point spline gives the foot of T + 1000·n.
@@ -32,7 +30,7 @@ int NurbsTangentPoint(const CKRVNurbs& c, tagDVT2D t, tagDVT2D n, tagDVT2D pick,
 int Step(const CKRsVt& e, const FootChoice& choice, tagDVT2D self, tagDVT2D other, tagDVT2D pick, tagDVT2D& out)
 {
     if (e.GetType() == kTypeNurbs) {
-        const double l = Len(other - self);
+        const double l = VectorLength(other - self);
         const tagDVT2D n = Turn90(l < 1e-200 ? tagDVT2D{} : (1.0 / l) * (other - self));
         return NurbsTangentPoint(static_cast<const CKRVNurbs&>(e), self, n, pick, out);
     }
@@ -66,7 +64,7 @@ int TangentAtTouchingPoint(const CKRsVt& e1, const CKRsVt& e2, tagDVT2D out[2])
     const Conic c1(e1), c2(e2);
     if (!c1.ok || !c2.ok)
         return 0;
-    if (std::fabs(c1.a - c1.b) < 1e-6 && std::fabs(c2.a - c2.b) < 1e-6 && Near(c1.c, c2.c, 1e-6))
+    if (std::fabs(c1.a - c1.b) < 1e-6 && std::fabs(c2.a - c2.b) < 1e-6 && SameWithin(c1.c, c2.c, 1e-6))
         return 0;
     tagDVT2D f0, f1;
     double p;
@@ -77,7 +75,7 @@ int TangentAtTouchingPoint(const CKRsVt& e1, const CKRsVt& e2, tagDVT2D out[2])
     f0 = h0, f1 = h1;
     NearFootOnCurve(e2, c1.c, h0, f0, p);
     NearFootOnCurve(e1, c2.c, h1, f1, p);
-    if (Near(f0, f1, 1e-6) || c1.Holds(f0)) {
+    if (SameWithin(f0, f1, 1e-6) || c1.Holds(f0)) {
         out[0] = f0;
         out[1] = c1.SecondPoint(f0);
         return 1;
@@ -103,11 +101,11 @@ int CommonTangentLines(tagDVT2D k1, tagDVT2D k2, const CKRsVt& e1, const CKRsVt&
         tagDVT2D u1, u2;
         if (!Step(e1, c1, t1, t2, k1, u1) || !Step(e2, c2, t2, u1, k2, u2))
             return 0;
-        const bool settled = Near(u1, t1, 1e-6) && Near(u2, t2, 1e-6);
+        const bool settled = SameWithin(u1, t1, 1e-6) && SameWithin(u2, t2, 1e-6);
         t1 = u1, t2 = u2;
         if (!settled)
             continue;
-        if (!Near(t1, t2, 1e-6)) {
+        if (!SameWithin(t1, t2, 1e-6)) {
             out[0] = t1, out[1] = t2;
             return 2;
         }

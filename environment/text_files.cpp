@@ -30,6 +30,22 @@ std::u16string Utf16FromBytes(const uint8_t* p, size_t bytes)
     return s;
 }
 
+std::string WideToCp932(const std::u16string& text)
+{
+    std::string out;
+    if (!text.empty())
+        utf16ToCp932(text, out, Unconvertible::Replace);
+    return out;
+}
+
+std::u16string Cp932ToWide(const std::string& text)
+{
+    std::u16string out;
+    if (!text.empty())
+        cp932ToUtf16(text, out, Unconvertible::Replace);
+    return out;
+}
+
 int ReadTextFile(const std::filesystem::path& path, std::u16string& text)
 {
     std::vector<uint8_t> bytes;
@@ -44,10 +60,7 @@ int ReadTextFile(const std::filesystem::path& path, std::u16string& text)
     // broken bytes become U+FFFD.
     std::string mb(bytes.begin(), bytes.end());
     mb.resize(mb.find('\0') == std::string::npos ? mb.size() : mb.find('\0'));
-    std::u16string wide;
-    if (!mb.empty())
-        cp932ToUtf16(mb, wide, Unconvertible::Replace);
-    text = std::move(wide);
+    text = Cp932ToWide(mb);
     return 1;
 }
 

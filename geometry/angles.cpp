@@ -2,16 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "environment/option_values.h"
 #include "geometry/corners.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}
+#include "platform/math_constants.h"
 
 double WrapToTurn(double a)
 {
@@ -27,23 +23,10 @@ double WrapToTurn(double a)
     return a;
 }
 
-double GetLineAngle(tagDVT2D a, tagDVT2D b) { return LineAngle(a, b); }
-
-double VectorAngle(tagDVT2D v)
-{
-    if (std::fabs(v.x) < 1e-200)
-        return v.y >= 0 ? kPi / 2 : 3 * kPi / 2;
-    if (v.x >= 0) {
-        double a = std::atan(v.y / v.x);
-        return v.y < 0 ? a + 2 * kPi : a;
-    }
-    return std::atan(v.y / v.x) + kPi;
-}
-
 double ArcSweepAngle(tagDVT2D centre, tagDVT2D start, tagDVT2D end)
 {
-    double a1 = std::atan2(start.y - centre.y, start.x - centre.x);
-    double a2 = std::atan2(end.y - centre.y, end.x - centre.x);
+    double a1 = LineAngle(centre, start);
+    double a2 = LineAngle(centre, end);
     double d = a2 - a1;
     return a1 > a2 ? d + 2 * kPi : d;
 }
@@ -69,8 +52,6 @@ int GetUnitNormal(tagDVT2D a, tagDVT2D b, tagDVT2D& out)
     out = {-(a.y - b.y) / l, (a.x - b.x) / l};
     return 1;
 }
-
-void RotateVectorBy(tagDVT2D& out, double angle, tagDVT2D v) { out = RotateVector(v, angle); }
 
 int EllipseUnitTangent(tagDVT2D p, tagDVT2D centre, double a, double b, double rot, tagDVT2D& out)
 {
@@ -116,8 +97,6 @@ void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b)
     b = {a.x + r * std::cos(angle), a.y + r * std::sin(angle)};
 }
 
-double LineFootDistance(tagDVT2D a, tagDVT2D b, tagDVT2D p, tagDVT2D& foot) { return DistanceToLine(a, b, p, foot); }
-
 tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n)
 {
     auto* feet = static_cast<tagDVT2D*>(std::malloc(sizeof(tagDVT2D) * static_cast<size_t>(n > 0 ? n : 1)));
@@ -142,29 +121,29 @@ tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& c
     return out;
 }
 
-int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius)
+namespace {
+
+// The circumcircle, solved about P1 so that where the points lie on the
+// sheet does not matter. Returns cross(P2 − P1, P3 − P1), or 0 (nothing
+// written) when its magnitude is at most `collinear`.
+double Circumcircle(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, double collinear, tagDVT2D& centre, double& radius)
 {
-    double c = (p3.y - p2.y) * (p2.x - p1.x) - (p3.x - p2.x) * (p2.y - p1.y);
-    if (c == 0.0)
+    const tagDVT2D a = p2 - p1, e = p3 - p1;
+    const double q = e.y * a.x - e.x * a.y;
+    if (std::fabs(q) <= collinear)
         return 0;
-    tagDVT2D m12 = 0.5 * (p1 + p2), m23 = 0.5 * (p2 + p3);
-    double g = -Dot(m12, p2 - p1), h = -Dot(m23, p3 - p2);
-    centre = {(h * (p2.y - p1.y) - g * (p3.y - p2.y)) / c, (g * (p3.x - p2.x) - h * (p2.x - p1.x)) / c};
-    radius = VectorLength(centre - p1);
-    return 1;
+    const double a2 = Dot(a, a), e2 = Dot(e, e);
+    const tagDVT2D off = {(a2 * e.y - e2 * a.y) / (2 * q), (e2 * a.x - a2 * e.x) / (2 * q)};
+    centre = p1 + off;
+    radius = VectorLength(off);
+    return q;
 }
 
-int CircleByThreePoints(tagDVT2D p0, tagDVT2D p1, tagDVT2D p2, double& radius, tagDVT2D& centre)
+}  // namespace
+
+int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius, double collinear)
 {
-    tagDVT2D a = p1 - p0, e = p2 - p0;
-    double q = e.y * a.x - e.x * a.y;
-    if (std::fabs(q) < 1e-10)
-        return 0;
-    double a2 = Dot(a, a), e2 = Dot(e, e);
-    tagDVT2D off = {(a2 * e.y - e2 * a.y) / (2 * q), (e2 * a.x - a2 * e.x) / (2 * q)};
-    centre = p0 + off;
-    radius = VectorLength(off);
-    return 1;
+    return Circumcircle(p1, p2, p3, collinear, centre, radius) != 0;
 }
 
 void CircleFrom3Points(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius, int& status,
@@ -177,17 +156,12 @@ void CircleFrom3Points(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, 
         status = radius == 0.0 ? 16 : 0;
         return;
     }
-    double c = (p3.y - p2.y) * (p2.x - p1.x) - (p3.x - p2.x) * (p2.y - p1.y);
-    if (c >= -1e-20 && c <= 1e-20) {
+    const double turn = Circumcircle(p1, p2, p3, 1e-20, centre, radius);
+    if (turn == 0) {
         status = 32;
         return;
     }
-    if (c < 0)
-        clockwise = 1;
-    tagDVT2D m12 = 0.5 * (p1 + p2), m23 = 0.5 * (p2 + p3);
-    double g = -Dot(m12, p2 - p1), h = -Dot(m23, p3 - p2);
-    centre = {(h * (p2.y - p1.y) - g * (p3.y - p2.y)) / c, (g * (p3.x - p2.x) - h * (p2.x - p1.x)) / c};
-    radius = VectorLength(centre - p1);
+    clockwise = turn < 0;
     status = 0;
 }
 
@@ -236,27 +210,27 @@ void ScalePoints(int n, tagDVT2D* points, tagDVT2D c, double f)
         points[i] = {(points[i].x - c.x) * f + c.x, (points[i].y - c.y) * f + c.y};
 }
 
-void RotatePoints(int n, tagDVT2D* points, tagDVT2D c, double s, double k)
+void RotatePoints(int n, tagDVT2D* points, tagDVT2D centre, double c, double s)
 {
     for (int i = 0; i < n; ++i) {
-        double x = points[i].x - c.x, y = points[i].y - c.y;
-        points[i] = {x * k - y * s + c.x, x * s + y * k + c.y};
+        double x = points[i].x - centre.x, y = points[i].y - centre.y;
+        points[i] = {x * c - y * s + centre.x, x * s + y * c + centre.y};
     }
 }
 
-void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double s, double k)
+void MirrorPoints(int n, tagDVT2D* points, tagDVT2D q, double c, double s)
 {
-    RotatePoints(n, points, q, -s, k);
+    RotatePoints(n, points, q, c, -s);
     for (int i = 0; i < n; ++i)
         points[i].y = 2 * q.y - points[i].y;
-    RotatePoints(n, points, q, s, k);
+    RotatePoints(n, points, q, c, s);
 }
 
 void MirrorPointAboutLine(tagDVT2D& p, tagDVT2D a, tagDVT2D b)
 {
     if (a.y != b.y) {
         double l = std::hypot(b.x - a.x, b.y - a.y);
-        MirrorPoints(1, &p, a, (b.y - a.y) / l, (b.x - a.x) / l);
+        MirrorPoints(1, &p, a, (b.x - a.x) / l, (b.y - a.y) / l);
     } else {
         p.y = 2 * a.y - p.y;
     }

@@ -2,25 +2,8 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-double Angle(tagDVT2D c, tagDVT2D p)
-{
-    double a = std::atan2(p.y - c.y, p.x - c.x);
-    return a < 0 ? a + kTwoPi : a;
-}
-
-}  // namespace
-
-double ArcSweep(tagDVT2D c, tagDVT2D p, tagDVT2D q)
-{
-    const double a = Angle(c, p), b = Angle(c, q);
-    if (std::fabs(a - b) < 1e-6)
-        return kTwoPi;
-    return a > b ? b - a + kTwoPi : b - a;
-}
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 int IntersectCircles(tagDVT2D c1, double r1, tagDVT2D c2, double r2, tagDVT2D out[2])
 {
@@ -47,16 +30,16 @@ int IntersectCircles(tagDVT2D c1, double r1, tagDVT2D c2, double r2, tagDVT2D ou
 
 bool InPolarRange(tagDVT2D c, tagDVT2D from, tagDVT2D to, tagDVT2D p)
 {
-    const double a0 = Angle(c, from);
-    double sweep = Angle(c, to) - a0;
+    const double a0 = LineAngle(c, from);
+    double sweep = LineAngle(c, to) - a0;
     if (std::fabs(sweep) < 1e-6)
-        sweep = kTwoPi;
+        sweep = 2 * kPi;
     else if (sweep < 0)
-        sweep += kTwoPi;
-    double a = Angle(c, p) - a0;
+        sweep += 2 * kPi;
+    double a = LineAngle(c, p) - a0;
     if (a < 0)
-        a += kTwoPi;
-    if (std::fabs(a) < 1e-6 || a == kTwoPi)
+        a += 2 * kPi;
+    if (std::fabs(a) < 1e-6 || a == 2 * kPi)
         a = 0;
     return a <= sweep;
 }

@@ -1,14 +1,11 @@
 // Circle helpers of the entity intersections.
 //
-//   ArcSweep          counter-clockwise angle from P to Q about a centre,
-//                     in (0, 2π]: equal directions sweep a whole turn
 //   IntersectCircles  crossings of two circles, touching included
 //   InPolarRange      whether a point lies in an arc's polar range
 #pragma once
 
 #include "geometry/dvt2d.h"
 
-double ArcSweep(tagDVT2D centre, tagDVT2D p, tagDVT2D q);
 // 0, 1 (touching, or nothing for equal concentric circles) or 2.
 int IntersectCircles(tagDVT2D c1, double r1, tagDVT2D c2, double r2, tagDVT2D out[2]);
 // The range from `from` through increasing angle to `to` about c (a whole

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "platform/math_constants.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 void Push(int& count, tagDVT2D out[4], tagDVT2D p)
 {
@@ -37,23 +38,15 @@ void CircleCircle(tagDVT2D c1, double r1, tagDVT2D c2, double r2, int& count, ta
     Push(count, out, m - h * n);
 }
 
-// Roots of x² + C·x + D and their points through `point`, which returns
-// false when a root gives none.
+// Each real root of x² + C·x + D handed to `point`.
 template <class PointOf>
 void QuadraticRoots(double c, double d, PointOf&& point)
 {
-    if (std::fabs(c) < 1e-6)
-        c = 0;
-    if (std::fabs(d) < 1e-6)
-        d = 0;
-    const double disc = c * c - 4 * d;
-    if (std::fabs(disc) < 1e-6) {
-        point(-c / 2);
-    } else if (disc > 1e-6) {
-        const double s = std::sqrt(disc) / 2;
-        point(-c / 2 + s);
-        point(-c / 2 - s);
-    }
+    double roots[2];
+    uint16_t n = 0;
+    SolveMonicQuadratic(c, d, roots, n);
+    for (uint16_t i = 0; i < n; ++i)
+        point(roots[i]);
 }
 
 // One real root of the monic cubic x³ + a·x² + b·x + c.

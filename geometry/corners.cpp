@@ -1,15 +1,14 @@
 #include "geometry/corners.h"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-6;
 
 }  // namespace

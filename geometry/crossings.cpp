@@ -8,10 +8,10 @@
 
 #include "platform/bytestream.h"
 
-void _CMxCrsAr::InsertAt(int64_t i, const _CMxCrs& c)
+void CMxCrsAr::InsertAt(int64_t i, const CMxCrs& c)
 {
     if (i < 0)
-        throw std::invalid_argument("_CMxCrsAr::InsertAt: negative index");
+        throw std::invalid_argument("CMxCrsAr::InsertAt: negative index");
     if (i >= size_) {
         SetSize(i + 1);
         data_[i] = c;
@@ -19,16 +19,16 @@ void _CMxCrsAr::InsertAt(int64_t i, const _CMxCrs& c)
     }
     const int64_t old = size_;
     SetSize(old + 1);
-    std::memmove(static_cast<void*>(data_ + i + 1), data_ + i, static_cast<size_t>(old - i) * sizeof(_CMxCrs));
+    std::memmove(static_cast<void*>(data_ + i + 1), data_ + i, static_cast<size_t>(old - i) * sizeof(CMxCrs));
     data_[i] = c;
 }
 
-void _CMxCrsAr::Serialize(Archive& ar)
+void CMxCrsAr::Serialize(Archive& ar)
 {
     SerializeRecords(ar, 53687091, "crossing count exceeds the archive");
 }
 
-int InsertCrossingSorted(_CMxCrsAr& list, const _CMxCrs& c, int32_t spanA, int32_t spanB)
+int InsertCrossingSorted(CMxCrsAr& list, const CMxCrs& c, int32_t spanA, int32_t spanB)
 {
     const int64_t n = list.GetSize();
     if (spanA < 0) {

@@ -1,12 +1,12 @@
 // Crossing records of two curves and the settings of one crossing search.
 //
-//   _CMxCrs             one crossing: point, producer's index, parameters
+//   CMxCrs             one crossing: point, producer's index, parameters
 //                       on both curves
-//   _CMxCrsAr           growable array of crossings, zero-filled on growth
+//   CMxCrsAr           growable array of crossings, zero-filled on growth
 //                       with index −1, with an archive form
 //   InsertCrossingSorted  the producers' ordered insertion
 //   MxBezierWork        one curve's state in a span-pair subdivision
-//   _CMxCalCrsAr        a crossing list with the settings of one search
+//   CMxCalCrsAr        a crossing list with the settings of one search
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,14 @@
 
 class Archive;
 
-struct _CMxCrs {
+struct CMxCrs {
     double x = 0.0;
     double y = 0.0;
     int64_t index = -1;
     double t1 = 0.0;
     double t2 = 0.0;
 };
-static_assert(sizeof(_CMxCrs) == 40, "the archive stores crossings as 40-byte blocks");
+static_assert(sizeof(CMxCrs) == 40, "the archive stores crossings as 40-byte blocks");
 
 // The span indices of both curves packed into a crossing's index: the first
 // curve's in the low half, the second's in the high half.
@@ -36,13 +36,13 @@ inline int32_t SpanA(int64_t index) { return static_cast<int32_t>(static_cast<ui
 inline int32_t SpanB(int64_t index) { return static_cast<int32_t>(static_cast<uint64_t>(index) >> 32); }
 
 // Same growth rule and ownership as CKTVt2Ds.
-class _CMxCrsAr : public CPlainArray<_CMxCrs> {
+class CMxCrsAr : public CPlainArray<CMxCrs> {
 public:
-    virtual ~_CMxCrsAr() = default;
+    virtual ~CMxCrsAr() = default;
 
-    void Add(const _CMxCrs& c) { InsertAt(size_, c); }
+    void Add(const CMxCrs& c) { InsertAt(size_, c); }
     // i < 0 raises std::invalid_argument; i ≥ size grows the list to i + 1.
-    void InsertAt(int64_t i, const _CMxCrs& c);
+    void InsertAt(int64_t i, const CMxCrs& c);
 
     // Count in the archive's count encoding, then 40-byte records.
     virtual void Serialize(Archive& ar);
@@ -52,7 +52,7 @@ public:
 // by t1, then t2. spanA < 0 appends. A record equal in t1 to a listed one
 // is dropped when spanB < 0 (the other curve has no spans to tell two
 // crossings apart) or when t2 matches too. Returns 1 when inserted.
-int InsertCrossingSorted(_CMxCrsAr& list, const _CMxCrs& c, int32_t spanA, int32_t spanB);
+int InsertCrossingSorted(CMxCrsAr& list, const CMxCrs& c, int32_t spanA, int32_t spanB);
 
 // One curve's state while two Bézier spans are subdivided against each
 // other. The buffers hold p + 1 points and grow with the degree.
@@ -70,7 +70,7 @@ struct MxBezierWork {
     const double* knots = nullptr;    // the curve's knots from firstControl on
 };
 
-struct _CMxCalCrsAr : _CMxCrsAr {
+struct CMxCalCrsAr : CMxCrsAr {
     int64_t refIndex = -1;
     double pointTol = 0.001;
     double paramTol = 1e-6;   // the squared flatness limit of the subdivision

@@ -2,29 +2,24 @@
 
 #include <cmath>
 
+#include "geometry/angles.h"
 #include "geometry/circle_intersections.h"
 #include "geometry/lines.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2 * kPi;
 const tagDVT2D kNoPoint{kNoPointCoord, kNoPointCoord};
-
-tagDVT2D Rotate(tagDVT2D v, double a)
-{
-    const double c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
 
 bool Differ(tagDVT2D a, tagDVT2D b) { return std::fabs(a.x - b.x) >= 1e-6 || std::fabs(a.y - b.y) >= 1e-6; }
 
 double Wrap(double b)
 {
-    for (int i = 0; i < 64 && b > kTwoPi; ++i)
-        b -= kTwoPi;
+    for (int i = 0; i < 64 && b > 2 * kPi; ++i)
+        b -= 2 * kPi;
     for (int i = 0; i < 64 && b < 0; ++i)
-        b += kTwoPi;
+        b += 2 * kPi;
     return b;
 }
 
@@ -47,27 +42,27 @@ struct EightArcModel {
         const double psi = std::atan2(c1.y - m.y, c1.x - m.x);
         const tagDVT2D j = c1 + r1 * tagDVT2D{std::cos(psi), std::sin(psi)};
         const double delta = std::atan2(m.y - c2.y, m.x - c2.x) - psi;
-        const tagDVT2D k = m + Rotate(j - m, delta);
+        const tagDVT2D k = m + RotateVector(j - m, delta);
         const double t1 = std::atan2(j.y, j.x), t2 = std::atan2(k.y, k.x);
         theta1 = t1;
         auto fx = [](tagDVT2D p) { return tagDVT2D{-p.x, p.y}; };
         auto fy = [](tagDVT2D p) { return tagDVT2D{p.x, -p.y}; };
         auto fxy = [](tagDVT2D p) { return tagDVT2D{-p.x, -p.y}; };
-        arc[0] = {c1, r1, fy(j), j, kTwoPi - t1, t1};
+        arc[0] = {c1, r1, fy(j), j, 2 * kPi - t1, t1};
         arc[1] = {m, u, j, k, t1, t2};
         arc[2] = {c2, r2, k, fx(k), t2, kPi - t2};
         arc[3] = {fx(m), u, fx(k), fx(j), kPi - t2, kPi - t1};
         arc[4] = {fx(c1), r1, fx(j), fxy(j), kPi - t1, kPi + t1};
         arc[5] = {fxy(m), u, fxy(j), fxy(k), kPi + t1, kPi + t2};
-        arc[6] = {fy(c2), r2, fxy(k), fy(k), kPi + t2, kTwoPi - t2};
-        arc[7] = {fy(m), u, fy(k), fy(j), kTwoPi - t2, kTwoPi - t1};
+        arc[6] = {fy(c2), r2, fxy(k), fy(k), kPi + t2, 2 * kPi - t2};
+        arc[7] = {fy(m), u, fy(k), fy(j), 2 * kPi - t2, 2 * kPi - t1};
     }
 
     int IndexAt(double beta, bool clockwise, tagDVT2D& point) const
     {
         beta = Wrap(beta);
         int found = -1;
-        if (clockwise ? (beta <= theta1 || beta > kTwoPi - theta1) : (beta < theta1 || beta >= kTwoPi - theta1))
+        if (clockwise ? (beta <= theta1 || beta > 2 * kPi - theta1) : (beta < theta1 || beta >= 2 * kPi - theta1))
             found = 0;
         for (int c = 1; c < 8 && found < 0; ++c)
             if (clockwise ? (arc[c].from < beta && beta <= arc[c].to) : (arc[c].from <= beta && beta < arc[c].to))
@@ -117,11 +112,11 @@ double NormalizeHalfTurnAngle(double a)
 {
     for (int i = 0; i < 1024 && (a > kPi / 2 || a < -kPi / 2); ++i) {
         if (a > 3 * kPi / 2)
-            a -= kTwoPi;
+            a -= 2 * kPi;
         else if (a > kPi / 2)
             a -= kPi;
         else if (a < -3 * kPi / 2)
-            a += kTwoPi;
+            a += 2 * kPi;
         else
             a += kPi;
     }
@@ -144,7 +139,7 @@ int BuildEightArcEllipse(double a, double b, tagDVT2D centre, double alpha, doub
     a = std::fabs(a), b = std::fabs(b);
     if (a < 1e-6 || b < 1e-6 || b > a)
         return 0;
-    auto place = [&](tagDVT2D p) { return IsNoPoint(p) ? p : centre + Rotate(p, alpha); };
+    auto place = [&](tagDVT2D p) { return IsNoPoint(p) ? p : centre + RotateVector(p, alpha); };
     if (a - b < 1e-6) {
         out[0].centre = centre;
         out[0].radius = a;
@@ -201,17 +196,12 @@ int ApproximateEllipticArc(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double
     const double major = aMajor ? a : b, minor = aMajor ? b : a;
     const double axis = aMajor ? rot : rot + kPi / 2;
     auto polar = [&](tagDVT2D p) {
-        double v = std::atan2(p.y - centre.y, p.x - centre.x) - axis;
-        while (v < 0)
-            v += kTwoPi;
-        while (v >= kTwoPi)
-            v -= kTwoPi;
-        return v;
+        return WrapToTurn(LineAngle(centre, p) - axis);
     };
     double g = polar(from), l = polar(to);
     if (std::fabs(g - l) < 1e-6)
         l = g;  // a whole ellipse: the run goes all the way round
-    if (std::fabs(g - kTwoPi) < 1e-6)
+    if (std::fabs(g - 2 * kPi) < 1e-6)
         g = 0;
     MxArc table[9];
     const int n = BuildEightArcEllipse(major, minor, centre, axis, g, l, false, table);
@@ -233,7 +223,7 @@ int IntersectLineEllipse(tagDVT2D p0, tagDVT2D p1, tagDVT2D centre, double a, do
         return 0;
     tagDVT2D foot;
     const double dist = DistanceToLine(p0, p1, centre, foot);
-    const tagDVT2D l0 = Rotate(p0 - centre, -rot), l1 = Rotate(p1 - centre, -rot);
+    const tagDVT2D l0 = RotateVector(p0 - centre, -rot), l1 = RotateVector(p1 - centre, -rot);
     const double t = l1.y - l0.y, dx = l1.x - l0.x;
     tagDVT2D pts[2];
     int n = 0;
@@ -275,6 +265,6 @@ int IntersectLineEllipse(tagDVT2D p0, tagDVT2D p1, tagDVT2D centre, double a, do
         }
     }
     for (int i = 0; i < n; ++i)
-        out[i] = centre + Rotate(pts[i], rot);
+        out[i] = centre + RotateVector(pts[i], rot);
     return n;
 }

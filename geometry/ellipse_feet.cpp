@@ -8,9 +8,20 @@ namespace {
 
 double Dist(tagDVT2D a, tagDVT2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-}  // namespace
+// Where the two faces of the solver draw their lines: the nearest point of
+// the plane primitives decides at 1e-6 throughout; the feet of the tangent
+// constructions take wider bands round the axes and the curve.
+struct FootBands {
+    double axis;     // |u| or |v| below it: A lies on that axis
+    double onCurve;  // |u²/a² + v²/b² − 1| below it: A lies on the ellipse
+    double centre;   // A this close to the centre in x and y: no ray through it
+};
 
-double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D hint, tagDVT2D& foot, int mode)
+constexpr FootBands kNearestBands{1e-6, 1e-6, 1e-6};
+constexpr FootBands kConstructionBands{1e-4, 1e-5, 1e-5};
+
+double FootOnEllipse(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D hint, tagDVT2D& foot, int mode,
+                     const FootBands& bands)
 {
     const double a = e.a, b = e.b;
     if (std::fabs(a - b) < 1e-6) {
@@ -25,7 +36,7 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
     }
     const tagDVT2D l = EllipseToLocal(e, pa), h = EllipseToLocal(e, hint);
     const double u = l.x, v = l.y;
-    if (std::fabs(v * v / (b * b) + u * u / (a * a) - 1) < 1e-5) {
+    if (std::fabs(v * v / (b * b) + u * u / (a * a) - 1) < bands.onCurve) {
         foot = mode == 0 ? pa : 2.0 * e.c - pa;
         return 0;
     }
@@ -33,7 +44,7 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
     const double c2 = u * u + (b * b * v * v - D * D) / (a * a);
     tagDVT2D cand[4];
     int n = 0;
-    if (std::fabs(u) >= 1e-4 && std::fabs(v) >= 1e-4) {
+    if (std::fabs(u) >= bands.axis && std::fabs(v) >= bands.axis) {
         const double q[5] = {1, 2 * K * u / (K * K), c2 / (K * K), -2 * D * u / (K * K), -a * a * u * u / (K * K)};
         double roots[4];
         const int r = SolveQuarticBairstow(q, roots);
@@ -41,7 +52,7 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
             // The point of the ellipse on the ray from the centre through A.
             tagDVT2D f = l;
             const double k = std::hypot(l.x / a, l.y / b);
-            if (std::fabs(pa.x - e.c.x) < 1e-5 && std::fabs(pa.y - e.c.y) < 1e-5)
+            if (std::fabs(pa.x - e.c.x) < bands.centre && std::fabs(pa.y - e.c.y) < bands.centre)
                 f = l;
             else if (k > 1e-200)
                 f = (1.0 / k) * l;
@@ -57,14 +68,14 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
             for (int i = 0; i < r; ++i)
                 cand[n++] = {roots[i], b * b * roots[i] * v / (roots[i] * D + s)};
         }
-    } else if (std::fabs(u) < 1e-4 && std::fabs(v) >= 1e-4) {
+    } else if (std::fabs(u) < bands.axis && std::fabs(v) >= bands.axis) {
         cand[n++] = {0, h.y > 0 ? b : -b};
         if (c2 < 0) {
             const double y = b * b * v / D;
             const double x = a * std::sqrt(std::fmax(0.0, 1 - y * y / (b * b)));
             cand[n++] = {h.x > 0 ? x : -x, y};
         }
-    } else if (std::fabs(u) >= 1e-4) {
+    } else if (std::fabs(u) >= bands.axis) {
         cand[n++] = {h.x > 0 ? a : -a, 0};
         const double x = -u / K;
         if (1 - x * x / (a * a) > 0) {
@@ -88,4 +99,16 @@ double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2
     }
     foot = EllipseToSheet(e, cand[pick]);
     return Dist(l, cand[pick]);
+}
+
+}  // namespace
+
+double EllipseFootPoint(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D hint, tagDVT2D& foot, int mode)
+{
+    return FootOnEllipse(e, start, pa, hint, foot, mode, kConstructionBands);
+}
+
+double NearestPointOnEllipse(const MxEllipse& e, tagDVT2D g, tagDVT2D q, tagDVT2D& n)
+{
+    return FootOnEllipse(e, g, q, q, n, 0, kNearestBands);
 }

@@ -7,7 +7,9 @@
 //   IntersectLineDirEllipse,
 //   IntersectSegmentEllipse          where a line or a segment meets it
 //   ProjectPointOnEllipse            along the ray from the centre
-//   NearestPointOnEllipse            the foot of the perpendicular
+//
+// The feet of the perpendiculars (NearestPointOnEllipse) are in
+// geometry/ellipse_feet.h.
 //
 // Conventions as in geometry/vectors.h: sheet x right, y up; 1 (or a
 // count) on success, 0 without a result, outputs then untouched.
@@ -35,6 +37,3 @@ void SolveMonicQuadratic(double a, double b, double* roots, uint16_t& count);
 int IntersectLineDirEllipse(tagDVT2D p0, tagDVT2D u, const MxEllipse& e, tagDVT2D out[2]);
 int IntersectSegmentEllipse(tagDVT2D s0, tagDVT2D s1, const MxEllipse& e, tagDVT2D out[2]);
 int ProjectPointOnEllipse(tagDVT2D p, const MxEllipse& e, tagDVT2D& out);
-// Foot of the perpendicular from q nearest to q; g is a point of the
-// ellipse used when there is no answer. Returns |q - n|.
-double NearestPointOnEllipse(const MxEllipse& e, tagDVT2D g, tagDVT2D q, tagDVT2D& n);

@@ -44,7 +44,7 @@ DBox ControlBox(const tagRVSPLINE& c, int32_t k)
 }
 
 // Inserts a record whose first parameter is new, as the entity searches do.
-void InsertNewT1(_CMxCrsAr& list, const _CMxCrs& c)
+void InsertNewT1(CMxCrsAr& list, const CMxCrs& c)
 {
     for (int64_t i = 0; i < list.GetSize(); ++i)
         if (list[i].t1 == c.t1)
@@ -55,7 +55,7 @@ void InsertNewT1(_CMxCrsAr& list, const _CMxCrs& c)
 // A crossing at a sample vertex is found on both segments that share it,
 // with parameters that may differ in the last bits: the second finding,
 // at the same place between the same spans, is the same crossing.
-bool IsRepeatedCrossing(const _CMxCrsAr& list, const _CMxCrs& c)
+bool IsRepeatedCrossing(const CMxCrsAr& list, const CMxCrs& c)
 {
     for (int64_t i = 0; i < list.GetSize(); ++i)
         if (list[i].index == c.index && Dist2({list[i].x, list[i].y}, {c.x, c.y}) <= 1e-12)
@@ -83,7 +83,7 @@ const DBox& NurbsExtent(const tagRVSPLINE& c)
     return c.extent;
 }
 
-int32_t BuildPieces(const tagRVSPLINE& c, _CMxDdaPatAr& pieces)
+int32_t BuildPieces(const tagRVSPLINE& c, CMxDdaPatAr& pieces)
 {
     pieces.clear();
     const NurbsSampleTable& t = SampleTable(c);
@@ -93,7 +93,7 @@ int32_t BuildPieces(const tagRVSPLINE& c, _CMxDdaPatAr& pieces)
     const int32_t per = 1 << t.levels;
     const double f = c.LastParam();
     auto start = [&](int32_t entry) {
-        _CMxDdaPat piece;
+        CMxDdaPat piece;
         piece.first = entry;
         piece.span = t.entries[entry].index / per;
         int32_t k = piece.span;
@@ -104,7 +104,7 @@ int32_t BuildPieces(const tagRVSPLINE& c, _CMxDdaPatAr& pieces)
         piece.box = ControlBox(c, piece.span);
         return piece;
     };
-    _CMxDdaPat current = start(0);
+    CMxDdaPat current = start(0);
     bool open = true;
     for (int32_t i = 1; i < count; ++i) {
         if (t.entries[i].index / per == current.span)
@@ -124,7 +124,7 @@ int32_t BuildPieces(const tagRVSPLINE& c, _CMxDdaPatAr& pieces)
     return static_cast<int32_t>(pieces.size());
 }
 
-double PieceSampleParam(const tagRVSPLINE& c, const _CMxDdaPat& piece, int32_t entry)
+double PieceSampleParam(const tagRVSPLINE& c, const CMxDdaPat& piece, int32_t entry)
 {
     // The piece's last entry is the next span's start and carries that
     // span's index, which lies further on when empty spans (repeated
@@ -134,8 +134,8 @@ double PieceSampleParam(const tagRVSPLINE& c, const _CMxDdaPat& piece, int32_t e
     return piece.t0 + double(j) * (piece.t1 - piece.t0) / per;
 }
 
-void IntersectSamplePieces(const tagRVSPLINE& a, const _CMxDdaPat& pa, const tagRVSPLINE& b, const _CMxDdaPat& pb,
-                           _CMxCrsAr& crossings)
+void IntersectSamplePieces(const tagRVSPLINE& a, const CMxDdaPat& pa, const tagRVSPLINE& b, const CMxDdaPat& pb,
+                           CMxCrsAr& crossings)
 {
     const NurbsSample* ea = a.table.entries.data();
     const NurbsSample* eb = b.table.entries.data();
@@ -156,7 +156,7 @@ void IntersectSamplePieces(const tagRVSPLINE& a, const _CMxDdaPat& pa, const tag
                 continue;
             const double ta0 = PieceSampleParam(a, pa, i), ta1 = PieceSampleParam(a, pa, i + 1);
             const double tb0 = PieceSampleParam(b, pb, j), tb1 = PieceSampleParam(b, pb, j + 1);
-            _CMxCrs c{x.x, x.y, PackSpans(pa.span, pb.span), ta0 + Along(a0, a1, x) * (ta1 - ta0),
+            CMxCrs c{x.x, x.y, PackSpans(pa.span, pb.span), ta0 + Along(a0, a1, x) * (ta1 - ta0),
                       tb0 + Along(b0, b1, x) * (tb1 - tb0)};
             if (!IsRepeatedCrossing(crossings, c))
                 InsertCrossingSorted(crossings, c, pa.span, pb.span);
@@ -182,7 +182,7 @@ MxSegmentTarget SegmentTarget(tagDVT2D s, tagDVT2D e)
     return t;
 }
 
-int64_t IntersectNurbsWith(const tagRVSPLINE& c, const MxSegmentTarget& other, int bounded, _CMxCrsAr& crossings)
+int64_t IntersectNurbsWith(const tagRVSPLINE& c, const MxSegmentTarget& other, int bounded, CMxCrsAr& crossings)
 {
     if (bounded && !BoxesTouch(NurbsExtent(c), other.box))
         return crossings.GetSize();
@@ -202,10 +202,10 @@ int64_t IntersectNurbsWith(const tagRVSPLINE& c, const MxSegmentTarget& other, i
         record(c.fitPoints[0], c.fitPoints[1], 0.0, 1.0, 0);
         return crossings.GetSize();
     }
-    _CMxDdaPatAr pieces;
+    CMxDdaPatAr pieces;
     BuildPieces(c, pieces);
     const NurbsSample* e = c.table.entries.data();
-    for (const _CMxDdaPat& piece : pieces) {
+    for (const CMxDdaPat& piece : pieces) {
         if (bounded && !BoxesTouch(piece.box, other.box))
             continue;
         for (int32_t i = piece.first; i < piece.last; ++i)
@@ -215,7 +215,7 @@ int64_t IntersectNurbsWith(const tagRVSPLINE& c, const MxSegmentTarget& other, i
     return crossings.GetSize();
 }
 
-int64_t IntersectNurbsNurbs(const tagRVSPLINE& a, const tagRVSPLINE& b, _CMxCrsAr& crossings)
+int64_t IntersectNurbsNurbs(const tagRVSPLINE& a, const tagRVSPLINE& b, CMxCrsAr& crossings)
 {
     if (!BoxesTouch(NurbsExtent(a), NurbsExtent(b)))
         return crossings.GetSize();
@@ -231,14 +231,14 @@ int64_t IntersectNurbsNurbs(const tagRVSPLINE& a, const tagRVSPLINE& b, _CMxCrsA
         line.box = NurbsExtent(b);
         return IntersectNurbsWith(a, line, 1, crossings);
     }
-    _CMxDdaPatAr pa, pb;
+    CMxDdaPatAr pa, pb;
     BuildPieces(a, pa);
     BuildPieces(b, pb);
     const DBox& eb = NurbsExtent(b);
-    for (const _CMxDdaPat& x : pa) {
+    for (const CMxDdaPat& x : pa) {
         if (!BoxesTouch(x.box, eb))
             continue;
-        for (const _CMxDdaPat& y : pb)
+        for (const CMxDdaPat& y : pb)
             if (BoxesTouch(x.box, y.box))
                 IntersectSamplePieces(a, x, b, y, crossings);
     }
@@ -286,7 +286,7 @@ void SplitSide(MxBezierWork& w, double* hom, double lo, double hi, auto&& recurs
 
 void SubdivideBezierPair(int dA, double a0, double a1, const DBox& boxA, double* homA, const tagDVT2D* plainA,
                          int dB, double b0, double b1, const DBox& boxB, double* homB, const tagDVT2D* plainB,
-                         _CMxCalCrsAr& st)
+                         CMxCalCrsAr& st)
 {
     MxBezierWork& A = st.a;
     MxBezierWork& B = st.b;
@@ -337,7 +337,7 @@ void SubdivideBezierPair(int dA, double a0, double a1, const DBox& boxA, double*
 }
 
 int64_t LoadNurbsSpan(const tagRVSPLINE& a, double a0, double a1, const DBox& boxA, const tagRVSPLINE& b, double b0,
-                      double b1, const DBox& boxB, _CMxCalCrsAr& st)
+                      double b1, const DBox& boxB, CMxCalCrsAr& st)
 {
     // Bézier knots of each span: p + 1 copies of each end, so the split at
     // the middle parameter is de Casteljau's halving at every depth.

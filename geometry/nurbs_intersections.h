@@ -12,7 +12,7 @@
 //                         two spans subdivided against each other until
 //                         flat; used by the self-crossing search
 //
-// Every crossing goes into a _CMxCrsAr kept sorted by the parameter on the
+// Every crossing goes into a CMxCrsAr kept sorted by the parameter on the
 // first curve (InsertCrossingSorted). A crossing's index packs the span on
 // the first curve (low half) and on the second (high half, −2 when the
 // second entity is not a NURBS curve).
@@ -28,7 +28,7 @@
 #include "geometry/crossings.h"
 #include "geometry/nurbs.h"
 
-struct _CMxDdaPat {
+struct CMxDdaPat {
     int32_t first = 0;  // sample entry of the span's start
     int32_t last = 0;   // sample entry of its end
     int32_t span = 0;
@@ -37,7 +37,7 @@ struct _CMxDdaPat {
     double t1 = 0.0;
     DBox box;
 };
-using _CMxDdaPatAr = std::vector<_CMxDdaPat>;
+using CMxDdaPatAr = std::vector<CMxDdaPat>;
 
 constexpr int32_t kNoSpan = -2;
 
@@ -49,12 +49,12 @@ inline bool BoxesTouch(const DBox& a, const DBox& b)
 // The two-point form: no knots, two fit points, a straight segment.
 inline bool IsStraightNurbs(const tagRVSPLINE& c) { return c.knots.empty() && c.fitCount == 2; }
 
-int32_t BuildPieces(const tagRVSPLINE& curve, _CMxDdaPatAr& pieces);
+int32_t BuildPieces(const tagRVSPLINE& curve, CMxDdaPatAr& pieces);
 // Parameter of sample entry i of a piece.
-double PieceSampleParam(const tagRVSPLINE& curve, const _CMxDdaPat& piece, int32_t entry);
+double PieceSampleParam(const tagRVSPLINE& curve, const CMxDdaPat& piece, int32_t entry);
 
-void IntersectSamplePieces(const tagRVSPLINE& a, const _CMxDdaPat& pa, const tagRVSPLINE& b, const _CMxDdaPat& pb,
-                           _CMxCrsAr& crossings);
+void IntersectSamplePieces(const tagRVSPLINE& a, const CMxDdaPat& pa, const tagRVSPLINE& b, const CMxDdaPat& pb,
+                           CMxCrsAr& crossings);
 
 // The other entity, seen through two functions: its crossings with a
 // segment (appended to `out`, bounded or on its carrier) and its own
@@ -68,20 +68,20 @@ struct MxSegmentTarget {
 // Records (X, span, −2, t on the curve, the other's parameter); a record
 // whose curve parameter is already listed is dropped. Returns the count.
 int64_t IntersectNurbsWith(const tagRVSPLINE& curve, const MxSegmentTarget& other, int bounded,
-                           _CMxCrsAr& crossings);
+                           CMxCrsAr& crossings);
 // The target for a plain segment S→E (parameter: position along it).
 MxSegmentTarget SegmentTarget(tagDVT2D s, tagDVT2D e);
 
-int64_t IntersectNurbsNurbs(const tagRVSPLINE& a, const tagRVSPLINE& b, _CMxCrsAr& crossings);
+int64_t IntersectNurbsNurbs(const tagRVSPLINE& a, const tagRVSPLINE& b, CMxCrsAr& crossings);
 
 double BezierFlatness(int p, const tagDVT2D* plain);
 void SubdivideBezierPair(int depthA, double a0, double a1, const DBox& boxA, double* homA, const tagDVT2D* plainA,
                          int depthB, double b0, double b1, const DBox& boxB, double* homB, const tagDVT2D* plainB,
-                         _CMxCalCrsAr& state);
+                         CMxCalCrsAr& state);
 // Subdivides span state.a.span of A over [a0, a1] against span state.b.span
 // of B over [b0, b1] (parameter intervals within those spans are allowed
 // only as the whole span). Each span is first brought to Bézier form, so
 // curves with simple interior knots subdivide correctly. Returns the
 // crossing count of the state.
 int64_t LoadNurbsSpan(const tagRVSPLINE& a, double a0, double a1, const DBox& boxA, const tagRVSPLINE& b, double b0,
-                      double b1, const DBox& boxB, _CMxCalCrsAr& state);
+                      double b1, const DBox& boxB, CMxCalCrsAr& state);

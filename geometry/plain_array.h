@@ -1,5 +1,5 @@
 // CPlainArray: the growable array of plain records behind CKTVt2Ds and
-// _CMxCrsAr. New slots are value-initialised records; growth follows the
+// CMxCrsAr. New slots are value-initialised records; growth follows the
 // application's arrays: the stored step, or when none is set an eighth of
 // the size clamped to 4 … 1024, or the requested size when that is larger.
 // Its archive form is the count in the archive's count encoding followed by

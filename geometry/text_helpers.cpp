@@ -2,7 +2,6 @@
 
 #include "environment/text_files.h"
 #include "platform/bytestream.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -75,27 +74,11 @@ int IsFullWidthChar(char16_t c)
         return !(c >= 0xE082 && c <= 0xE090) || c == 0xE08D;
     if (c == 0x00B0 || c == 0x03C6 || c == 0x2032 || c == 0x2033 || c == 0x25A1)
         return 1;
-    std::string mb;
-    if (!utf16ToCp932(std::u16string_view(&c, 1), mb) || mb.empty())
+    const std::string mb = WideToCp932(std::u16string(1, c));
+    if (mb.empty())
         return 0;
     auto lead = static_cast<uint8_t>(mb[0]);
     return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-}
-
-std::string WideToCp932(const std::u16string& text)
-{
-    std::string out;
-    if (!text.empty())
-        utf16ToCp932(text, out, Unconvertible::Replace);
-    return out;
-}
-
-std::u16string Cp932ToWide(const std::string& text)
-{
-    std::u16string out;
-    if (!text.empty())
-        cp932ToUtf16(text, out, Unconvertible::Replace);
-    return out;
 }
 
 bool WriteVersionedString(ByteStream& file, const std::u16string& text, uint32_t stamp)

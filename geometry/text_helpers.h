@@ -4,8 +4,6 @@
 //   ReplaceString         every occurrence of a pattern replaced, counted
 //   StripSymbolMarks      the text without LF and the private-use markers
 //   IsFullWidthChar       whether a character takes a full cell
-//   WideToCp932           UTF-16 to code page 932 ('?' for what it lacks)
-//   Cp932ToWide           code page 932 to UTF-16 (U+FFFD for broken bytes)
 //   WriteVersionedString  a string as a document of that version stores it
 //   ReadVersionedString   and back; the count is checked against the stream
 //
@@ -30,9 +28,6 @@ int ReplaceString(const std::u16string& text, std::u16string& out, const std::u1
                   const std::u16string& replacement);
 void StripSymbolMarks(const std::u16string& text, std::u16string& out);
 int IsFullWidthChar(char16_t c);
-
-std::string WideToCp932(const std::u16string& text);
-std::u16string Cp932ToWide(const std::string& text);
 
 // i32 count, then the characters; no terminator. From kUnicodeTextStamp on
 // the count is in UTF-16 units, before it in CP932 bytes.

@@ -78,13 +78,13 @@ void ToFullWidthMarked(const std::u16string& t, std::u16string& out)
         // A half-width katakana and its voiced mark convert together.
         std::u16string piece(1, c);
         if (c >= 0xFF66 && c <= 0xFF9D && i + 1 < t.size() && (t[i + 1] == 0xFF9E || t[i + 1] == 0xFF9F)) {
-            std::u16string joined = MapToFullWidth(std::u16string{c, t[i + 1]});
+            std::u16string joined = ToFullWidth(std::u16string{c, t[i + 1]});
             if (joined.size() == 1) {
                 piece = joined;
                 ++i;
             }
         }
-        const std::u16string wide = piece.size() == 1 && piece[0] == c ? MapToFullWidth(piece) : piece;
+        const std::u16string wide = piece.size() == 1 && piece[0] == c ? ToFullWidth(piece) : piece;
         const char16_t e = wide.empty() ? c : wide[0];
         if (e == 0x3000) {
             bool someMarker = false, digitRule = false;
@@ -136,7 +136,7 @@ int32_t ToFullWidthText(const std::u16string& text, std::u16string& out)
 
 int32_t ToHalfWidthText(const std::u16string& text, std::u16string& out)
 {
-    out = ConvertAroundCuts(text, 0xE081, 0xFF5E, 0xFF5E, MapToHalfWidth);
+    out = ConvertAroundCuts(text, 0xE081, 0xFF5E, 0xFF5E, ToHalfWidth);
     return static_cast<int32_t>(out.size());
 }
 
@@ -157,7 +157,7 @@ int32_t ToHalfWidthBuffer(const std::u16string& text, std::span<char16_t> buffer
 
 int32_t ToFullWidthYen(const std::u16string& text, std::u16string& out)
 {
-    out = ConvertAroundCuts(text, u'\\', 0x00A5, 0xFFE5, MapToFullWidth);
+    out = ConvertAroundCuts(text, u'\\', 0x00A5, 0xFFE5, ToFullWidth);
     return static_cast<int32_t>(out.size());
 }
 

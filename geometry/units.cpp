@@ -7,7 +7,7 @@
 
 #include "environment/active_document.h"
 #include "environment/option_values.h"
-#include "geometry/text_helpers.h"
+#include "environment/text_files.h"
 #include "geometry/width_map.h"
 #include "platform/calculator.h"
 #include "platform/text.h"
@@ -159,8 +159,6 @@ double RoundToDecimals(double x, int n)
     const double value = std::strtod(text.c_str(), nullptr) + increment;
     return x < 0 ? -value : value;
 }
-
-std::u16string ToHalfWidth(std::u16string_view text) { return MapToHalfWidth(text); }
 
 int IsExpressionText(std::u16string_view text)
 {

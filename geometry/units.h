@@ -11,7 +11,7 @@
 //   GetUnitBits45, GetUnitCode, SetUnitCode, GetUnitBit13
 //                                      fields of DimSettingsFlags
 //   FormatTrimmedNumber, RoundToDecimals, RoundTo6
-//   ToHalfWidth, IsExpressionText, CalcExpressionValue   typed numbers
+//   IsExpressionText, CalcExpressionValue   typed numbers
 //
 // DisplayUnit, DefaultDpi, DimSettingsFlags and DimUnitMmPerUnit are option
 // values (environment/option_values.h).
@@ -33,7 +33,6 @@ int32_t GetUnitBit13();
 
 std::u16string FormatTrimmedNumber(double x);
 double RoundToDecimals(double x, int n);
-std::u16string ToHalfWidth(std::u16string_view text);
 int IsExpressionText(std::u16string_view text);
 // The calculator's status (non-zero: a value was stored), or 0.
 int CalcExpressionValue(std::u16string_view text, double& value);

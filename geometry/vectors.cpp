@@ -1,7 +1,8 @@
 #include "geometry/vectors.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "platform/math_constants.h"
 
 const double Cos10Deg = std::cos(0.17453292519943295);
 const double Sin10Deg = std::sin(0.17453292519943295);
@@ -9,7 +10,6 @@ const double Sin45Deg = std::sin(0.7853981633974483);
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kZero = 1e-200;
 constexpr double kTol = 1e-6;
 

@@ -2,7 +2,7 @@
 //
 //   PointDistance, VectorLength     lengths by the distance rule below
 //   NormalizeVector, UnitVectorBetween, RotateVector
-//   LineAngle, AngleOfPointFrom     direction of a line in [0, 2π)
+//   LineAngle                       direction of a line in [0, 2π)
 //   SweepAngle                      counter-clockwise sweep about a centre
 //   Cos10Deg, Sin10Deg, Sin45Deg    fixed sines of the terminator shapes
 //
@@ -30,5 +30,4 @@ tagDVT2D NormalizeVector(tagDVT2D v);
 tagDVT2D UnitVectorBetween(tagDVT2D p, tagDVT2D q);
 tagDVT2D RotateVector(tagDVT2D v, double angle);
 double LineAngle(tagDVT2D p, tagDVT2D q);
-inline double AngleOfPointFrom(tagDVT2D base, tagDVT2D p) { return LineAngle(base, p); }
 double SweepAngle(tagDVT2D c, tagDVT2D s, tagDVT2D e);

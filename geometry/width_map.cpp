@@ -30,7 +30,7 @@ bool TakesSemiVoiced(char16_t k) { return k >= 0x30CF && k <= 0x30DB && (k - 0x3
 
 }  // namespace
 
-std::u16string MapToFullWidth(std::u16string_view text)
+std::u16string ToFullWidth(std::u16string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -69,7 +69,7 @@ std::u16string MapToFullWidth(std::u16string_view text)
     return out;
 }
 
-std::u16string MapToHalfWidth(std::u16string_view text)
+std::u16string ToHalfWidth(std::u16string_view text)
 {
     // Inverse of the katakana table, with the voiced forms split.
     static const auto kInverse = [] {

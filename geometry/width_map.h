@@ -2,12 +2,12 @@
 // for the Japanese locale: ASCII and half-width katakana to their
 // full-width forms and back, voiced-mark pairs joined and split.
 //
-//   MapToFullWidth   ASCII 21–7E to FF01–FF5E, space to U+3000, half-width
-//                    katakana to katakana (ｶﾞ to ガ), ¢ £ ¬ ¯ ¦ ¥ ₩ to FFE0–FFE6
-//   MapToHalfWidth   the inverse (ガ to ｶﾞ); hiragana and kanji stay
+//   ToFullWidth   ASCII 21–7E to FF01–FF5E, space to U+3000, half-width
+//                 katakana to katakana (ｶﾞ to ガ), ¢ £ ¬ ¯ ¦ ¥ ₩ to FFE0–FFE6
+//   ToHalfWidth   the inverse (ガ to ｶﾞ); hiragana and kanji stay
 #pragma once
 
 #include <string>
 
-std::u16string MapToFullWidth(std::u16string_view text);
-std::u16string MapToHalfWidth(std::u16string_view text);
+std::u16string ToFullWidth(std::u16string_view text);
+std::u16string ToHalfWidth(std::u16string_view text);

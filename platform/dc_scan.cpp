@@ -1,7 +1,8 @@
 #include "platform/dc_scan.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ std::vector<DcPoint> ellipseOutline(const DcRect& box0)
     const double cx = (double(box.left) + box.right - 1) / 2, cy = (double(box.top) + box.bottom - 1) / 2;
     const double rx = std::max(0.0, (double(box.right) - box.left - 1) / 2);
     const double ry = std::max(0.0, (double(box.bottom) - box.top - 1) / 2);
-    const double turn = 2 * std::numbers::pi;
+    const double turn = 2 * kPi;
     std::vector<DcPoint> pts = sampleEllipse(cx, cy, rx, ry, 0, turn, sampleCount(turn, rx, ry));
     if (pts.size() > 1 && pts.back() == pts.front())
         pts.pop_back();
@@ -328,7 +329,7 @@ std::vector<DcPoint> arcOutline(const DcRect& box0, DcPoint start, DcPoint end)
     // Parameter of the point where a ray meets the ellipse: tan t = rx sin a / (ry cos a).
     const double t1 = std::atan2(rx * (start.y - cy), ry * (start.x - cx));
     const double t2 = std::atan2(rx * (end.y - cy), ry * (end.x - cx));
-    const double turn = 2 * std::numbers::pi;
+    const double turn = 2 * kPi;
     double sweep = t1 - t2; // decreasing parameter: counter-clockwise on the device
     while (sweep <= 1e-12)
         sweep += turn;

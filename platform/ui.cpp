@@ -6,7 +6,6 @@
 namespace {
 
 UiServices* installed = nullptr;
-void* currentDocument = nullptr;
 
 bool offers(MessageButtons buttons, MessageAnswer answer)
 {
@@ -47,16 +46,6 @@ UiServices* installUiServices(UiServices* services)
     UiServices* previous = &ui();
     installed = services;
     return previous;
-}
-
-void setActiveDocument(void* document)
-{
-    currentDocument = document;
-}
-
-void* activeDocument()
-{
-    return currentDocument;
 }
 
 MessageAnswer HeadlessUi::messageBox(std::u16string_view text, std::u16string_view caption,

@@ -5,8 +5,6 @@
 //   ui                  the installed services (a headless one by default)
 //   installUiServices   installs another implementation (the application's)
 //   WaitCursor          shows the wait cursor for the life of a scope
-//   setActiveDocument   the document the user works on; the application sets
-//   activeDocument      it, everything else reads it (null when none)
 //   HeadlessUi          the default implementation: answers scripted by
 //                       tests, records of all that was shown, a clock that
 //                       moves only when told
@@ -81,9 +79,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-void setActiveDocument(void* document);
-void* activeDocument();
 
 class HeadlessUi : public UiServices {
 public:

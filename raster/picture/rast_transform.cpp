@@ -20,6 +20,7 @@
 // top-bottom flip followed by a turn by 2a.
 #include "raster/picture/rast_transform.h"
 
+#include "platform/math_constants.h"
 #include "raster/picture/mirror.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rotate.h"
@@ -28,11 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Into [0, 2 pi).
 double wrapAngle(double t)

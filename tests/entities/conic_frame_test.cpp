@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/conic_frame.h"
 #include "entities/line.h"
 #include "entities/oval.h"
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}
+#include "platform/math_constants.h"
 
 TEST(ConicFrame, FramesByKind)
 {
@@ -57,6 +53,8 @@ TEST(ConicFrame, Parameters)
     const tagDVT2D q{0, -1};  // math angle 3π/2
     EXPECT_NEAR(ParameterDistanceOnEntity(c, 0, kPi, &q), kPi / 2, 1e-12);
     EXPECT_NEAR(ParameterDistanceOnEntity(c, 1, kPi, &q), 1.5 * kPi, 1e-12);
+    // A start parameter many turns off comes back by whole turns.
+    EXPECT_NEAR(ParameterDistanceOnEntity(c, 0, kPi + 400 * kPi, &q), kPi / 2, 1e-9);
 
     CKRVArc a;
     a.radius = 1;

@@ -4,18 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arrow.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
 #include "environment/option_values.h"
+#include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 CKRVLine MakeLine(int32_t pen, int32_t layer = 0)
 {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/arrow.h"
@@ -17,12 +16,12 @@
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 
 namespace {
 
 using Segs = std::vector<std::array<int32_t, 4>>;
-constexpr double kPi = std::numbers::pi;
 
 CKRVLine Line(tagDVT2D a, tagDVT2D b, int32_t lineType)
 {
@@ -405,7 +404,7 @@ TEST_F(DrawTest, EllipticArcFlagsDrawComplementaryArcs)
     e.a = 100;
     e.b = 50;
     e.start = e.PointAt(0);         // (600, 500)
-    e.end = e.PointAt(std::numbers::pi / 2);  // (500, 550), below on the screen
+    e.end = e.PointAt(kPi / 2);  // (500, 550), below on the screen
     auto below = [&] {
         int n = 0;
         for (const auto& l : Lines())

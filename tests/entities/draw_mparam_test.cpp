@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/font_table.h"
 #include "entities/mparam.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "geometry/units.h"
+#include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_F(MparamDrawTest, HorizontalMarkPiecesAndValue)
     EXPECT_EQ(lines[2], (Segs::value_type{10, 30, 40, 30}));
     // Arrowhead at E, 3 mm back along the line turned by ±20°.
     EXPECT_EQ(lines[3][0], 40);
-    EXPECT_EQ(lines[3][2], static_cast<int32_t>(40 - 3 * std::cos(20 * std::numbers::pi / 180) + 0.5));
+    EXPECT_EQ(lines[3][2], static_cast<int32_t>(40 - 3 * std::cos(20 * kPi / 180) + 0.5));
     for (const auto& r : dc.records())
         EXPECT_EQ(r.kind == DcRecord::Kind::Text ? r.textColor : r.pen.color, rgb(1, 2, 3));
     EXPECT_EQ(ValueText(), u"30.000000");

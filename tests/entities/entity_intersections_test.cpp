@@ -9,6 +9,7 @@
 
 #include "entities/nurbs.h"
 #include "entities/text.h"
+#include "platform/math_constants.h"
 #include "support/entity_makers.h"
 
 namespace {
@@ -37,7 +38,6 @@ std::vector<tagDVT2D> Sorted(std::vector<tagDVT2D> v)
 }
 
 const tagDVT2D O{0, 0};
-const double kPi = 3.141592653589793;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(FootPoints, TangentPointOnASpline)
 {
     CKRVPolyLine poly;
     for (int i = 0; i <= 8; ++i)
-        poly.vertices.push_back({10 * std::cos(i * M_PI / 8), 10 * std::sin(i * M_PI / 8)});
+        poly.vertices.push_back({10 * std::cos(i * kPi / 8), 10 * std::sin(i * kPi / 8)});
     std::unique_ptr<CKRVNurbs> c(CreateNurbsFromCurve(poly));
     const tagDVT2D p{30, 5};
     int count = 1;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/cline.h"
@@ -14,6 +13,7 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/polyline.h"
+#include "platform/math_constants.h"
 #include "support/entity_fixtures.h"
 
 TEST(Factory, MakesEveryKindItKnows)
@@ -137,24 +137,24 @@ TEST(Interface, RotationAndMirrorAboutALine)
     CKRVLine l;
     l.start = b;
     l.end = b + tagDVT2D{1, 0};
-    const double q = std::numbers::pi / 2;
+    const double q = kPi / 2;
     l.Rotate(b, std::cos(q), std::sin(q));
     EXPECT_NEAR(l.end.x, b.x, 1e-12);
     EXPECT_NEAR(l.end.y, b.y - 1, 1e-12);
 
     l.end = b + tagDVT2D{3, 2};
-    l.MirrorAboutLine(b, 0, 1);  // horizontal line through b
+    l.MirrorAboutLine(b, 1, 0);  // horizontal line through b
     EXPECT_NEAR(l.end.x, b.x + 3, 1e-12);
     EXPECT_NEAR(l.end.y, b.y - 2, 1e-12);
     l.end = b + tagDVT2D{3, 2};
-    l.MirrorAboutLine(b, 1, 0);  // vertical line through b
+    l.MirrorAboutLine(b, 0, 1);  // vertical line through b
     EXPECT_NEAR(l.end.x, b.x - 3, 1e-12);
     EXPECT_NEAR(l.end.y, b.y + 2, 1e-12);
 
     CKRVCline c;
     c.first = {1, 2};
     c.second = {3, 5};
-    c.MirrorAboutLine(b, 1, 0);
+    c.MirrorAboutLine(b, 0, 1);
     c.Mirror(2, nullptr, {0, 0});
     EXPECT_EQ(c.first, (tagDVT2D{1, 2}));
     EXPECT_EQ(c.second, (tagDVT2D{3, 5}));

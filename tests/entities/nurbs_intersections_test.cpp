@@ -140,7 +140,7 @@ TEST(NurbsEntityIntersections, StraightFormAndCurvePairs)
     straight.fitPoints = {{-10, 0}, {10, 0}};
     straight.fitCount = 2;
     auto circle = Circle({0, 0}, 5);
-    _CMxCrsAr x;
+    CMxCrsAr x;
     ASSERT_EQ(IntersectNurbsEntity(straight, *circle, x, 1), 2);
     EXPECT_NEAR(x[0].t1, 0.25, 1e-12);
     EXPECT_NEAR(x[1].t1, 0.75, 1e-12);

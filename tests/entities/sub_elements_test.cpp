@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <random>
 
 #include "entities/shape_records.h"
@@ -14,11 +13,10 @@
 #include "entities/sub_line.h"
 #include "entities/sub_poly.h"
 #include "entities/sub_term.h"
+#include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 tagMxARC Arc(tagDVT2D c, double r, double a0, double a1, int32_t dir)
 {
@@ -35,7 +33,7 @@ tagMxARC Arc(tagDVT2D c, double r, double a0, double a1, int32_t dir)
 
 TEST(SubElements, ArcBoxMatchesASampledArc)
 {
-    _CMxArc a;
+    CMxArc a;
     static_cast<tagMxARC&>(a) = {{0, 0}, {1, 0}, {0, 1}, 1, 1};
     DBox b;
     a.GetBox(b);
@@ -212,6 +210,9 @@ TEST(SubElements, SegmentCrossingsByKind)
     circle.radius = 5;
     CMxSubArc upper;  // flag 1 from angle 0 through π/2 to π
     static_cast<tagMxARC&>(upper) = {{0, 0}, {5, 0}, {-5, 0}, 5, 1};
+    CMxSubArc lower, whole;  // flag 0 from angle 0 through −π/2 to π; start = end
+    static_cast<tagMxARC&>(lower) = {{0, 0}, {5, 0}, {-5, 0}, 5, 0};
+    static_cast<tagMxARC&>(whole) = {{0, 0}, {0, 5}, {0, 5}, 5, 0};
     std::unique_ptr<CKMxSubTerm> arrow(CreateSubTerm(1, {0, 0}, {-10, 0}, 3)), ring(CreateSubTerm(3, {0, 0}, {-10, 0}, 30));
     CKMxSubPoly zigzag;
     zigzag.points = {{0, 0}, {4, 4}, {8, 0}};
@@ -229,6 +230,9 @@ TEST(SubElements, SegmentCrossingsByKind)
         {&upper, {0, -10, 0, 10}, 1, 1},      // (0, 5) lies on the arc, (0, −5) not
         {&upper, {-10, 3, 10, 3}, 1, 2},
         {&upper, {-10, -3, 10, -3}, 1, 0},
+        {&lower, {0, -10, 0, 10}, 1, 1},
+        {&lower, {-10, -3, 10, -3}, 1, 2},
+        {&whole, {-10, -3, 10, -3}, 1, 2},
         {arrow.get(), {-1, -5, -1, 5}, 1, 1}, // both wings, counted once
         {ring.get(), {-10, 0, 10, 0}, 1, 0},
         {&zigzag, {0, 2, 8, 2}, 5, 2},
@@ -267,7 +271,7 @@ TEST(SubElements, EndPointsMidPointsAndMirrors)
     EXPECT_EQ(arc.end, (tagDVT2D{-2, 0}));
 
     // Mirroring about a line keeps y about its point and turns the arc.
-    arc.MirrorAboutLine({0, 1}, 0.3, 0.7);
+    arc.MirrorAboutLine({0, 1}, 0.7, 0.3);
     EXPECT_EQ(arc.centre, (tagDVT2D{0, 2}));
     EXPECT_EQ(arc.start, (tagDVT2D{2, 2}));
     EXPECT_EQ(arc.direction, 0);
@@ -290,6 +294,9 @@ TEST(SubElements, PickingDistances)
     circle.radius = 5;
     CMxSubArc upper;
     static_cast<tagMxARC&>(upper) = {{0, 0}, {5, 0}, {-5, 0}, 5, 1};
+    CMxSubArc lower, whole;  // flag 0 from angle 0 through −π/2 to π; start = end
+    static_cast<tagMxARC&>(lower) = {{0, 0}, {5, 0}, {-5, 0}, 5, 0};
+    static_cast<tagMxARC&>(whole) = {{0, 0}, {0, 5}, {0, 5}, 5, 0};
     std::unique_ptr<CKMxSubTerm> arrow(CreateSubTerm(1, {0, 0}, {-10, 0}, 3)), dot(CreateSubTerm(4, {0, 0}, {-10, 0}, 3));
     CKMxSubPoly zigzag;
     zigzag.points = {{0, 0}, {4, 4}, {8, 0}};

@@ -11,6 +11,7 @@
 #include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(TangentLines, EllipseAndSplineTouchTheLine)
 
     CKRVPolyLine arch;
     for (int i = 0; i <= 8; ++i)
-        arch.vertices.push_back({30 + 5 * std::cos(i * M_PI / 8), 5 * std::sin(i * M_PI / 8)});
+        arch.vertices.push_back({30 + 5 * std::cos(i * kPi / 8), 5 * std::sin(i * kPi / 8)});
     std::unique_ptr<CKRVNurbs> s(CreateNurbsFromCurve(arch));
     ASSERT_EQ(CommonTangentLines({20, 4}, {30, 5}, c, *s, t), 2);
     EXPECT_NEAR(LineDistance(t[0], t[1], c.centre), 2, 1e-3);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "entities/arc.h"
 #include "entities/arc_extent.h"
@@ -18,11 +17,10 @@
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "environment/pen_tables.h"
+#include "platform/math_constants.h"
 #include "support/expect_point.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 void ExpectBox(const DBox& got, const DBox& want, double tol = 1e-9)
 {

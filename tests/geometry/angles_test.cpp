@@ -4,16 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "environment/option_values.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 #include "support/expect_point.h"
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 TEST(Angles, SnapToTheAngleStep)
 {
@@ -33,9 +28,9 @@ TEST(Angles, SnapToTheAngleStep)
 
 TEST(Angles, DirectionsAndSweeps)
 {
-    EXPECT_NEAR(VectorAngle({-1, -1}), 1.25 * kPi, 1e-12);
-    EXPECT_NEAR(VectorAngle({1, -1}), 1.75 * kPi, 1e-12);
-    EXPECT_EQ(VectorAngle({0, -2}), 1.5 * kPi);
+    EXPECT_NEAR(LineAngle({0, 0}, {-1, -1}), 1.25 * kPi, 1e-12);
+    EXPECT_NEAR(LineAngle({0, 0}, {1, -1}), 1.75 * kPi, 1e-12);
+    EXPECT_EQ(LineAngle({0, 0}, {0, -2}), 1.5 * kPi);
     EXPECT_NEAR(ArcSweepAngle({0, 0}, {0, 1}, {1, 0}), 1.5 * kPi, 1e-12);
     EXPECT_EQ(ArcSweepAngle({0, 0}, {1, 0}, {2, 0}), 0.0);
     tagDVT2D u;
@@ -64,12 +59,16 @@ TEST(Circles, Constructions)
     EXPECT_EQ(status, 0);
     ExpectNear(c, {1, 0});
     EXPECT_EQ(cw, 0);
+    CircleFrom3Points({0, 0}, {1, 1}, {2, 0}, c, r, status, cw);
+    EXPECT_EQ(status, 0);
+    ExpectNear(c, {1, 0});
+    EXPECT_EQ(cw, 1);
 
     ASSERT_EQ(CalcCircleCenter3P({1, 0}, {0, 1}, {-1, 0}, c, r), 1);
     ExpectNear(c, {0, 0});
     EXPECT_EQ(CalcCircleCenter3P({0, 0}, {1, 1e-12}, {2, 0}, c, r), 1);  // nearly collinear is accepted
-    EXPECT_EQ(CircleByThreePoints({0, 0}, {1, 1e-12}, {2, 0}, r, c), 0);
-    ASSERT_EQ(CircleByThreePoints({1, 0}, {0, 1}, {-1, 0}, r, c), 1);
+    EXPECT_EQ(CalcCircleCenter3P({0, 0}, {1, 1e-12}, {2, 0}, c, r, 1e-10), 0);
+    ASSERT_EQ(CalcCircleCenter3P({1, 0}, {0, 1}, {-1, 0}, c, r, 1e-10), 1);
     EXPECT_NEAR(r, 1, 1e-12);
 
     ASSERT_EQ(CircleCenterFrom2PointsRadius(1, {0, 0}, {2, 0}, c), 1);
@@ -93,7 +92,7 @@ TEST(PointSets, Transforms)
     EXPECT_EQ(pts[0], (tagDVT2D{70, 40}));
 
     tagDVT2D p[1] = {{2, 0}};
-    RotatePoints(1, p, {1, 0}, 1, 0);  // a quarter turn, increasing angle
+    RotatePoints(1, p, {1, 0}, 0, 1);  // a quarter turn, increasing angle
     ExpectNear(p[0], {1, 1});
     ScalePoints(1, p, {1, 0}, 3);
     ExpectNear(p[0], {1, 3});

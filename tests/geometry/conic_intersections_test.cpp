@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "platform/math_constants.h"
+
 namespace {
 
 // Implicit value of the ellipse at p: 0 on the curve.
@@ -29,7 +31,7 @@ int SignChanges(const MxEllipse& a, const MxEllipse& b)
     int changes = 0;
     double prev = F(b, OnEllipse(a, 0));
     for (int i = 1; i <= steps; ++i) {
-        double v = F(b, OnEllipse(a, 2 * M_PI * i / steps));
+        double v = F(b, OnEllipse(a, 2 * kPi * i / steps));
         if ((v < 0) != (prev < 0))
             ++changes;
         prev = v;
@@ -112,7 +114,7 @@ TEST(ConicIntersections, EllipsePairs)
 {
     tagDVT2D x[4];
     // Concentric and turned a quarter: four points at |x| = |y| = 10·4/sqrt(116).
-    const MxEllipse a{{1, 2}, 10, 4, 0}, b{{1, 2}, 10, 4, M_PI / 2};
+    const MxEllipse a{{1, 2}, 10, 4, 0}, b{{1, 2}, 10, 4, kPi / 2};
     ASSERT_EQ(IntersectEllipses(a, b, x), 4);
     const double v = 40 / std::sqrt(116.0);
     for (int i = 0; i < 4; ++i) {
@@ -121,7 +123,7 @@ TEST(ConicIntersections, EllipsePairs)
     }
     // The same ellipse twice, also with a half-turned rotation: nothing.
     EXPECT_EQ(IntersectEllipses(a, a, x), 0);
-    EXPECT_EQ(IntersectEllipses(a, MxEllipse{{1, 2}, 10, 4, M_PI}, x), 0);
+    EXPECT_EQ(IntersectEllipses(a, MxEllipse{{1, 2}, 10, 4, kPi}, x), 0);
     // Apart.
     EXPECT_EQ(IntersectEllipses(a, MxEllipse{{40, 2}, 10, 4, 0.5}, x), 0);
     // Parallel axes, offset along x: crossing where the quadratic says.

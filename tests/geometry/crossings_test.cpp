@@ -8,13 +8,13 @@
 
 namespace {
 
-_CMxCrs Crs(double t1, double t2, int64_t index = 0) { return {t1 * 10, t2 * 10, index, t1, t2}; }
+CMxCrs Crs(double t1, double t2, int64_t index = 0) { return {t1 * 10, t2 * 10, index, t1, t2}; }
 
 }  // namespace
 
 TEST(CMxCrsAr, InsertAtShiftsOrGrowsWithEmptySlots)
 {
-    _CMxCrsAr a;
+    CMxCrsAr a;
     for (int i = 1; i <= 3; ++i)
         a.Add(Crs(i, 0));
     a.InsertAt(0, Crs(9, 9));
@@ -23,7 +23,7 @@ TEST(CMxCrsAr, InsertAtShiftsOrGrowsWithEmptySlots)
     EXPECT_EQ(a[1].t1, 1);
     EXPECT_EQ(a[3].t1, 3);
 
-    _CMxCrsAr b;
+    CMxCrsAr b;
     b.Add(Crs(1, 0));
     b.Add(Crs(2, 0));
     b.InsertAt(5, Crs(7, 7));
@@ -39,7 +39,7 @@ TEST(CMxCrsAr, InsertAtShiftsOrGrowsWithEmptySlots)
 
 TEST(CMxCrsAr, SerializesFortyBytesPerRecordAndRefusesLongCounts)
 {
-    _CMxCrsAr a;
+    CMxCrsAr a;
     a.Add(Crs(1, 2, 5));
     a.Add(Crs(3, 4, -1));
     a.Add(Crs(5, 6, PackSpans(3, -2)));
@@ -50,7 +50,7 @@ TEST(CMxCrsAr, SerializesFortyBytesPerRecordAndRefusesLongCounts)
     }
     ASSERT_EQ(s.data().size(), 2u + 3 * 40u);
     s.seek(0);
-    _CMxCrsAr b;
+    CMxCrsAr b;
     Archive in(s, Archive::Mode::Load);
     b.Serialize(in);
     ASSERT_EQ(b.GetSize(), 3);
@@ -60,14 +60,14 @@ TEST(CMxCrsAr, SerializesFortyBytesPerRecordAndRefusesLongCounts)
 
     MemoryStream bad(std::vector<uint8_t>{5, 0, 1, 2, 3});
     Archive in2(bad, Archive::Mode::Load);
-    _CMxCrsAr c;
+    CMxCrsAr c;
     EXPECT_THROW(c.Serialize(in2), ArchiveException);
     EXPECT_EQ(c.GetSize(), 0);
 }
 
 TEST(InsertCrossingSorted, KeepsOrderAndDropsDuplicates)
 {
-    _CMxCrsAr a;
+    CMxCrsAr a;
     EXPECT_EQ(InsertCrossingSorted(a, Crs(0.5, 0.1), 0, 0), 1);
     EXPECT_EQ(InsertCrossingSorted(a, Crs(0.2, 0.9), 0, 0), 1);
     EXPECT_EQ(InsertCrossingSorted(a, Crs(0.5, 0.05), 0, 0), 1);  // same t1, smaller t2 goes first

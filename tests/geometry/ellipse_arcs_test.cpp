@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/math_constants.h"
+
 namespace {
 
 double Len(tagDVT2D v) { return std::hypot(v.x, v.y); }
@@ -30,7 +32,7 @@ void ExpectChain(const MxArc* arcs, int n, tagDVT2D c, double a, double b, doubl
         const tagDVT2D s = arcs[i].start - arcs[i].centre, e = arcs[i].end - arcs[i].centre;
         double t0 = std::atan2(s.y, s.x), t1 = std::atan2(e.y, e.x);
         if (t1 <= t0)
-            t1 += 2 * M_PI;
+            t1 += 2 * kPi;
         for (int k = 0; k <= 10; ++k) {
             const double t = t0 + (t1 - t0) * k / 10;
             const tagDVT2D p = arcs[i].centre + arcs[i].radius * tagDVT2D{std::cos(t), std::sin(t)};
@@ -102,14 +104,14 @@ TEST(EllipseArcs, JunctionsGiveNoZeroLengthArcs)
 
 TEST(EllipseArcs, Helpers)
 {
-    EXPECT_NEAR(NormalizeHalfTurnAngle(M_PI), 0, 1e-12);
-    EXPECT_NEAR(NormalizeHalfTurnAngle(2.0), 2.0 - M_PI, 1e-12);
-    EXPECT_NEAR(NormalizeHalfTurnAngle(-5.0), -5.0 + 2 * M_PI, 1e-12);
+    EXPECT_NEAR(NormalizeHalfTurnAngle(kPi), 0, 1e-12);
+    EXPECT_NEAR(NormalizeHalfTurnAngle(2.0), 2.0 - kPi, 1e-12);
+    EXPECT_NEAR(NormalizeHalfTurnAngle(-5.0), -5.0 + 2 * kPi, 1e-12);
     EXPECT_NEAR(NormalizeHalfTurnAngle(0.5), 0.5, 1e-12);
     // Ray from the origin at 0 through the circle about (5, 0) of radius 2: the far point (7, 0).
     const tagDVT2D f = RayCircleFarPoint({5, 0}, 2, {0, 0}, 0);
     EXPECT_NEAR(f.x, 7, 1e-12);
-    EXPECT_TRUE(IsNoPoint(RayCircleFarPoint({5, 0}, 2, {0, 0}, M_PI)));
+    EXPECT_TRUE(IsNoPoint(RayCircleFarPoint({5, 0}, 2, {0, 0}, kPi)));
     const tagDVT2D m = CircleCircleNearOrigin({0, 0}, 5, {8, 0}, 5);
     EXPECT_NEAR(m.x, 4, 1e-12);
     EXPECT_NEAR(std::fabs(m.y), 3, 1e-12);

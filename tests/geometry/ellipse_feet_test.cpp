@@ -6,6 +6,7 @@
 #include <random>
 
 #include "geometry/conic_intersections.h"
+#include "platform/math_constants.h"
 
 TEST(EllipseFeet, QuarticRoots)
 {
@@ -62,7 +63,7 @@ TEST(EllipseFeet, NearestFootIsTheClosestPoint)
         // Independent model: the closest of 100000 points of the ellipse.
         double best = 1e300;
         for (int i = 0; i < 100000; ++i) {
-            const double t = 2 * M_PI * i / 100000, c = std::cos(e.rot), s = std::sin(e.rot);
+            const double t = 2 * kPi * i / 100000, c = std::cos(e.rot), s = std::sin(e.rot);
             const double u = e.a * std::cos(t), w = e.b * std::sin(t);
             best = std::min(best, std::hypot(e.c.x + u * c - w * s - a.x, e.c.y + u * s + w * c - a.y));
         }

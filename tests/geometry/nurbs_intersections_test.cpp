@@ -68,7 +68,7 @@ tagDVT2D TableAt(const tagRVSPLINE& c, double t)
 // Every crossing lies on both curves, at its parameters as the sample
 // tables map them, and the list is ordered along the first curve.
 // Subdivision gives parameters of the true curves (sampled = false).
-void ExpectOnBoth(const _CMxCrsAr& x, const tagRVSPLINE& a, const tagRVSPLINE& b, double tol, bool sampled = true)
+void ExpectOnBoth(const CMxCrsAr& x, const tagRVSPLINE& a, const tagRVSPLINE& b, double tol, bool sampled = true)
 {
     for (int64_t i = 0; i < x.GetSize(); ++i) {
         tagDVT2D p{x[i].x, x[i].y};
@@ -89,11 +89,11 @@ tagRVSPLINE Wave() { return FromPoints({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40
 TEST(NurbsIntersections, PiecesFollowTheSpans)
 {
     tagRVSPLINE c = Wave();
-    _CMxDdaPatAr pieces;
+    CMxDdaPatAr pieces;
     ASSERT_EQ(BuildPieces(c, pieces), 4);
     const auto& entries = c.table.entries;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const _CMxDdaPat& p = pieces[i];
+        const CMxDdaPat& p = pieces[i];
         EXPECT_EQ(p.t0, double(i));
         EXPECT_EQ(p.t1, double(i + 1));
         EXPECT_EQ(PieceSampleParam(c, p, p.first), p.t0);
@@ -113,7 +113,7 @@ TEST(NurbsIntersections, PiecesFollowTheSpans)
 TEST(NurbsIntersections, SegmentCrossingACurveThreeTimes)
 {
     tagRVSPLINE c = FromPoints({{0, 5}, {10, -5}, {20, 5}, {30, -5}});
-    _CMxCrsAr x;
+    CMxCrsAr x;
     ASSERT_EQ(IntersectNurbsWith(c, SegmentTarget({-5, 0}, {35, 0}), 1, x), 3);
     for (int64_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(x[i].y, 0, 1e-9);
@@ -126,18 +126,18 @@ TEST(NurbsIntersections, SegmentCrossingACurveThreeTimes)
     ExpectOnBoth(x, c, Straight({-5, 0}, {35, 0}), 1e-3);
 
     // Bounded: a short segment meets only the middle crossing; its line all three.
-    _CMxCrsAr y;
+    CMxCrsAr y;
     EXPECT_EQ(IntersectNurbsWith(c, SegmentTarget({12, 0}, {18, 0}), 1, y), 1);
-    _CMxCrsAr z;
+    CMxCrsAr z;
     EXPECT_EQ(IntersectNurbsWith(c, SegmentTarget({12, 0}, {18, 0}), 0, z), 3);
-    _CMxCrsAr none;
+    CMxCrsAr none;
     EXPECT_EQ(IntersectNurbsWith(c, SegmentTarget({-5, 20}, {35, 20}), 1, none), 0);
 }
 
 TEST(NurbsIntersections, StraightFormAgainstASegment)
 {
     tagRVSPLINE s = Straight({0, 0}, {10, 10});
-    _CMxCrsAr x;
+    CMxCrsAr x;
     ASSERT_EQ(IntersectNurbsWith(s, SegmentTarget({0, 10}, {10, 0}), 1, x), 1);
     EXPECT_NEAR(x[0].t1, 0.5, 1e-12);
     EXPECT_NEAR(x[0].t2, 0.5, 1e-12);
@@ -147,7 +147,7 @@ TEST(NurbsIntersections, CurvePairs)
 {
     tagRVSPLINE wave = Wave();
     tagRVSPLINE flat = FromPoints({{-5, 5}, {45, 5}});
-    _CMxCrsAr x;
+    CMxCrsAr x;
     ASSERT_EQ(IntersectNurbsNurbs(wave, flat, x), 4);
     ExpectOnBoth(x, wave, flat, 1e-3);
     for (int64_t i = 0; i < 4; ++i)
@@ -155,7 +155,7 @@ TEST(NurbsIntersections, CurvePairs)
 
     // The two-point form crosses the same way as first or as second curve.
     tagRVSPLINE line = Straight({-5, 5}, {45, 5});
-    _CMxCrsAr first, second;
+    CMxCrsAr first, second;
     ASSERT_EQ(IntersectNurbsNurbs(line, wave, first), 4);
     ASSERT_EQ(IntersectNurbsNurbs(wave, line, second), 4);
     ExpectOnBoth(first, wave, line, 1e-3);
@@ -164,7 +164,7 @@ TEST(NurbsIntersections, CurvePairs)
         EXPECT_NEAR(first[i].x, x[i].x, 1e-6);
 
     // Apart, and touching boxes without a crossing.
-    _CMxCrsAr none;
+    CMxCrsAr none;
     EXPECT_EQ(IntersectNurbsNurbs(wave, FromPoints({{0, 30}, {40, 30}}), none), 0);
     EXPECT_EQ(IntersectNurbsNurbs(wave, FromPoints({{50, 0}, {60, 10}}), none), 0);
 }
@@ -179,7 +179,7 @@ TEST(NurbsIntersections, CurvesCrossingInManyPoints)
         b.push_back({i * 5.0 + 1.0, 5.0});
     }
     tagRVSPLINE ca = FromPoints(a), cb = FromPoints(b);
-    _CMxCrsAr x;
+    CMxCrsAr x;
     ASSERT_EQ(IntersectNurbsNurbs(ca, cb, x), 120);
     ExpectOnBoth(x, ca, cb, 1e-3);
     // Inner zigzag spans are symmetric about their middles.
@@ -198,7 +198,7 @@ TEST(NurbsIntersections, SubdivisionOfUniformCubicSpans)
     a.knots = b.knots = {0, 1, 2, 3, 4, 5, 6, 7};
     a.controlPoints = {{0, 0}, {10, 10}, {20, 10}, {30, 0}};
     b.controlPoints = {{15, -10}, {14, 0}, {16, 10}, {15, 20}};
-    _CMxCalCrsAr st;
+    CMxCalCrsAr st;
     st.a.span = 3;
     st.b.span = 3;
     DBox boxA = DBox::Empty(), boxB = DBox::Empty();
@@ -222,7 +222,7 @@ TEST(NurbsIntersections, SubdivisionOfUniformCubicSpans)
     diag.degree = 1;
     diag.knots = {0, 0, 1, 1};
     diag.controlPoints = {{0, 0}, {20, 20}};
-    _CMxCalCrsAr s2;
+    CMxCalCrsAr s2;
     s2.a.span = 2;
     s2.b.span = 1;
     DBox ba = {0, 0, 10, 10}, bd = {0, 0, 20, 20};
@@ -234,9 +234,9 @@ TEST(NurbsIntersections, SubdivisionOfUniformCubicSpans)
 TEST(NurbsIntersections, TouchCheckSkipsNeighbouringSpans)
 {
     tagRVSPLINE c = FromPoints({{0, 0}, {10, 10}, {20, 0}});
-    _CMxDdaPatAr pieces;
+    CMxDdaPatAr pieces;
     BuildPieces(c, pieces);
-    _CMxCalCrsAr st;
+    CMxCalCrsAr st;
     st.touchCheck = 1;
     st.a.span = pieces[0].span;
     st.b.span = pieces[1].span;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/math_constants.h"
+
 namespace {
 
 tagRVSPLINE FromPoints(std::vector<tagDVT2D> v, bool closed)
@@ -21,7 +23,7 @@ tagRVSPLINE RoundCurve(double start = 0)
 {
     std::vector<tagDVT2D> v;
     for (int i = 0; i < 8; ++i)
-        v.push_back({10 * std::cos(start + i * M_PI / 4), 10 * std::sin(start + i * M_PI / 4)});
+        v.push_back({10 * std::cos(start + i * kPi / 4), 10 * std::sin(start + i * kPi / 4)});
     return FromPoints(v, true);
 }
 

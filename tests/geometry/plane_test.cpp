@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 #include "support/expect_point.h"
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 TEST(Plane, VectorsAndAngles)
 {
@@ -227,16 +222,24 @@ TEST(Plane, NearestPointOnEllipse)
     EXPECT_NEAR(cases[1].d, 0.957, 1e-3);
 
     // General position: the answer is a foot of a perpendicular, nearer
-    // than a dense sampling of the ellipse can find.
-    tagDVT2D q{3, 2}, n;
-    double d = NearestPointOnEllipse(e, {2, 0}, q, n);
-    EXPECT_NEAR(n.x * n.x / 4 + n.y * n.y, 1.0, 1e-6);
-    double best = 1e9;
-    for (int i = 0; i < 100000; ++i) {
-        double t = 2 * kPi * i / 100000;
-        best = std::min(best, std::hypot(2 * std::cos(t) - q.x, std::sin(t) - q.y));
+    // than a dense sampling of the ellipse can find. On the tall ellipses
+    // the quartic's factor search stalls from its fixed start and the
+    // roots are bracketed instead.
+    const MxEllipse tall{{0, 0}, 1, 2, 0}, taller{{0, 0}, 1, 3, 0};
+    const struct { MxEllipse e; tagDVT2D q; } general[] = {
+        {e, {3, 2}}, {tall, {0.75, 0.75}}, {tall, {1.75, -0.25}}, {taller, {2, 1.25}},
+    };
+    tagDVT2D n;
+    for (const auto& g : general) {
+        const double d = NearestPointOnEllipse(g.e, {g.e.a, 0}, g.q, n);
+        EXPECT_NEAR(n.x * n.x / (g.e.a * g.e.a) + n.y * n.y / (g.e.b * g.e.b), 1.0, 1e-6);
+        double best = 1e9;
+        for (int i = 0; i < 100000; ++i) {
+            double t = 2 * kPi * i / 100000;
+            best = std::min(best, std::hypot(g.e.a * std::cos(t) - g.q.x, g.e.b * std::sin(t) - g.q.y));
+        }
+        EXPECT_NEAR(d, best, 1e-6) << g.q.x << "," << g.q.y;
     }
-    EXPECT_NEAR(d, best, 1e-6);
 
     const MxEllipse circle{{0, 0}, 1, 1, 0};
     EXPECT_DOUBLE_EQ(NearestPointOnEllipse(circle, {1, 0}, {3, 4}, n), 4.0);

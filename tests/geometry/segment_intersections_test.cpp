@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/math_constants.h"
+
 namespace {
 
 MxSegment Seg(double x1, double y1, double x2, double y2) { return {x1, y1, x2, y2}; }
@@ -59,7 +61,7 @@ TEST(SegmentIntersections, SegmentAndCircle)
 
 TEST(SegmentIntersections, SegmentAndEllipse)
 {
-    const MxEllipse e{{1, 2}, 4, 2, M_PI / 6};
+    const MxEllipse e{{1, 2}, 4, 2, kPi / 6};
     tagDVT2D x[2];
     auto onEllipse = [&](tagDVT2D p) {
         double c = std::cos(e.rot), s = std::sin(e.rot);

@@ -18,12 +18,12 @@ TEST(WidthMap, Tables)
         {u"\u00A5\u00A2", u"\uFFE5\uFFE0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MapToFullWidth(c.half), c.full);
-        EXPECT_EQ(MapToHalfWidth(c.full), c.half);
+        EXPECT_EQ(ToFullWidth(c.half), c.full);
+        EXPECT_EQ(ToHalfWidth(c.full), c.half);
     }
     // Marks that belong to no kana stay marks; kanji and hiragana stay.
-    EXPECT_EQ(MapToFullWidth(u"ｱﾞ"), u"ア゛");
-    EXPECT_EQ(MapToHalfWidth(u"寸がﾞ"), u"寸がﾞ");
+    EXPECT_EQ(ToFullWidth(u"ｱﾞ"), u"ア゛");
+    EXPECT_EQ(ToHalfWidth(u"寸がﾞ"), u"寸がﾞ");
 }
 
 TEST(TextWidth, FullWidthMarked)

@@ -172,14 +172,4 @@ TEST_F(Ui, InstallingAndResetting)
     EXPECT_EQ(headless.now(), 0ms);
 }
 
-TEST(ActiveDocument, IsWhatTheApplicationSet)
-{
-    EXPECT_EQ(activeDocument(), nullptr);
-    int document = 0;
-    setActiveDocument(&document);
-    EXPECT_EQ(activeDocument(), &document);
-    setActiveDocument(nullptr);
-    EXPECT_EQ(activeDocument(), nullptr);
-}
-
 } // namespace

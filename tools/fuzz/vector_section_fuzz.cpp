@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             static const int32_t page[2] = {420, 297};
             copy->Rotate({5, 5}, 0.6, 0.8);
             copy->Mirror(data[0] & 3, page, {1, 1});
-            copy->MirrorAboutLine({2, 3}, 0.8, 0.6);
+            copy->MirrorAboutLine({2, 3}, 0.6, 0.8);
             copy->Scale({0, 0}, 1.5);
             copy->Move(-1, 1);
             copy->FreePoints();

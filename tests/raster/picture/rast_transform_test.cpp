@@ -1,5 +1,6 @@
 #include "raster/picture/rast_transform.h"
 
+#include "platform/math_constants.h"
 #include "raster/picture/tpicture_undo.h"
 
 #include "bit_model.h"
@@ -9,12 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <random>
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct RastTransform : ToolboxTest {};
 

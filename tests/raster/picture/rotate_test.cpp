@@ -1,5 +1,6 @@
 #include "raster/picture/rotate.h"
 
+#include "platform/math_constants.h"
 #include "raster/picture/tpicture_undo.h"
 
 #include "bit_model.h"
@@ -10,12 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <random>
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 uint64_t blackCount(const BitModel& m)
 {
