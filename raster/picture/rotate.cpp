@@ -47,13 +47,12 @@
 #include "raster/picture/tile_ops.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include "platform/math_constants.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 inline int64_t rnd(double v)
 {
