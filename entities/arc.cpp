@@ -56,9 +56,9 @@ int CKRVArc::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVArc::Clone() const
+std::unique_ptr<CKRsVt> CKRVArc::Clone() const
 {
-    auto* copy = new CKRVArc;
+    auto copy = std::make_unique<CKRVArc>();
     CopyCommonTo(*copy);
     static_cast<tagRVARC&>(*copy) = *this;
     copy->direction = direction;

@@ -27,9 +27,9 @@ int CKRVArrow::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVArrow::Clone() const
+std::unique_ptr<CKRsVt> CKRVArrow::Clone() const
 {
-    auto* copy = new CKRVArrow;
+    auto copy = std::make_unique<CKRVArrow>();
     CopyCommonTo(*copy);
     static_cast<tagRVARROW&>(*copy) = *this;
     return copy;

@@ -29,9 +29,9 @@ int CKRVCircle::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVCircle::Clone() const
+std::unique_ptr<CKRsVt> CKRVCircle::Clone() const
 {
-    auto* copy = new CKRVCircle;
+    auto copy = std::make_unique<CKRVCircle>();
     CopyCommonTo(*copy);
     static_cast<tagRVCIRCLE&>(*copy) = *this;
     return copy;

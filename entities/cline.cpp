@@ -22,9 +22,9 @@ int CKRVCline::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVCline::Clone() const
+std::unique_ptr<CKRsVt> CKRVCline::Clone() const
 {
-    auto* copy = new CKRVCline;
+    auto copy = std::make_unique<CKRVCline>();
     CopyCommonTo(*copy);
     static_cast<tagRVCLINE&>(*copy) = *this;
     return copy;

@@ -84,9 +84,9 @@ int CKRVEarc::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVEarc::Clone() const
+std::unique_ptr<CKRsVt> CKRVEarc::Clone() const
 {
-    auto* copy = new CKRVEarc;
+    auto copy = std::make_unique<CKRVEarc>();
     CopyCommonTo(*copy);
     static_cast<tagRVEARC&>(*copy) = *this;
     copy->direction = direction;

@@ -103,9 +103,9 @@ int CKRVFill::Read(ByteStream& file, uint32_t v)
     return 1;
 }
 
-CKRsVt* CKRVFill::Clone() const
+std::unique_ptr<CKRsVt> CKRVFill::Clone() const
 {
-    auto* copy = new CKRVFill;
+    auto copy = std::make_unique<CKRVFill>();
     CopyCommonTo(*copy);
     copy->lineType = lineType;
     copy->widthClass = widthClass;
@@ -117,8 +117,6 @@ CKRsVt* CKRVFill::Clone() const
     }
     return copy;
 }
-
-void CKRVFill::FreePoints() { boundaries.clear(); }
 
 int CKRVFill::GetBoundingBox(DBox& box) const
 {

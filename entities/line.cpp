@@ -34,9 +34,9 @@ int CKRVLine::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVLine::Clone() const
+std::unique_ptr<CKRsVt> CKRVLine::Clone() const
 {
-    auto* copy = new CKRVLine;
+    auto copy = std::make_unique<CKRVLine>();
     CopyCommonTo(*copy);
     static_cast<tagRVLINE&>(*copy) = *this;
     return copy;

@@ -17,7 +17,7 @@ public:
     int32_t GetFileSize() const override { return 64; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;

@@ -106,9 +106,9 @@ int CKRVNurbs::Read(ByteStream& file, uint32_t v)
     return 1;
 }
 
-CKRsVt* CKRVNurbs::Clone() const
+std::unique_ptr<CKRsVt> CKRVNurbs::Clone() const
 {
-    auto* copy = new CKRVNurbs;
+    auto copy = std::make_unique<CKRVNurbs>();
     CopyCommonTo(*copy);
     copy->lineType = lineType;
     copy->widthClass = widthClass;
@@ -305,11 +305,11 @@ int CKRVNurbs::FootPointFrom(tagDVT2D p, tagDVT2D hint, tagDVT2D& out) const
     return FindFootPointOnSamples(static_cast<int32_t>(t.entries.size()), t.entries.data(), p, hint, out);
 }
 
-CKRVNurbs* CreateNurbsFromCurve(const CKRVPolyLine& polyline)
+std::unique_ptr<CKRVNurbs> CreateNurbsFromCurve(const CKRVPolyLine& polyline)
 {
     if (polyline.vertices.empty())
         return nullptr;
-    auto* c = new CKRVNurbs;
+    auto c = std::make_unique<CKRVNurbs>();
     c->layer = polyline.layer;
     c->pen = polyline.pen;
     c->drawFlags = polyline.drawFlags;

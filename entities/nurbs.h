@@ -12,6 +12,8 @@
 // its extent is its points and it draws and crosses nothing.
 #pragma once
 
+#include <memory>
+
 #include "entities/lined.h"
 #include "geometry/nurbs.h"
 
@@ -30,8 +32,7 @@ public:
     int32_t GetType() const override { return kTypeNurbs; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
-    void FreePoints() override { FreeData(); }
+    std::unique_ptr<CKRsVt> Clone() const override;
 
     int GetBoundingBox(DBox& box) const override;
     void Move(double dx, double dy) override;
@@ -80,4 +81,4 @@ private:
 
 // A new curve through the polyline's vertices with its layer, pen and line
 // attributes, or null when the polyline has no vertex.
-CKRVNurbs* CreateNurbsFromCurve(const CKRVPolyLine& polyline);
+std::unique_ptr<CKRVNurbs> CreateNurbsFromCurve(const CKRVPolyLine& polyline);

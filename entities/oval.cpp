@@ -45,9 +45,9 @@ int CKRVOval::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVOval::Clone() const
+std::unique_ptr<CKRsVt> CKRVOval::Clone() const
 {
-    auto* copy = new CKRVOval;
+    auto copy = std::make_unique<CKRVOval>();
     CopyCommonTo(*copy);
     static_cast<tagRVOVAL&>(*copy) = *this;
     copy->extent = extent;

@@ -51,18 +51,12 @@ int CKRVPenSketch::Read(ByteStream& file, uint32_t)
     return 1;
 }
 
-CKRsVt* CKRVPenSketch::Clone() const
+std::unique_ptr<CKRsVt> CKRVPenSketch::Clone() const
 {
-    auto* copy = new CKRVPenSketch;
+    auto copy = std::make_unique<CKRVPenSketch>();
     CopyCommonTo(*copy);
     static_cast<tagPENSKETCH&>(*copy) = *this;
     return copy;
-}
-
-void CKRVPenSketch::FreePoints()
-{
-    strokes.clear();
-    strokes.shrink_to_fit();
 }
 
 void CKRVPenSketch::RefreshBox(DBox& out) const

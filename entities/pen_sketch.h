@@ -24,11 +24,10 @@ public:
     int32_t GetFileSize() const override;
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     // Anti-aliased strokes: kind 0 opaque, 1 textured (pencil), 2 a
     // translucent marker. In ghost mode the strokes show as lines.
     int Draw(CKDrawContext& ctx) override;
-    void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;
     void Move(double dx, double dy) override;

@@ -44,19 +44,13 @@ int CKRVPolyLine::Read(ByteStream& file, uint32_t)
     return 1;
 }
 
-CKRsVt* CKRVPolyLine::Clone() const
+std::unique_ptr<CKRsVt> CKRVPolyLine::Clone() const
 {
-    auto* copy = new CKRVPolyLine;
+    auto copy = std::make_unique<CKRVPolyLine>();
     CopyCommonTo(*copy);
     static_cast<tagRVPOLY&>(*copy) = *this;
     copy->extent = extent;
     return copy;
-}
-
-void CKRVPolyLine::FreePoints()
-{
-    vertices.clear();
-    vertices.shrink_to_fit();
 }
 
 int CKRVPolyLine::GetBoundingBox(DBox& box) const

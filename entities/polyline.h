@@ -26,9 +26,8 @@ public:
     int32_t GetFileSize() const override { return 60 + 16 * VertexCount(); }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
-    void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;
     void Move(double dx, double dy) override;

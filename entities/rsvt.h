@@ -10,11 +10,14 @@
 // point P to B + (dx·c + dy·s, dy·c − dx·s), (dx, dy) = P − B: passing
 // cos φ and sin φ turns by φ counter-clockwise as seen on the screen.
 //
-// Ownership: kinds that own point arrays release them in FreePoints; an
-// owner calls FreePoints and then deletes the entity.
+// Ownership: an entity has one owner, a std::unique_ptr — the group's
+// array, a sub-element list, an undo record or the operation building it —
+// and its destructor releases everything it holds. Clone and the factory
+// hand out new owners; raw pointers and references to entities never own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "entities/entity_id.h"
 #include "geometry/dvt2d.h"
@@ -98,7 +101,10 @@ public:
     virtual void MirrorY(double y);
     // (c, s) is the unit direction of the mirror line through b.
     virtual void MirrorAboutLine(tagDVT2D b, double s, double c);
-    virtual CKRsVt* Clone() const { return nullptr; }
+    // A deep copy with the common part, the id included; none for the
+    // kinds that do not copy (the group, measured-parameter marks, the
+    // terminator and leader pieces of dimensions).
+    virtual std::unique_ptr<CKRsVt> Clone() const { return nullptr; }
     // Draws the entity into the context; 1, also when nothing is drawn.
     virtual int Draw(CKDrawContext& ctx);
     // The colour (0x00BBGGRR) the entity is drawn in: selection, vector
@@ -115,7 +121,6 @@ public:
     // which: 1 line type only, 2 width class only, otherwise both.
     virtual int SetLineAttr(int32_t lineType, int32_t widthClass, int which);
     virtual int IsInSweep(tagDVT2D p, double tolerance) const;
-    virtual void FreePoints() {}
     // Key points for snapping; with a null array only the count.
     virtual int GetKeyPoints(tagDVT2D* points) const;
     virtual const tagDVT2D* GetVertices(int32_t& count) const;

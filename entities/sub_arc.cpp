@@ -58,9 +58,9 @@ void CMxSubArc::MirrorAboutLine(tagDVT2D b, double, double)
     direction = direction ? 0 : 1;
 }
 
-CKRsVt* CMxSubArc::Clone() const
+std::unique_ptr<CKRsVt> CMxSubArc::Clone() const
 {
-    auto* c = new CMxSubArc;
+    auto c = std::make_unique<CMxSubArc>();
     CopySubTo(*c);
     static_cast<tagMxARC&>(*c) = *this;
     return c;

@@ -21,7 +21,7 @@ public:
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;

@@ -29,9 +29,9 @@ void CMxSubCirc::Scale(tagDVT2D b, double f)
 
 void CMxSubCirc::Rotate(tagDVT2D b, double c, double s) { centre = RotateArcWise(centre, b, c, s); }
 
-CKRsVt* CMxSubCirc::Clone() const
+std::unique_ptr<CKRsVt> CMxSubCirc::Clone() const
 {
-    auto* c = new CMxSubCirc;
+    auto c = std::make_unique<CMxSubCirc>();
     CopySubTo(*c);
     static_cast<tagMxCIRC&>(*c) = *this;
     return c;

@@ -16,7 +16,7 @@ public:
     void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;

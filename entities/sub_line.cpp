@@ -42,9 +42,9 @@ void CMxSubLine::MirrorAboutLine(tagDVT2D b, double, double)
     end.y = 2 * b.y - end.y;
 }
 
-CKRsVt* CMxSubLine::Clone() const
+std::unique_ptr<CKRsVt> CMxSubLine::Clone() const
 {
-    auto* c = new CMxSubLine;
+    auto c = std::make_unique<CMxSubLine>();
     CopySubTo(*c);
     static_cast<tagMxLINE&>(*c) = *this;
     return c;

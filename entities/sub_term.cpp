@@ -33,13 +33,13 @@ void CKMxSubTerm::Rotate(tagDVT2D b, double c, double s)
         points[i] = RotateLineWise(points[i], b, c, s);
 }
 
-CKMxSubTerm* CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size)
+std::unique_ptr<CKMxSubTerm> CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size)
 {
     const double d = std::hypot(tip.x - toward.x, tip.y - toward.y);
     if (d < 1e-6)
         return nullptr;
     const tagDVT2D u = (1.0 / d) * (tip - toward);
-    auto* t = new CKMxSubTerm;
+    auto t = std::make_unique<CKMxSubTerm>();
     t->kind = kind;
     if (kind == 1) {
         const double c = Cos10Deg, s = Sin10Deg;

@@ -30,9 +30,9 @@ int CKRVText::Read(ByteStream& file, uint32_t v)
     return r.Ok() && ReadVersionedString(file, text, v);
 }
 
-CKRsVt* CKRVText::Clone() const
+std::unique_ptr<CKRsVt> CKRVText::Clone() const
 {
-    auto* copy = new CKRVText;
+    auto copy = std::make_unique<CKRVText>();
     CopyCommonTo(*copy);
     copy->fontIndex = fontIndex;
     copy->textWidth = textWidth;

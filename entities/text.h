@@ -21,7 +21,7 @@ public:
     int32_t GetFileSize() const override { return 72 + static_cast<int32_t>(text.size()); }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
     // Size in device units of the text at a height in device units; the
     // line count, 0 for an empty text.

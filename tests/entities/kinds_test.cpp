@@ -29,16 +29,15 @@ TEST(Factory, MakesEveryKindItKnows)
     // have no kind.
     for (int32_t type : {0, 11, 12, 13, 14, 16, 17, 18, 100, 999})
         EXPECT_EQ(CreateEntityByType(type), nullptr) << type;
-    auto* cline = CreateEntityByType(101);
-    EXPECT_EQ(cline->IsConstructionLine(), 1);
-    delete cline;
+    EXPECT_EQ(CreateEntityByType(101)->IsConstructionLine(), 1);
 }
 
 TEST(Factory, RegisteredMakersFillTheirCodesOnly)
 {
-    EXPECT_FALSE(RegisterEntityMaker(9, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
-    EXPECT_FALSE(RegisterEntityMaker(10, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
-    ASSERT_TRUE(RegisterEntityMaker(12, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
+    const EntityMaker makeLine = [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVLine>()); };
+    EXPECT_FALSE(RegisterEntityMaker(9, makeLine));
+    EXPECT_FALSE(RegisterEntityMaker(10, makeLine));
+    ASSERT_TRUE(RegisterEntityMaker(12, makeLine));
     std::unique_ptr<CKRsVt> e(CreateEntityByType(12));
     EXPECT_NE(e, nullptr);
     RegisterEntityMaker(12, nullptr);
@@ -76,7 +75,7 @@ TEST(Kinds, ClonesAreDeepAndKeepTheId)
         sub->vertices = {{0, 0}, {1, 0}, {0, 1}};
         f.boundaries.push_back(std::move(sub));
     }
-    std::unique_ptr<CKRVFill> copy(static_cast<CKRVFill*>(f.Clone()));
+    std::unique_ptr<CKRVFill> copy = CloneAs(f);
     EXPECT_EQ(copy->boundaries[0]->params.size(), 2u);
     EXPECT_EQ(copy->boundaries[1]->params.size(), 0u);
     EXPECT_NE(copy->boundaries[0]->vertices.data(), f.boundaries[0]->vertices.data());
@@ -85,35 +84,6 @@ TEST(Kinds, ClonesAreDeepAndKeepTheId)
     CKRsVtGrp g;
     EXPECT_EQ(m.Clone(), nullptr);
     EXPECT_EQ(g.Clone(), nullptr);
-}
-
-TEST(Kinds, FreePointsLeavesAnEmptyValidEntity)
-{
-    // Polylines, fills and pen sketches own point arrays: afterwards they
-    // have no vertices and their box holds no point (left as it was, or
-    // empty). Every other kind has nothing to free and keeps its box.
-    const DBox untouched{-111, -222, -333, -444};
-    for (const auto& e : MakeSampleEntities()) {
-        const int32_t type = e->GetType();
-        const bool ownsPoints = type == kTypePolyLine || type == kTypeFill || type == kTypePenSketch;
-        DBox before = untouched;
-        e->GetBoundingBox(before);
-        ASSERT_LE(before.minX, before.maxX) << type;  // the sample has points to lose
-        e->FreePoints();
-        int32_t n = -1;
-        EXPECT_EQ(e->GetVertices(n), nullptr) << type;
-        EXPECT_LE(n, 0) << type;
-        DBox box = untouched;
-        e->GetBoundingBox(box);  // must not touch freed points
-        if (ownsPoints)
-            EXPECT_TRUE(box == untouched || box.minX > box.maxX) << type;
-        else
-            EXPECT_EQ(box, before) << type;
-    }
-    CKRVPolyLine p;
-    p.vertices = {{0, 0}, {1, 1}};
-    p.FreePoints();
-    EXPECT_EQ(p.VertexCount(), 0);
 }
 
 TEST(Interface, SelectionBits)

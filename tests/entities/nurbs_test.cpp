@@ -113,7 +113,7 @@ TEST(NurbsEntity, BuiltFromAPolyline)
     two.layer = 4;
     two.lineType = 1;
     two.width = 0.35;
-    std::unique_ptr<CKRVNurbs> c(CreateNurbsFromCurve(two));
+    std::unique_ptr<CKRVNurbs> c = CreateNurbsFromCurve(two);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->layer, 4);
     EXPECT_EQ(c->lineType, 1);
@@ -163,7 +163,7 @@ TEST(NurbsEntity, RecordLayoutAndRoundTrip)
         ASSERT_EQ(f->Write(s, stamp), 1);
         EXPECT_EQ(s.data()[16], 1);  // rational
         s.seek(0);
-        std::unique_ptr<CKRsVt> back(CreateEntityByType(kTypeNurbs));
+        std::unique_ptr<CKRsVt> back = CreateEntityByType(kTypeNurbs);
         ASSERT_NE(back, nullptr);
         back->layer = 3;
         back->pen = 7;
@@ -304,9 +304,9 @@ TEST(NurbsEntity, OnePointCurvesReadBackAndStayInert)
     HeadlessUi ui;
     UiServices* previous = installUiServices(&ui);
     CKRsVtGrp g;
-    ASSERT_GT(g.AppendEntity(FileCurve().release(), 1), 0);
+    ASSERT_GT(g.AppendEntity(FileCurve(), 1), 0);
     ASSERT_GT(g.AppendEntity(built.Clone(), 1), 0);
-    ASSERT_GT(g.AppendEntity(FileCurve().release(), 1), 0);
+    ASSERT_GT(g.AppendEntity(FileCurve(), 1), 0);
     g.header.version = 20240717;
     MemoryStream section;
     ASSERT_EQ(g.WriteGroup(section), 1);
@@ -339,11 +339,11 @@ TEST(NurbsEntity, VectorSectionRoundTrip)
         CKRsVtGrp g;
         auto f = FileCurve();
         const std::string want = DescribeNurbs(*f);
-        ASSERT_GT(g.AppendEntity(f.release(), 1), 0);
-        auto* built = new CKRVNurbs;
+        ASSERT_GT(g.AppendEntity(std::move(f), 1), 0);
+        auto built = std::make_unique<CKRVNurbs>();
         built->SetFromPolyLine(Poly({{0, 0}, {10, 5}, {20, 0}}, true));
         const std::string wantBuilt = DescribeNurbs(*built);
-        ASSERT_GT(g.AppendEntity(built, 1), 0);
+        ASSERT_GT(g.AppendEntity(std::move(built), 1), 0);
         g.header.version = stamp;
         MemoryStream s;
         ASSERT_EQ(g.WriteGroup(s), 1);
@@ -366,11 +366,11 @@ TEST(NurbsEntity, TransformsMoveTheCurve)
     auto f = FileCurve();
     const tagDVT2D b{3, -4};
     const double a = 0.6, s = 0.8;
-    std::unique_ptr<CKRVNurbs> r(static_cast<CKRVNurbs*>(f->Clone()));
+    std::unique_ptr<CKRVNurbs> r = CloneAs(*f);
     r->Rotate(b, a, s);
-    std::unique_ptr<CKRVNurbs> m(static_cast<CKRVNurbs*>(f->Clone()));
+    std::unique_ptr<CKRVNurbs> m = CloneAs(*f);
     m->MirrorY(7);
-    std::unique_ptr<CKRVNurbs> sc(static_cast<CKRVNurbs*>(f->Clone()));
+    std::unique_ptr<CKRVNurbs> sc = CloneAs(*f);
     sc->Scale(b, 2.5);
     for (double t = 3; t <= 5; t += 0.25) {
         tagDVT2D p = At(*f, t);
@@ -381,7 +381,7 @@ TEST(NurbsEntity, TransformsMoveTheCurve)
         EXPECT_NEAR(At(*sc, t).x, ScaleAbout(p, b, 2.5).x, 1e-9);
     }
     EXPECT_EQ(r->fitPoints[1], RotateAbout(f->fitPoints[1], b, a, s));
-    EXPECT_EQ(DescribeNurbs(*f), DescribeNurbs(*std::unique_ptr<CKRVNurbs>(static_cast<CKRVNurbs*>(f->Clone()))));
+    EXPECT_EQ(DescribeNurbs(*f), DescribeNurbs(*CloneAs(*f)));
 }
 
 TEST(NurbsEntity, ExtentIsTheSampleBoxAndFollowsChanges)
