@@ -1,7 +1,6 @@
 #include "entities/arc.h"
 
 #include <cmath>
-#include <cstddef>
 #include <numbers>
 #include <utility>
 
@@ -9,9 +8,6 @@
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
-
-static_assert(offsetof(tagRVARC, end) == offsetof(tagRVARC, start) + sizeof(tagDVT2D),
-              "GetEndPoints hands out start and end as one array");
 
 namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -78,7 +74,8 @@ void CKRVArc::Sweep(double& s0, double& s1) const
 
 int CKRVArc::GetBoundingBox(DBox& box) const
 {
-    CalcPointsBox(2, &start, box);
+    const tagDVT2D ends[2] = {start, end};
+    CalcPointsBox(2, ends, box);
     double s0, s1;
     Sweep(s0, s1);
     const struct { double angle; tagDVT2D offset; } axes[] = {

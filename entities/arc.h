@@ -39,7 +39,7 @@ public:
     int IsInSweep(tagDVT2D p, double tolerance) const override;
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
-    const tagDVT2D* GetEndPoints() const override { return &start; }
+    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     double ParamRange() const override;
 
     // The sweep in screen-counter-clockwise angles a(P) = atan2(−dy, dx):

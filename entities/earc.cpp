@@ -1,7 +1,6 @@
 #include "entities/earc.h"
 
 #include <cmath>
-#include <cstddef>
 #include <numbers>
 #include <utility>
 
@@ -10,9 +9,6 @@
 #include "entities/record_io.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
-
-static_assert(offsetof(tagRVEARC, end) == offsetof(tagRVEARC, start) + sizeof(tagDVT2D),
-              "GetEndPoints hands out start and end as one array");
 
 namespace {
 
@@ -96,7 +92,8 @@ std::unique_ptr<CKRsVt> CKRVEarc::Clone() const
 
 int CKRVEarc::GetBoundingBox(DBox& box) const
 {
-    CalcPointsBox(2, &start, box);
+    const tagDVT2D ends[2] = {start, end};
+    CalcPointsBox(2, ends, box);
     double t0, t1;
     Sweep(t0, t1);
     const double c = std::cos(rot), s = std::sin(rot);

@@ -1,14 +1,10 @@
 #include "entities/line.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
-
-static_assert(offsetof(tagRVLINE, end) == offsetof(tagRVLINE, start) + sizeof(tagDVT2D),
-              "GetEndPoints hands out start and end as one array");
 
 int CKRVLine::Write(ByteStream& file, uint32_t) const
 {
@@ -44,7 +40,8 @@ std::unique_ptr<CKRsVt> CKRVLine::Clone() const
 
 int CKRVLine::GetBoundingBox(DBox& box) const
 {
-    CalcPointsBox(2, &start, box);
+    const tagDVT2D ends[2] = {start, end};
+    CalcPointsBox(2, ends, box);
     return 1;
 }
 

@@ -29,6 +29,6 @@ public:
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
-    const tagDVT2D* GetEndPoints() const override { return &start; }
+    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     double ParamRange() const override { return 1.0; }
 };

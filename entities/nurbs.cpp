@@ -219,13 +219,11 @@ const tagDVT2D* CKRVNurbs::GetVertices(int32_t& count) const
     return GetControlPoints(count);
 }
 
-const tagDVT2D* CKRVNurbs::GetEndPoints() const
+std::optional<EndPoints> CKRVNurbs::GetEndPoints() const
 {
     if ((flags & kNurbsClosed) || controlPoints.size() < 2)
-        return nullptr;
-    endPoints_[0] = controlPoints.front();
-    endPoints_[1] = controlPoints.back();
-    return endPoints_;
+        return std::nullopt;
+    return EndPoints{controlPoints.front(), controlPoints.back()};
 }
 
 int CKRVNurbs::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const

@@ -44,7 +44,7 @@ public:
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
     const tagDVT2D* GetControlPoints(int32_t& count) const override;
-    const tagDVT2D* GetEndPoints() const override;
+    std::optional<EndPoints> GetEndPoints() const override;
     double ParamRange() const override { return LastParam() - FirstParam(); }
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
     // The inside test of a closed curve; the tolerance is not used.
@@ -74,9 +74,6 @@ public:
     // even-odd rule; an open curve, or one of fewer than four samples,
     // contains nothing.
     int ContainsPoint(tagDVT2D p) const;
-
-private:
-    mutable tagDVT2D endPoints_[2];
 };
 
 // A new curve through the polyline's vertices with its layer, pen and line

@@ -29,11 +29,13 @@ int CKRsVt::ProjectPoint(tagDVT2D, tagDVT2D&) const { return 0; }
 void CKRsVt::GetExtent(DBox*, CKRsVtGrp*) {}
 const tagDVT2D* CKRsVt::GetControlPoints(int32_t&) const { return nullptr; }
 
-const tagDVT2D* CKRsVt::GetEndPoints() const
+std::optional<EndPoints> CKRsVt::GetEndPoints() const
 {
     int32_t count = 0;
     const tagDVT2D* points = GetControlPoints(count);
-    return points && count == 2 ? points : nullptr;
+    if (!points || count != 2)
+        return std::nullopt;
+    return EndPoints{points[0], points[1]};
 }
 
 int CKRsVt::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position) const

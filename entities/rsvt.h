@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "entities/entity_id.h"
 #include "geometry/dvt2d.h"
@@ -68,6 +69,12 @@ public:
     virtual ~_CKObject() = default;
     virtual int32_t GetType() const = 0;
     virtual int32_t GetFileSize() const = 0;
+};
+
+// The two ends of an open curve, in its own order.
+struct EndPoints {
+    tagDVT2D start;
+    tagDVT2D end;
 };
 
 class CKRsVt : public _CKObject {
@@ -138,8 +145,8 @@ public:
     }
     virtual const tagDVT2D* GetControlPoints(int32_t& count) const;
     virtual double ParamRange() const { return 0.0; }
-    // Start point followed by end point, or null.
-    virtual const tagDVT2D* GetEndPoints() const;
+    // Start and end point; none for kinds that are not open curves.
+    virtual std::optional<EndPoints> GetEndPoints() const;
     virtual int IsDimension() const { return 0; }
     // Plain records a dimension writes in place of itself for old stamps.
     virtual int CountExtraRecords(uint32_t /*stamp*/) { return 0; }

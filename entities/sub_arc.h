@@ -25,7 +25,7 @@ public:
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
-    const tagDVT2D* GetEndPoints() const override { return &start; }
+    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override { return ScanCrossings(v, list); }
     // i = 0 the start, any other the end.
     int SetEndPoint(int i, tagDVT2D p);

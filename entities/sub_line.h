@@ -22,7 +22,7 @@ public:
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
-    const tagDVT2D* GetEndPoints() const override { return &start; }
+    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     // A dimension's line pieces always count as auxiliary lines.
     int TestAuxFlag() const override { return 1; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;

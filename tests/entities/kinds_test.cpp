@@ -3,17 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 #include "entities/arc.h"
+#include "entities/arrow.h"
+#include "entities/circle.h"
 #include "entities/cline.h"
 #include "entities/draw_context.h"
+#include "entities/earc.h"
 #include "entities/factory.h"
 #include "entities/fill.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
+#include "entities/nurbs.h"
+#include "entities/oval.h"
 #include "entities/polyline.h"
+#include "entities/sub_arc.h"
+#include "entities/sub_line.h"
+#include "entities/text.h"
 #include "support/entity_fixtures.h"
 
 TEST(Factory, MakesEveryKindItKnows)
@@ -143,12 +153,78 @@ TEST(Interface, EveryKindAndPartIsDrawable)
 
 TEST(Interface, EndPoints)
 {
-    CKRVLine l;
-    l.start = {1, 2};
-    l.end = {3, 4};
-    const tagDVT2D* ends = l.GetEndPoints();
-    ASSERT_NE(ends, nullptr);
-    EXPECT_EQ(ends[1], (tagDVT2D{3, 4}));
-    CKRVPolyLine p;
-    EXPECT_EQ(p.GetEndPoints(), nullptr);
+    // Every entity is destroyed before its ends are looked at: the ends
+    // must be values of their own, not a view into the entity.
+    auto curve = [](bool closed) {
+        CKRVPolyLine through;
+        through.vertices = {{0, 0}, {4, 3}, {8, 1}};
+        through.open = closed ? 0 : 1;
+        return std::unique_ptr<CKRsVt>(CreateNurbsFromCurve(through));
+    };
+    const struct {
+        const char* kind;
+        std::function<std::unique_ptr<CKRsVt>()> make;
+        std::optional<EndPoints> want;
+    } cases[] = {
+        {"line",
+         [] {
+             auto l = std::make_unique<CKRVLine>();
+             l->start = {1, 2};
+             l->end = {3, 4};
+             return std::unique_ptr<CKRsVt>(std::move(l));
+         },
+         EndPoints{{1, 2}, {3, 4}}},
+        {"arc, either direction",
+         [] {
+             auto a = std::make_unique<CKRVArc>();
+             a->radius = 5;
+             a->start = {5, 0};
+             a->end = {0, -5};
+             a->direction = 1;
+             return std::unique_ptr<CKRsVt>(std::move(a));
+         },
+         EndPoints{{5, 0}, {0, -5}}},
+        {"elliptic arc",
+         [] {
+             auto a = std::make_unique<CKRVEarc>();
+             a->a = 2;
+             a->b = 1;
+             a->start = {2, 0};
+             a->end = {0, 1};
+             return std::unique_ptr<CKRsVt>(std::move(a));
+         },
+         EndPoints{{2, 0}, {0, 1}}},
+        {"line piece",
+         [] {
+             auto l = std::make_unique<CMxSubLine>();
+             l->start = {-1, 7};
+             l->end = {6, 7};
+             return std::unique_ptr<CKRsVt>(std::move(l));
+         },
+         EndPoints{{-1, 7}, {6, 7}}},
+        {"arc piece",
+         [] {
+             auto a = std::make_unique<CMxSubArc>();
+             a->start = {3, 3};
+             a->end = {9, 1};
+             return std::unique_ptr<CKRsVt>(std::move(a));
+         },
+         EndPoints{{3, 3}, {9, 1}}},
+        {"open spline", [&] { return curve(false); }, EndPoints{{0, 0}, {8, 1}}},
+        {"closed spline", [&] { return curve(true); }, std::nullopt},
+        {"polyline", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVPolyLine>()); }, std::nullopt},
+        {"circle", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVCircle>()); }, std::nullopt},
+        {"ellipse", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVOval>()); }, std::nullopt},
+        {"arrow", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVArrow>()); }, std::nullopt},
+        {"text", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVText>()); }, std::nullopt},
+        {"fill", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVFill>()); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<EndPoints> got = c.make()->GetEndPoints();
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.kind;
+        if (got) {
+            EXPECT_EQ(got->start, c.want->start) << c.kind;
+            EXPECT_EQ(got->end, c.want->end) << c.kind;
+        }
+    }
 }

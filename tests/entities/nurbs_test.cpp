@@ -132,7 +132,7 @@ TEST(NurbsEntity, BuiltFromAPolyline)
     EXPECT_EQ(closed.SetFromPolyLine(Poly({{0, 0}, {10, 0}, {5, 8}}, true)), 3);
     EXPECT_EQ(closed.flags, 9);
     EXPECT_EQ(closed.IsClosed(), 1);
-    EXPECT_EQ(closed.GetEndPoints(), nullptr);
+    EXPECT_FALSE(closed.GetEndPoints());
     EXPECT_EQ(closed.GetKeyPoints(keys), 2);
     EXPECT_EQ(keys[1], (tagDVT2D{5, 8}));
 }
@@ -284,7 +284,7 @@ TEST(NurbsEntity, OnePointCurvesReadBackAndStayInert)
     EXPECT_EQ(read.IsClosed(), 0);
     tagDVT2D keys[2];
     EXPECT_EQ(read.GetKeyPoints(keys), 0);
-    EXPECT_EQ(read.GetEndPoints(), nullptr);
+    EXPECT_FALSE(read.GetEndPoints());
     int32_t n = 0;
     const tagDVT2D* fit = read.GetControlPoints(n);
     ASSERT_NE(fit, nullptr);
