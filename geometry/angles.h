@@ -10,12 +10,10 @@
 //   CircleCenterFrom2PointsRadius, ChordCircleCenter   circle constructions
 //   MovePoints, ScalePoints, RotatePoints, MirrorPoints,
 //   MirrorPointAboutLine, FlipPoints                   in-place transforms
-//
-// Arrays returned by PerpendicularFeetOnLines and CircleNearFarPoints are
-// allocated with malloc; the caller frees them.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/dvt2d.h"
 
@@ -35,8 +33,10 @@ double EllipseTangentSecondPoint(tagDVT2D local, double a, double b, tagDVT2D& o
 void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b);
 
 double LineFootDistance(tagDVT2D a, tagDVT2D b, tagDVT2D p, tagDVT2D& foot);
-tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
-tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& count);
+// Foot i lies on the line through points i and i + 1; n feet.
+std::vector<tagDVT2D> PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
+// Where the line from p through the centre meets the circle: 0 to 2 points.
+std::vector<tagDVT2D> CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre);
 
 int CalcCircleCenter3P(tagDVT2D p1, tagDVT2D p2, tagDVT2D p3, tagDVT2D& centre, double& radius);
 int CircleByThreePoints(tagDVT2D p0, tagDVT2D p1, tagDVT2D p2, double& radius, tagDVT2D& centre);

@@ -40,7 +40,7 @@ class _CMxCrsAr : public CPlainArray<_CMxCrs> {
 public:
     virtual ~_CMxCrsAr() = default;
 
-    void Add(const _CMxCrs& c) { InsertAt(size_, c); }
+    void Add(const _CMxCrs& c) { InsertAt(GetSize(), c); }
     // i < 0 raises std::invalid_argument; i ≥ size grows the list to i + 1.
     void InsertAt(int64_t i, const _CMxCrs& c);
 

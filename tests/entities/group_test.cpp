@@ -391,19 +391,23 @@ TEST(Grouping, MembersWithoutAHeadStartTheirOwnRange)
     EXPECT_EQ(box, (DBox{1, 0, 2, 1}));
 }
 
-TEST(IntList, GrowsBy256)
+TEST(IntList, AppendAssignAndFree)
 {
     CKIntList list;
     for (int i = 0; i < 300; ++i)
         EXPECT_EQ(list.Append(i * 2), i);
-    EXPECT_EQ(list.Capacity(), 512);
     EXPECT_EQ(list[299], 598);
+    list.Alloc(1000);  // room only
+    EXPECT_EQ(list.Count(), 300);
     list.Assign(3, nullptr);
-    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list[2], 2);
+    const int32_t values[] = {7, 8};
+    list.Assign(2, values);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[1], 8);
     list.Alloc(0);
-    EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(list.Capacity(), 0);
+    EXPECT_EQ(list.Count(), 0);
 }
 
 namespace {
@@ -438,7 +442,7 @@ TEST(Selection, OfTheActiveDocument)
     Select(doc.root, doc.selection, 3);
     Select(doc.root, doc.selection, 0);
     ASSERT_EQ(CopyActiveSelectionIndices(list), 1);
-    ASSERT_EQ(list.count, 2);
+    ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(list[1], 3);
 
