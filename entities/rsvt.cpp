@@ -40,6 +40,11 @@ std::optional<EndPoints> CKRsVt::GetEndPoints() const
 
 int CKRsVt::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position) const
 {
+    return WriteRecordHeader(file, v, position) ? Write(file, v) : 0;
+}
+
+int CKRsVt::WriteRecordHeader(ByteStream& file, uint32_t v, int32_t position) const
+{
     if (v >= stamp::kDrawOrder && position == -1)
         return 0;
     RecordWriter w(file);
@@ -51,9 +56,7 @@ int CKRsVt::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position) cons
     }
     if (v >= stamp::kDrawOrder)
         w.I32(position);
-    if (!w.Ok())
-        return 0;
-    return Write(file, v);
+    return w.Ok() ? 1 : 0;
 }
 
 void CKRsVt::CopyCommonTo(CKRsVt& other) const

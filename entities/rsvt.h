@@ -166,6 +166,8 @@ public:
     int WriteCommonPart(ByteStream& file, uint32_t stamp, int32_t position) const;
 
 protected:
+    // The record header alone; 0 as WriteCommonPart says.
+    int WriteRecordHeader(ByteStream& file, uint32_t stamp, int32_t position) const;
     // Copies the common part, the id included.
     void CopyCommonTo(CKRsVt& other) const;
 };

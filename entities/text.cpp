@@ -6,11 +6,18 @@
 #include "geometry/boxes.h"
 #include "geometry/text_helpers.h"
 
-int CKRVText::Write(ByteStream& file, uint32_t v) const
+int CKRVText::Write(ByteStream& file, uint32_t v) const { return WriteBody(file, v, fontIndex); }
+
+int CKRVText::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position, int32_t font) const
+{
+    return WriteRecordHeader(file, v, position) ? WriteBody(file, v, font) : 0;
+}
+
+int CKRVText::WriteBody(ByteStream& file, uint32_t v, int32_t font) const
 {
     RecordWriter w(file);
     w.U32(status);
-    w.I32(fontIndex);
+    w.I32(font);
     w.F64(textWidth);
     w.F64(height);
     w.Point(insert);

@@ -21,6 +21,11 @@ public:
     int32_t GetFileSize() const override { return 72 + static_cast<int32_t>(text.size()); }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
+    using CKRsVt::WriteCommonPart;
+    // The whole record with `font` written as its font index: the group's
+    // writer passes the index into the file's own font table and leaves
+    // the text as it is.
+    int WriteCommonPart(ByteStream& file, uint32_t stamp, int32_t position, int32_t font) const;
     std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
     // Size in device units of the text at a height in device units; the
@@ -40,4 +45,7 @@ public:
     // Lines for the box: 0 for an empty text, else 1 + the breaks (CR,
     // CR LF counted once, U+E084; a lone LF does not count).
     int LineCount() const;
+
+private:
+    int WriteBody(ByteStream& file, uint32_t stamp, int32_t font) const;
 };

@@ -162,11 +162,8 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
         const int32_t type = e->GetType();
         int ok;
         if (type == kTypeText && mapFonts) {
-            auto* text = static_cast<CKRVText*>(e);
-            const int32_t global = text->fontIndex;
-            text->fontIndex = mapFont(global);
-            ok = e->WriteCommonPart(file, v, p);
-            text->fontIndex = global;
+            const auto& text = static_cast<const CKRVText&>(*e);
+            ok = text.WriteCommonPart(file, v, p, mapFont(text.fontIndex));
         } else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e);
                    dim && IsBrokenDownDimension(type, dim->Subkind(), v)) {
             if (mapFonts && dim->TextFontIndex() >= 0)

@@ -361,6 +361,68 @@ TEST_F(VectorSection, FontTables)
     EXPECT_EQ(current.size(), old.size() + 2 * (80 - 48) + 3 * 4 /* positions */ + 3 * 1 /* UTF-16 'x' */);
 }
 
+namespace {
+
+// A memory stream that, at every write, compares the group's texts with
+// what they were before the write began.
+class WatchingStream : public MemoryStream {
+public:
+    WatchingStream(const CKRsVtGrp& g, std::vector<std::string> want) : g_(g), want_(std::move(want)) {}
+    bool write(const void* buffer, size_t bytes) override
+    {
+        if (Texts(g_) != want_)
+            ++changedWhileWriting;
+        return MemoryStream::write(buffer, bytes);
+    }
+    static std::vector<std::string> Texts(const CKRsVtGrp& g)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < g.Count(); ++i)
+            if (g.At(i)->GetType() == kTypeText)
+                texts.push_back(Describe(*g.At(i)));
+        return texts;
+    }
+    int changedWhileWriting = 0;
+
+private:
+    const CKRsVtGrp& g_;
+    const std::vector<std::string> want_;
+};
+
+}  // namespace
+
+TEST_F(VectorSection, WritingLeavesTheTextsAsTheyAre)
+{
+    // The file's table lists fonts in order of first use, here 0, 2, 1:
+    // records of the texts on fonts 1 and 2 carry other indices than the
+    // texts, which stay as they are throughout.
+    GlobalFontTable.entries.push_back(Font(u"Arial"));
+    GlobalFontTable.entries.push_back(Font(u"ＭＳ ゴシック", 700));
+    GlobalFontTable.entries.push_back(Font(u"Courier"));
+    for (uint32_t stamp : {20031125u, 20240717u}) {
+        CKRsVtGrp g;
+        FillSampleGroup(g);  // its text is on font 0
+        for (int32_t font : {2, 1, 2}) {
+            auto* t = AppendTo(g, std::make_unique<CKRVText>());
+            t->fontIndex = font;
+            t->text = u"x";
+        }
+        g.header.version = stamp;
+        const std::vector<std::string> before = WatchingStream::Texts(g);
+        ASSERT_EQ(before.size(), 4u);
+        WatchingStream s(g, before);
+        ASSERT_EQ(g.WriteGroup(s), 1);
+        EXPECT_EQ(s.changedWhileWriting, 0) << stamp;
+        EXPECT_EQ(WatchingStream::Texts(g), before) << stamp;
+
+        // The records carry the file's indices: read back, each text finds
+        // its own font again.
+        CKRsVtGrp back;
+        ASSERT_EQ(Read(back, s.data(), stamp), 1);
+        EXPECT_EQ(WatchingStream::Texts(back), before) << stamp;
+    }
+}
+
 TEST_F(VectorSection, AddedFontsFromShiftJisFacesGetTheirCharset)
 {
     FontTable source, target;
