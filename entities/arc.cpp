@@ -89,44 +89,24 @@ int CKRVArc::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVArc::Move(double dx, double dy)
+void CKRVArc::MapDefiningPoints(const PointMap& map)
 {
-    const tagDVT2D d{dx, dy};
-    centre = centre + d;
-    start = start + d;
-    end = end + d;
+    map(centre);
+    map(start);
+    map(end);
 }
 
 void CKRVArc::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
-}
-
-void CKRVArc::Rotate(tagDVT2D b, double c, double s)
-{
-    centre = RotateAbout(centre, b, c, s);
-    start = RotateAbout(start, b, c, s);
-    end = RotateAbout(end, b, c, s);
 }
 
 void CKRVArc::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
-    centre = MirrorPoint(centre, mode, page, m);
-    start = MirrorPoint(start, mode, page, m);
-    end = MirrorPoint(end, mode, page, m);
+    CKRsVt::Mirror(mode, page, m);
     // A mirror reverses the sense of travel; exchanging the ends keeps the
     // direction flag meaningful.
-    std::swap(start, end);
-}
-
-void CKRVArc::MirrorY(double y)
-{
-    centre.y = 2 * y - centre.y;
-    start.y = 2 * y - start.y;
-    end.y = 2 * y - end.y;
     std::swap(start, end);
 }
 

@@ -21,9 +21,7 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override;
 };

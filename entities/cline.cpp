@@ -37,24 +37,6 @@ int CKRVCline::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVCline::Move(double dx, double dy)
-{
-    first = first + tagDVT2D{dx, dy};
-    second = second + tagDVT2D{dx, dy};
-}
-
-void CKRVCline::Scale(tagDVT2D b, double f)
-{
-    first = ScaleAbout(first, b, f);
-    second = ScaleAbout(second, b, f);
-}
-
-void CKRVCline::Rotate(tagDVT2D b, double c, double s)
-{
-    first = RotateAbout(first, b, c, s);
-    second = RotateAbout(second, b, c, s);
-}
-
 int CKRVCline::GetKeyPoints(tagDVT2D* points) const
 {
     if (points) {

@@ -21,14 +21,17 @@ public:
     int IsConstructionLine() const override { return 1; }
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int, const int32_t*, tagDVT2D) override {}
-    void MirrorY(double) override {}
     void MirrorAboutLine(tagDVT2D, double, double) override {}
     int GetLineAttr(int32_t&, int32_t&) const override { return 1; }
     int SetLineAttr(int32_t, int32_t, int) override { return 1; }
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override
+    {
+        map(first);
+        map(second);
+    }
 };

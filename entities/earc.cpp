@@ -108,28 +108,23 @@ int CKRVEarc::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVEarc::Move(double dx, double dy)
+void CKRVEarc::MapDefiningPoints(const PointMap& map)
 {
-    const tagDVT2D d{dx, dy};
-    centre = centre + d;
-    start = start + d;
-    end = end + d;
+    map(centre);
+    map(start);
+    map(end);
 }
 
 void CKRVEarc::Scale(tagDVT2D base, double f)
 {
-    centre = ScaleAbout(centre, base, f);
-    start = ScaleAbout(start, base, f);
-    end = ScaleAbout(end, base, f);
+    CKRsVt::Scale(base, f);
     a *= f;
     b *= f;
 }
 
 void CKRVEarc::Rotate(tagDVT2D base, double c, double s)
 {
-    centre = RotateAbout(centre, base, c, s);
-    start = RotateAbout(start, base, c, s);
-    end = RotateAbout(end, base, c, s);
+    CKRsVt::Rotate(base, c, s);
     rot -= std::atan2(s, c);
     if (rot < 0)
         rot = WrapToTurn(rot);
@@ -139,18 +134,14 @@ void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
     if (!MirrorsX(mode) && !MirrorsY(mode))
         return;
-    centre = MirrorPoint(centre, mode, page, m);
-    start = MirrorPoint(start, mode, page, m);
-    end = MirrorPoint(end, mode, page, m);
+    CKRsVt::Mirror(mode, page, m);
     std::swap(start, end);
     rot = Reduced(MirrorsX(mode) ? kPi - rot : kTwoPi - rot);
 }
 
 void CKRVEarc::MirrorY(double y)
 {
-    centre.y = 2 * y - centre.y;
-    start.y = 2 * y - start.y;
-    end.y = 2 * y - end.y;
+    CKRsVt::Mirror(3, nullptr, {0, y});
     std::swap(start, end);
     rot = kTwoPi - rot;
 }

@@ -32,9 +32,10 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
+    // Both also exchange the ends, as the arc's Mirror does; MirrorY turns
+    // the rotation without reducing it.
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
     void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
@@ -51,4 +52,7 @@ public:
     tagDVT2D PointAt(double t) const;
     // The sweep in eccentric angles: t0 in [0, 2π) up to t1 ≥ t0.
     void Sweep(double& t0, double& t1) const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override;
 };

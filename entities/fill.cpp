@@ -133,26 +133,6 @@ int CKRVFill::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVFill::Move(double dx, double dy)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = p + tagDVT2D{dx, dy}; });
-}
-
-void CKRVFill::Scale(tagDVT2D base, double f)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = ScaleAbout(p, base, f); });
-}
-
-void CKRVFill::Rotate(tagDVT2D base, double c, double s)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = RotateAbout(p, base, c, s); });
-}
-
-void CKRVFill::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = MirrorPoint(p, mode, page, m); });
-}
-
 int CKRVFill::IsInSweep(tagDVT2D p, double) const
 {
     const tagDVT2D rayStart{1e-200, p.y}, rayEnd{1e200, p.y};

@@ -49,20 +49,14 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
     // Inside some boundary by the even-odd rule along a horizontal ray.
     int IsInSweep(tagDVT2D p, double tolerance) const override;
 
-private:
-    template <class F>
-    void ForEachVertex(F f)
+protected:
+    // The boundaries' vertices; the pattern parameters never change.
+    void MapDefiningPoints(const PointMap& map) override
     {
         for (auto& b : boundaries)
-            for (auto& p : b->vertices)
-                f(p);
+            map(b->vertices);
     }
 };

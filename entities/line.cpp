@@ -45,34 +45,10 @@ int CKRVLine::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVLine::Move(double dx, double dy)
+void CKRVLine::MapDefiningPoints(const PointMap& map)
 {
-    start = start + tagDVT2D{dx, dy};
-    end = end + tagDVT2D{dx, dy};
-}
-
-void CKRVLine::Scale(tagDVT2D b, double f)
-{
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
-}
-
-void CKRVLine::Rotate(tagDVT2D b, double c, double s)
-{
-    start = RotateAbout(start, b, c, s);
-    end = RotateAbout(end, b, c, s);
-}
-
-void CKRVLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    start = MirrorPoint(start, mode, page, m);
-    end = MirrorPoint(end, mode, page, m);
-}
-
-void CKRVLine::MirrorY(double y)
-{
-    start.y = 2 * y - start.y;
-    end.y = 2 * y - end.y;
+    map(start);
+    map(end);
 }
 
 void CKRVLine::GetExtent(DBox* box, CKRsVtGrp*)

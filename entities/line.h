@@ -21,14 +21,12 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
     std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     double ParamRange() const override { return 1.0; }
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override;
 };

@@ -7,18 +7,6 @@
 #include "geometry/nurbs_samples.h"
 #include "geometry/scan_crossings.h"
 
-namespace {
-
-void ForEachPoint(tagRVSPLINE& c, auto&& f)
-{
-    for (auto& p : c.controlPoints)
-        p = f(p);
-    for (auto& p : c.fitPoints)
-        p = f(p);
-}
-
-}  // namespace
-
 // Record: fixed fields (92 bytes), then knots, weights when rational,
 // control points and fit points, each present when its count is positive.
 int CKRVNurbs::Write(ByteStream& file, uint32_t v) const
@@ -163,33 +151,10 @@ void CKRVNurbs::GetExtent(DBox* box, CKRsVtGrp*)
         *box = e;
 }
 
-void CKRVNurbs::Move(double dx, double dy)
+void CKRVNurbs::MapDefiningPoints(const PointMap& map)
 {
-    ForEachPoint(*this, [&](tagDVT2D p) { return p + tagDVT2D{dx, dy}; });
-    ClearCache();
-}
-
-void CKRVNurbs::Scale(tagDVT2D b, double f)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return ScaleAbout(p, b, f); });
-    ClearCache();
-}
-
-void CKRVNurbs::Rotate(tagDVT2D b, double c, double s)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return RotateAbout(p, b, c, s); });
-    ClearCache();
-}
-
-void CKRVNurbs::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return MirrorPoint(p, mode, page, m); });
-    ClearCache();
-}
-
-void CKRVNurbs::MirrorY(double y)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return tagDVT2D{p.x, 2 * y - p.y}; });
+    map(controlPoints);
+    map(fitPoints);
     ClearCache();
 }
 

@@ -35,11 +35,6 @@ public:
     std::unique_ptr<CKRsVt> Clone() const override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
@@ -74,6 +69,10 @@ public:
     // even-odd rule; an open curve, or one of fewer than four samples,
     // contains nothing.
     int ContainsPoint(tagDVT2D p) const;
+
+protected:
+    // Control and fit points; the caches go with the old geometry.
+    void MapDefiningPoints(const PointMap& map) override;
 };
 
 // A new curve through the polyline's vertices with its layer, pen and line

@@ -62,18 +62,16 @@ int CKRVOval::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVOval::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
-
 void CKRVOval::Scale(tagDVT2D base, double f)
 {
-    centre = ScaleAbout(centre, base, f);
+    CKRsVt::Scale(base, f);
     a *= f;
     b *= f;
 }
 
 void CKRVOval::Rotate(tagDVT2D base, double c, double s)
 {
-    centre = RotateAbout(centre, base, c, s);
+    CKRsVt::Rotate(base, c, s);
     rot -= std::atan2(s, c);
     if (rot < 0)
         rot = WrapToTurn(rot);
@@ -81,7 +79,7 @@ void CKRVOval::Rotate(tagDVT2D base, double c, double s)
 
 void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
-    centre = MirrorPoint(centre, mode, page, m);
+    CKRsVt::Mirror(mode, page, m);
     if (MirrorsX(mode))
         rot = kTwoPi - rot;
     else if (MirrorsY(mode))
@@ -90,7 +88,7 @@ void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
 
 void CKRVOval::MirrorY(double y)
 {
-    centre.y = 2 * y - centre.y;
+    CKRsVt::Mirror(3, nullptr, {0, y});
     rot = kTwoPi - rot;
 }
 

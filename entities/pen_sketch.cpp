@@ -1,7 +1,6 @@
 #include "entities/pen_sketch.h"
 
 #include "entities/record_io.h"
-#include "geometry/angles.h"
 
 int32_t CKRVPenSketch::GetFileSize() const
 {
@@ -76,40 +75,6 @@ int CKRVPenSketch::GetBoundingBox(DBox& out) const
 {
     RefreshBox(out);
     return 1;
-}
-
-void CKRVPenSketch::Move(double dx, double dy)
-{
-    for (auto& s : strokes)
-        MovePoints(static_cast<int>(s.size()), s.data(), dx, dy);
-}
-
-void CKRVPenSketch::Scale(tagDVT2D base, double f)
-{
-    for (auto& s : strokes)
-        ScalePoints(static_cast<int>(s.size()), s.data(), base, f);
-}
-
-void CKRVPenSketch::Rotate(tagDVT2D base, double c, double s)
-{
-    for (auto& st : strokes)
-        RotatePoints(static_cast<int>(st.size()), st.data(), base, -s, c);
-}
-
-void CKRVPenSketch::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    static const int32_t kNoPage[2] = {0, 0};
-    if ((mode == 0 || mode == 1) && !page)
-        return;
-    for (auto& s : strokes)
-        FlipPoints(static_cast<int>(s.size()), s.data(), mode, page ? page : kNoPage, m);
-}
-
-void CKRVPenSketch::MirrorY(double y)
-{
-    for (auto& s : strokes)
-        for (auto& p : s)
-            p.y = 2 * y - p.y;
 }
 
 int CKRVPenSketch::ReserveStrokes(int32_t n)

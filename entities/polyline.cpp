@@ -60,30 +60,6 @@ int CKRVPolyLine::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVPolyLine::Move(double dx, double dy)
-{
-    for (auto& p : vertices)
-        p = p + tagDVT2D{dx, dy};
-}
-
-void CKRVPolyLine::Scale(tagDVT2D b, double f)
-{
-    for (auto& p : vertices)
-        p = ScaleAbout(p, b, f);
-}
-
-void CKRVPolyLine::Rotate(tagDVT2D b, double c, double s)
-{
-    for (auto& p : vertices)
-        p = RotateAbout(p, b, c, s);
-}
-
-void CKRVPolyLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    for (auto& p : vertices)
-        p = MirrorPoint(p, mode, page, m);
-}
-
 void CKRVPolyLine::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (!vertices.empty())

@@ -30,11 +30,6 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
@@ -42,4 +37,7 @@ public:
 
     // Removes vertex i when 0 ≤ i < n and n > 2; returns the vertex count.
     int32_t DeleteVertex(int32_t i);
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(vertices); }
 };

@@ -6,11 +6,30 @@ int CKRsVt::Write(ByteStream& file, uint32_t) const { return writeU32(file, stat
 
 int CKRsVt::Read(ByteStream& file, uint32_t) { return readU32(file, status) ? 1 : 0; }
 
-void CKRsVt::Move(double, double) {}
-void CKRsVt::Scale(tagDVT2D, double) {}
-void CKRsVt::Rotate(tagDVT2D, double, double) {}
-void CKRsVt::Mirror(int, const int32_t*, tagDVT2D) {}
-void CKRsVt::MirrorY(double) {}
+void CKRsVt::MapDefiningPoints(const PointMap&) {}
+
+void CKRsVt::Move(double dx, double dy)
+{
+    const tagDVT2D d{dx, dy};
+    MapEachDefiningPoint([&](tagDVT2D p) { return p + d; });
+}
+
+void CKRsVt::Scale(tagDVT2D b, double f)
+{
+    MapEachDefiningPoint([&](tagDVT2D p) { return ScaleAbout(p, b, f); });
+}
+
+void CKRsVt::Rotate(tagDVT2D b, double c, double s)
+{
+    MapEachDefiningPoint([&](tagDVT2D p) { return RotateAbout(p, b, c, s); });
+}
+
+void CKRsVt::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    MapEachDefiningPoint([&](tagDVT2D p) { return MirrorPoint(p, mode, page, m); });
+}
+
+void CKRsVt::MirrorY(double y) { Mirror(3, nullptr, {0, y}); }
 
 void CKRsVt::MirrorAboutLine(tagDVT2D b, double s, double c)
 {

@@ -10,6 +10,12 @@
 // point P to B + (dx·c + dy·s, dy·c − dx·s), (dx, dy) = P − B: passing
 // cos φ and sin φ turns by φ counter-clockwise as seen on the screen.
 //
+// Transforms: Move, Scale, Rotate and Mirror map every point that defines
+// a kind (MapDefiningPoints: ends, centres, vertices, insertion points),
+// and MirrorY is Mirror in y about the given height. Kinds that keep more
+// than points (radii, semi-axes, rotations, text directions, a direction
+// flag that must survive a mirror) add their own step after the points.
+//
 // Ownership: an entity has one owner, a std::unique_ptr — the group's
 // array, a sub-element list, an undo record or the operation building it —
 // and its destructor releases everything it holds. Clone and the factory
@@ -19,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "entities/entity_id.h"
 #include "geometry/dvt2d.h"
@@ -71,6 +78,17 @@ public:
     virtual int32_t GetFileSize() const = 0;
 };
 
+// A map applied in place to runs of points.
+class PointMap {
+public:
+    virtual void operator()(tagDVT2D* points, int count) const = 0;
+    void operator()(tagDVT2D& point) const { (*this)(&point, 1); }
+    void operator()(std::vector<tagDVT2D>& points) const { (*this)(points.data(), static_cast<int>(points.size())); }
+
+protected:
+    ~PointMap() = default;
+};
+
 // The two ends of an open curve, in its own order.
 struct EndPoints {
     tagDVT2D start;
@@ -105,6 +123,7 @@ public:
     virtual void Rotate(tagDVT2D base, double c, double s);
     // page: width and height in whole millimetres, used by modes 0 and 1.
     virtual void Mirror(int mode, const int32_t* page, tagDVT2D m);
+    // Mirror(3, no page, (0, y)).
     virtual void MirrorY(double y);
     // (c, s) is the unit direction of the mirror line through b.
     virtual void MirrorAboutLine(tagDVT2D b, double s, double c);
@@ -166,6 +185,27 @@ public:
     int WriteCommonPart(ByteStream& file, uint32_t stamp, int32_t position) const;
 
 protected:
+    // Applies the map to every point that defines the kind; kinds without
+    // points (the group, marks) have none.
+    virtual void MapDefiningPoints(const PointMap& map);
+    // MapDefiningPoints with p = f(p) for each point.
+    template <class F>
+    void MapEachDefiningPoint(F f)
+    {
+        class Each final : public PointMap {
+        public:
+            explicit Each(F g) : f_(g) {}
+            void operator()(tagDVT2D* points, int count) const override
+            {
+                for (int i = 0; i < count; ++i)
+                    points[i] = f_(points[i]);
+            }
+
+        private:
+            F f_;
+        };
+        MapDefiningPoints(Each(f));
+    }
     // The record header alone; 0 as WriteCommonPart says.
     int WriteRecordHeader(ByteStream& file, uint32_t stamp, int32_t position) const;
     // Copies the common part, the id included.

@@ -27,34 +27,20 @@ void CMxSubArc::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CMxSubArc::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
-void CMxSubArc::Move(double dx, double dy)
-{
-    const tagDVT2D d{dx, dy};
-    centre = centre + d;
-    start = start + d;
-    end = end + d;
-}
-
 void CMxSubArc::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
 }
 
 void CMxSubArc::Rotate(tagDVT2D b, double c, double s)
 {
-    centre = RotateArcWise(centre, b, c, s);
-    start = RotateArcWise(start, b, c, s);
-    end = RotateArcWise(end, b, c, s);
+    MapEachDefiningPoint([&](tagDVT2D p) { return RotateArcWise(p, b, c, s); });
 }
 
 void CMxSubArc::MirrorAboutLine(tagDVT2D b, double, double)
 {
-    centre.y = 2 * b.y - centre.y;
-    start.y = 2 * b.y - start.y;
-    end.y = 2 * b.y - end.y;
+    CKRsVt::Mirror(3, nullptr, b);
     direction = direction ? 0 : 1;
 }
 

@@ -17,7 +17,6 @@ public:
     int GetBox(DBox& box) const override;
     int GetBoundingBox(DBox& box) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
@@ -32,4 +31,12 @@ public:
     // The middle of the sweep; a full arc gives its four axis points (4,
     // also without a buffer).
     int GetMidPoint(tagDVT2D* out) const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override
+    {
+        map(centre);
+        map(start);
+        map(end);
+    }
 };

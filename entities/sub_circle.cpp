@@ -19,15 +19,16 @@ void CMxSubCirc::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CMxSubCirc::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
-void CMxSubCirc::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
-
 void CMxSubCirc::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
 }
 
-void CMxSubCirc::Rotate(tagDVT2D b, double c, double s) { centre = RotateArcWise(centre, b, c, s); }
+void CMxSubCirc::Rotate(tagDVT2D b, double c, double s)
+{
+    MapEachDefiningPoint([&](tagDVT2D p) { return RotateArcWise(p, b, c, s); });
+}
 
 std::unique_ptr<CKRsVt> CMxSubCirc::Clone() const
 {

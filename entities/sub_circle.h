@@ -13,7 +13,6 @@ public:
     int GetBox(DBox& box) const override;
     int GetBoundingBox(DBox& box) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     std::unique_ptr<CKRsVt> Clone() const override;
@@ -22,4 +21,7 @@ public:
     int Draw(CKDrawContext& ctx) override;
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
     int IsPointInside(tagDVT2D p, double tolerance) const override;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(centre); }
 };

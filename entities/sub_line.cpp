@@ -18,29 +18,12 @@ void CMxSubLine::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CMxSubLine::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
-void CMxSubLine::Move(double dx, double dy)
-{
-    start = start + tagDVT2D{dx, dy};
-    end = end + tagDVT2D{dx, dy};
-}
-
-void CMxSubLine::Scale(tagDVT2D b, double f)
-{
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
-}
-
 void CMxSubLine::Rotate(tagDVT2D b, double c, double s)
 {
-    start = RotateLineWise(start, b, c, s);
-    end = RotateLineWise(end, b, c, s);
+    MapEachDefiningPoint([&](tagDVT2D p) { return RotateLineWise(p, b, c, s); });
 }
 
-void CMxSubLine::MirrorAboutLine(tagDVT2D b, double, double)
-{
-    start.y = 2 * b.y - start.y;
-    end.y = 2 * b.y - end.y;
-}
+void CMxSubLine::MirrorAboutLine(tagDVT2D b, double, double) { CKRsVt::Mirror(3, nullptr, b); }
 
 std::unique_ptr<CKRsVt> CMxSubLine::Clone() const
 {

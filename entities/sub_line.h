@@ -14,8 +14,6 @@ public:
     int GetBox(DBox& box) const override;
     int GetBoundingBox(DBox& box) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void MirrorAboutLine(tagDVT2D b, double s, double c) override;
     std::unique_ptr<CKRsVt> Clone() const override;
@@ -29,4 +27,11 @@ public:
     // 0 when p is one of the ends within 1e-6; i = 0 the start, 1 the end.
     int SetEndPoint(int i, tagDVT2D p);
     int GetMidPoint(tagDVT2D* out) const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override
+    {
+        map(start);
+        map(end);
+    }
 };

@@ -85,18 +85,16 @@ int CKRVText::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVText::Move(double dx, double dy) { insert = insert + tagDVT2D{dx, dy}; }
-
 void CKRVText::Scale(tagDVT2D b, double f)
 {
-    insert = ScaleAbout(insert, b, f);
+    CKRsVt::Scale(b, f);
     textWidth *= f;
     height *= f;
 }
 
 void CKRVText::Rotate(tagDVT2D b, double c, double s)
 {
-    insert = RotateAbout(insert, b, c, s);
+    CKRsVt::Rotate(b, c, s);
     tagDVT2D u{dir.x * c + dir.y * s, dir.y * c - dir.x * s};
     double l = std::hypot(u.x, u.y);
     if (l > 0)

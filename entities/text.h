@@ -33,11 +33,9 @@ public:
     int MeasureText(DeviceContext& dc, int32_t height, DcSize& size) const;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
 
     // Corners: insertion point, end of the baseline, then the two corners
     // L line heights above them on the screen.
@@ -45,6 +43,9 @@ public:
     // Lines for the box: 0 for an empty text, else 1 + the breaks (CR,
     // CR LF counted once, U+E084; a lone LF does not count).
     int LineCount() const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(insert); }
 
 private:
     int WriteBody(ByteStream& file, uint32_t stamp, int32_t font) const;
