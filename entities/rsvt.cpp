@@ -1,6 +1,7 @@
 #include "entities/rsvt.h"
 
 #include "entities/record_io.h"
+#include "geometry/angles.h"
 
 int CKRsVt::Write(ByteStream& file, uint32_t) const { return writeU32(file, status) ? 1 : 0; }
 
@@ -10,23 +11,25 @@ void CKRsVt::MapDefiningPoints(const PointMap&) {}
 
 void CKRsVt::Move(double dx, double dy)
 {
-    const tagDVT2D d{dx, dy};
-    MapEachDefiningPoint([&](tagDVT2D p) { return p + d; });
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { MovePoints(n, p, dx, dy); });
 }
 
 void CKRsVt::Scale(tagDVT2D b, double f)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return ScaleAbout(p, b, f); });
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { ScalePoints(n, p, b, f); });
 }
 
 void CKRsVt::Rotate(tagDVT2D b, double c, double s)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return RotateAbout(p, b, c, s); });
+    // RotatePoints turns the other way for the same sine: it is given −s.
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, -s, c); });
 }
 
 void CKRsVt::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return MirrorPoint(p, mode, page, m); });
+    if ((mode == 0 || mode == 1) && !page)
+        return;
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { FlipPoints(n, p, mode, page, m); });
 }
 
 void CKRsVt::MirrorY(double y) { Mirror(3, nullptr, {0, y}); }
@@ -90,22 +93,4 @@ void CKRsVt::CopyCommonTo(CKRsVt& other) const
     other.drawFlags = drawFlags;
     other.fontMade = fontMade;
     other.auxFlags = auxFlags;
-}
-
-tagDVT2D MirrorPoint(tagDVT2D p, int mode, const int32_t* page, tagDVT2D m)
-{
-    switch (mode) {
-    case 0:
-        if (page)
-            p.x = 2 * (page[0] * 0.5) - p.x;
-        break;
-    case 1:
-        if (page)
-            p.y = 2 * (page[1] * 0.5) - p.y;
-        break;
-    case 2: p.x = 2 * m.x - p.x; break;
-    case 3: p.y = 2 * m.y - p.y; break;
-    default: break;
-    }
-    return p;
 }

@@ -188,23 +188,19 @@ protected:
     // Applies the map to every point that defines the kind; kinds without
     // points (the group, marks) have none.
     virtual void MapDefiningPoints(const PointMap& map);
-    // MapDefiningPoints with p = f(p) for each point.
+    // MapDefiningPoints with f(points, count) for each run.
     template <class F>
-    void MapEachDefiningPoint(F f)
+    void MapDefiningPointRuns(F f)
     {
-        class Each final : public PointMap {
+        class Runs final : public PointMap {
         public:
-            explicit Each(F g) : f_(g) {}
-            void operator()(tagDVT2D* points, int count) const override
-            {
-                for (int i = 0; i < count; ++i)
-                    points[i] = f_(points[i]);
-            }
+            explicit Runs(F g) : f_(g) {}
+            void operator()(tagDVT2D* points, int count) const override { f_(points, count); }
 
         private:
             F f_;
         };
-        MapDefiningPoints(Each(f));
+        MapDefiningPoints(Runs(f));
     }
     // The record header alone; 0 as WriteCommonPart says.
     int WriteRecordHeader(ByteStream& file, uint32_t stamp, int32_t position) const;
@@ -212,16 +208,8 @@ protected:
     void CopyCommonTo(CKRsVt& other) const;
 };
 
-// Point transforms shared by the kinds.
-inline tagDVT2D RotateAbout(tagDVT2D p, tagDVT2D b, double c, double s)
-{
-    double dx = p.x - b.x, dy = p.y - b.y;
-    return {b.x + dx * c + dy * s, b.y + dy * c - dx * s};
-}
-inline tagDVT2D ScaleAbout(tagDVT2D p, tagDVT2D b, double f) { return {b.x + f * (p.x - b.x), b.y + f * (p.y - b.y)}; }
-// Mode 0: x about the page's middle; 1: y about the page's middle;
-// 2: x about m.x; 3: y about m.y; other modes, or 0 and 1 without a page,
-// leave the point.
-tagDVT2D MirrorPoint(tagDVT2D p, int mode, const int32_t* page, tagDVT2D m);
+// Mirror modes: 0 x about the page's middle, 1 y about the page's middle,
+// 2 x about m.x, 3 y about m.y; other modes, and 0 and 1 without a page,
+// leave the points.
 inline bool MirrorsX(int mode) { return mode == 0 || mode == 2; }
 inline bool MirrorsY(int mode) { return mode == 1 || mode == 3; }

@@ -6,6 +6,7 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/angles.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void CMxSubArc::Scale(tagDVT2D b, double f)
 
 void CMxSubArc::Rotate(tagDVT2D b, double c, double s)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return RotateArcWise(p, b, c, s); });
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, c, s); });
 }
 
 void CMxSubArc::MirrorAboutLine(tagDVT2D b, double, double)

@@ -4,6 +4,7 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/angles.h"
 
 int CMxSubCirc::GetBox(DBox& box) const
 {
@@ -27,7 +28,7 @@ void CMxSubCirc::Scale(tagDVT2D b, double f)
 
 void CMxSubCirc::Rotate(tagDVT2D b, double c, double s)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return RotateArcWise(p, b, c, s); });
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, c, s); });
 }
 
 std::unique_ptr<CKRsVt> CMxSubCirc::Clone() const

@@ -1,6 +1,7 @@
 #include "entities/sub_line.h"
 
 #include "entities/draw_context.h"
+#include "geometry/angles.h"
 #include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 
@@ -20,7 +21,7 @@ int CMxSubLine::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
 void CMxSubLine::Rotate(tagDVT2D b, double c, double s)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return RotateLineWise(p, b, c, s); });
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, s, c); });
 }
 
 void CMxSubLine::MirrorAboutLine(tagDVT2D b, double, double) { CKRsVt::Mirror(3, nullptr, b); }

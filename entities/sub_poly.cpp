@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/draw_context.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
 #include "geometry/point_search.h"
@@ -26,7 +27,7 @@ void CKMxSubPoly::GetExtent(DBox* box, CKRsVtGrp*)
 
 void CKMxSubPoly::Rotate(tagDVT2D b, double c, double s)
 {
-    MapEachDefiningPoint([&](tagDVT2D p) { return RotateArcWise(p, b, c, s); });
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, c, s); });
 }
 
 int CKMxSubPoly::NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entities/draw_context.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
@@ -28,9 +29,7 @@ void CKMxSubTerm::GetExtent(DBox* box, CKRsVtGrp*)
 
 void CKMxSubTerm::Rotate(tagDVT2D b, double c, double s)
 {
-    const int n = kind == 1 ? 3 : kind == 2 ? 2 : 1;
-    for (int i = 0; i < n; ++i)
-        points[i] = RotateLineWise(points[i], b, c, s);
+    RotatePoints(kind == 1 ? 3 : kind == 2 ? 2 : 1, points, b, s, c);
 }
 
 std::unique_ptr<CKMxSubTerm> CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size)

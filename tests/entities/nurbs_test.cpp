@@ -15,6 +15,7 @@
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
+#include "geometry/angles.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
 #include "support/entity_fixtures.h"
@@ -372,15 +373,24 @@ TEST(NurbsEntity, TransformsMoveTheCurve)
     m->MirrorY(7);
     std::unique_ptr<CKRVNurbs> sc = CloneAs(*f);
     sc->Scale(b, 2.5);
+    // The interface's rotation by (a, s) is RotatePoints' by sine −s.
+    auto rotated = [&](tagDVT2D p) {
+        RotatePoints(1, &p, b, -s, a);
+        return p;
+    };
+    auto scaled = [&](tagDVT2D p) {
+        ScalePoints(1, &p, b, 2.5);
+        return p;
+    };
     for (double t = 3; t <= 5; t += 0.25) {
         tagDVT2D p = At(*f, t);
-        tagDVT2D q = RotateAbout(p, b, a, s);
+        tagDVT2D q = rotated(p);
         EXPECT_NEAR(At(*r, t).x, q.x, 1e-9);
         EXPECT_NEAR(At(*r, t).y, q.y, 1e-9);
         EXPECT_NEAR(At(*m, t).y, 14 - p.y, 1e-9);
-        EXPECT_NEAR(At(*sc, t).x, ScaleAbout(p, b, 2.5).x, 1e-9);
+        EXPECT_NEAR(At(*sc, t).x, scaled(p).x, 1e-9);
     }
-    EXPECT_EQ(r->fitPoints[1], RotateAbout(f->fitPoints[1], b, a, s));
+    EXPECT_EQ(r->fitPoints[1], rotated(f->fitPoints[1]));
     EXPECT_EQ(DescribeNurbs(*f), DescribeNurbs(*CloneAs(*f)));
 }
 
