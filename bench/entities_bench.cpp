@@ -74,7 +74,7 @@ std::unique_ptr<CKRsVtGrp> MakeDrawing()
         }
         }
         e->layer = i % 8;
-        g->AppendEntity(e, 1);
+        g->AppendEntity(std::unique_ptr<CKRsVt>(e), 1);
     }
     return g;
 }

@@ -96,7 +96,7 @@ std::unique_ptr<CKRsVtGrp> MakeDrawing()
         }
         }
         e->pen = i % 16;
-        g->AppendEntity(e, 1);
+        g->AppendEntity(std::unique_ptr<CKRsVt>(e), 1);
     }
     return g;
 }

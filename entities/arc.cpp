@@ -1,7 +1,6 @@
 #include "entities/arc.h"
 
 #include <cmath>
-#include <cstddef>
 #include <utility>
 
 #include "entities/arc_extent.h"
@@ -9,9 +8,6 @@
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
 #include "platform/math_constants.h"
-
-static_assert(offsetof(tagRVARC, end) == offsetof(tagRVARC, start) + sizeof(tagDVT2D),
-              "GetEndPoints hands out start and end as one array");
 
 double ScreenAngle(tagDVT2D c, tagDVT2D p)
 {
@@ -52,9 +48,9 @@ int CKRVArc::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVArc::Clone() const
+std::unique_ptr<CKRsVt> CKRVArc::Clone() const
 {
-    auto* copy = new CKRVArc;
+    auto copy = std::make_unique<CKRVArc>();
     CopyCommonTo(*copy);
     static_cast<tagRVARC&>(*copy) = *this;
     copy->direction = direction;
@@ -74,7 +70,8 @@ void CKRVArc::Sweep(double& s0, double& s1) const
 
 int CKRVArc::GetBoundingBox(DBox& box) const
 {
-    CalcPointsBox(2, &start, box);
+    const tagDVT2D ends[2] = {start, end};
+    CalcPointsBox(2, ends, box);
     double s0, s1;
     Sweep(s0, s1);
     const struct { double angle; tagDVT2D offset; } axes[] = {
@@ -88,44 +85,24 @@ int CKRVArc::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVArc::Move(double dx, double dy)
+void CKRVArc::MapDefiningPoints(const PointMap& map)
 {
-    const tagDVT2D d{dx, dy};
-    centre = centre + d;
-    start = start + d;
-    end = end + d;
+    map(centre);
+    map(start);
+    map(end);
 }
 
 void CKRVArc::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
-}
-
-void CKRVArc::Rotate(tagDVT2D b, double c, double s)
-{
-    centre = RotateAbout(centre, b, c, s);
-    start = RotateAbout(start, b, c, s);
-    end = RotateAbout(end, b, c, s);
 }
 
 void CKRVArc::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
-    centre = MirrorPoint(centre, mode, page, m);
-    start = MirrorPoint(start, mode, page, m);
-    end = MirrorPoint(end, mode, page, m);
+    CKRsVt::Mirror(mode, page, m);
     // A mirror reverses the sense of travel; exchanging the ends keeps the
     // direction flag meaningful.
-    std::swap(start, end);
-}
-
-void CKRVArc::MirrorY(double y)
-{
-    centre.y = 2 * y - centre.y;
-    start.y = 2 * y - start.y;
-    end.y = 2 * y - end.y;
     std::swap(start, end);
 }
 

@@ -26,25 +26,26 @@ public:
     int32_t GetFileSize() const override { return 88; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
+    // Every mode also exchanges the ends, which keeps the direction flag.
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int IsInSweep(tagDVT2D p, double tolerance) const override;
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
-    const tagDVT2D* GetEndPoints() const override { return &start; }
+    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     double ParamRange() const override;
 
     // The sweep in screen-counter-clockwise angles a(P) = atan2(−dy, dx):
     // from s0 in [0, 2π) up to s1 ≥ s0.
     void Sweep(double& s0, double& s1) const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override;
 };
 
 // Angle of p about c, increasing counter-clockwise on the screen, in [0, 2π).

@@ -27,9 +27,9 @@ int CKRVArrow::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVArrow::Clone() const
+std::unique_ptr<CKRsVt> CKRVArrow::Clone() const
 {
-    auto* copy = new CKRVArrow;
+    auto copy = std::make_unique<CKRVArrow>();
     CopyCommonTo(*copy);
     static_cast<tagRVARROW&>(*copy) = *this;
     return copy;
@@ -42,26 +42,9 @@ int CKRVArrow::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVArrow::Move(double dx, double dy)
+void CKRVArrow::MapDefiningPoints(const PointMap& map)
 {
-    for (tagDVT2D* p : {&first, &tip, &third})
-        *p = *p + tagDVT2D{dx, dy};
-}
-
-void CKRVArrow::Scale(tagDVT2D b, double f)
-{
-    for (tagDVT2D* p : {&first, &tip, &third})
-        *p = ScaleAbout(*p, b, f);
-}
-
-void CKRVArrow::Rotate(tagDVT2D b, double c, double s)
-{
-    for (tagDVT2D* p : {&first, &tip, &third})
-        *p = RotateAbout(*p, b, c, s);
-}
-
-void CKRVArrow::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    for (tagDVT2D* p : {&first, &tip, &third})
-        *p = MirrorPoint(*p, mode, page, m);
+    map(first);
+    map(tip);
+    map(third);
 }

@@ -28,9 +28,9 @@ int CKRVCircle::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVCircle::Clone() const
+std::unique_ptr<CKRsVt> CKRVCircle::Clone() const
 {
-    auto* copy = new CKRVCircle;
+    auto copy = std::make_unique<CKRVCircle>();
     CopyCommonTo(*copy);
     static_cast<tagRVCIRCLE&>(*copy) = *this;
     return copy;
@@ -42,15 +42,11 @@ int CKRVCircle::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVCircle::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
 void CKRVCircle::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
 }
-void CKRVCircle::Rotate(tagDVT2D b, double c, double s) { centre = RotateAbout(centre, b, c, s); }
-void CKRVCircle::Mirror(int mode, const int32_t* page, tagDVT2D m) { centre = MirrorPoint(centre, mode, page, m); }
-void CKRVCircle::MirrorY(double y) { centre.y = 2 * y - centre.y; }
 
 void CKRVCircle::GetExtent(DBox* box, CKRsVtGrp*)
 {

@@ -17,18 +17,17 @@ public:
     int32_t GetFileSize() const override { return 56; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int IsInSweep(tagDVT2D p, double tolerance) const override;
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
     double ParamRange() const override;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(centre); }
 };

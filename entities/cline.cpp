@@ -22,9 +22,9 @@ int CKRVCline::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVCline::Clone() const
+std::unique_ptr<CKRsVt> CKRVCline::Clone() const
 {
-    auto* copy = new CKRVCline;
+    auto copy = std::make_unique<CKRVCline>();
     CopyCommonTo(*copy);
     static_cast<tagRVCLINE&>(*copy) = *this;
     return copy;
@@ -35,24 +35,6 @@ int CKRVCline::GetBoundingBox(DBox& box) const
     const tagDVT2D pts[2] = {first, second};
     CalcPointsBox(2, pts, box);
     return 1;
-}
-
-void CKRVCline::Move(double dx, double dy)
-{
-    first = first + tagDVT2D{dx, dy};
-    second = second + tagDVT2D{dx, dy};
-}
-
-void CKRVCline::Scale(tagDVT2D b, double f)
-{
-    first = ScaleAbout(first, b, f);
-    second = ScaleAbout(second, b, f);
-}
-
-void CKRVCline::Rotate(tagDVT2D b, double c, double s)
-{
-    first = RotateAbout(first, b, c, s);
-    second = RotateAbout(second, b, c, s);
 }
 
 int CKRVCline::GetKeyPoints(tagDVT2D* points) const

@@ -16,19 +16,22 @@ public:
     int32_t GetFileSize() const override { return 48; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
     int IsConstructionLine() const override { return 1; }
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int, const int32_t*, tagDVT2D) override {}
-    void MirrorY(double) override {}
     void MirrorAboutLine(tagDVT2D, double, double) override {}
     int GetLineAttr(int32_t&, int32_t&) const override { return 1; }
     int SetLineAttr(int32_t, int32_t, int) override { return 1; }
     int GetKeyPoints(tagDVT2D* points) const override;
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override
+    {
+        map(first);
+        map(second);
+    }
 };

@@ -85,10 +85,10 @@ int EntityStartPoint(const CKRsVt& e, tagDVT2D& start)
     case kTypeEarc: start = static_cast<const CKRVEarc&>(e).start; return 1;
     default: {
         // A spline's first end point.
-        const tagDVT2D* ends = e.GetType() == kTypeNurbs ? e.GetEndPoints() : nullptr;
+        const std::optional<EndPoints> ends = e.GetType() == kTypeNurbs ? e.GetEndPoints() : std::nullopt;
         if (!ends)
             return 0;
-        start = ends[0];
+        start = ends->start;
         return 1;
     }
     }

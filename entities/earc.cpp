@@ -1,7 +1,6 @@
 #include "entities/earc.h"
 
 #include <cmath>
-#include <cstddef>
 #include <utility>
 
 #include "entities/arc_extent.h"
@@ -10,9 +9,6 @@
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "platform/math_constants.h"
-
-static_assert(offsetof(tagRVEARC, end) == offsetof(tagRVEARC, start) + sizeof(tagDVT2D),
-              "GetEndPoints hands out start and end as one array");
 
 namespace {
 
@@ -81,9 +77,9 @@ int CKRVEarc::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVEarc::Clone() const
+std::unique_ptr<CKRsVt> CKRVEarc::Clone() const
 {
-    auto* copy = new CKRVEarc;
+    auto copy = std::make_unique<CKRVEarc>();
     CopyCommonTo(*copy);
     static_cast<tagRVEARC&>(*copy) = *this;
     copy->direction = direction;
@@ -93,7 +89,8 @@ CKRsVt* CKRVEarc::Clone() const
 
 int CKRVEarc::GetBoundingBox(DBox& box) const
 {
-    CalcPointsBox(2, &start, box);
+    const tagDVT2D ends[2] = {start, end};
+    CalcPointsBox(2, ends, box);
     double t0, t1;
     Sweep(t0, t1);
     const double c = std::cos(rot), s = std::sin(rot);
@@ -108,28 +105,23 @@ int CKRVEarc::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVEarc::Move(double dx, double dy)
+void CKRVEarc::MapDefiningPoints(const PointMap& map)
 {
-    const tagDVT2D d{dx, dy};
-    centre = centre + d;
-    start = start + d;
-    end = end + d;
+    map(centre);
+    map(start);
+    map(end);
 }
 
 void CKRVEarc::Scale(tagDVT2D base, double f)
 {
-    centre = ScaleAbout(centre, base, f);
-    start = ScaleAbout(start, base, f);
-    end = ScaleAbout(end, base, f);
+    CKRsVt::Scale(base, f);
     a *= f;
     b *= f;
 }
 
 void CKRVEarc::Rotate(tagDVT2D base, double c, double s)
 {
-    centre = RotateAbout(centre, base, c, s);
-    start = RotateAbout(start, base, c, s);
-    end = RotateAbout(end, base, c, s);
+    CKRsVt::Rotate(base, c, s);
     rot -= std::atan2(s, c);
     if (rot < 0)
         rot = WrapToTurn(rot);
@@ -139,18 +131,14 @@ void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
     if (!MirrorsX(mode) && !MirrorsY(mode))
         return;
-    centre = MirrorPoint(centre, mode, page, m);
-    start = MirrorPoint(start, mode, page, m);
-    end = MirrorPoint(end, mode, page, m);
+    CKRsVt::Mirror(mode, page, m);
     std::swap(start, end);
     rot = Reduced(MirrorsX(mode) ? kPi - rot : 2 * kPi - rot);
 }
 
 void CKRVEarc::MirrorY(double y)
 {
-    centre.y = 2 * y - centre.y;
-    start.y = 2 * y - start.y;
-    end.y = 2 * y - end.y;
+    CKRsVt::Mirror(3, nullptr, {0, y});
     std::swap(start, end);
     rot = 2 * kPi - rot;
 }

@@ -234,20 +234,20 @@ int32_t CollectCrossParams(int32_t tag, std::span<const CKRsVt* const> pieces, d
     tagDVT2D first{}, last{};
     bool haveFirst = false, haveLast = false;
     for (const CKRsVt* piece : pieces) {
-        const tagDVT2D* ends = piece->GetEndPoints();
+        const std::optional<EndPoints> ends = piece->GetEndPoints();
         // A piece without ends (see the header) leaves the open end where
         // it was, so the next connection starts from the last real end.
         if (ends && haveLast && pieces.size() > 1)
-            AddConnection(last, ends[0], v, tag, out);
+            AddConnection(last, ends->start, v, tag, out);
         const int32_t n = EntityScanCrossings(*piece, v, own);
         for (tagDVT2DMN& r : own)
             r.tag = tag;
         InsertCrossingsSorted(out, n, own.data());
         if (ends) {
             if (!haveFirst)
-                first = ends[0];
+                first = ends->start;
             haveFirst = true;
-            last = ends[1];
+            last = ends->end;
             haveLast = true;
         }
     }

@@ -20,6 +20,12 @@ namespace {
 
 EntityMaker g_makers[4] = {};  // codes 11 … 14
 
+template <class Kind>
+std::unique_ptr<CKRsVt> Make()
+{
+    return std::unique_ptr<CKRsVt>(new (std::nothrow) Kind);
+}
+
 }  // namespace
 
 bool RegisterEntityMaker(int32_t type, EntityMaker maker)
@@ -30,22 +36,22 @@ bool RegisterEntityMaker(int32_t type, EntityMaker maker)
     return true;
 }
 
-CKRsVt* CreateEntityByType(int32_t type)
+std::unique_ptr<CKRsVt> CreateEntityByType(int32_t type)
 {
     switch (type) {
-    case kTypeLine: return new (std::nothrow) CKRVLine;
-    case kTypeArc: return new (std::nothrow) CKRVArc;
-    case kTypeCircle: return new (std::nothrow) CKRVCircle;
-    case kTypeArrow: return new (std::nothrow) CKRVArrow;
-    case kTypeText: return new (std::nothrow) CKRVText;
-    case kTypePolyLine: return new (std::nothrow) CKRVPolyLine;
-    case kTypeOval: return new (std::nothrow) CKRVOval;
-    case kTypeEarc: return new (std::nothrow) CKRVEarc;
-    case kTypeFill: return new (std::nothrow) CKRVFill;
-    case kTypePenSketch: return new (std::nothrow) CKRVPenSketch;
-    case kTypeNurbs: return new (std::nothrow) CKRVNurbs;
-    case kTypeCline: return new (std::nothrow) CKRVCline;
-    case kTypeGroup: return new (std::nothrow) CKRsVtGrp;
+    case kTypeLine: return Make<CKRVLine>();
+    case kTypeArc: return Make<CKRVArc>();
+    case kTypeCircle: return Make<CKRVCircle>();
+    case kTypeArrow: return Make<CKRVArrow>();
+    case kTypeText: return Make<CKRVText>();
+    case kTypePolyLine: return Make<CKRVPolyLine>();
+    case kTypeOval: return Make<CKRVOval>();
+    case kTypeEarc: return Make<CKRVEarc>();
+    case kTypeFill: return Make<CKRVFill>();
+    case kTypePenSketch: return Make<CKRVPenSketch>();
+    case kTypeNurbs: return Make<CKRVNurbs>();
+    case kTypeCline: return Make<CKRVCline>();
+    case kTypeGroup: return Make<CKRsVtGrp>();
     case kTypeDimLinear:
     case kTypeDimDiameter:
     case kTypeDimRadius:

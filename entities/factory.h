@@ -3,16 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CKRsVt;
 
-// A new entity with its kind's defaults, owned by the caller; null for a
+// A new entity with its kind's defaults for the caller to own; null for a
 // code without a kind (16, 17 and all unknown codes) or when memory runs
 // out. Codes of kinds built above this library (the dimensions) answer
 // null until their library registers a maker.
-CKRsVt* CreateEntityByType(int32_t type);
+std::unique_ptr<CKRsVt> CreateEntityByType(int32_t type);
 
-using EntityMaker = CKRsVt* (*)();
+using EntityMaker = std::unique_ptr<CKRsVt> (*)();
 // Lets a library above this one supply the kind of a dimension code
 // (11 … 14). Other codes are refused (false).
 bool RegisterEntityMaker(int32_t type, EntityMaker maker);

@@ -103,9 +103,9 @@ int CKRVFill::Read(ByteStream& file, uint32_t v)
     return 1;
 }
 
-CKRsVt* CKRVFill::Clone() const
+std::unique_ptr<CKRsVt> CKRVFill::Clone() const
 {
-    auto* copy = new CKRVFill;
+    auto copy = std::make_unique<CKRVFill>();
     CopyCommonTo(*copy);
     copy->lineType = lineType;
     copy->widthClass = widthClass;
@@ -117,8 +117,6 @@ CKRsVt* CKRVFill::Clone() const
     }
     return copy;
 }
-
-void CKRVFill::FreePoints() { boundaries.clear(); }
 
 int CKRVFill::GetBoundingBox(DBox& box) const
 {
@@ -133,26 +131,6 @@ int CKRVFill::GetBoundingBox(DBox& box) const
     if (any)
         box = all;
     return 1;
-}
-
-void CKRVFill::Move(double dx, double dy)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = p + tagDVT2D{dx, dy}; });
-}
-
-void CKRVFill::Scale(tagDVT2D base, double f)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = ScaleAbout(p, base, f); });
-}
-
-void CKRVFill::Rotate(tagDVT2D base, double c, double s)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = RotateAbout(p, base, c, s); });
-}
-
-void CKRVFill::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    ForEachVertex([&](tagDVT2D& p) { p = MirrorPoint(p, mode, page, m); });
 }
 
 int CKRVFill::IsInSweep(tagDVT2D p, double) const

@@ -45,25 +45,18 @@ public:
     int32_t GetFileSize() const override;
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
-    void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
     // Inside some boundary by the even-odd rule along a horizontal ray.
     int IsInSweep(tagDVT2D p, double tolerance) const override;
 
-private:
-    template <class F>
-    void ForEachVertex(F f)
+protected:
+    // The boundaries' vertices; the pattern parameters never change.
+    void MapDefiningPoints(const PointMap& map) override
     {
         for (auto& b : boundaries)
-            for (auto& p : b->vertices)
-                f(p);
+            map(b->vertices);
     }
 };

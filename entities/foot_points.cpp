@@ -1,7 +1,6 @@
 #include "entities/foot_points.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
@@ -102,11 +101,6 @@ double Foot(const CKRsVt& x, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, double& dis
     }
 }
 
-tagDVT2D* NewPoints(int count)
-{
-    return static_cast<tagDVT2D*>(std::calloc(static_cast<size_t>(count > 0 ? count : 1), sizeof(tagDVT2D)));
-}
-
 // Steps 2 to 5 of the tangent search from P with the first tangent point Q0.
 int TangentSearch(tagDVT2D p, tagDVT2D q0, const CKRsVt& x, tagDVT2D& out)
 {
@@ -170,33 +164,30 @@ double FarFootOnCurve(const CKRsVt& e, tagDVT2D a, tagDVT2D b, tagDVT2D& foot, d
     return Foot(e, a, b, foot, dist, 1);
 }
 
-tagDVT2D* PerpendicularFeetOnEllipse(tagDVT2D a, tagDVT2D b, const CKRsVt& ellipse, int count)
+std::vector<tagDVT2D> PerpendicularFeetOnEllipse(tagDVT2D a, tagDVT2D b, const CKRsVt& ellipse)
 {
     const Element el(ellipse);
-    tagDVT2D* out = NewPoints(count);
-    if (!out || el.kind == Kind::None || el.kind == Kind::Straight || el.kind == Kind::Nurbs)
-        return out;
-    for (int mode = 0; mode < 2 && mode < count; ++mode)
-        EllipseFootPoint(el.shape, el.start, a, b, out[mode], mode);
-    return out;
+    if (el.kind == Kind::None || el.kind == Kind::Straight || el.kind == Kind::Nurbs)
+        return {};
+    std::vector<tagDVT2D> feet(2);
+    for (int mode = 0; mode < 2; ++mode)
+        EllipseFootPoint(el.shape, el.start, a, b, feet[static_cast<size_t>(mode)], mode);
+    return feet;
 }
 
-tagDVT2D* TangentPointsFromPoint(tagDVT2D p, tagDVT2D pick, const CKRsVt& e, int count)
+std::optional<tagDVT2D> TangentPointsFromPoint(tagDVT2D p, tagDVT2D pick, const CKRsVt& e)
 {
     const Element el(e);
     if (el.kind != Kind::Circle && el.kind != Kind::Ellipse)
-        return nullptr;
+        return std::nullopt;
     if (SameWithin(p, el.shape.c, 1e-6))
-        return nullptr;
+        return std::nullopt;
     tagDVT2D q0 = pick;
     e.ProjectPoint(pick, q0);
     tagDVT2D t;
     if (!TangentSearch(p, q0, e, t))
-        return nullptr;
-    tagDVT2D* out = NewPoints(count);
-    if (out)
-        out[0] = t;
-    return out;
+        return std::nullopt;
+    return t;
 }
 
 int TangentPointFromStart(tagDVT2D t, tagDVT2D start, const CKRsVt& e, tagDVT2D& out)
@@ -216,10 +207,8 @@ int TangentPointFromStart(tagDVT2D t, tagDVT2D start, const CKRsVt& e, tagDVT2D&
     return TangentSearch(t, start, e, out);
 }
 
-tagDVT2D* NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve, int& count)
+std::optional<tagDVT2D> NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve)
 {
-    const int want = count;
-    count = 0;
     tagDVT2D q = pick;
     const CKRsVt* who = nullptr;
     double d2 = 0;
@@ -227,7 +216,7 @@ tagDVT2D* NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve, int&
     for (int i = 0; i < 20; ++i) {
         const double e = VectorLength(p - q);
         if (e < 1e-200)
-            return nullptr;
+            return std::nullopt;
         const tagDVT2D n = Turn90((1.0 / e) * (p - q));
         const tagDVT2D a = q + 1000.0 * n;
         tagDVT2D next;
@@ -237,18 +226,12 @@ tagDVT2D* NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve, int&
             const NurbsSampleTable& t = SampleTable(curve);
             if (t.entries.empty() ||
                 !FindDirectionTangentPoint(static_cast<int32_t>(t.entries.size()), t.entries.data(), pick, n, next))
-                return nullptr;
+                return std::nullopt;
         }
         const bool settled = SameWithin(next, q, 1e-8);
         q = next;
-        if (settled) {
-            tagDVT2D* out = NewPoints(want);
-            if (!out)
-                return nullptr;
-            out[0] = SameWithin(q, p, 1e-8) ? q + 0.01 * Turn90(a - q) : q;
-            count = 1;
-            return out;
-        }
+        if (settled)
+            return SameWithin(q, p, 1e-8) ? q + 0.01 * Turn90(a - q) : q;
     }
-    return nullptr;
+    return std::nullopt;
 }

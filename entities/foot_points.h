@@ -12,9 +12,11 @@
 // The tangent searches iterate a fixed point: from A = Q + 1000·turn90(P − Q)
 // far out along the normal of the chord, the foot on the element is the
 // point whose normal is perpendicular to P − Q; repeated, Q settles where
-// the line from P touches. turn90(x, y) = (−y, x). Arrays are malloc'd;
-// the caller frees them.
+// the line from P touches. turn90(x, y) = (−y, x).
 #pragma once
+
+#include <optional>
+#include <vector>
 
 #include "geometry/dvt2d.h"
 
@@ -35,11 +37,12 @@ struct FootChoice {
     int Next(const CKRsVt& e, tagDVT2D a, tagDVT2D hint, tagDVT2D& foot) const;
 };
 
-// count points (callers pass 2): the near foot, then the far foot.
-tagDVT2D* PerpendicularFeetOnEllipse(tagDVT2D a, tagDVT2D b, const CKRsVt& ellipse, int count);
-// count points (callers pass 1), or null: the tangent point of a line from
-// P, or a second point of the tangent at P when P lies on the element.
-tagDVT2D* TangentPointsFromPoint(tagDVT2D p, tagDVT2D pick, const CKRsVt& e, int count);
+// The near foot, then the far foot; none for an element that is not a
+// circle, an ellipse or an arc of one.
+std::vector<tagDVT2D> PerpendicularFeetOnEllipse(tagDVT2D a, tagDVT2D b, const CKRsVt& ellipse);
+// The tangent point of a line from P, or a second point of the tangent at
+// P when P lies on the element; none when the search fails.
+std::optional<tagDVT2D> TangentPointsFromPoint(tagDVT2D p, tagDVT2D pick, const CKRsVt& e);
 int TangentPointFromStart(tagDVT2D t, tagDVT2D start, const CKRsVt& e, tagDVT2D& out);
-// count: in, the room wanted (1); out, 1 or 0 on failure (null returned).
-tagDVT2D* NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve, int& count);
+// As TangentPointsFromPoint, for a spline.
+std::optional<tagDVT2D> NurbsFootPoint(tagDVT2D p, tagDVT2D pick, const CKRVNurbs& curve);

@@ -27,20 +27,11 @@ bool BoxOf(const CKRsVt* e, DBox& box)
 
 }  // namespace
 
-CKRsVtGrp::~CKRsVtGrp() { DestroyAll(); }
-
-void CKRsVtGrp::DestroyAll()
-{
-    for (CKRsVt* e : entities_) {
-        e->FreePoints();
-        delete e;
-    }
-    entities_.clear();
-}
+CKRsVtGrp::~CKRsVtGrp() = default;
 
 void CKRsVtGrp::Clear()
 {
-    DestroyAll();
+    entities_.clear();
     entities_.shrink_to_fit();
     constructionCount = 0;
     extent = DBox::Zero();
@@ -77,7 +68,7 @@ int CKRsVtGrp::DrawOrderList(int32_t type)
     }
 }
 
-int32_t CKRsVtGrp::AppendEntity(CKRsVt* entity, int placeInDrawOrder)
+int32_t CKRsVtGrp::AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawOrder)
 {
     if (!Reserve(entities_.size() + 1))
         return 0;
@@ -93,40 +84,42 @@ int32_t CKRsVtGrp::AppendEntity(CKRsVt* entity, int placeInDrawOrder)
             }
         }
     }
-    entities_.push_back(entity);
     if (entity->IsConstructionLine())
         ++constructionCount;
+    entities_.push_back(std::move(entity));
     return Count();
 }
 
-void CKRsVtGrp::RemoveAt(int32_t index)
+std::unique_ptr<CKRsVt> CKRsVtGrp::RemoveAt(int32_t index)
 {
     if (index < 0 || index >= Count())
-        return;
-    CKRsVt* e = entities_[static_cast<size_t>(index)];
+        return nullptr;
+    std::unique_ptr<CKRsVt> e = std::move(entities_[static_cast<size_t>(index)]);
+    entities_.erase(entities_.begin() + index);
     if (e->IsConstructionLine())
         --constructionCount;
-    e->FreePoints();
-    entities_.erase(entities_.begin() + index);
+    return e;
 }
 
-int CKRsVtGrp::RemoveSelected(CKSelection& selection)
+std::vector<std::unique_ptr<CKRsVt>> CKRsVtGrp::RemoveSelected(CKSelection& selection)
 {
+    std::vector<std::unique_ptr<CKRsVt>> removed;
     size_t kept = 0;
     int32_t clines = 0;
-    for (CKRsVt* e : entities_) {
+    for (auto& e : entities_) {
         if (e->IsSelected()) {
-            RemoveFromDrawOrder(e);
+            RemoveFromDrawOrder(e.get());
+            removed.push_back(std::move(e));
             continue;
         }
         if (e->IsConstructionLine())
             ++clines;
-        entities_[kept++] = e;
+        entities_[kept++] = std::move(e);
     }
     entities_.resize(kept);
     constructionCount = clines;
     selection.Empty();
-    return 1;
+    return removed;
 }
 
 void CKRsVtGrp::AddToDrawOrder(const CKRsVt* entity)
@@ -149,16 +142,16 @@ void CKRsVtGrp::RemoveFromDrawOrder(const CKRsVt* entity)
 
 CKRsVt* CKRsVtGrp::FindById(const EntityId& id) const
 {
-    for (CKRsVt* e : entities_)
+    for (const auto& e : entities_)
         if (e->id == id)
-            return e;
+            return e.get();
     return nullptr;
 }
 
 int32_t CKRsVtGrp::GetFileSize() const
 {
     int64_t size = 56;
-    for (const CKRsVt* e : entities_)
+    for (const auto& e : entities_)
         size += e->GetFileSize();
     return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
 }
@@ -179,9 +172,9 @@ void CKRsVtGrp::UpdateExtent()
     }
     DBox all = DBox::Empty();
     bool any = false;
-    for (const CKRsVt* e : entities_) {
+    for (const auto& e : entities_) {
         DBox b;
-        if (BoxOf(e, b)) {
+        if (BoxOf(e.get(), b)) {
             all.Add(b);
             any = true;
         }
@@ -193,10 +186,10 @@ void CKRsVtGrp::UpdateExtent()
 void CKRsVtGrp::RefreshAllExtents()
 {
     ++DimRebuildDepth;
-    for (CKRsVt* e : entities_)
+    for (const auto& e : entities_)
         e->GetExtent(nullptr, this);
     extent = DBox::Empty();
-    for (CKRsVt* e : entities_) {
+    for (const auto& e : entities_) {
         if (e->IsSelected()) {
             DBox b;
             e->GetDrawExtent(b, this);
@@ -209,7 +202,7 @@ int CKRsVtGrp::GetSelectedExtent(DBox* box)
 {
     DBox all = DBox::Empty();
     bool any = false;
-    for (CKRsVt* e : entities_) {
+    for (const auto& e : entities_) {
         if (!e->IsSelected() || e->IsConstructionLine())
             continue;
         DBox b = DBox::Empty();
@@ -226,7 +219,7 @@ int CKRsVtGrp::GetSelectedBoundingBox(DBox& box)
 {
     DBox all = DBox::Empty();
     bool any = false;
-    for (CKRsVt* e : entities_) {
+    for (const auto& e : entities_) {
         if (!e->IsSelected())
             continue;
         if (e->IsDimension()) {
@@ -235,7 +228,7 @@ int CKRsVtGrp::GetSelectedBoundingBox(DBox& box)
             --DimRebuildDepth;
         }
         DBox b;
-        if (BoxOf(e, b)) {
+        if (BoxOf(e.get(), b)) {
             all.Add(b);
             any = true;
         }
@@ -262,6 +255,57 @@ int CKRsVtGrp::GetIndicesBoundingBox(int32_t n, const int32_t* indices, DBox& bo
     return 1;
 }
 
+namespace {
+
+// A group has no Clone of its own; as a member it is copied whole.
+std::unique_ptr<CKRsVt> CopyOf(const CKRsVt& e)
+{
+    if (e.GetType() == kTypeGroup)
+        return static_cast<const CKRsVtGrp&>(e).DeepCopy();
+    return e.Clone();
+}
+
+}  // namespace
+
+std::unique_ptr<CKRsVtGrp> CKRsVtGrp::DeepCopy() const
+{
+    auto copy = std::make_unique<CKRsVtGrp>();
+    CopyCommonTo(*copy);
+    copy->header = header;
+    copy->extent = extent;
+    copy->sourcePage[0] = sourcePage[0];
+    copy->sourcePage[1] = sourcePage[1];
+    copy->constructionShown = constructionShown;
+    copy->filter = filter;
+    copy->countAtLastWrite = countAtLastWrite;
+    copy->entities_.reserve(entities_.capacity());
+    std::vector<EntityId> leftOut;
+    for (const auto& e : entities_) {
+        std::unique_ptr<CKRsVt> c = CopyOf(*e);
+        if (!c) {
+            leftOut.push_back(e->id);
+            continue;
+        }
+        copy->constructionCount += c->IsConstructionLine();
+        copy->entities_.push_back(std::move(c));
+    }
+    for (int i = 0; i < kDrawOrderLists; ++i)
+        for (const EntityId& id : drawOrder[i])
+            if (std::find(leftOut.begin(), leftOut.end(), id) == leftOut.end())
+                copy->drawOrder[i].push_back(id);
+    return copy;
+}
+
+std::vector<std::unique_ptr<CKRsVt>> CKRsVtGrp::CloneSelected() const
+{
+    std::vector<std::unique_ptr<CKRsVt>> copies;
+    for (const auto& e : entities_)
+        if (e->IsSelected())
+            if (std::unique_ptr<CKRsVt> c = CopyOf(*e))
+                copies.push_back(std::move(c));
+    return copies;
+}
+
 void CKRsVtGrp::CollectSelection(CKSelection& selection) const
 {
     selection.Empty();
@@ -272,38 +316,29 @@ void CKRsVtGrp::CollectSelection(CKSelection& selection) const
 
 int CKRsVtGrp::GroupSelected(CKSelection& selection)
 {
-    std::vector<CKRsVt*> grouped;
-    grouped.reserve(static_cast<size_t>(std::max(selection.total, 0)));
-    size_t kept = 0;
-    for (CKRsVt* e : entities_) {
-        if (!e->IsSelected()) {
-            entities_[kept++] = e;
-            continue;
-        }
+    // The selected entities move to the end, in their order, the first as
+    // the group's head.
+    auto grouped = std::stable_partition(entities_.begin(), entities_.end(),
+                                         [](const std::unique_ptr<CKRsVt>& e) { return !e->IsSelected(); });
+    for (auto it = grouped; it != entities_.end(); ++it) {
+        CKRsVt* e = it->get();
         e->AndStatus(~(kStatusSelected | kStatusGroupHead | kStatusGroupMember));
-        e->OrStatus(grouped.empty() ? kStatusGroupHead : kStatusGroupMember);
-        grouped.push_back(e);
-    }
-    entities_.resize(kept);
-    for (CKRsVt* e : grouped) {
+        e->OrStatus(it == grouped ? kStatusGroupHead : kStatusGroupMember);
+        // A fresh id that takes the old id's place in the drawing order.
         const EntityId old = e->id;
-        // Room was there before the entities were taken out.
-        AppendEntity(e, 1);
-        // Keep the drawing order: the new id, appended last, takes the old
-        // id's place in the list.
+        e->id = NewEntityId();
         int list = DrawOrderList(e->GetType());
         if (list < 0)
             continue;
         auto& ids = drawOrder[list];
-        ids.pop_back();
-        auto it = std::find(ids.begin(), ids.end(), old);
-        if (it != ids.end())
-            *it = e->id;
+        auto place = std::find(ids.begin(), ids.end(), old);
+        if (place != ids.end())
+            *place = e->id;
         else
             ids.push_back(e->id);
     }
     constructionCount = 0;
-    for (const CKRsVt* e : entities_)
+    for (const auto& e : entities_)
         constructionCount += e->IsConstructionLine();
     selection.Empty();
     return 1;

@@ -2,13 +2,18 @@
 // root group, which also embeds the file header) and of working sets such
 // as the paste group.
 //
-// The group owns its entities and keeps them in insertion order; records
-// are written in that order. Five draw-order lists of entity ids decide
-// the drawing order: 0 fills, 1 construction lines, 2 other geometry,
-// 3 texts and dimensions, 4 never filled. Every entity of the drawing has
-// its id in exactly the list of its type.
+// The group owns its entities (std::unique_ptr in its array) and keeps
+// them in insertion order; records are written in that order. At and
+// FindById lend an entity without giving it away; AppendEntity takes one,
+// RemoveAt and RemoveSelected give theirs back to the caller. Five
+// draw-order lists of entity ids decide the drawing order: 0 fills,
+// 1 construction lines, 2 other geometry, 3 texts and dimensions, 4 never
+// filled. Every entity of the drawing has its id in exactly the list of
+// its type.
 //
 //   AppendEntity, RemoveAt, RemoveSelected, Clear    ownership
+//   DeepCopy, CloneSelected                           copies for undo and
+//                                                     the clipboard
 //   AddToDrawOrder, RemoveFromDrawOrder, FindById     ids and draw order
 //   UpdateExtent, RefreshAllExtents, Get…Extent       extents
 //   WriteGroup, ReadGroup, IsWritableInVersion        the vector section
@@ -16,6 +21,7 @@
 //   VectorPasteGroup                                  the process-wide paste group
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,21 +72,22 @@ public:
     ~CKRsVtGrp() override;
 
     int32_t Count() const { return static_cast<int32_t>(entities_.size()); }
-    CKRsVt* At(int32_t i) const { return entities_[static_cast<size_t>(i)]; }
+    CKRsVt* At(int32_t i) const { return entities_[static_cast<size_t>(i)].get(); }
     size_t Capacity() const { return entities_.capacity(); }
 
     // Destroys every entity; the draw-order lists are left to the caller.
     void Clear();
     // Takes the entity; a zero id, or placeInDrawOrder, gives it a fresh id,
     // and placeInDrawOrder puts it last in its list. Returns the new count,
-    // 0 when the array could not grow (the caller keeps the entity).
-    int32_t AppendEntity(CKRsVt* entity, int placeInDrawOrder);
-    // Releases the entity's points and drops it from the array without
-    // destroying it or touching the draw order.
-    void RemoveAt(int32_t index);
-    // Drops every selected entity (not destroyed) and its draw-order place;
-    // empties the selection record.
-    int RemoveSelected(CKSelection& selection);
+    // or 0 when the array could not grow (the entity is then destroyed).
+    int32_t AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawOrder);
+    // Takes the entity out of the array and hands it to the caller; its
+    // draw-order place stays. None for an index out of range.
+    std::unique_ptr<CKRsVt> RemoveAt(int32_t index);
+    // Takes every selected entity out of the array and its draw-order list
+    // and hands them to the caller in array order; empties the selection
+    // record.
+    std::vector<std::unique_ptr<CKRsVt>> RemoveSelected(CKSelection& selection);
     void AddToDrawOrder(const CKRsVt* entity);
     void RemoveFromDrawOrder(const CKRsVt* entity);
     CKRsVt* FindById(const EntityId& id) const;
@@ -107,6 +114,15 @@ public:
     int ReadGroup(ByteStream& file);
     int IsWritableInVersion(const CKRsVt* entity) const;
 
+    // A copy that shares nothing with this group: every entity cloned with
+    // its id, nested groups copied alike, the draw-order lists, header,
+    // extent, filter and counts. Measured-parameter marks, transient and
+    // without a copy, are left out together with their draw-order places.
+    std::unique_ptr<CKRsVtGrp> DeepCopy() const;
+    // Copies of the selected entities in array order, as DeepCopy makes
+    // them.
+    std::vector<std::unique_ptr<CKRsVt>> CloneSelected() const;
+
     void CollectSelection(CKSelection& selection) const;
     int GroupSelected(CKSelection& selection);
     int GetGroupExtent(int32_t index, DBox& box, int32_t& last) const;
@@ -115,11 +131,10 @@ public:
     static int DrawOrderList(int32_t type);
 
 private:
-    void DestroyAll();
     // Grows the array in steps of 1024 pointers; false when that fails.
     bool Reserve(size_t count);
 
-    std::vector<CKRsVt*> entities_;
+    std::vector<std::unique_ptr<CKRsVt>> entities_;
 };
 
 // The process-wide paste group: the entities last cut or copied with their

@@ -1,14 +1,10 @@
 #include "entities/line.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
-
-static_assert(offsetof(tagRVLINE, end) == offsetof(tagRVLINE, start) + sizeof(tagDVT2D),
-              "GetEndPoints hands out start and end as one array");
 
 int CKRVLine::Write(ByteStream& file, uint32_t) const
 {
@@ -34,9 +30,9 @@ int CKRVLine::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVLine::Clone() const
+std::unique_ptr<CKRsVt> CKRVLine::Clone() const
 {
-    auto* copy = new CKRVLine;
+    auto copy = std::make_unique<CKRVLine>();
     CopyCommonTo(*copy);
     static_cast<tagRVLINE&>(*copy) = *this;
     return copy;
@@ -44,38 +40,15 @@ CKRsVt* CKRVLine::Clone() const
 
 int CKRVLine::GetBoundingBox(DBox& box) const
 {
-    CalcPointsBox(2, &start, box);
+    const tagDVT2D ends[2] = {start, end};
+    CalcPointsBox(2, ends, box);
     return 1;
 }
 
-void CKRVLine::Move(double dx, double dy)
+void CKRVLine::MapDefiningPoints(const PointMap& map)
 {
-    start = start + tagDVT2D{dx, dy};
-    end = end + tagDVT2D{dx, dy};
-}
-
-void CKRVLine::Scale(tagDVT2D b, double f)
-{
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
-}
-
-void CKRVLine::Rotate(tagDVT2D b, double c, double s)
-{
-    start = RotateAbout(start, b, c, s);
-    end = RotateAbout(end, b, c, s);
-}
-
-void CKRVLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    start = MirrorPoint(start, mode, page, m);
-    end = MirrorPoint(end, mode, page, m);
-}
-
-void CKRVLine::MirrorY(double y)
-{
-    start.y = 2 * y - start.y;
-    end.y = 2 * y - end.y;
+    map(start);
+    map(end);
 }
 
 void CKRVLine::GetExtent(DBox* box, CKRsVtGrp*)

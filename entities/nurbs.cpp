@@ -7,18 +7,6 @@
 #include "geometry/nurbs_samples.h"
 #include "geometry/scan_crossings.h"
 
-namespace {
-
-void ForEachPoint(tagRVSPLINE& c, auto&& f)
-{
-    for (auto& p : c.controlPoints)
-        p = f(p);
-    for (auto& p : c.fitPoints)
-        p = f(p);
-}
-
-}  // namespace
-
 // Record: fixed fields (92 bytes), then knots, weights when rational,
 // control points and fit points, each present when its count is positive.
 int CKRVNurbs::Write(ByteStream& file, uint32_t v) const
@@ -106,9 +94,9 @@ int CKRVNurbs::Read(ByteStream& file, uint32_t v)
     return 1;
 }
 
-CKRsVt* CKRVNurbs::Clone() const
+std::unique_ptr<CKRsVt> CKRVNurbs::Clone() const
 {
-    auto* copy = new CKRVNurbs;
+    auto copy = std::make_unique<CKRVNurbs>();
     CopyCommonTo(*copy);
     copy->lineType = lineType;
     copy->widthClass = widthClass;
@@ -163,33 +151,10 @@ void CKRVNurbs::GetExtent(DBox* box, CKRsVtGrp*)
         *box = e;
 }
 
-void CKRVNurbs::Move(double dx, double dy)
+void CKRVNurbs::MapDefiningPoints(const PointMap& map)
 {
-    ForEachPoint(*this, [&](tagDVT2D p) { return p + tagDVT2D{dx, dy}; });
-    ClearCache();
-}
-
-void CKRVNurbs::Scale(tagDVT2D b, double f)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return ScaleAbout(p, b, f); });
-    ClearCache();
-}
-
-void CKRVNurbs::Rotate(tagDVT2D b, double c, double s)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return RotateAbout(p, b, c, s); });
-    ClearCache();
-}
-
-void CKRVNurbs::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return MirrorPoint(p, mode, page, m); });
-    ClearCache();
-}
-
-void CKRVNurbs::MirrorY(double y)
-{
-    ForEachPoint(*this, [&](tagDVT2D p) { return tagDVT2D{p.x, 2 * y - p.y}; });
+    map(controlPoints);
+    map(fitPoints);
     ClearCache();
 }
 
@@ -219,13 +184,11 @@ const tagDVT2D* CKRVNurbs::GetVertices(int32_t& count) const
     return GetControlPoints(count);
 }
 
-const tagDVT2D* CKRVNurbs::GetEndPoints() const
+std::optional<EndPoints> CKRVNurbs::GetEndPoints() const
 {
     if ((flags & kNurbsClosed) || controlPoints.size() < 2)
-        return nullptr;
-    endPoints_[0] = controlPoints.front();
-    endPoints_[1] = controlPoints.back();
-    return endPoints_;
+        return std::nullopt;
+    return EndPoints{controlPoints.front(), controlPoints.back()};
 }
 
 int CKRVNurbs::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
@@ -305,11 +268,11 @@ int CKRVNurbs::FootPointFrom(tagDVT2D p, tagDVT2D hint, tagDVT2D& out) const
     return FindFootPointOnSamples(static_cast<int32_t>(t.entries.size()), t.entries.data(), p, hint, out);
 }
 
-CKRVNurbs* CreateNurbsFromCurve(const CKRVPolyLine& polyline)
+std::unique_ptr<CKRVNurbs> CreateNurbsFromCurve(const CKRVPolyLine& polyline)
 {
     if (polyline.vertices.empty())
         return nullptr;
-    auto* c = new CKRVNurbs;
+    auto c = std::make_unique<CKRVNurbs>();
     c->layer = polyline.layer;
     c->pen = polyline.pen;
     c->drawFlags = polyline.drawFlags;

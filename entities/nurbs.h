@@ -12,6 +12,8 @@
 // its extent is its points and it draws and crosses nothing.
 #pragma once
 
+#include <memory>
+
 #include "entities/lined.h"
 #include "geometry/nurbs.h"
 
@@ -30,20 +32,14 @@ public:
     int32_t GetType() const override { return kTypeNurbs; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
-    void FreePoints() override { FreeData(); }
+    std::unique_ptr<CKRsVt> Clone() const override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
     const tagDVT2D* GetControlPoints(int32_t& count) const override;
-    const tagDVT2D* GetEndPoints() const override;
+    std::optional<EndPoints> GetEndPoints() const override;
     double ParamRange() const override { return LastParam() - FirstParam(); }
     int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
     // The inside test of a closed curve; the tolerance is not used.
@@ -74,10 +70,11 @@ public:
     // contains nothing.
     int ContainsPoint(tagDVT2D p) const;
 
-private:
-    mutable tagDVT2D endPoints_[2];
+protected:
+    // Control and fit points; the caches go with the old geometry.
+    void MapDefiningPoints(const PointMap& map) override;
 };
 
 // A new curve through the polyline's vertices with its layer, pen and line
 // attributes, or null when the polyline has no vertex.
-CKRVNurbs* CreateNurbsFromCurve(const CKRVPolyLine& polyline);
+std::unique_ptr<CKRVNurbs> CreateNurbsFromCurve(const CKRVPolyLine& polyline);

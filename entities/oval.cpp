@@ -41,9 +41,9 @@ int CKRVOval::Read(ByteStream& file, uint32_t)
     return r.Ok();
 }
 
-CKRsVt* CKRVOval::Clone() const
+std::unique_ptr<CKRsVt> CKRVOval::Clone() const
 {
-    auto* copy = new CKRVOval;
+    auto copy = std::make_unique<CKRVOval>();
     CopyCommonTo(*copy);
     static_cast<tagRVOVAL&>(*copy) = *this;
     copy->extent = extent;
@@ -58,18 +58,16 @@ int CKRVOval::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVOval::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
-
 void CKRVOval::Scale(tagDVT2D base, double f)
 {
-    centre = ScaleAbout(centre, base, f);
+    CKRsVt::Scale(base, f);
     a *= f;
     b *= f;
 }
 
 void CKRVOval::Rotate(tagDVT2D base, double c, double s)
 {
-    centre = RotateAbout(centre, base, c, s);
+    CKRsVt::Rotate(base, c, s);
     rot -= std::atan2(s, c);
     if (rot < 0)
         rot = WrapToTurn(rot);
@@ -77,7 +75,7 @@ void CKRVOval::Rotate(tagDVT2D base, double c, double s)
 
 void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
-    centre = MirrorPoint(centre, mode, page, m);
+    CKRsVt::Mirror(mode, page, m);
     if (MirrorsX(mode))
         rot = 2 * kPi - rot;
     else if (MirrorsY(mode))
@@ -86,7 +84,7 @@ void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
 
 void CKRVOval::MirrorY(double y)
 {
-    centre.y = 2 * y - centre.y;
+    CKRsVt::Mirror(3, nullptr, {0, y});
     rot = 2 * kPi - rot;
 }
 

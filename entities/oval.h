@@ -23,14 +23,14 @@ public:
     int32_t GetFileSize() const override { return 72; }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
+    // As Mirror(3, …), but the rotation becomes 2π − θ, not 4π − θ.
     void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int IsInSweep(tagDVT2D p, double tolerance) const override;
@@ -39,6 +39,9 @@ public:
     double ParamRange() const override;
 
     MxEllipse Shape() const { return {centre, a, b, rot}; }
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(centre); }
 };
 
 // Axis-aligned half extents of an ellipse.

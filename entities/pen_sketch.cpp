@@ -1,7 +1,6 @@
 #include "entities/pen_sketch.h"
 
 #include "entities/record_io.h"
-#include "geometry/angles.h"
 
 int32_t CKRVPenSketch::GetFileSize() const
 {
@@ -51,18 +50,12 @@ int CKRVPenSketch::Read(ByteStream& file, uint32_t)
     return 1;
 }
 
-CKRsVt* CKRVPenSketch::Clone() const
+std::unique_ptr<CKRsVt> CKRVPenSketch::Clone() const
 {
-    auto* copy = new CKRVPenSketch;
+    auto copy = std::make_unique<CKRVPenSketch>();
     CopyCommonTo(*copy);
     static_cast<tagPENSKETCH&>(*copy) = *this;
     return copy;
-}
-
-void CKRVPenSketch::FreePoints()
-{
-    strokes.clear();
-    strokes.shrink_to_fit();
 }
 
 void CKRVPenSketch::RefreshBox(DBox& out) const
@@ -82,40 +75,6 @@ int CKRVPenSketch::GetBoundingBox(DBox& out) const
 {
     RefreshBox(out);
     return 1;
-}
-
-void CKRVPenSketch::Move(double dx, double dy)
-{
-    for (auto& s : strokes)
-        MovePoints(static_cast<int>(s.size()), s.data(), dx, dy);
-}
-
-void CKRVPenSketch::Scale(tagDVT2D base, double f)
-{
-    for (auto& s : strokes)
-        ScalePoints(static_cast<int>(s.size()), s.data(), base, f);
-}
-
-void CKRVPenSketch::Rotate(tagDVT2D base, double c, double s)
-{
-    for (auto& st : strokes)
-        RotatePoints(static_cast<int>(st.size()), st.data(), base, c, -s);
-}
-
-void CKRVPenSketch::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    static const int32_t kNoPage[2] = {0, 0};
-    if ((mode == 0 || mode == 1) && !page)
-        return;
-    for (auto& s : strokes)
-        FlipPoints(static_cast<int>(s.size()), s.data(), mode, page ? page : kNoPage, m);
-}
-
-void CKRVPenSketch::MirrorY(double y)
-{
-    for (auto& s : strokes)
-        for (auto& p : s)
-            p.y = 2 * y - p.y;
 }
 
 int CKRVPenSketch::ReserveStrokes(int32_t n)

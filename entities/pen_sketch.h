@@ -24,18 +24,12 @@ public:
     int32_t GetFileSize() const override;
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     // Anti-aliased strokes: kind 0 opaque, 1 textured (pencil), 2 a
     // translucent marker. In ghost mode the strokes show as lines.
     int Draw(CKDrawContext& ctx) override;
-    void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override;
 
     // Grows the stroke table to n entries, new ones empty; never shrinks.
     int ReserveStrokes(int32_t n);
@@ -49,6 +43,14 @@ public:
                            const tagDVT2D* points);
     // Device points rounded half away from zero.
     static void ToDevicePoints(const CKDrawContext& ctx, int32_t count, const tagDVT2D* points, DcPoint* out);
+
+protected:
+    // The strokes' points; the pen width never changes.
+    void MapDefiningPoints(const PointMap& map) override
+    {
+        for (auto& s : strokes)
+            map(s);
+    }
 
 private:
     void RefreshBox(DBox& box) const;

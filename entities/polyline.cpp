@@ -44,19 +44,13 @@ int CKRVPolyLine::Read(ByteStream& file, uint32_t)
     return 1;
 }
 
-CKRsVt* CKRVPolyLine::Clone() const
+std::unique_ptr<CKRsVt> CKRVPolyLine::Clone() const
 {
-    auto* copy = new CKRVPolyLine;
+    auto copy = std::make_unique<CKRVPolyLine>();
     CopyCommonTo(*copy);
     static_cast<tagRVPOLY&>(*copy) = *this;
     copy->extent = extent;
     return copy;
-}
-
-void CKRVPolyLine::FreePoints()
-{
-    vertices.clear();
-    vertices.shrink_to_fit();
 }
 
 int CKRVPolyLine::GetBoundingBox(DBox& box) const
@@ -64,30 +58,6 @@ int CKRVPolyLine::GetBoundingBox(DBox& box) const
     if (!vertices.empty())
         CalcPointsBox(VertexCount(), vertices.data(), box);
     return 1;
-}
-
-void CKRVPolyLine::Move(double dx, double dy)
-{
-    for (auto& p : vertices)
-        p = p + tagDVT2D{dx, dy};
-}
-
-void CKRVPolyLine::Scale(tagDVT2D b, double f)
-{
-    for (auto& p : vertices)
-        p = ScaleAbout(p, b, f);
-}
-
-void CKRVPolyLine::Rotate(tagDVT2D b, double c, double s)
-{
-    for (auto& p : vertices)
-        p = RotateAbout(p, b, c, s);
-}
-
-void CKRVPolyLine::Mirror(int mode, const int32_t* page, tagDVT2D m)
-{
-    for (auto& p : vertices)
-        p = MirrorPoint(p, mode, page, m);
 }
 
 void CKRVPolyLine::GetExtent(DBox* box, CKRsVtGrp*)

@@ -26,16 +26,10 @@ public:
     int32_t GetFileSize() const override { return 60 + 16 * VertexCount(); }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
-    void FreePoints() override;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
-    void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     const tagDVT2D* GetVertices(int32_t& count) const override;
@@ -43,4 +37,7 @@ public:
 
     // Removes vertex i when 0 ≤ i < n and n > 2; returns the vertex count.
     int32_t DeleteVertex(int32_t i);
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(vertices); }
 };

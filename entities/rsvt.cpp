@@ -1,16 +1,38 @@
 #include "entities/rsvt.h"
 
 #include "entities/record_io.h"
+#include "geometry/angles.h"
 
 int CKRsVt::Write(ByteStream& file, uint32_t) const { return writeU32(file, status) ? 1 : 0; }
 
 int CKRsVt::Read(ByteStream& file, uint32_t) { return readU32(file, status) ? 1 : 0; }
 
-void CKRsVt::Move(double, double) {}
-void CKRsVt::Scale(tagDVT2D, double) {}
-void CKRsVt::Rotate(tagDVT2D, double, double) {}
-void CKRsVt::Mirror(int, const int32_t*, tagDVT2D) {}
-void CKRsVt::MirrorY(double) {}
+void CKRsVt::MapDefiningPoints(const PointMap&) {}
+
+void CKRsVt::Move(double dx, double dy)
+{
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { MovePoints(n, p, dx, dy); });
+}
+
+void CKRsVt::Scale(tagDVT2D b, double f)
+{
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { ScalePoints(n, p, b, f); });
+}
+
+void CKRsVt::Rotate(tagDVT2D b, double c, double s)
+{
+    // RotatePoints turns the other way for the same sine: it is given −s.
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, c, -s); });
+}
+
+void CKRsVt::Mirror(int mode, const int32_t* page, tagDVT2D m)
+{
+    if ((mode == 0 || mode == 1) && !page)
+        return;
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { FlipPoints(n, p, mode, page, m); });
+}
+
+void CKRsVt::MirrorY(double y) { Mirror(3, nullptr, {0, y}); }
 
 void CKRsVt::MirrorAboutLine(tagDVT2D b, double c, double s)
 {
@@ -29,14 +51,21 @@ int CKRsVt::ProjectPoint(tagDVT2D, tagDVT2D&) const { return 0; }
 void CKRsVt::GetExtent(DBox*, CKRsVtGrp*) {}
 const tagDVT2D* CKRsVt::GetControlPoints(int32_t&) const { return nullptr; }
 
-const tagDVT2D* CKRsVt::GetEndPoints() const
+std::optional<EndPoints> CKRsVt::GetEndPoints() const
 {
     int32_t count = 0;
     const tagDVT2D* points = GetControlPoints(count);
-    return points && count == 2 ? points : nullptr;
+    if (!points || count != 2)
+        return std::nullopt;
+    return EndPoints{points[0], points[1]};
 }
 
 int CKRsVt::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position) const
+{
+    return WriteRecordHeader(file, v, position) ? Write(file, v) : 0;
+}
+
+int CKRsVt::WriteRecordHeader(ByteStream& file, uint32_t v, int32_t position) const
 {
     if (v >= stamp::kDrawOrder && position == -1)
         return 0;
@@ -49,9 +78,7 @@ int CKRsVt::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position) cons
     }
     if (v >= stamp::kDrawOrder)
         w.I32(position);
-    if (!w.Ok())
-        return 0;
-    return Write(file, v);
+    return w.Ok() ? 1 : 0;
 }
 
 void CKRsVt::CopyCommonTo(CKRsVt& other) const
@@ -66,22 +93,4 @@ void CKRsVt::CopyCommonTo(CKRsVt& other) const
     other.drawFlags = drawFlags;
     other.fontMade = fontMade;
     other.auxFlags = auxFlags;
-}
-
-tagDVT2D MirrorPoint(tagDVT2D p, int mode, const int32_t* page, tagDVT2D m)
-{
-    switch (mode) {
-    case 0:
-        if (page)
-            p.x = 2 * (page[0] * 0.5) - p.x;
-        break;
-    case 1:
-        if (page)
-            p.y = 2 * (page[1] * 0.5) - p.y;
-        break;
-    case 2: p.x = 2 * m.x - p.x; break;
-    case 3: p.y = 2 * m.y - p.y; break;
-    default: break;
-    }
-    return p;
 }

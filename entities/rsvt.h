@@ -10,11 +10,22 @@
 // point P to B + (dx·c + dy·s, dy·c − dx·s), (dx, dy) = P − B: passing
 // cos φ and sin φ turns by φ counter-clockwise as seen on the screen.
 //
-// Ownership: kinds that own point arrays release them in FreePoints; an
-// owner calls FreePoints and then deletes the entity.
+// Transforms: Move, Scale, Rotate and Mirror map every point that defines
+// a kind (MapDefiningPoints: ends, centres, vertices, insertion points),
+// and MirrorY is Mirror in y about the given height. Kinds that keep more
+// than points (radii, semi-axes, rotations, text directions, a direction
+// flag that must survive a mirror) add their own step after the points.
+//
+// Ownership: an entity has one owner, a std::unique_ptr — the group's
+// array, a sub-element list, an undo record or the operation building it —
+// and its destructor releases everything it holds. Clone and the factory
+// hand out new owners; raw pointers and references to entities never own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "entities/entity_id.h"
 #include "geometry/dvt2d.h"
@@ -67,6 +78,23 @@ public:
     virtual int32_t GetFileSize() const = 0;
 };
 
+// A map applied in place to runs of points.
+class PointMap {
+public:
+    virtual void operator()(tagDVT2D* points, int count) const = 0;
+    void operator()(tagDVT2D& point) const { (*this)(&point, 1); }
+    void operator()(std::vector<tagDVT2D>& points) const { (*this)(points.data(), static_cast<int>(points.size())); }
+
+protected:
+    ~PointMap() = default;
+};
+
+// The two ends of an open curve, in its own order.
+struct EndPoints {
+    tagDVT2D start;
+    tagDVT2D end;
+};
+
 class CKRsVt : public CKObject {
 public:
     // Common part.
@@ -95,10 +123,14 @@ public:
     virtual void Rotate(tagDVT2D base, double c, double s);
     // page: width and height in whole millimetres, used by modes 0 and 1.
     virtual void Mirror(int mode, const int32_t* page, tagDVT2D m);
+    // Mirror(3, no page, (0, y)).
     virtual void MirrorY(double y);
     // (c, s) is the unit direction of the mirror line through b.
     virtual void MirrorAboutLine(tagDVT2D b, double c, double s);
-    virtual CKRsVt* Clone() const { return nullptr; }
+    // A deep copy with the common part, the id included; none for the
+    // kinds that do not copy (the group, measured-parameter marks, the
+    // terminator and leader pieces of dimensions).
+    virtual std::unique_ptr<CKRsVt> Clone() const { return nullptr; }
     // Draws the entity into the context; 1, also when nothing is drawn.
     virtual int Draw(CKDrawContext& ctx);
     // The colour (0x00BBGGRR) the entity is drawn in: selection, vector
@@ -115,7 +147,6 @@ public:
     // which: 1 line type only, 2 width class only, otherwise both.
     virtual int SetLineAttr(int32_t lineType, int32_t widthClass, int which);
     virtual int IsInSweep(tagDVT2D p, double tolerance) const;
-    virtual void FreePoints() {}
     // Key points for snapping; with a null array only the count.
     virtual int GetKeyPoints(tagDVT2D* points) const;
     virtual const tagDVT2D* GetVertices(int32_t& count) const;
@@ -133,8 +164,8 @@ public:
     }
     virtual const tagDVT2D* GetControlPoints(int32_t& count) const;
     virtual double ParamRange() const { return 0.0; }
-    // Start point followed by end point, or null.
-    virtual const tagDVT2D* GetEndPoints() const;
+    // Start and end point; none for kinds that are not open curves.
+    virtual std::optional<EndPoints> GetEndPoints() const;
     virtual int IsDimension() const { return 0; }
     // Plain records a dimension writes in place of itself for old stamps.
     virtual int CountExtraRecords(uint32_t /*stamp*/) { return 0; }
@@ -154,20 +185,31 @@ public:
     int WriteCommonPart(ByteStream& file, uint32_t stamp, int32_t position) const;
 
 protected:
+    // Applies the map to every point that defines the kind; kinds without
+    // points (the group, marks) have none.
+    virtual void MapDefiningPoints(const PointMap& map);
+    // MapDefiningPoints with f(points, count) for each run.
+    template <class F>
+    void MapDefiningPointRuns(F f)
+    {
+        class Runs final : public PointMap {
+        public:
+            explicit Runs(F g) : f_(g) {}
+            void operator()(tagDVT2D* points, int count) const override { f_(points, count); }
+
+        private:
+            F f_;
+        };
+        MapDefiningPoints(Runs(f));
+    }
+    // The record header alone; 0 as WriteCommonPart says.
+    int WriteRecordHeader(ByteStream& file, uint32_t stamp, int32_t position) const;
     // Copies the common part, the id included.
     void CopyCommonTo(CKRsVt& other) const;
 };
 
-// Point transforms shared by the kinds.
-inline tagDVT2D RotateAbout(tagDVT2D p, tagDVT2D b, double c, double s)
-{
-    double dx = p.x - b.x, dy = p.y - b.y;
-    return {b.x + dx * c + dy * s, b.y + dy * c - dx * s};
-}
-inline tagDVT2D ScaleAbout(tagDVT2D p, tagDVT2D b, double f) { return {b.x + f * (p.x - b.x), b.y + f * (p.y - b.y)}; }
-// Mode 0: x about the page's middle; 1: y about the page's middle;
-// 2: x about m.x; 3: y about m.y; other modes, or 0 and 1 without a page,
-// leave the point.
-tagDVT2D MirrorPoint(tagDVT2D p, int mode, const int32_t* page, tagDVT2D m);
+// Mirror modes: 0 x about the page's middle, 1 y about the page's middle,
+// 2 x about m.x, 3 y about m.y; other modes, and 0 and 1 without a page,
+// leave the points.
 inline bool MirrorsX(int mode) { return mode == 0 || mode == 2; }
 inline bool MirrorsY(int mode) { return mode == 1 || mode == 3; }

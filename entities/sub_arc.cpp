@@ -5,6 +5,7 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/angles.h"
 #include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
@@ -22,40 +23,26 @@ void CMxSubArc::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CMxSubArc::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
-void CMxSubArc::Move(double dx, double dy)
-{
-    const tagDVT2D d{dx, dy};
-    centre = centre + d;
-    start = start + d;
-    end = end + d;
-}
-
 void CMxSubArc::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
 }
 
 void CMxSubArc::Rotate(tagDVT2D b, double c, double s)
 {
-    centre = RotateArcWise(centre, b, c, s);
-    start = RotateArcWise(start, b, c, s);
-    end = RotateArcWise(end, b, c, s);
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, s, c); });
 }
 
 void CMxSubArc::MirrorAboutLine(tagDVT2D b, double, double)
 {
-    centre.y = 2 * b.y - centre.y;
-    start.y = 2 * b.y - start.y;
-    end.y = 2 * b.y - end.y;
+    CKRsVt::Mirror(3, nullptr, b);
     direction = direction ? 0 : 1;
 }
 
-CKRsVt* CMxSubArc::Clone() const
+std::unique_ptr<CKRsVt> CMxSubArc::Clone() const
 {
-    auto* c = new CMxSubArc;
+    auto c = std::make_unique<CMxSubArc>();
     CopySubTo(*c);
     static_cast<tagMxARC&>(*c) = *this;
     return c;

@@ -17,19 +17,26 @@ public:
     int GetBox(DBox& box) const override;
     int GetBoundingBox(DBox& box) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void MirrorAboutLine(tagDVT2D b, double c, double s) override;
-    CKRsVt* Clone() const override;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
-    const tagDVT2D* GetEndPoints() const override { return &start; }
+    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override { return ScanCrossings(v, list); }
     // i = 0 the start, any other the end.
     int SetEndPoint(int i, tagDVT2D p);
     // The middle of the sweep; a full arc gives its four axis points (4,
     // also without a buffer).
     int GetMidPoint(tagDVT2D* out) const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override
+    {
+        map(centre);
+        map(start);
+        map(end);
+    }
 };

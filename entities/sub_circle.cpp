@@ -4,6 +4,7 @@
 
 #include "entities/draw_context.h"
 #include "entities/line_types.h"
+#include "geometry/angles.h"
 
 int CMxSubCirc::GetBox(DBox& box) const
 {
@@ -19,19 +20,20 @@ void CMxSubCirc::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CMxSubCirc::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
-void CMxSubCirc::Move(double dx, double dy) { centre = centre + tagDVT2D{dx, dy}; }
-
 void CMxSubCirc::Scale(tagDVT2D b, double f)
 {
-    centre = ScaleAbout(centre, b, f);
+    CKRsVt::Scale(b, f);
     radius *= f;
 }
 
-void CMxSubCirc::Rotate(tagDVT2D b, double c, double s) { centre = RotateArcWise(centre, b, c, s); }
-
-CKRsVt* CMxSubCirc::Clone() const
+void CMxSubCirc::Rotate(tagDVT2D b, double c, double s)
 {
-    auto* c = new CMxSubCirc;
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, s, c); });
+}
+
+std::unique_ptr<CKRsVt> CMxSubCirc::Clone() const
+{
+    auto c = std::make_unique<CMxSubCirc>();
     CopySubTo(*c);
     static_cast<tagMxCIRC&>(*c) = *this;
     return c;

@@ -1,17 +1,5 @@
 #include "entities/sub_element.h"
 
-tagDVT2D CMxSubEnt::RotateLineWise(tagDVT2D p, tagDVT2D b, double c, double s)
-{
-    const double dx = p.x - b.x, dy = p.y - b.y;
-    return {b.x + dx * c - dy * s, b.y + dx * s + dy * c};
-}
-
-tagDVT2D CMxSubEnt::RotateArcWise(tagDVT2D p, tagDVT2D b, double c, double s)
-{
-    const double dx = p.x - b.x, dy = p.y - b.y;
-    return {b.x + dx * s - dy * c, b.y + dx * c + dy * s};
-}
-
 void CMxSubEnt::SetCrossings(CKVt2DMNAr& list, std::initializer_list<tagDVT2DMN> records)
 {
     list.assign(records.begin(), records.end());

@@ -10,9 +10,10 @@
 //                                         the pieces; sub_element_list.h
 //                                         the list a dimension owns
 //
-// The pieces rotate with the mappings of RotateLineWise and RotateArcWise
-// (each piece's Rotate uses one), which differ from the entity interface's
-// own convention; dimensions rely on them.
+// The pieces turn by RotatePoints, not by the entity interface's rule: the
+// line pieces and terminators take Rotate's c as the cosine and s as the
+// sine, x' = Bx + dx·c − dy·s, y' = By + dx·s + dy·c; the arc, circle and
+// leader pieces take them the other way round. Dimensions rely on both.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +51,5 @@ public:
 protected:
     void CopySubTo(CMxSubEnt& other) const;
 
-    // P turned about B by the cosine c and sine s, as the line pieces and
-    // terminators turn: (B.x + dx·c − dy·s, B.y + dx·s + dy·c).
-    static tagDVT2D RotateLineWise(tagDVT2D p, tagDVT2D b, double c, double s);
-    // As the arc, circle and leader pieces turn: the roles of c and s
-    // swapped, (B.x + dx·s − dy·c, B.y + dx·c + dy·s).
-    static tagDVT2D RotateArcWise(tagDVT2D p, tagDVT2D b, double c, double s);
     static void SetCrossings(CKVt2DMNAr& list, std::initializer_list<tagDVT2DMN> records);
 };

@@ -16,51 +16,45 @@ bool OutsideView(const DBox& box, const DBox& view)
 
 }  // namespace
 
-int CMxSubEntList::Store(int i, CMxSubEnt* e)
+int CMxSubEntList::Store(int i, std::unique_ptr<CMxSubEnt> e)
 {
-    if (!e)
+    if (!e || i < 0 || i >= 65535)
         return 0;
-    if (i < 0 || i >= 65535) {
-        delete e;
-        return 0;
-    }
+    // Callers add at the count; a piece stored over is destroyed.
     const size_t at = static_cast<size_t>(i);
-    if (at < elements_.size()) {
-        delete elements_[at];  // callers add at the count; an overwritten piece is released
-    } else {
-        elements_.resize(at + 1, nullptr);
-    }
-    elements_[at] = e;
+    if (at >= elements_.size())
+        elements_.resize(at + 1);
+    elements_[at] = std::move(e);
     return 1;
 }
 
 int CMxSubEntList::AddLine(int i, tagDVT2D start, tagDVT2D end, int32_t partCode)
 {
-    auto* e = new CMxSubLine;
+    auto e = std::make_unique<CMxSubLine>();
     e->start = start;
     e->end = end;
     e->partCode = partCode;
-    return Store(i, e);
+    return Store(i, std::move(e));
 }
 
 int CMxSubEntList::AddArc(int i, tagDVT2D centre, tagDVT2D start, tagDVT2D end, double radius)
 {
     const int added = AddArcEx(i, centre, start, end, radius, 0x12000000);
     if (added)
-        static_cast<CMxSubArc*>(elements_[static_cast<size_t>(i)])->direction = 1;
+        static_cast<CMxSubArc&>(*elements_[static_cast<size_t>(i)]).direction = 1;
     return added;
 }
 
 int CMxSubEntList::AddArcEx(int i, tagDVT2D centre, tagDVT2D start, tagDVT2D end, double radius, int32_t partCode)
 {
-    auto* e = new CMxSubArc;
+    auto e = std::make_unique<CMxSubArc>();
     e->centre = centre;
     e->start = start;
     e->end = end;
     e->radius = radius;
     e->direction = 0;
     e->partCode = partCode;
-    return Store(i, e);
+    return Store(i, std::move(e));
 }
 
 int CMxSubEntList::AddTerm(int i, int32_t kind, tagDVT2D tip, tagDVT2D toward, double size)
@@ -70,20 +64,21 @@ int CMxSubEntList::AddTerm(int i, int32_t kind, tagDVT2D tip, tagDVT2D toward, d
 
 int CMxSubEntList::AddPoly(int i, const tagDVT2D points[3])
 {
-    auto* e = new CKMxSubPoly;
+    auto e = std::make_unique<CKMxSubPoly>();
     e->points.assign(points, points + 3);
     e->partCode = 0x4000000;
-    return Store(i, e);
+    return Store(i, std::move(e));
 }
 
 int CMxSubEntList::CopyTo(CMxSubEntList& destination) const
 {
     if (destination.Count() != 0)
         return 0;
-    destination.elements_.assign(elements_.size(), nullptr);
+    // A piece's clone is a piece of the same kind.
+    destination.elements_.resize(elements_.size());
     for (size_t i = 0; i < elements_.size(); ++i)
         if (elements_[i])
-            destination.elements_[i] = static_cast<CMxSubEnt*>(elements_[i]->Clone());
+            destination.elements_[i].reset(static_cast<CMxSubEnt*>(elements_[i]->Clone().release()));
     destination.tag = tag;
     return 1;
 }
@@ -93,9 +88,7 @@ int CMxSubEntList::SetSize(int n)
     if (n < 0 || n > 65535)
         return 0;
     const size_t m = static_cast<size_t>(n);
-    for (size_t i = m; i < elements_.size(); ++i)
-        delete elements_[i];
-    elements_.resize(m, nullptr);
+    elements_.resize(m);
     if (m == 0)
         elements_.shrink_to_fit();
     return 1;
@@ -104,7 +97,7 @@ int CMxSubEntList::SetSize(int n)
 void CMxSubEntList::GetExtent(DBox& box) const
 {
     box = DBox::Empty();
-    for (CMxSubEnt* e : elements_) {
+    for (const auto& e : elements_) {
         if (!e)
             continue;
         DBox b;
@@ -117,7 +110,7 @@ int CMxSubEntList::Draw(CKDrawContext& ctx, const Pen& pen) const
 {
     if (!ctx.dc)
         return 1;
-    for (CMxSubEnt* e : elements_) {
+    for (const auto& e : elements_) {
         if (!e)
             continue;
         DBox box;

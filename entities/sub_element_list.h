@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "entities/sub_element.h"
@@ -15,12 +16,11 @@ public:
     CMxSubEntList() = default;
     CMxSubEntList(const CMxSubEntList&) = delete;
     CMxSubEntList& operator=(const CMxSubEntList&) = delete;
-    ~CMxSubEntList() { SetSize(0); }
 
     uint16_t Count() const { return static_cast<uint16_t>(elements_.size()); }
     uint16_t tag = 0;
     // Null for a slot left empty by CopyTo.
-    CMxSubEnt* At(int i) const { return elements_[static_cast<size_t>(i)]; }
+    CMxSubEnt* At(int i) const { return elements_[static_cast<size_t>(i)].get(); }
 
     // Each stores its new element at index i (callers pass the count) and
     // returns 1, or 0 when nothing was added.
@@ -39,6 +39,6 @@ public:
     int Draw(CKDrawContext& ctx, const Pen& pen) const;
 
 private:
-    int Store(int i, CMxSubEnt* e);
-    std::vector<CMxSubEnt*> elements_;
+    int Store(int i, std::unique_ptr<CMxSubEnt> e);
+    std::vector<std::unique_ptr<CMxSubEnt>> elements_;
 };

@@ -1,6 +1,7 @@
 #include "entities/sub_line.h"
 
 #include "entities/draw_context.h"
+#include "geometry/angles.h"
 #include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 
@@ -18,33 +19,16 @@ void CMxSubLine::GetExtent(DBox* box, CKRsVtGrp*)
 
 int CMxSubLine::GetBoundingBox(DBox& box) const { return GetBox(box); }
 
-void CMxSubLine::Move(double dx, double dy)
-{
-    start = start + tagDVT2D{dx, dy};
-    end = end + tagDVT2D{dx, dy};
-}
-
-void CMxSubLine::Scale(tagDVT2D b, double f)
-{
-    start = ScaleAbout(start, b, f);
-    end = ScaleAbout(end, b, f);
-}
-
 void CMxSubLine::Rotate(tagDVT2D b, double c, double s)
 {
-    start = RotateLineWise(start, b, c, s);
-    end = RotateLineWise(end, b, c, s);
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, c, s); });
 }
 
-void CMxSubLine::MirrorAboutLine(tagDVT2D b, double, double)
-{
-    start.y = 2 * b.y - start.y;
-    end.y = 2 * b.y - end.y;
-}
+void CMxSubLine::MirrorAboutLine(tagDVT2D b, double, double) { CKRsVt::Mirror(3, nullptr, b); }
 
-CKRsVt* CMxSubLine::Clone() const
+std::unique_ptr<CKRsVt> CMxSubLine::Clone() const
 {
-    auto* c = new CMxSubLine;
+    auto c = std::make_unique<CMxSubLine>();
     CopySubTo(*c);
     static_cast<tagMxLINE&>(*c) = *this;
     return c;

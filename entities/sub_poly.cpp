@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/draw_context.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
 #include "geometry/point_search.h"
@@ -24,22 +25,9 @@ void CKMxSubPoly::GetExtent(DBox* box, CKRsVtGrp*)
         CalcPointsBox(static_cast<int>(points.size()), points.data(), *box);
 }
 
-void CKMxSubPoly::Move(double dx, double dy)
-{
-    for (auto& p : points)
-        p = p + tagDVT2D{dx, dy};
-}
-
-void CKMxSubPoly::Scale(tagDVT2D b, double f)
-{
-    for (auto& p : points)
-        p = ScaleAbout(p, b, f);
-}
-
 void CKMxSubPoly::Rotate(tagDVT2D b, double c, double s)
 {
-    for (auto& p : points)
-        p = RotateArcWise(p, b, c, s);
+    MapDefiningPointRuns([&](tagDVT2D* p, int n) { RotatePoints(n, p, b, s, c); });
 }
 
 int CKMxSubPoly::NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const

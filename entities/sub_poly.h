@@ -19,8 +19,6 @@ public:
     int Read(ByteStream&, uint32_t) override { return 1; }
     int GetBoundingBox(DBox& box) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
-    void Move(double dx, double dy) override;
-    void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
     int DistanceTo(tagDVT2D p, double& dist2) const override;
@@ -29,4 +27,7 @@ public:
     int NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const;
     // Appends the segment's crossings with each edge; the array's new size.
     int64_t SegmentCrossings(const MxSegment& segment, CKTVt2Ds& points, int bounded) const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(points); }
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entities/draw_context.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
@@ -28,18 +29,16 @@ void CKMxSubTerm::GetExtent(DBox* box, CKRsVtGrp*)
 
 void CKMxSubTerm::Rotate(tagDVT2D b, double c, double s)
 {
-    const int n = kind == 1 ? 3 : kind == 2 ? 2 : 1;
-    for (int i = 0; i < n; ++i)
-        points[i] = RotateLineWise(points[i], b, c, s);
+    RotatePoints(kind == 1 ? 3 : kind == 2 ? 2 : 1, points, b, c, s);
 }
 
-CKMxSubTerm* CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size)
+std::unique_ptr<CKMxSubTerm> CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size)
 {
     const double d = std::hypot(tip.x - toward.x, tip.y - toward.y);
     if (d < 1e-6)
         return nullptr;
     const tagDVT2D u = (1.0 / d) * (tip - toward);
-    auto* t = new CKMxSubTerm;
+    auto t = std::make_unique<CKMxSubTerm>();
     t->kind = kind;
     if (kind == 1) {
         const double c = Cos10Deg, s = Sin10Deg;

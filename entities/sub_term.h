@@ -6,6 +6,8 @@
 //   CreateSubTerm   open arrow, oblique tick, circle or filled dot at a tip
 #pragma once
 
+#include <memory>
+
 #include "entities/sub_element.h"
 
 struct CKMxTerm {
@@ -31,4 +33,4 @@ public:
 };
 
 // None for a direction shorter than 1e-6.
-CKMxSubTerm* CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size);
+std::unique_ptr<CKMxSubTerm> CreateSubTerm(int32_t kind, tagDVT2D tip, tagDVT2D toward, double size);

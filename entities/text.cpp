@@ -6,11 +6,18 @@
 #include "geometry/boxes.h"
 #include "geometry/text_helpers.h"
 
-int CKRVText::Write(ByteStream& file, uint32_t v) const
+int CKRVText::Write(ByteStream& file, uint32_t v) const { return WriteBody(file, v, fontIndex); }
+
+int CKRVText::WriteCommonPart(ByteStream& file, uint32_t v, int32_t position, int32_t font) const
+{
+    return WriteRecordHeader(file, v, position) ? WriteBody(file, v, font) : 0;
+}
+
+int CKRVText::WriteBody(ByteStream& file, uint32_t v, int32_t font) const
 {
     RecordWriter w(file);
     w.U32(status);
-    w.I32(fontIndex);
+    w.I32(font);
     w.F64(textWidth);
     w.F64(height);
     w.Point(insert);
@@ -30,9 +37,9 @@ int CKRVText::Read(ByteStream& file, uint32_t v)
     return r.Ok() && ReadVersionedString(file, text, v);
 }
 
-CKRsVt* CKRVText::Clone() const
+std::unique_ptr<CKRsVt> CKRVText::Clone() const
 {
-    auto* copy = new CKRVText;
+    auto copy = std::make_unique<CKRVText>();
     CopyCommonTo(*copy);
     copy->fontIndex = fontIndex;
     copy->textWidth = textWidth;
@@ -78,18 +85,16 @@ int CKRVText::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVText::Move(double dx, double dy) { insert = insert + tagDVT2D{dx, dy}; }
-
 void CKRVText::Scale(tagDVT2D b, double f)
 {
-    insert = ScaleAbout(insert, b, f);
+    CKRsVt::Scale(b, f);
     textWidth *= f;
     height *= f;
 }
 
 void CKRVText::Rotate(tagDVT2D b, double c, double s)
 {
-    insert = RotateAbout(insert, b, c, s);
+    CKRsVt::Rotate(b, c, s);
     tagDVT2D u{dir.x * c + dir.y * s, dir.y * c - dir.x * s};
     double l = std::hypot(u.x, u.y);
     if (l > 0)

@@ -21,18 +21,21 @@ public:
     int32_t GetFileSize() const override { return 72 + static_cast<int32_t>(text.size()); }
     int Write(ByteStream& file, uint32_t stamp) const override;
     int Read(ByteStream& file, uint32_t stamp) override;
-    CKRsVt* Clone() const override;
+    using CKRsVt::WriteCommonPart;
+    // The whole record with `font` written as its font index: the group's
+    // writer passes the index into the file's own font table and leaves
+    // the text as it is.
+    int WriteCommonPart(ByteStream& file, uint32_t stamp, int32_t position, int32_t font) const;
+    std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
     // Size in device units of the text at a height in device units; the
     // line count, 0 for an empty text.
     int MeasureText(DeviceContext& dc, int32_t height, DcSize& size) const;
 
     int GetBoundingBox(DBox& box) const override;
-    void Move(double dx, double dy) override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    void MirrorY(double y) override { Mirror(3, nullptr, {0, y}); }
 
     // Corners: insertion point, end of the baseline, then the two corners
     // L line heights above them on the screen.
@@ -40,4 +43,10 @@ public:
     // Lines for the box: 0 for an empty text, else 1 + the breaks (CR,
     // CR LF counted once, U+E084; a lone LF does not count).
     int LineCount() const;
+
+protected:
+    void MapDefiningPoints(const PointMap& map) override { map(insert); }
+
+private:
+    int WriteBody(ByteStream& file, uint32_t stamp, int32_t font) const;
 };

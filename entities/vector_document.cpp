@@ -35,10 +35,10 @@ int CopyActiveSelectionIndices(CKIntList& list)
     if (!doc || doc->Selection().indices.empty())
         return 0;
     const auto& indices = doc->Selection().indices;
+    list.Free();
     list.Alloc(static_cast<int32_t>(indices.size()));
-    for (size_t i = 0; i < indices.size(); ++i)
-        list[static_cast<int32_t>(i)] = static_cast<int32_t>(indices[i]);
-    list.count = static_cast<int32_t>(indices.size());
-    std::sort(list.Data(), list.Data() + list.count);
+    for (uint32_t index : indices)
+        list.Append(static_cast<int32_t>(index));
+    std::sort(list.Data(), list.Data() + list.Count());
     return 1;
 }

@@ -10,6 +10,10 @@
 // The reader treats the file as outside input: every count is bounded by
 // what remains of the stream, a section cut short fails with the section
 // message, and a failed read leaves the group as it was.
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 #include "entities/dim_write_hooks.h"
 #include "entities/factory.h"
 #include "entities/font_table.h"
@@ -85,7 +89,7 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
     {
         EntityIdIndex index(n);
         for (size_t i = 0; i < n; ++i) {
-            written[i] = IsWritableInVersion(entities_[i]) || entities_[i]->IsDimension();
+            written[i] = IsWritableInVersion(entities_[i].get()) || entities_[i]->IsDimension();
             if (written[i])
                 index.Insert(entities_[i]->id, static_cast<int32_t>(i));
         }
@@ -103,11 +107,11 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
     }
 
     int32_t records = 0;
-    for (CKRsVt* e : entities_) {
-        if (IsWritableInVersion(e))
+    for (const auto& e : entities_) {
+        if (IsWritableInVersion(e.get()))
             ++records;
         if (e->IsDimension()) {
-            if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e)) {
+            if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e.get())) {
                 dim->TextFontIndex() = -1;
                 dim->SetNextExtraRecordPosition(-1);
             }
@@ -136,12 +140,12 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
     const bool mapFonts = GlobalFontTable.Count() > 0;
     auto mapFont = [&](int32_t globalIndex) { return FindOrAddFontEntry(fileFonts, globalIndex, GlobalFontTable); };
     if (mapFonts) {
-        for (CKRsVt* e : entities_) {
-            if (!IsWritableInVersion(e) && !e->IsDimension())
+        for (const auto& e : entities_) {
+            if (!IsWritableInVersion(e.get()) && !e->IsDimension())
                 continue;
             if (e->GetType() == kTypeText)
-                mapFont(static_cast<CKRVText*>(e)->fontIndex);
-            else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e); dim && dim->TextFontIndex() >= 0)
+                mapFont(static_cast<const CKRVText&>(*e).fontIndex);
+            else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e.get()); dim && dim->TextFontIndex() >= 0)
                 mapFont(dim->TextFontIndex());
         }
     }
@@ -152,17 +156,14 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
     for (size_t i = 0; i < n; ++i) {
         if (!written[i])
             continue;
-        CKRsVt* e = entities_[i];
+        CKRsVt* e = entities_[i].get();
         const bool writable = IsWritableInVersion(e);
         const int32_t p = position[i];
         const int32_t type = e->GetType();
         int ok;
         if (type == kTypeText && mapFonts) {
-            auto* text = static_cast<CKRVText*>(e);
-            const int32_t global = text->fontIndex;
-            text->fontIndex = mapFont(global);
-            ok = e->WriteCommonPart(file, v, p);
-            text->fontIndex = global;
+            const auto& text = static_cast<const CKRVText&>(*e);
+            ok = text.WriteCommonPart(file, v, p, mapFont(text.fontIndex));
         } else if (auto* dim = dynamic_cast<DimensionWriteHooks*>(e);
                    dim && IsBrokenDownDimension(type, dim->Subkind(), v)) {
             if (mapFonts && dim->TextFontIndex() >= 0)
@@ -208,20 +209,11 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
         return 0;
     }
 
-    // Entities are read into a holder of their own and handed to the group
+    // Entities are read into a list of their own and handed to the group
     // only when the whole section has been read.
-    struct Holder {
-        std::vector<CKRsVt*> items;
-        ~Holder()
-        {
-            for (CKRsVt* e : items) {
-                e->FreePoints();
-                delete e;
-            }
-        }
-    } read;
+    std::vector<std::unique_ptr<CKRsVt>> read;
     std::vector<int32_t> slots(static_cast<size_t>(n), -1);
-    read.items.reserve(static_cast<size_t>(n));
+    read.reserve(static_cast<size_t>(n));
     int32_t clines = 0;
     for (int32_t i = 0; i < n; ++i) {
         int32_t type, entityLayer = 0, entityPen = 0, position = -1;
@@ -242,12 +234,13 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
             return 0;
         if (type == kTypeMparam)
             continue;  // a transient mark: header only, nothing to keep
-        CKRsVt* e = CreateEntityByType(type);
-        if (!e)
+        std::unique_ptr<CKRsVt> made = CreateEntityByType(type);
+        if (!made)
             return 0;
+        CKRsVt* e = made.get();
+        read.push_back(std::move(made));
         e->layer = entityLayer;
         e->pen = entityPen;
-        read.items.push_back(e);
         if (!e->Read(file, v)) {
             ShowSectionMessage();
             return 0;
@@ -261,7 +254,7 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
                 text->text.pop_back();
         }
         if (slots[static_cast<size_t>(position)] == -1)
-            slots[static_cast<size_t>(position)] = static_cast<int32_t>(read.items.size()) - 1;
+            slots[static_cast<size_t>(position)] = static_cast<int32_t>(read.size()) - 1;
     }
     int32_t marker = 0;
     r.I32(marker);
@@ -271,9 +264,9 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
     }
 
     if (fileFonts.Count() > 0) {
-        for (CKRsVt* e : read.items)
+        for (const auto& e : read)
             if (e->GetType() == kTypeText) {
-                auto* text = static_cast<CKRVText*>(e);
+                auto* text = static_cast<CKRVText*>(e.get());
                 text->fontIndex = FindOrAddFontEntry(GlobalFontTable, text->fontIndex, fileFonts);
             }
     }
@@ -283,16 +276,15 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
     for (int32_t slot : slots) {
         if (slot < 0)
             continue;
-        const CKRsVt* e = read.items[static_cast<size_t>(slot)];
+        const CKRsVt* e = read[static_cast<size_t>(slot)].get();
         int list = DrawOrderList(e->GetType());
         if (list >= 0)
             lists[list].push_back(e->id);
     }
-    if (!Reserve(read.items.size()))
+    if (!Reserve(read.size()))
         return 0;
-    DestroyAll();
-    entities_.insert(entities_.end(), read.items.begin(), read.items.end());
-    read.items.clear();
+    entities_.clear();
+    std::move(read.begin(), read.end(), std::back_inserter(entities_));
     for (int i = 0; i < kDrawOrderLists; ++i)
         drawOrder[i] = std::move(lists[i]);
     status = readStatus;

@@ -1,7 +1,6 @@
 #include "geometry/angles.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "environment/option_values.h"
 #include "geometry/corners.h"
@@ -97,28 +96,19 @@ void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b)
     b = {a.x + r * std::cos(angle), a.y + r * std::sin(angle)};
 }
 
-tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n)
+std::vector<tagDVT2D> PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n)
 {
-    auto* feet = static_cast<tagDVT2D*>(std::malloc(sizeof(tagDVT2D) * static_cast<size_t>(n > 0 ? n : 1)));
-    if (!feet)
-        return nullptr;
+    std::vector<tagDVT2D> feet(static_cast<size_t>(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i)
-        DistanceToLine(points[i], points[i + 1], p, feet[i]);
+        DistanceToLine(points[i], points[i + 1], p, feet[static_cast<size_t>(i)]);
     return feet;
 }
 
-tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& count)
+std::vector<tagDVT2D> CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre)
 {
-    tagDVT2D x1, x2;
-    count = IntersectLineCircle(p, centre, centre, radius, x1, x2);
-    auto* out = static_cast<tagDVT2D*>(std::malloc(sizeof(tagDVT2D) * 2));
-    if (!out) {
-        count = 0;
-        return nullptr;
-    }
-    out[0] = x1;
-    out[1] = x2;
-    return out;
+    tagDVT2D x[2];
+    const int count = IntersectLineCircle(p, centre, centre, radius, x[0], x[1]);
+    return std::vector<tagDVT2D>(x, x + (count > 0 ? count : 0));
 }
 
 namespace {

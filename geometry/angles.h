@@ -10,12 +10,10 @@
 //   CircleCenterFrom2PointsRadius, ChordCircleCenter   circle constructions
 //   MovePoints, ScalePoints, RotatePoints, MirrorPoints,
 //   MirrorPointAboutLine, FlipPoints                   in-place transforms
-//
-// Arrays returned by PerpendicularFeetOnLines and CircleNearFarPoints are
-// allocated with malloc; the caller frees them.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/dvt2d.h"
 
@@ -33,8 +31,10 @@ int EllipseUnitTangent(tagDVT2D p, tagDVT2D centre, double a, double b, double r
 double EllipseTangentSecondPoint(tagDVT2D local, double a, double b, tagDVT2D& out);
 void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b);
 
-tagDVT2D* PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
-tagDVT2D* CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre, int& count);
+// Foot i lies on the line through points i and i + 1; n feet.
+std::vector<tagDVT2D> PerpendicularFeetOnLines(tagDVT2D p, const tagDVT2D* points, int n);
+// Where the line from p through the centre meets the circle: 0 to 2 points.
+std::vector<tagDVT2D> CircleNearFarPoints(tagDVT2D p, double radius, tagDVT2D centre);
 
 // The circle through three points, its radius measured to P1: 1, or 0 when
 // |cross(P2 − P1, P3 − P1)| ≤ collinear (by default only exactly collinear

@@ -1,9 +1,5 @@
 #include "geometry/crossings.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <stdexcept>
 
 #include "platform/bytestream.h"
@@ -12,15 +8,12 @@ void CMxCrsAr::InsertAt(int64_t i, const CMxCrs& c)
 {
     if (i < 0)
         throw std::invalid_argument("CMxCrsAr::InsertAt: negative index");
-    if (i >= size_) {
+    if (i >= GetSize()) {
         SetSize(i + 1);
-        data_[i] = c;
+        items_[static_cast<size_t>(i)] = c;
         return;
     }
-    const int64_t old = size_;
-    SetSize(old + 1);
-    std::memmove(static_cast<void*>(data_ + i + 1), data_ + i, static_cast<size_t>(old - i) * sizeof(CMxCrs));
-    data_[i] = c;
+    items_.insert(items_.begin() + i, c);
 }
 
 void CMxCrsAr::Serialize(Archive& ar)

@@ -40,7 +40,7 @@ class CMxCrsAr : public CPlainArray<CMxCrs> {
 public:
     virtual ~CMxCrsAr() = default;
 
-    void Add(const CMxCrs& c) { InsertAt(size_, c); }
+    void Add(const CMxCrs& c) { InsertAt(GetSize(), c); }
     // i < 0 raises std::invalid_argument; i ≥ size grows the list to i + 1.
     void InsertAt(int64_t i, const CMxCrs& c);
 

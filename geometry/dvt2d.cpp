@@ -1,19 +1,11 @@
 #include "geometry/dvt2d.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <stdexcept>
 
 #include "platform/bytestream.h"
 
-void CKTVt2Ds::Add(tagDVT2D p)
-{
-    SetSize(size_ + 1);
-    data_[size_ - 1] = p;
-}
+void CKTVt2Ds::Add(tagDVT2D p) { items_.push_back(p); }
 
 void CKTVt2Ds::Serialize(Archive& ar)
 {
@@ -22,10 +14,9 @@ void CKTVt2Ds::Serialize(Archive& ar)
 
 int CKTVt2Ds::AddUniquePoint(tagDVT2D p, double tolerance)
 {
-    for (int64_t i = 0; i < size_; ++i)
-        if (std::fabs(p.x - data_[i].x) < tolerance && std::fabs(p.y - data_[i].y) < tolerance)
+    for (const tagDVT2D& q : items_)
+        if (std::fabs(p.x - q.x) < tolerance && std::fabs(p.y - q.y) < tolerance)
             return 0;
-    SetSize(size_ + 1);
-    data_[size_ - 1] = p;
+    items_.push_back(p);
     return 1;
 }

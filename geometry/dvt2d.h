@@ -60,9 +60,7 @@ inline bool operator==(const DBox& a, const DBox& b)
     return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
 }
 
-// Owns its buffer. Growth follows a fixed rule (an automatic step of an
-// eighth of the size, clamped to 4 … 1024) because callers size arrays
-// incrementally point by point.
+// Owns its points in a std::vector.
 class CKTVt2Ds : public CPlainArray<tagDVT2D> {
 public:
     virtual ~CKTVt2Ds() = default;

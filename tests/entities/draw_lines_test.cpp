@@ -18,6 +18,7 @@
 #include "environment/option_values.h"
 #include "platform/math_constants.h"
 #include "support/draw_fixture.h"
+#include "support/entity_fixtures.h"
 
 namespace {
 
@@ -277,15 +278,11 @@ TEST_F(DrawTest, HostilePitchesAndCoordinatesFinish)
 TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
 {
     CKRsVtGrp g;
-    auto* a = new CKRVLine(Line({0, 1}, {10, 1}, 0));
-    auto* b = new CKRVLine(Line({0, 2}, {10, 2}, 0));
-    auto* off = new CKRVLine(Line({2000, 3}, {2010, 3}, 0));
-    auto* cl = new CKRVCline;
+    auto* a = AppendTo(g, std::make_unique<CKRVLine>(Line({0, 1}, {10, 1}, 0)));
+    auto* b = AppendTo(g, std::make_unique<CKRVLine>(Line({0, 2}, {10, 2}, 0)));
+    auto* off = AppendTo(g, std::make_unique<CKRVLine>(Line({2000, 3}, {2010, 3}, 0)));
+    auto* cl = AppendTo(g, std::make_unique<CKRVCline>());
     cl->second = {5, 5};
-    g.AppendEntity(a, 1);
-    g.AppendEntity(b, 1);
-    g.AppendEntity(off, 1);
-    g.AppendEntity(cl, 1);
     b->status = kStatusSelected;
     g.drawOrder[2].insert(g.drawOrder[2].begin(), NewEntityId());  // names nothing
     g.Draw(ctx);
@@ -318,19 +315,16 @@ TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
 TEST_F(DrawTest, DrawAllRendersInArrayOrderWithTheCallersColours)
 {
     CKRsVtGrp g;
-    auto* a = new CKRVLine(Line({0, 1}, {10, 1}, 0));
-    auto* cl = new CKRVCline;
-    cl->second = {5, 5};
-    auto* t = new CKRVText;
+    auto* t = AppendTo(g, std::make_unique<CKRVText>());
     t->insert = {20, 20};
     t->height = 5;
     t->text = u"T";
-    auto* b = new CKRVLine(Line({0, 2}, {10, 2}, 0));
+    auto* a = AppendTo(g, std::make_unique<CKRVLine>(Line({0, 1}, {10, 1}, 0)));
+    auto* cl = AppendTo(g, std::make_unique<CKRVCline>());
+    cl->second = {5, 5};
+    auto* b = AppendTo(g, std::make_unique<CKRVLine>(Line({0, 2}, {10, 2}, 0)));
     a->pen = 3;
     Options().PenColorTable[3] = rgb(200, 0, 0);
-    for (CKRsVt* e : {static_cast<CKRsVt*>(t), static_cast<CKRsVt*>(a), static_cast<CKRsVt*>(cl),
-                      static_cast<CKRsVt*>(b)})
-        g.AppendEntity(e, 1);
     b->status = kStatusSelected;
     auto kinds = [&] {
         std::vector<DcRecord::Kind> k;

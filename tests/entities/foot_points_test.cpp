@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "entities/circle.h"
 #include "entities/line.h"
@@ -79,40 +80,41 @@ TEST(FootPoints, CircleAndLineFeet)
 TEST(FootPoints, EllipseFeetAreNormal)
 {
     const CKRVOval e = Ellipse({2, -1}, 8, 3, 0.4);
-    std::unique_ptr<tagDVT2D, decltype(&std::free)> feet(PerpendicularFeetOnEllipse({12, 6}, {12, 6}, e, 2), &std::free);
-    ASSERT_NE(feet, nullptr);
+    const std::vector<tagDVT2D> feet = PerpendicularFeetOnEllipse({12, 6}, {12, 6}, e);
+    ASSERT_EQ(feet.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         double f;
-        const tagDVT2D n = Normal(e, feet.get()[i], f);
+        const tagDVT2D n = Normal(e, feet[i], f);
         EXPECT_NEAR(f, 0, 1e-9);
-        EXPECT_NEAR(Cross(n, tagDVT2D{12, 6} - feet.get()[i]), 0, 1e-9);
+        EXPECT_NEAR(Cross(n, tagDVT2D{12, 6} - feet[i]), 0, 1e-9);
     }
-    EXPECT_LT(Len(tagDVT2D{12, 6} - feet.get()[0]), Len(tagDVT2D{12, 6} - feet.get()[1]));
+    EXPECT_LT(Len(tagDVT2D{12, 6} - feet[0]), Len(tagDVT2D{12, 6} - feet[1]));
+    EXPECT_TRUE(PerpendicularFeetOnEllipse({12, 6}, {12, 6}, CKRVLine{}).empty());
 }
 
 TEST(FootPoints, TangentPointsOnConics)
 {
     const CKRVCircle c = Circle({0, 0}, 5);
-    std::unique_ptr<tagDVT2D, decltype(&std::free)> t(TangentPointsFromPoint({10, 0}, {3, 4}, c, 1), &std::free);
-    ASSERT_NE(t, nullptr);
-    EXPECT_NEAR(t.get()->x, 2.5, 1e-6);
-    EXPECT_NEAR(t.get()->y, std::sqrt(18.75), 1e-6);
+    const std::optional<tagDVT2D> t = TangentPointsFromPoint({10, 0}, {3, 4}, c);
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->x, 2.5, 1e-6);
+    EXPECT_NEAR(t->y, std::sqrt(18.75), 1e-6);
 
     const CKRVOval e = Ellipse({1, 1}, 8, 4, 0.3);
     for (tagDVT2D pick : {tagDVT2D{1, 6}, tagDVT2D{1, -4}}) {
         const tagDVT2D p{15, 5};
-        std::unique_ptr<tagDVT2D, decltype(&std::free)> q(TangentPointsFromPoint(p, pick, e, 1), &std::free);
-        ASSERT_NE(q, nullptr);
+        const std::optional<tagDVT2D> q = TangentPointsFromPoint(p, pick, e);
+        ASSERT_TRUE(q);
         double f;
         const tagDVT2D n = Normal(e, *q, f);
         EXPECT_NEAR(f, 0, 1e-6);
         EXPECT_NEAR(Dot(n, p - *q) / (Len(n) * Len(p - *q)), 0, 1e-6);  // P − T along the tangent
     }
     // From inside: no tangent.
-    EXPECT_EQ(TangentPointsFromPoint({0.5, 0}, {3, 4}, c, 1), nullptr);
+    EXPECT_FALSE(TangentPointsFromPoint({0.5, 0}, {3, 4}, c));
     // On the circle: a second point of the tangent there.
-    std::unique_ptr<tagDVT2D, decltype(&std::free)> s(TangentPointsFromPoint({3, 4}, {3, 4}, c, 1), &std::free);
-    ASSERT_NE(s, nullptr);
+    const std::optional<tagDVT2D> s = TangentPointsFromPoint({3, 4}, {3, 4}, c);
+    ASSERT_TRUE(s);
     EXPECT_NEAR(Dot(*s - tagDVT2D{3, 4}, tagDVT2D{3, 4}), 0, 1e-9);
     EXPECT_GT(Len(*s - tagDVT2D{3, 4}), 1e-3);
 
@@ -133,10 +135,8 @@ TEST(FootPoints, TangentPointOnASpline)
         poly.vertices.push_back({10 * std::cos(i * kPi / 8), 10 * std::sin(i * kPi / 8)});
     std::unique_ptr<CKRVNurbs> c(CreateNurbsFromCurve(poly));
     const tagDVT2D p{30, 5};
-    int count = 1;
-    std::unique_ptr<tagDVT2D, decltype(&std::free)> q(NurbsFootPoint(p, {0, 10}, *c, count), &std::free);
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(count, 1);
+    const std::optional<tagDVT2D> q = NurbsFootPoint(p, {0, 10}, *c);
+    ASSERT_TRUE(q);
     // Near a half circle of radius 10: the tangent point sees P at a right angle from the centre.
     EXPECT_NEAR(Len(*q), 10, 0.05);
     EXPECT_NEAR(Dot(*q, p - *q) / (Len(*q) * Len(p - *q)), 0, 0.02);

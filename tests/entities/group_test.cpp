@@ -2,21 +2,30 @@
 // grouping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "entities/arc.h"
 #include "entities/cline.h"
+#include "entities/fill.h"
 #include "entities/group.h"
 #include "entities/int_list.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
+#include "entities/nurbs.h"
+#include "entities/pen_sketch.h"
+#include "entities/polyline.h"
 #include "entities/selection.h"
 #include "entities/text.h"
 #include "entities/vector_document.h"
+#include "support/entity_fixtures.h"
 
 namespace {
 
-CKRVLine* Line(double x0, double y0, double x1, double y1)
+std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
 {
-    auto* l = new CKRVLine;
+    auto l = std::make_unique<CKRVLine>();
     l->start = {x0, y0};
     l->end = {x1, y1};
     return l;
@@ -33,41 +42,41 @@ void Select(CKRsVtGrp& g, CKSelection& sel, int index)
 TEST(Group, AppendGivesIdsAndPlaces)
 {
     CKRsVtGrp g;
-    auto* a = Line(0, 0, 1, 1);
-    EXPECT_EQ(g.AppendEntity(a, 0), 1);
-    EXPECT_FALSE(IsZeroId(a->id));
+    EXPECT_EQ(g.AppendEntity(Line(0, 0, 1, 1), 0), 1);
+    EXPECT_FALSE(IsZeroId(g.At(0)->id));
     EXPECT_TRUE(g.drawOrder[2].empty());
 
-    auto* b = Line(0, 0, 1, 1);
+    auto b = Line(0, 0, 1, 1);
     b->id = NewEntityId();
     const EntityId given = b->id;
-    g.AppendEntity(b, 0);
-    EXPECT_EQ(b->id, given);  // kept without a draw-order place
-    auto* c = Line(0, 0, 1, 1);
+    g.AppendEntity(std::move(b), 0);
+    EXPECT_EQ(g.At(1)->id, given);  // kept without a draw-order place
+    auto c = Line(0, 0, 1, 1);
     c->id = given;
-    g.AppendEntity(c, 1);
-    EXPECT_NE(c->id, given);  // always fresh with one
-    EXPECT_EQ(g.drawOrder[2], (std::vector<EntityId>{c->id}));
+    g.AppendEntity(std::move(c), 1);
+    EXPECT_NE(g.At(2)->id, given);  // always fresh with one
+    EXPECT_EQ(g.drawOrder[2], (std::vector<EntityId>{g.At(2)->id}));
 
-    auto* t = new CKRVText;
-    auto* cl = new CKRVCline;
-    g.AppendEntity(t, 1);
-    g.AppendEntity(cl, 1);
+    g.AppendEntity(std::make_unique<CKRVText>(), 1);
+    g.AppendEntity(std::make_unique<CKRVCline>(), 1);
+    const CKRsVt* t = g.At(3);
+    const CKRsVt* cl = g.At(4);
     EXPECT_EQ(g.drawOrder[3].size(), 1u);
     EXPECT_EQ(g.drawOrder[1].size(), 1u);
     EXPECT_EQ(g.constructionCount, 1);
     EXPECT_EQ(g.FindById(t->id), t);
     EXPECT_EQ(g.FindById(EntityId{}), nullptr);
 
-    g.RemoveAt(4);
+    // Removing hands the entity back; its draw-order place is the caller's.
+    std::unique_ptr<CKRsVt> removed = g.RemoveAt(4);
+    EXPECT_EQ(removed.get(), cl);
     EXPECT_EQ(g.constructionCount, 0);
     EXPECT_EQ(g.Count(), 4);
     EXPECT_EQ(g.drawOrder[1].size(), 1u);  // the caller removes the place
     g.RemoveFromDrawOrder(cl);
     EXPECT_TRUE(g.drawOrder[1].empty());
-    g.RemoveAt(99);
+    EXPECT_EQ(g.RemoveAt(99), nullptr);
     EXPECT_EQ(g.Count(), 4);
-    delete cl;
 }
 
 TEST(Group, PasteGroupHoldsItsEntitiesUntilCleared)
@@ -103,6 +112,136 @@ TEST(Group, PasteGroupHoldsItsEntitiesUntilCleared)
     paste.drawOrder[2].clear();
 }
 
+namespace {
+
+// Everything a copy must keep of a group, nested groups included: each
+// entity's fields and id, the draw-order lists and the group's own fields.
+std::string DescribeGroup(const CKRsVtGrp& g)
+{
+    std::string s = "status " + std::to_string(g.status) + " page " + std::to_string(g.sourcePage[0]) + "x" +
+                    std::to_string(g.sourcePage[1]) + " stamp " + std::to_string(g.header.version) + " clines " +
+                    std::to_string(g.constructionCount) + " box " + std::to_string(g.extent.minX) + "," +
+                    std::to_string(g.extent.maxY) + "\n";
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const CKRsVt& e = *g.At(i);
+        s += Describe(e) + " id " + toString(e.id) + "\n";
+        if (e.GetType() == kTypeNurbs)
+            for (const tagDVT2D& p : static_cast<const CKRVNurbs&>(e).controlPoints)
+                s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        if (e.GetType() == kTypeGroup)
+            s += "{" + DescribeGroup(static_cast<const CKRsVtGrp&>(e)) + "}\n";
+    }
+    for (const auto& list : g.drawOrder) {
+        s += "order";
+        for (const EntityId& id : list)
+            s += " " + toString(id);
+        s += "\n";
+    }
+    return s;
+}
+
+// A group holding every kind, a curve, a nested group and a mark.
+void FillEveryKind(CKRsVtGrp& g)
+{
+    for (auto& e : MakeSampleEntities())
+        g.AppendEntity(std::move(e), 1);
+    CKRVPolyLine through;
+    through.vertices = {{0, 0}, {4, 3}, {8, 0}};
+    g.AppendEntity(CreateNurbsFromCurve(through), 1);
+    auto inner = std::make_unique<CKRsVtGrp>();
+    inner->AppendEntity(Line(1, 1, 2, 2), 1);
+    g.AppendEntity(std::move(inner), 1);
+    g.AppendEntity(std::make_unique<CKRVMparam>(), 1);
+    g.sourcePage[0] = 297;
+    g.sourcePage[1] = 210;
+    g.header.version = 20240717;
+    g.UpdateExtent();
+}
+
+// Changes every entity and the group itself.
+void Disturb(CKRsVtGrp& g)
+{
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        CKRsVt& e = *g.At(i);
+        e.Move(3, -4);
+        e.Rotate({1, 2}, 0.6, 0.8);
+        e.layer += 1;
+        e.OrStatus(kStatusSelected);
+        switch (e.GetType()) {
+        case kTypeText: static_cast<CKRVText&>(e).text += u"!"; break;
+        case kTypePolyLine: static_cast<CKRVPolyLine&>(e).vertices.push_back({9, 9}); break;
+        case kTypeFill: static_cast<CKRVFill&>(e).boundaries[0]->vertices[0] = {7, 7}; break;
+        case kTypePenSketch: static_cast<CKRVPenSketch&>(e).strokes[0].clear(); break;
+        case kTypeGroup: static_cast<CKRsVtGrp&>(e).Clear(); break;
+        default: break;
+        }
+    }
+    g.drawOrder[2].clear();
+    g.sourcePage[0] = 1;
+    g.header.version = 19990901;
+}
+
+}  // namespace
+
+TEST(Group, DeepCopySharesNothingWithTheOriginal)
+{
+    auto g = std::make_unique<CKRsVtGrp>();
+    FillEveryKind(*g);
+    const int32_t mark = g->Count() - 1;
+    ASSERT_EQ(g->At(mark)->GetType(), kTypeMparam);
+    const EntityId markId = g->At(mark)->id;
+
+    std::unique_ptr<CKRsVtGrp> copy = g->DeepCopy();
+    // The copy is the original without its transient mark, ids included.
+    std::unique_ptr<CKRsVt> removed = g->RemoveAt(mark);
+    g->RemoveFromDrawOrder(removed.get());
+    removed.reset();
+    const std::string want = DescribeGroup(*g);
+    EXPECT_EQ(DescribeGroup(*copy), want);
+    for (const auto& list : copy->drawOrder)
+        EXPECT_EQ(std::count(list.begin(), list.end(), markId), 0);
+    for (int32_t i = 0; i < copy->Count(); ++i)
+        EXPECT_NE(copy->At(i), g->At(i));
+
+    // Whatever happens to the original afterwards, down to its destruction,
+    // leaves the copy as it was.
+    Disturb(*g);
+    ASSERT_NE(DescribeGroup(*g), want);
+    EXPECT_EQ(DescribeGroup(*copy), want);
+    g.reset();
+    EXPECT_EQ(DescribeGroup(*copy), want);
+
+    // And the other way round.
+    std::unique_ptr<CKRsVtGrp> second = copy->DeepCopy();
+    Disturb(*copy);
+    copy.reset();
+    EXPECT_EQ(DescribeGroup(*second), want);
+}
+
+TEST(Group, ClonesOfTheSelectionAreTheirOwn)
+{
+    CKRsVtGrp g;
+    FillEveryKind(g);
+    std::vector<std::string> want;
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        CKRsVt& e = *g.At(i);
+        const int32_t type = e.GetType();
+        e.AndStatus(~kStatusSelected);
+        if (i % 2 == 1 || type == kTypeGroup || type == kTypeMparam) {
+            e.OrStatus(kStatusSelected);
+            if (type != kTypeMparam)
+                want.push_back(Describe(e) + " id " + toString(e.id));
+        }
+    }
+    std::vector<std::unique_ptr<CKRsVt>> copies = g.CloneSelected();
+    Disturb(g);
+    g.Clear();
+    std::vector<std::string> got;
+    for (const auto& c : copies)
+        got.push_back(Describe(*c) + " id " + toString(c->id));
+    EXPECT_EQ(got, want);
+}
+
 TEST(Group, GrowsInStepsOf1024)
 {
     CKRsVtGrp g;
@@ -134,7 +273,7 @@ TEST(Group, Extents)
 
     // Entities without a box keep the previous extent.
     CKRsVtGrp marks;
-    marks.AppendEntity(new CKRVMparam, 1);
+    marks.AppendEntity(std::make_unique<CKRVMparam>(), 1);
     marks.extent = {1, 1, 2, 2};
     marks.UpdateExtent();
     EXPECT_EQ(marks.extent, (DBox{1, 1, 2, 2}));
@@ -156,8 +295,8 @@ TEST(Selection, CountsByKind)
 {
     CKRsVtGrp g;
     g.AppendEntity(Line(0, 0, 1, 1), 1);
-    g.AppendEntity(new CKRVArc, 1);
-    g.AppendEntity(new CKRVMparam, 1);
+    g.AppendEntity(std::make_unique<CKRVArc>(), 1);
+    g.AppendEntity(std::make_unique<CKRVMparam>(), 1);
     CKSelection sel;
     Select(g, sel, 0);
     Select(g, sel, 1);
@@ -187,13 +326,17 @@ TEST(Selection, RemoveSelectedKeepsTheObjects)
     CKRsVtGrp g;
     for (int i = 0; i < 4; ++i)
         g.AppendEntity(Line(i, 0, i, 1), 1);
-    g.AppendEntity(new CKRVCline, 1);
+    g.AppendEntity(std::make_unique<CKRVCline>(), 1);
     CKSelection sel;
     Select(g, sel, 1);
     Select(g, sel, 4);
-    CKRsVt* removed[2] = {g.At(1), g.At(4)};
+    const CKRsVt* selected[2] = {g.At(1), g.At(4)};
     const CKRsVt* kept = g.At(2);
-    ASSERT_EQ(g.RemoveSelected(sel), 1);
+    // The removed objects are handed over whole, in array order.
+    const std::vector<std::unique_ptr<CKRsVt>> removed = g.RemoveSelected(sel);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[0].get(), selected[0]);
+    EXPECT_EQ(removed[1].get(), selected[1]);
     EXPECT_EQ(g.Count(), 3);
     EXPECT_EQ(g.At(1), kept);
     EXPECT_EQ(g.constructionCount, 0);
@@ -201,8 +344,6 @@ TEST(Selection, RemoveSelectedKeepsTheObjects)
     EXPECT_TRUE(g.drawOrder[1].empty());
     EXPECT_EQ(sel.total, 0);
     EXPECT_TRUE(sel.indices.empty());
-    for (CKRsVt* e : removed)
-        delete e;
 }
 
 TEST(Grouping, SelectedEntitiesBecomeOneGroupAtTheEnd)
@@ -250,19 +391,23 @@ TEST(Grouping, MembersWithoutAHeadStartTheirOwnRange)
     EXPECT_EQ(box, (DBox{1, 0, 2, 1}));
 }
 
-TEST(IntList, GrowsBy256)
+TEST(IntList, AppendAssignAndFree)
 {
     CKIntList list;
     for (int i = 0; i < 300; ++i)
         EXPECT_EQ(list.Append(i * 2), i);
-    EXPECT_EQ(list.Capacity(), 512);
     EXPECT_EQ(list[299], 598);
+    list.Alloc(1000);  // room only
+    EXPECT_EQ(list.Count(), 300);
     list.Assign(3, nullptr);
-    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list[2], 2);
+    const int32_t values[] = {7, 8};
+    list.Assign(2, values);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[1], 8);
     list.Alloc(0);
-    EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(list.Capacity(), 0);
+    EXPECT_EQ(list.Count(), 0);
 }
 
 namespace {
@@ -297,7 +442,7 @@ TEST(Selection, OfTheActiveDocument)
     Select(doc.root, doc.selection, 3);
     Select(doc.root, doc.selection, 0);
     ASSERT_EQ(CopyActiveSelectionIndices(list), 1);
-    ASSERT_EQ(list.count, 2);
+    ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(list[1], 3);
 

@@ -3,16 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "entities/arc.h"
+#include "entities/arrow.h"
+#include "entities/circle.h"
 #include "entities/cline.h"
 #include "entities/draw_context.h"
+#include "entities/earc.h"
 #include "entities/factory.h"
 #include "entities/fill.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
+#include "entities/nurbs.h"
+#include "entities/oval.h"
 #include "entities/polyline.h"
+#include "entities/sub_arc.h"
+#include "entities/sub_line.h"
+#include "entities/text.h"
 #include "platform/math_constants.h"
 #include "support/entity_fixtures.h"
 
@@ -29,16 +39,15 @@ TEST(Factory, MakesEveryKindItKnows)
     // have no kind.
     for (int32_t type : {0, 11, 12, 13, 14, 16, 17, 18, 100, 999})
         EXPECT_EQ(CreateEntityByType(type), nullptr) << type;
-    auto* cline = CreateEntityByType(101);
-    EXPECT_EQ(cline->IsConstructionLine(), 1);
-    delete cline;
+    EXPECT_EQ(CreateEntityByType(101)->IsConstructionLine(), 1);
 }
 
 TEST(Factory, RegisteredMakersFillTheirCodesOnly)
 {
-    EXPECT_FALSE(RegisterEntityMaker(9, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
-    EXPECT_FALSE(RegisterEntityMaker(10, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
-    ASSERT_TRUE(RegisterEntityMaker(12, [] { return static_cast<CKRsVt*>(new CKRVLine); }));
+    const EntityMaker makeLine = [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVLine>()); };
+    EXPECT_FALSE(RegisterEntityMaker(9, makeLine));
+    EXPECT_FALSE(RegisterEntityMaker(10, makeLine));
+    ASSERT_TRUE(RegisterEntityMaker(12, makeLine));
     std::unique_ptr<CKRsVt> e(CreateEntityByType(12));
     EXPECT_NE(e, nullptr);
     RegisterEntityMaker(12, nullptr);
@@ -76,7 +85,7 @@ TEST(Kinds, ClonesAreDeepAndKeepTheId)
         sub->vertices = {{0, 0}, {1, 0}, {0, 1}};
         f.boundaries.push_back(std::move(sub));
     }
-    std::unique_ptr<CKRVFill> copy(static_cast<CKRVFill*>(f.Clone()));
+    std::unique_ptr<CKRVFill> copy = CloneAs(f);
     EXPECT_EQ(copy->boundaries[0]->params.size(), 2u);
     EXPECT_EQ(copy->boundaries[1]->params.size(), 0u);
     EXPECT_NE(copy->boundaries[0]->vertices.data(), f.boundaries[0]->vertices.data());
@@ -85,35 +94,6 @@ TEST(Kinds, ClonesAreDeepAndKeepTheId)
     CKRsVtGrp g;
     EXPECT_EQ(m.Clone(), nullptr);
     EXPECT_EQ(g.Clone(), nullptr);
-}
-
-TEST(Kinds, FreePointsLeavesAnEmptyValidEntity)
-{
-    // Polylines, fills and pen sketches own point arrays: afterwards they
-    // have no vertices and their box holds no point (left as it was, or
-    // empty). Every other kind has nothing to free and keeps its box.
-    const DBox untouched{-111, -222, -333, -444};
-    for (const auto& e : MakeSampleEntities()) {
-        const int32_t type = e->GetType();
-        const bool ownsPoints = type == kTypePolyLine || type == kTypeFill || type == kTypePenSketch;
-        DBox before = untouched;
-        e->GetBoundingBox(before);
-        ASSERT_LE(before.minX, before.maxX) << type;  // the sample has points to lose
-        e->FreePoints();
-        int32_t n = -1;
-        EXPECT_EQ(e->GetVertices(n), nullptr) << type;
-        EXPECT_LE(n, 0) << type;
-        DBox box = untouched;
-        e->GetBoundingBox(box);  // must not touch freed points
-        if (ownsPoints)
-            EXPECT_TRUE(box == untouched || box.minX > box.maxX) << type;
-        else
-            EXPECT_EQ(box, before) << type;
-    }
-    CKRVPolyLine p;
-    p.vertices = {{0, 0}, {1, 1}};
-    p.FreePoints();
-    EXPECT_EQ(p.VertexCount(), 0);
 }
 
 TEST(Interface, SelectionBits)
@@ -173,12 +153,78 @@ TEST(Interface, EveryKindAndPartIsDrawable)
 
 TEST(Interface, EndPoints)
 {
-    CKRVLine l;
-    l.start = {1, 2};
-    l.end = {3, 4};
-    const tagDVT2D* ends = l.GetEndPoints();
-    ASSERT_NE(ends, nullptr);
-    EXPECT_EQ(ends[1], (tagDVT2D{3, 4}));
-    CKRVPolyLine p;
-    EXPECT_EQ(p.GetEndPoints(), nullptr);
+    // Every entity is destroyed before its ends are looked at: the ends
+    // must be values of their own, not a view into the entity.
+    auto curve = [](bool closed) {
+        CKRVPolyLine through;
+        through.vertices = {{0, 0}, {4, 3}, {8, 1}};
+        through.open = closed ? 0 : 1;
+        return std::unique_ptr<CKRsVt>(CreateNurbsFromCurve(through));
+    };
+    const struct {
+        const char* kind;
+        std::function<std::unique_ptr<CKRsVt>()> make;
+        std::optional<EndPoints> want;
+    } cases[] = {
+        {"line",
+         [] {
+             auto l = std::make_unique<CKRVLine>();
+             l->start = {1, 2};
+             l->end = {3, 4};
+             return std::unique_ptr<CKRsVt>(std::move(l));
+         },
+         EndPoints{{1, 2}, {3, 4}}},
+        {"arc, either direction",
+         [] {
+             auto a = std::make_unique<CKRVArc>();
+             a->radius = 5;
+             a->start = {5, 0};
+             a->end = {0, -5};
+             a->direction = 1;
+             return std::unique_ptr<CKRsVt>(std::move(a));
+         },
+         EndPoints{{5, 0}, {0, -5}}},
+        {"elliptic arc",
+         [] {
+             auto a = std::make_unique<CKRVEarc>();
+             a->a = 2;
+             a->b = 1;
+             a->start = {2, 0};
+             a->end = {0, 1};
+             return std::unique_ptr<CKRsVt>(std::move(a));
+         },
+         EndPoints{{2, 0}, {0, 1}}},
+        {"line piece",
+         [] {
+             auto l = std::make_unique<CMxSubLine>();
+             l->start = {-1, 7};
+             l->end = {6, 7};
+             return std::unique_ptr<CKRsVt>(std::move(l));
+         },
+         EndPoints{{-1, 7}, {6, 7}}},
+        {"arc piece",
+         [] {
+             auto a = std::make_unique<CMxSubArc>();
+             a->start = {3, 3};
+             a->end = {9, 1};
+             return std::unique_ptr<CKRsVt>(std::move(a));
+         },
+         EndPoints{{3, 3}, {9, 1}}},
+        {"open spline", [&] { return curve(false); }, EndPoints{{0, 0}, {8, 1}}},
+        {"closed spline", [&] { return curve(true); }, std::nullopt},
+        {"polyline", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVPolyLine>()); }, std::nullopt},
+        {"circle", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVCircle>()); }, std::nullopt},
+        {"ellipse", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVOval>()); }, std::nullopt},
+        {"arrow", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVArrow>()); }, std::nullopt},
+        {"text", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVText>()); }, std::nullopt},
+        {"fill", [] { return std::unique_ptr<CKRsVt>(std::make_unique<CKRVFill>()); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<EndPoints> got = c.make()->GetEndPoints();
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.kind;
+        if (got) {
+            EXPECT_EQ(got->start, c.want->start) << c.kind;
+            EXPECT_EQ(got->end, c.want->end) << c.kind;
+        }
+    }
 }

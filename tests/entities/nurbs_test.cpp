@@ -15,6 +15,7 @@
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
+#include "geometry/angles.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
 #include "support/entity_fixtures.h"
@@ -113,7 +114,7 @@ TEST(NurbsEntity, BuiltFromAPolyline)
     two.layer = 4;
     two.lineType = 1;
     two.width = 0.35;
-    std::unique_ptr<CKRVNurbs> c(CreateNurbsFromCurve(two));
+    std::unique_ptr<CKRVNurbs> c = CreateNurbsFromCurve(two);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->layer, 4);
     EXPECT_EQ(c->lineType, 1);
@@ -132,7 +133,7 @@ TEST(NurbsEntity, BuiltFromAPolyline)
     EXPECT_EQ(closed.SetFromPolyLine(Poly({{0, 0}, {10, 0}, {5, 8}}, true)), 3);
     EXPECT_EQ(closed.flags, 9);
     EXPECT_EQ(closed.IsClosed(), 1);
-    EXPECT_EQ(closed.GetEndPoints(), nullptr);
+    EXPECT_FALSE(closed.GetEndPoints());
     EXPECT_EQ(closed.GetKeyPoints(keys), 2);
     EXPECT_EQ(keys[1], (tagDVT2D{5, 8}));
 }
@@ -163,7 +164,7 @@ TEST(NurbsEntity, RecordLayoutAndRoundTrip)
         ASSERT_EQ(f->Write(s, stamp), 1);
         EXPECT_EQ(s.data()[16], 1);  // rational
         s.seek(0);
-        std::unique_ptr<CKRsVt> back(CreateEntityByType(kTypeNurbs));
+        std::unique_ptr<CKRsVt> back = CreateEntityByType(kTypeNurbs);
         ASSERT_NE(back, nullptr);
         back->layer = 3;
         back->pen = 7;
@@ -284,7 +285,7 @@ TEST(NurbsEntity, OnePointCurvesReadBackAndStayInert)
     EXPECT_EQ(read.IsClosed(), 0);
     tagDVT2D keys[2];
     EXPECT_EQ(read.GetKeyPoints(keys), 0);
-    EXPECT_EQ(read.GetEndPoints(), nullptr);
+    EXPECT_FALSE(read.GetEndPoints());
     int32_t n = 0;
     const tagDVT2D* fit = read.GetControlPoints(n);
     ASSERT_NE(fit, nullptr);
@@ -304,9 +305,9 @@ TEST(NurbsEntity, OnePointCurvesReadBackAndStayInert)
     HeadlessUi ui;
     UiServices* previous = installUiServices(&ui);
     CKRsVtGrp g;
-    ASSERT_GT(g.AppendEntity(FileCurve().release(), 1), 0);
+    ASSERT_GT(g.AppendEntity(FileCurve(), 1), 0);
     ASSERT_GT(g.AppendEntity(built.Clone(), 1), 0);
-    ASSERT_GT(g.AppendEntity(FileCurve().release(), 1), 0);
+    ASSERT_GT(g.AppendEntity(FileCurve(), 1), 0);
     g.header.version = 20240717;
     MemoryStream section;
     ASSERT_EQ(g.WriteGroup(section), 1);
@@ -339,11 +340,11 @@ TEST(NurbsEntity, VectorSectionRoundTrip)
         CKRsVtGrp g;
         auto f = FileCurve();
         const std::string want = DescribeNurbs(*f);
-        ASSERT_GT(g.AppendEntity(f.release(), 1), 0);
-        auto* built = new CKRVNurbs;
+        ASSERT_GT(g.AppendEntity(std::move(f), 1), 0);
+        auto built = std::make_unique<CKRVNurbs>();
         built->SetFromPolyLine(Poly({{0, 0}, {10, 5}, {20, 0}}, true));
         const std::string wantBuilt = DescribeNurbs(*built);
-        ASSERT_GT(g.AppendEntity(built, 1), 0);
+        ASSERT_GT(g.AppendEntity(std::move(built), 1), 0);
         g.header.version = stamp;
         MemoryStream s;
         ASSERT_EQ(g.WriteGroup(s), 1);
@@ -366,22 +367,31 @@ TEST(NurbsEntity, TransformsMoveTheCurve)
     auto f = FileCurve();
     const tagDVT2D b{3, -4};
     const double a = 0.6, s = 0.8;
-    std::unique_ptr<CKRVNurbs> r(static_cast<CKRVNurbs*>(f->Clone()));
+    std::unique_ptr<CKRVNurbs> r = CloneAs(*f);
     r->Rotate(b, a, s);
-    std::unique_ptr<CKRVNurbs> m(static_cast<CKRVNurbs*>(f->Clone()));
+    std::unique_ptr<CKRVNurbs> m = CloneAs(*f);
     m->MirrorY(7);
-    std::unique_ptr<CKRVNurbs> sc(static_cast<CKRVNurbs*>(f->Clone()));
+    std::unique_ptr<CKRVNurbs> sc = CloneAs(*f);
     sc->Scale(b, 2.5);
+    // The interface's rotation by (a, s) is RotatePoints' by sine −s.
+    auto rotated = [&](tagDVT2D p) {
+        RotatePoints(1, &p, b, a, -s);
+        return p;
+    };
+    auto scaled = [&](tagDVT2D p) {
+        ScalePoints(1, &p, b, 2.5);
+        return p;
+    };
     for (double t = 3; t <= 5; t += 0.25) {
         tagDVT2D p = At(*f, t);
-        tagDVT2D q = RotateAbout(p, b, a, s);
+        tagDVT2D q = rotated(p);
         EXPECT_NEAR(At(*r, t).x, q.x, 1e-9);
         EXPECT_NEAR(At(*r, t).y, q.y, 1e-9);
         EXPECT_NEAR(At(*m, t).y, 14 - p.y, 1e-9);
-        EXPECT_NEAR(At(*sc, t).x, ScaleAbout(p, b, 2.5).x, 1e-9);
+        EXPECT_NEAR(At(*sc, t).x, scaled(p).x, 1e-9);
     }
-    EXPECT_EQ(r->fitPoints[1], RotateAbout(f->fitPoints[1], b, a, s));
-    EXPECT_EQ(DescribeNurbs(*f), DescribeNurbs(*std::unique_ptr<CKRVNurbs>(static_cast<CKRVNurbs*>(f->Clone()))));
+    EXPECT_EQ(r->fitPoints[1], rotated(f->fitPoints[1]));
+    EXPECT_EQ(DescribeNurbs(*f), DescribeNurbs(*CloneAs(*f)));
 }
 
 TEST(NurbsEntity, ExtentIsTheSampleBoxAndFollowsChanges)

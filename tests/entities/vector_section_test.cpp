@@ -55,7 +55,7 @@ FontTableEntry Font(const std::u16string& face, int32_t weight = 400)
 void FillSampleGroup(CKRsVtGrp& g)
 {
     for (auto& e : MakeSampleEntities())
-        ASSERT_GT(g.AppendEntity(e.release(), 1), 0);
+        ASSERT_GT(g.AppendEntity(std::move(e), 1), 0);
 }
 
 std::vector<uint8_t> Write(CKRsVtGrp& g, uint32_t stamp)
@@ -77,7 +77,7 @@ int Read(CKRsVtGrp& g, const std::vector<uint8_t>& bytes, uint32_t stamp)
 // forms clamp them, none at all before they were stored.
 std::string Expected(const CKRsVt& e, uint32_t stamp)
 {
-    std::unique_ptr<CKRsVt> copy(e.Clone());
+    std::unique_ptr<CKRsVt> copy = e.Clone();
     if (stamp < 19990901) {
         copy->layer = copy->pen = 0;
     } else {
@@ -132,13 +132,12 @@ TEST_F(VectorSection, EmptyGroupIsByteExact)
 TEST_F(VectorSection, OneLineIsByteExact)
 {
     CKRsVtGrp g;
-    auto* l = new CKRVLine;
+    auto* l = AppendTo(g, std::make_unique<CKRVLine>());
     l->layer = 2;
     l->pen = 3;
     l->start = {1, 2};
     l->end = {4, 6};
     l->width = 0.5;
-    g.AppendEntity(l, 1);
     EXPECT_EQ(Write(g, 20240717), Bytes()
                                       .U32(0).I32(0).I32(0)
                                       .Pt(1, 2).Pt(4, 6)  // extent
@@ -200,7 +199,7 @@ TEST_F(VectorSection, WritableKindsByStamp)
     for (const auto& c : cases) {
         CKRsVtGrp g, back;
         FillSampleGroup(g);
-        g.AppendEntity(new CKRVMparam, 1);  // never written
+        g.AppendEntity(std::make_unique<CKRVMparam>(), 1);  // never written
         ASSERT_EQ(Read(back, Write(g, c.stamp), c.stamp), 1);
         std::vector<int32_t> types;
         for (int i = 0; i < back.Count(); ++i)
@@ -212,11 +211,8 @@ TEST_F(VectorSection, WritableKindsByStamp)
 TEST_F(VectorSection, DrawOrderFollowsPositions)
 {
     CKRsVtGrp g;
-    for (int i = 0; i < 4; ++i) {
-        auto* l = new CKRVLine;
-        l->start = {double(i), 0};
-        g.AppendEntity(l, 1);
-    }
+    for (int i = 0; i < 4; ++i)
+        AppendTo(g, std::make_unique<CKRVLine>())->start = {double(i), 0};
     std::reverse(g.drawOrder[2].begin(), g.drawOrder[2].end());
     CKRsVtGrp back;
     ASSERT_EQ(Read(back, Write(g, 20240717), 20240717), 1);
@@ -229,8 +225,8 @@ TEST_F(VectorSection, DrawOrderFollowsPositions)
 
     // A mark left out of the file leaves no gap in the positions.
     CKRsVtGrp withMark;
-    withMark.AppendEntity(new CKRVMparam, 1);
-    withMark.AppendEntity(new CKRVLine, 1);
+    withMark.AppendEntity(std::make_unique<CKRVMparam>(), 1);
+    withMark.AppendEntity(std::make_unique<CKRVLine>(), 1);
     CKRsVtGrp back2;
     ASSERT_EQ(Read(back2, Write(withMark, 20240717), 20240717), 1);
     EXPECT_EQ(DrawOrderIndices(back2)[2], (std::vector<int>{0}));
@@ -320,9 +316,7 @@ TEST_F(VectorSection, HandMadeSections)
 TEST_F(VectorSection, TrailingNewlineOfATextIsDropped)
 {
     CKRsVtGrp g;
-    auto* t = new CKRVText;
-    t->text = u"AB\n";
-    g.AppendEntity(t, 1);
+    AppendTo(g, std::make_unique<CKRVText>())->text = u"AB\n";
     CKRsVtGrp back;
     ASSERT_EQ(Read(back, Write(g, 20240717), 20240717), 1);
     EXPECT_EQ(static_cast<CKRVText*>(back.At(0))->text, u"AB");
@@ -335,10 +329,9 @@ TEST_F(VectorSection, FontTables)
     GlobalFontTable.entries[1].underline = 1;
     CKRsVtGrp g;
     for (int32_t font : {1, 1, 0}) {
-        auto* t = new CKRVText;
+        auto* t = AppendTo(g, std::make_unique<CKRVText>());
         t->fontIndex = font;
         t->text = u"x";
-        g.AppendEntity(t, 1);
     }
     // The file's table holds the fonts used, in order of first use.
     const std::vector<uint8_t> old = Write(g, 20031125);
@@ -366,6 +359,68 @@ TEST_F(VectorSection, FontTables)
     const std::vector<uint8_t> current = Write(back, 20240717);
     SaveSeed(current, 20240717, "fonts-20240717");
     EXPECT_EQ(current.size(), old.size() + 2 * (80 - 48) + 3 * 4 /* positions */ + 3 * 1 /* UTF-16 'x' */);
+}
+
+namespace {
+
+// A memory stream that, at every write, compares the group's texts with
+// what they were before the write began.
+class WatchingStream : public MemoryStream {
+public:
+    WatchingStream(const CKRsVtGrp& g, std::vector<std::string> want) : g_(g), want_(std::move(want)) {}
+    bool write(const void* buffer, size_t bytes) override
+    {
+        if (Texts(g_) != want_)
+            ++changedWhileWriting;
+        return MemoryStream::write(buffer, bytes);
+    }
+    static std::vector<std::string> Texts(const CKRsVtGrp& g)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < g.Count(); ++i)
+            if (g.At(i)->GetType() == kTypeText)
+                texts.push_back(Describe(*g.At(i)));
+        return texts;
+    }
+    int changedWhileWriting = 0;
+
+private:
+    const CKRsVtGrp& g_;
+    const std::vector<std::string> want_;
+};
+
+}  // namespace
+
+TEST_F(VectorSection, WritingLeavesTheTextsAsTheyAre)
+{
+    // The file's table lists fonts in order of first use, here 0, 2, 1:
+    // records of the texts on fonts 1 and 2 carry other indices than the
+    // texts, which stay as they are throughout.
+    GlobalFontTable.entries.push_back(Font(u"Arial"));
+    GlobalFontTable.entries.push_back(Font(u"ＭＳ ゴシック", 700));
+    GlobalFontTable.entries.push_back(Font(u"Courier"));
+    for (uint32_t stamp : {20031125u, 20240717u}) {
+        CKRsVtGrp g;
+        FillSampleGroup(g);  // its text is on font 0
+        for (int32_t font : {2, 1, 2}) {
+            auto* t = AppendTo(g, std::make_unique<CKRVText>());
+            t->fontIndex = font;
+            t->text = u"x";
+        }
+        g.header.version = stamp;
+        const std::vector<std::string> before = WatchingStream::Texts(g);
+        ASSERT_EQ(before.size(), 4u);
+        WatchingStream s(g, before);
+        ASSERT_EQ(g.WriteGroup(s), 1);
+        EXPECT_EQ(s.changedWhileWriting, 0) << stamp;
+        EXPECT_EQ(WatchingStream::Texts(g), before) << stamp;
+
+        // The records carry the file's indices: read back, each text finds
+        // its own font again.
+        CKRsVtGrp back;
+        ASSERT_EQ(Read(back, s.data(), stamp), 1);
+        EXPECT_EQ(WatchingStream::Texts(back), before) << stamp;
+    }
 }
 
 TEST_F(VectorSection, AddedFontsFromShiftJisFacesGetTheirCharset)
@@ -405,9 +460,8 @@ TEST_F(VectorSection, SectionsCutShortFailAndLeaveTheGroup)
         const std::vector<uint8_t> bytes = Write(g, stamp);
 
         CKRsVtGrp target;
-        auto* keep = new CKRVLine;
+        auto* keep = AppendTo(target, std::make_unique<CKRVLine>());
         keep->start = {9, 9};
-        target.AppendEntity(keep, 1);
         const EntityId keptId = keep->id;
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
             std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "environment/option_values.h"
 #include "geometry/vectors.h"
@@ -107,8 +106,16 @@ TEST(PointSets, Transforms)
     ExpectNear(m, {3, -3});
 
     const tagDVT2D poly[3] = {{0, 0}, {10, 0}, {10, 10}};
-    tagDVT2D* feet = PerpendicularFeetOnLines({5, 5}, poly, 2);
+    const std::vector<tagDVT2D> feet = PerpendicularFeetOnLines({5, 5}, poly, 2);
+    ASSERT_EQ(feet.size(), 2u);
     ExpectNear(feet[0], {5, 0});
     ExpectNear(feet[1], {10, 5});
-    std::free(feet);
+
+    // The line from a point through the centre meets the circle twice.
+    const std::vector<tagDVT2D> nearFar = CircleNearFarPoints({10, 0}, 5, {1, 0});
+    ASSERT_EQ(nearFar.size(), 2u);
+    EXPECT_NEAR(std::fabs(nearFar[0].x - 1), 5, 1e-12);
+    EXPECT_NEAR(nearFar[0].x + nearFar[1].x, 2, 1e-12);
+    EXPECT_NEAR(nearFar[0].y, 0, 1e-12);
+    EXPECT_NEAR(nearFar[1].y, 0, 1e-12);
 }

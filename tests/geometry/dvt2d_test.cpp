@@ -7,32 +7,20 @@
 
 #include "platform/bytestream.h"
 
-TEST(CKTVt2Ds, GrowsByTheAutomaticStepAndZeroFills)
+TEST(CKTVt2Ds, GrowsZeroFilled)
 {
     CKTVt2Ds a;
     a.SetSize(5);
-    EXPECT_EQ(a.GetCapacity(), 5);
     a[4] = {1, 2};
     a.SetSize(6);
-    EXPECT_EQ(a.GetCapacity(), 9);
     EXPECT_EQ(a[4], (tagDVT2D{1, 2}));
     EXPECT_EQ(a[5], (tagDVT2D{0, 0}));
     a.SetSize(2);
     a.SetSize(4);  // within capacity: the re-exposed elements are zeroed
     EXPECT_EQ(a[3], (tagDVT2D{0, 0}));
     a.SetSize(0);
-    EXPECT_EQ(a.GetCapacity(), 0);
     EXPECT_EQ(a.GetData(), nullptr);
     EXPECT_THROW(a.SetSize(-1), std::invalid_argument);
-}
-
-TEST(CKTVt2Ds, ExplicitStepAppliesToFirstAllocationAndGrowth)
-{
-    CKTVt2Ds a;
-    a.SetSize(3, 10);
-    EXPECT_EQ(a.GetCapacity(), 10);
-    a.SetSize(11);
-    EXPECT_EQ(a.GetCapacity(), 20);
 }
 
 TEST(CKTVt2Ds, SerializesCountAndRawPoints)

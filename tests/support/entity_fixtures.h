@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/group.h"
 #include "entities/rsvt.h"
 
 // One entity of each kind this library builds, with distinct values in
@@ -14,6 +15,23 @@ std::vector<std::unique_ptr<CKRsVt>> MakeSampleEntities();
 
 // Every stored field of the entity as text, doubles at full precision.
 std::string Describe(const CKRsVt& e);
+
+// Appends the entity to the group, placed in the drawing order, and lends
+// it back for the test to look at.
+template <class Kind>
+Kind* AppendTo(CKRsVtGrp& group, std::unique_ptr<Kind> entity)
+{
+    Kind* lent = entity.get();
+    group.AppendEntity(std::move(entity), 1);
+    return lent;
+}
+
+// A clone as the entity's own kind.
+template <class Kind>
+std::unique_ptr<Kind> CloneAs(const Kind& e)
+{
+    return std::unique_ptr<Kind>(static_cast<Kind*>(e.Clone().release()));
+}
 
 // A little-endian byte builder for hand-made records.
 struct Bytes {

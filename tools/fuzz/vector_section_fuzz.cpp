@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "entities/arc_extent.h"
@@ -57,16 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e->IsInSweep({3, 4}, 0.5);
         if (e->GetType() == kTypeEarc)
             EllipticArcLength(*static_cast<CKRVEarc*>(e));
-        CKRsVt* copy = e->Clone();
-        if (copy) {
+        if (std::unique_ptr<CKRsVt> copy = e->Clone()) {
             static const int32_t page[2] = {420, 297};
             copy->Rotate({5, 5}, 0.6, 0.8);
             copy->Mirror(data[0] & 3, page, {1, 1});
             copy->MirrorAboutLine({2, 3}, 0.6, 0.8);
             copy->Scale({0, 0}, 1.5);
             copy->Move(-1, 1);
-            copy->FreePoints();
-            delete copy;
         }
     }
 
