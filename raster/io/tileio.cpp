@@ -180,13 +180,18 @@ bool storeBand(ImportTarget* target, const char* context)
     uint64_t tiles = 0;
     for (uint32_t c = 0; c < n; ++c) {
         const uint32_t* t = band + 32 * uint64_t(c);
-        uint32_t any = 0, all = 0xFFFFFFFFu;
-        for (int k = 0; k < 32; ++k) {
-            any |= t[k];
-            all &= t[k];
+        tile_detail::Vec any = tile_detail::load(t, 0), all = any;
+#pragma GCC unroll 8
+        for (int i = 1; i < 8; ++i) {
+            const tile_detail::Vec v = tile_detail::load(t, i);
+            any |= v;
+            all &= v;
         }
-        kinds[c] = any == 0 ? WHITE_TILE : all == 0xFFFFFFFFu ? BLACK_TILE : MIXED_TILE;
-        tiles += kinds[c] == MIXED_TILE;
+        const TileKind kind = (any[0] | any[1]) == 0               ? WHITE_TILE
+                              : (all[0] & all[1]) == ~uint64_t(0) ? BLACK_TILE
+                                                                  : MIXED_TILE;
+        kinds[c] = kind;
+        tiles += kind == MIXED_TILE;
     }
     constexpr uint64_t tilesPerBlock = (BLOCK_POOL_BLOCK_SIZE - BLOCK_POOL_LINK_SIZE) / TILE_BYTES;
     const uint64_t blocks = (tiles + tilesPerBlock - 1) / tilesPerBlock + 1;
@@ -208,7 +213,9 @@ bool storeBand(ImportTarget* target, const char* context)
         } else {
             entries[c] = TILE_ENTRY_BLACK;
         }
-        FillTileWords(t, 0);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            tile_detail::store(t, i, tile_detail::Vec{0, 0});
     }
     target->bandHoldsRows = false;
     return true;
