@@ -225,13 +225,14 @@ bool storeBand(ImportTarget* target, const char* context)
 void paintBandRow(uint32_t* band, uint32_t k, const int32_t* sline, uint32_t columns)
 {
     uint32_t* row = band + k;
-    for (const int32_t* r = sline; r[0] != -1; r += 2) {
+    // The terminator, like any start outside the row, ends it.
+    for (const int32_t* r = sline;; r += 2) {
         const auto s = static_cast<uint32_t>(r[0]);
         if (s >= columns)
             break;
-        const uint32_t e = r[1] < 0 ? 0 : std::min(static_cast<uint32_t>(r[1]), columns);
-        if (e <= s)
+        if (r[1] <= r[0])
             continue;
+        const uint32_t e = std::min(static_cast<uint32_t>(r[1]), columns);
         // Masks in pixel order (first pixel in bit 31): pixels s.. of the
         // first word, ..e - 1 of the last.
         const uint32_t c0 = s >> 5, c1 = (e - 1) >> 5;
