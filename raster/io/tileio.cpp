@@ -15,12 +15,19 @@
 // Factors beyond 32768 either way cannot be expressed in these steps and
 // are refused.
 //
-// Import memory. A picture being imported grows its directory as the rows
-// arrive (GrowTPictureDirectory) and is completed at the end. Its memory is
-// counted as its pool blocks plus a reservation of twice its whole
-// directory and row table (growth holds the old and the new directory at
-// once); before each row the import asks whether that, plus a new tile in
-// every tile column the row's runs touch, fits TILEIO_IMPORT_MEMORY.
+// The band. Rows are ORed into a band of 32 rows laid out tile by tile
+// (the 32 words of tile column c at 32 c), painted run by run: a head mask,
+// whole words, a tail mask. When a row of the next tile row arrives, or the
+// import ends, each tile column's words are tested for all white and all
+// black and only the rest copied into tiles: a tile is tested and copied as
+// one block, and no directory entry is looked at per row.
+//
+// Import memory. A picture being imported grows its directory as its tile
+// rows are stored (GrowTPictureDirectory) and is completed at the end. Its
+// memory is counted as its pool blocks plus a reservation of twice its
+// whole directory and row table (growth holds the old and the new
+// directory at once) and the band; before a tile row is stored the import
+// asks whether that, plus its mixed tiles, fits TILEIO_IMPORT_MEMORY.
 //
 // Export closes the transfer before it answers, and a transfer whose
 // trailer or close step failed, or a stream (or the caller's FILE) that
@@ -29,7 +36,9 @@
 
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
+#include "raster/picture/tile_ops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <malloc.h>
@@ -104,12 +113,165 @@ int openImport(FILE* file, int32_t format, uint8_t** extension, rioReadCallback 
     return 1;
 }
 
-// Ends an import: hands back the format and the extension block, maps the
-// transfer's status and closes it. Returns the picture, or null (freeing
-// it) when memory ran out.
-TPicture* finishImport(ImportSource* source, TPicture* picture, bool outOfMemory,
+// The picture an import fills, within the import's memory ceiling, and the
+// band of 32 rows it is filled through.
+enum TileKind : uint8_t { WHITE_TILE, BLACK_TILE, MIXED_TILE };
+
+struct ImportTarget {
+    TPicture* picture = nullptr;
+    uint64_t reserved = 0;     // twice the whole directory and row table, and the band
+    uint32_t* band = nullptr;  // tile-major: the 32 words of tile column c at band[32 c]
+    uint8_t* kinds = nullptr;  // per tile column, while the band is stored: a TileKind
+    uint32_t bandTileRow = 0;  // the tile row the band holds
+    bool bandHoldsRows = false;
+};
+
+uint64_t poolBytes(const TPicture* p)
+{
+    return p->tilePool.blockCount * uint64_t(BLOCK_POOL_ALLOCATION);
+}
+
+uint64_t bandBytes(uint64_t tileColumns)
+{
+    return tileColumns * (32 * sizeof(uint32_t) + 1);
+}
+
+// Allocates the picture (its directory still empty) and the band; false
+// with rast error 9 for a size no picture can have, 1 when even its
+// directory and band would not fit the ceiling or no memory is left.
+bool openTarget(uint32_t rows, uint32_t columns, const char* context, ImportTarget* target)
+{
+    const uint64_t tileRows = (uint64_t(rows) + 31) / 32, tileColumns = (uint64_t(columns) + 31) / 32;
+    const uint64_t reserved = 2 * TPictureDirectoryBytes(tileRows, tileColumns) + bandBytes(tileColumns);
+    if (rows > 0 && columns > 0 && reserved > TILEIO_IMPORT_MEMORY)
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    target->picture = AllocGrowingTPicture(rows, columns);
+    if (!target->picture)
+        return false;
+    target->reserved = reserved;
+    target->band = static_cast<uint32_t*>(ToolboxCalloc(bandBytes(tileColumns), 1));
+    if (!target->band) {
+        FreeTPicture(target->picture);
+        target->picture = nullptr;
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    }
+    target->kinds = reinterpret_cast<uint8_t*>(target->band + 32 * tileColumns);
+    return true;
+}
+
+void closeTarget(ImportTarget* target)
+{
+    ToolboxFree(target->band);
+    target->band = nullptr;
+}
+
+// Stores the band as tile row `bandTileRow` and clears it: all-white tiles
+// leave their entries white, all-black ones make black entries, the others
+// are copied into tiles. Pixels beyond the picture are never painted, so an
+// edge tile is never all black. The memory the tiles could need is checked
+// against the ceiling and the directory grown before anything is taken;
+// false (rast error 1) when that does not fit or memory runs out.
+bool storeBand(ImportTarget* target, const char* context)
+{
+    TPicture* p = target->picture;
+    const uint32_t n = p->tileColumns;
+    uint32_t* band = target->band;
+    uint8_t* kinds = target->kinds;
+    uint64_t tiles = 0;
+    for (uint32_t c = 0; c < n; ++c) {
+        const uint32_t* t = band + 32 * uint64_t(c);
+        tile_detail::Vec any = tile_detail::load(t, 0), all = any;
+#pragma GCC unroll 8
+        for (int i = 1; i < 8; ++i) {
+            const tile_detail::Vec v = tile_detail::load(t, i);
+            any |= v;
+            all &= v;
+        }
+        const TileKind kind = (any[0] | any[1]) == 0               ? WHITE_TILE
+                              : (all[0] & all[1]) == ~uint64_t(0) ? BLACK_TILE
+                                                                  : MIXED_TILE;
+        kinds[c] = kind;
+        tiles += kind == MIXED_TILE;
+    }
+    constexpr uint64_t tilesPerBlock = (BLOCK_POOL_BLOCK_SIZE - BLOCK_POOL_LINK_SIZE) / TILE_BYTES;
+    const uint64_t blocks = (tiles + tilesPerBlock - 1) / tilesPerBlock + 1;
+    const uint32_t r = target->bandTileRow;
+    if (poolBytes(p) + blocks * BLOCK_POOL_ALLOCATION + target->reserved > TILEIO_IMPORT_MEMORY ||
+        !GrowTPictureDirectory(p, r + 1))
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+    uint64_t* entries = p->rowTable[r];
+    for (uint32_t c = 0; c < n; ++c) {
+        if (kinds[c] == WHITE_TILE)
+            continue;
+        uint32_t* t = band + 32 * uint64_t(c);
+        if (kinds[c] == MIXED_TILE) {
+            uint32_t* tile = AllocTileBlock(p);
+            if (!tile)
+                return rastReportError(RAST_OUT_OF_MEMORY, context);
+            CopyTileWords(t, tile);
+            entries[c] = TileEntryFromPointer(tile);
+        } else {
+            entries[c] = TILE_ENTRY_BLACK;
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            tile_detail::store(t, i, tile_detail::Vec{0, 0});
+    }
+    target->bandHoldsRows = false;
+    return true;
+}
+
+// ORs the runs of `sline` into row k of the band, cut to `columns` pixels.
+void paintBandRow(uint32_t* band, uint32_t k, const int32_t* sline, uint32_t columns)
+{
+    uint32_t* row = band + k;
+    // The terminator, like any start outside the row, ends it.
+    for (const int32_t* r = sline;; r += 2) {
+        const auto s = static_cast<uint32_t>(r[0]);
+        if (s >= columns)
+            break;
+        if (r[1] <= r[0])
+            continue;
+        const uint32_t e = std::min(static_cast<uint32_t>(r[1]), columns);
+        // Masks in pixel order (first pixel in bit 31): pixels s.. of the
+        // first word, ..e - 1 of the last.
+        const uint32_t c0 = s >> 5, c1 = (e - 1) >> 5;
+        const uint32_t head = 0xFFFFFFFFu >> (s & 31), tail = 0xFFFFFFFFu << ((0u - e) & 31);
+        if (c0 == c1) {
+            row[32 * uint64_t(c0)] |= SwapBytes32(head & tail);
+            continue;
+        }
+        row[32 * uint64_t(c0)] |= SwapBytes32(head);
+        for (uint32_t c = c0 + 1; c < c1; ++c)
+            row[32 * uint64_t(c)] = 0xFFFFFFFFu;
+        row[32 * uint64_t(c1)] |= SwapBytes32(tail);
+    }
+}
+
+// ORs `sline` into row y; rows come in ascending order (a row may come
+// again), and the band is stored when a row of the next tile row arrives.
+// False (rast error 1) when storing fails.
+bool paintRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char* context)
+{
+    TPicture* p = target->picture;
+    if (y >= p->rows)
+        return true;
+    const uint32_t r = y >> 5;
+    if (target->bandHoldsRows && r != target->bandTileRow && !storeBand(target, context))
+        return false;
+    target->bandTileRow = r;
+    target->bandHoldsRows = true;
+    paintBandRow(target->band, y & 31, sline, p->columns);
+    return true;
+}
+
+// Ends an import: stores the rows still in the band, hands back the format
+// and the extension block, maps the transfer's status and closes it.
+// Returns the picture, or null (freeing it) when memory ran out.
+TPicture* finishImport(ImportSource* source, ImportTarget* target, bool outOfMemory,
                        int32_t* formatRead, uint8_t** extension, const char* context)
 {
+    TPicture* picture = target->picture;
     if (formatRead)
         *formatRead = rioGetFormat(source->rcb);
     handOverExtension(source->rcb, extension);
@@ -118,6 +280,9 @@ TPicture* finishImport(ImportSource* source, TPicture* picture, bool outOfMemory
         SetRastErrorFromRioStatus(status, context);
         outOfMemory = status == RIO_ENOMEM;
     }
+    if (!outOfMemory && target->bandHoldsRows && !storeBand(target, context))
+        outOfMemory = true;
+    closeTarget(target);
     // The rows that never came are white: the rest of the directory.
     if (!outOfMemory && !CompleteTPicture(picture)) {
         rastReportError(RAST_OUT_OF_MEMORY, context);
@@ -138,72 +303,6 @@ TPicture* abandonImport(ImportSource* source)
     handOverExtension(source->rcb, nullptr);
     closeTransfer(source->rcb, source->stream);
     return nullptr;
-}
-
-// The picture an import fills, within the import's memory ceiling.
-struct ImportTarget {
-    TPicture* picture = nullptr;
-    uint64_t reserved = 0; // twice the whole directory and row table
-};
-
-uint64_t poolBytes(const TPicture* p)
-{
-    return p->tilePool.blockCount * uint64_t(BLOCK_POOL_ALLOCATION);
-}
-
-// Allocates the picture (its directory still empty); null with rast error
-// 9 for a size no picture can have, 1 when even its directory would not
-// fit the ceiling or no memory is left.
-bool openTarget(uint32_t rows, uint32_t columns, const char* context, ImportTarget* target)
-{
-    const uint64_t tileRows = (uint64_t(rows) + 31) / 32, tileColumns = (uint64_t(columns) + 31) / 32;
-    const uint64_t reserved = 2 * TPictureDirectoryBytes(tileRows, tileColumns);
-    if (rows > 0 && columns > 0 && reserved > TILEIO_IMPORT_MEMORY)
-        return rastReportError(RAST_OUT_OF_MEMORY, context);
-    target->picture = AllocGrowingTPicture(rows, columns);
-    target->reserved = reserved;
-    return target->picture != nullptr;
-}
-
-// Tile columns that the runs of an sline touch in a row of `columns`
-// pixels: the most tiles painting it can create.
-uint64_t touchedTileColumns(const int32_t* sline, uint32_t columns)
-{
-    uint64_t n = 0;
-    int64_t last = -1; // last tile column counted
-    for (const int32_t* r = sline; r[0] != -1; r += 2) {
-        const int64_t s = r[0], e = std::min<int64_t>(r[1], columns);
-        if (s < 0 || s >= e)
-            continue;
-        const int64_t first = std::max(s >> 5, last + 1), lastOfRun = (e - 1) >> 5;
-        if (lastOfRun >= first)
-            n += uint64_t(lastOfRun - first + 1);
-        last = std::max(last, lastOfRun);
-    }
-    return n;
-}
-
-// Makes row y ready to receive `sline`: the memory it could need is checked
-// against the ceiling and the directory grown to hold the row. False (rast
-// error 1, nothing taken) when it does not fit.
-bool prepareRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char* context)
-{
-    TPicture* p = target->picture;
-    constexpr uint64_t tilesPerBlock = (BLOCK_POOL_BLOCK_SIZE - BLOCK_POOL_LINK_SIZE) / TILE_BYTES;
-    const uint64_t rowTiles = touchedTileColumns(sline, p->columns);
-    const uint64_t rowBlocks = (rowTiles + tilesPerBlock - 1) / tilesPerBlock + 1;
-    if (poolBytes(p) + rowBlocks * BLOCK_POOL_ALLOCATION + target->reserved > TILEIO_IMPORT_MEMORY)
-        return rastReportError(RAST_OUT_OF_MEMORY, context);
-    if (!GrowTPictureDirectory(p, y / 32 + 1))
-        return rastReportError(RAST_OUT_OF_MEMORY, context);
-    return true;
-}
-
-// Paints `sline` black into row y; false (rast error 1) when memory runs
-// out or the ceiling would be passed.
-bool paintRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char* context)
-{
-    return prepareRow(target, y, sline, context) && WriteSlineTPicture(target->picture, y, sline, 1);
 }
 
 uint32_t fileSide(int32_t side)
@@ -296,7 +395,7 @@ TPicture* ImportTPicture(FILE* file, int32_t format, TileioProgress progress, in
             break;
         }
     }
-    return finishImport(&source, picture, outOfMemory, formatRead, extension, IMPORT);
+    return finishImport(&source, &target, outOfMemory, formatRead, extension, IMPORT);
 }
 
 TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progress,
@@ -384,7 +483,7 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
     }
     free_sline(scaled);
     free_sline(merged);
-    return finishImport(&source, picture, outOfMemory, formatRead, extension, IMPORT_SCALE);
+    return finishImport(&source, &target, outOfMemory, formatRead, extension, IMPORT_SCALE);
 }
 
 TPicture* ImportRotateTPicture(const void*, const void*)

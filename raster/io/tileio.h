@@ -13,29 +13,33 @@
 // current position, export writes at it. Each call wraps it in a rio stream
 // and a transfer, and frees both before it returns, on every path.
 //
-// Rows pass as slines straight between the transfer's line buffer and the
-// tile directory: import paints runs (tiles are allocated only where black
-// falls), export reads runs into the transfer's buffer. Scaling on import
-// moves run positions by 1/32768 fixed-point factors and places rows with a
-// DDA accumulator; no row is ever held as a bitmap.
+// Rows pass as slines between the transfer's line buffer and the picture.
+// Import ORs each row's runs into a band of 32 rows (one tile row, 4 bytes
+// per column: less than one of the transfer's line buffers) and stores the
+// band as a whole when the next tile row begins: all-white and all-black
+// tiles become directory entries, only mixed tiles take memory. Export
+// reads runs into the transfer's buffer. Scaling on import moves run
+// positions by 1/32768 fixed-point factors and places rows with a DDA
+// accumulator.
 //
 // Memory: the picture's size comes from the file's header, so what an
 // import may take is bounded before it is taken (the TIFF reader also
 // refuses a header claiming more rows than its data can hold). The
-// directory grows as the rows arrive and is completed, white, at the end.
-// The picture's memory - its pool blocks of tiles plus twice its whole
-// directory and row table, which growth and completion may hold at once -
-// stays within TILEIO_IMPORT_MEMORY: before the directory is started and
-// before each row (counted as making a new tile wherever its runs fall) the
-// import checks that what it could need fits, and otherwise fails with rast
-// error 1, having taken nothing more. The ceiling is sized for an A0 sheet
-// (840 x 1188 mm) at 1200 dpi: 39,685 x 56,126 pixels, 1241 x 1754 = 2.18
-// million tiles, whose directory and row table take 17 MB and whose tiles,
-// were every one of them neither white nor black, 292 MB in pool blocks (31
-// tiles of 128 bytes to a 4160-byte block): 327 MB with the directory
-// counted twice. 512 MiB is 1.6 times that, which still holds the same
-// worst case for the largest sheet the program lists, B0 (1028 x 1456 mm),
-// at 1200 dpi (490 MB); an A0 page at 400 dpi needs at most about 36 MB.
+// directory grows as the tile rows are stored and is completed, white, at
+// the end. The picture's memory - its pool blocks of tiles plus twice its
+// whole directory and row table, which growth and completion may hold at
+// once - and the band stay within TILEIO_IMPORT_MEMORY: before the
+// directory is started and before each tile row is stored (counted by the
+// mixed tiles it holds) the import checks that what it could need fits,
+// and otherwise fails with rast error 1, having taken nothing more. The
+// ceiling is sized for an A0 sheet (840 x 1188 mm) at 1200 dpi: 39,685 x
+// 56,126 pixels, 1241 x 1754 = 2.18 million tiles, whose directory and row
+// table take 17 MB and whose tiles, were every one of them neither white
+// nor black, 292 MB in pool blocks (31 tiles of 128 bytes to a 4160-byte
+// block): 327 MB with the directory counted twice (the band adds 160 kB).
+// 512 MiB is 1.6 times that, which still holds the same worst case for the
+// largest sheet the program lists, B0 (1028 x 1456 mm), at 1200 dpi (490
+// MB); an A0 page at 400 dpi needs at most about 36 MB.
 //
 // Results: a picture or 1 on success; null or 0 with the rast last error
 // otherwise. A file that breaks off or an import that is cancelled still

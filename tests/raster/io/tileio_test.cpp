@@ -1243,6 +1243,133 @@ TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
             }
 }
 
+// Rows are gathered a tile row at a time: pages of odd heights and widths
+// whose tile rows are all white, all black, black with one hole, black in
+// every other column or random, read whole or cut short by a cancel, must
+// give the model's pixels and the model's entries - a white or black entry
+// exactly where the tile inside the picture is uniform (a black edge tile
+// is a tile, white beyond the picture), a tile everywhere else.
+TEST_F(TileioTest, TileRowsStoreUniformTilesAsEntries)
+{
+    const struct {
+        uint32_t rows, columns, stopAfter; // 0: read to the end
+    } cases[] = {{1, 1, 0},     {31, 33, 0},   {64, 64, 0},   {97, 95, 0},  {160, 1000, 0},
+                 {100, 32, 0},  {33, 65, 0},   {161, 96, 45}, {200, 70, 64}, {96, 64, 1}};
+    TiffVariant g4, packBits;
+    g4.compression = 4;
+    g4.rowsPerStrip = 7;
+    packBits.compression = 32773;
+    static uint32_t stopAfter;
+    const TileioProgress progress = [](uint32_t, uint32_t done) { return done < stopAfter ? 1 : 0; };
+    for (const auto& c : cases) {
+        BitModel model(c.rows, c.columns);
+        for (uint32_t y = 0; y < c.rows; ++y)
+            for (uint32_t x = 0; x < c.columns; ++x) {
+                const uint32_t tr = y / 32, tc = x / 32;
+                switch (tr % 5) {
+                case 0: // white
+                    break;
+                case 1: // black
+                    model.at(x, y) = 1;
+                    break;
+                case 2: // black but for one pixel of tile column 1
+                    model.at(x, y) = !(tc == 1 && x % 32 == 31 && y % 32 == 5);
+                    break;
+                case 3: // black in even tile columns
+                    model.at(x, y) = tc % 2 == 0;
+                    break;
+                default:
+                    model.at(x, y) = rng() % 3 == 0;
+                }
+            }
+        BitModel expected = model;
+        if (c.stopAfter)
+            for (uint32_t y = c.stopAfter; y < c.rows; ++y)
+                for (uint32_t x = 0; x < c.columns; ++x)
+                    expected.at(x, y) = 0;
+        TPicture* entries = pictureFromModel(expected);
+        ASSERT_NE(entries, nullptr);
+        for (const TiffVariant& v : {g4, packBits})
+            for (const bool scaled : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns) + " stop " +
+                             std::to_string(c.stopAfter) + " " + v.name() + (scaled ? " scaled" : ""));
+                const std::string path = dir.path("bands.tif");
+                ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, v));
+                stopAfter = c.stopAfter ? c.stopAfter : UINT32_MAX;
+                rastClearLastError();
+                FILE* f = std::fopen(path.c_str(), "rb");
+                TPicture* p = scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0,
+                                                           nullptr)
+                                     : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr);
+                std::fclose(f);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(rastGetLastError(), c.stopAfter ? RAST_CANCELLED : RAST_NO_ERROR);
+                EXPECT_EQ(modelFromPicture(p), expected);
+                EXPECT_EQ(blackOutsidePixels(p), 0u);
+                uint32_t wrongEntries = 0;
+                for (uint32_t i = 0; i < p->tileCount; ++i) {
+                    const uint64_t ours = TPictureDirectory(p)[i], wanted = TPictureDirectory(entries)[i];
+                    wrongEntries += TileEntryWhite(ours) != TileEntryWhite(wanted) ||
+                                    TileEntryBlack(ours) != TileEntryBlack(wanted);
+                }
+                EXPECT_EQ(wrongEntries, 0u);
+                FreeTPicture(p);
+            }
+        FreeTPicture(entries);
+    }
+}
+
+// Memory that runs out at any allocation of an import whose rows fill
+// several tile rows (a directory that grows, tiles, black and white
+// entries) gives nothing but rast error 1, or the whole page; once a row
+// has been read, the import's working memory (line buffers, band) is
+// given back whether it succeeds or fails.
+TEST_F(TileioTest, ImportOutOfMemoryAtAnyTileRowLeavesNothing)
+{
+    BitModel model = randomModel(133, 101, rng);
+    for (uint32_t y = 32; y < 64; ++y) // a tile row black but for the edge column
+        for (uint32_t x = 0; x < 101; ++x)
+            model.at(x, y) = 1;
+    Picture file = toPicture(model, 300, 300);
+    const std::string path = dir.path("tile-rows.tif");
+    TiffVariant g4;
+    g4.compression = 4;
+    ASSERT_TRUE(libtiffWrite(path, {file}, g4));
+    static bool rowRead;
+    const TileioProgress progress = [](uint32_t, uint32_t) {
+        rowRead = true;
+        return 1;
+    };
+    for (const bool scaled : {false, true}) {
+        uint32_t failures = 0;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(std::to_string(n) + (scaled ? " scaled" : ""));
+            rastClearLastError();
+            rowRead = false;
+            const size_t toolboxBlocks = heapBlockCount(ToolboxHeapHandle());
+            heapFailNthAllocation(n);
+            FILE* f = std::fopen(path.c_str(), "rb");
+            TPicture* p = scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
+                                 : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr);
+            std::fclose(f);
+            heapFailNthAllocation(0);
+            if (rowRead) {
+                EXPECT_EQ(heapBlockCount(ToolboxHeapHandle()), toolboxBlocks);
+            }
+            if (p) {
+                EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+                EXPECT_EQ(modelFromPicture(p), model);
+                FreeTPicture(p);
+                break;
+            }
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+            failures += rowRead;
+            ASSERT_LT(n, 10000);
+        }
+        EXPECT_GE(failures, 4u); // a tile in each of the 5 tile rows but the black one
+    }
+}
+
 // Memory that runs out anywhere in an import of a page that breaks off -
 // the directory growing with the rows, or completed for the rows that never
 // came - gives nothing but rast error 1; otherwise the rows read.
