@@ -236,6 +236,46 @@ TEST_F(PictureTest, BooleanOperationsMatchModel)
     }
 }
 
+// Pictures wide enough that the work runs ahead into the next tile row,
+// of unequal widths so that the two directories' rows differ in length.
+TEST_F(PictureTest, BooleanOperationsOnWidePicturesMatchModel)
+{
+    struct Case {
+        uint32_t targetRows, targetColumns, sourceRows, sourceColumns;
+    } cases[] = {
+        {70, 900, 70, 900},  // 29 tile columns each
+        {96, 1024, 100, 1000},
+        {100, 1000, 96, 1024},
+        {40, 420, 65, 1300}, // 14 tile columns in common
+    };
+    int round = 0;
+    for (const Case& k : cases)
+        for (int op = 0; op < 5; ++op)
+            for (int undo = 0; undo < 2; ++undo, ++round) {
+                BitModel mt = randomModel(k.targetRows, k.targetColumns, rng);
+                BitModel ms = randomModel(k.sourceRows, k.sourceColumns, rng);
+                TPicture* t = pictureFromModel(mt);
+                TPicture* s = pictureFromModel(ms);
+                if (undo) {
+                    ASSERT_EQ(UndoProtectTPicture(t), 1);
+                }
+                if (op == 4) {
+                    ASSERT_EQ(NotTPicture(t), 1);
+                    ASSERT_EQ(modelFromPicture(t), inverted(mt)) << "round " << round;
+                } else {
+                    ASSERT_EQ(apply(Op(op), t, s, round % 3 == 0), 1);
+                    ASSERT_EQ(modelFromPicture(t), naive(Op(op), mt, ms)) << "round " << round;
+                }
+                ASSERT_EQ(blackOutsidePixels(t), 0u);
+                if (undo) {
+                    UndoToggleTPicture(t);
+                    ASSERT_EQ(modelFromPicture(t), mt) << "undo restores, round " << round;
+                }
+                FreeTPicture(t);
+                FreeTPicture(s);
+            }
+}
+
 TEST_F(PictureTest, UniformSharingRules)
 {
     // OR of a black source entry into a target tile: the entry becomes black
