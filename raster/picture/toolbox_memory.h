@@ -14,7 +14,8 @@
 //     QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //     OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
 //     OGMMDestroyHeap
-//   Tile words     FillTileWords, CopyTileWords
+//   Tile words     FillTileWords, CopyTileWords, StreamTileWords,
+//                  StreamedTileWordsDone
 //
 // The toolbox heap exists only between ToolboxHeapBegin and the matching
 // ToolboxHeapEnd of the outermost raster command; nested commands share it
@@ -102,6 +103,30 @@ inline void FillTileWords(uint32_t* tile, int32_t value)
 inline void CopyTileWords(const uint32_t* source, uint32_t* target)
 {
     __builtin_memcpy(target, source, 32 * sizeof(uint32_t));
+}
+
+// A tile copy written around the cache (non-temporal stores of whole
+// lines), for copies too large to stay in it. StreamedTileWordsDone orders
+// the streamed stores before the stores that follow it.
+inline void StreamTileWords(const uint32_t* source, uint32_t* target)
+{
+#if defined(__SSE2__)
+    typedef long long Vec __attribute__((vector_size(16)));
+    for (int i = 0; i < 8; ++i) {
+        Vec v;
+        __builtin_memcpy(&v, source + 4 * i, sizeof v);
+        __builtin_ia32_movntdq(reinterpret_cast<Vec*>(target + 4 * i), v);
+    }
+#else
+    CopyTileWords(source, target);
+#endif
+}
+
+inline void StreamedTileWordsDone()
+{
+#if defined(__SSE2__)
+    __builtin_ia32_sfence();
+#endif
 }
 
 // OGMM pool.
