@@ -112,6 +112,7 @@ inline void StreamTileWords(const uint32_t* source, uint32_t* target)
 {
 #if defined(__SSE2__)
     typedef long long Vec __attribute__((vector_size(16)));
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         Vec v;
         __builtin_memcpy(&v, source + 4 * i, sizeof v);
