@@ -193,19 +193,30 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
     const uint32_t edgeColumn = edges.edgeColumn();
 
     // Counted without a branch per entry: dense drawings mix the classes
-    // too finely for prediction.
+    // too finely for prediction. Four entries white on both sides, the
+    // common case of a sparse drawing, are passed over at once.
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         const uint64_t* trow = target->rowTable[r];
         const uint64_t* srow = source->rowTable[r];
         const bool rowEdge = edges.rowEdge && r == edges.lastRow;
-        for (uint32_t c = 0; c < cols; ++c) {
+        auto count = [&](uint32_t c) {
             const uint64_t t = trow[c];
             const int ct = classOfMarked(t);
             const bool edge = rowEdge | (c == edgeColumn);
             const bool owned = ct == T && (!undo || (t & 1));
             needed += ((needs.bits[ct][classOfMarked(srow[c])] >> edge) & 1) & !owned;
+        };
+        uint32_t c = 0;
+        for (; c + 4 <= cols; c += 4) {
+            if ((trow[c] | trow[c + 1] | trow[c + 2] | trow[c + 3] | srow[c] | srow[c + 1] |
+                 srow[c + 2] | srow[c + 3]) < 2)
+                continue;
+            for (uint32_t k = c; k < c + 4; ++k)
+                count(k);
         }
+        for (; c < cols; ++c)
+            count(c);
     }
     TileReserve reserve;
     if (!ReserveTPictureTiles(target, needed, &reserve))
@@ -216,10 +227,10 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
         uint64_t* trow = target->rowTable[r];
         uint64_t* srow = source->rowTable[r];
         for (uint32_t c = 0; c < cols; ++c) {
-            ahead.at(r, c); // before the white test, so a white stretch keeps the stream going
             const uint64_t t = trow[c];
             if ((t | srow[c]) < 2 && mode == 0)
                 continue; // both white: nothing to do
+            ahead.at(r, c);
             const uint64_t sv = srow[c] & ~uint64_t(1);
             const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(sv)];
             const bool edge = edges.at(r, c);
