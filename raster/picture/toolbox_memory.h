@@ -40,6 +40,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Toolbox heap.
 int ToolboxHeapBegin();
@@ -111,13 +114,10 @@ inline void CopyTileWords(const uint32_t* source, uint32_t* target)
 inline void StreamTileWords(const uint32_t* source, uint32_t* target)
 {
 #if defined(__SSE2__)
-    typedef long long Vec __attribute__((vector_size(16)));
 #pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        Vec v;
-        __builtin_memcpy(&v, source + 4 * i, sizeof v);
-        __builtin_ia32_movntdq(reinterpret_cast<Vec*>(target + 4 * i), v);
-    }
+    for (int i = 0; i < 8; ++i)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + 4 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i)));
 #else
     CopyTileWords(source, target);
 #endif
@@ -126,7 +126,7 @@ inline void StreamTileWords(const uint32_t* source, uint32_t* target)
 inline void StreamedTileWordsDone()
 {
 #if defined(__SSE2__)
-    __builtin_ia32_sfence();
+    _mm_sfence();
 #endif
 }
 
