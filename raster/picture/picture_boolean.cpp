@@ -107,15 +107,23 @@ void applyCell(TPicture* target, uint64_t& entry, bool edge, uint32_t r, uint32_
         entry |= 1;
 }
 
-constexpr uint32_t kAhead = 16; // entries: about DRAM latency ahead of the work
+constexpr uint32_t kAhead = 24; // entries: about DRAM latency ahead of the work
 
-inline void prefetchTile(uint64_t e)
+// Class of an entry, marked or not, without a branch: W 0, B 1, T 2.
+inline int classOfMarked(uint64_t v)
 {
-    if (TileEntryTile(e)) {
-        const uint32_t* tile = TileEntryPointer(e);
-        __builtin_prefetch(tile);
-        __builtin_prefetch(tile + 16);
-    }
+    return 2 * int(v >= 2) - int(v >= TILE_ENTRY_BLACK);
+}
+
+// Asks for the two cache lines of an entry's tile; a uniform entry asks
+// for its own line, which is at hand, rather than taking a branch.
+inline void prefetchEntry(const uint64_t* e)
+{
+    const uint64_t v = *e;
+    const char* p = TileEntryTile(v) ? reinterpret_cast<const char*>(TileEntryPointer(v))
+                                      : reinterpret_cast<const char*>(e);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
 }
 
 // Edge flags of a picture: the last tile column and row are edges when the
@@ -132,6 +140,41 @@ struct Edges {
     {
         return (rowEdge && r == lastRow) || (columnEdge && c == lastColumn);
     }
+    // The column that is an edge in every row, or none.
+    uint32_t edgeColumn() const { return columnEdge ? lastColumn : UINT32_MAX; }
+};
+
+// Tiles a table's cells take, [target class][source class]: bit 0 away
+// from the edges, bit 1 at an edge; an owned target tile takes none.
+struct TileNeeds {
+    uint8_t bits[3][3];
+    explicit constexpr TileNeeds(const Table& table) : bits{}
+    {
+        for (int t = 0; t < 3; ++t)
+            for (int s = 0; s < 3; ++s)
+                bits[t][s] = uint8_t((table[t][s] != KEEP && cellMakesTile(table[t][s], false)) |
+                                     (table[t][s] != KEEP && cellMakesTile(table[t][s], true)) << 1);
+    }
+};
+
+// Walks the common area kAhead entries in front of the work, across rows,
+// so that the tiles of the next row's first entries are on their way too.
+struct Lookahead {
+    uint64_t* const* trows;
+    uint64_t* const* srows; // null: one picture
+    uint32_t rows, cols;
+    void at(uint32_t r, uint32_t c) const
+    {
+        c += kAhead;
+        if (c >= cols) {
+            c -= cols;
+            if (++r >= rows || c >= cols)
+                return;
+        }
+        prefetchEntry(trows[r] + c);
+        if (srows)
+            prefetchEntry(srows[r] + c);
+    }
 };
 
 template <typename TileOp>
@@ -146,26 +189,40 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
     const uint32_t cols = std::min(target->tileColumns, source->tileColumns);
     const bool undo = TPictureRecordsUndo(target);
     const Edges edges(target);
+    const TileNeeds needs(table);
+    const uint32_t edgeColumn = edges.edgeColumn();
 
+    // Counted without a branch per entry: dense drawings mix the classes
+    // too finely for prediction. Four entries white on both sides, the
+    // common case of a sparse drawing, are passed over at once.
     uint64_t needed = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         const uint64_t* trow = target->rowTable[r];
         const uint64_t* srow = source->rowTable[r];
-        for (uint32_t c = 0; c < cols; ++c) {
+        const bool rowEdge = edges.rowEdge && r == edges.lastRow;
+        auto count = [&](uint32_t c) {
             const uint64_t t = trow[c];
-            if ((t | srow[c]) < 2)
-                continue; // both white, the most common case of a drawing
-            const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(srow[c] & ~uint64_t(1))];
-            if (cell == KEEP || !cellMakesTile(cell, edges.at(r, c)))
+            const int ct = classOfMarked(t);
+            const bool edge = rowEdge | (c == edgeColumn);
+            const bool owned = ct == T && (!undo || (t & 1));
+            needed += ((needs.bits[ct][classOfMarked(srow[c])] >> edge) & 1) & !owned;
+        };
+        uint32_t c = 0;
+        for (; c + 4 <= cols; c += 4) {
+            if ((trow[c] | trow[c + 1] | trow[c + 2] | trow[c + 3] | srow[c] | srow[c + 1] |
+                 srow[c + 2] | srow[c + 3]) < 2)
                 continue;
-            const bool owned = TileEntryTile(t & ~uint64_t(1)) && (!undo || (t & 1));
-            needed += !owned;
+            for (uint32_t k = c; k < c + 4; ++k)
+                count(k);
         }
+        for (; c < cols; ++c)
+            count(c);
     }
     TileReserve reserve;
     if (!ReserveTPictureTiles(target, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, context);
 
+    const Lookahead ahead{target->rowTable, source->rowTable, rows, cols};
     for (uint32_t r = 0; r < rows; ++r) {
         uint64_t* trow = target->rowTable[r];
         uint64_t* srow = source->rowTable[r];
@@ -173,10 +230,7 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
             const uint64_t t = trow[c];
             if ((t | srow[c]) < 2 && mode == 0)
                 continue; // both white: nothing to do
-            if (c + kAhead < cols) { // tiles are read from memory a few entries ahead
-                prefetchTile(trow[c + kAhead]);
-                prefetchTile(srow[c + kAhead]);
-            }
+            ahead.at(r, c);
             const uint64_t sv = srow[c] & ~uint64_t(1);
             const Cell cell = table[classOf(t & ~uint64_t(1))][classOf(sv)];
             const bool edge = edges.at(r, c);
@@ -295,12 +349,12 @@ int NotTPicture(TPicture* picture)
     if (!ReserveTPictureTiles(picture, needed, &reserve))
         return rastReportError(RAST_OUT_OF_MEMORY, "NotTPicture");
     auto noOp = [](uint32_t*, const uint32_t*) {};
+    const Lookahead ahead{picture->rowTable, nullptr, picture->tileRows, picture->tileColumns};
     for (uint32_t r = 0; r < picture->tileRows; ++r) {
         uint64_t* row = picture->rowTable[r];
         for (uint32_t c = 0; c < picture->tileColumns; ++c) {
             const uint64_t e = row[c];
-            if (c + kAhead < picture->tileColumns)
-                prefetchTile(row[c + kAhead]);
+            ahead.at(r, c);
             const bool edge = edges.at(r, c);
             if (!undo && !edge) { // the common case: by value, or in place
                 if (TileEntryWhite(e))

@@ -114,30 +114,35 @@ inline void store(uint32_t* p, int i, Vec v)
 
 inline void InvertTile(uint32_t* tile)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         tile_detail::store(tile, i, ~tile_detail::load(tile, i));
 }
 
 inline void OrTile(uint32_t* target, const uint32_t* source)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         tile_detail::store(target, i, tile_detail::load(target, i) | tile_detail::load(source, i));
 }
 
 inline void AndTile(uint32_t* target, const uint32_t* source)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         tile_detail::store(target, i, tile_detail::load(target, i) & tile_detail::load(source, i));
 }
 
 inline void XorTile(uint32_t* target, const uint32_t* source)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         tile_detail::store(target, i, tile_detail::load(target, i) ^ tile_detail::load(source, i));
 }
 
 inline void AndNotTile(uint32_t* target, const uint32_t* source)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         tile_detail::store(target, i, tile_detail::load(target, i) & ~tile_detail::load(source, i));
 }

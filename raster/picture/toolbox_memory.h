@@ -14,7 +14,8 @@
 //     QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //     OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
 //     OGMMDestroyHeap
-//   Tile words     FillTileWords, CopyTileWords
+//   Tile words     FillTileWords, CopyTileWords, StreamTileWords,
+//                  StreamedTileWordsDone
 //
 // The toolbox heap exists only between ToolboxHeapBegin and the matching
 // ToolboxHeapEnd of the outermost raster command; nested commands share it
@@ -39,6 +40,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Toolbox heap.
 int ToolboxHeapBegin();
@@ -102,6 +106,28 @@ inline void FillTileWords(uint32_t* tile, int32_t value)
 inline void CopyTileWords(const uint32_t* source, uint32_t* target)
 {
     __builtin_memcpy(target, source, 32 * sizeof(uint32_t));
+}
+
+// A tile copy written around the cache (non-temporal stores of whole
+// lines), for copies too large to stay in it. StreamedTileWordsDone orders
+// the streamed stores before the stores that follow it.
+inline void StreamTileWords(const uint32_t* source, uint32_t* target)
+{
+#if defined(__SSE2__)
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + 4 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i)));
+#else
+    CopyTileWords(source, target);
+#endif
+}
+
+inline void StreamedTileWordsDone()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 // OGMM pool.

@@ -192,6 +192,8 @@ static bool entryNeedsTile(const TPicture* target, uint32_t r, uint32_t c, uint6
     return TileEntryTile(value) || (TileEntryBlack(value) && TPictureEntryIsEdge(target, r, c));
 }
 
+constexpr uint64_t kStreamedCopyTiles = 32768; // 4 MiB of tiles
+
 // Copies the common area entry by entry; 0 (rast error 1) when the tiles
 // cannot all be had, leaving the target as it was.
 static int copyCommonArea(TPicture* target, const TPicture* source, const char* context)
@@ -207,9 +209,34 @@ static int copyCommonArea(TPicture* target, const TPicture* source, const char* 
         rastReportError(RAST_OUT_OF_MEMORY, context);
         return 0;
     }
-    for (uint32_t r = 0; r < tr; ++r)
-        for (uint32_t c = 0; c < tc; ++c)
-            copyEntryInto(target, r, c, source->rowTable[r][c], &reserve);
+    // A copy larger than the caches writes its tiles around them: they are
+    // whole cache lines, so reading their old contents in would only cost
+    // bandwidth. A small copy stays in the cache for whoever uses it next.
+    const bool stream = needed > kStreamedCopyTiles;
+    const bool columnEdge = target->columns & 31;
+    const uint32_t edgeColumn = columnEdge ? target->tileColumns - 1 : UINT32_MAX;
+    for (uint32_t r = 0; r < tr; ++r) {
+        const uint64_t* from = source->rowTable[r];
+        uint64_t* to = target->rowTable[r];
+        const bool rowEdge = (target->rows & 31) && r + 1 == target->tileRows;
+        for (uint32_t c = 0; c < tc; ++c) {
+            const uint64_t value = from[c] & ~uint64_t(1);
+            if (rowEdge || c == edgeColumn) {
+                copyEntryInto(target, r, c, value, &reserve);
+            } else if (!TileEntryTile(value)) {
+                to[c] = value;
+            } else {
+                uint32_t* tile = TakeReservedTile(&reserve);
+                if (stream)
+                    StreamTileWords(TileEntryPointer(value), tile);
+                else
+                    CopyTileWords(TileEntryPointer(value), tile);
+                to[c] = TileEntryFromPointer(tile);
+            }
+        }
+    }
+    if (stream)
+        StreamedTileWordsDone();
     ReleaseReservedTiles(target, &reserve);
     return 1;
 }

@@ -140,6 +140,63 @@ TEST_F(PictureTest, CopyIsIndependentAndDropsUndoMarks)
     FreeTPicture(p);
 }
 
+// A copy too large for the caches takes another way to its tiles; every
+// entry is checked against the pattern it was made from.
+TEST_F(PictureTest, LargeCopyMatchesItsSource)
+{
+    const uint32_t tiles = 230; // 52,900 entries, 39,675 of them tiles
+    TPicture* p = AllocTPicture(32 * tiles - 9, 32 * tiles - 21);
+    ASSERT_NE(p, nullptr);
+    auto word = [](uint32_t r, uint32_t c, uint32_t k) {
+        return (r * 2654435761u) ^ (c * 40503u) ^ (k * 0x9E3779B9u) ^ 0x5A5A0F0Fu;
+    };
+    auto kind = [](uint32_t r, uint32_t c) { return (r * 7 + c * 3) % 8; }; // 0 white, 1 black
+    for (uint32_t r = 0; r < tiles; ++r)
+        for (uint32_t c = 0; c < tiles; ++c) {
+            uint64_t& e = p->rowTable[r][c];
+            if (kind(r, c) == 0)
+                continue;
+            if (kind(r, c) == 1 && !TPictureEntryIsEdge(p, r, c)) {
+                e = TILE_ENTRY_BLACK;
+                continue;
+            }
+            uint32_t* tile = AllocTPictureTile(p, -1);
+            ASSERT_NE(tile, nullptr);
+            for (uint32_t k = 0; k < 32 && kind(r, c) != 1; ++k)
+                tile[k] = word(r, c, k);
+            ClipTileToTPicture(p, r, c, tile);
+            e = TileEntryFromPointer(tile);
+        }
+    TPicture* copy = CopyTPicture(p);
+    ASSERT_NE(copy, nullptr);
+    ClearTPicture(p); // the copy shares nothing
+    const uint32_t edgeMask = TPictureEdgeColumnMask(copy);
+    for (uint32_t r = 0; r < tiles; ++r)
+        for (uint32_t c = 0; c < tiles; ++c) {
+            const uint64_t e = copy->rowTable[r][c];
+            const bool edge = TPictureEntryIsEdge(copy, r, c);
+            if (kind(r, c) == 0) {
+                ASSERT_EQ(e, TILE_ENTRY_WHITE);
+                continue;
+            }
+            if (kind(r, c) == 1 && !edge) {
+                ASSERT_EQ(e, TILE_ENTRY_BLACK);
+                continue;
+            }
+            ASSERT_TRUE(TileEntryTile(e)) << r << ", " << c;
+            for (uint32_t k = 0; k < 32; ++k) {
+                uint32_t expected = kind(r, c) == 1 ? 0xFFFFFFFFu : word(r, c, k);
+                if (c + 1 == tiles)
+                    expected &= edgeMask;
+                if (r + 1 == tiles && k >= 32 - 9)
+                    expected = 0;
+                ASSERT_EQ(TileEntryPointer(e)[k], expected) << r << ", " << c << " word " << k;
+            }
+        }
+    FreeTPicture(copy);
+    FreeTPicture(p);
+}
+
 TEST_F(PictureTest, ResizeKeepsTheCommonAreaAndCutContentDoesNotComeBack)
 {
     for (int round = 0; round < 25; ++round) {
@@ -234,6 +291,46 @@ TEST_F(PictureTest, BooleanOperationsMatchModel)
         FreeTPicture(t);
         FreeTPicture(s);
     }
+}
+
+// Pictures wide enough that the work runs ahead into the next tile row,
+// of unequal widths so that the two directories' rows differ in length.
+TEST_F(PictureTest, BooleanOperationsOnWidePicturesMatchModel)
+{
+    struct Case {
+        uint32_t targetRows, targetColumns, sourceRows, sourceColumns;
+    } cases[] = {
+        {70, 900, 70, 900},  // 29 tile columns each
+        {96, 1024, 100, 1000},
+        {100, 1000, 96, 1024},
+        {40, 420, 65, 1300}, // 14 tile columns in common
+    };
+    int round = 0;
+    for (const Case& k : cases)
+        for (int op = 0; op < 5; ++op)
+            for (int undo = 0; undo < 2; ++undo, ++round) {
+                BitModel mt = randomModel(k.targetRows, k.targetColumns, rng);
+                BitModel ms = randomModel(k.sourceRows, k.sourceColumns, rng);
+                TPicture* t = pictureFromModel(mt);
+                TPicture* s = pictureFromModel(ms);
+                if (undo) {
+                    ASSERT_EQ(UndoProtectTPicture(t), 1);
+                }
+                if (op == 4) {
+                    ASSERT_EQ(NotTPicture(t), 1);
+                    ASSERT_EQ(modelFromPicture(t), inverted(mt)) << "round " << round;
+                } else {
+                    ASSERT_EQ(apply(Op(op), t, s, round % 3 == 0), 1);
+                    ASSERT_EQ(modelFromPicture(t), naive(Op(op), mt, ms)) << "round " << round;
+                }
+                ASSERT_EQ(blackOutsidePixels(t), 0u);
+                if (undo) {
+                    UndoToggleTPicture(t);
+                    ASSERT_EQ(modelFromPicture(t), mt) << "undo restores, round " << round;
+                }
+                FreeTPicture(t);
+                FreeTPicture(s);
+            }
 }
 
 TEST_F(PictureTest, UniformSharingRules)
