@@ -819,6 +819,39 @@ TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
     EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
 }
 
+// Memory that runs out at any allocation of an import, the opening of the
+// file included, leaves the working heap holding what it held before.
+TEST_F(TileioTest, ImportOutOfMemoryAtAnyAllocationLeavesTheWorkingHeap)
+{
+    const BitModel model = randomModel(70, 90, rng);
+    const std::string path = dir.path("open.tif");
+    TiffVariant g4;
+    g4.compression = 4;
+    ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, g4));
+    for (const bool scaled : {false, true}) {
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(std::to_string(n) + (scaled ? " scaled" : ""));
+            rastClearLastError();
+            const size_t toolboxBlocks = heapBlockCount(ToolboxHeapHandle());
+            heapFailNthAllocation(n);
+            FILE* f = std::fopen(path.c_str(), "rb");
+            TPicture* p = scaled ? ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
+                                 : ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+            std::fclose(f);
+            heapFailNthAllocation(0);
+            EXPECT_EQ(heapBlockCount(ToolboxHeapHandle()), toolboxBlocks);
+            if (p) {
+                EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+                EXPECT_EQ(modelFromPicture(p), model);
+                FreeTPicture(p);
+                break;
+            }
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+            ASSERT_LT(n, 10000);
+        }
+    }
+}
+
 TEST_F(TileioTest, ExportOutOfMemoryFailsAndLeavesThePicture)
 {
     const BitModel model = randomModel(70, 90, rng);
