@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "raster/io/rio_ccitt.h"
+#include "raster/io/rio_tiff.h"
 #include "raster/picture/toolbox_memory.h"
 
 int rioSetStatus(RCB* rcb, int code) {
@@ -43,6 +44,9 @@ RCB* rioAllocRCB(int* status) {
 
 void rioFreeRCB(RCB* rcb) {
     if (!rcb) return;
+    // A failed open leaves the TIFF driver's state behind (close is never
+    // called then); it goes before the slines, which it may share.
+    rioTiffFreeStates(rcb);
     rioFreeSlines(rcb);
     rioFreeCodecState(rcb->inCodec);
     if (rcb->outCodec != rcb->inCodec) rioFreeCodecState(rcb->outCodec);

@@ -34,6 +34,7 @@
 // could not take all the bytes, is a failed export: the file is not whole.
 #include "raster/io/tileio.h"
 
+#include "platform/file.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_ops.h"
@@ -43,6 +44,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,11 +61,11 @@ void logLine(const char* format, int a, int b = 0)
     if (gLogFolder.empty())
         return;
     const std::string path = gLogFolder + "/debug.out";
-    FILE* f = std::fopen(path.c_str(), "a");
+    FileHandle f = openFile(path, "a");
     if (!f)
         return;
-    std::fprintf(f, format, a, b);
-    std::fclose(f);
+    std::fprintf(f.get(), format, a, b);
+    closeFile(std::move(f));
 }
 
 void logFailure(int line)

@@ -24,6 +24,7 @@
 #include "rio_test_support.h"
 #include "support/fuzz_seeds.h"
 #include "tests/raster/picture/bit_model.h"
+#include "tests/raster/picture/picture_handle.h"
 #include "tests/raster/picture/toolbox_fixture.h"
 
 using namespace riotest;
@@ -305,32 +306,32 @@ struct TileioTest : ToolboxTest {
         std::fclose(f);
         return r;
     }
-    TPicture* importFile(const std::string& path, int32_t* formatRead = nullptr,
-                         uint8_t** extension = nullptr, TileioProgress progress = nullptr)
+    PictureHandle importFile(const std::string& path, int32_t* formatRead = nullptr,
+                             uint8_t** extension = nullptr, TileioProgress progress = nullptr)
     {
         FILE* f = std::fopen(path.c_str(), "rb");
-        TPicture* p = ImportTPicture(f, 0, progress, formatRead, extension, nullptr);
+        PictureHandle p(ImportTPicture(f, 0, progress, formatRead, extension, nullptr));
         std::fclose(f);
         return p;
     }
     // Imports a file made here; its bytes also seed the import's fuzzer.
-    TPicture* importBytes(const std::vector<uint8_t>& bytes, bool scaled, TileioProgress progress = nullptr)
+    PictureHandle importBytes(const std::vector<uint8_t>& bytes, bool scaled, TileioProgress progress = nullptr)
     {
         static int built = 0;
         writeFuzzSeed("picture_import", "built-" + std::to_string(++built), std::string(bytes.begin(), bytes.end()));
         const std::string path = dir.path("bytes.tif");
         writeFile(path, bytes);
         FILE* f = std::fopen(path.c_str(), "rb");
-        TPicture* p = scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
-                             : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr);
+        PictureHandle p(scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
+                               : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr));
         std::fclose(f);
         return p;
     }
-    TPicture* importScaled(const std::string& path, double rowDPI, double columnDPI)
+    PictureHandle importScaled(const std::string& path, double rowDPI, double columnDPI)
     {
         FILE* f = std::fopen(path.c_str(), "rb");
-        TPicture* p = ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, rowDPI, columnDPI, 0, 0,
-                                          nullptr);
+        PictureHandle p(ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, rowDPI, columnDPI, 0, 0,
+                                            nullptr));
         std::fclose(f);
         return p;
     }
@@ -349,12 +350,12 @@ TEST_F(TileioTest, ExportedFilesDecodeInLibtiffAndImportBack)
             SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(size.rows) + " x " +
                          std::to_string(size.columns));
             const BitModel model = randomModel(size.rows, size.columns, rng);
-            TPicture* p = pictureFromModel(model);
+            PictureHandle p(pictureFromModel(model));
             p->columnDPI = 400;
             p->rowDPI = 200;
             const std::string path = dir.path("out.tif");
-            ASSERT_EQ(exportFile(path, p, format), 1);
-            EXPECT_EQ(modelFromPicture(p), model); // the picture is only read
+            ASSERT_EQ(exportFile(path, p.get(), format), 1);
+            EXPECT_EQ(modelFromPicture(p.get()), model); // the picture is only read
 
             Picture decoded;
             ASSERT_TRUE(libtiffRead(path, 1, decoded));
@@ -363,15 +364,13 @@ TEST_F(TileioTest, ExportedFilesDecodeInLibtiffAndImportBack)
             EXPECT_EQ(decoded.yDpi, 200);
 
             int32_t formatRead = -1;
-            TPicture* q = importFile(path, &formatRead);
+            PictureHandle q(importFile(path, &formatRead));
             ASSERT_NE(q, nullptr);
             EXPECT_EQ(formatRead, TIFF_G4); // detection names TIFF by its first format
-            EXPECT_EQ(modelFromPicture(q), model);
-            EXPECT_EQ(blackOutsidePixels(q), 0u);
+            EXPECT_EQ(modelFromPicture(q.get()), model);
+            EXPECT_EQ(blackOutsidePixels(q.get()), 0u);
             EXPECT_EQ(q->columnDPI, 400);
             EXPECT_EQ(q->rowDPI, 200);
-            FreeTPicture(p);
-            FreeTPicture(q);
         }
     EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
 }
@@ -388,12 +387,11 @@ TEST_F(TileioTest, LibtiffFilesImport)
         const BitModel model = randomModel(45, 77, rng);
         const std::string path = dir.path("in.tif");
         ASSERT_TRUE(libtiffWrite(path, {toPicture(model, 150, 75)}, v));
-        TPicture* p = importFile(path);
+        PictureHandle p(importFile(path));
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(modelFromPicture(p), model);
+        EXPECT_EQ(modelFromPicture(p.get()), model);
         EXPECT_EQ(p->columnDPI, 150);
         EXPECT_EQ(p->rowDPI, 75);
-        FreeTPicture(p);
     }
 }
 
@@ -405,17 +403,16 @@ TEST_F(TileioTest, DriverCallbackChoosesThePage)
     g4.compression = 4;
     ASSERT_TRUE(libtiffWrite(path, {toPicture(first), toPicture(second)}, g4));
     FILE* f = std::fopen(path.c_str(), "rb");
-    TPicture* p = ImportTPicture(f, 0, nullptr, nullptr, nullptr, [](int count) { return count == 0 ? 2 : count; });
+    PictureHandle p(ImportTPicture(f, 0, nullptr, nullptr, nullptr, [](int count) { return count == 0 ? 2 : count; }));
     std::fclose(f);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(modelFromPicture(p), second);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), second);
 }
 
 TEST_F(TileioTest, WindowExportsAloneOrInPlace)
 {
     const BitModel model = randomModel(50, 90, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     const struct {
         uint32_t y0, x0, y1, x1;
     } windows[] = {{10, 40, 19, 71}, {0, 0, 49, 89}, {49, 89, 49, 89}, {3, 5, 40, 6}, {0, 33, 0, 88}};
@@ -425,7 +422,7 @@ TEST_F(TileioTest, WindowExportsAloneOrInPlace)
                          "," + std::to_string(w.x1) + (inPlace ? " in place" : " alone"));
             const std::string path = dir.path("window.tif");
             FILE* f = std::fopen(path.c_str(), "wb");
-            ASSERT_EQ(ExportTPictureWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, w.y0, w.x0, w.y1, w.x1,
+            ASSERT_EQ(ExportTPictureWindow(f, p.get(), TIFF_G4, nullptr, nullptr, nullptr, w.y0, w.x0, w.y1, w.x1,
                                            inPlace),
                       1);
             std::fclose(f);
@@ -433,7 +430,6 @@ TEST_F(TileioTest, WindowExportsAloneOrInPlace)
             ASSERT_TRUE(libtiffRead(path, 1, decoded));
             EXPECT_EQ(toModel(decoded), window(model, w.y0, w.x0, w.y1, w.x1, inPlace));
         }
-    FreeTPicture(p);
 }
 
 TEST_F(TileioTest, ExtensionBlockCarriesDocumentNameThrough)
@@ -441,9 +437,9 @@ TEST_F(TileioTest, ExtensionBlockCarriesDocumentNameThrough)
     static const char block[] = "Tiff\0scan\0sheet 2\0" "2\0" "5";
     auto* extension = static_cast<uint8_t*>(std::malloc(sizeof block));
     std::memcpy(extension, block, sizeof block);
-    TPicture* p = pictureFromModel(randomModel(20, 20, rng));
+    PictureHandle p(pictureFromModel(randomModel(20, 20, rng)));
     const std::string path = dir.path("named.tif");
-    ASSERT_EQ(exportFile(path, p, TIFF_G4, extension), 1);
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_G4, extension), 1);
     std::free(extension);
 
     TIFF* t = TIFFOpen(path.c_str(), "r");
@@ -454,22 +450,20 @@ TEST_F(TileioTest, ExtensionBlockCarriesDocumentNameThrough)
     TIFFClose(t);
 
     uint8_t* back = nullptr;
-    TPicture* q = importFile(path, nullptr, &back);
+    PictureHandle q(importFile(path, nullptr, &back));
     ASSERT_NE(q, nullptr);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::memcmp(back, "Tiff\0scan\0sheet 2\0", 18), 0);
     std::free(back);
-    FreeTPicture(p);
-    FreeTPicture(q);
 }
 
 TEST_F(TileioTest, ReadHeaderGivesSizeAndResolution)
 {
-    TPicture* p = AllocTPicture(77, 123);
+    PictureHandle p(AllocTPicture(77, 123));
     p->columnDPI = 600;
     p->rowDPI = 300;
     const std::string path = dir.path("header.tif");
-    ASSERT_EQ(exportFile(path, p, TIFF_PLAIN), 1);
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_PLAIN), 1);
     FILE* f = std::fopen(path.c_str(), "rb");
     int32_t format = 0, status = -1;
     double rows = 0, columns = 0, columnDPI = 0, rowDPI = 0;
@@ -481,7 +475,6 @@ TEST_F(TileioTest, ReadHeaderGivesSizeAndResolution)
     EXPECT_EQ(columns, 123);
     EXPECT_EQ(columnDPI, 600);
     EXPECT_EQ(rowDPI, 300);
-    FreeTPicture(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -493,10 +486,10 @@ TEST_F(TileioTest, ScaledImportKeepsSizeAtTheFilesResolutionOrWithoutOne)
     const std::string path = dir.path("scale.tif");
     TiffVariant plain;
     ASSERT_TRUE(libtiffWrite(path, {toPicture(model, 300, 200)}, plain));
-    TPicture* same = importScaled(path, 200, 300);
+    PictureHandle same(importScaled(path, 200, 300));
     ASSERT_NE(same, nullptr);
-    EXPECT_EQ(modelFromPicture(same), model);
-    FreeTPicture(same);
+    EXPECT_EQ(modelFromPicture(same.get()), model);
+    same.reset();
 
     // A file without resolution is taken at its size, with the target DPIs.
     TIFF* t = TIFFOpen(path.c_str(), "w");
@@ -513,12 +506,11 @@ TEST_F(TileioTest, ScaledImportKeepsSizeAtTheFilesResolutionOrWithoutOne)
         TIFFWriteScanline(t, row.data(), y, 0);
     }
     TIFFClose(t);
-    TPicture* undescribed = importScaled(path, 123, 456);
+    PictureHandle undescribed(importScaled(path, 123, 456));
     ASSERT_NE(undescribed, nullptr);
-    EXPECT_EQ(modelFromPicture(undescribed), model);
+    EXPECT_EQ(modelFromPicture(undescribed.get()), model);
     EXPECT_EQ(undescribed->rowDPI, 123);
     EXPECT_EQ(undescribed->columnDPI, 456);
-    FreeTPicture(undescribed);
 }
 
 TEST_F(TileioTest, HalvedRowResolutionOrsRowsTogether)
@@ -526,7 +518,7 @@ TEST_F(TileioTest, HalvedRowResolutionOrsRowsTogether)
     const BitModel model = randomModel(100, 40, rng);
     const std::string path = dir.path("half.tif");
     ASSERT_TRUE(libtiffWrite(path, {toPicture(model, 300, 300)}, TiffVariant{}));
-    TPicture* p = importScaled(path, 150, 300);
+    PictureHandle p(importScaled(path, 150, 300));
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->rows, 50u);
     ASSERT_EQ(p->columns, 40u);
@@ -538,8 +530,7 @@ TEST_F(TileioTest, HalvedRowResolutionOrsRowsTogether)
         for (uint32_t x = 0; x < 40; ++x)
             expected.at(x, target) |= model.at(x, y);
     }
-    EXPECT_EQ(modelFromPicture(p), expected);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), expected);
 }
 
 TEST_F(TileioTest, DoubledResolutionRepeatsRowsAndStretchesRuns)
@@ -547,7 +538,7 @@ TEST_F(TileioTest, DoubledResolutionRepeatsRowsAndStretchesRuns)
     const BitModel model = randomModel(30, 50, rng);
     const std::string path = dir.path("double.tif");
     ASSERT_TRUE(libtiffWrite(path, {toPicture(model, 100, 100)}, TiffVariant{}));
-    TPicture* p = importScaled(path, 200, 200);
+    PictureHandle p(importScaled(path, 200, 200));
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->rows, 60u);
     ASSERT_EQ(p->columns, 100u);
@@ -555,8 +546,7 @@ TEST_F(TileioTest, DoubledResolutionRepeatsRowsAndStretchesRuns)
     for (uint32_t y = 0; y < 60; ++y)
         for (uint32_t x = 0; x < 100; ++x)
             expected.at(x, y) = model.at(x / 2, y / 2);
-    EXPECT_EQ(modelFromPicture(p), expected);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), expected);
 }
 
 TEST_F(TileioTest, NarrowedRowsKeepEveryRunAndWideRowsScaleExactly)
@@ -564,17 +554,17 @@ TEST_F(TileioTest, NarrowedRowsKeepEveryRunAndWideRowsScaleExactly)
     // 200,000 columns at 400 DPI read at 360: positions past 145,636 would
     // overflow a 32-bit product.
     const uint32_t columns = 200000;
-    TPicture* p = AllocTPicture(2, columns);
+    PictureHandle p(AllocTPicture(2, columns));
     p->columnDPI = p->rowDPI = 400;
-    ASSERT_TRUE(FillSpanTPicture(p, 0, 180000, 180099, 1));
-    ASSERT_TRUE(FillSpanTPicture(p, 1, 9, 9, 1));
-    ASSERT_TRUE(FillSpanTPicture(p, 1, 11, 11, 1));
+    ASSERT_TRUE(FillSpanTPicture(p.get(), 0, 180000, 180099, 1));
+    ASSERT_TRUE(FillSpanTPicture(p.get(), 1, 9, 9, 1));
+    ASSERT_TRUE(FillSpanTPicture(p.get(), 1, 11, 11, 1));
     const std::string path = dir.path("wide.tif");
-    ASSERT_EQ(exportFile(path, p, TIFF_G4), 1);
-    TPicture* q = importScaled(path, 400, 360);
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_G4), 1);
+    PictureHandle q(importScaled(path, 400, 360));
     ASSERT_NE(q, nullptr);
     ASSERT_EQ(q->columns, 180000u);
-    const BitModel m = modelFromPicture(q);
+    const BitModel m = modelFromPicture(q.get());
     std::vector<uint32_t> black;
     for (uint32_t x = 0; x < q->columns; ++x)
         if (m.at(x, 0))
@@ -587,8 +577,6 @@ TEST_F(TileioTest, NarrowedRowsKeepEveryRunAndWideRowsScaleExactly)
     // Row 1: pixel 9 shrinks to nothing but keeps one pixel, 8, which
     // touches the one pixel 11 becomes.
     EXPECT_EQ(modelRuns(m, 1, 0, q->columns - 1), (std::vector<int32_t>{8, 10, -1, -1}));
-    FreeTPicture(p);
-    FreeTPicture(q);
 }
 
 TEST_F(TileioTest, ScaledImportRefusesSizesNoPictureCanHave)
@@ -614,8 +602,8 @@ TEST_F(TileioTest, ScaledImportRefusesSizesNoPictureCanHave)
 TEST_F(TileioTest, RotationOnImportIsNotAvailable)
 {
     const std::string path = dir.path("rot.tif");
-    TPicture* p = AllocTPicture(5, 5);
-    ASSERT_EQ(exportFile(path, p, TIFF_G4), 1);
+    PictureHandle p(AllocTPicture(5, 5));
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_G4), 1);
     FILE* f = std::fopen(path.c_str(), "rb");
     EXPECT_EQ(ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 1, 300, 300, 0, 0, nullptr), nullptr);
     std::fclose(f);
@@ -624,7 +612,6 @@ TEST_F(TileioTest, RotationOnImportIsNotAvailable)
     rastClearLastError();
     EXPECT_EQ(ImportRotateTPicture(nullptr, nullptr), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_NOT_AVAILABLE);
-    FreeTPicture(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -635,30 +622,29 @@ TEST_F(TileioTest, CancelledTransfersStopAfterTheFirstRow)
     static int calls;
     auto stopAfterOne = [](uint32_t, uint32_t) { return ++calls < 1 ? 1 : 0; };
     const BitModel model = randomModel(40, 40, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     const std::string path = dir.path("cancel.tif");
-    ASSERT_EQ(exportFile(path, p, TIFF_G4), 1);
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_G4), 1);
 
     calls = 0;
-    TPicture* q = importFile(path, nullptr, nullptr, stopAfterOne);
+    PictureHandle q(importFile(path, nullptr, nullptr, stopAfterOne));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_CANCELLED);
     BitModel firstRow(40, 40);
     for (uint32_t x = 0; x < 40; ++x)
         firstRow.at(x, 0) = model.at(x, 0);
-    EXPECT_EQ(modelFromPicture(q), firstRow);
-    FreeTPicture(q);
+    EXPECT_EQ(modelFromPicture(q.get()), firstRow);
+    q.reset();
 
     rastClearLastError();
     SetTileioLogFolder(dir.path("").c_str());
     calls = 0;
-    EXPECT_EQ(exportFile(dir.path("cancelled.tif"), p, TIFF_G4, nullptr, stopAfterOne), 0);
+    EXPECT_EQ(exportFile(dir.path("cancelled.tif"), p.get(), TIFF_G4, nullptr, stopAfterOne), 0);
     EXPECT_EQ(rastGetLastError(), RAST_CANCELLED);
     EXPECT_STREQ(rastLastErrorContext(), "ExportTPictureWindow");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(readText(dir.path("debug.out")), "Failed in tileio line 677\n");
-    EXPECT_EQ(modelFromPicture(p), model);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), model);
 }
 
 TEST_F(TileioTest, FileShorterThanItsHeaderGivesTheRowsRead)
@@ -687,7 +673,7 @@ TEST_F(TileioTest, FileShorterThanItsHeaderGivesTheRowsRead)
     ASSERT_TRUE(patched);
     writeFile(path, bytes);
 
-    TPicture* p = importFile(path);
+    PictureHandle p(importFile(path));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
     EXPECT_STREQ(rastLastErrorContext(), "ImportTPicture");
@@ -696,48 +682,45 @@ TEST_F(TileioTest, FileShorterThanItsHeaderGivesTheRowsRead)
     for (uint32_t y = 0; y < 60; ++y)
         for (uint32_t x = 0; x < 48; ++x)
             expected.at(x, y) = model.at(x, y);
-    EXPECT_EQ(modelFromPicture(p), expected);
-    FreeTPicture(p);
+    EXPECT_EQ(modelFromPicture(p.get()), expected);
 }
 
 TEST_F(TileioTest, TruncatedFilesGiveARowPrefixAndAnError)
 {
     const BitModel model = randomModel(120, 100, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     const std::string path = dir.path("cut.tif");
-    ASSERT_EQ(exportFile(path, p, TIFF_G4), 1);
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_G4), 1);
     const std::vector<uint8_t> whole = readFile(path);
     for (const size_t keep : {size_t(4), size_t(60), whole.size() / 2, whole.size() - 3}) {
         SCOPED_TRACE(keep);
         writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + long(keep)));
         rastClearLastError();
-        TPicture* q = importFile(path);
+        PictureHandle q(importFile(path));
         EXPECT_NE(rastGetLastError(), RAST_OUT_OF_MEMORY);
         if (!q) {
             EXPECT_NE(rastGetLastError(), RAST_NO_ERROR); // the header itself is cut
             continue;
         }
         if (rastGetLastError() == RAST_NO_ERROR) { // only the end-of-block code was lost
-            EXPECT_EQ(modelFromPicture(q), model);
+            EXPECT_EQ(modelFromPicture(q.get()), model);
         }
         // The rows read agree with the picture; the rest is white.
-        const BitModel m = modelFromPicture(q);
+        const BitModel m = modelFromPicture(q.get());
         ASSERT_EQ(m.rows, model.rows);
         uint32_t y = 0;
         while (y < m.rows && modelRuns(m, y, 0, 99) == modelRuns(model, y, 0, 99))
             ++y;
         for (; y < m.rows; ++y)
             EXPECT_EQ(modelRuns(m, y, 0, 99).size(), 2u) << "row " << y;
-        FreeTPicture(q);
     }
-    FreeTPicture(p);
 }
 
 TEST_F(TileioTest, UnknownFormatIsRefused)
 {
     const std::string path = dir.path("notes.txt");
     writeFile(path, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
-    TPicture* p = importFile(path);
+    PictureHandle p(importFile(path));
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_BAD_FILE_HEADER);
     EXPECT_STREQ(rastLastErrorContext(), "ImportTPicture");
@@ -756,7 +739,7 @@ TEST_F(TileioTest, UnknownFormatIsRefused)
 TEST_F(TileioTest, ExportToAFormatThatCannotWriteFails)
 {
     SetTileioLogFolder(dir.path("").c_str());
-    TPicture* p = AllocTPicture(8, 8);
+    PictureHandle p(AllocTPicture(8, 8));
     const struct {
         int format;
         int32_t error;
@@ -764,21 +747,20 @@ TEST_F(TileioTest, ExportToAFormatThatCannotWriteFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         std::remove(dir.path("debug.out").c_str());
-        EXPECT_EQ(exportFile(dir.path("none"), p, c.format), 0);
+        EXPECT_EQ(exportFile(dir.path("none"), p.get(), c.format), 0);
         EXPECT_EQ(rastGetLastError(), c.error);
         EXPECT_EQ(readText(dir.path("debug.out")), "Failed in tileio line 609\n");
     }
-    FreeTPicture(p);
 }
 
 TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
 {
     const BitModel model = randomModel(70, 90, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     p->columnDPI = p->rowDPI = 300;
     const std::string path = dir.path("mem.tif");
-    ASSERT_EQ(exportFile(path, p, TIFF_G4), 1);
-    FreeTPicture(p);
+    ASSERT_EQ(exportFile(path, p.get(), TIFF_G4), 1);
+    p.reset();
     for (const bool scaled : {false, true}) {
         for (long n = 1;; ++n) {
             SCOPED_TRACE(std::to_string(n) + (scaled ? " scaled" : ""));
@@ -786,24 +768,24 @@ TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
             heapFailNthAllocation(n);
             uint8_t* extension = nullptr;
             FILE* f = std::fopen(path.c_str(), "rb");
-            TPicture* q = scaled ? ImportScaleTPicture(f, 0, nullptr, nullptr, &extension, 0, 150, 150, 0, 0,
-                                                       nullptr)
-                                 : ImportTPicture(f, 0, nullptr, nullptr, &extension, nullptr);
+            PictureHandle q(scaled ? ImportScaleTPicture(f, 0, nullptr, nullptr, &extension, 0, 150, 150, 0, 0,
+                                                         nullptr)
+                                   : ImportTPicture(f, 0, nullptr, nullptr, &extension, nullptr));
             std::fclose(f);
             heapFailNthAllocation(0);
             std::free(extension);
             if (q && rastGetLastError() == RAST_NO_ERROR) {
                 EXPECT_EQ(q->rows, scaled ? 35u : 70u);
                 if (!scaled) {
-                    EXPECT_EQ(modelFromPicture(q), model);
+                    EXPECT_EQ(modelFromPicture(q.get()), model);
                 }
-                FreeTPicture(q);
+                q.reset();
                 EXPECT_GT(n, 3);
                 break;
             }
             EXPECT_EQ(q, nullptr);
             EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
-            FreeTPicture(q);
+            q.reset();
             ASSERT_LT(n, 10000);
         }
     }
@@ -819,17 +801,49 @@ TEST_F(TileioTest, ImportOutOfMemoryGivesNothingAndLeaksNothing)
     EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
 }
 
+// Memory that runs out at any allocation of an import, the opening of the
+// file included, leaves the working heap holding what it held before.
+TEST_F(TileioTest, ImportOutOfMemoryAtAnyAllocationLeavesTheWorkingHeap)
+{
+    const BitModel model = randomModel(70, 90, rng);
+    const std::string path = dir.path("open.tif");
+    TiffVariant g4;
+    g4.compression = 4;
+    ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, g4));
+    for (const bool scaled : {false, true}) {
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(std::to_string(n) + (scaled ? " scaled" : ""));
+            rastClearLastError();
+            const size_t toolboxBlocks = heapBlockCount(ToolboxHeapHandle());
+            heapFailNthAllocation(n);
+            FILE* f = std::fopen(path.c_str(), "rb");
+            PictureHandle p(scaled ? ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
+                                   : ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr));
+            std::fclose(f);
+            heapFailNthAllocation(0);
+            EXPECT_EQ(heapBlockCount(ToolboxHeapHandle()), toolboxBlocks);
+            if (p) {
+                EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+                EXPECT_EQ(modelFromPicture(p.get()), model);
+                break;
+            }
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+            ASSERT_LT(n, 10000);
+        }
+    }
+}
+
 TEST_F(TileioTest, ExportOutOfMemoryFailsAndLeavesThePicture)
 {
     const BitModel model = randomModel(70, 90, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     for (long n = 1;; ++n) {
         SCOPED_TRACE(n);
         rastClearLastError();
         heapFailNthAllocation(n);
-        const int r = exportFile(dir.path("mem.tif"), p, TIFF_G4);
+        const int r = exportFile(dir.path("mem.tif"), p.get(), TIFF_G4);
         heapFailNthAllocation(0);
-        EXPECT_EQ(modelFromPicture(p), model);
+        EXPECT_EQ(modelFromPicture(p.get()), model);
         if (r == 1) {
             Picture decoded;
             ASSERT_TRUE(libtiffRead(dir.path("mem.tif"), 1, decoded));
@@ -839,7 +853,6 @@ TEST_F(TileioTest, ExportOutOfMemoryFailsAndLeavesThePicture)
         EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
         ASSERT_LT(n, 10000);
     }
-    FreeTPicture(p);
 }
 
 TEST_F(TileioTest, StreamsThatCannotTakeTheBytesFailTheExport)
@@ -866,20 +879,19 @@ TEST_F(TileioTest, StreamsThatCannotTakeTheBytesFailTheExport)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.model->rows) + " rows");
-        TPicture* p = pictureFromModel(*c.model);
+        PictureHandle p(pictureFromModel(*c.model));
         const std::string readOnly = dir.path("readonly.tif");
         writeFile(readOnly, {});
         FILE* f = std::fopen(c.path ? c.path : readOnly.c_str(), c.mode);
         ASSERT_NE(f, nullptr);
         std::remove(dir.path("debug.out").c_str());
         rastClearLastError();
-        EXPECT_EQ(ExportTPicture(f, p, TIFF_G4, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(ExportTPicture(f, p.get(), TIFF_G4, nullptr, nullptr, nullptr), 0);
         std::fclose(f);
         EXPECT_EQ(rastGetLastError(), c.error);
         EXPECT_STREQ(rastLastErrorContext(), "ExportTPictureWindow");
         EXPECT_EQ(readText(dir.path("debug.out")), c.log);
-        EXPECT_EQ(modelFromPicture(p), *c.model);
-        FreeTPicture(p);
+        EXPECT_EQ(modelFromPicture(p.get()), *c.model);
     }
 }
 
@@ -923,42 +935,40 @@ TEST_F(TileioTest, ByteLossWhileClosingFailsTheExport)
         return 1;
     };
     const BitModel model = randomModel(40, 40, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     MemoryFile m;
     memory = &m;
     FILE* f = m.open();
-    EXPECT_EQ(ExportTPicture(f, p, TIFF_G4, nullptr, fillAtLastRow, nullptr), 0);
+    EXPECT_EQ(ExportTPicture(f, p.get(), TIFF_G4, nullptr, fillAtLastRow, nullptr), 0);
     std::fclose(f);
     EXPECT_TRUE(rastGetLastError() == RAST_FILE_IO_FAILED || rastGetLastError() == RAST_FILE_INCOMPLETE)
         << rastGetLastError();
     EXPECT_EQ(readText(dir.path("debug.out")), "Failed in tileio line 674\n");
-    EXPECT_EQ(modelFromPicture(p), model);
+    EXPECT_EQ(modelFromPicture(p.get()), model);
 
     // The same file left open takes the whole export.
     MemoryFile open;
     memory = &open;
     f = open.open();
     std::setvbuf(f, nullptr, _IONBF, 0);
-    EXPECT_EQ(ExportTPicture(f, p, TIFF_G4, nullptr, [](uint32_t, uint32_t) { return 1; }, nullptr), 1);
+    EXPECT_EQ(ExportTPicture(f, p.get(), TIFF_G4, nullptr, [](uint32_t, uint32_t) { return 1; }, nullptr), 1);
     std::fclose(f);
     const std::string path = dir.path("memory.tif");
     writeFile(path, std::vector<uint8_t>(open.bytes.begin(), open.bytes.end()));
     Picture decoded;
     ASSERT_TRUE(libtiffRead(path, 1, decoded));
     EXPECT_EQ(toModel(decoded), model);
-    FreeTPicture(p);
 }
 
 TEST_F(TileioTest, NothingIsLoggedUntilTheApplicationNamesAFolder)
 {
-    TPicture* p = AllocTPicture(8, 8);
+    PictureHandle p(AllocTPicture(8, 8));
     FILE* f = std::fopen("/dev/full", "wb");
     const std::string cwdLog = "debug.out";
     const bool existed = std::ifstream(cwdLog).good();
-    EXPECT_EQ(ExportTPicture(f, p, TIFF_G4, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ExportTPicture(f, p.get(), TIFF_G4, nullptr, nullptr, nullptr), 0);
     std::fclose(f);
     EXPECT_EQ(std::ifstream(cwdLog).good(), existed);
-    FreeTPicture(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -1069,17 +1079,16 @@ TEST_F(TileioTest, HostileHeadersFailBeforeTakingMemory)
             rowsRead = 0;
             AllocationPeak peak;
             peak.start();
-            TPicture* p = importBytes(bytes, scaled, [](uint32_t, uint32_t done) {
+            PictureHandle p(importBytes(bytes, scaled, [](uint32_t, uint32_t done) {
                 rowsRead = done;
                 return 1;
-            });
+            }));
             const int64_t taken = peak.stop();
             EXPECT_EQ(p, nullptr);
             EXPECT_EQ(rastGetLastError(), c.error);
             EXPECT_STREQ(rastLastErrorContext(), scaled ? "ImportScaleTPicture" : "ImportTPicture");
             EXPECT_GE(rowsRead, c.rowsBeforeFailing);
             EXPECT_LT(taken, int64_t(24) << 20) << bytes.size() << "-byte file";
-            FreeTPicture(p);
         }
 }
 
@@ -1135,7 +1144,7 @@ TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
             }
             f.rows = c.rowsHeld + extra;
             rastClearLastError();
-            TPicture* p = importBytes(f.bytes(), false);
+            PictureHandle p(importBytes(f.bytes(), false));
             if (extra) {
                 EXPECT_EQ(p, nullptr);
                 EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE);
@@ -1149,8 +1158,7 @@ TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
             if (c.rowsDecoded == c.rowsHeld) {
                 EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
             }
-            EXPECT_EQ(modelFromPicture(p), BitModel(c.rowsHeld, c.width));
-            FreeTPicture(p);
+            EXPECT_EQ(modelFromPicture(p.get()), BitModel(c.rowsHeld, c.width));
         }
 }
 
@@ -1181,7 +1189,7 @@ TEST_F(TileioTest, AnA0PageAt400DpiWithEveryTileInUseImports)
         ASSERT_EQ(TIFFWriteScanline(t, &page[size_t(y) * ROW_BYTES], y, 0), 1);
     TIFFClose(t);
 
-    TPicture* p = importFile(path);
+    PictureHandle p(importFile(path));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
     ASSERT_EQ(p->rows, H);
@@ -1190,7 +1198,7 @@ TEST_F(TileioTest, AnA0PageAt400DpiWithEveryTileInUseImports)
     std::vector<uint8_t> row(ROW_BYTES);
     uint32_t wrongRows = 0;
     for (uint32_t y = 0; y < H; ++y) {
-        ReadSlineTPicture(p, y, sline.data(), 0, W - 1, nullptr);
+        ReadSlineTPicture(p.get(), y, sline.data(), 0, W - 1, nullptr);
         std::fill(row.begin(), row.end(), 0);
         for (const int32_t* r = sline.data(); r[0] != -1; r += 2)
             for (int32_t x = r[0]; x < r[1]; ++x)
@@ -1200,9 +1208,8 @@ TEST_F(TileioTest, AnA0PageAt400DpiWithEveryTileInUseImports)
     EXPECT_EQ(wrongRows, 0u);
     uint32_t uniform = 0;
     for (uint32_t i = 0; i < p->tileCount; ++i)
-        uniform += !TileEntryTile(TPictureDirectory(p)[i]);
+        uniform += !TileEntryTile(TPictureDirectory(p.get())[i]);
     EXPECT_EQ(uniform, 0u);
-    FreeTPicture(p);
 }
 
 // The directory grows with the rows: pages whose heights cross its
@@ -1234,12 +1241,11 @@ TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
                     writeFuzzSeed("picture_import", "awkward-" + std::to_string(size.rows) + "-" + v.name(),
                                   std::string(bytes.begin(), bytes.end()));
                 }
-                TPicture* p = scaled ? importScaled(path, 300, 300) : importFile(path);
+                PictureHandle p(scaled ? importScaled(path, 300, 300) : importFile(path));
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
                 EXPECT_EQ(p->magic, TPICTURE_MAGIC);
-                EXPECT_EQ(modelFromPicture(p), model);
-                FreeTPicture(p);
+                EXPECT_EQ(modelFromPicture(p.get()), model);
             }
 }
 
@@ -1287,7 +1293,7 @@ TEST_F(TileioTest, TileRowsStoreUniformTilesAsEntries)
             for (uint32_t y = c.stopAfter; y < c.rows; ++y)
                 for (uint32_t x = 0; x < c.columns; ++x)
                     expected.at(x, y) = 0;
-        TPicture* entries = pictureFromModel(expected);
+        PictureHandle entries(pictureFromModel(expected));
         ASSERT_NE(entries, nullptr);
         for (const TiffVariant& v : {g4, packBits})
             for (const bool scaled : {false, true}) {
@@ -1298,24 +1304,22 @@ TEST_F(TileioTest, TileRowsStoreUniformTilesAsEntries)
                 stopAfter = c.stopAfter ? c.stopAfter : UINT32_MAX;
                 rastClearLastError();
                 FILE* f = std::fopen(path.c_str(), "rb");
-                TPicture* p = scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0,
-                                                           nullptr)
-                                     : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr);
+                PictureHandle p(scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0,
+                                                             nullptr)
+                                       : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr));
                 std::fclose(f);
                 ASSERT_NE(p, nullptr);
                 EXPECT_EQ(rastGetLastError(), c.stopAfter ? RAST_CANCELLED : RAST_NO_ERROR);
-                EXPECT_EQ(modelFromPicture(p), expected);
-                EXPECT_EQ(blackOutsidePixels(p), 0u);
+                EXPECT_EQ(modelFromPicture(p.get()), expected);
+                EXPECT_EQ(blackOutsidePixels(p.get()), 0u);
                 uint32_t wrongEntries = 0;
                 for (uint32_t i = 0; i < p->tileCount; ++i) {
-                    const uint64_t ours = TPictureDirectory(p)[i], wanted = TPictureDirectory(entries)[i];
+                    const uint64_t ours = TPictureDirectory(p.get())[i], wanted = TPictureDirectory(entries.get())[i];
                     wrongEntries += TileEntryWhite(ours) != TileEntryWhite(wanted) ||
                                     TileEntryBlack(ours) != TileEntryBlack(wanted);
                 }
                 EXPECT_EQ(wrongEntries, 0u);
-                FreeTPicture(p);
             }
-        FreeTPicture(entries);
     }
 }
 
@@ -1349,8 +1353,8 @@ TEST_F(TileioTest, ImportOutOfMemoryAtAnyTileRowLeavesNothing)
             const size_t toolboxBlocks = heapBlockCount(ToolboxHeapHandle());
             heapFailNthAllocation(n);
             FILE* f = std::fopen(path.c_str(), "rb");
-            TPicture* p = scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
-                                 : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr);
+            PictureHandle p(scaled ? ImportScaleTPicture(f, 0, progress, nullptr, nullptr, 0, 300, 300, 0, 0, nullptr)
+                                   : ImportTPicture(f, 0, progress, nullptr, nullptr, nullptr));
             std::fclose(f);
             heapFailNthAllocation(0);
             if (rowRead) {
@@ -1358,8 +1362,7 @@ TEST_F(TileioTest, ImportOutOfMemoryAtAnyTileRowLeavesNothing)
             }
             if (p) {
                 EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
-                EXPECT_EQ(modelFromPicture(p), model);
-                FreeTPicture(p);
+                EXPECT_EQ(modelFromPicture(p.get()), model);
                 break;
             }
             EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
@@ -1402,12 +1405,11 @@ TEST_F(TileioTest, ImportOutOfMemoryWhileTheDirectoryGrowsGivesNothing)
         SCOPED_TRACE(n);
         rastClearLastError();
         heapFailNthAllocation(n);
-        TPicture* p = importFile(path);
+        PictureHandle p(importFile(path));
         heapFailNthAllocation(0);
         if (p) {
             EXPECT_EQ(rastGetLastError(), RAST_SIZE_OUT_OF_RANGE); // the rows that never came
-            EXPECT_EQ(modelFromPicture(p), expected);
-            FreeTPicture(p);
+            EXPECT_EQ(modelFromPicture(p.get()), expected);
             break;
         }
         EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
@@ -1457,11 +1459,11 @@ TEST_F(TileioTest, RowReadingIsLinearInTheData)
             CountingFile counting;
             counting.bytes = f.bytes();
             FILE* file = counting.open();
-            TPicture* p = ImportTPicture(file, 0, nullptr, nullptr, nullptr, nullptr);
+            PictureHandle p(ImportTPicture(file, 0, nullptr, nullptr, nullptr, nullptr));
             std::fclose(file);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(modelFromPicture(p), model);
-            FreeTPicture(p);
+            EXPECT_EQ(modelFromPicture(p.get()), model);
+            p.reset();
             const int k = rows == 4000 ? 0 : 1;
             bytesRead[k] = counting.bytesRead;
             seeks[k] = counting.seeks;
@@ -1478,7 +1480,7 @@ TEST_F(TileioTest, RowReadingIsLinearInTheData)
 
 TEST_F(TileioTest, RastEntryPointsCheckTheirArguments)
 {
-    TPicture* p = AllocTPicture(4, 4);
+    PictureHandle p(AllocTPicture(4, 4));
     EXPECT_EQ(rastImportImage(nullptr, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
     EXPECT_STREQ(rastLastErrorContext(), "rastImportImage");
@@ -1489,17 +1491,16 @@ TEST_F(TileioTest, RastEntryPointsCheckTheirArguments)
     FILE* f = std::fopen(dir.path("x.tif").c_str(), "wb");
     EXPECT_EQ(rastExportImage(f, nullptr, TIFF_G4, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(rastGetLastError(), RAST_IMAGE_MISSING);
-    EXPECT_EQ(rastExportImage(nullptr, p, TIFF_G4, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(rastExportImage(nullptr, p.get(), TIFF_G4, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
-    EXPECT_EQ(rastExportImage(f, p, TIFF_G4, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(rastExportImage(f, p.get(), TIFF_G4, nullptr, nullptr, nullptr), 1);
     std::fclose(f);
-    FreeTPicture(p);
 }
 
 TEST_F(TileioTest, RastWindowExportChecksTheWindow)
 {
     const BitModel model = randomModel(30, 50, rng);
-    TPicture* p = pictureFromModel(model);
+    PictureHandle p(pictureFromModel(model));
     const std::string path = dir.path("window.tif");
     const double nan = std::nan("");
     const struct {
@@ -1524,7 +1525,7 @@ TEST_F(TileioTest, RastWindowExportChecksTheWindow)
                          "," + std::to_string(w.ymax) + (inPlace ? " in place" : ""));
             rastClearLastError();
             FILE* f = std::fopen(path.c_str(), "wb");
-            const int r = rastExportImageWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, &w, inPlace);
+            const int r = rastExportImageWindow(f, p.get(), TIFF_G4, nullptr, nullptr, nullptr, &w, inPlace);
             std::fclose(f);
             EXPECT_EQ(rastGetLastError(), c.error);
             if (c.error) {
@@ -1542,12 +1543,11 @@ TEST_F(TileioTest, RastWindowExportChecksTheWindow)
     FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_EQ(rastExportImageWindow(f, nullptr, TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
     EXPECT_EQ(rastGetLastError(), RAST_IMAGE_MISSING);
-    EXPECT_EQ(rastExportImageWindow(nullptr, p, TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
+    EXPECT_EQ(rastExportImageWindow(nullptr, p.get(), TIFF_G4, nullptr, nullptr, nullptr, &whole, 0), 0);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
-    EXPECT_EQ(rastExportImageWindow(f, p, TIFF_G4, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(rastExportImageWindow(f, p.get(), TIFF_G4, nullptr, nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(rastGetLastError(), RAST_ARGUMENT_MISSING);
     std::fclose(f);
-    FreeTPicture(p);
 }
 
 } // namespace
