@@ -188,7 +188,7 @@ TEST_F(Scale, MatchesSamplingModel)
 
 // Hand-computed: the byte rule's own examples, the fixed-point factor and
 // the row pattern of enlargements.
-TEST_F(Scale, SpecifiedPositions)
+TEST_F(Scale, HandComputedPositions)
 {
     // 100 columns to 10 (step 10): columns 8 to 15 reach target column 0,
     // 16 to 23 column 1, column 50 column 4, column 99 column 9. Columns 0
