@@ -2,45 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_document.h"
+
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 
 namespace {
-
-class FakeDocument : public DocumentServices {
-public:
-    double dpi = 400;
-    int32_t num = 1, den = 100;
-    int32_t offset[2] = {};
-    double origin[3] = {};
-    int32_t flag = 0;
-
-    double Resolution() const override { return dpi; }
-    void GetMeasureScale(int32_t& n, int32_t& d) const override
-    {
-        n = num;
-        d = den;
-    }
-    void SetMeasureScale(int32_t n, int32_t d) override
-    {
-        num = n;
-        den = d;
-    }
-    void SetSurveyOffset(int32_t x, int32_t y) override
-    {
-        offset[0] = x;
-        offset[1] = y;
-    }
-    void SetMeasureOrigin(double x, double y, double a, int32_t f) override
-    {
-        origin[0] = x;
-        origin[1] = y;
-        origin[2] = a;
-        flag = f;
-    }
-};
-
-FakeDocument* g_document = nullptr;
 
 class Units : public ::testing::Test {
 protected:
@@ -48,7 +15,6 @@ protected:
     {
         ResetOptionValues();
         SetActiveDocumentLookup(nullptr);
-        g_document = nullptr;
     }
 };
 
@@ -79,8 +45,7 @@ TEST_F(Units, PixelsFollowTheActiveDocument)
     EXPECT_DOUBLE_EQ(scaled, 63499.9975);
 
     FakeDocument doc;
-    g_document = &doc;
-    SetActiveDocumentLookup([]() -> DocumentServices* { return g_document; });
+    SetActiveFakeDocument(&doc);
     EXPECT_DOUBLE_EQ(MmToUnit(4, 25.4), 400.000016);
     CalcPixelSize(pixel, scaled, 200);
     EXPECT_DOUBLE_EQ(pixel, 0.0635);
