@@ -647,15 +647,13 @@ TEST_F(TileioTest, CancelledTransfersStopAfterTheFirstRow)
     EXPECT_EQ(modelFromPicture(p.get()), model);
 }
 
-TEST_F(TileioTest, FileShorterThanItsHeaderGivesTheRowsRead)
+// Writes a one-strip Group 4 file of `model` with libtiff, then makes its
+// header claim `rows` rows (ImageLength and RowsPerStrip, both SHORT).
+void writeG4ClaimingRows(const std::string& path, const BitModel& model, uint32_t rows)
 {
-    // A Group 4 file of 60 rows (its data ends with the end-of-block code)
-    // whose header claims 100.
-    const BitModel model = randomModel(60, 48, rng);
-    const std::string path = dir.path("short.tif");
     TiffVariant g4;
     g4.compression = 4;
-    g4.rowsPerStrip = 60;
+    g4.rowsPerStrip = static_cast<int>(model.rows);
     ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, g4));
     std::vector<uint8_t> bytes = readFile(path);
     const uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24;
@@ -664,14 +662,23 @@ TEST_F(TileioTest, FileShorterThanItsHeaderGivesTheRowsRead)
     for (uint32_t i = 0; i < entries; ++i) {
         uint8_t* e = &bytes[ifd + 2 + 12 * i];
         const uint32_t tag = e[0] | e[1] << 8;
-        if (tag == 257 || tag == 278) { // ImageLength, RowsPerStrip
-            e[8] = 100;
-            e[9] = 0;
+        if (tag == 257 || tag == 278) {
+            e[8] = static_cast<uint8_t>(rows & 0xFF);
+            e[9] = static_cast<uint8_t>(rows >> 8);
             patched = patched || tag == 257;
         }
     }
     ASSERT_TRUE(patched);
     writeFile(path, bytes);
+}
+
+TEST_F(TileioTest, FileShorterThanItsHeaderGivesTheRowsRead)
+{
+    // A Group 4 file of 60 rows (its data ends with the end-of-block code)
+    // whose header claims 100.
+    const BitModel model = randomModel(60, 48, rng);
+    const std::string path = dir.path("short.tif");
+    ASSERT_NO_FATAL_FAILURE(writeG4ClaimingRows(path, model, 100));
 
     PictureHandle p(importFile(path));
     ASSERT_NE(p, nullptr);
@@ -1380,22 +1387,7 @@ TEST_F(TileioTest, ImportOutOfMemoryWhileTheDirectoryGrowsGivesNothing)
 {
     const BitModel model = randomModel(300, 50, rng);
     const std::string path = dir.path("broken.tif");
-    TiffVariant g4;
-    g4.compression = 4;
-    g4.rowsPerStrip = 300;
-    ASSERT_TRUE(libtiffWrite(path, {toPicture(model)}, g4));
-    std::vector<uint8_t> bytes = readFile(path);
-    const uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24;
-    const uint32_t entries = bytes[ifd] | bytes[ifd + 1] << 8;
-    for (uint32_t i = 0; i < entries; ++i) { // ImageLength and RowsPerStrip 300 -> 1000
-        uint8_t* e = &bytes[ifd + 2 + 12 * i];
-        const uint32_t tag = e[0] | e[1] << 8;
-        if (tag == 257 || tag == 278) {
-            e[8] = 1000 & 0xFF;
-            e[9] = 1000 >> 8;
-        }
-    }
-    writeFile(path, bytes);
+    ASSERT_NO_FATAL_FAILURE(writeG4ClaimingRows(path, model, 1000));
     BitModel expected(1000, 50);
     for (uint32_t y = 0; y < 300; ++y)
         for (uint32_t x = 0; x < 50; ++x)
