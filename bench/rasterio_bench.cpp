@@ -294,6 +294,23 @@ void encodeRow(benchmark::State& state, Content content, Memory memory)
     state.SetLabel("TIFFWriteEncodedStrip");
 }
 
+// Our side of an import: ImportTPicture of `path` into `ours`, freed after.
+Side importSide(const std::string& path, TPicture*& ours)
+{
+    return Side{nullptr,
+                [&path, &ours] {
+                    FILE* f = std::fopen(path.c_str(), "rb");
+                    ToolboxHeapBegin();
+                    ours = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
+                    ToolboxHeapEnd();
+                    std::fclose(f);
+                },
+                [&ours] {
+                    FreeTPicture(ours);
+                    ours = nullptr;
+                }};
+}
+
 void importRow(benchmark::State& state, Content content, Memory memory)
 {
     const Coded& c = coded(content);
@@ -301,18 +318,7 @@ void importRow(benchmark::State& state, Content content, Memory memory)
     uint8_t* keptStrip = memory == Memory::Warm ? static_cast<uint8_t*>(std::malloc(c.bytes.size())) : nullptr;
     TPicture* ours = nullptr;
     PIX* theirs = nullptr;
-    const Side tiled{nullptr,
-                     [&] {
-                         FILE* f = std::fopen(c.g4Path.c_str(), "rb");
-                         ToolboxHeapBegin();
-                         ours = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
-                         ToolboxHeapEnd();
-                         std::fclose(f);
-                     },
-                     [&] {
-                         FreeTPicture(ours);
-                         ours = nullptr;
-                     }};
+    const Side tiled = importSide(c.g4Path, ours);
     const Side rival{nullptr,
                      [&] {
                          uint8_t* strip = decodeLibtiff(c.g4Path, keptStrip);
@@ -478,18 +484,7 @@ void shortStripsRow(benchmark::State& state)
     const std::string& path = backToFrontPath();
     TPicture* ours = nullptr;
     std::vector<uint8_t> theirs(size_t{8} * kShortRows);
-    const Side tiled{nullptr,
-                     [&] {
-                         FILE* f = std::fopen(path.c_str(), "rb");
-                         ToolboxHeapBegin();
-                         ours = ImportTPicture(f, 0, nullptr, nullptr, nullptr, nullptr);
-                         ToolboxHeapEnd();
-                         std::fclose(f);
-                     },
-                     [&] {
-                         FreeTPicture(ours);
-                         ours = nullptr;
-                     }};
+    const Side tiled = importSide(path, ours);
     const Side rival{nullptr,
                      [&] {
                          TIFF* t = TIFFOpen(path.c_str(), "r");
