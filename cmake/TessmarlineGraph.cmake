@@ -241,3 +241,34 @@ endfunction()
 set(TM_QT_LINK_PATTERN "^Qt[0-9]*::|(^|/)libQt[0-9]|^-lQt[0-9]")
 # Qt headers: <QImage>, <QtGui>, <QtCore/qstring.h>.
 set(TM_QT_HEADER_PATTERN "^(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/.*)$")
+
+# tm_exercised_folder(<kind> <uses> <out_folder> <out_why>): the folder a
+# program or test helper (<kind> "program" or "support") exercises: of the
+# folders its uses ("kind|folder|what" entries) name, the one that uses all
+# the others. Without one, <out_folder> is "-" and <out_why> names the
+# folders and says why that is refused.
+function(tm_exercised_folder kind uses out_folder out_why)
+  set(used_folders "")
+  foreach(use IN LISTS uses)
+    string(REPLACE "|" ";" parts "${use}")
+    list(GET parts 0 used_kind)
+    list(GET parts 1 used_folder)
+    if(used_kind STREQUAL "folder" OR used_kind STREQUAL "test")
+      list(APPEND used_folders ${used_folder})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES used_folders)
+  tm_program_folder("${used_folders}" folder)
+  set(why "")
+  if(folder STREQUAL "-")
+    string(REPLACE ";" ", " used_folders "${used_folders}")
+    if(kind STREQUAL "support")
+      set(what "a test helper")
+    else()
+      set(what "a program")
+    endif()
+    set(why "${used_folders}, but ${what} exercises one folder and what it uses, and none of these uses all the others")
+  endif()
+  set(${out_folder} "${folder}" PARENT_SCOPE)
+  set(${out_why} "${why}" PARENT_SCOPE)
+endfunction()
