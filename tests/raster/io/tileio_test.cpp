@@ -252,39 +252,53 @@ std::vector<uint8_t> packBits(const std::vector<uint8_t>& row)
     return out;
 }
 
-// A FILE over bytes in memory that counts what is asked of it. Unbuffered,
-// so that every read the raster stream makes reaches the count as made.
-struct CountingFile {
+// A FILE over bytes in memory. Read unbuffered, every read the raster
+// stream makes reaches the counts as made; written, it stops taking bytes
+// once `full` is set.
+struct MemoryFile {
     std::vector<uint8_t> bytes;
     size_t position = 0;
     uint64_t bytesRead = 0, reads = 0, seeks = 0;
+    bool full = false;
 
     static ssize_t read(void* cookie, char* data, size_t n)
     {
-        auto* c = static_cast<CountingFile*>(cookie);
-        const size_t k = c->position < c->bytes.size() ? std::min(n, c->bytes.size() - c->position) : 0;
-        std::memcpy(data, c->bytes.data() + c->position, k);
-        c->position += k;
-        c->bytesRead += k;
-        ++c->reads;
+        auto* m = static_cast<MemoryFile*>(cookie);
+        const size_t k = m->position < m->bytes.size() ? std::min(n, m->bytes.size() - m->position) : 0;
+        std::memcpy(data, m->bytes.data() + m->position, k);
+        m->position += k;
+        m->bytesRead += k;
+        ++m->reads;
         return ssize_t(k);
+    }
+    static ssize_t write(void* cookie, const char* data, size_t n)
+    {
+        auto* m = static_cast<MemoryFile*>(cookie);
+        if (m->full)
+            return -1;
+        if (m->bytes.size() < m->position + n)
+            m->bytes.resize(m->position + n);
+        std::memcpy(m->bytes.data() + m->position, data, n);
+        m->position += n;
+        return ssize_t(n);
     }
     static int seek(void* cookie, off64_t* offset, int whence)
     {
-        auto* c = static_cast<CountingFile*>(cookie);
-        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(c->position)
-                                                                         : off64_t(c->bytes.size());
-        c->position = size_t(base + *offset);
-        *offset = off64_t(c->position);
-        ++c->seeks;
+        auto* m = static_cast<MemoryFile*>(cookie);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(m->position)
+                                                                         : off64_t(m->bytes.size());
+        m->position = size_t(base + *offset);
+        *offset = off64_t(m->position);
+        ++m->seeks;
         return 0;
     }
-    FILE* open()
+    FILE* openForReading()
     {
         FILE* f = fopencookie(this, "r", {read, nullptr, seek, nullptr});
         std::setvbuf(f, nullptr, _IONBF, 0);
         return f;
     }
+    FILE* openForWriting() { return fopencookie(this, "w", {nullptr, write, seek, nullptr}); }
 };
 
 struct TileioTest : ToolboxTest {
@@ -902,35 +916,6 @@ TEST_F(TileioTest, StreamsThatCannotTakeTheBytesFailTheExport)
     }
 }
 
-// A FILE in memory that stops taking bytes once `full` is set.
-struct MemoryFile {
-    std::vector<char> bytes;
-    size_t position = 0;
-    bool full = false;
-
-    static ssize_t write(void* cookie, const char* data, size_t n)
-    {
-        auto* m = static_cast<MemoryFile*>(cookie);
-        if (m->full)
-            return -1;
-        if (m->bytes.size() < m->position + n)
-            m->bytes.resize(m->position + n);
-        std::memcpy(m->bytes.data() + m->position, data, n);
-        m->position += n;
-        return ssize_t(n);
-    }
-    static int seek(void* cookie, off64_t* offset, int whence)
-    {
-        auto* m = static_cast<MemoryFile*>(cookie);
-        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(m->position)
-                                                                         : off64_t(m->bytes.size());
-        m->position = size_t(base + *offset);
-        *offset = off64_t(m->position);
-        return 0;
-    }
-    FILE* open() { return fopencookie(this, "w", {nullptr, write, seek, nullptr}); }
-};
-
 TEST_F(TileioTest, ByteLossWhileClosingFailsTheExport)
 {
     // The file fills up after the last row: what the writer still has to
@@ -945,7 +930,7 @@ TEST_F(TileioTest, ByteLossWhileClosingFailsTheExport)
     PictureHandle p(pictureFromModel(model));
     MemoryFile m;
     memory = &m;
-    FILE* f = m.open();
+    FILE* f = m.openForWriting();
     EXPECT_EQ(ExportTPicture(f, p.get(), TIFF_G4, nullptr, fillAtLastRow, nullptr), 0);
     std::fclose(f);
     EXPECT_TRUE(rastGetLastError() == RAST_FILE_IO_FAILED || rastGetLastError() == RAST_FILE_INCOMPLETE)
@@ -956,12 +941,12 @@ TEST_F(TileioTest, ByteLossWhileClosingFailsTheExport)
     // The same file left open takes the whole export.
     MemoryFile open;
     memory = &open;
-    f = open.open();
+    f = open.openForWriting();
     std::setvbuf(f, nullptr, _IONBF, 0);
     EXPECT_EQ(ExportTPicture(f, p.get(), TIFF_G4, nullptr, [](uint32_t, uint32_t) { return 1; }, nullptr), 1);
     std::fclose(f);
     const std::string path = dir.path("memory.tif");
-    writeFile(path, std::vector<uint8_t>(open.bytes.begin(), open.bytes.end()));
+    writeFile(path, open.bytes);
     Picture decoded;
     ASSERT_TRUE(libtiffRead(path, 1, decoded));
     EXPECT_EQ(toModel(decoded), model);
@@ -1448,9 +1433,9 @@ TEST_F(TileioTest, RowReadingIsLinearInTheData)
                 f.stripBlock[y] = layout.tiled ? y : rows - 1 - y;
             if (!layout.tiled)
                 std::reverse(f.blocks.begin(), f.blocks.end());
-            CountingFile counting;
+            MemoryFile counting;
             counting.bytes = f.bytes();
-            FILE* file = counting.open();
+            FILE* file = counting.openForReading();
             PictureHandle p(ImportTPicture(file, 0, nullptr, nullptr, nullptr, nullptr));
             std::fclose(file);
             ASSERT_NE(p, nullptr);
