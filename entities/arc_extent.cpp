@@ -106,7 +106,7 @@ double NewtonCotes9(double a, double b)
     return sum * (4.0 / 14175.0) * h;
 }
 
-double IntegrateAdaptive(double a, double b, double tol, double whole)
+double IntegrateAdaptive(double a, double b, double tol, double whole, int depth)
 {
     // A non-finite estimate can never meet the tolerance.
     if (!std::isfinite(whole))
@@ -115,16 +115,31 @@ double IntegrateAdaptive(double a, double b, double tol, double whole)
     const double left = NewtonCotes9(a, m), right = NewtonCotes9(m, b);
     // The absolute tolerance cannot be met below the rounding of the sums
     // themselves (ellipses of kilometres in millimetres): there the
-    // estimate is taken at thirteen significant digits.
-    if (std::fabs(left + right - whole) <= std::max(tol, std::fabs(whole) * 1e-13))
+    // estimate is taken at thirteen significant digits. Past the depth
+    // bound an interval is a 2^-40 part of its arc and is taken as it is.
+    if (std::fabs(left + right - whole) <= std::max(tol, std::fabs(whole) * 1e-13) ||
+        depth >= kMaxIntegrationDepth)
         return left + right;
-    return IntegrateAdaptive(a, m, tol / 2, left) + IntegrateAdaptive(m, b, tol / 2, right);
+    return IntegrateAdaptive(a, m, tol / 2, left, depth + 1) +
+           IntegrateAdaptive(m, b, tol / 2, right, depth + 1);
+}
+
+void InstallIntegrand(double (*f)(double, const EllipseSpeedParams&),
+                      const EllipseSpeedParams& params)
+{
+    g_integrand.f = f;
+    g_integrand.params = params;
+    g_integrand.evaluations = 1;
+}
+
+long IntegrandEvaluations()
+{
+    return g_integrand.evaluations;
 }
 
 double EllipticArcLength(const CKRVEarc& arc)
 {
-    g_integrand.params = {arc.centre, arc.a, arc.b};
-    g_integrand.evaluations = 1;
+    InstallIntegrand(EllipseSpeed, {arc.centre, arc.a, arc.b});
     if (arc.start == arc.end)
         return 4 * std::fabs(IntegrateAdaptive(0, kPi / 2, 1e-6, NewtonCotes9(0, kPi / 2)));
     double lo, hi;

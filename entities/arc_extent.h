@@ -7,7 +7,8 @@
 //   EllipticArcBoundingBox  box of an elliptic arc
 //   EllipticArcLength       length in mm; a whole ellipse when its ends are
 //                           exactly equal (a quarter integrated, times 4)
-//   NewtonCotes9, IntegrateAdaptive, EllipseSpeed   the integrator
+//   NewtonCotes9, IntegrateAdaptive, EllipseSpeed, InstallIntegrand
+//                           the integrator
 #pragma once
 
 #include "geometry/dvt2d.h"
@@ -25,6 +26,12 @@ struct EllipseSpeedParams {
     double b = 0.0;
 };
 double EllipseSpeed(double t, const EllipseSpeedParams& params);
-// Over the integrand installed by EllipticArcLength.
+// Over the integrand installed last (EllipticArcLength installs the
+// ellipse's speed); the count of its evaluations since.
+void InstallIntegrand(double (*f)(double, const EllipseSpeedParams&),
+                      const EllipseSpeedParams& params);
+long IntegrandEvaluations();
 double NewtonCotes9(double a, double b);
-double IntegrateAdaptive(double a, double b, double tolerance, double whole);
+// Halves at most kMaxIntegrationDepth times down any branch.
+constexpr int kMaxIntegrationDepth = 40;
+double IntegrateAdaptive(double a, double b, double tolerance, double whole, int depth = 0);

@@ -139,6 +139,8 @@ bool HasLineKinds(int32_t type)
 
 int32_t GetEntityStyleIndex(const CKRsVt& entity)
 {
+    if (entity.IsDimension())
+        return entity.GetDimWidthClass();
     int32_t lineType, widthClass;
     if (!HasLineKinds(entity.GetType()) || !entity.GetLineAttr(lineType, widthClass))
         return -1;

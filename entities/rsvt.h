@@ -225,6 +225,8 @@ public:
     // Start and end point; none for kinds that are not open curves.
     virtual std::optional<EndPoints> GetEndPoints() const;
     virtual int IsDimension() const { return 0; }
+    // A dimension's width class (it has no line attributes); −1 otherwise.
+    virtual int32_t GetDimWidthClass() const { return -1; }
 
     // Grips: grip 0 (flag 2, index 0) drags the whole entity, grips 1 … k
     // (flag 1, index n) reshape it. GetGrips empties the array, appends the

@@ -105,6 +105,12 @@ public:
 
     int GetBoundingBox(DBox& box) const override;
     int IsDimension() const override { return 1; }
+    int32_t GetDimWidthClass() const override { return m_nLineWidth; }
+
+    // Picking (dim_pick.cpp): by the text boxes and the sub-elements; a
+    // dimension without sub-elements only by the text of styles 24 to 26.
+    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
 
     // Grip 0 of every dimension kind (dim_grips.cpp): the box centre, or a
     // point 6 mm beyond the text box's second corner when the centre would

@@ -284,6 +284,18 @@ TEST(Lengths, EllipticArcs)
     EXPECT_NEAR(EllipticArcLength(e) / 1e12, 4 * 2.42211, 1e-4);
 }
 
+// A jump never meets the tolerance however fine the halving: the depth
+// bound ends the subdivision along the jump, the rest converges.
+TEST(Lengths, IntegrationOfAJumpStopsAtTheDepthBound)
+{
+    InstallIntegrand([](double t, const EllipseSpeedParams&) { return t < 0.3 ? 1.0 : 3.0; }, {});
+    const double value = IntegrateAdaptive(0, 1, 1e-6, NewtonCotes9(0, 1));
+    EXPECT_NEAR(value, 0.3 * 1 + 0.7 * 3, 1e-9);
+    // Only the interval holding the jump halves again: two 9-point rules
+    // for each of its halves per level, below the first estimate.
+    EXPECT_LE(IntegrandEvaluations(), 1 + 9 + 36L * (kMaxIntegrationDepth + 1));
+}
+
 TEST(Boxes, TextsAndFills)
 {
     CKRVText t;
