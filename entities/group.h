@@ -34,6 +34,14 @@ class CKSelection;
 // rebuild their parts while it is positive.
 extern int32_t DimRebuildDepth;
 
+// Raises DimRebuildDepth for the life of the scope.
+struct DimRebuildScope {
+    DimRebuildScope() { ++DimRebuildDepth; }
+    ~DimRebuildScope() { --DimRebuildDepth; }
+    DimRebuildScope(const DimRebuildScope&) = delete;
+    DimRebuildScope& operator=(const DimRebuildScope&) = delete;
+};
+
 // Area-selection filter of the root group; each criterion applies only
 // when its enable flag is set.
 struct SelectionFilter {

@@ -32,14 +32,6 @@ tagDVT2D Unit(tagDVT2D v, double floor)
     return {v.x / l, v.y / l};
 }
 
-// Raises DimRebuildDepth for the life of the guard.
-struct RebuildScope {
-    RebuildScope() { ++DimRebuildDepth; }
-    ~RebuildScope() { --DimRebuildDepth; }
-    RebuildScope(const RebuildScope&) = delete;
-    RebuildScope& operator=(const RebuildScope&) = delete;
-};
-
 } // namespace
 
 void CKRVDiml::MapDefiningPoints(const PointMap& map)
@@ -74,7 +66,7 @@ void CKRVDiml::Scale(tagDVT2D base, double factor)
 
 void CKRVDiml::Rotate(tagDVT2D base, double c, double s)
 {
-    RebuildScope rebuilding;
+    DimRebuildScope rebuilding;
     const int mode = m_nTextPos;
     const tagDVT2D oldEnds[2] = {m_ptLine1, m_ptLine2};
     tagDVT2D leaderPoint = m_ptText + m_vLeaderDir;
@@ -151,7 +143,7 @@ void CKRVDiml::MirrorY(double y0)
 
 void CKRVDiml::MirrorAboutLine(tagDVT2D b, double c, double s)
 {
-    RebuildScope rebuilding;
+    DimRebuildScope rebuilding;
     const int mode = m_nTextPos;
     const tagDVT2D oldEnds[2] = {m_ptLine1, m_ptLine2};
     tagDVT2D leaderPoint = m_ptText + m_vLeaderDir;

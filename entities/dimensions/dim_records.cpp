@@ -341,6 +341,13 @@ int MergeDimFontMask(DimFontMask& running, const DimFontMask& mask)
     return hadNotApplicable;
 }
 
+void CopyDimAttrMasked(CMxFont& to, const CMxFont& from, const DimFontMask& mask)
+{
+    for (int i = 0; i < static_cast<int>(mask.size()); ++i)
+        if (IsMaskSelected(mask[static_cast<size_t>(i)]))
+            CopyFontField(to, from, i);
+}
+
 int DimAttrEquals(const CMxFont& a, const CMxFont& b, const DimFontMask& mask)
 {
     for (int i = 0; i < static_cast<int>(mask.size()); ++i)

@@ -8,7 +8,7 @@
 //   SetDimLengthsFromSettings                   its lengths from the settings
 //   MergeDimTextAttr, MergeDimAttr, MergeDimFontMask
 //                                               merging over a selection
-//   DimAttrEquals                               font records under a mask
+//   DimAttrEquals, CopyDimAttrMasked            font records under a mask
 //   GetDimFontNameByIndex                       re-resolves the font index
 //
 // Mask bytes: 0x40 not applicable, 0x01 selected, 0x80 the merged values
@@ -159,6 +159,8 @@ void MergeDimAttr(DimFontMask& running, CMxFont& runningFont, const DimFontMask&
 // not applicable.
 int MergeDimFontMask(DimFontMask& running, const DimFontMask& mask);
 int DimAttrEquals(const CMxFont& a, const CMxFont& b, const DimFontMask& mask);
+// The font fields whose mask byte is selected, from `from` into `to`.
+void CopyDimAttrMasked(CMxFont& to, const CMxFont& from, const DimFontMask& mask);
 // The old index; the record's index becomes that of the first face-name
 // entry of the same name.
 int32_t GetDimFontNameByIndex(CMxFont& font);
