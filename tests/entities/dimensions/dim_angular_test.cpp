@@ -1064,6 +1064,38 @@ TEST_F(AngularArms, ConstructionLineArmStartsAtTheArmPoint)
     EXPECT_PT(d->m_ptExtStart2, (tagDVT2D{13, 0}));
 }
 
+// While a rebuild runs, the extent lays the dimension out again: the arc
+// middle from its ends and, for angles only, the extension lines from the
+// arms; otherwise the derived points are taken as they stand.
+TEST_F(AngularArms, ExtentDuringARebuildLaysOutAgain)
+{
+    Add(Line({0, 0}, {0, 12}));
+    Add(Line({0, 0}, {12, 0}));
+    struct Case {
+        int style, depth;
+        tagDVT2D p9, p5, p6;
+    } const cases[] = {
+        {8, 1, Polar({0, 0}, 20, 45), {0, 13}, {13, 0}},
+        {9, 1, Polar({0, 0}, 20, 45), {0, 13}, {13, 0}},
+        {15, 1, Polar({0, 0}, 20, 45), {0, 11}, {11, 0}},
+        {8, 0, {99, 99}, {0, 11}, {11, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.style << " " << c.depth);
+        auto d = MakeDim({0, 0}, 0, 90, 20, c.style);
+        ASSERT_EQ(d->SetDefiningPoints(nullptr, nullptr, 1), 1);
+        d->m_ptArcMid = {99, 99};
+        const int32_t saved = DimRebuildDepth;
+        DimRebuildDepth = c.depth;
+        d->GetExtent(nullptr, &doc);
+        DimRebuildDepth = saved;
+        EXPECT_PT(d->m_ptArcMid, c.p9);
+        EXPECT_PT(d->m_ptExtStart1, c.p5);
+        EXPECT_PT(d->m_ptExtStart2, c.p6);
+        EXPECT_NE(d->m_pSubEnts, nullptr);
+    }
+}
+
 TEST_F(AngularArms, ArcWhoseChordRunsAlongTheArm)
 {
     // An arc from (0, 0) to (0, 10) about (−5, 5): its chord lies on arm 1
