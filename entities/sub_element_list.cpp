@@ -2,6 +2,7 @@
 
 #include "entities/draw_context.h"
 #include "entities/sub_arc.h"
+#include "entities/sub_circle.h"
 #include "entities/sub_line.h"
 #include "entities/sub_poly.h"
 #include "entities/sub_term.h"
@@ -68,6 +69,15 @@ int CMxSubEntList::AddPoly(int i, const tagDVT2D points[3])
     auto e = std::make_unique<CKMxSubPoly>();
     e->points.assign(points, points + 3);
     e->partCode = 0x4000000;
+    return Store(i, std::move(e));
+}
+
+int CMxSubEntList::AddCircle(int i, tagDVT2D centre, double radius, int32_t partCode)
+{
+    auto e = std::make_unique<CMxSubCirc>();
+    e->centre = centre;
+    e->radius = radius;
+    e->partCode = partCode;
     return Store(i, std::move(e));
 }
 

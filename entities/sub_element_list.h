@@ -1,7 +1,8 @@
 // The list of sub-elements a dimension owns and draws.
 //
-//   CMxSubEntList   AddLine, AddArc, AddArcEx, AddTerm, AddPoly store a new
-//                   piece at an index; CopyTo, SetSize, GetExtent, Draw
+//   CMxSubEntList   AddLine, AddArc, AddArcEx, AddTerm, AddPoly, AddCircle
+//                   store a new piece at an index; CopyTo, SetSize,
+//                   GetExtent, Draw
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ public:
                  int32_t partCode);
     int AddTerm(int i, int32_t kind, tagDVT2D tip, tagDVT2D toward, double size);
     int AddPoly(int i, const tagDVT2D points[3]);
+    // A whole circle, for a dimension arc whose ends meet.
+    int AddCircle(int i, tagDVT2D centre, double radius, int32_t partCode);
     // Into an empty list: clones (terminators and leaders have none and
     // leave their slots empty) and the tag.
     [[nodiscard]] int CopyTo(CMxSubEntList& destination) const;

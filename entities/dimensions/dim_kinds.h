@@ -4,7 +4,7 @@
 //   CKRVDiml (11) linear, ordinate and slanted   tagDIML, 320 bytes
 //   CKRVDimd (12) diameter                       tagDIMD
 //   CKRVDimr (13) radius                         tagDIMR
-//   CKRVDima (14) angular                        tagDIMA, 256 bytes
+//   CKRVDima (14) angular                        tagDIMA, 256 bytes (dim_angular.h)
 //   RegisterDimensionKinds                       the factory's makers
 //
 // The layout of each kind (sub-elements, text placement, extent) and its
@@ -12,6 +12,7 @@
 // behaviour of the entity interface for them.
 #pragma once
 
+#include "entities/dimensions/dim_angular.h"
 #include "entities/dimensions/dimension.h"
 
 struct tagDIML {
@@ -42,30 +43,6 @@ struct tagDIML {
     double m_dLineExt2 = 0.0;
 };
 static_assert(sizeof(tagDIML) == 320, "the linear record is 320 bytes");
-
-struct tagDIMA {
-    tagDVT2D m_ptVertex;    // P0
-    tagDVT2D m_ptArm1;      // P1
-    tagDVT2D m_ptArm2;      // P2
-    tagDVT2D m_ptArcStart;  // P3
-    tagDVT2D m_ptArcEnd;    // P4
-    tagDVT2D m_ptExtStart1; // P5
-    tagDVT2D m_ptExtStart2; // P6
-    tagDVT2D m_ptExtEnd1;   // P7
-    tagDVT2D m_ptExtEnd2;   // P8
-    tagDVT2D m_ptArcMid;    // P9
-    tagDVT2D m_ptText;      // P10
-    tagDVT2D m_vLeaderDir;
-    double m_dGap = 0.0;
-    double m_dSpan = 0.0;
-    double m_dOverrun = 0.0;
-    double m_dTermSize1 = 0.0;
-    double m_dTermSize2 = 0.0;
-    double m_dLeaderTermSize = 0.0;
-    double m_dLineExt = 0.0;
-    double m_dLineExt2 = 0.0;
-};
-static_assert(sizeof(tagDIMA) == 256, "the angular record is 256 bytes");
 
 struct tagDIMR {
     tagDVT2D m_ptCentre;   // P0
@@ -226,15 +203,6 @@ public:
     const tagDVT2D* GetTextStyle(int32_t& count, const uint8_t** flags,
                                  int32_t* flag) const override;
     int HasTextFormat() const override { return 1; }
-};
-
-class CKRVDima : public CKRVDim, public tagDIMA {
-public:
-    CKRVDima() = default;
-    int32_t GetType() const override { return kTypeDimAngular; }
-    std::unique_ptr<CKRsVt> Clone() const override;
-    const tagDVT2D* GetTextStyle(int32_t& count, const uint8_t** flags,
-                                 int32_t* flag) const override;
 };
 
 // Lets the entity factory build the four kinds by type code.
