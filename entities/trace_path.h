@@ -98,6 +98,10 @@ public:
     int RemovePieces(int64_t first, int64_t count, bool recompute);
     int RemoveLastPiece();
     int AddPiece(const CMxPtrk& piece, const DBox* pieceBox = nullptr);
+    // Which side of the chain p lies on, judged at the piece nearest to it
+    // (through the order array when given, see offset_path.h): +1 right of
+    // the direction of travel, −1 left, 0 without a piece or a direction.
+    int GetPointSide(tagDVT2D p, int32_t n, const int32_t* order) const;
 
 private:
     CMxPtrk Resolved(const CMxPtrk& piece) const;
