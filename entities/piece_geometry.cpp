@@ -602,6 +602,63 @@ void CopyEntityAttributes(const CKRsVt& source, CKRsVt& destination)
     }
 }
 
+int PieceSideTest(const CKRsVt& entity, tagDVT2D p, tagDVT2D q, int& reverse)
+{
+    if (entity.GetType() == kTypeCline) {
+        const auto& c = static_cast<const CKRVCline&>(entity);
+        CKRVLine line;
+        line.start = c.first;
+        line.end = c.second;
+        return line.TrimSideTest(p, q, reverse);
+    }
+    if (entity.GetType() != kTypeNurbs)
+        return entity.TrimSideTest(p, q, reverse);
+    const auto& curve = static_cast<const CKRVNurbs&>(entity);
+    const double tp = NurbsParamNear(curve, p), tq = NurbsParamNear(curve, q);
+    if (curve.IsClosed()) {
+        double ahead = tq - tp;
+        if (ahead < 0)
+            ahead += curve.ParamRange();
+        reverse = ahead > 0.5 * curve.ParamRange();
+        return 1;
+    }
+    reverse = tp > tq;
+    return curve.FirstParam() < tq && tq < curve.LastParam();
+}
+
+int PickPieceSide(const CKRsVt& entity, tagDVT2D a, tagDVT2D c, tagDVT2D b, PickedPiece& out)
+{
+    tagDVT2D p;
+    if (!entity.ProjectPoint(b, p))
+        return 0;
+    const int32_t type = entity.GetType();
+    const std::optional<EndPoints> own =
+        type == kTypeLine || type == kTypeArc || type == kTypeEarc || type == kTypeNurbs
+            ? entity.GetEndPoints()
+            : std::nullopt;
+    const auto dist2 = [](tagDVT2D u, tagDVT2D v) { return Dot(u - v, u - v); };
+    if (!own) {
+        (void)PieceSideTest(entity, a, c, out.side); // closed curves always answer 1
+        out.start = a;
+        out.end = p;
+        out.whole = dist2(p, a) <= 1e-6;
+        out.startCut = out.endCut = !out.whole;
+        return 1;
+    }
+    out.whole = 0;
+    const int inside = PieceSideTest(entity, a, p, out.side);
+    const tagDVT2D towards = out.side == 1 ? own->start : own->end;
+    const tagDVT2D behind = out.side == 1 ? own->end : own->start;
+    const tagDVT2D f = inside ? p : towards;
+    out.start = a;
+    out.end = f;
+    out.startCut = dist2(a, behind) >= 1e-6;
+    out.endCut = dist2(f, towards) >= 1e-6;
+    if (dist2(f, a) < 1e-6)
+        return dist2(own->start, own->end) < 1e-6 ? 1 : 0;
+    return 1;
+}
+
 double NurbsParamNear(const CKRVNurbs& curve, tagDVT2D q)
 {
     if (curve.knots.empty()) {

@@ -6,6 +6,7 @@
 //   CopyArcPiece                                      an arc cut to a stretch
 //   CreatePieceEntity, CreatePieceCurve               a piece as an entity
 //   CloneEntityGeometry, CopyEntityAttributes         whole-entity copies
+//   PickPieceSide, PieceSideTest                      the piece a pick names
 //   NurbsParamNear, NurbsPointAt                      spline parameters
 //
 // Piece ends: an end is given when its flag is non-zero; a missing start is
@@ -79,6 +80,30 @@ int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, dou
 // the source's record (0 when it has none) to the destination's, when the
 // destination keeps them.
 void CopyEntityAttributes(const CKRsVt& source, CKRsVt& destination);
+
+// The piece from a fixed point A of an entity towards a pick B: `side` 1
+// when it runs against the entity, `whole` when it is all of a closed
+// entity, the cut flags when an end lies inside the entity (not within
+// 0.001 of one of its own ends).
+struct PickedPiece {
+    int side = 0;
+    int whole = 0;
+    int startCut = 0;
+    int endCut = 0;
+    tagDVT2D start;
+    tagDVT2D end;
+};
+
+// Open curves run from A to the projection P of B, or on to the end in
+// that direction when P lies beyond the curve; 0 when B does not project
+// or the piece would be empty. Closed curves run from A to P the way that
+// passes C. 1 otherwise.
+int PickPieceSide(const CKRsVt& entity, tagDVT2D a, tagDVT2D c, tagDVT2D b, PickedPiece& out);
+
+// Whether the way from p to q runs against the entity (reverse) and, for
+// open curves, whether q lies strictly inside it; closed curves give 1 and
+// turn back when q lies more than half a period ahead.
+int PieceSideTest(const CKRsVt& entity, tagDVT2D p, tagDVT2D q, int& reverse);
 
 // The parameter of the sample-polyline point nearest to q.
 double NurbsParamNear(const CKRVNurbs& curve, tagDVT2D q);

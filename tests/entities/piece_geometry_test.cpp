@@ -431,3 +431,62 @@ TEST(PieceGeometry, PieceBoxesReplaceTheWholeEntitysBox)
     p.whole = CMxPtrk::kWholeClosed;
     EXPECT_EQ(p.Box(), (DBox{-1, -1, 1, 1}));
 }
+
+TEST(PieceGeometry, PickedPiecesRunFromTheFixedPointTowardsThePick)
+{
+    CKRVLine line;
+    line.start = {0, 0};
+    line.end = {10, 0};
+    CKRVCircle circle;
+    circle.radius = 1;
+    struct Case {
+        const char* name;
+        const CKRsVt* entity;
+        tagDVT2D a, c, b;
+        int result;
+        PickedPiece want;
+    };
+    const Case cases[] = {
+        {"line, pick beyond the end", &line, {4, 0}, {}, {15, 3}, 1, {0, 0, 1, 0, {4, 0}, {10, 0}}},
+        {"line, pick ahead inside", &line, {4, 0}, {}, {7, 2}, 1, {0, 0, 1, 1, {4, 0}, {7, 0}}},
+        {"line, pick behind", &line, {4, 0}, {}, {2, -1}, 1, {1, 0, 1, 1, {4, 0}, {2, 0}}},
+        {"line, from the end backwards",
+         &line,
+         {10, 0},
+         {},
+         {3, 1},
+         1,
+         {1, 0, 0, 1, {10, 0}, {3, 0}}},
+        {"line, nothing beyond its start", &line, {0, 0}, {}, {-5, 0}, 0, {}},
+        // Closed: C chooses the way round; a pick onto A is the whole circle.
+        {"circle, the short way",
+         &circle,
+         {1, 0},
+         {0, 1},
+         {-2, 0},
+         1,
+         {0, 0, 1, 1, {1, 0}, {-1, 0}}},
+        {"circle, the other way",
+         &circle,
+         {1, 0},
+         {0, -1},
+         {-2, 0},
+         1,
+         {1, 0, 1, 1, {1, 0}, {-1, 0}}},
+        {"circle, all of it", &circle, {1, 0}, {0, 1}, {3, 0}, 1, {0, 1, 0, 0, {1, 0}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        PickedPiece got;
+        ASSERT_EQ(PickPieceSide(*c.entity, c.a, c.c, c.b, got), c.result) << c.name;
+        if (!c.result)
+            continue;
+        EXPECT_EQ(got.side, c.want.side) << c.name;
+        EXPECT_EQ(got.whole, c.want.whole) << c.name;
+        EXPECT_EQ(got.startCut, c.want.startCut) << c.name;
+        EXPECT_EQ(got.endCut, c.want.endCut) << c.name;
+        EXPECT_NEAR(got.start.x, c.want.start.x, 1e-12) << c.name;
+        EXPECT_NEAR(got.start.y, c.want.start.y, 1e-12) << c.name;
+        EXPECT_NEAR(got.end.x, c.want.end.x, 1e-12) << c.name;
+        EXPECT_NEAR(got.end.y, c.want.end.y, 1e-12) << c.name;
+    }
+}
