@@ -13,6 +13,8 @@
 #include "entities/circle.h"
 #include "entities/line.h"
 #include "entities/loop_trace.h"
+#include "entities/nurbs.h"
+#include "entities/polyline.h"
 #include "entities/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
@@ -229,6 +231,26 @@ TEST_F(LoopTrace, ToggleRemovesAndPolygonLoopsStayApart)
     EXPECT_EQ(path.loopSizes, (std::vector<uint32_t>{4}));
     for (int64_t i = 0; i < path.PieceCount(); ++i)
         EXPECT_EQ(path.pieces[i].entityIndex, -1) << i;
+}
+
+TEST_F(LoopTrace, ClosedSplinesBoundExceptForTheOffset)
+{
+    CKRVPolyLine ring;
+    ring.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    ring.open = 0;
+    std::unique_ptr<CKRVNurbs> spline = CreateNurbsFromCurve(ring);
+    ASSERT_TRUE(spline && spline->IsClosed());
+    Add(std::move(spline));
+    ASSERT_TRUE(Trace({5, 5}));
+    ASSERT_EQ(path.PieceCount(), 1);
+    EXPECT_EQ(path.pieces[0].whole, 1);
+    EXPECT_EQ(path.pieces[0].entityIndex, 0);
+
+    CMxTrackPath offsetPath;
+    tracer.commandId = kOffsetCommandId;
+    DBox unused;
+    EXPECT_FALSE(TraceLoopAtPoint(tracer, {5, 5}, offsetPath, unused, true));
+    EXPECT_EQ(offsetPath.PieceCount(), 0);
 }
 
 TEST_F(LoopTrace, CancellingLeavesThePathAlone)
