@@ -6,14 +6,17 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/earc.h"
 #include "entities/line.h"
 #include "entities/loop_trace.h"
 #include "entities/nurbs.h"
+#include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/trace_path.h"
 #include "geometry/pick_tolerance.h"
@@ -320,4 +323,67 @@ TEST_F(LoopTrace, ThousandsOfKnotsNeedNoDeepStack)
     }
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << i;
+}
+
+// Tangents against the difference quotient of each curve's own
+// parametrisation, taken in the direction it runs.
+TEST(EntityTangent, FollowsEachKindsOwnDirection)
+{
+    const auto onEllipse = [](double t) {
+        const double x = 3 * std::cos(t), y = 2 * std::sin(t), r = 0.5;
+        return tagDVT2D{1 + x * std::cos(r) - y * std::sin(r),
+                        2 + x * std::sin(r) + y * std::cos(r)};
+    };
+    auto line = Line({1, 1}, {4, 5});
+    auto circle = Circle({2, 3}, 2);
+    CKRVArc forward, backward;
+    forward.centre = backward.centre = {2, 3};
+    forward.radius = backward.radius = 2;
+    forward.direction = 1;
+    backward.direction = 0;
+    CKRVOval oval;
+    oval.centre = {1, 2};
+    oval.a = 3;
+    oval.b = 2;
+    oval.rot = 0.5;
+    CKRVEarc earcBack;
+    earcBack.centre = {1, 2};
+    earcBack.a = 3;
+    earcBack.b = 2;
+    earcBack.rot = 0.5;
+    earcBack.direction = 0;
+    const auto onCircle = [](double t) {
+        return tagDVT2D{2 + 2 * std::cos(t), 3 + 2 * std::sin(t)};
+    };
+    struct Case {
+        const char* name;
+        const CKRsVt* entity;
+        std::function<tagDVT2D(double)> curve;
+        double t;
+        double sense; // +1 when the entity runs with increasing t
+    };
+    const Case cases[] = {
+        {"line", line.get(),
+         [](double t) {
+             return tagDVT2D{1 + 3 * t, 1 + 4 * t};
+         },
+         0.3, 1},
+        {"circle", circle.get(), onCircle, 2.0, 1},
+        {"arc forwards", &forward, onCircle, 4.0, 1},
+        {"arc backwards", &backward, onCircle, 4.0, -1},
+        {"ellipse", &oval, onEllipse, 1.2, 1},
+        {"elliptic arc backwards", &earcBack, onEllipse, 5.0, -1},
+    };
+    for (const Case& c : cases) {
+        const tagDVT2D q = c.curve(c.t);
+        const tagDVT2D d = c.curve(c.t + 1e-6) - c.curve(c.t - 1e-6);
+        const double len = std::hypot(d.x, d.y);
+        tagDVT2D got;
+        ASSERT_EQ(EntityTangentAt(*c.entity, q, got), 1) << c.name;
+        EXPECT_NEAR(got.x, c.sense * d.x / len, 1e-8) << c.name;
+        EXPECT_NEAR(got.y, c.sense * d.y / len, 1e-8) << c.name;
+    }
+    auto dot = Line({2, 2}, {2, 2});
+    tagDVT2D got;
+    EXPECT_EQ(EntityTangentAt(*dot, {2, 2}, got), 0);
 }

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/earc.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/offset_path.h"
+#include "entities/oval.h"
+#include "entities/polyline.h"
 #include "entities/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/entity_fixtures.h"
@@ -279,4 +283,89 @@ TEST_F(OffsetPath, ChainsThatDoNotChain)
     CMxTrackPath one;
     Fill(one, {0});
     EXPECT_EQ(ChainPieces(one, 1, order), kChainOpen);
+}
+
+TEST_F(OffsetPath, EachKindMovesToItsRightOrLeft)
+{
+    struct Case {
+        const char* name;
+        std::shared_ptr<CKRsVt> entity;
+        int side;
+        double distance;
+        int result;
+        // Any point of the entity before, and where it must lie after.
+        tagDVT2D before, after;
+    };
+    const auto arc = [](int32_t direction) {
+        auto a = std::make_shared<CKRVArc>();
+        a->centre = {0, 0};
+        a->radius = 4;
+        a->start = {4, 0};
+        a->end = {0, 4};
+        a->direction = direction;
+        return a;
+    };
+    auto line = std::make_shared<CKRVLine>();
+    line->start = {0, 0};
+    line->end = {0, 10}; // travelling +y: right is +x
+    auto circle = std::make_shared<CKRVCircle>();
+    circle->radius = 4;
+    const Case cases[] = {
+        {"line right", line, +1, 2, 1, {0, 5}, {2, 5}},
+        {"line left", line, -1, 2, 1, {0, 5}, {-2, 5}},
+        {"arc forwards grows to the right", arc(1), +1, 1, 1, {4, 0}, {5, 0}},
+        {"arc backwards shrinks to the right", arc(0), +1, 1, 1, {4, 0}, {3, 0}},
+        {"arc backwards grows to the left", arc(0), -1, 1, 1, {4, 0}, {5, 0}},
+        {"arc shrinks to nothing", arc(1), -1, 4, 0, {4, 0}, {4, 0}},
+        {"circle left", circle, -1, 1.5, 1, {4, 0}, {2.5, 0}},
+        {"circle too far in", circle, -1, 4, 0, {4, 0}, {4, 0}},
+    };
+    for (const Case& c : cases) {
+        auto copy = c.entity->Clone();
+        ASSERT_EQ(OffsetEntity(*copy, c.side, c.distance), c.result) << c.name;
+        if (copy->GetType() == kTypeLine) {
+            const auto& l = static_cast<const CKRVLine&>(*copy);
+            EXPECT_NEAR(SegmentDistance(c.after, l.start, l.end), 0, 1e-12) << c.name;
+        } else {
+            double d2 = 0;
+            int32_t part = 0;
+            ASSERT_EQ(copy->DistanceTo(c.after, part, d2), 1) << c.name;
+            EXPECT_NEAR(d2, 0, 1e-24) << c.name;
+        }
+    }
+
+    // Ellipses grow or shrink both semi-axes; an elliptic arc's ends stay on
+    // their rays from the centre.
+    CKRVOval oval;
+    oval.a = 3;
+    oval.b = 2;
+    ASSERT_EQ(OffsetEntity(oval, +1, 1), 1);
+    EXPECT_EQ(oval.a, 4);
+    EXPECT_EQ(oval.b, 3);
+    ASSERT_EQ(OffsetEntity(oval, -1, 3.5), 0); // b would go below zero
+    EXPECT_EQ(oval.b, 3);
+
+    CKRVEarc earc;
+    earc.centre = {1, 1};
+    earc.a = 3;
+    earc.b = 2;
+    earc.rot = 0.4;
+    const tagDVT2D oldStart = earc.PointAt(0.3), oldEnd = earc.PointAt(2.0);
+    earc.start = oldStart;
+    earc.end = oldEnd;
+    earc.direction = 0;
+    ASSERT_EQ(OffsetEntity(earc, +1, 0.5), 1); // backwards: the right is inside
+    EXPECT_EQ(earc.a, 2.5);
+    EXPECT_EQ(earc.b, 1.5);
+    for (const auto& [now, was] : {std::pair{earc.start, oldStart}, std::pair{earc.end, oldEnd}}) {
+        const tagDVT2D u = now - earc.centre, v = was - earc.centre;
+        EXPECT_NEAR(u.x * v.y - u.y * v.x, 0, 1e-12); // on the same ray
+        EXPECT_GT(Dot(u, v), 0);
+        const double c = std::cos(earc.rot), s = std::sin(earc.rot);
+        const double x = u.x * c + u.y * s, y = -u.x * s + u.y * c;
+        EXPECT_NEAR(x * x / (2.5 * 2.5) + y * y / (1.5 * 1.5), 1, 1e-12); // on the new ellipse
+    }
+    CKRVPolyLine poly;
+    poly.vertices = {{0, 0}, {1, 1}};
+    EXPECT_EQ(OffsetEntity(poly, +1, 1), 0);
 }
