@@ -1,9 +1,11 @@
 #include "entities/trace_path.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "entities/group.h"
+#include "entities/piece_geometry.h"
 #include "entities/rsvt.h"
 #include "geometry/pick_tolerance.h"
 
@@ -36,20 +38,46 @@ void SetTolerances(double tol)
     TraceFineTolerance = tol * tol / 10.0;
 }
 
-// Whether the list covers the piece. Two stretches of one entity cover each
-// other when they share their ends; connectors are compared the same way
-// against connectors only, so polygon loops can be told apart.
+// Whether the list covers the piece: its ends and middle points all lie on
+// stretches of the same entity in the list (within the pick tolerance, set
+// to the tracing one by the callers). Connectors have no entity to sample:
+// they are compared by their ends against connectors only, so polygon
+// loops can be told apart.
 bool PieceCoveredBy(const CMxPtrk& piece, const CMxPtrk* list, int64_t n)
 {
     if (piece.IsWhole())
         return true;
+    if (piece.IsConnector()) {
+        for (int64_t i = 0; i < n; ++i)
+            if (list[i].IsConnector() && SameEnds(piece, list[i]))
+                return true;
+        return false;
+    }
+    tagDVT2D samples[6] = {piece.start, piece.end};
+    // An end without its point is the entity's own end.
+    const CKRsVt* e = piece.Entity();
+    if (const std::optional<EndPoints> own = e ? e->GetEndPoints() : std::nullopt) {
+        const bool back = piece.reversed & 1;
+        if (!(piece.startFlags & CMxPtrk::kHasPoint))
+            samples[0] = back ? own->end : own->start;
+        if (!(piece.endFlags & CMxPtrk::kHasPoint))
+            samples[1] = back ? own->start : own->end;
+    }
+    const int count = 2 + piece.MidPoints(samples + 2, nullptr);
+    bool found[6] = {};
     for (int64_t i = 0; i < n; ++i) {
         const CMxPtrk& other = list[i];
-        if (other.entityIndex != piece.entityIndex)
+        if (other.IsConnector() || other.entityIndex != piece.entityIndex ||
+            other.group != piece.group)
             continue;
-        if (!piece.IsConnector() && other.group != piece.group)
-            continue;
-        if (other.IsWhole() || SameEnds(piece, other))
+        bool all = true;
+        for (int s = 0; s < count; ++s) {
+            double d2 = 0.0;
+            if (!found[s])
+                found[s] = other.DistanceToPoint(samples[s], d2, nullptr) && d2 <= PickToleranceSq;
+            all = all && found[s];
+        }
+        if (all)
             return true;
     }
     return false;
@@ -74,8 +102,17 @@ DBox CMxPtrk::Box() const
         b.Add(end);
         return b;
     }
-    if (CKRsVt* e = Entity())
-        e->GetExtent(&b, group);
+    if (const CKRsVt* e = Entity()) {
+        PieceEnds ends;
+        if (!IsWhole()) {
+            ends.reversed = reversed & 1;
+            ends.startGiven = startFlags;
+            ends.start = start;
+            ends.endGiven = endFlags;
+            ends.end = end;
+        }
+        GetPieceBox(*e, ends, b);
+    }
     return b;
 }
 

@@ -44,8 +44,16 @@ struct CMxPtrk {
     // index is outside the group.
     CKRsVt* Entity() const;
     // A connector's box is that of its two points; an entity piece's box
-    // that of its entity.
+    // that of the stretch between its ends (GetPieceBox).
     DBox Box() const;
+    // Squared distance of p from the piece, 1 when measured; the group, when
+    // given, stands in for the piece's own. DistanceToPoint reads the whole
+    // flag bytes, GetDistance only their bit 0.
+    int DistanceToPoint(tagDVT2D p, double& dist2, CKRsVtGrp* const* groupRef) const;
+    int GetDistance(tagDVT2D p, double& dist2, CKRsVtGrp* const* groupRef) const;
+    // Middle points of the stretch (0, 1 or 4; a spline piece gives the
+    // point at its middle parameter).
+    int MidPoints(tagDVT2D out[4], CKRsVtGrp* owner) const;
 };
 
 class CMxPtrkAr : public CPlainArray<CMxPtrk> {
@@ -90,6 +98,10 @@ public:
     int RemovePieces(int64_t first, int64_t count, bool recompute);
     int RemoveLastPiece();
     int AddPiece(const CMxPtrk& piece, const DBox* pieceBox = nullptr);
+    // Which side of the chain p lies on, judged at the piece nearest to it
+    // (through the order array when given, see offset_path.h): +1 right of
+    // the direction of travel, −1 left, 0 without a piece or a direction.
+    int GetPointSide(tagDVT2D p, int32_t n, const int32_t* order) const;
 
 private:
     CMxPtrk Resolved(const CMxPtrk& piece) const;
