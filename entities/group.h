@@ -18,7 +18,7 @@
 //   UpdateExtent, RefreshAllExtents, Get…Extent       extents
 //   WriteGroup, ReadGroup, IsWritableInVersion        the vector section
 //   CollectSelection, GroupSelected, GetGroupExtent   selection and grouping
-//   VectorPasteGroup                                  the process-wide paste group
+//   VectorPasteGroup, ResetVectorPasteGroup           the process-wide paste group
 #pragma once
 
 #include <memory>
@@ -196,5 +196,8 @@ private:
 // The process-wide paste group: the entities last cut or copied with their
 // drawing order, their extent and, as source page size, the page they came
 // from. It keeps them until the next cut or copy; pasting clones from it,
-// so one cut pastes many times, into any document.
-extern CKRsVtGrp VectorPasteGroup;
+// so one cut pastes many times, into any document. It is made on first use
+// and lives until exit or until ResetVectorPasteGroup destroys it (tests
+// start from an empty one that way).
+CKRsVtGrp& VectorPasteGroup();
+void ResetVectorPasteGroup();
