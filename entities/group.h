@@ -18,12 +18,13 @@
 //   UpdateExtent, RefreshAllExtents, Get…Extent       extents
 //   WriteGroup, ReadGroup, IsWritableInVersion        the vector section
 //   CollectSelection, GroupSelected, GetGroupExtent   selection and grouping
-//   MoveSelected … MirrorSelectedAboutLine
+//   MoveSelected … MirrorSelectedAboutLine, TransformSelected
 //                                                     transforms of the selection
-//   CopySelectedToBuffer, CopySelectedTo, PasteFromBuffer, PasteAt
-//                                                     cut, copy and paste
+//   CopySelectedToBuffer, CopySelectedTo, PasteFromBuffer, PasteAt,
+//   CopySelectedAtPoints                              cut, copy and paste
 //   MoveSelectedInDrawOrder, SetDrawOrder, …          drawing-order commands
 //   CollectHitEntities, PickNearestVisible            picking for the operations
+//   ConvertPolylines, CopyWithPolylinesConverted      polylines for vector output
 //   VectorPasteGroup, ResetVectorPasteGroup           the process-wide paste group
 #pragma once
 
@@ -201,6 +202,9 @@ public:
     int ScaleSelected(tagDVT2D base, double factor);
     int RotateSelected(tagDVT2D centre, double angle);
     int MirrorSelectedAboutLine(tagDVT2D b, double c, double s);
+    // Moves by T − B, scales about T unless f is exactly 1, then rotates
+    // about R by a; 0 as soon as a step fails.
+    int TransformSelected(tagDVT2D b, tagDVT2D t, tagDVT2D r, double a, double f);
 
     // Cut: the selected entities themselves move, in drawing order and
     // with fresh ids, into the paste group, which is emptied first and
@@ -218,6 +222,11 @@ public:
     // PasteFromBuffer giving every pasted entity the layer and pen.
     int PasteAt(const int32_t* targetPage, CKSelection& selection, double offset, int32_t layer,
                 int32_t pen);
+    // Clones of the selected entities into the paste group for an array
+    // of c columns and r rows, dx apart to the right and dy apart upwards
+    // on the screen; the selection itself is cell (0, 0). Returns 1.
+    int CopySelectedAtPoints(const int32_t page[2], tagDVT2D base, int32_t c, int32_t r, double dx,
+                             double dy);
 
     // Drawing order. Ids of a list whose entities are selected, in list
     // order.
@@ -252,6 +261,15 @@ public:
     // and construction lines, 1 arcs and circles, else any, when it lies
     // within the pick tolerance. 1 with it, 0 with none.
     int PickNearestVisible(tagDVT2D p, CKRsVt*& out, int kind) const;
+
+    // Vector output. Mode 2 turns every polyline into lines, mode m ≥ 3
+    // into open polylines of at most m vertices; the new entities keep
+    // line type, width class, layer and pen only and go to the end of the
+    // drawing order. 0 for modes below 2 (nothing done), else 1.
+    int ConvertPolylines(int mode);
+    // ConvertPolylines on a DeepCopy, for writing: this group stays as it
+    // is.
+    [[nodiscard]] std::unique_ptr<CKRsVtGrp> CopyWithPolylinesConverted(int mode) const;
 
 private:
     // Grows the array in steps of 1024 pointers; false when that fails.

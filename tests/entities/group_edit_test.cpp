@@ -1,6 +1,7 @@
-// Editing the selection of a group: transforms, cut, copy and paste with
-// their placement on the target page, the drawing-order commands and
-// picking. Every expected coordinate and order below is worked out by hand.
+// Editing the selection of a group: cut, copy and paste with their
+// placement on the target page, the drawing-order commands, picking, the
+// combined transform, the array copy and the polyline conversion. Every
+// expected coordinate and order below is worked out by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
+#include "entities/polyline.h"
 #include "entities/selection.h"
 #include "entities/text.h"
 #include "entities/vector_document.h"
@@ -48,6 +50,14 @@ std::unique_ptr<CKRVText> Text(double x, double y)
     t->insert = {x, y};
     t->text = u"A";
     return t;
+}
+
+std::unique_ptr<CKRVPolyLine> Poly(std::vector<tagDVT2D> vertices, int32_t open)
+{
+    auto p = std::make_unique<CKRVPolyLine>();
+    p->vertices = std::move(vertices);
+    p->open = open;
+    return p;
 }
 
 void Select(CKRsVtGrp& g, CKSelection& sel, const CKRsVt* e)
@@ -444,6 +454,31 @@ TEST_F(GroupEdit, SelectionTransforms)
     EXPECT_EQ(still->end, (tagDVT2D{3, 2}));
 }
 
+TEST_F(GroupEdit, TransformSelectedMovesThenScalesAboutTheTargetThenRotates)
+{
+    struct Case {
+        double f, a;
+        tagDVT2D start, end;
+    };
+    // Line (0, 0)–(2, 0), B = (0, 0), T = (10, 10), R = (10, 10).
+    const Case cases[] = {
+        {1, 0, {10, 10}, {12, 10}},                   // only moves
+        {2, 0, {10, 10}, {14, 10}},                   // about T: about B would give (20, 20)
+        {1, std::numbers::pi / 2, {10, 10}, {10, 8}}, // (2, 0) turns to (0, −2)
+        {3, std::numbers::pi, {10, 10}, {4, 10}},     // scaled to (16, 10), then half a turn
+    };
+    for (const Case& c : cases) {
+        CKRsVtGrp grp;
+        CKRVLine* l = AppendTo(grp, Line(0, 0, 2, 0));
+        l->OrStatus(kStatusSelected);
+        EXPECT_EQ(grp.TransformSelected({0, 0}, {10, 10}, {10, 10}, c.a, c.f), 1);
+        EXPECT_NEAR(l->start.x, c.start.x, 1e-12);
+        EXPECT_NEAR(l->start.y, c.start.y, 1e-12);
+        EXPECT_NEAR(l->end.x, c.end.x, 1e-12);
+        EXPECT_NEAR(l->end.y, c.end.y, 1e-12);
+    }
+}
+
 TEST_F(GroupEdit, MoveSelectedInDrawOrderMovesBlocksWithinTheirLists)
 {
     CKRVLine* a = AppendTo(g, Line(0, 0, 1, 0));
@@ -718,4 +753,208 @@ TEST_F(GroupEditPick, PickNearestVisibleByKindAndLayer)
 
     SetActiveDocumentLookup(nullptr);
     EXPECT_EQ(root.PickNearestVisible({50, 0}, out, 2), 0);
+}
+
+TEST_F(GroupEdit, CopySelectedAtPointsMakesTheArrayRowByRow)
+{
+    CKRVLine* a = AppendTo(g, Line(0, 0, 1, 0));
+    CKRVLine* b = AppendTo(g, Line(0, 5, 1, 5));
+    AppendTo(g, Line(0, 9, 1, 9)); // not selected
+    // Drawing order B under A.
+    g.drawOrder[2] = {b->id, a->id, g.At(2)->id};
+    a->OrStatus(kStatusSelected);
+    b->OrStatus(kStatusSelected);
+    const std::string before = Snapshot(g);
+
+    struct Case {
+        int32_t c, r;
+        std::vector<tagDVT2D> cells; // offsets, in the order made
+    };
+    const double dx = 10, dy = 20;
+    const Case cases[] = {
+        {3, 1, {{dx, 0}, {2 * dx, 0}}},         {1, 2, {{0, -dy}}}, {1, 1, {}},
+        {2, 2, {{dx, 0}, {0, -dy}, {dx, -dy}}}, {0, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.c << "x" << c.r);
+        ResetVectorPasteGroup();
+        VectorPasteGroup().sourcePage[0] = -1;
+        ASSERT_GT(VectorPasteGroup().AppendEntity(Line(5, 5, 6, 6), 1), 0);
+        EXPECT_EQ(g.CopySelectedAtPoints(kA4, {0, 0}, c.c, c.r, dx, dy), 1);
+        const CKRsVtGrp& paste = VectorPasteGroup();
+        ASSERT_EQ(paste.Count(), static_cast<int32_t>(2 * c.cells.size()));
+        for (size_t i = 0; i < c.cells.size(); ++i) {
+            // Within a cell B, then A: the drawing order.
+            const auto* first = static_cast<const CKRVLine*>(paste.At(static_cast<int32_t>(2 * i)));
+            const auto* second =
+                static_cast<const CKRVLine*>(paste.At(static_cast<int32_t>(2 * i + 1)));
+            EXPECT_EQ(first->start, (tagDVT2D{c.cells[i].x, 5 + c.cells[i].y}));
+            EXPECT_EQ(second->start, (tagDVT2D{c.cells[i].x, c.cells[i].y}));
+            EXPECT_NE(first->id, b->id);
+            EXPECT_NE(second->id, a->id);
+        }
+        EXPECT_EQ(ListOf(paste, 2), ArrayOf(paste));
+        if (c.cells.empty()) {
+            EXPECT_EQ(paste.sourcePage[0], -1);
+        } else {
+            EXPECT_EQ(paste.sourcePage[0], 297);
+            EXPECT_EQ(paste.sourcePage[1], 210);
+            const tagDVT2D last = c.cells.back();
+            EXPECT_EQ(paste.extent.maxX, 1 + std::max(c.cells.front().x, last.x));
+            EXPECT_EQ(paste.extent.minY, std::min(0.0, last.y));
+        }
+    }
+    EXPECT_EQ(Snapshot(g), before);
+}
+
+namespace {
+
+using VertexRun = std::vector<tagDVT2D>;
+
+// The new entities as vertex runs (a line as its two ends), in array order.
+std::vector<VertexRun> RunsOf(const CKRsVtGrp& g, int32_t from)
+{
+    std::vector<VertexRun> runs;
+    for (int32_t i = from; i < g.Count(); ++i) {
+        const CKRsVt* e = g.At(i);
+        if (e->GetType() == kTypeLine) {
+            auto* l = static_cast<const CKRVLine*>(e);
+            runs.push_back({l->start, l->end});
+        } else if (e->GetType() == kTypePolyLine) {
+            runs.push_back(static_cast<const CKRVPolyLine*>(e)->vertices);
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST_F(GroupEdit, ConvertPolylinesTable)
+{
+    const tagDVT2D P0{0, 0}, P1{10, 0}, P2{10, 10}, P3{0, 10}, P4{-5, 5};
+    struct Case {
+        const char* what;
+        int mode;
+        VertexRun vertices;
+        int32_t open;
+        int result;
+        std::vector<VertexRun> made; // none when the polyline is just removed
+    };
+    const Case cases[] = {
+        {"closed triangle to lines", 2, {P0, P1, P2}, 0, 1, {{P0, P1}, {P1, P2}, {P2, P0}}},
+        {"open polyline to lines", 2, {P0, P1, P2}, 1, 1, {{P0, P1}, {P1, P2}}},
+        {"one vertex: no line", 2, {P0}, 1, 1, {}},
+        {"no vertices", 2, {}, 1, 1, {}},
+        {"five open in threes", 3, {P0, P1, P2, P3, P4}, 1, 1, {{P0, P1, P2}, {P2, P3, P4}}},
+        {"closed square in threes", 3, {P0, P1, P2, P3}, 0, 1, {{P0, P1, P2}, {P2, P3, P0}}},
+        {"fits one piece", 4, {P0, P1, P2, P3}, 1, 1, {{P0, P1, P2, P3}}},
+        {"last piece of two", 4, {P0, P1, P2, P3, P4}, 1, 1, {{P0, P1, P2, P3}, {P3, P4}}},
+        {"one vertex: one piece", 3, {P0}, 1, 1, {{P0}}},
+        {"no vertices in pieces", 3, {}, 1, 1, {}},
+        {"mode 1 does nothing", 1, {P0, P1, P2}, 1, 0, {}},
+        {"mode 0 does nothing", 0, {P0, P1, P2}, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKRsVtGrp grp;
+        CKRVLine* before = AppendTo(grp, Line(1, 1, 2, 2));
+        auto poly = Poly(c.vertices, c.open);
+        poly->lineType = 2;
+        poly->widthClass = 5;
+        poly->layer = 9;
+        poly->pen = 11;
+        poly->width = 0.7;
+        poly->heightValue = 12.5;
+        poly->heightFlag = 1;
+        poly->OrStatus(kStatusSelected);
+        CKRVPolyLine* p = AppendTo(grp, std::move(poly));
+        const EntityId polyId = p->id;
+        CKRVCline* k = AppendTo(grp, Cline(0, 0, 5, 5));
+        CKRVText* t = AppendTo(grp, Text(3, 3));
+        const std::string untouched = Snapshot(grp);
+
+        EXPECT_EQ(grp.ConvertPolylines(c.mode), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(Snapshot(grp), untouched);
+            continue;
+        }
+        // The others keep their order; the new ones follow, last in list 2.
+        ASSERT_GE(grp.Count(), 3);
+        EXPECT_EQ(grp.At(0), before);
+        EXPECT_EQ(grp.At(1), k);
+        EXPECT_EQ(grp.At(2), t);
+        EXPECT_EQ(RunsOf(grp, 3), c.made);
+        std::vector<const CKRsVt*> geometry = {before};
+        for (int32_t i = 3; i < grp.Count(); ++i)
+            geometry.push_back(grp.At(i));
+        EXPECT_EQ(ListOf(grp, 2), geometry);
+        EXPECT_EQ(grp.FindById(polyId), nullptr);
+        EXPECT_EQ(grp.constructionCount, 1);
+        for (int32_t i = 3; i < grp.Count(); ++i) {
+            const CKRsVt* e = grp.At(i);
+            int32_t lt, wc;
+            ASSERT_TRUE(e->GetLineAttr(lt, wc));
+            EXPECT_EQ(lt, 2);
+            EXPECT_EQ(wc, 5);
+            EXPECT_EQ(e->layer, 9);
+            EXPECT_EQ(e->pen, 11);
+            EXPECT_EQ(e->drawn, 1);
+            EXPECT_EQ(e->status, 0u); // as a new entity
+            EXPECT_NE(e->id, polyId);
+            if (e->GetType() == kTypePolyLine) {
+                auto* piece = static_cast<const CKRVPolyLine*>(e);
+                EXPECT_EQ(piece->open, 1);
+                EXPECT_EQ(piece->width, 0.0);
+                EXPECT_EQ(piece->heightValue, 0.0);
+                EXPECT_EQ(piece->heightFlag, 0);
+            } else {
+                EXPECT_EQ(static_cast<const CKRVLine*>(e)->width, 0.0);
+            }
+        }
+    }
+}
+
+TEST_F(GroupEdit, OutputCopyLeavesTheDocumentGroupAsItWas)
+{
+    // A document group with polylines carrying widths, heights, status
+    // bits and drawing-order places that the conversion does not keep.
+    AppendTo(g, Line(0, 0, 5, 5));
+    auto wide = Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0);
+    wide->width = 0.35;
+    wide->heightValue = 120.5;
+    wide->heightFlag = 1;
+    wide->lineType = 1;
+    wide->widthClass = 3;
+    CKRVPolyLine* p1 = AppendTo(g, std::move(wide));
+    p1->OrStatus(kStatusSelected | kStatusGroupHead);
+    auto member = Poly({{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}}, 1);
+    member->width = 1.4;
+    CKRVPolyLine* p2 = AppendTo(g, std::move(member));
+    p2->OrStatus(kStatusGroupMember);
+    AppendTo(g, Cline(0, 0, 1, 0));
+    AppendTo(g, Text(2, 2));
+    // The polylines drawn under the line.
+    g.drawOrder[2] = {p2->id, p1->id, g.At(0)->id};
+    g.UpdateExtent();
+    const std::string before = Snapshot(g);
+
+    std::unique_ptr<CKRsVtGrp> lines = g.CopyWithPolylinesConverted(2);
+    std::unique_ptr<CKRsVtGrp> pieces = g.CopyWithPolylinesConverted(3);
+    std::unique_ptr<CKRsVtGrp> plain = g.CopyWithPolylinesConverted(1);
+
+    EXPECT_EQ(Snapshot(g), before);
+    // The copies carry the conversion: line, cline, text, then 4 lines of
+    // the closed square and 4 of the open five; or pieces 3 + 2.
+    EXPECT_EQ(lines->Count(), 3 + 4 + 4);
+    EXPECT_EQ(pieces->Count(), 3 + 2 + 2);
+    EXPECT_EQ(Snapshot(*plain), before);
+    for (int32_t i = 0; i < lines->Count(); ++i)
+        EXPECT_NE(lines->At(i)->GetType(), kTypePolyLine);
+    for (int32_t i = 0; i < pieces->Count(); ++i) {
+        if (pieces->At(i)->GetType() != kTypePolyLine)
+            continue;
+        auto* piece = static_cast<const CKRVPolyLine*>(pieces->At(i));
+        EXPECT_EQ(piece->width, 0.0);
+        EXPECT_EQ(piece->status, 0u);
+    }
 }
