@@ -254,7 +254,8 @@ public:
     // construction line.
     int32_t CollectHitEntities(tagDVT2D p, std::vector<CKRsVt*>& out) const;
     // The same on the active document's root group into emptied arrays,
-    // with each hit's index in that group; 0 without an active document.
+    // with each hit's index in that group; 0 and nothing without an
+    // active document.
     static int32_t CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& out,
                                              std::vector<int32_t>& indices);
     // The entity on a visible layer nearest to the point, of kind 0 lines

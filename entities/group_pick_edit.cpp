@@ -86,11 +86,11 @@ int32_t CKRsVtGrp::CollectHitEntities(tagDVT2D p, std::vector<CKRsVt*>& out) con
 int32_t CKRsVtGrp::CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& out,
                                              std::vector<int32_t>& indices)
 {
+    out.clear();
+    indices.clear();
     VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc)
         return 0;
-    out.clear();
-    indices.clear();
     return CollectHits(doc->RootGroup(), p, out, [&indices](int32_t i) { indices.push_back(i); });
 }
 

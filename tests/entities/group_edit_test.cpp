@@ -700,6 +700,8 @@ TEST_F(GroupEditPick, CollectHitEntitiesIndexedWorksOnTheActiveRoot)
 
     SetActiveDocumentLookup(nullptr);
     EXPECT_EQ(CKRsVtGrp::CollectHitEntitiesIndexed({50, 0}, out, indices), 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(indices.empty());
 }
 
 TEST_F(GroupEditPick, PickNearestVisibleByKindAndLayer)
