@@ -9,11 +9,16 @@
 
 int32_t DimRebuildDepth = 0;
 GhostDrawStateRecord GhostDrawState;
-CKRsVtGrp VectorPasteGroup;
 
 namespace {
 
 constexpr size_t kGrowthStep = 1024;
+
+std::unique_ptr<CKRsVtGrp>& PasteGroupSlot()
+{
+    static std::unique_ptr<CKRsVtGrp> slot;
+    return slot;
+}
 
 bool IsEmptyBox(const DBox& b)
 {
@@ -29,6 +34,19 @@ bool BoxOf(const CKRsVt* e, DBox& box)
 }
 
 } // namespace
+
+CKRsVtGrp& VectorPasteGroup()
+{
+    std::unique_ptr<CKRsVtGrp>& slot = PasteGroupSlot();
+    if (!slot)
+        slot = std::make_unique<CKRsVtGrp>();
+    return *slot;
+}
+
+void ResetVectorPasteGroup()
+{
+    PasteGroupSlot().reset();
+}
 
 CKRsVtGrp::~CKRsVtGrp() = default;
 

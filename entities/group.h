@@ -18,7 +18,14 @@
 //   UpdateExtent, RefreshAllExtents, Get…Extent       extents
 //   WriteGroup, ReadGroup, IsWritableInVersion        the vector section
 //   CollectSelection, GroupSelected, GetGroupExtent   selection and grouping
-//   VectorPasteGroup                                  the process-wide paste group
+//   MoveSelected … MirrorSelectedAboutLine, TransformSelected
+//                                                     transforms of the selection
+//   CopySelectedToBuffer, CopySelectedTo, PasteFromBuffer, PasteAt,
+//   CopySelectedAtPoints                              cut, copy and paste
+//   MoveSelectedInDrawOrder, SetDrawOrder, …          drawing-order commands
+//   CollectHitEntities, PickNearestVisible            picking for the operations
+//   ConvertPolylines, CopyWithPolylinesConverted      polylines for vector output
+//   VectorPasteGroup, ResetVectorPasteGroup           the process-wide paste group
 #pragma once
 
 #include <memory>
@@ -194,6 +201,85 @@ public:
     // Draw-order list of a type code, -1 for none (the group itself).
     static int DrawOrderList(int32_t type);
 
+    // --- Editing the selection ---------------------------------------
+    // Callers record undo, redraw and mark the document modified.
+
+    // Each applies the entity transform to the selected entities in array
+    // order and returns 1.
+    int MoveSelected(double dx, double dy);
+    int ScaleSelected(tagDVT2D base, double factor);
+    int RotateSelected(tagDVT2D centre, double angle);
+    int MirrorSelectedAboutLine(tagDVT2D b, double c, double s);
+    // Moves by T − B, scales about T unless f is exactly 1, then rotates
+    // about R by a; 0 as soon as a step fails.
+    int TransformSelected(tagDVT2D b, tagDVT2D t, tagDVT2D r, double a, double f);
+
+    // Cut: the selected entities themselves move, in drawing order and
+    // with fresh ids, into the paste group, which is emptied first and
+    // takes `page` (width, height in whole mm) as its source page. Their
+    // old ids stay in this group's draw-order lists for the caller to
+    // remove. Returns 1.
+    int CopySelectedToBuffer(const int32_t page[2], CKSelection& selection);
+    // Clones of the selected entities, in drawing order, into an emptied
+    // destination. Returns 1.
+    int CopySelectedTo(const int32_t page[2], CKRsVtGrp& destination, int placeInDrawOrder);
+    // Appends clones of the paste group's entities, placed for the target
+    // page (null: as they are), and makes the selection record name just
+    // them. Returns 1.
+    int PasteFromBuffer(const int32_t* targetPage, CKSelection& selection, double offset);
+    // PasteFromBuffer giving every pasted entity the layer and pen.
+    int PasteAt(const int32_t* targetPage, CKSelection& selection, double offset, int32_t layer,
+                int32_t pen);
+    // Clones of the selected entities into the paste group for an array
+    // of c columns and r rows, dx apart to the right and dy apart upwards
+    // on the screen; the selection itself is cell (0, 0). Returns 1.
+    int CopySelectedAtPoints(const int32_t page[2], tagDVT2D base, int32_t c, int32_t r, double dx,
+                             double dy);
+
+    // Drawing order. Ids of a list whose entities are selected, in list
+    // order.
+    void CollectSelectedInDrawList(int list, std::vector<EntityId>& ids) const;
+    // Positions within the list of its selected entities, ascending; none
+    // for the construction-line list and lists from 4 on.
+    int32_t CollectSelectedPositions(int list, std::vector<int32_t>& positions) const;
+    // The selected entities of every list but the construction lines go,
+    // in their order, to the end of their list (toFront) or its start,
+    // and lose their selected bit; the record is the caller's. Returns 1.
+    int MoveSelectedInDrawOrder(int toFront);
+    // Puts the ids right after (or before) the anchor in the list. 0, with
+    // the list untouched, when the anchor is not there once the moved ids
+    // are taken out; ids that name no entity of that list are ignored.
+    int SetDrawOrder(int list, const EntityId& anchor, const std::vector<EntityId>& ids, int after);
+    int SetDrawOrderOfEntity(const CKRsVt& anchor, const std::vector<EntityId>& ids, int after);
+    // Whether bringing to front (or sending to back) would change anything
+    // among fills, geometry and texts; strict asks for lists of 3 or more.
+    int CanChangeDrawOrder(int toFront, int strict) const;
+    // Index within ids of the one drawn last; -1 for none.
+    int32_t FindTopmostInIdList(const std::vector<EntityId>& ids) const;
+
+    // Picking. Appends every unselected entity the point hits and returns
+    // the index in `out` of the best: nearest, then smallest, then not a
+    // construction line.
+    int32_t CollectHitEntities(tagDVT2D p, std::vector<CKRsVt*>& out) const;
+    // The same on the active document's root group into emptied arrays,
+    // with each hit's index in that group; 0 and nothing without an
+    // active document.
+    static int32_t CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& out,
+                                             std::vector<int32_t>& indices);
+    // The entity on a visible layer nearest to the point, of kind 0 lines
+    // and construction lines, 1 arcs and circles, else any, when it lies
+    // within the pick tolerance. 1 with it, 0 with none.
+    int PickNearestVisible(tagDVT2D p, CKRsVt*& out, int kind) const;
+
+    // Vector output. Mode 2 turns every polyline into lines, mode m ≥ 3
+    // into open polylines of at most m vertices; the new entities keep
+    // line type, width class, layer and pen only and go to the end of the
+    // drawing order. 0 for modes below 2 (nothing done), else 1.
+    int ConvertPolylines(int mode);
+    // ConvertPolylines on a DeepCopy, for writing: this group stays as it
+    // is.
+    [[nodiscard]] std::unique_ptr<CKRsVtGrp> CopyWithPolylinesConverted(int mode) const;
+
 private:
     // Grows the array in steps of 1024 pointers; false when that fails.
     [[nodiscard]] bool Reserve(size_t count);
@@ -204,5 +290,22 @@ private:
 // The process-wide paste group: the entities last cut or copied with their
 // drawing order, their extent and, as source page size, the page they came
 // from. It keeps them until the next cut or copy; pasting clones from it,
-// so one cut pastes many times, into any document.
-extern CKRsVtGrp VectorPasteGroup;
+// so one cut pastes many times, into any document. It is made on first use
+// and lives until exit or until ResetVectorPasteGroup destroys it (tests
+// start from an empty one that way).
+CKRsVtGrp& VectorPasteGroup();
+void ResetVectorPasteGroup();
+
+// Where a paste lands: a translation, then a scale about the origin.
+struct PastePlacement {
+    bool translate = false;
+    double dx = 0;
+    double dy = 0;
+    bool scale = false;
+    double factor = 1;
+};
+// Same page size: shift by the offset where the page leaves room. Another
+// page size: a drawing that runs past the page is centred on it, or when
+// larger moved to the origin and shrunk to fit. No target page: as it was.
+PastePlacement PlacementOnPage(const int32_t* targetPage, const int32_t sourcePage[2],
+                               const DBox& extent, double offset);

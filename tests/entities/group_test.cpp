@@ -82,7 +82,7 @@ TEST(Group, AppendGivesIdsAndPlaces)
 TEST(Group, PasteGroupHoldsItsEntitiesUntilCleared)
 {
     // One group for the whole program, empty at start.
-    CKRsVtGrp& paste = VectorPasteGroup;
+    CKRsVtGrp& paste = VectorPasteGroup();
     EXPECT_EQ(paste.GetType(), kTypeGroup);
     EXPECT_EQ(paste.Count(), 0);
 
