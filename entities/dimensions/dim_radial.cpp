@@ -859,3 +859,59 @@ std::unique_ptr<CMxSubEntList> CKRVDimd::BuildSubElements(CKRsVtGrp* doc)
     list->SetSize(n);
     return list;
 }
+
+// ---- Grips.
+
+int CKRVDimr::GetGrips(CKVt2DMNAr& grips) const
+{
+    CKRVDim::GetGrips(grips);
+    grips.push_back({m_ptOnCircle.x, m_ptOnCircle.y, 1, 1});
+    return 2;
+}
+
+int CKRVDimd::GetGrips(CKVt2DMNAr& grips) const
+{
+    CKRVDim::GetGrips(grips);
+    grips.push_back({m_ptOnCircle.x, m_ptOnCircle.y, 1, 1});
+    return 2;
+}
+
+int CKRVDimr::MoveGrip(CKRsVtGrp* group, tagDVT2D p, int n)
+{
+    if (n == 0)
+        return CKRVDim::MoveGrip(group, p, 0);
+    if (n != 1)
+        return 1;
+    // The anchor keeps its distance beyond the circle point.
+    const double beyond = Length(m_ptAnchor - m_ptOnCircle);
+    const tagDVT2D u = Unit(p - m_ptCentre, 1e-200);
+    m_ptOnCircle = p;
+    m_ptAnchor = m_ptCentre + (Length(p - m_ptCentre) + beyond) * u;
+    SetDefiningPoints(group, nullptr, 0);
+    GetExtent(nullptr, group);
+    return 1;
+}
+
+int CKRVDimd::MoveGrip(CKRsVtGrp* group, tagDVT2D p, int n)
+{
+    if (n == 0)
+        return CKRVDim::MoveGrip(group, p, 0);
+    if (n != 1)
+        return 1;
+    const tagDVT2D c = m_ptCentre;
+    const tagDVT2D u = Unit(p - c, 1e-200);
+    if (m_nDimStyle == 16 || m_nDimStyle == 22) {
+        const double beyond = Length(m_ptAnchor - m_ptOnCircle);
+        m_ptOnCircle = p;
+        m_ptAnchor = c + (Length(p - c) + beyond) * u;
+    } else {
+        // The anchor stays on the far side, as far past the circle as it
+        // was.
+        const double overhang = Length(m_ptAnchor - c) - Length(m_ptOnCircle - c);
+        m_ptOnCircle = p;
+        m_ptAnchor = c - (overhang + Length(p - c)) * u;
+    }
+    SetDefiningPoints(group, nullptr, 0);
+    GetExtent(nullptr, group);
+    return 1;
+}

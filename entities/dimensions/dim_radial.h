@@ -66,6 +66,9 @@ public:
     void MirrorAboutLine(tagDVT2D b, double c, double s) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     void GetExtent(DBox* box, CKRsVtGrp* doc) override;
+    // Grip 1 drags the point on the circle.
+    int GetGrips(CKVt2DMNAr& grips) const override;
+    int MoveGrip(CKRsVtGrp* group, tagDVT2D p, int n) override;
 
     void SetStyle(const DimStyleRecord& record) override;
     void GetStyle(DimStyleRecord& record) const override;
@@ -118,6 +121,8 @@ public:
     void MirrorAboutLine(tagDVT2D b, double c, double s) override;
     int GetKeyPoints(tagDVT2D* points) const override;
     void GetExtent(DBox* box, CKRsVtGrp* doc) override;
+    int GetGrips(CKVt2DMNAr& grips) const override;
+    int MoveGrip(CKRsVtGrp* group, tagDVT2D p, int n) override;
 
     void SetStyle(const DimStyleRecord& record) override;
     void GetStyle(DimStyleRecord& record) const override;

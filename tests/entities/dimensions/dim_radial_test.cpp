@@ -982,4 +982,34 @@ TEST_F(RadialLayout, LeaderDirectionTurnsOverAcrossTheCentre)
     EXPECT_PT(d->m_vLeaderDir, -1, 0);
 }
 
+// ---- Grips ----
+
+class RadialGrips : public DimTest {};
+
+TEST_F(RadialGrips, CirclePointGripKeepsTheAnchorOverhang)
+{
+    auto r = Make<CKRVDimr>(11, {14, 0});
+    r->GetExtent(nullptr, &doc);
+    CKVt2DMNAr grips;
+    ASSERT_EQ(r->GetGrips(grips), 2);
+    EXPECT_EQ(grips[1].x, 10);
+    EXPECT_EQ(grips[1].tag, 1);       // a shape grip
+    EXPECT_EQ(grips[1].direction, 1); // its number
+    EXPECT_EQ(r->MoveGrip(&doc, {0, 5}, 1), 1);
+    EXPECT_PT(r->m_ptOnCircle, 0, 5);
+    EXPECT_PT(r->m_ptAnchor, 0, 9);
+    EXPECT_EQ(r->MoveGrip(&doc, {7, 7}, 2), 1);
+    EXPECT_PT(r->m_ptOnCircle, 0, 5);
+
+    // The diameter's anchor stays across the centre.
+    auto d = Make<CKRVDimd>(13, {-14, 0});
+    d->GetExtent(nullptr, &doc);
+    EXPECT_EQ(d->MoveGrip(&doc, {0, 5}, 1), 1);
+    EXPECT_PT(d->m_ptOnCircle, 0, 5);
+    EXPECT_PT(d->m_ptAnchor, 0, -9);
+    auto l = Make<CKRVDimd>(16, {14, 0});
+    EXPECT_EQ(l->MoveGrip(&doc, {0, 5}, 1), 1);
+    EXPECT_PT(l->m_ptAnchor, 0, 9);
+}
+
 } // namespace
