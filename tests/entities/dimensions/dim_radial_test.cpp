@@ -673,6 +673,51 @@ TEST_F(RadialTransforms, TextOffsetAndLeaderByMode)
     EXPECT_NEAR(d->m_dExtra1, 1, kEps);
 }
 
+TEST_F(RadialTransforms, LeaderDiameterKeepsAnOffsetOfItsOwn)
+{
+    // A quarter turn counter-clockwise takes P2 (14, 3) and P3 (16, 5)
+    // to (−3, 14) and (−5, 16). An offset the style sets itself (0, 0)
+    // becomes P3 − P2; any other is turned and added; the radius always
+    // takes P3 − P2.
+    struct Case {
+        int code;
+        tagDVT2D before, after;
+    };
+    const Case cases[] = {
+        {22, {0, 0}, {-2, 2}},
+        {22, {1, 0}, {-2, 3}},
+        {16, {0, 2}, {-4, 2}},
+        {13, {1, 0}, {-2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto d = Make<CKRVDimd>(c.code, {14, 3}, 2);
+        d->m_ptText = {16, 5};
+        d->m_dExtra2 = c.before.x;
+        d->m_dExtra1 = c.before.y;
+        d->Rotate({0, 0}, 0, -1);
+        EXPECT_PT(d->m_ptText, -5, 16);
+        EXPECT_NEAR(d->m_dExtra2, c.after.x, kEps);
+        EXPECT_NEAR(d->m_dExtra1, c.after.y, kEps);
+    }
+    auto r = Make<CKRVDimr>(23, {14, 3}, 2);
+    r->m_ptText = {16, 5};
+    r->m_dExtra2 = 1;
+    r->Rotate({0, 0}, 0, -1);
+    EXPECT_NEAR(r->m_dExtra2, -2, kEps);
+    EXPECT_NEAR(r->m_dExtra1, 2, kEps);
+}
+
+TEST_F(RadialTransforms, MirrorSetsTheTextDirectionAlongTheRadius)
+{
+    auto d = Make<CKRVDimr>(10, {2, 0});
+    d->m_ptOnCircle = {6, 8};
+    d->Mirror(2, nullptr, {0, 0});
+    // P0 → P1 is now (−6, 8); a text reads rightwards along it.
+    EXPECT_PT(d->m_vTextDir, 0.6, -0.8);
+    EXPECT_PT(d->m_vTextRot, 0.6, -0.8);
+}
+
 TEST_F(RadialTransforms, MirrorAboutSteepLineTurnsAFreeTextOver)
 {
     for (double degrees : {30.0, 60.0}) {
