@@ -37,14 +37,6 @@ std::unique_ptr<CKRsVt> CKRVDiml::Clone() const
     return copy;
 }
 
-std::unique_ptr<CKRsVt> CKRVDimd::Clone() const
-{
-    return CloneKind<CKRVDimd, tagDIMD>(*this);
-}
-std::unique_ptr<CKRsVt> CKRVDimr::Clone() const
-{
-    return CloneKind<CKRVDimr, tagDIMR>(*this);
-}
 std::unique_ptr<CKRsVt> CKRVDima::Clone() const
 {
     return CloneKind<CKRVDima, tagDIMA>(*this);
@@ -66,24 +58,6 @@ const tagDVT2D* CKRVDima::GetTextStyle(int32_t& count, const uint8_t**, int32_t*
     if (flag)
         *flag = 0;
     return &m_ptVertex;
-}
-
-// The radial kinds' full point list belongs to their layout; the measured
-// value needs only the centre and the point on the circle.
-const tagDVT2D* CKRVDimr::GetTextStyle(int32_t& count, const uint8_t**, int32_t* flag) const
-{
-    count = 4;
-    if (flag)
-        *flag = 1;
-    return &m_ptCentre;
-}
-
-const tagDVT2D* CKRVDimd::GetTextStyle(int32_t& count, const uint8_t**, int32_t* flag) const
-{
-    count = 4;
-    if (flag)
-        *flag = 1;
-    return &m_ptCentre;
 }
 
 int CKRVDiml::GetAuxLength(double& length, int& on) const

@@ -2,17 +2,17 @@
 // kind's defining points; the rest are lengths and caches of the layout.
 //
 //   CKRVDiml (11) linear, ordinate and slanted   tagDIML, 320 bytes
-//   CKRVDimd (12) diameter                       tagDIMD
-//   CKRVDimr (13) radius                         tagDIMR
+//   CKRVDimd (12) diameter                       tagDIMD (dim_radial.h)
+//   CKRVDimr (13) radius                         tagDIMR (dim_radial.h)
 //   CKRVDima (14) angular                        tagDIMA, 256 bytes (dim_angular.h)
 //   RegisterDimensionKinds                       the factory's makers
 //
 // The layout of each kind (sub-elements, text placement, extent) and its
-// transforms are built on these records; until then a kind keeps the base
-// behaviour of the entity interface for them.
+// transforms are built on these records in the kind's own files.
 #pragma once
 
 #include "entities/dimensions/dim_angular.h"
+#include "entities/dimensions/dim_radial.h"
 #include "entities/dimensions/dimension.h"
 
 struct tagDIML {
@@ -44,37 +44,6 @@ struct tagDIML {
 };
 static_assert(sizeof(tagDIML) == 320, "the linear record is 320 bytes");
 
-struct tagDIMR {
-    tagDVT2D m_ptCentre;   // P0
-    tagDVT2D m_ptOnCircle; // P1
-    tagDVT2D m_ptAnchor;   // P2
-    tagDVT2D m_ptText;     // P3
-    tagDVT2D m_vLeaderDir;
-    tagDVT2D m_ptArcExtStart; // P5
-    double m_dTermSize = 0.0;
-    double m_dLineExt = 0.0;
-    double m_dGap = 0.0;
-    double m_dOverrun = 0.0;
-    int32_t m_nArcExtCcw = 0;
-    tagDVT2D m_ptArcExtEnds[2]; // cache, not written
-};
-
-struct tagDIMD {
-    tagDVT2D m_ptCentre;
-    tagDVT2D m_ptOnCircle;
-    tagDVT2D m_ptAnchor;
-    tagDVT2D m_ptText;
-    tagDVT2D m_vLeaderDir;
-    tagDVT2D m_ptArcExtStart;  // side 1
-    tagDVT2D m_ptArcExtStart2; // side 2
-    double m_dTermSize = 0.0;
-    double m_dLineExt = 0.0;
-    double m_dGap = 0.0;
-    double m_dOverrun = 0.0;
-    int32_t m_nArcExtCcw = 0;
-    tagDVT2D m_ptArcExtEnds[2];  // cache, not written
-    tagDVT2D m_ptArcExtEnds2[2]; // cache, not written
-};
 
 // The linear kind (dim_linear.cpp for its geometry, dim_linear_parts.cpp
 // for its sub-elements, dim_linear_edit.cpp for transforms, style lengths
@@ -184,26 +153,6 @@ int32_t FindLastLinearDim(const CKRsVtGrp& group, tagDVT2D origin, int key, cons
 // Before a stretch moves a definition point: turns the old P2, P3 with it
 // and makes the new list's offsets absolute. Lists of 12 points.
 void RotateParamMark(int code, tagDVT2D* oldPoints, tagDVT2D* newPoints);
-
-class CKRVDimd : public CKRVDim, public tagDIMD {
-public:
-    CKRVDimd() = default;
-    int32_t GetType() const override { return kTypeDimDiameter; }
-    std::unique_ptr<CKRsVt> Clone() const override;
-    const tagDVT2D* GetTextStyle(int32_t& count, const uint8_t** flags,
-                                 int32_t* flag) const override;
-    int HasTextFormat() const override { return 1; }
-};
-
-class CKRVDimr : public CKRVDim, public tagDIMR {
-public:
-    CKRVDimr() = default;
-    int32_t GetType() const override { return kTypeDimRadius; }
-    std::unique_ptr<CKRsVt> Clone() const override;
-    const tagDVT2D* GetTextStyle(int32_t& count, const uint8_t** flags,
-                                 int32_t* flag) const override;
-    int HasTextFormat() const override { return 1; }
-};
 
 // Lets the entity factory build the four kinds by type code.
 [[nodiscard]] bool RegisterDimensionKinds();

@@ -214,6 +214,11 @@ public:
     int SetTextDirections(tagDVT2D a, tagDVT2D b);
     int RefreshTextDirection(const tagDVT2D* points);
     int PlaceTextPoint(const tagDVT2D* points, tagDVT2D& textPoint, uint8_t& mode, double termSize);
+    // The radius and diameter kinds (dim_radial_layout.cpp): text point,
+    // offset and anchor code from their record's points.
+    int PlaceRadialText(CKRsVtGrp* doc, tagDVT2D* points, double termSize);
+    // Anchor code 1, 4 or 7 by style code; resets the offset (x, y).
+    int RadialAnchorCode(double& x, double& y, const tagDVT2D* points) const;
     // The text box at the anchor (plus the text offset) into m_ptTextBox.
     void BuildTextLayout(CKRsVtGrp* doc, tagDVT2D anchor);
     int GetSecondTextAnchor(CKRsVtGrp* doc, tagDVT2D& point, int& code);
