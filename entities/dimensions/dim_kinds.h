@@ -44,7 +44,6 @@ struct tagDIML {
 };
 static_assert(sizeof(tagDIML) == 320, "the linear record is 320 bytes");
 
-
 // The linear kind (dim_linear.cpp for its geometry, dim_linear_parts.cpp
 // for its sub-elements, dim_linear_edit.cpp for transforms, style lengths
 // and chains). Everything but P0, P1, the measuring direction, the
