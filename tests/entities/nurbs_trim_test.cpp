@@ -626,3 +626,27 @@ TEST(NurbsTrim, OpenCurveFromACrossingAndWithoutOne)
 }
 
 } // namespace
+
+TEST(NurbsTrim, OpenCurveCutsLessThanAThousandthApartGiveNothing)
+{
+    // The alpha curve over parameters a thousand times shorter: half a
+    // millimetre from the crossing is far in space, near in parameter.
+    auto c = Alpha();
+    for (double& u : c->knots)
+        u *= 0.001;
+    c->ClearCache();
+    CMxCalCrsAr list;
+    ASSERT_EQ(FindNurbsSelfCrossings(*c, list), 1);
+    const CMxCrs x = list[0];
+    const double speed = Dist(ModelPoint(*c, x.t2 + 1e-9), ModelPoint(*c, x.t2)) / 1e-9;
+    const double t = x.t2 + 0.5 / speed;
+    const tagDVT2D p = ModelPoint(*c, t);
+    ASSERT_GT(Dist(p, {x.x, x.y}), 0.2); // not snapped to the crossing
+    CMxPtrk out;
+    EXPECT_FALSE(c->TrimAt({x.x, x.y}, ModelPoint(*c, 0.0039), p, out, 0));
+    // More than a thousandth apart, back along the loop, the piece is there.
+    ASSERT_TRUE(c->TrimAt({x.x, x.y}, ModelPoint(*c, 0.0025), ModelPoint(*c, 0.0019), out, 0));
+    EXPECT_EQ(out.reversed, 1);
+    EXPECT_NEAR(out.startParam, x.t2, 1e-12);
+    EXPECT_NEAR(out.endParam, 0.0019, 1e-5);
+}
