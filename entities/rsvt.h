@@ -215,6 +215,11 @@ public:
     // 0 when the pick does not project or nothing lies between the cuts.
     [[nodiscard]] int TrimAt(tagDVT2D from, tagDVT2D toward, tagDVT2D pick, CMxPtrk& out,
                              int invert) const;
+    // TrimAt's rule for every kind but splines, with the pick already
+    // projected to p; splines fall back on it when they have no crossing
+    // to cut at.
+    [[nodiscard]] int TrimPlainCurve(tagDVT2D from, tagDVT2D toward, tagDVT2D p, CMxPtrk& out,
+                                     int invert) const;
     // Points where the entity meets the segment s0–s1; unbounded, the
     // segment's line against the full carrier. Returns their number.
     virtual int IntersectSegment(tagDVT2D /*s0*/, tagDVT2D /*s1*/, tagDVT2D* /*out*/,

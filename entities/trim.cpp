@@ -1,5 +1,7 @@
-// Trimming a plain curve at a pick: the piece from a cut point to the
-// projected pick, or to the entity end beyond it.
+// Trimming a curve at a pick: the piece from a cut point to the projected
+// pick, or to the entity end beyond it. Splines first look for their own
+// crossings (nurbs_trim.cpp).
+#include "entities/nurbs.h"
 #include "entities/rsvt.h"
 #include "entities/trace_path.h"
 
@@ -20,10 +22,14 @@ int CKRsVt::TrimAt(tagDVT2D from, tagDVT2D toward, tagDVT2D pick, CMxPtrk& out, 
     tagDVT2D p;
     if (!ProjectPoint(pick, p))
         return 0;
-    // Splines trim along their knots, which this routine does not know.
-    if (GetType() == 10)
-        return 0;
+    if (GetType() == kTypeNurbs)
+        return static_cast<const CKRVNurbs*>(this)->TrimCurveAtPoints(from, toward, p, out, invert);
+    return TrimPlainCurve(from, toward, p, out, invert);
+}
 
+int CKRsVt::TrimPlainCurve(tagDVT2D from, tagDVT2D toward, tagDVT2D p, CMxPtrk& out,
+                           int invert) const
+{
     const std::optional<EndPoints> ends = GetEndPoints();
     int reverse = 0;
     bool same = false;
