@@ -320,7 +320,7 @@ int32_t reditCmdClose(int32_t, void*)
     RasterEditState& st = reditState();
     reditFreeImage();
     if (st.curLayerRec) {
-        delete st.curLayerRec; // its image and extension went with reditFreeImage
+        reditFreeLayerRecord(st.curLayerRec); // its image and extension went with reditFreeImage
         for (int32_t n = 0; n < st.layerCount; ++n)
             if (st.layers[n] == st.curLayerRec)
                 st.layers[n] = nullptr;
@@ -328,11 +328,8 @@ int32_t reditCmdClose(int32_t, void*)
     }
     while (st.layerCount > 0 && !st.layers[st.layerCount - 1])
         --st.layerCount;
-    if (st.layerCount == 0) {
-        delete[] st.layers;
-        st.layers = nullptr;
-        st.layerCapacity = 0;
-    }
+    if (st.layerCount == 0)
+        reditFreeLayerTable();
     return REDIT_OK;
 }
 

@@ -336,8 +336,11 @@ int32_t reditCmdCut(int32_t, void* handle)
     if (isPasteBuffer(h->fn)) {
         if (!st.selImage)
             return REDIT_E_NOTHING;
-        TPicture* copy = rastScaleImageWindow(st.selImage, h->window.xmax - h->window.xmin + 1,
-                                              h->window.ymax - h->window.ymin + 1, &h->window);
+        // The window is inclusive; the scaling takes its far edges open.
+        const gExtents& w = h->window;
+        const gExtents open{w.xmin, w.ymin, w.xmax + 1, w.ymax + 1};
+        TPicture* copy =
+            rastScaleImageWindow(st.selImage, open.xmax - open.xmin, open.ymax - open.ymin, &open);
         if (!copy)
             return rastTestLastError(RAST_OUT_OF_MEMORY) ? REDIT_E_MEMORY : rastGetLastError();
         if (st.pasteBuffer)

@@ -2,22 +2,33 @@
 // and the display routine that every command uses to show its result.
 //
 // The layer table is an array of record pointers that grows 8 entries at a
-// time; records are created zeroed on first use. Growth takes the new
-// storage before it lets go of the old one, so a failure leaves the table
-// (and whatever layer is current) exactly as it was.
+// time; records are created zeroed on first use. Both live in a private
+// heap of the interpreter's (so a test can make them fail through the
+// heap's failure hook). Growth takes the new storage before it lets go of
+// the old one, so a failure leaves the table (and whatever layer is
+// current) exactly as it was.
 #include "raster/edit/redit_state.h"
 
+#include "platform/heap.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rast_transform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
 namespace {
 
 RasterEditState gState;
+HeapHandle gTableHeap = nullptr;
+
+HeapHandle tableHeap()
+{
+    if (!gTableHeap)
+        gTableHeap = heapCreate(0);
+    return gTableHeap;
+}
 
 bool growTable(int32_t needed)
 {
@@ -25,12 +36,16 @@ bool growTable(int32_t needed)
     if (needed <= st.layerCapacity)
         return true;
     const int32_t capacity = (needed + 7) / 8 * 8;
-    auto* table = new (std::nothrow) RasterLayerRecord*[static_cast<size_t>(capacity)];
+    HeapHandle heap = tableHeap();
+    auto* table = heap ? static_cast<RasterLayerRecord**>(heapAllocZeroed(
+                             heap, sizeof(RasterLayerRecord*) * static_cast<size_t>(capacity)))
+                       : nullptr;
     if (!table)
         return false;
-    for (int32_t i = 0; i < capacity; ++i)
-        table[i] = i < st.layerCount ? st.layers[i] : nullptr;
-    delete[] st.layers;
+    for (int32_t i = 0; i < st.layerCount; ++i)
+        table[i] = st.layers[i];
+    if (st.layers)
+        heapFree(gTableHeap, st.layers);
     st.layers = table;
     st.layerCapacity = capacity;
     return true;
@@ -42,7 +57,7 @@ void freeRecord(RasterLayerRecord* rec)
         return;
     rastFreeImage(rec->image);
     std::free(rec->formatExtension);
-    delete rec;
+    heapFree(gTableHeap, rec);
 }
 
 bool displayable(const TPicture* image)
@@ -85,6 +100,21 @@ void displayLayer(int32_t layer, const TPicture* image, int32_t color, int32_t f
 
 } // namespace
 
+void reditFreeLayerRecord(RasterLayerRecord* rec)
+{
+    if (rec)
+        heapFree(gTableHeap, rec);
+}
+
+void reditFreeLayerTable()
+{
+    RasterEditState& st = gState;
+    if (st.layers)
+        heapFree(gTableHeap, st.layers);
+    st.layers = nullptr;
+    st.layerCapacity = 0;
+}
+
 RasterEditState& reditState()
 {
     return gState;
@@ -104,7 +134,8 @@ void reditResetState()
     rastFreeImage(st.pasteBuffer);
     for (int32_t i = 0; i < st.layerCount; ++i)
         freeRecord(st.layers[i]);
-    delete[] st.layers;
+    heapDestroy(gTableHeap);
+    gTableHeap = nullptr;
     gState = RasterEditState{};
 }
 
@@ -121,18 +152,21 @@ RasterLayerRecord* reditFindOrCreateLayer(int32_t n)
     RasterEditState& st = gState;
     if (n < 0)
         return nullptr;
-    if (n >= st.layerCount) {
-        if (!growTable(n + 1))
-            return nullptr;
-        st.layerCount = n + 1;
-    }
-    if (!st.layers[n]) {
-        auto* rec = new (std::nothrow) RasterLayerRecord{};
-        if (!rec)
-            return nullptr;
-        st.layers[n] = rec;
-    }
-    return st.layers[n];
+    if (n < st.layerCount && st.layers[n])
+        return st.layers[n];
+    // The table grows and the record is made before either is counted, so
+    // a failure leaves the table as it was.
+    if (!growTable(n + 1))
+        return nullptr;
+    HeapHandle heap = tableHeap();
+    auto* rec =
+        heap ? static_cast<RasterLayerRecord*>(heapAllocZeroed(heap, sizeof(RasterLayerRecord)))
+             : nullptr;
+    if (!rec)
+        return nullptr;
+    st.layers[n] = rec;
+    st.layerCount = std::max(st.layerCount, n + 1);
+    return rec;
 }
 
 bool reditRestoreLayerZoom(int32_t n)

@@ -2,8 +2,8 @@
 // command family shares.
 //
 //   RasterEditState, RasterLayerRecord, reditState, reditResetState
-//   Layer table    reditFindLayer, reditFindOrCreateLayer, reditRestoreLayerZoom,
-//                  reditStoreCurrentImage
+//   Layer table    reditFindLayer, reditFindOrCreateLayer, reditFreeLayerRecord,
+//                  reditFreeLayerTable, reditRestoreLayerZoom, reditStoreCurrentImage
 //   Work images    reditFreeWorkImages, reditMakeWorkImages, reditFreeImage,
 //                  reditRemakePickImage
 //   Display        reditAnnounceColor, reditDisplay, reditDisplayInColor,
@@ -118,6 +118,9 @@ void reditResetState();
 // Layer table.
 RasterLayerRecord* reditFindLayer(int32_t n);
 RasterLayerRecord* reditFindOrCreateLayer(int32_t n);
+// Frees a record's own storage (not its image) and the table's storage.
+void reditFreeLayerRecord(RasterLayerRecord* rec);
+void reditFreeLayerTable();
 bool reditRestoreLayerZoom(int32_t n);
 // Hands the current image and extension to the current record.
 void reditStoreCurrentImage();
