@@ -587,12 +587,16 @@ int32_t reditCmdZoomSelection(int32_t, void* handle)
         return REDIT_OK;
     reditDisplayInColor(st.selImage, st.fgColor);
     const double width = rastGetImageWidth(st.selImage), height = rastGetImageHeight(st.selImage);
-    const double columns = width * h->columnDpi / rastGetImageColumnDPI(st.selImage);
-    const double rows = height * h->rowDpi / rastGetImageRowDPI(st.selImage);
+    // A resolution of 0 on either side draws at one canvas pixel per pixel.
+    auto canvasSide = [](double side, double target, double own) {
+        const double v = own > 0 && target > 0 ? side * target / own : side;
+        return v > 0 ? static_cast<int32_t>(std::min(v, 2147483647.0)) : 0;
+    };
+    const int32_t columns = canvasSide(width, h->columnDpi, rastGetImageColumnDPI(st.selImage));
+    const int32_t rows = canvasSide(height, h->rowDpi, rastGetImageRowDPI(st.selImage));
     const gExtents whole{0, 0, width, height};
-    if (h->function)
-        (void)rastDisplayImageAsLineDraw(st.selImage, h->function, 0, 0,
-                                         static_cast<int32_t>(columns), static_cast<int32_t>(rows),
+    if (h->function && columns > 0 && rows > 0)
+        (void)rastDisplayImageAsLineDraw(st.selImage, h->function, 0, 0, columns, rows,
                                          &whole); // display only
     return reditMergeBack();
 }

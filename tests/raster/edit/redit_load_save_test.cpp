@@ -392,4 +392,34 @@ TEST_F(ReditLoadSave, SaveSelectionWritesTheScaledSelection)
     EXPECT_EQ(reditState().pickImage->rows, 40u);
 }
 
+struct ZoomRun {
+    int32_t first, last, row;
+    bool operator==(const ZoomRun&) const = default;
+};
+std::vector<ZoomRun> gZoomRuns;
+void recordZoomRun(int32_t first, int32_t last, int32_t row)
+{
+    gZoomRuns.push_back({first, last, row});
+}
+
+// The selection drawn at twice the image's resolution, then merged back.
+TEST_F(ReditLoadSave, ZoomSelectionDrawsTheSelectionEnlargedAndMergesIt)
+{
+    ASSERT_EQ(setLayer(0), REDIT_OK);
+    ASSERT_EQ(create(20, 10), REDIT_OK);
+    BitModel m(10, 20);
+    for (uint32_t x = 3; x <= 9; ++x)
+        m.at(x, 2) = 1;
+    m.at(15, 7) = 1;
+    paint(m);
+    pickWindow(0, 0, 12, 5, 0); // takes the run, leaves the dot
+    gZoomRuns.clear();
+    reditZoomSelection z{400, 400, recordZoomRun};
+    ASSERT_EQ(RasterEdit(REDIT_ZOOM_SELECTION, &z), REDIT_OK);
+    const std::vector<ZoomRun> expected{{6, 19, 4}, {6, 19, 5}};
+    EXPECT_EQ(gZoomRuns, expected);
+    EXPECT_EQ(current(), m);
+    EXPECT_EQ(reditState().picking, 0);
+}
+
 } // namespace
