@@ -1,0 +1,420 @@
+// Interpreter state and raster layers: the commands that set or report the
+// module state and the layer table, create and close the current image,
+// and show it.
+//
+//   REDIT_SET_CUR_RAST_LAYER, REDIT_SET_LAYER_VISIBLE, REDIT_SET_COLOR_BY_LAYER,
+//   REDIT_SET_INSERT_BY_LAYER, REDIT_LAYER_STATUS, REDIT_LAYER_ZOOM, REDIT_ZOOM,
+//   REDIT_STATUS, REDIT_FUNCTION, REDIT_COLOR, REDIT_GET_DEFAULTS,
+//   REDIT_SET_DEFAULTS, REDIT_RESET_DPI, REDIT_CREATE, REDIT_CLOSE,
+//   REDIT_BOUNDS, REDIT_REDRAW, REDIT_LAYER, REDIT_RELEASE, and the commands
+//   without effect (REDIT_CANVAS, REDIT_REPLACE, REDIT_ROTATE_ALL).
+//
+// A layer switch finds (or creates) the new layer's record before it lets
+// go of anything, so a table that cannot grow leaves the current layer as
+// it was, work images included, and reports REDIT_E_MEMORY.
+#include "raster/edit/redit.h"
+#include "raster/edit/redit_commands.h"
+#include "raster/edit/redit_state.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/rast_image.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool selectionOpen()
+{
+    const RasterEditState& st = reditState();
+    return st.picking && st.pickCount > 0;
+}
+
+bool allPickPending()
+{
+    const RasterEditState& st = reditState();
+    return st.lastPick == REDIT_ALL && !st.unpicked;
+}
+
+// Black-pixel bounds of an image, zeros for none.
+gExtents imageBounds(TPicture* image)
+{
+    gExtents e{};
+    if (!image)
+        return e;
+    (void)rastPackWhiteImage(image); // packing only saves memory
+    (void)rastPackBlackImage(image);
+    if (!rastGetImageBounds(image, &e.xmin, &e.ymin, &e.xmax, &e.ymax))
+        return gExtents{};
+    e.xmax = std::min(e.xmax, rastGetImageWidth(image) - 1);
+    e.ymax = std::min(e.ymax, rastGetImageHeight(image) - 1);
+    return e;
+}
+
+bool extentsEmpty(const gExtents& e)
+{
+    return e.xmin == 0 && e.ymin == 0 && e.xmax == 0 && e.ymax == 0;
+}
+
+gExtents extentsUnion(const gExtents& a, const gExtents& b)
+{
+    if (extentsEmpty(a))
+        return b;
+    if (extentsEmpty(b))
+        return a;
+    return {std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::max(a.xmax, b.xmax),
+            std::max(a.ymax, b.ymax)};
+}
+
+} // namespace
+
+int32_t reditCmdSetCurRastLayer(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const int32_t n = static_cast<reditCurRastLayer*>(handle)->layer;
+    RasterLayerRecord* rec = reditFindOrCreateLayer(n);
+    if (!rec)
+        return REDIT_E_MEMORY;
+    if (RasterLayerRecord* old = st.curLayerRec) {
+        reditStoreCurrentImage();
+        old->gc = st.gc;
+        old->gcSpare = st.gcSpare;
+        old->rowDpi = st.defaultRowDpi;
+        old->columnDpi = st.defaultColumnDpi;
+        reditFreeWorkImages();
+    }
+    st.curLayerRec = rec;
+    st.curLayer = n;
+    st.gc = rec->gc;
+    st.gcSpare = rec->gcSpare;
+    st.wholeImage = false;
+    st.curImage = rec->image;
+    st.formatExtension = rec->formatExtension;
+    if (st.curImage && !reditMakeWorkImages())
+        return RasterEdit(REDIT_RELEASE, nullptr);
+    if (rec->rowDpi != 0) {
+        st.defaultRowDpi = rec->rowDpi;
+        st.defaultColumnDpi = rec->columnDpi;
+    }
+    st.fgColor = rec->color;
+    st.hlColor = rec->hiliteColor;
+    reditAnnounceColor(st.fgColor);
+    (void)reditRestoreLayerZoom(n); // the record exists
+    return REDIT_OK;
+}
+
+int32_t reditCmdSetLayerVisible(int32_t, void* handle)
+{
+    const auto* h = static_cast<reditLayerVisible*>(handle);
+    if (RasterLayerRecord* rec = reditFindLayer(h->layer))
+        rec->visible = h->value;
+    return REDIT_OK;
+}
+
+int32_t reditCmdSetColorByLayer(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditLayerColor*>(handle);
+    RasterLayerRecord* rec = reditFindLayer(h->layer);
+    if (!rec)
+        return REDIT_OK;
+    rec->color = h->colorValue;
+    rec->hiliteColor = h->hiliteValue;
+    if (rec == st.curLayerRec) {
+        st.fgColor = h->colorValue;
+        st.hlColor = h->hiliteValue;
+        reditAnnounceColor(st.fgColor);
+    }
+    return REDIT_OK;
+}
+
+int32_t reditCmdSetInsertByLayer(int32_t, void* handle)
+{
+    const auto* h = static_cast<reditLayerInsert*>(handle);
+    if (RasterLayerRecord* rec = reditFindLayer(h->layer)) {
+        rec->insertOrigin = h->origin;
+        rec->inchesPerUserUnit = h->units;
+    }
+    return REDIT_OK;
+}
+
+int32_t reditCmdLayerStatus(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    auto* h = static_cast<reditLayerStatus*>(handle);
+    if (st.layerCount == 0)
+        return 0;
+    auto imageOf = [&st](int32_t n, const RasterLayerRecord* rec) {
+        return n == st.curLayer && rec == st.curLayerRec ? st.curImage : rec->image;
+    };
+    int32_t found = -1;
+    for (int32_t n = std::max(h->layernum, 0); n < st.layerCount; ++n) {
+        const RasterLayerRecord* rec = reditFindOrCreateLayer(n);
+        if (rec && imageOf(n, rec)) {
+            found = n;
+            break;
+        }
+    }
+    if (found < 0) {
+        if (!st.curLayerRec || !st.curImage)
+            return 0;
+        found = st.curLayer;
+    }
+    const RasterLayerRecord* rec = reditFindLayer(found);
+    const TPicture* image = imageOf(found, rec);
+    h->layernum = found;
+    h->imageWidth = rastGetImageWidth(image);
+    h->imageHeight = rastGetImageHeight(image);
+    h->imageRowDpi = rastGetImageRowDPI(image);
+    h->imageColumnDpi = rastGetImageColumnDPI(image);
+    h->worldInsertX = rec->insertOrigin.x;
+    h->worldInsertY = rec->insertOrigin.y;
+    h->inchesPerUserUnit = rec->inchesPerUserUnit;
+    return rec == st.curLayerRec ? REDIT_LAYER_IS_CURRENT : 1;
+}
+
+int32_t reditCmdZoom(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditZoom*>(handle);
+    st.ncols = h->canvasNcols;
+    st.nrows = h->canvasNrows;
+    st.offsx = h->canvasOffsx;
+    st.offsy = h->canvasOffsy;
+    st.viewport = h->viewport;
+    return REDIT_OK;
+}
+
+int32_t reditCmdLayerZoom(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditLayerZoom*>(handle);
+    st.ncols = h->canvasNcols;
+    st.nrows = h->canvasNrows;
+    st.offsx = h->canvasOffsx;
+    st.offsy = h->canvasOffsy;
+    st.viewport = h->viewport;
+    if (RasterLayerRecord* rec = reditFindLayer(h->layernum)) {
+        rec->ncols = h->canvasNcols;
+        rec->nrows = h->canvasNrows;
+        rec->offsx = h->canvasOffsx;
+        rec->offsy = h->canvasOffsy;
+        rec->viewport = h->viewport;
+    }
+    return REDIT_OK;
+}
+
+int32_t reditCmdStatus(int32_t, void* handle)
+{
+    const RasterEditState& st = reditState();
+    auto* h = static_cast<reditStatus*>(handle);
+    *h = reditStatus{};
+    if (st.curImage) {
+        h->width = rastGetImageWidth(st.curImage);
+        h->height = rastGetImageHeight(st.curImage);
+        h->rowDpi = rastGetImageRowDPI(st.curImage);
+        h->columnDpi = rastGetImageColumnDPI(st.curImage);
+        h->format = st.loadedFormat;
+    }
+    return REDIT_OK;
+}
+
+int32_t reditCmdFunction(int32_t, void* handle)
+{
+    reditState().display = *static_cast<reditFunction*>(handle);
+    return REDIT_OK;
+}
+
+int32_t reditCmdColor(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditColor*>(handle);
+    if (h->fg != -1) {
+        st.fgColor = h->fg;
+        if (st.curLayerRec)
+            st.curLayerRec->color = h->fg;
+    }
+    if (h->bg != -1)
+        st.bgColor = h->bg;
+    if (h->hl != -1)
+        st.hlColor = h->hl;
+    if (st.curLayerRec)
+        st.curLayerRec->hiliteColor = st.hlColor;
+    if (h->fn)
+        st.colorCallback = h->fn;
+    reditAnnounceColor(st.fgColor);
+    return REDIT_OK;
+}
+
+int32_t reditCmdGetDefaults(int32_t, void* handle)
+{
+    const RasterEditState& st = reditState();
+    auto* h = static_cast<reditDefaults*>(handle);
+    h->rowDpi = st.defaultRowDpi;
+    h->columnDpi = st.defaultColumnDpi;
+    return REDIT_OK;
+}
+
+int32_t reditCmdSetDefaults(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditDefaults*>(handle);
+    st.defaultRowDpi = h->rowDpi;
+    st.defaultColumnDpi = h->columnDpi;
+    if (st.curLayerRec) {
+        st.curLayerRec->rowDpi = h->rowDpi;
+        st.curLayerRec->columnDpi = h->columnDpi;
+    }
+    return REDIT_OK;
+}
+
+int32_t reditCmdResetDpi(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditResetDPI*>(handle);
+    if (!st.curImage || !st.curLayerRec || st.layerCount == 0)
+        return REDIT_E_NO_LAYER_IMAGE;
+    st.defaultRowDpi = h->rowDpi;
+    st.defaultColumnDpi = h->columnDpi;
+    st.curLayerRec->rowDpi = h->rowDpi;
+    st.curLayerRec->columnDpi = h->columnDpi;
+    rastSetImageDPI(st.curImage, h->rowDpi, h->columnDpi);
+    reditCurRastLayer again{st.curLayer};
+    return RasterEdit(REDIT_SET_CUR_RAST_LAYER, &again);
+}
+
+int32_t reditCmdCreate(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditCreate*>(handle);
+    st.displayOn = true;
+    const auto sizeOk = [](double v) { return v >= 1 && v <= 4294967295.0; };
+    if (!sizeOk(h->width) || !sizeOk(h->height) || !(h->rowDpi > 0) || !(h->colDpi > 0))
+        return REDIT_E_BAD_SIZE;
+    reditFreeImage();
+    st.curImage = rastAllocImage(h->height, h->width);
+    if (!st.curImage) {
+        if (rastTestLastError(RAST_OUT_OF_MEMORY))
+            return REDIT_E_MEMORY;
+        return rastTestLastError(RAST_SIZE_OUT_OF_RANGE) ? REDIT_E_TOO_LARGE : REDIT_E_WORKER;
+    }
+    rastSetImageDPI(st.curImage, h->rowDpi, h->colDpi);
+    if (st.curLayerRec) {
+        st.curLayerRec->rowDpi = h->rowDpi;
+        st.curLayerRec->columnDpi = h->colDpi;
+    }
+    if (!rastUndoProtectImage(st.curImage)) {
+        reditFreeImage();
+        return REDIT_E_MEMORY;
+    }
+    rastUndoDisableImage(st.curImage);
+    if (!reditMakeWorkImages()) {
+        reditFreeImage();
+        return REDIT_E_MEMORY;
+    }
+    reditAnnounceColor(st.fgColor);
+    return REDIT_OK;
+}
+
+int32_t reditCmdClose(int32_t, void*)
+{
+    RasterEditState& st = reditState();
+    reditFreeImage();
+    if (st.curLayerRec) {
+        reditFreeLayerRecord(st.curLayerRec); // its image and extension went with reditFreeImage
+        for (int32_t n = 0; n < st.layerCount; ++n)
+            if (st.layers[n] == st.curLayerRec)
+                st.layers[n] = nullptr;
+        st.curLayerRec = nullptr;
+    }
+    while (st.layerCount > 0 && !st.layers[st.layerCount - 1])
+        --st.layerCount;
+    if (st.layerCount == 0)
+        reditFreeLayerTable();
+    return REDIT_OK;
+}
+
+int32_t reditCmdBounds(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    auto* h = static_cast<reditBounds*>(handle);
+    *h = reditBounds{};
+    if (!selectionOpen()) {
+        h->image = imageBounds(st.curImage);
+        return REDIT_OK;
+    }
+    if (st.entityPick) {
+        h->image = imageBounds(st.curImage);
+        h->selection = imageBounds(st.pickImage);
+    } else if (allPickPending()) {
+        h->selection = extentsUnion(imageBounds(st.curImage), imageBounds(st.selImage));
+    } else {
+        // In REMOVE mode the slots hold each other's pictures.
+        const bool swapped = st.selMode == REDIT_SELMODE_REMOVE;
+        h->image = imageBounds(swapped ? st.selImage : st.curImage);
+        h->selection = imageBounds(swapped ? st.curImage : st.selImage);
+    }
+    return REDIT_OK;
+}
+
+void reditRedrawState()
+{
+    RasterEditState& st = reditState();
+    if (!selectionOpen()) {
+        reditDisplayInColor(st.curImage, st.fgColor);
+    } else if (st.entityPick) {
+        reditDisplayInColor(st.curImage, st.fgColor);
+        if (st.showEntity)
+            reditDisplayInColor(st.pickImage, st.hlColor);
+    } else if (allPickPending()) {
+        const int32_t color = st.selModeAtPick == REDIT_SELMODE_ADD ? st.hlColor : st.fgColor;
+        reditDisplayInColor(st.curImage, color);
+        reditDisplayInColor(st.selImage, color);
+    } else if (st.pickKind == 1) {
+        reditDisplayInColor(st.selImage, st.hlColor);
+        reditDisplayInColor(st.curImage, st.fgColor);
+    } else {
+        reditDisplayInColor(st.curImage, st.fgColor);
+        reditDisplayInColor(st.selImage, st.hlColor);
+    }
+    reditColorReset();
+}
+
+int32_t reditCmdRedraw(int32_t, void*)
+{
+    reditRedrawState();
+    return REDIT_OK;
+}
+
+int32_t reditCmdLayer(int32_t, void*)
+{
+    RasterEditState& st = reditState();
+    if (st.displayOn) {
+        reditDisplayInColor(st.curImage, st.bgColor);
+        st.displayOn = false;
+    } else {
+        st.displayOn = true;
+        reditDisplayInColor(st.curImage, st.fgColor);
+    }
+    return REDIT_OK;
+}
+
+int32_t reditCmdRelease(int32_t, void*)
+{
+    RasterEditState& st = reditState();
+    if (st.pasteBuffer)
+        rastFreeImage(st.pasteBuffer);
+    st.pasteBuffer = nullptr;
+    st.pasteUnits = 1.0;
+    reditFreeWorkImages();
+    if (st.curImage) {
+        rastUndoResetImage(st.curImage);
+        rastUndoAbandonImage(st.curImage);
+    }
+    st.released = true;
+    return REDIT_RELEASED;
+}
+
+int32_t reditCmdNoEffect(int32_t, void*)
+{
+    return REDIT_OK;
+}

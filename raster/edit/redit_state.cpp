@@ -1,0 +1,301 @@
+// The interpreter's module state, its raster-layer table, the work images
+// and the display routine that every command uses to show its result.
+//
+// The layer table is an array of record pointers that grows 8 entries at a
+// time; records are created zeroed on first use. Both live in a private
+// heap of the interpreter's (so a test can make them fail through the
+// heap's failure hook). Growth takes the new storage before it lets go of
+// the old one, so a failure leaves the table (and whatever layer is
+// current) exactly as it was.
+#include "raster/edit/redit_state.h"
+
+#include "platform/heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/rast_transform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+RasterEditState gState;
+HeapHandle gTableHeap = nullptr;
+
+HeapHandle tableHeap()
+{
+    if (!gTableHeap)
+        gTableHeap = heapCreate(0);
+    return gTableHeap;
+}
+
+bool growTable(int32_t needed)
+{
+    RasterEditState& st = gState;
+    if (needed <= st.layerCapacity)
+        return true;
+    const int32_t capacity = (needed + 7) / 8 * 8;
+    HeapHandle heap = tableHeap();
+    auto* table = heap ? static_cast<RasterLayerRecord**>(heapAllocZeroed(
+                             heap, sizeof(RasterLayerRecord*) * static_cast<size_t>(capacity)))
+                       : nullptr;
+    if (!table)
+        return false;
+    for (int32_t i = 0; i < st.layerCount; ++i)
+        table[i] = st.layers[i];
+    if (st.layers)
+        heapFree(gTableHeap, st.layers);
+    st.layers = table;
+    st.layerCapacity = capacity;
+    return true;
+}
+
+void freeRecord(RasterLayerRecord* rec)
+{
+    if (!rec)
+        return;
+    rastFreeImage(rec->image);
+    std::free(rec->formatExtension);
+    heapFree(gTableHeap, rec);
+}
+
+bool displayable(const TPicture* image)
+{
+    const RasterEditState& st = gState;
+    return st.displayOn && image && st.ncols != 0 && st.nrows != 0;
+}
+
+// Draws one image on the canvas now in the state: through the zoom
+// function as line drawing when one is installed, else through the
+// buffered display functions.
+void drawImage(const TPicture* image)
+{
+    RasterEditState& st = gState;
+    const reditFunction& f = st.display;
+    if (f.address) {
+        (void)rastDisplayImageAsLineDraw(image, f.address, st.offsx, st.offsy, st.ncols, st.nrows,
+                                         &st.viewport); // a display failure changes nothing
+        return;
+    }
+    if (!f.slineAddress && !f.bitmapAddress)
+        return;
+    (void)rastDisplayImage(image, f.context, f.initAddress, f.termAddress, f.slineBuffer,
+                           f.slineAddress, f.bitmapBuffer, f.bitmapAddress, st.offsx, st.offsy,
+                           st.ncols, st.nrows, &st.viewport); // as above
+}
+
+// The layer display routine: the layer's canvas and viewport, then the
+// image in the colour pair.
+void displayLayer(int32_t layer, const TPicture* image, int32_t color, int32_t foreground)
+{
+    RasterEditState& st = gState;
+    (void)reditRestoreLayerZoom(layer); // a layer without a record keeps the present canvas
+    if (!displayable(image))
+        return;
+    if (st.colorCallback)
+        st.colorCallback(static_cast<uint32_t>(color), static_cast<uint32_t>(foreground));
+    drawImage(image);
+}
+
+} // namespace
+
+void reditFreeLayerRecord(RasterLayerRecord* rec)
+{
+    if (rec)
+        heapFree(gTableHeap, rec);
+}
+
+void reditFreeLayerTable()
+{
+    RasterEditState& st = gState;
+    if (st.layers)
+        heapFree(gTableHeap, st.layers);
+    st.layers = nullptr;
+    st.layerCapacity = 0;
+}
+
+RasterEditState& reditState()
+{
+    return gState;
+}
+
+void reditResetState()
+{
+    RasterEditState& st = gState;
+    reditFreeWorkImages();
+    if (st.curLayerRec) {
+        // The current record shares the image and the extension with the state.
+        st.curLayerRec->image = nullptr;
+        st.curLayerRec->formatExtension = nullptr;
+    }
+    rastFreeImage(st.curImage);
+    std::free(st.formatExtension);
+    rastFreeImage(st.pasteBuffer);
+    for (int32_t i = 0; i < st.layerCount; ++i)
+        freeRecord(st.layers[i]);
+    heapDestroy(gTableHeap);
+    gTableHeap = nullptr;
+    gState = RasterEditState{};
+}
+
+RasterLayerRecord* reditFindLayer(int32_t n)
+{
+    const RasterEditState& st = gState;
+    if (n < 0 || n >= st.layerCount)
+        return nullptr;
+    return st.layers[n];
+}
+
+RasterLayerRecord* reditFindOrCreateLayer(int32_t n)
+{
+    RasterEditState& st = gState;
+    if (n < 0)
+        return nullptr;
+    if (n < st.layerCount && st.layers[n])
+        return st.layers[n];
+    // The table grows and the record is made before either is counted, so
+    // a failure leaves the table as it was.
+    if (!growTable(n + 1))
+        return nullptr;
+    HeapHandle heap = tableHeap();
+    auto* rec =
+        heap ? static_cast<RasterLayerRecord*>(heapAllocZeroed(heap, sizeof(RasterLayerRecord)))
+             : nullptr;
+    if (!rec)
+        return nullptr;
+    st.layers[n] = rec;
+    st.layerCount = std::max(st.layerCount, n + 1);
+    return rec;
+}
+
+bool reditRestoreLayerZoom(int32_t n)
+{
+    RasterEditState& st = gState;
+    const RasterLayerRecord* rec = reditFindLayer(n);
+    if (!rec)
+        return false;
+    st.ncols = rec->ncols;
+    st.nrows = rec->nrows;
+    st.offsx = rec->offsx;
+    st.offsy = rec->offsy;
+    st.viewport = rec->viewport;
+    return true;
+}
+
+void reditStoreCurrentImage()
+{
+    RasterEditState& st = gState;
+    if (!st.curLayerRec)
+        return;
+    st.curLayerRec->image = st.curImage;
+    st.curLayerRec->formatExtension = st.formatExtension;
+}
+
+void reditFreeWorkImages()
+{
+    RasterEditState& st = gState;
+    for (TPicture** p : {&st.selImage, &st.pickImage, &st.addedImage}) {
+        if (*p)
+            rastFreeImage(*p);
+        *p = nullptr;
+    }
+}
+
+bool reditMakeWorkImages()
+{
+    RasterEditState& st = gState;
+    reditFreeWorkImages();
+    if (!st.curImage)
+        return false;
+    st.pickImage = rastAllocRegisterImage(st.curImage);
+    st.addedImage = st.pickImage ? rastAllocRegisterImage(st.curImage) : nullptr;
+    st.selImage = st.addedImage ? rastAllocRegisterImage(st.curImage) : nullptr;
+    if (!st.selImage || !rastUndoProtectImage(st.selImage)) {
+        reditFreeWorkImages();
+        return false;
+    }
+    rastUndoDisableImage(st.selImage);
+    return true;
+}
+
+void reditFreeImage()
+{
+    RasterEditState& st = gState;
+    reditFreeWorkImages();
+    if (st.curImage)
+        rastFreeImage(st.curImage);
+    st.curImage = nullptr;
+    std::free(st.formatExtension);
+    st.formatExtension = nullptr;
+    if (st.curLayerRec) {
+        st.curLayerRec->image = nullptr;
+        st.curLayerRec->formatExtension = nullptr;
+    }
+    st.loadedFormat = 0;
+}
+
+int32_t reditRemakePickImage()
+{
+    RasterEditState& st = gState;
+    if (st.pickImage)
+        rastFreeImage(st.pickImage);
+    st.pickImage = st.curImage ? rastAllocRegisterImage(st.curImage) : nullptr;
+    if (st.pickImage || !st.curImage)
+        return REDIT_OK;
+    return RasterEdit(REDIT_RELEASE, nullptr);
+}
+
+void reditAnnounceColor(int32_t color)
+{
+    RasterEditState& st = gState;
+    st.lastDrawColor = color;
+    st.lastForeground = st.fgColor;
+    if (st.colorCallback && st.displayOn)
+        st.colorCallback(static_cast<uint32_t>(color), static_cast<uint32_t>(st.fgColor));
+}
+
+void reditDisplay(TPicture* image)
+{
+    RasterEditState& st = gState;
+    const int32_t current = st.curLayer;
+    const int32_t drawColor = st.lastDrawColor, foreground = st.lastForeground;
+    if (image && image == st.curImage) {
+        for (int32_t n = 0; n < st.layerCount; ++n) {
+            const RasterLayerRecord* rec = st.layers[n];
+            if (n == current || !rec || !rec->visible)
+                continue;
+            displayLayer(n, rec->image, rec->color, rec->hiliteColor);
+        }
+    }
+    if (st.curLayerRec && !st.curLayerRec->visible)
+        return;
+    displayLayer(current, image, drawColor, foreground);
+}
+
+void reditDisplayInColor(TPicture* image, int32_t color)
+{
+    reditAnnounceColor(color);
+    reditDisplay(image);
+}
+
+void reditColorReset()
+{
+    const RasterEditState& st = gState;
+    if (st.selMode == REDIT_SELMODE_ADD)
+        reditAnnounceColor(st.hlColor);
+    else if (st.selMode == REDIT_SELMODE_REMOVE && st.speckle && st.speckleMode == 0)
+        reditAnnounceColor(st.bgColor);
+    else
+        reditAnnounceColor(st.fgColor);
+}
+
+bool reditNameFits(const char* name)
+{
+    return name && std::memchr(name, '\0', REDIT_NAME_SIZE) != nullptr;
+}
+
+bool reditNameUsable(const char* name)
+{
+    return reditNameFits(name) && name[0] != '\0';
+}

@@ -1,0 +1,147 @@
+// The raster command interpreter's module state and the helpers every
+// command family shares.
+//
+//   RasterEditState, RasterLayerRecord, reditState, reditResetState
+//   Layer table    reditFindLayer, reditFindOrCreateLayer, reditFreeLayerRecord,
+//                  reditFreeLayerTable, reditRestoreLayerZoom, reditStoreCurrentImage
+//   Work images    reditFreeWorkImages, reditMakeWorkImages, reditFreeImage,
+//                  reditRemakePickImage
+//   Display        reditAnnounceColor, reditDisplay, reditDisplayInColor,
+//                  reditColorReset, reditRedrawState
+//   Names          reditNameFits
+//
+// Ownership: the state owns the current image and the three work images
+// (selImage, pickImage, addedImage) of the current layer, the paste buffer
+// and the layer table; each record owns its image and its format-extension
+// block while its layer is not current. While a layer is current its image
+// and extension are held by the state and the record points at the same
+// objects; they are never copied between layers.
+//
+// Invariant outside a command: when curImage exists, so do the three work
+// images, of its size.
+#pragma once
+
+#include "raster/edit/redit.h"
+#include "raster/picture/rast_image.h"
+
+#include <cstdint>
+
+struct RasterLayerRecord {
+    TPicture* image;
+    rastGC gc;
+    int32_t gcSpare; // carried with the context, not read here
+    double rowDpi;
+    double columnDpi;
+    int32_t color;
+    int32_t hiliteColor;
+    int32_t visible;
+    gPoint insertOrigin;
+    double inchesPerUserUnit;
+    int32_t offsx, offsy, nrows, ncols;
+    gExtents viewport;
+    uint8_t* formatExtension;
+};
+
+// Selection modes.
+constexpr int32_t REDIT_SELMODE_NONE = 1;
+constexpr int32_t REDIT_SELMODE_ADD = REDIT_ADD;
+constexpr int32_t REDIT_SELMODE_REMOVE = REDIT_REMOVE;
+
+struct RasterEditState {
+    TPicture* curImage = nullptr;
+    TPicture* selImage = nullptr;
+    TPicture* pickImage = nullptr;
+    TPicture* addedImage = nullptr;
+
+    int32_t callDepth = 0;
+    bool released = false;
+
+    // Selection state.
+    int32_t picking = 0;
+    int32_t pickCount = 0;
+    int32_t selMode = REDIT_SELMODE_NONE;
+    int32_t selModeAtPick = REDIT_SELMODE_NONE;
+    int32_t lastPick = 1;
+    int32_t unpicked = 0;
+    int32_t pickKind = 0; // 0 select, 1 cut
+    int32_t entityPick = 0;
+    int32_t showEntity = 0;
+    int32_t speckle = 0;
+    double speckleHeight = 0;
+    double speckleWidth = 0;
+    int32_t speckleMode = 0;
+    bool wholeImage = false;
+
+    // Scaled selection.
+    bool scaled = false;
+    double scaleFactor = 0;
+    gPoint scaleOrigin{};
+    gPoint scaleFarCorner{};
+    double scaleAngle = 0;
+    bool scaleAxisSwap = false;
+    int32_t scaleRows = 0;
+    int32_t scaleColumns = 0;
+
+    TPicture* drawTarget = nullptr;
+
+    reditFunction display{};
+    ReditColorCallback colorCallback = nullptr;
+    int32_t fgColor = 0, bgColor = 0, hlColor = 0;
+    int32_t lastDrawColor = 0, lastForeground = 0;
+
+    RasterLayerRecord** layers = nullptr;
+    int32_t layerCount = 0;
+    int32_t layerCapacity = 0;
+    int32_t curLayer = 0;
+    RasterLayerRecord* curLayerRec = nullptr;
+
+    double defaultRowDpi = 200.0;
+    double defaultColumnDpi = 200.0;
+    rastGC gc{};
+    int32_t gcSpare = 0;
+
+    TPicture* pasteBuffer = nullptr;
+    double pasteUnits = 1.0;
+
+    bool displayOn = true;
+    uint8_t* formatExtension = nullptr;
+    int32_t loadedFormat = 0;
+    int32_t ncols = 0, nrows = 0, offsx = 0, offsy = 0;
+    gExtents viewport{};
+};
+
+RasterEditState& reditState();
+// Frees everything the state owns and puts it back to its initial values
+// (tests start from here; the application never needs it).
+void reditResetState();
+
+// Layer table.
+RasterLayerRecord* reditFindLayer(int32_t n);
+RasterLayerRecord* reditFindOrCreateLayer(int32_t n);
+// Frees a record's own storage (not its image) and the table's storage.
+void reditFreeLayerRecord(RasterLayerRecord* rec);
+void reditFreeLayerTable();
+bool reditRestoreLayerZoom(int32_t n);
+// Hands the current image and extension to the current record.
+void reditStoreCurrentImage();
+
+// Work images.
+void reditFreeWorkImages();
+[[nodiscard]] bool reditMakeWorkImages();
+void reditFreeImage();
+// Frees pickImage and makes it again as an empty image of the current size;
+// releases the interpreter when that fails. REDIT_OK or REDIT_RELEASED.
+int32_t reditRemakePickImage();
+
+// Display.
+void reditAnnounceColor(int32_t color);
+void reditDisplay(TPicture* image);
+void reditDisplayInColor(TPicture* image, int32_t color);
+void reditColorReset();
+// Shows the present state of image and selection (REDIT_REDRAW).
+void reditRedrawState();
+
+// True when the name ends within its field.
+bool reditNameFits(const char* name);
+// True when the name fits and is not empty.
+bool reditNameUsable(const char* name);
