@@ -63,12 +63,10 @@ std::optional<EndPoints> EndsOf(const CKRsVt& e)
     return HasEnds(e) ? e.GetEndPoints() : std::nullopt;
 }
 
-// Splines measure their parameters on their sample polyline until they
-// answer for themselves; every other kind answers through its own rule.
+// Every kind answers through its own rule; a construction line as the
+// line through its two points.
 double ParamOf(const CKRsVt& e, tagDVT2D q)
 {
-    if (e.GetType() == kTypeNurbs)
-        return NurbsParamNear(static_cast<const CKRVNurbs&>(e), q);
     if (e.GetType() == kTypeCline) {
         const auto& c = static_cast<const CKRVCline&>(e);
         CKRVLine line;
@@ -81,14 +79,7 @@ double ParamOf(const CKRsVt& e, tagDVT2D q)
 
 double ParamDistanceOf(const CKRsVt& e, int sense, double from, tagDVT2D q)
 {
-    if (e.GetType() != kTypeNurbs)
-        return e.ParamDistance(sense, from, &q);
-    const auto& curve = static_cast<const CKRVNurbs&>(e);
-    const double t = NurbsParamNear(curve, q);
-    double d = sense == 1 ? from - t : t - from;
-    if (curve.IsClosed() && d < 0)
-        d += curve.ParamRange();
-    return d;
+    return e.ParamDistance(sense, from, &q);
 }
 
 bool KnotsEqual(const CKTraceKnot& a, const CKTraceKnot& b)
@@ -520,7 +511,7 @@ int EntityTangentAt(const CKRsVt& e, tagDVT2D q, tagDVT2D& out)
                 return unit({});
             return unit(curve.fitPoints[1] - curve.fitPoints[0]);
         }
-        const double t = NurbsParamNear(curve, q);
+        const double t = curve.ParamOfPoint(q);
         const int32_t k = FindKnotSpan(curve, t);
         tagDVT2D d;
         EvaluateTangent(curve, t, k, d);

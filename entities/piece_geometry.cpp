@@ -94,50 +94,6 @@ CKRVArc ArcStretch(const CKRVArc& source, const PieceEnds& ends)
     return arc;
 }
 
-// Parameters of a spline piece: the ones it carries, else those of its
-// given points, else the curve's own ends.
-void NurbsPieceParams(const CKRVNurbs& curve, const CMxPtrk& piece, double& t0, double& t1)
-{
-    double first = curve.FirstParam(), last = curve.LastParam();
-    if (piece.reversed & 1)
-        std::swap(first, last);
-    const auto param = [&curve](uint8_t flags, double carried, tagDVT2D point, double fallback) {
-        if (flags & CMxPtrk::kHasParam)
-            return carried;
-        if (flags & (CMxPtrk::kHasPoint | CMxPtrk::kCut))
-            return NurbsParamNear(curve, point);
-        return fallback;
-    };
-    t0 = param(piece.startFlags, piece.startParam, piece.start, first);
-    t1 = param(piece.endFlags, piece.endParam, piece.end, last);
-}
-
-// Squared distance of p from the spline between two parameters: its end
-// points and the samples between them, joined by straight segments.
-int NurbsPieceDistance(const CKRVNurbs& curve, double t0, double t1, tagDVT2D p, double& dist2)
-{
-    if (t1 < t0)
-        std::swap(t0, t1);
-    std::vector<tagDVT2D> chain{NurbsPointAt(curve, t0)};
-    if (!curve.knots.empty()) {
-        const NurbsSampleTable& table = SampleTable(curve);
-        for (const NurbsSample& s : table.entries) {
-            const double t = SampleParam(curve, s.index);
-            if (t0 < t && t < t1)
-                chain.push_back({s.x, s.y});
-        }
-    }
-    chain.push_back(NurbsPointAt(curve, t1));
-    double best = Dot(p - chain[0], p - chain[0]);
-    for (size_t i = 0; i + 1 < chain.size(); ++i) {
-        tagDVT2D q;
-        (void)DistanceToSegment(chain[i], chain[i + 1], p, q); // the foot is what we need
-        best = std::min(best, Dot(q - p, q - p));
-    }
-    dist2 = best;
-    return 1;
-}
-
 int32_t* LineAttrs(CKRsVt& e, int32_t*& widthClass, double*& width)
 {
     const auto take = [&](auto& kind) {
@@ -245,10 +201,16 @@ std::unique_ptr<CKRsVt> MakePiece(const CMxPtrk& piece, CKRsVtGrp* group, bool b
         return arc;
     }
     case kTypeNurbs: {
-        // Cutting a spline to its parameters belongs to the spline; until it
-        // can, a piece stands for the whole curve.
+        const auto& whole = static_cast<const CKRVNurbs&>(source);
         auto curve = std::make_unique<CKRVNurbs>();
-        static_cast<const CKRVNurbs&>(source).CopyTo(*curve);
+        constexpr uint8_t kKnown = CMxPtrk::kHasPoint | CMxPtrk::kHasParam;
+        CMxPtrk own = piece;
+        double t0, t1;
+        if (!piece.IsWhole() && (piece.startFlags & kKnown) && (piece.endFlags & kKnown) &&
+            whole.GetPieceParams(own, t0, t1))
+            whole.ExtractPiece(*curve, own);
+        else
+            whole.CopyTo(*curve);
         CopyEntityAttributes(source, *curve);
         return curve;
     }
@@ -442,14 +404,9 @@ int PieceDistance(const CMxPtrk& piece, tagDVT2D p, double& dist2, CKRsVtGrp* gr
     if (!e)
         return 0;
     if (e->GetType() == kTypeNurbs) {
-        const auto& curve = static_cast<const CKRVNurbs&>(*e);
-        if (piece.IsWhole()) {
-            int32_t part = 0;
-            return curve.DistanceTo(p, part, dist2);
-        }
-        double t0, t1;
-        NurbsPieceParams(curve, piece, t0, t1);
-        return NurbsPieceDistance(curve, t0, t1, p, dist2);
+        CMxPtrk own = piece; // the spline stores the parameters it finds
+        int32_t part = 0;
+        return static_cast<const CKRVNurbs&>(*e).PieceDistance(own, p, part, dist2);
     }
     PieceEnds ends;
     ends.reversed = piece.reversed & 1;
@@ -483,16 +440,8 @@ int CMxPtrk::MidPoints(tagDVT2D out[4], CKRsVtGrp* owner) const
     if (!e)
         return 0;
     if (e->GetType() == kTypeNurbs) {
-        const auto& curve = static_cast<const CKRVNurbs&>(*e);
-        double t0, t1;
-        if (IsWhole()) {
-            t0 = curve.FirstParam();
-            t1 = curve.LastParam();
-        } else {
-            NurbsPieceParams(curve, *this, t0, t1);
-        }
-        out[0] = NurbsPointAt(curve, 0.5 * (t0 + t1));
-        return 1;
+        CMxPtrk own = *this; // the spline stores the parameters it finds
+        return static_cast<const CKRVNurbs&>(*e).PieceMidPoint(own, out);
     }
     PieceEnds ends;
     if (!IsWhole()) {
@@ -614,7 +563,7 @@ int PieceSideTest(const CKRsVt& entity, tagDVT2D p, tagDVT2D q, int& reverse)
     if (entity.GetType() != kTypeNurbs)
         return entity.TrimSideTest(p, q, reverse);
     const auto& curve = static_cast<const CKRVNurbs&>(entity);
-    const double tp = NurbsParamNear(curve, p), tq = NurbsParamNear(curve, q);
+    const double tp = curve.ParamOfPoint(p), tq = curve.ParamOfPoint(q);
     if (curve.IsClosed()) {
         double ahead = tq - tp;
         if (ahead < 0)
@@ -657,46 +606,4 @@ int PickPieceSide(const CKRsVt& entity, tagDVT2D a, tagDVT2D c, tagDVT2D b, Pick
     if (dist2(f, a) < 1e-6)
         return dist2(own->start, own->end) < 1e-6 ? 1 : 0;
     return 1;
-}
-
-double NurbsParamNear(const CKRVNurbs& curve, tagDVT2D q)
-{
-    if (curve.knots.empty()) {
-        if (curve.fitCount < 2)
-            return 0.0;
-        const tagDVT2D a = curve.fitPoints[0], b = curve.fitPoints[1];
-        const double len2 = Dot(b - a, b - a);
-        return len2 > 0 ? std::clamp(Dot(q - a, b - a) / len2, 0.0, 1.0) : 0.0;
-    }
-    const NurbsSampleTable& table = SampleTable(curve);
-    const std::vector<NurbsSample>& s = table.entries;
-    if (s.empty())
-        return curve.FirstParam();
-    double best = 3.4e38, param = SampleParam(curve, s[0].index);
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-        const tagDVT2D a{s[i].x, s[i].y}, b{s[i + 1].x, s[i + 1].y};
-        const double len2 = Dot(b - a, b - a);
-        const double f = len2 > 0 ? std::clamp(Dot(q - a, b - a) / len2, 0.0, 1.0) : 0.0;
-        const tagDVT2D foot = a + f * (b - a);
-        const double d = Dot(q - foot, q - foot);
-        if (d < best) {
-            best = d;
-            const double ta = SampleParam(curve, s[i].index);
-            const double tb = SampleParam(curve, s[i + 1].index);
-            param = ta + f * (tb - ta);
-        }
-    }
-    return param;
-}
-
-tagDVT2D NurbsPointAt(const CKRVNurbs& curve, double t)
-{
-    if (curve.knots.empty()) {
-        if (curve.fitCount < 2)
-            return {};
-        return curve.fitPoints[0] + t * (curve.fitPoints[1] - curve.fitPoints[0]);
-    }
-    tagDVT2D point;
-    EvaluatePoint(curve, t, FindKnotSpan(curve, t), point);
-    return point;
 }

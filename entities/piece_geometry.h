@@ -7,7 +7,6 @@
 //   CreatePieceEntity, CreatePieceCurve               a piece as an entity
 //   CloneEntityGeometry, CopyEntityAttributes         whole-entity copies
 //   PickPieceSide, PieceSideTest                      the piece a pick names
-//   NurbsParamNear, NurbsPointAt                      spline parameters
 //
 // Piece ends: an end is given when its flag is non-zero; a missing start is
 // the entity's start point (its end point when reversed), a missing end the
@@ -104,7 +103,3 @@ int PickPieceSide(const CKRsVt& entity, tagDVT2D a, tagDVT2D c, tagDVT2D b, Pick
 // open curves, whether q lies strictly inside it; closed curves give 1 and
 // turn back when q lies more than half a period ahead.
 int PieceSideTest(const CKRsVt& entity, tagDVT2D p, tagDVT2D q, int& reverse);
-
-// The parameter of the sample-polyline point nearest to q.
-double NurbsParamNear(const CKRVNurbs& curve, tagDVT2D q);
-tagDVT2D NurbsPointAt(const CKRVNurbs& curve, double t);

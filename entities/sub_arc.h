@@ -30,7 +30,7 @@ public:
         return ScanCrossings(v, list);
     }
     // i = 0 the start, any other the end.
-    int SetEndPoint(int i, tagDVT2D p);
+    int SetEndPoint(int i, tagDVT2D p) override;
     // The middle of the sweep; a full arc gives its four axis points (4,
     // also without a buffer).
     int GetMidPoint(tagDVT2D* out) const;

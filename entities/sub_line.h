@@ -25,7 +25,7 @@ public:
     int TestAuxFlag() const override { return 1; }
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
     // 0 when p is one of the ends within 1e-6; i = 0 the start, 1 the end.
-    int SetEndPoint(int i, tagDVT2D p);
+    int SetEndPoint(int i, tagDVT2D p) override;
     int GetMidPoint(tagDVT2D* out) const;
 
 protected:

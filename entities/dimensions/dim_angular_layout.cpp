@@ -68,26 +68,9 @@ bool ArmEnds(const CKRsVt& e, tagDVT2D ends[2])
     return true;
 }
 
-// The entities of the group within the pick tolerance of p.
-std::vector<const CKRsVt*> EntitiesAt(const CKRsVtGrp* group, tagDVT2D p)
-{
-    std::vector<const CKRsVt*> hits;
-    if (!group)
-        return hits;
-    for (int32_t i = 0; i < group->Count(); ++i) {
-        const CKRsVt* e = group->At(i);
-        int32_t part = 0;
-        double d2 = 0.0;
-        if (e && e->HitTest(p, part, d2))
-            hits.push_back(e);
-    }
-    return hits;
-}
-
 // The first candidate of the pass (0 ordinary entities, 1 construction
 // lines) that runs along d1 or d2, directions compared without sign.
-const CKRsVt* MatchArmEntity(const std::vector<const CKRsVt*>& hits, tagDVT2D d1, tagDVT2D d2,
-                             int pass)
+const CKRsVt* MatchArmEntity(const std::vector<CKRsVt*>& hits, tagDVT2D d1, tagDVT2D d2, int pass)
 {
     auto folded = [](tagDVT2D v) {
         const tagDVT2D u = Unit(v, 1e-200);
@@ -291,7 +274,9 @@ int CKRVDima::FindArms(CKRsVtGrp* doc, DimArmRecord& arms, int32_t* construction
                      {m_ptArm2, m_ptArcEnd, m_ptExtStart2, m_ptExtEnd2, nullptr, {}}};
     for (int i = 0; i < 2; ++i) {
         Side& s = sides[i];
-        const std::vector<const CKRsVt*> hits = EntitiesAt(doc, s.arm);
+        std::vector<CKRsVt*> hits;
+        if (doc)
+            (void)doc->CollectHitEntities(s.arm, hits); // every hit counts, not the best
         if (hits.empty())
             return 0;
         const tagDVT2D d1 = s.extEnd - s.extStart, d2 = s.arm - m_ptVertex;

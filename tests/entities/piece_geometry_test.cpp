@@ -12,6 +12,7 @@
 #include "entities/earc.h"
 #include "entities/group.h"
 #include "entities/line.h"
+#include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/piece_geometry.h"
 #include "entities/polyline.h"
@@ -373,6 +374,43 @@ TEST(PieceGeometry, PiecesBecomeEntities)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(static_cast<const CKRVLine&>(*made).end, (tagDVT2D{4, 4}));
     EXPECT_EQ(CreatePieceEntity(piece(4, 0, {}, {}), &group), nullptr);
+}
+
+// The quadratic Bézier (0,0) (5,10) (10,0) passes (2.5, 3.75) at t = 1/4
+// and (7.5, 3.75) at t = 3/4; its piece between them is the curve cut
+// there, a piece without cuts the whole curve.
+TEST(PieceGeometry, SplinePiecesAreTheCurveCutAtTheirEnds)
+{
+    CKRsVtGrp group;
+    auto curve = std::make_unique<CKRVNurbs>();
+    curve->degree = 2;
+    curve->knots = {0, 0, 0, 1, 1, 1};
+    curve->controlPoints = {{0, 0}, {5, 10}, {10, 0}};
+    AppendTo(group, std::move(curve));
+
+    CMxPtrk piece;
+    piece.group = &group;
+    piece.entityIndex = 0;
+    piece.startFlags = piece.endFlags = CMxPtrk::kCut | CMxPtrk::kHasPoint;
+    piece.start = {2.5, 3.75};
+    piece.end = {7.5, 3.75};
+    std::unique_ptr<CKRsVt> made = CreatePieceEntity(piece, &group);
+    ASSERT_EQ(made->GetType(), kTypeNurbs);
+    const auto& cut = static_cast<const CKRVNurbs&>(*made);
+    ASSERT_FALSE(cut.controlPoints.empty());
+    EXPECT_EQ(cut.controlPoints.front(), piece.start);
+    EXPECT_EQ(cut.controlPoints.back(), piece.end);
+    // Its middle is the whole curve's middle, (5, 5).
+    DBox box;
+    made->GetBoundingBox(box);
+    EXPECT_NEAR(box.minX, 2.5, 1e-3);
+    EXPECT_NEAR(box.maxX, 7.5, 1e-3);
+    EXPECT_NEAR(box.maxY, 5, 1e-3);
+
+    CMxPtrk whole = piece;
+    whole.startFlags = whole.endFlags = 0;
+    made = CreatePieceEntity(whole, &group);
+    EXPECT_EQ(static_cast<const CKRVNurbs&>(*made).controlPoints.size(), 3u);
 }
 
 TEST(PieceGeometry, ClonesNormaliseArcsAndAttributesCrossKinds)
