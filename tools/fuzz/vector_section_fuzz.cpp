@@ -1,5 +1,5 @@
-// Fuzzes the vector-section reader: the first byte chooses the version
-// stamp, the rest is the section. A section that reads is measured and
+// Fuzzes the vector-section reader, dimensions included: the first byte
+// chooses the version stamp, the rest is the section. A section that reads is measured and
 // transformed entity by entity (whatever numbers the file held), written
 // again, and must read back.
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entities/arc_extent.h"
+#include "entities/dimensions/dim_kinds.h"
 #include "entities/earc.h"
 #include "entities/font_table.h"
 #include "entities/group.h"
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    static const bool dimensions = RegisterDimensionKinds();
+    if (!dimensions)
+        std::abort();
     const uint32_t stamp = kSectionStamps[data[0] % std::size(kSectionStamps)];
     ForgetInput forget;
 
