@@ -254,6 +254,8 @@ void RepairLinearSpan(CKRVDiml& d)
 int32_t Escapement(tagDVT2D dir)
 {
     double a = std::atan2(dir.y, dir.x);
+    if (!std::isfinite(a))
+        return 0;
     if (a < 0)
         a += 2 * kPi;
     return static_cast<int32_t>(a * 57.29577951308232 * 10);

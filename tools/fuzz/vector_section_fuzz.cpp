@@ -2,6 +2,7 @@
 // chooses the version stamp, the rest is the section. A section that reads is measured and
 // transformed entity by entity (whatever numbers the file held), written
 // again, and must read back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DBox box = DBox::Empty();
         e->GetBoundingBox(box);
         e->GetExtent(&box, &group);
-        tagDVT2D points[8], foot;
-        e->GetKeyPoints(points);
+        // Dimensions have more key points than the plain kinds: ask first.
+        std::vector<tagDVT2D> points(static_cast<size_t>(std::max(e->GetKeyPoints(nullptr), 0)));
+        tagDVT2D foot;
+        e->GetKeyPoints(points.data());
         (void)e->ProjectPoint({1, 2}, foot); // only a crash or a leak counts here
         e->IsInSweep({3, 4}, 0.5);
         if (e->GetType() == kTypeEarc)

@@ -768,3 +768,42 @@ TEST_F(DimFile, SectionOfEveryKindRoundTripsAtEveryStamp)
         }
     }
 }
+
+TEST_F(DimFile, FontRecordOfTheDimensionText)
+{
+    struct Case {
+        double height, width, cell;
+        tagDVT2D dir;
+        uint8_t flags;
+        int widthOption;
+        int32_t wantHeight, wantWidth, wantEscapement, wantWeight;
+        uint8_t wantItalic;
+    } cases[] = {
+        {5, 5, 0.25, {1, 0}, 0, 0, -20, 0, 0, 400, 0},
+        {5, 5, 0.25, {-1, 0}, 1, 1, -20, 10, 1800, 700, 0},
+        {3, 2, 0.15, {1, 0}, 2, 1, -20, 6, 0, 400, 1},
+        {0.01, 1, 0.15, {std::nan(""), 0}, 3, 0, -1, 0, 0, 700, 1}, // no size, no direction
+    };
+    for (const Case& c : cases) {
+        Options().CharWidthOption = c.widthOption;
+        CMxFont f;
+        f.m_dHeight = c.height;
+        f.m_dWidth = c.width;
+        f.m_vTextDir = c.dir;
+        f.m_bFontFlags = c.flags;
+        const LogFont lf = LogFontFromDimFont(c.cell, f, u"Arial");
+        EXPECT_EQ(lf.height, c.wantHeight) << c.height;
+        EXPECT_EQ(lf.width, c.wantWidth) << c.height;
+        EXPECT_EQ(lf.escapement, c.wantEscapement) << c.height;
+        EXPECT_EQ(lf.weight, c.wantWeight) << c.height;
+        EXPECT_EQ(lf.italic, c.wantItalic) << c.height;
+        EXPECT_EQ(lf.face(), u"Arial");
+        EXPECT_EQ(MeasureFontTemplate(), lf); // the measuring record is the one set
+    }
+    // A dimension's font goes into the table once.
+    auto d = MakeLinear(10);
+    d->m_dHeight = 4;
+    EXPECT_EQ(d->RegisterTextFont(), 0);
+    EXPECT_EQ(d->RegisterTextFont(), 0);
+    EXPECT_EQ(GlobalFontTable.Count(), 1);
+}
