@@ -1,3 +1,4 @@
+#include "entities/dimensions/dim_kinds.h"
 #include "platform/profile.h"
 #include "raster/io/tileio.h"
 
@@ -10,6 +11,11 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+
+    // Documents hold dimensions: the entity factory learns their kinds
+    // before any file is read.
+    if (!RegisterDimensionKinds())
+        return 1;
 
     // Raster export failures are logged in the settings folder, never in
     // whatever folder the program was started from.

@@ -249,8 +249,9 @@ public:
     // which 0 the start point, 1 the end point; kinds with end points of
     // their own (the arcs) override it.
     virtual int SetEndPoint(int /*which*/, tagDVT2D /*p*/) { return 0; }
-    // Plain records a dimension writes in place of itself for old stamps.
-    virtual int CountExtraRecords(uint32_t /*stamp*/) { return 0; }
+    // Plain records a dimension writes in place of itself for old stamps;
+    // the group is the one being written, whose context the records need.
+    virtual int CountExtraRecords(uint32_t /*stamp*/, CKRsVtGrp& /*group*/) { return 0; }
     int IsDrawable() const { return 1; }
     int CheckType() const { return 1; }
     // Whether a part of the entity (a dimension's text) is to be drawn.

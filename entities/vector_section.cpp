@@ -106,6 +106,8 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
                 position[i] = next;
     }
 
+    // Counting builds the pieces the plain records of old-stamp dimensions
+    // come from, so that writing them later gives exactly this count.
     int32_t records = 0;
     for (const auto& e : entities_) {
         if (IsWritableInVersion(e.get()))
@@ -115,7 +117,7 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
                 dim->TextFontIndex() = -1;
                 dim->SetNextExtraRecordPosition(-1);
             }
-            records += e->CountExtraRecords(v);
+            records += e->CountExtraRecords(v, *this);
         }
     }
 
@@ -155,7 +157,9 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
     if (!WriteFontTable(mapFonts ? fileFonts : GlobalFontTable, file, v))
         return 0;
 
-    countAtLastWrite = Count();
+    // Plain records numbered from the running counter take the positions
+    // after those of the entities written, all below the record count.
+    countAtLastWrite = static_cast<int32_t>(std::count(written.begin(), written.end(), 1));
     for (size_t i = 0; i < n; ++i) {
         if (!written[i])
             continue;
@@ -173,7 +177,7 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
                 dim->TextFontIndex() = mapFont(dim->TextFontIndex());
             if (type == kTypeDimLinear)
                 dim->SetOwnDrawOrderPosition(p);
-            ok = e->Write(file, v);
+            ok = dim->Write(file, v, *this);
         } else if (writable) {
             ok = e->WriteCommonPart(file, v, p);
         } else {

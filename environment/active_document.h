@@ -4,8 +4,8 @@
 // no active document and the helpers fall back to their defaults.
 //
 //   DocumentServices         resolution, measuring scale, survey offset,
-//                            measuring origin, root entity group and raster
-//                            sheet height of a document
+//                            measuring origin, root entity group, raster
+//                            sheet height and undo records of a document
 //   SetActiveDocumentLookup  installs the lookup (null: none)
 //   ActiveDocumentServices   the active document, or null
 //   SetDocMeasureScale, SetDocMeasureParams, SetDocMeasureOrigin
@@ -31,6 +31,17 @@ public:
     // Height of the raster sheet in millimetres (image height over pixels
     // per millimetre); 0 when no raster layer holds an image.
     virtual double SheetHeightMm() const { return 0; }
+    // Opens an undo record of the numbered type around a change of the
+    // vector data; false refuses the change. `count` is how many records
+    // the step takes. A document without an undo manager refuses.
+    [[nodiscard]] virtual bool BeginUndoRecord(int32_t /*type*/, int32_t /*param*/,
+                                               int32_t /*count*/)
+    {
+        return false;
+    }
+    // Closes the open record; it keeps the selected entities as the
+    // result of the step.
+    virtual void EndUndoRecord(int32_t /*result*/) {}
 };
 
 using ActiveDocumentLookup = DocumentServices* (*)();

@@ -49,6 +49,9 @@ LogFont InitialMeasureFont()
 int32_t Escapement(const tagDVT2D& dir)
 {
     double a = std::atan2(dir.y, dir.x);
+    // A layout fed with numbers out of range leaves no direction.
+    if (!std::isfinite(a))
+        return 0;
     if (a < 0)
         a += 2 * kPi;
     return static_cast<int32_t>(a * 57.29577951308232 * 10);

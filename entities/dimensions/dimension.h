@@ -17,6 +17,9 @@
 // ToleranceText, FitDesignationText, ComposeValueWithAffixes, ComposeText,
 // over the class tables of fit_tables.h.
 // Text measurement and fonts: dim_text_measure.h, and IsTextStackedByLines.
+// Records (dim_file.cpp): Write, Read, the plain records that stand in for
+// the kind in files of earlier stamps, MakeTextEntity, RegisterTextFont,
+// LogFontFromDimFont. Exploding into plain entities: dim_explode.h.
 //
 // The "document" argument of these operations is the root group of the
 // document the dimension lives in; operations that need one answer 0
@@ -30,11 +33,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "entities/dim_write_hooks.h"
 #include "entities/dimensions/dim_records.h"
 #include "entities/dimensions/fit_tables.h"
 #include "entities/rsvt.h"
 #include "entities/sub_element_list.h"
+#include "platform/font.h"
+
+class CKRVText;
 
 // m_bDimFlags bits.
 constexpr uint8_t kDimZeroOmit = 0x01;
@@ -60,6 +68,11 @@ struct CMxDimAttr {
     uint32_t m_dwTextFlags = 0;
     int32_t m_nUnit = 0;      // 0 mm, 1 cm, 2 m, 3 inch, 4 pixels
     int32_t m_nLineWidth = 0; // width class
+
+    // The 30-byte attribute block of the record (dim_file.cpp); its first
+    // 8 bytes carry nothing. Read answers 0 when the block is cut short.
+    [[nodiscard]] int Write(ByteStream& file) const;
+    [[nodiscard]] int Read(ByteStream& file);
 };
 
 struct CMxFont {
@@ -78,13 +91,28 @@ struct CMxFont {
     double m_dClipFactor = 1.0;
     int32_t m_nFontIndex = 0;
     tagDVT2D m_vTextRot{1.0, 0.0};
+
+    // The 112-byte font block; its first 8 bytes carry nothing. Read
+    // answers 0 when the block is cut short, and otherwise brings the clip
+    // factor into 1 … 5 and the anchor into 1 … 9.
+    [[nodiscard]] int Write(ByteStream& file) const;
+    [[nodiscard]] int Read(ByteStream& file);
 };
 
 struct CMxStrAttr : CMxFont {
     std::u16string m_strText;
+
+    // The font block, then the text as the stamp stores texts.
+    [[nodiscard]] int Write(ByteStream& file, uint32_t stamp) const;
+    [[nodiscard]] int Read(ByteStream& file, uint32_t stamp);
 };
 
-class CKRVDim : public CKRsVt, public CMxDimAttr, public CMxStrAttr {
+// The font record a dimension text is measured and exported with: the
+// measuring template (MeasureFontTemplate) set from the font record for a
+// cell of `cell` millimetres per logical unit, and a copy of it.
+LogFont LogFontFromDimFont(double cell, const CMxFont& font, std::u16string_view face);
+
+class CKRVDim : public CKRsVt, public CMxDimAttr, public CMxStrAttr, public DimensionWriteHooks {
 public:
     DBox m_rcExtent;
     tagDVT2D m_ptTextBox[4] = {};
@@ -111,6 +139,42 @@ public:
     // dimension without sub-elements only by the text of styles 24 to 26.
     int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
+
+    // Records (dim_file.cpp). Write gives the dimension's own record: the
+    // status word, the kind record, the attribute and font blocks, the text
+    // and the 255-byte scale text. Read takes it back with its repairs and
+    // answers 0 for a record cut short or an impossible style code.
+    [[nodiscard]] int Write(ByteStream& file, uint32_t stamp) const override;
+    [[nodiscard]] int Read(ByteStream& file, uint32_t stamp) override;
+    // Whether the stamp knows this kind (else plain records stand in).
+    bool WritesOwnRecord(uint32_t stamp) const;
+    // The plain records for a stamp that does not know the kind: one per
+    // line, arc, circle, terminator stroke or dot and polygon edge of the
+    // pieces (built here when missing), and one text, whose font it
+    // registers. 0 when the stamp knows the kind.
+    int CountExtraRecords(uint32_t stamp, CKRsVtGrp& group) override;
+    [[nodiscard]] int Write(ByteStream& file, uint32_t stamp, CKRsVtGrp& group) override;
+    uint8_t Subkind() const override { return m_nDimStyle; }
+    int32_t& TextFontIndex() override { return m_nOldFontIndex; }
+    void SetOwnDrawOrderPosition(int32_t position) override { m_nOldTextIndex = position; }
+    void SetNextExtraRecordPosition(int32_t position) override { m_nOldNextIndex = position; }
+    // The plain records of one piece; 1 also for a piece that gives none.
+    [[nodiscard]] int WriteOldSubElement(ByteStream& file, uint32_t stamp,
+                                         const CMxSubEnt& element);
+    [[nodiscard]] int WriteOldLine(ByteStream& file, uint32_t stamp, tagDVT2D a, tagDVT2D b);
+    [[nodiscard]] int WriteOldText(ByteStream& file, uint32_t stamp, CKRsVtGrp& group);
+    // How many plain records a piece gives.
+    static int CountOldRecords(const CMxSubEnt& element);
+    // Fills a text entity with the display text on the laid-out text box:
+    // the text's first corner and first edge, the direction mirrored into
+    // the entity's convention; font index 0.
+    void MakeTextEntity(CKRsVtGrp* group, CKRVText& text);
+    // The same with the text directions freshly derived from the kind's
+    // points; the entity runs along m_vTextRot. The dimension is left as
+    // it was.
+    void MakeLeaderTextEntity(CKRsVtGrp* group, CKRVText& text);
+    // Index of the text's font in GlobalFontTable, added when new.
+    int32_t RegisterTextFont() const;
 
     // Grip 0 of every dimension kind (dim_grips.cpp): the box centre, or a
     // point 6 mm beyond the text box's second corner when the centre would

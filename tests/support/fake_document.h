@@ -1,5 +1,7 @@
 // A document stand-in for the helpers that ask the active document: it
-// answers a resolution and keeps what the measuring setters give it.
+// answers a resolution, keeps what the measuring setters give it and
+// counts the undo records opened and closed (undo_document.h adds a
+// snapshot of the root group to undo them).
 //
 //   FakeDocument           the stand-in, with its fields open to the test
 //   SetActiveFakeDocument  installs a lookup that finds `document` (null:
@@ -38,6 +40,27 @@ public:
     }
     CKRsVtGrp* RootGroup() const override { return root; }
     double SheetHeightMm() const override { return sheetHeight; }
+
+    // Undo records: refused while refuseUndo is set or a record is open.
+    bool refuseUndo = false;
+    bool undoOpen = false;
+    int32_t undoType = 0;
+    int32_t undoRecords = 0; // closed ones
+    int32_t undoResult = 0;
+    bool BeginUndoRecord(int32_t type, int32_t, int32_t) override
+    {
+        if (refuseUndo || undoOpen)
+            return false;
+        undoOpen = true;
+        undoType = type;
+        return true;
+    }
+    void EndUndoRecord(int32_t result) override
+    {
+        undoOpen = false;
+        undoResult = result;
+        ++undoRecords;
+    }
     void SetMeasureOrigin(double x, double y, double a, int32_t f) override
     {
         origin[0] = x;

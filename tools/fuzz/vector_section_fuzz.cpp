@@ -1,7 +1,8 @@
-// Fuzzes the vector-section reader: the first byte chooses the version
-// stamp, the rest is the section. A section that reads is measured and
+// Fuzzes the vector-section reader, dimensions included: the first byte
+// chooses the version stamp, the rest is the section. A section that reads is measured and
 // transformed entity by entity (whatever numbers the file held), written
 // again, and must read back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "entities/arc_extent.h"
+#include "entities/dimensions/dim_kinds.h"
 #include "entities/earc.h"
 #include "entities/font_table.h"
 #include "entities/group.h"
@@ -36,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    static const bool dimensions = RegisterDimensionKinds();
+    if (!dimensions)
+        std::abort();
     const uint32_t stamp = kSectionStamps[data[0] % std::size(kSectionStamps)];
     ForgetInput forget;
 
@@ -52,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DBox box = DBox::Empty();
         e->GetBoundingBox(box);
         e->GetExtent(&box, &group);
-        tagDVT2D points[8], foot;
-        e->GetKeyPoints(points);
+        // Dimensions have more key points than the plain kinds: ask first.
+        std::vector<tagDVT2D> points(static_cast<size_t>(std::max(e->GetKeyPoints(nullptr), 0)));
+        tagDVT2D foot;
+        e->GetKeyPoints(points.data());
         (void)e->ProjectPoint({1, 2}, foot); // only a crash or a leak counts here
         e->IsInSweep({3, 4}, 0.5);
         if (e->GetType() == kTypeEarc)
