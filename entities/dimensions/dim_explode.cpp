@@ -169,7 +169,16 @@ int ExplodeSelectedDimensions(CKRsVtGrp& root, const std::vector<uint32_t>& indi
     CKSelection scratch;
     auto* vectorDoc = dynamic_cast<VectorDocumentServices*>(doc);
     CKSelection* selection = vectorDoc ? &vectorDoc->Selection() : &scratch;
-    // The originals go; the undo record holds the group as it was.
+    // Only the dimensions go; other selected entities stay where they are.
+    // The undo record holds the group as it was.
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        CKRsVt* e = root.At(i);
+        if (e->IsSelected() && !e->IsDimension()) {
+            e->AndStatus(~kStatusSelected);
+            if (vectorDoc)
+                selection->UpdateEntity(*e, static_cast<uint32_t>(i), 1);
+        }
+    }
     (void)root.RemoveSelected(*selection);
     if (selection->total > 0)
         root.SelectAll(1, selection);

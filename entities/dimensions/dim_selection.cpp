@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int32_t kUndoMoveDimensions = 41;
+
 CKRVDim* DimAt(const CKRsVtGrp& group, int64_t index)
 {
     if (index < 0 || index >= group.Count())
@@ -427,12 +429,14 @@ int ApplyDimStyleToSelected(CKRsVtGrp& group, const CMxFont& attrs, const DimFon
 int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point)
 {
     CKIntList indices;
-    if (!CopyActiveSelectionIndices(indices))
+    DocumentServices* doc = ActiveDocumentServices();
+    if (!CopyActiveSelectionIndices(indices) || !doc->BeginUndoRecord(kUndoMoveDimensions, 0, 1))
         return 0;
     bool moved = false;
     for (int32_t k = 0; k < indices.Count(); ++k)
         if (CKRVDim* d = DimAt(group, indices[k]))
             moved = d->MoveDimLineTo(&group, point) != 0 || moved;
+    doc->EndUndoRecord(1);
     if (!moved)
         return 0;
     {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "environment/active_document.h"
+#include "tests/support/undo_log.h"
 
 #include <cstdint>
 
@@ -41,26 +42,9 @@ public:
     CKRsVtGrp* RootGroup() const override { return root; }
     double SheetHeightMm() const override { return sheetHeight; }
 
-    // Undo records: refused while refuseUndo is set or a record is open.
-    bool refuseUndo = false;
-    bool undoOpen = false;
-    int32_t undoType = 0;
-    int32_t undoRecords = 0; // closed ones
-    int32_t undoResult = 0;
-    bool BeginUndoRecord(int32_t type, int32_t, int32_t) override
-    {
-        if (refuseUndo || undoOpen)
-            return false;
-        undoOpen = true;
-        undoType = type;
-        return true;
-    }
-    void EndUndoRecord(int32_t result) override
-    {
-        undoOpen = false;
-        undoResult = result;
-        ++undoRecords;
-    }
+    UndoLog undo;
+    bool BeginUndoRecord(int32_t type, int32_t, int32_t) override { return undo.Begin(type); }
+    void EndUndoRecord(int32_t result) override { undo.End(result); }
     void SetMeasureOrigin(double x, double y, double a, int32_t f) override
     {
         origin[0] = x;

@@ -14,6 +14,7 @@
 #include "entities/group.h"
 #include "entities/selection.h"
 #include "entities/vector_document.h"
+#include "tests/support/undo_log.h"
 
 class LayeredDocument : public VectorDocumentServices {
 public:
@@ -29,6 +30,9 @@ public:
     void SetMeasureOrigin(double, double, double, int32_t) override {}
     CKRsVtGrp& RootGroup() override { return root; }
     CKSelection& Selection() override { return selection; }
+    UndoLog undo;
+    bool BeginUndoRecord(int32_t type, int32_t, int32_t) override { return undo.Begin(type); }
+    void EndUndoRecord(int32_t result) override { undo.End(result); }
     int32_t LayerCount() const override { return static_cast<int32_t>(visible.size()); }
     int32_t LayerVisible(int32_t i) const override
     {

@@ -99,9 +99,9 @@ TEST_F(DimExplode, LinearDimensionBecomesLinesAndOneTextUndoneInOneStep)
 
     ASSERT_EQ(ExplodeSelectedDimensions(root, {1}), 8);
 
-    EXPECT_EQ(document.undoType, 64);
-    EXPECT_EQ(document.undoRecords, 1);
-    EXPECT_EQ(document.undoResult, 1);
+    EXPECT_EQ(document.undo.type, 64);
+    EXPECT_EQ(document.undo.records, 1);
+    EXPECT_EQ(document.undo.result, 1);
     // The line kept, then the eight new entities; they were selected when
     // the record closed and are not any more.
     ASSERT_EQ(root.Count(), 9);
@@ -153,18 +153,33 @@ TEST_F(DimExplode, LinearDimensionBecomesLinesAndOneTextUndoneInOneStep)
     EXPECT_EQ(root.drawOrder[3], (std::vector<EntityId>{ids[1]}));
 }
 
+// Other entities selected with the dimensions are not lost.
+TEST_F(DimExplode, SelectedEntitiesThatAreNotDimensionsStay)
+{
+    auto* line = AppendTo(root, std::make_unique<CKRVLine>());
+    line->end = {50, 50};
+    line->OrStatus(kStatusSelected);
+    AddLinear()->OrStatus(kStatusSelected);
+    ASSERT_EQ(ExplodeSelectedDimensions(root, {0, 1}), 8);
+    ASSERT_EQ(root.Count(), 9);
+    EXPECT_EQ(root.At(0), line);
+    EXPECT_FALSE(line->IsSelected());
+    for (int32_t i = 0; i < root.Count(); ++i)
+        EXPECT_FALSE(root.At(i)->IsDimension()) << i;
+}
+
 TEST_F(DimExplode, RefusedOrWithoutDocumentNothingChanges)
 {
     CKRVDiml* dim = AddLinear();
     dim->OrStatus(kStatusSelected);
-    document.refuseUndo = true;
+    document.undo.refuse = true;
     EXPECT_EQ(ExplodeSelectedDimensions(root, {0}), 0);
     SetActiveFakeDocument(nullptr);
-    document.refuseUndo = false;
+    document.undo.refuse = false;
     EXPECT_EQ(ExplodeSelectedDimensions(root, {0}), 0);
     ASSERT_EQ(root.Count(), 1);
     EXPECT_EQ(root.At(0), dim);
-    EXPECT_EQ(document.undoRecords, 0);
+    EXPECT_EQ(document.undo.records, 0);
 }
 
 TEST_F(DimExplode, PiecesOneByOne)

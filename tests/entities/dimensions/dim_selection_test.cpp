@@ -267,9 +267,17 @@ TEST_F(DimSelection, MovingSucceedsWhenAnyDimensionMoved)
     const tagDVT2D before = Dim(0).m_ptLine1;
     DBox box = DBox::Zero();
     ASSERT_EQ(MoveSelectedDims(doc.root, box, {10, 20}), 1);
+    EXPECT_EQ(doc.undo.type, 41);
+    EXPECT_EQ(doc.undo.records, 1);
     EXPECT_NE(Dim(0).m_ptLine1.y, before.y);
     EXPECT_LE(box.minY, 0);
     EXPECT_GE(box.maxY, 20);
+
+    // A refused record moves nothing.
+    doc.undo.refuse = true;
+    const tagDVT2D placed = Dim(0).m_ptLine1;
+    EXPECT_EQ(MoveSelectedDims(doc.root, box, {10, 30}), 0);
+    EXPECT_EQ(Dim(0).m_ptLine1, placed);
 }
 
 } // namespace
