@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "entities/arc.h"
+#include "entities/circle.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_value.h"
 #include "entities/group.h"
@@ -445,4 +447,57 @@ int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point)
     }
     RefreshSelectedExtents(group);
     return 1;
+}
+
+int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, std::vector<int32_t>* out)
+{
+    tagDVT2D c, a, q;
+    if (dim.GetType() == kTypeDimRadius) {
+        const auto& d = static_cast<const CKRVDimr&>(dim);
+        c = d.m_ptCentre;
+        a = d.m_ptOnCircle;
+        q = d.m_ptAnchor;
+    } else if (dim.GetType() == kTypeDimDiameter) {
+        const auto& d = static_cast<const CKRVDimd&>(dim);
+        c = d.m_ptCentre;
+        a = d.m_ptOnCircle;
+        q = d.m_ptAnchor;
+    } else {
+        return 0;
+    }
+    const auto near = [](tagDVT2D u, tagDVT2D v) {
+        return std::hypot(u.x - v.x, u.y - v.y) <= 1e-6;
+    };
+    const tagDVT2D b = near(q, a) ? a : q;
+    const double rho = std::hypot(b.x - c.x, b.y - c.y);
+
+    std::vector<CKRsVt*> hits;
+    std::vector<int32_t> indices;
+    (void)CKRsVtGrp::CollectHitEntitiesIndexed(b, hits, indices); // every hit is looked at
+    int counted = 0;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const CKRsVt& e = *hits[i];
+        double radius;
+        tagDVT2D centre;
+        if (e.GetType() == kTypeArc) {
+            const auto& arc = static_cast<const CKRVArc&>(e);
+            centre = arc.centre;
+            radius = std::hypot(arc.start.x - c.x, arc.start.y - c.y);
+        } else if (e.GetType() == kTypeCircle) {
+            centre = static_cast<const CKRVCircle&>(e).centre;
+            radius = static_cast<const CKRVCircle&>(e).radius;
+        } else {
+            continue;
+        }
+        if (!near(centre, c) || std::fabs(radius - rho) > 1e-6)
+            continue;
+        int32_t part;
+        double d2;
+        if (point && !e.DistanceTo(*point, part, d2))
+            continue;
+        ++counted;
+        if (out)
+            out->push_back(indices[i]);
+    }
+    return counted;
 }

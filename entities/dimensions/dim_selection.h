@@ -11,7 +11,8 @@
 //   CollectTextAttrChanges      the entities whose text attributes differ
 //   CollectSelectedForDimTest   the dimensions whose number format differs
 //   ApplyDimTextAttrs, ApplyDimStyle, RefreshDimTexts, RestyleDimsByIndex
-//   SetTextOfSelectedDims, ApplyDimStyleToSelected, MoveSelectedDims
+//   SetTextOfSelectedDims, ApplyDimStyleToSelected, MoveSelectedDims,
+//   CollectDimensionedArcs
 //
 // A dimension with an odd direction code runs backwards: the side pairs of
 // its style (terminators, extension lines) are exchanged whenever its
@@ -28,6 +29,7 @@
 
 class CKRsVt;
 class CKRsVtGrp;
+class CKRVDim;
 struct CMxFont;
 
 // 0 or 1: the dimension runs mostly along x, forwards or backwards; 2 or 3
@@ -68,6 +70,12 @@ int SetTextOfSelectedDims(CKRsVtGrp& group, const std::u16string& text,
 // with the box to redraw.
 int ApplyDimStyleToSelected(CKRsVtGrp& group, const CMxFont& attrs, const DimFontMask& attrMask,
                             const DimStyleRecord& style, const DimStyleMask& styleMask, DBox& box);
+// The arcs and circles of the active root group that a radius or
+// diameter dimension measures: hit at its leader point (its circle point
+// when the two coincide), about its centre, at its radius, and hit by
+// `point` when one is given. Their count; other dimensions give 0.
+int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, std::vector<int32_t>* out);
+
 // Places every selected dimension again through the point, as one undo
 // step; 1 with the box of the selected dimensions when any of them moved.
 int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point);

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "../../support/layered_document.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_selection.h"
 #include "entities/line.h"
@@ -255,6 +257,39 @@ TEST_F(DimSelection, PropertyPageAppliesOnlyWhatDiffers)
     EXPECT_LE(box.minY, 0);
     EXPECT_GE(box.maxY, 40);
     EXPECT_EQ(ApplyDimStyleToSelected(doc.root, attrs, attrMask, style, styleMask, box), 0);
+}
+
+TEST_F(DimSelection, ArcsAndCirclesARadiusMeasures)
+{
+    auto arc = std::make_unique<CKRVArc>();
+    arc->centre = {0, 0};
+    arc->radius = 5;
+    arc->start = {5 * std::cos(0.5), 5 * std::sin(0.5)}; // y down: through (5, 0)
+    arc->end = {5 * std::cos(-0.5), 5 * std::sin(-0.5)};
+    Add(std::move(arc));
+    auto circle = [](double r) {
+        auto c = std::make_unique<CKRVCircle>();
+        c->radius = r;
+        return c;
+    };
+    Add(circle(5));
+    Add(circle(6)); // hit at the point, but of another radius
+    auto line = std::make_unique<CKRVLine>();
+    line->start = {5, -5};
+    line->end = {5, 5};
+    Add(std::move(line));
+
+    CKRVDimr radius;
+    radius.m_ptOnCircle = radius.m_ptAnchor = {5, 0};
+    std::vector<int32_t> found;
+    EXPECT_EQ(CollectDimensionedArcs(radius, nullptr, &found), 2);
+    EXPECT_EQ(found, (std::vector<int32_t>{0, 1}));
+    // Asked at a point beyond the arc's end, only the circle is there.
+    const tagDVT2D above{0, 5};
+    EXPECT_EQ(CollectDimensionedArcs(radius, &above, nullptr), 1);
+
+    CKRVDiml linear;
+    EXPECT_EQ(CollectDimensionedArcs(linear, nullptr, &found), 0);
 }
 
 // One dimension that cannot move does not hide the ones that did.
