@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/font_table.h"
 #include "entities/line.h"
+#include "entities/sub_poly.h"
 #include "entities/sub_term.h"
 #include "entities/text.h"
 #include "environment/active_document.h"
@@ -806,4 +808,114 @@ TEST_F(DimFile, FontRecordOfTheDimensionText)
     EXPECT_EQ(d->RegisterTextFont(), 0);
     EXPECT_EQ(d->RegisterTextFont(), 0);
     EXPECT_EQ(GlobalFontTable.Count(), 1);
+}
+
+namespace {
+
+// The plain records a sub-element list stands for, by type code, counted
+// from the pieces themselves: lines one each, arcs and circles when their
+// radius is not nil, open arrows two strokes, ticks one, dots a circle,
+// polygons a line per side; then the text.
+std::multiset<int32_t> PlainTypesOf(const CMxSubEntList& list)
+{
+    std::multiset<int32_t> types;
+    for (int i = 0; i < list.Count(); ++i) {
+        const CMxSubEnt* e = list.At(i);
+        if (!e)
+            continue;
+        DBox box;
+        switch (e->GetType()) {
+        case kTypeSubLine: types.insert(kTypeLine); break;
+        case kTypeSubArc:
+        case kTypeSubCirc:
+            if (e->GetBoundingBox(box) && box.maxX - box.minX > 2e-6)
+                types.insert(e->GetType() == kTypeSubArc ? kTypeArc : kTypeCircle);
+            break;
+        case kTypeSubTerm: {
+            const auto& t = static_cast<const CKMxSubTerm&>(*e);
+            if (t.kind == 1)
+                types.insert({kTypeLine, kTypeLine});
+            else if (t.kind == 2)
+                types.insert(kTypeLine);
+            else if (t.kind == 3 || t.kind == 4)
+                types.insert(kTypeCircle);
+            break;
+        }
+        case kTypeSubPoly:
+            for (size_t k = 1; k < static_cast<const CKMxSubPoly&>(*e).points.size(); ++k)
+                types.insert(kTypeLine);
+            break;
+        default: break;
+        }
+    }
+    types.insert(kTypeText);
+    return types;
+}
+
+} // namespace
+
+// The kinds laid out by their own rules, at the last stamp that does not
+// know them: the file holds the records their pieces stand for.
+TEST_F(DimFile, LaidOutKindsWritePlainRecordsOfTheirPieces)
+{
+    auto angular = std::make_unique<CKRVDima>();
+    angular->m_nDimStyle = 8;
+    angular->m_nDecimals = 1;
+    angular->m_bDimFlags = kDimExtLine1 | kDimExtLine2 | kDimTermDir;
+    angular->m_nTerm1 = angular->m_nTerm2 = 1;
+    angular->m_dGap = 1;
+    angular->m_dOverrun = 2;
+    angular->m_dTermSize1 = angular->m_dTermSize2 = 3;
+    angular->m_ptArm1 = {0, 30};
+    angular->m_ptArm2 = {30, 0};
+    angular->m_ptArcStart = {0, 20};
+    angular->m_ptArcEnd = {20, 0};
+    auto radius = std::make_unique<CKRVDimr>();
+    radius->m_nDimStyle = 10;
+    radius->m_nTerm1 = 1;
+    radius->m_dTermSize = 3;
+    radius->m_ptOnCircle = radius->m_ptArcExtStart = {10, 0};
+    radius->m_ptAnchor = radius->m_ptText = {20, 0};
+    radius->m_vLeaderDir = {1, 0};
+    auto diameter = std::make_unique<CKRVDimd>();
+    diameter->m_nDimStyle = 13;
+    diameter->m_nTerm1 = diameter->m_nTerm2 = 1;
+    diameter->m_dTermSize = 3;
+    diameter->m_ptOnCircle = diameter->m_ptArcExtStart = diameter->m_ptArcExtStart2 = {10, 0};
+    diameter->m_ptAnchor = diameter->m_ptText = {5, 0};
+    diameter->m_vLeaderDir = {1, 0};
+
+    struct Case {
+        std::unique_ptr<CKRVDim> dim;
+        uint32_t stamp;
+        size_t atLeast; // records besides the text
+    };
+    Case cases[] = {{std::move(angular), 20220805u, 5},
+                    {std::move(radius), 20210908u, 3},
+                    {std::move(diameter), 20210908u, 5}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.dim->GetType());
+        GlobalFontTable.entries.clear();
+        CKRsVtGrp g;
+        CKRVDim* dim = AppendTo(g, std::move(c.dim));
+        dim->m_strText = u"A";
+        dim->SetDefiningPoints(&g, nullptr, 1);
+        dim->GetExtent(nullptr, &g);
+        ASSERT_TRUE(dim->m_pSubEnts);
+        ASSERT_FALSE(dim->WritesOwnRecord(c.stamp));
+        EXPECT_TRUE(dim->WritesOwnRecord(c.stamp + 1));
+        const std::multiset<int32_t> want = PlainTypesOf(*dim->m_pSubEnts);
+        EXPECT_GE(want.size(), c.atLeast + 1);
+
+        const std::vector<uint8_t> section = WriteSection(g, c.stamp);
+        EXPECT_EQ(AnnouncedCount(section, c.stamp), static_cast<int32_t>(want.size()));
+        CKRsVtGrp back;
+        back.header.version = c.stamp;
+        MemoryStream in(section);
+        ASSERT_EQ(back.ReadGroup(in), 1);
+        std::multiset<int32_t> got;
+        for (int32_t i = 0; i < back.Count(); ++i)
+            got.insert(back.At(i)->GetType());
+        EXPECT_EQ(got, want);
+    }
 }
