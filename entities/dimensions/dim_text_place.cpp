@@ -165,10 +165,51 @@ int CKRVDim::RefreshTextDirection(const tagDVT2D* p)
     return result;
 }
 
+namespace {
+
+// Points at the head of each kind's record, which `p` lays out.
+int RecordPoints(int32_t type)
+{
+    switch (type) {
+    case kTypeDimLinear: return 13;
+    case kTypeDimAngular: return 11;
+    case kTypeDimDiameter: return 7;
+    case kTypeDimRadius: return 6;
+    default: return 0;
+    }
+}
+
+// The highest point a style code reads in a text mode.
+int HighestPointRead(int code, int mode)
+{
+    int highest;
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 15: highest = 10; break;
+    case 5:
+    case 7:
+    case 18: highest = 8; break;
+    default: highest = 3; break;
+    }
+    return mode == 4 || mode == 5 ? std::max(highest, 5) : highest;
+}
+
+} // namespace
+
 int CKRVDim::PlaceTextPoint(const tagDVT2D* p, tagDVT2D& textPoint, uint8_t& mode, double termSize)
 {
     const int code = m_nDimStyle;
     const int m = mode;
+    // A style of another kind (a damaged file) would read past the record.
+    if (HighestPointRead(code, m) >= RecordPoints(GetType()))
+        return 0;
     tagDVT2D a;
     switch (code) {
     case 0:

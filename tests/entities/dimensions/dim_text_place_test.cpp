@@ -385,3 +385,30 @@ TEST_F(DimPlace, StackedTextBoxHoldsEveryLine)
             ExpectPoint(d->m_ptTextBox[i], c.corners[i], "corner " + std::to_string(i));
     }
 }
+
+// Every style code on every kind in every text mode: a code of another
+// kind (a damaged file) lays out without reading past the kind's record.
+TEST_F(DimPlace, StylesOfOtherKindsStayInsideTheRecord)
+{
+    for (int32_t type : {kTypeDimLinear, kTypeDimDiameter, kTypeDimRadius, kTypeDimAngular}) {
+        for (int style = 0; style <= 26; ++style) {
+            for (int mode = 0; mode <= 5; ++mode) {
+                std::unique_ptr<CKRVDim> d;
+                if (type == kTypeDimLinear)
+                    d = MakeLinear(20, 1, style);
+                else if (type == kTypeDimAngular)
+                    d = MakeAngular(60, 1, style);
+                else if (type == kTypeDimRadius)
+                    d = MakeRadial(10, style, 1);
+                else
+                    d = std::make_unique<CKRVDimd>();
+                d->m_nDimStyle = static_cast<uint8_t>(style);
+                d->m_nTextPos = static_cast<uint8_t>(mode);
+                d->m_dExtra2 = 3;
+                d->SetDefiningPoints(&doc, nullptr, 1);
+                DBox box;
+                d->GetExtent(&box, &doc);
+            }
+        }
+    }
+}
