@@ -24,7 +24,7 @@
 // Colours by pen number (0 … 284 are pens) and the fixed entries the
 // drawing reads. Filled from the settings at start-up.
 constexpr int kPenCount = 285;
-constexpr int kPenColorEntries = 307;
+constexpr int kPenColorEntries = 309;
 constexpr int kEntryBackground = 302;     // its low byte is the fading base
 constexpr int kEntrySelectionIndex = 305; // holds a pen number ("ColorSE", 4)
 constexpr int kEntryDefaultIndex = 306;   // holds a pen number (10)
