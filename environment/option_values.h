@@ -194,6 +194,14 @@ struct PointModeOptions {
     int32_t kinds = 1; // "PModeFlg"
 };
 
+// Page-setup defaults of "paper.ini"; the five settings in the order the
+// page setup writes them, margins in millimetres (left, top, right, bottom).
+struct PageSetupDefaults {
+    bool fromFile = false;
+    int32_t settings[5] = {};
+    double margins[4] = {};
+};
+
 struct OptionValues {
     OptionValues();
 
@@ -256,6 +264,7 @@ struct OptionValues {
     // "ParamFileName": the conversion parameter file; empty means the
     // settings folder's "default.cnv".
     std::u16string ParamFileName;
+    PageSetupDefaults PageSetup;
 };
 
 OptionValues& Options();
