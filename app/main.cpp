@@ -1,9 +1,12 @@
-#include "platform/profile.h"
+#include "environment/ck_profile_tm_option.h"
+#include "environment/color_table.h"
+#include "environment/startup_settings.h"
 #include "raster/io/tileio.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -11,17 +14,27 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
 
+    // Settings first: the colour table and the window are built from them.
+    const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
+    const SettingsPaths paths = LoadStartupSettings(program);
+    BuildColorTable(BackgroundOf(Options().DrawColors.printColorMode));
+    LoadFrameSettings(paths);
+
     // Raster export failures are logged in the settings folder, never in
     // whatever folder the program was started from.
-    const std::filesystem::path settings = settingsFolder();
     std::error_code error;
-    std::filesystem::create_directories(settings, error);
+    std::filesystem::create_directories(paths.settingsFolder, error);
     if (!error)
-        SetTileioLogFolder(settings.c_str());
+        SetTileioLogFolder(paths.settingsFolder.c_str());
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tessmarline"));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+
+    if (!CkProfileTmOption(paths.optionIni).WritePointMode())
+        std::fprintf(stderr, "Tessmarline: the point-mode settings could not be saved in %s\n",
+                     paths.optionIni.c_str());
+    return result;
 }
