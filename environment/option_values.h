@@ -6,8 +6,12 @@
 //   OptionValues        the record; a new one holds the defaults
 //   Options             the one record the program reads
 //   ResetOptionValues   puts the defaults back (tests start from them)
-//   DrawColorOptions, MparamSettings, kPenColorEntries …
+//   DrawColorOptions, MparamSettings, HatchOptions, GeneralOptions …
 //                       the groups and sizes of the record's fields
+//
+// Each field names the settings key it is kept under; the groups are read
+// and written by CkProfileTmOption (ck_profile_tm_option.h), and a new
+// record holds exactly what an empty settings file reads as.
 //
 // Process-wide, user-interface thread only.
 #pragma once
@@ -22,7 +26,7 @@
 #include "platform/font.h"
 
 // Colours by pen number (0 … 284 are pens) and the fixed entries the
-// drawing reads. Filled from the settings at start-up.
+// drawing reads. BuildColorTable (color_table.h) fills them at start-up.
 constexpr int kPenCount = 285;
 constexpr int kPenColorEntries = 309;
 constexpr int kEntryBackground = 302;     // its low byte is the fading base
@@ -208,13 +212,15 @@ struct OptionValues {
     // Units and the dimension settings word.
     int32_t DisplayUnit = 0;   // "Unit": 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
     double DefaultDpi = 200.0; // "DPI": resolution when no document is active
+    // The unit word; bits 0x30 "Std" and 0x40 "Run" of "DimDef".
     uint32_t DimSettingsFlags = 0x016080C0;
     DimCommSettings DimComm;
     DimTextSettings DimText;
     // Bit 0: dimension numbers in full-width characters; bit 2: a linear
     // dimension's line runs on past an end only when it has a terminator.
     uint32_t TextOptionWord = 0;
-    // Byte 0 the decimal-part ratio, byte 1 the stack ratio, in percent.
+    // Byte 0 the decimal-part ratio ("DeciRate"), byte 1 the stack ratio,
+    // in percent.
     uint32_t RatioWord = 12900;
     // Dimensions show their value again in the alternate unit.
     uint8_t DualUnitSwitch = 0;
