@@ -4,6 +4,7 @@
 
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "support/fuzz_seeds.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -287,6 +288,7 @@ TEST_F(OptionRecordFile, AChangedRecordComesBackWhole)
     ASSERT_TRUE(p.WritePointMode(o));
     ASSERT_TRUE(p.WriteDimLineSettings(o));
 
+    writeFuzzSeed("settings", "options.ini", fileBytes(Ini()));
     OptionValues back;
     ReadEveryGroup(CkProfileTmOption(Ini()), back);
     EXPECT_EQ(back.CurrentLineWidths.widths[3], 0.8);

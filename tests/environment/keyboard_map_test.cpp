@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "support/fuzz_seeds.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST_F(KeyboardMap, ReadsTheUsersLinesAndWritesThemBack)
         u"Key007=ID_VIEW_REDRAW,116,0,0,0,1\r\n"
         u"Key008=ID_FILE_OPEN,79,0,1,0,1\r\n" // beyond KeyNum
         u"Other=1\r\n");
+    writeFuzzSeed("settings", "mixkey.ini", fileBytes(map_.Path));
     map_.Load();
     EXPECT_EQ(map_.Version, 980701);
     const std::vector<AccelRecord> expected = {
