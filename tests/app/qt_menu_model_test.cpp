@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_application.h"
+
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 QAction* AddCommand(QMenu& menu, const QString& text, uint32_t command)
 {
@@ -30,7 +22,7 @@ QAction* AddCommand(QMenu& menu, const QString& text, uint32_t command)
 // The built-in shortcuts written into a real menu bar, twice over.
 TEST(QtMenuModel, ShortcutsAppearOnceInTheMenus)
 {
-    App();
+    TestApplication();
     QMenuBar bar;
     QMenu* file = bar.addMenu(QStringLiteral("ファイル(&F)"));
     QAction* save = AddCommand(*file, QStringLiteral("上書き保存(&S)"), 57603);
