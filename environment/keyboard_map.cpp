@@ -1,7 +1,9 @@
 #include "environment/keyboard_map.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "environment/ck_pfile.h"
 #include "environment/ck_profile.h"
@@ -313,12 +315,13 @@ bool SameSymbol(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-// Leading decimal integer as the C library's atoi reads it; 0 for none.
+// Leading decimal integer as the C library's atoi reads it (blanks, a sign,
+// digits); 0 for none, and clamped to the int range.
 int LeadingInt(std::u16string_view text)
 {
     const std::string ascii = toUtf8(text);
-    int value = 0;
-    return std::sscanf(ascii.c_str(), "%d", &value) == 1 ? value : 0;
+    const long long v = std::strtoll(ascii.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 std::u16string KeyLineName(int i)
@@ -392,9 +395,22 @@ void CkProfileMenuKey::Load()
         const int code = LeadingInt(std::u16string_view(*line).substr(first + 1));
         if (code == 0)
             continue;
-        int alt = 0, ctrl = 0, shift = 0, virt = 0;
-        (void)std::sscanf(toUtf8(std::u16string_view(*line).substr(second + 1)).c_str(),
-                          "%d,%d,%d,%d", &alt, &ctrl, &shift, &virt); // missing flags stay 0
+        // Alt, Ctrl, Shift, virtual key, as "%d,%d,%d,%d" reads them: the
+        // flags after one that does not read stay 0.
+        int flags[4] = {0, 0, 0, 0};
+        const std::string rest = toUtf8(std::u16string_view(*line).substr(second + 1));
+        const char* at = rest.c_str();
+        for (int& flag : flags) {
+            char* end = nullptr;
+            const long long v = std::strtoll(at, &end, 10);
+            if (end == at)
+                break;
+            flag = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+            if (*end != ',')
+                break;
+            at = end + 1;
+        }
+        const int alt = flags[0], ctrl = flags[1], shift = flags[2], virt = flags[3];
         AccelRecord r;
         r.flags = kAccelNoInvert;
         if (alt)
