@@ -1,16 +1,25 @@
 #include "entities/dimensions/dim_kinds.h"
-#include "platform/profile.h"
+#include "environment/ck_profile_tm_option.h"
+#include "environment/color_table.h"
+#include "environment/startup_settings.h"
 #include "raster/io/tileio.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+
+    // Settings first: the colour table and the window are built from them.
+    const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
+    const SettingsPaths paths = LoadStartupSettings(program);
+    BuildColorTable(BackgroundOf(Options().DrawColors.printColorMode));
+    LoadFrameSettings(paths);
 
     // Documents hold dimensions: the entity factory learns their kinds
     // before any file is read.
@@ -19,15 +28,19 @@ int main(int argc, char** argv)
 
     // Raster export failures are logged in the settings folder, never in
     // whatever folder the program was started from.
-    const std::filesystem::path settings = settingsFolder();
     std::error_code error;
-    std::filesystem::create_directories(settings, error);
+    std::filesystem::create_directories(paths.settingsFolder, error);
     if (!error)
-        SetTileioLogFolder(settings.c_str());
+        SetTileioLogFolder(paths.settingsFolder.c_str());
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tessmarline"));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+
+    if (!CkProfileTmOption(paths.optionIni).WritePointMode())
+        std::fprintf(stderr, "Tessmarline: the point-mode settings could not be saved in %s\n",
+                     paths.optionIni.c_str());
+    return result;
 }

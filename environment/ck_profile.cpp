@@ -1,23 +1,48 @@
 #include "environment/ck_profile.h"
 
-#include "platform/profile.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
-void CkProfile::CreateIniFile() const
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace {
+
+ProfileStore StoreFor(const std::filesystem::path& iniPath)
 {
-    if (!iniPath_.empty())
-        (void)ProfileStore(iniPath_)
-            .createFile(); // best effort: each write reports its own failure
+    return iniPath.empty() ? applicationProfile() : ProfileStore(iniPath);
+}
+
+} // namespace
+
+CkProfile::CkProfile(std::filesystem::path iniPath, std::u16string defaultSection)
+    : defaultSection_(std::move(defaultSection))
+{
+    SetIniPath(std::move(iniPath));
+}
+
+void CkProfile::SetIniPath(std::filesystem::path path)
+{
+    iniPath_ = std::move(path);
+    // A file that cannot be created shows later as failed writes.
+    (void)CreateIniFile();
+}
+
+bool CkProfile::CreateIniFile() const
+{
+    return !iniPath_.empty() && ProfileStore(iniPath_).createFile();
+}
+
+std::u16string_view CkProfile::SectionOf(const char16_t* section) const
+{
+    return section ? std::u16string_view(section) : std::u16string_view(defaultSection_);
 }
 
 std::u16string CkProfile::GetString(const char16_t* section, const char16_t* key,
                                     const char16_t* def) const
 {
-    const std::u16string_view s =
-        section ? std::u16string_view(section) : std::u16string_view(defaultSection_);
-    const std::u16string_view d = def ? def : u"";
-    if (!iniPath_.empty())
-        return ProfileStore(iniPath_).getString(s, key, d);
-    return applicationProfile().getString(s, key, d);
+    return StoreFor(iniPath_).getString(SectionOf(section), key, def ? def : u"");
 }
 
 int CkProfile::LookupString(const char16_t* section, const char16_t* key, const char16_t* def,
@@ -30,4 +55,59 @@ int CkProfile::LookupString(const char16_t* section, const char16_t* key, const 
     }
     value = def ? def : u"";
     return 0;
+}
+
+int CkProfile::GetInt(const char16_t* section, const char16_t* key, int def) const
+{
+    return StoreFor(iniPath_).getInt(SectionOf(section), key, def);
+}
+
+double CkProfile::GetDouble(const char16_t* section, const char16_t* key, double def) const
+{
+    const std::u16string text = GetString(section, key, u"");
+    return text.empty() ? def : ParseLeadingReal(text);
+}
+
+bool CkProfile::WriteString(const char16_t* section, const char16_t* key,
+                            std::u16string_view value) const
+{
+    return StoreFor(iniPath_).writeString(SectionOf(section), key, value);
+}
+
+bool CkProfile::WriteInt(const char16_t* section, const char16_t* key, int value) const
+{
+    return WriteString(section, key, toUtf16(std::to_string(value)));
+}
+
+bool CkProfile::WriteDouble(const char16_t* section, const char16_t* key, double value,
+                            const char* format) const
+{
+    return WriteString(section, key, FormatReal(value, format));
+}
+
+bool CkProfile::ClearSection(const char16_t* section) const
+{
+    return StoreFor(iniPath_).deleteSection(SectionOf(section));
+}
+
+double ParseLeadingReal(std::u16string_view text)
+{
+    // Only ASCII can belong to a number; the rest ends it.
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c == 0 || c > 0x7F)
+            break;
+        ascii.push_back(static_cast<char>(c));
+    }
+    return std::strtod(ascii.c_str(), nullptr);
+}
+
+std::u16string FormatReal(double value, const char* format)
+{
+    char buffer[512];
+    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    if (n < 0)
+        return {};
+    return toUtf16(
+        std::string_view(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1)));
 }

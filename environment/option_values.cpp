@@ -21,6 +21,19 @@ std::array<Color, kPenColorEntries> DefaultPenColors()
 
 } // namespace
 
+LogFont DimLineSettings::DefaultDimLineFont()
+{
+    LogFont f;
+    f.height = 10;
+    f.width = 0;
+    f.weight = 400;
+    f.charSet = 128; // Shift-JIS
+    f.quality = 1;
+    f.pitchAndFamily = 1;
+    f.setFaceName(u"ＭＳ ゴシック");
+    return f;
+}
+
 OptionValues::OptionValues() : PenColorTable(DefaultPenColors())
 {
     InitLineWidthTable(CurrentLineWidths);

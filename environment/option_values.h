@@ -6,8 +6,12 @@
 //   OptionValues        the record; a new one holds the defaults
 //   Options             the one record the program reads
 //   ResetOptionValues   puts the defaults back (tests start from them)
-//   DrawColorOptions, MparamSettings, kPenColorEntries …
+//   DrawColorOptions, MparamSettings, HatchOptions, GeneralOptions …
 //                       the groups and sizes of the record's fields
+//
+// Each field names the settings key it is kept under; the groups are read
+// and written by CkProfileTmOption (ck_profile_tm_option.h), and a new
+// record holds exactly what an empty settings file reads as.
 //
 // Process-wide, user-interface thread only.
 #pragma once
@@ -15,15 +19,16 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "environment/pen_tables.h"
 #include "platform/dc.h"
 #include "platform/font.h"
 
 // Colours by pen number (0 … 284 are pens) and the fixed entries the
-// drawing reads. Filled from the settings at start-up.
+// drawing reads. BuildColorTable (color_table.h) fills them at start-up.
 constexpr int kPenCount = 285;
-constexpr int kPenColorEntries = 307;
+constexpr int kPenColorEntries = 309;
 constexpr int kEntryBackground = 302;     // its low byte is the fading base
 constexpr int kEntrySelectionIndex = 305; // holds a pen number ("ColorSE", 4)
 constexpr int kEntryDefaultIndex = 306;   // holds a pen number (10)
@@ -48,6 +53,7 @@ struct MparamSettings {
 // Dimension settings ("DimComm" and "DimText"): what a new dimension's
 // style record starts from.
 struct DimCommSettings {
+    int32_t penNo = 2;                       // "PenNo"
     uint8_t decimals = 3;                    // "Dplce"
     uint8_t ordDecimals = 3;                 // "Ordpl"
     uint8_t termType = 1;                    // "TmTp"
@@ -56,6 +62,8 @@ struct DimCommSettings {
     uint8_t termDir = 1;                     // "TmDir"
     uint8_t termTypeNr = 1;                  // "TmTpNr"
     uint8_t radiusExtLines = 1;              // "DimrHLn": radius and diameter arc extensions
+    uint8_t autoReverseTerms = 1;            // "DimTmAutoRev"
+    uint8_t angularTermSwitch = 1;           // "ADimNrTerm"
     uint8_t coordLineSw = 1;                 // "DimzLineSw"
     uint8_t coordValType = 0;                // "DimzValTyp"
     uint8_t coordMark = 0;                   // "DimzMark"
@@ -69,29 +77,150 @@ struct DimCommSettings {
     double termSize = 3.0;                   // "Tmlen"
     double leaderTermSize = 5.0;             // "LtmLen"
     double scale = 1.0;                      // "Scale"
-    double coordMarkHeight = 0.0;            // "DimzMarkH"
-    double dimsLineScale = 0.0;              // "DimsLnScale"
-    char scaleText[255] = "1/1";             // "ScaleS"
+    double coordMarkHeight = 15.0;           // "DimzMarkH"
+    double dimsLineScale = 50.0;             // "DimsLnScale"
+    double autoReverseLen = 0.0;             // "DimTmRevLen"
+    double clipValue = 1.0;                  // "ClipR"
+    char scaleText[255] = "1/1";             // "ScaleS", code page 932, at most 254 bytes
 };
 
 struct DimTextSettings {
-    int32_t keepZeros = 0;  // "ZOmit": 0, trailing zeros of values are omitted
-    uint8_t digitGroup = 1; // "Commma": 0 none, 1 commas, 2 blanks
+    int32_t penNo = 1;                 // "TxPenNo"
+    uint8_t bold = 1;                  // "TxBold"
+    uint8_t italic = 1;                // "TxItalic"
+    uint8_t clip = 1;                  // "TxClip"
+    int32_t keepZeros = 1;             // "ZOmit" = 0: trailing zeros are shown (1 here)
+    uint8_t digitGroup = 1;            // "Commma": 0 none, 1 commas, 2 blanks
+    double height = 5.0;               // "TxHeight"
+    double width = 5.0;                // "TxWidth"
+    double xInc = 0.0;                 // "TxXInc"
+    double yInc = 1.0;                 // "TxYInc"
+    double slant = 1.5707963267948966; // "TxSlan", radians (π/2)
+    // "TxFont": the face by name; an installed family of the name is used
+    // when drawing, and a name no family has is kept, not replaced.
+    std::u16string fontFace = u"ＭＳ ゴシック";
+};
+
+// Shape lines of dimensions drawn as plain lines and text ("DimPnt…",
+// "DimLen…", "DimFont…" of the option INI).
+struct DimLineSettings {
+    int32_t termStyle = 0;               // "DimPntSty"
+    double termLength = 5.0;             // "DimPntLen"
+    double distance = 2.0;               // "DimLen1"
+    double overshoot = 2.0;              // "DimLen2"
+    double markSize = 10.0;              // "DimMark"
+    double arrowAngle = 20.0;            // "DimArrAng", degrees
+    double slashAngle = 60.0;            // "DimSlaAng", degrees
+    LogFont font = DefaultDimLineFont(); // "DimFontH" … "DimFontF"
+
+    static LogFont DefaultDimLineFont();
+};
+
+// The main window's placement ("WindowPos" of section "Settings").
+struct WindowPlacement {
+    uint32_t length = 44;
+    uint32_t flags = 0;
+    uint32_t showCommand = 0;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct PenSketchOptions {
+    double width[3] = {1, 1, 1};  // "PenSkWidth0" … 2, mm
+    int32_t layer[3] = {0, 0, 0}; // "PenSkLayer0" … 2
+};
+
+// Spacings and angles of the hatch patterns ("Hatch<pattern>_<value>").
+struct HatchOptions {
+    double SL_A = 45, SL_S = 10;
+    double SC_A0 = 45, SC_A1 = 135, SC_S0 = 10, SC_S1 = 10;
+    double DL_A = 45, DL_G = 3, DL_S = 10;
+    double EA_A = 0, EA_S = 16;
+    double CY_A = 0, CY_S = 1.6, CY_F = 1.6;
+    double SB_A = 0, SB_H = 18, SB_W = 28, SB_X = 2, SB_Y = 2;
+    double RB_A = 0, RB_H = 18, RB_W = 28, RB_X = 2, RB_Y = 2;
+    double TL_A = 45, TL_G = 3, TL_S = 10;
+    double ST_A = 50;
+};
+
+// Character recognition of raster text ("CvTx_…").
+struct ConvTextOptions {
+    int32_t train = 1;          // "CvTx_Tra"
+    int32_t deleteRaster = 1;   // "CvTx_Del"
+    double alignRatio = 0;      // "CvTx_Ali", percent
+    double spaceRatio = 1;      // "CvTx_Spc", percent
+    double minSize = 1.016;     // "CvTx_Min", mm (8 pixels at 200 dpi)
+    double maxSize = 10.16;     // "CvTx_Max", mm (80 pixels at 200 dpi)
+    int32_t mode = 0;           // "CvTx_Mod"
+    int32_t minConfidence = 90; // "CvTx_Cnf", percent
+};
+
+// Raster-to-vector conversion ("Cnv…").
+struct ConvertOptions {
+    int32_t mode = 0;             // "CnvMode": 0 drawing, 1 contour
+    int32_t smooth = 5;           // "CnvSmooth"
+    double contourWidthMax = 5;   // "CnvLWMax"
+    int32_t deleteRaster = 1;     // "CnvDel"
+    double straightenAngle = 5;   // "CnvModAng", degrees
+    double straightenMinLen = 10; // "CnvModLen"
+    int32_t straighten = 0;       // "CnvModFlg"
+    int32_t gapHandling = 1;      // "CnvGapFlg"
+};
+
+// The rest of the general options; units, resolution, speckle size and
+// angle step are fields of their own below.
+struct GeneralOptions {
+    int32_t surveyMode = 1;       // "SurveyMode"
+    double selTextSizeMin = 8;    // "SelTxSzMin"
+    double selTextSizeMax = 80;   // "SelTxSzMax"
+    int32_t edge = 0;             // "Edge"
+    int32_t wheelScrolls = 0;     // "Wheel"
+    int32_t standardPrinting = 1; // "Plot"
+    // "WorkDirectory": the user's work folder with a trailing separator;
+    // empty means none is set (never the root folder).
+    std::u16string workDirectory;
+    double cloudPitch = 5;          // "CloudPitch"
+    double cloudMaxLength = 20;     // "CloudMaxlen"
+    int32_t autoSave = 0;           // "AutoSave"
+    int32_t autoSaveMinutes = 5;    // "AS_Span"
+    int32_t keepFilterMarks = 1;    // "VFilterSave"
+    int32_t dynamicDrag = 1;        // "DynamicDrag"
+    int32_t dragStartDistance = 10; // "DragJudgeLen"
+    int32_t dragEntityMax = 100;    // "DragEntNum"
+    int32_t dragPointEntityMax = 5; // "DragPntEntNum"
+    double panZoomFactor = 1.4;     // "PrmPanZoom"
+    int32_t taskbarDisplay = 0;     // "ViewTask"
+};
+
+struct PointModeOptions {
+    int32_t on = 0;    // "PModeAuto"
+    int32_t area = 1;  // "PModeASz": 0 large, 1 medium, 2 small
+    int32_t kinds = 1; // "PModeFlg"
+};
+
+// Page-setup defaults of "paper.ini"; the five settings in the order the
+// page setup writes them, margins in millimetres (left, top, right, bottom).
+struct PageSetupDefaults {
+    bool fromFile = false;
+    int32_t settings[5] = {};
+    double margins[4] = {};
 };
 
 struct OptionValues {
     OptionValues();
 
     // Units and the dimension settings word.
-    int32_t DisplayUnit = 0;   // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
-    double DefaultDpi = 200.0; // resolution when no document is active
+    int32_t DisplayUnit = 0;   // "Unit": 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
+    double DefaultDpi = 200.0; // "DPI": resolution when no document is active
+    // The unit word; bits 0x30 "Std" and 0x40 "Run" of "DimDef".
     uint32_t DimSettingsFlags = 0x016080C0;
     DimCommSettings DimComm;
     DimTextSettings DimText;
     // Bit 0: dimension numbers in full-width characters; bit 2: a linear
     // dimension's line runs on past an end only when it has a terminator.
     uint32_t TextOptionWord = 0;
-    // Byte 0 the decimal-part ratio, byte 1 the stack ratio, in percent.
+    // Byte 0 the decimal-part ratio ("DeciRate"), byte 1 the stack ratio,
+    // in percent.
     uint32_t RatioWord = 12900;
     // Dimensions show their value again in the alternate unit.
     uint8_t DualUnitSwitch = 0;
@@ -104,7 +233,7 @@ struct OptionValues {
     // start-up sets it.
     std::filesystem::path WorkFolder;
 
-    // Degrees between snapped directions.
+    // Degrees between snapped directions ("LineDeg").
     double AngleStep = 45.0;
     // Largest width and height, mm, of an entity that speckle selection
     // takes for vector noise.
@@ -125,7 +254,23 @@ struct OptionValues {
     // repeat over the pens until the settings replace them.
     std::array<Color, kPenColorEntries> PenColorTable{};
     DrawColorOptions DrawColors;
+    // "LTypeDef", "LWidthDef" and "PrmChrSz" live here too.
     MparamSettings MparamDrawSettings;
+
+    int32_t RasterSystemColor = 0; // "ColorR"
+    PenSketchOptions PenSketch;
+    HatchOptions Hatch;
+    ConvTextOptions ConvText;
+    ConvertOptions Convert;
+    GeneralOptions General;
+    PointModeOptions PointMode;
+    DimLineSettings DimLine;
+    // "Font" of the option INI: a text the main frame keeps for the run.
+    std::u16string FontText;
+    // "ParamFileName": the conversion parameter file; empty means the
+    // settings folder's "default.cnv".
+    std::u16string ParamFileName;
+    PageSetupDefaults PageSetup;
 };
 
 OptionValues& Options();

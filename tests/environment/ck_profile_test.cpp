@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -63,4 +64,107 @@ TEST_F(CkProfileTest, ReadsTheIniOrTheApplicationProfile)
     CkProfile app;
     app.SetDefaultSection(u"Main");
     EXPECT_EQ(app.GetString(nullptr, u"Name", nullptr), u"from the profile");
+}
+
+namespace {
+
+std::string Utf16Bytes(std::u16string_view text)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+int FailingSync(int)
+{
+    return -1;
+}
+
+} // namespace
+
+TEST_F(CkProfileTest, PointingAtAMissingFileCreatesItWithTheMarkOnly)
+{
+    CkProfile p;
+    p.SetIniPath(dir_ / "dim.ini");
+    std::ifstream in(dir_ / "dim.ini", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "\xFF\xFE");
+}
+
+TEST_F(CkProfileTest, NumbersReadAsTheirForms)
+{
+    CkProfile p(dir_ / "opt.ini", u"S");
+    struct Case {
+        std::u16string stored;
+        int asInt;       // default 77
+        double asDouble; // default 7.5
+    };
+    const Case cases[] = {
+        {u"12abc", 12, 12},  {u"abc", 0, 0.0}, {u"-40", -40, -40}, {u"2.75", 2, 2.75},
+        {u"1e3", 1, 1000.0}, {u"7.9", 7, 7.9}, {u"+8", 8, 8.0},    {u"x5", 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(p.WriteString(nullptr, u"K", c.stored));
+        EXPECT_EQ(p.GetInt(nullptr, u"K", 77), c.asInt) << toUtf8(c.stored);
+        EXPECT_EQ(p.GetDouble(nullptr, u"K", 7.5), c.asDouble) << toUtf8(c.stored);
+    }
+    ASSERT_TRUE(p.WriteString(nullptr, u"K", u""));
+    EXPECT_EQ(p.GetInt(nullptr, u"K", 77), 77);
+    EXPECT_EQ(p.GetDouble(nullptr, u"K", 7.5), 7.5);
+    EXPECT_EQ(p.GetDouble(nullptr, u"Missing", 7.5), 7.5);
+
+    ASSERT_TRUE(p.WriteDouble(nullptr, u"R", 0.1234567));
+    EXPECT_EQ(p.GetString(nullptr, u"R", nullptr), u"0.123457");
+    EXPECT_EQ(p.GetDouble(nullptr, u"R", 0), 0.123457);
+    ASSERT_TRUE(p.WriteDouble(nullptr, u"A", 3.14159265358979, "%.10f"));
+    EXPECT_EQ(p.GetString(nullptr, u"A", nullptr), u"3.1415926536");
+    ASSERT_TRUE(p.WriteInt(nullptr, u"I", -12));
+    EXPECT_EQ(p.GetString(nullptr, u"I", nullptr), u"-12");
+
+    const std::u16string longValue(5000, u'v');
+    ASSERT_TRUE(p.WriteString(nullptr, u"Long", longValue));
+    EXPECT_EQ(p.GetString(nullptr, u"Long", nullptr), longValue.substr(0, 4095));
+}
+
+TEST_F(CkProfileTest, ClearingASectionLeavesTheOthers)
+{
+    CkProfile p(dir_ / "opt.ini", u"S");
+    ASSERT_TRUE(p.WriteString(u"A", u"k", u"1"));
+    ASSERT_TRUE(p.WriteString(u"B", u"k", u"2"));
+    ASSERT_TRUE(p.ClearSection(u"A"));
+    EXPECT_EQ(p.GetString(u"A", u"k", u"gone"), u"gone");
+    EXPECT_EQ(p.GetString(u"B", u"k", nullptr), u"2");
+    std::ifstream in(dir_ / "opt.ini", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), Utf16Bytes(u"[B]\r\nk=2\r\n"));
+}
+
+// A write that cannot reach the disk says so, and the file keeps what it
+// held before, byte for byte.
+TEST_F(CkProfileTest, FailedWritesAreReportedAndLeaveTheOldFile)
+{
+    CkProfile p(dir_ / "opt.ini", u"S");
+    ASSERT_TRUE(p.WriteString(nullptr, u"Unit", u"2"));
+    const std::string before = Utf16Bytes(u"[S]\r\nUnit=2\r\n");
+    auto bytes = [&] {
+        std::ifstream in(dir_ / "opt.ini", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    ASSERT_EQ(bytes(), before);
+
+    setProfileSyncFunction(FailingSync); // as a full disk answers
+    EXPECT_FALSE(p.WriteString(nullptr, u"Unit", u"3"));
+    EXPECT_FALSE(p.WriteInt(nullptr, u"DPI", 400));
+    EXPECT_FALSE(p.WriteDouble(nullptr, u"LineDeg", 15));
+    EXPECT_FALSE(p.ClearSection(u"S"));
+    setProfileSyncFunction(nullptr);
+    EXPECT_EQ(bytes(), before);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+
+    // A folder that cannot hold the file.
+    std::ofstream(dir_ / "plain") << "x";
+    CkProfile nowhere(dir_ / "plain" / "opt.ini", u"S");
+    EXPECT_FALSE(nowhere.WriteString(nullptr, u"Unit", u"1"));
 }

@@ -1,0 +1,36 @@
+// The colour table: pen numbers index one program-wide table of colours
+// (OptionValues::PenColorTable), built once at start-up for the background
+// the user chose ("ColorB": 0 white, else black).
+//
+//   BuildColorTable   fills the table for a background
+//   AciColor          a colour number 10 … 255 of the standard colour index
+//   PenNumberHasPen   whether a pen is made for a pen number
+//
+// Layout of the table:
+//   0 … 29     fifteen basic colours, each twice (colour k at 2k and 2k+1);
+//              black and white trade places on a black background
+//   30         grey (192, 192, 192)
+//   31 … 276   colour numbers 10 … 255 (entry = number + 21)
+//   277 … 300  further display colours
+//   301        highlight (255, 0, 0)
+//   302        background
+//   303 … 308  indexes: 14, 0, the selection ("ColorSE"), 10 (pens above
+//              284), 0, 0
+//
+// The colour numbers on a black background are the standard colour index:
+// 24 hues 15° apart in groups of ten (full and pale at the brightnesses
+// 255, 204, 153, 127 and 76), then six greys. On a white background the
+// light members move up (members 4 … 7 take the black table's 6 … 9) and
+// members 2, 3, 8 and 9 become darker tones, 165/255 and 38/255 of the
+// full and pale colours, so that no colour fades into the paper.
+#pragma once
+
+#include "environment/option_values.h"
+
+enum class Background { White, Black };
+
+Background BackgroundOf(int32_t colorB);
+Color AciColor(int number, Background background);
+void BuildColorTable(Background background, OptionValues& o = Options());
+// Pens are made for pen numbers 0 … 284, except 30 on white.
+bool PenNumberHasPen(int pen, Background background);
