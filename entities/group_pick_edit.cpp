@@ -91,7 +91,7 @@ int32_t CKRsVtGrp::CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& o
     VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc)
         return 0;
-    return CollectHits(doc->RootGroup(), p, out, [&indices](int32_t i) { indices.push_back(i); });
+    return CollectHits(doc->Root(), p, out, [&indices](int32_t i) { indices.push_back(i); });
 }
 
 int CKRsVtGrp::PickNearestVisible(tagDVT2D p, CKRsVt*& out, int kind) const

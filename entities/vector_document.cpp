@@ -16,7 +16,7 @@ int GetSelectionDrawExtent(CKRsVtGrp& group, VectorDocumentServices& document, D
     const CKSelection& sel = document.Selection();
     if (sel.indices.empty())
         return 0;
-    CKRsVtGrp& root = document.RootGroup();
+    CKRsVtGrp& root = document.Root();
     DBox all = DBox::Empty();
     for (uint32_t index : sel.indices) {
         if (index >= static_cast<uint32_t>(root.Count()))

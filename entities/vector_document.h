@@ -14,7 +14,8 @@ class CKSelection;
 
 class VectorDocumentServices : public DocumentServices {
 public:
-    virtual CKRsVtGrp& RootGroup() = 0;
+    // A vector document always has its root group (RootGroup never null).
+    CKRsVtGrp& Root() const { return *RootGroup(); }
     virtual CKSelection& Selection() = 0;
     // The layer table: the layers in use, and the visible word of a layer
     // record (non-zero: shown; 0 for an index outside the table).

@@ -143,7 +143,7 @@ int CollectSelectedDimAttrs(DimStyleRecord& style, DimStyleMask* mask, int32_t* 
     if (!doc)
         return 0;
     const CKSelection& selection = doc->Selection();
-    const CKRsVtGrp& group = doc->RootGroup();
+    const CKRsVtGrp& group = doc->Root();
     const int n = static_cast<int>(selection.indices.size());
     const int32_t dims =
         selection.perType[kTypeDimLinear - 1] + selection.perType[kTypeDimDiameter - 1] +
@@ -197,7 +197,7 @@ int CollectSelectedDimTextAttrs(CMxFont& attrs, DimFontMask& mask)
     VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc || doc->Selection().indices.empty())
         return 0;
-    const CKRsVtGrp& group = doc->RootGroup();
+    const CKRsVtGrp& group = doc->Root();
     const auto& indices = doc->Selection().indices;
     bool copied = false;
     for (size_t i = 0; i < indices.size(); ++i) {
@@ -226,7 +226,7 @@ int CollectTextAttrChanges(const std::vector<int32_t>* list, std::vector<int32_t
     VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc)
         return 0;
-    const CKRsVtGrp& group = doc->RootGroup();
+    const CKRsVtGrp& group = doc->Root();
     std::vector<int32_t> selected;
     if (!list) {
         for (uint32_t i : doc->Selection().indices)
@@ -246,7 +246,7 @@ int CollectSelectedForDimTest(std::vector<int32_t>& result, const DimStyleRecord
     VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc)
         return 0;
-    const CKRsVtGrp& group = doc->RootGroup();
+    const CKRsVtGrp& group = doc->Root();
     for (uint32_t i : doc->Selection().indices)
         if (const CKRVDim* d = DimAt(group, i); d && !d->MatchTextFormat(style, mask))
             result.push_back(static_cast<int32_t>(i));
@@ -268,7 +268,7 @@ void ApplyDimTextAttrs(const std::vector<int32_t>& indices, const CMxFont& attrs
         source.m_dWidth = source.m_dHeight;
     }
     for (int32_t i : indices)
-        if (CKRVDim* d = DimAt(doc->RootGroup(), i))
+        if (CKRVDim* d = DimAt(doc->Root(), i))
             CopyDimAttrMasked(*d, source, mask);
 }
 

@@ -415,14 +415,14 @@ namespace {
 
 class FakeVectorDocument : public VectorDocumentServices {
 public:
-    CKRsVtGrp root;
+    mutable CKRsVtGrp root; // handed out by the const RootGroup
     CKSelection selection;
     double Resolution() const override { return 200; }
     void GetMeasureScale(int32_t& n, int32_t& d) const override { n = d = 1; }
     void SetMeasureScale(int32_t, int32_t) override {}
     void SetSurveyOffset(int32_t, int32_t) override {}
     void SetMeasureOrigin(double, double, double, int32_t) override {}
-    CKRsVtGrp& RootGroup() override { return root; }
+    CKRsVtGrp* RootGroup() const override { return &root; }
     CKSelection& Selection() override { return selection; }
 };
 

@@ -18,7 +18,7 @@
 
 class LayeredDocument : public VectorDocumentServices {
 public:
-    CKRsVtGrp root;
+    mutable CKRsVtGrp root; // handed out by the const RootGroup
     CKSelection selection;
     std::vector<int32_t> visible = {1, 1, 0, 0x100};
     std::vector<std::u16string> names = {u"Walls", u"doors", u"hidden", u"notes"};
@@ -28,7 +28,7 @@ public:
     void SetMeasureScale(int32_t, int32_t) override {}
     void SetSurveyOffset(int32_t, int32_t) override {}
     void SetMeasureOrigin(double, double, double, int32_t) override {}
-    CKRsVtGrp& RootGroup() override { return root; }
+    CKRsVtGrp* RootGroup() const override { return &root; }
     CKSelection& Selection() override { return selection; }
     UndoLog undo;
     bool BeginUndoRecord(int32_t type, int32_t, int32_t) override { return undo.Begin(type); }
