@@ -625,12 +625,15 @@ int32_t reditCmdCenter(int32_t, void* handle)
 int32_t reditCmdEdge(int32_t, void* handle)
 {
     RasterEditState& st = reditState();
-    // The conversions of modes 2 and 3 are not part of this build; refuse
-    // them before the selection is touched.
-    if (static_cast<const reditEdge*>(handle)->mode != 1)
-        return REDIT_E_UNAVAILABLE;
     if (!reditEndPicking())
         return REDIT_OK;
+    // The conversions of modes 2 and 3 are not part of this build: as a
+    // conversion without its engine, the selection goes back whole.
+    if (static_cast<const reditEdge*>(handle)->mode != 1) {
+        reditDisplayInColor(st.selImage, st.fgColor);
+        (void)reditMergeBack(); // the status is that of the missing engine
+        return REDIT_E_UNAVAILABLE;
+    }
     TPicture*& cur = st.curImage;
     TPicture*& sel = st.selImage;
     rastUndoDisableImage(cur);

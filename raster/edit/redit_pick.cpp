@@ -119,7 +119,11 @@ int32_t areaPick()
     }
     if (st.speckle && st.speckleMode == 0)
         return REDIT_OK;
-    const bool masked = rastAndNotImage(A, T, 0) != 0;
+    if (!rastAndNotImage(A, T, 0)) {
+        (void)rastOrImage(S, P, 0); // nothing entered the target yet
+        rastClearImage(A);
+        return REDIT_E_MEMORY;
+    }
     (void)rastPackWhiteImage(A); // packing only saves memory
     if (!rastOrImage(T, A, 0)) {
         (void)rastAndNotImage(T, A, 0); // what got in goes out again
@@ -127,7 +131,7 @@ int32_t areaPick()
         rastClearImage(A);
         return REDIT_E_MEMORY;
     }
-    return masked ? REDIT_OK : REDIT_E_MEMORY;
+    return REDIT_OK;
 }
 
 // Speckles of the source in the window; with `mask` only those inside the

@@ -290,6 +290,8 @@ TEST_F(ReditEdits, EdgeReplacesTheSelectionByItsOutline)
     pickFirstBlock();
     reditEdge convert{2, nullptr};
     EXPECT_EQ(run(REDIT_EDGE, &convert), REDIT_E_UNAVAILABLE);
+    EXPECT_EQ(current(), scene()) << "the selection went back";
+    EXPECT_EQ(reditState().picking, 0);
 }
 
 // Every failure of an edit, at any allocation, answers a failure status
