@@ -361,4 +361,48 @@ TEST_F(ReditEdits, FailedWholeImageEditsLeaveTheImageAsItWas)
     }
 }
 
+// Size changes that fail keep the drawing where it was (the image may
+// have grown already) or, when even the work images cannot be made again,
+// release the interpreter; they never answer success for nothing.
+TEST_F(ReditEdits, FailedSizeChangesKeepTheDrawingOrRelease)
+{
+    reditResize grow{100, 70, {7, 4}};
+    reditPoint centre{{20, 10}, 0};
+    reditTurn turn{M_PI / 2};
+    const std::vector<std::pair<int, void*>> edits = {
+        {REDIT_RESIZE, &grow}, {REDIT_CENTER, &centre}, {REDIT_TURN, &turn}};
+    for (const auto& [code, handle] : edits) {
+        SCOPED_TRACE(code);
+        bool succeeded = false, failed = false;
+        for (long n = 1; n < 400 && !succeeded; ++n) {
+            restart();
+            heapFailNthAllocation(n);
+            const int status = run(code, handle);
+            heapFailNthAllocation(0);
+            if (status == REDIT_OK) {
+                succeeded = true;
+                continue;
+            }
+            failed = true;
+            if (status == REDIT_RELEASED || status == REDIT_E_SHIFT_MEMORY) {
+                EXPECT_TRUE(reditState().released) << n;
+                continue;
+            }
+            EXPECT_EQ(status, REDIT_E_MEMORY) << n;
+            const BitModel got = current();
+            ASSERT_GE(got.columns, W);
+            ASSERT_GE(got.rows, H);
+            BitModel topLeft(H, W);
+            for (uint32_t y = 0; y < H; ++y)
+                for (uint32_t x = 0; x < W; ++x)
+                    topLeft.at(x, y) = got.at(x, y);
+            EXPECT_EQ(topLeft, scene()) << n;
+            EXPECT_EQ(blackCount(got), blackCount(scene())) << n;
+            EXPECT_EQ(selection().columns, got.columns) << "work images follow the size";
+        }
+        EXPECT_TRUE(succeeded);
+        EXPECT_TRUE(failed);
+    }
+}
+
 } // namespace
