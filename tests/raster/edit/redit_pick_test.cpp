@@ -307,4 +307,33 @@ TEST_F(ReditPick, FailedPicksLeaveTheLayersAsTheyWere)
     }
 }
 
+// Finishing a selection that runs out of memory keeps every pixel in the
+// image or the selection.
+TEST_F(ReditPick, FailedCancelAndApplyKeepEveryPixel)
+{
+    for (int code : {REDIT_CANCEL, REDIT_APPLY, REDIT_MERGE, REDIT_SPECK_END}) {
+        SCOPED_TRACE(code);
+        bool succeeded = false;
+        for (long n = 1; n < 400 && !succeeded; ++n) {
+            reditResetState();
+            start(W, H);
+            paint(scene());
+            openPicking();
+            ASSERT_EQ(run(REDIT_WINDOW, &window), REDIT_OK);
+            heapFailNthAllocation(n);
+            const int status = run(code);
+            heapFailNthAllocation(0);
+            succeeded = status == REDIT_OK;
+            if (!succeeded) {
+                EXPECT_EQ(status, REDIT_E_MEMORY) << n;
+            }
+            EXPECT_EQ(orModels(current(), selection()), scene()) << n;
+            if (succeeded && code == REDIT_CANCEL) {
+                EXPECT_EQ(current(), scene());
+            }
+        }
+        EXPECT_TRUE(succeeded);
+    }
+}
+
 } // namespace
