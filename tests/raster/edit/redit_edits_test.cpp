@@ -103,6 +103,26 @@ TEST_F(ReditEdits, SelectionEditsMatchTheModelAndUndoRedo)
     }
 }
 
+// After an edit the moved pixels can be selected again as they are: the
+// previous selection, which a following erase removes.
+TEST_F(ReditEdits, PreviousSelectsTheLastEditedPixelsAgain)
+{
+    pickFirstBlock();
+    ASSERT_EQ(run(REDIT_MOVE, &moveBy), REDIT_OK);
+    const BitModel moved = shifted(firstBlock(), 10, 5);
+    const BitModel after = orModels(andNotModels(scene(), firstBlock()), moved);
+    ASSERT_EQ(current(), after);
+    openPicking();
+    ASSERT_EQ(run(REDIT_PREVIOUS), REDIT_OK);
+    EXPECT_EQ(selection(), moved);
+    EXPECT_EQ(current(), andNotModels(after, moved));
+    EXPECT_EQ(reditState().lastPick, REDIT_PREVIOUS);
+    ASSERT_EQ(run(REDIT_ERASE), REDIT_OK);
+    EXPECT_EQ(current(), andNotModels(after, moved));
+    ASSERT_EQ(run(REDIT_UNDO), REDIT_OK);
+    EXPECT_EQ(current(), after);
+}
+
 // With no pick made the selection edits do nothing and answer 0.
 TEST_F(ReditEdits, SelectionEditsWithoutAPickDoNothing)
 {
