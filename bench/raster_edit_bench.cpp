@@ -14,12 +14,14 @@
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_image.h"
+#include "raster/picture/sline.h"
 #include "raster/picture/tpicture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,20 @@ void restorePage()
     require(rastOrImage(st.curImage, drawnPage(), 0) != 0, "page not restored");
 }
 
+// Black pixels of a picture.
+double blackPixels(const TPicture* p)
+{
+    const int32_t columns = int32_t(rastGetImageWidth(p)), rows = int32_t(rastGetImageHeight(p));
+    std::vector<int32_t> sline(size_t(columns) + 5);
+    double n = 0;
+    for (int32_t y = 0; y < rows; ++y) {
+        ReadSlineTPicture(p, uint32_t(y), sline.data(), 0, uint32_t(columns - 1), nullptr);
+        for (const int32_t* r = sline.data(); r[0] >= 0; r += 2)
+            n += r[1] - r[0];
+    }
+    return n;
+}
+
 void editSequence(benchmark::State& state, int pickCommand)
 {
     openPage();
@@ -107,6 +123,16 @@ void editSequence(benchmark::State& state, int pickCommand)
         undo += ms(t3, t4);
         state.SetIterationTime(std::chrono::duration<double>(t4 - t0).count());
     }
+    // The size of what the pick takes, once more untimed.
+    restorePage();
+    require(RasterEdit(REDIT_PICK_CUT, nullptr) == REDIT_OK, "pick kind");
+    require(RasterEdit(REDIT_ADD, nullptr) == REDIT_OK, "add mode");
+    gPoint at{(kStroke[0] + kStroke[2]) / 2.0, (kStroke[1] + kStroke[3]) / 2.0};
+    reditLine near{{kStroke[0] + 4.0, kStroke[1] - 8.0, kStroke[2] + 4.0, kStroke[3] + 8.0}, {}, 0};
+    require((pickCommand == REDIT_LINE ? RasterEdit(REDIT_LINE, &near)
+                                       : RasterEdit(REDIT_OBJECT, &at)) == REDIT_OK,
+            "the last pick failed");
+    state.counters["picked_kpx"] = blackPixels(reditState().selImage) / 1000;
     const double n = double(state.iterations());
     state.counters["pick_ms"] = pick / n;
     state.counters["move_ms"] = move / n;
