@@ -3,6 +3,7 @@
 // paths keep every pixel in exactly one of the two pictures.
 #include "tests/raster/edit/redit_edit_support.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -234,6 +235,47 @@ TEST_F(ReditPick, LinePickWritesTheFoundLineBack)
     reditLine far{{10, 5, 80, 5}, {}, 0};
     EXPECT_EQ(run(REDIT_LINE, &far), REDIT_E_NOTHING);
     EXPECT_EQ(reditState().pickCount, 1);
+}
+
+// Circle and arc picks find the ring drawn by hand near the given shape and
+// write it and its stroke width back.
+TEST_F(ReditPick, CircleAndArcPicksWriteTheFoundShapeBack)
+{
+    // A ring of radius 20 about (48, 32), 3 pixels thick.
+    BitModel ring(H, W);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) {
+            const double d = std::hypot(x - 48.0, y - 32.0);
+            ring.at(x, y) = d >= 18.5 && d <= 21.5;
+        }
+    for (int shape = 0; shape < 2; ++shape) {
+        SCOPED_TRACE(shape);
+        reditResetState();
+        start(W, H);
+        paint(ring);
+        openPicking(REDIT_PICK_ENT);
+        gCirc found{};
+        int32_t width = 0;
+        if (shape == 0) {
+            reditCircle h{{49, 31, 19}, {}, 0};
+            ASSERT_EQ(run(REDIT_CIRCLE, &h), REDIT_OK);
+            found = h.found;
+            width = h.width;
+        } else {
+            // Upper half, angles counter-clockwise on the screen.
+            reditArc h{{48, 32, 20, 0.2, M_PI - 0.2}, {}, 0};
+            ASSERT_EQ(run(REDIT_ARC, &h), REDIT_OK);
+            found = {h.found.xcenter, h.found.ycenter, h.found.radius};
+            width = h.width;
+        }
+        EXPECT_NEAR(found.xcenter, 48, 1.5);
+        EXPECT_NEAR(found.ycenter, 32, 1.5);
+        EXPECT_NEAR(found.radius, 20, 1.5);
+        EXPECT_GE(width, 2);
+        EXPECT_LE(width, 4);
+        EXPECT_EQ(orModels(current(), modelFromPicture(reditState().pickImage)), ring);
+        EXPECT_GT(blackCount(modelFromPicture(reditState().pickImage)), 0u);
+    }
 }
 
 // Speckle selection takes only objects up to the speckle size.
