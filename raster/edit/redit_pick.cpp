@@ -9,6 +9,12 @@
 // Image operations fail only for lack of memory or because a picture
 // records undo; every step that can fail puts the moved pixels back before
 // it reports, so that a failed pick never loses pixels and never counts.
+//
+// The text picks need engines that are not part of this build (the page
+// cleaning that splits text off for REDIT_TEXTIOP, the raster-to-vector
+// conversion that tells long graphics from text for REDIT_TEXTLINE and
+// REDIT_TEXTWINDOW); while picking they answer REDIT_E_UNAVAILABLE and
+// change nothing.
 #include "raster/draw/rast_draw.h"
 #include "raster/draw/rast_select.h"
 #include "raster/edit/redit.h"
