@@ -318,6 +318,20 @@ TEST_F(ReditPick, SpeckleModeZeroRemoveLeavesPixelsInNeitherPicture)
     EXPECT_EQ(current(), scene());
 }
 
+// The text picks need engines this build lacks: a failure, never a pick.
+TEST_F(ReditPick, TextPicksWithoutTheirEnginesChangeNothing)
+{
+    openPicking();
+    reditTextWindow tw{{5, 5, 40, 30}, 5, 20};
+    reditTextLine tl{{5, 20, 60, 20}, 5, 20};
+    EXPECT_EQ(run(REDIT_TEXTWINDOW, &tw), REDIT_E_UNAVAILABLE);
+    EXPECT_EQ(run(REDIT_TEXTLINE, &tl), REDIT_E_UNAVAILABLE);
+    EXPECT_EQ(run(REDIT_TEXTIOP), REDIT_E_UNAVAILABLE);
+    EXPECT_EQ(current(), scene());
+    EXPECT_EQ(blackCount(selection()), 0u);
+    EXPECT_EQ(reditState().pickCount, 0);
+}
+
 // A pick that runs out of memory at any allocation answers a failure,
 // does not count, and leaves every pixel where it was.
 TEST_F(ReditPick, FailedPicksLeaveTheLayersAsTheyWere)
