@@ -12,6 +12,8 @@
 //   redit_engines.cpp    conversion, cleaning and recognition drivers
 #pragma once
 
+#include "raster/picture/rast_geometry.h"
+
 #include <cstdint>
 
 using ReditHandler = int32_t (*)(int32_t command, void* handle);
@@ -65,6 +67,8 @@ int32_t reditCmdClear(int32_t command, void* handle);
 int32_t reditCmdApply(int32_t command, void* handle);
 int32_t reditCmdMerge(int32_t command, void* handle);
 int32_t reditCmdTextPick(int32_t command, void* handle); // TEXTLINE, TEXTWINDOW
+// A window ordered so that min <= max and clamped to the current image.
+gExtents reditClampWindow(const gExtents& window);
 
 // redit_edits.cpp
 int32_t reditCmdErase(int32_t command, void* handle);
@@ -81,6 +85,8 @@ int32_t reditCmdCenter(int32_t command, void* handle);
 int32_t reditCmdEdge(int32_t command, void* handle);
 
 // redit_draw.cpp
+// The shape commands outside picking: draw into the drawing target.
+int32_t reditDrawShape(int32_t command, void* handle);
 int32_t reditCmdBeginRasterize(int32_t command, void* handle);
 int32_t reditCmdEndRasterize(int32_t command, void* handle);
 

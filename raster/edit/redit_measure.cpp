@@ -1,17 +1,232 @@
-// Snapping, measuring, deskew by an angle, scan-line access, warping and
-// the redisplay commands. Not part of this build yet: every command of the
-// family answers REDIT_E_UNAVAILABLE.
+// Measuring, scan-line access, snapping, deskew, warping and the redisplay
+// commands.
+//
+// REDIT_WIDTH measures a stroke from the runs around the black pixel
+// nearest the point: the shorter of the horizontal and the vertical run
+// through it is the stroke's cross-section, followed five rows each way to
+// see how far it leans; a leaning run is longer than the stroke is wide by
+// the factor hypot(dx, dy) / dy. Any step that finds no stroke is a
+// failure, never a width.
+//
+// Snapping needs the raster-to-vector snap and deskew its rotation driver;
+// neither engine is part of this build, so those commands answer
+// REDIT_E_UNAVAILABLE without touching anything.
+#include "raster/draw/rast_select.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
+#include "raster/edit/redit_state.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/sline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Run {
+    int32_t start, end; // end exclusive
+};
+
+// The measuring box of the image, one byte per pixel, readable along rows
+// or (transposed) along columns.
+struct Box {
+    int32_t columns = 0, rows = 0;
+    std::vector<uint8_t> px;
+    bool transposed = false;
+
+    int32_t lineCount() const { return transposed ? columns : rows; }
+    int32_t lineLength() const { return transposed ? rows : columns; }
+    bool black(int32_t line, int32_t i) const
+    {
+        return transposed ? px[size_t(i) * columns + line] : px[size_t(line) * columns + i];
+    }
+    std::vector<Run> runs(int32_t line) const
+    {
+        std::vector<Run> out;
+        const int32_t n = lineLength();
+        for (int32_t i = 0; i < n;) {
+            if (!black(line, i)) {
+                ++i;
+                continue;
+            }
+            const int32_t s = i;
+            while (i < n && black(line, i))
+                ++i;
+            out.push_back({s, i});
+        }
+        return out;
+    }
+};
+
+// The first run with start <= at <= end.
+const Run* runHolding(const std::vector<Run>& runs, int32_t at)
+{
+    for (const Run& r : runs)
+        if (r.start <= at && at <= r.end)
+            return &r;
+    return nullptr;
+}
+
+struct Extent {
+    int32_t minStart, maxStart, minLine, maxLine;
+};
+
+// Follows the stroke from `line` up to five lines in direction `step`.
+void follow(const Box& box, int32_t line, Run run, int32_t step, Extent& ext)
+{
+    const int32_t n = run.end - run.start;
+    Run prev = run;
+    for (int32_t k = 1; k <= 5; ++k) {
+        const int32_t l = line + k * step;
+        if (l < 0 || l >= box.lineCount())
+            return;
+        const int32_t from = std::max(prev.start - 1, 0), to = prev.end;
+        const Run* next = nullptr;
+        const std::vector<Run> runs = box.runs(l);
+        for (const Run& r : runs)
+            if (r.start <= to && r.end - 1 >= from) {
+                next = &r;
+                break;
+            }
+        if (!next || std::abs((next->end - next->start) - n) > 4)
+            return;
+        ext.minStart = std::min(ext.minStart, next->start);
+        ext.maxStart = std::max(ext.maxStart, next->start);
+        ext.minLine = std::min(ext.minLine, l);
+        ext.maxLine = std::max(ext.maxLine, l);
+        prev = *next;
+    }
+}
+
+int32_t measureWidth(reditPoint* h)
+{
+    RasterEditState& st = reditState();
+    TPicture* image = st.curImage;
+    gPoint q{};
+    if (!rastFindClosestBlackPixel(image, &h->source, &q))
+        return rastTestLastError(RAST_OUT_OF_MEMORY) ? REDIT_E_MEMORY : REDIT_E_NO_IMAGE;
+    const int32_t a = static_cast<int32_t>(rastGetImageRowDPI(image));
+    const double lastColumn = rastGetImageWidth(image) - 1, lastRow = rastGetImageHeight(image) - 1;
+    // About one inch around the pixel, inside the viewport and the image.
+    const double bx0 = std::round(std::max(st.viewport.xmin, q.x - a / 2 + 1));
+    const double by0 = std::round(std::max(st.viewport.ymin, q.y - a / 2 + 1));
+    const double bx1 = std::round(std::min(st.viewport.xmax, bx0 + a));
+    const double by1 = std::round(std::min(st.viewport.ymax, by0 + a));
+    const int32_t x0 = static_cast<int32_t>(std::clamp(bx0, 0.0, lastColumn));
+    const int32_t y0 = static_cast<int32_t>(std::clamp(by0, 0.0, lastRow));
+    const int32_t x1 = static_cast<int32_t>(std::clamp(bx1, 0.0, lastColumn));
+    const int32_t y1 = static_cast<int32_t>(std::clamp(by1, 0.0, lastRow));
+    const int32_t qx = static_cast<int32_t>(q.x) - x0, qy = static_cast<int32_t>(q.y) - y0;
+    if (x1 < x0 || y1 < y0 || qx < 0 || qy < 0 || qx > x1 - x0 || qy > y1 - y0)
+        return REDIT_E_NOTHING; // the nearest pixel lies outside the viewport
+    Box box;
+    box.columns = x1 - x0 + 1;
+    box.rows = y1 - y0 + 1;
+    box.px.assign(size_t(box.columns) * box.rows, 0);
+    for (int32_t y = 0; y < box.rows; ++y)
+        for (int32_t x = 0; x < box.columns; ++x)
+            box.px[size_t(y) * box.columns + x] =
+                TPicturePixelIsWhite(image, uint32_t(x0 + x), uint32_t(y0 + y)) ? 0 : 1;
+
+    const std::vector<Run> rowRuns = box.runs(qy);
+    const Run* across = runHolding(rowRuns, qx);
+    if (!across)
+        return REDIT_E_NOTHING;
+    Run run = *across;
+    int32_t line = qy;
+    box.transposed = true;
+    const std::vector<Run> columnRuns = box.runs(qx);
+    const Run* down = runHolding(columnRuns, qy);
+    if (down && across->end - across->start >= down->end - down->start) {
+        run = *down;
+        line = qx;
+    } else {
+        box.transposed = false;
+    }
+    const int32_t n = run.end - run.start;
+    Extent ext{run.start, run.start, line, line};
+    follow(box, line, run, -1, ext);
+    follow(box, line, run, +1, ext);
+    const int32_t dx = ext.maxStart - ext.minStart, dy = ext.maxLine - ext.minLine;
+    int32_t width = n;
+    if (dx != 0) {
+        const int32_t hyp =
+            static_cast<int32_t>(std::lround(std::sqrt(double(dy) * dy + double(dx) * dx)));
+        int32_t w10 = n * 10 * dy / hyp;
+        if (w10 % 10 > 4)
+            w10 += 10;
+        width = w10 / 10;
+    }
+    h->width = std::max(width, 1);
+    return REDIT_OK;
+}
+
+int32_t measureSpeckle(reditPoint* h)
+{
+    RasterEditState& st = reditState();
+    TPicture* P = st.pickImage;
+    rastClearImage(P);
+    const gExtents window = reditClampWindow(st.viewport);
+    if (!rastSelectSegment(st.curImage, P, &h->source, &window)) {
+        const bool memory = rastTestLastError(RAST_OUT_OF_MEMORY) != 0;
+        rastClearImage(P);
+        return memory ? REDIT_E_MEMORY : REDIT_E_NOTHING;
+    }
+    const int32_t rows = static_cast<int32_t>(rastGetImageHeight(P));
+    const int32_t columns = static_cast<int32_t>(rastGetImageWidth(P));
+    int32_t* sline = alloc_sline(columns);
+    if (!sline) {
+        rastClearImage(P);
+        return REDIT_E_MEMORY;
+    }
+    int32_t minRow = -1, maxRow = -1, minStart = 0, maxEnd = 0;
+    for (int32_t y = 0; y < rows; ++y) {
+        ReadSlineTPicture(P, uint32_t(y), sline, 0, uint32_t(columns - 1), nullptr);
+        for (const int32_t* r = sline; r[0] >= 0; r += 2) {
+            if (minRow < 0) {
+                minRow = y;
+                minStart = r[0];
+                maxEnd = r[1];
+            }
+            maxRow = y;
+            minStart = std::min(minStart, r[0]);
+            maxEnd = std::max(maxEnd, r[1]);
+        }
+    }
+    free_sline(sline);
+    if (minRow < 0)
+        return REDIT_E_NOTHING;
+    h->width = std::max(maxRow - minRow + 1, maxEnd - minStart);
+    return REDIT_OK;
+}
+
+// The image and its row for the scan-line commands, or the failure.
+int32_t slineCheck(const reditSline* h)
+{
+    const RasterEditState& st = reditState();
+    if (!st.curImage)
+        return REDIT_E_NO_IMAGE;
+    if (!h->buffer || h->row < 0 || h->row >= rastGetImageHeight(st.curImage))
+        return REDIT_E_NOTHING;
+    return REDIT_OK;
+}
+
+} // namespace
 
 int32_t reditCmdSnap(int32_t, void*)
 {
     return REDIT_E_UNAVAILABLE;
 }
 
-int32_t reditCmdMeasure(int32_t, void*)
+int32_t reditCmdMeasure(int32_t command, void* handle)
 {
-    return REDIT_E_UNAVAILABLE;
+    if (!reditState().curImage)
+        return REDIT_E_NO_IMAGE;
+    auto* h = static_cast<reditPoint*>(handle);
+    return command == REDIT_WIDTH ? measureWidth(h) : measureSpeckle(h);
 }
 
 int32_t reditCmdDeskew(int32_t, void*)
@@ -19,14 +234,30 @@ int32_t reditCmdDeskew(int32_t, void*)
     return REDIT_E_UNAVAILABLE;
 }
 
-int32_t reditCmdGetSline(int32_t, void*)
+int32_t reditCmdGetSline(int32_t, void* handle)
 {
-    return REDIT_E_UNAVAILABLE;
+    const auto* h = static_cast<const reditSline*>(handle);
+    const int32_t status = slineCheck(h);
+    if (status != REDIT_OK)
+        return status;
+    const TPicture* image = reditState().curImage;
+    const uint32_t width = static_cast<uint32_t>(rastGetImageWidth(image));
+    std::fill(h->buffer, h->buffer + (width + 31) / 32, 0u);
+    GetRowWordsTPicture(image, uint32_t(h->row), 0, width - 1, nullptr, h->buffer);
+    return REDIT_OK;
 }
 
-int32_t reditCmdPutSline(int32_t, void*)
+int32_t reditCmdPutSline(int32_t, void* handle)
 {
-    return REDIT_E_UNAVAILABLE;
+    const auto* h = static_cast<const reditSline*>(handle);
+    const int32_t status = slineCheck(h);
+    if (status != REDIT_OK)
+        return status;
+    TPicture* image = reditState().curImage;
+    const uint32_t width = static_cast<uint32_t>(rastGetImageWidth(image));
+    if (!PutRowWordsTPicture(image, uint32_t(h->row), 0, h->buffer, (width + 31) / 32))
+        return REDIT_E_MEMORY;
+    return REDIT_OK;
 }
 
 int32_t reditCmdWarp(int32_t, void*)

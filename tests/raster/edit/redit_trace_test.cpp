@@ -127,6 +127,82 @@ TEST_F(ReditTrace, SequenceIsTracedAsCSource)
     EXPECT_EQ(headers, 1u);
 }
 
+// A picking and editing session: every command is traced before it runs,
+// the commands a command issues itself (speckle selection opens a cut pick
+// and ADD mode) right after it.
+TEST_F(ReditTrace, PickingAndEditingSessionIsTraced)
+{
+    traceOn();
+    ASSERT_EQ(setLayer(0), REDIT_OK);
+    ASSERT_EQ(create(64, 48), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), REDIT_OK);
+    reditWindow window{{2, 3, 40.5, 30}};
+    ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), REDIT_OK);
+    gPoint object{12.25, 7};
+    (void)RasterEdit(REDIT_OBJECT, &object); // nothing there: traced all the same
+    ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), REDIT_OK);
+    reditMove move{{1, 2}, {11.5, 2}, 1};
+    ASSERT_EQ(RasterEdit(REDIT_MOVE, &move), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), REDIT_OK);
+    reditSpeckle speckle{4, 5, 1};
+    ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &speckle), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), REDIT_OK);
+    int32_t black = 1;
+    ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &black), REDIT_OK);
+    reditLine line{{0, 1, 20, 1}, {}, 3};
+    ASSERT_EQ(RasterEdit(REDIT_LINE, &line), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), REDIT_OK);
+    reditTurn turn{0.25};
+    ASSERT_EQ(RasterEdit(REDIT_TURN, &turn), REDIT_OK);
+
+    const std::string expected =
+        "    REDIT_CUR_RASTER_LAYER(&aHandleCurRastLayer) = 0;\n"
+        "    RasterEdit(REDIT_SET_CUR_RAST_LAYER, &aHandleCurRastLayer);\n"
+        "    REDIT_CREATE_WIDTH(&aHandleCreate) = 64.000000;\n"
+        "    REDIT_CREATE_HEIGHT(&aHandleCreate) = 48.000000;\n"
+        "    REDIT_CREATE_ROW_DPI(&aHandleCreate) = 200.000000;\n"
+        "    REDIT_CREATE_COL_DPI(&aHandleCreate) = 200.000000;\n"
+        "    RasterEdit(REDIT_CREATE, &aHandleCreate);\n"
+        "    RasterEdit(REDIT_PICK_CUT, NULL);\n"
+        "    RasterEdit(REDIT_ADD, NULL);\n"
+        "    G_EXTENTS_XMIN(&REDIT_WINDOW_EXTENTS(&aHandleWindow)) = 2.000000;\n"
+        "    G_EXTENTS_YMIN(&REDIT_WINDOW_EXTENTS(&aHandleWindow)) = 3.000000;\n"
+        "    G_EXTENTS_XMAX(&REDIT_WINDOW_EXTENTS(&aHandleWindow)) = 40.500000;\n"
+        "    G_EXTENTS_YMAX(&REDIT_WINDOW_EXTENTS(&aHandleWindow)) = 30.000000;\n"
+        "    RasterEdit(REDIT_WINDOW, &aHandleWindow);\n"
+        "    G_XPOINT(&aHandleObject) = 12.250000;\n"
+        "    G_YPOINT(&aHandleObject) = 7.000000;\n"
+        "    RasterEdit(REDIT_OBJECT, &aHandleObject);\n"
+        "    RasterEdit(REDIT_UNPICK, NULL);\n"
+        "    G_XPOINT(&REDIT_MOVE_POINT1(&aHandleMove)) = 1.000000;\n"
+        "    G_YPOINT(&REDIT_MOVE_POINT1(&aHandleMove)) = 2.000000;\n"
+        "    G_XPOINT(&REDIT_MOVE_POINT2(&aHandleMove)) = 11.500000;\n"
+        "    G_YPOINT(&REDIT_MOVE_POINT2(&aHandleMove)) = 2.000000;\n"
+        "    REDIT_MOVE_PRESERVE(&aHandleMove) = 1;\n"
+        "    RasterEdit(REDIT_MOVE, &aHandleMove);\n"
+        "    RasterEdit(REDIT_UNDO, NULL);\n"
+        "    REDIT_SPECKLE_WIDTH(&aHandleSpeckle) = 5.000000;\n"
+        "    REDIT_SPECKLE_HEIGHT(&aHandleSpeckle) = 4.000000;\n"
+        "    REDIT_SPECKLE_MODE(&aHandleSpeckle) = 1;\n"
+        "    RasterEdit(REDIT_SPECKLE, &aHandleSpeckle);\n"
+        "    RasterEdit(REDIT_PICK_CUT, NULL);\n"
+        "    RasterEdit(REDIT_ADD, NULL);\n"
+        "    RasterEdit(REDIT_SPECK_END, NULL);\n"
+        "    aHandleColorValue = 1;\n"
+        "    RasterEdit(REDIT_BEGIN_RASTERIZE, &aHandleColorValue);\n"
+        "    G_LINE_X1(&REDIT_LINE_SOURCE(&aHandleLine)) = 0.000000;\n"
+        "    G_LINE_Y1(&REDIT_LINE_SOURCE(&aHandleLine)) = 1.000000;\n"
+        "    G_LINE_X2(&REDIT_LINE_SOURCE(&aHandleLine)) = 20.000000;\n"
+        "    G_LINE_Y2(&REDIT_LINE_SOURCE(&aHandleLine)) = 1.000000;\n"
+        "    REDIT_LINE_WIDTH(&aHandleLine) = 3;\n"
+        "    RasterEdit(REDIT_LINE, &aHandleLine);\n"
+        "    RasterEdit(REDIT_END_RASTERIZE, NULL);\n"
+        "    REDIT_TURN_ANGLE(&aHandleTurn) = 0.2500000000000000000000;\n"
+        "    RasterEdit(REDIT_TURN, &aHandleTurn);\n";
+    EXPECT_EQ(body(fileText(tracePath)), expected);
+}
+
 // Every line of every command's trace is one complete C statement (or the
 // call of an unknown code with its comment).
 TEST_F(ReditTrace, EveryTracedLineIsAStatement)
