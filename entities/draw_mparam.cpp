@@ -28,12 +28,11 @@ double Sign(double v)
 // measured point, or at the placement when that is nearer.
 double StartOffset(double u)
 {
-    return Sign(u) *
-           std::min(std::trunc(Options().MparamDrawSettings.gap), std::fabs(std::trunc(u)));
+    return Sign(u) * std::min(std::trunc(Options().DimLine.distance), std::fabs(std::trunc(u)));
 }
 double Overshoot(double u)
 {
-    return u > 0 ? Options().MparamDrawSettings.overshoot : -Options().MparamDrawSettings.overshoot;
+    return u > 0 ? Options().DimLine.overshoot : -Options().DimLine.overshoot;
 }
 
 void Piece(CKDrawContext& ctx, const CKRVMparam& mark, tagDVT2D a, tagDVT2D b)
@@ -97,7 +96,7 @@ void CKRVMparam::DrawValueText(CKDrawContext& ctx, tagDVT2D s, tagDVT2D e)
     } else if (e.y > s.y) {
         std::swap(s, e);
     }
-    LogFont font = Options().MparamDrawSettings.dimensionFont;
+    LogFont font = Options().DimLine.font;
     font.height = kValueFontHeight;
     const LogFont previous = ctx.dc->selectFont(font);
     const int32_t cx = ctx.dc->textExtent(text).cx;
@@ -154,7 +153,7 @@ int CKRVMparam::Draw(CKDrawContext& ctx)
         Piece(ctx, *this, a2, b2);
         Piece(ctx, *this, s, e);
         const tagDVT2D w = UnitVectorBetween(e, s);
-        const double len = Options().MparamDrawSettings.arrowLength, half = 20.0 * kPi / 180.0;
+        const double len = Options().DimLine.termLength, half = 20.0 * kPi / 180.0;
         Piece(ctx, *this, e, e + len * RotateVector(w, half));
         Piece(ctx, *this, e, e + len * RotateVector(w, -half));
     }

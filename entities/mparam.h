@@ -1,7 +1,7 @@
 // Measured-parameter mark (type 17): a transient annotation of a measured
 // value made by the measuring operation. It has no record body and is not
 // written to files; a reader passes over a type-17 header. The marks draw
-// with the option values' MparamDrawSettings.
+// with the option values' MparamDrawSettings and DimLine.
 #pragma once
 
 #include <string>

@@ -40,14 +40,11 @@ struct DrawColorOptions {
 };
 
 // Settings the measured-parameter marks draw with.
+// Its arrow, gap, overshoot and font are those of DimLineSettings.
 struct MparamSettings {
     int32_t lineType = 0;     // "LTypeDef"
     int32_t widthClass = 0;   // "LWidthDef"
-    double arrowLength = 3.0; // "DimPntLen", mm
-    double gap = 2.0;         // "DimLen1": measured point to extension line, mm
-    double overshoot = 3.0;   // "DimLen2": beyond the dimension line, mm
     int32_t charSizeStep = 0; // "PrmChrSz": text 1 + k/2 times 15 device units
-    LogFont dimensionFont;    // "DimFont…"
 };
 
 // Dimension settings ("DimComm" and "DimText"): what a new dimension's

@@ -49,8 +49,10 @@ protected:
     MparamDrawTest() : savedFonts_(GlobalFontTable)
     {
         Options().MparamDrawSettings = {};
-        Options().MparamDrawSettings.gap = 2;
-        Options().MparamDrawSettings.overshoot = 3;
+        Options().DimLine.distance = 2;
+        Options().DimLine.overshoot = 3;
+        Options().DimLine.termLength = 3;
+        Options().DimLine.font = {};
         TheDocument = &doc;
         SetActiveDocumentLookup([]() -> DocumentServices* { return TheDocument; });
     }

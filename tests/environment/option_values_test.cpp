@@ -39,9 +39,9 @@ void ExpectDefaults(const OptionValues& o)
     EXPECT_EQ(o.DrawColors.fadeOtherLayers, 0);
     EXPECT_EQ(o.DrawColors.printColorMode, 0);
     EXPECT_EQ(o.DrawColors.constructionColorIndex, 12);
-    EXPECT_EQ(o.MparamDrawSettings.arrowLength, 3.0);
-    EXPECT_EQ(o.MparamDrawSettings.gap, 2.0);
-    EXPECT_EQ(o.MparamDrawSettings.overshoot, 3.0);
+    EXPECT_EQ(o.DimLine.termLength, 5.0);
+    EXPECT_EQ(o.DimLine.distance, 2.0);
+    EXPECT_EQ(o.DimLine.overshoot, 2.0);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ TEST(OptionValues, ResetBringsBackTheValuesAsAtStart)
     Options().WorkFolder = "/tmp/elsewhere";
     Options().CurrentLineWidths.widths[4] = 9;
     Options().PenColorTable[kEntryBackground] = rgb(1, 2, 3);
-    Options().MparamDrawSettings.gap = 7;
+    Options().DimLine.distance = 7;
     ResetOptionValues();
     ExpectDefaults(Options());
 }
