@@ -263,6 +263,10 @@ void V_Unlink_record(V_record* record);
 void V_Delete_record(V_record* record);
 void V_Change_type(V_record* record, int type);
 void V_Move_type_lists(int from, int to);
+// Clears bits 0-9 of every record of the mask's types (mask 0: of the
+// iteration under way), V_EXTENDED among them: only the passes on compact
+// databases may call it, never after the conversion to 1/1024 pixel. Ends
+// the caller's iteration.
 void V_Clear_work_flags(uint16_t mask);
 
 // Topological references.
