@@ -376,9 +376,11 @@ void V_Free_type_lists(int type)
     for (V_record* object = gAnchor.next; object; object = object->next) {
         V_record* r = object->object.lists[type];
         object->object.lists[type] = nullptr;
+        // An iteration inside this list goes on with the next object.
+        if (gCursor.object == object && gCursor.typeIndex == type)
+            gCursor.element = nullptr;
         while (r) {
             V_record* next = r->next;
-            moveCursorOff(r);
             V_Free_record(r);
             r = next;
         }

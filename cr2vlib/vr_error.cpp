@@ -98,9 +98,15 @@ void writeEntry(const char* sourceFile, long line, int level, const char* messag
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char stamp[32] = "";
-    // The 24 characters of asctime: "Sun Sep 16 01:03:52 1973".
-    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
+    // The 24 characters of asctime ("Sun Sep 16 01:03:52 1973"), in English
+    // whatever the program's locale.
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char stamp[64] = "";
+    std::snprintf(stamp, sizeof stamp, "%s %s %2d %02d:%02d:%02d %d", days[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec, local.tm_year + 1900);
     const char* levelName = kLevelNames[level > VR_LOG_FATAL ? VR_LOG_FATAL : level];
     std::fprintf(file, "%.24s in %s, line %ld (%s level)\n", stamp, sourceFile ? sourceFile : "",
                  line, levelName);

@@ -132,6 +132,23 @@ TEST_F(VrRecords, DeletingTheIterationElementContinuesWithItsSuccessor)
     }
 }
 
+TEST_F(VrRecords, FreeingTheListOfTheIterationGoesOnWithTheNextObject)
+{
+    SmallDatabase db;
+    // Blobs: b0 in B, then a1, a0 in A. Freeing every blob while the cursor
+    // is on a0 (whose predecessor goes too) leaves no blob to visit; under
+    // the sanitizer a cursor left on a freed record would be caught.
+    V_Iterate_begin(0x1001, 0);
+    EXPECT_EQ(V_Iterate_next(), db.b0);
+    EXPECT_EQ(V_Iterate_next(), db.a1);
+    EXPECT_EQ(V_Iterate_next(), db.a0);
+    V_Free_type_lists(V_BLOB);
+    EXPECT_EQ(V_Iterate_next(), db.a12);
+    EXPECT_EQ(V_Iterate_next(), nullptr);
+    V_Iterate_end();
+    EXPECT_EQ(db.a->object.lists[V_BLOB], nullptr);
+}
+
 TEST_F(VrRecords, ChangeTypeAndMoveTypeLists)
 {
     SmallDatabase db;
