@@ -123,7 +123,7 @@ TEST_F(VrErrorLog, DumpMatchesTheBytesAndNeverReadsBeyondThem)
         text.erase(text.begin(), text.begin() + 2);
         EXPECT_EQ(text, dumpModel(copy));
     }
-    // The published sizes: 5 bytes are two words on one line; 10000 bytes
+    // By hand: 5 bytes are two words on one line; 10000 bytes
     // are 1024 words on 128 lines.
     EXPECT_EQ(dumpModel(std::vector<uint8_t>(5)).size(), 1u);
     EXPECT_EQ(dumpModel(std::vector<uint8_t>(10000)).size(), 128u);

@@ -7,7 +7,7 @@ namespace {
 
 using VrParam = VrTest;
 
-// The defaults, field by field, as published for the two modes.
+// The defaults of the two modes, field by field, written out by hand.
 struct Defaults {
     int type, dpi, speckMinSize, speckSize, word1, maxLineWidth, joinDistance;
     std::vector<int> widths;
