@@ -2,12 +2,13 @@
 // (dense_a0_page.h).
 //
 // Each stage is timed on its own input: the run-length raster filled with
-// every run of the page and written back, and the distance transform and
-// thinning on the whole page as one frame. The counters
-// give the OGMM pool's blocks after the stage (its peak, since the pool
-// never gives memory back before it is released) and the process's peak
-// resident size.
+// every run of the page and written back, and the distance transform,
+// centre location with connection, and thinning on the whole page as one
+// frame. The counters give the OGMM pool's blocks after the stage (its
+// peak, since the pool never gives memory back before it is released) and
+// the process's peak resident size.
 
+#include "cr2vlib/vr_centre.h"
 #include "cr2vlib/vr_dist.h"
 #include "cr2vlib/vr_raster.h"
 #include "cr2vlib/vr_thin.h"
@@ -118,7 +119,7 @@ void BM_DistTransform(benchmark::State& state)
 }
 BENCHMARK(BM_DistTransform)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Thinning(benchmark::State& state)
+void BM_CentreLocateAndConnect(benchmark::State& state)
 {
     TPicture* picture = page().picture;
     for (auto _ : state) {
@@ -127,6 +128,29 @@ void BM_Thinning(benchmark::State& state)
             std::abort();
         VrFrame* frame = VrDistTransform(pageFrame(picture));
         state.ResumeTiming();
+        benchmark::DoNotOptimize(vrConnect(VrCenterLocate(frame)));
+        state.PauseTiming();
+        report(state);
+        OGMMDestroyHeap();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CentreLocateAndConnect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Thinning as the pipeline runs it, on the connected centre set; and on
+// the whole black set, its worst case.
+void BM_Thinning(benchmark::State& state)
+{
+    TPicture* picture = page().picture;
+    const bool centres = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (QOV_initOGMMPool() != 1)
+            std::abort();
+        VrFrame* frame = VrDistTransform(pageFrame(picture));
+        if (centres)
+            frame = vrConnect(VrCenterLocate(frame));
+        state.ResumeTiming();
         benchmark::DoNotOptimize(VrThinning(frame));
         state.PauseTiming();
         report(state);
@@ -134,7 +158,12 @@ void BM_Thinning(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Thinning)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Thinning)
+    ->ArgName("centres")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

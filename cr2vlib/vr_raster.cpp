@@ -28,14 +28,67 @@ VrRun* newRun(VrRaster* raster, uint16_t first, uint16_t last)
     return run;
 }
 
+// A row's first run points back to its last one (prev), so that a run
+// added after everything else, the common case when a row is filled from
+// the left, is appended without walking the row.
+VrRun*& headOf(VrRaster* raster, uint16_t row)
+{
+    return raster->rowTable[row];
+}
+
+void append(VrRaster* raster, uint16_t row, VrRun* run)
+{
+    VrRun*& head = headOf(raster, row);
+    run->next = nullptr;
+    if (!head) {
+        run->prev = run;
+        head = run;
+        return;
+    }
+    VrRun* tail = head->prev;
+    run->prev = tail;
+    tail->next = run;
+    head->prev = run;
+}
+
+void linkBefore(VrRaster* raster, uint16_t row, VrRun* at, VrRun* run)
+{
+    VrRun*& head = headOf(raster, row);
+    run->next = at;
+    run->prev = at->prev;
+    if (at == head)
+        head = run;
+    else
+        at->prev->next = run;
+    at->prev = run;
+}
+
+void linkAfter(VrRaster* raster, uint16_t row, VrRun* at, VrRun* run)
+{
+    if (!at->next) {
+        append(raster, row, run);
+        return;
+    }
+    run->prev = at;
+    run->next = at->next;
+    at->next->prev = run;
+    at->next = run;
+}
+
 void unlinkRun(VrRaster* raster, uint16_t row, VrRun* run)
 {
-    if (run->prev)
+    VrRun*& head = headOf(raster, row);
+    if (run == head) {
+        head = run->next;
+        if (head)
+            head->prev = run->prev;
+    } else {
         run->prev->next = run->next;
-    else
-        raster->rowTable[row] = run->next;
-    if (run->next)
-        run->next->prev = run->prev;
+        if (run->next)
+            run->next->prev = run->prev;
+        else
+            head->prev = run->prev;
+    }
     (void)OGMMPoolFree(run); // always 1
 }
 
@@ -107,28 +160,14 @@ int VrRasterAddRun(VrRaster* raster, uint16_t x, uint16_t row, uint16_t length)
         return 0;
     const uint16_t s = x;
     const auto e = static_cast<uint16_t>(x + length - 1);
-    VrRun* r = raster->rowTable[row];
-    VrRun* tail = nullptr;
-    while (r && r->last + 1 < s) {
-        tail = r;
+    VrRun* head = raster->rowTable[row];
+    VrRun* r = head && head->prev->last + 1 < s ? nullptr : head;
+    while (r && r->last + 1 < s)
         r = r->next;
-    }
     if (!r) {
-        VrRun* run = newRun(raster, s, e);
-        run->prev = tail;
-        if (tail)
-            tail->next = run;
-        else
-            raster->rowTable[row] = run;
+        append(raster, row, newRun(raster, s, e));
     } else if (e + 1 < r->first) {
-        VrRun* run = newRun(raster, s, e);
-        run->prev = r->prev;
-        run->next = r;
-        if (r->prev)
-            r->prev->next = run;
-        else
-            raster->rowTable[row] = run;
-        r->prev = run;
+        linkBefore(raster, row, r, newRun(raster, s, e));
     } else {
         r->first = std::min(r->first, s);
         r->last = std::max(r->last, e);
@@ -154,11 +193,7 @@ int VrRasterRemoveRun(VrRaster* raster, uint16_t x, uint16_t row, uint16_t lengt
         } else if (r->first < s && r->last > e) {
             VrRun* right = newRun(raster, static_cast<uint16_t>(e + 1), r->last);
             r->last = static_cast<uint16_t>(s - 1);
-            right->prev = r;
-            right->next = r->next;
-            if (r->next)
-                r->next->prev = right;
-            r->next = right;
+            linkAfter(raster, row, r, right);
             break;
         } else if (r->first < s) {
             r->last = static_cast<uint16_t>(s - 1);

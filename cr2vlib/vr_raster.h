@@ -22,7 +22,8 @@
 // Invariant: the runs of a row are in increasing column order and never
 // touch (one white pixel at least between two runs); adding merges and
 // removing cuts, so every operation keeps it. A row is a linked list, so
-// an operation costs the run count of its row.
+// an operation costs the run count of its row, except adding to the right
+// of everything, which the first run's link to the last makes constant.
 //
 // Memory: header, row table and runs come from the OGMM pool. Running out
 // frees the raster being changed and fails the stage with
@@ -34,7 +35,7 @@
 struct TPicture;
 
 struct VrRun {
-    VrRun* prev;
+    VrRun* prev; // the row's last run for its first run
     VrRun* next;
     uint16_t first;
     uint16_t last; // inclusive

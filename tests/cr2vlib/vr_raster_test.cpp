@@ -26,6 +26,20 @@ Runs rowRuns(const VrRaster* r, int row)
     return runs;
 }
 
+// Back links: each run's prev is the run before it, the first run's is the
+// last run of the row.
+bool backLinksHold(const VrRaster* r, int row)
+{
+    const VrRun* head = r->rowTable[row];
+    const VrRun* last = nullptr;
+    for (const VrRun* run = head; run; run = run->next) {
+        if (run != head && run->prev != last)
+            return false;
+        last = run;
+    }
+    return !head || head->prev == last;
+}
+
 Runs modelRuns(const Grid& g, int row)
 {
     Runs runs;
@@ -75,8 +89,10 @@ TEST_F(VrRasterTest, AddAndRemoveMatchBitArray)
         if (fits)
             for (int i = 0; i < length; ++i)
                 model.at(x + i, row) = add ? 1 : 0;
-        for (int y = 0; y < 6; ++y)
+        for (int y = 0; y < 6; ++y) {
             ASSERT_EQ(rowRuns(r, y), modelRuns(model, y)) << "step " << step << " row " << y;
+            ASSERT_TRUE(backLinksHold(r, y)) << "step " << step << " row " << y;
+        }
     }
     // The iteration hands out every run in row order.
     Runs seen, expected;
@@ -197,7 +213,7 @@ TEST_F(VrRasterTest, LargeDiscIsSymmetricAndRound)
         VrRaster* r = VrRasterCreate(100, 100);
         (void)VrRasterDisc(1, r, 50, 50, uint16_t(d));
         const double radius = d / 2;
-        for (int y = 0; y < 100; ++y) {
+        for (int y = 1; y < 100; ++y) { // rows 1 .. 99 mirror about 50
             const Runs runs = rowRuns(r, y);
             ASSERT_LE(runs.size(), 1u);
             EXPECT_EQ(runs, rowRuns(r, 100 - y)) << "d " << d << " row " << y;
