@@ -300,6 +300,54 @@ TEST_F(ScObjectTest, PickRefusedByCollectorRestoresSource)
     scPickReset();
 }
 
+// Every allocation of a pick into a target fails in turn (the item pool, the
+// row buffer, the pending spans, the target's tiles): a failed pick leaves
+// the source as it was, a pick that runs through moves the whole object,
+// and the picker hands back what it took from the toolbox heap.
+TEST_F(ScObjectTest, EveryAllocationFailureOfAPickRestoresTheSource)
+{
+    std::mt19937 rng(3);
+    BitModel m(120, 150);
+    for (auto& p : m.px)
+        p = rng() % 100 < 55;
+    const Labelled naive = naiveLabels(m);
+    size_t id = 0;
+    for (size_t i = 0; i < naive.objects.size(); ++i)
+        if (naive.objects[i].mass > naive.objects[id].mass)
+            id = i;
+    int32_t seed[2] = {0, naive.objects[id].ymin};
+    while (naive.label[size_t(seed[1]) * 150 + size_t(seed[0])] != int32_t(id))
+        ++seed[0];
+    BitModel picked = m;
+    for (size_t i = 0; i < m.px.size(); ++i)
+        if (naive.label[i] == int32_t(id))
+            picked.px[i] = 0;
+    const scWindow window{0, 0, 149, 119};
+    const scSeedList seeds{1, seed};
+    const size_t before = heapBlockCount(ToolboxHeapHandle());
+    bool completed = false;
+    int failures = 0;
+    for (long n = 1; n < 300 && !completed; ++n) {
+        PictureHandle source(pictureFromModel(m));
+        PictureHandle target(AllocTPicture(120, 150));
+        heapFailNthAllocation(n);
+        const int result =
+            PickAndMoveObject(source.get(), target.get(), &window, &seeds, nullptr, 0, 0);
+        heapFailNthAllocation(0);
+        if (result) {
+            completed = true;
+            EXPECT_EQ(modelFromPicture(source.get()), picked);
+        } else {
+            ++failures;
+            EXPECT_EQ(modelFromPicture(source.get()), m) << n;
+        }
+        scPickReset();
+        EXPECT_EQ(heapBlockCount(ToolboxHeapHandle()), before) << n;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(failures, 2);
+}
+
 TEST_F(ScObjectTest, EraseAndTranspose)
 {
     const BitModel m = modelFromStrings({"##....", "#...##", "....##"});

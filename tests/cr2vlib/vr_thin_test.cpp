@@ -161,7 +161,9 @@ TEST_F(VrThinTest, RandomBlobsKeepTopologyAndBecomeThin)
 {
     std::mt19937 rng(99);
     for (int round = 0; round < 30; ++round) {
-        Grid before = randomBlobs(30 + round % 7, 40 + round % 11, rng, 3 + round % 6);
+        // Odd rounds are wider than the static work lists.
+        Grid before =
+            randomBlobs(30 + round % 7, (round % 2 ? 70 : 40) + round % 11, rng, 3 + round % 6);
         for (size_t i = 0; i < before.v.size(); ++i)
             before.v[i] *= 10 + int32_t(i % 17); // values to keep
         const Grid after = thinned(before);
