@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 bool centre(const uint16_t* table, int pattern)
@@ -126,6 +129,41 @@ TEST_F(VrCentreTest, ConnectionDropsSlicesWithoutMarks)
     EXPECT_EQ(frame->firstRow->next->slices[0].values, nullptr); // the lone dot
     ASSERT_NE(frame->lastRow->slices[0].values, nullptr);
     vrFreeFrame(frame);
+}
+
+// On random blobs the connected centre set climbs: every kept pixel below
+// the highest value around it has a kept neighbour holding that value, and
+// every kept value is the pixel's distance.
+TEST_F(VrCentreTest, ConnectedCentresClimbOnRandomBlobs)
+{
+    std::mt19937 rng(404);
+    for (int round = 0; round < 20; ++round) {
+        const Grid g = randomBlobs(30, round % 2 ? 80 : 45, rng, 3 + round % 5);
+        VrFrame* frame = frameFromGrid(g);
+        (void)VrDistTransform(frame);
+        const Grid distance = frameValues(frame, g.rows, g.columns);
+        (void)vrConnect(VrCenterLocate(frame));
+        const Grid kept = frameValues(frame, g.rows, g.columns);
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < g.columns; ++x) {
+                if (!kept.at(x, y))
+                    continue;
+                ASSERT_EQ(kept.at(x, y), distance.at(x, y));
+                int highest = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (dx || dy)
+                            highest = std::max(highest, distance.at(x + dx, y + dy));
+                if (distance.at(x, y) >= highest)
+                    continue;
+                bool climbs = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        climbs = climbs || ((dx || dy) && kept.at(x + dx, y + dy) == highest);
+                EXPECT_TRUE(climbs) << x << "," << y << "\n" << gridText(g);
+            }
+        vrFreeFrame(frame);
+    }
 }
 
 TEST_F(VrCentreTest, AllocationFailuresAreReported)
