@@ -321,9 +321,23 @@ VrFrame* VrCenterLocate(VrFrame* frame)
         vrForEachSlice(row, [&](VrBlackSlice& s) {
             if (!s.values)
                 return;
+            // Neighbour-row cells are carried from pixel to pixel, so each
+            // is looked up once, at the pixel's right.
+            int16_t* c[8];
+            c[N] = above.cell(s.first - 1);
+            c[NE] = above.cell(s.first);
+            c[S] = below.cell(s.first - 1);
+            c[SE] = below.cell(s.first);
             for (int32_t i = 0; i < s.length; ++i) {
-                int16_t* c[8];
-                neighbours(above, below, s, i, c);
+                const int32_t x = s.first + i;
+                c[NW] = c[N];
+                c[N] = c[NE];
+                c[NE] = above.cell(x + 1);
+                c[SW] = c[S];
+                c[S] = c[SE];
+                c[SE] = below.cell(x + 1);
+                c[W] = i > 0 ? &s.values[i - 1] : nullptr;
+                c[E] = i + 1 < s.length ? &s.values[i + 1] : nullptr;
                 const int32_t v = distanceOf(s.values[i]);
                 int32_t pattern = 0;
                 for (int32_t k = 0; k < 8; ++k) {

@@ -29,23 +29,14 @@ void unpack(VrFrameRow* row, WorkEntry* list)
     list[n] = WorkEntry{65535, 65535, nullptr};
 }
 
-// Reads columns x - 1, x, x + 1 of a neighbour row; x only grows along a
-// row, so the cursor only moves forward. Two slices at most cover three
-// columns, since slices never touch.
+// Reads a neighbour row at growing columns.
 struct RowCursor {
     const WorkEntry* at;
-    int32_t value(const WorkEntry* e, int32_t x) const
+    int32_t value(int32_t x)
     {
-        return e->first != 65535 && e->first <= x && x <= e->last ? e->values[x - e->first] : 0;
-    }
-    void triple(int32_t x, int32_t& left, int32_t& mid, int32_t& right)
-    {
-        while (at->first != 65535 && at->last < x - 1)
+        while (at->first != 65535 && at->last < x)
             ++at;
-        const WorkEntry* next = at->first != 65535 ? at + 1 : at;
-        left = value(at, x - 1) | value(next, x - 1);
-        mid = value(at, x) | value(next, x);
-        right = value(at, x + 1) | value(next, x + 1);
+        return at->first != 65535 && at->first <= x ? at->values[x - at->first] : 0;
     }
 };
 
@@ -85,13 +76,25 @@ void thinRow(VrFrameRow* row, WorkEntry* lists[3])
     vrForEachSlice(row, [&](VrBlackSlice& s) {
         if (!s.values)
             return;
+        // The neighbour rows' values are carried from pixel to pixel: each
+        // is read once, at the pixel's right.
+        int32_t nw = above.value(s.first - 1), n = above.value(s.first);
+        int32_t sw = below.value(s.first - 1), so = below.value(s.first);
         for (int32_t i = 0; i < s.length; ++i) {
-            if (s.values[i] <= 0)
-                continue;
             const int32_t x = s.first + i;
             int32_t nb[8];
-            above.triple(x, nb[NW], nb[N], nb[NE]);
-            below.triple(x, nb[SW], nb[S], nb[SE]);
+            nb[NW] = nw;
+            nb[N] = n;
+            nb[NE] = above.value(x + 1);
+            nb[SW] = sw;
+            nb[S] = so;
+            nb[SE] = below.value(x + 1);
+            nw = n;
+            n = nb[NE];
+            sw = so;
+            so = nb[SE];
+            if (s.values[i] <= 0)
+                continue;
             nb[W] = i > 0 ? s.values[i - 1] : 0;
             nb[E] = i + 1 < s.length ? s.values[i + 1] : 0;
             if (!stays(nb))
