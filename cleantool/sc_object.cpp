@@ -11,6 +11,11 @@
 
 namespace {
 
+int16_t saturated16(int64_t v)
+{
+    return static_cast<int16_t>(std::min<int64_t>(v, INT16_MAX));
+}
+
 // An open run of the row above (while grabbing).
 struct ActiveRun {
     ActiveRun* next;
@@ -42,7 +47,7 @@ struct Grab {
         scObject* o = run->object;
         o->perimeter += run->end - run->start;
         if (run->chain > 1)
-            ++o->numcols;
+            ++o->chains;
         --o->width;
         BlockPoolFree(runPool, run);
     }
@@ -76,7 +81,7 @@ struct Grab {
         }
         g->mass += k->mass;
         g->perimeter += k->perimeter;
-        g->numcols = static_cast<int16_t>(g->numcols + k->numcols);
+        g->chains += k->chains;
         g->shortRuns += k->shortRuns;
         g->height += k->height;
         for (int32_t i = 0; i < 2; ++i)
@@ -165,7 +170,7 @@ struct Grab {
                     ActiveRun* p2 = p;
                     p = p->next;
                     if (p2->chain > 1)
-                        ++p2->object->numcols;
+                        ++p2->object->chains;
                     if (p2->object != g) {
                         ActiveRun* rows[2] = {head, p};
                         merge(g, p2->object, p2, rows);
@@ -253,13 +258,15 @@ scObjectSet* scObjectGrabber(const TPicture* picture, int32_t x0, int32_t y0, in
     }
     for (scObject* o = set->objects; o; o = o->next) {
         ++set->count;
-        o->mpRatio = static_cast<int16_t>(int64_t(o->mass) * 100 / o->perimeter);
-        o->pctShort = static_cast<int16_t>(int64_t(o->shortRuns) * 100 / o->height);
+        // The 16-bit measures saturate: a solid area of a large page has a
+        // ratio above 32767, a dense hatch more columns, and a wrapped
+        // negative value would classify it as the smallest of specks.
+        o->mpRatio = saturated16(int64_t(o->mass) * 100 / o->perimeter);
+        o->pctShort = saturated16(int64_t(o->shortRuns) * 100 / o->height);
+        o->numcols = saturated16(std::max(o->chains, 1));
         o->width = o->xmax - o->xmin;
         o->height = o->ymax - o->ymin + 1;
         o->xmax -= 1;
-        if (o->numcols == 0)
-            o->numcols = 1;
         o->transposed = 0;
         o->type = 0;
     }

@@ -39,13 +39,14 @@ struct scObject {
     int32_t height;                 // while grabbing: runs
     uint8_t transposed;
     uint8_t type;
-    int16_t mpRatio;   // 100 * mass / perimeter
+    int16_t mpRatio;   // 100 * mass / perimeter, at most 32767
     int32_t mass;      // black pixels
     int32_t perimeter; // 2 per run + horizontal edges
-    int16_t numcols;   // run chains lasting more than one row, at least 1
+    int16_t numcols;   // run chains lasting more than one row, 1 .. 32767
     int16_t pctShort;  // 100 * runs shorter than 3 / runs
     int32_t seedx;     // (seedx, ymin) is black
     int32_t shortRuns; // while grabbing: runs shorter than 3 pixels
+    int32_t chains;    // while grabbing: numcols, before it is bounded
 };
 
 struct scObjectSet {

@@ -166,6 +166,35 @@ TEST_F(ScObjectTest, HandMadeObjects)
     }
 }
 
+// The 16-bit measures saturate instead of wrapping: a solid 1400 x 1400
+// square has 100 * mass / perimeter = 35000, a comb of 33000 teeth as many
+// columns.
+TEST_F(ScObjectTest, SixteenBitMeasuresSaturate)
+{
+    BitModel square(1400, 1400);
+    std::fill(square.px.begin(), square.px.end(), 1);
+    PictureHandle solid(pictureFromModel(square));
+    scObjectSet* set = scGrabPicture(solid.get());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count, 1);
+    EXPECT_EQ(set->objects->mass, 1400 * 1400);
+    EXPECT_EQ(set->objects->perimeter, 4 * 1400);
+    EXPECT_EQ(set->objects->mpRatio, 32767);
+    scFreeObjectSet(set);
+
+    BitModel comb(3, 66000);
+    for (uint32_t x = 0; x < 66000; ++x)
+        comb.at(x, 1) = comb.at(x, 2) = x % 2 == 0;
+    for (uint32_t x = 0; x < 66000; ++x)
+        comb.at(x, 0) = 1;
+    PictureHandle teeth(pictureFromModel(comb));
+    set = scGrabPicture(teeth.get());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count, 1);
+    EXPECT_EQ(set->objects->numcols, 32767);
+    scFreeObjectSet(set);
+}
+
 // A picture without resolution grabs as any other: nothing divides by it.
 TEST_F(ScObjectTest, ZeroResolutionAndEmptyPictures)
 {
