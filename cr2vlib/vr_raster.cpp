@@ -241,6 +241,8 @@ int VrRasterToTPicture(TPicture* picture, VrRaster* raster, int32_t rowOffset)
 {
     if (!raster || raster->empty)
         return 1;
+    if (!picture)
+        return 0;
     for (uint32_t row = 0; row < raster->rowCount; ++row)
         for (VrRun* run = raster->rowTable[row]; run; run = run->next) {
             const int64_t y = int64_t(rowOffset) + row;
