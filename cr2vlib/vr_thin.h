@@ -1,0 +1,31 @@
+// Thinning: removes centre pixels (positive values) of a frame until every
+// line is one pixel thick, keeping the set's 8-connectivity, its end points
+// and the values of the pixels that stay.
+//
+//   VrThinning         thins a frame in place
+//   vrCrossingNumber   8-connected groups among eight neighbour values
+//   vrThinCleanRow     turns a row's removal marks into 0 and drops value
+//                      lists left without a centre pixel
+//
+// Method: sequential thinning with deferred deletion (Hilditch). A pass
+// walks rows top to bottom, pixels left to right; a centre pixel is marked
+// for removal (its value negated) unless it is an inner pixel (E, N, W and
+// S present), an end point or isolated (fewer than two neighbours), has
+// only marked neighbours, has a crossing number other than 1, or would
+// stop being simple if its marked or empty N, or W, were gone. A marked
+// pixel still counts as present, and marks become 0 one row late, so
+// two-pixel-thick lines lose one side, not both. Passes repeat until one
+// removes nothing.
+//
+// Work lists: three rows of (first, last, values) entries, static when the
+// frame is at most 62 columns wide, otherwise from the OGMM pool for the
+// call. Running out fails the stage with "VrThinning - Insufficient
+// memory"; the frame is left to the caller.
+#pragma once
+
+#include "cr2vlib/vr_raster_frame.h"
+
+// Neighbour order: E, NE, N, NW, W, SW, S, SE; present = non-zero.
+int32_t vrCrossingNumber(const int32_t neighbours[8]);
+VrFrame* VrThinning(VrFrame* frame);
+void vrThinCleanRow(VrFrameRow* row);
