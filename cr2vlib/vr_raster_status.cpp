@@ -9,7 +9,9 @@ void vrStageFail(int32_t code, const char* message)
 {
     gLastCode = code;
     gLastMessage = message;
-    throw VrStageFailure{code, message};
+    LogToolboxError(__FILE__, __LINE__, VR_LOG_FATAL, code, message, nullptr, 0);
+    // A hook that returns must not let the stage go on.
+    throw VrFatalError(VR_LOG_FATAL, code);
 }
 
 int32_t vrStageLastCode()

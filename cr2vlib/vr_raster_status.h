@@ -1,27 +1,28 @@
 // Stage failures of the raster stages (run-length raster, distance
 // transform, centre location, thinning).
 //
-//   vrStageFail          records the code and message and unwinds
+//   vrStageFail          logs the code and message and unwinds
 //   vrStageLastCode      code of the last failure (0 none)
 //   vrStageLastMessage   its message ("" none)
 //   vrStageClear         forgets the last failure
 //
 // A failure is fatal for the conversion: the stage frees what it was
-// changing, records the failure and throws VrStageFailure, which the
-// conversion entry catches and turns into its status. Codes follow the
-// error log: 2 illegal raster, 6 memory, 7 logic.
+// changing, the failure goes into the error log and the throw hook unwinds
+// to the conversion entry's trap, which turns it into its status. Codes
+// follow the error log: 2 illegal raster, 6 memory, 7 logic.
 #pragma once
 
 #include <cstdint>
 
-constexpr int32_t VR_STAGE_ILLEGAL_RASTER = 2;
-constexpr int32_t VR_STAGE_NO_MEMORY = 6;
-constexpr int32_t VR_STAGE_LOGIC = 7;
+#include "cr2vlib/vr_error.h"
 
-struct VrStageFailure {
-    int32_t code;
-    const char* message;
-};
+constexpr int32_t VR_STAGE_ILLEGAL_RASTER = VR_CODE_ILLEGAL_RASTER;
+constexpr int32_t VR_STAGE_NO_MEMORY = VR_CODE_NO_MEMORY;
+constexpr int32_t VR_STAGE_LOGIC = VR_CODE_LOGIC;
+
+// What a stage failure throws: the vectorizer's fatal error, so the trap of
+// the conversion entry turns it into its status.
+using VrStageFailure = VrFatalError;
 
 [[noreturn]] void vrStageFail(int32_t code, const char* message);
 int32_t vrStageLastCode();

@@ -5,6 +5,7 @@
 #include "cr2vlib/vr_dist.h"
 #include "cr2vlib/vr_raster_status.h"
 #include "frame_model.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,9 @@ TEST_F(VrDistTest, EveryAllocationFailureIsReported)
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(failures, 0);
+    // Each failure is in the error log, under its own message.
+    const std::string log = fileBytes(vrErrorLogPath());
+    EXPECT_NE(log.find("VrDistTransform - Insufficient memory"), std::string::npos);
 }
 
 } // namespace
