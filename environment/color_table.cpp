@@ -100,6 +100,16 @@ Color AciColor(int number, Background background)
     }
 }
 
+namespace {
+
+ColorTablePens& Pens()
+{
+    static ColorTablePens pens;
+    return pens;
+}
+
+} // namespace
+
 void BuildColorTable(Background background, OptionValues& o)
 {
     auto& t = o.PenColorTable;
@@ -123,6 +133,22 @@ void BuildColorTable(Background background, OptionValues& o)
     t[kEntryDefaultIndex] = 10;
     t[307] = t[308] = 0;
     o.DrawColors.constructionColorIndex = 12;
+
+    ColorTablePens& made = Pens();
+    for (int pen = 0; pen < kPenCount; ++pen) {
+        auto& slot = made.pens[static_cast<size_t>(pen)];
+        slot.reset();
+        if (PenNumberHasPen(pen, background))
+            slot = Pen::solid(t[static_cast<size_t>(pen)], 1);
+    }
+    made.highlightDotted = {PenStyle::Dot, 0, t[301]};
+    made.highlightSolid = Pen::solid(t[301], 0);
+    made.background = Brush::solid(t[kEntryBackground]);
+}
+
+const ColorTablePens& SharedColorTablePens()
+{
+    return Pens();
 }
 
 bool PenNumberHasPen(int pen, Background background)

@@ -2,9 +2,11 @@
 // (OptionValues::PenColorTable), built once at start-up for the background
 // the user chose ("ColorB": 0 white, else black).
 //
-//   BuildColorTable   fills the table for a background
+//   BuildColorTable   fills the table for a background and makes the
+//                     drawing pens and the background brush
 //   AciColor          a colour number 10 … 255 of the standard colour index
 //   PenNumberHasPen   whether a pen is made for a pen number
+//   ColorTablePens    the pens and brush made with the table
 //
 // Layout of the table:
 //   0 … 29     fifteen basic colours, each twice (colour k at 2k and 2k+1);
@@ -25,12 +27,27 @@
 // full and pale colours, so that no colour fades into the paper.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "environment/option_values.h"
+#include "platform/dc.h"
 
 enum class Background { White, Black };
 
 Background BackgroundOf(int32_t colorB);
 Color AciColor(int number, Background background);
+// A solid pen of width 1 per pen number that has one, two highlight pens
+// of width 0 (dotted and solid) and a brush in the background colour.
+struct ColorTablePens {
+    std::array<std::optional<Pen>, kPenCount> pens;
+    Pen highlightDotted;
+    Pen highlightSolid;
+    Brush background;
+};
+// The pens of the last BuildColorTable; none before it.
+const ColorTablePens& SharedColorTablePens();
+
 void BuildColorTable(Background background, OptionValues& o = Options());
 // Pens are made for pen numbers 0 … 284, except 30 on white.
 bool PenNumberHasPen(int pen, Background background);

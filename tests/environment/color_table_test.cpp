@@ -107,6 +107,28 @@ TEST(ColorTable, BothBackgroundsHoldTheirValues)
     }
 }
 
+TEST(ColorTable, PensAndBrushFollowTheTable)
+{
+    for (const Background bg : {Background::White, Background::Black}) {
+        OptionValues o;
+        BuildColorTable(bg, o);
+        const ColorTablePens& made = SharedColorTablePens();
+        const auto& t = o.PenColorTable;
+        for (int pen : {0, 14, 29, 31, 276, 284}) {
+            ASSERT_TRUE(made.pens[static_cast<size_t>(pen)]) << pen;
+            EXPECT_EQ(made.pens[static_cast<size_t>(pen)]->color, t[static_cast<size_t>(pen)]);
+            EXPECT_EQ(made.pens[static_cast<size_t>(pen)]->width, 1);
+            EXPECT_EQ(made.pens[static_cast<size_t>(pen)]->style, PenStyle::Solid);
+        }
+        EXPECT_EQ(made.pens[30].has_value(), bg == Background::Black);
+        EXPECT_EQ(made.highlightDotted.style, PenStyle::Dot);
+        EXPECT_EQ(made.highlightDotted.color, rgb(255, 0, 0));
+        EXPECT_EQ(made.highlightSolid.width, 0);
+        EXPECT_EQ(made.background.color,
+                  bg == Background::Black ? rgb(0, 0, 0) : rgb(255, 255, 255));
+    }
+}
+
 TEST(ColorTable, ColourNumbersFollowTheStandardIndex)
 {
     for (const auto& [number, c] : kStandardBlack)
