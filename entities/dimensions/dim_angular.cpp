@@ -15,6 +15,7 @@
 #include <cmath>
 #include <utility>
 
+#include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-tagDVT2D Unit(tagDVT2D v, double floor)
-{
-    const double l = std::sqrt(v.x * v.x + v.y * v.y);
-    if (l < floor)
-        return {1.0, 0.0};
-    return {v.x / l, v.y / l};
-}
+using dimvec::Unit;
 
 // The second component of a reading direction taken from a leader (u, v):
 // a vertical leader reads upwards, a leftward one is turned round.

@@ -18,33 +18,18 @@
 #include <vector>
 
 #include "entities/cline.h"
+#include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
 #include "geometry/angles.h"
 #include "geometry/vectors.h"
 
 namespace {
 
+using dimvec::Length;
+using dimvec::Turned;
+using dimvec::Unit;
+
 constexpr double kPi = 3.14159265358979323846;
-
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-tagDVT2D Unit(tagDVT2D v, double floor)
-{
-    const double l = Length(v);
-    if (l < floor)
-        return {1.0, 0.0};
-    return {v.x / l, v.y / l};
-}
-
-tagDVT2D Turned(tagDVT2D p, tagDVT2D c, double angle)
-{
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    const tagDVT2D v = p - c;
-    return {c.x + v.x * cs - v.y * sn, c.y + v.x * sn + v.y * cs};
-}
 
 bool SameDirection(tagDVT2D a, tagDVT2D b)
 {

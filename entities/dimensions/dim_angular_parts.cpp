@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "entities/dimensions/dim_text_measure.h"
+#include "entities/dimensions/dim_vectors.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
@@ -24,32 +25,15 @@
 
 namespace {
 
+using dimvec::Length;
+using dimvec::Turned;
+using dimvec::Unit;
+
 constexpr int32_t kRolePlain = 0;
 constexpr int32_t kRoleContinuation = 0x21000000;
 constexpr int32_t kRoleLeader = 0x4000000;
 constexpr int32_t kRoleExtLine = 0x2000000;
 constexpr double kPi = 3.14159265358979323846;
-
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-tagDVT2D Unit(tagDVT2D v, double floor)
-{
-    const double l = Length(v);
-    if (l < floor)
-        return {1.0, 0.0};
-    return {v.x / l, v.y / l};
-}
-
-// p turned about c by `angle`, counter-clockwise.
-tagDVT2D Turned(tagDVT2D p, tagDVT2D c, double angle)
-{
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    const tagDVT2D v = p - c;
-    return {c.x + v.x * cs - v.y * sn, c.y + v.x * sn + v.y * cs};
-}
 
 } // namespace
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
@@ -24,19 +25,8 @@
 
 namespace {
 
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-// Unit vector of v, (1, 0) when shorter than `floor`.
-tagDVT2D Unit(tagDVT2D v, double floor)
-{
-    const double l = Length(v);
-    if (l < floor)
-        return {1.0, 0.0};
-    return {v.x / l, v.y / l};
-}
+using dimvec::Length;
+using dimvec::Unit;
 
 // The measuring direction turned to point right (or up when vertical),
 // and its left-hand perpendicular.

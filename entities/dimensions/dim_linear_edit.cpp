@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
@@ -22,15 +23,9 @@
 
 namespace {
 
-constexpr int kRecordPoints = 13;
+using dimvec::Unit;
 
-tagDVT2D Unit(tagDVT2D v, double floor)
-{
-    const double l = std::sqrt(v.x * v.x + v.y * v.y);
-    if (l < floor)
-        return {1.0, 0.0};
-    return {v.x / l, v.y / l};
-}
+constexpr int kRecordPoints = 13;
 
 } // namespace
 

@@ -11,22 +11,20 @@
 #include <cmath>
 
 #include "entities/dimensions/dim_text_measure.h"
+#include "entities/dimensions/dim_vectors.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "geometry/vectors.h"
 
 namespace {
 
+using dimvec::Length;
+
 constexpr int32_t kRolePlain = 0;
 constexpr int32_t kRoleWholeLine = 0x1000000;
 constexpr int32_t kRoleEndPiece = 0x21000000;
 constexpr int32_t kRoleTextPiece = 0x5000000;
 constexpr int32_t kRoleExtLine = 0x2000000;
-
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
 
 // How far a terminator of the kind reaches back along the line.
 double TerminatorExtent(int kind, double size)

@@ -12,6 +12,7 @@
 
 #include "entities/arc.h"
 #include "entities/dimensions/dim_text_measure.h"
+#include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
@@ -20,23 +21,13 @@
 
 namespace {
 
+using dimvec::Length;
+using dimvec::Unit;
+
 constexpr int32_t kRoleRadiusLine = 0x11000000;
 constexpr int32_t kRoleWholeLine = 0x1000000;
 constexpr int32_t kRoleArcExt = 0x12000000;
 constexpr double kTwoPi = 6.283185307179586;
-
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-tagDVT2D Unit(tagDVT2D v, double floor)
-{
-    const double l = Length(v);
-    if (l < floor)
-        return {1.0, 0.0};
-    return {v.x / l, v.y / l};
-}
 
 tagDVT2D TurnAbout(tagDVT2D p, tagDVT2D centre, double angle)
 {

@@ -7,6 +7,7 @@
 // P3 text point, then the leader direction. The text offset is the text
 // point's displacement from its anchor (x m_dExtra2, y m_dExtra1).
 #include "entities/dimensions/dim_radial.h"
+#include "entities/dimensions/dim_vectors.h"
 
 #include <cmath>
 
@@ -15,10 +16,7 @@
 
 namespace {
 
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
+using dimvec::Length;
 
 tagDVT2D Unit(tagDVT2D v)
 {

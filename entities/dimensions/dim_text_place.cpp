@@ -10,11 +10,14 @@
 #include <cmath>
 
 #include "entities/dimensions/dim_text_measure.h"
+#include "entities/dimensions/dim_vectors.h"
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/vectors.h"
 
 namespace {
+
+using dimvec::Length;
 
 uint32_t UnitWord()
 {
@@ -27,11 +30,6 @@ int NormalTextStyle()
 int ProgressiveTextStyle()
 {
     return static_cast<int>((UnitWord() >> 6) & 1);
-}
-
-double Length(tagDVT2D v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
 tagDVT2D UnitOr(tagDVT2D v, double below, tagDVT2D fallback)
