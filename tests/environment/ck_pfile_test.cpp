@@ -4,20 +4,7 @@
 
 #include "platform/text.h"
 #include "support/scratch_folder.h"
-
-namespace {
-
-std::string Utf16Bytes(std::u16string_view text)
-{
-    std::string bytes("\xFF\xFE", 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
-}
-
-} // namespace
+#include "support/utf16_bytes.h"
 
 TEST(CkPFile, LinesBecomeSectionsAndEntriesAsWritten)
 {
