@@ -80,12 +80,31 @@ constexpr int V_INTERNAL_ERROR = 58;
 
 struct V_record;
 
-// Fill record of a blob: 16-bit values follow the header.
+// Fill record of a blob: 16-bit values follow the header. A disc holds its
+// centre x, centre y and radius; a polygon its vertices (x, y) and a -1.
 struct V_fill {
     V_fill* next;
     int16_t kind;
     int16_t vertexCount;
 };
+
+constexpr int16_t V_FILL_POLYGON = 512;
+constexpr int16_t V_FILL_DISC = 768;
+constexpr int16_t V_FILL_SLIM_POLYGON = 1024;
+constexpr int16_t V_FILL_SLIM_DISC = 1280;
+
+inline uint16_t* V_Fill_values(V_fill* f)
+{
+    return reinterpret_cast<uint16_t*>(f + 1);
+}
+inline const uint16_t* V_Fill_values(const V_fill* f)
+{
+    return reinterpret_cast<const uint16_t*>(f + 1);
+}
+inline bool V_Fill_is_disc(const V_fill* f)
+{
+    return f->kind == V_FILL_DISC || f->kind == V_FILL_SLIM_DISC;
+}
 
 struct V_continuation {
     V_record* refs[V_CONTINUATION_REFS];

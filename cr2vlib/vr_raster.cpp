@@ -1,10 +1,12 @@
 #include "cr2vlib/vr_raster.h"
 
+#include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_raster_status.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -473,6 +475,80 @@ int vrWindowPolygon(const uint16_t* vertices, int32_t count, VrWindow* window)
 }
 
 namespace {
+// A window row for an image row; rows above the window wrap to large
+// values and fail the bounds tests.
+uint16_t windowRow(int32_t y, const VrWindow* window)
+{
+    return static_cast<uint16_t>(y - window->firstRow);
+}
+
+int32_t strokeWidth(const V_record* record)
+{
+    return record->width / 5;
+}
+
+bool paintsNothing(int type)
+{
+    return type == V_CURVE || type == V_POLYLINE || type == V_LINESTYLE || type >= V_CROSSOVER;
+}
+
+bool isArcOrCircle(int type)
+{
+    return type == V_ARC || type == V_CIRCLE || type == V_JOINED_ARC || type == V_JOINED_CIRCLE;
+}
+
+void drawFill(const V_fill* fill, VrWindow* window)
+{
+    const uint16_t* v = V_Fill_values(fill);
+    if (V_Fill_is_disc(fill)) {
+        (void)VrRasterDisc(1, window->raster, v[0], windowRow(v[1], window),
+                           static_cast<uint16_t>(2 * v[2])); // clipped run by run
+        return;
+    }
+    const int32_t count = fill->vertexCount;
+    if (count <= 0 || count > VR_POLYGON_MAX_VERTICES)
+        return;
+    // Unlike a wrapped row, a polygon vertex above the window is pulled
+    // onto row 0, so the part inside still paints.
+    uint16_t shifted[2 * VR_POLYGON_MAX_VERTICES];
+    for (int32_t i = 0; i < count; ++i) {
+        shifted[2 * i] = v[2 * i];
+        shifted[2 * i + 1] =
+            static_cast<uint16_t>(std::max<int32_t>(v[2 * i + 1] - window->firstRow, 0));
+    }
+    (void)VrRasterPolygon(1, window->raster, shifted, count);
+}
+} // namespace
+
+int vrWindowDrawRecord(const V_record* record, VrWindow* window)
+{
+    if (!record || !window || !window->raster)
+        return 0;
+    const int type = V_Get_type(record);
+    const auto w = static_cast<uint16_t>(strokeWidth(record));
+    if (type == V_BLOB && record->blob.fillList) {
+        for (const V_fill* f = record->blob.fillList; f; f = f->next)
+            drawFill(f, window);
+    } else if (type == V_BLOB || type == V_NODE) {
+        const auto cx =
+            static_cast<uint16_t>(type == V_BLOB ? record->blob.centreX : record->node.centreX);
+        const int32_t cy = type == V_BLOB ? record->blob.centreY : record->node.centreY;
+        (void)VrRasterDisc(1, window->raster, cx, windowRow(cy, window), w);
+    } else if (isArcOrCircle(type)) {
+        const V_link_body& l = record->link;
+        // From the end point back to the start point.
+        (void)VrRasterArc(1, window->raster, static_cast<uint16_t>(l.centreX),
+                          windowRow(l.centreY, window), l.startX, windowRow(l.startY, window),
+                          l.endX, windowRow(l.endY, window), w);
+    } else if (!paintsNothing(type)) {
+        const V_link_body& l = record->link;
+        (void)VrRasterLine(1, window->raster, l.startX, windowRow(l.startY, window), l.endX,
+                           windowRow(l.endY, window), w);
+    }
+    return 1;
+}
+
+namespace {
 void shiftRuns(VrWindow* into, VrWindow* from, int32_t dx, int32_t dy, bool add)
 {
     uint16_t x, row, length;
@@ -522,6 +598,50 @@ void vrPointsRowRange(const uint16_t* points, int32_t count, int32_t* first, int
     }
     *first = lo;
     *last = hi;
+}
+
+void vrRecordRowRange(const V_record* record, int32_t* first, int32_t* last)
+{
+    const int type = V_Get_type(record);
+    int32_t lo = 0, hi = 0;
+    if (type == V_BLOB && record->blob.fillList) {
+        lo = INT32_MAX;
+        hi = INT32_MIN;
+        for (const V_fill* f = record->blob.fillList; f; f = f->next) {
+            const uint16_t* v = V_Fill_values(f);
+            if (V_Fill_is_disc(f)) {
+                lo = std::min<int32_t>(lo, v[1] - v[2]);
+                hi = std::max<int32_t>(hi, v[1] + v[2]);
+            } else {
+                for (int32_t i = 0; i < f->vertexCount; ++i) {
+                    lo = std::min<int32_t>(lo, v[2 * i + 1]);
+                    hi = std::max<int32_t>(hi, v[2 * i + 1]);
+                }
+            }
+        }
+        *first = std::max(lo, 0);
+        *last = std::min(hi, 65535);
+        return;
+    }
+    if (type == V_BLOB) {
+        lo = hi = record->blob.centreY;
+    } else if (type == V_NODE) {
+        lo = hi = record->node.centreY;
+    } else if (type == V_ARC || type == V_JOINED_ARC) {
+        const V_link_body& l = record->link;
+        int32_t xmin, xmax;
+        vrArcBox(l.startX, l.startY, l.endX, l.endY, l.centreX, l.centreY, &xmin, &lo, &xmax, &hi,
+                 l.radius);
+    } else if (type == V_CIRCLE || type == V_JOINED_CIRCLE) {
+        lo = record->link.centreY - record->link.radius;
+        hi = record->link.centreY + record->link.radius;
+    } else if (!paintsNothing(type)) {
+        lo = std::min(record->link.startY, record->link.endY);
+        hi = std::max(record->link.startY, record->link.endY);
+    }
+    const int32_t w = strokeWidth(record);
+    *first = std::max(lo - w, 0);
+    *last = std::min(hi + w, 65535);
 }
 
 namespace {

@@ -9,9 +9,10 @@
 //   VrRasterFillRect, VrRasterDisc, VrRasterPolygon, VrRasterLine,
 //   VrRasterArc                             painting; colour 0 white, else black
 //   vrWindowCreate, vrWindowFree, vrWindowPolygon, vrWindowAdd,
-//   vrWindowAddTo, vrWindowSubtract, vrWindowPixelCount
+//   vrWindowAddTo, vrWindowSubtract, vrWindowPixelCount, vrWindowDrawRecord
 //                                           verification windows
-//   vrPointsRowRange, vrArcBox              row ranges and arc boxes
+//   vrPointsRowRange, vrRecordRowRange, vrArcBox
+//                                           row ranges and arc boxes
 //
 // Coordinates are 16-bit: a raster has at most 65535 rows and 65535
 // columns, and VrRasterCreate refuses anything larger (illegal raster)
@@ -33,6 +34,7 @@
 #include <cstdint>
 
 struct TPicture;
+struct V_record;
 
 struct VrRun {
     VrRun* prev; // the row's last run for its first run
@@ -90,7 +92,16 @@ void vrWindowAdd(VrWindow* a, VrWindow* b);
 void vrWindowAddTo(VrWindow* a, VrWindow* b);
 void vrWindowSubtract(VrWindow* a, VrWindow* b);
 int64_t vrWindowPixelCount(VrWindow* window);
+// Paints a record of the compact layout black, rows shifted by the first
+// row, with its stroke width (`width` / 5 pixels): a blob's fill records
+// or a disc for a junction, the arc for arcs and circles, the line for the
+// straight kinds; nothing for curves, polylines, line styles and types
+// 13-15. 0 for no record or window, else 1.
+int vrWindowDrawRecord(const V_record* record, VrWindow* window);
 
 void vrPointsRowRange(const uint16_t* points, int32_t count, int32_t* first, int32_t* last);
+// The image rows a record covers, widened by its stroke width except for a
+// filled blob, within 0 .. 65535.
+void vrRecordRowRange(const V_record* record, int32_t* first, int32_t* last);
 void vrArcBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cx, int32_t cy, int32_t* xmin,
               int32_t* ymin, int32_t* xmax, int32_t* ymax, int32_t radius);

@@ -1,6 +1,7 @@
 // The run-length raster against a plain bit array, the painting primitives
 // against hand-computed pixel sets, and its failure paths.
 
+#include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_raster.h"
 #include "cr2vlib/vr_raster_status.h"
 #include "frame_model.h"
@@ -11,6 +12,7 @@
 
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -379,6 +381,194 @@ TEST_F(VrRasterTest, EveryAllocationFailureIsReported)
         heapFailNthAllocation(0);
     }
     EXPECT_TRUE(completed);
+}
+
+// A record on the stack, compact layout, for the window operations.
+struct TestRecord {
+    V_record r{};
+    std::vector<uint64_t> storage; // fill records: header and 16-bit values
+
+    TestRecord(const TestRecord&) = delete; // fill records point into storage
+    TestRecord(TestRecord&&) = default;
+    TestRecord(int type, uint16_t width)
+    {
+        r.typeWord = static_cast<uint16_t>(type << 12);
+        r.width = width;
+    }
+    void link(uint16_t sx, uint16_t sy, uint16_t ex, uint16_t ey, int32_t cx = 0, int32_t cy = 0,
+              int32_t radius = 0)
+    {
+        r.link.startX = sx;
+        r.link.startY = sy;
+        r.link.endX = ex;
+        r.link.endY = ey;
+        r.link.centreX = cx;
+        r.link.centreY = cy;
+        r.link.radius = radius;
+    }
+    // Fill records in list order: each is its kind, vertex count and values.
+    void fills(const std::vector<std::pair<int16_t, std::vector<uint16_t>>>& list)
+    {
+        size_t words = 0;
+        for (const auto& f : list)
+            words += (sizeof(V_fill) + 2 * f.second.size() + 2 + 7) / 8;
+        storage.assign(words, 0);
+        auto* at = reinterpret_cast<unsigned char*>(storage.data());
+        V_fill* previous = nullptr;
+        for (const auto& f : list) {
+            auto* fill = reinterpret_cast<V_fill*>(at);
+            fill->kind = f.first;
+            fill->vertexCount =
+                static_cast<int16_t>(V_Fill_is_disc(fill) ? 1 : f.second.size() / 2);
+            uint16_t* v = V_Fill_values(fill);
+            for (size_t i = 0; i < f.second.size(); ++i)
+                v[i] = f.second[i];
+            v[f.second.size()] = 0xFFFF;
+            if (previous)
+                previous->next = fill;
+            else
+                r.blob.fillList = fill;
+            previous = fill;
+            at += 8 * ((sizeof(V_fill) + 2 * f.second.size() + 2 + 7) / 8);
+        }
+    }
+};
+
+// Each record drawn into a window of image rows 100 .. 299 against the
+// same primitive painted at image coordinates into a raster of the whole
+// image, its rows 100 .. 299 compared.
+TEST_F(VrRasterTest, DrawRecordPaintsItsPrimitiveInWindowRows)
+{
+    using Paint = void (*)(VrRaster*);
+    struct Case {
+        const char* what;
+        TestRecord record;
+        Paint model;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* what, TestRecord rec, Paint model) {
+        cases.push_back({what, std::move(rec), model});
+    };
+    for (int type : {V_LINE, V_FLAT_ARC, V_JOINED_LINE, V_JOINED_STRAIGHT_RUN}) {
+        TestRecord line(type, 23); // 4 pixels
+        line.link(10, 120, 60, 150);
+        add("straight", std::move(line),
+            [](VrRaster* r) { (void)VrRasterLine(1, r, 10, 120, 60, 150, 4); });
+    }
+    for (int type : {V_ARC, V_JOINED_ARC}) {
+        TestRecord arc(type, 14); // 2 pixels
+        arc.link(150, 200, 100, 250, 100, 200, 50);
+        // From the end point back to the start point.
+        add("arc", std::move(arc),
+            [](VrRaster* r) { (void)VrRasterArc(1, r, 100, 200, 150, 200, 100, 250, 2); });
+    }
+    for (int type : {V_CIRCLE, V_JOINED_CIRCLE}) {
+        TestRecord circle(type, 9); // 1 pixel
+        circle.link(130, 180, 130, 180, 100, 180, 30);
+        add("circle", std::move(circle),
+            [](VrRaster* r) { (void)VrRasterArc(1, r, 100, 180, 130, 180, 130, 180, 1); });
+    }
+    TestRecord node(V_NODE, 35); // 7 pixels
+    node.r.node.centreX = 40;
+    node.r.node.centreY = 140;
+    add("node", std::move(node), [](VrRaster* r) { (void)VrRasterDisc(1, r, 40, 140, 7); });
+    TestRecord blob(V_BLOB, 50);
+    blob.r.blob.centreX = 70;
+    blob.r.blob.centreY = 200;
+    add("blob", std::move(blob), [](VrRaster* r) { (void)VrRasterDisc(1, r, 70, 200, 10); });
+    // Fill records instead of the width; the rectangle reaches above the
+    // window and is cut at its top row.
+    TestRecord filled(V_BLOB, 50);
+    filled.r.blob.centreX = 70;
+    filled.r.blob.centreY = 200;
+    filled.fills({{V_FILL_POLYGON, {10, 50, 30, 50, 30, 120, 10, 120}},
+                  {V_FILL_SLIM_DISC, {80, 220, 6, 0, 0, 0}},
+                  {V_FILL_SLIM_POLYGON, {100, 230, 140, 260, 90, 280}},
+                  {V_FILL_DISC, {150, 150, 3, 0, 0, 0}}});
+    add("filled blob", std::move(filled), [](VrRaster* r) {
+        const uint16_t rect[] = {10, 50, 30, 50, 30, 120, 10, 120};
+        const uint16_t tri[] = {100, 230, 140, 260, 90, 280};
+        (void)VrRasterPolygon(1, r, rect, 4);
+        (void)VrRasterDisc(1, r, 80, 220, 12);
+        (void)VrRasterPolygon(1, r, tri, 3);
+        (void)VrRasterDisc(1, r, 150, 150, 6);
+    });
+    for (int type : {V_CURVE, V_POLYLINE, V_LINESTYLE, V_CROSSOVER, V_CONNECTOR, V_OBJECT}) {
+        TestRecord none(type, 23);
+        none.link(10, 120, 60, 150);
+        add("nothing", std::move(none), [](VrRaster*) {});
+    }
+
+    for (const Case& c : cases) {
+        VrWindow* w = vrWindowCreate(100, 299, 0, 150);
+        ASSERT_EQ(vrWindowDrawRecord(&c.record.r, w), 1) << c.what;
+        VrRaster* image = VrRasterCreate(300, 400);
+        c.model(image);
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [x, y] : blackSet(image))
+            if (y >= 100)
+                expected.emplace(x, y - 100);
+        EXPECT_EQ(blackSet(w->raster), expected) << c.what << " type " << V_Get_type(&c.record.r);
+        if (std::string(c.what) != "nothing") {
+            EXPECT_FALSE(expected.empty()) << c.what;
+        }
+        VrRasterFree(image);
+        vrWindowFree(w);
+    }
+    EXPECT_EQ(vrWindowDrawRecord(nullptr, nullptr), 0);
+}
+
+TEST_F(VrRasterTest, RecordRowRanges)
+{
+    struct Case {
+        const char* what;
+        TestRecord record;
+        int32_t first, last;
+    };
+    std::vector<Case> cases;
+    {
+        TestRecord line(V_LINE, 23); // widened by 4
+        line.link(10, 120, 60, 80);
+        cases.push_back({"line", std::move(line), 76, 124});
+        TestRecord connector(V_CONNECTOR, 23);
+        connector.link(10, 120, 60, 80);
+        cases.push_back({"connector", std::move(connector), 0, 4});
+        TestRecord node(V_NODE, 100);
+        node.r.node.centreY = 10;
+        cases.push_back({"node near the top", std::move(node), 0, 30});
+        TestRecord blob(V_BLOB, 50);
+        blob.r.blob.centreY = 65530;
+        cases.push_back({"blob near the bottom", std::move(blob), 65520, 65535});
+        TestRecord circle(V_JOINED_CIRCLE, 10);
+        circle.link(350, 300, 350, 300, 300, 300, 50);
+        cases.push_back({"circle", std::move(circle), 248, 352});
+        // Centre (100, 100), radius 50; from (150, 100) towards decreasing
+        // angle to (100, 150) is the long way round: the whole circle.
+        TestRecord longArc(V_ARC, 5);
+        longArc.link(150, 100, 100, 150, 100, 100, 50);
+        cases.push_back({"long arc", std::move(longArc), 49, 151});
+        TestRecord shortArc(V_JOINED_ARC, 5);
+        shortArc.link(100, 150, 150, 100, 100, 100, 50);
+        cases.push_back({"short arc", std::move(shortArc), 99, 151});
+        TestRecord curve(V_CURVE, 25);
+        cases.push_back({"curve", std::move(curve), 0, 5});
+        // Over the fill records, not widened.
+        TestRecord filled(V_BLOB, 250);
+        filled.r.blob.centreY = 500;
+        filled.fills(
+            {{V_FILL_POLYGON, {5, 40, 9, 90, 7, 70}}, {V_FILL_DISC, {20, 120, 15, 0, 0, 0}}});
+        cases.push_back({"filled blob", std::move(filled), 40, 135});
+        TestRecord clamped(V_BLOB, 250);
+        clamped.fills({{V_FILL_SLIM_DISC, {20, 10, 15, 0, 0, 0}},
+                       {V_FILL_SLIM_POLYGON, {1, 65535, 2, 60000, 3, 3}}});
+        cases.push_back({"filled blob clamped", std::move(clamped), 0, 65535});
+    }
+    for (const Case& c : cases) {
+        int32_t first = -7, last = -7;
+        vrRecordRowRange(&c.record.r, &first, &last);
+        EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_EQ(last, c.last) << c.what;
+    }
 }
 
 } // namespace
