@@ -3,15 +3,18 @@
 //
 // Each stage is timed on its own input: the run-length raster filled with
 // every run of the page and written back, and the distance transform,
-// centre location with connection, and thinning on the whole page as one
-// frame. The counters give the OGMM pool's blocks after the stage (its
+// centre location with connection, thinning, tracing and analysis on the
+// whole page as one frame. The counters give the OGMM pool's blocks after the stage (its
 // peak, since the pool never gives memory back before it is released) and
 // the process's peak resident size.
 
+#include "cr2vlib/vr_analyze.h"
 #include "cr2vlib/vr_centre.h"
 #include "cr2vlib/vr_dist.h"
+#include "cr2vlib/vr_param.h"
 #include "cr2vlib/vr_raster.h"
 #include "cr2vlib/vr_thin.h"
+#include "cr2vlib/vr_trace.h"
 #include "dense_a0_page.h"
 
 #include <benchmark/benchmark.h>
@@ -162,6 +165,42 @@ BENCHMARK(BM_Thinning)
     ->ArgName("centres")
     ->Arg(1)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Tracing the thinned centre set, and analysing what it traced, as the
+// pipeline runs them.
+void BM_TraceAndAnalyze(benchmark::State& state)
+{
+    TPicture* picture = page().picture;
+    const bool analyze = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (QOV_initOGMMPool() != 1)
+            std::abort();
+        vrRecogParam* param = vrCreateVrRecogParam(0);
+        if (!param)
+            std::abort();
+        VrFrame* frame = VrThinning(vrConnect(VrCenterLocate(VrDistTransform(pageFrame(picture)))));
+        VrAnalysedObject* object = nullptr;
+        if (analyze)
+            object = VrTracer(frame);
+        state.ResumeTiming();
+        if (analyze)
+            benchmark::DoNotOptimize(VrAnalyzer(object, param));
+        else
+            benchmark::DoNotOptimize(VrTracer(frame));
+        state.PauseTiming();
+        report(state);
+        vrFreeVrRecogParam(param);
+        OGMMDestroyHeap();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TraceAndAnalyze)
+    ->ArgName("analyze")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
