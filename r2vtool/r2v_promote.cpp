@@ -160,9 +160,11 @@ void promoteAtBlob(V_record* blob)
         V_record* link = V_Get_topo_ref(blob, i);
         if (!link || !firstOwner(link) || holds(segments, segmentCount, link))
             continue;
-        if (segmentCount == R2V_PROMOTE_LIST_MAX)
+        if (segmentCount == R2V_PROMOTE_LIST_MAX) {
             LogToolboxError(kSource, kLineListLine, VR_LOG_FATAL, VR_CODE_LOGIC,
                             "promote alignments line list overflow", nullptr, 0);
+            return; // only reached under a hook that does not unwind
+        }
         segments[segmentCount++] = link;
     }
     for (int i = 0; i < segmentCount; ++i) {
@@ -173,9 +175,11 @@ void promoteAtBlob(V_record* blob)
                 break;
             if (holds(owners, ownerCount, owner))
                 continue;
-            if (ownerCount == R2V_PROMOTE_LIST_MAX)
+            if (ownerCount == R2V_PROMOTE_LIST_MAX) {
                 LogToolboxError(kSource, kOwnerListLine, VR_LOG_FATAL, VR_CODE_LOGIC,
                                 "promote alignments owner list overflow", nullptr, 0);
+                return; // only reached under a hook that does not unwind
+            }
             owners[ownerCount++] = owner;
         }
     }

@@ -171,6 +171,29 @@ TEST_F(R2vPromote, ListOverflowEndsTheConversion)
     }
 }
 
+int gHookCalls = 0;
+void countingHook(int, const char*, const void*, long)
+{
+    ++gHookCalls;
+}
+
+// Under a hook that returns, the full list is not written past.
+TEST_F(R2vPromote, ListOverflowUnderAReturningHookStaysInBounds)
+{
+    V_record* j = blob({});
+    for (int i = 0; i < R2V_PROMOTE_LIST_MAX + 5; ++i) {
+        V_record* s = link(V_LINE, {1, 1}, {2, 2});
+        s->link.owners[0] = link(V_JOINED_LINE, {1, 1}, {2, 2});
+        (void)V_Add_topo_ref(j, s); // always 1
+    }
+    gHookCalls = 0;
+    const ToolboxThrowHook previous = SetToolboxThrowHook(countingHook);
+    promoteAlignments(0);
+    (void)SetToolboxThrowHook(previous); // the fixture's hook, given back
+    EXPECT_EQ(gHookCalls, 1);
+    EXPECT_NE(logText().find("promote alignments line list overflow"), std::string::npos);
+}
+
 // A dashed parent: `dashes` dashes of 12 with gaps of 6 from `first`, with
 // an optional solid part of 80 after a gap of 6, before or after them.
 struct Dashed {
