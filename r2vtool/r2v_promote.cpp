@@ -39,6 +39,8 @@ V_record* firstOwner(const V_record* r)
     return r->link.owners[0];
 }
 
+// A straight run is ordered and walked as a line: it has no centre or
+// radius to measure arc lengths with.
 bool straightOwner(const V_record* owner)
 {
     const int type = V_Get_type(owner);
@@ -329,7 +331,7 @@ int findDashRun(R2vDashList& list, V_record* owner)
 {
     if (list.count < 3)
         return 0;
-    if (V_Get_type(owner) == V_JOINED_LINE || V_Get_type(owner) == V_JOINED_STRAIGHT_RUN)
+    if (straightOwner(owner))
         orderDashesAlongLine(list);
     else
         orderDashesAlongArc(list, owner);
