@@ -1,0 +1,95 @@
+// Each test runs inside a raster command: the toolbox and OGMM heaps exist,
+// one empty object is current, no injected allocation failure is left over
+// and the error log goes to a scratch folder of the test's own.
+#pragma once
+
+#include "cr2vlib/vr_db_record.h"
+#include "cr2vlib/vr_error.h"
+#include "platform/heap.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct R2vTest : ::testing::Test {
+    std::filesystem::path scratch;
+    V_record* object = nullptr;
+
+    void SetUp() override
+    {
+        heapFailNthAllocation(0);
+        std::string pattern = (std::filesystem::temp_directory_path() / "r2vtestXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+        vrSetErrorLogFolder(scratch);
+        ASSERT_EQ(ToolboxHeapBegin(), 1);
+        ASSERT_EQ(QOV_initOGMMPool(), 1);
+        V_Set_current_database(nullptr);
+        object = V_Create_object();
+        ASSERT_NE(object, nullptr);
+        V_Set_current_object(object);
+    }
+    void TearDown() override
+    {
+        heapFailNthAllocation(0);
+        V_Iterate_end();
+        V_Set_current_database(nullptr);
+        V_Set_current_object(nullptr);
+        OGMMDestroyHeap();
+        ToolboxHeapEnd();
+        vrSetErrorLogFolder({});
+        std::error_code error;
+        std::filesystem::remove_all(scratch, error);
+    }
+
+    std::string logText() const
+    {
+        std::ifstream in(scratch / VR_ERROR_LOG_NAME);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A new record of the type in the current object.
+    static V_record* record(int type, bool extended = false)
+    {
+        V_record* r = V_Create_record(type);
+        if (extended)
+            r->typeWord |= V_EXTENDED;
+        V_Link_record(r);
+        return r;
+    }
+
+    // A blob referencing the links in order.
+    static V_record* blob(std::initializer_list<V_record*> links)
+    {
+        V_record* b = record(V_BLOB);
+        for (V_record* l : links)
+            (void)V_Add_topo_ref(b, l); // always 1
+        return b;
+    }
+
+    static std::vector<V_record*> recordsOf(int type)
+    {
+        std::vector<V_record*> out;
+        V_Iterate_begin(uint16_t(1u << type), 0);
+        while (V_record* r = V_Iterate_next())
+            out.push_back(r);
+        V_Iterate_end();
+        return out;
+    }
+
+    static std::vector<V_record*> refsOf(const V_record* junction)
+    {
+        std::vector<V_record*> out;
+        for (int i = 0; i < V_Topo_ref_count(junction); ++i)
+            out.push_back(V_Get_topo_ref(junction, i));
+        return out;
+    }
+};
