@@ -32,9 +32,9 @@
 // One thread only; a display callback must not start a layer operation.
 #pragma once
 
+#include "platform/uuid.h"
 #include "raster/edit/redit.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,7 +52,7 @@ struct CKImgLayer {
     int32_t hasSelection = 0;
     int32_t blank = 1;
     int32_t engineLayer = -1; // -1: no image
-    std::array<uint8_t, 16> guid{};
+    Guid guid{};              // renewed with every new image
 
     CKImgLayer() = default;
     CKImgLayer(const CKImgLayer&) = delete;
