@@ -112,7 +112,7 @@ struct CKImgLayer {
 
 // Module state shared by all records.
 extern int32_t currentRasterLayerNumber; // the layer REDIT_LAYER_STATUS asks about
-extern int32_t engineCurrentLayerNumber; // last made current with REDIT_SET_CUR_RAST_LAYER
+extern int32_t engineCurrentLayerNumber; // last made current (REDIT_SET_CUR_RAST_LAYER), -1 before
 extern int32_t nextRasterLayerNumber;    // only grows
 
 // Called when any record is destroyed; the raster display frees its run

@@ -19,7 +19,9 @@
 
 int CKImgLayer::WarpImage(const gPoint* source, const gPoint* dest, int count)
 {
-    if (count <= 0 || !source || !dest)
+    if (count == 0)
+        return 1; // nothing to move: the picture stays as it is
+    if (count < 0 || !source || !dest)
         return 0;
     const std::u16string cutFile = CutWorkFilePath().u16string();
     const std::u16string restFile = SecondWorkFilePath().u16string();

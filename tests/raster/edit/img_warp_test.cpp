@@ -205,6 +205,8 @@ TEST_F(ImgWarp, FailedWarpKeepsTheRaster)
         loadModel(layer, m);
         const int32_t before = layer.engineLayer;
         ASSERT_EQ(layer.SelectWholeImage(0, 0), 1);
+        EXPECT_EQ(layer.WarpImage(nullptr, nullptr, 0), 1) << "no points: nothing to do";
+        EXPECT_EQ(layer.engineLayer, before);
         const gPoint outside{-3, 10}, target{5, 10};
         EXPECT_EQ(layer.WarpImage(&outside, &target, 1), 0);
         EXPECT_EQ(layer.engineLayer, before);
