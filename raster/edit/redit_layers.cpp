@@ -333,27 +333,66 @@ int32_t reditCmdClose(int32_t, void*)
     return REDIT_OK;
 }
 
-int32_t reditCmdBounds(int32_t, void* handle)
+namespace {
+
+// The pictures REDIT_BOUNDS measures: the image's and the selection's; in
+// a pending whole-image pick the selection is both pictures.
+struct BoundsPictures {
+    TPicture* image[2] = {nullptr, nullptr};
+    TPicture* selection[2] = {nullptr, nullptr};
+};
+
+BoundsPictures boundsPictures()
 {
     RasterEditState& st = reditState();
-    auto* h = static_cast<reditBounds*>(handle);
-    *h = reditBounds{};
+    BoundsPictures p;
     if (!selectionOpen()) {
-        h->image = imageBounds(st.curImage);
-        return REDIT_OK;
-    }
-    if (st.entityPick) {
-        h->image = imageBounds(st.curImage);
-        h->selection = imageBounds(st.pickImage);
+        p.image[0] = st.curImage;
+    } else if (st.entityPick) {
+        p.image[0] = st.curImage;
+        p.selection[0] = st.pickImage;
     } else if (allPickPending()) {
-        h->selection = extentsUnion(imageBounds(st.curImage), imageBounds(st.selImage));
+        p.selection[0] = st.curImage;
+        p.selection[1] = st.selImage;
     } else {
         // In REMOVE mode the slots hold each other's pictures.
         const bool swapped = st.selMode == REDIT_SELMODE_REMOVE;
-        h->image = imageBounds(swapped ? st.selImage : st.curImage);
-        h->selection = imageBounds(swapped ? st.curImage : st.selImage);
+        p.image[0] = swapped ? st.selImage : st.curImage;
+        p.selection[0] = swapped ? st.curImage : st.selImage;
     }
+    return p;
+}
+
+bool holdsBlack(TPicture* const (&pictures)[2])
+{
+    for (TPicture* picture : pictures) {
+        if (!picture)
+            continue;
+        const gExtents e = imageBounds(picture);
+        const gPoint origin{0, 0};
+        if (!extentsEmpty(e) || rastPixelIsBlack(picture, &origin) == 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t reditCmdBounds(int32_t, void* handle)
+{
+    auto* h = static_cast<reditBounds*>(handle);
+    *h = reditBounds{};
+    const BoundsPictures p = boundsPictures();
+    h->image = imageBounds(p.image[0]);
+    h->selection = extentsUnion(imageBounds(p.selection[0]), imageBounds(p.selection[1]));
     return REDIT_OK;
+}
+
+void reditBoundsContent(bool* image, bool* selection)
+{
+    const BoundsPictures p = boundsPictures();
+    *image = holdsBlack(p.image);
+    *selection = holdsBlack(p.selection);
 }
 
 void reditRedrawState()

@@ -260,11 +260,6 @@ int32_t reditCmdPutSline(int32_t, void* handle)
     return REDIT_OK;
 }
 
-int32_t reditCmdWarp(int32_t, void*)
-{
-    return REDIT_E_UNAVAILABLE;
-}
-
 int32_t reditCmdRedisplay(int32_t, void*)
 {
     return REDIT_E_UNAVAILABLE;

@@ -141,6 +141,10 @@ void reditColorReset();
 // Shows the present state of image and selection (REDIT_REDRAW).
 void reditRedrawState();
 
+// Whether the pictures REDIT_BOUNDS measures hold black pixels: their
+// bounds alone cannot tell one pixel at (0, 0) from none.
+void reditBoundsContent(bool* image, bool* selection);
+
 // True when the name ends within its field.
 bool reditNameFits(const char* name);
 // True when the name fits and is not empty.
