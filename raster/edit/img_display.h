@@ -27,6 +27,8 @@
 // User-interface thread only; the state is process-wide.
 #pragma once
 
+#include "raster/edit/img_layer.h"
+
 #include "entities/draw_context.h"
 #include "platform/dc.h"
 #include "raster/picture/rast_geometry.h"
@@ -44,6 +46,13 @@ struct ImgLayerView {
     bool blank = false;
     bool recognizing = false; // character recognition runs on it
 };
+
+// What the display reads of a document layer.
+inline ImgLayerView ViewOf(const CKImgLayer& layer)
+{
+    return {layer.engineLayer,       layer.colorIndex, (layer.visible & 1) != 0,
+            layer.hasSelection != 0, layer.blank != 0, layer.recognizing != 0};
+}
 
 // What the display reads of the document's draw context.
 struct RasterDrawContext {

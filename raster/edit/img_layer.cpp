@@ -9,6 +9,8 @@
 // a load that fails closes the new layer instead and keeps the old one.
 #include "raster/edit/img_layer.h"
 
+#include "raster/edit/img_display.h"
+
 #include "environment/option_values.h"
 #include "platform/text.h"
 #include "raster/edit/redit_state.h"
@@ -22,7 +24,6 @@ int32_t currentRasterLayerNumber = 0;
 // layer 0 before REDIT_SET_CUR_RAST_LAYER names it.
 int32_t engineCurrentLayerNumber = -1;
 int32_t nextRasterLayerNumber = 0;
-void (*imgLayerDestroyHook)() = nullptr;
 
 namespace {
 
@@ -177,8 +178,8 @@ CKImgLayer::~CKImgLayer()
 {
     currentRasterLayerNumber = engineLayer;
     closeEngineLayer(engineLayer); // a record without an image closes nothing
-    if (imgLayerDestroyHook)
-        imgLayerDestroyHook();
+    // The runs the display kept may name this layer's pixels.
+    FreeRasterSegmentList();
 }
 
 void CKImgLayer::Preamble()

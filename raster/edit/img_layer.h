@@ -115,10 +115,6 @@ extern int32_t currentRasterLayerNumber; // the layer REDIT_LAYER_STATUS asks ab
 extern int32_t engineCurrentLayerNumber; // last made current (REDIT_SET_CUR_RAST_LAYER), -1 before
 extern int32_t nextRasterLayerNumber;    // only grows
 
-// Called when any record is destroyed; the raster display frees its run
-// arrays through it. Null when no display is attached.
-extern void (*imgLayerDestroyHook)();
-
 // The three work files. Each lies in the program's work folder
 // (Options().WorkFolder); when none is set, a private folder of its own
 // is made under the system temporary folder on first use.
