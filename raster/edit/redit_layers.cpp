@@ -14,6 +14,7 @@
 // it was, work images included, and reports REDIT_E_MEMORY.
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
+#include "raster/edit/redit_selection.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rast_image.h"
@@ -75,6 +76,9 @@ int32_t reditCmdSetCurRastLayer(int32_t, void* handle)
     if (!rec)
         return REDIT_E_MEMORY;
     if (RasterLayerRecord* old = st.curLayerRec) {
+        // The work images go; a selection still open goes home first.
+        if (const int32_t kept = reditKeepPicked(); kept != REDIT_OK)
+            return kept;
         reditStoreCurrentImage();
         old->gc = st.gc;
         old->gcSpare = st.gcSpare;

@@ -279,6 +279,9 @@ int32_t reditCmdSave(int32_t, void* handle)
     auto* h = static_cast<reditSave*>(handle);
     if (!st.curImage)
         return REDIT_E_NO_IMAGE;
+    // The file holds every pixel: a selection still open goes home first.
+    if (const int32_t kept = reditKeepPicked(); kept != REDIT_OK)
+        return kept;
     rastClearImage(st.pickImage);
     rastClearImage(st.addedImage);
     rastClearImage(st.selImage);

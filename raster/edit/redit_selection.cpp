@@ -65,6 +65,14 @@ int32_t reditMergeBack()
     return REDIT_E_MEMORY;
 }
 
+int32_t reditKeepPicked()
+{
+    RasterEditState& st = reditState();
+    if (!st.picking || !reditEndPicking())
+        return REDIT_OK;
+    return reditMergeBack();
+}
+
 int32_t reditEraseSelection()
 {
     RasterEditState& st = reditState();

@@ -7,6 +7,7 @@
 //                        was made (true then)
 //   reditMergeBack       puts the selection back into the image
 //   reditEraseSelection  removes the selection from the image, undoably
+//   reditKeepPicked      ends an open selection by putting its pixels back
 //
 // Picks move pixels from the picture in the image slot (curImage) to the one
 // in the selection slot (selImage); in REMOVE mode the slots hold each
@@ -20,3 +21,7 @@ void reditPrepare();
 bool reditEndPicking();
 int32_t reditMergeBack();
 int32_t reditEraseSelection();
+// Before the work images are cleared or let go (a save, a layer change):
+// pixels picked out of the image go back into it. OK when nothing was
+// picked.
+int32_t reditKeepPicked();

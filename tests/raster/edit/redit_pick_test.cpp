@@ -393,3 +393,37 @@ TEST_F(ReditPick, FailedCancelAndApplyKeepEveryPixel)
 }
 
 } // namespace
+
+namespace {
+
+// Saving or changing layers while pixels are picked out of the image puts
+// them back first: neither the file nor the layer loses them.
+TEST_F(ReditPick, SavingKeepsPickedPixels)
+{
+    openPicking();
+    ASSERT_EQ(run(REDIT_WINDOW, &window), REDIT_OK);
+    ASSERT_NE(current(), scene());
+    ASSERT_EQ(save(path("picked.tif")), REDIT_OK);
+    EXPECT_EQ(current(), scene());
+    EXPECT_EQ(reditState().picking, 0);
+    ASSERT_EQ(load(path("picked.tif")), REDIT_OK);
+    EXPECT_EQ(current(), scene());
+}
+
+TEST_F(ReditPick, ChangingLayersKeepsPickedPixels)
+{
+    for (int kind : {REDIT_PICK_SELECT, REDIT_PICK_CUT}) {
+        SCOPED_TRACE(kind);
+        reditResetState();
+        start(W, H);
+        paint(scene());
+        openPicking(kind);
+        ASSERT_EQ(run(REDIT_WINDOW, &window), REDIT_OK);
+        ASSERT_EQ(run(REDIT_REMOVE), REDIT_OK); // the slots exchanged as well
+        ASSERT_EQ(setLayer(1), REDIT_OK);
+        ASSERT_EQ(setLayer(0), REDIT_OK);
+        EXPECT_EQ(current(), scene());
+    }
+}
+
+} // namespace
