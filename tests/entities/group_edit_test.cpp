@@ -362,7 +362,7 @@ TEST(PastePlacement, TableWorkedOutByHand)
          0,
          true,
          0.3},
-        {"spec sheet example",
+        {"A3 drawing onto an A4 page",
          true,
          {297, 210},
          {420, 297},
