@@ -3,6 +3,10 @@
 #include "cr2vlib/vr_error.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrlcread";
@@ -330,4 +334,152 @@ void vrSetCurrentQuadtree(VrQuadtree* tree)
 VrQuadtree* vrCurrentQuadtree()
 {
     return gCurrent;
+}
+
+namespace {
+
+struct LocationalRead {
+    int mode = 0; // 0 closed, 1 spatial, 2 topological
+    bool filter = false;
+    uint16_t typeMask = 0xFFFF;
+    bool stamped = false;
+    uint16_t stamp = 0;
+    V_record* junction = nullptr;
+    int reference = 0;
+    VrQuadQuery* query = nullptr;
+    VrEndsCallback ends = nullptr;
+    std::vector<VrClipPoint> polygon; // closed by x = -1
+    int32_t count = 0;
+    int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+LocationalRead gRead;
+
+bool passesFilters(V_record* r)
+{
+    if (gRead.stamped) {
+        if (r->work >= gRead.stamp)
+            return false;
+        r->work = gRead.stamp;
+    }
+    return !gRead.filter || V_Type_in_mask(r, gRead.typeMask);
+}
+
+bool inReadPolygon(int32_t x, int32_t y)
+{
+    if (x < gRead.xmin || x > gRead.xmax || y < gRead.ymin || y > gRead.ymax)
+        return false;
+    return vrPointInPolygon(x, y, gRead.polygon.data(), gRead.count, -1) != 0;
+}
+
+} // namespace
+
+void vrSetReadTypeMask(uint16_t mask)
+{
+    gRead.typeMask = mask;
+}
+
+void vrRecordEnds(const V_record* record, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2)
+{
+    V_Get_ends(record, x1, y1, x2, y2);
+}
+
+void vrResetVisitStamps()
+{
+    V_Iterate_begin(0x7FFF, 0);
+    while (V_record* r = V_Iterate_next())
+        r->work = 0;
+    V_Iterate_end();
+}
+
+void vrCloseLocationalRead()
+{
+    vrQuadtreeFreeQuery(gRead.query);
+    gRead.query = nullptr;
+    gRead.mode = 0;
+}
+
+int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t count, int filter,
+                         int stamp, VrEndsCallback ends)
+{
+    if (filter)
+        gRead.filter = true;
+    if (count > 0) {
+        vrSetClipWindow(0, 0, 65535, 65535);
+        vrCloseLocationalRead();
+        gRead.mode = 1;
+        std::vector<VrClipPoint> input(polygon, polygon + count);
+        input.push_back({-1, -1});
+        std::vector<VrClipPoint> clipped(static_cast<size_t>(vrClipOutputRoom(count)));
+        int32_t clippedCount = 0;
+        (void)vrClipPolygon(input.data(), count, -1, clipped.data(), &clippedCount); // box below
+        vrClippedPolygonBox(&gRead.xmin, &gRead.ymin, &gRead.xmax, &gRead.ymax);
+        clipped.resize(static_cast<size_t>(clippedCount));
+        if (gRead.xmax - gRead.xmin >= 65535) {
+            // A polygon around the whole range: read its own box instead.
+            int32_t x1 = polygon[0].x, x2 = x1, y1 = polygon[0].y, y2 = y1;
+            for (int32_t i = 1; i < count; ++i) {
+                x1 = std::min(x1, polygon[i].x);
+                x2 = std::max(x2, polygon[i].x);
+                y1 = std::min(y1, polygon[i].y);
+                y2 = std::max(y2, polygon[i].y);
+            }
+            const auto clamp = [](int32_t v) { return std::clamp<int32_t>(v, 0, 65535); };
+            x1 = clamp(x1), x2 = clamp(x2), y1 = clamp(y1), y2 = clamp(y2);
+            clipped = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
+            gRead.xmin = x1, gRead.ymin = y1, gRead.xmax = x2, gRead.ymax = y2;
+        }
+        gRead.count = static_cast<int32_t>(clipped.size());
+        clipped.push_back({-1, -1});
+        gRead.polygon = std::move(clipped);
+        gRead.ends = ends ? ends : vrRecordEnds;
+        if (gCurrent && gRead.count > 0)
+            gRead.query = vrQuadtreeQuery(gCurrent, gRead.xmin, gRead.ymin, gRead.xmax, gRead.ymax);
+    } else {
+        gRead.mode = 2;
+        gRead.junction = junction;
+        gRead.reference = 0;
+    }
+    gRead.stamped = stamp != 0;
+    if (gRead.stamped) {
+        if (gRead.stamp == 65535) {
+            vrResetVisitStamps();
+            gRead.stamp = 1;
+        } else {
+            ++gRead.stamp;
+        }
+    }
+    return gRead.stamp;
+}
+
+V_record* vrNextLocationalRead()
+{
+    if (gRead.mode == 2) {
+        V_record* j = gRead.junction;
+        while (j && gRead.reference < V_Topo_ref_count(j)) {
+            V_record* r = V_Get_topo_ref(j, gRead.reference++);
+            if (r && (r->link.startJunction == j || r->link.endJunction == j) && passesFilters(r))
+                return r;
+        }
+        return nullptr;
+    }
+    if (gRead.mode != 1 || !gRead.query)
+        return nullptr;
+    while (V_record* r = vrQuadtreeNext(gRead.query)) {
+        int32_t x1, y1, x2, y2;
+        gRead.ends(r, &x1, &y1, &x2, &y2);
+        if ((inReadPolygon(x1, y1) || inReadPolygon(x2, y2)) && passesFilters(r))
+            return r;
+    }
+    return nullptr;
+}
+
+int vrSquareWindow(int32_t x, int32_t y, VrClipPoint* points, int32_t* count, int32_t h)
+{
+    points[0] = {x - h, y - h};
+    points[1] = {x - h, y + h};
+    points[2] = {x + h, y + h};
+    points[3] = {x + h, y - h};
+    points[4] = {-1, -1};
+    *count = VR_SQUARE_WINDOW_POINTS;
+    return VR_SQUARE_WINDOW_POINTS;
 }

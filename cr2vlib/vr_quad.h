@@ -7,6 +7,10 @@
 //   vrQuadtreeQuery, vrQuadtreeNext, vrQuadtreeFreeQuery
 //   vrBuildCadQuadtree, vrBuildMapQuadtree
 //   vrSetCurrentQuadtree, vrCurrentQuadtree
+//   Open_locational_read, vrNextLocationalRead, vrCloseLocationalRead
+//                           one read at a time: the links of a junction, or
+//                           the records with an end point in a polygon
+//   vrSetReadTypeMask, vrResetVisitStamps, vrRecordEnds, vrSquareWindow
 //
 // Coordinates inside the tree are relative to (x min, y min). The root
 // covers 0 .. 2f - 1 for a root size f; level i halves the cell size down
@@ -35,6 +39,7 @@
 // 32). Module state: the current tree, which spatial reads use.
 #pragma once
 
+#include "cr2vlib/vr_clip.h"
 #include "cr2vlib/vr_db_record.h"
 
 #include <cstdint>
@@ -101,3 +106,25 @@ void vrQuadtreeFreeQuery(VrQuadQuery* query);
 
 void vrSetCurrentQuadtree(VrQuadtree* tree);
 VrQuadtree* vrCurrentQuadtree();
+
+// Locational read. A stamped read hands out each record once: it takes a
+// record only while the record's `work` word is below the read's stamp and
+// then writes the stamp there; after stamp 65535 every record goes back to
+// 0. A spatial read clips its polygon (counter-clockwise on the screen) to
+// 0 .. 65535 and reads the current tree over the polygon's box, keeping the
+// records with an end point (from the callback) inside or on the polygon.
+using VrEndsCallback = void (*)(const V_record* record, int32_t* x1, int32_t* y1, int32_t* x2,
+                                int32_t* y2);
+constexpr int VR_SQUARE_WINDOW_POINTS = 4;
+
+// `polygon` with `count` > 0 opens a spatial read, else a topological one
+// of `junction`. Returns the read's stamp when `stamp` is set.
+int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t count, int filter,
+                         int stamp, VrEndsCallback ends);
+V_record* vrNextLocationalRead();
+void vrCloseLocationalRead();
+void vrSetReadTypeMask(uint16_t mask);
+void vrResetVisitStamps();
+void vrRecordEnds(const V_record* record, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+// Four points and the closing -1 in `points` (room for five).
+int vrSquareWindow(int32_t x, int32_t y, VrClipPoint* points, int32_t* count, int32_t h);

@@ -371,4 +371,150 @@ TEST_F(VrQuadTest, AllocationFailuresLeaveTheTreeWhole)
     EXPECT_GT(failures, 10);
 }
 
+// Spatial reads over square windows against a scan of every record: a
+// stamped read gives each record with an end point in the window once.
+struct VrReadTest : VrQuadTest {
+    std::vector<V_record*> lines;
+    std::vector<Ends> ends;
+
+    void build(int n, uint32_t seed)
+    {
+        V_record* object = V_Create_object();
+        V_Set_current_database(object);
+        V_Set_current_object(object);
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int32_t> xs(0, 900), ys(0, 600), types(0, 3);
+        for (int i = 0; i < n; ++i) {
+            const int type =
+                i == 0 ? V_LINE : (types(rng) == 0 ? V_CIRCLE : V_LINE + types(rng) % 3);
+            V_record* r = V_Create_record(type);
+            const Ends e{xs(rng), ys(rng), xs(rng), ys(rng)};
+            r->link.startX = static_cast<uint16_t>(e.sx);
+            r->link.startY = static_cast<uint16_t>(e.sy);
+            r->link.endX = static_cast<uint16_t>(e.ex);
+            r->link.endY = static_cast<uint16_t>(e.ey);
+            V_Link_record(r);
+            lines.push_back(r);
+            ends.push_back(e);
+        }
+    }
+    std::multiset<const V_record*> read(int32_t x, int32_t y, int32_t h, bool stamp)
+    {
+        VrClipPoint window[5];
+        int32_t count = 0;
+        EXPECT_EQ(vrSquareWindow(x, y, window, &count, h), 4);
+        vrSetReadTypeMask(0x000E);
+        (void)Open_locational_read(nullptr, window, count, 1, stamp ? 1 : 0, nullptr);
+        std::multiset<const V_record*> out;
+        while (V_record* r = vrNextLocationalRead())
+            out.insert(r);
+        vrCloseLocationalRead();
+        return out;
+    }
+};
+
+TEST_F(VrReadTest, StampedSquareReadsMatchAScan)
+{
+    build(500, 5);
+    VrQuadtree* tree = vrBuildCadQuadtree(0, 0, 1000, 700);
+    vrSetCurrentQuadtree(tree);
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int32_t> xs(-50, 950), ys(-50, 650);
+    for (int32_t h : {0, 3, 16, 40, 200}) {
+        for (int round = 0; round < 20; ++round) {
+            const int32_t x = xs(rng), y = ys(rng);
+            const auto got = read(x, y, h, true);
+            std::multiset<const V_record*> want;
+            const auto in = [&](int32_t px, int32_t py) {
+                return px >= x - h && px <= x + h && py >= y - h && py <= y + h;
+            };
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (V_Get_type(lines[i]) != V_CIRCLE &&
+                    (in(ends[i].sx, ends[i].sy) || in(ends[i].ex, ends[i].ey)))
+                    want.insert(lines[i]);
+            EXPECT_EQ(got, want) << "window " << x << "," << y << " h " << h;
+        }
+    }
+    vrSetCurrentQuadtree(nullptr);
+    vrQuadtreeFree(tree);
+}
+
+TEST_F(VrReadTest, SquareWindowEdgesAndStampWrap)
+{
+    build(1, 1);
+    V_record* near = lines[0];
+    near->link.startX = 104;
+    near->link.startY = 96;
+    near->link.endX = 300;
+    near->link.endY = 300;
+    V_record* far = V_Create_record(V_LINE);
+    far->link.startX = 106;
+    far->link.startY = 100;
+    far->link.endX = 107;
+    far->link.endY = 100;
+    V_Link_record(far);
+    VrQuadtree* tree = vrBuildCadQuadtree(0, 0, 400, 400);
+    vrSetCurrentQuadtree(tree);
+    EXPECT_EQ(read(100, 100, 5, true), std::multiset<const V_record*>{near});
+    // Both ends in one window: once with a stamp, once per cell without.
+    EXPECT_EQ(read(200, 200, 200, true).count(near), 1u);
+    EXPECT_EQ(read(200, 200, 200, false).count(near), 2u);
+    // Run the stamp up to its last value and past it.
+    VrClipPoint window[5];
+    int32_t count = 0;
+    (void)vrSquareWindow(100, 100, window, &count, 5);
+    int stamp = Open_locational_read(nullptr, window, count, 1, 1, nullptr);
+    vrCloseLocationalRead();
+    while (stamp < 65535) {
+        stamp = Open_locational_read(nullptr, window, count, 1, 1, nullptr);
+        vrCloseLocationalRead();
+    }
+    near->work = 65534; // as if an earlier read had stamped it
+    EXPECT_EQ(Open_locational_read(nullptr, window, count, 1, 1, nullptr), 1);
+    EXPECT_EQ(near->work, 0);
+    EXPECT_EQ(vrNextLocationalRead(), near);
+    EXPECT_EQ(vrNextLocationalRead(), nullptr);
+    vrCloseLocationalRead();
+    // A polygon around the whole range is read through its own box.
+    const VrClipPoint huge[] = {{-10, -10}, {-10, 70000}, {70000, 70000}, {70000, -10}};
+    (void)Open_locational_read(nullptr, huge, 4, 1, 1, nullptr);
+    std::multiset<const V_record*> all;
+    while (V_record* r = vrNextLocationalRead())
+        all.insert(r);
+    vrCloseLocationalRead();
+    EXPECT_EQ(all, (std::multiset<const V_record*>{near, far}));
+    vrSetCurrentQuadtree(nullptr);
+    vrQuadtreeFree(tree);
+}
+
+TEST_F(VrReadTest, TopologicalReadGivesTheJunctionsLinksOfTheMask)
+{
+    build(0, 1);
+    V_record* j = V_Create_record(V_BLOB);
+    V_Link_record(j);
+    V_record* other = V_Create_record(V_BLOB);
+    V_Link_record(other);
+    std::vector<V_record*> made;
+    for (int type : {V_LINE, V_ARC, V_CIRCLE, V_LINE}) {
+        V_record* r = V_Create_record(type);
+        r->link.startJunction = made.size() % 2 ? other : j;
+        r->link.endJunction = made.size() % 2 ? j : other;
+        V_Link_record(r);
+        (void)V_Add_topo_ref(j, r); // always 1
+        made.push_back(r);
+    }
+    V_record* stranger = V_Create_record(V_LINE); // referenced, but not linked to j
+    stranger->link.startJunction = other;
+    stranger->link.endJunction = other;
+    V_Link_record(stranger);
+    (void)V_Add_topo_ref(j, stranger);
+    vrSetReadTypeMask(0x000A);
+    (void)Open_locational_read(j, nullptr, 0, 1, 1, nullptr);
+    std::vector<V_record*> got;
+    while (V_record* r = vrNextLocationalRead())
+        got.push_back(r);
+    vrCloseLocationalRead();
+    EXPECT_EQ(got, (std::vector<V_record*>{made[0], made[1], made[3]}));
+}
+
 } // namespace
