@@ -4,6 +4,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -482,4 +483,32 @@ int vrSquareWindow(int32_t x, int32_t y, VrClipPoint* points, int32_t* count, in
     points[4] = {-1, -1};
     *count = VR_SQUARE_WINDOW_POINTS;
     return VR_SQUARE_WINDOW_POINTS;
+}
+
+int vrLineEndWindow(const V_record* line, int atStart, VrClipPoint* points, int32_t* count,
+                    int32_t length)
+{
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(line, &sx, &sy, &ex, &ey);
+    const int32_t px = atStart ? sx : ex, py = atStart ? sy : ey; // the end E
+    const int32_t ox = atStart ? ex : sx, oy = atStart ? ey : sy; // the other end
+    // The direction turned to point from the other end to E.
+    int64_t ux = std::abs(static_cast<int32_t>(line->link.dirX));
+    int64_t uy = std::abs(static_cast<int32_t>(line->link.dirY));
+    if (px < ox)
+        ux = -ux;
+    if (py < oy)
+        uy = -uy;
+    const int64_t nx = uy, ny = -ux;
+    const auto ten = [](int64_t c) { return static_cast<int32_t>(10 * c / 32767); };
+    const auto full = [&](int64_t c) { return static_cast<int32_t>(length * c / 32767); };
+    const auto fifth = [&](int64_t c) { return static_cast<int32_t>(length * c / 163835); };
+    const int32_t aheadX = full(ux) - fifth(ux), aheadY = full(uy) - fifth(uy);
+    points[0] = {px - ten(ux) + ten(nx), py - ten(uy) + ten(ny)};
+    points[1] = {px - ten(ux) - ten(nx), py - ten(uy) - ten(ny)};
+    points[2] = {px + aheadX - fifth(nx), py + aheadY - fifth(ny)};
+    points[3] = {px + aheadX + fifth(nx), py + aheadY + fifth(ny)};
+    points[4] = {-1, -1};
+    *count = 4;
+    return 4;
 }

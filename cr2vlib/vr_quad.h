@@ -10,7 +10,8 @@
 //   Open_locational_read, vrNextLocationalRead, vrCloseLocationalRead
 //                           one read at a time: the links of a junction, or
 //                           the records with an end point in a polygon
-//   vrSetReadTypeMask, vrResetVisitStamps, vrRecordEnds, vrSquareWindow
+//   vrSetReadTypeMask, vrResetVisitStamps, vrRecordEnds, vrSquareWindow,
+//   vrLineEndWindow
 //
 // Coordinates inside the tree are relative to (x min, y min). The root
 // covers 0 .. 2f - 1 for a root size f; level i halves the cell size down
@@ -128,3 +129,8 @@ void vrResetVisitStamps();
 void vrRecordEnds(const V_record* record, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 // Four points and the closing -1 in `points` (room for five).
 int vrSquareWindow(int32_t x, int32_t y, VrClipPoint* points, int32_t* count, int32_t h);
+// The band ahead of a line's start (`atStart` set) or end: from 10 pixels
+// behind the end and 10 to each side, opening to length / 5 on each side at
+// 0.8 x `length` ahead. Four points and the closing -1 (room for five).
+int vrLineEndWindow(const V_record* line, int atStart, VrClipPoint* points, int32_t* count,
+                    int32_t length);

@@ -517,4 +517,43 @@ TEST_F(VrReadTest, TopologicalReadGivesTheJunctionsLinksOfTheMask)
     EXPECT_EQ(got, (std::vector<V_record*>{made[0], made[1], made[3]}));
 }
 
+// Hand-computed bands: 10u = 10 c / 32767, Lu = L c / 32767 and
+// Lu / 5 = L c / 163835, each truncated.
+TEST_F(VrQuadTest, LineEndWindowsFollowTheLineOutwards)
+{
+    struct Case {
+        int32_t sx, sy, ex, ey;
+        int16_t dirX, dirY;
+        int atStart;
+        int32_t length;
+        VrClipPoint want[4];
+    };
+    const Case cases[] = {
+        {100, 100, 200, 100, 32767, 0, 0, 50, {{190, 90}, {190, 110}, {240, 110}, {240, 90}}},
+        {100, 100, 200, 100, 32767, 0, 1, 50, {{110, 110}, {110, 90}, {60, 90}, {60, 110}}},
+        // The stored direction's signs do not matter, only the ends do.
+        {100, 100, 200, 100, -32767, 0, 0, 50, {{190, 90}, {190, 110}, {240, 110}, {240, 90}}},
+        {0, 0, 100, 100, 23170, 23170, 0, 100, {{100, 86}, {86, 100}, {142, 170}, {170, 142}}},
+    };
+    for (const Case& c : cases) {
+        V_record line{};
+        line.typeWord = static_cast<uint16_t>(V_LINE << 12);
+        line.link.startX = static_cast<uint16_t>(c.sx);
+        line.link.startY = static_cast<uint16_t>(c.sy);
+        line.link.endX = static_cast<uint16_t>(c.ex);
+        line.link.endY = static_cast<uint16_t>(c.ey);
+        line.link.dirX = c.dirX;
+        line.link.dirY = c.dirY;
+        VrClipPoint points[5];
+        int32_t count = 0;
+        EXPECT_EQ(vrLineEndWindow(&line, c.atStart, points, &count, c.length), 4);
+        ASSERT_EQ(count, 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(points[i].x, c.want[i].x) << "point " << i;
+            EXPECT_EQ(points[i].y, c.want[i].y) << "point " << i;
+        }
+        EXPECT_EQ(points[4].x, -1);
+    }
+}
+
 } // namespace
