@@ -1,0 +1,305 @@
+#include "cr2vlib/vr_loops.h"
+
+#include "cr2vlib/vr_error.h"
+#include "platform/heap.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr const char* kSource = "cr2vlib/source/vrfilhol";
+constexpr size_t kFirstRoom = 250;
+
+constexpr uint16_t kMaskSimple = (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC);
+
+// The removed-owner list of the phase under way.
+struct RemovedOwners {
+    V_record** items = nullptr;
+    size_t count = 0;
+    size_t room = 0;
+};
+RemovedOwners gRemoved;
+
+[[noreturn]] void outOfMemory(long line)
+{
+    LogToolboxError(kSource, line, VR_LOG_FATAL, VR_CODE_NO_MEMORY,
+                    "Merge_adjacent_blobs - Insufficient memory", nullptr, 0);
+    // A hook that returns must not let the pass go on.
+    throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+}
+
+void freeRemoved()
+{
+    if (gRemoved.items)
+        heapFree(ToolboxHeapHandle(), gRemoved.items);
+    gRemoved = {};
+}
+
+// Room for one more entry, taken before the owner is deleted.
+void reserveRemoved()
+{
+    if (gRemoved.count < gRemoved.room)
+        return;
+    const size_t room = gRemoved.room ? 2 * gRemoved.room : kFirstRoom;
+    void* grown = gRemoved.items
+                      ? heapReAlloc(ToolboxHeapHandle(), gRemoved.items, room * sizeof(V_record*))
+                      : ToolboxAlloc(room * sizeof(V_record*));
+    if (!grown)
+        outOfMemory(__LINE__);
+    gRemoved.items = static_cast<V_record**>(grown);
+    gRemoved.room = room;
+}
+
+void clearMarks(V_record* r)
+{
+    r->typeWord &= static_cast<uint16_t>(~V_MARK_MASK);
+}
+
+int ownerCount(const V_record* r)
+{
+    if (V_Is_extended(r))
+        return r->ext.owner ? 1 : 0;
+    int n = 0;
+    while (n < V_MAX_OWNERS && r->link.owners[n])
+        ++n;
+    return n;
+}
+
+V_record* ownerAt(const V_record* r, int i)
+{
+    if (V_Is_extended(r))
+        return i == 0 ? r->ext.owner : nullptr;
+    return r->link.owners[i];
+}
+
+uint16_t capWeight(int64_t weight)
+{
+    return static_cast<uint16_t>(weight > 32767 ? 32767 : weight);
+}
+
+int64_t ink(const V_record* r)
+{
+    return static_cast<int64_t>(r->width) * r->weight;
+}
+
+bool joinsBlobs(const V_record* r, const V_record* a, const V_record* b)
+{
+    const V_record* s = r->link.startJunction;
+    const V_record* e = r->link.endJunction;
+    return (s == a && e == b) || (s == b && e == a);
+}
+
+void setStart(V_record* r, int32_t x, int32_t y)
+{
+    if (V_Is_extended(r)) {
+        r->ext.startX = x;
+        r->ext.startY = y;
+    } else {
+        r->link.startX = static_cast<uint16_t>(x);
+        r->link.startY = static_cast<uint16_t>(y);
+    }
+}
+
+void setEnd(V_record* r, int32_t x, int32_t y)
+{
+    if (V_Is_extended(r)) {
+        r->ext.endX = x;
+        r->ext.endY = y;
+    } else {
+        r->link.endX = static_cast<uint16_t>(x);
+        r->link.endY = static_cast<uint16_t>(y);
+    }
+}
+
+// One short line against the start blob's references: a loop of two.
+void removeLoopPair(V_record* line)
+{
+    V_record* a = line->link.startJunction;
+    V_record* b = line->link.endJunction;
+    if (!a || !b || V_Get_type(a) != V_BLOB || V_Get_type(b) != V_BLOB ||
+        a->blob.linkCount > VR_SMALL_LOOP_MAX_LINKS)
+        return;
+    V_record* partner = nullptr;
+    for (int i = 0; i < a->blob.linkCount && !partner; ++i) {
+        V_record* r = V_Get_topo_ref(a, i);
+        if (r && r != line && V_Type_in_mask(r, V_MASK_NODE_LINKS) &&
+            r->weight <= VR_SHORT_LINE_WEIGHT && joinsBlobs(r, a, b))
+            partner = r;
+    }
+    if (!partner)
+        return;
+    for (V_record* j : {a, b}) {
+        V_Remove_topo_references(j, line);
+        V_Remove_topo_references(j, partner);
+    }
+    a->weight = capWeight(ink(partner) + ink(line) + a->weight);
+    V_Merge_blobs(a, b);
+    V_Delete_record(line);
+    V_Delete_record(partner);
+}
+
+// Runs `step` on every record of the mask's types, marked or not.
+template <typename Step>
+void phase(uint16_t mask, Step&& step)
+{
+    V_Iterate_begin(mask, 0);
+    while (V_record* r = V_Iterate_next())
+        step(r);
+    V_Iterate_end();
+}
+
+} // namespace
+
+void Remove_small_loops()
+{
+    phase(1u << V_LINE, [](V_record* line) {
+        if (line->weight > VR_SHORT_LINE_WEIGHT)
+            return;
+        V_record* j = line->link.startJunction;
+        if (j && j == line->link.endJunction) {
+            V_Remove_topo_references(j, line);
+            j->weight = capWeight(ink(line) + j->weight);
+            V_Delete_record(line);
+            return;
+        }
+        removeLoopPair(line);
+    });
+}
+
+void Remove_duplicate_owners(V_record* line)
+{
+    int32_t lsx, lsy, lex, ley;
+    V_Get_ends(line, &lsx, &lsy, &lex, &ley);
+    for (int i = 0; i < V_MAX_OWNERS;) {
+        V_record* owner = ownerAt(line, i);
+        if (!owner)
+            break;
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(owner, &sx, &sy, &ex, &ey);
+        const bool same = (sx == lsx && sy == lsy && ex == lex && ey == ley) ||
+                          (sx == lex && sy == ley && ex == lsx && ey == lsy);
+        if (!same) {
+            ++i;
+            continue;
+        }
+        reserveRemoved();
+        V_Remove_owner(line, owner);
+        V_Delete_record(owner);
+        gRemoved.items[gRemoved.count++] = owner;
+        if (ownerCount(line) == 0) {
+            clearMarks(line);
+            return;
+        }
+    }
+}
+
+void Drop_removed_owners(V_record* record)
+{
+    for (size_t k = 0; k < gRemoved.count && ownerCount(record) > 0; ++k)
+        if (V_Line_has_owner(record, gRemoved.items[k]))
+            V_Remove_owner(record, gRemoved.items[k]); // clears the marks with the last owner
+}
+
+void Move_owner_ends_off_loop(V_record* loop)
+{
+    int32_t qsx, qsy, qex, qey;
+    V_Get_ends(loop, &qsx, &qsy, &qex, &qey);
+    V_record* j = loop->link.startJunction;
+    for (int i = 0; i < V_MAX_OWNERS; ++i) {
+        V_record* owner = ownerAt(loop, i);
+        if (!owner)
+            break;
+        int32_t sx, sy, ex, ey;
+        V_Get_ends(owner, &sx, &sy, &ex, &ey);
+        bool movesStart;
+        if ((sx == qsx && sy == qsy) || (sx == qex && sy == qey))
+            movesStart = true;
+        else if ((ex == qsx && ey == qsy) || (ex == qex && ey == qey))
+            movesStart = false;
+        else
+            continue;
+        for (int k = 0; j && k < V_Topo_ref_count(j); ++k) {
+            V_record* r = V_Get_topo_ref(j, k);
+            if (!r || r == loop || !V_Type_in_mask(r, V_MASK_NODE_LINKS) ||
+                V_Get_type(r) == V_CURVE || r->link.startJunction == r->link.endJunction ||
+                !V_Line_has_owner(r, owner))
+                continue;
+            int32_t rsx, rsy, rex, rey;
+            V_Get_ends(r, &rsx, &rsy, &rex, &rey);
+            const bool atStart = r->link.startJunction == j;
+            if (movesStart)
+                setStart(owner, atStart ? rsx : rex, atStart ? rsy : rey);
+            else
+                setEnd(owner, atStart ? rsx : rex, atStart ? rsy : rey);
+        }
+    }
+}
+
+void Merge_adjacent_blobs()
+{
+    freeRemoved();
+    try {
+        reserveRemoved();
+        // Phase A: short thick lines shared by two joined records.
+        phase(1u << V_LINE, [](V_record* line) {
+            if (ownerCount(line) < 2)
+                return;
+            Drop_removed_owners(line);
+            Remove_duplicate_owners(line);
+            if (ownerCount(line) >= 2 && line->width >= 2 * line->weight &&
+                line->link.startJunction != line->link.endJunction)
+                V_Join_at_node(line);
+        });
+        phase(1u << V_LINE, [](V_record* line) { Drop_removed_owners(line); });
+
+        // Phase B: loop pieces that still have an owner.
+        gRemoved.count = 0;
+        phase(kMaskSimple, [](V_record* r) {
+            Drop_removed_owners(r);
+            V_record* j = r->link.startJunction;
+            if (j && j == r->link.endJunction && ownerCount(r) > 0) {
+                Move_owner_ends_off_loop(r);
+                V_Remove_topo_references(j, r);
+                V_Delete_record(r);
+            } else if (ownerCount(r) >= 2) {
+                Remove_duplicate_owners(r);
+            }
+        });
+        phase(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
+
+        // Phase C: joined records closed at a junction that no longer
+        // holds any of their pieces.
+        phase(V_MASK_JOINED, [](V_record* joined) {
+            V_record* j = joined->group.startJunction;
+            if (!j || j != joined->group.endJunction)
+                return;
+            for (int k = 0; k < V_Topo_ref_count(j); ++k) {
+                const V_record* r = V_Get_topo_ref(j, k);
+                if (r && V_Type_in_mask(r, V_MASK_NODE_LINKS) && V_Get_type(r) != V_CURVE &&
+                    V_Line_has_owner(r, joined))
+                    return;
+            }
+            int simple = V_LINE;
+            switch (V_Get_type(joined)) {
+            case V_JOINED_STRAIGHT_RUN: simple = V_FLAT_ARC; break;
+            case V_JOINED_ARC: simple = V_ARC; break;
+            case V_JOINED_CIRCLE: simple = V_CIRCLE; break;
+            default: break;
+            }
+            V_Change_type(joined, simple);
+            // A node holds two links only; it takes these as a blob.
+            if (V_Get_type(j) == V_NODE)
+                V_Node_to_blob(j);
+            (void)V_Add_topo_ref(j, joined); // always 1
+            (void)V_Add_topo_ref(j, joined);
+        });
+    } catch (...) {
+        // The owners deleted so far still sit in owner slots.
+        V_Iterate_end();
+        phase(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
+        freeRemoved();
+        throw;
+    }
+    freeRemoved();
+}
