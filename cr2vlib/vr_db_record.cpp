@@ -180,27 +180,6 @@ void setEndJunction(V_record* r, V_record* j)
     r->link.endJunction = j;
 }
 
-void setStart(V_record* r, int32_t x, int32_t y)
-{
-    if (V_Is_extended(r)) {
-        r->ext.startX = x;
-        r->ext.startY = y;
-    } else {
-        r->link.startX = static_cast<uint16_t>(x);
-        r->link.startY = static_cast<uint16_t>(y);
-    }
-}
-void setEnd(V_record* r, int32_t x, int32_t y)
-{
-    if (V_Is_extended(r)) {
-        r->ext.endX = x;
-        r->ext.endY = y;
-    } else {
-        r->link.endX = static_cast<uint16_t>(x);
-        r->link.endY = static_cast<uint16_t>(y);
-    }
-}
-
 void replaceJunction(V_record* r, const V_record* gone, V_record* keep)
 {
     if (r->link.startJunction == gone)
@@ -702,10 +681,10 @@ void V_Join_at_node(V_record* link)
             const bool rStartAtS = r->link.startJunction == s;
             if (startCoincided) {
                 setStartJunction(p, s);
-                setStart(p, rStartAtS ? rsx : rex, rStartAtS ? rsy : rey);
+                V_Set_start(p, rStartAtS ? rsx : rex, rStartAtS ? rsy : rey);
             } else {
                 setEndJunction(p, s);
-                setEnd(p, rStartAtS ? rsx : rex, rStartAtS ? rsy : rey);
+                V_Set_end(p, rStartAtS ? rsx : rex, rStartAtS ? rsy : rey);
             }
         }
     }
@@ -831,8 +810,8 @@ void V_Orient_line(V_record* line, int32_t px, int32_t py, int32_t ax, int32_t a
     V_record* j = line->link.startJunction;
     line->link.startJunction = line->link.endJunction;
     line->link.endJunction = j;
-    setStart(line, ex, ey);
-    setEnd(line, sx, sy);
+    V_Set_start(line, ex, ey);
+    V_Set_end(line, sx, sy);
 }
 
 int32_t V_Get_chain_entry(const V_record* curve, int32_t i, int forward)
@@ -895,5 +874,27 @@ int V_Get_basic_line_type(const V_record* record)
     case V_CROSSOVER:
     case V_CONNECTOR: return 9;
     default: Err_Rtn("Error: V_Get_basic_line_type(): default case", V_INTERNAL_ERROR);
+    }
+}
+
+void V_Set_start(V_record* r, int32_t x, int32_t y)
+{
+    if (V_Is_extended(r)) {
+        r->ext.startX = x;
+        r->ext.startY = y;
+    } else {
+        r->link.startX = static_cast<uint16_t>(x);
+        r->link.startY = static_cast<uint16_t>(y);
+    }
+}
+
+void V_Set_end(V_record* r, int32_t x, int32_t y)
+{
+    if (V_Is_extended(r)) {
+        r->ext.endX = x;
+        r->ext.endY = y;
+    } else {
+        r->link.endX = static_cast<uint16_t>(x);
+        r->link.endY = static_cast<uint16_t>(y);
     }
 }

@@ -320,6 +320,10 @@ int V_Get_basic_line_type(const V_record* record);
 V_record* V_Start_junction(const V_record* r);
 V_record* V_End_junction(const V_record* r);
 void V_Get_ends(const V_record* r, int32_t* startX, int32_t* startY, int32_t* endX, int32_t* endY);
+// The end points of a link-like record, in whole pixels or, once
+// extended, in 1/1024 pixel.
+void V_Set_start(V_record* r, int32_t x, int32_t y);
+void V_Set_end(V_record* r, int32_t x, int32_t y);
 
 // Module state.
 void V_Set_current_database(V_record* firstObject);

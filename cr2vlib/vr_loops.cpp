@@ -90,28 +90,6 @@ bool joinsBlobs(const V_record* r, const V_record* a, const V_record* b)
     return (s == a && e == b) || (s == b && e == a);
 }
 
-void setStart(V_record* r, int32_t x, int32_t y)
-{
-    if (V_Is_extended(r)) {
-        r->ext.startX = x;
-        r->ext.startY = y;
-    } else {
-        r->link.startX = static_cast<uint16_t>(x);
-        r->link.startY = static_cast<uint16_t>(y);
-    }
-}
-
-void setEnd(V_record* r, int32_t x, int32_t y)
-{
-    if (V_Is_extended(r)) {
-        r->ext.endX = x;
-        r->ext.endY = y;
-    } else {
-        r->link.endX = static_cast<uint16_t>(x);
-        r->link.endY = static_cast<uint16_t>(y);
-    }
-}
-
 // One short line against the start blob's references: a loop of two.
 void removeLoopPair(V_record* line)
 {
@@ -229,9 +207,9 @@ void Move_owner_ends_off_loop(V_record* loop)
             V_Get_ends(r, &rsx, &rsy, &rex, &rey);
             const bool atStart = r->link.startJunction == j;
             if (movesStart)
-                setStart(owner, atStart ? rsx : rex, atStart ? rsy : rey);
+                V_Set_start(owner, atStart ? rsx : rex, atStart ? rsy : rey);
             else
-                setEnd(owner, atStart ? rsx : rex, atStart ? rsy : rey);
+                V_Set_end(owner, atStart ? rsx : rex, atStart ? rsy : rey);
         }
     }
 }
