@@ -17,10 +17,9 @@
 // reversed, through decreasing angle when reversed; otherwise the piece is
 // the whole curve.
 //
-// Spline pieces are measured through the curve's own evaluation: between
-// the parameters the piece carries (flag 0x20), else those of its end points
-// on the sample polyline. A polyline stretch with a given end has no box,
-// middle point or distance.
+// Spline pieces are measured, halved and cut by the spline itself
+// (CKRVNurbs::PieceDistance, PieceMidPoint, GetPieceParams, ExtractPiece).
+// A polyline stretch with a given end has no box, middle point or distance.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +31,6 @@ class CKRsVt;
 class CKRsVtGrp;
 class CKRVArc;
 class CKRVEarc;
-class CKRVNurbs;
 struct CMxPtrk;
 
 struct PieceEnds {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "entities/arc.h"
 #include "entities/circle.h"
@@ -418,12 +419,13 @@ int ApplyDimStyleToSelected(CKRsVtGrp& group, const CMxFont& attrs, const DimFon
     if (names.empty() && texts.empty() && styles.empty())
         return 0;
     // Restyled dimensions rebuild their parts while their box is taken.
-    const bool restyled = !styles.empty();
+    std::optional<DimRebuildScope> rebuilding;
+    if (!styles.empty())
+        rebuilding.emplace();
     AppendMissing(styles, names);
     AppendMissing(styles, texts);
-    DimRebuildDepth += restyled;
     group.GetIndicesBoundingBox(static_cast<int32_t>(styles.size()), styles.data(), box);
-    DimRebuildDepth -= restyled;
+    rebuilding.reset();
     RefreshSelectedExtents(group);
     return 1;
 }
