@@ -11,7 +11,7 @@
 //                           one read at a time: the links of a junction, or
 //                           the records with an end point in a polygon
 //   vrSetReadTypeMask, vrResetVisitStamps, vrRecordEnds, vrSquareWindow,
-//   vrLineEndWindow
+//   vrLineEndWindow, vrArcEndWindow
 //
 // Coordinates inside the tree are relative to (x min, y min). The root
 // covers 0 .. 2f - 1 for a root size f; level i halves the cell size down
@@ -134,3 +134,12 @@ int vrSquareWindow(int32_t x, int32_t y, VrClipPoint* points, int32_t* count, in
 // 0.8 x `length` ahead. Four points and the closing -1 (room for five).
 int vrLineEndWindow(const V_record* line, int atStart, VrClipPoint* points, int32_t* count,
                     int32_t length);
+
+constexpr int VR_ARC_WINDOW_MAX_POINTS = 26;
+// The curved band beyond an arc's start (`atStart` set) or end: from 10
+// pixels back inside the arc, following the circle for `length` - 10 more
+// in steps of at most 15 degrees, 10 pixels to each side at first and 30
+// at the far end (never wider than the radius). 2k + 2 points for k steps
+// (1 .. 12), no terminator: room for VR_ARC_WINDOW_MAX_POINTS.
+int vrArcEndWindow(const V_record* arc, int atStart, VrClipPoint* points, int32_t* count,
+                   int32_t length);
