@@ -400,6 +400,36 @@ void vrCloseLocationalRead()
     gRead.mode = 0;
 }
 
+namespace {
+
+// The window goes on the head of the first blob's fill list, so that a
+// drawing of the database shows where the passes looked.
+void recordReadPolygon()
+{
+    V_record* object = V_Get_current_object();
+    V_record* blob = object ? object->object.lists[V_BLOB] : nullptr;
+    if (!blob)
+        return;
+    const int32_t n = gRead.count;
+    const uint64_t values = 2 * static_cast<uint64_t>(n) + 1;
+    auto* fill =
+        static_cast<V_fill*>(OGMMHeapCalloc(1, sizeof(V_fill) + values * sizeof(uint16_t)));
+    if (!fill)
+        outOfMemory(__LINE__, "Open_locational_read() - out of memory");
+    fill->kind = V_FILL_POLYGON;
+    fill->vertexCount = static_cast<int16_t>(n);
+    uint16_t* v = V_Fill_values(fill);
+    for (int32_t i = 0; i < n; ++i) {
+        v[2 * i] = static_cast<uint16_t>(gRead.polygon[static_cast<size_t>(i)].x);
+        v[2 * i + 1] = static_cast<uint16_t>(gRead.polygon[static_cast<size_t>(i)].y);
+    }
+    v[2 * n] = 0xFFFF;
+    fill->next = blob->blob.fillList;
+    blob->blob.fillList = fill;
+}
+
+} // namespace
+
 int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t count, int filter,
                          int stamp, VrEndsCallback ends)
 {
@@ -433,6 +463,7 @@ int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t
         gRead.count = static_cast<int32_t>(clipped.size());
         clipped.push_back({-1, -1});
         gRead.polygon = std::move(clipped);
+        recordReadPolygon();
         gRead.ends = ends ? ends : vrRecordEnds;
         if (gCurrent && gRead.count > 0)
             gRead.query = vrQuadtreeQuery(gCurrent, gRead.xmin, gRead.ymin, gRead.xmax, gRead.ymax);

@@ -114,6 +114,9 @@ VrQuadtree* vrCurrentQuadtree();
 // 0. A spatial read clips its polygon (counter-clockwise on the screen) to
 // 0 .. 65535 and reads the current tree over the polygon's box, keeping the
 // records with an end point (from the callback) inside or on the polygon.
+// When the current object has a blob, the read polygon also goes at the
+// head of its first blob's fill list (a polygon fill); failing to get one
+// logs "Open_locational_read() - out of memory" and unwinds.
 using VrEndsCallback = void (*)(const V_record* record, int32_t* x1, int32_t* y1, int32_t* x2,
                                 int32_t* y2);
 constexpr int VR_SQUARE_WINDOW_POINTS = 4;

@@ -669,4 +669,95 @@ TEST_F(VrQuadTest, ArcEndWindowsFollowTheCircleOutwards)
     }
 }
 
+// Vertices of a fill polygon, read up to its -1.
+std::vector<VrClipPoint> fillVertices(const V_fill* f)
+{
+    std::vector<VrClipPoint> out;
+    const uint16_t* v = V_Fill_values(f);
+    for (int i = 0; i < f->vertexCount; ++i)
+        out.push_back({v[2 * i], v[2 * i + 1]});
+    EXPECT_EQ(v[2 * f->vertexCount], 0xFFFF);
+    return out;
+}
+
+// The same closed ring, whatever vertex it starts from.
+bool sameRing(std::vector<VrClipPoint> got, const std::vector<VrClipPoint>& want)
+{
+    for (size_t turn = 0; turn < got.size(); ++turn) {
+        if (std::equal(got.begin(), got.end(), want.begin(), want.end(),
+                       [](VrClipPoint a, VrClipPoint b) { return a.x == b.x && a.y == b.y; }))
+            return true;
+        std::rotate(got.begin(), got.begin() + 1, got.end());
+    }
+    return false;
+}
+
+// Each spatial read leaves its window at the head of the first blob's fill
+// list: the square as given, or the clamped box of a polygon around the
+// whole range. Reads without a blob, and topological reads, leave nothing.
+TEST_F(VrReadTest, SpatialReadsRecordTheirWindowOnTheFirstBlob)
+{
+    build(20, 3);
+    VrQuadtree* tree = vrBuildCadQuadtree(0, 0, 1000, 700);
+    vrSetCurrentQuadtree(tree);
+    (void)read(300, 200, 40, false); // no blob yet: nothing to record on
+    V_record* second = V_Create_record(V_BLOB);
+    V_Link_record(second);
+    V_record* first = V_Create_record(V_BLOB);
+    V_Link_record(first);
+    ASSERT_EQ(V_Get_current_object()->object.lists[V_BLOB], first);
+
+    (void)read(300, 200, 40, true);
+    const V_fill* square = first->blob.fillList;
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->kind, V_FILL_POLYGON);
+    EXPECT_EQ(square->next, nullptr);
+    EXPECT_TRUE(sameRing(fillVertices(square), {{260, 160}, {260, 240}, {340, 240}, {340, 160}}));
+
+    const VrClipPoint around[4] = {{-10, -20}, {-10, 70000}, {70000, 70000}, {70000, -20}};
+    (void)Open_locational_read(nullptr, around, 4, 1, 0, nullptr);
+    vrCloseLocationalRead();
+    const V_fill* box = first->blob.fillList;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->next, square);
+    EXPECT_TRUE(sameRing(fillVertices(box), {{0, 0}, {0, 65535}, {65535, 65535}, {65535, 0}}));
+
+    (void)Open_locational_read(lines[0], nullptr, 0, 1, 0, nullptr);
+    vrCloseLocationalRead();
+    EXPECT_EQ(first->blob.fillList, box);
+    EXPECT_EQ(second->blob.fillList, nullptr);
+    vrSetCurrentQuadtree(nullptr);
+    vrQuadtreeFree(tree);
+}
+
+// A fill that cannot be had is reported and leaves the blob's list as it
+// was; the read opens once memory is there again.
+TEST_F(VrReadTest, ReadWindowOutOfMemoryIsReported)
+{
+    build(20, 4);
+    VrQuadtree* tree = vrBuildCadQuadtree(0, 0, 1000, 700);
+    vrSetCurrentQuadtree(tree);
+    V_record* blob = V_Create_record(V_BLOB);
+    V_Link_record(blob);
+    VrClipPoint window[5];
+    int32_t count = 0;
+    (void)vrSquareWindow(500, 300, window, &count, 100);
+    heapFailNthAllocation(1);
+    const int status = trapped([&] {
+        (void)Open_locational_read(nullptr, window, count, 1, 0, nullptr);
+        return VR_STATUS_DONE;
+    });
+    heapFailNthAllocation(0);
+    EXPECT_EQ(status, VR_STATUS_NO_MEMORY);
+    EXPECT_NE(logText().find("Open_locational_read() - out of memory"), std::string::npos);
+    EXPECT_EQ(blob->blob.fillList, nullptr);
+    vrCloseLocationalRead();
+
+    (void)Open_locational_read(nullptr, window, count, 1, 0, nullptr);
+    vrCloseLocationalRead();
+    EXPECT_NE(blob->blob.fillList, nullptr);
+    vrSetCurrentQuadtree(nullptr);
+    vrQuadtreeFree(tree);
+}
+
 } // namespace
