@@ -4,6 +4,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -399,6 +400,36 @@ void vrCloseLocationalRead()
     gRead.mode = 0;
 }
 
+namespace {
+
+// The window goes on the head of the first blob's fill list, so that a
+// drawing of the database shows where the passes looked.
+void recordReadPolygon()
+{
+    V_record* object = V_Get_current_object();
+    V_record* blob = object ? object->object.lists[V_BLOB] : nullptr;
+    if (!blob)
+        return;
+    const int32_t n = gRead.count;
+    const uint64_t values = 2 * static_cast<uint64_t>(n) + 1;
+    auto* fill =
+        static_cast<V_fill*>(OGMMHeapCalloc(1, sizeof(V_fill) + values * sizeof(uint16_t)));
+    if (!fill)
+        outOfMemory(__LINE__, "Open_locational_read() - out of memory");
+    fill->kind = V_FILL_POLYGON;
+    fill->vertexCount = static_cast<int16_t>(n);
+    uint16_t* v = V_Fill_values(fill);
+    for (int32_t i = 0; i < n; ++i) {
+        v[2 * i] = static_cast<uint16_t>(gRead.polygon[static_cast<size_t>(i)].x);
+        v[2 * i + 1] = static_cast<uint16_t>(gRead.polygon[static_cast<size_t>(i)].y);
+    }
+    v[2 * n] = 0xFFFF;
+    fill->next = blob->blob.fillList;
+    blob->blob.fillList = fill;
+}
+
+} // namespace
+
 int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t count, int filter,
                          int stamp, VrEndsCallback ends)
 {
@@ -432,6 +463,7 @@ int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t
         gRead.count = static_cast<int32_t>(clipped.size());
         clipped.push_back({-1, -1});
         gRead.polygon = std::move(clipped);
+        recordReadPolygon();
         gRead.ends = ends ? ends : vrRecordEnds;
         if (gCurrent && gRead.count > 0)
             gRead.query = vrQuadtreeQuery(gCurrent, gRead.xmin, gRead.ymin, gRead.xmax, gRead.ymax);
@@ -511,4 +543,53 @@ int vrLineEndWindow(const V_record* line, int atStart, VrClipPoint* points, int3
     points[4] = {-1, -1};
     *count = 4;
     return 4;
+}
+
+int vrArcEndWindow(const V_record* arc, int atStart, VrClipPoint* points, int32_t* count,
+                   int32_t length)
+{
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(arc, &sx, &sy, &ex, &ey);
+    const double cx = arc->link.centreX, cy = arc->link.centreY;
+    const double r = arc->link.radius;
+    // Sines stand in for small angles; beyond 0.42 rad the difference matters.
+    double s = 10.0 / r;
+    if (s > 0.42)
+        s = std::sin(s);
+    s = std::min(s, 1.0);
+    const double c = std::sqrt(1.0 - s * s);
+    // Into the arc is towards decreasing image angle at the start, so each
+    // step outwards turns the other way.
+    const double back = atStart ? -1.0 : 1.0;
+    double dx = (atStart ? sx : ex) - cx, dy = (atStart ? sy : ey) - cy;
+    {
+        const double bs = back * s;
+        const double nx = dx * c - dy * bs, ny = dx * bs + dy * c;
+        dx = nx;
+        dy = ny;
+    }
+    const double h = (length - 10) / r;
+    const int k = std::clamp(static_cast<int>(std::floor(h * 3.819718634205488)), 1, 12);
+    double t = h / k;
+    if (h > 0.42)
+        t = std::sin(t);
+    t = std::clamp(t, -1.0, 1.0);
+    const double tc = std::sqrt(1.0 - t * t), ts = -back * t;
+    double w = std::min(r, 10.0);
+    const auto rounded = [](double v) { return static_cast<int32_t>(std::round(v)); };
+    // Start windows run out along the inner side, end windows along the
+    // outer one, and both come back along the other.
+    const double first = atStart ? -1.0 : 1.0;
+    for (int i = 0; i <= k; ++i) {
+        const double f = w / r;
+        points[i] = {rounded(cx + dx + first * f * dx), rounded(cy + dy + first * f * dy)};
+        points[2 * k + 1 - i] = {rounded(cx + dx - first * f * dx),
+                                 rounded(cy + dy - first * f * dy)};
+        const double nx = dx * tc - dy * ts, ny = dx * ts + dy * tc;
+        dx = nx;
+        dy = ny;
+        w = std::min(w + 20.0 / k, r);
+    }
+    *count = 2 * k + 2;
+    return 2 * k + 2;
 }

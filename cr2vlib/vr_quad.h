@@ -11,7 +11,7 @@
 //                           one read at a time: the links of a junction, or
 //                           the records with an end point in a polygon
 //   vrSetReadTypeMask, vrResetVisitStamps, vrRecordEnds, vrSquareWindow,
-//   vrLineEndWindow
+//   vrLineEndWindow, vrArcEndWindow
 //
 // Coordinates inside the tree are relative to (x min, y min). The root
 // covers 0 .. 2f - 1 for a root size f; level i halves the cell size down
@@ -114,6 +114,9 @@ VrQuadtree* vrCurrentQuadtree();
 // 0. A spatial read clips its polygon (counter-clockwise on the screen) to
 // 0 .. 65535 and reads the current tree over the polygon's box, keeping the
 // records with an end point (from the callback) inside or on the polygon.
+// When the current object has a blob, the read polygon also goes at the
+// head of its first blob's fill list (a polygon fill); failing to get one
+// logs "Open_locational_read() - out of memory" and unwinds.
 using VrEndsCallback = void (*)(const V_record* record, int32_t* x1, int32_t* y1, int32_t* x2,
                                 int32_t* y2);
 constexpr int VR_SQUARE_WINDOW_POINTS = 4;
@@ -134,3 +137,12 @@ int vrSquareWindow(int32_t x, int32_t y, VrClipPoint* points, int32_t* count, in
 // 0.8 x `length` ahead. Four points and the closing -1 (room for five).
 int vrLineEndWindow(const V_record* line, int atStart, VrClipPoint* points, int32_t* count,
                     int32_t length);
+
+constexpr int VR_ARC_WINDOW_MAX_POINTS = 26;
+// The curved band beyond an arc's start (`atStart` set) or end: from 10
+// pixels back inside the arc, following the circle for `length` - 10 more
+// in steps of at most 15 degrees, 10 pixels to each side at first and 30
+// at the far end (never wider than the radius). 2k + 2 points for k steps
+// (1 .. 12), no terminator: room for VR_ARC_WINDOW_MAX_POINTS.
+int vrArcEndWindow(const V_record* arc, int atStart, VrClipPoint* points, int32_t* count,
+                   int32_t length);

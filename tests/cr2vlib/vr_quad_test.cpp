@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -554,6 +555,209 @@ TEST_F(VrQuadTest, LineEndWindowsFollowTheLineOutwards)
         }
         EXPECT_EQ(points[4].x, -1);
     }
+}
+
+// The curved band against its definition in polar form: the band starts
+// asin(s) back inside the arc and spans k steps of asin(t) beyond it, and
+// its half width grows from min(r, 10) by 20 / k per step, capped at r.
+// Every vertex must sit at that angle and at r -/+ the width, and grid
+// points clearly inside or outside that annular sector must be classed so
+// by the polygon.
+TEST_F(VrQuadTest, ArcEndWindowsFollowTheCircleOutwards)
+{
+    struct Case {
+        int32_t cx, cy, r;
+        double startAngle, endAngle; // image angles of the ends, radians
+        int atStart;
+        int32_t length;
+        int k;
+    };
+    const double pi = std::acos(-1.0);
+    const Case cases[] = {
+        {1000, 1000, 200, 0.0, 1.5, 0, 200, 3}, // H = 0.95: 3 steps of 15.8 degrees
+        {1000, 1000, 200, 0.0, 1.5, 1, 200, 3},
+        {1000, 1000, 400, 2.0, 3.0, 0, 110, 1}, // H = 0.25: sines kept as angles
+        {1000, 1000, 400, 2.0, 3.0, 1, 110, 1},
+        {500, 600, 60, -1.0, 1.0, 1, 40, 1},     // H = 0.5: one step
+        {1000, 1000, 100, 0.5, 2.0, 0, 400, 12}, // H = 3.9: 14 steps capped to 12
+        {1000, 1000, 100, 0.5, 2.0, 1, 400, 12},
+        {500, 600, 8, 0.5, pi, 0, 30, 9},     // r below 10: width capped at r
+        {1000, 1000, 300, 1.0, 2.0, 0, 5, 1}, // shorter than the 10 back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "r " << c.r << " atStart " << c.atStart << " L " << c.length);
+        V_record arc{};
+        arc.typeWord = static_cast<uint16_t>(V_ARC << 12);
+        const auto at = [&](double a, int32_t* x, int32_t* y) {
+            *x = static_cast<int32_t>(std::lround(c.cx + c.r * std::cos(a)));
+            *y = static_cast<int32_t>(std::lround(c.cy + c.r * std::sin(a)));
+        };
+        int32_t sx, sy, ex, ey;
+        at(c.startAngle, &sx, &sy);
+        at(c.endAngle, &ex, &ey);
+        arc.link.startX = static_cast<uint16_t>(sx);
+        arc.link.startY = static_cast<uint16_t>(sy);
+        arc.link.endX = static_cast<uint16_t>(ex);
+        arc.link.endY = static_cast<uint16_t>(ey);
+        arc.link.centreX = c.cx;
+        arc.link.centreY = c.cy;
+        arc.link.radius = c.r;
+
+        VrClipPoint points[VR_ARC_WINDOW_MAX_POINTS + 1];
+        int32_t count = 0;
+        const int got = vrArcEndWindow(&arc, c.atStart, points, &count, c.length);
+        ASSERT_EQ(count, 2 * c.k + 2);
+        EXPECT_EQ(got, count);
+
+        // The model, in angles measured outwards from the end.
+        const double r = c.r;
+        const double endAngle =
+            std::atan2((c.atStart ? sy : ey) - c.cy, (c.atStart ? sx : ex) - c.cx);
+        const double out = c.atStart ? 1.0 : -1.0; // image-angle sense of "outwards"
+        const double s0 = 10.0 / r;
+        const double back = s0 > 0.42 ? std::asin(std::min(1.0, std::sin(s0))) : std::asin(s0);
+        const double h = (c.length - 10) / r;
+        const double t = h > 0.42 ? std::asin(std::sin(h / c.k)) : std::asin(h / c.k);
+        const auto width = [&](double i) {
+            return std::min(r, std::min(r, 10.0) + 20.0 * i / c.k);
+        };
+        for (int i = 0; i <= c.k; ++i) {
+            const double a = endAngle - out * back + out * i * t;
+            const double w = std::min(width(i), r);
+            // Start windows go out on the inner side, end windows on the outer.
+            const double firstRadius = c.atStart ? r - w : r + w;
+            const double secondRadius = c.atStart ? r + w : r - w;
+            const VrClipPoint p = points[i], q = points[2 * c.k + 1 - i];
+            EXPECT_NEAR(p.x, c.cx + firstRadius * std::cos(a), 1.01) << "vertex " << i;
+            EXPECT_NEAR(p.y, c.cy + firstRadius * std::sin(a), 1.01) << "vertex " << i;
+            EXPECT_NEAR(q.x, c.cx + secondRadius * std::cos(a), 1.01) << "vertex " << i;
+            EXPECT_NEAR(q.y, c.cy + secondRadius * std::sin(a), 1.01) << "vertex " << i;
+        }
+        if (c.r < 50 || c.length <= 10)
+            continue; // too thin or reversed for the grid test below
+        EXPECT_EQ(vrPolygonOrientation(points, count), -1);
+
+        // Grid points against the annular sector; widths between steps grow
+        // linearly, and chords cut at most r (1 - cos(t / 2)) off the arc.
+        const double span = c.k * t;
+        const double margin = 2.5 + (r + 30) * (1 - std::cos(t / 2));
+        int inside = 0, outside = 0;
+        for (int32_t y = c.cy - c.r - 40; y <= c.cy + c.r + 40; y += 3) {
+            for (int32_t x = c.cx - c.r - 40; x <= c.cx + c.r + 40; x += 3) {
+                const double rho = std::hypot(x - c.cx, y - c.cy);
+                double rel = (std::atan2(y - c.cy, x - c.cx) - (endAngle - out * back)) * out;
+                // Measured from the band's middle, so wide bands do not wrap.
+                rel = std::remainder(rel - span / 2, 2 * pi) + span / 2;
+                const double w = width(std::clamp(rel / t, 0.0, double(c.k)));
+                const double arcMargin = margin / r;
+                VrClipPoint ring[VR_ARC_WINDOW_MAX_POINTS + 1];
+                std::copy(points, points + count, ring);
+                const int where = vrPointInPolygon(x, y, ring, count, 0);
+                if (rel > arcMargin && rel < span - arcMargin && std::abs(rho - r) < w - margin) {
+                    EXPECT_EQ(where, 1) << x << "," << y;
+                    ++inside;
+                } else if (rel < -arcMargin || rel > span + arcMargin ||
+                           std::abs(rho - r) > w + margin) {
+                    EXPECT_EQ(where, 0) << x << "," << y;
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_GT(inside, 20);
+        EXPECT_GT(outside, 100);
+    }
+}
+
+// Vertices of a fill polygon, read up to its -1.
+std::vector<VrClipPoint> fillVertices(const V_fill* f)
+{
+    std::vector<VrClipPoint> out;
+    const uint16_t* v = V_Fill_values(f);
+    for (int i = 0; i < f->vertexCount; ++i)
+        out.push_back({v[2 * i], v[2 * i + 1]});
+    EXPECT_EQ(v[2 * f->vertexCount], 0xFFFF);
+    return out;
+}
+
+// The same closed ring, whatever vertex it starts from.
+bool sameRing(std::vector<VrClipPoint> got, const std::vector<VrClipPoint>& want)
+{
+    for (size_t turn = 0; turn < got.size(); ++turn) {
+        if (std::equal(got.begin(), got.end(), want.begin(), want.end(),
+                       [](VrClipPoint a, VrClipPoint b) { return a.x == b.x && a.y == b.y; }))
+            return true;
+        std::rotate(got.begin(), got.begin() + 1, got.end());
+    }
+    return false;
+}
+
+// Each spatial read leaves its window at the head of the first blob's fill
+// list: the square as given, or the clamped box of a polygon around the
+// whole range. Reads without a blob, and topological reads, leave nothing.
+TEST_F(VrReadTest, SpatialReadsRecordTheirWindowOnTheFirstBlob)
+{
+    build(20, 3);
+    VrQuadtree* tree = vrBuildCadQuadtree(0, 0, 1000, 700);
+    vrSetCurrentQuadtree(tree);
+    (void)read(300, 200, 40, false); // no blob yet: nothing to record on
+    V_record* second = V_Create_record(V_BLOB);
+    V_Link_record(second);
+    V_record* first = V_Create_record(V_BLOB);
+    V_Link_record(first);
+    ASSERT_EQ(V_Get_current_object()->object.lists[V_BLOB], first);
+
+    (void)read(300, 200, 40, true);
+    const V_fill* square = first->blob.fillList;
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->kind, V_FILL_POLYGON);
+    EXPECT_EQ(square->next, nullptr);
+    EXPECT_TRUE(sameRing(fillVertices(square), {{260, 160}, {260, 240}, {340, 240}, {340, 160}}));
+
+    const VrClipPoint around[4] = {{-10, -20}, {-10, 70000}, {70000, 70000}, {70000, -20}};
+    (void)Open_locational_read(nullptr, around, 4, 1, 0, nullptr);
+    vrCloseLocationalRead();
+    const V_fill* box = first->blob.fillList;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->next, square);
+    EXPECT_TRUE(sameRing(fillVertices(box), {{0, 0}, {0, 65535}, {65535, 65535}, {65535, 0}}));
+
+    (void)Open_locational_read(lines[0], nullptr, 0, 1, 0, nullptr);
+    vrCloseLocationalRead();
+    EXPECT_EQ(first->blob.fillList, box);
+    EXPECT_EQ(second->blob.fillList, nullptr);
+    vrSetCurrentQuadtree(nullptr);
+    vrQuadtreeFree(tree);
+}
+
+// A fill that cannot be had is reported and leaves the blob's list as it
+// was; the read opens once memory is there again.
+TEST_F(VrReadTest, ReadWindowOutOfMemoryIsReported)
+{
+    build(20, 4);
+    VrQuadtree* tree = vrBuildCadQuadtree(0, 0, 1000, 700);
+    vrSetCurrentQuadtree(tree);
+    V_record* blob = V_Create_record(V_BLOB);
+    V_Link_record(blob);
+    VrClipPoint window[5];
+    int32_t count = 0;
+    (void)vrSquareWindow(500, 300, window, &count, 100);
+    heapFailNthAllocation(1);
+    const int status = trapped([&] {
+        (void)Open_locational_read(nullptr, window, count, 1, 0, nullptr);
+        return VR_STATUS_DONE;
+    });
+    heapFailNthAllocation(0);
+    EXPECT_EQ(status, VR_STATUS_NO_MEMORY);
+    EXPECT_NE(logText().find("Open_locational_read() - out of memory"), std::string::npos);
+    EXPECT_EQ(blob->blob.fillList, nullptr);
+    vrCloseLocationalRead();
+
+    (void)Open_locational_read(nullptr, window, count, 1, 0, nullptr);
+    vrCloseLocationalRead();
+    EXPECT_NE(blob->blob.fillList, nullptr);
+    vrSetCurrentQuadtree(nullptr);
+    vrQuadtreeFree(tree);
 }
 
 } // namespace
