@@ -1,0 +1,57 @@
+#include "document/doc_frame.h"
+
+#include <algorithm>
+
+void HeadlessDocumentFrame::UpdateAllViews(const CFsDoc&, int hint, const DBox* box)
+{
+    viewUpdates.push_back({hint, box ? std::optional<DBox>(*box) : std::nullopt});
+}
+
+void HeadlessDocumentFrame::PlaceViews(const CFsDoc&, uint32_t command)
+{
+    placedViews.push_back(command);
+}
+
+bool HeadlessDocumentFrame::RouteToOperations(uint32_t command)
+{
+    return std::find(operationCommands.begin(), operationCommands.end(), command) !=
+           operationCommands.end();
+}
+
+void HeadlessDocumentFrame::StartOperation(uint32_t command)
+{
+    started.push_back(command);
+    operation = command;
+}
+
+bool HeadlessDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
+{
+    ++newFileDialogs;
+    if (!newFileAnswer)
+        return false;
+    settings = *newFileAnswer;
+    return true;
+}
+
+namespace {
+HeadlessDocumentFrame headlessFrame;
+DocumentFrame* installedFrame = nullptr;
+} // namespace
+
+DocumentFrame& documentFrame()
+{
+    return installedFrame ? *installedFrame : headlessFrame;
+}
+
+DocumentFrame* installDocumentFrame(DocumentFrame* frame)
+{
+    DocumentFrame* previous = installedFrame;
+    installedFrame = frame;
+    return previous;
+}
+
+DocumentApp& docApp()
+{
+    static DocumentApp app;
+    return app;
+}

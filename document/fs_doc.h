@@ -1,0 +1,249 @@
+// The document of one open drawing: a sheet in millimetres with 255 layers,
+// each an image layer whose 1-bit raster lives in the raster command
+// interpreter, and one root entity group holding the vectors of every
+// layer. The document owns the layer table, the root group (which embeds
+// the file header), the selection record, the page and scale settings, the
+// survey frame, the undo manager and the locks on its files.
+//
+//   fs_doc.cpp           construction, layer table, modified flag and title,
+//                        sheet size, entity selection, document services
+//   fs_doc_new.cpp       new, close and command routing
+//   fs_doc_draw.cpp      drawing into a device context
+//   fs_doc_render.cpp    rendering layers into a 1-bit bitmap, file locks
+//   fs_doc_commands.cpp  active layer, selection clearing, small commands
+//   doc_file.cpp         the document file in every version
+//   doc_pages.cpp        multi-page TIFF reader and page writers
+//   undo_*.cpp           the undo manager and its records
+//
+// The windows above (views, main frame, operation manager) are reached
+// through documentFrame(); application-wide flags through docApp().
+// After New or Open every layer has an engine image of the sheet's pixel
+// size and a name, the layer count is 255 and the active layer is valid.
+// User-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entities/group.h"
+#include "entities/selection.h"
+#include "entities/vector_document.h"
+#include "platform/dib.h"
+#include "raster/edit/img_layer.h"
+
+class CKUndoMgr;
+struct CKDrawContext;
+
+// Paper sizes by paper index, long side × short side in mm; index 12 is
+// the user's size.
+inline constexpr int32_t kPaperUser = 12;
+inline constexpr int32_t kPaperSizes[12][2] = {
+    {210, 148}, {297, 210}, {420, 297}, {594, 420}, {840, 594},  {1188, 840},
+    {257, 182}, {364, 257}, {514, 364}, {728, 514}, {1028, 728}, {1456, 1028},
+};
+
+inline constexpr char16_t kModifiedMark[] = u" [更新]";
+inline constexpr char16_t kMainContourName[] = u"主曲線レイヤ";
+inline constexpr char16_t kIndexContourName[] = u"計曲線レイヤ";
+inline constexpr char16_t kCannotOpenDrawing[] = u"図面を開くことができませんでした。";
+
+// Parts of a render: bit 4 raster, bits 1 and 2 entities.
+enum RenderParts : int32_t {
+    RENDER_FILLS = 1,
+    RENDER_ENTITIES = 2,
+    RENDER_RASTER = 4,
+};
+
+// A 1-bit bottom-up bitmap: header with its two palette entries, rows
+// padded to 32 bits.
+struct RenderedDib {
+    BitmapInfoHeader header{};
+    RgbQuad palette[2]{};
+    std::vector<uint8_t> bits;
+
+    // The header followed by the palette, as the TIFF writers read it.
+    const BitmapInfoHeader* Info() const { return &header; }
+};
+static_assert(offsetof(RenderedDib, palette) == sizeof(BitmapInfoHeader),
+              "the palette follows the header");
+
+// The survey frame: survey coordinates of the sheet.
+struct SurveyFrame {
+    int32_t originX = 0; // whole metres at the frame origin
+    int32_t originY = 0;
+    double offsetX = 0; // frame origin on the sheet, mm, added after rotation
+    double offsetY = 0;
+    double rotation = 0; // radians
+    int32_t flip = 0;    // 1: survey y runs opposite to the sheet's
+    int32_t gridX = 100; // grid spacing, metres
+    int32_t gridY = 100;
+    int32_t gridShown = 0;
+};
+
+// The raster eraser's settings as the document keeps them.
+struct RasterEraserState {
+    double width = 16.0; // mm
+    double height = 16.0;
+    int32_t bitmapWidth = 16; // dots
+    int32_t bitmapHeight = 16;
+    double step = 8.0;
+    int32_t flags = 0;
+};
+
+class CFsDoc : public VectorDocumentServices {
+public:
+    CFsDoc();
+    ~CFsDoc() override;
+    CFsDoc(const CFsDoc&) = delete;
+    CFsDoc& operator=(const CFsDoc&) = delete;
+
+    // --- Layer table ---------------------------------------------------
+    // Allocates the 255 records, clears those from the layer count up and
+    // sets the layer count to 1.
+    [[nodiscard]] bool AllocLayerTable();
+    // Destroys the records and their engine images.
+    void FreeLayerTable();
+    // Gives every layer from the layer count up an image of the current
+    // engine layer's size and every unnamed layer its "LAYER%d" name; the
+    // layer count becomes 255. On failure frees the table, says so and
+    // returns false.
+    [[nodiscard]] bool CreateMissingLayers();
+    bool HasLayerTable() const { return layers_ != nullptr; }
+    CKImgLayer& Layer(int32_t index) { return (*layers_)[static_cast<size_t>(index)]; }
+    const CKImgLayer& Layer(int32_t index) const { return (*layers_)[static_cast<size_t>(index)]; }
+    // Makes the layer's engine layer current, only when it is not already.
+    void MakeEngineLayerCurrent(int32_t index);
+
+    // --- Framework state -------------------------------------------------
+    int32_t IsModified() const { return modified_; }
+    // 0 clears; 1 modified; 2 still modified after a raster-only save.
+    void SetModifiedFlag(int32_t value);
+    void SetTitle(const std::u16string& title);
+    const std::u16string& Title() const { return title_; }
+    void SetPathName(const std::filesystem::path& path) { pathName_ = path; }
+    const std::filesystem::path& PathName() const { return pathName_; }
+
+    // --- New, close, routing (fs_doc_new.cpp) -----------------------------
+    [[nodiscard]] bool OnNewDocument();
+    void OnCloseDocument();
+    // A command (not an update query): the operation manager first, then
+    // the document's own handlers. True when someone took it.
+    bool OnCmdMsg(uint32_t command);
+
+    // --- Sheet -----------------------------------------------------------
+    // Image size of the active layer in whole mm; the sheet less margins
+    // when either is below 1.
+    void GetSheetSize(int32_t& width, int32_t& height);
+    // Derives the sheet size from paper index, user size and orientation.
+    void UpdateSheetSize();
+
+    // --- Entities ----------------------------------------------------------
+    // Selects the root group's entity; 0 for an index outside the group.
+    int SelectEntity(int32_t index);
+    void RecountConstructionLines();
+
+    // --- Drawing and rendering (fs_doc_draw.cpp, fs_doc_render.cpp) -------
+    void Draw(CKDrawContext& ctx);
+    // The active layer's image size as a 1-bit bitmap holding the parts of
+    // the mask; palette 0 white, 1 black (swapped when inverted). None when
+    // it cannot be made.
+    [[nodiscard]] std::optional<RenderedDib> RenderToDib(int32_t parts, int inverted,
+                                                         int allLayers);
+    // Holds the document file (and the .rvr sibling of .rvd files) against
+    // writing by others; nothing for a read-only document.
+    void LockFiles(const std::filesystem::path& path = {});
+    void UnlockFiles();
+
+    // --- Small commands (fs_doc_commands.cpp) ------------------------------
+    void SetActiveLayer(int32_t index, int redraw);
+    int ClearSelection(int redraw);
+    void SyncDimSelectMode();
+    void LeaveDimSelectMode();
+    // Enable and check state of the selection commands.
+    struct CommandState {
+        bool enabled = false;
+        bool checked = false;
+    };
+    CommandState OnUpdateSelectionCommand(uint32_t command);
+    void OnToggleColorR();
+    CommandState OnUpdateToggleColorR() const;
+    void OnFilterSettings();
+    [[nodiscard]] int WriteRasterBesideVector(const std::filesystem::path& path);
+    // Drops the raster selection of every layer that has one.
+    void DropRasterSelections();
+
+    // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
+    [[nodiscard]] int ReadDocumentFile(const std::filesystem::path& path);
+    [[nodiscard]] int WriteDocumentFile(const std::filesystem::path& path);
+
+    // --- Undo ---------------------------------------------------------------
+    CKUndoMgr& UndoManager() { return *undo_; }
+
+    // --- Document services -------------------------------------------------
+    double Resolution() const override { return resolutionX; }
+    void GetMeasureScale(int32_t& numerator, int32_t& denominator) const override;
+    void SetMeasureScale(int32_t numerator, int32_t denominator) override;
+    void SetSurveyOffset(int32_t x, int32_t y) override;
+    void SetMeasureOrigin(double x, double y, double angle, int32_t yReversed) override;
+    CKRsVtGrp* RootGroup() const override { return &root_; }
+    double SheetHeightMm() const override;
+    [[nodiscard]] bool BeginUndoRecord(int32_t type, int32_t param, int32_t count) override;
+    void EndUndoRecord(int32_t result) override;
+    CKSelection& Selection() override { return selection; }
+    int32_t LayerCount() const override { return layerCount; }
+    int32_t LayerVisible(int32_t layer) const override;
+    std::u16string LayerName(int32_t layer) const override;
+
+    // --- State (the order of the document record) ---------------------------
+    int32_t forceRvk = 0;    // the next Save As proposes .rvk
+    int32_t activeLayer = 0; // 0 … 254
+    int32_t layerCount = 0;  // 255 at rest
+    int32_t mainContourLayer = -1;
+    int32_t indexContourLayer = -1;
+    CKSelection selection;
+    int32_t rasterRemoveMode = 0;
+    int32_t vectorMode = 0; // 1: selection acts on entities, 0 on raster
+    int32_t drawableOnly = 0;
+    int32_t selectAndCut = 0;
+    int32_t paperIndex = 1; // 0 … 11 table rows, 12 user size
+    int32_t userWidth = 0;  // mm, paper index 12
+    int32_t userHeight = 0;
+    int32_t orientation = 1; // 1 landscape
+    double margins[4] = {};  // mm: 0 and 2 off the width, 1 and 3 off the height
+    int32_t sheetWidth = 0;  // mm
+    int32_t sheetHeight = 0;
+    double resolutionX = 200; // dots per inch
+    double resolutionY = 200;
+    double pixelsPerMmX = 200 / 25.4;
+    double pixelsPerMmY = 200 / 25.4;
+    double screenFactor = 1;
+    int32_t oldFile = 0;
+    int32_t scaleNumerator = 1;
+    int32_t scaleDenominator = 1;
+    SurveyFrame survey;
+    int32_t vectorOutputMode = 0;
+    int32_t readOnly = 0;
+    RasterEraserState eraser;
+    Guid rememberedEntity{};
+    size_t guideCount = 0; // guide records restored by a backup
+    std::vector<tagDVT2DMN> grips;
+    std::array<int32_t, IMG_LAYER_COUNT> layerChoice{};
+
+private:
+    std::unique_ptr<std::array<CKImgLayer, IMG_LAYER_COUNT>> layers_;
+    mutable CKRsVtGrp root_;
+    std::unique_ptr<CKUndoMgr> undo_;
+    int32_t modified_ = 0;
+    std::u16string title_;
+    std::filesystem::path pathName_;
+    int documentLock_ = -1; // file descriptors held read-only
+    int rasterLock_ = -1;
+};
+
+// "LAYER%d" with the layer number + 1.
+std::u16string DefaultLayerName(int32_t index);

@@ -1,0 +1,27 @@
+// The document's undo manager: records of numbered types around every
+// change the user can take back.
+#pragma once
+
+#include <cstdint>
+
+class CFsDoc;
+class CKRsVtGrp;
+
+class CKUndoMgr {
+public:
+    CKUndoMgr(CFsDoc& doc, CKRsVtGrp& root) : doc_(doc), root_(root) {}
+    CKUndoMgr(const CKUndoMgr&) = delete;
+    CKUndoMgr& operator=(const CKUndoMgr&) = delete;
+
+    // Refuses every record until the record family exists.
+    [[nodiscard]] int BeginRecord(int32_t /*type*/, int32_t /*param*/, int32_t /*count*/)
+    {
+        return 0;
+    }
+    void EndRecord(int32_t /*result*/) {}
+    void Clear() {}
+
+private:
+    [[maybe_unused]] CFsDoc& doc_;
+    [[maybe_unused]] CKRsVtGrp& root_;
+};

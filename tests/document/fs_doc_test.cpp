@@ -1,0 +1,100 @@
+// The document object: layer table, names, sheet size, modified flag and
+// title, entity selection.
+#include "document/fs_doc.h"
+
+#include "document/doc_frame.h"
+#include "entities/line.h"
+#include "tests/raster/edit/img_layer_support.h"
+
+using FsDoc = ImgLayerTest;
+
+namespace {
+
+// A document as New leaves it: layer 0 of the given pixel size, the rest
+// made by CreateMissingLayers.
+void build(CFsDoc& doc, double width, double height)
+{
+    ASSERT_TRUE(doc.AllocLayerTable());
+    ASSERT_EQ(doc.Layer(0).CreateBlankImage(width, height, doc.resolutionY, doc.resolutionX), 1);
+    ASSERT_TRUE(doc.CreateMissingLayers());
+}
+
+} // namespace
+
+TEST_F(FsDoc, MissingLayersGetImagesOfTheCurrentSizeAndNames)
+{
+    CFsDoc doc;
+    build(doc, 120, 80);
+    EXPECT_EQ(doc.layerCount, 255);
+    for (int32_t i : {0, 1, 7, 254}) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(doc.Layer(i).engineLayer, 0);
+        // Layers below the count are the caller's: layer 0 keeps its name.
+        EXPECT_EQ(doc.LayerName(i), i == 0 ? u"" : DefaultLayerName(i));
+        doc.MakeEngineLayerCurrent(i);
+        double w = 0, h = 0;
+        EXPECT_EQ(GetCurrentLayerImageSize(&w, &h), REDIT_LAYER_IS_CURRENT);
+        EXPECT_EQ(w, 120);
+        EXPECT_EQ(h, 80);
+    }
+    EXPECT_EQ(DefaultLayerName(254), u"LAYER255");
+}
+
+// Marking and clearing the modified state, with and without a path.
+TEST_F(FsDoc, ModifiedMarkInTheTitle)
+{
+    CFsDoc doc;
+    doc.SetTitle(u"Untitled");
+    doc.SetModifiedFlag(1);
+    doc.SetModifiedFlag(1);
+    EXPECT_EQ(doc.Title(), u"Untitled [更新]") << "marked once however often";
+    doc.SetModifiedFlag(0);
+    EXPECT_EQ(doc.Title(), u"Untitled");
+    EXPECT_EQ(doc.IsModified(), 0);
+
+    doc.SetPathName("/w/a.rvk");
+    doc.SetTitle(u"");
+    EXPECT_EQ(doc.Title(), u"a.rvk /w/");
+    doc.SetModifiedFlag(2);
+    EXPECT_EQ(doc.Title(), u"a.rvk [更新] /w/");
+    EXPECT_EQ(doc.IsModified(), 2);
+    doc.SetModifiedFlag(0);
+    EXPECT_EQ(doc.Title(), u"a.rvk");
+}
+
+TEST_F(FsDoc, SelectEntityChecksTheIndexAndAddsOnce)
+{
+    CFsDoc doc;
+    CKRsVtGrp& root = doc.Root();
+    ASSERT_NE(root.AppendEntity(std::make_unique<CKRVLine>(), 1), 0);
+    EXPECT_EQ(doc.SelectEntity(-1), 0);
+    EXPECT_EQ(doc.SelectEntity(1), 0);
+    EXPECT_EQ(doc.SelectEntity(0), 1);
+    EXPECT_EQ(doc.SelectEntity(0), 1);
+    EXPECT_EQ(doc.selection.indices.size(), 1u);
+    EXPECT_TRUE(root.At(0)->IsSelected());
+}
+
+// A layer image smaller than a millimetre gives the sheet less margins.
+TEST_F(FsDoc, SheetSizeFallsBackToThePaper)
+{
+    CFsDoc doc;
+    doc.paperIndex = 1;
+    doc.orientation = 1;
+    doc.UpdateSheetSize();
+    doc.margins[0] = 10;
+    doc.margins[1] = 5;
+    doc.margins[2] = 10;
+    doc.margins[3] = 5;
+    build(doc, 3, 3);
+    int32_t w = 0, h = 0;
+    doc.GetSheetSize(w, h);
+    EXPECT_EQ(w, 277);
+    EXPECT_EQ(h, 200);
+
+    CFsDoc big;
+    build(big, 400, 200); // at 200 dpi: 50.8 × 25.4 mm
+    big.GetSheetSize(w, h);
+    EXPECT_EQ(w, 51);
+    EXPECT_EQ(h, 25);
+}
