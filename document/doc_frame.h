@@ -64,9 +64,6 @@ public:
     virtual void PostCommand(uint32_t command) = 0;
     virtual void SendCommand(uint32_t command) = 0;
     virtual void RefreshCommandBar() = 0;
-    // The element-filter switch of the main frame (1 on).
-    virtual int32_t ElementFilterSwitch() const = 0;
-    virtual void SetElementFilterSwitch(int32_t value) = 0;
 
     // Operation manager: the current operation's command id (the transient
     // one when present, else the main one; 0 none).
@@ -97,7 +94,6 @@ public:
     std::vector<uint32_t> started;
     int commandBarRefreshes = 0;
     int trackerRefreshes = 0;
-    int32_t elementFilter = 0;
     uint32_t operation = 0;
     std::vector<uint32_t> operationCommands;      // the manager takes these
     std::optional<NewFileSettings> newFileAnswer; // none: Cancel
@@ -110,8 +106,6 @@ public:
     void PostCommand(uint32_t command) override { posted.push_back(command); }
     void SendCommand(uint32_t command) override { sent.push_back(command); }
     void RefreshCommandBar() override { ++commandBarRefreshes; }
-    int32_t ElementFilterSwitch() const override { return elementFilter; }
-    void SetElementFilterSwitch(int32_t value) override { elementFilter = value; }
     uint32_t CurrentOperation() const override { return operation; }
     bool RouteToOperations(uint32_t command) override;
     void StartOperation(uint32_t command) override;

@@ -219,13 +219,14 @@ int CFsDoc::SelectEntity(int32_t index)
     return 1;
 }
 
-void CFsDoc::RecountConstructionLines()
+int CFsDoc::RecountConstructionLines()
 {
     int32_t count = 0;
     for (int32_t i = 0; i < root_.Count(); ++i)
         if (root_.At(i)->GetType() == kTypeCline)
             ++count;
     root_.constructionCount = count;
+    return count;
 }
 
 // ---------------------------------------------------------------------------

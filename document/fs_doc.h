@@ -145,7 +145,8 @@ public:
     // --- Entities ----------------------------------------------------------
     // Selects the root group's entity; 0 for an index outside the group.
     int SelectEntity(int32_t index);
-    void RecountConstructionLines();
+    // Sets the root group's construction-line count from its entities.
+    int RecountConstructionLines();
 
     // --- Drawing and rendering (fs_doc_draw.cpp, fs_doc_render.cpp) -------
     void Draw(CKDrawContext& ctx);
@@ -174,8 +175,6 @@ public:
     CommandState OnUpdateToggleColorR() const;
     void OnFilterSettings();
     [[nodiscard]] int WriteRasterBesideVector(const std::filesystem::path& path);
-    // Drops the raster selection of every layer that has one.
-    void DropRasterSelections();
 
     // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
     [[nodiscard]] int ReadDocumentFile(const std::filesystem::path& path);
@@ -183,6 +182,8 @@ public:
 
     // --- Undo ---------------------------------------------------------------
     CKUndoMgr& UndoManager() { return *undo_; }
+    // Clears the raster selection of every layer in use (undo_mgr.cpp).
+    int DropRasterSelections();
 
     // --- Document services -------------------------------------------------
     double Resolution() const override { return resolutionX; }
