@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/fs_doc.h"
+
 void HeadlessDocumentFrame::UpdateAllViews(const CFsDoc&, int hint, const DBox* box)
 {
     viewUpdates.push_back({hint, box ? std::optional<DBox>(*box) : std::nullopt});
@@ -54,4 +56,10 @@ DocumentApp& docApp()
 {
     static DocumentApp app;
     return app;
+}
+
+void SetActiveDocument(CFsDoc* doc)
+{
+    docApp().active = doc;
+    SetActiveDocumentLookup([]() -> DocumentServices* { return docApp().active; });
 }

@@ -77,6 +77,10 @@ public:
 
     // The new-file dialog; false on Cancel.
     virtual bool RunNewFileDialog(NewFileSettings& settings) = 0;
+
+    // Selection commands: hands the current operation the active view,
+    // rebuilds its grips and redraws every view over the grip box.
+    virtual void ShowSelectionGrips(const CFsDoc& doc) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -111,6 +115,9 @@ public:
     void StartOperation(uint32_t command) override;
     void RefreshTracker() override { ++trackerRefreshes; }
     bool RunNewFileDialog(NewFileSettings& settings) override;
+
+    int gripRebuilds = 0;
+    void ShowSelectionGrips(const CFsDoc&) override { ++gripRebuilds; }
 };
 
 DocumentFrame& documentFrame();
@@ -125,5 +132,9 @@ struct DocumentApp {
     bool plainSave = false;     // single-page TIFF and PDF targets in place
     bool firstNewDone = false;  // the start-up's New has been swallowed
     CFsDoc* active = nullptr;   // the active child frame's document
+    uint16_t pointMode = 2;     // 1 free, 2 existing, 4 intersections, 8 on elements
 };
 DocumentApp& docApp();
+// Makes `doc` (may be null) the active document, also for the code below
+// the document that asks through ActiveDocumentServices.
+void SetActiveDocument(CFsDoc* doc);

@@ -176,6 +176,25 @@ public:
     void OnFilterSettings();
     [[nodiscard]] int WriteRasterBesideVector(const std::filesystem::path& path);
 
+    // --- Selection commands (fs_doc_select.cpp) ----------------------------
+    // The selection's box in mm, widened to the screen factor; 0 without a
+    // selection (the box is then left alone).
+    int GetSelectionExtents(DBox& box);
+    void OnSelectAll();
+    void OnSelectClear();
+    void OnSelectEscape();
+    void OnSelectAddMode();
+    void OnSelectRemoveMode();
+    void OnSelectCutMode();
+    void OnPointMode(uint32_t command);
+    void OnPointModeCycle();
+    void OnViewRedraw();
+    void OnReselectPrevious();
+    void OnCancelRasterSelection();
+    void OnSwapLayerScaleFlags();
+    // Enable and check state of the selection commands above.
+    CommandState OnUpdateSelectCommand(uint32_t command);
+
     // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
     [[nodiscard]] int ReadDocumentFile(const std::filesystem::path& path);
     [[nodiscard]] int WriteDocumentFile(const std::filesystem::path& path);

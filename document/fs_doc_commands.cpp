@@ -66,3 +66,15 @@ int CFsDoc::ClearSelection(int redraw)
         documentFrame().UpdateAllViews(*this, 0, nullptr);
     return result;
 }
+
+void CFsDoc::SyncDimSelectMode()
+{
+    int32_t dimensions = 0;
+    for (int type = kTypeDimLinear; type <= kTypeDimAngular; ++type)
+        dimensions += selection.perType[type - 1];
+    DocumentFrame& frame = documentFrame();
+    if (dimensions == static_cast<int32_t>(selection.indices.size()))
+        frame.PostCommand(CMD_SELECT_DIMENSIONS);
+    else if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
+        frame.PostCommand(CMD_SELECT_OBJECTS);
+}

@@ -19,6 +19,8 @@ public:
         return 0;
     }
     void EndRecord(int32_t /*result*/) {}
+    // Takes the after-state of an open track record and closes it.
+    void CloseTrackRecord() {}
     void Clear() {}
 
 private:

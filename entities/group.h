@@ -157,6 +157,9 @@ public:
     // Both rebuild the record from scratch; 0 for an empty group.
     int SelectAll(int deselect, CKSelection* record);
     int SelectAllSpeckles(CKSelection* record);
+    // Rebuilds the selection with every shown entity that is neither a
+    // text nor part of a group; 0 for an empty group.
+    int SelectAllDrawable(CKSelection* record);
     void DeselectConstructionLines(CKSelection* record);
     // Adds the pen sketches the segment crosses, whatever the filter says.
     int SelectPenSketchCrossing(tagDVT2D p, tagDVT2D q, CKSelection* record);

@@ -293,6 +293,23 @@ int CKRsVtGrp::SelectAll(int deselect, CKSelection* record)
     return 1;
 }
 
+int CKRsVtGrp::SelectAllDrawable(CKSelection* record)
+{
+    if (record)
+        record->Empty();
+    if (Count() == 0)
+        return 0;
+    const VectorDocumentServices* doc = ActiveVectorDocument();
+    for (int32_t i = 0; i < Count(); ++i) {
+        CKRsVt& e = *At(i);
+        const bool take = e.GetType() != kTypeText && !IsGrouped(e) && IsShown(*this, doc, e);
+        Mark(e, take ? 0 : 1);
+        if (take && record)
+            record->UpdateEntity(e, static_cast<uint32_t>(i), 0);
+    }
+    return 1;
+}
+
 int CKRsVtGrp::SelectAllSpeckles(CKSelection* record)
 {
     if (record)
