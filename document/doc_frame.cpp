@@ -35,6 +35,27 @@ bool HeadlessDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
     return true;
 }
 
+bool HeadlessDocumentFrame::RunResizeDialog(ResizeSettings& settings)
+{
+    resizeShown = settings;
+    if (!resizeAnswer)
+        return false;
+    settings.dpi = resizeAnswer->dpi;
+    settings.widthMm = resizeAnswer->widthMm;
+    settings.heightMm = resizeAnswer->heightMm;
+    settings.paperIndex = resizeAnswer->paperIndex;
+    settings.orientation = resizeAnswer->orientation;
+    return true;
+}
+
+bool HeadlessDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>& choice)
+{
+    if (!layerChoiceAnswer)
+        return false;
+    choice = *layerChoiceAnswer;
+    return true;
+}
+
 namespace {
 HeadlessDocumentFrame headlessFrame;
 DocumentFrame* installedFrame = nullptr;

@@ -11,9 +11,11 @@
 //   NewFileSettings        what the new-file dialog edits
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry/dvt2d.h"
@@ -46,6 +48,24 @@ struct NewFileSettings {
     double margins[4] = {};
     int32_t scaleNumerator = 1;
     int32_t scaleDenominator = 1;
+};
+
+// What the size and resolution dialog shows and returns.
+struct ResizeSettings {
+    int32_t scaleNumerator = 1;
+    int32_t scaleDenominator = 1;
+    double widthPixels = 0; // the active layer's image
+    double heightPixels = 0;
+    double rowDpi = 0;
+    double columnDpi = 0;
+    int32_t paperIndex = 1;
+    int32_t orientation = 1;
+    bool keepAspect = true;
+    double aspect = 1; // height over width
+    // Answers.
+    double dpi = 0;
+    double widthMm = 0;
+    double heightMm = 0;
 };
 
 class DocumentFrame {
@@ -81,6 +101,15 @@ public:
     // Selection commands: hands the current operation the active view,
     // rebuilds its grips and redraws every view over the grip box.
     virtual void ShowSelectionGrips(const CFsDoc& doc) = 0;
+    // The current operation drops its grips and invalidates their area.
+    virtual void ClearOperationGrips() = 0;
+    // The command bar refuses typed input while a command runs.
+    virtual void LockCommandBar(std::u16string_view message) = 0;
+    virtual void UnlockCommandBar() = 0;
+    // The size and resolution dialog; false on Cancel.
+    virtual bool RunResizeDialog(ResizeSettings& settings) = 0;
+    // The layer choice dialog: one flag per layer, on entry all set.
+    virtual bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -118,6 +147,21 @@ public:
 
     int gripRebuilds = 0;
     void ShowSelectionGrips(const CFsDoc&) override { ++gripRebuilds; }
+    int gripClears = 0;
+    void ClearOperationGrips() override { ++gripClears; }
+    std::vector<std::u16string> commandBarLocks;
+    bool commandBarLocked = false;
+    void LockCommandBar(std::u16string_view message) override
+    {
+        commandBarLocks.emplace_back(message);
+        commandBarLocked = true;
+    }
+    void UnlockCommandBar() override { commandBarLocked = false; }
+    std::optional<ResizeSettings> resizeAnswer; // none: Cancel
+    std::optional<ResizeSettings> resizeShown;
+    bool RunResizeDialog(ResizeSettings& settings) override;
+    std::optional<std::array<int32_t, 255>> layerChoiceAnswer; // none: Cancel
+    bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
 };
 
 DocumentFrame& documentFrame();

@@ -37,6 +37,7 @@
 #include "raster/edit/img_layer.h"
 
 class CKUndoMgr;
+class DocumentFrame;
 struct CKDrawContext;
 
 // Paper sizes by paper index, long side × short side in mm; index 12 is
@@ -194,6 +195,19 @@ public:
     void OnSwapLayerScaleFlags();
     // Enable and check state of the selection commands above.
     CommandState OnUpdateSelectCommand(uint32_t command);
+    // The centre of the selection extents; 0 without a selection.
+    int GetSelectionCenter(tagDVT2D& centre);
+
+    // --- Rotate, mirror, turn, invert, resize (fs_doc_transform.cpp) -------
+    void OnEditRotate90L();
+    void OnEditRotate90R();
+    // Kinds: 0 left-right and 1 up-down about the sheet's centre lines, 2
+    // and 3 the same about the selection's centre.
+    void OnEditMirror(int kind, uint32_t command);
+    void OnModifyInvert();
+    void OnInvertImage();
+    void OnModifyResize();
+    void OnScaleSelectionBy2();
 
     // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
     [[nodiscard]] int ReadDocumentFile(const std::filesystem::path& path);
@@ -255,6 +269,9 @@ public:
     std::array<int32_t, IMG_LAYER_COUNT> layerChoice{};
 
 private:
+    void rotateSelection(double angle, uint32_t command);
+    void resizeAllLayers(DocumentFrame& frame);
+
     std::unique_ptr<std::array<CKImgLayer, IMG_LAYER_COUNT>> layers_;
     mutable CKRsVtGrp root_;
     std::unique_ptr<CKUndoMgr> undo_;

@@ -243,3 +243,12 @@ CFsDoc::CommandState CFsDoc::OnUpdateSelectCommand(uint32_t command)
     }
     return state;
 }
+
+int CFsDoc::GetSelectionCenter(tagDVT2D& centre)
+{
+    DBox box = DBox::Zero();
+    if (!GetSelectionExtents(box))
+        return 0;
+    centre = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
+    return 1;
+}

@@ -1,0 +1,353 @@
+// Commands that rotate and mirror the selection, invert the active layer,
+// resize every layer and scale the raster selection by two. Each change
+// runs inside one undo record; a record that cannot open skips the change.
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/undo_mgr.h"
+#include "environment/option_values.h"
+#include "platform/math_constants.h"
+#include "platform/ui.h"
+#include "raster/picture/tpicture.h"
+
+#include <cmath>
+
+namespace {
+
+enum TransformCommand : uint32_t {
+    CMD_ROTATE_90L = 33378,
+    CMD_ROTATE_90R = 33379,
+    CMD_INVERT_IMAGE = 33735,
+    CMD_RESIZE_ALL = 33740,
+    CMD_MODIFY_INVERT = 33764,
+};
+
+enum UndoType : int32_t {
+    UNDO_RESIZE = 1,
+    UNDO_INVERT = 2,
+    UNDO_ROTATE = 12,
+    UNDO_REVERSE = 13,
+    UNDO_ROTATE_VT = 19,
+    UNDO_REVERSE_VT = 20,
+};
+
+reditLayerStatus currentLayerStatus()
+{
+    reditLayerStatus s{};
+    s.layernum = currentRasterLayerNumber;
+    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
+    return s;
+}
+
+// A side the picture engine can hold, with a tile directory it allows.
+bool addressable(double width, double height)
+{
+    if (!(width >= 1 && height >= 1) || width > TPICTURE_MAX_SIDE || height > TPICTURE_MAX_SIDE)
+        return false;
+    const double tiles = std::ceil(width / 32) * std::ceil(height / 32);
+    return tiles <= static_cast<double>(TPICTURE_MAX_TILES);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Rotate and mirror
+
+namespace {
+
+// The selected entities are replaced by clones through the paste group (the
+// record keeps the originals), which the transform then moves.
+template <class Transform>
+int replaceSelectedThenTransform(CFsDoc& doc, const int32_t page[2], Transform transform)
+{
+    CKRsVtGrp& root = doc.Root();
+    (void)root.CopySelectedTo(page, VectorPasteGroup(), 0); // always 1
+    auto removed = root.RemoveSelected(doc.selection);
+    removed.clear(); // the undo record holds copies of its own
+    (void)root.PasteFromBuffer(nullptr, doc.selection, 0); // always 1
+    return transform(root);
+}
+
+} // namespace
+
+void CFsDoc::OnEditRotate90L()
+{
+    rotateSelection(kPi / 2, CMD_ROTATE_90L);
+}
+
+void CFsDoc::OnEditRotate90R()
+{
+    rotateSelection(-kPi / 2, CMD_ROTATE_90R);
+}
+
+void CFsDoc::rotateSelection(double angle, uint32_t command)
+{
+    tagDVT2D centre{};
+    if (!GetSelectionCenter(centre))
+        return;
+    DocumentFrame& frame = documentFrame();
+    if (!grips.empty())
+        frame.ClearOperationGrips();
+    SetModifiedFlag(1);
+    if (!vectorMode) {
+        if (HasLayerTable() && undo_->BeginRecord(UNDO_ROTATE, 0, 0)) {
+            const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
+            undo_->EndRecord(Layer(activeLayer).RotateSelection(&c, angle));
+        }
+    } else if (undo_->BeginRecord(UNDO_ROTATE_VT, 0, 0)) {
+        int32_t page[2] = {0, 0};
+        if (HasLayerTable())
+            MakeEngineLayerCurrent(activeLayer);
+        (void)GetLayerImageSizeMm(0, page); // never below 1
+        undo_->EndRecord(replaceSelectedThenTransform(
+            *this, page, [&](CKRsVtGrp& root) { return root.RotateSelected(centre, angle); }));
+    }
+    frame.RefreshTracker();
+    frame.UpdateAllViews(*this, 0, nullptr);
+    frame.SetLastCommand(command);
+}
+
+void CFsDoc::OnEditMirror(int kind, uint32_t command)
+{
+    tagDVT2D centre{};
+    if (!GetSelectionCenter(centre))
+        return;
+    DocumentFrame& frame = documentFrame();
+    if (!grips.empty())
+        frame.ClearOperationGrips();
+    SetModifiedFlag(1);
+    if (!vectorMode) {
+        if (HasLayerTable() && undo_->BeginRecord(UNDO_REVERSE, 0, 0)) {
+            const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
+            undo_->EndRecord(Layer(activeLayer).MirrorSelection(kind, &c));
+        }
+    } else {
+        int32_t page[2] = {0, 0};
+        GetSheetSize(page[0], page[1]); // the paper less margins without an image
+        if (undo_->BeginRecord(UNDO_REVERSE_VT, 0, 0)) {
+            (void)replaceSelectedThenTransform(*this, page, [&](CKRsVtGrp& root) {
+                for (uint32_t index : selection.indices)
+                    root.At(static_cast<int32_t>(index))->Mirror(kind, page, centre);
+                return 1;
+            });
+            undo_->EndRecord(1);
+        }
+    }
+    frame.RefreshTracker();
+    frame.UpdateAllViews(*this, 0, nullptr);
+    frame.SetLastCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Invert
+
+void CFsDoc::OnModifyInvert()
+{
+    {
+        WaitCursor wait;
+        OnInvertImage();
+    }
+    documentFrame().SetLastCommand(CMD_MODIFY_INVERT);
+}
+
+void CFsDoc::OnInvertImage()
+{
+    if (!HasLayerTable())
+        return;
+    SetModifiedFlag(1);
+    // Select-all in raster mode ends whatever selection ran; the invert
+    // itself acts on the whole image.
+    const int32_t savedMode = vectorMode;
+    vectorMode = 0;
+    OnSelectAll();
+    (void)Layer(activeLayer).SelectWholeImage(1, 1); // an empty image had nothing selected
+    vectorMode = savedMode;
+    if (undo_->BeginRecord(UNDO_INVERT, 0, 0))
+        undo_->EndRecord(Layer(activeLayer).InvertImage());
+    documentFrame().UpdateAllViews(*this, 0, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Resize every layer
+
+namespace {
+
+void deselectForResize(CFsDoc& doc)
+{
+    if (!doc.vectorMode) {
+        (void)doc.Layer(doc.activeLayer).SelectWholeImage(1, 1); // nothing selected is fine
+        return;
+    }
+    if (doc.selection.indices.empty())
+        return;
+    const int32_t filter = SelectionFilterSwitch;
+    SelectionFilterSwitch = 0;
+    (void)doc.Root().SelectAll(1, &doc.selection); // deselecting cannot fail
+    SelectionFilterSwitch = filter;
+}
+
+} // namespace
+
+void CFsDoc::OnModifyResize()
+{
+    DocumentFrame& frame = documentFrame();
+    frame.LockCommandBar(u"ダイアログからサイズ、解像度を選択してください。");
+    if (HasLayerTable())
+        resizeAllLayers(frame);
+    frame.UnlockCommandBar();
+    frame.SetLastCommand(CMD_RESIZE_ALL);
+}
+
+void CFsDoc::resizeAllLayers(DocumentFrame& frame)
+{
+    MakeEngineLayerCurrent(activeLayer);
+    const reditLayerStatus status = currentLayerStatus();
+    ResizeSettings dialog;
+    dialog.scaleNumerator = scaleNumerator;
+    dialog.scaleDenominator = scaleDenominator;
+    dialog.widthPixels = status.imageWidth;
+    dialog.heightPixels = status.imageHeight;
+    dialog.rowDpi = status.imageRowDpi;
+    dialog.columnDpi = status.imageColumnDpi;
+    dialog.paperIndex = paperIndex;
+    dialog.orientation = orientation;
+    dialog.keepAspect = true;
+    dialog.aspect = status.imageWidth > 0 ? status.imageHeight / status.imageWidth : 1;
+    if (!frame.RunResizeDialog(dialog))
+        return;
+
+    // The new pixel size. Sizes taken from a paper or from millimetres are
+    // already at the new resolution; only sizes carried over from the old
+    // pixels follow the resolution ratio.
+    const double D = dialog.dpi;
+    const double oldDpi = status.imageColumnDpi;
+    const double perMm = D / 25.4;
+    double w = status.imageWidth, h = status.imageHeight;
+    bool fromOldPixels = false;
+    int32_t newUserWidth = userWidth, newUserHeight = userHeight;
+    if (dialog.paperIndex != paperIndex) {
+        if (dialog.paperIndex >= 0 && dialog.paperIndex < kPaperUser) {
+            const int32_t longSide = kPaperSizes[dialog.paperIndex][0];
+            const int32_t shortSide = kPaperSizes[dialog.paperIndex][1];
+            const bool landscape = dialog.orientation == 1;
+            w = (landscape ? longSide : shortSide) * perMm;
+            h = (landscape ? shortSide : longSide) * perMm;
+        } else {
+            w = dialog.widthMm * perMm;
+            h = dialog.heightMm * perMm;
+            newUserWidth = static_cast<int32_t>(dialog.widthMm);
+            newUserHeight = static_cast<int32_t>(dialog.heightMm);
+        }
+    } else if (dialog.orientation != orientation && paperIndex != kPaperUser) {
+        std::swap(w, h);
+        fromOldPixels = true;
+    } else if (D == oldDpi) {
+        w = dialog.widthMm * perMm;
+        h = dialog.heightMm * perMm;
+        newUserWidth = static_cast<int32_t>(dialog.widthMm);
+        newUserHeight = static_cast<int32_t>(dialog.heightMm);
+    } else {
+        fromOldPixels = true;
+    }
+    const bool resolutionChanged = D != oldDpi;
+    const double f = resolutionChanged && oldDpi > 0 ? D / oldDpi : 1;
+    if (fromOldPixels && resolutionChanged) {
+        w = std::trunc(f * w);
+        h = std::trunc(f * h);
+    }
+    // Refused before anything changes: a size the engine cannot hold.
+    if (!(D > 0) || !addressable(w, h) ||
+        !addressable(status.imageWidth * f, status.imageHeight * f)) {
+        (void)ui().messageBox(u"指定されたサイズ、解像度の画像は作成できません。", u"",
+                              MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
+
+    SetModifiedFlag(1);
+    WaitCursor wait;
+    deselectForResize(*this);
+    if (undo_->BeginRecord(UNDO_RESIZE, 0, 0)) {
+        // The page values change together with the layers.
+        if (dialog.paperIndex != paperIndex) {
+            if (dialog.paperIndex >= 0 && dialog.paperIndex < kPaperUser) {
+                const int32_t longSide = kPaperSizes[dialog.paperIndex][0];
+                const int32_t shortSide = kPaperSizes[dialog.paperIndex][1];
+                sheetWidth = dialog.orientation == 1 ? longSide : shortSide;
+                sheetHeight = dialog.orientation == 1 ? shortSide : longSide;
+            }
+            paperIndex = dialog.paperIndex;
+            orientation = dialog.orientation;
+            resolutionX = resolutionY = D;
+            pixelsPerMmX = pixelsPerMmY = perMm;
+        } else if (dialog.orientation != orientation && paperIndex != kPaperUser) {
+            orientation = dialog.orientation;
+        }
+        userWidth = newUserWidth;
+        userHeight = newUserHeight;
+        if (resolutionChanged) {
+            resolutionX = resolutionY = D;
+            pixelsPerMmX = pixelsPerMmY = perMm;
+        }
+
+        const int32_t savedMode = vectorMode;
+        vectorMode = 0;
+        const bool speckles = drawableOnly != 0;
+        const double speckleW = Options().SpeckleX * pixelsPerMmX;
+        const double speckleH = Options().SpeckleY * pixelsPerMmY;
+        gPoint origin{0, 0};
+        int result = 1;
+        for (int32_t i = 0; i < layerCount; ++i) {
+            CKImgLayer& layer = Layer(i);
+            MakeEngineLayerCurrent(i);
+            reditResetDPI dpi{D, D};
+            (void)RasterEdit(REDIT_RESET_DPI, &dpi); // a layer without image keeps none
+            const auto scale = [&] {
+                if (layer.blank)
+                    return;
+                (void)layer.SelectWholeImage(1, 0); // start from an empty selection
+                (void)layer.SelectWholeImage(0, 0);
+                result = layer.ScaleSelection(f, f, &origin, 0);
+                (void)layer.SelectWholeImage(1, 0); // the scaled image stays in place
+            };
+            if (resolutionChanged && f > 1) {
+                result = layer.ResizeCanvas(w, h, &origin);
+                if (speckles)
+                    (void)layer.SelectSpeckles(0, speckleW, speckleH);
+                scale();
+                if (speckles)
+                    (void)layer.SelectSpeckles(1, speckleW, speckleH);
+            } else if (resolutionChanged) {
+                if (speckles)
+                    (void)layer.SelectSpeckles(0, speckleW, speckleH);
+                scale();
+                result = layer.ResizeCanvas(w, h, &origin);
+                if (speckles)
+                    (void)layer.SelectSpeckles(1, speckleW, speckleH);
+            } else {
+                result = layer.ResizeCanvas(w, h, &origin);
+            }
+        }
+        vectorMode = savedMode;
+        MakeEngineLayerCurrent(activeLayer);
+        undo_->EndRecord(result);
+    }
+    frame.UpdateAllViews(*this, 0, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Scale the raster selection by two
+
+void CFsDoc::OnScaleSelectionBy2()
+{
+    SetModifiedFlag(1);
+    if (HasLayerTable() && Layer(activeLayer).rasterScaleFlag) {
+        MakeEngineLayerCurrent(activeLayer);
+        reditBounds bounds{};
+        (void)RasterEdit(REDIT_BOUNDS, &bounds); // zeros: the image origin is the fixed point
+        gPoint fixed{bounds.image.xmin, bounds.image.ymin};
+        const gExtents& s = bounds.selection;
+        if (!(s.xmin == s.xmax && s.ymin == s.ymax))
+            fixed = {s.xmin, s.ymin};
+        (void)Layer(activeLayer).ScaleSelection(2.0, 2.0, &fixed, 0); // the view shows the outcome
+    }
+    documentFrame().UpdateAllViews(*this, 0, nullptr);
+}
