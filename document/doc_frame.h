@@ -110,6 +110,14 @@ public:
     virtual bool RunResizeDialog(ResizeSettings& settings) = 0;
     // The layer choice dialog: one flag per layer, on entry all set.
     virtual bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) = 0;
+    // The current operation's step and its stored offset distance (the
+    // offset input keeps one); 0 without an operation.
+    virtual int32_t CurrentOperationStep() const = 0;
+    virtual double CurrentOperationOffset() const = 0;
+    // The current operation rebuilds its grips (redraw and invalidate on).
+    virtual void RebuildOperationGrips() = 0;
+    // The box of the current operation's grips in mm; none without grips.
+    virtual std::optional<DBox> OperationGripBox() const = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -162,6 +170,14 @@ public:
     bool RunResizeDialog(ResizeSettings& settings) override;
     std::optional<std::array<int32_t, 255>> layerChoiceAnswer; // none: Cancel
     bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
+    int32_t operationStep = 0;
+    double operationOffset = 0;
+    int32_t CurrentOperationStep() const override { return operationStep; }
+    double CurrentOperationOffset() const override { return operationOffset; }
+    int operationGripRebuilds = 0;
+    void RebuildOperationGrips() override { ++operationGripRebuilds; }
+    std::optional<DBox> gripBox;
+    std::optional<DBox> OperationGripBox() const override { return gripBox; }
 };
 
 DocumentFrame& documentFrame();
@@ -177,6 +193,9 @@ struct DocumentApp {
     bool firstNewDone = false;  // the start-up's New has been swallowed
     CFsDoc* active = nullptr;   // the active child frame's document
     uint16_t pointMode = 2;     // 1 free, 2 existing, 4 intersections, 8 on elements
+    // What paste takes: 0 nothing yet, 1 the raster cut work file, 2 the
+    // vector paste group. Shared by every document.
+    int32_t clipboardKind = 0;
 };
 DocumentApp& docApp();
 // Makes `doc` (may be null) the active document, also for the code below

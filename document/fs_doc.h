@@ -198,6 +198,16 @@ public:
     // The centre of the selection extents; 0 without a selection.
     int GetSelectionCenter(tagDVT2D& centre);
 
+    // --- Clipboard, delete, undo and redo (fs_doc_edit.cpp) ---------------
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditDelete();
+    void OnEditUndo();
+    void OnEditRedo();
+    // Update rules: cut, copy and delete share one; paste, undo, redo.
+    CommandState OnUpdateEditCommand(uint32_t command);
+
     // --- Rotate, mirror, turn, invert, resize (fs_doc_transform.cpp) -------
     void OnEditRotate90L();
     void OnEditRotate90R();

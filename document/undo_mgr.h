@@ -22,6 +22,10 @@ public:
     // Takes the after-state of an open track record and closes it.
     void CloseTrackRecord() {}
     void Clear() {}
+    int Undo() { return 0; }
+    int Redo() { return 0; }
+    int32_t RecordCount() const { return 0; }
+    int32_t CurrentIndex() const { return -1; }
 
 private:
     [[maybe_unused]] CFsDoc& doc_;

@@ -1,0 +1,239 @@
+// The Edit menu's clipboard commands, delete, undo and redo. The clipboard
+// is the program's own: the vector paste group and the raster cut work
+// file, with one kind shared by every document saying which a paste takes.
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/undo_mgr.h"
+#include "environment/option_values.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+
+namespace {
+
+enum EditCommand : uint32_t {
+    CMD_EDIT_DELETE = 33351,
+    CMD_MOVE_RESIZE = 33389,
+    CMD_BALLOON = 33598,
+    CMD_MARKER = 33600,
+    CMD_OFFSET = 33612,
+    CMD_APPEND_DXF = 33613,
+    CMD_POINT_MOVE = 33744,
+    CMD_EDIT_COPY = 57634,
+    CMD_EDIT_CUT = 57635,
+    CMD_EDIT_PASTE = 57637,
+    CMD_EDIT_UNDO = 57643,
+    CMD_EDIT_REDO = 57644,
+};
+
+enum UndoType : int32_t {
+    UNDO_CUT = 7,
+    UNDO_PASTE = 8,
+    UNDO_ERASE = 9,
+    UNDO_CUT_VT = 15,
+    UNDO_PASTE_VT = 16,
+    UNDO_ERASE_VT = 17,
+};
+
+enum ClipboardKind : int32_t { CLIP_NONE = 0, CLIP_RASTER = 1, CLIP_VECTOR = 2 };
+
+void sheetSizeMm(CFsDoc& doc, int32_t page[2])
+{
+    if (doc.HasLayerTable())
+        doc.MakeEngineLayerCurrent(doc.activeLayer);
+    (void)GetLayerImageSizeMm(0, page); // never below 1
+}
+
+} // namespace
+
+void CFsDoc::OnEditCut()
+{
+    DocumentFrame& frame = documentFrame();
+    bool cut = false;
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        if (vectorMode) {
+            int32_t page[2] = {0, 0};
+            sheetSizeMm(*this, page);
+            if (undo_->BeginRecord(UNDO_CUT_VT, 0, 0)) {
+                CKRsVtGrp& root = Root();
+                // The entities move into the paste group with new ids; their
+                // old ids leave the drawing's draw-order lists.
+                std::vector<std::pair<EntityId, int>> noted;
+                for (int32_t i = 0; i < root.Count(); ++i)
+                    if (const CKRsVt* e = root.At(i); e->IsSelected())
+                        noted.emplace_back(e->id, CKRsVtGrp::DrawOrderList(e->GetType()));
+                const int result = root.CopySelectedToBuffer(page, selection);
+                for (const auto& [id, list] : noted) {
+                    if (list < 0)
+                        continue; // groups have no list of their own
+                    auto& order = root.drawOrder[list];
+                    if (auto at = std::find(order.begin(), order.end(), id); at != order.end())
+                        order.erase(at);
+                }
+                undo_->EndRecord(result);
+                cut = result != 0;
+            }
+        } else if (HasLayerTable() && undo_->BeginRecord(UNDO_CUT, 0, 0)) {
+            CKImgLayer& layer = Layer(activeLayer);
+            const int saved = layer.CutSelectionToCutFile();
+            const int erased = saved ? RasterEdit(REDIT_ERASE, nullptr) : REDIT_E_NO_IMAGE;
+            (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // picking starts afresh either way
+            currentRasterLayerNumber = layer.engineLayer;
+            cut = erased == REDIT_OK;
+            undo_->EndRecord(cut ? 1 : 0);
+        }
+    }
+    if (cut) {
+        docApp().clipboardKind = vectorMode ? CLIP_VECTOR : CLIP_RASTER;
+        frame.UpdateAllViews(*this, 0, nullptr);
+    }
+    frame.SetLastCommand(CMD_EDIT_CUT);
+}
+
+void CFsDoc::OnEditCopy()
+{
+    if (vectorMode) {
+        int32_t page[2] = {0, 0};
+        sheetSizeMm(*this, page);
+        if (Root().CopySelectedTo(page, VectorPasteGroup(), 1))
+            docApp().clipboardKind = CLIP_VECTOR;
+    } else if (HasLayerTable() && Layer(activeLayer).CutSelectionToCutFile()) {
+        docApp().clipboardKind = CLIP_RASTER;
+    }
+    documentFrame().SetLastCommand(CMD_EDIT_COPY);
+}
+
+void CFsDoc::OnEditPaste()
+{
+    DocumentFrame& frame = documentFrame();
+    int pasted = 0;
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        (void)ClearSelection(0); // whether anything was selected does not matter
+        if (docApp().clipboardKind == CLIP_VECTOR) {
+            int32_t page[2] = {0, 0};
+            sheetSizeMm(*this, page);
+            vectorMode = 1;
+            if (!undo_->BeginRecord(UNDO_PASTE_VT, 0, 0))
+                return;
+            const int32_t colour = HasLayerTable() ? Layer(activeLayer).colorIndex : 0;
+            pasted = Root().PasteAt(page, selection, screenFactor, activeLayer, colour);
+        } else {
+            vectorMode = 0;
+            if (!HasLayerTable() || !undo_->BeginRecord(UNDO_PASTE, 0, 0))
+                return;
+            pasted = Layer(activeLayer).PasteFileFloating(CutWorkFilePath().u16string());
+        }
+        undo_->EndRecord(pasted);
+    }
+    if (pasted) {
+        SetModifiedFlag(1);
+        frame.StartOperation(CMD_MOVE_RESIZE); // the pasted piece is placed at once
+        frame.UpdateAllViews(*this, 0, nullptr);
+    }
+}
+
+void CFsDoc::OnEditDelete()
+{
+    DocumentFrame& frame = documentFrame();
+    SetModifiedFlag(1);
+    DBox box = DBox::Zero();
+    const bool haveBox = GetSelectionExtents(box) != 0;
+    if (vectorMode) {
+        if (undo_->BeginRecord(UNDO_ERASE_VT, 0, 0)) {
+            auto removed = Root().RemoveSelected(selection);
+            removed.clear(); // the record holds copies of its own
+            undo_->EndRecord(1);
+        }
+    } else if (HasLayerTable() && undo_->BeginRecord(UNDO_ERASE, 0, 0)) {
+        undo_->EndRecord(Layer(activeLayer).EraseSelection());
+    }
+    frame.RefreshTracker();
+    std::optional<DBox> redraw;
+    if (haveBox)
+        redraw = box;
+    if (!grips.empty()) {
+        if (const auto gripBox = frame.OperationGripBox()) {
+            if (redraw)
+                redraw->Add(*gripBox);
+            else
+                redraw = *gripBox;
+        }
+    }
+    // With nothing selected the whole view is redrawn.
+    frame.UpdateAllViews(*this, redraw ? 1 : 0, redraw ? &*redraw : nullptr);
+    frame.SetLastCommand(CMD_EDIT_DELETE);
+}
+
+void CFsDoc::OnEditUndo()
+{
+    DocumentFrame& frame = documentFrame();
+    frame.SetLastCommand(CMD_EDIT_UNDO);
+    int done = 0;
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        // Operations that keep their own selection or state across an undo.
+        const uint32_t operation = frame.CurrentOperation();
+        const bool keeps = operation == CMD_SELECT_OBJECTS || operation == CMD_BALLOON ||
+                           operation == CMD_MARKER || operation == CMD_OFFSET ||
+                           operation == CMD_APPEND_DXF;
+        const bool offsetUnset = operation == CMD_OFFSET && (frame.CurrentOperationStep() < 12 ||
+                                                             frame.CurrentOperationOffset() == 0);
+        if (!keeps || offsetUnset)
+            OnSelectEscape();
+        done = undo_->Undo();
+    }
+    if (!done)
+        return;
+    if (Options().General.dynamicDrag && Options().General.dragPointEntityMax > 0)
+        frame.RebuildOperationGrips();
+    frame.UpdateAllViews(*this, 0, nullptr);
+}
+
+void CFsDoc::OnEditRedo()
+{
+    DocumentFrame& frame = documentFrame();
+    int done = 0;
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        done = undo_->Redo();
+    }
+    if (done)
+        frame.UpdateAllViews(*this, 0, nullptr);
+    frame.SetLastCommand(CMD_EDIT_REDO);
+}
+
+CFsDoc::CommandState CFsDoc::OnUpdateEditCommand(uint32_t command)
+{
+    CommandState state;
+    const uint32_t operation = documentFrame().CurrentOperation();
+    switch (command) {
+    case CMD_EDIT_CUT:
+    case CMD_EDIT_COPY:
+    case CMD_EDIT_DELETE:
+        if (!HasLayerTable())
+            break;
+        state.enabled = vectorMode ? selection.total > 0 && operation != CMD_POINT_MOVE
+                                   : Layer(activeLayer).hasSelection != 0;
+        break;
+    case CMD_EDIT_PASTE:
+        state.enabled =
+            docApp().clipboardKind == CLIP_RASTER || docApp().clipboardKind == CLIP_VECTOR;
+        break;
+    case CMD_EDIT_UNDO:
+        state.enabled = operation != CMD_RASTER_ERASER && undo_->RecordCount() > 0 &&
+                        undo_->CurrentIndex() >= 0;
+        break;
+    case CMD_EDIT_REDO:
+        state.enabled = operation != CMD_RASTER_ERASER && undo_->CurrentIndex() >= -1 &&
+                        undo_->CurrentIndex() < undo_->RecordCount() - 1;
+        break;
+    default: state.enabled = true;
+    }
+    return state;
+}
