@@ -214,6 +214,8 @@ public:
     // Kinds: 0 left-right and 1 up-down about the sheet's centre lines, 2
     // and 3 the same about the selection's centre.
     void OnEditMirror(int kind, uint32_t command);
+    // Turns the layers the user chooses by 90, 180 or 270 degrees.
+    void OnRasterTurn(int degrees);
     void OnModifyInvert();
     void OnInvertImage();
     void OnModifyResize();

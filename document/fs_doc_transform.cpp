@@ -16,6 +16,9 @@ namespace {
 enum TransformCommand : uint32_t {
     CMD_ROTATE_90L = 33378,
     CMD_ROTATE_90R = 33379,
+    CMD_RASTER_R90 = 33421,
+    CMD_RASTER_R270 = 33423,
+    CMD_RASTER_R180 = 33424,
     CMD_INVERT_IMAGE = 33735,
     CMD_RESIZE_ALL = 33740,
     CMD_MODIFY_INVERT = 33764,
@@ -24,6 +27,7 @@ enum TransformCommand : uint32_t {
 enum UndoType : int32_t {
     UNDO_RESIZE = 1,
     UNDO_INVERT = 2,
+    UNDO_TURN = 4,
     UNDO_ROTATE = 12,
     UNDO_REVERSE = 13,
     UNDO_ROTATE_VT = 19,
@@ -37,6 +41,16 @@ reditLayerStatus currentLayerStatus()
     (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
     return s;
 }
+
+// A change that could not be taken back is not made.
+constexpr char16_t kNotRecorded[] = u"元に戻す情報を保存できないため、実行できませんでした。";
+
+bool refuseUnrecorded()
+{
+    (void)ui().messageBox(kNotRecorded, u"", MessageButtons::Ok, MessageIcon::Error);
+    return false;
+}
+constexpr char16_t kTurnFailed[] = u"レイヤを回転できませんでした。";
 
 // A side the picture engine can hold, with a tile directory it allows.
 bool addressable(double width, double height)
@@ -89,11 +103,11 @@ void CFsDoc::rotateSelection(double angle, uint32_t command)
         frame.ClearOperationGrips();
     SetModifiedFlag(1);
     if (!vectorMode) {
-        if (HasLayerTable() && undo_->BeginRecord(UNDO_ROTATE, 0, 0)) {
+        if (HasLayerTable() && (undo_->BeginRecord(UNDO_ROTATE, 0, 0) || refuseUnrecorded())) {
             const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
             undo_->EndRecord(Layer(activeLayer).RotateSelection(&c, angle));
         }
-    } else if (undo_->BeginRecord(UNDO_ROTATE_VT, 0, 0)) {
+    } else if (undo_->BeginRecord(UNDO_ROTATE_VT, 0, 0) || refuseUnrecorded()) {
         int32_t page[2] = {0, 0};
         if (HasLayerTable())
             MakeEngineLayerCurrent(activeLayer);
@@ -116,14 +130,14 @@ void CFsDoc::OnEditMirror(int kind, uint32_t command)
         frame.ClearOperationGrips();
     SetModifiedFlag(1);
     if (!vectorMode) {
-        if (HasLayerTable() && undo_->BeginRecord(UNDO_REVERSE, 0, 0)) {
+        if (HasLayerTable() && (undo_->BeginRecord(UNDO_REVERSE, 0, 0) || refuseUnrecorded())) {
             const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
             undo_->EndRecord(Layer(activeLayer).MirrorSelection(kind, &c));
         }
     } else {
         int32_t page[2] = {0, 0};
         GetSheetSize(page[0], page[1]); // the paper less margins without an image
-        if (undo_->BeginRecord(UNDO_REVERSE_VT, 0, 0)) {
+        if (undo_->BeginRecord(UNDO_REVERSE_VT, 0, 0) || refuseUnrecorded()) {
             (void)replaceSelectedThenTransform(*this, page, [&](CKRsVtGrp& root) {
                 for (uint32_t index : selection.indices)
                     root.At(static_cast<int32_t>(index))->Mirror(kind, page, centre);
@@ -133,6 +147,125 @@ void CFsDoc::OnEditMirror(int kind, uint32_t command)
         }
     }
     frame.RefreshTracker();
+    frame.UpdateAllViews(*this, 0, nullptr);
+    frame.SetLastCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Turn layers
+
+void CFsDoc::OnRasterTurn(int degrees)
+{
+    const uint32_t command = degrees == 90    ? CMD_RASTER_R90
+                             : degrees == 180 ? CMD_RASTER_R180
+                                              : CMD_RASTER_R270;
+    DocumentFrame& frame = documentFrame();
+    if (!HasLayerTable())
+        return;
+    // The open selection goes to the cut work file before the layers turn.
+    MakeEngineLayerCurrent(activeLayer);
+    reditBounds bounds{};
+    if (RasterEdit(REDIT_BOUNDS, &bounds) == REDIT_OK &&
+        !(bounds.selection.xmin == bounds.selection.xmax &&
+          bounds.selection.ymin == bounds.selection.ymax))
+        (void)Layer(activeLayer).CutSelectionToCutFile(); // a failed copy loses no pixel
+    layerChoice.fill(1);
+    if (!frame.RunLayerChoiceDialog(layerChoice))
+        return;
+
+    WaitCursor wait;
+    SetModifiedFlag(1);
+    (void)ClearSelection(0); // the turn redraws everything below
+    const double t = degrees * kPi / 180;
+    UndoTurnBlock block;
+    block.angle = t;
+    for (int32_t i = 0; i < layerCount; ++i)
+        block.turned[static_cast<size_t>(i)] = layerChoice[static_cast<size_t>(i)];
+    UndoParam param;
+    param.turn = &block;
+    // Without its record the turn could not be taken back: nothing turns.
+    if (!undo_->BeginRecord(UNDO_TURN, param, 0)) {
+        (void)refuseUnrecorded();
+        return;
+    }
+
+    // The sheet before the turn, in mm.
+    MakeEngineLayerCurrent(activeLayer);
+    const reditLayerStatus before = currentLayerStatus();
+    const double W = before.imageWidth / pixelsPerMmX;
+    const double H = before.imageHeight / pixelsPerMmY;
+
+    // The survey frame turns with the sheet.
+    const SurveyFrame surveyBefore = survey;
+    const double s = std::sin(-t), c = std::cos(-t);
+    const double ox = survey.offsetX, oy = survey.offsetY;
+    survey.offsetX = c * ox - s * oy;
+    survey.offsetY = s * ox + c * oy - s * W;
+    survey.rotation -= t;
+    if (std::fabs(survey.rotation) < 1e-6)
+        survey.rotation = 0;
+    else if (survey.rotation > 2 * kPi)
+        survey.rotation -= 2 * kPi;
+    else if (survey.rotation < 0)
+        survey.rotation += 2 * kPi;
+
+    int result = 1;
+    bool allChosen = true;
+    bool outgrown = false;
+    gExtents lastBounds{};
+    for (int32_t i = 0; i < layerCount; ++i) {
+        CKImgLayer& layer = Layer(i);
+        MakeEngineLayerCurrent(i);
+        if (!layerChoice[static_cast<size_t>(i)]) {
+            allChosen = false;
+            continue;
+        }
+        if (!layer.TurnImage(t)) {
+            // Part-way: the layers already turned go back, and so does
+            // the survey frame; the record that holds nothing is dropped.
+            for (int32_t j = 0; j < i; ++j)
+                if (layerChoice[static_cast<size_t>(j)])
+                    (void)Layer(j).TurnImage(-t); // quarter turns are exact both ways
+            survey = surveyBefore;
+            undo_->EndRecord(0);
+            undo_->TruncateAfter(undo_->CurrentIndex() - 1);
+            MakeEngineLayerCurrent(activeLayer);
+            (void)ui().messageBox(kTurnFailed, u"", MessageButtons::Ok, MessageIcon::Error);
+            frame.UpdateAllViews(*this, 0, nullptr);
+            return;
+        }
+        reditBounds b{};
+        (void)RasterEdit(REDIT_BOUNDS, &b); // zeros without an image
+        if (!(b.image.xmin == b.image.xmax && b.image.ymin == b.image.ymax))
+            lastBounds = b.image; // a blank layer counts as the one before it
+        if (lastBounds.xmax / pixelsPerMmX > W || lastBounds.ymax / pixelsPerMmY > H)
+            outgrown = true;
+    }
+
+    if (degrees != 180 && !allChosen) {
+        // Layers turned and kept must share one canvas.
+        int32_t width = static_cast<int32_t>(std::lround(W));
+        int32_t height = static_cast<int32_t>(std::lround(H));
+        if (outgrown) {
+            block.paperIndex = paperIndex;
+            block.userWidth = width;
+            block.userHeight = height;
+            undo_->SetTurnPage(block.paperIndex, block.userWidth, block.userHeight);
+            width = height = std::max(width, height);
+            paperIndex = kPaperUser;
+        }
+        userWidth = width;
+        userHeight = height;
+        gPoint origin{0, 0};
+        for (int32_t i = 0; i < layerCount; ++i)
+            result =
+                Layer(i).ResizeCanvas(userWidth * pixelsPerMmX, userHeight * pixelsPerMmY, &origin);
+    } else if ((degrees == 90 || degrees == 270) && paperIndex != kPaperUser) {
+        orientation = orientation == 1 ? 0 : 1;
+    }
+
+    MakeEngineLayerCurrent(activeLayer);
+    undo_->EndRecord(result);
     frame.UpdateAllViews(*this, 0, nullptr);
     frame.SetLastCommand(command);
 }
@@ -161,7 +294,7 @@ void CFsDoc::OnInvertImage()
     OnSelectAll();
     (void)Layer(activeLayer).SelectWholeImage(1, 1); // an empty image had nothing selected
     vectorMode = savedMode;
-    if (undo_->BeginRecord(UNDO_INVERT, 0, 0))
+    if (undo_->BeginRecord(UNDO_INVERT, 0, 0) || refuseUnrecorded())
         undo_->EndRecord(Layer(activeLayer).InvertImage());
     documentFrame().UpdateAllViews(*this, 0, nullptr);
 }
@@ -265,7 +398,7 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
     SetModifiedFlag(1);
     WaitCursor wait;
     deselectForResize(*this);
-    if (undo_->BeginRecord(UNDO_RESIZE, 0, 0)) {
+    if (undo_->BeginRecord(UNDO_RESIZE, 0, 0) || refuseUnrecorded()) {
         // The page values change together with the layers.
         if (dialog.paperIndex != paperIndex) {
             if (dialog.paperIndex >= 0 && dialog.paperIndex < kPaperUser) {
