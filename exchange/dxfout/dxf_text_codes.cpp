@@ -109,9 +109,13 @@ std::u16string DxfExporter::ComposeMText(std::u16string source, const std::u16st
 
         if (reduce && group == Group::None) {
             if (IsDecimalSeparator(c) && (betweenDigits || decimalOpen)) {
-                // A separator inside a decimal group stays in it; between
-                // digits it opens a group of its own.
+                // A separator inside a decimal group stays in it unless it
+                // stands between digits, where it opens a group of its own.
                 if (betweenDigits) {
+                    // Groups never nest: a further separator between
+                    // digits closes the open one first.
+                    if (decimalOpen)
+                        out += u'}';
                     out += u'{';
                     out += decimalCode;
                     out += u"\\A0;";
