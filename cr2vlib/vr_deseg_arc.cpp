@@ -464,7 +464,8 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
     return best;
 }
 
-void vrResetArcChain(VrArcChain* chain, const V_record* seed)
+// A chain of the seed alone.
+void startArcChain(VrArcChain* chain, const V_record* seed)
 {
     chain->count = 1;
     chain->firstSideCount = 1;
@@ -581,11 +582,28 @@ bool keepsShape(const VrArcChain* chain, const VrCircle& saved)
     return !chain->weak || vrWeakJoinOk(chain);
 }
 
-void restoreSeed(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState)
+void vrResetArcChain(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState)
 {
     *chain = seedState;
     gCircle = saved;
     gSweep = vrSweepAngle(centre(), chain->start, chain->end);
+}
+
+void vrTrimArcStart(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState)
+{
+    trimRadialPiece(chain, 1, seedState.count);
+    if (!keepsShape(chain, saved))
+        vrResetArcChain(chain, saved, seedState);
+}
+
+// Nothing to check when no piece of the end side remains; a failure drops
+// the pieces of both sides.
+void vrTrimArcEnd(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState,
+                  int32_t endBegin)
+{
+    trimRadialPiece(chain, 0, endBegin);
+    if (chain->count > endBegin && !keepsShape(chain, saved))
+        vrResetArcChain(chain, saved, seedState);
 }
 
 } // namespace
@@ -595,19 +613,14 @@ void vrGrowArcChain(VrArcChain* chain, uint16_t mask, int32_t distance)
     gSweep = vrSweepAngle(centre(), chain->start, chain->end);
     const VrCircle saved = gCircle;
     const VrArcChain seedState = *chain;
-    const int32_t seedCount = chain->count;
 
     growSide(chain, 1, mask, distance);
-    trimRadialPiece(chain, 1, seedCount);
-    if (!keepsShape(chain, saved))
-        restoreSeed(chain, saved, seedState);
+    vrTrimArcStart(chain, saved, seedState);
     chain->firstSideCount = chain->count;
 
     const int32_t endBegin = chain->count;
     growSide(chain, 0, mask, distance);
-    trimRadialPiece(chain, 0, endBegin);
-    if (chain->count > endBegin && !keepsShape(chain, saved))
-        restoreSeed(chain, saved, seedState);
+    vrTrimArcEnd(chain, saved, seedState, endBegin);
 }
 
 // --- Chains to joined records ---------------------------------------------------
@@ -753,7 +766,7 @@ void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int3
         chain.type = V_ARC;
         chain.pieces[0] = r;
         chain.startsFirst[0] = 1;
-        vrResetArcChain(&chain, r);
+        startArcChain(&chain, r);
         vrJoinArcChain(&chain, startType, candidateMask, distance, chainFactor);
     }
     V_Iterate_end();

@@ -155,6 +155,7 @@ void vrResetDesegObject()
     for (const auto& [from, to] : joined) {
         V_Iterate_begin(static_cast<uint16_t>(1u << from), 0);
         while (V_record* r = V_Iterate_next()) {
+            r->work = 0; // visit stamps of earlier reads mean nothing to the plain record
             r->typeWord &= static_cast<uint16_t>(~kWorkBits);
             if (!r->link.polylineOwner)
                 r->typeWord &= static_cast<uint16_t>(~kMarks);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -207,6 +208,47 @@ TEST_F(VrDeseg, SpatialPassStartsFromPlainRecords)
     EXPECT_EQ(records(V_LINE).size(), 3u);
 }
 
+// In the spatial pass, consecutive pieces of a chain that meet at one
+// junction are folded into one record first: here two pieces at a node
+// and a third across a gap give a joined line of two pieces, the first of
+// which has absorbed the second.
+TEST_F(VrDeseg, SpatialChainFoldsPiecesThatShareAJunction)
+{
+    V_record* a = blob(100, 100);
+    V_record* n = node(130, 100);
+    V_record* b = blob(160, 100);
+    V_record* first = line(a, n, {100, 100}, {130, 100});
+    V_record* second = line(n, b, {130, 100}, {160, 100});
+    V_record* c = blob(190, 100);
+    V_record* d = blob(230, 100);
+    V_record* third = line(c, d, {190, 100}, {230, 100});
+    param->joinDistance = 50;
+    param->DesegArc = 0;
+    VrCadTopoDeseg(handle, param);
+    ASSERT_TRUE(records(V_JOINED_LINE).empty()); // two pieces are no chain
+    VrCadSpatialDeseg(handle, param);
+    expectConsistent();
+    const auto joined = records(V_JOINED_LINE);
+    ASSERT_EQ(joined.size(), 1u);
+    const auto lines = records(V_LINE);
+    ASSERT_EQ(lines.size(), 2u); // one of the two at the node is gone
+    V_record* kept = lines[0] == third ? lines[1] : lines[0];
+    EXPECT_TRUE(kept == first || kept == second);
+    EXPECT_EQ(kept->link.regres->count, 62);
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(kept, &sx, &sy, &ex, &ey);
+    EXPECT_EQ(std::min(sx, ex), 100);
+    EXPECT_EQ(std::max(sx, ex), 160);
+    EXPECT_TRUE((kept->link.startJunction == a && kept->link.endJunction == b) ||
+                (kept->link.startJunction == b && kept->link.endJunction == a));
+    EXPECT_EQ(a->blob.linkCount, 1);
+    EXPECT_EQ(V_Get_topo_ref(a, 0), kept);
+    EXPECT_EQ(V_Get_topo_ref(b, 0), kept);
+    for (V_record* p : {kept, third})
+        EXPECT_EQ(p->link.owners[0], joined[0]);
+    EXPECT_EQ(joined[0]->link.regres->count, 62 + 41);
+}
+
 // Topological and spatial drivers check their parameters; wrong-type
 // parameters end the conversion, the rest is only logged.
 TEST_F(VrDeseg, DriverChecks)
@@ -238,6 +280,13 @@ TEST_F(VrDeseg, DriverChecks)
     EXPECT_NE(logText().find("VR - VrCadTopoDeseg: DesegArc set when DesegArc already done"),
               std::string::npos);
     EXPECT_EQ(records(V_JOINED_LINE).size(), 1u); // the passes run all the same
+    // Arc joining alone takes no joined line over: the lines go and the
+    // pieces lose them.
+    param->DesegVec = 0;
+    EXPECT_EQ(trapped([&] { VrCadTopoDeseg(handle, param); }), VR_STATUS_DONE);
+    EXPECT_TRUE(records(V_JOINED_LINE).empty());
+    for (V_record* p : records(V_LINE))
+        EXPECT_EQ(p->link.owners[0], nullptr);
     param->DesegVec = 0;
     param->DesegArc = 0;
     EXPECT_EQ(trapped([&] { VrCadSpatialDeseg(handle, param); }), VR_STATUS_DONE);
@@ -366,6 +415,159 @@ TEST_F(VrDeseg, CoveredOwnerIsDropped)
         EXPECT_EQ(p->link.owners[0], whole);
         EXPECT_EQ(p->link.owners[1], nullptr);
     }
+}
+
+// Two joined lines overlap on one piece from opposite sides: the piece is
+// cut at its midpoint by a new node, and each owner ends there and keeps
+// only its own half.
+TEST_F(VrDeseg, PieceSharedFromOppositeSidesIsSplit)
+{
+    const auto pieces = collinearPieces(*this, 3); // 100 .. 190, nodes at 130, 160
+    V_record* j0 = pieces[0]->link.startJunction;
+    V_record* j1 = pieces[1]->link.startJunction;
+    V_record* j2 = pieces[1]->link.endJunction;
+    V_record* j3 = pieces[2]->link.endJunction;
+    const auto make = [&](V_record* s, V_record* e, VrPoint ps, VrPoint pe,
+                          std::initializer_list<V_record*> owned) {
+        V_record* g = V_Create_record(V_JOINED_LINE);
+        g->width = 20;
+        g->link.startJunction = s;
+        g->link.endJunction = e;
+        V_Set_start(g, ps.x, ps.y);
+        V_Set_end(g, pe.x, pe.y);
+        V_Link_record(g);
+        for (V_record* p : owned) {
+            V_record** slots = p->link.owners;
+            *std::find(slots, slots + V_MAX_OWNERS, nullptr) = g;
+            p->typeWord |= 0x0400;
+        }
+        return g;
+    };
+    V_record* left = make(j0, j2, {100, 100}, {160, 100}, {pieces[0], pieces[1]});
+    V_record* right = make(j1, j3, {130, 100}, {190, 100}, {pieces[1], pieces[2]});
+    vrResolveSharedPieces();
+    expectConsistent();
+    V_record* middle = pieces[1];
+    V_record* node = middle->link.endJunction;
+    ASSERT_NE(node, j2);
+    ASSERT_EQ(V_Get_type(node), V_NODE);
+    EXPECT_EQ(node->node.centreX, 145);
+    EXPECT_EQ(node->node.centreY, 100);
+    V_record* copy = node->node.secondLink;
+    EXPECT_EQ(node->node.firstLink, middle);
+    EXPECT_EQ(copy->link.startJunction, node);
+    EXPECT_EQ(copy->link.endJunction, j2);
+    EXPECT_EQ(copy->link.startX, 145);
+    EXPECT_EQ(copy->link.endX, 160);
+    EXPECT_EQ(middle->link.endX, 145);
+    EXPECT_EQ(j2->node.firstLink == copy || j2->node.secondLink == copy, true);
+    // The left owner now ends at the node and keeps the half towards it;
+    // the right one starts there and keeps the other half.
+    EXPECT_EQ(left->link.endJunction, node);
+    EXPECT_EQ(left->link.endX, 145);
+    EXPECT_EQ(right->link.startJunction, node);
+    EXPECT_EQ(right->link.startX, 145);
+    EXPECT_EQ(middle->link.owners[0], left);
+    EXPECT_EQ(middle->link.owners[1], nullptr);
+    EXPECT_EQ(copy->link.owners[0], right);
+    EXPECT_EQ(copy->link.owners[1], nullptr);
+}
+
+// Two joined lines overlap on a run of two pieces, each passing an end of
+// the other: they meet at the junction in the middle of the run, each
+// keeping the pieces on its own side.
+TEST_F(VrDeseg, OverlapRunIsSharedAtItsMiddleJunction)
+{
+    const auto pieces = collinearPieces(*this, 4); // junctions at 100, 130, 160, 190, 220
+    std::vector<V_record*> junctions = {pieces[0]->link.startJunction};
+    for (V_record* p : pieces)
+        junctions.push_back(p->link.endJunction);
+    const auto make = [&](int from, int to) {
+        V_record* g = V_Create_record(V_JOINED_LINE);
+        g->width = 20;
+        g->link.startJunction = junctions[static_cast<size_t>(from)];
+        g->link.endJunction = junctions[static_cast<size_t>(to)];
+        V_Set_start(g, 100 + 30 * from, 100);
+        V_Set_end(g, 100 + 30 * to, 100);
+        g->link.dirX = 32767;
+        g->link.centreX = 100 + 15 * (from + to);
+        g->link.centreY = 100;
+        V_Link_record(g);
+        for (int i = from; i < to; ++i) {
+            V_record** slots = pieces[static_cast<size_t>(i)]->link.owners;
+            *std::find(slots, slots + V_MAX_OWNERS, nullptr) = g;
+            pieces[static_cast<size_t>(i)]->typeWord |= 0x0400;
+        }
+        return g;
+    };
+    V_record* a = make(0, 3);
+    V_record* b = make(1, 4);
+    vrResolveSharedPieces();
+    expectConsistent();
+    EXPECT_EQ(a->link.endJunction, junctions[2]);
+    EXPECT_EQ(a->link.endX, 160);
+    EXPECT_EQ(b->link.startJunction, junctions[2]);
+    EXPECT_EQ(b->link.startX, 160);
+    const V_record* expected[] = {a, a, b, b};
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i]->link.owners[0], expected[i]);
+        EXPECT_EQ(pieces[i]->link.owners[1], nullptr);
+    }
+}
+
+// The contour mode's variant leaves chains that only pass two-way
+// junctions alone and marks their pieces; one three-way junction on the
+// way lets the chain join.
+TEST_F(VrDeseg, ModeOneJoinsOnlyThroughAJunctionOfThreeWays)
+{
+    for (bool threeWay : {false, true}) {
+        SCOPED_TRACE(threeWay);
+        TearDown();
+        SetUp();
+        V_record* a = blob(100, 100);
+        V_record* n1 = threeWay ? blob(130, 100) : node(130, 100);
+        V_record* n2 = node(160, 100);
+        V_record* b = blob(190, 100);
+        const std::vector<V_record*> pieces = {line(a, n1, {100, 100}, {130, 100}),
+                                               line(n1, n2, {130, 100}, {160, 100}),
+                                               line(n2, b, {160, 100}, {190, 100})};
+        // Stubs at right angles make the open ends two-way blobs and, once
+        // more, the first inner junction three-way.
+        line(a, blob(100, 200), {100, 100}, {100, 200});
+        line(b, blob(190, 200), {190, 100}, {190, 200});
+        if (threeWay)
+            line(n1, blob(130, 200), {130, 100}, {130, 200});
+        vrSetJoinResidualLimit(256);
+        vrJoinLinePass(V_LINE, 1u << V_LINE, 0, 10, 3, 1);
+        EXPECT_EQ(records(V_JOINED_LINE).size(), threeWay ? 1u : 0u);
+        for (V_record* p : pieces)
+            EXPECT_EQ(p->typeWord & VR_FLAG_MODE1_SEEN, threeWay ? 0 : VR_FLAG_MODE1_SEEN);
+    }
+}
+
+// The farther a candidate reaches beyond the chain relative to its own
+// length, the closer the combined direction must stay to the chain's.
+TEST_F(VrDeseg, AngleToleranceNarrowsWithReach)
+{
+    const auto direction = [](double degrees) {
+        const double a = degrees * 3.141592653589793 / 180;
+        return VrDirection{static_cast<int16_t>(std::lround(32767 * std::cos(a))),
+                           static_cast<int16_t>(std::lround(32767 * std::sin(a)))};
+    };
+    struct Case {
+        int32_t reach;
+        double turn; // degrees
+        int ok;
+    };
+    const Case cases[] = {{10, 5, 1},    {12, 0.9, 1},   {12, 1.1, 0},  {20, 1.1, 0},
+                          {30, 0.25, 1}, {30, 0.35, 0},  {50, 0.0, 1},  {50, 0.05, 0},
+                          {150, 0.1, 0}, {150, 0.02, 0}, {150, 90.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reach << " " << c.turn);
+        EXPECT_EQ(vrJoinAngleOk(c.reach, direction(30), direction(30 + c.turn)), c.ok);
+    }
+    // A direction component of exactly 32767 (an axis) turns the test off.
+    EXPECT_EQ(vrJoinAngleOk(150, {32767, 0}, direction(5)), 1);
 }
 
 TEST_F(VrDeseg, SortListByKeyMatchesAnOrderedCopy)
