@@ -157,6 +157,38 @@ TEST_F(VrDesegArc, ThreeDashesOnACircleBecomeAJoinedArc)
     expectCircleNear(joined[0], c, 200, 6);
 }
 
+// Flat arcs of a circle so large that their pieces lie on a line within a
+// pixel make a joined straight run; the same three pieces as arcs make a
+// joined arc.
+TEST_F(VrDesegArc, FlatArcsThatAreStraightMakeAStraightRun)
+{
+    for (int type : {V_FLAT_ARC, V_ARC}) {
+        SCOPED_TRACE(type);
+        TearDown();
+        SetUp();
+        const VrPoint c{300, 2300};
+        const double r = 2000;
+        const double angles[] = {-1.5707963 + 0.03, -1.5707963 + 0.01, -1.5707963 - 0.01,
+                                 -1.5707963 - 0.03};
+        V_record* previous = blob(onCircle(c, r, angles[0]).x, onCircle(c, r, angles[0]).y);
+        std::vector<V_record*> pieces;
+        for (int i = 1; i < 4; ++i) {
+            const VrPoint p = onCircle(c, r, angles[i]);
+            V_record* next = i == 3 ? blob(p.x, p.y) : node(p.x, p.y);
+            pieces.push_back(arc(previous, next, c, r, angles[i - 1], angles[i], type));
+            previous = next;
+        }
+        param->DesegVec = 0; // no line chain may take the pieces first
+        VrCadTopoDeseg(handle, param);
+        expectConsistent();
+        const int made = type == V_FLAT_ARC ? V_JOINED_STRAIGHT_RUN : V_JOINED_ARC;
+        const auto joined = records(made);
+        ASSERT_EQ(joined.size(), 1u);
+        for (V_record* p : pieces)
+            EXPECT_EQ(p->link.owners[0], joined[0]);
+    }
+}
+
 TEST_F(VrDesegArc, ResidualLimitAndRadiusChange)
 {
     struct Limit {
