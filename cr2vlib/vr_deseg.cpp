@@ -624,22 +624,47 @@ void VrCadSpatialDeseg(VrDatabaseHandle* handle, vrRecogParam* param)
     V_Set_current_object(savedObject == fresh ? handle->objects : savedObject);
 }
 
+namespace {
+
+// The handle's first object as current database and current object for
+// the scope, as every handle-wide pass has it; both restored on every way
+// out.
+struct FirstObjectScope {
+    V_record* database = V_Get_current_database();
+    V_record* object = V_Get_current_object();
+    explicit FirstObjectScope(VrDatabaseHandle* handle)
+    {
+        V_Set_current_database(handle->objects);
+        V_Set_current_object(handle->objects);
+    }
+    ~FirstObjectScope()
+    {
+        V_Iterate_end();
+        V_Set_current_database(database);
+        V_Set_current_object(object);
+    }
+    FirstObjectScope(const FirstObjectScope&) = delete;
+    FirstObjectScope& operator=(const FirstObjectScope&) = delete;
+};
+
+} // namespace
+
 void vrCadFindArrowheads(VrDatabaseHandle* handle, vrRecogParam* param, VrArrowheadPass pass)
 {
     if (!param->findArrowheads)
         return;
     handle->postProcessing[0] = 1;
-    if (pass)
-        pass(handle, param);
+    if (!pass)
+        return;
+    FirstObjectScope scope(handle); // new records go to the first object
+    pass(handle, param);
 }
 
 void vrCadPromoteFillets(VrDatabaseHandle* handle)
 {
     handle->postProcessing[1] = 1;
-    V_record* const savedDatabase = V_Get_current_database();
-    V_Set_current_database(handle->objects);
+    FirstObjectScope scope(handle);
     vrPromoteFlatArcs();
-    V_Set_current_database(savedDatabase);
 }
 
 // --- Flat-arc promotion -----------------------------------------------------------

@@ -68,7 +68,8 @@ struct VrLineChain {
     int startsFirst[VR_JOIN_MAX_PIECES];
 };
 
-// The arrowhead recognition, supplied by its own module; null skips it.
+// The arrowhead recognition, supplied by its own module; null skips it. It
+// runs with the handle's first object as current database and object.
 using VrArrowheadPass = void (*)(VrDatabaseHandle* handle, vrRecogParam* param);
 
 void VrCadTopoDeseg(VrDatabaseHandle* handle, vrRecogParam* param);
@@ -87,8 +88,8 @@ void vrJoinLinePass(int startType, uint16_t candidateMask, int32_t distance, int
                     int32_t pieceFactor, int mode);
 void vrBuildLineJoin(V_record* seed, VrLineChain* chain, uint16_t candidateMask, int32_t distance);
 // The best continuation at the chain's start (`atStart`) or end, or null;
-// on success the chain has taken the combined sums and fit, and `near` is
-// 1 when the piece's start point is the contact end.
+// on success the chain has taken the combined sums and fit, and
+// `nearIsStart` is 1 when the piece's start point is the contact end.
 V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candidateMask,
                                  int32_t distance, int* nearIsStart);
 void vrCombineJoinPieces(VrLineChain* chain);

@@ -298,8 +298,16 @@ TEST_F(VrDeseg, DriverChecks)
 TEST_F(VrDeseg, ArrowheadPassRunsThroughItsPointerWhenAsked)
 {
     static int calls;
+    static bool onFirstObject;
     calls = 0;
-    const VrArrowheadPass pass = [](VrDatabaseHandle*, vrRecogParam*) { ++calls; };
+    onFirstObject = false;
+    const VrArrowheadPass pass = [](VrDatabaseHandle* h, vrRecogParam*) {
+        ++calls;
+        onFirstObject =
+            V_Get_current_object() == h->objects && V_Get_current_database() == h->objects;
+    };
+    V_Set_current_object(nullptr);
+    V_Set_current_database(nullptr);
     param->findArrowheads = 0;
     vrCadFindArrowheads(handle, param, pass);
     EXPECT_EQ(calls, 0);
@@ -309,6 +317,8 @@ TEST_F(VrDeseg, ArrowheadPassRunsThroughItsPointerWhenAsked)
     EXPECT_EQ(handle->postProcessing[0], 1);
     vrCadFindArrowheads(handle, param, pass);
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onFirstObject);
+    EXPECT_EQ(V_Get_current_object(), nullptr); // restored
 }
 
 // A flat arc from the top of a circle (centre (100, 150), radius 50) to
