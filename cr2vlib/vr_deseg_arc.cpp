@@ -1,0 +1,903 @@
+// Arc desegmentation; see vr_deseg_arc.h.
+#include "cr2vlib/vr_deseg_arc.h"
+
+#include "cr2vlib/vr_deseg_reset.h"
+#include "cr2vlib/vr_dir.h"
+#include "cr2vlib/vr_error.h"
+#include "cr2vlib/vr_fit.h"
+#include "cr2vlib/vr_quad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int kMaxSeedLinks = 50;
+
+VrCircle gCircle{};
+float gSweep = 0;
+
+VrPoint startOf(const V_record* r)
+{
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(r, &sx, &sy, &ex, &ey);
+    return {sx, sy};
+}
+
+VrPoint endOf(const V_record* r)
+{
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(r, &sx, &sy, &ex, &ey);
+    return {ex, ey};
+}
+
+VrPoint centre()
+{
+    return {gCircle.x, gCircle.y};
+}
+
+int64_t cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy)
+{
+    return ux * vy - uy * vx;
+}
+
+int64_t cross(VrPoint u1, VrPoint u0, VrPoint v1, VrPoint v0)
+{
+    return cross(static_cast<int64_t>(u1.x) - u0.x, static_cast<int64_t>(u1.y) - u0.y,
+                 static_cast<int64_t>(v1.x) - v0.x, static_cast<int64_t>(v1.y) - v0.y);
+}
+
+int32_t isqrt(double d2)
+{
+    return static_cast<int32_t>(std::sqrt(std::max(d2, 0.0)));
+}
+
+bool seedJunction(const V_record* j)
+{
+    return j && (V_Get_type(j) == V_NODE ||
+                 (V_Get_type(j) == V_BLOB && j->blob.linkCount < kMaxSeedLinks));
+}
+
+bool inChain(const VrArcChain* chain, const V_record* r)
+{
+    for (int32_t i = 0; i < chain->count; ++i)
+        if (chain->pieces[i] == r)
+            return true;
+    return false;
+}
+
+int32_t pointsOf(const V_record* r)
+{
+    return r->link.regres ? r->link.regres->count : 0;
+}
+
+// The chain as an arc record, for the sector and window helpers.
+V_record chainArc(const VrArcChain* chain)
+{
+    V_record a{};
+    a.typeWord = static_cast<uint16_t>(V_ARC << 12);
+    V_Set_start(&a, chain->start.x, chain->start.y);
+    V_Set_end(&a, chain->end.x, chain->end.y);
+    a.link.centreX = gCircle.x;
+    a.link.centreY = gCircle.y;
+    a.link.radius = gCircle.r;
+    return a;
+}
+
+// E lies beyond the growing end G, away from the chain.
+bool beyond(VrPoint e, VrPoint g, int atStart)
+{
+    const VrPoint c = centre();
+    return atStart ? cross(g, e, c, g) <= 0 : cross(e, g, c, e) <= 0;
+}
+
+bool nearerTo(VrPoint p, VrPoint a, VrPoint b)
+{
+    return vrPointDistance2(p, a) < vrPointDistance2(p, b);
+}
+
+void addOwner(V_record* piece, V_record* owner)
+{
+    for (V_record*& slot : piece->link.owners) {
+        if (!slot) {
+            slot = owner;
+            return;
+        }
+    }
+}
+
+// How far the direction from c turns back (decreasing angle) from a to
+// b, in [0, 2pi).
+double turnBack(VrPoint c, VrPoint a, VrPoint b)
+{
+    const double alpha = std::atan2(static_cast<double>(a.y) - c.y, static_cast<double>(a.x) - c.x);
+    const double beta = std::atan2(static_cast<double>(b.y) - c.y, static_cast<double>(b.x) - c.x);
+    double d = alpha - beta;
+    if (d < 0)
+        d += 2 * 3.141592653589793;
+    return d;
+}
+
+// p lies in the sector of the arc about c from s to e (a full turn when
+// s and e coincide).
+bool inSector(VrPoint p, VrPoint c, VrPoint s, VrPoint e)
+{
+    if (p == c)
+        return false;
+    double span = turnBack(c, s, e);
+    if (span == 0)
+        span = 2 * 3.141592653589793;
+    return turnBack(c, s, p) <= span;
+}
+
+bool inRecordSector(VrPoint p, const V_record* arc)
+{
+    return inSector(p, {arc->link.centreX, arc->link.centreY}, startOf(arc), endOf(arc));
+}
+
+// Points in which the line through the current centre and p meets the
+// candidate's circle inside its sector.
+int arc_intersect_points_line(VrPoint p, const V_record* candidate, VrPoint* first)
+{
+    const double cx = candidate->link.centreX, cy = candidate->link.centreY;
+    const double r = candidate->link.radius;
+    const double ox = gCircle.x, oy = gCircle.y;
+    double dx = p.x - ox, dy = p.y - oy;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0)
+        Err_Rtn("arc_intersect_points_line", VR_NEAR_FAR_ERROR);
+    dx /= length;
+    dy /= length;
+    // |o + t d - c|^2 = r^2
+    const double fx = ox - cx, fy = oy - cy;
+    const double b = fx * dx + fy * dy;
+    const double disc = b * b - (fx * fx + fy * fy - r * r);
+    if (disc < 0)
+        return 0;
+    const double root = std::sqrt(disc);
+    int n = 0;
+    for (double t : {-b - root, -b + root}) {
+        if (n == 1 && root == 0)
+            break;
+        const VrPoint q{static_cast<int32_t>(std::lround(ox + t * dx)),
+                        static_cast<int32_t>(std::lround(oy + t * dy))};
+        if (inRecordSector(q, candidate)) {
+            if (n == 0)
+                *first = q;
+            ++n;
+        }
+    }
+    return n;
+}
+
+int Case_of_one_point_in_sector(const V_record* candidate, VrPoint s, VrPoint t, VrPoint g,
+                                VrPoint o, int atStart, VrPoint* n, VrPoint* f)
+{
+    const int d = (beyond(s, g, atStart) ? 1 : 0) + (beyond(t, g, atStart) ? 1 : 0);
+    const bool sNearG = nearerTo(s, g, o);
+    const auto take = [&](VrPoint a, VrPoint b) {
+        *n = a;
+        *f = b;
+        return 1;
+    };
+    if (d == 0)
+        return sNearG ? take(s, t) : 0;
+    if (d == 2)
+        return nearerTo(g, s, t) ? take(s, t) : take(t, s);
+    VrPoint pg{}, po{};
+    const int m = arc_intersect_points_line(g, candidate, &pg);
+    const int h = arc_intersect_points_line(o, candidate, &po);
+    const auto sFirst = [&] { return sNearG ? take(s, t) : take(t, s); };
+    switch (m * 3 + h) {
+    case 0: return sNearG ? take(s, t) : 0;
+    case 1: {
+        const VrPoint c = centre();
+        const int64_t side = atStart ? cross(c, g, po, c) : cross(g, c, po, g);
+        return side > 0 ? 0 : take(s, t);
+    }
+    case 2: return 0;
+    case 3: {
+        const VrPoint nn = sNearG ? s : t;
+        const VrPoint ff = sNearG ? t : s;
+        return vrPointDistance2(nn, g) < vrPointDistance2(ff, g) ? take(nn, ff) : 0;
+    }
+    case 4: return sFirst();
+    case 5: return nearerTo(s, o, g) ? take(t, s) : 0;
+    case 6: return 0;
+    case 7: return sNearG ? take(s, t) : 0;
+    case 8: return sFirst();
+    default: Err_Rtn("Case_of_one_point_in_sector", VR_NEAR_FAR_ERROR);
+    }
+}
+
+int vrCaseZeroPointsInSector(VrPoint s, VrPoint e, VrPoint g, int atStart, VrPoint* n, VrPoint* f)
+{
+    const bool sb = beyond(s, g, atStart), eb = beyond(e, g, atStart);
+    if (!sb && !eb)
+        return 0;
+    if (sb != eb) {
+        *n = sb ? s : e;
+        *f = sb ? e : s;
+        return 1;
+    }
+    const bool sNear = vrPointDistance2(s, g) <= vrPointDistance2(e, g);
+    *n = sNear ? s : e;
+    *f = sNear ? e : s;
+    return 1;
+}
+
+struct Found {
+    V_record* record = nullptr;
+    V_fit_result fit{};
+    int64_t score = 0;
+    VrPoint nearPoint{}, farPoint{};
+    bool radial = false;
+};
+
+} // namespace
+
+// --- Module state and small tests --------------------------------------------
+
+void vrSetCurrentCircle(int32_t x, int32_t y, int32_t r)
+{
+    gCircle.x = x;
+    gCircle.y = y;
+    gCircle.r = r;
+    gCircle.r2 = static_cast<int64_t>(r) * r;
+    gCircle.outer2 = static_cast<int64_t>(r + 100) * (r + 100);
+    gCircle.inner2 = r > 100 ? static_cast<int64_t>(r - 100) * (r - 100) : 0;
+    gCircle.shortLine2 = 64 * static_cast<int64_t>(r) - 256;
+}
+
+VrCircle vrCurrentCircle()
+{
+    return gCircle;
+}
+
+float vrCurrentSweep()
+{
+    return gSweep;
+}
+
+int vrArcResidualLimit(float sweep, int32_t radius)
+{
+    const float d = static_cast<float>(radius) * sweep;
+    if (d >= 720)
+        return 512;
+    if (d <= 32)
+        return 256;
+    const int32_t f = sweep <= kPi ? 256 : 256 + static_cast<int32_t>((sweep - kPi) * 50.92958f);
+    return static_cast<int>(f + (d - 32) / 688 * static_cast<float>(512 - f));
+}
+
+int vrRadiusChangeOk(int32_t r, int32_t newR, int32_t width, int32_t points, int32_t newPoints)
+{
+    const int32_t change = std::abs(r - newR);
+    const int32_t stroke = width / 5;
+    if (stroke != 0 && r / stroke <= 5 && change < stroke)
+        return 1;
+    if (change == 1)
+        return 1;
+    if (r != 0 && points != 0) {
+        const int32_t q = change / r;
+        return 0.4 * (newPoints - points) / points >= q ? 1 : 0;
+    }
+    return 0;
+}
+
+int vrRadialPiece(const V_record* piece)
+{
+    const int type = V_Get_type(piece);
+    if (type != V_LINE && type != V_FLAT_ARC)
+        return 0;
+    const VrPoint s = startOf(piece), e = endOf(piece);
+    const int32_t ds = isqrt(vrPointDistance2(s, centre()));
+    const int32_t de = isqrt(vrPointDistance2(e, centre()));
+    const int32_t difference = std::abs(ds - de);
+    const double length = std::sqrt(vrPointDistance2(s, e));
+    return difference != 1 && difference >= 0.8 * length ? 1 : 0;
+}
+
+int Get_near_and_far_points(const V_record* candidate, const VrArcChain* chain, int atStart,
+                            VrPoint* nearPoint, VrPoint* farPoint)
+{
+    const VrPoint g = atStart ? chain->start : chain->end;
+    const VrPoint o = atStart ? chain->end : chain->start;
+    const VrPoint s = startOf(candidate), e = endOf(candidate);
+    switch (V_Get_type(candidate)) {
+    case V_LINE:
+    case V_FLAT_ARC:
+    case V_JOINED_LINE: {
+        const bool sNear = vrPointDistance2(s, g) <= vrPointDistance2(e, g);
+        *nearPoint = sNear ? s : e;
+        *farPoint = sNear ? e : s;
+        return beyond(*farPoint, g, atStart) ? 1 : 0;
+    }
+    case V_ARC:
+    case V_JOINED_ARC: {
+        const bool sIn = inSector(s, centre(), chain->start, chain->end);
+        const bool eIn = inSector(e, centre(), chain->start, chain->end);
+        if (sIn && eIn) {
+            const bool sNear = vrPointDistance2(s, g) <= vrPointDistance2(e, g);
+            *nearPoint = sNear ? s : e;
+            *farPoint = sNear ? e : s;
+            return 1;
+        }
+        if (sIn || eIn)
+            return Case_of_one_point_in_sector(candidate, sIn ? s : e, sIn ? e : s, g, o, atStart,
+                                               nearPoint, farPoint);
+        return vrCaseZeroPointsInSector(s, e, g, atStart, nearPoint, farPoint);
+    }
+    default: Err_Rtn("Get_near_and_far_points()", VR_NEAR_FAR_ERROR);
+    }
+}
+
+// --- Growing ---------------------------------------------------------------------
+
+namespace {
+
+bool refusedByOwners(const V_record* r, VrPoint contact)
+{
+    int owners = 0;
+    for (const V_record* o : r->link.owners) {
+        if (!o)
+            continue;
+        ++owners;
+        const int type = V_Get_type(o);
+        if (type != V_JOINED_ARC && type != V_JOINED_CIRCLE)
+            continue;
+        if (startOf(o) != contact && endOf(o) != contact)
+            continue;
+        const int32_t small = std::min(gCircle.r, o->link.radius);
+        if (std::abs(gCircle.r - o->link.radius) < small / 4 &&
+            small >= o->link.centreX - gCircle.x && small >= o->link.centreY - gCircle.y)
+            return true;
+    }
+    return owners >= V_MAX_OWNERS;
+}
+
+struct ArcReadScope {
+    ~ArcReadScope()
+    {
+        vrCloseLocationalRead();
+        vrSetReadTypeMask(0xFFFF);
+    }
+};
+
+Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32_t distance,
+                            int32_t lastWidth)
+{
+    const VrPoint g = atStart ? chain->start : chain->end;
+    V_record* gRef = atStart ? chain->startRef : chain->endRef;
+    Found best;
+    ArcReadScope scope;
+    vrSetReadTypeMask(mask);
+    if (distance > 0) {
+        const V_record arc = chainArc(chain);
+        VrClipPoint window[VR_ARC_WINDOW_MAX_POINTS];
+        int32_t n = 0;
+        const int32_t length = gCircle.r < distance ? gCircle.r * 3 / 2 : distance;
+        (void)vrArcEndWindow(&arc, atStart, window, &n, length);       // always the count
+        (void)Open_locational_read(nullptr, window, n, 1, 0, nullptr); // unstamped
+    } else {
+        if (!gRef)
+            return best;
+        (void)Open_locational_read(gRef, nullptr, 0, 1, 0, nullptr); // unstamped
+    }
+    const bool closed = chain->startRef && chain->startRef == chain->endRef;
+    bool have = false;
+    while (V_record* c = vrNextLocationalRead()) {
+        if (inChain(chain, c) || !c->link.regres)
+            continue;
+        VrPoint n{}, f{};
+        if (!Get_near_and_far_points(c, chain, atStart, &n, &f))
+            continue;
+        const VrPoint cs = startOf(c), ce = endOf(c);
+        if (V_Get_type(c) == V_LINE && vrPointDistance2(cs, ce) > gCircle.shortLine2)
+            continue;
+        bool inBand = true;
+        for (VrPoint p : {cs, ce}) {
+            const double d2 = vrPointDistance2(p, centre());
+            inBand = inBand && d2 >= gCircle.inner2 && d2 <= gCircle.outer2;
+        }
+        if (!inBand)
+            continue;
+        if (distance == 0 && !vrAttachedAt(0, gRef, c, n.x, n.y))
+            continue;
+        const bool candidateClosed =
+            c->link.startJunction && c->link.startJunction == c->link.endJunction;
+        if (closed && !candidateClosed)
+            continue;
+        V_regres combined;
+        V_Add_regres(&chain->sums, c->link.regres, &combined);
+        if (combined.count > 32767)
+            return Found{};
+        V_fit_result fit{};
+        const int32_t residual = V_Circle_fit_regres(&combined, VR_FIT_RESIDUAL, &fit);
+        if (residual == VR_FIT_FAILED || (residual & 0x8000))
+            continue;
+        const VrPoint newStart = atStart ? f : chain->start;
+        const VrPoint newEnd = atStart ? chain->end : f;
+        const float sweep = vrSweepAngle({fit.centreX, fit.centreY}, newStart, newEnd);
+        if (residual >= vrArcResidualLimit(sweep, fit.radius))
+            continue;
+        const int32_t chainPoints = chain->sums.count;
+        const double share = chainPoints ? static_cast<double>(pointsOf(c)) / chainPoints : 1.0;
+        if (share < 0.5) {
+            const int32_t q = std::abs(gCircle.r - isqrt(vrPointDistance2(f, centre())));
+            if (q > (share < 0.1 ? lastWidth / 5 : lastWidth))
+                continue;
+        }
+        const int64_t count = combined.count;
+        const int64_t divisor = std::max<int32_t>(residual, 64);
+        int64_t score = count >= 4194304 ? count / divisor * 512 : count * 512 / divisor;
+        const bool radial = vrRadialPiece(c) != 0;
+        if (radial)
+            score /= 4;
+        bool replace = !have;
+        if (have) {
+            if (distance > 0 || closed) {
+                const VrPoint ce0 = centre();
+                const bool a = cross(f, g, ce0, g) > 0;
+                const bool b = cross(f, best.nearPoint, ce0, best.nearPoint) > 0;
+                replace = atStart ? (!a && b) : (a && !b);
+            } else {
+                replace = score > best.score;
+            }
+        }
+        if (replace) {
+            best = Found{c, fit, score, n, f, radial};
+            have = true;
+        }
+    }
+    if (!have || refusedByOwners(best.record, best.nearPoint))
+        return Found{};
+    if (!vrRadiusChangeOk(gCircle.r, best.fit.radius, best.record->width, chain->sums.count,
+                          chain->sums.count + pointsOf(best.record))) {
+        if (gSweep <= 0.523f && chain->count < 3)
+            chain->weak = 1;
+        else
+            return Found{};
+    }
+    return best;
+}
+
+// A chain of the seed alone.
+void startArcChain(VrArcChain* chain, const V_record* seed)
+{
+    chain->count = 1;
+    chain->firstSideCount = 1;
+    chain->startRef = seed->link.startJunction;
+    chain->endRef = seed->link.endJunction;
+    chain->start = startOf(seed);
+    chain->end = endOf(seed);
+    chain->width = seed->width;
+    chain->sums = *seed->link.regres;
+    chain->centre = {seed->link.centreX, seed->link.centreY};
+    chain->radius = seed->link.radius;
+    chain->weak = 0;
+}
+
+bool vrWeakJoinOk(const VrArcChain* chain)
+{
+    if (chain->count <= 2)
+        return false;
+    const V_record* first = chain->pieces[0];
+    V_regres rest;
+    V_Subtract_regres(&chain->sums, first->link.regres, &rest);
+    V_fit_result fit{};
+    if (V_Circle_fit_regres(&rest, 0, &fit) == VR_FIT_FAILED)
+        return false;
+    return vrRadiusChangeOk(fit.radius, gCircle.r, first->width, rest.count, chain->sums.count) !=
+           0;
+}
+
+// Removes a radial last piece taken on this side and refits.
+void trimRadialPiece(VrArcChain* chain, int atStart, int32_t sideBegin)
+{
+    if (chain->count <= sideBegin || chain->count <= 1)
+        return;
+    V_record* last = chain->pieces[chain->count - 1];
+    if (!vrRadialPiece(last))
+        return;
+    V_Subtract_regres(&chain->sums, last->link.regres, &chain->sums);
+    --chain->count;
+    // The previous piece's end away from the chain becomes the open end.
+    const V_record* previous = chain->pieces[chain->count - 1];
+    const int i = chain->count - 1;
+    const bool prevStartOut = atStart ? chain->startsFirst[i] != 0 : chain->startsFirst[i] == 0;
+    const VrPoint p = prevStartOut ? startOf(previous) : endOf(previous);
+    V_record* j = prevStartOut ? previous->link.startJunction : previous->link.endJunction;
+    if (chain->count == 1 || i < sideBegin) {
+        // Back at the seed of a dashed or plain chain: its own end.
+        const V_record* seed = chain->pieces[0];
+        if (atStart) {
+            chain->start = startOf(seed);
+            chain->startRef = seed->link.startJunction;
+        } else {
+            chain->end = endOf(seed);
+            chain->endRef = seed->link.endJunction;
+        }
+    } else if (atStart) {
+        chain->start = p;
+        chain->startRef = j;
+    } else {
+        chain->end = p;
+        chain->endRef = j;
+    }
+    V_fit_result fit{};
+    if (V_Circle_fit_regres(&chain->sums, 0, &fit) != VR_FIT_FAILED) {
+        chain->centre = {fit.centreX, fit.centreY};
+        chain->radius = fit.radius;
+        vrSetCurrentCircle(fit.centreX, fit.centreY, fit.radius);
+    }
+    gSweep = vrSweepAngle(centre(), chain->start, chain->end);
+}
+
+void growSide(VrArcChain* chain, int atStart, uint16_t mask, int32_t distance)
+{
+    int32_t lastWidth = chain->pieces[0]->width;
+    while (chain->count < VR_ARC_MAX_PIECES) {
+        Found found = vrFindArcContinuation(chain, atStart, mask, distance, lastWidth);
+        if (!found.record)
+            return;
+        const VrPoint newStart = atStart ? found.farPoint : chain->start;
+        const VrPoint newEnd = atStart ? chain->end : found.farPoint;
+        const float sweep = vrSweepAngle(centre(), newStart, newEnd);
+        if (!(sweep > 0.8f * gSweep))
+            return;
+        V_record* c = found.record;
+        V_Add_regres(&chain->sums, c->link.regres, &chain->sums);
+        const bool farIsStart = startOf(c) == found.farPoint;
+        V_record* farRef = farIsStart ? c->link.startJunction : c->link.endJunction;
+        if (atStart) {
+            chain->start = found.farPoint;
+            chain->startRef = farRef;
+            chain->startsFirst[chain->count] = farIsStart ? 1 : 0;
+        } else {
+            chain->end = found.farPoint;
+            chain->endRef = farRef;
+            chain->startsFirst[chain->count] = farIsStart ? 0 : 1;
+        }
+        chain->pieces[chain->count++] = c;
+        chain->width = vrMeanWidth(chain->pieces, chain->count);
+        chain->centre = {found.fit.centreX, found.fit.centreY};
+        chain->radius = found.fit.radius;
+        vrSetCurrentCircle(found.fit.centreX, found.fit.centreY, found.fit.radius);
+        gSweep = sweep;
+        lastWidth = c->width;
+    }
+}
+
+// The drift test after one side: a centre that moved by more than the
+// saved radius, or a weak join the whole chain does not bear, undoes the
+// growth back to the seed.
+bool keepsShape(const VrArcChain* chain, const VrCircle& saved)
+{
+    const double drift = vrPointDistance2(centre(), {saved.x, saved.y});
+    if (drift > static_cast<double>(saved.r2))
+        return false;
+    return !chain->weak || vrWeakJoinOk(chain);
+}
+
+void vrResetArcChain(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState)
+{
+    *chain = seedState;
+    gCircle = saved;
+    gSweep = vrSweepAngle(centre(), chain->start, chain->end);
+}
+
+void vrTrimArcStart(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState)
+{
+    trimRadialPiece(chain, 1, seedState.count);
+    if (!keepsShape(chain, saved))
+        vrResetArcChain(chain, saved, seedState);
+}
+
+// Nothing to check when no piece of the end side remains; a failure drops
+// the pieces of both sides.
+void vrTrimArcEnd(VrArcChain* chain, const VrCircle& saved, const VrArcChain& seedState,
+                  int32_t endBegin)
+{
+    trimRadialPiece(chain, 0, endBegin);
+    if (chain->count > endBegin && !keepsShape(chain, saved))
+        vrResetArcChain(chain, saved, seedState);
+}
+
+} // namespace
+
+void vrGrowArcChain(VrArcChain* chain, uint16_t mask, int32_t distance)
+{
+    gSweep = vrSweepAngle(centre(), chain->start, chain->end);
+    const VrCircle saved = gCircle;
+    const VrArcChain seedState = *chain;
+
+    growSide(chain, 1, mask, distance);
+    vrTrimArcStart(chain, saved, seedState);
+    chain->firstSideCount = chain->count;
+
+    const int32_t endBegin = chain->count;
+    growSide(chain, 0, mask, distance);
+    vrTrimArcEnd(chain, saved, seedState, endBegin);
+}
+
+// --- Chains to joined records ---------------------------------------------------
+
+namespace {
+
+void vrDropShortJoinedLines(VrArcChain* chain)
+{
+    const int64_t limit = 2 * gCircle.shortLine2;
+    for (int32_t i = 0; i < chain->count; ++i) {
+        for (int k = 0; k < V_MAX_OWNERS; ++k) {
+            V_record* o = chain->pieces[i]->link.owners[k];
+            if (!o || V_Get_type(o) != V_JOINED_LINE)
+                continue;
+            if (vrPointDistance2(startOf(o), endOf(o)) > static_cast<double>(limit))
+                continue;
+            int64_t owned = 0;
+            for (int32_t p = 0; p < chain->count; ++p)
+                if (V_Line_has_owner(chain->pieces[p], o))
+                    owned += pointsOf(chain->pieces[p]);
+            if (owned != pointsOf(o))
+                continue;
+            for (int32_t p = 0; p < chain->count; ++p)
+                V_Remove_owner(chain->pieces[p], o);
+            V_Delete_record(o);
+            k = -1; // the slots moved down
+        }
+    }
+}
+
+// 1 when the pieces folded into one closed piece, now a circle.
+bool vrCombineArcPieces(VrArcChain* chain)
+{
+    int32_t kept = 0;
+    for (int32_t i = 1; i < chain->count; ++i) {
+        V_record* k = chain->pieces[kept];
+        V_record* a = chain->pieces[i];
+        V_record* kEnd = chain->startsFirst[kept] ? k->link.endJunction : k->link.startJunction;
+        V_record* aStart = chain->startsFirst[i] ? a->link.startJunction : a->link.endJunction;
+        if (kEnd && kEnd == aStart) {
+            int swapped = chain->startsFirst[kept] ? 0 : 1;
+            (void)Combine_recs(k, a, kEnd, 3, &swapped); // always 1
+            chain->startsFirst[kept] = swapped ? 0 : 1;
+            continue;
+        }
+        ++kept;
+        chain->pieces[kept] = a;
+        chain->startsFirst[kept] = chain->startsFirst[i];
+    }
+    chain->count = kept + 1;
+    V_record* first = chain->pieces[0];
+    if (chain->count == 1 && first->link.startJunction &&
+        first->link.startJunction == first->link.endJunction) {
+        V_Change_type(first, V_CIRCLE);
+        return true;
+    }
+    return false;
+}
+
+void vrMakeArcJoin(const VrArcChain* chain, int startType)
+{
+    int type = V_JOINED_ARC;
+    if (chain->startRef && chain->startRef == chain->endRef) {
+        type = V_JOINED_CIRCLE;
+    } else if (startType == V_FLAT_ARC) {
+        V_fit_result line{};
+        const int32_t residual = V_Line_fit_regres(&chain->sums, VR_FIT_RESIDUAL, &line);
+        if (residual < 256)
+            type = V_JOINED_STRAIGHT_RUN;
+    }
+    V_regres* sums = V_Create_regres();
+    V_record* joined = V_Create_record(type);
+    *sums = chain->sums;
+    joined->width =
+        static_cast<uint16_t>(std::min<uint32_t>(vrMeanWidth(chain->pieces, chain->count), 65535));
+    joined->weight = static_cast<uint16_t>(std::min<int32_t>(chain->sums.count, 32767));
+    joined->link.startJunction = chain->startRef;
+    joined->link.endJunction = chain->endRef;
+    V_Set_start(joined, chain->start.x, chain->start.y);
+    V_Set_end(joined, chain->end.x, chain->end.y);
+    joined->link.centreX = gCircle.x;
+    joined->link.centreY = gCircle.y;
+    joined->link.radius = gCircle.r;
+    joined->link.regres = sums;
+    V_Link_record(joined);
+    for (int32_t i = 0; i < chain->count; ++i) {
+        addOwner(chain->pieces[i], joined);
+        vrMarkArcPiece(chain->pieces[i]);
+    }
+}
+
+} // namespace
+
+void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, int32_t distance,
+                    int32_t chainFactor)
+{
+    vrGrowArcChain(chain, candidateMask, distance);
+    if (chain->count < 2)
+        return;
+    if (startType == V_FLAT_ARC) {
+        const V_record* first = chain->pieces[0];
+        bool goOn = false;
+        for (int k = 0; k < 3 && !goOn; ++k) {
+            const V_record* o = first->link.owners[k];
+            if (o && V_Get_type(o) == V_JOINED_LINE) {
+                const VrPoint s = startOf(o), e = endOf(o);
+                goOn = (s == chain->start && e == chain->end) ||
+                       (s == chain->end && e == chain->start);
+            }
+        }
+        for (int32_t i = 0; i < chain->count && !goOn; ++i)
+            goOn = chain->pieces[i]->link.owners[0] == nullptr;
+        if (!goOn)
+            return;
+    }
+    const uint32_t m = vrMeanWidth(chain->pieces, chain->count);
+    if (m == 0 || static_cast<int64_t>(chain->sums.count) * 5 / m < chainFactor)
+        return;
+    vrDropShortJoinedLines(chain);
+    vrReverseMembers(chain->pieces, chain->startsFirst, chain->firstSideCount);
+    if (distance > 0 && vrCombineArcPieces(chain))
+        return;
+    if (chain->count >= 2)
+        vrMakeArcJoin(chain, startType);
+}
+
+void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int32_t chainFactor,
+                   int32_t pieceFactor)
+{
+    VrArcChain chain;
+    V_Iterate_begin(static_cast<uint16_t>(1u << startType), 0);
+    while (V_record* r = V_Iterate_next()) {
+        if (!seedJunction(r->link.startJunction) || !seedJunction(r->link.endJunction))
+            continue;
+        if (r->typeWord & 0x0006)
+            continue;
+        if (r->width == 0 || !r->link.regres ||
+            static_cast<int64_t>(pointsOf(r)) * 6 / r->width < pieceFactor)
+            continue;
+        if (r->link.radius <= 15)
+            continue;
+        vrSetCurrentCircle(r->link.centreX, r->link.centreY, r->link.radius);
+        chain.type = V_ARC;
+        chain.pieces[0] = r;
+        chain.startsFirst[0] = 1;
+        startArcChain(&chain, r);
+        vrJoinArcChain(&chain, startType, candidateMask, distance, chainFactor);
+    }
+    V_Iterate_end();
+    if (distance > 0)
+        vrRemoveCombinedRecords(candidateMask);
+}
+
+// --- Dashed arcs -------------------------------------------------------------------
+
+namespace {
+
+bool dashSized(const V_record* q)
+{
+    if (!q->link.regres)
+        return false;
+    const int32_t n = pointsOf(q);
+    const int32_t stroke = std::max(q->width / 5, 1);
+    const int32_t ratio = n / stroke;
+    return ratio >= 7 && ratio <= 25;
+}
+
+// The nearest free dash of a like width ahead of q's start or end.
+V_record* dashNeighbour(V_record* q, int atStart)
+{
+    const int32_t n = pointsOf(q);
+    const VrPoint g = atStart ? startOf(q) : endOf(q);
+    const VrPoint o = atStart ? endOf(q) : startOf(q);
+    double dx = q->link.dirX / 32767.0, dy = q->link.dirY / 32767.0;
+    if ((static_cast<double>(g.x) - o.x) * dx + (static_cast<double>(g.y) - o.y) * dy < 0) {
+        dx = -dx;
+        dy = -dy;
+    }
+    const double px = dy, py = -dx, s = 2.0 * n;
+    const auto at = [&](double a, double b) {
+        return VrClipPoint{g.x + static_cast<int32_t>(a * dx + b * px),
+                           g.y + static_cast<int32_t>(a * dy + b * py)};
+    };
+    const VrClipPoint window[] = {at(-10, 10), at(-10, -10), at(0.8 * s, -0.2 * s),
+                                  at(0.8 * s, 0.2 * s)};
+    ArcReadScope scope;
+    vrSetReadTypeMask(1u << V_LINE);
+    (void)Open_locational_read(nullptr, window, 4, 1, 0, nullptr); // unstamped
+    V_record* best = nullptr;
+    double bestD2 = 0;
+    const int32_t w = q->width;
+    while (V_record* c = vrNextLocationalRead()) {
+        if (c == q || (c->typeWord & 0x0C0F) || c->link.owners[0] || !dashSized(c))
+            continue;
+        if (std::abs(c->width - w) > std::max(20, w / 2))
+            continue;
+        const double d2 = std::min(vrPointDistance2(g, startOf(c)), vrPointDistance2(g, endOf(c)));
+        if (!best || d2 < bestD2) {
+            best = c;
+            bestD2 = d2;
+        }
+    }
+    return best;
+}
+
+VrPoint fartherEnd(const V_record* r, VrPoint from)
+{
+    const VrPoint s = startOf(r), e = endOf(r);
+    return vrPointDistance2(s, from) >= vrPointDistance2(e, from) ? s : e;
+}
+
+} // namespace
+
+void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor)
+{
+    (void)chainFactor; // the seed chains grow with their own factor
+    (void)pieceFactor;
+    VrArcChain chain;
+    V_Iterate_begin(1u << V_LINE, 1);
+    while (V_record* q = V_Iterate_next()) {
+        if (!dashSized(q))
+            continue;
+        V_record* first = dashNeighbour(q, 1);
+        V_record* third = first ? dashNeighbour(q, 0) : nullptr;
+        if (!first || !third || first == third)
+            continue;
+        const VrPoint a = fartherEnd(first, startOf(q));
+        const VrPoint b = fartherEnd(third, endOf(q));
+        const VrPoint mid{q->link.centreX, q->link.centreY};
+        VrPoint c{};
+        int32_t r = 0;
+        if (!vrCircleThrough3IntPoints(a, mid, b, &c, &r))
+            continue;
+        const int64_t t = static_cast<int64_t>((first->width + 5) / 10) * ((first->width + 5) / 10);
+        bool onCircle = true;
+        for (const V_record* dash : {first, q, third})
+            for (VrPoint p :
+                 {startOf(dash), VrPoint{dash->link.centreX, dash->link.centreY}, endOf(dash)})
+                onCircle = onCircle && vrPointCircleDistance2(p, c, r) <= static_cast<double>(t);
+        if (!onCircle)
+            continue;
+        vrSetCurrentCircle(c.x, c.y, r);
+        bool short3 = true;
+        for (const V_record* dash : {first, q, third})
+            short3 = short3 && vrPointDistance2(startOf(dash), endOf(dash)) <=
+                                   static_cast<double>(gCircle.shortLine2);
+        if (!short3)
+            continue;
+        // Pieces in chain order as arcs run: the start side is where the
+        // direction from the centre turns back.
+        const bool aFirst = vrSweepAngle(c, a, b) <= vrSweepAngle(c, b, a);
+        chain.type = V_ARC;
+        chain.width = first->width;
+        V_Add_regres(first->link.regres, q->link.regres, &chain.sums);
+        V_Add_regres(&chain.sums, third->link.regres, &chain.sums);
+        chain.centre = c;
+        chain.radius = r;
+        const VrPoint startPoint = aFirst ? a : b;
+        const VrPoint endPoint = aFirst ? b : a;
+        V_record* startDash = aFirst ? first : third;
+        V_record* endDash = aFirst ? third : first;
+        chain.start = startPoint;
+        chain.end = endPoint;
+        chain.startRef = startOf(startDash) == startPoint ? startDash->link.startJunction
+                                                          : startDash->link.endJunction;
+        chain.endRef =
+            startOf(endDash) == endPoint ? endDash->link.startJunction : endDash->link.endJunction;
+        chain.pieces[0] = q;
+        chain.pieces[1] = startDash;
+        chain.pieces[2] = endDash;
+        chain.startsFirst[0] = 1;
+        chain.startsFirst[1] = startOf(startDash) == startPoint ? 1 : 0;
+        chain.startsFirst[2] = startOf(endDash) == endPoint ? 0 : 1;
+        chain.count = 3;
+        chain.firstSideCount = 2;
+        chain.weak = 0;
+        vrJoinArcChain(&chain, V_ARC, 1u << V_LINE | 1u << V_FLAT_ARC | 1u << V_ARC, distance, 10);
+    }
+    V_Iterate_end();
+}

@@ -1,0 +1,241 @@
+// Arc joining on hand-built databases: arcs cut at nodes, a full circle in
+// quarters, a short chord between two arcs and three dashes on a circle,
+// each with the joined record worked out by hand from the joining rules.
+// The consistency checker runs after every pass.
+
+#include "cr2vlib/vr_deseg.h"
+#include "cr2vlib/vr_deseg_arc.h"
+#include "vr_deseg_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+using VrDesegArc = VrDesegTest;
+
+// An arc about (300, 300) cut at nodes at the given angles (decreasing),
+// with blobs at its two open ends.
+std::vector<V_record*> arcPieces(VrDesegTest& t, double r, std::vector<double> angles)
+{
+    const VrPoint c{300, 300};
+    std::vector<V_record*> out;
+    const auto at = [&](double a) { return VrDesegTest::onCircle(c, r, a); };
+    V_record* previous = t.blob(at(angles[0]).x, at(angles[0]).y);
+    for (size_t i = 1; i < angles.size(); ++i) {
+        const VrPoint p = at(angles[i]);
+        V_record* next = i + 1 == angles.size() ? t.blob(p.x, p.y) : t.node(p.x, p.y);
+        out.push_back(t.arc(previous, next, c, r, angles[i - 1], angles[i]));
+        previous = next;
+    }
+    return out;
+}
+
+void expectCircleNear(const V_record* r, VrPoint c, int32_t radius, int32_t tolerance = 2)
+{
+    EXPECT_NEAR(r->link.centreX, c.x, tolerance);
+    EXPECT_NEAR(r->link.centreY, c.y, tolerance);
+    EXPECT_NEAR(r->link.radius, radius, tolerance);
+}
+
+TEST_F(VrDesegArc, ArcInThreePiecesBecomesOneJoinedArc)
+{
+    const auto pieces = arcPieces(*this, 90, {0.0, -0.5, -1.0, -1.5});
+    VrCadTopoDeseg(handle, param);
+    expectConsistent();
+    const auto joined = records(V_JOINED_ARC);
+    ASSERT_EQ(joined.size(), 1u);
+    const V_record* j = joined[0];
+    for (V_record* p : pieces) {
+        EXPECT_EQ(p->link.owners[0], j);
+        EXPECT_EQ(p->typeWord & 0x0FFF, 0x0400);
+    }
+    EXPECT_EQ(j->link.startJunction, pieces.front()->link.startJunction);
+    EXPECT_EQ(j->link.endJunction, pieces.back()->link.endJunction);
+    EXPECT_EQ(j->link.startX, pieces.front()->link.startX);
+    EXPECT_EQ(j->link.startY, pieces.front()->link.startY);
+    EXPECT_EQ(j->link.endX, pieces.back()->link.endX);
+    EXPECT_EQ(j->link.endY, pieces.back()->link.endY);
+    EXPECT_EQ(j->link.regres->count, pieces[0]->link.regres->count + pieces[1]->link.regres->count +
+                                         pieces[2]->link.regres->count);
+    EXPECT_EQ(j->width, 20);
+    expectCircleNear(j, {300, 300}, 90);
+    EXPECT_TRUE(records(V_JOINED_LINE).empty());
+}
+
+TEST_F(VrDesegArc, FullCircleInQuartersBecomesAJoinedCircle)
+{
+    const VrPoint c{300, 300};
+    const double angles[] = {0, -kPi / 2, -kPi, -3 * kPi / 2};
+    V_record* nodes[4];
+    for (int i = 0; i < 4; ++i) {
+        const VrPoint p = onCircle(c, 90, angles[i]);
+        nodes[i] = node(p.x, p.y);
+    }
+    std::vector<V_record*> pieces;
+    for (int i = 0; i < 4; ++i)
+        pieces.push_back(
+            arc(nodes[i], nodes[(i + 1) % 4], c, 90, angles[i], i == 3 ? -2 * kPi : angles[i + 1]));
+    VrCadTopoDeseg(handle, param);
+    expectConsistent();
+    const auto circles = records(V_JOINED_CIRCLE);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0]->link.startJunction, circles[0]->link.endJunction);
+    for (V_record* p : pieces)
+        EXPECT_EQ(p->link.owners[0], circles[0]);
+    expectCircleNear(circles[0], c, 90);
+    EXPECT_TRUE(records(V_JOINED_ARC).empty());
+}
+
+// Arcs of radius 15 or less never seed a chain.
+TEST_F(VrDesegArc, SmallRadiusNeverSeeds)
+{
+    for (double r : {15.0, 40.0}) {
+        SCOPED_TRACE(r);
+        TearDown();
+        SetUp();
+        arcPieces(*this, r, {0.0, -1.0, -2.0, -3.0});
+        VrCadTopoDeseg(handle, param);
+        expectConsistent();
+        EXPECT_EQ(records(V_JOINED_ARC).size(), r > 15 ? 1u : 0u);
+    }
+}
+
+// A chord of 18 pixels between two arcs of radius 90 (the longest line a
+// chain of that radius may take is sqrt(64 * 90 - 256), about 74 pixels)
+// lies in the band about the circle and is taken.
+TEST_F(VrDesegArc, ShortLineBetweenArcsIsTaken)
+{
+    const VrPoint c{300, 300};
+    const auto at = [&](double a) { return onCircle(c, 90, a); };
+    V_record* a = blob(at(0).x, at(0).y);
+    V_record* n1 = node(at(-0.6).x, at(-0.6).y);
+    V_record* n2 = node(at(-0.8).x, at(-0.8).y);
+    V_record* b = blob(at(-1.4).x, at(-1.4).y);
+    V_record* first = arc(a, n1, c, 90, 0, -0.6);
+    V_record* chord = line(n1, n2, at(-0.6), at(-0.8));
+    V_record* second = arc(n2, b, c, 90, -0.8, -1.4);
+    VrCadTopoDeseg(handle, param);
+    expectConsistent();
+    const auto joined = records(V_JOINED_ARC);
+    ASSERT_EQ(joined.size(), 1u);
+    for (V_record* p : {first, chord, second})
+        EXPECT_EQ(p->link.owners[0], joined[0]);
+    EXPECT_EQ(joined[0]->link.startJunction, a);
+    EXPECT_EQ(joined[0]->link.endJunction, b);
+    expectCircleNear(joined[0], c, 90);
+}
+
+// Three dashes of 21 points and width 10 (ratio 10) with gaps of about 20
+// pixels on a circle of radius 200 seed a dashed arc in the spatial pass.
+TEST_F(VrDesegArc, ThreeDashesOnACircleBecomeAJoinedArc)
+{
+    const VrPoint c{400, 400};
+    std::vector<V_record*> dashes;
+    for (int i = 0; i < 3; ++i) {
+        const double from = -0.2 * i, to = from - 0.1;
+        const VrPoint p = onCircle(c, 200, from), q = onCircle(c, 200, to);
+        dashes.push_back(line(blob(p.x, p.y), blob(q.x, q.y), p, q, 10));
+    }
+    param->DesegVec = 0; // a line chain would take the dashes first
+    param->joinDistance = 40;
+    VrCadTopoDeseg(handle, param);
+    expectConsistent();
+    EXPECT_TRUE(records(V_JOINED_ARC).empty());
+    VrCadSpatialDeseg(handle, param);
+    expectConsistent();
+    const auto joined = records(V_JOINED_ARC);
+    ASSERT_EQ(joined.size(), 1u);
+    for (V_record* d : dashes)
+        EXPECT_EQ(d->link.owners[0], joined[0]);
+    // The circle through two whole-pixel dash ends and a centroid, 40
+    // pixels apart, may miss the true one by a few pixels.
+    expectCircleNear(joined[0], c, 200, 6);
+}
+
+// Flat arcs of a circle so large that their pieces lie on a line within a
+// pixel make a joined straight run; the same three pieces as arcs make a
+// joined arc.
+TEST_F(VrDesegArc, FlatArcsThatAreStraightMakeAStraightRun)
+{
+    for (int type : {V_FLAT_ARC, V_ARC}) {
+        SCOPED_TRACE(type);
+        TearDown();
+        SetUp();
+        const VrPoint c{300, 2300};
+        const double r = 2000;
+        const double angles[] = {-1.5707963 + 0.03, -1.5707963 + 0.01, -1.5707963 - 0.01,
+                                 -1.5707963 - 0.03};
+        V_record* previous = blob(onCircle(c, r, angles[0]).x, onCircle(c, r, angles[0]).y);
+        std::vector<V_record*> pieces;
+        for (int i = 1; i < 4; ++i) {
+            const VrPoint p = onCircle(c, r, angles[i]);
+            V_record* next = i == 3 ? blob(p.x, p.y) : node(p.x, p.y);
+            pieces.push_back(arc(previous, next, c, r, angles[i - 1], angles[i], type));
+            previous = next;
+        }
+        param->DesegVec = 0; // no line chain may take the pieces first
+        VrCadTopoDeseg(handle, param);
+        expectConsistent();
+        const int made = type == V_FLAT_ARC ? V_JOINED_STRAIGHT_RUN : V_JOINED_ARC;
+        const auto joined = records(made);
+        ASSERT_EQ(joined.size(), 1u);
+        for (V_record* p : pieces)
+            EXPECT_EQ(p->link.owners[0], joined[0]);
+    }
+}
+
+TEST_F(VrDesegArc, ResidualLimitAndRadiusChange)
+{
+    struct Limit {
+        float sweep;
+        int32_t radius;
+        int limit;
+    };
+    // 256 up to an arc length of 32, 512 from 720, linear between; beyond
+    // half a turn the low end rises by 50.93 per radian.
+    for (const Limit l : {Limit{1.0f, 32, 256}, Limit{1.0f, 720, 512}, Limit{1.0f, 376, 384},
+                          Limit{4.0f, 100, 412}}) {
+        SCOPED_TRACE(l.radius);
+        EXPECT_EQ(vrArcResidualLimit(l.sweep, l.radius), l.limit);
+    }
+    // Small circle (radius at most five stroke widths): a change below one
+    // stroke width; otherwise a change of one, or growth in points that
+    // outweighs the change in whole radii.
+    EXPECT_EQ(vrRadiusChangeOk(20, 23, 20, 100, 110), 1);
+    EXPECT_EQ(vrRadiusChangeOk(100, 101, 20, 100, 110), 1);
+    EXPECT_EQ(vrRadiusChangeOk(100, 150, 20, 100, 110), 1); // q = 0
+    EXPECT_EQ(vrRadiusChangeOk(100, 210, 20, 100, 110), 0); // q = 1, 0.04 < 1
+    EXPECT_EQ(vrRadiusChangeOk(100, 210, 20, 100, 400), 1); // 1.2 >= 1
+}
+
+TEST_F(VrDesegArc, AllocationFailuresLeaveAConsistentDatabase)
+{
+    bool completed = false;
+    int failures = 0;
+    for (long n = 1; !completed && n < 100; ++n) {
+        SCOPED_TRACE(n);
+        TearDown();
+        SetUp();
+        arcPieces(*this, 90, {0.0, -0.5, -1.0, -1.5});
+        heapFailEveryAllocationFrom(n);
+        const int status = trapped([&] { VrCadTopoDeseg(handle, param); });
+        heapFailNthAllocation(0);
+        if (status == VR_STATUS_DONE) {
+            completed = true;
+            EXPECT_EQ(records(V_JOINED_ARC).size(), 1u);
+        } else {
+            ++failures;
+            EXPECT_EQ(status, VR_STATUS_NO_MEMORY);
+        }
+        expectConsistent();
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GE(failures, 2);
+}
+
+} // namespace
