@@ -31,6 +31,7 @@ tm_folder(operations/draw       DISPLAY  USES operations)
 tm_folder(operations/dimensions DISPLAY  USES operations)
 tm_folder(dialogs               DISPLAY  USES operations)
 tm_folder(exchange              HEADLESS USES document)
+tm_folder(exchange/dxfout       HEADLESS USES entities/dimensions raster/edit)
 
 # Benchmarks and tools: each program exercises one folder.
 tm_program_folders(bench tools)
