@@ -116,6 +116,20 @@ bool utf16ToCp932(std::u16string_view in, std::string& out, Unconvertible mode, 
     return ok;
 }
 
+bool codePageToUtf16(int codePage, std::string_view in, std::u16string& out)
+{
+    const char* name = nullptr;
+    switch (codePage) {
+    case 932: name = "CP932"; break;
+    case 936: name = "CP936"; break;
+    case 949: name = "CP949"; break;
+    case 950: name = "CP950"; break;
+    case 1361: name = "JOHAB"; break;
+    default: out.clear(); return false;
+    }
+    return toUtf16(in, out, name, Unconvertible::Fail, nullptr);
+}
+
 std::u16string toUtf16(std::string_view utf8)
 {
     std::u16string out;

@@ -18,6 +18,9 @@ enum class Unconvertible { Fail, Replace };
                                 Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
 [[nodiscard]] bool utf16ToCp932(std::u16string_view in, std::string& out,
                                 Unconvertible mode = Unconvertible::Fail, bool* replaced = nullptr);
+// Text in one of the East Asian Windows code pages 932, 936, 949, 950 and
+// 1361 (Johab); false for any other code page or for bytes it cannot read.
+[[nodiscard]] bool codePageToUtf16(int codePage, std::string_view in, std::u16string& out);
 
 // Convenience forms for text known to be valid (literals, our own UTF-16):
 // invalid input is replaced rather than reported.

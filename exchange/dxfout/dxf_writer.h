@@ -1,0 +1,139 @@
+// DXF writer: builds a drawing database from records handed over one at a
+// time and writes it as an ASCII DXF file of version AC1015 (R2000).
+//
+//   LoadDxfWriter                 always succeeds
+//   odWriteDxfInit                starts an empty database
+//   odWriteDxfHeader*Data         header variables
+//   odWriteDxfTable*Data          line types, layers, text and dimension styles
+//   odReadDxfTableStyleData       a text style back from the database
+//   odWriteDxfBlockData           defines a block
+//   odWriteDxf<Kind>Data          an entity in model space
+//   odWriteDxfBlock<Kind>Data     an entity in a defined block
+//   odWriteDxfImageData           a raster image in model space
+//   odWriteDxfFile                writes the database to a ".dxf" file
+//   EscapeDxfText                 the escaping every text goes through
+//
+// Every call answers non-zero when it accepted its data. A call before
+// odWriteDxfInit, a record with a non-finite coordinate, an entity for a
+// block that was not defined, an insert of an unknown block or a record
+// the file could not hold correctly (a spline whose counts disagree, an
+// ellipse ratio outside (0, 1]) is refused and changes nothing.
+//
+// Texts. Each text field is escaped on the way in (EscapeDxfText): a
+// character that survives a round trip through code page 932 stays, any
+// other becomes "\U+XXXX", its UTF-16 code in four upper-case hex digits.
+// The file is written in code page 932 ($DWGCODEPAGE "ANSI_932"). On the
+// way out control characters become caret pairs ("^J" for LF, "^M" for CR,
+// "^I" for tab) and a caret becomes "^ ", so that no value can break a line
+// of the file; multi-line text contents are otherwise written as given
+// (their backslash codes and braces are formatting).
+//
+// Tables. A record replaces an earlier one of the same name (names compare
+// without regard to case, as in DXF). The database starts with what every
+// R2000 file needs: line types BYBLOCK, BYLAYER and CONTINUOUS, layer "0",
+// text style "STANDARD", dimension style "STANDARD" and application "ACAD".
+// A layer, line type or text style that an entity names but no record
+// defined is added with default values when the file is written.
+//
+// Blocks. A block's name is unique (a second definition is refused); the
+// blocks "*Model_Space" and "*Paper_Space" exist from the start and cannot
+// be defined. A dimension names its anonymous block, which must be defined
+// first. Dimension styles name their terminator blocks by block name
+// ("later" fields, else the older ones).
+//
+// The file: HEADER (the variables handed over, in their order, with
+// $ACADVER, $DWGCODEPAGE and $HANDSEED always present), CLASSES, TABLES,
+// BLOCKS, ENTITIES and OBJECTS (root dictionary, ACAD_GROUP, the layouts
+// "Model" and "Layout1", and the image definitions). Handles are assigned
+// when the file is written: every object gets a unique one and names its
+// owner. The file appears only when complete: it is written to a
+// temporary file in the target's folder and renamed over the target.
+//
+// One database per process, held in module state: the calls are not
+// re-entrant and run on one thread.
+#pragma once
+
+#include "exchange/dxfout/dxf_records.h"
+
+#include <cstdint>
+#include <string>
+
+// Nothing to load: the writer is linked into the program; always succeeds.
+[[nodiscard]] int32_t LoadDxfWriter();
+
+[[nodiscard]] int32_t odWriteDxfInit();
+
+[[nodiscard]] int32_t odWriteDxfHeaderIntData(const std::u16string& name, int32_t value);
+[[nodiscard]] int32_t odWriteDxfHeaderFltData(const std::u16string& name, double value);
+[[nodiscard]] int32_t odWriteDxfHeaderStrData(const std::u16string& name,
+                                              const std::u16string& value);
+[[nodiscard]] int32_t odWriteDxfHeader2DpntData(const std::u16string& name, double x, double y);
+[[nodiscard]] int32_t odWriteDxfHeader3DpntData(const std::u16string& name, double x, double y,
+                                                double z);
+
+[[nodiscard]] int32_t odWriteDxfTableLtypeData(const tagDXFLTYPE& record);
+[[nodiscard]] int32_t odWriteDxfTableLayerData(const tagDXFLAYER& record);
+[[nodiscard]] int32_t odWriteDxfTableStyleData(const tagDXFSTYLE& record);
+[[nodiscard]] int32_t odWriteDxfTableDimStyleData(const tagDXFDIMSTYLE& record);
+// 1 and `record` filled as it was handed over when a style of that name is
+// in the database, else 0.
+[[nodiscard]] int32_t odReadDxfTableStyleData(const std::u16string& name, tagDXFSTYLE& record);
+
+[[nodiscard]] int32_t odWriteDxfBlockData(const tagDXFBLOCK& record);
+
+[[nodiscard]] int32_t odWriteDxfLineData(const tagDXFLINE& record);
+[[nodiscard]] int32_t odWriteDxfCircData(const tagDXFCIRCLE& record);
+[[nodiscard]] int32_t odWriteDxfArcData(const tagDXFARC& record);
+[[nodiscard]] int32_t odWriteDxfMtextData(const tagDXFMTEXT& record);
+[[nodiscard]] int32_t odWriteDxfSplnPolylineData(const tagDXFPOLYLINE& record);
+[[nodiscard]] int32_t odWriteDxfEllipseData(const tagDXFELLIPSE& record);
+[[nodiscard]] int32_t odWriteDxfSplineData(const tagDXFSPLINE& record);
+[[nodiscard]] int32_t odWriteDxfHatchData(const tagDXFHATCH& record);
+[[nodiscard]] int32_t odWriteDxfInsertData(const tagDXFINSERT& record);
+[[nodiscard]] int32_t odWriteDxfSolidData(const tagDXFSOLID& record);
+[[nodiscard]] int32_t odWriteDxfLWPolylineData(const tagDXFPOLYLINE& record);
+[[nodiscard]] int32_t odWriteDxfDimlData(const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfDimdData(const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfDimrData(const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfDimaData(const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfImageData(const tagDXFIMAGE& record);
+
+[[nodiscard]] int32_t odWriteDxfBlockLineData(const std::u16string& block,
+                                              const tagDXFLINE& record);
+[[nodiscard]] int32_t odWriteDxfBlockCircData(const std::u16string& block,
+                                              const tagDXFCIRCLE& record);
+[[nodiscard]] int32_t odWriteDxfBlockArcData(const std::u16string& block, const tagDXFARC& record);
+[[nodiscard]] int32_t odWriteDxfBlockMtextData(const std::u16string& block,
+                                               const tagDXFMTEXT& record);
+[[nodiscard]] int32_t odWriteDxfBlockSplnPolylineData(const std::u16string& block,
+                                                      const tagDXFPOLYLINE& record);
+[[nodiscard]] int32_t odWriteDxfBlockEllipseData(const std::u16string& block,
+                                                 const tagDXFELLIPSE& record);
+[[nodiscard]] int32_t odWriteDxfBlockSplineData(const std::u16string& block,
+                                                const tagDXFSPLINE& record);
+[[nodiscard]] int32_t odWriteDxfBlockHatchData(const std::u16string& block,
+                                               const tagDXFHATCH& record);
+[[nodiscard]] int32_t odWriteDxfBlockInsertData(const std::u16string& block,
+                                                const tagDXFINSERT& record);
+[[nodiscard]] int32_t odWriteDxfBlockSolidData(const std::u16string& block,
+                                               const tagDXFSOLID& record);
+[[nodiscard]] int32_t odWriteDxfBlockLWPolylineData(const std::u16string& block,
+                                                    const tagDXFPOLYLINE& record);
+[[nodiscard]] int32_t odWriteDxfBlockDimlData(const std::u16string& block,
+                                              const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfBlockDimdData(const std::u16string& block,
+                                              const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfBlockDimrData(const std::u16string& block,
+                                              const tagDXFDIMENSION& record);
+[[nodiscard]] int32_t odWriteDxfBlockDimaData(const std::u16string& block,
+                                              const tagDXFDIMENSION& record);
+
+// Writes the database to `path`. Only ".dxf" (any case) is written: a
+// ".dwg" or any other target is refused and nothing is written. The two
+// folders, the 0 and the 3 select nothing here. The database stays as it
+// was, so it can be written again.
+[[nodiscard]] int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& tempFolder,
+                                     const std::u16string& tempFolder2, int32_t reserved,
+                                     uint8_t mode);
+
+std::u16string EscapeDxfText(const std::u16string& text);

@@ -1,0 +1,52 @@
+// The DXF writer's in-memory drawing (dxf_writer.h) and its serialiser.
+// Every text in it is already escaped (EscapeDxfText).
+#pragma once
+
+#include "exchange/dxfout/dxf_records.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+struct DxfHeaderVariable {
+    std::u16string name;
+    std::variant<int32_t, double, std::u16string, tagDXFPOINT2, tagDXFPOINT3> value;
+};
+
+// The two polyline forms share one record.
+struct DxfHeavyPolyline {
+    tagDXFPOLYLINE record;
+};
+struct DxfLightPolyline {
+    tagDXFPOLYLINE record;
+};
+
+using DxfEntity = std::variant<tagDXFLINE, tagDXFCIRCLE, tagDXFARC, tagDXFMTEXT, DxfHeavyPolyline,
+                               tagDXFELLIPSE, tagDXFSPLINE, tagDXFHATCH, tagDXFINSERT, tagDXFSOLID,
+                               DxfLightPolyline, tagDXFDIMENSION, tagDXFIMAGE>;
+
+struct DxfBlockEntry {
+    tagDXFBLOCK record;
+    std::vector<DxfEntity> entities;
+};
+
+struct DxfTextStyleEntry {
+    tagDXFSTYLE record;   // escaped, as written
+    tagDXFSTYLE original; // as handed over, for odReadDxfTableStyleData
+};
+
+struct DxfDatabase {
+    std::vector<DxfHeaderVariable> header;
+    std::vector<tagDXFLTYPE> lineTypes;
+    std::vector<tagDXFLAYER> layers;
+    std::vector<DxfTextStyleEntry> textStyles;
+    std::vector<tagDXFDIMSTYLE> dimStyles;
+    std::vector<DxfBlockEntry> blocks;
+    std::vector<DxfEntity> modelSpace;
+};
+
+// DXF names compare without regard to ASCII case.
+bool SameDxfName(const std::u16string& a, const std::u16string& b);
+
+// The whole file as code page 932 bytes.
+std::string SerializeDxf(const DxfDatabase& db);
