@@ -1,15 +1,128 @@
 // DXF/DWG output context: the state of one output and the writers that
-// work on it. So far it holds only the text composer, which needs no state.
+// work on it. WriteDrawing runs the whole output through the writer
+// library (dxf_writer.h); each writer below is a member working on the
+// exporter's state, in the file named beside it.
 //
-//   DxfExporter::ComposeMText   a text with marker codes as MTEXT contents
-//                               (dxf_text_codes.cpp)
+//   WriteDrawing, the passes, coordinate conversion   dxf_exporter.cpp
+//   WriteHeader, FillDimStyle                         dxf_header.cpp
+//   WriteLineTypes, WriteLayers, AssignLayer          dxf_layers.cpp
+//   LoadFontMaps, the fixed styles, GetDimTextStyle   dxf_fonts.cpp
+//   WriteEntity, WriteDimension, WriteSubElement,
+//   WriteLineSegment                                  dxf_entities.cpp
+//   WriteHatch                                        dxf_hatch.cpp
+//   WriteRasterImages                                 dxf_images.cpp
+//   ComposeMText                                      dxf_text_codes.cpp
+//
+// Coordinates: a sheet point p (mm, y down) becomes (u·p.x·s, u·(H − p.y)·s,
+// 0), a length l becomes u·l·s, with H the sheet height, s the scale and u
+// 1 for millimetres or 1/25.4 for inches. One output per exporter, on the
+// user-interface thread.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "exchange/dxfout/dxf_records.h"
+#include "geometry/dvt2d.h"
+
+class CKRsVt;
+class CKRsVtGrp;
+struct CKImgLayer;
+
+// One entry of the layer table handed to WriteDrawing: only the name is
+// read here.
+struct DxfLayerEntry {
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    std::u16string name; // up to 42 characters
+};
+
+// A "WinFont%d" text style made for dimension texts (dxf_fonts.cpp).
+struct DxfTextStyleEntry {
+    std::u16string faceName;
+    double height = 0;
+    double widthFactor = 1;
+    std::u16string styleName;
+};
+
+// A terminator block of the dimension styles.
+struct DxfTerminatorBlock {
+    uint64_t key = 0;
+    std::u16string name;
+};
 
 class DxfExporter {
 public:
+    DxfExporter() = default;
+    ~DxfExporter();
+    DxfExporter(const DxfExporter&) = delete;
+    DxfExporter& operator=(const DxfExporter&) = delete;
+
+    // The whole output; 1 when the library wrote the file, 0 when a stage
+    // stopped it.
+    [[nodiscard]] int WriteDrawing(const std::vector<DxfLayerEntry>& layers, CKRsVtGrp& root,
+                                   double sheetWidth, double sheetHeight);
+
+    // Conversion into output units.
+    tagDXFPOINT3 ToOutput(tagDVT2D p) const;
+    double ToOutputLength(double length) const;
+    double UnitFactor() const;
+
+    // Header and dimension style.
+    [[nodiscard]] int WriteHeader();
+    void FillDimStyle(tagDXFDIMSTYLE& style) const;
+
+    // Line types, layers and the layer of each record.
+    [[nodiscard]] int WriteLineTypes();
+    [[nodiscard]] int WriteLayers();
+    int AssignLayer(tagDXFENTITY& record);
+
+    // Fonts and text styles.
+    [[nodiscard]] int LoadFontMaps();
+    [[nodiscard]] int WriteStandardTextStyle();
+    [[nodiscard]] int WriteDimStandardTextStyle();
+
+    // Entities.
+    [[nodiscard]] int WriteEntity(const std::u16string& block);
+    [[nodiscard]] int WriteDimension(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int WriteLineSegment(tagDVT2D start, tagDVT2D end, const std::u16string& block);
+    [[nodiscard]] bool WriteHatch(const CKRsVt& fill, const std::u16string& block);
+    void WriteRasterImages();
+
     // Static: composing reads two option values and none of the output's state.
     static std::u16string ComposeMText(std::u16string source, const std::u16string& valueText,
                                        bool reduceDecimals);
+
+    // --- State of the output (the order of the output context) -------------
+    double sheetWidth = 0;  // mm
+    double sheetHeight = 0; // mm, the base of the y flip
+    double extentMaxX = 0, extentMinY = 0, extentMinX = 0, extentMaxY = 0;
+    std::vector<std::unique_ptr<DxfTextStyleEntry>> textStyles;
+    std::map<std::u16string, std::u16string> fileToFace;
+    std::map<std::u16string, std::u16string> faceToFile;
+    std::map<std::u16string, int32_t> faceToNumber;
+    std::vector<std::unique_ptr<DxfTerminatorBlock>> terminatorBlocks;
+    std::vector<std::unique_ptr<tagDXFDIMSTYLE>> dimStyles;
+    const CKRsVt* currentEntity = nullptr;
+    const CKRsVt* currentDimension = nullptr; // the current entity when a dimension
+    int32_t lineTypeIndex = 0;
+    int32_t widthClass = 0;
+    int32_t typeCode = 0;
+    FILE* outputFile = nullptr; // opened by the caller with "wt"
+    std::u16string lineTypeNames[16];
+    double scale = 1.0;
+    int32_t applyScale = 0;
+    int32_t colourNumber = 0; // pen number / 2
+    int32_t layerIndex = 0;
+    int32_t documentLayerCount = 0;
+    int32_t documentCurrentLayer = 0;
+    std::vector<const CKImgLayer*> rasterLayers; // raster output only
+    std::vector<DxfLayerEntry> layerTable;       // kept by WriteDrawing for AssignLayer
 };
+
+// The shared output-path buffer: the full output path, filled by the caller.
+extern std::u16string DxfOutputPath;
