@@ -64,7 +64,6 @@ struct VrJunctionWork {
     VrLanding landings[VR_J_MAX_LANDINGS];
     int landingCount;
     V_record* newJunctions; // newest first, chained through prev/next, in no list
-    int32_t sortReference;
 };
 
 VrJunctionWork& vrJunctionWork();

@@ -176,6 +176,34 @@ void inIterationObject(Work&& work)
     V_Set_current_object(saved);
 }
 
+// A curve keeps no ring link or polyline owner of its own in this layout:
+// the polyline that holds it is found by walking the rings.
+V_listlink* curveRingLink(const V_record* curve, V_record** polyline)
+{
+    for (V_record* object = V_Get_current_database(); object; object = object->next) {
+        for (V_record* p = object->object.lists[V_POLYLINE]; p; p = p->next) {
+            V_listlink* l = p->group.ring;
+            for (int32_t i = 0; l && i < p->group.memberCount; ++i, l = l->next) {
+                if (l->member == curve) {
+                    if (polyline)
+                        *polyline = p;
+                    return l;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The parent a piece names. Only marked pieces are asked: an unmarked
+// link's owner slot may still name a composed record freed by placement.
+V_record* pieceParent(const V_record* s)
+{
+    if (!(s->typeWord & V_MARK_MASK) || !s->ext.owner || isCurve(s->ext.owner))
+        return nullptr;
+    return s->ext.owner;
+}
+
 void setEndsAt(V_record* r, V_record* keep, VrPoint p)
 {
     if (r->link.startJunction == keep)
@@ -435,8 +463,9 @@ void split_lines_at_junctions()
     forEachOfMask(bit(V_POLYLINE), [](V_record* p) {
         if (!p->group.ring)
             return;
-        V_record* first = V_Get_member(p, 1, 1);
-        const V_listlink* firstLink = p->group.ring->next;
+        // The ring names the first member; the last is the one before it.
+        V_record* first = V_Get_member(p, 0, 1);
+        const V_listlink* firstLink = p->group.ring;
         const bool forward = (firstLink->flags & 1) != 0;
         const VrPoint s = forward ? vrStartOf(first) : vrEndOf(first);
         p->group.startJunction = forward ? first->link.startJunction : first->link.endJunction;
@@ -470,9 +499,7 @@ void re_order_split_line(V_record* parent)
     V_record* curve = isCurve(parent->ext.startJunction) ? parent->ext.startJunction : nullptr;
     const bool held = parent->ext.polylineOwner != nullptr;
     const bool free = V_Get_type(parent) == V_LINESTYLE || !held;
-    // A curve carries no polyline owner in this layout: its pieces are
-    // never held by a ring.
-    const bool unmarked = curve && free;
+    const bool unmarked = curve && !curveRingLink(curve, nullptr) && free;
     for (V_record* r = head; r; r = r->next) {
         r->width = parent->width;
         r->typeWord |= VR_J_START_PLACED | VR_J_END_PLACED;
@@ -576,8 +603,8 @@ void merge_junctions_at_mean(V_record* keep, V_record* gone)
             }
         } else {
             rewriteJunctions(s, gone, keep);
-            if (s->ext.owner && !isCurve(s->ext.owner))
-                rewriteJunctions(s->ext.owner, gone, keep);
+            if (V_record* parent = pieceParent(s))
+                rewriteJunctions(parent, gone, keep);
             rewriteJunctions(s->ext.polylineOwner, gone, keep);
         }
         if (s->link.startJunction == keep)
@@ -601,8 +628,8 @@ void merge_junctions_at_mean(V_record* keep, V_record* gone)
                     V_Set_end(t, centre.x, centre.y);
             continue;
         }
-        if (s->ext.owner && !isCurve(s->ext.owner))
-            setEndsAt(s->ext.owner, keep, centre);
+        if (V_record* parent = pieceParent(s))
+            setEndsAt(parent, keep, centre);
         if (s->ext.polylineOwner)
             setEndsAt(s->ext.polylineOwner, keep, centre);
     }
@@ -653,16 +680,31 @@ void finish_split_line(V_record* parent)
 V_record* replace_line_in_polyline(V_record* parent)
 {
     V_record* head = parent->ext.owner;
-    if (isCurve(parent->ext.startJunction)) {
-        // A curve keeps no ring link of its own in this layout, so the
-        // pieces of its tangents stay outside any polyline ring.
-        return parent;
+    V_record* curve = isCurve(parent->ext.startJunction) ? parent->ext.startJunction : nullptr;
+    V_record* polyline = nullptr;
+    V_listlink* at = nullptr; // the ring link the pieces go next to
+    int flag;
+    bool before;
+    if (curve) {
+        at = curveRingLink(curve, &polyline);
+        if (!at)
+            return parent;
+        const bool first = curve->curve.tangent1 == parent;
+        if (at->flags & 1) {
+            before = first;
+            flag = first ? 0 : 1;
+        } else {
+            before = !first;
+            flag = first ? 1 : 0;
+        }
+    } else {
+        polyline = parent->ext.polylineOwner;
+        if (V_Get_type(parent) == V_LINESTYLE || !polyline)
+            return parent;
+        at = parent->ext.listLink;
+        flag = at->flags & 1;
+        before = false;
     }
-    V_record* polyline = parent->ext.polylineOwner;
-    if (V_Get_type(parent) == V_LINESTYLE || !polyline)
-        return parent;
-    V_listlink* own = parent->ext.listLink;
-    const int flag = own->flags & 1;
     // The pieces' links in ring order: chain order with orientation 1, the
     // last piece first with orientation 0.
     V_listlink* seqFirst = nullptr;
@@ -689,20 +731,33 @@ V_record* replace_line_in_polyline(V_record* parent)
         }
         ++added;
     }
-    if (own->next == own || !own->next) {
+    if (curve) {
+        // Next to the curve's link, which stays.
+        V_listlink* prev = before ? at->prev : at;
+        V_listlink* next = before ? at : at->next;
+        prev->next = seqFirst;
+        seqFirst->prev = prev;
+        seqLast->next = next;
+        next->prev = seqLast;
+        if (!flag && polyline->group.ring == at)
+            polyline->group.ring = seqFirst;
+        polyline->group.memberCount += added;
+        return parent;
+    }
+    // In place of the parent's link.
+    if (at->next == at || !at->next) {
         seqLast->next = seqFirst;
         seqFirst->prev = seqLast;
     } else {
-        own->prev->next = seqFirst;
-        seqFirst->prev = own->prev;
-        seqLast->next = own->next;
-        own->next->prev = seqLast;
+        at->prev->next = seqFirst;
+        seqFirst->prev = at->prev;
+        seqLast->next = at->next;
+        at->next->prev = seqLast;
     }
-    V_listlink* firstInRing = seqFirst;
-    if (polyline->group.ring == own)
-        polyline->group.ring = firstInRing;
+    if (polyline->group.ring == at)
+        polyline->group.ring = seqFirst;
     polyline->group.memberCount += added - 1;
-    (void)OGMMHeapFree(own);
+    (void)OGMMHeapFree(at);
     parent->ext.listLink = nullptr;
     V_Delete_record(parent);
     std::printf("Win64: %s : del line record: %p\n", "replace_line_in_polyline",

@@ -339,24 +339,40 @@ TEST_F(VrJunctionTest, EndReachGrowsForShortLinks)
 
 // --- Placement ------------------------------------------------------------------
 
-// Two strokes traced a few pixels short of where their lines cross.
-TEST_F(VrJunctionTest, TwoLinksMeetExactlyAtTheirCrossing)
+// Corners: two strokes traced short of, or past, the point where their
+// lines cross meet exactly there, and the junction moves onto it.
+TEST_F(VrJunctionTest, CornersMeetExactlyAtTheCrossing)
 {
-    V_record* j = blob(50, 50);
-    V_record* west = blob(10, 50);
-    V_record* north = blob(50, 10);
-    V_record* a = line(west, j, px(10, 50), px(48, 50), 38);
-    V_record* b = line(north, j, px(50, 10), px(50, 47), 37);
-    runPasses();
-    EXPECT_EQ(endOf(a), px(50, 50));
-    EXPECT_EQ(endOf(b), px(50, 50));
-    ASSERT_EQ(a->ext.endJunction, b->ext.endJunction);
-    EXPECT_EQ(a->ext.endJunction, j);
-    EXPECT_EQ(centreOf(j), px(50, 50));
-    EXPECT_EQ(j->width, 10);
-    // The far ends had one link each: their junctions moved onto them.
-    EXPECT_EQ(startOf(a), px(10, 50));
-    EXPECT_EQ(centreOf(west), px(10, 50));
+    struct Case {
+        const char* name;
+        VrPoint aStart, aEnd, bStart, bEnd;
+    };
+    const Case cases[] = {
+        {"square, short", px(10, 50), px(48, 50), px(50, 10), px(50, 47)},
+        {"square, past", px(10, 50), px(53, 50), px(50, 10), px(50, 52)},
+        {"45 degrees", px(10, 50), px(47, 50), px(80, 80), px(52, 52)},
+        {"one short, one past", px(10, 50), px(46, 50), px(50, 90), px(50, 48)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        V_record* j = blob(50, 51);
+        V_record* farA = blob(c.aStart.x / K, c.aStart.y / K);
+        V_record* farB = blob(c.bStart.x / K, c.bStart.y / K);
+        V_record* a = line(farA, j, c.aStart, c.aEnd, 38);
+        V_record* b = line(farB, j, c.bStart, c.bEnd, 38);
+        runPasses();
+        EXPECT_EQ(endOf(a), px(50, 50));
+        EXPECT_EQ(endOf(b), px(50, 50));
+        EXPECT_EQ(a->ext.endJunction, j);
+        EXPECT_EQ(b->ext.endJunction, j);
+        EXPECT_EQ(centreOf(j), px(50, 50));
+        EXPECT_EQ(j->width, 10);
+        // The far ends had one link each: their junctions moved onto them.
+        EXPECT_EQ(startOf(a), c.aStart);
+        EXPECT_EQ(centreOf(farA), c.aStart);
+        for (int type : {V_LINE, V_BLOB})
+            V_Free_type_lists(type);
+    }
 }
 
 TEST_F(VrJunctionTest, ParallelLinksEndOnJunctionsOfTheirOwn)
@@ -491,6 +507,74 @@ TEST_F(VrJunctionTest, StubsFromBothSidesJoinOnThePassingLink)
     EXPECT_EQ(refSet(n), (std::multiset<V_record*>{split[0], split[1], up, down}));
     for (V_record* r : split)
         EXPECT_NE(startOf(r), endOf(r));
+}
+
+// Two lines cross where the tracer left one blob: the blob gives way to a
+// junction at the crossing, and each line is cut there in two.
+TEST_F(VrJunctionTest, CrossingLinesAreCutAtTheirCrossing)
+{
+    V_record* west = blob(10, 50);
+    V_record* east = blob(90, 50);
+    V_record* north = blob(52, 10);
+    V_record* south = blob(48, 90);
+    V_record* h = line(west, east, px(10, 50), px(90, 50), 80);
+    V_record* v = line(north, south, px(52, 10), px(48, 90), 80);
+    V_record* j = blob(50, 50);
+    (void)V_Add_topo_ref(j, h);
+    (void)V_Add_topo_ref(j, v);
+    runPasses();
+    EXPECT_EQ(V_Get_type(h), V_JOINED_LINE);
+    EXPECT_EQ(V_Get_type(v), V_JOINED_LINE);
+    std::multiset<V_record*> pieces;
+    V_record* crossing = nullptr;
+    for (V_record* r : of(1u << V_LINE)) {
+        ASSERT_TRUE(r->ext.owner == h || r->ext.owner == v);
+        pieces.insert(r);
+        const bool towardWest = r->ext.startJunction == west || r->ext.startJunction == north;
+        crossing = towardWest ? r->ext.endJunction : r->ext.startJunction;
+    }
+    ASSERT_EQ(pieces.size(), 4u);
+    ASSERT_NE(crossing, nullptr);
+    // (52, 10)-(48, 90) meets y = 50 at x = 50.
+    EXPECT_EQ(centreOf(crossing), px(50, 50));
+    EXPECT_EQ(refSet(crossing), pieces);
+    EXPECT_EQ(crossing->width, 10);
+}
+
+// A '#': each long line crosses two others, so each is cut twice and every
+// crossing junction holds four pieces.
+TEST_F(VrJunctionTest, HashOfLinesIsCutIntoTwelvePieces)
+{
+    V_record* lines[4];
+    for (int i = 0; i < 2; ++i) {
+        const int32_t at = i == 0 ? 30 : 70;
+        lines[i] = line(blob(10, at), blob(90, at), px(10, at), px(90, at), 80);
+        lines[2 + i] = line(blob(at, 10), blob(at, 90), px(at, 10), px(at, 90), 80);
+    }
+    for (int h = 0; h < 2; ++h) {
+        for (int v = 2; v < 4; ++v) {
+            V_record* j = blob(v == 2 ? 31 : 69, h == 0 ? 29 : 71);
+            (void)V_Add_topo_ref(j, lines[h]);
+            (void)V_Add_topo_ref(j, lines[v]);
+        }
+    }
+    runPasses();
+    const auto pieces = of(1u << V_LINE);
+    EXPECT_EQ(pieces.size(), 12u);
+    int crossings = 0;
+    for (V_record* j : of(1u << V_BLOB)) {
+        const VrPoint c = centreOf(j);
+        if (refs(j).size() != 4)
+            continue;
+        ++crossings;
+        EXPECT_TRUE(c.x == 30 * K || c.x == 70 * K);
+        EXPECT_TRUE(c.y == 30 * K || c.y == 70 * K);
+        for (V_record* r : refs(j))
+            EXPECT_TRUE(startOf(r) == c || endOf(r) == c);
+    }
+    EXPECT_EQ(crossings, 4);
+    for (V_record* l : lines)
+        EXPECT_EQ(V_Get_type(l), V_JOINED_LINE);
 }
 
 TEST_F(VrJunctionTest, PairDecisionFollowsTheTable)
@@ -683,6 +767,114 @@ TEST_F(VrJunctionTest, CircleCrossedOnceKeepsItsSeamAtTheCrossing)
     EXPECT_EQ(first->ext.radius, 20 * K);
 }
 
+// A curve from (10, 50) to (90, 50) whose tangents run 20 pixels in from
+// its ends; its junctions name the tangents, as a replacement leaves them,
+// and tangent1 carries a cut at (20, 50).
+struct CutCurve {
+    V_record *j1, *j2, *curve, *t1, *t2, *n;
+};
+
+CutCurve makeCutCurve(VrJunctionTest& t)
+{
+    CutCurve c{};
+    c.j1 = t.blob(10, 50);
+    c.j2 = t.blob(90, 50);
+    c.curve = V_Create_record(V_CURVE);
+    c.curve->typeWord |= V_EXTENDED;
+    c.curve->width = 20;
+    c.curve->curve.startJunction = c.j1;
+    c.curve->curve.endJunction = c.j2;
+    c.curve->curve.extended = {10 * K, 50 * K, 90 * K, 50 * K};
+    V_Link_record(c.curve);
+    const auto tangent = [&](V_record* end, VrPoint s, VrPoint e) {
+        V_record* r = V_Create_record(V_LINE);
+        r->typeWord |= V_EXTENDED | VR_J_START_PLACED | VR_J_END_PLACED;
+        r->width = 20;
+        r->weight = 20;
+        r->ext.startJunction = c.curve;
+        r->ext.endJunction = end;
+        r->ext.startX = s.x;
+        r->ext.startY = s.y;
+        r->ext.endX = e.x;
+        r->ext.endY = e.y;
+        r->ext.centreX = (s.x + e.x) / 2;
+        r->ext.centreY = (s.y + e.y) / 2;
+        r->ext.dirX = 32767;
+        return r;
+    };
+    c.t1 = tangent(c.j1, px(30, 50), px(10, 50));
+    c.t2 = tangent(c.j2, px(70, 50), px(90, 50));
+    c.curve->curve.tangent1 = c.t1;
+    c.curve->curve.tangent2 = c.t2;
+    (void)V_Add_topo_ref(c.j1, c.t1);
+    (void)V_Add_topo_ref(c.j2, c.t2);
+    c.n = t.blob(20, 50);
+    (void)V_Add_topo_ref(c.n, c.t1);
+    (void)V_Add_topo_ref(c.n, c.t1);
+    add_split_marker(c.t1, c.n);
+    return c;
+}
+
+// The piece between the curve and the cut goes, and the curve itself ends
+// at the cut.
+TEST_F(VrJunctionTest, CutTangentHandsTheCutJunctionToItsCurve)
+{
+    const CutCurve c = makeCutCurve(*this);
+    split_lines_at_junctions();
+    EXPECT_TRUE(consistent());
+    EXPECT_EQ(c.curve->curve.startJunction, c.n);
+    EXPECT_EQ(c.t1->ext.endJunction, c.n);
+    EXPECT_EQ(endOf(c.t1), px(20, 50));
+    EXPECT_EQ((VrPoint{c.curve->curve.extended.startX, c.curve->curve.extended.startY}),
+              px(20, 50));
+    const auto lines = of(1u << V_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    V_record* rest = lines[0];
+    EXPECT_EQ(rest->ext.startJunction, c.n);
+    EXPECT_EQ(rest->ext.endJunction, c.j1);
+    EXPECT_EQ(startOf(rest), px(20, 50));
+    EXPECT_EQ(endOf(rest), px(10, 50));
+    EXPECT_EQ(rest->typeWord & V_MARK_MASK, 0);
+    EXPECT_EQ(refs(c.n), (std::vector<V_record*>{c.curve, rest}));
+    EXPECT_EQ(refs(c.j1), std::vector<V_record*>{rest});
+    // The uncut tangent hands its junction back to the curve.
+    EXPECT_EQ(refs(c.j2), std::vector<V_record*>{c.curve});
+    EXPECT_EQ(c.curve->curve.endJunction, c.j2);
+}
+
+// A polyline that holds the curve takes the piece in beside it, turned so
+// that the ring still runs end to end.
+TEST_F(VrJunctionTest, CutTangentPieceJoinsTheCurvesPolyline)
+{
+    const CutCurve c = makeCutCurve(*this);
+    V_record* poly = V_Create_record(V_POLYLINE);
+    poly->typeWord |= V_EXTENDED;
+    poly->width = 20;
+    V_Link_record(poly);
+    V_listlink* k = V_Create_listlink();
+    k->member = c.curve;
+    k->flags = 1;
+    k->next = k->prev = k;
+    poly->group.ring = k;
+    poly->group.memberCount = 1;
+    split_lines_at_junctions();
+    const auto lines = of(1u << V_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    V_record* rest = lines[0];
+    EXPECT_EQ(rest->ext.polylineOwner, poly);
+    EXPECT_EQ(rest->typeWord & V_MARK_MASK, 0x0400);
+    EXPECT_EQ(poly->group.memberCount, 2);
+    ASSERT_EQ(poly->group.ring, rest->ext.listLink);
+    EXPECT_EQ(poly->group.ring->flags & 1, 0);
+    EXPECT_EQ(poly->group.ring->next, k);
+    EXPECT_EQ(k->next, poly->group.ring);
+    // The ring runs (10, 50) -> (20, 50) along the piece, then on along
+    // the curve, and the polyline's ends follow.
+    EXPECT_EQ(poly->group.startJunction, c.j1);
+    EXPECT_EQ((VrPoint{poly->group.extended.startX, poly->group.extended.startY}), px(10, 50));
+    EXPECT_EQ(poly->group.endJunction, c.j2);
+}
+
 TEST_F(VrJunctionTest, CutPolylineMemberIsReplacedByItsPiecesInItsOrientation)
 {
     for (int flag : {1, 0}) {
@@ -737,6 +929,10 @@ TEST_F(VrJunctionTest, CutPolylineMemberIsReplacedByItsPiecesInItsOrientation)
         EXPECT_EQ(k, poly->group.ring);
         EXPECT_EQ(walk, (std::vector<VrPoint>{px(10, 50), px(30, 50), px(30, 50), px(50, 50),
                                               px(50, 50), px(90, 50)}));
+        EXPECT_EQ(poly->group.startJunction, a);
+        EXPECT_EQ(poly->group.endJunction, c);
+        EXPECT_EQ((VrPoint{poly->group.extended.startX, poly->group.extended.startY}), px(10, 50));
+        EXPECT_EQ((VrPoint{poly->group.extended.endX, poly->group.extended.endY}), px(90, 50));
         for (int type : {V_LINE, V_BLOB, V_POLYLINE})
             V_Free_type_lists(type);
     }
@@ -760,6 +956,11 @@ TEST_F(VrJunctionTest, AllocationFailuresUnwindAtEveryStep)
         V_record* k = blob(20, 20);
         (void)line(blob(5, 20), k, px(5, 20), px(18, 20), 13);
         (void)line(blob(20, 5), k, px(20, 5), px(20, 18), 13);
+        V_record* h = line(blob(100, 150), blob(180, 150), px(100, 150), px(180, 150), 80);
+        V_record* v = line(blob(140, 110), blob(140, 190), px(140, 110), px(140, 190), 80);
+        V_record* x = blob(140, 150);
+        (void)V_Add_topo_ref(x, h);
+        (void)V_Add_topo_ref(x, v);
         heapFailEveryAllocationFrom(n);
         const int status = trapped([] { process_junctions(); });
         heapFailNthAllocation(0);
