@@ -509,6 +509,26 @@ TEST_F(VrJunctionTest, StubsFromBothSidesJoinOnThePassingLink)
         EXPECT_NE(startOf(r), endOf(r));
 }
 
+// Two stubs from one side land on a passing line a pixel either side of
+// their junction: they meet at the mean of their landing points weighted by
+// their squared lengths, (900 * 49 + 100 * 51) / 1000 = 49.2 pixels.
+TEST_F(VrJunctionTest, LandingsOnOneLinkAreAveragedBySquaredLength)
+{
+    V_record* long1 = line(blob(10, 50), blob(90, 50), px(10, 50), px(90, 50), 80);
+    V_record* j = blob(50, 48);
+    (void)V_Add_topo_ref(j, long1);
+    V_record* heavy = line(blob(49, 10), j, px(49, 10), px(49, 46), 30);
+    V_record* light = line(blob(51, 10), j, px(51, 10), px(51, 46), 10);
+    runPasses();
+    const VrPoint mean{(900 * 49 * K + 100 * 51 * K) / 1000, 50 * K};
+    EXPECT_EQ(endOf(heavy), mean);
+    EXPECT_EQ(endOf(light), mean);
+    V_record* n = heavy->ext.endJunction;
+    ASSERT_EQ(light->ext.endJunction, n);
+    EXPECT_EQ(centreOf(n), mean);
+    EXPECT_EQ(refs(n).size(), 4u);
+}
+
 // Two lines cross where the tracer left one blob: the blob gives way to a
 // junction at the crossing, and each line is cut there in two.
 TEST_F(VrJunctionTest, CrossingLinesAreCutAtTheirCrossing)
