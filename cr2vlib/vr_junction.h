@@ -115,8 +115,8 @@ void vrWriteEnd(V_record* a, const V_record* junction, VrPoint p, bool move);
 void vrClearPlaced(V_record* a, const V_record* junction);
 // Refits one listed link: arcs by refit_arc_ends, all others as lines.
 void vrRefitListed(V_record* link);
-// Runs `change` with the current object set to the object the iteration
-// is in, restoring it afterwards.
+// V_Change_type with the current object set to the object the iteration
+// is in, restored afterwards.
 void vrChangeTypeInIteration(V_record* record, int type);
 // A new record; never null (an allocation failure unwinds).
 V_record* vrNewRecord(int type);

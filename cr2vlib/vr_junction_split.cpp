@@ -10,7 +10,9 @@
 // point. The parent's `owner` holds the chain of markers (through prev and
 // next, in no list); the first marker stands at the parent's start with
 // both junction pointers naming the parent itself. After re-ordering each
-// marker is a piece running to the next one's split point.
+// marker is a piece running to the next one's split point. A link carries
+// a handful of markers, so they are sorted in place by insertion (stable:
+// markers at one point keep the order they came in).
 #include "cr2vlib/vr_junction.h"
 
 #include "cr2vlib/vr_check.h"
