@@ -218,6 +218,11 @@ V_record* V_Get_anchor()
     return &gAnchor;
 }
 
+V_record* V_Get_iteration_object()
+{
+    return gCursor.object == &gAnchor ? nullptr : gCursor.object;
+}
+
 void V_Iterate_begin(uint16_t mask, int skipMarked)
 {
     gCursor.active = false;

@@ -12,7 +12,7 @@
 //   V_Remove_owner, V_Orient_line, V_Get_chain_entry, V_Get_member,
 //   V_Get_member_flag, V_Get_basic_line_type
 //   V_Set_current_database, V_Get_current_database, V_Set_current_object,
-//   V_Get_current_object, V_Get_anchor
+//   V_Get_current_object, V_Get_anchor, V_Get_iteration_object
 //   V_Iterate_begin, V_Iterate_next, V_Iterate_end
 //
 // A database is a chain of object records (type 15), one per converted
@@ -331,6 +331,9 @@ V_record* V_Get_current_database();
 void V_Set_current_object(V_record* object);
 V_record* V_Get_current_object();
 V_record* V_Get_anchor();
+// The object the iteration cursor stands in; null when it stands at the
+// anchor.
+V_record* V_Get_iteration_object();
 void V_Iterate_begin(uint16_t mask, int skipMarked);
 V_record* V_Iterate_next();
 void V_Iterate_end();

@@ -1,0 +1,800 @@
+// Junction replacement and link splitting: the placement decisions become
+// records. New junctions (at crossings, at landing points, for detached
+// ends) gather on the new-junction chain and replace the junction being
+// processed; links that are landed on or crossed collect split markers.
+// When every junction is done, each marked link is cut into pieces in the
+// order of its markers along the link, the pieces take its place at its
+// junctions, in its polyline and at its curve, and degenerate pieces go.
+//
+// A split marker is a record of the parent's piece type lying at its split
+// point. The parent's `owner` holds the chain of markers (through prev and
+// next, in no list); the first marker stands at the parent's start with
+// both junction pointers naming the parent itself. After re-ordering each
+// marker is a piece running to the next one's split point. A link carries
+// a handful of markers, so they are sorted in place by insertion (stable:
+// markers at one point keep the order they came in).
+#include "cr2vlib/vr_junction.h"
+
+#include "cr2vlib/vr_check.h"
+#include "cr2vlib/vr_error.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+VrJunctionWork& work()
+{
+    return vrJunctionWork();
+}
+
+int pieceTypeOf(const V_record* r)
+{
+    const int type = V_Get_type(r);
+    if (type == V_LINE)
+        return 1;
+    if (type == V_ARC || type == V_CIRCLE)
+        return 3;
+    return 2;
+}
+
+int splitTypeOf(const V_record* r)
+{
+    switch (V_Get_type(r)) {
+    case V_ARC: return V_JOINED_ARC;
+    case V_FLAT_ARC: return V_JOINED_STRAIGHT_RUN;
+    case V_LINE: return V_JOINED_LINE;
+    default: return V_JOINED_CIRCLE;
+    }
+}
+
+bool isCurve(const V_record* r)
+{
+    return r && V_Get_type(r) == V_CURVE;
+}
+
+// The parent's record at `point`, both junction pointers at `junction`.
+V_record* makeMarker(V_record* parent, VrPoint point, V_record* junction)
+{
+    V_record* m = vrNewRecord(vrPieceType(parent));
+    m->typeWord |= V_EXTENDED;
+    m->ext.startX = m->ext.endX = point.x;
+    m->ext.startY = m->ext.endY = point.y;
+    m->ext.startJunction = m->ext.endJunction = junction;
+    m->ext.centreX = parent->ext.centreX;
+    m->ext.centreY = parent->ext.centreY;
+    m->ext.radius = parent->ext.radius;
+    return m;
+}
+
+// In `junction` the first reference to `old` becomes `replacement`; a
+// junction that does not hold `old` is a broken database.
+void takePlace(V_record* junction, V_record* old, V_record* replacement)
+{
+    const int n = V_Topo_ref_count(junction);
+    for (int i = 0; i < n; ++i) {
+        if (V_Get_topo_ref(junction, i) == old) {
+            V_Set_topo_ref(junction, i, replacement);
+            return;
+        }
+    }
+    vrSetCheckErrorSlot(1, junction);
+    Err_Rtn("counter overflow in re_order_split_line", VR_J_SPLIT_ERROR);
+}
+
+int64_t pieceKey(const V_record* parent, const V_record* piece)
+{
+    if (vrPieceType(const_cast<V_record*>(parent)) == 3) {
+        const VrPoint centre{parent->ext.centreX, parent->ext.centreY};
+        const int64_t reference = vrBinaryAngle(centre, vrStartOf(parent));
+        int64_t key = reference - vrBinaryAngle(centre, vrStartOf(piece));
+        if (key < 0)
+            key += 0x7FFFFFFF;
+        return key;
+    }
+    if (std::abs(parent->ext.dirX) > std::abs(parent->ext.dirY))
+        return std::llabs(static_cast<int64_t>(piece->ext.startX) - parent->ext.startX);
+    return std::llabs(static_cast<int64_t>(piece->ext.startY) - parent->ext.startY);
+}
+
+// Ascending by key, ties keeping their order.
+V_record* sortChain(V_record* parent, V_record* head)
+{
+    V_record* sorted = nullptr;
+    while (head) {
+        V_record* r = head;
+        head = head->next;
+        const int64_t key = pieceKey(parent, r);
+        V_record** at = &sorted;
+        V_record* before = nullptr;
+        while (*at && pieceKey(parent, *at) <= key) {
+            before = *at;
+            at = &(*at)->next;
+        }
+        r->next = *at;
+        r->prev = before;
+        if (*at)
+            (*at)->prev = r;
+        *at = r;
+    }
+    return sorted;
+}
+
+V_record* lastOf(V_record* head)
+{
+    while (head && head->next)
+        head = head->next;
+    return head;
+}
+
+void moveToHead(V_record** head, V_record* r)
+{
+    if (*head == r)
+        return;
+    r->prev->next = r->next;
+    if (r->next)
+        r->next->prev = r->prev;
+    r->prev = nullptr;
+    r->next = *head;
+    (*head)->prev = r;
+    *head = r;
+}
+
+void unlinkFromChain(V_record** head, V_record* r)
+{
+    if (r->prev)
+        r->prev->next = r->next;
+    else
+        *head = r->next;
+    if (r->next)
+        r->next->prev = r->prev;
+    r->prev = r->next = nullptr;
+}
+
+template <typename Visit>
+void forEachOfMask(uint16_t mask, Visit&& visit)
+{
+    V_Iterate_begin(mask, 0);
+    while (V_record* r = V_Iterate_next())
+        visit(r);
+    V_Iterate_end();
+}
+
+constexpr uint16_t bit(int type)
+{
+    return static_cast<uint16_t>(1u << type);
+}
+
+// Runs `work` with the current object set to the iteration's object.
+template <typename Work>
+void inIterationObject(Work&& work)
+{
+    V_record* saved = V_Get_current_object();
+    if (V_record* object = V_Get_iteration_object())
+        V_Set_current_object(object);
+    work();
+    V_Set_current_object(saved);
+}
+
+// A curve keeps no ring link or polyline owner of its own in this layout:
+// the polyline that holds it is found by walking the rings.
+V_listlink* curveRingLink(const V_record* curve, V_record** polyline)
+{
+    for (V_record* object = V_Get_current_database(); object; object = object->next) {
+        for (V_record* p = object->object.lists[V_POLYLINE]; p; p = p->next) {
+            V_listlink* l = p->group.ring;
+            for (int32_t i = 0; l && i < p->group.memberCount; ++i, l = l->next) {
+                if (l->member == curve) {
+                    if (polyline)
+                        *polyline = p;
+                    return l;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The parent a piece names. Only marked pieces are asked: an unmarked
+// link's owner slot may still name a composed record freed by placement.
+V_record* pieceParent(const V_record* s)
+{
+    if (!(s->typeWord & V_MARK_MASK) || !s->ext.owner || isCurve(s->ext.owner))
+        return nullptr;
+    return s->ext.owner;
+}
+
+void setEndsAt(V_record* r, V_record* keep, VrPoint p)
+{
+    if (r->link.startJunction == keep)
+        V_Set_start(r, p.x, p.y);
+    if (r->link.endJunction == keep)
+        V_Set_end(r, p.x, p.y);
+}
+
+void rewriteJunctions(V_record* r, const V_record* gone, V_record* keep)
+{
+    if (!r)
+        return;
+    if (r->link.startJunction == gone)
+        r->link.startJunction = keep;
+    if (r->link.endJunction == gone)
+        r->link.endJunction = keep;
+}
+
+} // namespace
+
+// --- New junctions ------------------------------------------------------------
+
+V_record* new_junction(VrPoint point, int references)
+{
+    V_record* n = vrNewRecord(V_BLOB);
+    n->typeWord |= VR_J_NEW_JUNCTION | V_EXTENDED;
+    n->blob.centreX = point.x;
+    n->blob.centreY = point.y;
+    if (references > V_BLOB_REFS)
+        V_Expand_blob_record(n);
+    if (references > V_BLOB_REFS && !n->blob.continuation)
+        throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+    n->blob.linkCount = static_cast<int16_t>(references);
+    VrJunctionWork& w = work();
+    n->next = w.newJunctions;
+    if (w.newJunctions)
+        w.newJunctions->prev = n;
+    w.newJunctions = n;
+    return n;
+}
+
+V_record* detach_link_end(V_record* junction, V_record* a)
+{
+    V_record* n = new_junction(vrEndAt(a, junction), 1);
+    V_Set_topo_ref(n, 0, a);
+    n->width = a->width;
+    return n;
+}
+
+V_record* junction_of_two(VrPoint point, V_record* a, V_record* b)
+{
+    V_record* n = new_junction(point, 2);
+    V_Set_topo_ref(n, 0, a);
+    V_Set_topo_ref(n, 1, b);
+    return n;
+}
+
+void add_split_marker(V_record* target, V_record* junction)
+{
+    if (V_Get_type(target) == V_CIRCLE && vrPieceType(target) == 0 && vrSeamSet(target) == 0) {
+        // A circle crossed once is not cut: its seam moves to the crossing.
+        const VrPoint c = vrJunctionCentre(junction);
+        V_Set_start(target, c.x, c.y);
+        V_Set_end(target, c.x, c.y);
+        target->ext.startJunction = junction;
+        target->ext.endJunction = junction;
+        vrSeamSet(target) = 1;
+        return;
+    }
+    if (vrPieceType(target) == 0) {
+        target->ext.owner = nullptr;
+        vrClearWorkBytes(target);
+        vrPieceType(target) = static_cast<uint8_t>(pieceTypeOf(target));
+        target->ext.owner = makeMarker(target, vrStartOf(target), target);
+    }
+    V_record* m = makeMarker(target, vrJunctionCentre(junction), junction);
+    m->next = target->ext.owner;
+    target->ext.owner->prev = m;
+    target->ext.owner = m;
+}
+
+void pass_through_junction(V_record* a)
+{
+    for (V_record* n = work().newJunctions; n; n = n->next) {
+        const int count = V_Topo_ref_count(n);
+        int first = -1;
+        bool later = false;
+        for (int i = 0; i < count; ++i) {
+            if (V_Get_topo_ref(n, i) != a)
+                continue;
+            if (first < 0)
+                first = i;
+            else
+                later = true;
+        }
+        if (first < 0 || later)
+            continue;
+        (void)V_Add_topo_ref(n, a); // always 1
+        add_split_marker(a, n);
+        return;
+    }
+}
+
+void make_landing_junctions(V_record* junction)
+{
+    VrJunctionWork& w = work();
+    for (int i = 0; i < w.landingCount; ++i) {
+        const VrLanding e = w.landings[i];
+        if (!e.target)
+            continue;
+        V_record* n = new_junction(e.point, 3);
+        V_Set_topo_ref(n, 0, e.target);
+        V_Set_topo_ref(n, 1, e.target);
+        V_Set_topo_ref(n, 2, e.link);
+        add_split_marker(e.target, n);
+        e.target->typeWord |= VR_J_FIXED;
+    }
+    replace_junction(junction);
+}
+
+void replace_junction(V_record* junction)
+{
+    VrJunctionWork& w = work();
+    V_record* chain = w.newJunctions;
+    if (!chain) {
+        if (V_Get_type(junction) == V_NODE || !junction->blob.fillList) {
+            V_Delete_record(junction);
+        } else {
+            for (int i = 0; i < w.otherCount; ++i)
+                V_Remove_topo_references(junction, w.others[i]);
+        }
+        return;
+    }
+    if (V_Get_type(junction) == V_BLOB) {
+        chain->blob.fillList = junction->blob.fillList;
+        junction->blob.fillList = nullptr;
+    }
+    for (V_record* n = chain; n; n = n->next) {
+        const int count = V_Topo_ref_count(n);
+        for (int i = 0; i < count; ++i) {
+            V_record* s = V_Get_topo_ref(n, i);
+            if (!s)
+                continue;
+            bool repeated = false;
+            for (int k = 0; k < i && !repeated; ++k)
+                repeated = V_Get_topo_ref(n, k) == s;
+            if (repeated)
+                continue;
+            const bool atStart = s->link.startJunction == junction;
+            const bool atEnd = s->link.endJunction == junction;
+            bool endBecameN = false;
+            if (atStart && !atEnd) {
+                s->link.startJunction = n;
+            } else if (atEnd && !atStart) {
+                s->link.endJunction = n;
+                endBecameN = true;
+            } else if (atStart && atEnd) {
+                if (vrStartOf(s) == vrJunctionCentre(n)) {
+                    s->link.startJunction = n;
+                } else {
+                    s->link.endJunction = n;
+                    endBecameN = true;
+                }
+            }
+            if (endBecameN && isCurve(s->link.startJunction)) {
+                V_record* curve = s->link.startJunction;
+                if (curve->curve.tangent1 == s)
+                    curve->curve.startJunction = n;
+                else
+                    curve->curve.endJunction = n;
+            }
+        }
+        n->width = 10;
+    }
+    for (V_record* n = chain; n; n = n->next) {
+        const int count = V_Topo_ref_count(n);
+        for (int i = 0; i < count; ++i) {
+            const V_record* s = V_Get_topo_ref(n, i);
+            if (s && (s->link.startJunction == junction || s->link.endJunction == junction)) {
+                vrSetCheckErrorSlot(2, junction);
+                Err_Rtn("juncproc in replace_junction", VR_J_SPLIT_ERROR);
+            }
+        }
+    }
+    inIterationObject([&] { V_Link_chain(chain, lastOf(chain)); });
+    w.newJunctions = nullptr;
+    V_Delete_record(junction);
+}
+
+// --- Splitting ----------------------------------------------------------------
+
+void split_lines_at_junctions()
+{
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(V_Get_current_database());
+    forEachOfMask(bit(V_CROSSOVER), [](V_record* x) {
+        V_record* intvec = x->crossover.intvec;
+        V_record* nodes[2] = {intvec->ext.startJunction, intvec->ext.endJunction};
+        V_Link_record(intvec);
+        V_Link_record(nodes[0]);
+        V_Link_record(nodes[1]);
+        V_record* links[2] = {x->crossover.link1, x->crossover.link2};
+        for (int k = 0; k < 2; ++k) {
+            if (!isCurve(links[k]->ext.startJunction))
+                continue;
+            V_record* node = nodes[k];
+            const int slot = V_Get_topo_ref(node, 0) != intvec ? 0 : 1;
+            if (V_Get_topo_ref(node, slot) != intvec)
+                V_Set_topo_ref(node, slot, links[k]);
+        }
+        V_Delete_record(x);
+    });
+    V_Set_current_object(saved);
+
+    forEachOfMask(bit(V_CIRCLE), [](V_record* c) {
+        c->ext.workBytes[0] = 0;
+        c->ext.workBytes[1] = 0;
+    });
+    forEachOfMask(bit(V_LINE) | bit(V_FLAT_ARC) | bit(V_ARC) | bit(V_CIRCLE), [](V_record* r) {
+        if (vrPieceType(r) != 0)
+            re_order_split_line(r);
+    });
+    forEachOfMask(bit(V_CURVE), [](V_record* c) {
+        for (V_record* t : {c->curve.tangent1, c->curve.tangent2}) {
+            if (!t)
+                continue;
+            if (vrPieceType(t) != 0)
+                re_order_split_line(t);
+            else
+                attach_curve_end(c, t);
+        }
+    });
+    forEachOfMask(bit(V_JOINED_LINE) | bit(V_JOINED_STRAIGHT_RUN) | bit(V_JOINED_ARC) |
+                      bit(V_JOINED_CIRCLE),
+                  [](V_record* r) {
+                      if (vrPieceType(r) != 0)
+                          finish_split_line(r);
+                  });
+    forEachOfMask(bit(V_POLYLINE), [](V_record* p) {
+        // Finishing replaces ring members, so the ring is walked from a
+        // snapshot of its members.
+        const int32_t count = p->group.memberCount;
+        V_listlink* l = p->group.ring;
+        for (int32_t i = 0; l && i < count; ++i) {
+            V_listlink* next = l->next;
+            V_record* m = l->member;
+            if (m && !isCurve(m) && vrPieceType(m) != 0)
+                finish_split_line(m);
+            l = next;
+        }
+    });
+    forEachOfMask(bit(V_CURVE), [](V_record* c) {
+        for (V_record* t : {c->curve.tangent1, c->curve.tangent2})
+            if (t && vrPieceType(t) != 0)
+                finish_split_line(t);
+    });
+    forEachOfMask(bit(V_POLYLINE), [](V_record* p) {
+        if (!p->group.ring)
+            return;
+        // The ring names the first member; the last is the one before it.
+        V_record* first = V_Get_member(p, 0, 1);
+        const V_listlink* firstLink = p->group.ring;
+        const bool forward = (firstLink->flags & 1) != 0;
+        const VrPoint s = forward ? vrStartOf(first) : vrEndOf(first);
+        p->group.startJunction = forward ? first->link.startJunction : first->link.endJunction;
+        V_Set_start(p, s.x, s.y);
+        if (first->typeWord & (forward ? VR_J_START_PLACED : VR_J_END_PLACED))
+            p->typeWord |= VR_J_START_PLACED;
+        V_record* last = V_Get_member(p, 0, 0);
+        const bool lastForward = (p->group.ring->prev->flags & 1) != 0;
+        const VrPoint e = lastForward ? vrEndOf(last) : vrStartOf(last);
+        p->group.endJunction = lastForward ? last->link.endJunction : last->link.startJunction;
+        V_Set_end(p, e.x, e.y);
+        if (last->typeWord & (lastForward ? VR_J_END_PLACED : VR_J_START_PLACED))
+            p->typeWord |= VR_J_END_PLACED;
+    });
+}
+
+void re_order_split_line(V_record* parent)
+{
+    if (!parent->ext.startJunction && !parent->ext.endJunction)
+        return;
+    V_record* head = sortChain(parent, parent->ext.owner);
+    V_record* first = head;
+    while (first && first->ext.startJunction != parent)
+        first = first->next;
+    if (first) {
+        moveToHead(&head, first);
+        first->ext.startX = parent->ext.startX;
+        first->ext.startY = parent->ext.startY;
+        first->ext.startJunction = parent->ext.startJunction;
+    }
+    V_record* curve = isCurve(parent->ext.startJunction) ? parent->ext.startJunction : nullptr;
+    const bool held = parent->ext.polylineOwner != nullptr;
+    const bool free = V_Get_type(parent) == V_LINESTYLE || !held;
+    const bool unmarked = curve && !curveRingLink(curve, nullptr) && free;
+    for (V_record* r = head; r; r = r->next) {
+        r->width = parent->width;
+        r->typeWord |= VR_J_START_PLACED | VR_J_END_PLACED;
+        if (!unmarked) {
+            r->typeWord = static_cast<uint16_t>((r->typeWord & ~V_MARK_MASK) | 0x0400);
+            if (free && !curve)
+                r->ext.owner = parent;
+        }
+        if (!(curve && r == head))
+            takePlace(r->ext.startJunction, parent, r);
+        V_record* next = r->next;
+        if (next) {
+            r->ext.endX = next->ext.startX;
+            r->ext.endY = next->ext.startY;
+            r->ext.endJunction = next->ext.startJunction;
+        } else {
+            r->ext.endX = parent->ext.endX;
+            r->ext.endY = parent->ext.endY;
+            r->ext.endJunction = parent->ext.endJunction;
+        }
+        takePlace(r->ext.endJunction, parent, r);
+    }
+    V_record* last = lastOf(head);
+    if (curve && head) {
+        V_record* f = head;
+        const bool isFirst = curve->curve.tangent1 == parent;
+        if (isFirst) {
+            curve->curve.startJunction = f->ext.endJunction;
+            curve->curve.extended.startX = f->ext.endX;
+            curve->curve.extended.startY = f->ext.endY;
+            curve->typeWord |= VR_J_START_PLACED;
+        } else {
+            curve->curve.endJunction = f->ext.endJunction;
+            curve->curve.extended.endX = f->ext.endX;
+            curve->curve.extended.endY = f->ext.endY;
+            curve->typeWord |= VR_J_END_PLACED;
+        }
+        parent->ext.endJunction = f->ext.endJunction;
+        parent->ext.endX = f->ext.endX;
+        parent->ext.endY = f->ext.endY;
+        takePlace(f->ext.endJunction, f, curve);
+        head = f->next;
+        if (head)
+            head->prev = nullptr;
+        if (last == f)
+            last = nullptr;
+        V_Free_record(f);
+        if (last && !(parent->typeWord & VR_J_END_PLACED))
+            last->typeWord &= static_cast<uint16_t>(~VR_J_END_PLACED);
+        parent->ext.owner = head;
+        return;
+    }
+    if (free)
+        vrChangeTypeInIteration(parent, splitTypeOf(parent));
+    if (last && !(parent->typeWord & VR_J_END_PLACED))
+        last->typeWord &= static_cast<uint16_t>(~VR_J_END_PLACED);
+    if (head && !(parent->typeWord & VR_J_START_PLACED))
+        head->typeWord &= static_cast<uint16_t>(~VR_J_START_PLACED);
+    parent->ext.owner = head;
+}
+
+void merge_junctions_at_mean(V_record* keep, V_record* gone)
+{
+    if (V_Get_type(keep) == V_NODE)
+        V_Node_to_blob(keep);
+    if (V_Get_type(gone) == V_NODE)
+        V_Node_to_blob(gone);
+    keep->blob.chainCount = static_cast<int16_t>(keep->blob.chainCount + gone->blob.chainCount);
+    for (int i = 0; i < gone->blob.linkCount; ++i)
+        (void)V_Add_topo_ref(keep, V_Get_topo_ref(gone, i)); // always 1
+    if (V_fill* fills = gone->blob.fillList) {
+        gone->blob.fillList = nullptr;
+        V_fill** tail = &keep->blob.fillList;
+        while (*tail)
+            tail = &(*tail)->next;
+        *tail = fills;
+    }
+    V_Delete_record(gone);
+
+    const int n = keep->blob.linkCount;
+    int64_t sumX = 0, sumY = 0, count = 0;
+    const auto add = [&](VrPoint p) {
+        sumX += p.x;
+        sumY += p.y;
+        ++count;
+    };
+    for (int i = 0; i < n; ++i) {
+        V_record* s = V_Get_topo_ref(keep, i);
+        if (!s || V_Get_type(s) == V_CROSSOVER)
+            continue;
+        if (isCurve(s)) {
+            if (s->curve.startJunction == gone) {
+                s->curve.startJunction = keep;
+                if (s->curve.tangent1)
+                    s->curve.tangent1->ext.endJunction = keep;
+            }
+            if (s->curve.endJunction == gone) {
+                s->curve.endJunction = keep;
+                if (s->curve.tangent2)
+                    s->curve.tangent2->ext.endJunction = keep;
+            }
+        } else {
+            rewriteJunctions(s, gone, keep);
+            if (V_record* parent = pieceParent(s))
+                rewriteJunctions(parent, gone, keep);
+            rewriteJunctions(s->ext.polylineOwner, gone, keep);
+        }
+        if (s->link.startJunction == keep)
+            add(vrStartOf(s));
+        if (s->link.endJunction == keep)
+            add(vrEndOf(s));
+    }
+    if (count == 0)
+        return;
+    const VrPoint centre{static_cast<int32_t>(sumX / count), static_cast<int32_t>(sumY / count)};
+    keep->blob.centreX = centre.x;
+    keep->blob.centreY = centre.y;
+    for (int i = 0; i < n; ++i) {
+        V_record* s = V_Get_topo_ref(keep, i);
+        if (!s || V_Get_type(s) == V_CROSSOVER)
+            continue;
+        setEndsAt(s, keep, centre);
+        if (isCurve(s)) {
+            for (V_record* t : {s->curve.tangent1, s->curve.tangent2})
+                if (t && t->ext.endJunction == keep)
+                    V_Set_end(t, centre.x, centre.y);
+            continue;
+        }
+        if (V_record* parent = pieceParent(s))
+            setEndsAt(parent, keep, centre);
+        if (s->ext.polylineOwner)
+            setEndsAt(s->ext.polylineOwner, keep, centre);
+    }
+}
+
+void finish_split_line(V_record* parent)
+{
+    V_record* saved = V_Get_current_object();
+    if (V_record* object = V_Get_iteration_object())
+        V_Set_current_object(object);
+    V_record* head = parent->ext.owner;
+    for (V_record* r = head; r;) {
+        V_record* next = r->next;
+        if (vrStartOf(r) == vrEndOf(r)) {
+            V_record* start = r->ext.startJunction;
+            if (start != r->ext.endJunction)
+                merge_junctions_at_mean(start, r->ext.endJunction);
+            if (V_Get_type(start) == V_NODE)
+                V_Node_to_blob(start);
+            V_Remove_topo_references(start, r);
+            unlinkFromChain(&head, r);
+            V_Free_record(r);
+        }
+        r = next;
+    }
+    parent->ext.owner = head;
+    bool deleted = false;
+    if (head) {
+        deleted = replace_line_in_polyline(parent) == nullptr;
+        V_Link_chain(head, lastOf(head));
+        if (V_Get_type(head) == V_ARC) {
+            for (V_record* r = head; r;) {
+                V_record* next = r->next;
+                if (std::llabs(static_cast<int64_t>(r->ext.startX) - r->ext.endX) <= 3072 &&
+                    std::llabs(static_cast<int64_t>(r->ext.startY) - r->ext.endY) <= 3072)
+                    demote_arc_to_line(r);
+                r = next;
+            }
+        }
+    }
+    V_Set_current_object(saved);
+    if (!deleted) {
+        parent->ext.owner = nullptr;
+        vrClearWorkBytes(parent);
+    }
+}
+
+V_record* replace_line_in_polyline(V_record* parent)
+{
+    V_record* head = parent->ext.owner;
+    V_record* curve = isCurve(parent->ext.startJunction) ? parent->ext.startJunction : nullptr;
+    V_record* polyline = nullptr;
+    V_listlink* at = nullptr; // the ring link the pieces go next to
+    int flag;
+    bool before;
+    if (curve) {
+        at = curveRingLink(curve, &polyline);
+        if (!at)
+            return parent;
+        const bool first = curve->curve.tangent1 == parent;
+        if (at->flags & 1) {
+            before = first;
+            flag = first ? 0 : 1;
+        } else {
+            before = !first;
+            flag = first ? 1 : 0;
+        }
+    } else {
+        polyline = parent->ext.polylineOwner;
+        if (V_Get_type(parent) == V_LINESTYLE || !polyline)
+            return parent;
+        at = parent->ext.listLink;
+        flag = at->flags & 1;
+        before = false;
+    }
+    // The pieces' links in ring order: chain order with orientation 1, the
+    // last piece first with orientation 0.
+    V_listlink* seqFirst = nullptr;
+    V_listlink* seqLast = nullptr;
+    int added = 0;
+    for (V_record* r = head; r; r = r->next) {
+        V_listlink* l = V_Create_listlink();
+        if (!l)
+            throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+        l->flags = flag;
+        l->member = r;
+        r->ext.listLink = l;
+        r->ext.polylineOwner = polyline;
+        if (!seqFirst) {
+            seqFirst = seqLast = l;
+        } else if (flag) {
+            seqLast->next = l;
+            l->prev = seqLast;
+            seqLast = l;
+        } else {
+            l->next = seqFirst;
+            seqFirst->prev = l;
+            seqFirst = l;
+        }
+        ++added;
+    }
+    if (curve) {
+        // Next to the curve's link, which stays.
+        V_listlink* prev = before ? at->prev : at;
+        V_listlink* next = before ? at : at->next;
+        prev->next = seqFirst;
+        seqFirst->prev = prev;
+        seqLast->next = next;
+        next->prev = seqLast;
+        if (!flag && polyline->group.ring == at)
+            polyline->group.ring = seqFirst;
+        polyline->group.memberCount += added;
+        return parent;
+    }
+    // In place of the parent's link.
+    if (at->next == at || !at->next) {
+        seqLast->next = seqFirst;
+        seqFirst->prev = seqLast;
+    } else {
+        at->prev->next = seqFirst;
+        seqFirst->prev = at->prev;
+        seqLast->next = at->next;
+        at->next->prev = seqLast;
+    }
+    if (polyline->group.ring == at)
+        polyline->group.ring = seqFirst;
+    polyline->group.memberCount += added - 1;
+    (void)OGMMHeapFree(at);
+    parent->ext.listLink = nullptr;
+    V_Delete_record(parent);
+    // A trace line for the debug log only: normal runs print nothing.
+    char trace[96];
+    std::snprintf(trace, sizeof trace, "%s : del line record: %p", "replace_line_in_polyline",
+                  static_cast<void*>(parent));
+    LogToolboxError(__FILE__, __LINE__, VR_LOG_DEBUG, 0, trace, nullptr, 0);
+    return nullptr;
+}
+
+void attach_curve_end(V_record* curve, V_record* tangent)
+{
+    const VrPoint end = vrEndOf(tangent);
+    const bool placed = (tangent->typeWord & VR_J_END_PLACED) != 0;
+    if (curve->curve.tangent1 == tangent) {
+        curve->curve.startJunction = tangent->ext.endJunction;
+        curve->curve.extended.startX = end.x;
+        curve->curve.extended.startY = end.y;
+        if (placed)
+            curve->typeWord |= VR_J_START_PLACED;
+    } else {
+        curve->curve.endJunction = tangent->ext.endJunction;
+        curve->curve.extended.endX = end.x;
+        curve->curve.extended.endY = end.y;
+        if (placed)
+            curve->typeWord |= VR_J_END_PLACED;
+    }
+    V_record* j = tangent->ext.endJunction;
+    if (!j)
+        return;
+    const int n = V_Topo_ref_count(j);
+    for (int i = 0; i < n; ++i) {
+        if (V_Get_topo_ref(j, i) == tangent) {
+            V_Set_topo_ref(j, i, curve);
+            return;
+        }
+    }
+}
