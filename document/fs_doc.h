@@ -149,7 +149,10 @@ public:
     int RecountConstructionLines();
 
     // --- Drawing and rendering (fs_doc_draw.cpp, fs_doc_render.cpp) -------
+    // Raster layers, survey grid and entities into the view's context.
     void Draw(CKDrawContext& ctx);
+    // The colour code a layer of colour `code` is drawn in.
+    static int32_t LayerDrawColor(int32_t code, bool active, bool printing, int32_t vectorMode);
     // The active layer's image size as a 1-bit bitmap holding the parts of
     // the mask; palette 0 white, 1 black (swapped when inverted). None when
     // it cannot be made.
@@ -161,8 +164,20 @@ public:
     void UnlockFiles();
 
     // --- Small commands (fs_doc_commands.cpp) ------------------------------
+    // The commands that act on a selection and share one update rule.
+    enum SelectionCommand : uint32_t {
+        CMD_ARRAY_COPY = 33357,
+        CMD_TURN_LEFT = 33378,
+        CMD_TURN_RIGHT = 33379,
+        CMD_FLIP_VERTICAL = 33380,
+        CMD_FLIP_HORIZONTAL = 33381,
+        CMD_MIRROR_VERTICAL = 33382,
+        CMD_MIRROR_HORIZONTAL = 33383,
+    };
     void SetActiveLayer(int32_t index, int redraw);
     int ClearSelection(int redraw);
+    // Dimension selection when only dimensions are selected, object
+    // selection otherwise.
     void SyncDimSelectMode();
     void LeaveDimSelectMode();
     // Enable and check state of the selection commands.
@@ -174,6 +189,8 @@ public:
     void OnToggleColorR();
     CommandState OnUpdateToggleColorR() const;
     void OnFilterSettings();
+    // Writes every layer's raster, merged into layer 0, as a TIFF file of
+    // the path's name with the extension .tif; 1 when it was written.
     [[nodiscard]] int WriteRasterBesideVector(const std::filesystem::path& path);
 
     // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
