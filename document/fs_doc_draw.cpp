@@ -13,6 +13,8 @@
 // the others append) and the entities get them through the context.
 #include "document/fs_doc.h"
 
+#include <algorithm>
+
 #include "document/doc_frame.h"
 #include "entities/draw_context.h"
 #include "environment/option_values.h"

@@ -2,14 +2,14 @@
 //
 // New runs in one of three ways (a document embedded in another program
 // does not exist here):
-//   silent     the application's silent-open flag: the page, resolution,
-//              scale, layer colours and names of the active document,
-//              nothing asked (batch conversion and vector output);
-//   interactive the first New of the run only marks that it happened, since
-//              start-up creates no drawing; later ones ask the new-file
-//              dialog, whose values become the application's defaults;
-//   backup     while a backup is saved or restored: the current page
-//              settings, nothing asked.
+//   silent       the application's silent-open flag: the page, resolution,
+//                scale, layer colours and names of the active document,
+//                nothing asked (batch conversion and vector output);
+//   interactive  the first New of the run only marks that it happened,
+//                since start-up creates no drawing; later ones ask the
+//                new-file dialog, whose values become the defaults;
+//   backup       while a backup is saved or restored: the current page
+//                settings, nothing asked.
 // Each ends with 255 layers of the sheet's pixel size, named.
 #include "document/fs_doc.h"
 
