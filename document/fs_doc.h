@@ -9,8 +9,12 @@
 //                        sheet size, entity selection, document services
 //   fs_doc_new.cpp       new, close and command routing
 //   fs_doc_draw.cpp      drawing into a device context
-//   fs_doc_render.cpp    rendering layers into a 1-bit bitmap, file locks
+//   fs_doc_render.cpp    rendering layers into a 1-bit bitmap
+//   fs_doc_locks.cpp     the locks on the document's files
 //   fs_doc_commands.cpp  active layer, selection clearing, small commands
+//   fs_doc_select.cpp    selection commands, point mode, selection extents
+//   fs_doc_edit.cpp      clipboard, delete, undo and redo commands
+//   fs_doc_transform.cpp rotate, mirror, turn, invert and resize commands
 //   doc_file.cpp         the document file in every version
 //   doc_pages.cpp        multi-page TIFF reader and page writers
 //   undo_*.cpp           the undo manager and its records
@@ -150,7 +154,10 @@ public:
     int RecountConstructionLines();
 
     // --- Drawing and rendering (fs_doc_draw.cpp, fs_doc_render.cpp) -------
+    // Raster layers, survey grid and entities into the view's context.
     void Draw(CKDrawContext& ctx);
+    // The colour code a layer of colour `code` is drawn in.
+    static int32_t LayerDrawColor(int32_t code, bool active, bool printing, int32_t vectorMode);
     // The active layer's image size as a 1-bit bitmap holding the parts of
     // the mask; palette 0 white, 1 black (swapped when inverted). None when
     // it cannot be made.
@@ -162,8 +169,20 @@ public:
     void UnlockFiles();
 
     // --- Small commands (fs_doc_commands.cpp) ------------------------------
+    // The commands that act on a selection and share one update rule.
+    enum SelectionCommand : uint32_t {
+        CMD_ARRAY_COPY = 33357,
+        CMD_TURN_LEFT = 33378,
+        CMD_TURN_RIGHT = 33379,
+        CMD_FLIP_VERTICAL = 33380,
+        CMD_FLIP_HORIZONTAL = 33381,
+        CMD_MIRROR_VERTICAL = 33382,
+        CMD_MIRROR_HORIZONTAL = 33383,
+    };
     void SetActiveLayer(int32_t index, int redraw);
     int ClearSelection(int redraw);
+    // Dimension selection when only dimensions are selected, object
+    // selection otherwise.
     void SyncDimSelectMode();
     void LeaveDimSelectMode();
     // Enable and check state of the selection commands.
@@ -175,6 +194,8 @@ public:
     void OnToggleColorR();
     CommandState OnUpdateToggleColorR() const;
     void OnFilterSettings();
+    // Writes every layer's raster, merged into layer 0, as a TIFF file of
+    // the path's name with the extension .tif; 1 when it was written.
     [[nodiscard]] int WriteRasterBesideVector(const std::filesystem::path& path);
 
     // --- Selection commands (fs_doc_select.cpp) ----------------------------

@@ -1,7 +1,12 @@
-// The active layer and selection clearing.
+// The active layer, selection clearing and selection modes, the update
+// rule of the selection commands and the small document commands.
 #include "document/fs_doc.h"
 
+#include <algorithm>
+#include <system_error>
+
 #include "document/doc_frame.h"
+#include "environment/option_values.h"
 #include "platform/ui.h"
 
 namespace {
@@ -67,14 +72,124 @@ int CFsDoc::ClearSelection(int redraw)
     return result;
 }
 
+// ---------------------------------------------------------------------------
+// Selection modes
+
 void CFsDoc::SyncDimSelectMode()
 {
     int32_t dimensions = 0;
-    for (int type = kTypeDimLinear; type <= kTypeDimAngular; ++type)
+    for (int32_t type = kTypeDimLinear; type <= kTypeDimAngular; ++type)
         dimensions += selection.perType[type - 1];
     DocumentFrame& frame = documentFrame();
-    if (dimensions == static_cast<int32_t>(selection.indices.size()))
+    if (static_cast<size_t>(dimensions) == selection.indices.size())
         frame.PostCommand(CMD_SELECT_DIMENSIONS);
     else if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
         frame.PostCommand(CMD_SELECT_OBJECTS);
+}
+
+void CFsDoc::LeaveDimSelectMode()
+{
+    DocumentFrame& frame = documentFrame();
+    if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
+        frame.PostCommand(CMD_ESCAPE_SELECTION);
+}
+
+CFsDoc::CommandState CFsDoc::OnUpdateSelectionCommand(uint32_t command)
+{
+    DocumentFrame& frame = documentFrame();
+    bool selected = false;
+    if (vectorMode)
+        selected = !selection.indices.empty();
+    else
+        selected = HasLayerTable() && Layer(activeLayer).hasSelection != 0;
+    const bool running = frame.CurrentOperation() == command;
+    if (!selected && running) {
+        // The command's own operation has lost its selection: back to
+        // selecting, without the grips of what was selected.
+        grips.clear();
+        grips.shrink_to_fit();
+        frame.StartOperation(CMD_SELECT);
+    }
+    return {selected, frame.CurrentOperation() == command};
+}
+
+// ---------------------------------------------------------------------------
+// Small commands
+
+void CFsDoc::OnToggleColorR()
+{
+    Options().RasterSystemColor = Options().RasterSystemColor != 0 ? 0 : 1;
+    documentFrame().UpdateAllViews(*this, 0, nullptr);
+}
+
+CFsDoc::CommandState CFsDoc::OnUpdateToggleColorR() const
+{
+    return {true, Options().RasterSystemColor != 0};
+}
+
+void CFsDoc::OnFilterSettings()
+{
+    DocumentFrame& frame = documentFrame();
+    frame.SetLastCommand(CMD_FILTER_SETTINGS);
+    frame.SendCommand(CMD_OPEN_FILTER);
+}
+
+// ---------------------------------------------------------------------------
+// Raster beside an exported vector file
+//
+// Runs on the temporary document of the vector output, whose layer 0 may
+// be changed: every other layer holding raster, hidden ones too, is taken
+// in turn, its whole image selected, written to the cut work file and
+// pasted into layer 0, so that layer 0 holds the whole drawing's raster.
+// The cut file is removed before each round: a round that writes nothing
+// (an image without black pixels) must not paste the previous round's file
+// a second time.
+
+int CFsDoc::WriteRasterBesideVector(const std::filesystem::path& path)
+{
+    if (!docApp().active || !HasLayerTable())
+        return 0;
+    const int32_t inUse = std::min(layerCount, IMG_LAYER_COUNT);
+    const int32_t savedCount = layerCount;
+    if (inUse >= 2) {
+        const std::filesystem::path cut = CutWorkFilePath();
+        for (int32_t i = 1; i < inUse; ++i) {
+            CKImgLayer& layer = Layer(i);
+            if (layer.blank || layer.engineLayer < 0)
+                continue;
+            std::error_code ec;
+            std::filesystem::remove(cut, ec); // absent already is fine
+            MakeEngineLayerCurrent(i);
+            const int32_t shown = layer.visible;
+            layer.visible = 1; // hidden layers select like the others
+            int written = 1;
+            if (layer.SelectWholeImage(0, 0)) {
+                written = SaveRasterToFile(cut.u16string(), 0, 1);
+                (void)layer.SelectWholeImage(1, 0); // the layer keeps no selection
+            }
+            layer.visible = shown;
+            if (!written)
+                return 0;
+            if (std::filesystem::exists(cut, ec) && !Layer(0).PasteFileFloating(cut.u16string()))
+                return 0;
+        }
+        layerCount = 1;
+    }
+    int result = 0;
+    std::filesystem::path target = path;
+    target.replace_extension(".tif");
+    std::error_code ec;
+    const auto status = std::filesystem::status(target, ec);
+    if (std::filesystem::exists(status) &&
+        (status.permissions() & std::filesystem::perms::owner_write) ==
+            std::filesystem::perms::none) {
+        (void)ui().messageBox(u"ファイルは上書き禁止ファイルです", u"", MessageButtons::Ok,
+                              MessageIcon::Error);
+    } else {
+        MakeEngineLayerCurrent(0);
+        result = SaveRasterToFile(target.u16string(), 0, 0);
+        Layer(0).UpdateSelectionFlag(); // the save has put the pasted pixels home
+    }
+    layerCount = savedCount;
+    return result;
 }

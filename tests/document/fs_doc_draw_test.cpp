@@ -1,0 +1,237 @@
+// Drawing the document into a recording device context: the raster layers
+// one by one in their colours at their places, the active one last, and
+// the entities in two passes.
+#include <set>
+
+#include "entities/draw_context.h"
+#include "entities/fill.h"
+#include "entities/line.h"
+#include "platform/recording_dc.h"
+#include "raster/edit/img_display.h"
+#include "tests/document/fs_doc_object_support.h"
+#include "tests/raster/edit/img_display_support.h"
+
+namespace {
+
+constexpr int32_t kWidth = 120, kHeight = 80; // the device
+constexpr DcPoint kSheet{10, 7};              // the sheet's top-left on it
+
+// The pixels covered by the horizontal line records of one pen colour.
+BitModel pixelsOf(const RecordingDC& dc, Color color)
+{
+    BitModel drawn{uint32_t(kHeight), uint32_t(kWidth)};
+    for (const DcRecord& r : dc.records())
+        if (r.kind == DcRecord::Kind::Line && r.pen.color == color &&
+            r.points[0].y == r.points[1].y)
+            for (int32_t x = r.points[0].x; x < r.points[1].x; ++x)
+                drawn.at(uint32_t(x), uint32_t(r.points[0].y)) = 1;
+    return drawn;
+}
+
+BitModel placed(const BitModel& picture)
+{
+    BitModel out{uint32_t(kHeight), uint32_t(kWidth)};
+    for (uint32_t y = 0; y < picture.rows; ++y)
+        for (uint32_t x = 0; x < picture.columns; ++x)
+            out.at(uint32_t(kSheet.x) + x, uint32_t(kSheet.y) + y) = picture.at(x, y);
+    return out;
+}
+
+// Indexes of the first and last record drawn in a colour; -1 for none.
+std::pair<int, int> spanOf(const RecordingDC& dc, Color color)
+{
+    int first = -1, last = -1;
+    for (size_t i = 0; i < dc.records().size(); ++i)
+        if (dc.records()[i].pen.color == color) {
+            if (first < 0)
+                first = int(i);
+            last = int(i);
+        }
+    return {first, last};
+}
+
+Color pen(int entry)
+{
+    return Options().PenColorTable[size_t(entry)];
+}
+
+} // namespace
+
+class FsDocDraw : public DocObjectTest {
+protected:
+    std::unique_ptr<CFsDoc> owned; // gone before the interpreter is reset
+    BitModel a, b, hidden;
+
+    // Layer 0 (colour 2, active), layer 1 (colour 6) and layer 2 (hidden)
+    // hold raster; one line entity on layer 0 from (1, 1) to (5, 1) mm.
+    void SetUp() override
+    {
+        DocObjectTest::SetUp();
+        owned = std::make_unique<CFsDoc>();
+        CFsDoc& doc = *owned;
+        build(doc, 64, 48);
+        a = drawingModel(64, 48);
+        b = BitModel(48, 64);
+        fillRect(b, 30, 20, 50, 40);
+        hidden = BitModel(48, 64);
+        fillRect(hidden, 0, 44, 63, 47);
+        loadModel(doc.Layer(0), a, "a.tif");
+        loadModel(doc.Layer(1), b, "b.tif");
+        loadModel(doc.Layer(2), hidden, "h.tif");
+        doc.Layer(0).colorIndex = 2;
+        doc.Layer(1).colorIndex = 6;
+        doc.Layer(2).visible = 0;
+        doc.activeLayer = 0;
+        auto l = std::make_unique<CKRVLine>();
+        l->start = {1, 1};
+        l->end = {5, 1};
+        l->pen = 3;
+        ASSERT_NE(doc.Root().AppendEntity(std::move(l), 1), 0);
+        docApp().active = &doc;
+    }
+    void TearDown() override
+    {
+        owned.reset();
+        DocObjectTest::TearDown();
+    }
+
+    // One image pixel per device unit.
+    CKDrawContext context(RecordingDC& dc) const
+    {
+        CKDrawContext ctx;
+        ctx.dc = &dc;
+        ctx.page = {kSheet.x, kSheet.y, kSheet.x + 64, kSheet.y + 48};
+        ctx.scaleX = owned->pixelsPerMmX;
+        ctx.scaleY = owned->pixelsPerMmY;
+        return ctx;
+    }
+};
+
+// Each layer shows alone in its own colour at the sheet's place, inactive
+// layers before the active one, hidden and blank ones not at all; then the
+// entities: unselected, then selected in the selection colour.
+TEST_F(FsDocDraw, LayersAloneInTheirColoursThenTheEntities)
+{
+    CFsDoc& doc = *owned;
+    const Color layer0 = pen(2), layer1 = pen(6), entity = pen(17);
+    const Color selected = SelectionColor();
+    ASSERT_EQ(std::set<Color>({layer0, layer1, entity, selected}).size(), 4u);
+
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    CKDrawContext ctx = context(dc);
+    doc.Draw(ctx);
+
+    EXPECT_EQ(pixelsOf(dc, layer0), placed(a));
+    EXPECT_EQ(pixelsOf(dc, layer1), placed(b));
+    const auto [first0, last0] = spanOf(dc, layer0);
+    const auto [first1, last1] = spanOf(dc, layer1);
+    EXPECT_LT(last1, first0) << "the active layer comes last";
+    EXPECT_TRUE(doc.survey.gridShown);
+
+    // The line: x = T(7.874 · 1 + 0.5) + 10 = 18 to T(7.874 · 5 + 0.5) +
+    // 10 = 49, y = T(7.874 + 0.5) + 7 = 15; raster mode draws unselected
+    // entities in entry 17.
+    const auto [firstLine, lastLine] = spanOf(dc, entity);
+    ASSERT_GE(firstLine, 0);
+    EXPECT_GT(firstLine, last0);
+    const DcRecord& drawn = dc.records()[size_t(firstLine)];
+    ASSERT_EQ(drawn.kind, DcRecord::Kind::Line);
+    EXPECT_EQ(drawn.points[0], (DcPoint{18, 15}));
+    EXPECT_EQ(drawn.points[1], (DcPoint{49, 15}));
+    EXPECT_EQ(drawn.clipBox, ctx.page) << "entities are clipped to the sheet";
+    EXPECT_EQ(spanOf(dc, selected).first, -1);
+
+    // Selected, it draws in the second pass only, in the selection colour.
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    dc.clear();
+    doc.Draw(ctx);
+    EXPECT_EQ(spanOf(dc, entity).first, -1);
+    const auto [firstSelected, lastSelected] = spanOf(dc, selected);
+    EXPECT_EQ(firstSelected, lastSelected);
+    ASSERT_GE(firstSelected, 0);
+    EXPECT_EQ(dc.records()[size_t(firstSelected)].points[0], (DcPoint{18, 15}));
+    // The caller's context and device state come back.
+    EXPECT_EQ(ctx.drawPass, 0);
+    EXPECT_EQ(dc.pen(), Pen::black());
+    EXPECT_FALSE(dc.clipRect());
+}
+
+// The colour code a layer is drawn in, by hand.
+TEST_F(FsDocDraw, ColourSubstitution)
+{
+    struct Case {
+        const char* name;
+        int32_t code;
+        bool active, printing;
+        int32_t vectorMode, colorR, colorB;
+        int32_t drawn;
+    };
+    const Case cases[] = {
+        {"screen", 6, false, false, 0, 0, 0, 6},
+        {"screen, vector mode", 6, false, false, 1, 0, 0, 17},
+        {"screen, vector mode, active", 6, true, false, 1, 1, 0, 17},
+        {"screen, ColorR", 6, false, false, 0, 1, 0, -6},
+        {"screen, ColorR, active", 6, true, false, 0, 1, 0, 6},
+        {"screen, ColorB has no say", 1, false, false, 0, 0, 1, 1},
+        {"paper", 1, false, true, 1, 1, 0, 1},
+        {"paper, ColorB, 0", 0, false, true, 0, 0, 1, 14},
+        {"paper, ColorB, 1", 1, true, true, 0, 0, 1, 14},
+        {"paper, ColorB, 14", 14, false, true, 0, 0, 1, 0},
+        {"paper, ColorB, 15", 15, true, true, 1, 0, 1, 0},
+        {"paper, ColorB, 2", 2, false, true, 0, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options().RasterSystemColor = c.colorR;
+        Options().DrawColors.printColorMode = c.colorB;
+        EXPECT_EQ(CFsDoc::LayerDrawColor(c.code, c.active, c.printing, c.vectorMode), c.drawn);
+    }
+}
+
+// The substituted code is what reaches the pen, and the layer keeps its own.
+TEST_F(FsDocDraw, SubstitutedColoursReachThePen)
+{
+    CFsDoc& doc = *owned;
+    doc.vectorMode = 1;
+    RecordingDC screen(DeviceCaps::forPixels(kWidth, kHeight));
+    CKDrawContext ctx = context(screen);
+    doc.Draw(ctx);
+    EXPECT_EQ(pixelsOf(screen, pen(17)), orModels(placed(a), placed(b)));
+    EXPECT_EQ(doc.Layer(1).colorIndex, 6);
+
+    // On paper with ColorB, code 1 prints as 14 and 14 as 0.
+    doc.vectorMode = 0;
+    doc.Layer(0).colorIndex = 14;
+    doc.Layer(1).colorIndex = 1;
+    Options().DrawColors.printColorMode = 1;
+    ASSERT_NE(pen(14), pen(0));
+    RecordingDC paper(DeviceCaps::forPixels(kWidth, kHeight));
+    paper.setPrinting(true);
+    CKDrawContext printCtx = context(paper);
+    doc.survey.gridShown = 0;
+    doc.Draw(printCtx);
+    EXPECT_EQ(pixelsOf(paper, pen(0)), placed(a));
+    EXPECT_EQ(pixelsOf(paper, pen(14)), placed(b));
+    EXPECT_FALSE(doc.survey.gridShown) << "the grid is for the screen";
+}
+
+// With a fill entity the display records the runs of every drawn layer
+// for the fills; without one it records nothing.
+TEST_F(FsDocDraw, RunsAreRecordedOnlyForFills)
+{
+    CFsDoc& doc = *owned;
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    CKDrawContext ctx = context(dc);
+    doc.Draw(ctx);
+    EXPECT_EQ(rasterDisplayState().segments.count, 0);
+
+    ASSERT_NE(doc.Root().AppendEntity(std::make_unique<CKRVFill>(), 1), 0);
+    dc.clear();
+    doc.Draw(ctx);
+    int32_t rasterRuns = 0;
+    for (const DcRecord& r : dc.records())
+        if (r.kind == DcRecord::Kind::Line && (r.pen.color == pen(2) || r.pen.color == pen(6)))
+            ++rasterRuns;
+    EXPECT_GT(rasterRuns, 0);
+    EXPECT_EQ(rasterDisplayState().segments.count, rasterRuns);
+}
