@@ -275,6 +275,8 @@ void vrPushRearBack(VrArrowContext* c)
 
 void vrArrowApexOnAxis(VrArrowContext* c)
 {
+    if (!c->far)
+        return;
     const VrPoint at = junctionCentre(c->far);
     VrPoint foot;
     c->apex = clamp16(project(at, c->axis, &foot) ? foot : at);
@@ -562,9 +564,9 @@ void vrExtendArrowTip(VrArrowContext* c)
     }
     if (!junctionPassed || !perpendicularAtJunction)
         return;
-    // A head is not walked across a crossing line, unless the same kind of
-    // line also crosses where the walk ended and the taken link is clearly
-    // wider than the shaft (a head drawn over a dimension line's end).
+    // A tip is not walked across a crossing line, unless a crossing line
+    // also meets where the walk ended, there is a shaft, and the link taken
+    // at the crossing is clearly wider than that shaft.
     const bool keep = c->far && hasPerpendicularLink(c->far, c->tip, c->axis) && c->shaft &&
                       1.5 * c->shaft->width < widthTakenAtJunction;
     if (keep)

@@ -300,6 +300,16 @@ TEST_F(VrArrowTest, OtherThickEndsAreLeftAlone)
              (void)t.line(free, *b, {40, 100}, {80, 100}, 10);
              VrArrowTest::polygon(*b, {{80, 92}, {80, 108}, {110, 108}, {110, 100}, {110, 92}});
          }},
+        // Blunt (corners 24 each side of a 40 long head, 1.2): the
+        // outline keeps its full height for 15 of the 40 pixels, a quarter
+        // more area than the triangle; only the shape error refuses it.
+        {"blunt block",
+         [](VrArrowTest& t, V_record** b) {
+             V_record* free = t.blob({40, 200}, 10);
+             *b = t.blob({85, 200}, 200, 1320);
+             (void)t.line(free, *b, {40, 200}, {80, 200}, 10);
+             VrArrowTest::polygon(*b, {{80, 176}, {80, 224}, {95, 224}, {120, 200}, {95, 176}});
+         }},
         // Slender (corners 10 each side of a 100 long head): the shape
         // error forgives much, the area comparison does not.
         {"slender block",
@@ -371,6 +381,55 @@ TEST_F(VrArrowTest, DiscWithAWideTipLineBecomesATriangle)
     vrFindArrowheads();
     EXPECT_EQ(head->blob.fillList, slim);
     EXPECT_EQ(slim->kind, V_FILL_SLIM_DISC);
+}
+
+// The head of a leader touches a line that crosses its axis at the apex:
+// the blob has three links. Only the shaft runs near the blob centre, and
+// nothing continues it, so it alone gives the axis and the outline's
+// farthest vertex the apex.
+TEST_F(VrArrowTest, HeadAgainstACrossingLine)
+{
+    const Leader leader = buildLeader(*this, {30, 10, 30, 6}, 0);
+    V_record* top = blob({110, 150}, 10);
+    V_record* bottom = blob({110, 250}, 10);
+    (void)line(leader.head, top, {110, 200}, {110, 150}, 10);
+    (void)line(leader.head, bottom, {110, 200}, {110, 250}, 10);
+    vrFindArrowheads();
+    const auto triangle = triangleOf(leader.head);
+    ASSERT_EQ(triangle.size(), 3u);
+    EXPECT_EQ(triangle[2], leader.apex);
+    EXPECT_EQ(rearCorners(triangle), leader.corners);
+    EXPECT_EQ(leader.head->blob.linkCount, 3);
+    expectConsistent(leader.head);
+}
+
+// A head between a narrow shaft and a wide tip, the tip in two pieces
+// joined by a node. The shaft and the tip combine into the axis y = 200;
+// the tip (25 against 10) is clearly the wider. The walk goes on through
+// the node while the tip is no wider and the length stays within three
+// reaches (20 + 10 against 3 · 50 / 5), so the apex is the far end, not the
+// node. Corners: h = 50 / 10 + 1 = 6 at the blob centre 10 from the rear,
+// 6 · 30 / 20 = 9 to either side at the rear.
+TEST_F(VrArrowTest, TipWalksOnThroughANode)
+{
+    V_record* free = blob({40, 200}, 10);
+    V_record* head = blob({90, 200}, 50, 240);
+    V_record* n = node({100, 200}, 25);
+    V_record* tipEnd = blob({110, 200}, 10);
+    V_record* shaft = line(free, head, {40, 200}, {80, 200}, 10);
+    V_record* tip1 = line(head, n, {88, 200}, {100, 200}, 25);
+    V_record* tip2 = line(n, tipEnd, {100, 200}, {110, 200}, 25);
+    polygon(head, {{80, 191}, {80, 209}, {100, 203}, {100, 197}});
+    vrFindArrowheads();
+    const auto triangle = triangleOf(head);
+    ASSERT_EQ(triangle.size(), 3u);
+    EXPECT_EQ(triangle[2], (VrPoint{110, 200}));
+    EXPECT_EQ(rearCorners(triangle), (std::set<std::pair<int32_t, int32_t>>{{80, 191}, {80, 209}}));
+    EXPECT_EQ(head->blob.linkCount, 2);
+    EXPECT_EQ(V_Get_topo_ref(head, 0), shaft);
+    EXPECT_EQ(V_Get_topo_ref(head, 1), tip1);
+    EXPECT_EQ(tip2->link.startJunction, n);
+    expectConsistent(head);
 }
 
 TEST_F(VrArrowTest, ChoosersDecideTipAndShaft)
