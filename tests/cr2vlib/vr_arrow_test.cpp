@@ -403,6 +403,22 @@ TEST_F(VrArrowTest, HeadAgainstACrossingLine)
     expectConsistent(leader.head);
 }
 
+// A line that only touches the head's side: it does not continue the
+// shaft, and it passes 5 pixels from the blob centre, beyond half the reach
+// (3), while the shaft runs through it. The shaft gives the axis.
+TEST_F(VrArrowTest, HeadTouchedBySideLine)
+{
+    const Leader leader = buildLeader(*this, {30, 10, 30, 6}, 0);
+    V_record* top = blob({85, 150}, 10);
+    (void)line(top, leader.head, {85, 150}, {85, 194}, 10);
+    vrFindArrowheads();
+    const auto triangle = triangleOf(leader.head);
+    ASSERT_EQ(triangle.size(), 3u);
+    EXPECT_EQ(triangle[2], leader.apex);
+    EXPECT_EQ(rearCorners(triangle), leader.corners);
+    expectConsistent(leader.head);
+}
+
 // A head between a narrow shaft and a wide tip, the tip in two pieces
 // joined by a node. The shaft and the tip combine into the axis y = 200;
 // the tip (25 against 10) is clearly the wider. The walk goes on through
