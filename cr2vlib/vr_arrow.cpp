@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 // The method, per blob (see vr_arrow.h for what goes in and out):
 //   1. Find the axis: the owner of the line at the blob, the line itself,
