@@ -383,6 +383,29 @@ TEST_F(VrArrowTest, DiscWithAWideTipLineBecomesATriangle)
     EXPECT_EQ(slim->kind, V_FILL_SLIM_DISC);
 }
 
+// The same head where a shaft and a side line also meet the disc: the
+// widest link is the tip, the shaft is the one that continues it, and the
+// rear is the shaft's end at the blob (6 behind the centre, as the push
+// above).
+TEST_F(VrArrowTest, DiscAtAJunctionTakesTheWidestLinkAsTip)
+{
+    V_record* free = blob({40, 200}, 10);
+    V_record* top = blob({90, 150}, 10);
+    V_record* head = blob({90, 200}, 30, 200);
+    V_record* tipEnd = blob({110, 200}, 10);
+    (void)line(free, head, {40, 200}, {84, 200}, 10);
+    (void)line(top, head, {90, 150}, {90, 195}, 10);
+    (void)line(head, tipEnd, {90, 200}, {110, 200}, 25);
+    disc(head, {90, 200}, 5);
+    vrFindArrowheads();
+    const auto triangle = triangleOf(head);
+    ASSERT_EQ(triangle.size(), 3u);
+    EXPECT_EQ(triangle[2], (VrPoint{110, 200}));
+    EXPECT_EQ(rearCorners(triangle), (std::set<std::pair<int32_t, int32_t>>{{84, 195}, {84, 205}}));
+    EXPECT_EQ(head->blob.linkCount, 3);
+    expectConsistent(head);
+}
+
 // The head of a leader touches a line that crosses its axis at the apex:
 // the blob has three links. Only the shaft runs near the blob centre, and
 // nothing continues it, so it alone gives the axis and the outline's
