@@ -442,6 +442,46 @@ TEST_F(VrArrowTest, HeadTouchedBySideLine)
     expectConsistent(leader.head);
 }
 
+// A head where a shaft, a wide tip and a side line meet. The shaft and
+// the tip combine into the axis y = 200 and the tip is clearly the wider;
+// h = 50 / 10 + 1 = 6 at the centre 10 from the rear gives corners
+// 6 · 30 / 20 = 9 to either side. A slim outline also needs a tip more
+// than twice as wide as the shaft.
+TEST_F(VrArrowTest, JunctionHeadWithATipLine)
+{
+    struct Case {
+        int16_t kind;
+        uint16_t tipWidth;
+        bool recognised;
+    };
+    for (const Case c : {Case{V_FILL_POLYGON, 25, true}, Case{V_FILL_SLIM_POLYGON, 25, true},
+                         Case{V_FILL_POLYGON, 19, true}, Case{V_FILL_SLIM_POLYGON, 19, false}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << ", tip " << c.tipWidth);
+        V_record* free = blob({40, 200}, 10);
+        V_record* top = blob({90, 150}, 10);
+        V_record* head = blob({90, 200}, 50, 240);
+        V_record* tipEnd = blob({110, 200}, 10);
+        (void)line(free, head, {40, 200}, {80, 200}, 10);
+        (void)line(head, tipEnd, {88, 200}, {110, 200}, c.tipWidth);
+        (void)line(top, head, {90, 150}, {90, 191}, 10);
+        const V_fill* outline =
+            polygon(head, {{80, 191}, {80, 209}, {100, 203}, {100, 197}}, c.kind);
+        vrFindArrowheads();
+        const auto triangle = triangleOf(head);
+        if (c.recognised) {
+            ASSERT_EQ(triangle.size(), 3u);
+            EXPECT_EQ(triangle[2], (VrPoint{110, 200}));
+            EXPECT_EQ(rearCorners(triangle),
+                      (std::set<std::pair<int32_t, int32_t>>{{80, 191}, {80, 209}}));
+        } else {
+            EXPECT_EQ(head->blob.fillList, outline);
+        }
+        expectConsistent(head);
+        for (int type : {V_LINE, V_BLOB})
+            V_Free_type_lists(type);
+    }
+}
+
 // A head between a narrow shaft and a wide tip, the tip in two pieces
 // joined by a node. The shaft and the tip combine into the axis y = 200;
 // the tip (25 against 10) is clearly the wider. The walk goes on through
