@@ -649,17 +649,6 @@ struct FirstObjectScope {
 
 } // namespace
 
-void vrCadFindArrowheads(VrDatabaseHandle* handle, vrRecogParam* param, VrArrowheadPass pass)
-{
-    if (!param->findArrowheads)
-        return;
-    handle->postProcessing[0] = 1;
-    if (!pass)
-        return;
-    FirstObjectScope scope(handle); // new records go to the first object
-    pass(handle, param);
-}
-
 void vrCadPromoteFillets(VrDatabaseHandle* handle)
 {
     handle->postProcessing[1] = 1;

@@ -7,7 +7,7 @@
 //   VrCadSpatialDeseg                      once over the database, pieces
 //                                          across gaps through the end-point
 //                                          quadtree
-//   vrCadFindArrowheads, vrCadPromoteFillets
+//   vrCadPromoteFillets (the arrowhead pass is vr_arrow.h's vrCadFindArrowheads)
 //                                          post-processing wrappers
 //   vrJoinLinePass, vrSetJoinResidualLimit, vrJoinResidualLimit
 //   vrBuildLineJoin, vrFindLineContinuation, vrCombineJoinPieces
@@ -68,15 +68,10 @@ struct VrLineChain {
     int startsFirst[VR_JOIN_MAX_PIECES];
 };
 
-// The arrowhead recognition, supplied by its own module; null skips it. It
-// runs with the handle's first object as current database and object.
-using VrArrowheadPass = void (*)(VrDatabaseHandle* handle, vrRecogParam* param);
-
 void VrCadTopoDeseg(VrDatabaseHandle* handle, vrRecogParam* param);
 // On the current database, which holds this object alone.
 void VrCadTopoDesegObject(V_record* object, vrRecogParam* param);
 void VrCadSpatialDeseg(VrDatabaseHandle* handle, vrRecogParam* param);
-void vrCadFindArrowheads(VrDatabaseHandle* handle, vrRecogParam* param, VrArrowheadPass pass);
 void vrCadPromoteFillets(VrDatabaseHandle* handle);
 
 void vrSetJoinResidualLimit(int32_t limit);

@@ -295,32 +295,6 @@ TEST_F(VrDeseg, DriverChecks)
     expectConsistent();
 }
 
-TEST_F(VrDeseg, ArrowheadPassRunsThroughItsPointerWhenAsked)
-{
-    static int calls;
-    static bool onFirstObject;
-    calls = 0;
-    onFirstObject = false;
-    const VrArrowheadPass pass = [](VrDatabaseHandle* h, vrRecogParam*) {
-        ++calls;
-        onFirstObject =
-            V_Get_current_object() == h->objects && V_Get_current_database() == h->objects;
-    };
-    V_Set_current_object(nullptr);
-    V_Set_current_database(nullptr);
-    param->findArrowheads = 0;
-    vrCadFindArrowheads(handle, param, pass);
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(handle->postProcessing[0], 0);
-    param->findArrowheads = 1;
-    vrCadFindArrowheads(handle, param, nullptr);
-    EXPECT_EQ(handle->postProcessing[0], 1);
-    vrCadFindArrowheads(handle, param, pass);
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(onFirstObject);
-    EXPECT_EQ(V_Get_current_object(), nullptr); // restored
-}
-
 // A flat arc from the top of a circle (centre (100, 150), radius 50) to
 // its left, with one line leaving each end node. It becomes an arc when the
 // lines turn by 80 to 100 degrees counter-clockwise from the start node's
