@@ -77,6 +77,14 @@ public:
 
     // The new-file dialog; false on Cancel.
     virtual bool RunNewFileDialog(NewFileSettings& settings) = 0;
+
+    // Undo and redo of input operations: the current operation's own
+    // counters (the transient operation when present, else the main one).
+    // The dimension input's placed-dimension counter moves by `steps` and
+    // its running total by that many of its steps.
+    virtual void StepPlacedDimensions(int steps) = 0;
+    // The offset input's running offset distance.
+    virtual void SetOffsetDistance(double distance) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -111,6 +119,12 @@ public:
     void StartOperation(uint32_t command) override;
     void RefreshTracker() override { ++trackerRefreshes; }
     bool RunNewFileDialog(NewFileSettings& settings) override;
+
+    // Undo of input operations.
+    std::vector<int> placedDimensionSteps;
+    std::vector<double> offsetDistances;
+    void StepPlacedDimensions(int steps) override { placedDimensionSteps.push_back(steps); }
+    void SetOffsetDistance(double distance) override { offsetDistances.push_back(distance); }
 };
 
 DocumentFrame& documentFrame();
