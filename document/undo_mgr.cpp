@@ -3,6 +3,7 @@
 #include "document/undo_mgr.h"
 
 #include <algorithm>
+#include <set>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -22,6 +23,28 @@ Guid activeLayerId(const CFsDoc& doc)
     if (!doc.HasLayerTable() || doc.activeLayer < 0 || doc.activeLayer >= IMG_LAYER_COUNT)
         return Guid{};
     return doc.Layer(doc.activeLayer).guid;
+}
+
+// The kept lists name the drawing as the record saw it; a record that put
+// back less (or more) than that leaves ids without entities and entities
+// without ids. Ids of entities that are gone go, entities missing from
+// their list go to its end in array order, so every entity stays drawn.
+void reconcileDrawOrder(CKRsVtGrp& root)
+{
+    std::set<EntityId> present;
+    for (int32_t i = 0; i < root.Count(); ++i)
+        present.insert(root.At(i)->id);
+    std::set<EntityId> listed;
+    for (auto& list : root.drawOrder) {
+        std::erase_if(list, [&](const EntityId& id) { return !present.count(id); });
+        listed.insert(list.begin(), list.end());
+    }
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        const CKRsVt& e = *root.At(i);
+        const int list = CKRsVtGrp::DrawOrderList(e.GetType());
+        if (list >= 0 && !listed.count(e.id))
+            root.drawOrder[list].push_back(e.id);
+    }
 }
 
 void copyDrawOrder(const CKRsVtGrp& root, CKUndoCmd::DrawOrderLists& lists)
@@ -98,6 +121,7 @@ void CKUndoMgr::PutBack(const CKUndoCmd& record, bool after)
     const CKUndoCmd::DrawOrderLists& lists = after ? record.drawOrderAfter : record.drawOrderBefore;
     for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
         root_.drawOrder[i] = lists[static_cast<size_t>(i)];
+    reconcileDrawOrder(root_);
     doc_.vectorMode = after ? record.vectorModeAfter : record.vectorModeBefore;
     const Guid& wanted = after ? record.activeLayerAfter : record.activeLayerBefore;
     if (!doc_.HasLayerTable())

@@ -3,8 +3,10 @@
 // the record (active layer, construction lines, no selection) and the
 // raster selections dropped after it.
 #include <cctype>
+#include <cstdlib>
 #include <set>
 
+#include "raster/edit/redit_trace.h"
 #include "tests/document/undo_support.h"
 
 using UndoMgr = UndoTest;
@@ -316,7 +318,23 @@ TEST_F(UndoMgr, DropRasterSelectionsAsksEachLayer)
     doc->MakeEngineLayerCurrent(3);
     ASSERT_GT(blackCount(selection()), 0u);
     ASSERT_EQ(doc->Layer(3).hasSelection, 1);
+    // The interpreter's trace shows which layers were cleared.
+    const std::string trace = path("trace.c");
+    ::setenv("QOVTRACE", trace.c_str(), 1);
+    reditTraceResetForTest();
     (void)doc->DropRasterSelections();
+    ::unsetenv("QOVTRACE");
+    reditTraceResetForTest();
+    const std::string text = fileText(trace);
+    size_t windows = 0;
+    for (size_t at = text.find("REDIT_WINDOW"); at != std::string::npos;
+         at = text.find("REDIT_WINDOW", at + 1))
+        ++windows;
+    // Each layer is made current before its query, which already ends the
+    // selection of the layer current before: no layer is ever cleared on
+    // the strength of another layer's answer.
+    EXPECT_EQ(windows, 0u) << text.substr(0, 2000);
+    EXPECT_NE(text.find("REDIT_CUR_RASTER_LAYER(&aHandleCurRastLayer) = 254;"), std::string::npos);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(doc->Layer(i).hasSelection, 0) << i;
     doc->MakeEngineLayerCurrent(3);

@@ -448,3 +448,401 @@ TEST_F(UndoRecords, KindsFollowTheTable)
     EXPECT_FALSE(MakeUndoRecord(undo(), 0, {}, 0));
     EXPECT_FALSE(MakeUndoRecord(undo(), 66, {}, 0));
 }
+
+// ---------------------------------------------------------------------------
+// Restores that cannot happen leave the layer alone
+
+class UndoRecordFiles : public UndoRecords {
+public:
+    // An erase of layer 0 in a record of the type.
+    void erase(int32_t type, int ok = 1)
+    {
+        selectWindow(0, 8, 8, 30, 26);
+        ASSERT_EQ(undo().BeginRecord(type, {}, 0), 1);
+        ASSERT_EQ(layer(0).EraseSelection(), 1);
+        undo().EndRecord(ok);
+    }
+    std::filesystem::path file(int kind) { return undo().Current()->GetRasterFileName(kind, 0); }
+};
+
+// A state file that is gone or does not read never clears the layer: the
+// file is checked before anything is erased.
+TEST_F(UndoRecordFiles, MissingOrBrokenStateFileKeepsTheLayer)
+{
+    for (int broken = 0; broken < 2; ++broken) {
+        SCOPED_TRACE(broken);
+        TearDown();
+        SetUp();
+        erase(9);
+        const BitModel after = pixels(0);
+        if (broken) {
+            std::FILE* f = std::fopen(file(UNDO_WHOLE_BEFORE).c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fputs("not a raster file", f);
+            std::fclose(f);
+        } else {
+            std::filesystem::remove(file(UNDO_WHOLE_BEFORE));
+        }
+        EXPECT_EQ(undo().Undo(), 0);
+        EXPECT_EQ(pixels(0), after);
+        EXPECT_EQ(blackCount(pixels(0)),
+                  blackCount(andNotModels(base0, windowOf(base0, 8, 8, 30, 26))))
+            << "still the erased image";
+    }
+}
+
+TEST_F(UndoRecordFiles, RedoWithoutItsFileKeepsTheLayer)
+{
+    erase(9);
+    ASSERT_EQ(undo().Undo(), 1);
+    ASSERT_EQ(pixels(0), base0);
+    std::filesystem::remove(undo().Record(0)->GetRasterFileName(UNDO_WHOLE_AFTER, 0));
+    EXPECT_EQ(undo().Redo(), 0);
+    EXPECT_EQ(pixels(0), base0);
+}
+
+// A change that failed keeps only its before-state: its redo changes no
+// pixel and leaves the draw order as it is.
+TEST_F(UndoRecordFiles, RedoOfARecordWithoutAfterStateDestroysNothing)
+{
+    const DocState start = Capture();
+    erase(9, 0); // the change failed after erasing part of the layer
+    EXPECT_FALSE(undo().Current()->hasAfter);
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(Describe(Capture(), start), "");
+    EXPECT_EQ(undo().Redo(), 0);
+    EXPECT_EQ(Describe(Capture(), start), "") << "pixels and draw order stay";
+    EXPECT_EQ(undo().CurrentIndex(), 0);
+}
+
+// The three-point correction keeps no after-state: redo refuses and the
+// layer keeps the state undo gave it.
+TEST_F(UndoRecordFiles, ThreePointRedoRefuses)
+{
+    erase(14);
+    const uint8_t pair[16] = {1, 2, 3};
+    undo().Current()->SetParams(pair, pair);
+    EXPECT_FALSE(std::filesystem::exists(file(UNDO_WHOLE_AFTER)));
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(pixels(0), base0);
+    EXPECT_EQ(undo().Redo(), 0);
+    EXPECT_EQ(pixels(0), base0);
+}
+
+// Invert (2) and the second warp (60) report what their restores did.
+TEST_F(UndoRecordFiles, InvertAndWarpReportTheirRestores)
+{
+    for (int32_t type : {2, 60}) {
+        SCOPED_TRACE(type);
+        TearDown();
+        SetUp();
+        erase(type);
+        ASSERT_EQ(undo().Undo(), 1);
+        ASSERT_EQ(undo().Redo(), 1);
+        std::filesystem::remove(file(UNDO_WHOLE_BEFORE));
+        EXPECT_EQ(undo().Undo(), 0);
+        std::filesystem::remove(undo().Record(0)->GetRasterFileName(UNDO_WHOLE_AFTER, 0));
+        EXPECT_EQ(undo().Redo(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Long random sequences
+
+// Seeded random raster and vector edits, each in the record its caller
+// opens: undone one by one, every step gives back the state before it,
+// down to the first; redone, every step its state after, up to the last.
+TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
+{
+    for (uint32_t seed : {7u, 1234u, 99991u}) {
+        SCOPED_TRACE(seed);
+        TearDown();
+        SetUp();
+        std::mt19937 rng(seed);
+        const auto pick = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
+        std::vector<DocState> before, after;
+        for (int k = 0; k < 18; ++k) {
+            const int32_t l = pick(2);
+            (void)layer(l).CancelSelection(); // a paste may have left one floating
+            doc->activeLayer = l;
+            const int op = pick(7);
+            const double x = pick(30), y = pick(20);
+            if (op == 3 || op == 4) {
+                std::vector<int32_t> chosen;
+                for (int32_t i = 0; i < root().Count(); ++i)
+                    if (pick(3) == 0)
+                        chosen.push_back(i);
+                selectOnly({});
+                for (int32_t i : chosen)
+                    select(i);
+            } else if (op == 0 || op == 2) {
+                selectWindow(l, x, y, x + 4 + pick(25), y + 4 + pick(18));
+            }
+            before.push_back(Capture());
+            switch (op) {
+            case 0: step(9, {}, 0, [&] { ASSERT_EQ(layer(l).EraseSelection(), 1); }); break;
+            case 1: {
+                BitModel m(kHeight, kWidth);
+                fillRect(m, x, y, x + pick(20), y + pick(15));
+                const std::string name = "r" + std::to_string(k) + ".tif";
+                writeTiff(path(name), m, kDpi, kDpi);
+                step(8, {}, 0, [&] { ASSERT_EQ(layer(l).PasteFileFloating(u16(name)), 1); });
+                break;
+            }
+            case 2: {
+                const gPoint from{x, y}, to{x + pick(9) - 4, y + pick(9) - 4};
+                step(11, {}, 0,
+                     [&] { ASSERT_EQ(layer(l).MoveOrCopySelection(&from, &to, 0, 0), 1); });
+                break;
+            }
+            case 3:
+                step(19, {}, 0, [&] { root().MoveSelected(0.1 * pick(10), 0.1 * pick(10)); });
+                break;
+            case 4: step(15, {}, 0, [&] { removeSelected(); }); break;
+            case 5: step(21, {}, 0, [&] { addLine(0.1 * x, 0.1 * y, 0.2 * x, 0.3, l * 2); }); break;
+            default: step(2, {}, 0, [&] { ASSERT_EQ(layer(l).InvertImage(), 1); }); break;
+            }
+            after.push_back(Capture());
+        }
+        for (size_t k = after.size(); k-- > 0;) {
+            ASSERT_EQ(undo().Undo(), 1) << k;
+            ASSERT_EQ(Describe(Capture(), before[k]), "") << "undo of step " << k;
+        }
+        EXPECT_EQ(undo().Undo(), 0);
+        for (size_t k = 0; k < after.size(); ++k) {
+            ASSERT_EQ(undo().Redo(), 1) << k;
+            ASSERT_EQ(Describe(Capture(), after[k]), "") << "redo of step " << k;
+        }
+        EXPECT_EQ(undo().Redo(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edge cases of the records
+
+// The rectangle input's undo removes its four entities only while the
+// drawing still holds more than three.
+TEST_F(UndoRecords, RectangleInputUndoNeedsFourEntities)
+{
+    root().Clear();
+    for (auto& list : root().drawOrder)
+        list.clear();
+    root().constructionCount = 0;
+    ASSERT_EQ(undo().BeginRecord(22, {}, 0), 1);
+    appendLines(4, false);
+    undo().EndRecord(1);
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(root().Count(), 0);
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(root().Count(), 4);
+
+    // Only three left: undo changes nothing.
+    selectOnly({0});
+    removeSelected();
+    const DocState three = Capture();
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(Describe(Capture(), three), "");
+}
+
+TEST_F(UndoRecords, DimensionInputKeepsTheEntitiesOfItsKind)
+{
+    EXPECT_EQ(DimensionEntityCount(102), 5);
+    EXPECT_EQ(DimensionEntityCount(13), 4);
+    EXPECT_EQ(DimensionEntityCount(0), 8);
+    EXPECT_EQ(DimensionEntityCount(10), 6);
+    EXPECT_EQ(DimensionEntityCount(5), 0);
+    EXPECT_EQ(DimensionEntityCount(812), 0);
+
+    const int32_t count = root().Count();
+    ASSERT_EQ(undo().BeginRecord(23, UndoParam(13), 0), 1);
+    appendLines(4, false);
+    undo().EndRecord(1);
+    ASSERT_EQ(undo().Current()->EntityList().size(), 4u);
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(root().Count(), count);
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(root().Count(), count + 4);
+    EXPECT_EQ(frame.placedDimensionSteps, (std::vector<int>{-1, 1}));
+
+    // A dimension made of one entity fewer: 102 keeps 5 where 2 keeps 6.
+    ASSERT_EQ(undo().BeginRecord(23, UndoParam(2), 0), 1);
+    undo().Current()->AddCount(1);
+    appendLines(6, false);
+    undo().EndRecord(1);
+    EXPECT_EQ(undo().Current()->EntityList().size(), 5u);
+}
+
+TEST_F(UndoRecords, OffsetInputPutsItsDistanceBack)
+{
+    UndoParam p;
+    p.values = {1, 12.5, 2.5};
+    frame.operation = kOffsetInputCommand;
+    ASSERT_EQ(undo().BeginRecord(35, p, 0), 1);
+    appendLines(1, false);
+    undo().EndRecord(1);
+    ASSERT_EQ(undo().Undo(), 1);
+    ASSERT_EQ(undo().Redo(), 1);
+    frame.operation = 0;
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(frame.offsetDistances, (std::vector<double>{10.0, 12.5}));
+}
+
+// Layer attributes come back by layer id after the layers were reordered,
+// and every entity takes its layer's colour.
+TEST_F(UndoRecords, LayerAttributesFollowTheirLayersAfterReorder)
+{
+    UndoLayerAttributes before;
+    for (int32_t i = 0; i < doc->layerCount; ++i) {
+        before.ids.push_back(layer(i).guid);
+        before.visible.push_back(static_cast<uint8_t>(layer(i).visible));
+        before.colors.push_back(layer(i).colorIndex);
+        before.names.push_back(layer(i).name);
+    }
+    UndoParam p;
+    p.layers = &before;
+    ASSERT_EQ(undo().BeginRecord(59, p, 0), 1);
+    layer(2).colorIndex = 9;
+    layer(2).visible = 0;
+    std::copy_n(u"roads", 6, layer(2).name);
+    undo().EndRecord(1);
+
+    // The dialog moved layer 2 to position 4 (and 4 to 2).
+    const auto swapRecords = [&](int32_t a, int32_t b) {
+        std::swap(layer(a).guid, layer(b).guid);
+        std::swap(layer(a).colorIndex, layer(b).colorIndex);
+        std::swap(layer(a).visible, layer(b).visible);
+        std::swap(layer(a).name, layer(b).name);
+        std::swap(layer(a).engineLayer, layer(b).engineLayer);
+    };
+    swapRecords(2, 4);
+    for (int32_t i = 0; i < root().Count(); ++i)
+        if (root().At(i)->layer == 2)
+            root().At(i)->layer = 4;
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(layer(4).colorIndex, 3);
+    EXPECT_EQ(layer(4).visible, 1);
+    EXPECT_EQ(std::u16string(layer(4).name), u"LAYER3");
+    EXPECT_EQ(std::u16string(layer(2).name), u"LAYER5");
+    for (int32_t i = 0; i < root().Count(); ++i)
+        EXPECT_EQ(root().At(i)->pen, layer(root().At(i)->layer).colorIndex) << i;
+    EXPECT_GT(frame.layerComboRefreshes, 0);
+
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(layer(4).colorIndex, 9);
+    EXPECT_EQ(layer(4).visible, 0);
+    EXPECT_EQ(std::u16string(layer(4).name), u"roads");
+    EXPECT_EQ(layer(2).colorIndex, 0);
+    for (int32_t i = 0; i < root().Count(); ++i)
+        EXPECT_EQ(root().At(i)->pen, layer(root().At(i)->layer).colorIndex) << i;
+}
+
+namespace {
+
+reditLayerStatus statusOf(CKImgLayer& layer)
+{
+    layer.Preamble();
+    reditLayerStatus s{};
+    s.layernum = layer.engineLayer;
+    (void)RasterEdit(REDIT_LAYER_STATUS, &s);
+    return s;
+}
+
+} // namespace
+
+// A resize that changed the resolution gives every layer its resolution
+// back before sizing it; one that kept it only sizes and restores.
+TEST_F(UndoRecords, ResizeWithAndWithoutResolutionChange)
+{
+    for (int changeDpi = 0; changeDpi < 2; ++changeDpi) {
+        SCOPED_TRACE(changeDpi);
+        TearDown();
+        SetUp();
+        const DocState start = Capture();
+        const double dpi = changeDpi ? kDpi / 2 : kDpi;
+        ASSERT_EQ(undo().BeginRecord(1, {}, 0), 1);
+        doc->resolutionX = doc->resolutionY = dpi;
+        doc->pixelsPerMmX = doc->pixelsPerMmY = dpi / 25.4;
+        doc->userWidth = 8;
+        doc->userHeight = 5;
+        doc->UpdateSheetSize();
+        for (int32_t i = 0; i < doc->layerCount; ++i) {
+            if (changeDpi) {
+                doc->MakeEngineLayerCurrent(i);
+                reditResetDPI h{dpi, dpi};
+                ASSERT_EQ(RasterEdit(REDIT_RESET_DPI, &h), REDIT_OK);
+            }
+            gPoint o{0, 0};
+            ASSERT_EQ(layer(i).ResizeCanvas(8 * dpi / 25.4, 5 * dpi / 25.4, &o), 1);
+        }
+        undo().EndRecord(1);
+        const DocState changed = Capture();
+        EXPECT_EQ(statusOf(layer(7)).imageWidth, 8 * dpi / 25.4);
+
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(), start), "");
+        EXPECT_EQ(doc->resolutionX, kDpi);
+        EXPECT_EQ(doc->sheetWidth, 6);
+        for (int32_t i : {0, 1, 200}) {
+            const reditLayerStatus s = statusOf(layer(i));
+            EXPECT_EQ(s.imageColumnDpi, kDpi) << i;
+            EXPECT_EQ(s.imageWidth, kWidth) << i;
+            EXPECT_EQ(s.imageHeight, kHeight) << i;
+        }
+        ASSERT_EQ(undo().Redo(), 1);
+        EXPECT_EQ(Describe(Capture(), changed), "");
+        EXPECT_EQ(statusOf(layer(1)).imageColumnDpi, dpi);
+        EXPECT_EQ(doc->sheetWidth, 8);
+    }
+}
+
+// A quarter turn of every layer that holds an image is undone by turning
+// back and flipping the orientation; a 30-degree turn by the paper size
+// and the kept images.
+TEST_F(UndoRecords, QuarterAndThirtyDegreeTurns)
+{
+    const double pi = std::numbers::pi;
+    for (const double angle : {pi / 2, pi / 6}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        const DocState start = Capture();
+        UndoTurnBlock block;
+        block.angle = angle;
+        block.turned[0] = block.turned[1] = 1;
+        const bool quarter = angle == pi / 2;
+        if (!quarter) {
+            block.paperIndex = doc->paperIndex;
+            block.userWidth = doc->userWidth;
+            block.userHeight = doc->userHeight;
+        }
+        UndoParam p;
+        p.turn = &block;
+        ASSERT_EQ(undo().BeginRecord(4, p, 0), 1);
+        ASSERT_EQ(layer(0).TurnImage(angle), 1);
+        ASSERT_EQ(layer(1).TurnImage(angle), 1);
+        if (quarter) {
+            doc->orientation = 0;
+        } else {
+            // The turned sheet: a square of the longer side.
+            doc->userWidth = doc->userHeight = std::max(block.userWidth, block.userHeight);
+            for (int32_t i = 0; i < doc->layerCount; ++i) {
+                gPoint o{0, 0};
+                ASSERT_EQ(layer(i).ResizeCanvas(60, 60, &o), 1);
+            }
+        }
+        doc->UpdateSheetSize();
+        undo().EndRecord(1);
+        const DocState turned = Capture();
+        EXPECT_NE(Describe(turned, start), "");
+
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(), start), "");
+        EXPECT_EQ(doc->orientation, 1);
+        EXPECT_EQ(doc->userWidth, kWidth / 10);
+        EXPECT_EQ(doc->userHeight, kHeight / 10);
+        EXPECT_EQ(statusOf(layer(0)).imageWidth, kWidth);
+        ASSERT_EQ(undo().Redo(), 1);
+        EXPECT_EQ(doc->orientation, quarter ? 0 : 1);
+        EXPECT_EQ(Describe(Capture(), turned), "");
+    }
+}
