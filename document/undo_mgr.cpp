@@ -79,6 +79,7 @@ void CKUndoMgr::DeleteFrom(size_t first)
 int CKUndoMgr::BeginRecord(int32_t type, const UndoParam& param, int32_t count)
 {
     count_ = count;
+    open_ = false; // a refused record leaves none open for EndRecord
     std::unique_ptr<CKUndoCmd> record = MakeUndoRecord(*this, type, param, count);
     if (!record)
         return 0;
@@ -100,12 +101,20 @@ int CKUndoMgr::BeginRecord(int32_t type, const UndoParam& param, int32_t count)
     DeleteFrom(static_cast<size_t>(current_ + 1));
     records_.push_back(std::move(record));
     current_ = RecordCount() - 1;
+    open_ = true;
     return 1;
 }
 
 void CKUndoMgr::EndRecord(int32_t result)
 {
+    // Only the record BeginRecord opened, or a track record the tracker is
+    // still moving: after a refused BeginRecord the current record is an
+    // earlier, closed one.
     CKUndoCmd* record = Current();
+    if (record && !open_ &&
+        !(current_ == RecordCount() - 1 && isTrackRecord(record->GetType()) && !record->closed))
+        record = nullptr;
+    open_ = false;
     if (!record || result == 0)
         return;
     if (!record->RecordAfter())
@@ -156,6 +165,7 @@ int CKUndoMgr::Undo()
     CKUndoCmd* record = Current();
     if (!record)
         return 0;
+    open_ = false;
     const int result = record->Undo();
     PutBack(*record, false);
     --current_;
@@ -167,6 +177,7 @@ int CKUndoMgr::Redo()
 {
     if (current_ + 1 >= RecordCount())
         return 0;
+    open_ = false;
     ++current_;
     CKUndoCmd& record = *records_[static_cast<size_t>(current_)];
     const int result = record.Redo();
@@ -184,6 +195,7 @@ void CKUndoMgr::TruncateAfter(int32_t index)
     if (index >= RecordCount())
         index = RecordCount() - 1;
     current_ = index;
+    open_ = false;
     DeleteFrom(static_cast<size_t>(index + 1));
 }
 
@@ -191,6 +203,7 @@ void CKUndoMgr::Clear()
 {
     DeleteFrom(0);
     current_ = -1;
+    open_ = false;
 }
 
 // ---------------------------------------------------------------------------

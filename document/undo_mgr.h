@@ -89,7 +89,8 @@ public:
     // manager is then as it was (but for an open track record, which is
     // closed either way) and the caller abandons the change.
     [[nodiscard]] int BeginRecord(int32_t type, const UndoParam& param, int32_t count);
-    // Keeps the state after the change; nothing when the change failed.
+    // Keeps the state after the change in the record the last BeginRecord
+    // opened; nothing when the change failed or no record is open.
     void EndRecord(int32_t result);
     // One step back or forward; 0 with nothing to undo or redo, else the
     // record's own result.
@@ -119,4 +120,5 @@ private:
     std::vector<std::unique_ptr<CKUndoCmd>> records_;
     int32_t current_ = -1;
     int32_t count_ = 0;
+    bool open_ = false; // BeginRecord opened the current record, EndRecord not yet run
 };

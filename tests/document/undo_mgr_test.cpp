@@ -213,6 +213,30 @@ TEST_F(UndoMgrErase, FailedRecordBeforeLeavesTheManagerAsItWas)
     EXPECT_NE(Describe(Capture(), s), "");
 }
 
+// A caller that closes after a refused BeginRecord closes nothing: the
+// record before keeps its own after-state.
+TEST_F(UndoMgrErase, EndRecordAfterARefusalKeepsTheEarlierRecord)
+{
+    erase(4, 4, 10, 10);
+    const DocState erased = Capture();
+    BitModel extra(kHeight, kWidth);
+    fillRect(extra, 5, 5, 8, 8); // inside the erased window
+    paint(0, extra);             // a change outside any record
+    EXPECT_EQ(undo().BeginRecord(35, UndoParam{}, 0), 0);
+    undo().EndRecord(1);
+    ASSERT_EQ(undo().Undo(), 1);
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(pixels(0), erased.layers[0]);
+    EXPECT_TRUE(undo().Record(0)->hasAfter);
+    // Likewise after an unknown type.
+    EXPECT_EQ(undo().BeginRecord(99, {}, 0), 0);
+    paint(0, extra);
+    undo().EndRecord(1);
+    ASSERT_EQ(undo().Undo(), 1);
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(pixels(0), erased.layers[0]);
+}
+
 // The track record is closed, its after-state taken, when the next record
 // opens, and only then.
 TEST_F(UndoMgr, TrackRecordIsClosedOnceByTheNextRecord)

@@ -846,3 +846,45 @@ TEST_F(UndoRecords, QuarterAndThirtyDegreeTurns)
         EXPECT_EQ(Describe(Capture(), turned), "");
     }
 }
+
+// Opening a layer record keeps the raster selection as it was: the same
+// pixels selected, the same left in the image.
+TEST_F(UndoRecords, LayerRecordLeavesTheSelectionOpen)
+{
+    selectWindow(0, 8, 8, 30, 26);
+    doc->MakeEngineLayerCurrent(0);
+    const BitModel selected = selection();
+    const BitModel rest = current();
+    ASSERT_GT(blackCount(selected), 0u);
+    ASSERT_EQ(undo().BeginRecord(9, {}, 0), 1);
+    layer(0).Preamble();
+    EXPECT_EQ(selection(), selected);
+    EXPECT_EQ(current(), rest);
+    ASSERT_EQ(layer(0).EraseSelection(), 1);
+    undo().EndRecord(1);
+    EXPECT_EQ(pixels(0), rest) << "the erase took the selection it found";
+}
+
+// The vectorize roll-back undoes the conversion; the smoothing roll-back
+// is its redo.
+TEST_F(UndoRecords, ReplayRollsBack)
+{
+    const DocState start = Capture();
+    selectWindow(0, 8, 8, 30, 26);
+    ASSERT_EQ(undo().BeginRecord(5, {}, 0), 1);
+    ASSERT_EQ(layer(0).EraseSelection(), 1);
+    appendLines(2, false);
+    undo().EndRecord(1);
+    undo().Current()->Replay();
+    EXPECT_EQ(Describe(Capture(), start), "");
+    EXPECT_EQ(layer(0).hasSelection, 0);
+
+    undo().Clear();
+    ASSERT_EQ(undo().BeginRecord(32, {}, 0), 1);
+    ASSERT_EQ(layer(0).InvertImage(), 1);
+    undo().EndRecord(1);
+    const DocState smoothed = Capture();
+    ASSERT_EQ(undo().Undo(), 1);
+    undo().Record(0)->Replay();
+    EXPECT_EQ(Describe(Capture(), smoothed), "");
+}
