@@ -366,3 +366,19 @@ TEST_F(UndoMgr, DropRasterSelectionsAsksEachLayer)
     EXPECT_EQ(pixels(3), m) << "dropping a selection keeps its pixels";
     EXPECT_EQ(pixels(0), BitModel(kHeight, kWidth));
 }
+
+// The entity code opens records through the document services with a
+// plain value: here the number of entities an exchange input appends.
+TEST_F(UndoMgr, DocumentServicesPassThePlainValue)
+{
+    addLine(0, 0, 1, 1);
+    DocumentServices& services = *doc;
+    ASSERT_TRUE(services.BeginUndoRecord(30, 2, 0));
+    addLine(1, 1, 2, 2);
+    addLine(2, 2, 3, 3);
+    services.EndUndoRecord(1);
+    ASSERT_EQ(undo().Current()->EntityList().size(), 2u);
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(root().Count(), 1);
+    EXPECT_FALSE(services.BeginUndoRecord(0, 0, 0));
+}
