@@ -118,6 +118,14 @@ public:
     virtual void RebuildOperationGrips() = 0;
     // The box of the current operation's grips in mm; none without grips.
     virtual std::optional<DBox> OperationGripBox() const = 0;
+
+    // Undo and redo of input operations: the current operation's own
+    // counters (the transient operation when present, else the main one).
+    // The dimension input's placed-dimension counter moves by `steps` and
+    // its running total by that many of its steps.
+    virtual void StepPlacedDimensions(int steps) = 0;
+    // The offset input's running offset distance.
+    virtual void SetOffsetDistance(double distance) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -178,6 +186,12 @@ public:
     void RebuildOperationGrips() override { ++operationGripRebuilds; }
     std::optional<DBox> gripBox;
     std::optional<DBox> OperationGripBox() const override { return gripBox; }
+
+    // Undo of input operations.
+    std::vector<int> placedDimensionSteps;
+    std::vector<double> offsetDistances;
+    void StepPlacedDimensions(int steps) override { placedDimensionSteps.push_back(steps); }
+    void SetOffsetDistance(double distance) override { offsetDistances.push_back(distance); }
 };
 
 DocumentFrame& documentFrame();

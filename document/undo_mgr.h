@@ -1,10 +1,42 @@
-// The document's undo manager: records of numbered types around every
-// change the user can take back.
+// The document's undo manager and the base of its records. Every change
+// the user can take back runs between BeginRecord (which opens a record of
+// a numbered type and keeps the state before) and EndRecord (which keeps
+// the state after). Undo steps the current index back, redo forward;
+// opening a record after undo steps drops the redo tail.
+//
+// Vector state is kept as entity copies held by the record; raster state
+// as TIFF files (Group 4, one strip) of a layer's whole image or of its
+// raster selection, in a folder per minute under the work folder:
+//
+//   <work>/<yyyymmdd_hhmm>/<prefix>_<M0|M1|S0|S1>_<layer:03d>.tif
+//
+// The prefix is the creation time with milliseconds followed by the
+// process id and a per-process counter, so two records never share a
+// name, even when opened within one millisecond or by two programs on
+// one work folder. A record's files live exactly as long as the record.
+//
+// An entity copy held by a record names its layer by the layer's id
+// (written into the copy's linkId) and carries -1 as its layer index;
+// putting it back finds the layer by that id, so copies survive layer
+// reordering.
+//
+//   UndoParam      the typed parameter of BeginRecord
+//   CKUndoMgr      the manager (one per document)
+//   CKUndoCmd      the record base and its operations (undo_cmd.h)
+//   undo_records.h the record family, one class per type code
+//
+// Results are 1 for success and 0 for failure. Nothing shows a message.
+// User-interface thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "entities/group.h"
 #include "raster/edit/img_layer.h"
 
 class CFsDoc;
@@ -18,39 +50,80 @@ struct UndoTurnBlock {
     int32_t userHeight = 0;
 };
 
+// The layer dialog's values before a change (type 59), position by
+// position.
+struct UndoLayerAttributes {
+    std::vector<Guid> ids;
+    std::vector<uint8_t> visible;
+    std::vector<int32_t> colors;
+    std::vector<std::u16string> names;
+};
+
+// What a record type takes when it opens: a value (a layer index, an
+// entity count, a kind code), entity indices, entities, reals or a block.
+// Types that take nothing are opened with the default.
 struct UndoParam {
     int32_t value = 0;
-    const UndoTurnBlock* turn = nullptr; // type 4
+    std::vector<int32_t> indices;                // root-group indices (types 26, 27, 53)
+    std::vector<const CKRsVt*> entities;         // entities of the root group (47, 50 … 52, 54)
+    std::vector<double> values;                  // type 35: count, distance after, step
+    const UndoTurnBlock* turn = nullptr;         // type 4
+    const UndoLayerAttributes* layers = nullptr; // type 59
 
     UndoParam() = default;
+    // The plain value, as the document services pass it.
     UndoParam(int32_t plain) : value(plain) {} // NOLINT: implicit on purpose
 };
-class CKRsVtGrp;
+
+class CKUndoCmd;
 
 class CKUndoMgr {
 public:
-    CKUndoMgr(CFsDoc& doc, CKRsVtGrp& root) : doc_(doc), root_(root) {}
+    CKUndoMgr(CFsDoc& doc, CKRsVtGrp& root);
+    ~CKUndoMgr();
     CKUndoMgr(const CKUndoMgr&) = delete;
     CKUndoMgr& operator=(const CKUndoMgr&) = delete;
 
-    // Refuses every record until the record family exists.
-    [[nodiscard]] int BeginRecord(int32_t /*type*/, const UndoParam& /*param*/, int32_t /*count*/)
-    {
-        return 0;
-    }
-    void EndRecord(int32_t /*result*/) {}
-    // The open turn record's page before the turn (its after-state).
-    void SetTurnPage(int32_t /*paperIndex*/, int32_t /*width*/, int32_t /*height*/) {}
-    // Takes the after-state of an open track record and closes it.
-    void CloseTrackRecord() {}
-    void Clear() {}
-    void TruncateAfter(int32_t /*index*/) {}
-    int Undo() { return 0; }
-    int Redo() { return 0; }
-    int32_t RecordCount() const { return 0; }
-    int32_t CurrentIndex() const { return -1; }
+    // Opens a record of the type and keeps the state before. 0 for an
+    // unknown type or when the record could not keep its state; the
+    // manager is then as it was (but for an open track record, which is
+    // closed either way) and the caller abandons the change.
+    [[nodiscard]] int BeginRecord(int32_t type, const UndoParam& param, int32_t count);
+    // Keeps the state after the change in the record the last BeginRecord
+    // opened; nothing when the change failed or no record is open.
+    void EndRecord(int32_t result);
+    // One step back or forward; 0 with nothing to undo or redo, else the
+    // record's own result.
+    int Undo();
+    int Redo();
+    // `index` becomes current; every record after it is deleted.
+    void TruncateAfter(int32_t index);
+    // The selection escape closes an open track record: its after-state is
+    // taken once.
+    void CloseTrackRecord();
+    // The open turn record learns the page the turn replaced.
+    void SetTurnPage(int32_t paperIndex, int32_t userWidth, int32_t userHeight);
+    void Clear();
+
+    int32_t CurrentIndex() const { return current_; }
+    int32_t RecordCount() const { return static_cast<int32_t>(records_.size()); }
+    CKUndoCmd* Record(int32_t index) const;
+    CKUndoCmd* Current() const { return Record(current_); }
+    // The third argument of the last BeginRecord.
+    int32_t CountArgument() const { return count_; }
+
+    CFsDoc& Document() const { return doc_; }
+    CKRsVtGrp& Root() const { return root_; }
 
 private:
-    [[maybe_unused]] CFsDoc& doc_;
-    [[maybe_unused]] CKRsVtGrp& root_;
+    void DeleteFrom(size_t first);
+    // The draw-order lists, vector mode and active layer a record kept.
+    void PutBack(const CKUndoCmd& record, bool after);
+
+    CFsDoc& doc_;
+    CKRsVtGrp& root_;
+    std::vector<std::unique_ptr<CKUndoCmd>> records_;
+    int32_t current_ = -1;
+    int32_t count_ = 0;
+    bool open_ = false; // BeginRecord opened the current record, EndRecord not yet run
 };

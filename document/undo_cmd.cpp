@@ -1,0 +1,413 @@
+// The undo record base: names and lifetime of the raster state files,
+// saving and restoring a layer's raster through them, and the entity
+// copies kept in the record's rows and entity list.
+#include "document/undo_cmd.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+#include <unistd.h>
+
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "raster/io/rast_file.h"
+#include "raster/picture/toolbox_memory.h"
+
+namespace {
+
+// Folder stamp and file prefix of a record made now. The prefix carries
+// the process id and a per-process counter after the time: records made
+// within one millisecond still get names of their own.
+void makeStamps(std::string& folder, std::string& prefix)
+{
+    static std::atomic<uint32_t> counter{0};
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    std::tm local{};
+    char text[64];
+    if (localtime_r(&seconds, &local)) {
+        std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+        folder = text;
+        std::snprintf(text, sizeof text, "%02d%02d%02d_%04d", local.tm_hour, local.tm_min,
+                      local.tm_sec, static_cast<int>(ms.count() % 1000));
+    } else {
+        folder = "00000000_-1-1";
+        std::snprintf(text, sizeof text, "-1-1-1_%04d", static_cast<int>(ms.count() % 1000));
+    }
+    prefix = text;
+    std::snprintf(text, sizeof text, "_%d_%u", static_cast<int>(::getpid()),
+                  counter.fetch_add(1) + 1);
+    prefix += text;
+}
+
+const char* kindCode(int kind)
+{
+    static const char* const codes[4] = {"M0", "M1", "S0", "S1"};
+    return kind >= 0 && kind < 4 ? codes[kind] : "M0";
+}
+
+// The work folder of the raster work files (Options().WorkFolder, or the
+// private folder used when none is named).
+std::filesystem::path workFolder()
+{
+    return EraserWorkFilePath().parent_path();
+}
+
+// Whether the file reads as a raster file with a picture of some size.
+bool readsAsRaster(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    int32_t format = 0, status = 0;
+    double rows = 0, columns = 0, columnDpi = 0, rowDpi = 0;
+    int ok = 0;
+    // The reader takes its memory from the toolbox heap, which lives only
+    // inside a raster command or this bracket.
+    if (ToolboxHeapBegin()) {
+        ok = rastReadHeaderFromImageFile(file, 0, &format, &rows, &columns, &columnDpi, &rowDpi,
+                                         &status);
+        ToolboxHeapEnd();
+    }
+    std::fclose(file);
+    return ok == 1 && status == 0 && rows >= 1 && columns >= 1;
+}
+
+// A copy of an entity, groups whole.
+std::unique_ptr<CKRsVt> cloneEntity(const CKRsVt& entity)
+{
+    if (entity.GetType() == kTypeGroup)
+        return static_cast<const CKRsVtGrp&>(entity).DeepCopy();
+    return entity.Clone();
+}
+
+} // namespace
+
+CKUndoCmd::CKUndoCmd(CKUndoMgr& manager) : manager_(manager)
+{
+    makeStamps(folderStamp_, filePrefix_);
+    layer_ = Doc().activeLayer;
+}
+
+CKUndoCmd::~CKUndoCmd()
+{
+    (void)DeleteRasterFiles();
+}
+
+CFsDoc& CKUndoCmd::Doc() const
+{
+    return manager_.Document();
+}
+
+// ---------------------------------------------------------------------------
+// Raster state files
+
+std::filesystem::path CKUndoCmd::GetRasterFileName(int kind, int32_t layer)
+{
+    if (layer < 0)
+        layer = layer_;
+    const std::filesystem::path folder = workFolder() / folderStamp_;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec) &&
+        !std::filesystem::create_directories(folder, ec))
+        return {};
+    char name[96];
+    std::snprintf(name, sizeof name, "%s_%s_%03d.tif", filePrefix_.c_str(), kindCode(kind),
+                  static_cast<int>(layer));
+    return folder / name;
+}
+
+bool CKUndoCmd::HasRasterFile(int kind, int32_t layer)
+{
+    const std::filesystem::path path = GetRasterFileName(kind, layer);
+    return !path.empty() && readsAsRaster(path);
+}
+
+int CKUndoCmd::SaveRasterFile(int kind, int32_t layer)
+{
+    if (layer < 0)
+        layer = layer_;
+    CFsDoc& doc = Doc();
+    if (!doc.HasLayerTable() || layer < 0 || layer >= IMG_LAYER_COUNT || kind < 0 || kind > 3)
+        return 0;
+    const std::filesystem::path path = GetRasterFileName(kind, layer);
+    if (path.empty())
+        return 0;
+    std::error_code ec;
+    std::filesystem::remove(path, ec); // a track record writes its after files again
+    CKImgLayer& image = doc.Layer(layer);
+    image.Preamble();
+    const int saved = SaveRasterToFile(path.u16string(), 0, kind < 2 ? 0 : 1);
+    currentRasterLayerNumber = image.engineLayer;
+    if (!saved)
+        std::filesystem::remove(path, ec); // no half-written state file
+    return saved;
+}
+
+int CKUndoCmd::RestoreRasterFiles(int when, int kindIfOther, int32_t layer)
+{
+    if (layer < 0)
+        layer = layer_;
+    CFsDoc& doc = Doc();
+    if (!doc.HasLayerTable() || layer < 0 || layer >= IMG_LAYER_COUNT)
+        return 0;
+    int wholeKind = kindIfOther, selectionKind = kindIfOther;
+    if (when == 0 || when == 1) {
+        wholeKind = when;
+        selectionKind = when + 2;
+    }
+    // Nothing is erased unless the state to put back is there and reads.
+    if (wholeKind != UNDO_WHOLE_BEFORE && wholeKind != UNDO_WHOLE_AFTER)
+        return 0;
+    const std::filesystem::path whole = GetRasterFileName(wholeKind, layer);
+    if (whole.empty() || !readsAsRaster(whole))
+        return 0;
+    const std::filesystem::path selection = GetRasterFileName(selectionKind, layer);
+    const bool hadSelection = !selection.empty() && readsAsRaster(selection);
+
+    CKImgLayer& image = doc.Layer(layer);
+    // The whole image by window rather than SelectWholeImage: hidden
+    // layers are restored too.
+    image.Preamble();
+    double width = 0, height = 0;
+    (void)GetCurrentLayerImageSize(&width, &height); // zeros without an image
+    const gPoint from{0, 0}, to{width, height};
+    (void)image.SelectWindow(&from, &to, 0); // a white image selects nothing
+    (void)image.EraseSelection();            // nothing selected, nothing erased
+    const int pasted = image.PasteFileFloating(whole.u16string());
+    (void)image.CancelSelection(); // ends the paste either way
+    std::error_code ec;
+    std::filesystem::copy_file(whole, EraserWorkFilePath(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    int selectionPasted = 1;
+    if (hadSelection) {
+        selectionPasted = image.PasteFileFloating(selection.u16string());
+        (void)image.CancelSelection();
+    }
+    currentRasterLayerNumber = image.engineLayer;
+    return pasted && selectionPasted ? 1 : 0;
+}
+
+int CKUndoCmd::ReloadBeforeRaster()
+{
+    // RestoreRasterFiles erases the layer itself, and only once it knows
+    // the before files are there.
+    const int result = RestoreRasterFiles(0, 0, -1);
+    CFsDoc& doc = Doc();
+    if (doc.HasLayerTable() && layer_ >= 0 && layer_ < IMG_LAYER_COUNT)
+        (void)doc.Layer(layer_).CancelSelection(); // ends what the restore left
+    return result;
+}
+
+int CKUndoCmd::DeleteRasterFiles()
+{
+    const std::filesystem::path folder = workFolder() / folderStamp_;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return 1;
+    const std::string own = filePrefix_ + "_";
+    std::vector<std::filesystem::path> mine;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, own.size(), own) == 0)
+            mine.push_back(entry.path());
+    }
+    for (const auto& path : mine)
+        std::filesystem::remove(path, ec);
+    std::filesystem::remove(folder, ec); // fails while other records' files remain
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Entity copies
+
+std::vector<const CKRsVt*> CKUndoCmd::RowCopies(int row) const
+{
+    const CKRsVtGrp& group = rows_[row & 1];
+    std::vector<const CKRsVt*> copies;
+    copies.reserve(static_cast<size_t>(group.Count()));
+    for (int32_t i = 0; i < group.Count(); ++i)
+        copies.push_back(group.At(i));
+    return copies;
+}
+
+std::vector<const CKRsVt*> CKUndoCmd::ListCopies() const
+{
+    std::vector<const CKRsVt*> copies;
+    copies.reserve(entityList_.size());
+    for (const auto& e : entityList_)
+        copies.push_back(e.get());
+    return copies;
+}
+
+std::unique_ptr<CKRsVt> CKUndoCmd::KeptCopy(const CKRsVt& entity) const
+{
+    std::unique_ptr<CKRsVt> copy = cloneEntity(entity);
+    if (!copy)
+        return nullptr;
+    const CFsDoc& doc = Doc();
+    copy->linkId = doc.HasLayerTable() && copy->layer >= 0 && copy->layer < IMG_LAYER_COUNT
+                       ? doc.Layer(copy->layer).guid
+                       : Guid{};
+    copy->layer = -1;
+    return copy;
+}
+
+int CKUndoCmd::KeepLastEntities(int32_t n)
+{
+    CKRsVtGrp& root = Root();
+    const int32_t first = std::max<int32_t>(0, root.Count() - std::max<int32_t>(n, 0));
+    for (int32_t i = first; i < root.Count(); ++i) {
+        std::unique_ptr<CKRsVt> copy = KeptCopy(*root.At(i));
+        if (!copy)
+            return 0;
+        entityList_.push_back(std::move(copy));
+    }
+    return 1;
+}
+
+void CKUndoCmd::DeselectEntities(int redraw)
+{
+    CKRsVtGrp& root = Root();
+    for (int32_t i = 0; i < root.Count(); ++i)
+        root.At(i)->AndStatus(~kStatusSelected);
+    Doc().selection.Empty();
+    if (redraw)
+        documentFrame().UpdateAllViews(Doc(), 0, nullptr);
+}
+
+int CKUndoCmd::RememberLastEntity()
+{
+    lastEntity_ = Guid{};
+    const CKRsVtGrp& root = Root();
+    for (int32_t i = root.Count() - 1; i >= 0; --i)
+        if (!root.At(i)->IsSelected()) {
+            lastEntity_ = root.At(i)->id;
+            break;
+        }
+    return IsZeroId(lastEntity_) ? 0 : 1;
+}
+
+namespace {
+
+// Calls f on the entities after the one with the id, scanning back from
+// the last; all of them when the id is not met.
+template <class F>
+void forEntitiesAfter(CKRsVtGrp& root, const Guid& id, F f)
+{
+    for (int32_t i = root.Count() - 1; i >= 0; --i) {
+        if (!IsZeroId(id) && root.At(i)->id == id)
+            break;
+        f(*root.At(i));
+    }
+}
+
+CKRsVt* lastWithId(const CKRsVtGrp& root, const EntityId& id)
+{
+    for (int32_t i = root.Count() - 1; i >= 0; --i)
+        if (root.At(i)->id == id)
+            return root.At(i);
+    return nullptr;
+}
+
+} // namespace
+
+int CKUndoCmd::CopySelectionToRow(int row, int markNew)
+{
+    CKRsVtGrp& root = Root();
+    CKRsVtGrp& destination = rows_[row & 1];
+    if (markNew)
+        forEntitiesAfter(root, lastEntity_, [](CKRsVt& e) { e.OrStatus(kStatusSelected); });
+    int32_t page[2] = {0, 0};
+    (void)GetLayerImageSizeMm(0, page); // the page size travels with the copies
+    const int result = root.CopySelectedTo(page, destination, 0);
+    const CFsDoc& doc = Doc();
+    for (int32_t i = 0; i < destination.Count(); ++i) {
+        CKRsVt& copy = *destination.At(i);
+        copy.linkId = doc.HasLayerTable() && copy.layer >= 0 && copy.layer < IMG_LAYER_COUNT
+                          ? doc.Layer(copy.layer).guid
+                          : Guid{};
+        copy.layer = -1;
+    }
+    if (markNew) {
+        root.CollectSelection(Doc().selection);
+        DeselectEntities(0);
+    }
+    return result;
+}
+
+int CKUndoCmd::CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids, int keepSelection)
+{
+    CKRsVtGrp& root = Root();
+    for (const EntityId& id : ids)
+        if (CKRsVt* e = lastWithId(root, id))
+            e->OrStatus(kStatusSelected);
+    const int result = CopySelectionToRow(row, 0);
+    root.CollectSelection(Doc().selection);
+    if (!keepSelection)
+        DeselectEntities(1);
+    return result;
+}
+
+int CKUndoCmd::RecopyRowById(int addNew, int keepSelection)
+{
+    std::vector<EntityId> ids;
+    const CKRsVtGrp& first = rows_[0];
+    for (int32_t i = 0; i < first.Count(); ++i)
+        ids.push_back(first.At(i)->id);
+    if (addNew && !IsZeroId(lastEntity_))
+        forEntitiesAfter(Root(), lastEntity_, [&ids](CKRsVt& e) { ids.push_back(e.id); });
+    return CopyEntitiesByIdToRow(1, ids, keepSelection);
+}
+
+int CKUndoCmd::RestoreEntities(const std::vector<const CKRsVt*>& copies)
+{
+    CFsDoc& doc = Doc();
+    CKRsVtGrp& root = Root();
+    int result = 1;
+    for (const CKRsVt* copy : copies) {
+        std::unique_ptr<CKRsVt> entity = cloneEntity(*copy);
+        int32_t layer = -1;
+        if (entity && doc.HasLayerTable())
+            for (int32_t i = 0; i < doc.layerCount; ++i)
+                if (doc.Layer(i).guid == entity->linkId) {
+                    layer = i;
+                    break;
+                }
+        if (layer < 0) {
+            result = 0;
+            break;
+        }
+        entity->layer = layer;
+        entity->pen = doc.Layer(layer).colorIndex;
+        entity->linkId = Guid{};
+        if (root.AppendEntity(std::move(entity), 0) == 0) {
+            result = 0;
+            break;
+        }
+    }
+    root.CollectSelection(doc.selection);
+    DeselectEntities(1);
+    return result;
+}
+
+int CKUndoCmd::RemoveEntities(const std::vector<const CKRsVt*>& copies)
+{
+    CFsDoc& doc = Doc();
+    CKRsVtGrp& root = Root();
+    DeselectEntities(1);
+    for (const CKRsVt* copy : copies)
+        if (CKRsVt* e = lastWithId(root, copy->id))
+            e->OrStatus(kStatusSelected);
+    // Nothing else holds the removed entities: they go at once.
+    (void)root.RemoveSelected(doc.selection);
+    (void)doc.RecountConstructionLines();
+    return 1;
+}

@@ -1,0 +1,127 @@
+// The base of every undo record: the state kept around each record
+// (draw-order lists, vector mode, active layer), the raster state files and
+// the entity copies, and the operations the record family builds on. The
+// file layout and the copy conventions are described in undo_mgr.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/undo_mgr.h"
+#include "entities/group.h"
+
+class CFsDoc;
+
+// Raster state file kinds.
+enum UndoFileKind : int {
+    UNDO_WHOLE_BEFORE = 0, // "M0"
+    UNDO_WHOLE_AFTER = 1,  // "M1"
+    UNDO_SEL_BEFORE = 2,   // "S0"
+    UNDO_SEL_AFTER = 3,    // "S1"
+};
+
+class CKUndoCmd {
+public:
+    using DrawOrderLists = std::array<std::vector<EntityId>, CKRsVtGrp::kDrawOrderLists>;
+
+    explicit CKUndoCmd(CKUndoMgr& manager);
+    // Deletes the record's raster files.
+    virtual ~CKUndoCmd();
+    CKUndoCmd(const CKUndoCmd&) = delete;
+    CKUndoCmd& operator=(const CKUndoCmd&) = delete;
+
+    virtual int32_t GetType() const = 0;
+    [[nodiscard]] virtual int RecordBefore(const UndoParam& /*param*/) { return 1; }
+    [[nodiscard]] virtual int RecordAfter() { return 1; }
+    [[nodiscard]] virtual int SaveLayerBefore(int /*which*/) { return 1; }
+    [[nodiscard]] virtual int SaveLayerAfter(int /*which*/) { return 1; }
+    virtual int Undo() = 0;
+    virtual int Redo() = 0;
+    virtual void AddCount(int /*n*/) {}
+    virtual void SetParams(const void* /*a*/, const void* /*b*/) {}
+    virtual void Replay() {}
+    virtual int GetKind() const { return 1; }
+
+    // --- Raster state files ----------------------------------------------
+    // The file of a kind for a layer (-1: the record's layer); makes the
+    // folder when it is missing. Empty when the folder cannot be made.
+    std::filesystem::path GetRasterFileName(int kind, int32_t layer);
+    // Writes a state file: kinds 0 and 1 the layer's image (an open
+    // selection is ended and its pixels stay in the image), 2 and 3 the
+    // selected pixels at the image's size (the selection stays open).
+    [[nodiscard]] int SaveRasterFile(int kind, int32_t layer);
+    // Puts a layer's raster back: `when` 0 from M0 and S0, 1 from M1 and
+    // S1, otherwise from `kindIfOther` alone. The whole-image file is
+    // checked first: when it is missing or unreadable the layer is not
+    // touched and the result is 0. A missing selection file means the
+    // layer had no selection.
+    [[nodiscard]] int RestoreRasterFiles(int when, int kindIfOther, int32_t layer);
+    // Clears the record's layer and restores its before files.
+    [[nodiscard]] int ReloadBeforeRaster();
+    // This record's files, and the folder when it has become empty.
+    int DeleteRasterFiles();
+    // Whether a state file is there and reads as a raster file.
+    bool HasRasterFile(int kind, int32_t layer);
+
+    // --- Entity copies -----------------------------------------------------
+    // Notes the id of the last unselected entity; 1 when there is one.
+    int RememberLastEntity();
+    [[nodiscard]] int CopySelectionToRow(int row, int markNew);
+    [[nodiscard]] int CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids,
+                                            int keepSelection);
+    [[nodiscard]] int RecopyRowById(int addNew, int keepSelection);
+    // Puts fresh clones of the copies into the drawing, each on the layer
+    // its copy names; 0 when a copy's layer is gone or the drawing cannot
+    // grow (copies put back before stay).
+    [[nodiscard]] int RestoreEntities(const std::vector<const CKRsVt*>& copies);
+    // Takes out of the drawing (and destroys) the entities with the
+    // copies' ids.
+    int RemoveEntities(const std::vector<const CKRsVt*>& copies);
+    [[nodiscard]] int RestoreRow(int row) { return RestoreEntities(RowCopies(row)); }
+    int RemoveRow(int row) { return RemoveEntities(RowCopies(row)); }
+
+    // --- State kept around every record ---------------------------------
+    DrawOrderLists drawOrderBefore;
+    DrawOrderLists drawOrderAfter;
+    int32_t vectorModeBefore = 0;
+    int32_t vectorModeAfter = 0;
+    Guid activeLayerBefore{};
+    Guid activeLayerAfter{};
+    int32_t closed = 0;    // set once an open track record is closed
+    bool hasAfter = false; // EndRecord kept the after values
+
+    const std::string& FolderStamp() const { return folderStamp_; }
+    const std::string& FilePrefix() const { return filePrefix_; }
+    int32_t RecordLayer() const { return layer_; }
+    const CKRsVtGrp& Row(int row) const { return rows_[row & 1]; }
+    const std::vector<std::unique_ptr<CKRsVt>>& EntityList() const { return entityList_; }
+
+protected:
+    CFsDoc& Doc() const;
+    CKRsVtGrp& Root() const { return manager_.Root(); }
+    CKUndoMgr& Manager() const { return manager_; }
+    std::vector<const CKRsVt*> RowCopies(int row) const;
+    std::vector<const CKRsVt*> ListCopies() const;
+    // Appends copies of the last n entities of the drawing to the entity
+    // list, in order.
+    [[nodiscard]] int KeepLastEntities(int32_t n);
+    // A copy of an entity as records keep it: layer by id, index -1.
+    std::unique_ptr<CKRsVt> KeptCopy(const CKRsVt& entity) const;
+    // Deselects every entity of the drawing and empties the selection
+    // record; redraws when asked.
+    void DeselectEntities(int redraw);
+
+    std::vector<std::unique_ptr<CKRsVt>> entityList_;
+    CKRsVtGrp rows_[2];
+    Guid lastEntity_{};
+    int32_t layer_ = 0;
+
+private:
+    CKUndoMgr& manager_;
+    std::string folderStamp_;
+    std::string filePrefix_;
+};

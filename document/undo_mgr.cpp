@@ -1,0 +1,250 @@
+// The undo manager: the array of records and the current index, and the
+// document helper the undo and redo steps end with.
+#include "document/undo_mgr.h"
+
+#include <algorithm>
+#include <set>
+
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/undo_cmd.h"
+#include "document/undo_records.h"
+
+namespace {
+
+// Types whose record stays open while the rectangle tracker runs.
+bool isTrackRecord(int32_t type)
+{
+    return type == 11 || type == 18;
+}
+
+Guid activeLayerId(const CFsDoc& doc)
+{
+    if (!doc.HasLayerTable() || doc.activeLayer < 0 || doc.activeLayer >= IMG_LAYER_COUNT)
+        return Guid{};
+    return doc.Layer(doc.activeLayer).guid;
+}
+
+// The kept lists name the drawing as the record saw it; a record that put
+// back less (or more) than that leaves ids without entities and entities
+// without ids. Ids of entities that are gone go, entities missing from
+// their list go to its end in array order, so every entity stays drawn.
+void reconcileDrawOrder(CKRsVtGrp& root)
+{
+    std::set<EntityId> present;
+    for (int32_t i = 0; i < root.Count(); ++i)
+        present.insert(root.At(i)->id);
+    std::set<EntityId> listed;
+    for (auto& list : root.drawOrder) {
+        std::erase_if(list, [&](const EntityId& id) { return !present.count(id); });
+        listed.insert(list.begin(), list.end());
+    }
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        const CKRsVt& e = *root.At(i);
+        const int list = CKRsVtGrp::DrawOrderList(e.GetType());
+        if (list >= 0 && !listed.count(e.id))
+            root.drawOrder[list].push_back(e.id);
+    }
+}
+
+void copyDrawOrder(const CKRsVtGrp& root, CKUndoCmd::DrawOrderLists& lists)
+{
+    for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
+        lists[static_cast<size_t>(i)] = root.drawOrder[i];
+}
+
+} // namespace
+
+CKUndoMgr::CKUndoMgr(CFsDoc& doc, CKRsVtGrp& root) : doc_(doc), root_(root) {}
+
+CKUndoMgr::~CKUndoMgr()
+{
+    Clear();
+}
+
+CKUndoCmd* CKUndoMgr::Record(int32_t index) const
+{
+    if (index < 0 || index >= RecordCount())
+        return nullptr;
+    return records_[static_cast<size_t>(index)].get();
+}
+
+void CKUndoMgr::DeleteFrom(size_t first)
+{
+    // Newest first: each destructor deletes the record's files.
+    while (records_.size() > first)
+        records_.pop_back();
+}
+
+int CKUndoMgr::BeginRecord(int32_t type, const UndoParam& param, int32_t count)
+{
+    count_ = count;
+    open_ = false; // a refused record leaves none open for EndRecord
+    std::unique_ptr<CKUndoCmd> record = MakeUndoRecord(*this, type, param, count);
+    if (!record)
+        return 0;
+
+    if (CKUndoCmd* last = Current();
+        last && current_ == RecordCount() - 1 && isTrackRecord(last->GetType()) && !last->closed) {
+        (void)last->RecordAfter(); // a failed close leaves the state the tracker left
+        last->closed = 1;
+    }
+
+    record->vectorModeBefore = doc_.vectorMode;
+    record->activeLayerBefore = activeLayerId(doc_);
+    copyDrawOrder(root_, record->drawOrderBefore);
+    // A record that cannot keep its state is no step: it goes with its
+    // files and the redo tail stays.
+    if (!record->RecordBefore(param))
+        return 0;
+
+    DeleteFrom(static_cast<size_t>(current_ + 1));
+    records_.push_back(std::move(record));
+    current_ = RecordCount() - 1;
+    open_ = true;
+    return 1;
+}
+
+void CKUndoMgr::CloseTrackRecord()
+{
+    CKUndoCmd* last = Current();
+    if (!last || current_ != RecordCount() - 1 || !isTrackRecord(last->GetType()) || last->closed)
+        return;
+    (void)last->RecordAfter(); // a failed close leaves the state the tracker left
+    last->closed = 1;
+}
+
+void CKUndoMgr::EndRecord(int32_t result)
+{
+    // Only the record BeginRecord opened, or a track record the tracker is
+    // still moving: after a refused BeginRecord the current record is an
+    // earlier, closed one.
+    CKUndoCmd* record = Current();
+    if (record && !open_ &&
+        !(current_ == RecordCount() - 1 && isTrackRecord(record->GetType()) && !record->closed))
+        record = nullptr;
+    open_ = false;
+    if (!record || result == 0)
+        return;
+    if (!record->RecordAfter())
+        return;
+    copyDrawOrder(root_, record->drawOrderAfter);
+    record->vectorModeAfter = doc_.vectorMode;
+    record->activeLayerAfter = activeLayerId(doc_);
+    record->hasAfter = true;
+}
+
+void CKUndoMgr::PutBack(const CKUndoCmd& record, bool after)
+{
+    const CKUndoCmd::DrawOrderLists& lists = after ? record.drawOrderAfter : record.drawOrderBefore;
+    for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
+        root_.drawOrder[i] = lists[static_cast<size_t>(i)];
+    reconcileDrawOrder(root_);
+    doc_.vectorMode = after ? record.vectorModeAfter : record.vectorModeBefore;
+    const Guid& wanted = after ? record.activeLayerAfter : record.activeLayerBefore;
+    if (!doc_.HasLayerTable())
+        return;
+    for (int32_t i = 0; i < doc_.layerCount; ++i) {
+        if (doc_.Layer(i).guid == wanted) {
+            doc_.activeLayer = i;
+            documentFrame().RefreshLayerCombo();
+            return;
+        }
+    }
+}
+
+namespace {
+
+// Nothing stays selected after a step: no entity (whatever its layer's
+// visibility) and no raster selection.
+void endStep(CFsDoc& doc, CKRsVtGrp& root)
+{
+    documentFrame().RefreshTracker();
+    (void)doc.RecountConstructionLines();
+    for (int32_t i = 0; i < root.Count(); ++i)
+        root.At(i)->AndStatus(~kStatusSelected);
+    doc.selection.Empty();
+    (void)doc.DropRasterSelections(); // a layer without a selection is no failure here
+}
+
+} // namespace
+
+int CKUndoMgr::Undo()
+{
+    CKUndoCmd* record = Current();
+    if (!record)
+        return 0;
+    open_ = false;
+    const int result = record->Undo();
+    PutBack(*record, false);
+    --current_;
+    endStep(doc_, root_);
+    return result;
+}
+
+int CKUndoMgr::Redo()
+{
+    if (current_ + 1 >= RecordCount())
+        return 0;
+    open_ = false;
+    ++current_;
+    CKUndoCmd& record = *records_[static_cast<size_t>(current_)];
+    const int result = record.Redo();
+    // A record that never kept its after values leaves order, mode and
+    // layer as they are rather than emptying the draw order.
+    if (record.hasAfter)
+        PutBack(record, true);
+    endStep(doc_, root_);
+    return result;
+}
+
+void CKUndoMgr::TruncateAfter(int32_t index)
+{
+    index = std::max<int32_t>(index, -1);
+    if (index >= RecordCount())
+        index = RecordCount() - 1;
+    current_ = index;
+    open_ = false;
+    DeleteFrom(static_cast<size_t>(index + 1));
+}
+
+void CKUndoMgr::Clear()
+{
+    DeleteFrom(0);
+    current_ = -1;
+    open_ = false;
+}
+
+// ---------------------------------------------------------------------------
+
+int CFsDoc::DropRasterSelections()
+{
+    if (!HasLayerTable())
+        return 0;
+    int result = 1;
+    for (int32_t i = 0; i < layerCount; ++i) {
+        CKImgLayer& layer = Layer(i);
+        if (layer.engineLayer < 0) {
+            result = 0;
+            continue;
+        }
+        // The bounds query answers for the current engine layer: this one.
+        MakeEngineLayerCurrent(i);
+        const auto selected = [] {
+            reditBounds bounds{};
+            (void)RasterEdit(REDIT_BOUNDS, &bounds); // always answers
+            const gExtents& s = bounds.selection;
+            return s.xmax - s.xmin != 0 || s.ymax - s.ymin != 0;
+        };
+        // A stale flag goes too: the engine ends a layer's selection when
+        // another layer is made current.
+        layer.hasSelection = selected() ? 1 : 0;
+        if (!layer.ClearSelection())
+            result = 0;
+        // The flag as the engine now answers for this layer.
+        layer.hasSelection = selected() ? 1 : 0;
+    }
+    if (activeLayer >= 0 && activeLayer < layerCount)
+        MakeEngineLayerCurrent(activeLayer);
+    return result;
+}

@@ -1,0 +1,41 @@
+// The undo record family: one class per type code (1 … 65), each deciding
+// what its change needs kept. The classes are made only through
+// MakeUndoRecord and used through CKUndoCmd; their definitions live in
+// undo_records.cpp. The patterns most share:
+//
+//   layer raster    the record's layer: image and selection files before
+//                   and after, put back by RestoreRasterFiles
+//   all layers      the image of every non-blank layer (resize, deskew,
+//                   turn), with the page values where the page changes
+//   selection       copies of the changed (selected) entities before and
+//                   after; undo takes the after copies out and puts the
+//                   before copies back, redo the other way round
+//   added entities  copies of the entities an input appended; undo takes
+//                   them out, redo puts them back
+//
+// Decisions beyond the plain patterns:
+//   - Every raster undo and redo reports what its restore did.
+//   - The three-point correction (14) keeps no after-state: its redo
+//     refuses (0) and leaves the layer as it is.
+//   - Layer attributes (59) keep the layer ids at the close too, so redo
+//     finds each layer's after values by id as undo does.
+//   - The turn (4) asks whether every non-blank layer was turned (blank
+//     layers are not turned), and sizes layers to the sheet the restored
+//     page gives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "document/undo_cmd.h"
+
+// The record of a type code, not yet opened; none for an unknown code.
+std::unique_ptr<CKUndoCmd> MakeUndoRecord(CKUndoMgr& manager, int32_t type, const UndoParam& param,
+                                          int32_t count);
+
+// Entities one placed dimension is drawn with, for the dimension input's
+// kind code (type 23); 0 keeps none.
+int32_t DimensionEntityCount(int32_t kindCode);
+
+// Command id of the offset input, whose running distance type 35 puts back.
+inline constexpr uint32_t kOffsetInputCommand = 33612;
