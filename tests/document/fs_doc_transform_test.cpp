@@ -289,3 +289,62 @@ TEST_F(FsDocTransform, ResizeAll)
     EXPECT_EQ(undo().RecordCount(), records);
     EXPECT_FALSE(frame.commandBarLocked);
 }
+
+namespace {
+
+// The black pixels of a model moved to start at (0, 0).
+std::vector<std::pair<uint32_t, uint32_t>> shapeOf(const BitModel& m)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> pixels;
+    uint32_t minX = UINT32_MAX, minY = UINT32_MAX;
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            if (m.at(x, y)) {
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+            }
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            if (m.at(x, y))
+                pixels.emplace_back(x - minX, y - minY);
+    std::sort(pixels.begin(), pixels.end());
+    return pixels;
+}
+
+} // namespace
+
+// In raster mode the selected pixels turn a quarter left (as seen, y down:
+// (x, y) goes to (y, −x) up to a shift) and mirror about the image's
+// vertical centre line.
+TEST_F(FsDocTransform, RotateAndMirrorInRasterMode)
+{
+    BitModel m(kHeight, kWidth);
+    for (uint32_t x = 8; x < 20; ++x)
+        m.at(x, 10) = 1; // an L: a bar and a foot
+    for (uint32_t y = 10; y < 15; ++y)
+        m.at(8, y) = 1;
+    paint(0, m);
+    doc->Layer(0).blank = 0;
+    const DocState before = Capture(); // reading the pixels ends a selection
+    selectWindow(0, 2, 2, 30, 30);
+    doc->OnEditRotate90L();
+    BitModel turned(kWidth, kHeight);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            if (m.at(x, y))
+                turned.at(y, m.columns - 1 - x) = 1;
+    EXPECT_EQ(shapeOf(pixels(0)), shapeOf(turned));
+    expectUndoRedo(before, Capture());
+
+    ASSERT_EQ(undo().Undo(), 1);
+    selectWindow(0, 2, 2, 30, 30);
+    doc->OnEditMirror(0, 33381);
+    // The engine mirrors in the line x = W / 2 of pixel coordinates, so
+    // column x goes to W − x.
+    BitModel mirrored(kHeight, kWidth);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 1; x < m.columns; ++x)
+            mirrored.at(kWidth - x, y) = m.at(x, y);
+    const BitModel got = pixels(0);
+    EXPECT_EQ(got, mirrored);
+}
