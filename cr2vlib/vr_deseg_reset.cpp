@@ -148,6 +148,11 @@ void vrResetDesegObject()
             r->typeWord &= static_cast<uint16_t>(~kWorkBits);
     }
     V_Iterate_end();
+    vrResetJoinedRecords();
+}
+
+void vrResetJoinedRecords()
+{
     const int joined[][2] = {{V_JOINED_LINE, V_LINE},
                              {V_JOINED_STRAIGHT_RUN, V_FLAT_ARC},
                              {V_JOINED_ARC, V_ARC},

@@ -4,6 +4,9 @@
 //
 //   vrResetDesegObject       joined records take their plain types, their
 //                            pieces go, junctions name the joined records
+//   vrResetJoinedRecords     its last step alone: joined records lose their
+//                            work state and join the lists of their plain
+//                            types
 //   vrResetDesegPerObject    the reset on every object of a handle, when the
 //                            handle holds joined records
 //   Combine_recs             the kept piece absorbs the next one
@@ -19,6 +22,10 @@
 constexpr int VR_COMBINE_ERROR = 57;
 
 void vrResetDesegObject();
+// Over the current database: the visit stamp and work bits go, the marks
+// too unless a polyline holds the record; then each joined list (joined
+// line, straight run, arc, circle) moves onto its plain type's list.
+void vrResetJoinedRecords();
 void vrResetDesegPerObject(VrDatabaseHandle* handle);
 // `kind` 1 (line) or 3 (arc); `swapped` tells, in and out, whether the
 // kept record's ends have been turned. Returns 1.

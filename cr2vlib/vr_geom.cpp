@@ -558,7 +558,9 @@ int vrPointInLineExtent(VrPoint p, const V_record* record)
 
 int vrPointInArcRange(VrPoint p, const V_record* arc)
 {
-    // Arcs run from start to end counterclockwise in x-right, y-up terms.
+    // Arcs run from start to end with decreasing image angle (y down), as
+    // the vectorizer orients them and the arc joins grow them: turn(u, v) > 0
+    // means v lies at a greater image angle than u, within half a turn.
     // o > 0: p lies before the start; r > 0: p lies past the end.
     const VrPoint s = startPoint(arc);
     const VrPoint e = endPoint(arc);
@@ -567,9 +569,9 @@ int vrPointInArcRange(VrPoint p, const V_record* arc)
         return cross(static_cast<int64_t>(u.x) - c.x, static_cast<int64_t>(u.y) - c.y,
                      static_cast<int64_t>(v.x) - c.x, static_cast<int64_t>(v.y) - c.y);
     };
-    const int64_t o = turn(p, s);
-    const int64_t r = turn(e, p);
-    if (turn(e, s) > 0) // more than half a circle
+    const int64_t o = turn(s, p);
+    const int64_t r = turn(p, e);
+    if (turn(s, e) > 0) // more than half a circle
         return o > 0 && r > 0 ? 0 : 1;
     return o > 0 || r > 0 ? 0 : 1;
 }

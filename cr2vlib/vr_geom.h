@@ -91,6 +91,9 @@ int vrJunctionOfLinks(const V_record* a, const V_record* b, VrPoint* junction,
                       VrDirection* direction);
 
 int vrPointInLineExtent(VrPoint p, const V_record* record);
+// An arc record runs from its start to its end with decreasing image angle
+// (counter-clockwise on the screen, y growing downwards); its ends belong
+// to its range.
 int vrPointInArcRange(VrPoint p, const V_record* arc);
 int vrPointOnLink(VrPoint p, const V_record* record);
 

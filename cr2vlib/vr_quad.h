@@ -122,7 +122,9 @@ using VrEndsCallback = void (*)(const V_record* record, int32_t* x1, int32_t* y1
 constexpr int VR_SQUARE_WINDOW_POINTS = 4;
 
 // `polygon` with `count` > 0 opens a spatial read, else a topological one
-// of `junction`. Returns the read's stamp when `stamp` is set.
+// of `junction`. Returns the read's stamp when `stamp` is set. `filter`
+// turns the type filter on; a read opened without it keeps the filter as
+// the reads before left it.
 int Open_locational_read(V_record* junction, const VrClipPoint* polygon, int32_t count, int filter,
                          int stamp, VrEndsCallback ends);
 V_record* vrNextLocationalRead();

@@ -11,6 +11,7 @@
 // pattern does not end in a visible hole.
 #include "r2vtool/r2v_promote.h"
 
+#include "cr2vlib/vr_deseg_reset.h"
 #include "cr2vlib/vr_error.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -29,9 +30,6 @@ constexpr long kOwnerListLine = 291;
 constexpr uint16_t kLinkTypes =
     (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC) | (1u << V_JOINED_LINE) | (1u << V_CIRCLE) |
     (1u << V_JOINED_STRAIGHT_RUN) | (1u << V_JOINED_ARC) | (1u << V_JOINED_CIRCLE);
-constexpr int kJoinedTypes[] = {V_JOINED_LINE, V_JOINED_STRAIGHT_RUN, V_JOINED_ARC,
-                                V_JOINED_CIRCLE};
-constexpr int kBaseTypes[] = {V_LINE, V_FLAT_ARC, V_ARC, V_CIRCLE};
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 V_record* firstOwner(const V_record* r)
@@ -237,23 +235,6 @@ void settleOwnerReferences()
     V_Iterate_end();
 }
 
-// The reset of a composed record before it joins its base list: its work
-// state goes, and its mark too unless a polyline holds it.
-void resetJoinedTypes()
-{
-    for (size_t i = 0; i < std::size(kJoinedTypes); ++i) {
-        V_Iterate_begin(uint16_t(1u << kJoinedTypes[i]), 0);
-        while (V_record* r = V_Iterate_next()) {
-            r->work = 0;
-            r->typeWord &= uint16_t(~V_WORK_FLAGS);
-            if (!r->link.polylineOwner)
-                r->typeWord &= uint16_t(~V_MARK_MASK);
-        }
-        V_Iterate_end();
-        V_Move_type_lists(kJoinedTypes[i], kBaseTypes[i]);
-    }
-}
-
 struct Run {
     int32_t start = 0;
     int32_t length = 0;
@@ -281,7 +262,9 @@ void promoteAlignments(int dashSwitch)
     promoteAtBlobs();
     promoteDashedOwners(dashSwitch);
     settleOwnerReferences();
-    resetJoinedTypes();
+    // Only the reset's last step: the junctions already name the parents
+    // and the segments are gone.
+    vrResetJoinedRecords();
 }
 
 void promoteDashedOwners(int dashSwitch)

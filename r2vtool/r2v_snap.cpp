@@ -9,6 +9,7 @@
 // pitch less the remainder) is within the grid tolerance.
 #include "r2vtool/r2v_snap.h"
 
+#include "cr2vlib/vr_fit.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
@@ -384,24 +385,39 @@ void estimateGridPitch(const R2vSnapList& snaps, R2vAlignmentList list,
     }
 }
 
-void recentreCornerArcs(R2vArcRegresBuilder regresBuilder)
+void recentreCornerArcs()
 {
     V_Iterate_begin(kArcTypes, 0);
     while (V_record* arc = V_Iterate_next()) {
         if (ownerOf(arc) || (!V_Start_junction(arc) && !V_End_junction(arc)))
             continue;
-        if (!recentre(arc) || !regresBuilder)
+        if (!recentre(arc))
             continue;
-        // Each coordinate is formed in 1/1024 pixel, then truncated to pixels.
+        // The new sums stand for the circle itself, three points heavily
+        // weighted; each coordinate is formed in 1/1024 pixel, then
+        // truncated to pixels.
         const int64_t cx = centreX(arc);
         const int64_t cy = centreY(arc);
         const int64_t r = radiusOf(arc);
-        const auto px = [](int64_t v) { return static_cast<int32_t>(v / 1024); };
-        const R2vWeightedPoint points[] = {{px(cx - r), px(cy), 8191},
-                                           {px(cx + r), px(cy), 8191},
-                                           {px(cx), px(cy + r), 8191},
-                                           {px(cx), px(cy + r), 8194}};
-        regresBuilder(arc, points, 4);
+        const auto px = [](int64_t v) { return static_cast<uint16_t>(v / 1024); };
+        const struct {
+            uint16_t x, y;
+            uint32_t weight;
+        } points[] = {{px(cx - r), px(cy), 8191},
+                      {px(cx + r), px(cy), 8191},
+                      {px(cx), px(cy + r), 8191},
+                      {px(cx), px(cy + r), 8194}};
+        V_regres sums{};
+        V_regres term{};
+        V_Set_point_regres(points[0].x, points[0].y, points[0].weight, &sums);
+        for (size_t i = 1; i < std::size(points); ++i) {
+            V_Set_point_regres(points[i].x, points[i].y, points[i].weight, &term);
+            V_Add_regres(&sums, &term, &sums);
+        }
+        V_regres*& block = V_Is_extended(arc) ? arc->ext.regres : arc->link.regres;
+        if (!block)
+            block = V_Create_regres(); // out of memory ends the conversion
+        *block = sums;
     }
     V_Iterate_end();
 }

@@ -66,15 +66,8 @@ void estimateGridPitch(const R2vSnapList& snaps, R2vAlignmentList list,
 void r2vPitchHistogramAdd(int32_t value, double tolerance);
 int32_t r2vPitchHistogramMode();
 
-// The least-squares sums of a re-centred arc come from the fitting stage,
-// which this module does not own: the caller passes the builder that turns
-// the weighted points (whole pixels) into the arc's new regres block. Null
-// leaves the block as it was.
-struct R2vWeightedPoint {
-    int32_t x, y, weight;
-};
-using R2vArcRegresBuilder = void (*)(V_record* arc, const R2vWeightedPoint* points, int count);
-
-void recentreCornerArcs(R2vArcRegresBuilder regresBuilder);
+// A re-centred arc's regres block (made when it has none) takes the sums of
+// its circle's left, right and lower points, in whole pixels.
+void recentreCornerArcs();
 
 void finishComposedSegments(int composedSegments);

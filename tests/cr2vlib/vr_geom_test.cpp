@@ -220,16 +220,58 @@ TEST(VrGeometryPlain, JunctionsOfTwoShapes)
 
 } // namespace
 
+// An arc runs from its start to its end with decreasing image angle
+// (y grows downwards), the way the vectorizer orients arcs. Points 9 pixels
+// to either side of each end, and further round, against a table worked out
+// by hand from the angles θ = atan2(y − 100, x − 100).
+TEST_F(VrGeometry, PointInArcRangeOnEitherSideOfTheEnds)
+{
+    const auto arc = [](VrPoint s, VrPoint e, int type = V_ARC) {
+        V_record* r = V_Create_record(type);
+        r->link.centreX = 100;
+        r->link.centreY = 100;
+        r->link.radius = 50;
+        r->link.startX = uint16_t(s.x);
+        r->link.startY = uint16_t(s.y);
+        r->link.endX = uint16_t(e.x);
+        r->link.endY = uint16_t(e.y);
+        return r;
+    };
+    // θ from 0° down to −90°, from −90° down to −360°, from 0° down to −180°
+    V_record* const quarter = arc({150, 100}, {100, 50});
+    V_record* const threeQuarters = arc({100, 50}, {150, 100});
+    V_record* const half = arc({150, 100}, {50, 100});
+    V_record* const joined = arc({150, 100}, {100, 50}, V_JOINED_ARC);
+    struct Case {
+        VrPoint p;
+        int theta; // degrees, for the reader
+        int inQuarter, inThreeQuarters, inHalf;
+    };
+    const Case cases[] = {
+        {{149, 109}, 10, 0, 1, 0}, {{150, 100}, 0, 1, 1, 1},  {{149, 91}, -10, 1, 0, 1},
+        {{135, 65}, -45, 1, 0, 1}, {{109, 51}, -80, 1, 0, 1}, {{100, 50}, -90, 1, 1, 1},
+        {{91, 51}, -100, 0, 1, 1}, {{51, 91}, -170, 0, 1, 1}, {{50, 100}, 180, 0, 1, 1},
+        {{51, 109}, 170, 0, 1, 0}, {{65, 135}, 135, 0, 1, 0}, {{100, 150}, 90, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theta);
+        EXPECT_EQ(vrPointInArcRange(c.p, quarter), c.inQuarter);
+        EXPECT_EQ(vrPointInArcRange(c.p, threeQuarters), c.inThreeQuarters);
+        EXPECT_EQ(vrPointInArcRange(c.p, half), c.inHalf);
+        EXPECT_EQ(vrPointOnLink(c.p, joined), c.inQuarter);
+    }
+}
+
 TEST_F(VrGeometry, LinkExtentsArcRangesAndChoices)
 {
-    // Arc counterclockwise from (10, 0) to (0, 10) about the origin, and
-    // the long way round from (0, 10) to (10, 0).
+    // Arcs about the origin run with decreasing image angle: from (0, 10)
+    // to (10, 0) a quarter, from (10, 0) to (0, 10) the long way round.
     V_record* quarter = V_Create_record(V_ARC);
-    quarter->link.startX = 10;
-    quarter->link.endY = 10;
+    quarter->link.startY = 10;
+    quarter->link.endX = 10;
     V_record* longWay = V_Create_record(V_ARC);
-    longWay->link.startY = 10;
-    longWay->link.endX = 10;
+    longWay->link.startX = 10;
+    longWay->link.endY = 10;
     struct Case {
         VrPoint p;
         int inQuarter, inLongWay;

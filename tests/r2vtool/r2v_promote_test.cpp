@@ -1,9 +1,13 @@
 // Alignment promotion on small hand-built compact databases.
 #include "r2v_fixture.h"
 
+#include "cr2vlib/vr_deseg.h"
+#include "cr2vlib/vr_fit.h"
+#include "cr2vlib/vr_param.h"
 #include "r2vtool/r2v_promote.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -76,6 +80,103 @@ TEST_F(R2vPromote, NearlyClosedJoinedArcsTable)
         for (V_record* r : {arc, n1, n2})
             V_Delete_record(r);
     }
+}
+
+// Arcs as the vectorizer leaves them (start to end with decreasing image
+// angle, fitting sums of their pixels), cut at nodes, joined by the real
+// desegmentation and then promoted: the joined arc whose gap times radius is
+// at most 100 closes, a short arc of the same length does not.
+TEST_F(R2vPromote, DesegmentedArcsCloseOnlyWhenTheirGapIsSmall)
+{
+    constexpr double kPi = 3.141592653589793;
+    const VrPoint c{300, 300};
+    const auto at = [&](double r, double a) {
+        return VrPoint{int32_t(std::lround(c.x + r * std::cos(a))),
+                       int32_t(std::lround(c.y + r * std::sin(a)))};
+    };
+    const auto junction = [](int type, VrPoint p) {
+        V_record* j = record(type);
+        j->node.centreX = p.x;
+        j->node.centreY = p.y;
+        j->width = 20;
+        return j;
+    };
+    const auto attach = [](V_record* j, V_record* l) {
+        if (V_Get_type(j) == V_BLOB)
+            (void)V_Add_topo_ref(j, l); // always 1
+        else if (!j->node.firstLink)
+            j->node.firstLink = l;
+        else
+            j->node.secondLink = l;
+    };
+    const struct {
+        const char* name;
+        double radius;
+        double span; // from angle 0 down to −span, in equal pieces
+        bool circle;
+    } cases[] = {
+        {"gap 1 rad × 90 = 90", 90, 2 * kPi - 1.0, true},
+        {"gap 1.2 rad × 90 = 108", 90, 2 * kPi - 1.2, false},
+        {"span 1.5 rad × 60 = 90, gap 287", 60, 1.5, false},
+    };
+    vrRecogParam* param = vrCreateVrRecogParam(1);
+    ASSERT_NE(param, nullptr);
+    param->DesegVec = 1;
+    param->DesegArc = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        constexpr int kPieces = 4;
+        V_record* previous = junction(V_BLOB, at(k.radius, 0));
+        V_record* const first = previous;
+        for (int i = 0; i < kPieces; ++i) {
+            const double from = -k.span * i / kPieces, to = -k.span * (i + 1) / kPieces;
+            V_record* next = junction(i + 1 == kPieces ? V_BLOB : V_NODE, at(k.radius, to));
+            V_record* a = record(V_ARC);
+            a->link.regres = V_Create_regres();
+            const int n = int((from - to) * k.radius);
+            for (int p = 0; p <= n; ++p) {
+                const VrPoint q = at(k.radius, from - (from - to) * p / n);
+                V_Add_point_regres(a->link.regres, uint16_t(q.x), uint16_t(q.y));
+            }
+            a->link.startJunction = previous;
+            a->link.endJunction = next;
+            V_Set_start(a, at(k.radius, from).x, at(k.radius, from).y);
+            V_Set_end(a, at(k.radius, to).x, at(k.radius, to).y);
+            a->link.centreX = c.x;
+            a->link.centreY = c.y;
+            a->link.radius = int32_t(k.radius);
+            a->width = 20;
+            a->weight = uint16_t(n + 1);
+            attach(previous, a);
+            attach(next, a);
+            previous = next;
+        }
+        VrCadTopoDesegObject(object, param);
+        ASSERT_EQ(recordsOf(V_JOINED_ARC).size(), 1u);
+        V_record* const joined = recordsOf(V_JOINED_ARC)[0];
+
+        promoteAlignments(0);
+
+        if (k.circle) {
+            EXPECT_TRUE(recordsOf(V_ARC).empty());
+            ASSERT_EQ(recordsOf(V_CIRCLE), (std::vector<V_record*>{joined}));
+            EXPECT_EQ(joined->link.endJunction, first);
+            EXPECT_EQ(joined->link.endX, joined->link.startX);
+            EXPECT_EQ(joined->link.endY, joined->link.startY);
+            EXPECT_EQ(refsOf(first), (std::vector<V_record*>{joined, joined}));
+        } else {
+            EXPECT_TRUE(recordsOf(V_CIRCLE).empty());
+            ASSERT_EQ(recordsOf(V_ARC), (std::vector<V_record*>{joined}));
+            EXPECT_EQ(joined->link.startJunction, first);
+            EXPECT_EQ(joined->link.endJunction, previous);
+            EXPECT_EQ(refsOf(first), (std::vector<V_record*>{joined}));
+            EXPECT_EQ(refsOf(previous), (std::vector<V_record*>{joined}));
+        }
+        for (int type : {V_ARC, V_CIRCLE, V_BLOB, V_NODE})
+            for (V_record* r : recordsOf(type))
+                V_Delete_record(r);
+    }
+    vrFreeVrRecogParam(param);
 }
 
 TEST_F(R2vPromote, ParentsTakeTheirSegmentsPlacesAtJunctions)

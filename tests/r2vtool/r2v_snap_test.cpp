@@ -4,6 +4,9 @@
 #include "r2vtool/r2v_promote.h"
 #include "r2vtool/r2v_snap.h"
 
+#include "cr2vlib/vr_fit.h"
+
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -406,13 +409,41 @@ V_record* straightAt(char kind, int32_t along, int32_t other)
     return r;
 }
 
-std::vector<R2vWeightedPoint> gRegresPoints;
-V_record* gRegresArc = nullptr;
-
-void captureRegres(V_record* arc, const R2vWeightedPoint* points, int count)
+// The sums of the points, each counted `weight` times by adding it that
+// often, one point at a time.
+V_regres sumsOf(const std::vector<std::array<uint32_t, 3>>& points)
 {
-    gRegresArc = arc;
-    gRegresPoints.assign(points, points + count);
+    V_regres block{};
+    for (const auto& [x, y, weight] : points)
+        for (uint32_t i = 0; i < weight; ++i)
+            V_Add_point_regres(&block, uint16_t(x), uint16_t(y));
+    return block;
+}
+
+void expectSameSums(const V_regres& got, const V_regres& want)
+{
+    EXPECT_EQ(got.count, want.count);
+    EXPECT_EQ(got.sumX, want.sumX);
+    EXPECT_EQ(got.sumY, want.sumY);
+    EXPECT_EQ(got.sumXXLow, want.sumXXLow);
+    EXPECT_EQ(got.sumYYLow, want.sumYYLow);
+    EXPECT_EQ(got.sumXYLow, want.sumXYLow);
+    EXPECT_EQ(got.sumXXHigh, want.sumXXHigh);
+    EXPECT_EQ(got.sumYYHigh, want.sumYYHigh);
+    EXPECT_EQ(got.sumXYHigh, want.sumXYHigh);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.sumXXX[i], want.sumXXX[i]);
+        EXPECT_EQ(got.sumYYY[i], want.sumYYY[i]);
+        EXPECT_EQ(got.sumXXY[i], want.sumXXY[i]);
+        EXPECT_EQ(got.sumXYY[i], want.sumXYY[i]);
+        EXPECT_EQ(got.sumXXXX[i], want.sumXXXX[i]);
+        EXPECT_EQ(got.sumYYYY[i], want.sumYYYY[i]);
+        EXPECT_EQ(got.sumXXYY[i], want.sumXXYY[i]);
+    }
+    EXPECT_EQ(got.sumXXXXHigh, want.sumXXXXHigh);
+    EXPECT_EQ(got.sumYYYYHigh, want.sumYYYYHigh);
+    EXPECT_EQ(got.sumXXYYHigh, want.sumXXYYHigh);
 }
 
 TEST_F(R2vSnap, CornerArcsTable)
@@ -460,12 +491,15 @@ TEST_F(R2vSnap, CornerArcsTable)
         V_record* se = le ? blob({le, arc}) : blob({arc});
         arc->ext.startJunction = ss;
         arc->ext.endJunction = se;
-        gRegresArc = nullptr;
-        recentreCornerArcs(captureRegres);
+        recentreCornerArcs();
         EXPECT_EQ(arc->ext.centreX, c.newX);
         EXPECT_EQ(arc->ext.centreY, c.newY);
         EXPECT_EQ(arc->ext.radius, c.newRadius);
-        EXPECT_EQ(gRegresArc, c.moved ? arc : nullptr);
+        // a re-centred arc gets sums of 8191 + 8191 + 8191 + 8194 points
+        ASSERT_EQ(arc->ext.regres != nullptr, c.moved);
+        if (c.moved) {
+            EXPECT_EQ(arc->ext.regres->count, 32767);
+        }
         for (V_record* r : {arc, ls, le, ss, se})
             if (r)
                 V_Delete_record(r);
@@ -486,20 +520,18 @@ TEST_F(R2vSnap, CornerArcGetsRegresPointsInWholePixels)
     V_record* v = straightAt('V', px(200), px(50));
     arc->ext.startJunction = blob({h, arc});
     arc->ext.endJunction = blob({arc, v});
-    gRegresPoints.clear();
-    recentreCornerArcs(captureRegres);
+    // the old sums go, the block stays
+    V_regres* const block = V_Create_regres();
+    V_Set_point_regres(5, 7, 100, block);
+    arc->ext.regres = block;
+    recentreCornerArcs();
     // centre (200·1024 − 31420, 200·1024 − 31420) = (173380, 173380)
     ASSERT_EQ(arc->ext.centreX, 173380);
     ASSERT_EQ(arc->ext.centreY, 173380);
-    ASSERT_EQ(gRegresPoints.size(), 4u);
+    ASSERT_EQ(arc->ext.regres, block);
     // (173380 − 31420) / 1024 = 138.6 and 173380 / 1024 = 169.3, truncated
-    const R2vWeightedPoint want[] = {
-        {138, 169, 8191}, {200, 169, 8191}, {169, 200, 8191}, {169, 200, 8194}};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(gRegresPoints[i].x, want[i].x) << i;
-        EXPECT_EQ(gRegresPoints[i].y, want[i].y) << i;
-        EXPECT_EQ(gRegresPoints[i].weight, want[i].weight) << i;
-    }
+    expectSameSums(
+        *block, sumsOf({{138, 169, 8191}, {200, 169, 8191}, {169, 200, 8191}, {169, 200, 8194}}));
     // an owned arc or one without junctions stays
     V_record* owned = record(V_ARC, true);
     owned->ext.owner = arc;
@@ -515,9 +547,11 @@ TEST_F(R2vSnap, CornerArcGetsRegresPointsInWholePixels)
     }
     owned->ext.startJunction = arc->ext.startJunction;
     owned->ext.endJunction = arc->ext.endJunction;
-    recentreCornerArcs(nullptr);
+    recentreCornerArcs();
     EXPECT_EQ(owned->ext.centreX, px(168));
     EXPECT_EQ(loose->ext.centreX, px(168));
+    EXPECT_EQ(owned->ext.regres, nullptr);
+    EXPECT_EQ(loose->ext.regres, nullptr);
 }
 
 TEST_F(R2vSnap, FinishComposedSegmentsTable)
@@ -580,7 +614,7 @@ TEST_F(R2vSnap, PassesWriteNothingToStandardOutput)
     std::vector<double> points = {-1, 0, 0, 0, 0, 0, std::numbers::pi / 2, 50, 3};
     ::testing::internal::CaptureStdout();
     snapAlignments(10, 0, 5, 0, {5, points.data()}, 1);
-    recentreCornerArcs(captureRegres);
+    recentreCornerArcs();
     finishComposedSegments(1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
