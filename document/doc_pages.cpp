@@ -197,11 +197,6 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
     double pageWidth = 0, pageHeight = 0;
     int32_t target = -1;
     for (int32_t p = 1; p <= n; ++p) {
-        const std::filesystem::path page = temp.MakeFile("MLT", ".tif");
-        if (page.empty() || !extractPage(source.get(), p, page)) {
-            showPageError(p, kPageUnsupported);
-            return 0;
-        }
         TiffPageInfo info;
         if (!ReadTiffPageInfo(source.get(), p, &info) || info.width == 0 || info.height == 0 ||
             !info.dataInside) {
@@ -214,6 +209,11 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
         }
         if (info.pageCount == 0) {
             showPageError(p, kPageNoPage);
+            return 0;
+        }
+        const std::filesystem::path page = temp.MakeFile("MLT", ".tif");
+        if (page.empty() || !extractPage(source.get(), p, page)) {
+            showPageError(p, kPageUnsupported);
             return 0;
         }
         if (byTable) {
