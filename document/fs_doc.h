@@ -159,8 +159,9 @@ public:
     // writing by others; nothing for a read-only document.
     void LockFiles(const std::filesystem::path& path = {});
     void UnlockFiles();
-    // Tells the interpreter to show only layer `index`'s engine layer.
-    void ShowOnlyEngineLayer(int32_t index);
+    // Tells the interpreter to show only layer `index`'s engine layer;
+    // false when that one could not be shown.
+    bool ShowOnlyEngineLayer(int32_t index);
     // The raster of the given layers drawn whole, one after the other, into
     // a bitmap of layer `sizeLayer`'s image size; then, when given, the
     // entities of `entities` on layer `sizeLayer`. The document is not

@@ -14,6 +14,7 @@
 #include "entities/draw_context.h"
 #include "platform/dc_scan.h"
 #include "raster/edit/img_display.h"
+#include "raster/edit/redit_state.h"
 
 namespace {
 
@@ -354,20 +355,36 @@ std::optional<RenderedDib> renderCore(CFsDoc& doc, const RenderRequest& r)
     bool drawnOne = false;
     for (int32_t i : r.raster) {
         const CKImgLayer& layer = doc.Layer(i);
-        doc.ShowOnlyEngineLayer(i);
+        const bool shown = doc.ShowOnlyEngineLayer(i);
         engineCurrentLayerNumber = INT32_MIN;
         doc.MakeEngineLayerCurrent(i);
         const ImgLayerView view = ViewOf(layer);
         const int mode = !r.fills ? -2 : (drawnOne ? 0 : -1);
         // The display leaves a null pen behind; each layer starts in black.
         (void)dc.selectPen(Pen::black());
-        // Runs that could not be recorded only matter to translucent fills.
+        // Runs that could not be recorded only matter to translucent fills;
+        // a layer the interpreter could not draw fails the rendering.
+        rasterDisplayState().wholeRedrawStatus = REDIT_OK;
         (void)DrawLayerWhole(&view, dc, mode);
+        if (layer.blank == 0 && (!shown || rasterDisplayState().wholeRedrawStatus != REDIT_OK ||
+                                 reditState().curLayer != layer.engineLayer)) {
+            engineCurrentLayerNumber = INT32_MIN;
+            doc.MakeEngineLayerCurrent(doc.activeLayer);
+            return std::nullopt;
+        }
         drawnOne = drawnOne || layer.blank == 0;
     }
-    // The display switched the engine's current layer behind our back.
-    engineCurrentLayerNumber = INT32_MIN;
-    doc.MakeEngineLayerCurrent(doc.activeLayer);
+    // The display switched the engine's current layer behind our back. An
+    // interpreter that had to let its work images go during the last
+    // drawing answers this switch with REDIT_RELEASED: that layer was not
+    // drawn.
+    const int32_t active = doc.Layer(doc.activeLayer).engineLayer;
+    reditCurRastLayer back{std::max(active, 0)};
+    const int switched = RasterEdit(REDIT_SET_CUR_RAST_LAYER, &back);
+    currentRasterLayerNumber = active;
+    engineCurrentLayerNumber = active;
+    if (drawnOne && switched == REDIT_RELEASED)
+        return std::nullopt;
 
     if (r.entities && r.entities->Count() > 0) {
         double sheetW = doc.pixelsPerMmX > 0 ? w / doc.pixelsPerMmX : 0;
@@ -405,16 +422,19 @@ std::optional<RenderedDib> renderCore(CFsDoc& doc, const RenderRequest& r)
 
 } // namespace
 
-void CFsDoc::ShowOnlyEngineLayer(int32_t index)
+bool CFsDoc::ShowOnlyEngineLayer(int32_t index)
 {
+    bool shown = true;
     for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
         const int32_t engine = Layer(i).engineLayer;
         if (engine < 0)
             continue;
         reditLayerVisible v{i == index ? 1 : 0, engine};
-        (void)RasterEdit(REDIT_SET_LAYER_VISIBLE,
-                         &v); // a layer without an image has nothing to show
+        const int status = RasterEdit(REDIT_SET_LAYER_VISIBLE, &v);
+        if (i == index)
+            shown = status == REDIT_OK;
     }
+    return shown;
 }
 
 std::optional<RenderedDib> CFsDoc::RenderToDib(int32_t parts, int inverted, int allLayers)

@@ -15,6 +15,7 @@
 #include "entities/font_table.h"
 #include "entities/line.h"
 #include "platform/bytestream.h"
+#include "platform/heap.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "tests/raster/edit/img_layer_support.h"
@@ -790,4 +791,40 @@ TEST_F(DocFile, AFailedWriteLeavesTheTargetAsItWas)
 
     ASSERT_EQ(doc.WriteDocumentFile(path("target.rvk")), 1);
     EXPECT_EQ(bytesOf("target.rvk"), whole);
+}
+
+// Every allocation of the raster engine's heaps failing in turn: a save
+// either fails and leaves the target as it was, or writes it whole.
+TEST_F(DocFile, AFailedAllocationLeavesTheTargetAsItWas)
+{
+    CFsDoc doc;
+    build(doc);
+    paint(doc, 3, modelB());
+    paint(doc, 9, modelC());
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {10, 10};
+    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(line), 1), 0);
+    doc.RootGroup()->header.version = 20240717;
+    ASSERT_EQ(doc.WriteDocumentFile(path("probe.rvk")), 1);
+    const std::vector<uint8_t> whole = bytesOf("probe.rvk");
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+
+    // From the n-th allocation on every one fails, until n passes the last.
+    int failures = 0, successesInARow = 0;
+    for (long n = 1; n < 100000 && successesInARow < 3; ++n) {
+        writeBytes("target.rvk", old);
+        heapFailEveryAllocationFrom(n);
+        const int result = doc.WriteDocumentFile(path("target.rvk"));
+        heapFailEveryAllocationFrom(0);
+        if (result == 0) {
+            ++failures;
+            successesInARow = 0;
+            ASSERT_EQ(bytesOf("target.rvk"), old) << n;
+        } else {
+            ++successesInARow;
+            ASSERT_EQ(bytesOf("target.rvk"), whole) << n;
+        }
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(successesInARow, 3);
 }
