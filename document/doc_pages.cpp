@@ -39,6 +39,7 @@ const char16_t kPageNotLoadable[] = u"ﾍﾟｰｼﾞ目は未対応のラスタ
 const char16_t kPageNotBilevel[] = u"ﾍﾟｰｼﾞ目はモノクロ2値のデータではありません。";
 const char16_t kPageNoPage[] = u"ﾍﾟｰｼﾞ目は未対応のラスタデータです。";
 const char16_t kPageResolution[] = u"ﾍﾟｰｼﾞ目の解像度が異なります。";
+const char16_t kPageNotWritten[] = u"ファイルを保存することができません";
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -333,8 +334,10 @@ int AppendLayerPages(CFsDoc& doc, const std::filesystem::path& target)
 {
     for (int32_t i = 1; i < doc.layerCount; ++i) {
         const std::optional<RenderedDib> dib = doc.RenderLayers({i}, i, nullptr);
-        if (!dib || !appendPage(target, *dib, doc.resolutionX, doc.resolutionY))
+        if (!dib || !appendPage(target, *dib, doc.resolutionX, doc.resolutionY)) {
+            showError(kPageNotWritten);
             return 0;
+        }
     }
     return 1;
 }
@@ -356,8 +359,10 @@ int AppendLayerPagesWithEntities(CFsDoc& doc, const std::filesystem::path& targe
             (doc.Layer(i).blank != 0 && !holdsEntity(root, i)))
             continue;
         const std::optional<RenderedDib> dib = doc.RenderLayers({i}, i, &root);
-        if (!dib || !appendPage(target, *dib, doc.resolutionX, doc.resolutionY))
+        if (!dib || !appendPage(target, *dib, doc.resolutionX, doc.resolutionY)) {
+            showError(kPageNotWritten);
             return 0;
+        }
     }
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "platform/heap.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "tests/entities/dimensions/dim_fixture.h"
 #include "tests/raster/edit/img_layer_support.h"
 #include "tests/support/entity_fixtures.h"
 #include "tests/support/fuzz_seeds.h"
@@ -341,7 +342,7 @@ TEST_F(DocFile, EveryStampRoundTrips)
         CKRsVtGrp& root = *doc.RootGroup();
         root.header.version = c.stamp;
         for (int32_t i = 0; i < root.Count(); ++i)
-            if (root.IsWritableInVersion(root.At(i)) && root.At(i)->GetType() < 20)
+            if (root.IsWritableInVersion(root.At(i)))
                 want.push_back(expectedEntity(*root.At(i), c.stamp));
 
         const std::string name = std::string("doc") + c.extension;
@@ -358,8 +359,7 @@ TEST_F(DocFile, EveryStampRoundTrips)
         EXPECT_EQ(back.scaleDenominator, c.stamp == 19960716 ? 1 : 250);
         std::vector<std::string> got;
         for (int32_t i = 0; i < back.RootGroup()->Count(); ++i)
-            if (back.RootGroup()->At(i)->GetType() < 20)
-                got.push_back(Describe(*back.RootGroup()->At(i)));
+            got.push_back(Describe(*back.RootGroup()->At(i)));
         EXPECT_EQ(got, want);
 
         if (c.stamp <= 19980918) {
@@ -653,9 +653,8 @@ TEST_F(DocFile, TruncatedAndCorruptedFilesFailCleanly)
     doc.SetTitle(u"kept");
     const Snapshot before = snapshot(doc);
 
-    // Every length short of the whole file (steps through the pages).
-    const size_t step = std::max<size_t>(1, good.size() / 400);
-    for (size_t n = 0; n < good.size(); n += (n < 3300 ? 1 : step)) {
+    // Every length short of the whole file.
+    for (size_t n = 0; n < good.size(); ++n) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
         writeBytes("cut.rvk", cut);
         ui_.reset();
@@ -827,4 +826,28 @@ TEST_F(DocFile, AFailedAllocationLeavesTheTargetAsItWas)
     }
     EXPECT_GT(failures, 0);
     EXPECT_EQ(successesInARow, 3);
+}
+
+// Dimensions keep their kinds in a current file, and their measured
+// values.
+TEST_F(DocFile, DimensionsRoundTripInACurrentFile)
+{
+    ASSERT_TRUE(RegisterDimensionKinds());
+    CFsDoc doc;
+    build(doc);
+    CKRsVtGrp& root = *doc.RootGroup();
+    ASSERT_GT(root.AppendEntity(MakeLinear(30), 1), 0);
+    ASSERT_GT(root.AppendEntity(MakeRadial(5, 0, 2), 1), 0);
+    ASSERT_GT(root.AppendEntity(MakeAngular(45, 1), 1), 0);
+    root.header.version = 20240717;
+    ASSERT_EQ(doc.WriteDocumentFile(path("dims.rvk")), 1);
+    CFsDoc back;
+    ASSERT_EQ(back.ReadDocumentFile(path("dims.rvk")), 1);
+    ASSERT_EQ(back.RootGroup()->Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.RootGroup()->At(i)->GetType(), root.At(i)->GetType());
+        DBox a = DBox::Empty(), b = DBox::Empty();
+        EXPECT_EQ(root.At(i)->GetBoundingBox(a), back.RootGroup()->At(i)->GetBoundingBox(b));
+        EXPECT_EQ(a, b) << i;
+    }
 }

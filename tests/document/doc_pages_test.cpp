@@ -307,6 +307,8 @@ TEST_F(DocPages, WritersAppendLayersAsPages)
 
     // A target that is not a TIFF file takes no page.
     std::ofstream(path("text.tif")) << "plain text";
+    ui_.reset();
     EXPECT_EQ(AppendLayerPages(doc, path("text.tif")), 0);
+    EXPECT_EQ(lastMessage(), u"ファイルを保存することができません");
     EXPECT_EQ(AppendLayerPages(doc, path("missing.tif")), 0);
 }
