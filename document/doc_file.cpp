@@ -501,10 +501,21 @@ int CFsDoc::WriteDocumentFile(const std::filesystem::path& path)
         for (int32_t i = 0; i < layerCount; ++i)
             if ((Layer(i).visible & 1) && Layer(i).blank == 0)
                 visibleLayers.push_back(i);
+        // The one layer this form reads back holds every sketch.
+        CKRsVtGrp allSketches;
         bool ok = raster.make(folder);
+        for (const auto& group : sketches)
+            for (int32_t i = 0; ok && group && i < group->Count(); ++i) {
+                std::unique_ptr<CKRsVt> copy = group->At(i)->Clone();
+                ok = copy != nullptr;
+                if (ok) {
+                    copy->layer = activeLayer;
+                    ok = allSketches.AppendEntity(std::move(copy), 1) != 0;
+                }
+            }
         if (ok) {
             const std::optional<RenderedDib> dib =
-                RenderLayers(visibleLayers, activeLayer, sketches[0].get());
+                RenderLayers(visibleLayers, activeLayer, &allSketches);
             ok = dib && WriteTiffFile(raster.path, dib->Info(), dib->bits.data(), resolutionX,
                                       resolutionY, 0);
             for (int32_t i = 1; ok && i < count; ++i) {

@@ -487,6 +487,15 @@ TEST_F(DocFile, PenSketchesAreBurnedIntoACopyOnly)
     ASSERT_EQ(back.ReadDocumentFile(path("sketch.rvj")), 1);
     EXPECT_EQ(back.RootGroup()->Count(), 0) << "the sketch went into the raster";
     EXPECT_EQ(back.Layer(2).blank, 0);
+
+    // The oldest form keeps one layer: the sketch is drawn into it.
+    doc.RootGroup()->header.version = 19980918;
+    ASSERT_EQ(doc.WriteDocumentFile(path("sketch.rvd")), 1);
+    EXPECT_EQ(Describe(*doc.RootGroup()->At(0)), before);
+    CFsDoc oldest;
+    ASSERT_EQ(oldest.ReadDocumentFile(path("sketch.rvd")), 1);
+    EXPECT_EQ(oldest.Layer(0).blank, 0);
+    EXPECT_EQ(oldest.RootGroup()->Count(), 0);
 }
 
 // ---------------------------------------------------------------------------
