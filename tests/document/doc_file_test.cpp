@@ -387,7 +387,19 @@ TEST_F(DocFile, EveryStampRoundTrips)
             EXPECT_EQ(back.Layer(5).visible, 0);
             EXPECT_EQ(blackCount(pixels(back, 63)), 0u);
         } else {
-            // 64 layers: layer 63's page holds what lay above it.
+            // 64 layers, every one with a page: layer 63's page holds what
+            // lay above it. The header says 20001020 whatever the stamp.
+            const auto u32At = [&](size_t at) {
+                return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
+                       uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
+            };
+            EXPECT_EQ(u32At(8), 20001020u);
+            EXPECT_EQ(u32At(56), 64u);
+            TIFFSetWarningHandler(nullptr);
+            TIFF* t = TIFFOpen(path(name).c_str(), "r");
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(TIFFNumberOfDirectories(t), 64);
+            TIFFClose(t);
             EXPECT_EQ(pixels(back, 63), modelC());
             EXPECT_EQ(blackCount(pixels(back, 200)), 0u);
         }
