@@ -167,6 +167,15 @@ public:
     // writing by others; nothing for a read-only document.
     void LockFiles(const std::filesystem::path& path = {});
     void UnlockFiles();
+    // Tells the interpreter to show only layer `index`'s engine layer;
+    // false when that one could not be shown.
+    bool ShowOnlyEngineLayer(int32_t index);
+    // The raster of the given layers drawn whole, one after the other, into
+    // a bitmap of layer `sizeLayer`'s image size; then, when given, the
+    // entities of `entities` on layer `sizeLayer`. The document is not
+    // changed (the active layer's engine layer is made current again).
+    [[nodiscard]] std::optional<RenderedDib>
+    RenderLayers(const std::vector<int32_t>& raster, int32_t sizeLayer, const CKRsVtGrp* entities);
 
     // --- Small commands (fs_doc_commands.cpp) ------------------------------
     // The commands that act on a selection and share one update rule.
@@ -245,6 +254,9 @@ public:
     // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
     [[nodiscard]] int ReadDocumentFile(const std::filesystem::path& path);
     [[nodiscard]] int WriteDocumentFile(const std::filesystem::path& path);
+    // Takes over the layers and settings of a document read afresh; the
+    // layers this document held go to `fresh`.
+    void TakeOverDocument(CFsDoc& fresh);
 
     // --- Undo ---------------------------------------------------------------
     CKUndoMgr& UndoManager() { return *undo_; }

@@ -327,9 +327,16 @@ Pen DrawLayerWholeInRect(const ImgLayerView& layer, DeviceContext& dc, const gEx
     RasterDisplayState& st = gDisplay;
     st.segmentDc = &dc;
     reditFunction function = lineFunction();
+    // The first failing status is kept for page writers; the display
+    // itself draws what it can.
+    st.wholeRedrawStatus = REDIT_OK;
+    const auto keep = [&st](int32_t status) {
+        if (st.wholeRedrawStatus == REDIT_OK)
+            st.wholeRedrawStatus = status;
+    };
     if (reditState().curLayer != layer.engineLayer) {
         reditCurRastLayer current{layer.engineLayer};
-        (void)RasterEdit(REDIT_SET_CUR_RAST_LAYER, &current); // see the note on statuses above
+        keep(RasterEdit(REDIT_SET_CUR_RAST_LAYER, &current));
     }
     int32_t value = 0, highlight = 0;
     if (Options().DrawColors.printColorMode != 0)
@@ -339,16 +346,16 @@ Pen DrawLayerWholeInRect(const ImgLayerView& layer, DeviceContext& dc, const gEx
     else if (mode == 1)
         highlight = kBackgroundPen - highlight;
     reditLayerColor byLayer{value, highlight, layer.engineLayer};
-    (void)RasterEdit(REDIT_SET_COLOR_BY_LAYER, &byLayer);
+    keep(RasterEdit(REDIT_SET_COLOR_BY_LAYER, &byLayer));
     reditLayerZoom zoom{window,    dest.height(), dest.width(),
                         dest.left, dest.top,      layer.engineLayer};
-    (void)RasterEdit(REDIT_LAYER_ZOOM, &zoom);
-    (void)RasterEdit(REDIT_FUNCTION, &function);
+    keep(RasterEdit(REDIT_LAYER_ZOOM, &zoom));
+    keep(RasterEdit(REDIT_FUNCTION, &function));
     if (mode < -1)
         startRecording(false);
     else if (mode == -1)
         startRecording(true);
-    (void)RasterEdit(REDIT_REDRAW, nullptr);
+    keep(RasterEdit(REDIT_REDRAW, nullptr));
     const Pen previous = dc.selectPen(Pen::null());
     st.segmentDc = nullptr;
     return previous;

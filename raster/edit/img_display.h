@@ -108,6 +108,9 @@ struct RasterDisplayState {
     CapturedViewBitmap captured;
     uint8_t rasterGhostMode = 0;
     RasterGhostTransform ghost;
+    // The interpreter's status of the last whole-layer drawing: a page
+    // writer must not take a layer that could not be drawn for a blank one.
+    int32_t wholeRedrawStatus = 0;
 };
 
 RasterDisplayState& rasterDisplayState();

@@ -1,0 +1,33 @@
+// The document file in every version: the header (entities/tm_head.h),
+// the layer names, the root entity group and the raster pages, chained as
+// TIFF image directories so that any TIFF reader sees the pages.
+//
+//   CFsDoc::ReadDocumentFile    reads into a fresh document and takes it
+//                               over only when everything was read
+//   CFsDoc::WriteDocumentFile   writes a temporary file beside the target
+//                               and puts it in place only when complete
+//
+// Saving never changes the drawing: pen sketches that an older stamp
+// cannot keep are drawn into a copy of their layer's page, colour codes
+// an older stamp cannot keep are written as 0 without touching the layers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+// Messages of the document file.
+inline constexpr char16_t kCannotSave[] = u"ファイルを保存することができません";
+inline constexpr char16_t kCannotReadDocument[] = u"RVD ファイルを読み込むことができません";
+inline constexpr char16_t kCannotReadRaster[] = u"ラスタデータを読み込むことができません";
+inline constexpr char16_t kCannotReadVectors[] = u"ベクタデータを読み込むことができません";
+inline constexpr char16_t kCannotWriteRvr[] = u"ラスタ変換書き込み中にエラーが発生しました";
+
+// Layer names are at most this many UTF-16 units (code page 932 names at
+// most twice as many bytes).
+inline constexpr uint16_t kMaxLayerNameUnits = 41;
+
+// For tests: wraps each temporary file the writer opens (the result is
+// written to and closed; null fails the save). Null: no wrapping.
+using DocumentFileWrapper = FILE* (*)(FILE* file);
+extern DocumentFileWrapper documentFileWrapper;

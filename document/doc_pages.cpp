@@ -1,0 +1,368 @@
+#include "document/doc_pages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "document/fs_doc.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "raster/io/rast_file.h"
+#include "raster/io/tiff_page_info.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/toolbox_memory.h"
+
+namespace {
+
+constexpr int32_t kMaxPages = IMG_LAYER_COUNT;
+
+void showError(const std::u16string& text)
+{
+    (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+// "%0d" replaced by the 1-based page number.
+void showPageError(int32_t page, const char16_t* text)
+{
+    showError(toUtf16(std::to_string(page)) + text);
+}
+
+const char16_t kNotLoadable[] = u"未対応のラスタイメージです。";
+const char16_t kNotBilevel[] = u"モノクロ2値のデータではありません。";
+const char16_t kTooManyPages[] = u"256ページ以上のデータは読めません。";
+const char16_t kNoPage[] = u"未対応のラスタデータです。";
+const char16_t kPageUnsupported[] = u"ﾍﾟｰｼﾞ目は非サポートのデータです。";
+const char16_t kPageNotLoadable[] = u"ﾍﾟｰｼﾞ目は未対応のラスタイメージです。";
+const char16_t kPageNotBilevel[] = u"ﾍﾟｰｼﾞ目はモノクロ2値のデータではありません。";
+const char16_t kPageNoPage[] = u"ﾍﾟｰｼﾞ目は未対応のラスタデータです。";
+const char16_t kPageResolution[] = u"ﾍﾟｰｼﾞ目の解像度が異なります。";
+const char16_t kPageNotWritten[] = u"ファイルを保存することができません";
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// The page the TIFF reader is asked for; the reader's callback has no
+// context of its own.
+int32_t pageToExtract = 1;
+int choosePage(int)
+{
+    return pageToExtract;
+}
+
+// The raster library's working memory for one extraction.
+struct ToolboxHeapScope {
+    bool ok = ToolboxHeapBegin() != 0;
+    ~ToolboxHeapScope()
+    {
+        if (ok)
+            ToolboxHeapEnd();
+    }
+    ToolboxHeapScope() = default;
+    ToolboxHeapScope(const ToolboxHeapScope&) = delete;
+    ToolboxHeapScope& operator=(const ToolboxHeapScope&) = delete;
+};
+
+// Copies page `page` of the source into a one-page TIFF file.
+bool extractPage(FILE* source, int32_t page, const std::filesystem::path& target)
+{
+    ToolboxHeapScope heap;
+    if (!heap.ok)
+        return false;
+    if (std::fseek(source, 0, SEEK_SET) != 0)
+        return false;
+    pageToExtract = page;
+    int32_t format = 0;
+    uint8_t* extension = nullptr;
+    TPicture* picture = rastImportImage(source, 10, nullptr, &format, &extension, choosePage);
+    std::free(extension);
+    if (!picture)
+        return false;
+    File out(std::fopen(target.c_str(), "wb"));
+    const int written =
+        out ? rastExportImage(out.get(), picture, 10, nullptr, nullptr, nullptr) : 0;
+    (void)rastFreeImage(picture); // nothing more to report for a picture we made
+    const bool closed = out && std::fclose(out.release()) == 0;
+    return written != 0 && closed;
+}
+
+reditLayerStatus statusOf(CFsDoc& doc, int32_t layer)
+{
+    doc.MakeEngineLayerCurrent(layer);
+    reditLayerStatus s{};
+    s.layernum = currentRasterLayerNumber;
+    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
+    return s;
+}
+
+void resetRecord(CKImgLayer& layer)
+{
+    layer.rasterScaleFlag = 0;
+    layer.rasterScaleFlagAlt = 0;
+    layer.recognizing = 0;
+    layer.colorIndex = 0;
+    layer.visible = 1;
+    std::fill(std::begin(layer.name), std::end(layer.name), u'\0');
+    layer.guid = Guid{};
+}
+
+void setName(CKImgLayer& layer, const std::u16string& name)
+{
+    std::fill(std::begin(layer.name), std::end(layer.name), u'\0');
+    std::copy_n(name.begin(), std::min(name.size(), size_t{IMG_LAYER_NAME_SIZE - 1}), layer.name);
+}
+
+// Scales the whole image of the current layer by (fx, fy) about the origin.
+bool scaleWhole(CKImgLayer& layer, double fx, double fy)
+{
+    const gPoint origin{0, 0};
+    if (!layer.SelectWholeImage(0, 0))
+        return false;
+    const int scaled = layer.ScaleSelection(fx, fy, &origin, 0);
+    (void)layer.ClearSelection(); // an image without a selection left is what we want either way
+    return scaled != 0;
+}
+
+} // namespace
+
+int32_t DefaultPageColour(int32_t index)
+{
+    const int32_t m = index % 14;
+    return m <= 6 ? 2 * m : 2 * m + 2;
+}
+
+PrivateTempFolder::PrivateTempFolder()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string templ = (base / "tmdocXXXXXX").string();
+    if (::mkdtemp(templ.data()))
+        path_ = templ;
+}
+
+PrivateTempFolder::~PrivateTempFolder()
+{
+    if (!path_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+}
+
+std::filesystem::path PrivateTempFolder::MakeFile(const char* prefix, const char* suffix)
+{
+    if (path_.empty())
+        return {};
+    std::string templ = (path_ / (std::string(prefix) + "XXXXXX" + suffix)).string();
+    const int fd = ::mkstemps(templ.data(), static_cast<int>(std::strlen(suffix)));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return templ;
+}
+
+int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const LayerEntries* table)
+{
+    File source(std::fopen(path.c_str(), "rb"));
+    TiffPageInfo first;
+    if (!source || !ReadTiffPageInfo(source.get(), 1, &first) || first.width == 0 ||
+        first.height == 0) {
+        showError(kNotLoadable);
+        return 0;
+    }
+    if (first.bitsPerSample > 1 || first.samplesPerPixel > 1) {
+        showError(kNotBilevel);
+        return 0;
+    }
+    const int32_t n = first.pageCount;
+    if (n > kMaxPages) {
+        showError(kTooManyPages);
+        return 0;
+    }
+    if (n == 0) {
+        showError(kNoPage);
+        return 0;
+    }
+    if (!doc.HasLayerTable() && !doc.AllocLayerTable())
+        return 0;
+    const bool byTable = table && doc.RootGroup()->header.version >= stamp::kFullLayers;
+    doc.layerCount = n;
+    doc.activeLayer = 0;
+
+    PrivateTempFolder temp;
+    double pageWidth = 0, pageHeight = 0;
+    int32_t target = -1;
+    for (int32_t p = 1; p <= n; ++p) {
+        TiffPageInfo info;
+        if (!ReadTiffPageInfo(source.get(), p, &info) || info.width == 0 || info.height == 0 ||
+            !info.dataInside) {
+            showPageError(p, kPageNotLoadable);
+            return 0;
+        }
+        if (info.bitsPerSample > 1 || info.samplesPerPixel > 1) {
+            showPageError(p, kPageNotBilevel);
+            return 0;
+        }
+        if (info.pageCount == 0) {
+            showPageError(p, kPageNoPage);
+            return 0;
+        }
+        const std::filesystem::path page = temp.MakeFile("MLT", ".tif");
+        if (page.empty() || !extractPage(source.get(), p, page)) {
+            showPageError(p, kPageUnsupported);
+            return 0;
+        }
+        if (byTable) {
+            do
+                ++target;
+            while (target < IMG_LAYER_COUNT && (*table)[target][2] != 0);
+        } else {
+            target = p - 1;
+        }
+        if (target >= IMG_LAYER_COUNT) {
+            // More pages than the table has layers with raster.
+            showPageError(p, kPageUnsupported);
+            return 0;
+        }
+        CKImgLayer& layer = doc.Layer(target);
+        resetRecord(layer);
+        if (!layer.LoadImageFile(page.u16string(), -1)) {
+            showPageError(p, kPageUnsupported);
+            return 0;
+        }
+        engineCurrentLayerNumber = INT32_MIN; // the load changed the engine's current layer
+        const reditLayerStatus s = statusOf(doc, target);
+        if (p == 1) {
+            doc.resolutionX = s.imageColumnDpi;
+            doc.resolutionY = s.imageRowDpi;
+            pageWidth = s.imageWidth;
+            pageHeight = s.imageHeight;
+        } else {
+            if (std::fabs(s.imageColumnDpi / doc.resolutionX - 1) > 1e-6 ||
+                std::fabs(s.imageRowDpi / doc.resolutionY - 1) > 1e-6) {
+                showPageError(p, kPageResolution);
+                return 0;
+            }
+            pageWidth = std::max(pageWidth, s.imageWidth);
+            pageHeight = std::max(pageHeight, s.imageHeight);
+        }
+        layer.colorIndex = byTable ? (*table)[target][0] : DefaultPageColour(target);
+        setName(layer, DefaultLayerName(target));
+        std::error_code ec;
+        std::filesystem::remove(page, ec);
+    }
+
+    // Every layer at the size of the largest page.
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
+        CKImgLayer& layer = doc.Layer(i);
+        if (layer.engineLayer < 0) {
+            if (!layer.CreateBlankImage(pageWidth, pageHeight, doc.resolutionY, doc.resolutionX)) {
+                doc.FreeLayerTable();
+                showError(kCannotOpenDrawing);
+                return 0;
+            }
+            continue;
+        }
+        const reditLayerStatus s = statusOf(doc, i);
+        if (std::fabs(s.imageWidth - pageWidth) >= 1e-6 ||
+            std::fabs(s.imageHeight - pageHeight) >= 1e-6) {
+            gPoint origin{0, 0};
+            if (!layer.ResizeCanvas(pageWidth, pageHeight, &origin) ||
+                !scaleWhole(layer, pageWidth / s.imageWidth, pageHeight / s.imageHeight)) {
+                showPageError(i + 1, kPageUnsupported);
+                return 0;
+            }
+        }
+    }
+
+    // Square pixels: the lower resolution is raised to the higher.
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
+        CKImgLayer& layer = doc.Layer(i);
+        const reditLayerStatus s = statusOf(doc, i);
+        doc.resolutionX = s.imageColumnDpi;
+        doc.resolutionY = s.imageRowDpi;
+        if (std::fabs(s.imageColumnDpi - s.imageRowDpi) < 1e-6)
+            continue;
+        const double high = std::max(s.imageColumnDpi, s.imageRowDpi);
+        const double low = std::min(s.imageColumnDpi, s.imageRowDpi);
+        const double ratio = high / low;
+        const bool widenX = s.imageColumnDpi < s.imageRowDpi;
+        reditResetDPI dpi{high, high};
+        gPoint origin{0, 0};
+        if (RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK ||
+            !layer.ResizeCanvas(s.imageWidth * (widenX ? ratio : 1),
+                                s.imageHeight * (widenX ? 1 : ratio), &origin) ||
+            !scaleWhole(layer, widenX ? ratio : 1, widenX ? 1 : ratio)) {
+            showPageError(i + 1, kPageUnsupported);
+            return 0;
+        }
+        doc.resolutionX = doc.resolutionY = high;
+        doc.pixelsPerMmX = doc.pixelsPerMmY = high / 25.4;
+    }
+    doc.pixelsPerMmX = doc.resolutionX / 25.4;
+    doc.pixelsPerMmY = doc.resolutionY / 25.4;
+    return 1;
+}
+
+namespace {
+
+bool appendPage(const std::filesystem::path& target, const RenderedDib& dib, double xDpi,
+                double yDpi)
+{
+    File file(std::fopen(target.c_str(), "r+b"));
+    if (!file || !AppendTiffPage(file.get(), dib.Info(), dib.bits.data(), xDpi, yDpi))
+        return false;
+    return ::fsync(fileno(file.get())) == 0 && std::fclose(file.release()) == 0;
+}
+
+bool holdsEntity(const CKRsVtGrp& root, int32_t layer)
+{
+    for (int32_t i = 0; i < root.Count(); ++i)
+        if (root.At(i)->layer == layer)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int AppendLayerPages(CFsDoc& doc, const std::filesystem::path& target)
+{
+    for (int32_t i = 1; i < doc.layerCount; ++i) {
+        const std::optional<RenderedDib> dib = doc.RenderLayers({i}, i, nullptr);
+        if (!dib || !appendPage(target, *dib, doc.resolutionX, doc.resolutionY)) {
+            showError(kPageNotWritten);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+RasterSaveLayers& rasterSaveLayers()
+{
+    static RasterSaveLayers layers;
+    return layers;
+}
+
+int AppendLayerPagesWithEntities(CFsDoc& doc, const std::filesystem::path& target)
+{
+    // The entities are drawn into a copy of each page; the drawing is never
+    // burned, so nothing has to be taken back afterwards.
+    const RasterSaveLayers& save = rasterSaveLayers();
+    const CKRsVtGrp& root = *doc.RootGroup();
+    for (int32_t i = save.firstPageLayer + 1; i < doc.layerCount; ++i) {
+        if (!save.inUse[static_cast<size_t>(i)] ||
+            (doc.Layer(i).blank != 0 && !holdsEntity(root, i)))
+            continue;
+        const std::optional<RenderedDib> dib = doc.RenderLayers({i}, i, &root);
+        if (!dib || !appendPage(target, *dib, doc.resolutionX, doc.resolutionY)) {
+            showError(kPageNotWritten);
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,314 @@
+// The multi-page TIFF reader and the page writers, against files libtiff
+// writes and reads: refusals, page-to-layer mapping, scaling to the largest
+// page, square pixels, default colours, appended pages.
+#include "document/doc_pages.h"
+
+#include "document/fs_doc.h"
+#include "entities/line.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
+#include "tests/raster/edit/img_layer_support.h"
+
+namespace {
+
+struct Page {
+    BitModel model;
+    float xdpi = 200, ydpi = 200;
+    uint16_t bits = 1;
+};
+
+// A multi-page TIFF written by libtiff.
+void writePages(const std::string& path, const std::vector<Page>& pages)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    for (const Page& p : pages) {
+        const uint32_t w = p.model.columns, h = p.model.rows;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, p.xdpi);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, p.ydpi);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(t)));
+        for (uint32_t y = 0; y < h; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (uint32_t x = 0; x < w; ++x)
+                if (p.model.at(x, y)) {
+                    if (p.bits == 1)
+                        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                    else
+                        row[x] = 0xFF;
+                }
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        }
+        ASSERT_EQ(TIFFWriteDirectory(t), 1);
+    }
+    TIFFClose(t);
+}
+
+BitModel block(uint32_t rows, uint32_t columns, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+    BitModel m(rows, columns);
+    fillRect(m, x0, y0, x1, y1);
+    return m;
+}
+
+// Every page of a TIFF as libtiff reads it.
+std::vector<BitModel> readPages(const std::string& path)
+{
+    std::vector<BitModel> pages;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t)
+        return pages;
+    do {
+        uint32_t w = 0, h = 0;
+        uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+        BitModel m(h, w);
+        std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(t)));
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(t, row.data(), y, 0) != 1)
+                break;
+            for (uint32_t x = 0; x < w; ++x) {
+                const bool bit = row[x / 8] & (0x80 >> (x % 8));
+                m.at(x, y) = photometric == PHOTOMETRIC_MINISWHITE ? bit : !bit;
+            }
+        }
+        pages.push_back(std::move(m));
+    } while (TIFFReadDirectory(t));
+    TIFFClose(t);
+    return pages;
+}
+
+class DocPages : public ImgLayerTest {
+protected:
+    void SetUp() override
+    {
+        ImgLayerTest::SetUp();
+        previous_ = installUiServices(&ui_);
+    }
+    void TearDown() override
+    {
+        installUiServices(previous_);
+        ImgLayerTest::TearDown();
+    }
+    std::u16string lastMessage() const
+    {
+        return ui_.messages().empty() ? u"" : ui_.messages().back().text;
+    }
+    static reditLayerStatus status(CFsDoc& doc, int32_t layer)
+    {
+        engineCurrentLayerNumber = INT32_MIN;
+        doc.MakeEngineLayerCurrent(layer);
+        reditLayerStatus s{};
+        s.layernum = currentRasterLayerNumber;
+        (void)RasterEdit(REDIT_LAYER_STATUS, &s);
+        return s;
+    }
+    BitModel pixels(CFsDoc& doc, int32_t layer)
+    {
+        engineCurrentLayerNumber = INT32_MIN;
+        doc.MakeEngineLayerCurrent(layer);
+        return saved(doc.Layer(layer));
+    }
+
+    HeadlessUi ui_;
+    UiServices* previous_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocPages, ReaderRefusals)
+{
+    const BitModel small = block(16, 24, 2, 2, 9, 9);
+    struct Case {
+        const char* what;
+        std::vector<Page> pages;
+        std::u16string message;
+    };
+    std::vector<Page> many(256, Page{small});
+    const Case cases[] = {
+        {"256 pages", many, u"256ページ以上のデータは読めません。"},
+        {"second page at 300 dpi",
+         {Page{small}, Page{small, 300, 300}},
+         u"2ﾍﾟｰｼﾞ目の解像度が異なります。"},
+        {"first page of 8 bits",
+         {Page{small, 200, 200, 8}},
+         u"モノクロ2値のデータではありません。"},
+        {"second page of 8 bits",
+         {Page{small}, Page{small, 200, 200, 8}},
+         u"2ﾍﾟｰｼﾞ目はモノクロ2値のデータではありません。"},
+    };
+    for (const Case& c : cases) {
+        writePages(path("in.tif"), c.pages);
+        CFsDoc doc;
+        ui_.reset();
+        EXPECT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 0) << c.what;
+        EXPECT_EQ(lastMessage(), c.message) << c.what;
+    }
+    std::ofstream(path("junk.tif")) << "not a picture";
+    CFsDoc doc;
+    EXPECT_EQ(ReadMultiPageTiff(doc, path("junk.tif"), nullptr), 0);
+    EXPECT_EQ(lastMessage(), u"未対応のラスタイメージです。");
+}
+
+TEST_F(DocPages, ExactlyTwoHundredFiftyFivePagesAreRead)
+{
+    std::vector<Page> pages;
+    for (uint32_t i = 0; i < 255; ++i)
+        pages.push_back(Page{block(8, 16, i % 16, 0, i % 16, 7)});
+    writePages(path("in.tif"), pages);
+    CFsDoc doc;
+    ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1) << toUtf8(lastMessage());
+    EXPECT_EQ(doc.layerCount, 255);
+    EXPECT_EQ(pixels(doc, 254), block(8, 16, 254 % 16, 0, 254 % 16, 7));
+    // Default colour codes by layer index.
+    EXPECT_EQ(doc.Layer(7).colorIndex, 16);
+    EXPECT_EQ(doc.Layer(14).colorIndex, 0);
+    EXPECT_EQ(doc.Layer(13).colorIndex, 28);
+    EXPECT_EQ(doc.LayerName(254), u"LAYER255");
+}
+
+TEST_F(DocPages, PagesAreScaledToTheLargestPage)
+{
+    writePages(path("in.tif"),
+               {Page{block(30, 40, 10, 5, 19, 14)}, Page{block(60, 80, 0, 0, 79, 0)}});
+    CFsDoc doc;
+    ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1) << toUtf8(lastMessage());
+    for (int32_t i : {0, 1, 2, 254}) {
+        const reditLayerStatus s = status(doc, i);
+        EXPECT_EQ(s.imageWidth, 80) << i;
+        EXPECT_EQ(s.imageHeight, 60) << i;
+    }
+    EXPECT_EQ(pixels(doc, 0), block(60, 80, 20, 10, 39, 29)) << "doubled about the origin";
+    EXPECT_EQ(pixels(doc, 1), block(60, 80, 0, 0, 79, 0));
+}
+
+TEST_F(DocPages, UnequalResolutionsAreMadeSquare)
+{
+    writePages(path("in.tif"), {Page{block(80, 40, 0, 0, 9, 79), 200, 400}});
+    CFsDoc doc;
+    ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1) << toUtf8(lastMessage());
+    EXPECT_EQ(doc.resolutionX, 400);
+    EXPECT_EQ(doc.resolutionY, 400);
+    EXPECT_DOUBLE_EQ(doc.pixelsPerMmX, 400 / 25.4);
+    const reditLayerStatus s = status(doc, 0);
+    EXPECT_EQ(s.imageWidth, 80) << "width doubled";
+    EXPECT_EQ(s.imageHeight, 80);
+    EXPECT_EQ(s.imageColumnDpi, 400);
+    EXPECT_EQ(pixels(doc, 0), block(80, 80, 0, 0, 19, 79));
+}
+
+TEST_F(DocPages, LayerTableMapsPagesAndRefusesTooFewEntries)
+{
+    writePages(path("in.tif"), {Page{block(8, 16, 0, 0, 3, 3)}, Page{block(8, 16, 8, 4, 15, 7)}});
+    LayerEntries table;
+    for (auto& e : table) {
+        e[0] = 3;
+        e[1] = 1;
+        e[2] = 1;
+    }
+    table[4][2] = 0;
+    table[9][2] = 0;
+    table[9][0] = 33;
+    {
+        CFsDoc doc;
+        doc.RootGroup()->header.version = 20240717;
+        ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), &table), 1) << toUtf8(lastMessage());
+        EXPECT_EQ(pixels(doc, 4), block(8, 16, 0, 0, 3, 3));
+        EXPECT_EQ(pixels(doc, 9), block(8, 16, 8, 4, 15, 7));
+        EXPECT_EQ(doc.Layer(9).colorIndex, 33);
+        EXPECT_EQ(blackCount(pixels(doc, 0)), 0u);
+    }
+    table[9][2] = 1;
+    CFsDoc doc;
+    doc.RootGroup()->header.version = 20240717;
+    EXPECT_EQ(ReadMultiPageTiff(doc, path("in.tif"), &table), 0);
+    EXPECT_FALSE(ui_.messages().empty());
+}
+
+TEST_F(DocPages, ReaderLeavesNoTemporaryFiles)
+{
+    const auto count = [] {
+        size_t n = 0;
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            n += e.path().filename().string().rfind("tmdoc", 0) == 0;
+        return n;
+    };
+    const size_t before = count();
+    writePages(path("in.tif"), {Page{block(8, 16, 0, 0, 3, 3)}, Page{block(8, 16, 0, 0, 3, 3)}});
+    CFsDoc doc;
+    ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1);
+    EXPECT_EQ(count(), before);
+}
+
+namespace {
+
+void buildDoc(CFsDoc& doc)
+{
+    ASSERT_TRUE(doc.AllocLayerTable());
+    ASSERT_EQ(doc.Layer(0).CreateBlankImage(48, 32, 200, 200), 1);
+    ASSERT_TRUE(doc.CreateMissingLayers());
+}
+
+} // namespace
+
+TEST_F(DocPages, WritersAppendLayersAsPages)
+{
+    CFsDoc doc;
+    buildDoc(doc);
+    const BitModel models[] = {block(32, 48, 0, 0, 5, 5), block(32, 48, 10, 10, 20, 20),
+                               block(32, 48, 40, 0, 47, 31)};
+    for (int32_t i = 0; i < 3; ++i) {
+        writeTiff(path("l.tif"), models[i], 200, 200);
+        ASSERT_EQ(doc.Layer(i).LoadImageFile(u16("l.tif"), -1), 1);
+    }
+    engineCurrentLayerNumber = INT32_MIN;
+    doc.layerCount = 3;
+    std::optional<RenderedDib> first = doc.RenderLayers({0}, 0, nullptr);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(WriteTiffFile(path("out.tif"), first->Info(), first->bits.data(), 200, 200, 0), 1);
+    ASSERT_EQ(AppendLayerPages(doc, path("out.tif")), 1);
+    const std::vector<BitModel> pages = readPages(path("out.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[i], models[i]) << i;
+
+    // With entities: a line on layer 2 joins its page; the drawing stays.
+    auto line = std::make_unique<CKRVLine>();
+    line->layer = 2;
+    line->start = {0.5, 1.0};
+    line->end = {5.0, 1.0};
+    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(line), 1), 0);
+    doc.SetModifiedFlag(1);
+    rasterSaveLayers().firstPageLayer = 0;
+    rasterSaveLayers().inUse.fill(0);
+    rasterSaveLayers().inUse[1] = rasterSaveLayers().inUse[2] = 1;
+    ASSERT_EQ(WriteTiffFile(path("ent.tif"), first->Info(), first->bits.data(), 200, 200, 0), 1);
+    ASSERT_EQ(AppendLayerPagesWithEntities(doc, path("ent.tif")), 1);
+    const std::vector<BitModel> withEntities = readPages(path("ent.tif"));
+    ASSERT_EQ(withEntities.size(), 3u);
+    EXPECT_EQ(withEntities[1], models[1]);
+    EXPECT_GT(blackCount(withEntities[2]), blackCount(models[2]));
+    EXPECT_EQ(blackCount(andNotModels(models[2], withEntities[2])), 0u);
+    EXPECT_EQ(doc.RootGroup()->Count(), 1);
+    EXPECT_EQ(doc.IsModified(), 1) << "the caller marks the save";
+
+    // A target that is not a TIFF file takes no page.
+    std::ofstream(path("text.tif")) << "plain text";
+    ui_.reset();
+    EXPECT_EQ(AppendLayerPages(doc, path("text.tif")), 0);
+    EXPECT_EQ(lastMessage(), u"ファイルを保存することができません");
+    EXPECT_EQ(AppendLayerPages(doc, path("missing.tif")), 0);
+}
