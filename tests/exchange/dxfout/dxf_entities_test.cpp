@@ -486,6 +486,9 @@ TEST_F(DxfEntityWriter, DimensionPiecesOneByOne)
 
     EntityOutput out;
     out.Current(dim);
+    // Dimension entities proper are not written yet: asking for them still
+    // gives the exploded form.
+    out.exporter.settings.DIMANALYZE = 1;
     ASSERT_EQ(out.exporter.WriteDimension(root, u""), 1);
     const OracleReport ezdxf = out.Read();
     ExpectCleanAudit(ezdxf);
