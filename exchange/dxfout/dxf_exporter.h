@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/dxfout/dxf_records.h"
@@ -31,7 +32,20 @@
 
 class CKRsVt;
 class CKRsVtGrp;
+class CMxSubEnt;
 struct CKImgLayer;
+
+// The conversion settings the output reads (the vector-output switches of
+// the program's conversion settings).
+struct DxfOutputSettings {
+    int32_t CNVTYPE = 0;      // layer split: 0 single, 1 by layer, 2 by element, 3 by width
+    int32_t ENABLELAYER = 0;  // layer names from the document
+    int32_t CNVUNIT = 0;      // 0 millimetres, else inches
+    int32_t OUTTYPE = 0;      // 2 and 3: R12J outputs, without ellipses and hatches
+    int32_t OUTBLOCK = 0;     // groups as blocks
+    int32_t OUTRASTIMAGE = 0; // raster companion images
+    int32_t DIMANALYZE = 0;   // dimensions as dimension entities
+};
 
 // One entry of the layer table handed to WriteDrawing: only the name is
 // read here.
@@ -86,12 +100,21 @@ public:
     [[nodiscard]] int WriteStandardTextStyle();
     [[nodiscard]] int WriteDimStandardTextStyle();
 
-    // Entities.
+    // Entities. An empty block name means model space.
     [[nodiscard]] int WriteEntity(const std::u16string& block);
     [[nodiscard]] int WriteDimension(CKRsVtGrp& root, const std::u16string& block);
+    void WriteSubElement(const CMxSubEnt& element, const std::u16string& block);
     [[nodiscard]] int WriteLineSegment(tagDVT2D start, tagDVT2D end, const std::u16string& block);
     [[nodiscard]] bool WriteHatch(const CKRsVt& fill, const std::u16string& block);
     void WriteRasterImages();
+    // Seam for dimension entities proper (with their blocks and styles):
+    // they are not written yet, so this declines (-1) and WriteDimension
+    // explodes every dimension whatever DIMANALYZE says.
+    int WriteDimensionEntity(CKRsVtGrp& root, const std::u16string& block);
+    // The pitch-and-family value the system's font enumeration reports for
+    // a face with character set 0, 0 when the face is not installed; none
+    // set (headless) answers 0 for every face.
+    int (*facePitchAndFamily)(std::u16string_view face) = nullptr;
 
     // Static: composing reads two option values and none of the output's state.
     static std::u16string ComposeMText(std::u16string source, const std::u16string& valueText,
@@ -122,6 +145,7 @@ public:
     int32_t documentCurrentLayer = 0;
     std::vector<const CKImgLayer*> rasterLayers; // raster output only
     std::vector<DxfLayerEntry> layerTable;       // kept by WriteDrawing for AssignLayer
+    DxfOutputSettings settings;
 };
 
 // The shared output-path buffer: the full output path, filled by the caller.

@@ -1,0 +1,219 @@
+// Hatch output: a fill entity as one DXF hatch with a loop of line edges
+// per boundary and the definition lines of a named standard pattern.
+//
+//   WriteHatch   the record, written into model space or a block
+//
+// The first boundary's pattern code decides the pattern of the whole
+// hatch. Boundaries are converted like every point of the output; the
+// definition lines stay in millimetres whatever the unit and scale, since
+// they describe the pattern, not the drawing.
+#include "exchange/dxfout/dxf_exporter.h"
+
+#include "entities/fill.h"
+#include "exchange/dxfout/dxf_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <numbers>
+
+namespace {
+
+std::u16string DashText(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10f", value);
+    return std::u16string(buf, buf + std::char_traits<char>::length(buf));
+}
+
+tagDXFPATTERNLINE Line(double angle, double baseX, double baseY, double offsetX, double offsetY,
+                       std::initializer_list<double> dashes = {})
+{
+    tagDXFPATTERNLINE line;
+    line.angle = angle;
+    line.baseX = baseX;
+    line.baseY = baseY;
+    line.offsetX = offsetX;
+    line.offsetY = offsetY;
+    for (double d : dashes)
+        line.dashes.push_back(DashText(d));
+    return line;
+}
+
+// AR-SAND: angle, base x and y, offset x and y, six dashes; all but the
+// angle in eighths of a millimetre.
+constexpr double kSand[4][11] = {
+    {37.5, 0, 0, -0.2, 6.115, 0, -4.826, 0, -5.3975, 0, -5.159375},
+    {7.5, 0, 0, 3.81, 5.6515, 0, -3.1115, 0, -5.3975, 0, -5.159375},
+    {-32.5, -0.3175, 0, 7.747, 3.6195, 0, -4.2545, 0, -4.826, 0, -3.0734},
+    {-37.5, -0.3175, 0, 7.4549, 2.5273, 0, -2.286, 0, -4.826, 0, -2.8702},
+};
+constexpr double kSandUnit = 0.125;
+
+// AR-CONC: angle, base x and y, an offset in the line's own frame and
+// dashes (two, or six for the last four lines); lengths in two thirds of
+// a millimetre.
+struct ConcreteLine {
+    double angle, baseX, baseY, dx, dy;
+    int dashCount;
+    double dashes[6];
+};
+constexpr ConcreteLine kConcrete[13] = {
+    {50, 0, 0, 15.7344, -22.47105, 2, {2.8575, -31.4325}},
+    {355, 0, 0, -7.1628, 24.0354, 2, {2.2860, -25.1460}},
+    {100.4514, 2.2773, -0.1993, 24.6761, 18.7101, 2, {2.9060, -31.9665}},
+    {46.1842, 0, 1.5875, 23.6017, -33.7053, 2, {4.2863, -47.1488}},
+    {96.6356, 3.4149, 0.8888, 37.0134, 28.0652, 2, {4.3590, -47.9498}},
+    {351.1842, 0, 1.5875, -10.7442, 36.0531, 2, {3.4290, -37.7190}},
+    {21, 1.5875, 1.5875, 15.2388, 30.1052, 2, {2.2860, -25.1460}},
+    {326, 1.5875, 1.5875, 0.8548, 34.9567, 2, {1.9050, -20.9550}},
+    {71.4514, 3.1750, 3.5255, 27.3329, 12.6302, 2, {2.0002, -22.0027}},
+    {37.5, 0, 0, 0.3937, 14.1198, 6, {0, -19.4468, 0, -21.4000, 0, -20.4787}},
+    {7.5, 0, 0, 7.4791, 10.7327, 6, {0, -12.5697, 0, -21.4000, 0, -20.4787}},
+    {-32.5, -7.7849, 0, 15.2527, 6.7564, 6, {0, -16.7742, 0, -19.2893, 0, -12.1755}},
+    {-42.5, -7.7849, 0, 14.6731, 4.6072, 6, {0, -9.0200, 0, -19.2893, 0, -11.3693}},
+};
+constexpr double kConcreteUnit = 1.5;
+
+std::vector<tagDXFPATTERNLINE> SandLines()
+{
+    std::vector<tagDXFPATTERNLINE> lines;
+    for (const auto& v : kSand) {
+        const double k = kSandUnit;
+        lines.push_back(Line(v[0], v[1] * k, v[2] * k, v[3] * k, v[4] * k,
+                             {v[5] * k, v[6] * k, v[7] * k, v[8] * k, v[9] * k, v[10] * k}));
+    }
+    return lines;
+}
+
+std::vector<tagDXFPATTERNLINE> ConcreteLines()
+{
+    std::vector<tagDXFPATTERNLINE> lines;
+    for (const ConcreteLine& c : kConcrete) {
+        const double k = kConcreteUnit;
+        // The table's offset lies in the line's own frame; the record's
+        // lies in the drawing's.
+        const double r = std::hypot(c.dx, c.dy) * k;
+        const double phi = std::atan2(c.dy, c.dx);
+        const double a = c.angle * std::numbers::pi / 180 + phi;
+        tagDXFPATTERNLINE line =
+            Line(c.angle, c.baseX * k, c.baseY * k, r * std::cos(a), r * std::sin(a));
+        for (int i = 0; i < c.dashCount; ++i)
+            line.dashes.push_back(DashText(c.dashes[i] * k));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// Name, solid flag, scale and definition lines of a pattern code.
+void SetPattern(tagDXFHATCH& r, int32_t code)
+{
+    constexpr double d = 6.735192090801862, e = 6.735192090801865;
+    constexpr double earth = 19.04999999999998, earthDash = 19.04999999999999;
+    constexpr double brick = 38.09999999999998;
+    switch (code) {
+    case 0:
+    case 15:
+        r.patternName = u"SOLID";
+        r.solid = 1;
+        r.patternScale = 0;
+        return;
+    case 1:
+    case 9:
+    case 10:
+    case 11:
+        r.patternName = u"ANSI31";
+        r.patternScale = 3.0;
+        r.patternLines = {Line(45, 0, 0, -6.735192090801863, e)};
+        return;
+    case 2:
+        r.patternName = u"ANSI37";
+        r.patternScale = 3.0;
+        r.patternLines = {Line(45, 0, 0, -d, e), Line(135, 0, 0, -d, -e)};
+        return;
+    case 3: {
+        constexpr double o = 20.20557627240559;
+        r.patternName = u"ANSI32";
+        r.patternScale = 3.0;
+        r.patternLines = {Line(45, 0, 0, -o, o), Line(45, 13.47039, 0, -o, o)};
+        return;
+    }
+    case 4:
+    case 5:
+        r.patternName = u"AR-SAND";
+        r.patternScale = 8.0;
+        r.patternLines = SandLines();
+        return;
+    case 6:
+    case 7:
+        r.patternName = u"AR-CONC";
+        r.patternScale = 2.0 / 3.0;
+        r.patternLines = ConcreteLines();
+        return;
+    case 8: {
+        r.patternName = u"EARTH";
+        r.patternScale = 3.0;
+        const std::initializer_list<double> dashes = {earthDash, -earthDash};
+        for (double y : {0.0, 7.14375, 14.2875})
+            r.patternLines.push_back(Line(0, 0, y, earth, earth, dashes));
+        for (double x : {2.381249999999999, 9.524999999999997, 16.66875})
+            r.patternLines.push_back(Line(90, x, 16.66875, -earth, earth, dashes));
+        return;
+    }
+    case 12:
+        r.patternName = u"GRATE";
+        r.patternScale = 3.0;
+        r.patternLines = {Line(0, 0, 0, 0, 2.381249999999999),
+                          Line(90, 0, 0, -9.52499999999999, 6e-16)};
+        return;
+    case 13:
+        r.patternName = u"BRICK";
+        r.patternScale = 3.0;
+        r.patternLines = {Line(0, 0, 0, 0, earth), Line(90, 0, 0, -brick, 2e-15, {earth, -earth}),
+                          Line(90, earth, 0, -brick, 2.3e-15, {-earth, earth})};
+        return;
+    case 14: {
+        constexpr double o = 40.41115254481119;
+        r.patternName = u"ANSI34";
+        r.patternScale = 3.0;
+        for (double x : {0.0, 13.47039, 26.94078, 40.4112})
+            r.patternLines.push_back(Line(45, x, 0, -o, o));
+        return;
+    }
+    default:
+        r.patternName.clear();
+        r.solid = 0;
+        r.patternScale = 0;
+        return;
+    }
+}
+
+} // namespace
+
+bool DxfExporter::WriteHatch(const CKRsVt& fill, const std::u16string& block)
+{
+    const auto& boundaries = static_cast<const CKRVFill&>(fill).boundaries;
+    if (boundaries.empty())
+        return false;
+    tagDXFHATCH r;
+    AssignLayer(r);
+    SetPattern(r, boundaries.front()->patternType);
+    for (const auto& boundary : boundaries) {
+        const std::vector<tagDVT2D>& points = boundary->vertices;
+        if (points.empty())
+            continue; // nothing to bound
+        tagDXFHATCHLOOP loop;
+        loop.flags = 1;
+        // Consecutive points, then the edge that closes the loop.
+        for (size_t i = 0; i < points.size(); ++i) {
+            const tagDXFPOINT3 a = ToOutput(points[i]);
+            const tagDXFPOINT3 b = ToOutput(points[(i + 1) % points.size()]);
+            AddLineEdge(loop, a.x, a.y, b.x, b.y);
+        }
+        r.loops.push_back(std::move(loop));
+    }
+    r.patternType = 1;
+    r.patternAngle = 0;
+    r.patternDouble = 0;
+    return (block.empty() ? odWriteDxfHatchData(r) : odWriteDxfBlockHatchData(block, r)) != 0;
+}
