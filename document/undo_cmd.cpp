@@ -3,10 +3,13 @@
 // copies kept in the record's rows and entity list.
 #include "document/undo_cmd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <system_error>
 #include <unistd.h>
 
@@ -328,6 +331,18 @@ int CKUndoCmd::CopySelectionToRow(int row, int markNew)
     int32_t page[2] = {0, 0};
     (void)GetLayerImageSizeMm(0, page); // the page size travels with the copies
     const int result = root.CopySelectedTo(page, destination, 0);
+    // Where each copied entity stands, so that putting the row back keeps
+    // the drawing's order.
+    std::map<EntityId, int32_t> placeOf;
+    for (int32_t i = 0; i < root.Count(); ++i)
+        if (root.At(i)->IsSelected())
+            placeOf.emplace(root.At(i)->id, i);
+    std::vector<int32_t>& places = rowPlaces_[row & 1];
+    places.clear();
+    for (int32_t i = 0; i < destination.Count(); ++i) {
+        const auto found = placeOf.find(destination.At(i)->id);
+        places.push_back(found != placeOf.end() ? found->second : INT32_MAX);
+    }
     const CFsDoc& doc = Doc();
     for (int32_t i = 0; i < destination.Count(); ++i) {
         CKRsVt& copy = *destination.At(i);
@@ -367,12 +382,22 @@ int CKUndoCmd::RecopyRowById(int addNew, int keepSelection)
     return CopyEntitiesByIdToRow(1, ids, keepSelection);
 }
 
-int CKUndoCmd::RestoreEntities(const std::vector<const CKRsVt*>& copies)
+int CKUndoCmd::RestoreEntities(const std::vector<const CKRsVt*>& copies,
+                               const std::vector<int32_t>* places)
 {
     CFsDoc& doc = Doc();
     CKRsVtGrp& root = Root();
     int result = 1;
-    for (const CKRsVt* copy : copies) {
+    // Lowest place first: every insert then lands where its entity stood.
+    std::vector<size_t> order(copies.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const bool placed = places && places->size() == copies.size();
+    if (placed)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return (*places)[a] < (*places)[b]; });
+    for (size_t k : order) {
+        const CKRsVt* copy = copies[k];
         std::unique_ptr<CKRsVt> entity = cloneEntity(*copy);
         int32_t layer = -1;
         if (entity && doc.HasLayerTable())
@@ -388,7 +413,9 @@ int CKUndoCmd::RestoreEntities(const std::vector<const CKRsVt*>& copies)
         entity->layer = layer;
         entity->pen = doc.Layer(layer).colorIndex;
         entity->linkId = Guid{};
-        if (root.AppendEntity(std::move(entity), 0) == 0) {
+        const int32_t added = placed ? root.InsertEntity((*places)[k], std::move(entity))
+                                     : root.AppendEntity(std::move(entity), 0);
+        if (added == 0) {
             result = 0;
             break;
         }

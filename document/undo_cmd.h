@@ -77,11 +77,17 @@ public:
     // Puts fresh clones of the copies into the drawing, each on the layer
     // its copy names; 0 when a copy's layer is gone or the drawing cannot
     // grow (copies put back before stay).
-    [[nodiscard]] int RestoreEntities(const std::vector<const CKRsVt*>& copies);
+    // With `places`, copy i goes back to array index places[i] (lowest
+    // first), so a drawing comes back in its own order; else to the end.
+    [[nodiscard]] int RestoreEntities(const std::vector<const CKRsVt*>& copies,
+                                      const std::vector<int32_t>* places = nullptr);
     // Takes out of the drawing (and destroys) the entities with the
     // copies' ids.
     int RemoveEntities(const std::vector<const CKRsVt*>& copies);
-    [[nodiscard]] int RestoreRow(int row) { return RestoreEntities(RowCopies(row)); }
+    [[nodiscard]] int RestoreRow(int row)
+    {
+        return RestoreEntities(RowCopies(row), &rowPlaces_[row & 1]);
+    }
     int RemoveRow(int row) { return RemoveEntities(RowCopies(row)); }
 
     // --- State kept around every record ---------------------------------
@@ -91,6 +97,10 @@ public:
     int32_t vectorModeAfter = 0;
     Guid activeLayerBefore{};
     Guid activeLayerAfter{};
+    // Each layer's blank flag by layer id: a restore puts pixels back but
+    // does not tell whether the layer is blank again.
+    std::vector<std::pair<Guid, int32_t>> blankBefore;
+    std::vector<std::pair<Guid, int32_t>> blankAfter;
     int32_t closed = 0;    // set once an open track record is closed
     bool hasAfter = false; // EndRecord kept the after values
 
@@ -117,6 +127,7 @@ protected:
 
     std::vector<std::unique_ptr<CKRsVt>> entityList_;
     CKRsVtGrp rows_[2];
+    std::vector<int32_t> rowPlaces_[2]; // array index of each copy's entity when copied
     Guid lastEntity_{};
     int32_t layer_ = 0;
 

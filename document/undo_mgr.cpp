@@ -25,6 +25,16 @@ Guid activeLayerId(const CFsDoc& doc)
     return doc.Layer(doc.activeLayer).guid;
 }
 
+std::vector<std::pair<Guid, int32_t>> blankFlags(const CFsDoc& doc)
+{
+    std::vector<std::pair<Guid, int32_t>> flags;
+    if (!doc.HasLayerTable())
+        return flags;
+    for (int32_t i = 0; i < doc.layerCount; ++i)
+        flags.emplace_back(doc.Layer(i).guid, doc.Layer(i).blank);
+    return flags;
+}
+
 // The kept lists name the drawing as the record saw it; a record that put
 // back less (or more) than that leaves ids without entities and entities
 // without ids. Ids of entities that are gone go, entities missing from
@@ -92,6 +102,7 @@ int CKUndoMgr::BeginRecord(int32_t type, const UndoParam& param, int32_t count)
 
     record->vectorModeBefore = doc_.vectorMode;
     record->activeLayerBefore = activeLayerId(doc_);
+    record->blankBefore = blankFlags(doc_);
     copyDrawOrder(root_, record->drawOrderBefore);
     // A record that cannot keep its state is no step: it goes with its
     // files and the redo tail stays.
@@ -131,6 +142,7 @@ void CKUndoMgr::EndRecord(int32_t result)
     copyDrawOrder(root_, record->drawOrderAfter);
     record->vectorModeAfter = doc_.vectorMode;
     record->activeLayerAfter = activeLayerId(doc_);
+    record->blankAfter = blankFlags(doc_);
     record->hasAfter = true;
 }
 
@@ -155,6 +167,18 @@ void CKUndoMgr::PutBack(const CKUndoCmd& record, bool after)
 
 namespace {
 
+void putBackBlankFlags(CFsDoc& doc, const std::vector<std::pair<Guid, int32_t>>& flags)
+{
+    if (!doc.HasLayerTable())
+        return;
+    for (const auto& [id, blank] : flags)
+        for (int32_t i = 0; i < doc.layerCount; ++i)
+            if (doc.Layer(i).guid == id) {
+                doc.Layer(i).blank = blank;
+                break;
+            }
+}
+
 // Nothing stays selected after a step: no entity (whatever its layer's
 // visibility) and no raster selection.
 void endStep(CFsDoc& doc, CKRsVtGrp& root)
@@ -177,6 +201,10 @@ int CKUndoMgr::Undo()
     open_ = false;
     const int result = record->Undo();
     PutBack(*record, false);
+    // Only a restore that succeeded may call a layer blank again: a blank
+    // layer is left out of a saved file.
+    if (result)
+        putBackBlankFlags(doc_, record->blankBefore);
     --current_;
     endStep(doc_, root_);
     return result;
@@ -192,8 +220,11 @@ int CKUndoMgr::Redo()
     const int result = record.Redo();
     // A record that never kept its after values leaves order, mode and
     // layer as they are rather than emptying the draw order.
-    if (record.hasAfter)
+    if (record.hasAfter) {
         PutBack(record, true);
+        if (result)
+            putBackBlankFlags(doc_, record.blankAfter);
+    }
     endStep(doc_, root_);
     return result;
 }

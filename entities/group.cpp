@@ -111,6 +111,19 @@ int32_t CKRsVtGrp::AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawO
     return Count();
 }
 
+int32_t CKRsVtGrp::InsertEntity(int32_t index, std::unique_ptr<CKRsVt> entity)
+{
+    if (!Reserve(entities_.size() + 1))
+        return 0;
+    if (IsZeroId(entity->id))
+        entity->id = NewEntityId();
+    if (entity->IsConstructionLine())
+        ++constructionCount;
+    const size_t at = std::min(entities_.size(), static_cast<size_t>(std::max(index, 0)));
+    entities_.insert(entities_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entity));
+    return Count();
+}
+
 std::unique_ptr<CKRsVt> CKRsVtGrp::RemoveAt(int32_t index)
 {
     if (index < 0 || index >= Count())

@@ -104,6 +104,10 @@ public:
     // and placeInDrawOrder puts it last in its list. Returns the new count,
     // or 0 when the array could not grow (the entity is then destroyed).
     [[nodiscard]] int32_t AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawOrder);
+    // Takes the entity at `index` (the end when beyond it), keeping its id
+    // unless it is zero; the draw-order lists are the caller's. Returns the
+    // new count, or 0 when the array could not grow.
+    [[nodiscard]] int32_t InsertEntity(int32_t index, std::unique_ptr<CKRsVt> entity);
     // Takes the entity out of the array and hands it to the caller; its
     // draw-order place stays. None for an index out of range.
     [[nodiscard]] std::unique_ptr<CKRsVt> RemoveAt(int32_t index);

@@ -28,13 +28,21 @@ protected:
         installUiServices(previousUi);
         UndoTest::TearDown();
     }
-    // Undo gives `before` back and redo `after`.
+    // Undo gives `before` back and redo `after`, and the saved document
+    // after a redo is byte for byte the one after the command, the one
+    // after a second undo the one after the first.
     void expectUndoRedo(const DocState& before, const DocState& after, int32_t layers = 2)
     {
+        const std::vector<uint8_t> afterFile = SavedBytes();
         ASSERT_EQ(undo().Undo(), 1);
         EXPECT_EQ(Describe(Capture(layers), before), "");
+        const std::vector<uint8_t> beforeFile = SavedBytes();
         ASSERT_EQ(undo().Redo(), 1);
         EXPECT_EQ(Describe(Capture(layers), after), "");
+        EXPECT_TRUE(SavedBytes() == afterFile) << "saved after redo";
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_TRUE(SavedBytes() == beforeFile) << "saved after undo again";
+        ASSERT_EQ(undo().Redo(), 1);
     }
     const CKRVLine& lineAt(int32_t i) { return static_cast<const CKRVLine&>(*root().At(i)); }
 };

@@ -412,15 +412,19 @@ TEST_F(UndoRecords, EveryTypeUndoesAndRedoes)
         TearDown();
         SetUp();
         const DocState start = Capture();
+        // The saved files as well: undo and redo give byte-identical documents.
+        const std::vector<uint8_t> startFile = SavedBytes();
         c.run(*this);
         ASSERT_EQ(undo().RecordCount(), 1);
         EXPECT_EQ(undo().Current()->GetType(), c.type);
         // The case's own selection is no part of the state before.
         const DocState before = start;
         const DocState after = Capture();
+        const std::vector<uint8_t> afterFile = SavedBytes();
         EXPECT_NE(Describe(before, after), "") << "the step changed nothing";
         EXPECT_EQ(undo().Undo(), 1);
         EXPECT_EQ(Describe(Capture(), before), "");
+        EXPECT_TRUE(SavedBytes() == startFile) << "saved after undo";
         if (c.type == 14) {
             EXPECT_EQ(undo().Redo(), 0) << "no after-state: redo refuses";
             EXPECT_EQ(Describe(Capture(), before), "") << "and changes nothing";
@@ -428,8 +432,10 @@ TEST_F(UndoRecords, EveryTypeUndoesAndRedoes)
         }
         EXPECT_EQ(undo().Redo(), 1);
         EXPECT_EQ(Describe(Capture(), after), "");
+        EXPECT_TRUE(SavedBytes() == afterFile) << "saved after redo";
         EXPECT_EQ(undo().Undo(), 1);
         EXPECT_EQ(Describe(Capture(), before), "");
+        EXPECT_TRUE(SavedBytes() == startFile) << "saved after undo again";
     }
 }
 
@@ -561,11 +567,15 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
         std::mt19937 rng(seed);
         const auto pick = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
         std::vector<DocState> before, after;
+        // The saved files too: undo and redo give byte-identical documents.
+        std::vector<std::vector<uint8_t>> beforeFile, afterFile;
         for (int k = 0; k < 18; ++k) {
             const int32_t l = pick(2);
             (void)layer(l).CancelSelection(); // a paste may have left one floating
             doc->activeLayer = l;
+            beforeFile.push_back(SavedBytes()); // before anything is selected: saving ends it
             const int op = pick(7);
+            printf("k %d op %d layer %d\n", k, op, l);
             const double x = pick(30), y = pick(20);
             if (op == 3 || op == 4) {
                 std::vector<int32_t> chosen;
@@ -603,15 +613,26 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
             default: step(2, {}, 0, [&] { ASSERT_EQ(layer(l).InvertImage(), 1); }); break;
             }
             after.push_back(Capture());
+            afterFile.push_back(SavedBytes());
         }
         for (size_t k = after.size(); k-- > 0;) {
             ASSERT_EQ(undo().Undo(), 1) << k;
             ASSERT_EQ(Describe(Capture(), before[k]), "") << "undo of step " << k;
+            doc->activeLayer = before[k].activeLayer;
+            {
+                const auto now = SavedBytes();
+                size_t at = 0;
+                while (at < now.size() && at < beforeFile[k].size() && now[at] == beforeFile[k][at])
+                    ++at;
+                printf("step %zu op? size %zu vs %zu first diff %zu\n", k, now.size(), beforeFile[k].size(), at);
+            }
+            ASSERT_TRUE(SavedBytes() == beforeFile[k]) << "saved file after undo of step " << k;
         }
         EXPECT_EQ(undo().Undo(), 0);
         for (size_t k = 0; k < after.size(); ++k) {
             ASSERT_EQ(undo().Redo(), 1) << k;
             ASSERT_EQ(Describe(Capture(), after[k]), "") << "redo of step " << k;
+            ASSERT_TRUE(SavedBytes() == afterFile[k]) << "saved file after redo of step " << k;
         }
         EXPECT_EQ(undo().Redo(), 0);
     }

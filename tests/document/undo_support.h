@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -208,6 +210,19 @@ public:                                    // the case table reaches in through 
         s.activeLayer = doc->activeLayer;
         s.vectorMode = doc->vectorMode;
         return s;
+    }
+
+    // The document as its file holds it, written at the current stamp with
+    // nothing selected (the file keeps the entities' status words).
+    std::vector<uint8_t> SavedBytes()
+    {
+        for (int32_t i = 0; i < root().Count(); ++i)
+            root().At(i)->AndStatus(~kStatusSelected);
+        doc->selection.Empty();
+        const auto file = dir / "state.rvk";
+        EXPECT_EQ(doc->WriteDocumentFile(file), 1);
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // Files of the work folder's record folders.
