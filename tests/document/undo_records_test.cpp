@@ -624,7 +624,8 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
                 size_t at = 0;
                 while (at < now.size() && at < beforeFile[k].size() && now[at] == beforeFile[k][at])
                     ++at;
-                printf("step %zu op? size %zu vs %zu first diff %zu\n", k, now.size(), beforeFile[k].size(), at);
+                printf("step %zu op? size %zu vs %zu first diff %zu\n", k, now.size(),
+                       beforeFile[k].size(), at);
             }
             ASSERT_TRUE(SavedBytes() == beforeFile[k]) << "saved file after undo of step " << k;
         }
