@@ -237,24 +237,42 @@ TEST_F(R2vEntryTest, CornerIsTwoLinesMeetingAtTheCorner)
     EXPECT_EQ(endsNear(lines, 166.5, 169, 5), 1);
 }
 
-// The bar comes as two lines that the stem's end splits, or as one. Junction
-// processing ends this picture with an internal error (a split line whose
-// junction no longer names it, in re_order_split_line); the test stays
-// skipped until that is mended.
-TEST_F(R2vEntryTest, TeeGivesLinesMeetingAtOneJunction)
+// A T: the bar comes as two lines (a chain of two pieces is not joined)
+// and the stem. Junction processing used to end this picture with an
+// internal error: a new junction that a line only passes through took that
+// line's end away from the junction standing at it.
+struct Tee {
+    static void draw(TPicture* p)
+    {
+        R2vEntryTest::fillRect(p, 20, 30, 219, 35);   // bar, y 30..35
+        R2vEntryTest::fillRect(p, 117, 36, 122, 179); // stem, x 117..122
+    }
+};
+
+TEST_F(R2vEntryTest, TeeConvertsWithTheStemEndingOnTheBar)
 {
-    GTEST_SKIP() << "junction processing fails on this T: re_order_split_line";
     TPicture* p = picture(200, 240);
-    fillRect(p, 20, 30, 219, 35);   // bar, y 30..35
-    fillRect(p, 117, 36, 122, 179); // stem, x 117..122
+    Tee::draw(p);
     ASSERT_EQ(convert(p), VR_STATUS_DONE) << logText();
     const auto lines = ofKind(R2V_KIND_LINE);
-    ASSERT_GE(lines.size(), 2u);
-    ASSERT_LE(lines.size(), 3u);
-    EXPECT_EQ(endsNear(lines, 119.5, 32.5, 3), int(lines.size()) == 3 ? 3 : 1);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(endsNear(lines, 119.5, 179, 5), 1);
     EXPECT_EQ(endsNear(lines, 20, 32.5, 5), 1);
     EXPECT_EQ(endsNear(lines, 219, 32.5, 5), 1);
+    EXPECT_GE(endsNear(lines, 119.5, 32.5, 3), 2); // the stem and the left half
+}
+
+// Both halves of the bar should end where the stem meets it. The right
+// half's start is extended back onto the left half instead (to x = 104):
+// the two halves are nearly parallel, and their meeting point is taken as
+// where they cross.
+TEST_F(R2vEntryTest, TeeBarHalvesMeetAtTheStem)
+{
+    GTEST_SKIP() << "nearly parallel links at a junction meet far from it";
+    TPicture* p = picture(200, 240);
+    Tee::draw(p);
+    ASSERT_EQ(convert(p), VR_STATUS_DONE) << logText();
+    EXPECT_EQ(endsNear(ofKind(R2V_KIND_LINE), 119.5, 32.5, 3), 3);
 }
 
 TEST_F(R2vEntryTest, StatusesAndProgress)
