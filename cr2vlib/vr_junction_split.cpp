@@ -343,41 +343,53 @@ void replace_junction(V_record* junction)
         chain->blob.fillList = junction->blob.fillList;
         junction->blob.fillList = nullptr;
     }
-    for (V_record* n = chain; n; n = n->next) {
-        const int count = V_Topo_ref_count(n);
-        for (int i = 0; i < count; ++i) {
-            V_record* s = V_Get_topo_ref(n, i);
-            if (!s)
-                continue;
-            bool repeated = false;
-            for (int k = 0; k < i && !repeated; ++k)
-                repeated = V_Get_topo_ref(n, k) == s;
-            if (repeated)
-                continue;
-            const bool atStart = s->link.startJunction == junction;
-            const bool atEnd = s->link.endJunction == junction;
-            bool endBecameN = false;
-            if (atStart && !atEnd) {
-                s->link.startJunction = n;
-            } else if (atEnd && !atStart) {
-                s->link.endJunction = n;
-                endBecameN = true;
-            } else if (atStart && atEnd) {
-                if (vrStartOf(s) == vrJunctionCentre(n)) {
+    // A new junction also names the links that only pass through it (split
+    // targets); a link's end goes first to the junction standing at that
+    // end, and only what is left to the first junction that names it.
+    for (const bool byPoint : {true, false}) {
+        for (V_record* n = chain; n; n = n->next) {
+            const int count = V_Topo_ref_count(n);
+            const VrPoint centre = vrJunctionCentre(n);
+            for (int i = 0; i < count; ++i) {
+                V_record* s = V_Get_topo_ref(n, i);
+                if (!s)
+                    continue;
+                bool repeated = false;
+                for (int k = 0; k < i && !repeated; ++k)
+                    repeated = V_Get_topo_ref(n, k) == s;
+                if (repeated)
+                    continue;
+                bool atStart = s->link.startJunction == junction;
+                bool atEnd = s->link.endJunction == junction;
+                if (byPoint) {
+                    atStart = atStart && vrStartOf(s) == centre;
+                    atEnd = atEnd && vrEndOf(s) == centre;
+                }
+                bool endBecameN = false;
+                if (atStart && !atEnd) {
                     s->link.startJunction = n;
-                } else {
+                } else if (atEnd && !atStart) {
                     s->link.endJunction = n;
                     endBecameN = true;
+                } else if (atStart && atEnd) {
+                    if (vrStartOf(s) == centre) {
+                        s->link.startJunction = n;
+                    } else {
+                        s->link.endJunction = n;
+                        endBecameN = true;
+                    }
+                }
+                if (endBecameN && isCurve(s->link.startJunction)) {
+                    V_record* curve = s->link.startJunction;
+                    if (curve->curve.tangent1 == s)
+                        curve->curve.startJunction = n;
+                    else
+                        curve->curve.endJunction = n;
                 }
             }
-            if (endBecameN && isCurve(s->link.startJunction)) {
-                V_record* curve = s->link.startJunction;
-                if (curve->curve.tangent1 == s)
-                    curve->curve.startJunction = n;
-                else
-                    curve->curve.endJunction = n;
-            }
         }
+    }
+    for (V_record* n = chain; n; n = n->next) {
         n->width = 10;
     }
     for (V_record* n = chain; n; n = n->next) {

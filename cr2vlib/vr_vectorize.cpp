@@ -1,0 +1,1211 @@
+// Drawing-mode vectorizer; see vr_vectorize.h.
+#include "cr2vlib/vr_vectorize.h"
+
+#include "cr2vlib/vr_error.h"
+#include "cr2vlib/vr_fit.h"
+#include "cr2vlib/vr_geom.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kSource = "cr2vlib/source/vrcadvtr";
+constexpr const char* kNoMemory = "vrCadVectorizer - Insufficient memory";
+constexpr uint16_t kChainMarked = 0x0001;
+constexpr int32_t kNoCode = -1;
+
+const int32_t kStepX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+const int32_t kStepY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
+[[noreturn]] void failMemory(const char* message)
+{
+    LogToolboxError(kSource, __LINE__, VR_LOG_FATAL, VR_CODE_NO_MEMORY, message, nullptr, 0);
+    throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY); // when a hook returns
+}
+
+void* poolAlloc(uint64_t bytes, const char* message)
+{
+    void* p = OGMMPoolCalloc(1, bytes);
+    if (!p)
+        failMemory(message);
+    return p;
+}
+
+void poolFree(void* p)
+{
+    if (p)
+        (void)OGMMPoolFree(p); // always 1
+}
+
+void* heapAlloc(uint64_t bytes, const char* message)
+{
+    void* p = OGMMHeapCalloc(1, bytes);
+    if (!p)
+        failMemory(message);
+    return p;
+}
+
+uint16_t clip16(int64_t v)
+{
+    return uint16_t(std::clamp<int64_t>(v, 0, 65535));
+}
+
+// --- Tracer nodes ----------------------------------------------------------
+// Once vectorized, a node's link slots may hold records; they stay opaque
+// pointers here and are told apart through the set of records made.
+
+using Slot = VrTraceChain*;
+
+Slot& slotAt(VrTraceNode* node, int32_t i)
+{
+    return i < VR_NODE_INLINE_LINKS ? node->links[i] : node->moreLinks[i - VR_NODE_INLINE_LINKS];
+}
+
+void addSlot(VrTraceNode* node, Slot value)
+{
+    const int32_t count = node->linkCount;
+    if (count >= VR_NODE_INLINE_LINKS && count - VR_NODE_INLINE_LINKS >= node->moreRoom) {
+        const int32_t room = node->moreRoom ? 2 * node->moreRoom : VR_NODE_INLINE_LINKS;
+        auto* grown = static_cast<Slot*>(poolAlloc(sizeof(Slot) * uint64_t(room), kNoMemory));
+        for (int32_t i = 0; i < node->moreRoom; ++i)
+            grown[i] = node->moreLinks[i];
+        poolFree(node->moreLinks);
+        node->moreLinks = grown;
+        node->moreRoom = uint16_t(std::min(room, 65535));
+    }
+    slotAt(node, count) = value;
+    node->linkCount = uint16_t(count + 1);
+}
+
+void removeSlot(VrTraceNode* node, int32_t i)
+{
+    for (int32_t k = i + 1; k < node->linkCount; ++k)
+        slotAt(node, k - 1) = slotAt(node, k);
+    --node->linkCount;
+}
+
+// `value` takes `old`'s first place, or is appended.
+void replaceSlot(VrTraceNode* node, Slot old, Slot value)
+{
+    for (int32_t i = 0; i < node->linkCount; ++i)
+        if (slotAt(node, i) == old) {
+            slotAt(node, i) = value;
+            return;
+        }
+    addSlot(node, value);
+}
+
+Slot asSlot(V_record* r)
+{
+    return reinterpret_cast<Slot>(r);
+}
+V_record* asRecord(Slot s)
+{
+    return reinterpret_cast<V_record*>(s);
+}
+V_record* nodeRef(VrTraceNode* node)
+{
+    return reinterpret_cast<V_record*>(node);
+}
+
+// --- Work area -------------------------------------------------------------
+
+struct Segment {
+    int32_t x0, y0, x1, y1;
+};
+
+struct FitItem {
+    int kind; // 0 empty, 1 line, 2 flat arc, 3 arc
+    V_fit_result fit;
+    V_regres sums;
+    int32_t firstSegment, lastSegment;
+};
+
+// A piece's start: a tracer node or a node record made between records.
+struct Junction {
+    VrTraceNode* tracer = nullptr;
+    V_record* node = nullptr;
+    V_record* ref() const { return node ? node : nodeRef(tracer); }
+    bool empty() const { return !tracer && !node; }
+};
+
+struct Work {
+    VrAnalysedObject* input;
+    V_record* object;
+    V_record* tails[V_TYPE_LISTS];
+    VrTraceChain* chain; // being walked
+    int32_t tolerance;
+    bool small;
+    int32_t x[VR_VEC_MAX_VERTICES + 1], y[VR_VEC_MAX_VERTICES + 1];
+    int32_t indices[VR_VEC_MAX_VERTICES + 2];
+    Segment segments[VR_VEC_MAX_VERTICES];
+    FitItem items[VR_VEC_MAX_VERTICES];
+    int32_t segmentCount;
+    // Link records made, sorted before the blobs are gathered.
+    V_record** made;
+    int32_t madeCount, madeRoom;
+    // Run stacks.
+    int32_t left[VR_VEC_MAX_STACK_ROWS + 1], right[VR_VEC_MAX_STACK_ROWS + 1];
+    int32_t rows[VR_VEC_MAX_STACK_ROWS + 1];
+    int32_t edgeX[2][VR_VEC_MAX_STACK_ROWS + 1], edgeY[2][VR_VEC_MAX_STACK_ROWS + 1];
+    int32_t edgeCount[2];
+};
+
+void append(Work& w, V_record* r)
+{
+    const int type = V_Get_type(r);
+    V_record*& tail = w.tails[type];
+    r->next = nullptr;
+    r->prev = tail;
+    if (tail)
+        tail->next = r;
+    else
+        w.object->object.lists[type] = r;
+    tail = r;
+}
+
+void unlinkFromObject(Work& w, V_record* r)
+{
+    const int type = V_Get_type(r);
+    if (r->prev)
+        r->prev->next = r->next;
+    else
+        w.object->object.lists[type] = r->next;
+    if (r->next)
+        r->next->prev = r->prev;
+    else
+        w.tails[type] = r->prev;
+    r->prev = r->next = nullptr;
+}
+
+V_record* newRecord(int type)
+{
+    V_record* r = V_Create_record(type);
+    if (!r)
+        failMemory(kNoMemory);
+    return r;
+}
+
+void remember(Work& w, V_record* r)
+{
+    if (w.madeCount == w.madeRoom) {
+        const int32_t room = w.madeRoom ? 2 * w.madeRoom : 64;
+        auto* grown =
+            static_cast<V_record**>(poolAlloc(sizeof(V_record*) * uint64_t(room), kNoMemory));
+        if (w.madeCount)
+            std::memcpy(grown, w.made, sizeof(V_record*) * uint64_t(w.madeCount));
+        poolFree(w.made);
+        w.made = grown;
+        w.madeRoom = room;
+    }
+    w.made[w.madeCount++] = r;
+}
+
+bool isRecord(const Work& w, Slot s)
+{
+    return std::binary_search(w.made, w.made + w.madeCount, asRecord(s));
+}
+
+// --- Chains ----------------------------------------------------------------
+
+struct Cursor {
+    VrCodeBlock* block;
+    int32_t index;
+    bool valid() const
+    {
+        return block && index < VR_CODE_BLOCK_ENTRIES && block->entries[index].width != 0;
+    }
+    VrCodeEntry& entry() const { return block->entries[index]; }
+    void advance()
+    {
+        if (++index == VR_CODE_BLOCK_ENTRIES) {
+            block = block->next;
+            index = 0;
+        }
+    }
+};
+
+void freeChainBlocks(VrTraceChain* chain)
+{
+    for (VrCodeBlock* b = chain->first; b;) {
+        VrCodeBlock* next = b->next;
+        poolFree(b);
+        b = next;
+    }
+    poolFree(chain);
+}
+
+void unlinkChain(VrAnalysedObject* object, VrTraceChain* chain)
+{
+    if (chain->prev)
+        chain->prev->next = chain->next;
+    else if (object->chains == chain)
+        object->chains = chain->next;
+    if (chain->next)
+        chain->next->prev = chain->prev;
+    chain->prev = chain->next = nullptr;
+}
+
+void freeNode(VrAnalysedObject* object, VrTraceNode* node)
+{
+    if (node->prev)
+        node->prev->next = node->next;
+    else if (object->nodes == node)
+        object->nodes = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    poolFree(node->moreLinks);
+    poolFree(node);
+}
+
+void dropFromNode(VrAnalysedObject* object, VrTraceNode* node, Slot s, bool freeEmpty)
+{
+    if (!node)
+        return;
+    for (int32_t i = 0; i < node->linkCount;) {
+        if (slotAt(node, i) == s)
+            removeSlot(node, i);
+        else
+            ++i;
+    }
+    if (freeEmpty && node->linkCount == 0)
+        freeNode(object, node);
+}
+
+void vrDeleteChain(Work& w, VrTraceChain* chain)
+{
+    VrTraceNode* start = chain->start;
+    VrTraceNode* end = chain->end;
+    dropFromNode(w.input, start, chain, true);
+    if (end != start)
+        dropFromNode(w.input, end, chain, true);
+    unlinkChain(w.input, chain);
+    freeChainBlocks(chain);
+}
+
+VrTraceNode* newTracerNode(Work& w, int32_t x, int32_t y, int16_t width)
+{
+    auto* node = static_cast<VrTraceNode*>(poolAlloc(sizeof(VrTraceNode), kNoMemory));
+    node->x = x;
+    node->y = y;
+    node->width = width;
+    node->next = w.input->nodes;
+    if (w.input->nodes)
+        w.input->nodes->prev = node;
+    w.input->nodes = node;
+    return node;
+}
+
+struct ChainWriter {
+    VrTraceChain* chain;
+    void put(int16_t code, int16_t width)
+    {
+        if (!chain->last || chain->lastUsed == VR_CODE_BLOCK_ENTRIES) {
+            auto* block = static_cast<VrCodeBlock*>(poolAlloc(sizeof(VrCodeBlock), kNoMemory));
+            block->prev = chain->last;
+            if (chain->last)
+                chain->last->next = block;
+            else
+                chain->first = block;
+            chain->last = block;
+            chain->lastUsed = 0;
+        }
+        chain->last->entries[chain->lastUsed++] = VrCodeEntry{code, width};
+    }
+};
+
+// --- Partition ---------------------------------------------------------------
+
+void partitionInto(Work& w, const int32_t* x, const int32_t* y, int32_t n, Segment* out,
+                   int32_t* count)
+{
+    const int32_t m = PRTITION(w.indices, x, y, n, w.tolerance);
+    int32_t k = 0;
+    for (int32_t i = 0; i + 1 < m; ++i)
+        out[k++] =
+            Segment{x[w.indices[i]], y[w.indices[i]], x[w.indices[i + 1]], y[w.indices[i + 1]]};
+    *count = k;
+}
+
+// Adds the pixels of the straight runs from vertex a to vertex b.
+void addPixels(V_regres* sums, const int32_t* x, const int32_t* y, int32_t a, int32_t b)
+{
+    for (int32_t v = a; v < b; ++v) {
+        int32_t px = x[v], py = y[v];
+        const int32_t sx = x[v + 1] > px ? 1 : x[v + 1] < px ? -1 : 0;
+        const int32_t sy = y[v + 1] > py ? 1 : y[v + 1] < py ? -1 : 0;
+        while (px != x[v + 1] || py != y[v + 1]) {
+            V_Add_point_regres(sums, clip16(px), clip16(py));
+            if (px != x[v + 1])
+                px += sx;
+            if (py != y[v + 1])
+                py += sy;
+        }
+    }
+    V_Add_point_regres(sums, clip16(x[b]), clip16(y[b]));
+}
+
+// --- Merging -----------------------------------------------------------------
+
+int32_t nextItem(const Work& w, int32_t i)
+{
+    for (++i; i < w.segmentCount; ++i)
+        if (w.items[i].kind)
+            return i;
+    return -1;
+}
+
+void absorb(FitItem& r, FitItem& s, const V_regres& sums)
+{
+    r.sums = sums;
+    r.lastSegment = s.lastSegment;
+    s.kind = 0;
+}
+
+void linePass(Work& w)
+{
+    for (int32_t i = 0; i < w.segmentCount; ++i) {
+        FitItem& r = w.items[i];
+        if (!r.kind || r.kind == 3)
+            continue;
+        for (int32_t j = nextItem(w, i); j >= 0 && w.items[j].kind != 3; j = nextItem(w, i)) {
+            V_regres sums;
+            V_Add_regres(&r.sums, &w.items[j].sums, &sums);
+            V_fit_result fit{};
+            const int32_t residual = V_Line_fit_regres(&sums, VR_FIT_RESIDUAL, &fit);
+            if (residual > 255)
+                break;
+            r.kind = 1;
+            r.fit = fit;
+            absorb(r, w.items[j], sums);
+        }
+    }
+}
+
+void vrMergeSegments(Work& w)
+{
+    if (!w.small) {
+        for (int32_t i = 0; i < w.segmentCount; i = nextItem(w, i)) {
+            FitItem& r = w.items[i];
+            for (int32_t j = nextItem(w, i); j >= 0; j = nextItem(w, i)) {
+                V_regres sums;
+                V_Add_regres(&r.sums, &w.items[j].sums, &sums);
+                V_fit_result fit{};
+                const int32_t residual = V_Circle_fit_regres(&sums, VR_FIT_RESIDUAL, &fit);
+                if (residual < 1 || residual > 127)
+                    break;
+                r.kind = 3;
+                r.fit = fit;
+                absorb(r, w.items[j], sums);
+            }
+            if (r.kind == 3) {
+                V_fit_result line{};
+                if (V_Line_fit_regres(&r.sums, VR_FIT_RESIDUAL, &line) <= 255)
+                    r.kind = 2;
+            }
+            if (nextItem(w, i) < 0)
+                break;
+        }
+    }
+    for (int32_t i = 0; i < w.segmentCount; ++i)
+        if (w.items[i].kind == 1) {
+            V_fit_result fit{};
+            (void)V_Line_fit_regres(&w.items[i].sums, 0, &fit); // no residual asked
+            w.items[i].fit = fit;
+        }
+    linePass(w);
+}
+
+// --- Records of one piece ----------------------------------------------------
+
+struct Piece {
+    Junction start;
+    VrTraceNode* end = nullptr; // null: the chain goes on in another piece
+    int32_t meanWidth = 0;
+};
+
+void linkAtStart(Work& w, Piece& piece, V_record* r)
+{
+    if (piece.start.node) {
+        piece.start.node->node.secondLink = r;
+        piece.start.node->weight = 2;
+    } else if (piece.start.tracer) {
+        replaceSlot(piece.start.tracer, w.chain, asSlot(r));
+    }
+}
+
+void makeRecords(Work& w, Piece& piece)
+{
+    int32_t last = -1;
+    for (int32_t i = 0; i < w.segmentCount; ++i)
+        if (w.items[i].kind)
+            last = i;
+    for (int32_t i = 0; i < w.segmentCount; ++i) {
+        FitItem& item = w.items[i];
+        if (!item.kind)
+            continue;
+        const Segment& first = w.segments[item.firstSegment];
+        const Segment& end = w.segments[item.lastSegment];
+        V_record* r = newRecord(item.kind);
+        r->width = uint16_t(piece.meanWidth);
+        r->weight = uint16_t(std::min<int32_t>(item.sums.count, 65535));
+        r->link.startJunction = piece.start.ref();
+        r->link.startX = clip16(first.x0);
+        r->link.startY = clip16(first.y0);
+        r->link.endX = clip16(end.x1);
+        r->link.endY = clip16(end.y1);
+        r->link.centreX = item.fit.centreX;
+        r->link.centreY = item.fit.centreY;
+        if (item.kind == 1) {
+            r->link.dirX = item.fit.dirX;
+            r->link.dirY = item.fit.dirY;
+        } else {
+            r->link.radius = item.fit.radius;
+        }
+        r->link.regres = V_Create_regres();
+        if (!r->link.regres)
+            failMemory(kNoMemory);
+        *r->link.regres = item.sums;
+        remember(w, r);
+        linkAtStart(w, piece, r);
+
+        if (i == last && piece.end) {
+            r->link.endJunction = nodeRef(piece.end);
+            replaceSlot(piece.end, w.chain, asSlot(r));
+        } else {
+            V_record* node = newRecord(V_NODE);
+            node->node.centreX = end.x1;
+            node->node.centreY = end.y1;
+            node->width = uint16_t(piece.meanWidth);
+            node->weight = 1;
+            node->node.firstLink = r;
+            append(w, node);
+            r->link.endJunction = node;
+            piece.start = Junction{nullptr, node};
+        }
+
+        if (item.kind != 1) {
+            const int32_t n = item.lastSegment - item.firstSegment;
+            const Segment& middle = w.segments[item.firstSegment + n / 2];
+            const VrPoint centre{item.fit.centreX, item.fit.centreY};
+            VrPoint p0{r->link.startX, r->link.startY}, p1{r->link.endX, r->link.endY},
+                pm{middle.x1, middle.y1};
+            (void)vrNearestCirclePoint(p0, centre, item.fit.radius, &p0);
+            (void)vrNearestCirclePoint(p1, centre, item.fit.radius, &p1);
+            (void)vrNearestCirclePoint(pm, centre, item.fit.radius, &pm);
+            pm.x = std::clamp(pm.x, 0, 65535);
+            pm.y = std::clamp(pm.y, 0, 65535);
+            if (int64_t(p1.x - p0.x) * (pm.y - p0.y) < int64_t(pm.x - p0.x) * (p1.y - p0.y)) {
+                std::swap(r->link.startX, r->link.endX);
+                std::swap(r->link.startY, r->link.endY);
+                std::swap(r->link.startJunction, r->link.endJunction);
+            }
+            if (item.kind == 3 && r->link.startJunction == r->link.endJunction)
+                r->typeWord = uint16_t(V_CIRCLE << 12);
+        }
+        append(w, r);
+    }
+}
+
+// --- Phase 1 -------------------------------------------------------------------
+
+struct WalkState {
+    Cursor pos;
+    int32_t cx, cy;
+    Junction current;
+    int32_t sum = 0, count = 0, mean = -1; // mean -1: not set in this thin part
+};
+
+// One thin piece; the next state.
+int walkThinPiece(Work& w, WalkState& s)
+{
+    Piece piece;
+    piece.start = s.current;
+    if (s.mean < 0 && s.count == 0) {
+        const int32_t startWidth =
+            s.current.node ? s.current.node->width : (s.current.tracer->width & 0x7FFF);
+        s.sum = startWidth;
+        s.count = 1;
+    }
+    int32_t k = 0, previous = kNoCode, lastX = s.cx, lastY = s.cy;
+    int next = -1;
+    bool continues = false;
+    while (true) {
+        const VrCodeEntry e = s.pos.entry();
+        s.sum += e.width & 0x7FFF;
+        ++s.count;
+        const int32_t code = e.code & 0x7;
+        if (code != previous) {
+            w.x[k] = s.cx;
+            w.y[k] = s.cy;
+            ++k;
+            previous = code;
+        }
+        lastX = s.cx;
+        lastY = s.cy;
+        s.cx += kStepX[code];
+        s.cy += kStepY[code];
+        s.pos.advance();
+        if (e.code & 0x8000) {
+            piece.end = newTracerNode(w, s.cx, s.cy, e.width);
+            next = 1;
+            break;
+        }
+        if (!s.pos.valid()) {
+            piece.end = w.chain->end;
+            break;
+        }
+        if (k == VR_VEC_WALK_LIMIT) {
+            next = 2;
+            continues = true;
+            break;
+        }
+    }
+    if (s.cx == w.x[0] && s.cy == w.y[0]) {
+        w.x[k] = lastX;
+        w.y[k] = lastY;
+    } else {
+        w.x[k] = s.cx;
+        w.y[k] = s.cy;
+    }
+    const int32_t n = k + 1;
+    if (continues) {
+        if (s.mean < 0)
+            s.mean = s.sum / s.count;
+    } else {
+        s.mean = s.sum / s.count;
+    }
+    piece.meanWidth = s.mean;
+
+    partitionInto(w, w.x, w.y, n, w.segments, &w.segmentCount);
+    for (int32_t i = 0; i < w.segmentCount; ++i) {
+        FitItem& item = w.items[i];
+        item = FitItem{};
+        item.kind = 1;
+        item.firstSegment = item.lastSegment = i;
+        V_Clear_regres(&item.sums);
+    }
+    // Segment i runs from output index i to i + 1 of the partition.
+    for (int32_t i = 0; i < w.segmentCount; ++i)
+        addPixels(&w.items[i].sums, w.x, w.y, w.indices[i], w.indices[i + 1]);
+    vrMergeSegments(w);
+    makeRecords(w, piece);
+
+    if (continues) {
+        s.current = piece.start; // the node made after the last record
+    } else {
+        s.current = Junction{piece.end, nullptr};
+        s.sum = s.count = 0;
+        s.mean = -1;
+    }
+    return next;
+}
+
+// Copies a thick piece into a new class-0 chain; the next state.
+int copyThickPiece(Work& w, WalkState& s)
+{
+    auto* chain = static_cast<VrTraceChain*>(poolAlloc(sizeof(VrTraceChain), kNoMemory));
+    chain->type = uint16_t(VR_CHAIN_THICK << 12);
+    chain->next = w.input->chains;
+    if (w.input->chains)
+        w.input->chains->prev = chain;
+    w.input->chains = chain;
+    VrTraceNode* start = s.current.tracer;
+    chain->start = start;
+    ChainWriter out{chain};
+    out.put(-1, start->width);
+    replaceSlot(start, w.chain, chain);
+    int next = -1;
+    while (s.pos.valid()) {
+        const VrCodeEntry e = s.pos.entry();
+        const int32_t code = e.code & 0x7;
+        s.cx += kStepX[code];
+        s.cy += kStepY[code];
+        s.pos.advance();
+        if (e.code & 0x8000) {
+            if (s.pos.valid()) {
+                VrTraceNode* node = newTracerNode(w, s.cx, s.cy, e.width);
+                chain->end = node;
+                addSlot(node, chain);
+                s.current = Junction{node, nullptr};
+                return 2;
+            }
+            break;
+        }
+        out.put(int16_t(code), e.width);
+        ++chain->steps;
+        if (code % 2 == 0)
+            ++chain->axisSteps;
+    }
+    chain->end = w.chain->end;
+    if (chain->end)
+        replaceSlot(chain->end, w.chain, chain);
+    return next;
+}
+
+void walkChain(Work& w, VrTraceChain* chain)
+{
+    w.chain = chain;
+    WalkState s;
+    s.pos = Cursor{chain->first, 1};
+    s.cx = chain->start->x;
+    s.cy = chain->start->y;
+    s.current = Junction{chain->start, nullptr};
+    int state = vrChainClass(chain) == VR_CHAIN_THICK_FIRST ? 1 : 2;
+    while (state > 0) {
+        if (state == 2) {
+            if (!s.pos.valid())
+                break; // a thin chain without steps leaves nothing
+            state = walkThinPiece(w, s);
+        } else {
+            state = copyThickPiece(w, s);
+        }
+    }
+    // Whatever still names the walked chain lets go of it.
+    dropFromNode(w.input, chain->start, chain, false);
+    dropFromNode(w.input, chain->end, chain, false);
+    unlinkChain(w.input, chain);
+    freeChainBlocks(chain);
+    w.chain = nullptr;
+}
+
+// --- Phase 2 -------------------------------------------------------------------
+
+template <class F>
+void forEachPixel(VrTraceChain* chain, F&& f)
+{
+    int32_t x = chain->start->x, y = chain->start->y;
+    bool marker = true; // entry 0 stands for the start node
+    for (Cursor c{chain->first, 0}; c.valid(); c.advance()) {
+        const VrCodeEntry e = c.entry();
+        if (!marker) {
+            const int32_t code = e.code & 0x7;
+            x += kStepX[code];
+            y += kStepY[code];
+        }
+        marker = false;
+        f(x, y, e.width);
+    }
+}
+
+void paintDisc(VrRunTable* table, int32_t x, int32_t y, int32_t radius)
+{
+    int32_t l = radius, e = -radius;
+    for (int32_t i = 0;; ++i) {
+        e += 2 * i - 1;
+        if (e > 0) {
+            e += 2 - 2 * l;
+            --l;
+        }
+        PRTITION2(table, y + i, std::max(0, x - l), x + l);
+        PRTITION2(table, y - i, std::max(0, x - l), x + l);
+        PRTITION2(table, y + l, std::max(0, x - i), x + i);
+        PRTITION2(table, y - l, std::max(0, x - i), x + i);
+        if (l <= i + 1)
+            break;
+    }
+}
+
+void partitionEdge(Work& w, int side, const int32_t* x, int32_t rows)
+{
+    int32_t* ex = w.edgeX[side];
+    int32_t* ey = w.edgeY[side];
+    // The partition reads the stack's own arrays; indices map back.
+    static_assert(VR_VEC_MAX_STACK_ROWS <= VR_VEC_MAX_VERTICES);
+    const int32_t m = PRTITION(w.indices, x, w.rows, rows, w.tolerance);
+    for (int32_t i = 0; i < m; ++i) {
+        ex[i] = x[w.indices[i]];
+        ey[i] = w.rows[w.indices[i]];
+    }
+    w.edgeCount[side] = m;
+}
+
+V_fill* FILLRCG(Work& w, V_record* blob, int32_t pixelCount)
+{
+    const int16_t kind = vrFillRecordKind(w.edgeX[0], w.edgeY[0], w.edgeCount[0], w.edgeX[1],
+                                          w.edgeY[1], w.edgeCount[1], pixelCount);
+    if (kind == V_FILL_DISC) {
+        auto* f = static_cast<V_fill*>(
+            heapAlloc(sizeof(V_fill) + 6 * sizeof(uint16_t), "FILLRCG - Insufficient memory"));
+        f->kind = V_FILL_DISC;
+        f->vertexCount = 1;
+        uint16_t* v = V_Fill_values(f);
+        v[0] = clip16(blob->blob.centreX);
+        v[1] = clip16(blob->blob.centreY);
+        v[2] = uint16_t((blob->width + 5) / 10);
+        return f;
+    }
+    const int32_t count = w.edgeCount[0] + w.edgeCount[1];
+    auto* f = static_cast<V_fill*>(
+        heapAlloc(sizeof(V_fill) + (2 * uint64_t(count) + 1) * 2, "FILLRCG - Insufficient memory"));
+    f->kind = V_FILL_POLYGON;
+    f->vertexCount = int16_t(count);
+    uint16_t* v = V_Fill_values(f);
+    int32_t k = 0;
+    for (int32_t i = 0; i < w.edgeCount[0]; ++i) {
+        v[k++] = clip16(w.edgeX[0][i]);
+        v[k++] = clip16(w.edgeY[0][i]);
+    }
+    for (int32_t i = w.edgeCount[1] - 1; i >= 0; --i) {
+        v[k++] = clip16(w.edgeX[1][i]);
+        v[k++] = clip16(w.edgeY[1][i]);
+    }
+    v[k] = 0xFFFF;
+    return f;
+}
+
+void fillBlob(Work& w, V_record* blob, VrTraceChain** set, int32_t setCount, int32_t reference)
+{
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    for (int32_t c = 0; c < setCount; ++c)
+        forEachPixel(set[c], [&](int32_t, int32_t y, int16_t width) {
+            if (width < 0)
+                return; // ramp mark
+            const int32_t r = (width + 5) / 10;
+            first = std::min(first, y - (r - 1));
+            last = std::max(last, y + (r - 1));
+        });
+    if (first > last)
+        return;
+    VrRunTable* table = vrCreateRunTable(first, last);
+    for (int32_t c = 0; c < setCount; ++c)
+        forEachPixel(set[c], [&](int32_t x, int32_t y, int16_t width) {
+            if (width < 0)
+                return;
+            const int32_t r = (width + 5) / 10;
+            if (r - 1 > 0)
+                paintDisc(table, x, y, r - 1);
+        });
+    int64_t painted = 0;
+    for (int32_t row = 0; row <= table->lastRow - table->firstRow; ++row)
+        for (VrTableRun* run = table->rows[row]; run; run = run->next)
+            painted += run->x1 - run->x0 + 1;
+    blob->weight = uint16_t(std::min<int64_t>(painted, 65535));
+
+    int32_t widest = 0, narrowest = INT32_MAX;
+    for (int32_t i = 0; i < blob->blob.linkCount; ++i) {
+        const V_record* link = V_Get_topo_ref(blob, i);
+        widest = std::max<int32_t>(widest, link->width);
+        narrowest = std::min<int32_t>(narrowest, link->width);
+    }
+    const int32_t links = blob->blob.linkCount;
+    bool slim = (links == 1 || links == 2) && 2 * widest >= reference;
+    if (slim && links == 2)
+        slim = narrowest > 0 && (reference + narrowest / 2) / narrowest < 2;
+
+    V_fill** tail = &blob->blob.fillList;
+    while (*tail)
+        tail = &(*tail)->next;
+    int32_t pixels = 0;
+    while (int32_t rows = vrNextRunStack(table, w.left, w.right, w.rows, &pixels)) {
+        if (rows < 2)
+            continue;
+        w.tolerance = 1;
+        while (true) {
+            partitionEdge(w, 0, w.left, rows);
+            partitionEdge(w, 1, w.right, rows);
+            if (w.edgeCount[0] + w.edgeCount[1] < VR_VEC_FILL_VERTEX_LIMIT)
+                break;
+            ++w.tolerance;
+        }
+        V_fill* f = FILLRCG(w, blob, pixels);
+        if (slim)
+            f->kind = f->kind == V_FILL_DISC ? V_FILL_SLIM_DISC : V_FILL_SLIM_POLYGON;
+        *tail = f;
+        tail = &f->next;
+    }
+    vrFreeRunTable(table);
+}
+
+void gatherBlobs(Work& w)
+{
+    std::sort(w.made, w.made + w.madeCount);
+    VrTraceChain** set = nullptr;
+    int32_t room = 0;
+    while (VrTraceChain* seed = w.input->chains) {
+        int32_t count = 0;
+        auto push = [&](VrTraceChain* c) {
+            if (count == room) {
+                const int32_t grown = room + 256;
+                auto* bigger = static_cast<VrTraceChain**>(
+                    poolAlloc(sizeof(VrTraceChain*) * uint64_t(grown), kNoMemory));
+                if (count)
+                    std::memcpy(bigger, set, sizeof(VrTraceChain*) * uint64_t(count));
+                poolFree(set);
+                set = bigger;
+                room = grown;
+            }
+            c->type |= kChainMarked;
+            set[count++] = c;
+        };
+        push(seed);
+        V_record* blob = newRecord(V_BLOB);
+        append(w, blob);
+        for (int32_t c = 0; c < count; ++c) {
+            VrTraceNode* ends[2] = {set[c]->start, set[c]->end};
+            for (int e = 0; e < 2; ++e) {
+                VrTraceNode* node = ends[e];
+                if (!node || (e == 1 && node == ends[0]))
+                    continue;
+                for (int32_t i = 0; i < node->linkCount;) {
+                    Slot s = slotAt(node, i);
+                    if (isRecord(w, s)) {
+                        V_record* r = asRecord(s);
+                        (void)V_Add_topo_ref(blob, r); // always 1
+                        if (r->link.startJunction == nodeRef(node))
+                            r->link.startJunction = blob;
+                        else if (r->link.endJunction == nodeRef(node))
+                            r->link.endJunction = blob;
+                        removeSlot(node, i);
+                        continue;
+                    }
+                    if (!(s->type & kChainMarked))
+                        push(s);
+                    ++i;
+                }
+            }
+        }
+        blob->blob.chainCount = int16_t(std::min(count, 32767));
+        int32_t width = 0;
+        for (int32_t c = 0; c < count; ++c)
+            forEachPixel(set[c], [&](int32_t, int32_t, int16_t sample) {
+                if (sample >= 0)
+                    width = std::max<int32_t>(width, sample);
+            });
+        blob->width = uint16_t(width);
+        int32_t reference = width;
+        const int32_t links = blob->blob.linkCount;
+        if (links == 2) {
+            V_regres sums;
+            V_Add_regres(V_Get_topo_ref(blob, 0)->link.regres, V_Get_topo_ref(blob, 1)->link.regres,
+                         &sums);
+            V_fit_result fit{};
+            if (V_Line_fit_regres(&sums, VR_FIT_RESIDUAL, &fit) >= 256)
+                reference = width * 72 / 100;
+        }
+        int64_t sx = 0, sy = 0, n = 0;
+        for (int32_t c = 0; c < count; ++c)
+            forEachPixel(set[c], [&](int32_t x, int32_t y, int16_t sample) {
+                if (sample == width) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            });
+        if (n) {
+            blob->blob.centreX = int32_t(sx / n);
+            blob->blob.centreY = int32_t(sy / n);
+        } else {
+            blob->blob.centreX = seed->start->x;
+            blob->blob.centreY = seed->start->y;
+        }
+        int32_t widest = 0;
+        for (int32_t i = 0; i < links; ++i)
+            widest = std::max<int32_t>(widest, V_Get_topo_ref(blob, i)->width);
+        bool fill;
+        if (links == 0 || links > 8)
+            fill = width >= 15;
+        else if (links <= 2)
+            fill = widest + 10 < reference;
+        else
+            fill = 2 * widest < reference;
+        if (fill)
+            fillBlob(w, blob, set, count, reference);
+        for (int32_t c = 0; c < count; ++c)
+            vrDeleteChain(w, set[c]);
+    }
+    poolFree(set);
+}
+
+// --- Phases 3 and 4 --------------------------------------------------------------
+
+void nodesToBlobs(Work& w)
+{
+    while (VrTraceNode* node = w.input->nodes) {
+        V_record* blob = newRecord(V_BLOB);
+        blob->blob.centreX = node->x;
+        blob->blob.centreY = node->y;
+        blob->width = uint16_t(node->width & 0x7FFF);
+        append(w, blob);
+        for (int32_t i = 0; i < node->linkCount; ++i) {
+            V_record* r = asRecord(slotAt(node, i));
+            (void)V_Add_topo_ref(blob, r); // always 1
+            if (r->link.startJunction == nodeRef(node))
+                r->link.startJunction = blob;
+            if (r->link.endJunction == nodeRef(node))
+                r->link.endJunction = blob;
+        }
+        const int32_t radius = ((node->width & 0x7FFF) + 5) / 10;
+        if (node->linkCount == 0 && radius > 1) {
+            auto* f =
+                static_cast<V_fill*>(heapAlloc(sizeof(V_fill) + 6 * sizeof(uint16_t), kNoMemory));
+            f->kind = V_FILL_DISC;
+            f->vertexCount = 1;
+            uint16_t* v = V_Fill_values(f);
+            v[0] = clip16(node->x);
+            v[1] = clip16(node->y);
+            v[2] = uint16_t(radius);
+            blob->blob.fillList = f;
+        }
+        freeNode(w.input, node);
+    }
+}
+
+void closeArcs(Work& w)
+{
+    for (V_record* r = w.object->object.lists[V_ARC]; r;) {
+        V_record* next = r->next;
+        const auto& l = r->link;
+        if (l.startJunction == l.endJunction &&
+            int64_t(l.endX - l.startX) * (l.centreY - l.endY) -
+                    int64_t(l.endY - l.startY) * (l.centreX - l.endX) >
+                0) {
+            unlinkFromObject(w, r);
+            r->typeWord = uint16_t((r->typeWord & ~V_TYPE_MASK) | (V_CIRCLE << 12));
+            append(w, r);
+        }
+        r = next;
+    }
+}
+
+V_record* vectorize(Work& w, VrAnalysedObject* input, const vrRecogParam* param);
+
+} // namespace
+
+// --- Public ------------------------------------------------------------------------
+
+int32_t PRTITION(int32_t* out, const int32_t* x, const int32_t* y, int32_t n, int32_t tolerance)
+{
+    if (n <= 0) {
+        out[0] = -1;
+        return 0;
+    }
+    // Below 1 no range would ever be accepted.
+    tolerance = std::max(tolerance, 1);
+    auto* stack = static_cast<int32_t*>(
+        poolAlloc(sizeof(int32_t) * uint64_t(n + 1), "PRTITION - Insufficient memory"));
+    int32_t top = 0, m = 0, s = 0;
+    stack[top++] = n - 1;
+    while (top > 0) {
+        const int32_t e = stack[top - 1];
+        const int64_t cx = x[e] - x[s], cy = y[e] - y[s];
+        const double chord = std::sqrt(double(cx * cx + cy * cy));
+        double largest = -1;
+        int32_t far = s;
+        for (int32_t i = s; i <= e; ++i) {
+            double d;
+            if (chord > 0) {
+                d = double(std::llabs((y[i] - y[s]) * cx - (x[i] - x[s]) * cy)) / chord;
+            } else {
+                const double dx = x[i] - x[s], dy = y[i] - y[s];
+                d = std::sqrt(dx * dx + dy * dy);
+            }
+            if (d >= largest) {
+                largest = d;
+                far = i;
+            }
+        }
+        if (int64_t(largest) < tolerance || far == s || far == e) {
+            out[m++] = s;
+            s = e;
+            --top;
+        } else {
+            stack[top++] = far;
+        }
+    }
+    out[m++] = n - 1;
+    out[m] = -1;
+    poolFree(stack);
+    return m;
+}
+
+VrRunTable* vrCreateRunTable(int32_t firstRow, int32_t lastRow)
+{
+    auto* table = static_cast<VrRunTable*>(poolAlloc(sizeof(VrRunTable), kNoMemory));
+    table->firstRow = firstRow;
+    table->lastRow = lastRow;
+    table->rows = static_cast<VrTableRun**>(
+        poolAlloc(sizeof(VrTableRun*) * uint64_t(lastRow - firstRow + 1), kNoMemory));
+    return table;
+}
+
+void vrFreeRunTable(VrRunTable* table)
+{
+    if (!table)
+        return;
+    for (int32_t row = 0; row <= table->lastRow - table->firstRow; ++row)
+        for (VrTableRun* run = table->rows[row]; run;) {
+            VrTableRun* next = run->next;
+            poolFree(run);
+            run = next;
+        }
+    poolFree(table->rows);
+    poolFree(table);
+}
+
+void PRTITION2(VrRunTable* table, int32_t row, int32_t x0, int32_t x1)
+{
+    const int32_t index = row - table->firstRow;
+    if (index < 0 || row > table->lastRow)
+        return;
+    VrTableRun** link = &table->rows[index];
+    while (*link && (*link)->x1 < x0 - 1)
+        link = &(*link)->next;
+    VrTableRun* at = *link;
+    if (at && x1 >= at->x0 - 1) {
+        at->x0 = std::min(at->x0, x0);
+        at->x1 = std::max(at->x1, x1);
+        while (at->next && at->next->x0 <= at->x1 + 1) {
+            VrTableRun* gone = at->next;
+            at->x1 = std::max(at->x1, gone->x1);
+            at->next = gone->next;
+            poolFree(gone);
+        }
+        return;
+    }
+    auto* run =
+        static_cast<VrTableRun*>(poolAlloc(sizeof(VrTableRun), "PRTITION2 - Insufficient memory"));
+    run->x0 = x0;
+    run->x1 = x1;
+    run->next = at;
+    *link = run;
+}
+
+int32_t vrNextRunStack(VrRunTable* table, int32_t* left, int32_t* right, int32_t* rows,
+                       int32_t* pixelCount)
+{
+    const int32_t rowCount = table->lastRow - table->firstRow + 1;
+    int32_t r = 0;
+    while (r < rowCount && !table->rows[r])
+        ++r;
+    int32_t taken = 0;
+    *pixelCount = 0;
+    int32_t previousX0 = 0, previousX1 = 0;
+    for (; r < rowCount && taken < VR_VEC_MAX_STACK_ROWS; ++r) {
+        VrTableRun** link = &table->rows[r];
+        if (taken > 0)
+            while (*link && (*link)->x1 < previousX0)
+                link = &(*link)->next;
+        VrTableRun* run = *link;
+        if (!run || (taken > 0 && run->x0 > previousX1))
+            break;
+        left[taken] = run->x0;
+        right[taken] = run->x1;
+        rows[taken] = table->firstRow + r;
+        *pixelCount += run->x1 - run->x0 + 1;
+        previousX0 = run->x0;
+        previousX1 = run->x1;
+        *link = run->next;
+        poolFree(run);
+        ++taken;
+    }
+    left[taken] = right[taken] = rows[taken] = -1;
+    return taken;
+}
+
+int16_t vrFillRecordKind(const int32_t* leftX, const int32_t* leftY, int32_t leftCount,
+                         const int32_t* rightX, const int32_t* rightY, int32_t rightCount,
+                         int32_t pixelCount)
+{
+    if (leftCount < 2 || rightCount < 2 || pixelCount <= 0)
+        return V_FILL_POLYGON;
+    int32_t minX = leftX[0], maxX = rightX[0];
+    for (int32_t i = 0; i < leftCount; ++i)
+        minX = std::min(minX, leftX[i]);
+    for (int32_t i = 0; i < rightCount; ++i)
+        maxX = std::max(maxX, rightX[i]);
+    int64_t f = maxX - minX + 1;
+    int64_t g = leftY[leftCount - 1] - leftY[0] + 1;
+    if (f <= 0 || g <= 0)
+        return V_FILL_POLYGON;
+    const int64_t h = int64_t(pixelCount) * 100 / (f * g);
+    if (f < g)
+        std::swap(f, g);
+    if (h < 75 || h > 85 || f * 10 / g >= 12)
+        return V_FILL_POLYGON;
+    const int32_t* xs[2] = {leftX, rightX};
+    const int32_t* ys[2] = {leftY, rightY};
+    const int32_t counts[2] = {leftCount, rightCount};
+    int64_t perimeter = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int32_t segments = counts[side] - 1;
+        if (segments < 3)
+            return V_FILL_POLYGON;
+        const int32_t* x = xs[side];
+        const int32_t* y = ys[side];
+        const int32_t m = segments / 2;
+        const int32_t l = counts[side] - 1;
+        const int64_t turn =
+            int64_t(y[m] - y[0]) * (x[l] - x[0]) - int64_t(y[l] - y[0]) * (x[m] - x[0]);
+        if (side == 0 ? turn <= 0 : turn >= 0)
+            return V_FILL_POLYGON;
+        for (int32_t i = 0; i < segments; ++i) {
+            const double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i];
+            perimeter += int64_t(std::sqrt(dx * dx + dy * dy));
+        }
+    }
+    perimeter += (rightX[0] - leftX[0]) + (rightX[rightCount - 1] - leftX[leftCount - 1]);
+    const int64_t p2 = perimeter * perimeter;
+    int64_t ratio = p2 / pixelCount;
+    if (2 * (p2 % pixelCount) >= pixelCount)
+        ++ratio;
+    return ratio >= 10 && ratio <= 13 ? V_FILL_DISC : V_FILL_POLYGON;
+}
+
+V_record* vrCadVectorizer(VrAnalysedObject* input, const vrRecogParam* param)
+{
+    if (!input)
+        return nullptr;
+    auto* work = static_cast<Work*>(poolAlloc(sizeof(Work), kNoMemory));
+    try {
+        V_record* object = vectorize(*work, input, param);
+        poolFree(work->made);
+        poolFree(work);
+        return object;
+    } catch (...) {
+        // The half-built records stay in the OGMM heap, which goes with the
+        // raster command; only the work area is given back here.
+        poolFree(work->made);
+        poolFree(work);
+        throw;
+    }
+}
+
+namespace {
+
+V_record* vectorize(Work& w, VrAnalysedObject* input, const vrRecogParam* param)
+{
+    w.input = input;
+    w.tolerance = 2;
+    w.object = newRecord(V_OBJECT);
+    w.object->object.minX = input->xmin;
+    w.object->object.minY = input->ymin;
+    w.object->object.maxX = input->xmax;
+    w.object->object.maxY = input->ymax;
+    const int32_t smallSize =
+        param && param->smallObjectSize ? param->smallObjectSize : VR_VEC_DEFAULT_SMALL_OBJECT;
+    if (int32_t(input->xmax) - input->xmin + 1 < smallSize &&
+        int32_t(input->ymax) - input->ymin + 1 < smallSize) {
+        w.small = true;
+        w.tolerance = 1;
+    }
+
+    for (VrTraceChain* chain = input->chains; chain;) {
+        VrTraceChain* next = chain->next;
+        if (vrChainClass(chain) != VR_CHAIN_THICK)
+            walkChain(w, chain);
+        chain = next;
+    }
+    gatherBlobs(w);
+    nodesToBlobs(w);
+    closeArcs(w);
+
+    poolFree(input);
+    return w.object;
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// Drawing-mode conversion entry points; see r2v_entry.h.
+#include "r2vtool/r2v_entry.h"
+
+#include "cr2vlib/vr_check.h"
+#include "cr2vlib/vr_error.h"
+#include "cr2vlib/vr_fit.h"
+#include "cr2vlib/vr_geom.h"
+#include "cr2vlib/vr_junction.h"
+#include "cr2vlib/vr_param.h"
+#include "r2vtool/r2v_promote.h"
+#include "r2vtool/r2v_snap.h"
+#include "raster/picture/rast_image.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+VrPercentProgress gProgress = nullptr;
+// The adapter's last report; kept from one conversion to the next.
+int32_t gLastPercent = INT32_MAX;
+
+void report(int32_t percent)
+{
+    if (gProgress)
+        gProgress(percent);
+}
+
+// The driver's work, 0 .. 90 percent.
+void progressAdapter(double done, double total)
+{
+    if (!gProgress || total == 0)
+        return;
+    const auto percent = static_cast<int32_t>(done * 90 / total);
+    if (percent == gLastPercent)
+        return;
+    gProgress(percent);
+    gLastPercent = percent;
+}
+
+int32_t scaleOf(const V_record* r)
+{
+    return V_Is_extended(r) ? 1 : 1024;
+}
+
+bool reported(const V_record* r)
+{
+    return r->snapMark != R2V_SNAP_REPLACED;
+}
+
+int convert(R2vResultCallback callback, const R2vConvertOptions& options, double dpi,
+            VrGrabbedObjects* objects, TPicture* picture)
+{
+    vrRecogParam* param = nullptr;
+    try {
+        param = vrCreateVrRecogParam(1);
+    } catch (const VrFatalError&) {
+        // Logged; no parameters means no memory, answered below.
+    }
+    if (!param) {
+        vrFreeGrabbedRecord(objects);
+        return VR_STATUS_NO_MEMORY;
+    }
+    vrClearCheckErrorSlot();
+    const int status = vrRunTrapped(
+        [&] {
+            param->dpi = static_cast<int16_t>(dpi);
+            param->speckMinSize = 0;
+            param->speckSize = 4;
+            param->findArrowheads = options.arrowheads;
+            param->smallObjectMinSize = 0;
+            param->smallObjectSize = 0;
+            param->maxLineWidth = 64;
+            param->joinDistance = static_cast<int16_t>(options.joinDistance);
+            vrSetGeometryUnit(1);
+            VrGrabbedObjects* given = objects;
+            objects = nullptr; // the driver takes it over
+            VrDatabasePair* pair = picture ? vrCadR2v(picture, param, progressAdapter)
+                                           : vrCadR2vObjects(given, param, progressAdapter);
+            if (!pair)
+                return VR_STATUS_NOTHING;
+            if (pair->first && pair->first->objects) {
+                vrCadPostProcess(pair->first, param, gProgress);
+                r2vAlignmentSnapping(pair->first, options, 1);
+                report(99);
+                r2vReadOut(pair->first, callback);
+                report(100);
+            }
+            vrCadFreeWorkState(); // the pair with both handles
+            return VR_STATUS_DONE;
+        },
+        [&] {
+            V_Iterate_end();
+            vrCadFreeWorkState();
+            vrFreeGrabbedRecord(objects);
+            objects = nullptr;
+        });
+    V_Iterate_end();
+    V_Set_current_database(nullptr);
+    V_Set_current_object(nullptr);
+    vrFreeVrRecogParam(param);
+    return status;
+}
+
+R2vConvertOptions options(double orthoTolerance, int32_t orthoUseWidth, double gridTolerance,
+                          int32_t gridUseWidth, int32_t composedSegments, int32_t promoteAlignments,
+                          gPgon* rectifyInfo, int32_t arrowheads, int32_t gridEstimate,
+                          int32_t promotion, int32_t joinDistance)
+{
+    return R2vConvertOptions{orthoTolerance,   orthoUseWidth,     gridTolerance, gridUseWidth,
+                             composedSegments, promoteAlignments, rectifyInfo,   arrowheads,
+                             gridEstimate,     promotion,         joinDistance};
+}
+
+} // namespace
+
+void vrSetProgressFunc(VrPercentProgress progress)
+{
+    gProgress = progress;
+}
+
+int32_t r2vReportedWidth(uint16_t width)
+{
+    return static_cast<int32_t>(int64_t(width) * 1024 / 5);
+}
+
+void r2vAlignmentSnapping(VrDatabaseHandle* handle, const R2vConvertOptions& o, int junctions)
+{
+    V_Set_current_database(handle->objects);
+    V_Set_current_object(handle->objects);
+    int ok = 1;
+    if (o.promoteAlignments) {
+        promoteAlignments(o.promotion);
+        ok = DBG_vr_check_database(1);
+    } else {
+        keep_heaviest_owner();
+    }
+    convert_to_extended();
+    handle->extendedDone = 1;
+
+    // Estimated pitches come back in the list; the polygon keeps them.
+    std::vector<double> vertices;
+    if (o.rectifyInfo && o.rectifyInfo->vertices)
+        for (int32_t i = 0; i < o.rectifyInfo->vertexCount; ++i) {
+            vertices.push_back(o.rectifyInfo->vertices[i].x);
+            vertices.push_back(o.rectifyInfo->vertices[i].y);
+        }
+    const R2vAlignmentList list{static_cast<int32_t>(vertices.size() / 2), vertices.data()};
+    snapAlignments(o.orthoTolerance, o.orthoUseWidth, o.gridTolerance, o.gridUseWidth, list,
+                   o.gridEstimate);
+    for (int32_t i = 0; i < list.vertexCount; ++i) {
+        o.rectifyInfo->vertices[i].x = vertices[2 * size_t(i)];
+        o.rectifyInfo->vertices[i].y = vertices[2 * size_t(i) + 1];
+    }
+    recentreCornerArcs();
+    if (!ok)
+        return;
+    if (junctions) {
+        process_junctions();
+        handle->junctionsDone = 1;
+    }
+    finishComposedSegments(o.composedSegments);
+}
+
+void r2vReadOut(VrDatabaseHandle* handle, R2vResultCallback callback)
+{
+    if (!callback)
+        return;
+    int32_t data[8];
+    int32_t sx, sy, ex, ey;
+    vrIterateBegin(handle, V_MASK_LINES);
+    while (V_record* r = vrIterateNext()) {
+        if (!reported(r))
+            continue;
+        const int32_t k = scaleOf(r);
+        V_Get_ends(r, &sx, &sy, &ex, &ey);
+        data[0] = sx * k;
+        data[1] = sy * k;
+        data[2] = ex * k;
+        data[3] = ey * k;
+        data[4] = r2vReportedWidth(r->width);
+        const int32_t kind = R2V_KIND_LINE | (r->snapMark ? R2V_FLAG_DASHED : 0) |
+                             (r->alignCount ? R2V_FLAG_REGULAR : 0);
+        callback(kind, data, r);
+    }
+    V_Iterate_end();
+    vrIterateBegin(handle, V_MASK_ARCS);
+    while (V_record* r = vrIterateNext()) {
+        if (!reported(r))
+            continue;
+        const int32_t k = scaleOf(r);
+        V_Get_ends(r, &sx, &sy, &ex, &ey);
+        const bool extended = V_Is_extended(r);
+        data[0] = (extended ? r->ext.centreX : r->link.centreX) * k;
+        data[1] = (extended ? r->ext.centreY : r->link.centreY) * k;
+        data[2] = (extended ? r->ext.radius : r->link.radius) * k;
+        data[3] = sx * k;
+        data[4] = sy * k;
+        data[5] = ex * k;
+        data[6] = ey * k;
+        data[7] = r2vReportedWidth(r->width);
+        callback(R2V_KIND_ARC | (r->snapMark ? R2V_FLAG_DASHED : 0), data, r);
+    }
+    V_Iterate_end();
+    vrIterateBegin(handle, V_MASK_CIRCLES);
+    while (V_record* r = vrIterateNext()) {
+        if (!reported(r))
+            continue;
+        const int32_t k = scaleOf(r);
+        const bool extended = V_Is_extended(r);
+        data[0] = (extended ? r->ext.centreX : r->link.centreX) * k;
+        data[1] = (extended ? r->ext.centreY : r->link.centreY) * k;
+        data[2] = (extended ? r->ext.radius : r->link.radius) * k;
+        data[3] = r2vReportedWidth(r->width);
+        callback(R2V_KIND_CIRCLE | (r->snapMark ? R2V_FLAG_DASHED : 0), data, r);
+    }
+    V_Iterate_end();
+    vrIterateBegin(handle, uint16_t(1u << V_BLOB));
+    while (V_record* r = vrIterateNext()) {
+        for (const V_fill* f = r->blob.fillList; f; f = f->next) {
+            if (f->kind != V_FILL_POLYGON || f->vertexCount != 3)
+                continue;
+            const uint16_t* v = V_Fill_values(f);
+            for (int i = 0; i < 6; ++i)
+                data[i] = int32_t(v[i]) * 1024;
+            callback(R2V_KIND_TRIANGLE, data, nullptr);
+        }
+    }
+    V_Iterate_end();
+}
+
+int rastCadR2v(TPicture* picture, double orthoTolerance, int32_t orthoUseWidth,
+               double gridTolerance, int32_t gridUseWidth, int32_t composedSegments,
+               int32_t promoteAlignments, R2vResultCallback callback, gPgon* rectifyInfo,
+               int32_t arrowheads, int32_t gridEstimate, int32_t promotion, int32_t joinDistance)
+{
+    if (!picture)
+        return VR_STATUS_NOTHING;
+    return convert(callback,
+                   options(orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth,
+                           composedSegments, promoteAlignments, rectifyInfo, arrowheads,
+                           gridEstimate, promotion, joinDistance),
+                   rastGetImageRowDPI(picture), nullptr, picture);
+}
+
+int rastCadR2vObject(VrGrabbedObjects* objects, double orthoTolerance, int32_t orthoUseWidth,
+                     double gridTolerance, int32_t gridUseWidth, int32_t composedSegments,
+                     int32_t promoteAlignments, R2vResultCallback callback, gPgon* rectifyInfo,
+                     int32_t arrowheads, int32_t gridEstimate, int32_t promotion,
+                     int32_t joinDistance, double resolution)
+{
+    return convert(callback,
+                   options(orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth,
+                           composedSegments, promoteAlignments, rectifyInfo, arrowheads,
+                           gridEstimate, promotion, joinDistance),
+                   resolution, objects, nullptr);
+}

@@ -1,0 +1,465 @@
+// The drawing-mode vectorizer on hand-made analysed objects: chains given as
+// direction codes between real tracer nodes, against records, junctions and
+// fills worked out by hand.
+
+#include "cr2vlib/vr_vectorize.h"
+#include "vr_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Steps = std::vector<std::pair<int16_t, int16_t>>; // code, width
+
+struct VrVectorizeTest : VrTest {
+    vrRecogParam* param = nullptr;
+    VrAnalysedObject* object = nullptr;
+    void SetUp() override
+    {
+        VrTest::SetUp();
+        param = vrCreateVrRecogParam(1);
+        ASSERT_NE(param, nullptr);
+        param->smallObjectSize = 0;
+        object = static_cast<VrAnalysedObject*>(OGMMPoolCalloc(1, sizeof(VrAnalysedObject)));
+        ASSERT_NE(object, nullptr);
+        object->xmax = object->ymax = 200;
+    }
+    void TearDown() override
+    {
+        vrFreeVrRecogParam(param);
+        VrTest::TearDown();
+    }
+
+    VrTraceNode* node(int32_t x, int32_t y, int16_t width)
+    {
+        auto* n = static_cast<VrTraceNode*>(OGMMPoolCalloc(1, sizeof(VrTraceNode)));
+        EXPECT_NE(n, nullptr);
+        n->x = x;
+        n->y = y;
+        n->width = width;
+        n->next = object->nodes;
+        if (object->nodes)
+            object->nodes->prev = n;
+        object->nodes = n;
+        return n;
+    }
+
+    VrTraceChain* chain(int chainClass, VrTraceNode* start, VrTraceNode* end, const Steps& steps)
+    {
+        auto* c = static_cast<VrTraceChain*>(OGMMPoolCalloc(1, sizeof(VrTraceChain)));
+        EXPECT_NE(c, nullptr);
+        c->type = uint16_t(chainClass << 12);
+        c->start = start;
+        c->end = end;
+        c->next = object->chains;
+        if (object->chains)
+            object->chains->prev = c;
+        object->chains = c;
+        std::vector<VrCodeEntry> list{{-1, start->width}};
+        for (auto [code, width] : steps)
+            list.push_back({code, width});
+        VrCodeBlock* block = nullptr;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i % VR_CODE_BLOCK_ENTRIES == 0) {
+                auto* b = static_cast<VrCodeBlock*>(OGMMPoolCalloc(1, sizeof(VrCodeBlock)));
+                b->prev = block;
+                if (block)
+                    block->next = b;
+                else
+                    c->first = b;
+                block = b;
+            }
+            block->entries[i % VR_CODE_BLOCK_ENTRIES] = list[i];
+        }
+        vrNodeAddLink(start, c);
+        vrNodeAddLink(end, c);
+        return c;
+    }
+
+    V_record* run() { return vrCadVectorizer(object, param); }
+};
+
+Steps repeat(int32_t count, int16_t code, int16_t width)
+{
+    return Steps(size_t(count), {code, width});
+}
+
+Steps operator+(Steps a, const Steps& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<V_record*> list(V_record* object, int type)
+{
+    std::vector<V_record*> out;
+    for (V_record* r = object->object.lists[type]; r; r = r->next)
+        out.push_back(r);
+    return out;
+}
+
+int count(V_record* object, int type)
+{
+    return int(list(object, type).size());
+}
+
+// Every link's junctions name it back, and every junction's references
+// name it.
+void expectTopologyBothWays(V_record* object)
+{
+    for (int type : {V_LINE, V_FLAT_ARC, V_ARC, V_CIRCLE})
+        for (V_record* r : list(object, type))
+            for (V_record* j : {r->link.startJunction, r->link.endJunction}) {
+                ASSERT_NE(j, nullptr);
+                bool found = false;
+                for (int i = 0; i < V_Topo_ref_count(j); ++i)
+                    found |= V_Get_topo_ref(j, i) == r;
+                EXPECT_TRUE(found) << "type " << type;
+            }
+    for (int type : {V_BLOB, V_NODE})
+        for (V_record* j : list(object, type))
+            for (int i = 0; i < V_Topo_ref_count(j); ++i) {
+                V_record* r = V_Get_topo_ref(j, i);
+                ASSERT_NE(r, nullptr);
+                EXPECT_TRUE(r->link.startJunction == j || r->link.endJunction == j);
+            }
+}
+
+TEST_F(VrVectorizeTest, PartitionSplitsAtTheFarthestVertex)
+{
+    struct Case {
+        std::vector<int32_t> x, y;
+        int32_t tolerance;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {{0, 10, 20}, {0, 1, 0}, 2, {0, 2}},                 // within the tolerance
+        {{0, 10, 20}, {0, 0, 10}, 2, {0, 1, 2}},             // a corner
+        {{0, 5, 10, 15, 20}, {0, 3, 0, 3, 0}, 2, {0, 3, 4}}, // 30 / 15.3 truncates to 1
+        {{0, 5, 10, 15, 20}, {0, 3, 0, 3, 0}, 4, {0, 4}},
+        {{0, 10, 20, 10}, {0, 0, 10, 10}, 1, {0, 1, 2, 3}}, // ties go to the later vertex
+        {{7}, {7}, 2, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> out(c.x.size() + 2, 99);
+        const int32_t m =
+            PRTITION(out.data(), c.x.data(), c.y.data(), int32_t(c.x.size()), c.tolerance);
+        std::vector<int32_t> got(out.begin(), out.begin() + m);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(out[size_t(m)], -1);
+    }
+}
+
+// A smoothing of 0 or below from the settings would never end a range.
+TEST_F(VrVectorizeTest, PartitionToleranceBelowOneActsAsOne)
+{
+    const std::vector<int32_t> x{0, 4, 8, 12, 16, 20, 24}, y{0, 1, 0, 1, 0, 1, 0};
+    std::vector<int32_t> one(x.size() + 2), out(x.size() + 2);
+    const int32_t m1 = PRTITION(one.data(), x.data(), y.data(), int32_t(x.size()), 1);
+    for (int32_t tolerance : {0, -1, -32768}) {
+        const int32_t m = PRTITION(out.data(), x.data(), y.data(), int32_t(x.size()), tolerance);
+        ASSERT_EQ(m, m1) << tolerance;
+        EXPECT_EQ(out, one) << tolerance;
+    }
+}
+
+TEST_F(VrVectorizeTest, StraightChainIsOneLineBetweenTwoBlobs)
+{
+    VrTraceNode* a = node(10, 20, 20);
+    VrTraceNode* b = node(30, 20, 20);
+    chain(VR_CHAIN_THIN_FIRST, a, b, repeat(20, 0, 20));
+    V_record* out = run();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->object.maxX, 200);
+    const auto lines = list(out, V_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    V_record* line = lines[0];
+    EXPECT_EQ(line->link.startX, 10);
+    EXPECT_EQ(line->link.startY, 20);
+    EXPECT_EQ(line->link.endX, 30);
+    EXPECT_EQ(line->link.endY, 20);
+    EXPECT_EQ(line->width, 20);
+    EXPECT_EQ(line->weight, 21);
+    EXPECT_EQ(line->link.centreX, 20);
+    EXPECT_EQ(line->link.centreY, 20);
+    EXPECT_EQ(std::abs(line->link.dirX), 32767);
+    EXPECT_EQ(line->link.dirY, 0);
+    ASSERT_NE(line->link.regres, nullptr);
+    EXPECT_EQ(line->link.regres->count, 21);
+    EXPECT_EQ(count(out, V_BLOB), 2);
+    EXPECT_EQ(count(out, V_NODE), 0);
+    expectTopologyBothWays(out);
+}
+
+TEST_F(VrVectorizeTest, CornerGivesTwoLinesAndANode)
+{
+    VrTraceNode* a = node(10, 10, 20);
+    VrTraceNode* b = node(40, 40, 20);
+    chain(VR_CHAIN_THIN_FIRST, a, b, repeat(30, 0, 20) + repeat(30, 2, 20));
+    V_record* out = run();
+    const auto lines = list(out, V_LINE);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->link.endX, 40);
+    EXPECT_EQ(lines[0]->link.endY, 10);
+    const auto nodes = list(out, V_NODE);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->node.centreX, 40);
+    EXPECT_EQ(nodes[0]->node.centreY, 10);
+    EXPECT_EQ(nodes[0]->node.firstLink, lines[0]);
+    EXPECT_EQ(nodes[0]->node.secondLink, lines[1]);
+    EXPECT_EQ(nodes[0]->weight, 2);
+    EXPECT_EQ(lines[1]->link.startJunction, nodes[0]);
+    expectTopologyBothWays(out);
+}
+
+// A digital circle traced as one loop from and to one node.
+Steps circleSteps(int32_t radius, std::vector<std::pair<int32_t, int32_t>>* pixels)
+{
+    std::vector<std::pair<int32_t, int32_t>> p;
+    const int32_t n = 4000;
+    for (int32_t i = 0; i <= n; ++i) {
+        const double t = 2 * std::numbers::pi * i / n;
+        const std::pair<int32_t, int32_t> q{int32_t(std::lround(radius * std::cos(t))),
+                                            int32_t(std::lround(radius * std::sin(t)))};
+        if (p.empty() || q != p.back())
+            p.push_back(q);
+    }
+    Steps steps;
+    for (size_t i = 1; i < p.size(); ++i) {
+        const int32_t dx = p[i].first - p[i - 1].first, dy = p[i].second - p[i - 1].second;
+        static const int16_t codes[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}};
+        steps.push_back({codes[dx + 1][dy + 1], 20});
+    }
+    *pixels = p;
+    return steps;
+}
+
+TEST_F(VrVectorizeTest, ClosedLoopOnOneNodeIsACircle)
+{
+    std::vector<std::pair<int32_t, int32_t>> pixels;
+    const Steps steps = circleSteps(30, &pixels);
+    VrTraceNode* a = node(100 + 30, 100, 20);
+    chain(VR_CHAIN_THIN_FIRST, a, a, steps);
+    V_record* out = run();
+    const auto circles = list(out, V_CIRCLE);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(count(out, V_LINE) + count(out, V_ARC) + count(out, V_FLAT_ARC), 0);
+    EXPECT_NEAR(circles[0]->link.centreX, 100, 1);
+    EXPECT_NEAR(circles[0]->link.centreY, 100, 1);
+    EXPECT_NEAR(circles[0]->link.radius, 30, 1);
+    EXPECT_EQ(circles[0]->link.startJunction, circles[0]->link.endJunction);
+    expectTopologyBothWays(out);
+}
+
+TEST_F(VrVectorizeTest, SmallObjectNeverGivesArcs)
+{
+    object->xmax = object->ymax = 3;
+    VrTraceNode* a = node(0, 1, 10);
+    VrTraceNode* b = node(3, 2, 10);
+    chain(VR_CHAIN_THIN_FIRST, a, b, Steps{{0, 10}, {1, 10}, {0, 10}});
+    V_record* out = run();
+    EXPECT_EQ(count(out, V_ARC) + count(out, V_FLAT_ARC) + count(out, V_CIRCLE), 0);
+    EXPECT_GE(count(out, V_LINE), 1);
+    expectTopologyBothWays(out);
+}
+
+// More than 998 direction changes: two pieces joined by a node; the first
+// carries its own mean width, the last the mean over the whole thin part.
+TEST_F(VrVectorizeTest, LongChainIsCutIntoPiecesWithSharedMeanWidth)
+{
+    Steps steps;
+    for (int32_t i = 0; i < 1200; ++i)
+        steps.push_back({int16_t(i % 2), int16_t(i < 998 ? 10 : 40)});
+    VrTraceNode* a = node(0, 0, 10);
+    int32_t x = 0, y = 0;
+    for (auto [code, width] : steps) {
+        (void)width;
+        x += 1;
+        y += code;
+    }
+    VrTraceNode* b = node(x, y, 40);
+    chain(VR_CHAIN_THIN_FIRST, a, b, steps);
+    V_record* out = run();
+    const auto lines = list(out, V_LINE);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->width, (10 + 998 * 10) / 999);
+    EXPECT_EQ(lines[1]->width, (10 + 998 * 10 + 202 * 40) / 1201);
+    const auto nodes = list(out, V_NODE);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(lines[0]->link.endJunction, nodes[0]);
+    EXPECT_EQ(lines[1]->link.startJunction, nodes[0]);
+    EXPECT_EQ(lines[1]->link.endX, x);
+    expectTopologyBothWays(out);
+}
+
+TEST_F(VrVectorizeTest, IsolatedDotGetsAFillDiscFromRadiusTwo)
+{
+    struct Case {
+        int16_t width;
+        int radius; // 0: no fill
+    };
+    for (const Case c : {Case{25, 3}, Case{14, 0}}) {
+        object = static_cast<VrAnalysedObject*>(OGMMPoolCalloc(1, sizeof(VrAnalysedObject)));
+        node(50, 60, c.width);
+        V_record* out = run();
+        const auto blobs = list(out, V_BLOB);
+        ASSERT_EQ(blobs.size(), 1u);
+        if (c.radius == 0) {
+            EXPECT_EQ(blobs[0]->blob.fillList, nullptr);
+            continue;
+        }
+        ASSERT_NE(blobs[0]->blob.fillList, nullptr);
+        EXPECT_EQ(blobs[0]->blob.fillList->kind, V_FILL_DISC);
+        const uint16_t* v = V_Fill_values(blobs[0]->blob.fillList);
+        EXPECT_EQ(v[0], 50);
+        EXPECT_EQ(v[1], 60);
+        EXPECT_EQ(v[2], c.radius);
+    }
+}
+
+// A line of width 20 ends in a thick area: fill only when the area's widest
+// sample exceeds the line's width by more than 10.
+TEST_F(VrVectorizeTest, BlobFillNeedsMoreThanTenAboveTheLink)
+{
+    for (int16_t widest : {int16_t(30), int16_t(31)}) {
+        object = static_cast<VrAnalysedObject*>(OGMMPoolCalloc(1, sizeof(VrAnalysedObject)));
+        object->xmax = object->ymax = 200;
+        VrTraceNode* a = node(10, 50, 20);
+        VrTraceNode* b = node(40, 50, 20);
+        VrTraceNode* c = node(50, 50, widest);
+        chain(VR_CHAIN_THIN_FIRST, a, b, repeat(30, 0, 20));
+        chain(VR_CHAIN_THICK, b, c, repeat(9, 0, 25) + Steps{{0, widest}});
+        V_record* out = run();
+        const auto lines = list(out, V_LINE);
+        ASSERT_EQ(lines.size(), 1u);
+        V_record* thick = lines[0]->link.endJunction;
+        ASSERT_EQ(V_Get_type(thick), V_BLOB);
+        EXPECT_EQ(thick->blob.chainCount, 1);
+        EXPECT_EQ(thick->blob.linkCount, 1);
+        EXPECT_EQ(thick->width, widest);
+        EXPECT_EQ(thick->blob.centreX, 50);
+        EXPECT_EQ(thick->blob.centreY, 50);
+        if (widest == 30) {
+            EXPECT_EQ(thick->blob.fillList, nullptr);
+        } else {
+            ASSERT_NE(thick->blob.fillList, nullptr);
+            EXPECT_GT(thick->weight, 0);
+        }
+        EXPECT_EQ(count(out, V_BLOB), 2);
+        expectTopologyBothWays(out);
+    }
+}
+
+// A break mark switches to a thick part and back: line, blob, line.
+TEST_F(VrVectorizeTest, BreakMarksMakeAThickPartBetweenTwoLines)
+{
+    VrTraceNode* a = node(10, 50, 10);
+    VrTraceNode* b = node(80, 50, 10);
+    Steps steps = repeat(20, 0, 10) + repeat(30, 0, 40) + repeat(20, 0, 10);
+    steps[19].first = int16_t(steps[19].first | 0x8000);
+    steps[49].first = int16_t(steps[49].first | 0x8000);
+    chain(VR_CHAIN_THIN_FIRST, a, b, steps);
+    V_record* out = run();
+    const auto lines = list(out, V_LINE);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->link.endX, 30);
+    EXPECT_EQ(lines[1]->link.startX, 60);
+    V_record* thick = lines[0]->link.endJunction;
+    EXPECT_EQ(thick, lines[1]->link.startJunction);
+    EXPECT_EQ(thick->blob.linkCount, 2);
+    EXPECT_EQ(thick->width, 40);
+    EXPECT_EQ(count(out, V_BLOB), 3);
+    expectTopologyBothWays(out);
+}
+
+// A break mark on the last code: a thick chain without steps puts the new
+// node and the end node in one blob.
+TEST_F(VrVectorizeTest, BreakMarkOnTheLastCodeJoinsTheEndIntoOneBlob)
+{
+    VrTraceNode* a = node(10, 50, 10);
+    VrTraceNode* b = node(30, 50, 10);
+    Steps steps = repeat(20, 0, 10);
+    steps[19].first = int16_t(steps[19].first | 0x8000);
+    chain(VR_CHAIN_THIN_FIRST, a, b, steps);
+    V_record* out = run();
+    EXPECT_EQ(count(out, V_LINE), 1);
+    const auto blobs = list(out, V_BLOB);
+    ASSERT_EQ(blobs.size(), 2u);
+    EXPECT_EQ(blobs[0]->blob.chainCount, 1);
+    expectTopologyBothWays(out);
+}
+
+TEST_F(VrVectorizeTest, RunTableMergesRunsWithinOnePixel)
+{
+    VrRunTable* table = vrCreateRunTable(10, 12);
+    PRTITION2(table, 10, 5, 7);
+    PRTITION2(table, 10, 20, 22);
+    PRTITION2(table, 10, 12, 14);
+    PRTITION2(table, 10, 8, 11); // touches both 5..7 and 12..14
+    PRTITION2(table, 9, 0, 100); // before the table: ignored
+    PRTITION2(table, 11, 6, 9);
+    PRTITION2(table, 12, 30, 31); // not under the stack
+    std::vector<std::pair<int32_t, int32_t>> row10;
+    for (VrTableRun* r = table->rows[0]; r; r = r->next)
+        row10.push_back({r->x0, r->x1});
+    EXPECT_EQ(row10, (std::vector<std::pair<int32_t, int32_t>>{{5, 14}, {20, 22}}));
+    int32_t left[VR_VEC_MAX_STACK_ROWS + 1], right[VR_VEC_MAX_STACK_ROWS + 1],
+        rows[VR_VEC_MAX_STACK_ROWS + 1], pixels = 0;
+    ASSERT_EQ(vrNextRunStack(table, left, right, rows, &pixels), 2);
+    EXPECT_EQ(left[0], 5);
+    EXPECT_EQ(right[1], 9);
+    EXPECT_EQ(rows[1], 11);
+    EXPECT_EQ(left[2], -1);
+    EXPECT_EQ(pixels, 10 + 4);
+    EXPECT_EQ(vrNextRunStack(table, left, right, rows, &pixels), 1); // 20..22
+    EXPECT_EQ(vrNextRunStack(table, left, right, rows, &pixels), 1); // 30..31
+    EXPECT_EQ(vrNextRunStack(table, left, right, rows, &pixels), 0);
+    vrFreeRunTable(table);
+}
+
+// A digital disc reads as a disc (fill about 78 %, P^2/A about 4 pi); a
+// filled square as a polygon.
+TEST_F(VrVectorizeTest, FillKindOfDiscAndSquareStacks)
+{
+    auto kindOf = [](const std::vector<std::pair<int32_t, int32_t>>& runs) {
+        std::vector<int32_t> lx, ly, rx, ry, rows;
+        int32_t pixels = 0;
+        for (size_t i = 0; i < runs.size(); ++i)
+            pixels += runs[i].second - runs[i].first + 1;
+        std::vector<int32_t> left, right;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            left.push_back(runs[i].first);
+            right.push_back(runs[i].second);
+            rows.push_back(int32_t(i));
+        }
+        std::vector<int32_t> idx(runs.size() + 2);
+        int32_t m = PRTITION(idx.data(), left.data(), rows.data(), int32_t(runs.size()), 1);
+        for (int32_t i = 0; i < m; ++i) {
+            lx.push_back(left[size_t(idx[size_t(i)])]);
+            ly.push_back(rows[size_t(idx[size_t(i)])]);
+        }
+        m = PRTITION(idx.data(), right.data(), rows.data(), int32_t(runs.size()), 1);
+        for (int32_t i = 0; i < m; ++i) {
+            rx.push_back(right[size_t(idx[size_t(i)])]);
+            ry.push_back(rows[size_t(idx[size_t(i)])]);
+        }
+        return vrFillRecordKind(lx.data(), ly.data(), int32_t(lx.size()), rx.data(), ry.data(),
+                                int32_t(rx.size()), pixels);
+    };
+    std::vector<std::pair<int32_t, int32_t>> disc, square;
+    const int32_t r = 12;
+    for (int32_t y = -r; y <= r; ++y) {
+        const int32_t half = int32_t(std::lround(std::sqrt(double(r * r - y * y))));
+        disc.push_back({50 - half, 50 + half});
+        square.push_back({50 - r, 50 + r});
+    }
+    EXPECT_EQ(kindOf(disc), V_FILL_DISC);
+    EXPECT_EQ(kindOf(square), V_FILL_POLYGON);
+}
+
+} // namespace
