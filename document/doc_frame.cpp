@@ -57,7 +57,8 @@ bool HeadlessDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>& choic
     return true;
 }
 
-bool HeadlessDocumentFrame::ToOperation(ViewInput input, uint32_t keys, int32_t x, int32_t y)
+bool HeadlessDocumentFrame::ToOperation(CFsView&, ViewInput input, uint32_t keys, int32_t x,
+                                        int32_t y)
 {
     // The right button's press goes to the manager even without an operation.
     if (operation == 0 && input != ViewInput::RightDown)
@@ -66,7 +67,7 @@ bool HeadlessDocumentFrame::ToOperation(ViewInput input, uint32_t keys, int32_t 
     return true;
 }
 
-bool HeadlessDocumentFrame::KeyToOperation(uint32_t command)
+bool HeadlessDocumentFrame::KeyToOperation(CFsView&, uint32_t command)
 {
     if (operation == 0)
         return false;

@@ -21,6 +21,7 @@
 #include "geometry/dvt2d.h"
 
 class CFsDoc;
+class CFsView;
 
 // Command ids the document sends, posts or records.
 enum DocCommand : uint32_t {
@@ -134,12 +135,14 @@ public:
     // The last snap result of the operations' cursor snapping; a left
     // button press reaches the operation only when it is non-zero.
     virtual int32_t LastSnapResult() const = 0;
-    // Hands a mouse message, its key state and client point to the current
-    // operation (the right button's press to the manager, which offers it
-    // to the operation or opens the context menu); false without one.
-    virtual bool ToOperation(ViewInput input, uint32_t keys, int32_t x, int32_t y) = 0;
+    // Hands a mouse message, its key state, client point and view to the
+    // current operation (the right button's press to the manager, which
+    // offers it to the operation or opens the context menu); false without
+    // one.
+    virtual bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x,
+                             int32_t y) = 0;
     // Ctrl+arrow (the command id) and Enter for the current operation.
-    virtual bool KeyToOperation(uint32_t command) = 0;
+    virtual bool KeyToOperation(CFsView& view, uint32_t command) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -213,8 +216,8 @@ public:
     int32_t snapResult = 1;
     uint32_t LastCommand() const override { return lastCommand; }
     int32_t LastSnapResult() const override { return snapResult; }
-    bool ToOperation(ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
-    bool KeyToOperation(uint32_t command) override;
+    bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
+    bool KeyToOperation(CFsView& view, uint32_t command) override;
 };
 
 DocumentFrame& documentFrame();

@@ -192,8 +192,9 @@ struct ViewKeyEvent {
     bool control = false;
 };
 
-// Rows per band when a w × h device page is printed in bands (at least
-// one), and whether it needs more than one band.
+// Rows per band when a w × h device page prints on a raster printer: the
+// whole height up to 5,592,400 pixels, else as many rows as fit 699,050
+// bytes of 1-bit rows, and never fewer than one. 0 for an empty page.
 int32_t PrintBandHeight(int32_t width, int32_t height);
 
 // The closed outline left-top, right-top, right-bottom, left-bottom with

@@ -38,7 +38,8 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
     DocumentFrame& frame = documentFrame();
     const auto toOperation = [&](In input) {
         SetPickTolerance();
-        (void)frame.ToOperation(input, e.keys, e.point.x, e.point.y); // none: default handling
+        (void)frame.ToOperation(*this, input, e.keys, e.point.x,
+                                e.point.y); // none: default handling
     };
     switch (e.kind) {
     case ViewMouse::LeftDown:
@@ -49,7 +50,8 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
     case ViewMouse::LeftUp: toOperation(In::LeftUp); break;
     case ViewMouse::LeftDoubleClick: toOperation(In::LeftDoubleClick); break;
     case ViewMouse::RightDown:
-        (void)frame.ToOperation(In::RightDown, e.keys, e.point.x, e.point.y); // the manager's
+        (void)frame.ToOperation(*this, In::RightDown, e.keys, e.point.x,
+                                e.point.y); // the manager's
         break;
     case ViewMouse::RightUp: toOperation(In::RightUp); break;
     case ViewMouse::RightDoubleClick: break;
@@ -63,7 +65,7 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
             panning = 0;
             window_.SetPanCursor(false);
         }
-        (void)frame.ToOperation(In::Move, e.keys, e.point.x, e.point.y);
+        (void)frame.ToOperation(*this, In::Move, e.keys, e.point.x, e.point.y);
         break;
     case ViewMouse::MiddleDown:
         window_.SetPanCursor(true);
@@ -171,7 +173,7 @@ bool CFsView::OnCommand(uint32_t command)
     case CMD_CTRL_UP:
     case CMD_CTRL_DOWN:
     case CMD_ENTER_KEY:
-        (void)documentFrame().KeyToOperation(command); // no operation: nothing to do
+        (void)documentFrame().KeyToOperation(*this, command); // no operation: nothing to do
         return true;
     default: return false;
     }

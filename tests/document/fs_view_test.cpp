@@ -365,6 +365,12 @@ TEST_F(FsView, ButtonsReachTheOperationWithThePickTolerance)
     view->OnMouse({ViewMouse::RightUp, MK_RIGHT, {5, 5}});
     EXPECT_DOUBLE_EQ(frame.operationInputs.back().pickTolerance, 8.0 / 4.0);
 
+    // Enter and Ctrl+arrows are the operation's; plain arrows scroll.
+    view->OnKey({ViewKey::Enter, false});
+    view->OnKey({ViewKey::Left, true});
+    view->OnKey({ViewKey::Left, false});
+    EXPECT_EQ(frame.operationKeys, (std::vector<uint32_t>{CMD_ENTER_KEY, CMD_CTRL_LEFT}));
+
     // Without an operation only the right button's press goes on, to the manager.
     frame.operation = 0;
     frame.operationInputs.clear();
