@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/fs_doc.h"
+#include "geometry/pick_tolerance.h"
 
 void HeadlessDocumentFrame::UpdateAllViews(const CFsDoc&, int hint, const DBox* box)
 {
@@ -53,6 +54,24 @@ bool HeadlessDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>& choic
     if (!layerChoiceAnswer)
         return false;
     choice = *layerChoiceAnswer;
+    return true;
+}
+
+bool HeadlessDocumentFrame::ToOperation(CFsView&, ViewInput input, uint32_t keys, int32_t x,
+                                        int32_t y)
+{
+    // The right button's press goes to the manager even without an operation.
+    if (operation == 0 && input != ViewInput::RightDown)
+        return false;
+    operationInputs.push_back({input, keys, x, y, PickTolerance});
+    return true;
+}
+
+bool HeadlessDocumentFrame::KeyToOperation(CFsView&, uint32_t command)
+{
+    if (operation == 0)
+        return false;
+    operationKeys.push_back(command);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "geometry/dvt2d.h"
 
 class CFsDoc;
+class CFsView;
 
 // Command ids the document sends, posts or records.
 enum DocCommand : uint32_t {
@@ -126,6 +127,30 @@ public:
     virtual void StepPlacedDimensions(int steps) = 0;
     // The offset input's running offset distance.
     virtual void SetOffsetDistance(double distance) = 0;
+
+    // --- The view's input ----------------------------------------------------
+    // Mouse messages the view hands to the operations.
+    enum class ViewInput {
+        LeftDown,
+        LeftUp,
+        LeftDoubleClick,
+        RightDown, // to the operation manager
+        RightUp,
+        Move,
+    };
+    // The main frame's last command, which the wheel leaves as it found it.
+    virtual uint32_t LastCommand() const = 0;
+    // The last snap result of the operations' cursor snapping; a left
+    // button press reaches the operation only when it is non-zero.
+    virtual int32_t LastSnapResult() const = 0;
+    // Hands a mouse message, its key state, client point and view to the
+    // current operation (the right button's press to the manager, which
+    // offers it to the operation or opens the context menu); false without
+    // one.
+    virtual bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x,
+                             int32_t y) = 0;
+    // Ctrl+arrow (the command id) and Enter for the current operation.
+    virtual bool KeyToOperation(CFsView& view, uint32_t command) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -192,6 +217,21 @@ public:
     std::vector<double> offsetDistances;
     void StepPlacedDimensions(int steps) override { placedDimensionSteps.push_back(steps); }
     void SetOffsetDistance(double distance) override { offsetDistances.push_back(distance); }
+
+    // --- The view's input ----------------------------------------------------
+    struct OperationInput {
+        ViewInput input;
+        uint32_t keys;
+        int32_t x, y;
+        double pickTolerance; // as the operation saw it
+    };
+    std::vector<OperationInput> operationInputs;
+    std::vector<uint32_t> operationKeys;
+    int32_t snapResult = 1;
+    uint32_t LastCommand() const override { return lastCommand; }
+    int32_t LastSnapResult() const override { return snapResult; }
+    bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
+    bool KeyToOperation(CFsView& view, uint32_t command) override;
 };
 
 DocumentFrame& documentFrame();

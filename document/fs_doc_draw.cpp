@@ -78,6 +78,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
     raster.pixelsPerDeviceX = ctx.scaleX > 0 ? pixelsPerMmX / ctx.scaleX : 1;
     raster.pixelsPerDeviceY = ctx.scaleY > 0 ? pixelsPerMmY / ctx.scaleY : 1;
     raster.rasterBand = ctx.rasterBand;
+    raster.bandOffset = ctx.bandOffset;
     raster.vectorPass = ctx.vectorPass;
     const bool fills = hasFillEntity(root_);
     bool drawnAny = false;

@@ -74,6 +74,7 @@ struct CKDrawContext {
     std::vector<int32_t> layerVisible; // by layer index; missing layers are visible
     uint32_t activeLayer = 0;
     int32_t rasterBand = 0;    // raster-printer band pass
+    int32_t bandOffset = 0;    // first device row of the band being printed
     int32_t vectorPass = 0;    // raster-printer vector pass
     int32_t rasterPresent = 0; // some layer holds raster
     double printerRatio = 1.0; // printer to view resolution

@@ -1,0 +1,133 @@
+// A frame of the view: the dense A0 drawing at 400 dpi on the active layer
+// and 100,000 entities over the sheet, redrawn by the view into a
+// 1920 × 1080 window through the Qt raster device context, as the view
+// widget paints: a fresh surface of the window's size, the sheet outline,
+// the raster layer, the entities in their two passes. At fit-to-window
+// (zoom 1) and at one image pixel per device unit (the sheet's middle).
+#include "dense_a0_page.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/fs_view.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/line.h"
+#include "entities/polyline.h"
+#include "platform/qt_raster_dc.h"
+#include "raster/edit/redit.h"
+#include "raster/edit/redit_state.h"
+#include "raster/picture/rast_image.h"
+
+namespace {
+
+constexpr int32_t kViewWidth = 1920, kViewHeight = 1080;
+constexpr int kEntities = 100000;
+constexpr double kSheetWidth = 841, kSheetHeight = 1189; // A0 portrait, mm
+
+// Mostly lines, as vectorised scans are, with arcs, circles and polylines,
+// on a 250 × 400 grid over the whole sheet.
+void addEntities(CFsDoc& doc)
+{
+    for (int i = 0; i < kEntities; ++i) {
+        const double x = 10 + (i % 250) * 3.3, y = 10 + (i / 250) * 2.9;
+        std::unique_ptr<CKRsVt> e;
+        switch (i % 10) {
+        case 0: {
+            auto a = std::make_unique<CKRVArc>();
+            a->centre = {x, y};
+            a->radius = 1.0;
+            a->start = {x + 1.0, y};
+            a->end = {x, y - 1.0};
+            e = std::move(a);
+            break;
+        }
+        case 1: {
+            auto c = std::make_unique<CKRVCircle>();
+            c->centre = {x, y};
+            c->radius = 0.8;
+            e = std::move(c);
+            break;
+        }
+        case 2: {
+            auto p = std::make_unique<CKRVPolyLine>();
+            p->vertices = {{x, y}, {x + 1, y + 1}, {x + 2, y}, {x + 3, y + 1}};
+            e = std::move(p);
+            break;
+        }
+        default: {
+            auto l = std::make_unique<CKRVLine>();
+            l->start = {x, y};
+            l->end = {x + 2.5, y + (i % 3) * 0.8};
+            e = std::move(l);
+            break;
+        }
+        }
+        if (doc.Root().AppendEntity(std::move(e), 1) == 0)
+            std::abort();
+    }
+}
+
+// One layer only: the other 254 of a real document stay blank and are
+// passed over by the drawing.
+CFsDoc& document()
+{
+    static CFsDoc* doc = [] {
+        TPicture* page = dense_a0::page().picture;
+        auto* d = new CFsDoc; // lives as long as the process
+        if (!d->AllocLayerTable() ||
+            d->Layer(0).CreateBlankImage(dense_a0::kColumns, dense_a0::kRows, 400, 400) != 1)
+            std::abort();
+        d->MakeEngineLayerCurrent(0);
+        if (!rastOrImage(reditState().curImage, page, 0))
+            std::abort();
+        d->Layer(0).blank = 0;
+        d->resolutionX = d->resolutionY = 400;
+        d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
+        addEntities(*d);
+        SetActiveDocument(d);
+        return d;
+    }();
+    return *doc;
+}
+
+void frames(benchmark::State& state, double zoom)
+{
+    CFsDoc& doc = document();
+    RecordingViewWindow window;
+    window.client = {kViewWidth, kViewHeight};
+    CFsView view(doc, window);
+    view.OnInitialUpdate();
+    view.zoom = zoom;
+    if (!view.UpdateScrollSizes())
+        std::abort();
+    for (auto _ : state) {
+        QtRasterDC dc(kViewWidth, kViewHeight);
+        view.OnPrepareDC(dc);
+        view.OnDraw(dc);
+        benchmark::DoNotOptimize(dc.image().constBits());
+    }
+    state.counters["scale"] = view.Context().scaleX;
+}
+
+void BM_ViewFrameFitToWindow(benchmark::State& state)
+{
+    frames(state, 1.0);
+}
+
+void BM_ViewFrameOneToOne(benchmark::State& state)
+{
+    // Zoom 1 fits the sheet's height; one image pixel per device unit is
+    // 400 / 25.4 units per mm.
+    const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
+    frames(state, (400 / 25.4) / fit);
+}
+
+BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,289 @@
+// The scrolling view of one document: the display transform that maps the
+// sheet (millimetres, origin at its top-left, y down) to a device context,
+// the drawing on the screen and on printers (raster printers in bands),
+// the update hints, the scroll sizes, and the mouse, wheel and key input
+// that zooms, pans and reaches the operations.
+//
+//   ViewWindow           what the window gives the view: client size,
+//                        scroll position and sizes, invalidation, the
+//                        screen's capabilities, cursors and messages
+//   RecordingViewWindow  a headless window that records what it is told
+//   CFsView              the view (fs_view.cpp; input in fs_view_mouse.cpp)
+//   viewApp              flags shared by every view
+//   DrawRectOutline      a rectangle's outline as one closed polyline
+//   PrintBandHeight      rows per band of the raster printing
+//
+// Logical units are device pixels shifted by the scroll position (the
+// window prepares every context with the viewport origin at minus the
+// scroll position), so the sheet rectangle, held in logical units, does
+// not move when the view scrolls. Zoom 1.0 fits the whole sheet into the
+// client area; the centre fractions place a point of the scroll area,
+// as a fraction of the virtual size, at the window's centre.
+//
+// Builds without a display; the Qt face is app/fs_view_widget.h.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entities/draw_context.h"
+#include "geometry/dvt2d.h"
+#include "platform/dc.h"
+
+class CFsDoc;
+class CKRsVt;
+
+inline constexpr uint32_t kMessageCannotZoomFurther = 50200;
+inline constexpr char16_t kCannotZoomFurther[] = u"これ以上、ウィンドウを拡大できません";
+
+// View commands.
+enum ViewCommand : uint32_t {
+    CMD_SCROLL_UP = 33010,
+    CMD_SCROLL_DOWN = 33011,
+    CMD_SCROLL_LEFT = 33012,
+    CMD_SCROLL_RIGHT = 33013,
+    CMD_CTRL_LEFT = 33020,
+    CMD_CTRL_RIGHT = 33021,
+    CMD_CTRL_UP = 33022,
+    CMD_CTRL_DOWN = 33023,
+    CMD_ENTER_KEY = 33024,
+    CMD_ZOOM_RESET = 33850,
+    CMD_ZOOM_ALL_VIEW = 33851,
+    CMD_ZOOM_IN = 33852,
+    CMD_ZOOM_OUT = 33853,
+};
+
+// Update hints.
+enum ViewHint : int {
+    HINT_BOX = 1,    // the object is a box in mm
+    HINT_ENTITY = 2, // the object is an entity
+    HINT_PAINT_NOW = 0x20,
+};
+
+class ViewWindow {
+public:
+    virtual ~ViewWindow() = default;
+
+    virtual DcSize ClientSize() const = 0;
+    virtual DcPoint ScrollPosition() const = 0;
+    // A total of 0 in a direction turns scrolling off there.
+    virtual void SetScrollSizes(DcSize total, DcSize page, DcSize line) = 0;
+    virtual DcSize PageSize() const = 0;
+    virtual DcSize LineSize() const = 0;
+    // The largest scroll position in each direction (0 without scrolling).
+    virtual DcPoint ScrollLimit() const = 0;
+    // Kept within 0 … ScrollLimit by the window.
+    virtual void ScrollTo(DcPoint position) = 0;
+    // Whether the window scrolls in that direction at all.
+    virtual bool HasScrollBar(bool horizontal) const = 0;
+
+    // Device units; null invalidates the whole client area.
+    virtual void Invalidate(const DcRect* rect, bool erase) = 0;
+    // Paints what is invalid now.
+    virtual void UpdateNow() = 0;
+
+    // The screen the window shows on (logical pixels per inch among them)
+    // and the window's DPI.
+    virtual DeviceCaps ScreenCaps() const = 0;
+    virtual int32_t WindowDpi() const = 0;
+    virtual DcPoint ScreenToClient(DcPoint screen) const = 0;
+    // Wheel lines per notch; -1 scrolls by pages.
+    virtual int32_t WheelScrollLines() const = 0;
+
+    virtual void SetPanCursor(bool on) = 0;
+    // A stop message; `id` names it.
+    virtual void ShowStopMessage(uint32_t id, std::u16string_view text) = 0;
+};
+
+class RecordingViewWindow : public ViewWindow {
+public:
+    struct Invalidation {
+        std::optional<DcRect> rect; // none: the whole client area
+        bool erase = false;
+    };
+    DcSize client{400, 300};
+    DcPoint scroll;
+    DcSize total, page, line;
+    DeviceCaps screen = DeviceCaps::forPixels(1280, 1024);
+    int32_t dpi = 96;
+    DcPoint screenOrigin; // the client area's top-left on the screen
+    int32_t wheelLines = 3;
+    bool panCursor = false;
+    std::vector<Invalidation> invalidations;
+    int updates = 0;
+    std::vector<uint32_t> messages;
+
+    DcSize ClientSize() const override { return client; }
+    DcPoint ScrollPosition() const override { return scroll; }
+    void SetScrollSizes(DcSize t, DcSize p, DcSize l) override;
+    DcSize PageSize() const override { return page; }
+    DcSize LineSize() const override { return line; }
+    DcPoint ScrollLimit() const override;
+    void ScrollTo(DcPoint position) override;
+    bool HasScrollBar(bool horizontal) const override
+    {
+        return horizontal ? total.cx > 0 : total.cy > 0;
+    }
+    void Invalidate(const DcRect* rect, bool erase) override;
+    void UpdateNow() override { ++updates; }
+    DeviceCaps ScreenCaps() const override { return screen; }
+    int32_t WindowDpi() const override { return dpi; }
+    DcPoint ScreenToClient(DcPoint p) const override
+    {
+        return {p.x - screenOrigin.x, p.y - screenOrigin.y};
+    }
+    int32_t WheelScrollLines() const override { return wheelLines; }
+    void SetPanCursor(bool on) override { panCursor = on; }
+    void ShowStopMessage(uint32_t id, std::u16string_view) override { messages.push_back(id); }
+};
+
+// Flags shared by every view.
+struct ViewApp {
+    bool drawing = false;     // a drawing runs; paints arriving meanwhile are dropped
+    bool previewOpen = false; // a print preview is open
+    bool actualSize = false;  // printing at 1:1 millimetres
+};
+ViewApp& viewApp();
+
+// Mouse key state of an event.
+enum MouseKeys : uint32_t {
+    MK_LEFT = 0x01,
+    MK_RIGHT = 0x02,
+    MK_SHIFT = 0x04,
+    MK_CONTROL = 0x08,
+    MK_MIDDLE = 0x10,
+};
+
+enum class ViewMouse {
+    LeftDown,
+    LeftUp,
+    LeftDoubleClick,
+    RightDown,
+    RightUp,
+    RightDoubleClick,
+    Move,
+    MiddleDown,
+    MiddleUp,
+};
+
+// One mouse message; the point in client device units.
+struct ViewMouseEvent {
+    ViewMouse kind = ViewMouse::Move;
+    uint32_t keys = 0; // MouseKeys
+    DcPoint point;
+};
+
+// One wheel message; the point in screen coordinates, 120 per notch.
+struct ViewWheelEvent {
+    int32_t delta = 0;
+    uint32_t keys = 0;
+    DcPoint screenPoint;
+};
+
+enum class ViewKey { Up, Down, Left, Right, PageUp, PageDown, Home, Enter, Other };
+
+struct ViewKeyEvent {
+    ViewKey key = ViewKey::Other;
+    bool control = false;
+};
+
+// Rows per band when a w × h device page prints on a raster printer: the
+// whole height up to 5,592,400 pixels, else as many rows as fit 699,050
+// bytes of 1-bit rows, and never fewer than one. 0 for an empty page.
+int32_t PrintBandHeight(int32_t width, int32_t height);
+
+// The closed outline left-top, right-top, right-bottom, left-bottom with
+// the selected pen.
+void DrawRectOutline(DeviceContext& dc, const DcRect& rect);
+
+class CFsView {
+public:
+    CFsView(CFsDoc& doc, ViewWindow& window);
+    CFsView(const CFsView&) = delete;
+    CFsView& operator=(const CFsView&) = delete;
+
+    CFsDoc& Document() const { return doc_; }
+    ViewWindow& Window() const { return window_; }
+
+    // --- Display transform (fs_view.cpp) --------------------------------
+    // Fills `ctx` for `dc` (screen or printer) and returns the image pixels
+    // per device unit in x.
+    double BuildDrawContext(DeviceContext& dc, CKDrawContext& ctx);
+    // Sets the viewport origin of a screen context at minus the scroll
+    // position; printers are left alone.
+    void OnPrepareDC(DeviceContext& dc) const;
+    void DrawingToDevice(tagDVT2D p, DcPoint& out) const;
+    void DeviceToDrawing(DcPoint p, tagDVT2D& out) const;
+    void LogicalToDevice(DcPoint p, DcPoint& out) const;
+    void DeviceToLogical(DcPoint p, DcPoint& out) const;
+    void DeviceToImagePixels(DcPoint p, double& x, double& y) const;
+    void DrawingRectToDevice(double x0, double y0, double x1, double y1, DcRect& out) const;
+    // The part of the sheet in the window, mm; 1 when the whole sheet fits.
+    int GetVisibleArea(const CKDrawContext& ctx, double& x0, double& y0, double& x1, double& y1);
+    // 1 on success; 0 for a sheet under 2 device units or beyond the
+    // 32-bit range (the latter says so).
+    [[nodiscard]] int UpdateScrollSizes();
+    // Invalidates what the hint names: `box` in mm with HINT_BOX, the
+    // entity's box with HINT_ENTITY; the whole window without an object.
+    void OnUpdate(int hint, const DBox* box, const CKRsVt* entity = nullptr);
+    void OnInitialUpdate();
+    void OnDraw(DeviceContext& dc);
+    // Redraws the document; the select operations' feedback is drawn by
+    // them over it once they exist.
+    int DrawSelectFeedback(DeviceContext& dc);
+
+    // --- Input and view commands (fs_view_mouse.cpp) ---------------------
+    void OnMouse(const ViewMouseEvent& e);
+    // 1 when the wheel was taken.
+    int OnMouseWheel(const ViewWheelEvent& e);
+    void OnKey(const ViewKeyEvent& e);
+    // The view's commands; false for others.
+    bool OnCommand(uint32_t command);
+    void OnZoomReset();
+    void OnZoomAll();
+    void OnZoomIn();
+    void OnZoomOut();
+    // Corners in mm, lower first; an empty rectangle changes nothing.
+    void ZoomToRect(tagDVT2D lower, tagDVT2D upper);
+    void CenterOnRect(tagDVT2D lower, tagDVT2D upper);
+    void SetPickTolerance() const;
+
+    // --- State ---------------------------------------------------------------
+    double zoom = 1.0;
+    double centerX = 0.5; // fractions of the virtual size
+    double centerY = 0.5;
+    double virtualWidth = 0; // device units; 0 until first set
+    double virtualHeight = 0;
+    int32_t wholeSheetVisible = 0;
+    double visible[4] = {}; // mm: x0, y0, x1, y1
+    DcPoint wheelPoint;     // screen coordinates
+    int32_t zoomAboutPoint = 0;
+    int32_t panning = 0;
+    DcPoint lastMouse;
+    int32_t screenResX = 0; // logical pixels per inch at the last screen build
+    int32_t screenResY = 0;
+    int32_t preview = 0;
+    double printerRatioY = 1.0; // the context holds the ratio in x
+    double printOffsetX = 0;    // mm the sheet moves on the paper
+    double printOffsetY = 0;
+    double imagePixelsPerDeviceX = 1;
+    double imagePixelsPerDeviceY = 1;
+    const CKDrawContext& Context() const { return ctx_; }
+
+private:
+    void drawDirect(DeviceContext& dc);
+    void printInBands(DeviceContext& dc);
+    void zoomStep(uint32_t command, bool in);
+    void panWithMiddleButton(DcPoint p);
+    void scrollBy(int32_t dx, int32_t dy);
+
+    CFsDoc& doc_;
+    ViewWindow& window_;
+    CKDrawContext ctx_;
+    DrawView drawView_;
+};

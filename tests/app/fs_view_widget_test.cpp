@@ -1,0 +1,152 @@
+// The view in its Qt scroll area, offscreen: a document with a raster
+// layer and a line entity painted into the viewport at zoom 1 and 2, the
+// pixels checked at the places the sheet's scale puts them; wheel and key
+// events zoom as the view's input does.
+//
+// The sheet is 100 × 50 mm (787 × 394 pixels at 200 dpi) in a viewport of
+// 400 × 300: 4 device units per mm at zoom 1, the sheet 50 units down.
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/fs_view_widget.h"
+#include "entities/line.h"
+#include "environment/color_table.h"
+#include "tests/document/fs_doc_object_support.h"
+#include "tests/support/qt_application.h"
+
+namespace {
+
+constexpr double kPixelsPerMm = 200 / 25.4;
+
+} // namespace
+
+class FsViewWidgetTest : public DocObjectTest {
+protected:
+    std::unique_ptr<CFsDoc> owned;
+    std::unique_ptr<FsViewWidget> widget;
+    Color background = 0, rasterColor = 0;
+
+    void SetUp() override
+    {
+        TestApplication();
+        DocObjectTest::SetUp();
+        BuildColorTable(Background::White);
+        viewApp() = ViewApp{};
+        owned = std::make_unique<CFsDoc>();
+        CFsDoc& doc = *owned;
+        build(doc, 787, 394);
+        // A black block of image pixels 250 … 449 across, 150 … 299 down.
+        BitModel m(394, 787);
+        fillRect(m, 250, 150, 449, 299);
+        loadModel(doc.Layer(0), m, "block.tif");
+        doc.Layer(0).colorIndex = 2;
+        doc.activeLayer = 0;
+        auto l = std::make_unique<CKRVLine>();
+        l->start = {10, 40};
+        l->end = {90, 40};
+        ASSERT_NE(doc.Root().AppendEntity(std::move(l), 1), 0);
+        docApp().active = &doc;
+        background = Options().PenColorTable[kEntryBackground];
+        rasterColor = Options().PenColorTable[2];
+        ASSERT_NE(background, rasterColor);
+
+        widget = std::make_unique<FsViewWidget>(doc);
+        // The viewport keeps its size whatever the scroll ranges.
+        widget->setFrameShape(QFrame::NoFrame);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->resize(400, 300);
+        widget->show();
+        ASSERT_EQ(widget->ClientSize(), (DcSize{400, 300}));
+        widget->View().OnInitialUpdate();
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        owned.reset();
+        viewApp() = ViewApp{};
+        DocObjectTest::TearDown();
+    }
+
+    QImage grab() const { return widget->viewport()->grab().toImage(); }
+    static Color colorAt(const QImage& image, double x, double y)
+    {
+        const QRgb c = image.pixel(int(x), int(y));
+        return rgb(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
+    }
+    // The device point of an image pixel's centre and of a point in mm.
+    static double deviceX(double scale, double imageX, double scrollX)
+    {
+        return (imageX + 0.5) / kPixelsPerMm * scale - scrollX;
+    }
+};
+
+TEST_F(FsViewWidgetTest, RasterAndLineAtZoomOneAndTwo)
+{
+    struct Case {
+        double zoom;
+        double scale;
+        DcPoint scroll;
+        int32_t sheetTop; // logical
+    };
+    // Zoom 2: 800 × 400 units centred, scrolled to (200, 50).
+    const Case cases[] = {{1, 4, {0, 0}, 50}, {2, 8, {200, 50}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom);
+        widget->View().zoom = c.zoom;
+        ASSERT_EQ(widget->View().UpdateScrollSizes(), 1);
+        ASSERT_EQ(widget->ScrollPosition(), c.scroll);
+        const QImage image = grab();
+        ASSERT_EQ(image.size(), QSize(400, 300));
+        const auto at = [&](double imageX, double imageY) {
+            const double x = deviceX(c.scale, imageX, c.scroll.x);
+            const double y = (imageY + 0.5) / kPixelsPerMm * c.scale + c.sheetTop - c.scroll.y;
+            return colorAt(image, x, y);
+        };
+        // Inside the block, and a few image pixels either side of its edges.
+        EXPECT_EQ(at(350, 225), rasterColor);
+        EXPECT_EQ(at(252, 152), rasterColor);
+        EXPECT_EQ(at(447, 297), rasterColor);
+        EXPECT_EQ(at(246, 225), background);
+        EXPECT_EQ(at(453, 225), background);
+        EXPECT_EQ(at(350, 146), background);
+        EXPECT_EQ(at(300, 120), background);
+        // The line at y = 40 mm from x = 10 to 90 mm: drawn at its row,
+        // not two units away.
+        const double lineY = 40 * c.scale + c.sheetTop - c.scroll.y;
+        const double lineX = 30 * c.scale - c.scroll.x;
+        EXPECT_NE(colorAt(image, lineX, lineY), background);
+        EXPECT_EQ(colorAt(image, lineX, lineY + 3), background);
+        EXPECT_EQ(colorAt(image, lineX, lineY - 3), background);
+    }
+}
+
+// A wheel notch forward zooms by PrmPanZoom about the cursor, backward
+// zooms out again; PageUp zooms about the window's centre.
+TEST_F(FsViewWidgetTest, WheelAndKeysZoom)
+{
+    QWidget* port = widget->viewport();
+    const auto wheel = [&](QPoint at, int delta) {
+        QWheelEvent e(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &e);
+    };
+    CFsView& view = widget->View();
+    wheel({300, 150}, 120);
+    EXPECT_DOUBLE_EQ(view.zoom, 1.4);
+    EXPECT_DOUBLE_EQ(view.centerX, 0.75);
+    // 560 units across: 0.75 × 560 − 200 = 220, beyond the range of 160.
+    EXPECT_EQ(widget->horizontalScrollBar()->value(), 160);
+    EXPECT_EQ(widget->verticalScrollBar()->value(), 0);
+    wheel({200, 150}, -120);
+    EXPECT_DOUBLE_EQ(view.zoom, 1.0);
+    EXPECT_EQ(widget->horizontalScrollBar()->value(), 0);
+
+    QTest::keyClick(port, Qt::Key_PageUp);
+    EXPECT_DOUBLE_EQ(view.zoom, 1.4);
+    EXPECT_EQ(widget->horizontalScrollBar()->value(), 80);
+    QTest::keyClick(port, Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(view.zoom, 1.0);
+}
