@@ -1,10 +1,13 @@
 // Saving and opening a document file: an A0 drawing at 400 dpi with the
 // dense page on three raster layers and 100,000 entities, written as .rvk
-// (three raster pages, G4-coded) and read back into a document.
+// (three raster pages, G4-coded) and read back into a document; and one
+// undo and redo of a full-layer raster edit of it.
 #include "dense_a0_page.h"
 #include "document/fs_doc.h"
+#include "document/undo_mgr.h"
 #include "entities/circle.h"
 #include "entities/line.h"
+#include "environment/option_values.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_image.h"
 
@@ -97,6 +100,33 @@ void BM_OpenA0Document(benchmark::State& state)
     std::filesystem::remove(benchFile());
 }
 BENCHMARK(BM_OpenA0Document)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One undo and one redo of a full-layer raster edit (inverting layer 0 of
+// the A0 page): each restores the whole layer from its Group 4 state file.
+void BM_UndoRedoFullLayerEdit(benchmark::State& state)
+{
+    CFsDoc& doc = a0Document();
+    const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                       ("tm_document_bench_work_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(work);
+    Options().WorkFolder = work;
+    doc.activeLayer = 0;
+    CKUndoMgr& undo = doc.UndoManager();
+    if (!undo.BeginRecord(2, {}, 0))
+        std::abort();
+    undo.EndRecord(doc.Layer(0).InvertImage());
+    for (auto _ : state) {
+        if (!undo.Undo() || !undo.Redo())
+            std::abort();
+    }
+    state.counters["peak_MB"] = dense_a0::peakMegabytes();
+    // Put the page back for the other benchmarks and drop the record's files.
+    if (!undo.Undo())
+        std::abort();
+    undo.Clear();
+    std::filesystem::remove_all(work);
+}
+BENCHMARK(BM_UndoRedoFullLayerEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 
+#include "entities/circle.h"
 #include "entities/text.h"
 #include "tests/raster/edit/img_layer_support.h"
 #include "tests/support/entity_makers.h"
@@ -83,6 +84,31 @@ TEST_F(FsDocSelect, VectorExtentsAreWidenedToTheScreenFactor)
     EXPECT_DOUBLE_EQ(box.maxX, 33);
     EXPECT_DOUBLE_EQ(box.minY, 39.5);
     EXPECT_DOUBLE_EQ(box.maxY, 40.5);
+}
+
+// A selection of a line and a circle: the union of their boxes.
+TEST_F(FsDocSelect, ExtentsOfAMixedSelection)
+{
+    doc.vectorMode = 1;
+    doc.screenFactor = 0.5;
+    appendLine({20, 5}, {25, 5});
+    auto circle = std::make_unique<CKRVCircle>();
+    circle->centre = {10, 10};
+    circle->radius = 2;
+    append(std::move(circle));
+    appendLine({40, 40}, {41, 41}); // not selected
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    ASSERT_EQ(doc.SelectEntity(1), 1);
+    DBox box = DBox::Zero();
+    ASSERT_EQ(doc.GetSelectionExtents(box), 1);
+    EXPECT_DOUBLE_EQ(box.minX, 8);
+    EXPECT_DOUBLE_EQ(box.minY, 5);
+    EXPECT_DOUBLE_EQ(box.maxX, 25);
+    EXPECT_DOUBLE_EQ(box.maxY, 12);
+    tagDVT2D centre{};
+    ASSERT_EQ(doc.GetSelectionCenter(centre), 1);
+    EXPECT_DOUBLE_EQ(centre.x, 16.5);
+    EXPECT_DOUBLE_EQ(centre.y, 8.5);
 }
 
 // Raster extents: the engine's selection bounds (whole 32-pixel tiles) in
