@@ -28,20 +28,6 @@ void logLogic(long line, int level, const char* message)
     LogToolboxError(kSource, line, level, VR_CODE_LOGIC, message, nullptr, 0);
 }
 
-VrPoint startOf(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {sx, sy};
-}
-
-VrPoint endOf(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {ex, ey};
-}
-
 int64_t manhattan(VrPoint a, VrPoint b)
 {
     return std::llabs(static_cast<int64_t>(a.x) - b.x) +
@@ -88,7 +74,7 @@ int ownerCount(const V_record* r)
 bool ownerEndsAt(const V_record* r, VrPoint p)
 {
     for (const V_record* o : r->link.owners)
-        if (o && (startOf(o) == p || endOf(o) == p))
+        if (o && (vrStartOf(o) == p || vrEndOf(o) == p))
             return true;
     return false;
 }
@@ -154,8 +140,8 @@ int vrEndsNearLine(const V_record* record, VrPoint linePoint, VrDirection direct
                    int32_t distance)
 {
     const double limit = static_cast<double>(distance) * distance;
-    return vrPointLineDistance2(startOf(record), linePoint, direction) <= limit &&
-                   vrPointLineDistance2(endOf(record), linePoint, direction) <= limit
+    return vrPointLineDistance2(vrStartOf(record), linePoint, direction) <= limit &&
+                   vrPointLineDistance2(vrEndOf(record), linePoint, direction) <= limit
                ? 1
                : 0;
 }
@@ -232,7 +218,7 @@ V_record* vrFindLineContinuation(VrLineChain* chain, int atStart, uint16_t candi
     while (V_record* c = vrNextLocationalRead()) {
         if (inChain(chain, c) || !c->link.regres)
             continue;
-        const VrPoint cs = startOf(c), ce = endOf(c);
+        const VrPoint cs = vrStartOf(c), ce = vrEndOf(c);
         const bool startNear = vrPointDistance2(cs, g) <= vrPointDistance2(ce, g);
         const VrPoint n = startNear ? cs : ce;
         const VrPoint f = startNear ? ce : cs;
@@ -311,8 +297,8 @@ void vrBuildLineJoin(V_record* seed, VrLineChain* chain, uint16_t candidateMask,
 {
     chain->startRef = seed->link.startJunction;
     chain->endRef = seed->link.endJunction;
-    chain->start = startOf(seed);
-    chain->end = endOf(seed);
+    chain->start = vrStartOf(seed);
+    chain->end = vrEndOf(seed);
     chain->width = seed->width;
     chain->sums = *seed->link.regres;
     const int type = V_Get_type(seed);
@@ -337,7 +323,7 @@ void vrBuildLineJoin(V_record* seed, VrLineChain* chain, uint16_t candidateMask,
             if (!piece)
                 break;
             // The end away from the contact becomes the chain's open end.
-            const VrPoint far = nearIsStart ? endOf(piece) : startOf(piece);
+            const VrPoint far = nearIsStart ? vrEndOf(piece) : vrStartOf(piece);
             V_record* farRef = nearIsStart ? piece->link.endJunction : piece->link.startJunction;
             if (atStart) {
                 chain->start = far;
@@ -381,10 +367,10 @@ void vrCombineJoinPieces(VrLineChain* chain)
     const V_record* first = chain->pieces[0];
     const V_record* last = chain->pieces[chain->count - 1];
     chain->startRef = chain->startsFirst[0] ? first->link.startJunction : first->link.endJunction;
-    chain->start = chain->startsFirst[0] ? startOf(first) : endOf(first);
+    chain->start = chain->startsFirst[0] ? vrStartOf(first) : vrEndOf(first);
     const int lastFirst = chain->startsFirst[chain->count - 1];
     chain->endRef = lastFirst ? last->link.endJunction : last->link.startJunction;
-    chain->end = lastFirst ? endOf(last) : startOf(last);
+    chain->end = lastFirst ? vrEndOf(last) : vrStartOf(last);
 }
 
 namespace {
@@ -675,7 +661,7 @@ int vrNeighbourLineAngles(const V_record* junction, VrPoint centre, int32_t* ang
         for (int k = 0; k < i; ++k)
             metBefore = metBefore || V_Get_topo_ref(junction, k) == line;
         const VrPoint far =
-            metBefore || line->link.startJunction == junction ? endOf(line) : startOf(line);
+            metBefore || line->link.startJunction == junction ? vrEndOf(line) : vrStartOf(line);
         const int32_t direction = vrBinaryAngle(at, far);
         int64_t turn = static_cast<int64_t>(direction) - base;
         if (turn < 0)

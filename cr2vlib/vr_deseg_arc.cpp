@@ -19,20 +19,6 @@ constexpr int kMaxSeedLinks = 50;
 VrCircle gCircle{};
 float gSweep = 0;
 
-VrPoint startOf(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {sx, sy};
-}
-
-VrPoint endOf(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {ex, ey};
-}
-
 VrPoint centre()
 {
     return {gCircle.x, gCircle.y};
@@ -134,7 +120,7 @@ bool inSector(VrPoint p, VrPoint c, VrPoint s, VrPoint e)
 
 bool inRecordSector(VrPoint p, const V_record* arc)
 {
-    return inSector(p, {arc->link.centreX, arc->link.centreY}, startOf(arc), endOf(arc));
+    return inSector(p, {arc->link.centreX, arc->link.centreY}, vrStartOf(arc), vrEndOf(arc));
 }
 
 // Points in which the line through the current centre and p meets the
@@ -292,7 +278,7 @@ int vrRadialPiece(const V_record* piece)
     const int type = V_Get_type(piece);
     if (type != V_LINE && type != V_FLAT_ARC)
         return 0;
-    const VrPoint s = startOf(piece), e = endOf(piece);
+    const VrPoint s = vrStartOf(piece), e = vrEndOf(piece);
     const int32_t ds = isqrt(vrPointDistance2(s, centre()));
     const int32_t de = isqrt(vrPointDistance2(e, centre()));
     const int32_t difference = std::abs(ds - de);
@@ -305,7 +291,7 @@ int Get_near_and_far_points(const V_record* candidate, const VrArcChain* chain, 
 {
     const VrPoint g = atStart ? chain->start : chain->end;
     const VrPoint o = atStart ? chain->end : chain->start;
-    const VrPoint s = startOf(candidate), e = endOf(candidate);
+    const VrPoint s = vrStartOf(candidate), e = vrEndOf(candidate);
     switch (V_Get_type(candidate)) {
     case V_LINE:
     case V_FLAT_ARC:
@@ -348,7 +334,7 @@ bool refusedByOwners(const V_record* r, VrPoint contact)
         const int type = V_Get_type(o);
         if (type != V_JOINED_ARC && type != V_JOINED_CIRCLE)
             continue;
-        if (startOf(o) != contact && endOf(o) != contact)
+        if (vrStartOf(o) != contact && vrEndOf(o) != contact)
             continue;
         const int32_t small = std::min(gCircle.r, o->link.radius);
         if (std::abs(gCircle.r - o->link.radius) < small / 4 &&
@@ -394,7 +380,7 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
         VrPoint n{}, f{};
         if (!Get_near_and_far_points(c, chain, atStart, &n, &f))
             continue;
-        const VrPoint cs = startOf(c), ce = endOf(c);
+        const VrPoint cs = vrStartOf(c), ce = vrEndOf(c);
         if (V_Get_type(c) == V_LINE && vrPointDistance2(cs, ce) > gCircle.shortLine2)
             continue;
         bool inBand = true;
@@ -471,8 +457,8 @@ void startArcChain(VrArcChain* chain, const V_record* seed)
     chain->firstSideCount = 1;
     chain->startRef = seed->link.startJunction;
     chain->endRef = seed->link.endJunction;
-    chain->start = startOf(seed);
-    chain->end = endOf(seed);
+    chain->start = vrStartOf(seed);
+    chain->end = vrEndOf(seed);
     chain->width = seed->width;
     chain->sums = *seed->link.regres;
     chain->centre = {seed->link.centreX, seed->link.centreY};
@@ -508,16 +494,16 @@ void trimRadialPiece(VrArcChain* chain, int atStart, int32_t sideBegin)
     const V_record* previous = chain->pieces[chain->count - 1];
     const int i = chain->count - 1;
     const bool prevStartOut = atStart ? chain->startsFirst[i] != 0 : chain->startsFirst[i] == 0;
-    const VrPoint p = prevStartOut ? startOf(previous) : endOf(previous);
+    const VrPoint p = prevStartOut ? vrStartOf(previous) : vrEndOf(previous);
     V_record* j = prevStartOut ? previous->link.startJunction : previous->link.endJunction;
     if (chain->count == 1 || i < sideBegin) {
         // Back at the seed of a dashed or plain chain: its own end.
         const V_record* seed = chain->pieces[0];
         if (atStart) {
-            chain->start = startOf(seed);
+            chain->start = vrStartOf(seed);
             chain->startRef = seed->link.startJunction;
         } else {
-            chain->end = endOf(seed);
+            chain->end = vrEndOf(seed);
             chain->endRef = seed->link.endJunction;
         }
     } else if (atStart) {
@@ -550,7 +536,7 @@ void growSide(VrArcChain* chain, int atStart, uint16_t mask, int32_t distance)
             return;
         V_record* c = found.record;
         V_Add_regres(&chain->sums, c->link.regres, &chain->sums);
-        const bool farIsStart = startOf(c) == found.farPoint;
+        const bool farIsStart = vrStartOf(c) == found.farPoint;
         V_record* farRef = farIsStart ? c->link.startJunction : c->link.endJunction;
         if (atStart) {
             chain->start = found.farPoint;
@@ -635,7 +621,7 @@ void vrDropShortJoinedLines(VrArcChain* chain)
             V_record* o = chain->pieces[i]->link.owners[k];
             if (!o || V_Get_type(o) != V_JOINED_LINE)
                 continue;
-            if (vrPointDistance2(startOf(o), endOf(o)) > static_cast<double>(limit))
+            if (vrPointDistance2(vrStartOf(o), vrEndOf(o)) > static_cast<double>(limit))
                 continue;
             int64_t owned = 0;
             for (int32_t p = 0; p < chain->count; ++p)
@@ -726,7 +712,7 @@ void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, in
         for (int k = 0; k < 3 && !goOn; ++k) {
             const V_record* o = first->link.owners[k];
             if (o && V_Get_type(o) == V_JOINED_LINE) {
-                const VrPoint s = startOf(o), e = endOf(o);
+                const VrPoint s = vrStartOf(o), e = vrEndOf(o);
                 goOn = (s == chain->start && e == chain->end) ||
                        (s == chain->end && e == chain->start);
             }
@@ -792,8 +778,8 @@ bool dashSized(const V_record* q)
 V_record* dashNeighbour(V_record* q, int atStart)
 {
     const int32_t n = pointsOf(q);
-    const VrPoint g = atStart ? startOf(q) : endOf(q);
-    const VrPoint o = atStart ? endOf(q) : startOf(q);
+    const VrPoint g = atStart ? vrStartOf(q) : vrEndOf(q);
+    const VrPoint o = atStart ? vrEndOf(q) : vrStartOf(q);
     double dx = q->link.dirX / 32767.0, dy = q->link.dirY / 32767.0;
     if ((static_cast<double>(g.x) - o.x) * dx + (static_cast<double>(g.y) - o.y) * dy < 0) {
         dx = -dx;
@@ -817,7 +803,8 @@ V_record* dashNeighbour(V_record* q, int atStart)
             continue;
         if (std::abs(c->width - w) > std::max(20, w / 2))
             continue;
-        const double d2 = std::min(vrPointDistance2(g, startOf(c)), vrPointDistance2(g, endOf(c)));
+        const double d2 =
+            std::min(vrPointDistance2(g, vrStartOf(c)), vrPointDistance2(g, vrEndOf(c)));
         if (!best || d2 < bestD2) {
             best = c;
             bestD2 = d2;
@@ -828,7 +815,7 @@ V_record* dashNeighbour(V_record* q, int atStart)
 
 VrPoint fartherEnd(const V_record* r, VrPoint from)
 {
-    const VrPoint s = startOf(r), e = endOf(r);
+    const VrPoint s = vrStartOf(r), e = vrEndOf(r);
     return vrPointDistance2(s, from) >= vrPointDistance2(e, from) ? s : e;
 }
 
@@ -847,8 +834,8 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         V_record* third = first ? dashNeighbour(q, 0) : nullptr;
         if (!first || !third || first == third)
             continue;
-        const VrPoint a = fartherEnd(first, startOf(q));
-        const VrPoint b = fartherEnd(third, endOf(q));
+        const VrPoint a = fartherEnd(first, vrStartOf(q));
+        const VrPoint b = fartherEnd(third, vrEndOf(q));
         const VrPoint mid{q->link.centreX, q->link.centreY};
         VrPoint c{};
         int32_t r = 0;
@@ -858,14 +845,14 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         bool onCircle = true;
         for (const V_record* dash : {first, q, third})
             for (VrPoint p :
-                 {startOf(dash), VrPoint{dash->link.centreX, dash->link.centreY}, endOf(dash)})
+                 {vrStartOf(dash), VrPoint{dash->link.centreX, dash->link.centreY}, vrEndOf(dash)})
                 onCircle = onCircle && vrPointCircleDistance2(p, c, r) <= static_cast<double>(t);
         if (!onCircle)
             continue;
         vrSetCurrentCircle(c.x, c.y, r);
         bool short3 = true;
         for (const V_record* dash : {first, q, third})
-            short3 = short3 && vrPointDistance2(startOf(dash), endOf(dash)) <=
+            short3 = short3 && vrPointDistance2(vrStartOf(dash), vrEndOf(dash)) <=
                                    static_cast<double>(gCircle.shortLine2);
         if (!short3)
             continue;
@@ -884,16 +871,16 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         V_record* endDash = aFirst ? third : first;
         chain.start = startPoint;
         chain.end = endPoint;
-        chain.startRef = startOf(startDash) == startPoint ? startDash->link.startJunction
-                                                          : startDash->link.endJunction;
-        chain.endRef =
-            startOf(endDash) == endPoint ? endDash->link.startJunction : endDash->link.endJunction;
+        chain.startRef = vrStartOf(startDash) == startPoint ? startDash->link.startJunction
+                                                            : startDash->link.endJunction;
+        chain.endRef = vrStartOf(endDash) == endPoint ? endDash->link.startJunction
+                                                      : endDash->link.endJunction;
         chain.pieces[0] = q;
         chain.pieces[1] = startDash;
         chain.pieces[2] = endDash;
         chain.startsFirst[0] = 1;
-        chain.startsFirst[1] = startOf(startDash) == startPoint ? 1 : 0;
-        chain.startsFirst[2] = startOf(endDash) == endPoint ? 0 : 1;
+        chain.startsFirst[1] = vrStartOf(startDash) == startPoint ? 1 : 0;
+        chain.startsFirst[2] = vrStartOf(endDash) == endPoint ? 0 : 1;
         chain.count = 3;
         chain.firstSideCount = 2;
         chain.weak = 0;

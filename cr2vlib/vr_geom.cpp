@@ -335,6 +335,20 @@ bool isCircle(const V_record* r)
 
 } // namespace
 
+VrPoint vrStartOf(const V_record* r)
+{
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(r, &sx, &sy, &ex, &ey);
+    return {sx, sy};
+}
+
+VrPoint vrEndOf(const V_record* r)
+{
+    int32_t sx, sy, ex, ey;
+    V_Get_ends(r, &sx, &sy, &ex, &ey);
+    return {ex, ey};
+}
+
 double vrEndDistance2(VrPoint p, const V_record* record)
 {
     const double s = vrPointDistance2(p, startPoint(record));

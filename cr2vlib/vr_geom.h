@@ -8,6 +8,7 @@
 //   vrPointDistance2, vrPointLineDistance2, vrPointChordDistance2,
 //   vrPointCircleDistance2, vrPointRecordDistance2
 //   vrFootOnLine, vrNearestCirclePoint, vrNearestPointOnRecord
+//   vrStartOf, vrEndOf (a record's two ends, whatever its form)
 //   vrEndDistance2, vrEndAtJunctionDistance2, vrNearestEnd, vrNearestJunction
 //   vrLineLineIntersect, vrLine4PIntersect, vrLineCircleIntersect,
 //   vrLine2PCircleIntersect, vrCircleCircleIntersect
@@ -69,6 +70,8 @@ int vrNearestPointOnRecord(VrPoint p, const V_record* record, VrPoint* nearest);
 int vrLineLineIntersect(VrPoint p, VrDirection d, VrPoint q, VrDirection e, VrPoint* point);
 int vrLine4PIntersect(VrPoint a, VrPoint b, VrPoint c, VrPoint d, VrPoint* point);
 
+VrPoint vrStartOf(const V_record* r);
+VrPoint vrEndOf(const V_record* r);
 double vrEndDistance2(VrPoint p, const V_record* record);
 double vrEndAtJunctionDistance2(VrPoint p, const V_record* record, const V_record* junction);
 VrPoint vrNearestEnd(VrPoint p, const V_record* record);

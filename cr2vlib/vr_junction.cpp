@@ -264,20 +264,6 @@ VrPoint vrJunctionCentre(const V_record* junction)
     return {junction->blob.centreX, junction->blob.centreY};
 }
 
-VrPoint vrStartOf(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {sx, sy};
-}
-
-VrPoint vrEndOf(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {ex, ey};
-}
-
 bool vrStartsAt(const V_record* a, const V_record* junction)
 {
     return a->link.startJunction == junction;

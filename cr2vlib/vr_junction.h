@@ -103,8 +103,6 @@ void demote_arc_to_line(V_record* arc);
 int32_t vrLinkLength(const V_record* link); // whole pixels
 bool vrInRange(VrPoint p);
 VrPoint vrJunctionCentre(const V_record* junction);
-VrPoint vrStartOf(const V_record* r);
-VrPoint vrEndOf(const V_record* r);
 // The end of A at J: A's start when its startJunction is J, else its end.
 bool vrStartsAt(const V_record* a, const V_record* junction);
 VrPoint vrEndAt(const V_record* a, const V_record* junction);

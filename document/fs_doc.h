@@ -314,6 +314,9 @@ public:
     std::array<int32_t, IMG_LAYER_COUNT> layerChoice{};
 
 private:
+    // The selection's centre, the grips dropped, the document marked; false
+    // with nothing selected.
+    bool beginSelectionTransform(tagDVT2D& centre);
     void rotateSelection(double angle, uint32_t command);
     void resizeAllLayers(DocumentFrame& frame);
 

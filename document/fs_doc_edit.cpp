@@ -26,15 +26,6 @@ enum EditCommand : uint32_t {
     CMD_EDIT_REDO = 57644,
 };
 
-enum UndoType : int32_t {
-    UNDO_CUT = 7,
-    UNDO_PASTE = 8,
-    UNDO_ERASE = 9,
-    UNDO_CUT_VT = 15,
-    UNDO_PASTE_VT = 16,
-    UNDO_ERASE_VT = 17,
-};
-
 enum ClipboardKind : int32_t { CLIP_NONE = 0, CLIP_RASTER = 1, CLIP_VECTOR = 2 };
 
 void sheetSizeMm(CFsDoc& doc, int32_t page[2])

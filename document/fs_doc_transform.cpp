@@ -24,16 +24,6 @@ enum TransformCommand : uint32_t {
     CMD_MODIFY_INVERT = 33764,
 };
 
-enum UndoType : int32_t {
-    UNDO_RESIZE = 1,
-    UNDO_INVERT = 2,
-    UNDO_TURN = 4,
-    UNDO_ROTATE = 12,
-    UNDO_REVERSE = 13,
-    UNDO_ROTATE_VT = 19,
-    UNDO_REVERSE_VT = 20,
-};
-
 reditLayerStatus currentLayerStatus()
 {
     reditLayerStatus s{};
@@ -93,15 +83,22 @@ void CFsDoc::OnEditRotate90R()
     rotateSelection(-kPi / 2, CMD_ROTATE_90R);
 }
 
+bool CFsDoc::beginSelectionTransform(tagDVT2D& centre)
+{
+    if (!GetSelectionCenter(centre))
+        return false; // nothing selected: no record, no redraw
+    if (!grips.empty())
+        documentFrame().ClearOperationGrips();
+    SetModifiedFlag(1);
+    return true;
+}
+
 void CFsDoc::rotateSelection(double angle, uint32_t command)
 {
     tagDVT2D centre{};
-    if (!GetSelectionCenter(centre))
+    if (!beginSelectionTransform(centre))
         return;
     DocumentFrame& frame = documentFrame();
-    if (!grips.empty())
-        frame.ClearOperationGrips();
-    SetModifiedFlag(1);
     if (!vectorMode) {
         if (HasLayerTable() && (undo_->BeginRecord(UNDO_ROTATE, 0, 0) || refuseUnrecorded())) {
             const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
@@ -123,12 +120,9 @@ void CFsDoc::rotateSelection(double angle, uint32_t command)
 void CFsDoc::OnEditMirror(int kind, uint32_t command)
 {
     tagDVT2D centre{};
-    if (!GetSelectionCenter(centre))
+    if (!beginSelectionTransform(centre))
         return;
     DocumentFrame& frame = documentFrame();
-    if (!grips.empty())
-        frame.ClearOperationGrips();
-    SetModifiedFlag(1);
     if (!vectorMode) {
         if (HasLayerTable() && (undo_->BeginRecord(UNDO_REVERSE, 0, 0) || refuseUnrecorded())) {
             const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};

@@ -77,6 +77,23 @@ struct UndoParam {
 
 class CKUndoCmd;
 
+// Type codes of the records the document's own commands open.
+enum UndoRecordType : int32_t {
+    UNDO_RESIZE = 1,
+    UNDO_INVERT = 2,
+    UNDO_TURN = 4,
+    UNDO_CUT = 7,
+    UNDO_PASTE = 8,
+    UNDO_ERASE = 9,
+    UNDO_ROTATE = 12,
+    UNDO_REVERSE = 13,
+    UNDO_CUT_VT = 15,
+    UNDO_PASTE_VT = 16,
+    UNDO_ERASE_VT = 17,
+    UNDO_ROTATE_VT = 19,
+    UNDO_REVERSE_VT = 20,
+};
+
 class CKUndoMgr {
 public:
     CKUndoMgr(CFsDoc& doc, CKRsVtGrp& root);

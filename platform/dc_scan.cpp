@@ -348,3 +348,21 @@ std::vector<DcPoint> arcOutline(const DcRect& box0, DcPoint start, DcPoint end)
         sweep -= turn;
     return sampleEllipse(cx, cy, rx, ry, t1, -sweep, sampleCount(sweep, rx, ry));
 }
+
+std::vector<uint8_t> scanRegionMask(const Region& region, const DcRect& bounds)
+{
+    // The mask covers the bounds only: a small region on a large surface
+    // costs its own size.
+    const auto w = static_cast<size_t>(bounds.width());
+    std::vector<uint8_t> mask(w * static_cast<size_t>(bounds.height()), 0);
+    Spans spans;
+    for (const Region::Polygon& p : region.polygons()) {
+        spans.clear();
+        scanPolygon(p.points, p.mode, bounds, spans);
+        for (const Span& s : spans)
+            for (int32_t x = s.x0; x < s.x1; ++x)
+                mask[static_cast<size_t>(s.y - bounds.top) * w +
+                     static_cast<size_t>(x - bounds.left)] ^= 1;
+    }
+    return mask;
+}

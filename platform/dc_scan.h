@@ -7,6 +7,7 @@
 //   scanThinPolyline     a styled cosmetic polyline as drawn and gap pixels
 //   scanWidePolyline     a geometric pen of width w: union of round-capped strokes
 //   scanPolygon          interior of a polygon (alternate or winding)
+//   scanRegionMask       a clip region as a mask over its bounds
 //   ellipseOutline       integer vertices of the ellipse inscribed in a box
 //   arcOutline           the same for an arc between two rays
 //   normalizeSpans, subtractSpans
@@ -164,6 +165,10 @@ bool wideSegmentCovers(DcPoint a, DcPoint b, int32_t width, int32_t x, int32_t y
 // row by row in order.
 void scanPolygon(std::span<const DcPoint> points, PolyFillMode mode, const DcRect& clip,
                  Spans& out);
+// A clip region's mask over `bounds` (not empty), row by row from its
+// top-left corner: 1 where the region's polygons, each scanned with its own
+// fill mode, cover a pixel an odd number of times.
+std::vector<uint8_t> scanRegionMask(const Region& region, const DcRect& bounds);
 
 // Closed outline (first point repeated at the end) of the inscribed ellipse;
 // at most 65536 points, so a huge ellipse becomes a coarse polygon.

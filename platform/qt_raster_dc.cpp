@@ -100,19 +100,7 @@ void QtRasterDC::clipChanged()
     clipMask_.clear();
     if (!clipRegion() || b.isEmpty())
         return;
-    // The mask covers the clip bounds only: a small region on a large
-    // surface costs its own size.
-    const size_t w = static_cast<size_t>(b.width());
-    clipMask_.assign(w * static_cast<size_t>(b.height()), 0);
-    Spans spans;
-    for (const Region::Polygon& p : clipRegion()->polygons()) {
-        spans.clear();
-        scanPolygon(p.points, p.mode, b, spans);
-        for (const Span& s : spans)
-            for (int32_t x = s.x0; x < s.x1; ++x)
-                clipMask_[static_cast<size_t>(s.y - b.top) * w + static_cast<size_t>(x - b.left)] ^=
-                    1;
-    }
+    clipMask_ = scanRegionMask(*clipRegion(), b);
 }
 
 template <class F>
