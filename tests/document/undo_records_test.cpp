@@ -575,7 +575,6 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
             doc->activeLayer = l;
             beforeFile.push_back(SavedBytes()); // before anything is selected: saving ends it
             const int op = pick(7);
-            printf("k %d op %d layer %d\n", k, op, l);
             const double x = pick(30), y = pick(20);
             if (op == 3 || op == 4) {
                 std::vector<int32_t> chosen;
@@ -618,15 +617,6 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
         for (size_t k = after.size(); k-- > 0;) {
             ASSERT_EQ(undo().Undo(), 1) << k;
             ASSERT_EQ(Describe(Capture(), before[k]), "") << "undo of step " << k;
-            doc->activeLayer = before[k].activeLayer;
-            {
-                const auto now = SavedBytes();
-                size_t at = 0;
-                while (at < now.size() && at < beforeFile[k].size() && now[at] == beforeFile[k][at])
-                    ++at;
-                printf("step %zu op? size %zu vs %zu first diff %zu\n", k, now.size(),
-                       beforeFile[k].size(), at);
-            }
             ASSERT_TRUE(SavedBytes() == beforeFile[k]) << "saved file after undo of step " << k;
         }
         EXPECT_EQ(undo().Undo(), 0);
