@@ -371,6 +371,11 @@ void CFsDoc::TakeOverDocument(CFsDoc& fresh)
     scaleNumerator = fresh.scaleNumerator;
     scaleDenominator = fresh.scaleDenominator;
     survey = fresh.survey;
+    // Nothing opens selected: a file may carry selected bits (an entity
+    // selected on a hidden layer keeps its bit through a save), and the
+    // selection record starts empty.
+    for (int32_t i = 0; i < root_.Count(); ++i)
+        root_.At(i)->AndStatus(~kStatusSelected);
     selection.Empty();
     grips.clear();
 }

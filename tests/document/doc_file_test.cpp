@@ -475,6 +475,25 @@ TEST_F(DocFile, ADrawingWithoutRasterHasNoPages)
     }
 }
 
+// A file whose entities carry selected bits opens with nothing selected,
+// bits and selection record alike.
+TEST_F(DocFile, NothingOpensSelected)
+{
+    CFsDoc doc;
+    build(doc);
+    doc.RootGroup()->header.version = 20240717;
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {5, 5};
+    line->OrStatus(kStatusSelected); // as an entity selected on a hidden layer stays
+    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(line), 1), 0);
+    ASSERT_EQ(doc.WriteDocumentFile(path("selected.rvk")), 1);
+    CFsDoc back;
+    ASSERT_EQ(back.ReadDocumentFile(path("selected.rvk")), 1);
+    ASSERT_EQ(back.RootGroup()->Count(), 1);
+    EXPECT_FALSE(back.RootGroup()->At(0)->IsSelected());
+    EXPECT_TRUE(back.selection.indices.empty());
+}
+
 // Saving an older stamp draws the pen sketches into the page; the drawing
 // keeps them and no undo record is left.
 TEST_F(DocFile, PenSketchesAreBurnedIntoACopyOnly)
