@@ -305,6 +305,7 @@ constexpr SaveCase kSaveCases[] = {
 std::string expectedEntity(const CKRsVt& e, uint32_t stamp)
 {
     std::unique_ptr<CKRsVt> copy = e.Clone();
+    copy->AndStatus(~kStatusSelected); // nothing opens selected
     if (stamp < 19990901) {
         copy->layer = copy->pen = 0;
     } else {
