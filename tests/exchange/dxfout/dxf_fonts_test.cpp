@@ -258,4 +258,41 @@ TEST_F(DxfFonts, DimensionTextStylesSharedByFaceAndFlags)
     EXPECT_EQ(out.textStyles.size(), 5u);
 }
 
+// Font file and face names from the list reach the file's style table
+// inside their own values: a caret, a backslash, a carriage return and a
+// character code page 932 lacks.
+TEST_F(DxfFonts, HostileFontNamesStayInsideTheirValues)
+{
+    WriteList(Utf16Bytes(u"Ca^ret\\back\u00E9\rx.ttf,Face\r^1\r\nNumbered,Face\\2,7\r\n"));
+    FontNameList.names = {u"Face\r^1", u"Face\\2"};
+    FontNameList.flags = {1, 1};
+    ScratchFolder folder;
+    DxfExporter out;
+    ASSERT_EQ(out.LoadFontMaps(), 1);
+    ASSERT_EQ(odWriteDxfInit(), 1);
+    EXPECT_EQ(out.GetDimTextStyle({0, 2.5, 0}, 0), u"WinFont1");
+    EXPECT_EQ(out.GetDimTextStyle({1, 2.5, 0}, 0), u"WinFont2");
+    const auto file = folder / "fonts.dxf";
+    const auto pairs = WrittenPairs(file);
+    ASSERT_FALSE(pairs.empty()) << "a name broke the code/value lines";
+    // As the file holds them: the caret and the return as caret pairs, the
+    // missing character as "\\U+00E9". Both faces have a number (a line
+    // without a third field gives 0), so each travels as its file's stem
+    // in the style's extended data and the primary font stays empty.
+    std::vector<std::string> fonts, faces;
+    const auto styles = Span(pairs, "TABLE", "STYLE", "ENDTAB");
+    for (const DxfPair& p : styles) {
+        if (p.code == 3)
+            fonts.push_back(p.value);
+        if (p.code == 1000)
+            faces.push_back(p.value);
+    }
+    EXPECT_EQ(fonts, (std::vector<std::string>{"txt", "", ""}));
+    EXPECT_EQ(faces, (std::vector<std::string>{"Ca^ ret\\back\\U+00E9^Mx", "Numbered"}));
+    OracleReport ez = ReadWithEzdxf(file);
+    ASSERT_TRUE(ez.ran) << ez.detail;
+    EXPECT_EQ(ez.auditErrors, 0);
+    EXPECT_EQ(ez.Of("STYLE").size(), 3u);
+}
+
 } // namespace
