@@ -81,11 +81,13 @@ void DxfExporter::SetCurrentEntity(const CKRsVt& entity)
     layerIndex = entity.layer;
     typeCode = entity.GetType();
     if (typeCode >= 1 && typeCode <= 14) {
+        // Dimensions have no line attributes of their own: they are drawn
+        // solid, never in the line type of the entity before them.
         int32_t lineType = 0, width = 0;
-        if (entity.GetLineAttr(lineType, width)) {
-            lineTypeIndex = lineType;
-            widthClass = width;
-        }
+        if (!entity.GetLineAttr(lineType, width))
+            lineType = width = 0;
+        lineTypeIndex = lineType;
+        widthClass = width;
     }
 }
 

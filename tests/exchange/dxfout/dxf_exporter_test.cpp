@@ -12,8 +12,11 @@
 
 #include "dxf_driver_fixtures.h"
 #include "entities/circle.h"
+#include "entities/dimensions/dim_kinds.h"
 #include "entities/group.h"
 #include "entities/line.h"
+#include "entities/mparam.h"
+#include "entities/nurbs.h"
 #include "environment/option_values.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "platform/profile.h"
@@ -89,24 +92,48 @@ TEST_F(DxfDriver, EveryEntityKindWithItsLayerColourAndLineType)
         e->status = 0; // loose entities, no groups
         AppendTo(root, std::move(e));
     }
+    // The kinds the samples leave out: a spline, a length dimension and a
+    // measured-parameter mark.
+    auto spline = std::make_unique<CKRVNurbs>();
+    spline->layer = 2;
+    spline->pen = 20;
+    spline->lineType = 5;
+    spline->degree = 3;
+    spline->knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    spline->weights = {1, 1, 1, 1};
+    spline->controlPoints = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+    AppendTo(root, std::move(spline));
+    auto dimension = std::make_unique<CKRVDiml>();
+    dimension->layer = 6;
+    dimension->pen = 26;
+    dimension->m_ptDef1 = dimension->m_ptFoot1 = {0, 0};
+    dimension->m_ptDef2 = dimension->m_ptFoot2 = {40, 0};
+    AppendTo(root, std::move(dimension));
+    auto mark = std::make_unique<CKRVMparam>();
+    mark->layer = 1;
+    mark->pen = 2;
+    AppendTo(root, std::move(mark));
     // What the output must make of each sample (by layer split mode 1,
     // layers by number): type code, layer, colour (full map of pen / 2),
-    // line type; pen sketch and construction line write nothing.
+    // line type; pen sketch, construction line and measured-parameter mark
+    // write nothing.
     struct Expected {
         int type;
         const char* layer;
         const char* colour;
         const char* lineType;
     } expected[] = {
-        {1, "3", "3", "HIDDEN"},     // pen 5: c 2
-        {2, "70", "7", "DOT"},       // pen 31: c 15, beyond the map
-        {3, "0", "7", "CONTINUOUS"}, // pen 0
-        {4, "254", "7", "DASHDOT"},  // pen 284
-        {5, "1", "1", "CONTINUOUS"}, // text: always CONTINUOUS
-        {6, "4", "5", "CONTINUOUS"}, // pen 6: c 3
-        {7, "5", "5", "CONTINUOUS"}, // pen 7: c 3
-        {8, "6", "2", "CONTINUOUS"}, // pen 8: c 4
-        {9, "7", "2", "HIDDEN"},     // pen 9: c 4
+        {1, "3", "3", "HIDDEN"},        // pen 5: c 2
+        {2, "70", "7", "DOT"},          // pen 31: c 15, beyond the map
+        {3, "0", "7", "CONTINUOUS"},    // pen 0
+        {4, "254", "7", "DASHDOT"},     // pen 284
+        {5, "1", "1", "CONTINUOUS"},    // text: always CONTINUOUS
+        {6, "4", "5", "CONTINUOUS"},    // pen 6: c 3
+        {7, "5", "5", "CONTINUOUS"},    // pen 7: c 3
+        {8, "6", "2", "CONTINUOUS"},    // pen 8: c 4
+        {9, "7", "2", "HIDDEN"},        // pen 9: c 4
+        {10, "2", "72", "DASHED"},      // pen 20: c 10
+        {11, "6", "212", "CONTINUOUS"}, // pen 26: c 13
     };
     ScratchFolder folder;
     const auto file = folder / "every.dxf";
