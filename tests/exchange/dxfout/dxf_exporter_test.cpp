@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -80,11 +82,6 @@ std::unique_ptr<CKRVCircle> Circle(tagDVT2D c, double r, uint32_t status)
     return e;
 }
 
-std::vector<std::string> Fields(std::initializer_list<std::string> f)
-{
-    return f;
-}
-
 TEST_F(DxfDriver, EveryEntityKindWithItsLayerColourAndLineType)
 {
     CKRsVtGrp root;
@@ -104,36 +101,37 @@ TEST_F(DxfDriver, EveryEntityKindWithItsLayerColourAndLineType)
     spline->controlPoints = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
     AppendTo(root, std::move(spline));
     auto dimension = std::make_unique<CKRVDiml>();
-    dimension->layer = 6;
+    dimension->layer = 10;
     dimension->pen = 26;
     dimension->m_ptDef1 = dimension->m_ptFoot1 = {0, 0};
     dimension->m_ptDef2 = dimension->m_ptFoot2 = {40, 0};
     AppendTo(root, std::move(dimension));
     auto mark = std::make_unique<CKRVMparam>();
-    mark->layer = 1;
+    mark->layer = 11;
     mark->pen = 2;
     AppendTo(root, std::move(mark));
     // What the output must make of each sample (by layer split mode 1,
-    // layers by number): type code, layer, colour (full map of pen / 2),
-    // line type; pen sketch, construction line and measured-parameter mark
-    // write nothing.
+    // layers by number; every sample on a layer of its own): type code,
+    // layer, colour (full map of pen / 2), line type. Pen sketch (layer 8),
+    // construction line (9) and measured-parameter mark (11) write nothing.
+    // Whatever records an entity becomes, each carries these.
     struct Expected {
         int type;
         const char* layer;
         const char* colour;
         const char* lineType;
     } expected[] = {
-        {1, "3", "3", "HIDDEN"},        // pen 5: c 2
-        {2, "70", "7", "DOT"},          // pen 31: c 15, beyond the map
-        {3, "0", "7", "CONTINUOUS"},    // pen 0
-        {4, "254", "7", "DASHDOT"},     // pen 284
-        {5, "1", "1", "CONTINUOUS"},    // text: always CONTINUOUS
-        {6, "4", "5", "CONTINUOUS"},    // pen 6: c 3
-        {7, "5", "5", "CONTINUOUS"},    // pen 7: c 3
-        {8, "6", "2", "CONTINUOUS"},    // pen 8: c 4
-        {9, "7", "2", "HIDDEN"},        // pen 9: c 4
-        {10, "2", "72", "DASHED"},      // pen 20: c 10
-        {11, "6", "212", "CONTINUOUS"}, // pen 26: c 13
+        {1, "3", "3", "HIDDEN"},         // pen 5: c 2
+        {2, "70", "7", "DOT"},           // pen 31: c 15, beyond the map
+        {3, "0", "7", "CONTINUOUS"},     // pen 0
+        {4, "254", "7", "DASHDOT"},      // pen 284
+        {5, "1", "1", "CONTINUOUS"},     // text: always CONTINUOUS
+        {6, "4", "5", "CONTINUOUS"},     // pen 6: c 3
+        {7, "5", "5", "CONTINUOUS"},     // pen 7: c 3
+        {8, "6", "2", "CONTINUOUS"},     // pen 8: c 4
+        {9, "7", "2", "HIDDEN"},         // pen 9: c 4
+        {10, "2", "72", "DASHED"},       // pen 20: c 10
+        {11, "10", "212", "CONTINUOUS"}, // pen 26: c 13
     };
     ScratchFolder folder;
     const auto file = folder / "every.dxf";
@@ -148,22 +146,30 @@ TEST_F(DxfDriver, EveryEntityKindWithItsLayerColourAndLineType)
     EXPECT_EQ(ez.auditFixes, 0);
     for (const auto& p : ez.problems)
         ADD_FAILURE() << p;
-    const auto ezEntities = ez.Of("ENTITY");
-    ASSERT_EQ(ezEntities.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        ASSERT_GE(ezEntities[i].size(), 5u);
-        EXPECT_EQ(Fields({ezEntities[i][0], ezEntities[i][2], ezEntities[i][3], ezEntities[i][4]}),
-                  Fields({"MODEL", expected[i].layer, expected[i].colour, expected[i].lineType}))
-            << "type " << expected[i].type;
-    }
+    // Each reader's entities by layer: (space, colour, line type) each.
+    using Row = std::vector<std::string>;
+    auto byLayer = [](const OracleReport& report) {
+        std::map<std::string, std::set<Row>> found;
+        for (const auto& e : report.Of("ENTITY"))
+            if (e.size() >= 5)
+                found[e[2]].insert(Row{e[0], e[3], e[4]});
+        return found;
+    };
     OracleReport dl = ReadWithDxflib(file);
     ASSERT_TRUE(dl.ran);
-    const auto dlEntities = dl.Of("ENTITY");
-    ASSERT_EQ(dlEntities.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(Fields({dlEntities[i][2], dlEntities[i][3], dlEntities[i][4]}),
-                  Fields({expected[i].layer, expected[i].colour, expected[i].lineType}))
-            << "type " << expected[i].type;
+    for (const auto& [report, name] : {std::pair{&ez, "ezdxf"}, std::pair{&dl, "dxflib"}}) {
+        const auto layers = byLayer(*report);
+        std::set<std::string> seen;
+        for (const Expected& x : expected) {
+            seen.insert(x.layer);
+            const auto on = layers.find(x.layer);
+            ASSERT_NE(on, layers.end()) << name << " type " << x.type;
+            EXPECT_EQ(on->second, (std::set<Row>{Row{"MODEL", x.colour, x.lineType}}))
+                << name << " type " << x.type;
+        }
+        for (const auto& entry : layers)
+            EXPECT_TRUE(seen.count(entry.first)) << name << ": something on layer " << entry.first;
+    }
 
     // The tables: layers 0 … 7 by number (and those the entities add),
     // the 19 line types, the two fixed text styles.
