@@ -63,7 +63,13 @@ TEST_F(DxfHeader, EveryVariableInOrder)
     ScratchFolder folder;
     DxfExporter out;
     Place(out);
-    const auto header = HeaderOf(out, folder / "header.dxf");
+    // Written again should Japan's day turn meanwhile.
+    std::string today = Today();
+    auto header = HeaderOf(out, folder / "header.dxf");
+    if (Today() != today) {
+        today = Today();
+        header = HeaderOf(out, folder / "header.dxf");
+    }
     // Default dimension options: arrows 3, gap 1, spacing 10, overshoot 1,
     // text 5, 3 decimals, stack ratio 50 %, trailing zeros kept, commas.
     // Variables with no "$" and "$DIMPOST" (a number for a text variable)
@@ -300,7 +306,7 @@ TEST_F(DxfHeader, EveryVariableInOrder)
 0 ENDSEC
 )";
     for (size_t at; (at = text.find("TODAY")) != std::string::npos;)
-        text.replace(at, 5, Today());
+        text.replace(at, 5, today);
     ExpectSamePairs(Pairs(text), header, "HEADER");
 }
 
