@@ -4,10 +4,9 @@
 // on coordinates; groups as blocks with their inserts; and outputs that
 // must fail without leaving a file.
 //
-// The entities themselves are written by the test's stand-in entity
-// writer (one LINE across each entity's box), so these tests look at
-// what the driver decides: where each entity goes and with which layer,
-// colour and line type.
+// The entities' geometry is the entity writer's and tested beside it;
+// these tests look at what the driver decides: where each entity goes and
+// with which layer, colour and line type, whatever records it becomes.
 #include <gtest/gtest.h>
 
 #include "dxf_driver_fixtures.h"
@@ -17,6 +16,7 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/nurbs.h"
+#include "entities/polyline.h"
 #include "environment/option_values.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "platform/profile.h"
@@ -105,6 +105,7 @@ TEST_F(DxfDriver, EveryEntityKindWithItsLayerColourAndLineType)
     dimension->pen = 26;
     dimension->m_ptDef1 = dimension->m_ptFoot1 = {0, 0};
     dimension->m_ptDef2 = dimension->m_ptFoot2 = {40, 0};
+    dimension->m_dHeight = 3; // its text: a text of height 0 would stop the output
     AppendTo(root, std::move(dimension));
     auto mark = std::make_unique<CKRVMparam>();
     mark->layer = 11;
@@ -220,8 +221,8 @@ TEST_F(DxfDriver, UnitAndMeasuringScaleConvertCoordinates)
         ASSERT_TRUE(ez.ran) << ez.detail;
         const auto lines = ez.Of("ENTITY");
         ASSERT_EQ(lines.size(), 1u) << c.what;
-        // The stand-in draws from the box's (min x, min y) to (max x, max y):
-        // y flips about the sheet height 297.
+        // The line from (10, 20) to (110, 220): y flips about the sheet
+        // height 297.
         const double want[] = {10, 277, 110, 77};
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(std::stod(lines[0][5 + k]), want[k] * c.factor, 1e-9) << c.what << k;
@@ -338,9 +339,10 @@ TEST_F(DxfDriver, WithoutBlocksEveryEntityGoesToModelSpace)
     ASSERT_TRUE(ez.ran) << ez.detail;
     const auto entities = ez.Of("ENTITY");
     ASSERT_EQ(entities.size(), 3u);
-    for (const auto& e : entities) {
-        EXPECT_EQ(e[0], "MODEL");
-        EXPECT_EQ(e[1], "LINE");
+    const char* const kinds[] = {"LINE", "CIRCLE", "LINE"};
+    for (size_t i = 0; i < entities.size(); ++i) {
+        EXPECT_EQ(entities[i][0], "MODEL");
+        EXPECT_EQ(entities[i][1], kinds[i]);
     }
     for (const auto& b : ez.Of("BLOCK"))
         EXPECT_NE(b[0].rfind("Group", 0), 0u) << b[0];
@@ -406,7 +408,8 @@ TEST_F(DxfDriver, AnUnopenableTargetFailsAndLeavesNoFile)
 
 // A stage that stops the output, or a target the writer refuses, answers
 // 0 and leaves the caller's empty file as it was: no part of a drawing
-// and no temporary file beside it.
+// and no temporary file beside it. (A refused line does not stop the
+// output; a refused polyline does.)
 TEST_F(DxfDriver, AStoppedOutputLeavesTheEmptyFileOnly)
 {
     struct Case {
@@ -417,8 +420,11 @@ TEST_F(DxfDriver, AStoppedOutputLeavesTheEmptyFileOnly)
         ScratchFolder folder;
         CKRsVtGrp root;
         AppendTo(root, Line({10, 20}, {30, 40}));
-        if (c.refusedEntity)
-            AppendTo(root, Line({NAN, 0}, {1, 1})); // the writer refuses it
+        if (c.refusedEntity) {
+            auto poly = std::make_unique<CKRVPolyLine>();
+            poly->vertices = {{0, 0}, {NAN, 1}}; // the writer refuses it
+            AppendTo(root, std::move(poly));
+        }
         AppendTo(root, Line({50, 60}, {70, 80}));
         DxfExporter out;
         EXPECT_EQ(Run(out, root, folder / c.name), 0) << c.name;
