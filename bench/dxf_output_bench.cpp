@@ -10,11 +10,8 @@
 //
 // Ezdxf's time is what the script measures around building and writing
 // the document (interpreter start and import left out); ours is the whole
-// WriteDrawing, file included. One thread each.
-//
-// The entity writers are not in this tree yet: the test stand-in writes
-// each entity as one LINE, so this measures the driver's passes, layer
-// assignment and the writer, not the entity writer.
+// WriteDrawing, file included (the driver's passes, layer assignment,
+// entity writer and writer library). One thread each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
