@@ -19,6 +19,7 @@
 // user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -35,18 +36,6 @@ class CKRsVtGrp;
 class CMxSubEnt;
 struct CKImgLayer;
 
-// The conversion settings the output reads (the vector-output switches of
-// the program's conversion settings).
-struct DxfOutputSettings {
-    int32_t CNVTYPE = 0;      // layer split: 0 single, 1 by layer, 2 by element, 3 by width
-    int32_t ENABLELAYER = 0;  // layer names from the document
-    int32_t CNVUNIT = 0;      // 0 millimetres, else inches
-    int32_t OUTTYPE = 0;      // 2 and 3: R12J outputs, without ellipses and hatches
-    int32_t OUTBLOCK = 0;     // groups as blocks
-    int32_t OUTRASTIMAGE = 0; // raster companion images
-    int32_t DIMANALYZE = 0;   // dimensions as dimension entities
-};
-
 // One entry of the layer table handed to WriteDrawing: only the name is
 // read here.
 struct DxfLayerEntry {
@@ -55,8 +44,10 @@ struct DxfLayerEntry {
     std::u16string name; // up to 42 characters
 };
 
-// A "WinFont%d" text style made for dimension texts (dxf_fonts.cpp).
-struct DxfTextStyleEntry {
+// A "WinFont%d" text style made for dimension texts (dxf_fonts.cpp). Named
+// apart from the writer's own DxfTextStyleEntry: two classes of one name
+// in one program break the one-definition rule.
+struct DxfTextStyleCacheEntry {
     std::u16string faceName;
     double height = 0;
     double widthFactor = 1;
@@ -69,6 +60,28 @@ struct DxfTerminatorBlock {
     std::u16string name;
 };
 
+// What a dimension text asks of GetDimTextStyle.
+struct DxfDimTextAttributes {
+    int32_t fontIndex = 0; // into the face-name list
+    double height = 0;     // mm
+    int32_t flags = 0;     // bit 0 bold, bit 1 italic
+};
+
+// The conversion settings the output reads (the vector-output switches of
+// the program's conversion settings). Lengths are millimetres.
+struct DxfOutputSettings {
+    int32_t CNVTYPE = 0;      // layer split: 0 single, 1 by layer, 2 by element, 3 by width
+    int32_t ENABLELAYER = 0;  // layer names from the document
+    int32_t CNVUNIT = 0;      // 0 millimetres, else inches
+    int32_t OUTTYPE = 0;      // 0 and 1 the later versions, 2 and 3 R12J (no ellipses, hatches)
+    int32_t OUTBLOCK = 0;     // groups as blocks
+    int32_t OUTRASTIMAGE = 0; // raster companion images
+    int32_t DIMANALYZE = 0;   // read as off until dimensions are written as such
+    // The colour number of each width class's layer ("LAYERCOL1" … 16).
+    std::array<int32_t, 16> LAYERCOL{};
+    double dimTextGap = 0; // the dimension text gap, 0 at start-up
+};
+
 class DxfExporter {
 public:
     DxfExporter() = default;
@@ -77,7 +90,9 @@ public:
     DxfExporter& operator=(const DxfExporter&) = delete;
 
     // The whole output; 1 when the library wrote the file, 0 when a stage
-    // stopped it.
+    // stopped it. Without an output file (the caller could not create it)
+    // the answer is 0 before anything reaches the library, so nothing is
+    // written at the path.
     [[nodiscard]] int WriteDrawing(const std::vector<DxfLayerEntry>& layers, CKRsVtGrp& root,
                                    double sheetWidth, double sheetHeight);
 
@@ -89,16 +104,27 @@ public:
     // Header and dimension style.
     [[nodiscard]] int WriteHeader();
     void FillDimStyle(tagDXFDIMSTYLE& style) const;
+    // The terminator block of that name (exact case), or null.
+    const DxfTerminatorBlock* FindTerminatorBlock(const std::u16string& name) const;
+    static bool SameDimStyle(const tagDXFDIMSTYLE& a, const tagDXFDIMSTYLE& b);
+    // The Julian day number of the drawing's date at that moment (Japan's
+    // calendar day, UTC + 9 h), as "$TDCREATE" holds it.
+    static double DrawingDate(int64_t utcSeconds);
 
     // Line types, layers and the layer of each record.
     [[nodiscard]] int WriteLineTypes();
     [[nodiscard]] int WriteLayers();
     int AssignLayer(tagDXFENTITY& record);
+    int AssignLayerByGroup(tagDXFENTITY& record);
+    int AssignLayerFlat(tagDXFENTITY& record);
+    // A layer-table or document layer name as the output names it.
+    static std::u16string DxfLayerName(const std::u16string& name);
 
     // Fonts and text styles.
     [[nodiscard]] int LoadFontMaps();
     [[nodiscard]] int WriteStandardTextStyle();
     [[nodiscard]] int WriteDimStandardTextStyle();
+    std::u16string GetDimTextStyle(const DxfDimTextAttributes& attributes, int kind);
 
     // Entities. An empty block name means model space.
     [[nodiscard]] int WriteEntity(const std::u16string& block);
@@ -124,7 +150,7 @@ public:
     double sheetWidth = 0;  // mm
     double sheetHeight = 0; // mm, the base of the y flip
     double extentMaxX = 0, extentMinY = 0, extentMinX = 0, extentMaxY = 0;
-    std::vector<std::unique_ptr<DxfTextStyleEntry>> textStyles;
+    std::vector<std::unique_ptr<DxfTextStyleCacheEntry>> textStyles;
     std::map<std::u16string, std::u16string> fileToFace;
     std::map<std::u16string, std::u16string> faceToFile;
     std::map<std::u16string, int32_t> faceToNumber;
@@ -146,6 +172,15 @@ public:
     std::vector<const CKImgLayer*> rasterLayers; // raster output only
     std::vector<DxfLayerEntry> layerTable;       // kept by WriteDrawing for AssignLayer
     DxfOutputSettings settings;
+
+private:
+    // The passes of WriteDrawing (dxf_exporter.cpp).
+    void SetCurrentEntity(const CKRsVt& entity);
+    [[nodiscard]] int WriteCurrent(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int WriteBlockPass(CKRsVtGrp& root);
+    [[nodiscard]] int WriteEntityPass(CKRsVtGrp& root);
+    [[nodiscard]] int WriteDimensionStyleBlocks();
+    std::u16string CurrentLayerName() const;
 };
 
 // The shared output-path buffer: the full output path, filled by the caller.

@@ -213,10 +213,13 @@ TEST_F(DxfEntityWriter, EveryKindReadsBackAsWorkedOutByHand)
 }
 
 // The layer assignment gives every record its header, and the layer and
-// colour come from the exporter's state, as for any entity.
+// colour come from the exporter's state, as for any entity: split by
+// document layer, the layer is the entity's layer number and the colour
+// the full map of colour number 4.
 TEST_F(DxfEntityWriter, RecordsTakeTheLayerAndColourOfTheState)
 {
     EntityOutput out;
+    out.exporter.settings.CNVTYPE = 1;
     CKRVLine line;
     line.layer = 12;
     line.pen = 9; // colour number 4
@@ -224,7 +227,7 @@ TEST_F(DxfEntityWriter, RecordsTakeTheLayerAndColourOfTheState)
     ASSERT_EQ(out.Write(line), 1);
     const OracleReport ezdxf = out.Read();
     ExpectCleanAudit(ezdxf);
-    ExpectSameLines({{"LINE", "12", "4", "0", "297", "10", "297"}}, SpaceOf(ezdxf, "MODEL", true),
+    ExpectSameLines({{"LINE", "12", "2", "0", "297", "10", "297"}}, SpaceOf(ezdxf, "MODEL", true),
                     "line");
 }
 

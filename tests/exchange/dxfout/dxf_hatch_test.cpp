@@ -77,7 +77,9 @@ TEST(DxfHatch, FillWithHolesLoopByLoop)
         ExpectCleanAudit(ezdxf);
 
         const double k = (unit ? 1 / 25.4 : 1.0) * scale;
-        Fields want = {"HATCH", "3", "2", "ANSI31", "0", "3"};
+        // Single-layer output without a layer table: the writer's layer
+        // "0" and the short map of colour number 2.
+        Fields want = {"HATCH", "0", "3", "ANSI31", "0", "3"};
         const Fields loops = ExpectedLoops(k);
         want.insert(want.end(), loops.begin(), loops.end());
         want.insert(want.end(),

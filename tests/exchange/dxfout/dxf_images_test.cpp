@@ -40,7 +40,8 @@ TEST_F(DxfImages, OneLayerTakesTheOutputNameWithTif)
 
     const double mm = 25.399999 / 200;
     const double wide = 254 / mm, high = 127 / mm;
-    ExpectSameLines({{"IMAGE", "LAYER1", "0", "0", "0", N(254 / wide), "0", "0", N(127 / high),
+    // Colour number 0 lies outside the colour maps: 7.
+    ExpectSameLines({{"IMAGE", "LAYER1", "7", "0", "0", N(254 / wide), "0", "0", N(127 / high),
                       N(wide), N(high), Utf8Hex(out.folder / "drawing.tif"), "2", "-0.5", "-0.5",
                       N(wide - 0.5), N(high - 0.5)}},
                     SpaceOf(ezdxf, "MODEL", true), "image");
@@ -79,7 +80,7 @@ TEST_F(DxfImages, ThreeLayersAreNumberedOnTheirDocumentLayers)
     std::vector<Fields> want;
     const char* names[3] = {"Base ", "Walls", "Text  "};
     for (int i = 0; i < 3; ++i)
-        want.push_back({"IMAGE", names[i], "0", "0", "0", N(40 / wide), "0", "0", N(25 / high),
+        want.push_back({"IMAGE", names[i], "7", "0", "0", N(40 / wide), "0", "0", N(25 / high),
                         N(wide), N(high),
                         Utf8Hex(out.folder / ("plan_" + std::to_string(i) + ".tif")), "2", "-0.5",
                         "-0.5", N(wide - 0.5), N(high - 0.5)});
