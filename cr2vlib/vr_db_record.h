@@ -13,7 +13,7 @@
 //   V_Get_member_flag, V_Get_basic_line_type
 //   V_Set_current_database, V_Get_current_database, V_Set_current_object,
 //   V_Get_current_object, V_Get_anchor, V_Get_iteration_object
-//   V_Iterate_begin, V_Iterate_next, V_Iterate_end
+//   V_Iterate_begin, V_Iterate_next, V_Iterate_end, vrForEachRecord
 //
 // A database is a chain of object records (type 15), one per converted
 // frame, each with one list per record type 0-14. Every record starts with
@@ -337,3 +337,12 @@ V_record* V_Get_iteration_object();
 void V_Iterate_begin(uint16_t mask, int skipMarked);
 V_record* V_Iterate_next();
 void V_Iterate_end();
+// Runs `visit` on every record of the mask's types, marked or not.
+template <typename Visit>
+void vrForEachRecord(uint16_t mask, Visit&& visit)
+{
+    V_Iterate_begin(mask, 0);
+    while (V_record* r = V_Iterate_next())
+        visit(r);
+    V_Iterate_end();
+}

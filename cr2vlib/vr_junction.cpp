@@ -116,15 +116,6 @@ void convertJunction(V_record* j)
     j->blob.centreY = shifted(j->blob.centreY);
 }
 
-template <typename Visit>
-void forEachOfMask(uint16_t mask, Visit&& visit)
-{
-    V_Iterate_begin(mask, 0);
-    while (V_record* r = V_Iterate_next())
-        visit(r);
-    V_Iterate_end();
-}
-
 uint16_t maskOf(std::initializer_list<int> types)
 {
     uint16_t m = 0;
@@ -378,7 +369,7 @@ int VrProcessJunctions(VrDatabaseHandle* handle)
 void keep_heaviest_owner()
 {
     for (int type : {V_LINE, V_FLAT_ARC, V_ARC}) {
-        forEachOfMask(maskOf({type}), [](V_record* r) {
+        vrForEachRecord(maskOf({type}), [](V_record* r) {
             V_record** owners = r->link.owners;
             if (!(r->typeWord & V_MARK_MASK) || !owners[1])
                 return;
@@ -400,11 +391,11 @@ void keep_heaviest_owner()
 
 void convert_to_extended()
 {
-    forEachOfMask(kJunctions, convertJunction);
-    forEachOfMask(maskOf({V_LINE, V_JOINED_LINE}), [](V_record* r) { convertLink(r, false); });
-    forEachOfMask(maskOf({V_CONNECTOR}), convertConnector);
-    forEachOfMask(V_MASK_RADIUS_FORM, [](V_record* r) { convertLink(r, true); });
-    forEachOfMask(maskOf({V_CURVE}), [](V_record* c) {
+    vrForEachRecord(kJunctions, convertJunction);
+    vrForEachRecord(maskOf({V_LINE, V_JOINED_LINE}), [](V_record* r) { convertLink(r, false); });
+    vrForEachRecord(maskOf({V_CONNECTOR}), convertConnector);
+    vrForEachRecord(V_MASK_RADIUS_FORM, [](V_record* r) { convertLink(r, true); });
+    vrForEachRecord(maskOf({V_CURVE}), [](V_record* c) {
         if (V_Is_extended(c))
             return;
         const auto ends = c->curve.compact;
@@ -420,7 +411,7 @@ void convert_to_extended()
                 convertLink(t, true);
         }
     });
-    forEachOfMask(maskOf({V_POLYLINE}), [](V_record* p) {
+    vrForEachRecord(maskOf({V_POLYLINE}), [](V_record* p) {
         if (V_Is_extended(p))
             return;
         const auto ends = p->group.compact;
@@ -428,7 +419,7 @@ void convert_to_extended()
                              shifted(ends.endY)};
         p->typeWord |= V_EXTENDED;
     });
-    forEachOfMask(maskOf({V_CROSSOVER}), [](V_record* x) {
+    vrForEachRecord(maskOf({V_CROSSOVER}), [](V_record* x) {
         V_record* intvec = x->crossover.intvec;
         if (!intvec)
             return;
@@ -443,7 +434,7 @@ void process_junctions()
 {
     place_junctions();
     split_lines_at_junctions();
-    forEachOfMask(maskOf({V_ARC, V_JOINED_ARC}), [](V_record* arc) {
+    vrForEachRecord(maskOf({V_ARC, V_JOINED_ARC}), [](V_record* arc) {
         if (std::llabs(static_cast<int64_t>(arc->ext.startX) - arc->ext.endX) <= 1024 &&
             std::llabs(static_cast<int64_t>(arc->ext.startY) - arc->ext.endY) <= 1024)
             demote_arc_to_line(arc);
@@ -452,7 +443,7 @@ void process_junctions()
 
 void place_junctions()
 {
-    forEachOfMask(maskOf({V_FLAT_ARC, V_JOINED_STRAIGHT_RUN}), [](V_record* r) {
+    vrForEachRecord(maskOf({V_FLAT_ARC, V_JOINED_STRAIGHT_RUN}), [](V_record* r) {
         if (!r->ext.regres)
             return;
         V_fit_result fit{};
@@ -463,7 +454,7 @@ void place_junctions()
         r->ext.dirX = fit.dirX;
         r->ext.dirY = fit.dirY;
     });
-    forEachOfMask(maskOf({V_CROSSOVER}), [](V_record* x) {
+    vrForEachRecord(maskOf({V_CROSSOVER}), [](V_record* x) {
         V_record* intvec = x->crossover.intvec;
         intvec->typeWord |= VR_J_START_PLACED | VR_J_END_PLACED;
         V_record* l1 = x->crossover.link1;
@@ -476,21 +467,21 @@ void place_junctions()
                             : VR_J_END_PLACED | VR_J_END_MOVED;
     });
     refit_moved_links();
-    forEachOfMask(kJunctions, placeComposed);
+    vrForEachRecord(kJunctions, placeComposed);
     refit_moved_links();
     for (int type : {V_LINE, V_FLAT_ARC, V_ARC}) {
-        forEachOfMask(maskOf({type}), [](V_record* r) {
+        vrForEachRecord(maskOf({type}), [](V_record* r) {
             if ((r->typeWord & V_MARK_MASK) && r->ext.owner)
                 take_owner_geometry(r);
         });
     }
     for (int type : {V_JOINED_LINE, V_JOINED_STRAIGHT_RUN, V_JOINED_ARC, V_JOINED_CIRCLE})
         V_Free_type_lists(type);
-    forEachOfMask(kJunctions, placePlain);
+    vrForEachRecord(kJunctions, placePlain);
     refit_moved_links();
-    forEachOfMask(kJunctions, placeWithCrossings);
+    vrForEachRecord(kJunctions, placeWithCrossings);
     refit_moved_links();
-    forEachOfMask(kJunctions, [](V_record* j) {
+    vrForEachRecord(kJunctions, [](V_record* j) {
         if (!(j->typeWord & VR_J_NEW_JUNCTION))
             settle_junction(j);
     });
@@ -583,10 +574,10 @@ int collect_junction_links(V_record* junction)
 
 void refit_moved_links()
 {
-    forEachOfMask(maskOf({V_LINE, V_FLAT_ARC, V_JOINED_LINE, V_JOINED_STRAIGHT_RUN}),
-                  refit_line_ends);
-    forEachOfMask(maskOf({V_ARC, V_JOINED_ARC}), refit_arc_ends);
-    forEachOfMask(maskOf({V_CURVE}), [](V_record* c) {
+    vrForEachRecord(maskOf({V_LINE, V_FLAT_ARC, V_JOINED_LINE, V_JOINED_STRAIGHT_RUN}),
+                    refit_line_ends);
+    vrForEachRecord(maskOf({V_ARC, V_JOINED_ARC}), refit_arc_ends);
+    vrForEachRecord(maskOf({V_CURVE}), [](V_record* c) {
         for (V_record* t : {c->curve.tangent1, c->curve.tangent2})
             if (t)
                 refit_line_ends(t);

@@ -153,15 +153,6 @@ void unlinkFromChain(V_record** head, V_record* r)
     r->prev = r->next = nullptr;
 }
 
-template <typename Visit>
-void forEachOfMask(uint16_t mask, Visit&& visit)
-{
-    V_Iterate_begin(mask, 0);
-    while (V_record* r = V_Iterate_next())
-        visit(r);
-    V_Iterate_end();
-}
-
 constexpr uint16_t bit(int type)
 {
     return static_cast<uint16_t>(1u << type);
@@ -413,7 +404,7 @@ void split_lines_at_junctions()
 {
     V_record* saved = V_Get_current_object();
     V_Set_current_object(V_Get_current_database());
-    forEachOfMask(bit(V_CROSSOVER), [](V_record* x) {
+    vrForEachRecord(bit(V_CROSSOVER), [](V_record* x) {
         V_record* intvec = x->crossover.intvec;
         V_record* nodes[2] = {intvec->ext.startJunction, intvec->ext.endJunction};
         V_Link_record(intvec);
@@ -432,15 +423,15 @@ void split_lines_at_junctions()
     });
     V_Set_current_object(saved);
 
-    forEachOfMask(bit(V_CIRCLE), [](V_record* c) {
+    vrForEachRecord(bit(V_CIRCLE), [](V_record* c) {
         c->ext.workBytes[0] = 0;
         c->ext.workBytes[1] = 0;
     });
-    forEachOfMask(bit(V_LINE) | bit(V_FLAT_ARC) | bit(V_ARC) | bit(V_CIRCLE), [](V_record* r) {
+    vrForEachRecord(bit(V_LINE) | bit(V_FLAT_ARC) | bit(V_ARC) | bit(V_CIRCLE), [](V_record* r) {
         if (vrPieceType(r) != 0)
             re_order_split_line(r);
     });
-    forEachOfMask(bit(V_CURVE), [](V_record* c) {
+    vrForEachRecord(bit(V_CURVE), [](V_record* c) {
         for (V_record* t : {c->curve.tangent1, c->curve.tangent2}) {
             if (!t)
                 continue;
@@ -450,13 +441,13 @@ void split_lines_at_junctions()
                 attach_curve_end(c, t);
         }
     });
-    forEachOfMask(bit(V_JOINED_LINE) | bit(V_JOINED_STRAIGHT_RUN) | bit(V_JOINED_ARC) |
-                      bit(V_JOINED_CIRCLE),
-                  [](V_record* r) {
-                      if (vrPieceType(r) != 0)
-                          finish_split_line(r);
-                  });
-    forEachOfMask(bit(V_POLYLINE), [](V_record* p) {
+    vrForEachRecord(bit(V_JOINED_LINE) | bit(V_JOINED_STRAIGHT_RUN) | bit(V_JOINED_ARC) |
+                        bit(V_JOINED_CIRCLE),
+                    [](V_record* r) {
+                        if (vrPieceType(r) != 0)
+                            finish_split_line(r);
+                    });
+    vrForEachRecord(bit(V_POLYLINE), [](V_record* p) {
         // Finishing replaces ring members, so the ring is walked from a
         // snapshot of its members.
         const int32_t count = p->group.memberCount;
@@ -469,12 +460,12 @@ void split_lines_at_junctions()
             l = next;
         }
     });
-    forEachOfMask(bit(V_CURVE), [](V_record* c) {
+    vrForEachRecord(bit(V_CURVE), [](V_record* c) {
         for (V_record* t : {c->curve.tangent1, c->curve.tangent2})
             if (t && vrPieceType(t) != 0)
                 finish_split_line(t);
     });
-    forEachOfMask(bit(V_POLYLINE), [](V_record* p) {
+    vrForEachRecord(bit(V_POLYLINE), [](V_record* p) {
         if (!p->group.ring)
             return;
         // The ring names the first member; the last is the one before it.

@@ -117,21 +117,11 @@ void removeLoopPair(V_record* line)
     V_Delete_record(partner);
 }
 
-// Runs `step` on every record of the mask's types, marked or not.
-template <typename Step>
-void phase(uint16_t mask, Step&& step)
-{
-    V_Iterate_begin(mask, 0);
-    while (V_record* r = V_Iterate_next())
-        step(r);
-    V_Iterate_end();
-}
-
 } // namespace
 
 void Remove_small_loops()
 {
-    phase(1u << V_LINE, [](V_record* line) {
+    vrForEachRecord(1u << V_LINE, [](V_record* line) {
         if (line->weight > VR_SHORT_LINE_WEIGHT)
             return;
         V_record* j = line->link.startJunction;
@@ -220,7 +210,7 @@ void Merge_adjacent_blobs()
     try {
         reserveRemoved();
         // Phase A: short thick lines shared by two joined records.
-        phase(1u << V_LINE, [](V_record* line) {
+        vrForEachRecord(1u << V_LINE, [](V_record* line) {
             if (ownerCount(line) < 2)
                 return;
             Drop_removed_owners(line);
@@ -229,11 +219,11 @@ void Merge_adjacent_blobs()
                 line->link.startJunction != line->link.endJunction)
                 V_Join_at_node(line);
         });
-        phase(1u << V_LINE, [](V_record* line) { Drop_removed_owners(line); });
+        vrForEachRecord(1u << V_LINE, [](V_record* line) { Drop_removed_owners(line); });
 
         // Phase B: loop pieces that still have an owner.
         gRemoved.count = 0;
-        phase(kMaskSimple, [](V_record* r) {
+        vrForEachRecord(kMaskSimple, [](V_record* r) {
             Drop_removed_owners(r);
             V_record* j = r->link.startJunction;
             if (j && j == r->link.endJunction && ownerCount(r) > 0) {
@@ -244,11 +234,11 @@ void Merge_adjacent_blobs()
                 Remove_duplicate_owners(r);
             }
         });
-        phase(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
+        vrForEachRecord(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
 
         // Phase C: joined records closed at a junction that no longer
         // holds any of their pieces.
-        phase(V_MASK_JOINED, [](V_record* joined) {
+        vrForEachRecord(V_MASK_JOINED, [](V_record* joined) {
             V_record* j = joined->group.startJunction;
             if (!j || j != joined->group.endJunction)
                 return;
@@ -275,7 +265,7 @@ void Merge_adjacent_blobs()
     } catch (...) {
         // The owners deleted so far still sit in owner slots.
         V_Iterate_end();
-        phase(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
+        vrForEachRecord(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
         freeRemoved();
         throw;
     }
