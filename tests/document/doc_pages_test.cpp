@@ -3,6 +3,9 @@
 // page, square pixels, default colours, appended pages.
 #include "document/doc_pages.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "document/fs_doc.h"
 #include "entities/line.h"
 #include "platform/text.h"
@@ -239,18 +242,19 @@ TEST_F(DocPages, LayerTableMapsPagesAndRefusesTooFewEntries)
 
 TEST_F(DocPages, ReaderLeavesNoTemporaryFiles)
 {
-    const auto count = [] {
-        size_t n = 0;
-        for (const auto& e :
-             std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-            n += e.path().filename().string().rfind("tmdoc", 0) == 0;
-        return n;
-    };
-    const size_t before = count();
+    // A temporary folder of this test's own: other tests running beside it
+    // make and remove their own files in the shared one.
+    const std::filesystem::path temp = path("temp");
+    std::filesystem::create_directory(temp);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
     writePages(path("in.tif"), {Page{block(8, 16, 0, 0, 3, 3)}, Page{block(8, 16, 0, 0, 3, 3)}});
     CFsDoc doc;
-    ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1);
-    EXPECT_EQ(count(), before);
+    const int read = ReadMultiPageTiff(doc, path("in.tif"), nullptr);
+    previous ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    ASSERT_EQ(read, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
 namespace {
