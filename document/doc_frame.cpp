@@ -75,6 +75,40 @@ bool HeadlessDocumentFrame::KeyToOperation(CFsView&, uint32_t command)
     return true;
 }
 
+HeadlessDocumentFrame::HeadlessDocumentFrame() = default;
+HeadlessDocumentFrame::~HeadlessDocumentFrame() = default;
+
+bool HeadlessDocumentFrame::RunInputDpiDialog(double& dpi)
+{
+    ++dpiDialogs;
+    if (!dpiAnswer)
+        return false;
+    dpi = *dpiAnswer;
+    return true;
+}
+
+bool HeadlessDocumentFrame::RunSaveDialog(SaveDialogRequest& request)
+{
+    saveDialogs.push_back(request);
+    if (!saveDialogAnswer)
+        return false;
+    request.chosen = saveDialogAnswer->first;
+    request.filterIndex = saveDialogAnswer->second;
+    return true;
+}
+
+CFsDoc* HeadlessDocumentFrame::CreateDocumentWindow()
+{
+    if (failDocumentWindows)
+        return nullptr;
+    auto doc = std::make_unique<CFsDoc>();
+    if (!doc->OnNewDocument())
+        return nullptr;
+    documents.push_back(doc.get());
+    createdDocuments.push_back(std::move(doc));
+    return documents.back();
+}
+
 namespace {
 HeadlessDocumentFrame headlessFrame;
 DocumentFrame* installedFrame = nullptr;

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,15 @@ struct ResizeSettings {
     double dpi = 0;
     double widthMm = 0;
     double heightMm = 0;
+};
+
+// What the save dialog shows and returns.
+struct SaveDialogRequest {
+    std::filesystem::path startName;
+    std::u16string defaultExtension; // with its dot
+    std::u16string filters;          // "name|pattern|…||"
+    int32_t filterIndex = 0;         // 1-based; 0 none
+    std::filesystem::path chosen;    // the answer
 };
 
 class DocumentFrame {
@@ -151,6 +162,20 @@ public:
                              int32_t y) = 0;
     // Ctrl+arrow (the command id) and Enter for the current operation.
     virtual bool KeyToOperation(CFsView& view, uint32_t command) = 0;
+
+    // --- Open, save and backup -------------------------------------------------
+    // The resolution dialog for converting PDF pages; false on Cancel.
+    virtual bool RunInputDpiDialog(double& dpi) = 0;
+    // The previewing save dialog; false on Cancel.
+    virtual bool RunSaveDialog(SaveDialogRequest& request) = 0;
+    // The application's recent-file list.
+    virtual void AddToRecentFiles(const std::filesystem::path& path) = 0;
+    // The open documents in the order of the document template.
+    virtual std::vector<CFsDoc*> OpenDocuments() = 0;
+    // A new visible window with a new document; null when it cannot be made.
+    virtual CFsDoc* CreateDocumentWindow() = 0;
+    // The application's wait-cursor count: Save As waits while it is not 0.
+    virtual int WaitCursorCount() const = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -232,6 +257,31 @@ public:
     int32_t LastSnapResult() const override { return snapResult; }
     bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
     bool KeyToOperation(CFsView& view, uint32_t command) override;
+
+    // --- Open, save and backup -------------------------------------------------
+    std::optional<double> dpiAnswer; // none: Cancel
+    int dpiDialogs = 0;
+    bool RunInputDpiDialog(double& dpi) override;
+    std::vector<SaveDialogRequest> saveDialogs; // as shown
+    // The answer: the path and filter chosen; none: Cancel.
+    std::optional<std::pair<std::filesystem::path, int32_t>> saveDialogAnswer;
+    bool RunSaveDialog(SaveDialogRequest& request) override;
+    std::vector<std::filesystem::path> recentFiles;
+    void AddToRecentFiles(const std::filesystem::path& path) override
+    {
+        recentFiles.push_back(path);
+    }
+    // The open documents; windows the frame creates are added and owned.
+    std::vector<CFsDoc*> documents;
+    std::vector<std::unique_ptr<CFsDoc>> createdDocuments;
+    bool failDocumentWindows = false;
+    std::vector<CFsDoc*> OpenDocuments() override { return documents; }
+    CFsDoc* CreateDocumentWindow() override;
+    int waitCursors = 0;
+    int WaitCursorCount() const override { return waitCursors; }
+
+    HeadlessDocumentFrame();
+    ~HeadlessDocumentFrame() override;
 };
 
 DocumentFrame& documentFrame();

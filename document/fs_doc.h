@@ -15,6 +15,8 @@
 //   fs_doc_select.cpp    selection commands, point mode, selection extents
 //   fs_doc_edit.cpp      clipboard, delete, undo and redo commands
 //   fs_doc_transform.cpp rotate, mirror, turn, invert and resize commands
+//   fs_doc_open.cpp      opening documents, raster files, TIFF and PDF
+//   fs_doc_save*.cpp     saving by extension, Save, Save As, the save question
 //   doc_file.cpp         the document file in every version
 //   doc_pages.cpp        multi-page TIFF reader and page writers
 //   undo_*.cpp           the undo manager and its records
@@ -250,6 +252,24 @@ public:
     void OnInvertImage();
     void OnModifyResize();
     void OnScaleSelectionBy2();
+
+    // --- Open (fs_doc_open.cpp) ----------------------------------------------
+    // Reads a document file of any stamp, a raster file, a multi-page TIFF
+    // or a PDF, by the path's extension; non-zero when a document stands.
+    [[nodiscard]] int OnOpenDocument(const std::filesystem::path& path);
+
+    // --- Save (fs_doc_save.cpp, fs_doc_save_as.cpp) ---------------------------
+    // Writes the document file, or the drawing as a raster file, by the
+    // path's extension; non-zero on success.
+    [[nodiscard]] int OnSaveDocument(const std::filesystem::path& path);
+    void OnFileSave();
+    void OnFileSaveAs();
+    CommandState OnUpdateFileSave() const;
+    CommandState OnUpdateFileSaveAs() const;
+    // The save question before a modified drawing closes: 1 goes on
+    // closing, 0 cancels.
+    int AskToSave();
+    int SaveModified();
 
     // --- Document file (doc_file.cpp, doc_pages.cpp) ----------------------
     [[nodiscard]] int ReadDocumentFile(const std::filesystem::path& path);
