@@ -1,6 +1,8 @@
 // Drawing of the entity group: Draw walks the draw-order lists for the
 // view, printing and preview; DrawAll renders the array with fixed colours
 // for the rasterizing paths.
+#include <optional>
+
 #include "entities/draw_context.h"
 #include "entities/group.h"
 #include "entities/id_index.h"
@@ -44,19 +46,30 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
         RefreshAllExtents();
         cull = false;
     }
-    // One pass of id lookups over the whole group: an index, not a scan per id.
-    EntityIdIndex index(static_cast<size_t>(Count()));
-    for (int32_t i = 0; i < Count(); ++i)
-        index.Insert(At(i)->id, i);
+    // The lists mostly follow the array: try the entity after the last one
+    // found, and build an id index (once per pass) only when that misses.
+    std::optional<EntityIdIndex> index;
+    const auto find = [&](const EntityId& listed, int32_t next) {
+        if (next < Count() && At(next)->id == listed)
+            return next;
+        if (!index) {
+            index.emplace(static_cast<size_t>(Count()));
+            for (int32_t i = 0; i < Count(); ++i)
+                index->Insert(At(i)->id, i);
+        }
+        return index->Find(listed);
+    };
     for (int list = 0; list < kDrawOrderLists; ++list) {
         if (list == 1 && !(constructionShown == 1 && tech == Technology::RasterDisplay))
             continue;
+        int32_t next = 0;
         for (const EntityId& listed : drawOrder[list]) {
             // A list damaged outside the group's own operations may name
             // an entity that is gone: pass over it.
-            const int32_t at = index.Find(listed);
+            const int32_t at = find(listed, next);
             if (at < 0)
                 continue;
+            next = at + 1;
             CKRsVt* e = At(at);
             e->drawn = 0;
             if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))

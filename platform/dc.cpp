@@ -29,7 +29,18 @@ int32_t clampToInt32(Wide v)
 // to = toOrg + floor((v - fromOrg) * toExt / fromExt + 1/2)
 int32_t mapAxis(int32_t v, int32_t fromOrg, int32_t fromExt, int32_t toOrg, int32_t toExt)
 {
-    const Wide n = 2 * (Wide(v) - fromOrg) * toExt + fromExt;
+    // Every point drawn passes here: stay in 64 bits when the product
+    // cannot overflow them (it is the same fraction, rounded the same way).
+    const int64_t d = int64_t(v) - fromOrg;
+    if (d > -(int64_t(1) << 30) && d < (int64_t(1) << 30) && fromExt != 0) {
+        const int64_t n = 2 * d * toExt + fromExt;
+        const int64_t m = 2 * int64_t(fromExt);
+        int64_t q = n / m;
+        if (n % m != 0 && ((n < 0) != (m < 0)))
+            --q;
+        return clampToInt32(Wide(toOrg) + q);
+    }
+    const Wide n = 2 * Wide(d) * toExt + fromExt;
     return clampToInt32(toOrg + floorDiv(n, 2 * Wide(fromExt)));
 }
 

@@ -317,6 +317,25 @@ TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
         EXPECT_EQ(r.pen.style, PenStyle::Solid);
 }
 
+TEST_F(DrawTest, GroupDrawsAReorderedListInItsOwnOrder)
+{
+    CKRsVtGrp g;
+    std::vector<CKRsVt*> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(
+            AppendTo(g, std::make_unique<CKRVLine>(Line({0, double(i)}, {10, double(i)}, 0))));
+    // The list that holds them, reordered: 2, 0, 3, 1; an id twice draws twice.
+    std::vector<EntityId>* list = nullptr;
+    for (auto& l : g.drawOrder)
+        if (!l.empty())
+            list = &l;
+    ASSERT_NE(list, nullptr);
+    *list = {lines[2]->id, lines[0]->id, lines[3]->id, lines[1]->id, lines[2]->id};
+    g.Draw(ctx);
+    EXPECT_EQ(Lines(),
+              (Segs{{0, 2, 10, 2}, {0, 0, 10, 0}, {0, 3, 10, 3}, {0, 1, 10, 1}, {0, 2, 10, 2}}));
+}
+
 TEST_F(DrawTest, DrawAllRendersInArrayOrderWithTheCallersColours)
 {
     CKRsVtGrp g;
