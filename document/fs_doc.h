@@ -10,6 +10,7 @@
 //   fs_doc_new.cpp       new, close and command routing
 //   fs_doc_draw.cpp      drawing into a device context
 //   fs_doc_render.cpp    rendering layers into a 1-bit bitmap
+//   fs_doc_dc.cpp        views; feedback, preview and thumbnail drawing
 //   fs_doc_locks.cpp     the locks on the document's files
 //   fs_doc_commands.cpp  active layer, selection clearing, small commands
 //   fs_doc_select.cpp    selection commands, point mode, selection extents
@@ -42,8 +43,11 @@
 #include "platform/dib.h"
 #include "raster/edit/img_layer.h"
 
+class CFsView;
 class CKUndoMgr;
+class DeviceContext;
 class DocumentFrame;
+struct DcRect;
 struct CKDrawContext;
 
 // Paper sizes by paper index, long side × short side in mm; index 12 is
@@ -253,6 +257,22 @@ public:
     void OnModifyResize();
     void OnScaleSelectionBy2();
 
+    // --- Views and other device contexts (fs_doc_dc.cpp) ---------------------
+    // Views register themselves while they live; the other contexts borrow
+    // the first one's transform.
+    void AddView(CFsView* view);
+    void RemoveView(CFsView* view);
+    const std::vector<CFsView*>& Views() const { return views_; }
+    // The selection's drag feedback over the active layer, for the tracker
+    // and the move, copy and rotate operations.
+    void DrawOnDC(DeviceContext& dc);
+    // The whole drawing fitted into `rect` (device units), for a file
+    // dialog's preview. Leaves the document in raster mode.
+    void DrawPreview(DeviceContext& dc, const DcRect& rect);
+    // Layer `layer` and its entities fitted into `rect`, for the layer
+    // dialogs' list buttons.
+    void DrawThumbnail(DeviceContext& dc, const DcRect& rect, int32_t layer);
+
     // --- Open (fs_doc_open.cpp) ----------------------------------------------
     // Reads a document file of any stamp, a raster file, a multi-page TIFF
     // or a PDF, by the path's extension; non-zero when a document stands.
@@ -346,7 +366,8 @@ private:
     int32_t modified_ = 0;
     std::u16string title_;
     std::filesystem::path pathName_;
-    int documentLock_ = -1; // file descriptors held read-only
+    std::vector<CFsView*> views_; // registered by the views, first created first
+    int documentLock_ = -1;       // file descriptors held read-only
     int rasterLock_ = -1;
 };
 

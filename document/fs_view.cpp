@@ -115,6 +115,12 @@ void DrawRectOutline(DeviceContext& dc, const DcRect& r)
 CFsView::CFsView(CFsDoc& doc, ViewWindow& window) : doc_(doc), window_(window)
 {
     window_.SetScrollSizes({}, {}, {});
+    doc_.AddView(this);
+}
+
+CFsView::~CFsView()
+{
+    doc_.RemoveView(this);
 }
 
 void CFsView::OnPrepareDC(DeviceContext& dc) const

@@ -204,6 +204,7 @@ void DrawRectOutline(DeviceContext& dc, const DcRect& rect);
 class CFsView {
 public:
     CFsView(CFsDoc& doc, ViewWindow& window);
+    ~CFsView();
     CFsView(const CFsView&) = delete;
     CFsView& operator=(const CFsView&) = delete;
 

@@ -1,0 +1,129 @@
+// Drawing into contexts other than the view's window: the drag feedback,
+// a file dialog's preview and a layer's thumbnail, against device points
+// worked out by hand.
+//
+// The sheet is 200 × 100 mm (1575 × 787 pixels at 200 dpi). A preview or
+// thumbnail rectangle of 104 × 104 device units loses 2 on every side:
+// 100 × 100, so the scale is 0.5 unit per mm and the sheet, 100 × 50 units,
+// sits at left 7 + 0 and top 7 + 25.
+#include "document/fs_view.h"
+#include "entities/line.h"
+#include "platform/recording_dc.h"
+#include "tests/document/fs_doc_object_support.h"
+
+namespace {
+
+using Segment = std::pair<DcPoint, DcPoint>;
+
+std::vector<Segment> lines(const RecordingDC& dc, std::vector<Color>* colours = nullptr)
+{
+    std::vector<Segment> out;
+    for (const DcRecord& r : dc.records())
+        if (r.kind == DcRecord::Kind::Line) {
+            out.emplace_back(r.points[0], r.points[1]);
+            if (colours)
+                colours->push_back(r.pen.color);
+        }
+    return out;
+}
+
+} // namespace
+
+class FsDocDc : public DocObjectTest {
+protected:
+    std::unique_ptr<CFsDoc> doc;
+    RecordingViewWindow window;
+    std::unique_ptr<CFsView> view;
+
+    void SetUp() override
+    {
+        DocObjectTest::SetUp();
+        doc = std::make_unique<CFsDoc>();
+        build(*doc, 1575, 787);
+        docApp().active = doc.get();
+        view = std::make_unique<CFsView>(*doc, window);
+        view->OnInitialUpdate();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        doc.reset();
+        DocObjectTest::TearDown();
+    }
+    CKRVLine* addLine(tagDVT2D a, tagDVT2D b, int32_t layer, bool selected = false)
+    {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = a;
+        l->end = b;
+        l->layer = layer;
+        if (selected)
+            l->status = kStatusSelected;
+        CKRVLine* raw = l.get();
+        EXPECT_NE(doc->Root().AppendEntity(std::move(l), 1), 0);
+        return raw;
+    }
+};
+
+TEST_F(FsDocDc, ViewsRegisterWhileTheyLive)
+{
+    EXPECT_EQ(doc->Views(), std::vector<CFsView*>{view.get()});
+    {
+        RecordingViewWindow other;
+        CFsView second(*doc, other);
+        EXPECT_EQ(doc->Views(), (std::vector<CFsView*>{view.get(), &second}));
+    }
+    EXPECT_EQ(doc->Views(), std::vector<CFsView*>{view.get()});
+}
+
+TEST_F(FsDocDc, PreviewFitsAWideSheetAcrossAndCentresItDown)
+{
+    addLine({10, 10}, {60, 10}, 0);
+    addLine({0, 98}, {100, 98}, 0);
+    doc->vectorMode = 1;
+    view->zoom = 3;
+    RecordingDC dc(window.screen);
+    doc->DrawPreview(dc, {0, 0, 104, 104});
+    EXPECT_EQ(lines(dc), (std::vector<Segment>{{{12, 37}, {37, 37}}, {{7, 81}, {57, 81}}}));
+    EXPECT_EQ(view->zoom, 1.0);
+    EXPECT_EQ(view->preview, 1);
+    EXPECT_EQ(doc->vectorMode, 0); // left in raster mode
+}
+
+TEST_F(FsDocDc, ThumbnailShowsOnlyItsLayersEntitiesAndRestoresTheView)
+{
+    addLine({10, 10}, {60, 10}, 0);
+    addLine({20, 20}, {40, 20}, 1);
+    addLine({20, 40}, {40, 40}, 1, true); // selected: the second pass
+    view->zoom = 2.5;
+    view->centerX = 0.25;
+    RecordingDC dc(window.screen);
+    doc->DrawThumbnail(dc, {0, 0, 104, 104}, 1);
+    EXPECT_EQ(lines(dc), (std::vector<Segment>{{{17, 42}, {27, 42}}, {{17, 52}, {27, 52}}}));
+    EXPECT_EQ(view->zoom, 2.5);
+    EXPECT_EQ(view->centerX, 0.25);
+    EXPECT_EQ(view->centerY, 0.5);
+}
+
+TEST_F(FsDocDc, FeedbackDrawsOnlySelectedEntitiesInTheFeedbackColour)
+{
+    addLine({10, 10}, {60, 10}, 0);
+    addLine({10, 20}, {60, 20}, 0, true);
+    RecordingDC dc(window.screen);
+    view->OnPrepareDC(dc);
+    doc->DrawOnDC(dc);
+    std::vector<Color> colours;
+    // The view's transform: 2 units per mm, the sheet 50 units down.
+    EXPECT_EQ(lines(dc, &colours), (std::vector<Segment>{{{20, 90}, {120, 90}}}));
+    EXPECT_EQ(colours, std::vector<Color>{0xff4080});
+}
+
+TEST_F(FsDocDc, WithoutAViewNothingIsDrawn)
+{
+    addLine({10, 10}, {60, 10}, 0, true);
+    view.reset();
+    RecordingDC dc(window.screen);
+    doc->DrawOnDC(dc);
+    doc->DrawPreview(dc, {0, 0, 104, 104});
+    doc->DrawThumbnail(dc, {0, 0, 104, 104}, 0);
+    EXPECT_TRUE(lines(dc).empty());
+}
