@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +197,44 @@ inline bool writePdf(const std::filesystem::path& file, const std::vector<Drawin
                              Qt::black);
     }
     return painter.end();
+}
+
+// A one-page PDF written by hand, for what Qt's writer never writes: a
+// page of `width` x `height` points turned by `rotate` degrees, with a
+// black rectangle given in the page's own (unturned, y up) points.
+inline std::string handMadePdf(double width, double height, int rotate, double x, double y,
+                               double w, double h)
+{
+    char content[128];
+    std::snprintf(content, sizeof content, "0 0 0 rg %g %g %g %g re f", x, y, w, h);
+    char page[160];
+    std::snprintf(page, sizeof page,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Rotate %d "
+                  "/Contents 4 0 R >>",
+                  width, height, rotate);
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        page,
+        "<< /Length " + std::to_string(std::strlen(content)) + " >>\nstream\n" + content +
+            "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // A program run as the document runs it: argument vector, time limit;

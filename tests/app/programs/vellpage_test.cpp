@@ -67,11 +67,14 @@ TEST_F(Vellpage, ThePageCountIsTheExitCode)
 {
     putFileBytes(work / "garbage.pdf", "%PDF-1.4\nthis is no PDF at all\n");
     putFileBytes(work / "empty.pdf", "");
+    // An exit code holds no more than 255.
+    ASSERT_TRUE(writePdf(work / "long.pdf", std::vector<Drawing>(300, Drawing{1, 1, {}})));
     struct Case {
         std::filesystem::path file;
         int code;
     } cases[] = {
         {pdf, 2},
+        {work / "long.pdf", 255},
         {work / "garbage.pdf", 0},
         {work / "empty.pdf", 0},
         {work / "missing.pdf", 0},
@@ -120,6 +123,30 @@ TEST_F(Vellpage, OnePageAloneAndNoStaleLayerFile)
     EXPECT_EQ(pages[0].xDpi, 150);
     EXPECT_TRUE(showsWithinAPixel(pages[0], kTwoPages[1], 150));
     EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"drawing.pdf", "page2.tif"}));
+}
+
+TEST_F(Vellpage, TurnedPagesAreConvertedAsTheyAreShown)
+{
+    // 2 x 1 inches turned a quarter clockwise: shown 1 inch wide and 2 high,
+    // the unturned page's left half-inch strip along its top.
+    struct Case {
+        int rotate;
+        Drawing shown;
+    } cases[] = {
+        {0, {2, 1, {{0, 0, 0.5, 1}}}},
+        {90, {1, 2, {{0, 0, 1, 0.5}}}},
+        {270, {1, 2, {{0, 1.5, 1, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        const std::filesystem::path turned = work / "turned.pdf", tiff = work / "turned.tif";
+        putFileBytes(turned, handMadePdf(144, 72, c.rotate, 0, 0, 36, 72));
+        const ProgramRun r = run("Vellpage64", {turned.string(), tiff.string(), "100"});
+        ASSERT_EQ(r.code, 1) << r.errors;
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(showsWithinAPixel(pages[0], c.shown, 100));
+    }
 }
 
 TEST_F(Vellpage, BadCommandLinesAndInputsLeaveTheTargetAsItWas)
