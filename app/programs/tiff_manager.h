@@ -23,7 +23,8 @@
 
 #include "app/programs/page_picker.h"
 
-inline constexpr int kMaxThumbnailPages = 255;
+// Each picture decodes a whole page: beyond these the wait would tell.
+inline constexpr int kMaxThumbnailPages = 64;
 
 // `args` without the program name; `*error` says why the answer is 0 when
 // it is not a Cancel.

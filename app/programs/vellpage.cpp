@@ -74,8 +74,8 @@ int convertPdf(const PopplerTools& tools, const std::string& pdf, const std::str
         return fail(error, "resolution \"" + resolution + "\" is not 0 or a number from " +
                                std::to_string(int(kMinPdfResolution)) + " to " +
                                std::to_string(int(kMaxPdfResolution)));
-    if (dpi == 0)
-        dpi = kDefaultPdfResolution;
+    // The pages state whole dots per inch, so they are rendered at one.
+    dpi = dpi == 0 ? kDefaultPdfResolution : std::round(dpi);
     PdfInfo count;
     if (!QueryPdf(tools, pdf, 0, 0, &count, error))
         return fail(error, pdf + " is not a readable PDF: " + *error);

@@ -3,7 +3,8 @@
 //   PDF                          exit code: the page count (0: not a PDF
 //                                pdfinfo can read)
 //   PDF TIFF 0                   every page at kDefaultPdfResolution
-//   PDF TIFF RES                 every page at RES dpi ("%f" or "%d")
+//   PDF TIFF RES                 every page at RES dpi ("%f" or "%d"),
+//                                rounded to a whole number
 //   PDF TIFF RES PAGE 1          page PAGE alone
 //   TIFF PDF                     every page of the TIFF into a PDF, each
 //                                page the size of its image at the image's

@@ -91,7 +91,7 @@ TEST_F(Vellpage, EveryPageBecomesA1BitG4TiffPageAtTheResolution)
     struct Case {
         const char* resolution;
         double dpi;
-    } cases[] = {{"100", 100}, {"200.000000", 200}, {"0", kDefaultPdfResolution}};
+    } cases[] = {{"100", 100}, {"199.6", 200}, {"0", kDefaultPdfResolution}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resolution);
         const std::filesystem::path tiff = work / "pages.tif";
@@ -198,35 +198,41 @@ TEST_F(Vellpage, OutsideToolsThatFailHangOrWriteGarbageGiveZero)
     const std::filesystem::path smallTiff = own / "small.tif";
     ASSERT_TRUE(libtiffWrite(smallTiff, {{small}}));
     const std::string lastArgument = "for a; do last=$a; done; ";
+    // Each ends in its own error, so none passes for another's reason.
     struct Case {
-        const char* what;
         std::string pdfinfo, pdftoppm;
+        const char* says;
     } cases[] = {
-        {"pdfinfo hangs", fakeTool("info-hangs", "exec sleep 30"), "pdftoppm"},
-        {"pdfinfo fails", fakeTool("info-fails", "echo broken >&2; exit 1"), "pdftoppm"},
-        {"pdfinfo says nothing", fakeTool("info-garbage", "echo hello"), "pdftoppm"},
-        {"pdfinfo is missing", (own / "no-such-tool").string(), "pdftoppm"},
-        {"pdftoppm hangs", "pdfinfo", fakeTool("ppm-hangs", "exec sleep 30")},
-        {"pdftoppm fails", "pdfinfo", fakeTool("ppm-fails", "exit 1")},
-        {"pdftoppm writes nothing", "pdfinfo", fakeTool("ppm-nothing", "exit 0")},
-        {"pdftoppm writes garbage", "pdfinfo",
-         fakeTool("ppm-garbage", lastArgument + "echo garbage > \"$last.tif\"")},
-        {"pdftoppm writes the wrong size", "pdfinfo",
-         fakeTool("ppm-small", lastArgument + "cp '" + smallTiff.string() + "' \"$last.tif\"")},
+        {fakeTool("info-hangs", "exec sleep 30"), "pdftoppm", "time ran out"},
+        {fakeTool("info-fails", "echo broken >&2; exit 1"), "pdftoppm", "code 1: broken"},
+        {fakeTool("info-garbage", "echo hello"), "pdftoppm", "reported no pages"},
+        {(own / "no-such-tool").string(), "pdftoppm", "cannot start"},
+        {"pdfinfo", fakeTool("ppm-hangs", "exec sleep 30"), "time ran out"},
+        {"pdfinfo", fakeTool("ppm-fails", "exit 1"), "exited with code 1"},
+        {"pdfinfo", fakeTool("ppm-nothing", "exit 0"), "wrote no picture"},
+        {"pdfinfo", fakeTool("ppm-garbage", lastArgument + "echo garbage > \"$last.tif\""),
+         "unusable"},
+        {"pdfinfo",
+         fakeTool("ppm-small", lastArgument + "cp '" + smallTiff.string() + "' \"$last.tif\""),
+         "not the page's size"},
     };
     const std::filesystem::path tiff = work / "out.tif";
     for (const Case& c : cases) {
         PopplerTools tools;
         tools.pdfinfo = c.pdfinfo;
         tools.pdftoppm = c.pdftoppm;
-        tools.infoTimeout = tools.renderTimeout = std::chrono::milliseconds(500);
+        // Only the fake tools are hurried; the real ones keep their time.
+        if (c.pdfinfo != "pdfinfo")
+            tools.infoTimeout = std::chrono::milliseconds(500);
+        if (c.pdftoppm != "pdftoppm")
+            tools.renderTimeout = std::chrono::milliseconds(500);
         putFileBytes(tiff, "the previous target");
         std::string error;
-        EXPECT_EQ(RunVellpage({pdf.string(), tiff.string(), "100"}, tools, &error), 0) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
-        EXPECT_EQ(fileBytes(tiff), "the previous target") << c.what;
+        EXPECT_EQ(RunVellpage({pdf.string(), tiff.string(), "100"}, tools, &error), 0) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(fileBytes(tiff), "the previous target") << c.says;
         EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"drawing.pdf", "out.tif"}))
-            << c.what;
+            << c.says;
     }
 }
 
