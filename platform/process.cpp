@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -89,7 +90,8 @@ bool endsWithin(pid_t pid, std::chrono::milliseconds timeout)
 
 } // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options,
+                         const ProcessRedirects& redirects)
 {
     if (argv.empty() || argv[0].empty())
         return startFailed(EINVAL, "no program given");
@@ -113,6 +115,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         }
         posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     }
+    if (!redirects.standardOutput.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, redirects.standardOutput.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!redirects.standardError.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, redirects.standardError.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);

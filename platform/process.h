@@ -27,6 +27,14 @@ struct ProcessOptions {
     std::optional<std::chrono::milliseconds> timeout; // none: wait as long as it runs
 };
 
+// Where the child's standard streams go. Empty: inherited. Otherwise the
+// stream goes to the file, created (mode 0600) or truncated; a file that
+// cannot be opened is a start failure.
+struct ProcessRedirects {
+    std::filesystem::path standardOutput;
+    std::filesystem::path standardError;
+};
+
 struct ProcessResult {
     enum class Outcome { Exited, Signalled, TimedOut, StartFailed };
     Outcome outcome = Outcome::StartFailed;
@@ -40,6 +48,7 @@ struct ProcessResult {
 };
 
 [[nodiscard]] ProcessResult runProcess(const std::vector<std::string>& argv,
-                                       const ProcessOptions& options = {});
+                                       const ProcessOptions& options = {},
+                                       const ProcessRedirects& redirects = {});
 
 std::string describe(const ProcessResult& result);

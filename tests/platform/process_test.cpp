@@ -97,6 +97,27 @@ TEST(Process, ArgumentsArriveVerbatimInTheWorkingFolder)
     EXPECT_FALSE(std::filesystem::exists(dir / "injected"));
 }
 
+TEST(Process, StandardStreamsGoToTheirFiles)
+{
+    ScratchFolder dir;
+    putFileBytes(dir / "out.txt", "an older and much longer content\n");
+    ProcessRedirects redirects;
+    redirects.standardOutput = dir / "out.txt";
+    redirects.standardError = dir / "err.txt";
+    ProcessResult r = runProcess({"sh", "-c", "echo to-out; echo to-err >&2"}, {}, redirects);
+    ASSERT_TRUE(r.exitedWith(0)) << describe(r);
+    EXPECT_EQ(fileBytes(dir / "out.txt"), "to-out\n"); // truncated, not appended to
+    EXPECT_EQ(fileBytes(dir / "err.txt"), "to-err\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "err.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A file that cannot be opened keeps the program from starting.
+    redirects.standardOutput = dir / "no-such-folder" / "out.txt";
+    r = runProcess({"/bin/true"}, {}, redirects);
+    EXPECT_FALSE(r.started()) << describe(r);
+}
+
 TEST(Process, SignalsAndTimeouts)
 {
     ProcessResult killed = runProcess({"sh", "-c", "kill -TERM $$"});

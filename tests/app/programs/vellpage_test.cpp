@@ -1,0 +1,272 @@
+// The PDF page converter: page counts, PDF pages to 1-bit G4 TIFF at a
+// resolution (checked by libtiff against the drawings the PDF was made
+// from), TIFF pages to PDF and back, and refusals: bad command lines, bad
+// inputs and outside tools that fail, hang or write garbage, each leaving
+// the target as it was.
+#include <gtest/gtest.h>
+
+#include "app/programs/vellpage.h"
+#include "tests/app/programs/programs_fixture.h"
+
+using namespace programs_test;
+
+namespace {
+
+// Page 1 landscape with two blocks, page 2 portrait with one.
+const std::vector<Drawing> kTwoPages = {
+    {4.0, 3.0, {{0.5, 0.5, 1.5, 1.25}, {2.0, 2.0, 3.5, 2.5}}},
+    {3.0, 4.0, {{1.0, 1.0, 2.0, 3.5}}},
+};
+
+class Vellpage : public ProgramsTest {
+protected:
+    std::filesystem::path pdf;
+    void SetUp() override
+    {
+        ProgramsTest::SetUp();
+        pdf = work / "drawing.pdf";
+        ASSERT_TRUE(writePdf(pdf, kTwoPages));
+    }
+};
+
+TEST(PdfInfoReport, PagesAndSizesAreReadWhateverTheLayout)
+{
+    struct Case {
+        const char* report;
+        int pages;
+        std::vector<PdfPageSize> sizes;
+    } cases[] = {
+        {"Producer:       Qt 6.4.2\nPages:           2\nEncrypted:       no\n"
+         "Page size:       595.276 x 841.89 pts (A4)\nPage rot:        0\n",
+         2,
+         {{1, 595.276, 841.89}}},
+        {"Pages:           3\nPage    2 size:  612 x 792 pts (letter)\nPage    2 rot:   90\n"
+         "Page    3 size:  100 x 50 pts\nPage    3 rot:   270\n",
+         3,
+         {{2, 792, 612}, {3, 50, 100}}},
+        {"Pages: 1\r\nPage size: 10 x 20 pts\r\nPage rot: 180\r\n", 1, {{1, 10, 20}}},
+        {"Title:          Pages: 7\nEncrypted:      no\n", 0, {}}, // a value, not the key
+        {"Pages:           many\nPage size:       wide x tall pts\nPage    x size:  1 x 2 pts\n",
+         0,
+         {}},
+        {"", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const PdfInfo info = ParsePdfInfo(c.report);
+        EXPECT_EQ(info.pages, c.pages) << c.report;
+        ASSERT_EQ(info.sizes.size(), c.sizes.size()) << c.report;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            EXPECT_EQ(info.sizes[i].page, c.sizes[i].page) << c.report;
+            EXPECT_DOUBLE_EQ(info.sizes[i].width, c.sizes[i].width) << c.report;
+            EXPECT_DOUBLE_EQ(info.sizes[i].height, c.sizes[i].height) << c.report;
+        }
+    }
+}
+
+TEST_F(Vellpage, ThePageCountIsTheExitCode)
+{
+    putFileBytes(work / "garbage.pdf", "%PDF-1.4\nthis is no PDF at all\n");
+    putFileBytes(work / "empty.pdf", "");
+    // An exit code holds no more than 255.
+    ASSERT_TRUE(writePdf(work / "long.pdf", std::vector<Drawing>(300, Drawing{1, 1, {}})));
+    struct Case {
+        std::filesystem::path file;
+        int code;
+    } cases[] = {
+        {pdf, 2},
+        {work / "long.pdf", 255},
+        {work / "garbage.pdf", 0},
+        {work / "empty.pdf", 0},
+        {work / "missing.pdf", 0},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = run("Vellpage64", {c.file.string()});
+        EXPECT_EQ(r.code, c.code) << c.file;
+        EXPECT_EQ(r.errors.empty(), c.code != 0) << c.file << ": " << r.errors;
+    }
+}
+
+TEST_F(Vellpage, EveryPageBecomesA1BitG4TiffPageAtTheResolution)
+{
+    struct Case {
+        const char* resolution;
+        double dpi;
+    } cases[] = {{"100", 100}, {"199.6", 200}, {"0", kDefaultPdfResolution}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        const std::filesystem::path tiff = work / "pages.tif";
+        const ProgramRun r = run("Vellpage64", {pdf.string(), tiff.string(), c.resolution});
+        ASSERT_EQ(r.code, 2) << r.errors;
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 2u);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(pages[i].bitsPerSample, 1);
+            EXPECT_EQ(pages[i].compression, COMPRESSION_CCITTFAX4);
+            EXPECT_EQ(pages[i].xDpi, c.dpi);
+            EXPECT_EQ(pages[i].yDpi, c.dpi);
+            EXPECT_TRUE(showsWithinAPixel(pages[i], kTwoPages[i], c.dpi)) << "page " << i + 1;
+        }
+        EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"drawing.pdf", "pages.tif"}));
+    }
+}
+
+TEST_F(Vellpage, OnePageAloneAndNoStaleLayerFile)
+{
+    const std::filesystem::path tiff = work / "page2.tif";
+    putFileBytes(tiff, "an older file");
+    // A layer file of another conversion would name this PDF's layers.
+    putFileBytes(work / kPdfLayerFileName, "[LAYER]\nCOUNT=3\nLAYCOMM000=other\n");
+    const ProgramRun r = run("Vellpage64", {pdf.string(), tiff.string(), "150.000000", "2", "1"});
+    ASSERT_EQ(r.code, 1) << r.errors;
+    const std::vector<Page> pages = libtiffPages(tiff);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].xDpi, 150);
+    EXPECT_TRUE(showsWithinAPixel(pages[0], kTwoPages[1], 150));
+    EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"drawing.pdf", "page2.tif"}));
+}
+
+TEST_F(Vellpage, TurnedPagesAreConvertedAsTheyAreShown)
+{
+    // 2 x 1 inches turned a quarter clockwise: shown 1 inch wide and 2 high,
+    // the unturned page's left half-inch strip along its top.
+    struct Case {
+        int rotate;
+        Drawing shown;
+    } cases[] = {
+        {0, {2, 1, {{0, 0, 0.5, 1}}}},
+        {90, {1, 2, {{0, 0, 1, 0.5}}}},
+        {270, {1, 2, {{0, 1.5, 1, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        const std::filesystem::path turned = work / "turned.pdf", tiff = work / "turned.tif";
+        putFileBytes(turned, handMadePdf(144, 72, c.rotate, 0, 0, 36, 72));
+        const ProgramRun r = run("Vellpage64", {turned.string(), tiff.string(), "100"});
+        ASSERT_EQ(r.code, 1) << r.errors;
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(showsWithinAPixel(pages[0], c.shown, 100));
+    }
+}
+
+TEST_F(Vellpage, BadCommandLinesAndInputsLeaveTheTargetAsItWas)
+{
+    putFileBytes(work / "garbage.pdf", "garbage");
+    putFileBytes(work / "garbage.tif", std::string("II*\0garbage", 11));
+    const std::string out = (work / "out.file").string(), p = pdf.string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {p, out, "100", "2"},
+        {p, out, "100", "2", "1", "extra"},
+        {p, out, "abc"},
+        {p, out, "5000"},
+        {p, out, "-100"},
+        {p, out, "100", "3", "1"},
+        {p, out, "100", "0", "1"},
+        {p, out, "100", "2", "0"},
+        {p, out, "100", "1.5", "1"},
+        {(work / "garbage.pdf").string(), out, "100"},
+        {(work / "missing.pdf").string(), out, "100"},
+        {p, (work / "no-folder" / "out.tif").string(), "100"},
+        {p, out},                               // a PDF is no TIFF
+        {(work / "garbage.tif").string(), out}, // nor is this
+        {(work / "missing.tif").string(), out},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string line;
+        for (const std::string& a : args)
+            line += a + " ";
+        putFileBytes(out, "the previous target");
+        const ProgramRun r = run("Vellpage64", args);
+        EXPECT_EQ(r.code, 0) << line;
+        EXPECT_FALSE(r.errors.empty()) << line;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_EQ(fileBytes(out), "the previous target") << line;
+        EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"drawing.pdf", "garbage.pdf",
+                                                                  "garbage.tif", "out.file"}))
+            << line;
+    }
+}
+
+TEST_F(Vellpage, OutsideToolsThatFailHangOrWriteGarbageGiveZero)
+{
+    // A 10 x 10 picture: a valid 1-bit TIFF of the wrong size.
+    Page small;
+    small.width = small.height = 10;
+    small.xDpi = small.yDpi = 100;
+    small.px.assign(100, 1);
+    const std::filesystem::path smallTiff = own / "small.tif";
+    ASSERT_TRUE(libtiffWrite(smallTiff, {{small}}));
+    const std::string lastArgument = "for a; do last=$a; done; ";
+    // Each ends in its own error, so none passes for another's reason.
+    struct Case {
+        std::string pdfinfo, pdftoppm;
+        const char* says;
+    } cases[] = {
+        {fakeTool("info-hangs", "exec sleep 30"), "pdftoppm", "time ran out"},
+        {fakeTool("info-fails", "echo broken >&2; exit 1"), "pdftoppm", "code 1: broken"},
+        {fakeTool("info-garbage", "echo hello"), "pdftoppm", "reported no pages"},
+        {(own / "no-such-tool").string(), "pdftoppm", "cannot start"},
+        {"pdfinfo", fakeTool("ppm-hangs", "exec sleep 30"), "time ran out"},
+        {"pdfinfo", fakeTool("ppm-fails", "exit 1"), "exited with code 1"},
+        {"pdfinfo", fakeTool("ppm-nothing", "exit 0"), "wrote no picture"},
+        {"pdfinfo", fakeTool("ppm-garbage", lastArgument + "echo garbage > \"$last.tif\""),
+         "unusable"},
+        {"pdfinfo",
+         fakeTool("ppm-small", lastArgument + "cp '" + smallTiff.string() + "' \"$last.tif\""),
+         "not the page's size"},
+    };
+    const std::filesystem::path tiff = work / "out.tif";
+    for (const Case& c : cases) {
+        PopplerTools tools;
+        tools.pdfinfo = c.pdfinfo;
+        tools.pdftoppm = c.pdftoppm;
+        // Only the fake tools are hurried; the real ones keep their time.
+        if (c.pdfinfo != "pdfinfo")
+            tools.infoTimeout = std::chrono::milliseconds(500);
+        if (c.pdftoppm != "pdftoppm")
+            tools.renderTimeout = std::chrono::milliseconds(500);
+        putFileBytes(tiff, "the previous target");
+        std::string error;
+        EXPECT_EQ(RunVellpage({pdf.string(), tiff.string(), "100"}, tools, &error), 0) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(fileBytes(tiff), "the previous target") << c.says;
+        EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"drawing.pdf", "out.tif"}))
+            << c.says;
+    }
+}
+
+TEST_F(Vellpage, TiffPagesBecomePdfPagesOfTheirSizeAndComeBack)
+{
+    // Page 1 at 200 dpi, page 2 at 100 dpi: each PDF page is its image's
+    // size in inches, whatever its resolution.
+    const Page first = rasterize(kTwoPages[0], 200), second = rasterize(kTwoPages[1], 100);
+    const std::filesystem::path tiff = work / "pages.tif", out = work / "pages.pdf";
+    ASSERT_TRUE(libtiffWrite(tiff, {{first, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE},
+                                    {second, COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK}}));
+    putFileBytes(out, "the previous PDF");
+    ProgramRun r = run("Vellpage64", {tiff.string(), out.string()});
+    ASSERT_EQ(r.code, 1) << r.errors;
+
+    PdfInfo info;
+    std::string error;
+    ASSERT_TRUE(QueryPdf(PopplerTools{}, out, 1, 2, &info, &error)) << error;
+    ASSERT_EQ(info.pages, 2);
+    ASSERT_EQ(info.sizes.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(info.sizes[i].width, kTwoPages[i].widthInches * 72, 1) << i;
+        EXPECT_NEAR(info.sizes[i].height, kTwoPages[i].heightInches * 72, 1) << i;
+    }
+
+    const std::filesystem::path back = work / "back.tif";
+    r = run("Vellpage64", {out.string(), back.string(), "200"});
+    ASSERT_EQ(r.code, 2) << r.errors;
+    const std::vector<Page> pages = libtiffPages(back);
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(showsWithinAPixel(pages[i], kTwoPages[i], 200)) << "page " << i + 1;
+    EXPECT_EQ(namesIn(work.path()),
+              (std::vector<std::string>{"back.tif", "drawing.pdf", "pages.pdf", "pages.tif"}));
+}
+
+} // namespace
