@@ -299,6 +299,39 @@ TEST_F(MainFrameTest, DocumentViewAtTwoZooms)
     }
 }
 
+// Opening goes through the document's open; a file it refuses leaves no
+// window. A posted command runs once the event loop gets to it.
+TEST_F(MainFrameTest, OpenIntoWindowsAndPostedCommands)
+{
+    create();
+    std::vector<std::filesystem::path> opened;
+    mainFrame->openDocument = [&](CFsDoc& doc, const std::filesystem::path& path) {
+        opened.push_back(path);
+        if (path.filename() == "bad.rvk")
+            return 0;
+        build(doc, 787, 394);
+        return 1;
+    };
+    EXPECT_EQ(mainFrame->OpenDocumentWindow(dir / "bad.rvk"), nullptr);
+    EXPECT_TRUE(mainFrame->DocumentWindows().empty());
+    EXPECT_TRUE(mainFrame->recentFiles.empty());
+
+    DocumentWindow* window = mainFrame->OpenDocumentWindow(dir / "plan.rvk");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{dir / "bad.rvk", dir / "plan.rvk"}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk"));
+    EXPECT_EQ(window->Document().PathName(), dir / "plan.rvk");
+    EXPECT_EQ(mainFrame->recentFiles, std::vector<std::filesystem::path>{dir / "plan.rvk"});
+    EXPECT_EQ(docApp().active, &window->Document());
+    EXPECT_EQ(qtFrame->OpenDocuments(), std::vector<CFsDoc*>{&window->Document()});
+
+    const double zoom = window->ViewWidget().View().zoom;
+    qtFrame->PostCommand(CMD_ZOOM_IN);
+    EXPECT_EQ(window->ViewWidget().View().zoom, zoom) << "not before the event loop";
+    QApplication::processEvents();
+    EXPECT_GT(window->ViewWidget().View().zoom, zoom);
+}
+
 // The close question: Cancel keeps the window and the frame; the frame
 // can be closed later. The question itself is the document's: here a
 // stand-in that asks through the user-interface services.
