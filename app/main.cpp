@@ -5,6 +5,7 @@
 #include "app/qt_menu_model.h"
 #include "app/single_instance.h"
 #include "app/startup_ui.h"
+#include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "environment/ck_profile_tm_option.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
     (void)installUiServices(&qtUi);
     (void)installDocumentFrame(&documentFrame);
 
+    // The start-up shows no empty drawing: the user's first New is a real one.
+    docApp().firstNewDone = true;
     frame.openDocument = OpenDocumentFile;
     frame.saveModified = [](CFsDoc&) { return 1; };
     if (!frame.Create(paths))
