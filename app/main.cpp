@@ -1,17 +1,70 @@
+#include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "app/qt_accelerators.h"
+#include "app/qt_document_frame.h"
+#include "app/qt_menu_model.h"
 #include "app/single_instance.h"
+#include "app/startup_ui.h"
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/color_table.h"
+#include "environment/install_folder.h"
+#include "environment/keyboard_map.h"
 #include "environment/startup_settings.h"
 #include "environment/work_files.h"
+#include "platform/qt_ui.h"
 #include "raster/io/tileio.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
+#include <QSplashScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+namespace {
+
+// Until the document's own open lands: documents of the program's format.
+int OpenDocumentFile(CFsDoc& doc, const std::filesystem::path& path)
+{
+    if (!doc.ReadDocumentFile(path) || !doc.CreateMissingLayers())
+        return 0;
+    doc.SetPathName(path);
+    return 1;
+}
+
+// The shortcuts of the keyboard map, on the frame and in its menus.
+void ApplyKeyboardMap(CMainFrame& frame, const SettingsPaths& paths)
+{
+    CkProfileIdInfo commands;
+    (void)commands.Load(); // always 1
+    CkProfileMenuKey map;
+    map.Commands = &commands;
+    map.Path = paths.settingsFolder / kKeyboardMapName;
+    map.Load();
+    CjxKeyManager keys;
+    const std::optional<std::vector<AccelRecord>> table = keys.BuildAccelTable(map);
+    if (!table)
+        return;
+    (void)InstallAccelerators(frame, *table,
+                              [&frame](uint16_t command) { (void)frame.OnCommand(command); });
+    QtMenuModel menu(frame.MenuBar());
+    keys.ApplyToMenu(menu);
+}
+
+void OpenFiles(CMainFrame& frame, const QStringList& files)
+{
+    for (const QString& file : files)
+        if (!frame.OpenDocumentWindow(QFileInfo(file).absoluteFilePath().toStdU16String()))
+            std::fprintf(stderr, "Tessmarline: %s could not be opened\n", qPrintable(file));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,8 +78,11 @@ int main(int argc, char** argv)
     // folder) the program runs alone and leaves the shared work folder be.
     const bool claimed = instance.Claim();
 
-    // Settings first: the colour table and the window are built from them.
     const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
+    SetInstallFolder(program);
+    UseJapaneseFont();
+
+    // Settings first: the colour table and the window are built from them.
     const SettingsPaths paths = LoadStartupSettings(program);
     BuildColorTable(BackgroundOf(Options().DrawColors.printColorMode));
     LoadFrameSettings(paths);
@@ -45,16 +101,42 @@ int main(int argc, char** argv)
     if (!error)
         SetTileioLogFolder(paths.settingsFolder.c_str());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessmarline"));
-    window.resize(1024, 768);
-    window.show();
-    instance.onArguments = [&window](const QStringList&) {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
+    CMainFrame frame;
+    QtUi qtUi;
+    qtUi.parentWindow = &frame;
+    qtUi.statusSink = [&frame](std::u16string_view text) {
+        frame.StatusBar().SetPaneText(0, text);
+    };
+    QtDocumentFrame documentFrame(frame, &qtUi);
+    (void)installUiServices(&qtUi);
+    (void)installDocumentFrame(&documentFrame);
+
+    // The start-up shows no empty drawing: the user's first New is a real one.
+    docApp().firstNewDone = true;
+    frame.openDocument = OpenDocumentFile;
+    frame.saveModified = [](CFsDoc&) { return 1; };
+    if (!frame.Create(paths))
+        return 1;
+    ApplyKeyboardMap(frame, paths);
+
+    const std::unique_ptr<QSplashScreen> splash = ShowTitleSplash(QString::fromUtf16(
+        CMainFrame::kProductTitle.data(), qsizetype(CMainFrame::kProductTitle.size())));
+    frame.show();
+    splash->finish(&frame);
+    QTimer::singleShot(0, &frame, [&frame] { (void)frame.OnCommand(CMD_STARTUP); });
+
+    OpenFiles(frame, app.arguments().mid(1));
+    instance.onArguments = [&frame](const QStringList& files) {
+        frame.showNormal();
+        frame.raise();
+        frame.activateWindow();
+        OpenFiles(frame, files);
     };
     const int result = app.exec();
+
+    // Nothing may reach the windows once they are gone.
+    (void)installDocumentFrame(nullptr);
+    (void)installUiServices(nullptr);
     if (claimed)
         (void)DeleteFolderTree(Options().WorkFolder); // nothing may be left to the next start
 

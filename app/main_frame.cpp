@@ -1,0 +1,415 @@
+#include "app/main_frame.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QScreen>
+
+#include "app/fs_view_widget.h"
+#include "app/main_menu.h"
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/fs_view.h"
+#include "environment/ck_profile_tm_option.h"
+#include "environment/option_values.h"
+
+namespace {
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// The document's handlers of the edit and selection commands and the rule
+// that enables each.
+struct DocumentCommand {
+    uint32_t command;
+    void (CFsDoc::*handler)();
+    CFsDoc::CommandState (CFsDoc::*update)(uint32_t);
+};
+
+constexpr DocumentCommand kDocumentCommands[] = {
+    {CMD_EDIT_UNDO, &CFsDoc::OnEditUndo, &CFsDoc::OnUpdateEditCommand},
+    {CMD_EDIT_REDO, &CFsDoc::OnEditRedo, &CFsDoc::OnUpdateEditCommand},
+    {CMD_EDIT_CUT, &CFsDoc::OnEditCut, &CFsDoc::OnUpdateEditCommand},
+    {CMD_EDIT_COPY, &CFsDoc::OnEditCopy, &CFsDoc::OnUpdateEditCommand},
+    {CMD_EDIT_PASTE, &CFsDoc::OnEditPaste, &CFsDoc::OnUpdateEditCommand},
+    {CMD_EDIT_DELETE, &CFsDoc::OnEditDelete, &CFsDoc::OnUpdateEditCommand},
+    {CMD_SELECT_ALL, &CFsDoc::OnSelectAll, &CFsDoc::OnUpdateSelectCommand},
+    {CMD_VIEW_REDRAW, &CFsDoc::OnViewRedraw, nullptr},
+};
+
+const DocumentCommand* documentCommand(uint32_t command)
+{
+    for (const DocumentCommand& c : kDocumentCommands)
+        if (c.command == command)
+            return &c;
+    return nullptr;
+}
+
+// Commands that need an open document.
+bool needsDocument(uint32_t command)
+{
+    switch (command) {
+    case CMD_CLOSE:
+    case CMD_FILE_CLOSE_ALL:
+    case CMD_FILE_SAVE:
+    case CMD_FILE_SAVE_AS:
+    case CMD_ZOOM_ALL_VIEW:
+    case CMD_ZOOM_IN:
+    case CMD_ZOOM_OUT:
+    case CMD_ZOOM_RESET:
+    case CMD_WINDOW_ARRANGE:
+    case CMD_WINDOW_CASCADE:
+    case CMD_WINDOW_TILE_HORZ: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Document windows
+
+DocumentWindow::DocumentWindow(CMainFrame& frame, std::unique_ptr<CFsDoc> doc)
+    : frame_(frame), doc_(std::move(doc))
+{
+    view_ = new FsViewWidget(*doc_);
+    setWidget(view_);
+    UpdateTitle();
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    MarkDestroying();
+    // The view holds the document: it goes first.
+    delete view_;
+    view_ = nullptr;
+    doc_->OnCloseDocument();
+    if (docApp().active == doc_.get())
+        SetActiveDocument(nullptr);
+}
+
+void DocumentWindow::UpdateTitle()
+{
+    std::u16string title = doc_->Title();
+    if (title.empty())
+        title = doc_->PathName().filename().u16string();
+    setWindowTitle(toQString(title));
+}
+
+// The document decides whether a modified drawing may go; the frame's own
+// close has asked already.
+void DocumentWindow::closeEvent(QCloseEvent* event)
+{
+    if (!frame_.closingAll_ && frame_.saveModified && frame_.saveModified(*doc_) == 0) {
+        event->ignore();
+        return;
+    }
+    MarkDestroying();
+    CkExMDIChildWnd::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Main frame
+
+CMainFrame::CMainFrame(QWidget* parent) : CkExMDIFrameWnd(parent)
+{
+    statusBar_ = new CkExStatusBar(this);
+    setStatusBar(statusBar_);
+    QObject::connect(&autoBackup_, &QTimer::timeout, this, [this] { onAutoBackup(); });
+    QObject::connect(&MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        auto* window = dynamic_cast<DocumentWindow*>(w);
+        if (!window || window->Destroying())
+            return;
+        SetActiveDocument(&window->Document());
+        if (refreshLayerCombo)
+            refreshLayerCombo();
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    autoBackup_.stop();
+    closingAll_ = true;
+    // The windows own documents whose views must go while the frame stands.
+    for (DocumentWindow* window : DocumentWindows())
+        delete window;
+}
+
+bool CMainFrame::Create(const SettingsPaths& paths)
+{
+    paths_ = paths;
+    readPlacement();
+    if (!LoadFrame(kProductTitle))
+        return false;
+    MenuBar().frozen = 1;
+    BuildMainMenu(MenuBar(), [this](uint32_t command) { (void)OnCommand(command); });
+    for (QAction* top : MenuBar().actions())
+        if (QMenu* menu = top->menu())
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
+    (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
+    startAutoBackup();
+    return true;
+}
+
+void CMainFrame::readPlacement()
+{
+    resize(1024, 768);
+    if (paths_.optionIni.empty())
+        return;
+    WindowPlacement p;
+    if (CkProfileTmOption(paths_.optionIni).ReadWindowPos(p) != 1)
+        return;
+    int x = p.left;
+    const int y = p.top;
+    int width = std::abs(p.right - p.left);
+    const int height = std::abs(p.bottom - p.top);
+    if (p.showCommand == 3) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        x = 50;
+        width = (screen ? screen->geometry().width() : width + 50) - 50;
+        setWindowState(Qt::WindowMaximized);
+    } else if (p.showCommand == 2) {
+        setWindowState(Qt::WindowMinimized);
+    }
+    setGeometry(x, y, width, height);
+}
+
+void CMainFrame::writeSettings()
+{
+    if (paths_.optionIni.empty())
+        return;
+    const CkProfileTmOption profile(paths_.optionIni);
+    // The stored placement is that of the restored window.
+    if (isMinimized())
+        showNormal();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    WindowPlacement p;
+    p.flags = isMaximized() ? 2 : 0;
+    p.showCommand = isMaximized() ? 3 : 1;
+    p.minX = p.minY = p.maxX = p.maxY = -1;
+    p.left = normal.left();
+    p.top = normal.top();
+    p.right = normal.left() + normal.width();
+    p.bottom = normal.top() + normal.height();
+    // Settings that cannot be written are lost for the next start only.
+    (void)profile.WriteWindowPos(p);
+    (void)profile.WriteString(nullptr, u"Font", Options().FontText);
+    (void)profile.WritePenSketch();
+    (void)SaveAppLook(*this);
+}
+
+bool CMainFrame::OnClose()
+{
+    if (!SaveAllModified())
+        return false;
+    writeSettings();
+    autoBackup_.stop();
+    closingAll_ = true;
+    return true;
+}
+
+bool CMainFrame::SaveAllModified()
+{
+    if (!saveModified)
+        return true;
+    for (DocumentWindow* window : DocumentWindows())
+        if (saveModified(window->Document()) == 0)
+            return false;
+    return true;
+}
+
+// --- Timers -----------------------------------------------------------------
+
+void CMainFrame::startAutoBackup()
+{
+    const GeneralOptions& general = Options().General;
+    autoBackupInterval = general.autoSave ? general.autoSaveMinutes * 60000 : 0;
+    autoBackup_.stop();
+    if (general.autoSave && autoBackupInterval > 0)
+        autoBackup_.start(autoBackupInterval);
+}
+
+void CMainFrame::OnStartupCommand()
+{
+    if (Options().General.autoSave && autoBackupInterval > 0)
+        autoBackup_.start(autoBackupInterval);
+}
+
+void CMainFrame::onAutoBackup()
+{
+    autoBackup_.stop();
+    if (autoBackupInterval > 0)
+        autoBackup_.start(autoBackupInterval);
+    (void)OnCommand(CMD_SAVE_TMP); // the application's backup decides what it saves
+}
+
+// --- Documents -----------------------------------------------------------------
+
+DocumentWindow* CMainFrame::AddDocumentWindow(std::unique_ptr<CFsDoc> doc)
+{
+    auto* window = new DocumentWindow(*this, std::move(doc));
+    MdiArea().addSubWindow(window);
+    window->resize(MdiArea().size() * 3 / 4);
+    window->show();
+    SetActiveDocument(&window->Document());
+    MdiArea().setActiveSubWindow(window);
+    // A document made for a caller to fill gets its first view update
+    // once the caller is done.
+    if (window->Document().HasLayerTable()) {
+        window->ViewWidget().View().OnInitialUpdate();
+    } else {
+        QPointer<DocumentWindow> later(window);
+        QMetaObject::invokeMethod(
+            this,
+            [later] {
+                if (later && later->Document().HasLayerTable())
+                    later->ViewWidget().View().OnInitialUpdate();
+            },
+            Qt::QueuedConnection);
+    }
+    return window;
+}
+
+DocumentWindow* CMainFrame::OpenDocumentWindow(const std::filesystem::path& path)
+{
+    if (!openDocument)
+        return nullptr;
+    auto doc = std::make_unique<CFsDoc>();
+    if (openDocument(*doc, path) == 0)
+        return nullptr;
+    if (doc->PathName().empty())
+        doc->SetPathName(path);
+    AddToRecentFiles(path);
+    return AddDocumentWindow(std::move(doc));
+}
+
+std::vector<DocumentWindow*> CMainFrame::DocumentWindows() const
+{
+    std::vector<DocumentWindow*> windows;
+    for (QMdiSubWindow* w : const_cast<CMainFrame*>(this)->MdiArea().subWindowList())
+        if (auto* window = dynamic_cast<DocumentWindow*>(w); window && !window->Destroying())
+            windows.push_back(window);
+    return windows;
+}
+
+DocumentWindow* CMainFrame::ActiveDocumentWindow() const
+{
+    auto* window =
+        dynamic_cast<DocumentWindow*>(const_cast<CMainFrame*>(this)->MdiArea().activeSubWindow());
+    return window && !window->Destroying() ? window : nullptr;
+}
+
+void CMainFrame::AddToRecentFiles(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error)
+        full = path;
+    std::erase(recentFiles, full);
+    recentFiles.insert(recentFiles.begin(), full);
+    if (recentFiles.size() > kRecentFileCount)
+        recentFiles.resize(kRecentFileCount);
+}
+
+// --- Commands -------------------------------------------------------------------
+
+bool CMainFrame::OnCommand(uint32_t command)
+{
+    if (frameCommand(command))
+        return true;
+    DocumentWindow* window = ActiveDocumentWindow();
+    if (!window)
+        return false;
+    if (window->ViewWidget().View().OnCommand(command))
+        return true;
+    CFsDoc& doc = window->Document();
+    if (doc.OnCmdMsg(command))
+        return true;
+    if (const DocumentCommand* c = documentCommand(command)) {
+        (doc.*c->handler)();
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::IsCommandEnabled(uint32_t command)
+{
+    DocumentWindow* window = ActiveDocumentWindow();
+    if (const DocumentCommand* c = documentCommand(command)) {
+        if (!window)
+            return false;
+        return !c->update || (window->Document().*c->update)(command).enabled;
+    }
+    if (needsDocument(command))
+        return window != nullptr;
+    return true;
+}
+
+void CMainFrame::updateMenu(QMenu& menu)
+{
+    for (QAction* action : menu.actions()) {
+        const uint32_t command = CommandOf(*action);
+        if (command == 0)
+            continue;
+        action->setEnabled(IsCommandEnabled(command));
+        if (command == CMD_VIEW_STATUS_BAR) {
+            action->setCheckable(true);
+            action->setChecked(!StatusBar().isHidden());
+        }
+    }
+}
+
+bool CMainFrame::frameCommand(uint32_t command)
+{
+    switch (command) {
+    case CMD_FILE_NEW: onNewFile(); return true;
+    case CMD_FILE_OPEN: onOpenFile(); return true;
+    case CMD_CLOSE:
+        if (QMdiSubWindow* w = MdiArea().activeSubWindow())
+            w->close();
+        return true;
+    case CMD_FILE_CLOSE_ALL:
+        for (DocumentWindow* window : DocumentWindows())
+            if (!window->close())
+                break;
+        return true;
+    case CMD_APP_EXIT: close(); return true;
+    case CMD_APP_ABOUT: QMessageBox::about(this, windowTitle(), windowTitle()); return true;
+    case CMD_STARTUP: OnStartupCommand(); return true;
+    case CMD_VIEW_STATUS_BAR: StatusBar().setVisible(StatusBar().isHidden()); return true;
+    case CMD_VIEW_FULL_SCREEN: OnViewFullScreen(); return true;
+    case CMD_WINDOW_CASCADE: MdiArea().cascadeSubWindows(); return true;
+    case CMD_WINDOW_TILE_HORZ:
+    case CMD_WINDOW_ARRANGE: MdiArea().tileSubWindows(); return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::onNewFile()
+{
+    auto doc = std::make_unique<CFsDoc>();
+    if (doc->OnNewDocument()) // false: cancelled or said why
+        (void)AddDocumentWindow(std::move(doc));
+}
+
+void CMainFrame::onOpenFile()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), QString(),
+        QStringLiteral("Tessmarline ファイル (*.rvk *.RVK);;すべてのファイル (*)"));
+    if (path.isEmpty())
+        return;
+    if (!OpenDocumentWindow(path.toStdU16String()))
+        QMessageBox::warning(this, windowTitle(), path);
+}

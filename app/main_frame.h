@@ -1,0 +1,115 @@
+// The program's main window and its document windows.
+//
+//   CMainFrame      the MDI frame: menu bar, five-pane status bar, the
+//                   last command, the auto-backup timer, the stored window
+//                   placement, command routing and the document windows
+//   DocumentWindow  a child window owning one document and its view
+//
+// Commands go to the frame's own handlers first (files, windows, bars),
+// then to the active window's view, then to its document: the document's
+// own routing (CFsDoc::OnCmdMsg) and the document handlers of the edit and
+// selection commands with their update rules.
+//
+// Opening a file and the save question before a modified document closes
+// are the document's; the frame reaches them through `openDocument` and
+// `saveModified`, which the application sets.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/ck_ex_frame_wnd.h"
+#include "environment/startup_settings.h"
+
+class CFsDoc;
+class FsViewWidget;
+class QAction;
+class QMenu;
+
+class DocumentWindow : public CkExMDIChildWnd {
+public:
+    DocumentWindow(class CMainFrame& frame, std::unique_ptr<CFsDoc> doc);
+    ~DocumentWindow() override;
+
+    CFsDoc& Document() { return *doc_; }
+    FsViewWidget& ViewWidget() { return *view_; }
+    void UpdateTitle();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CMainFrame& frame_;
+    std::unique_ptr<CFsDoc> doc_;
+    FsViewWidget* view_ = nullptr; // the window's widget
+};
+
+class CMainFrame : public CkExMDIFrameWnd {
+public:
+    static constexpr int kAutoBackupTimer = 9998;
+    static constexpr std::u16string_view kProductTitle = u"Tessmarline";
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Reads the stored placement and the settings of the frame and builds
+    // the menus and the status bar. Shows nothing.
+    bool Create(const SettingsPaths& paths);
+
+    CkExStatusBar& StatusBar() { return *statusBar_; }
+
+    // --- Documents ------------------------------------------------------------
+    // 1 when a document stands; the default, until set, opens nothing.
+    std::function<int(CFsDoc&, const std::filesystem::path&)> openDocument;
+    // 1 goes on closing, 0 keeps the document open; unset: 1.
+    std::function<int(CFsDoc&)> saveModified;
+    // The command bar's layer combo follows the active document.
+    std::function<void()> refreshLayerCombo;
+
+    // A window showing `doc`; it becomes the active one.
+    DocumentWindow* AddDocumentWindow(std::unique_ptr<CFsDoc> doc);
+    // Opens `path` into a new window; null when the document did not open.
+    DocumentWindow* OpenDocumentWindow(const std::filesystem::path& path);
+    std::vector<DocumentWindow*> DocumentWindows() const;
+    DocumentWindow* ActiveDocumentWindow() const;
+    // The save question for every document; false when one said cancel.
+    bool SaveAllModified();
+
+    // --- Commands -------------------------------------------------------------
+    // True when someone took the command.
+    bool OnCommand(uint32_t command);
+    // Whether the command can run now.
+    bool IsCommandEnabled(uint32_t command);
+    void OnStartupCommand();
+
+    uint32_t lastCommand = 0;
+    int32_t autoBackupInterval = 0;                 // ms
+    std::vector<std::filesystem::path> recentFiles; // newest first
+    static constexpr size_t kRecentFileCount = 8;
+    void AddToRecentFiles(const std::filesystem::path& path);
+
+    bool AutoBackupRunning() const { return autoBackup_.isActive(); }
+
+protected:
+    bool OnClose() override;
+
+private:
+    void readPlacement();
+    void writeSettings();
+    void startAutoBackup();
+    void onAutoBackup();
+    void updateMenu(QMenu& menu);
+    bool frameCommand(uint32_t command);
+    void onNewFile();
+    void onOpenFile();
+
+    SettingsPaths paths_;
+    CkExStatusBar* statusBar_ = nullptr;
+    QTimer autoBackup_;
+    friend class DocumentWindow;
+    bool closingAll_ = false;
+};

@@ -1,0 +1,93 @@
+#include "app/main_menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "document/doc_frame.h"
+#include "document/fs_view.h"
+
+namespace {
+
+constexpr MenuItem kFileMenu[] = {
+    {CMD_FILE_NEW, u"新規作成(&N)"},
+    {CMD_FILE_OPEN, u"開く(&O)..."},
+    {CMD_CLOSE, u"閉じる(&C)"},
+    {CMD_FILE_CLOSE_ALL, u"すべて閉じる(&L)"},
+    {0, u""},
+    {CMD_FILE_SAVE, u"上書き保存(&S)"},
+    {CMD_FILE_SAVE_AS, u"名前を付けて保存(&A)..."},
+    {0, u""},
+    {CMD_APP_EXIT, u"終了(&X)"},
+};
+
+constexpr MenuItem kEditMenu[] = {
+    {CMD_EDIT_UNDO, u"元に戻す(&U)"},
+    {CMD_EDIT_REDO, u"やり直し(&R)"},
+    {0, u""},
+    {CMD_EDIT_CUT, u"切り取り(&T)"},
+    {CMD_EDIT_COPY, u"コピー(&C)"},
+    {CMD_EDIT_PASTE, u"貼り付け(&P)"},
+    {CMD_EDIT_DELETE, u"削除(&D)"},
+    {0, u""},
+    {CMD_SELECT_ALL, u"全て選択(&A)"},
+};
+
+constexpr MenuItem kViewMenu[] = {
+    {CMD_ZOOM_ALL_VIEW, u"全体表示(&A)"},
+    {CMD_ZOOM_IN, u"拡大(&I)"},
+    {CMD_ZOOM_OUT, u"縮小(&O)"},
+    {CMD_ZOOM_RESET, u"等倍表示(&Z)"},
+    {CMD_VIEW_REDRAW, u"再表示(&R)"},
+    {0, u""},
+    {CMD_VIEW_STATUS_BAR, u"ステータス バー(&S)"},
+    {CMD_VIEW_FULL_SCREEN, u"全画面表示(&F)"},
+};
+
+constexpr MenuItem kWindowMenu[] = {
+    {CMD_WINDOW_CASCADE, u"重ねて表示(&C)"},
+    {CMD_WINDOW_TILE_HORZ, u"並べて表示(&T)"},
+    {CMD_WINDOW_ARRANGE, u"アイコンの整列(&A)"},
+};
+
+constexpr MenuItem kHelpMenu[] = {
+    {CMD_APP_ABOUT, u"バージョン情報(&A)..."},
+};
+
+constexpr TopMenu kMenus[] = {
+    {u"ファイル(&F)", kFileMenu},     {u"編集(&E)", kEditMenu},   {u"表示(&V)", kViewMenu},
+    {u"ウィンドウ(&W)", kWindowMenu}, {u"ヘルプ(&H)", kHelpMenu},
+};
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+const std::span<const TopMenu> kMainMenu{kMenus};
+
+void BuildMainMenu(QMenuBar& bar, const std::function<void(uint32_t command)>& onCommand)
+{
+    for (const TopMenu& top : kMainMenu) {
+        QMenu* menu = bar.addMenu(toQString(top.text));
+        for (const MenuItem& item : top.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(toQString(item.text));
+            action->setData(item.command);
+            const uint32_t command = item.command;
+            QObject::connect(action, &QAction::triggered, action,
+                             [onCommand, command] { onCommand(command); });
+        }
+    }
+}
+
+uint32_t CommandOf(const QAction& action)
+{
+    const QVariant data = action.data();
+    return data.isValid() ? data.toUInt() : 0;
+}

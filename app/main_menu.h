@@ -1,0 +1,57 @@
+// The main frame's menus: the top-level menus and their items with the
+// command each item sends.
+//
+//   kMainMenu      the menu table, top-level menus in order
+//   BuildMainMenu  fills a menu bar from it; each action carries its
+//                  command in its data (the form QtMenuModel reads)
+//   CommandOf      the command an action carries, 0 for none
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+class QAction;
+class QMenuBar;
+
+// Commands of the menus that are not the document's or the view's.
+enum FrameCommand : uint32_t {
+    CMD_FILE_NEW = 57600,
+    CMD_FILE_OPEN = 57601,
+    CMD_FILE_CLOSE_ALL = 33301,
+    CMD_FILE_SAVE = 57603,
+    CMD_FILE_SAVE_AS = 57604,
+    CMD_SAVE_TMP = 33302,
+    CMD_STARTUP = 33308,
+    CMD_APP_EXIT = 57665,
+    CMD_APP_ABOUT = 57664,
+    CMD_EDIT_UNDO = 57643,
+    CMD_EDIT_REDO = 57644,
+    CMD_EDIT_CUT = 57635,
+    CMD_EDIT_COPY = 57634,
+    CMD_EDIT_PASTE = 57637,
+    CMD_EDIT_DELETE = 33351,
+    CMD_SELECT_ALL = 33481,
+    CMD_VIEW_REDRAW = 33847,
+    CMD_VIEW_STATUS_BAR = 59393,
+    CMD_VIEW_FULL_SCREEN = 25498,
+    CMD_WINDOW_ARRANGE = 57649,
+    CMD_WINDOW_CASCADE = 57650,
+    CMD_WINDOW_TILE_HORZ = 57651,
+};
+
+struct MenuItem {
+    uint32_t command; // 0 with an empty text: a separator
+    std::u16string_view text;
+};
+
+struct TopMenu {
+    std::u16string_view text;
+    std::span<const MenuItem> items;
+};
+
+extern const std::span<const TopMenu> kMainMenu;
+
+void BuildMainMenu(QMenuBar& bar, const std::function<void(uint32_t command)>& onCommand);
+uint32_t CommandOf(const QAction& action);

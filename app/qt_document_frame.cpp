@@ -1,0 +1,195 @@
+#include "app/qt_document_frame.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "app/fs_view_widget.h"
+#include "app/main_frame.h"
+#include "document/fs_doc.h"
+#include "document/fs_view.h"
+#include "platform/qt_ui.h"
+#include "platform/ui.h"
+
+namespace {
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QStringList QtFileFilters(std::u16string_view filters)
+{
+    // Pairs of name and pattern up to the empty field that ends the list.
+    QStringList fields = toQString(filters).split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        if (fields[i].isEmpty())
+            break;
+        QString patterns = fields[i + 1];
+        patterns.replace(u';', u' ');
+        const QString name = fields[i];
+        // A name that shows its patterns already keeps them once.
+        if (name.contains(u'(') && name.endsWith(u')'))
+            result.append(name.left(name.lastIndexOf(u'(')).trimmed() + QStringLiteral(" (") +
+                          patterns.simplified() + u')');
+        else
+            result.append(name + QStringLiteral(" (") + patterns.simplified() + u')');
+    }
+    return result;
+}
+
+QtDocumentFrame::QtDocumentFrame(CMainFrame& frame, const QtUi* ui) : frame_(frame), ui_(ui) {}
+
+void QtDocumentFrame::UpdateAllViews(const CFsDoc& doc, int hint, const DBox* box)
+{
+    for (DocumentWindow* window : frame_.DocumentWindows())
+        if (&window->Document() == &doc)
+            window->ViewWidget().View().OnUpdate(hint, box);
+}
+
+void QtDocumentFrame::PlaceViews(const CFsDoc& doc, uint32_t command)
+{
+    for (DocumentWindow* window : frame_.DocumentWindows())
+        if (&window->Document() == &doc) {
+            window->show();
+            (void)window->ViewWidget().View().OnCommand(command); // not a view command: nothing
+        }
+}
+
+void QtDocumentFrame::RefreshLayerCombo()
+{
+    if (frame_.refreshLayerCombo)
+        frame_.refreshLayerCombo();
+}
+
+void QtDocumentFrame::SetLastCommand(uint32_t command)
+{
+    frame_.lastCommand = command;
+}
+
+uint32_t QtDocumentFrame::LastCommand() const
+{
+    return frame_.lastCommand;
+}
+
+void QtDocumentFrame::PostCommand(uint32_t command)
+{
+    QPointer<CMainFrame> frame(&frame_);
+    QMetaObject::invokeMethod(
+        &frame_,
+        [frame, command] {
+            if (frame)
+                (void)frame->OnCommand(command); // a command nobody takes does nothing
+        },
+        Qt::QueuedConnection);
+}
+
+void QtDocumentFrame::SendCommand(uint32_t command)
+{
+    (void)frame_.OnCommand(command); // a command nobody takes does nothing
+}
+
+bool QtDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
+{
+    QDialog dialog(&frame_);
+    dialog.setWindowTitle(QStringLiteral("新規作成"));
+    auto* form = new QFormLayout(&dialog);
+    auto* dpi = new QDoubleSpinBox(&dialog);
+    dpi->setRange(50, 2400);
+    dpi->setDecimals(0);
+    dpi->setValue(settings.dpi);
+    form->addRow(QStringLiteral("解像度 (dpi)"), dpi);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    settings.dpi = dpi->value();
+    return true;
+}
+
+void QtDocumentFrame::ShowSelectionGrips(const CFsDoc& doc)
+{
+    UpdateAllViews(doc, 0, nullptr);
+}
+
+void QtDocumentFrame::LockCommandBar(std::u16string_view message)
+{
+    commandBarLocked = true;
+    ui().setStatusText(message);
+}
+
+bool QtDocumentFrame::RunResizeDialog(ResizeSettings&)
+{
+    ui().setStatusText(u"サイズと解像度の変更はこの版では使えません");
+    return false;
+}
+
+bool QtDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>&)
+{
+    ui().setStatusText(u"レイヤの選択はこの版では使えません");
+    return false;
+}
+
+bool QtDocumentFrame::RunInputDpiDialog(double& dpi)
+{
+    bool ok = false;
+    const double value = QInputDialog::getDouble(
+        &frame_, QStringLiteral("解像度"), QStringLiteral("解像度 (dpi)"), dpi, 50, 2400, 0, &ok);
+    if (ok)
+        dpi = value;
+    return ok;
+}
+
+bool QtDocumentFrame::RunSaveDialog(SaveDialogRequest& request)
+{
+    const QStringList filters = QtFileFilters(request.filters);
+    QFileDialog dialog(&frame_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    std::u16string extension = request.defaultExtension;
+    if (!extension.empty() && extension.front() == u'.')
+        extension.erase(0, 1);
+    dialog.setDefaultSuffix(toQString(extension));
+    if (!request.startName.empty())
+        dialog.selectFile(QString::fromStdU16String(request.startName.u16string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    request.chosen = dialog.selectedFiles().front().toStdU16String();
+    request.filterIndex = int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    return true;
+}
+
+void QtDocumentFrame::AddToRecentFiles(const std::filesystem::path& path)
+{
+    frame_.AddToRecentFiles(path);
+}
+
+std::vector<CFsDoc*> QtDocumentFrame::OpenDocuments()
+{
+    std::vector<CFsDoc*> documents;
+    for (DocumentWindow* window : frame_.DocumentWindows())
+        documents.push_back(&window->Document());
+    return documents;
+}
+
+CFsDoc* QtDocumentFrame::CreateDocumentWindow()
+{
+    return &frame_.AddDocumentWindow(std::make_unique<CFsDoc>())->Document();
+}
+
+int QtDocumentFrame::WaitCursorCount() const
+{
+    return ui_ ? ui_->waitCursorDepth() : 0;
+}
