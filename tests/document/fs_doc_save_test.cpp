@@ -241,20 +241,32 @@ TEST_F(FsDocSave, KeepLayersWritesOnePagePerLayerAndTakesTheBurnBack)
     const int32_t records = undo().RecordCount();
     const int32_t index = undo().CurrentIndex();
 
-    // Pages kept, and a save that fails after the burn: both take it back.
-    for (const bool garbage : {false, true}) {
-        SCOPED_TRACE(garbage ? "failing" : "succeeding");
-        if (garbage)
+    // Pages kept as TIFF and as PDF (the converter gets every page), and a
+    // save that fails after the burn: each takes the burn back.
+    struct Case {
+        const char* target;
+        bool garbage; // the page manager spoils T
+    };
+    for (const Case& k : {Case{"k.tif", false}, Case{"k.pdf", false}, Case{"k2.tif", true}}) {
+        SCOPED_TRACE(k.target);
+        if (k.garbage)
             writeProgram(kTiffManagerProgram, "echo junk > \"$2\"\nexit 0\n");
         ui.reset();
         ui.queueAnswer(MessageAnswer::Yes);
-        const std::filesystem::path target = dir / (garbage ? "k2.tif" : "k.tif");
-        EXPECT_EQ(doc->OnSaveDocument(target), garbage ? 0 : 1);
+        const std::filesystem::path target = dir / k.target;
+        EXPECT_EQ(doc->OnSaveDocument(target), k.garbage ? 0 : 1);
         ASSERT_FALSE(ui.messages().empty());
         EXPECT_NE(ui.messages()[0].text.find(kKeepLayersText), std::u16string::npos);
 
-        if (!garbage) {
-            const std::vector<BitModel> pages = readPages(target);
+        if (!k.garbage) {
+            std::filesystem::path tiff = target;
+            if (target.extension() == ".pdf") {
+                const std::vector<uint8_t> pdf = bytesOf(target);
+                ASSERT_GT(pdf.size(), 9u);
+                tiff = dir / "inside.tif";
+                writeBytes(tiff, std::vector<uint8_t>(pdf.begin() + 9, pdf.end()));
+            }
+            const std::vector<BitModel> pages = readPages(tiff);
             ASSERT_EQ(pages.size(), 3u);
             expectRasterAndLine(pages[0], a, 10);
             EXPECT_EQ(pages[1], b);
