@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "document/doc_frame.h"
+#include "document/doc_save.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
 #include "raster/edit/img_display.h"
@@ -212,6 +213,8 @@ struct DocumentHandler {
 constexpr DocumentHandler kDocumentHandlers[] = {
     {CMD_FILTER_SETTINGS, &CFsDoc::OnFilterSettings},
     {CMD_TOGGLE_COLOR_R, &CFsDoc::OnToggleColorR},
+    {CMD_FILE_SAVE, &CFsDoc::OnFileSave},
+    {CMD_FILE_SAVE_AS, &CFsDoc::OnFileSaveAs},
 };
 
 } // namespace

@@ -1,0 +1,555 @@
+// Saving by extension: every document extension with its stamp read back
+// from the bytes and by the document reader; TIFF, BMP and PDF raster
+// saves read back by libtiff and a small BMP reader against the painted
+// layers and the vectors drawn in; pages kept per layer; and the ways a
+// save can fail (read-only target, outside programs that fail, hang or
+// write garbage, a folder that refuses new files), each of which must
+// leave the old target byte for byte and the drawing as it was.
+#include "tests/document/fs_doc_save_support.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "document/doc_file.h"
+
+namespace {
+
+constexpr char16_t kKeepLayersText[] = u"レイヤを保持して保存しますか？";
+constexpr char16_t kReadOnlyText[] = u"ファイルは上書き禁止ファイルです";
+
+class FsDocSave : public SaveTest {
+protected:
+    // A raster block on layer 0 and one line on it at y = 1 mm (row 10).
+    BitModel drawing()
+    {
+        BitModel m(kHeight, kWidth);
+        fillRect(m, 5, 25, 20, 35);
+        paint(0, m);
+        addLine(1, 1, 5, 1);
+        doc->SetModifiedFlag(1);
+        return m;
+    }
+    BitModel pixelsOf(CFsDoc& d, int32_t layer)
+    {
+        engineCurrentLayerNumber = INT32_MIN;
+        d.MakeEngineLayerCurrent(layer);
+        BitModel m = saved(d.Layer(layer));
+        engineCurrentLayerNumber = INT32_MIN;
+        doc->MakeEngineLayerCurrent(doc->activeLayer);
+        return m;
+    }
+};
+
+// The page holds the raster and a line along row `row` from column 10 to
+// 50 (1 to 5 mm at 10 pixels per mm); nothing else away from the line.
+void expectRasterAndLine(const BitModel& page, const BitModel& raster, uint32_t row)
+{
+    ASSERT_EQ(page.rows, raster.rows);
+    ASSERT_EQ(page.columns, raster.columns);
+    for (uint32_t x = 13; x <= 47; ++x)
+        EXPECT_TRUE(page.at(x, row - 1) || page.at(x, row) || page.at(x, row + 1))
+            << "line at column " << x;
+    for (uint32_t y = 0; y < page.rows; ++y)
+        for (uint32_t x = 0; x < page.columns; ++x) {
+            const bool nearLine = y + 3 >= row && y <= row + 3 && x >= 7 && x <= 53;
+            if (!nearLine && page.at(x, y) != raster.at(x, y)) {
+                ADD_FAILURE() << "pixel " << x << "," << y;
+                return;
+            }
+        }
+}
+
+uint32_t u32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+// A 1-bit BMP: file header, 40-byte header, two palette entries, rows
+// bottom-up padded to 4 bytes.
+struct BmpRead {
+    BitModel model;
+    bool ok = false;
+};
+BmpRead readBmp(const std::vector<uint8_t>& b)
+{
+    BmpRead r;
+    if (b.size() < 62 || b[0] != 'B' || b[1] != 'M' || u32At(b, 14) != 40 || b[28] != 1)
+        return r;
+    const uint32_t offset = u32At(b, 10);
+    const auto w = static_cast<int32_t>(u32At(b, 18));
+    const auto h = static_cast<int32_t>(u32At(b, 22));
+    if (w <= 0 || h <= 0)
+        return r;
+    const bool oneIsBlack = b[58] + b[59] + b[60] == 0;
+    const size_t stride = (size_t(w) + 31) / 32 * 4;
+    if (b.size() < offset + stride * size_t(h))
+        return r;
+    r.model = BitModel(uint32_t(h), uint32_t(w));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool bit =
+                (b[offset + size_t(h - 1 - y) * stride + size_t(x) / 8] >> (7 - x % 8)) & 1;
+            r.model.at(uint32_t(x), uint32_t(y)) = bit == oneIsBlack;
+        }
+    r.ok = true;
+    return r;
+}
+
+// Lets root feel what another user would: without CAP_DAC_OVERRIDE a
+// folder without write permission refuses new files.
+class WithoutDacOverride {
+public:
+    WithoutDacOverride()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutDacOverride()
+    {
+        if (changed_)
+            (void)syscall(SYS_capset, &header_, saved_); // permitted still holds it
+    }
+    WithoutDacOverride(const WithoutDacOverride&) = delete;
+    WithoutDacOverride& operator=(const WithoutDacOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool changed_ = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Document extensions
+
+TEST_F(FsDocSave, EveryDocumentExtensionWritesItsStamp)
+{
+    struct Case {
+        const char* name;
+        size_t offset; // of the stamp in the file
+        uint32_t stamp;
+    };
+    // Stamps up to 20031125 share the header of 20001020; the oldest form
+    // has no TIFF header before its stamp.
+    const Case cases[] = {
+        {"d.rvd", 0, 19980918}, {"d.RVZ", 8, 20001020}, {"d.rvx", 8, 20001020},
+        {"d.zuz", 8, 20170930}, {"d.rvf", 8, 20191205}, {"d.rvg", 8, 20200720},
+        {"d.rvh", 8, 20210908}, {"d.Rvi", 8, 20220805}, {"d.rvj", 8, 20230721},
+        {"d.rvk", 8, 20240717}, {"d", 8, 20240717},
+    };
+    const BitModel raster = drawing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->SetModifiedFlag(1);
+        const std::filesystem::path target = dir / c.name;
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        const std::vector<uint8_t> bytes = bytesOf(target);
+        ASSERT_GE(bytes.size(), c.offset + 4);
+        EXPECT_EQ(u32At(bytes, c.offset), c.stamp);
+        EXPECT_EQ(doc->IsModified(), 0);
+        EXPECT_EQ(doc->Title().find(kModifiedMark), std::u16string::npos);
+        EXPECT_EQ(doc->PathName(), target);
+        ASSERT_FALSE(frame.recentFiles.empty());
+        EXPECT_EQ(frame.recentFiles.back(), target);
+
+        CFsDoc back;
+        ASSERT_EQ(back.ReadDocumentFile(target), 1);
+        ASSERT_TRUE(back.CreateMissingLayers());
+        EXPECT_EQ(back.RootGroup()->Count(), 1);
+        EXPECT_EQ(pixelsOf(back, 0), raster);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(logLines().empty()) << "no outside program for a document file";
+    EXPECT_TRUE(noLeftovers());
+}
+
+// ---------------------------------------------------------------------------
+// Raster saves
+
+// One layer in use: one page of everything, no question; the drawing keeps
+// its vectors, so it stays modified (2) and takes the new path.
+TEST_F(FsDocSave, TiffSaveDrawsTheVectorsIntoOnePage)
+{
+    const BitModel raster = drawing();
+    const DocState before = Capture();
+    const int32_t records = undo().RecordCount();
+    const std::filesystem::path target = dir / "x.tif";
+    ASSERT_EQ(doc->OnSaveDocument(target), 1);
+
+    const std::vector<BitModel> pages = readPages(target);
+    ASSERT_EQ(pages.size(), 1u);
+    expectRasterAndLine(pages[0], raster, 10);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(doc->IsModified(), 2);
+    EXPECT_NE(doc->Title().find(kModifiedMark), std::u16string::npos);
+    EXPECT_EQ(doc->PathName(), target);
+    EXPECT_EQ(frame.recentFiles, std::vector<std::filesystem::path>{target});
+    EXPECT_EQ(Describe(Capture(), before), "");
+    EXPECT_EQ(undo().RecordCount(), records);
+
+    // The page manager finished T in the private folder, which is gone.
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log[0].rfind("TmTIFFMGR 0 ", 0), 0u) << log[0];
+    const std::filesystem::path t = log[0].substr(12);
+    EXPECT_EQ(t.parent_path().parent_path(), temp);
+    EXPECT_EQ(t.filename().string().rfind("TSQ", 0), 0u);
+    EXPECT_TRUE(noLeftovers());
+}
+
+TEST_F(FsDocSave, BmpSaveKeepsThePath)
+{
+    const BitModel raster = drawing();
+    const std::filesystem::path named = dir / "a.rvk";
+    doc->SetPathName(named);
+    const std::filesystem::path target = dir / "x.BMP";
+    ASSERT_EQ(doc->OnSaveDocument(target), 1);
+    const BmpRead bmp = readBmp(bytesOf(target));
+    ASSERT_TRUE(bmp.ok);
+    expectRasterAndLine(bmp.model, raster, 10);
+    EXPECT_EQ(doc->PathName(), named);
+    EXPECT_TRUE(frame.recentFiles.empty());
+    EXPECT_EQ(doc->IsModified(), 2);
+    EXPECT_TRUE(logLines().empty()) << "a bitmap needs no page manager";
+    EXPECT_TRUE(noLeftovers());
+}
+
+// Three layers in use, pages kept: one page per layer, the first with its
+// vectors burned in under an undo record that the save takes back.
+TEST_F(FsDocSave, KeepLayersWritesOnePagePerLayerAndTakesTheBurnBack)
+{
+    BitModel a(kHeight, kWidth), b(kHeight, kWidth), c(kHeight, kWidth);
+    fillRect(a, 5, 25, 20, 35);
+    fillRect(b, 30, 20, 45, 30);
+    fillRect(c, 50, 5, 55, 15);
+    paint(0, a);
+    paint(1, b);
+    paint(2, c);
+    addLine(1, 1, 5, 1, 0);
+    addLine(1, 3, 5, 3, 2);
+    doc->Layer(3).visible = 0;
+    doc->SetModifiedFlag(1);
+    const DocState before = Capture(3);
+    const int32_t records = undo().RecordCount();
+    const int32_t index = undo().CurrentIndex();
+
+    // Pages kept as TIFF and as PDF (the converter gets every page), and a
+    // save that fails after the burn: each takes the burn back.
+    struct Case {
+        const char* target;
+        bool garbage; // the page manager spoils T
+    };
+    for (const Case& k : {Case{"k.tif", false}, Case{"k.pdf", false}, Case{"k2.tif", true}}) {
+        SCOPED_TRACE(k.target);
+        if (k.garbage)
+            writeProgram(kTiffManagerProgram, "echo junk > \"$2\"\nexit 0\n");
+        ui.reset();
+        ui.queueAnswer(MessageAnswer::Yes);
+        const std::filesystem::path target = dir / k.target;
+        EXPECT_EQ(doc->OnSaveDocument(target), k.garbage ? 0 : 1);
+        ASSERT_FALSE(ui.messages().empty());
+        EXPECT_NE(ui.messages()[0].text.find(kKeepLayersText), std::u16string::npos);
+
+        if (!k.garbage) {
+            std::filesystem::path tiff = target;
+            if (target.extension() == ".pdf") {
+                const std::vector<uint8_t> pdf = bytesOf(target);
+                ASSERT_GT(pdf.size(), 9u);
+                tiff = dir / "inside.tif";
+                writeBytes(tiff, std::vector<uint8_t>(pdf.begin() + 9, pdf.end()));
+            }
+            const std::vector<BitModel> pages = readPages(tiff);
+            ASSERT_EQ(pages.size(), 3u);
+            expectRasterAndLine(pages[0], a, 10);
+            EXPECT_EQ(pages[1], b);
+            expectRasterAndLine(pages[2], c, 30);
+            EXPECT_EQ(doc->IsModified(), 2);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target));
+            EXPECT_EQ(doc->IsModified(), 2) << "as the earlier save left it";
+        }
+        EXPECT_EQ(Describe(Capture(3), before), "");
+        EXPECT_EQ(undo().RecordCount(), records);
+        EXPECT_EQ(undo().CurrentIndex(), index);
+        EXPECT_EQ(doc->Layer(3).visible, 0);
+        EXPECT_EQ(doc->Layer(1).visible, 1);
+        EXPECT_EQ(doc->Layer(2).visible, 1);
+        EXPECT_TRUE(noLeftovers());
+    }
+}
+
+// PDF: an existing PDF is converted to pages, the new page merged in by
+// the page manager and the whole converted back; a plain Save of a
+// one-page PDF, or a new PDF, is simply converted.
+TEST_F(FsDocSave, PdfSaveConvertsAndMergesThroughTheTools)
+{
+    struct Case {
+        const char* name;
+        bool exists;
+        int existingPages;
+        bool plainSave;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"new", false, 0, false, false},
+        {"two pages", true, 2, false, true},
+        {"two pages, plain save", true, 2, true, true},
+        {"one page, plain save", true, 1, true, false},
+    };
+    BitModel raster(kHeight, kWidth);
+    fillRect(raster, 5, 25, 20, 35);
+    paint(0, raster);
+    BitModel p1(kHeight, kWidth), p2(kHeight, kWidth);
+    fillRect(p1, 1, 1, 10, 10);
+    fillRect(p2, 40, 20, 50, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path target = dir / "x.pdf";
+        std::filesystem::remove(target);
+        std::filesystem::remove(logFile());
+        if (c.exists) {
+            std::vector<BitModel> old{p1};
+            if (c.existingPages == 2)
+                old.push_back(p2);
+            writePages(dir / "old.tif", old, kDpi);
+            writeBytes(target, fakePdf(bytesOf(dir / "old.tif")));
+        }
+        installFakePdfConverter(c.existingPages);
+        docApp().plainSave = c.plainSave;
+        const int saved = doc->OnSaveDocument(target);
+        docApp().plainSave = false;
+        ASSERT_EQ(saved, 1);
+
+        std::vector<std::string> log = logLines();
+        ASSERT_GE(log.size(), 2u);
+        ASSERT_EQ(log.front().rfind("TmTIFFMGR 0 ", 0), 0u);
+        const std::string t = log.front().substr(12);
+        const std::string t0 = t.substr(0, t.size() - 4) + "_0.tif";
+        std::vector<std::string> want{"TmTIFFMGR 0 " + t};
+        if (c.plainSave)
+            want.push_back("Vellpage64 " + target.string());
+        if (c.merged) {
+            want.push_back("Vellpage64 " + target.string() + " " + t0 + " 254");
+            want.push_back("TmTIFFMGR 2 " + t0 + " " + t);
+        }
+        ASSERT_EQ(log.back().rfind("Vellpage64 " + t0 + " ", 0), 0u) << log.back();
+        want.push_back(log.back());
+        EXPECT_EQ(log, want);
+        EXPECT_EQ(
+            std::filesystem::path(log.back().substr(want.back().rfind(' ') + 1)).parent_path(),
+            std::filesystem::path(t).parent_path())
+            << "the PDF is made in the private folder";
+
+        // The fake PDF carries the TIFF it was made from.
+        std::vector<uint8_t> pdf = bytesOf(target);
+        ASSERT_GT(pdf.size(), 9u);
+        EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+        writeBytes(dir / "inside.tif", std::vector<uint8_t>(pdf.begin() + 9, pdf.end()));
+        const std::vector<BitModel> pages = readPages(dir / "inside.tif");
+        std::vector<BitModel> expected;
+        if (c.merged) {
+            expected.push_back(p1);
+            if (c.existingPages == 2)
+                expected.push_back(p2);
+        }
+        expected.push_back(raster);
+        EXPECT_EQ(pages, expected);
+        EXPECT_EQ(doc->PathName(), target);
+        EXPECT_TRUE(noLeftovers());
+    }
+}
+
+// A plain Save of a single-page TIFF replaces it; otherwise the new page
+// is merged into the existing file.
+TEST_F(FsDocSave, ExistingTiffIsReplacedOrMergedInto)
+{
+    const BitModel raster = drawing();
+    BitModel old(kHeight, kWidth);
+    fillRect(old, 40, 20, 50, 30);
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain save" : "save as");
+        const std::filesystem::path target = dir / "m.tif";
+        writePages(target, {old}, kDpi);
+        std::filesystem::remove(logFile());
+        docApp().plainSave = plain;
+        const int saved = doc->OnSaveDocument(target);
+        docApp().plainSave = false;
+        ASSERT_EQ(saved, 1);
+        const std::vector<BitModel> pages = readPages(target);
+        ASSERT_EQ(pages.size(), plain ? 1u : 2u);
+        if (!plain) {
+            EXPECT_EQ(pages[0], old);
+        }
+        expectRasterAndLine(pages.back(), raster, 10);
+        EXPECT_EQ(logLines().size(), plain ? 1u : 2u);
+        EXPECT_TRUE(noLeftovers());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST_F(FsDocSave, ReadOnlyTargetIsRefused)
+{
+    drawing();
+    for (const char* name : {"r.rvk", "r.tif", "r.pdf"}) {
+        SCOPED_TRACE(name);
+        ui.reset();
+        const std::filesystem::path target = dir / name;
+        writeBytes(target, {'o', 'l', 'd'});
+        ::chmod(target.c_str(), 0444);
+        EXPECT_EQ(doc->OnSaveDocument(target), 0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, kReadOnlyText);
+        EXPECT_EQ(bytesOf(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(doc->IsModified(), 1);
+        EXPECT_TRUE(doc->PathName().empty());
+    }
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(frame.recentFiles.empty());
+}
+
+// Outside programs that answer failure, hang, are missing or write
+// garbage: a clear message, the old target byte for byte, the drawing as
+// it was and nothing left behind.
+TEST_F(FsDocSave, FailingProgramsLeaveTheTargetAndTheDrawing)
+{
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* program; // replaced by `body`; empty body: removed
+        const char* body;
+        const char16_t* message; // the start of the message shown
+    };
+    const char16_t* notRun = u"補助プログラムを実行できませんでした";
+    const char16_t* failed = u"補助プログラムがファイルを作れませんでした";
+    const char16_t* garbage = u"補助プログラムの出力ファイルが不正です";
+    const Case cases[] = {
+        {"merge answers 0", "f.tif", kTiffManagerProgram,
+         "[ \"$1\" = 2 ] && { cat \"$3\" >> \"$2\"; exit 0; }\nexit 0\n", failed},
+        {"merge hangs", "f.tif", kTiffManagerProgram, "[ \"$1\" = 2 ] && exec sleep 30\nexit 0\n",
+         notRun},
+        {"merge writes garbage", "f.tif", kTiffManagerProgram,
+         "[ \"$1\" = 2 ] && { echo junk > \"$2\"; exit 1; }\nexit 0\n", garbage},
+        {"finish writes garbage", "f.tif", kTiffManagerProgram, "echo junk > \"$2\"\nexit 0\n",
+         garbage},
+        {"manager missing", "f.tif", kTiffManagerProgram, "", notRun},
+        {"pdf to pages hangs", "f.pdf", kPdfPageProgram, "exec sleep 30\n", notRun},
+        {"pdf to pages writes garbage", "f.pdf", kPdfPageProgram,
+         "[ $# -eq 3 ] && { echo junk > \"$2\"; exit 1; }\nexit 1\n", garbage},
+        {"pages to pdf answers 0", "f.pdf", kPdfPageProgram,
+         "[ $# -eq 3 ] && { tail -c +10 \"$1\" > \"$2\"; exit 1; }\n"
+         "{ printf '%%PDF-1.4\\n'; cat \"$1\"; } > \"$2\"; exit 0\n",
+         failed},
+        {"pages to pdf writes garbage", "f.pdf", kPdfPageProgram,
+         "[ $# -eq 3 ] && { tail -c +10 \"$1\" > \"$2\"; exit 1; }\necho junk > \"$2\"; exit 1\n",
+         garbage},
+    };
+    drawing();
+    (void)SetAuxProgramTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
+    BitModel old(kHeight, kWidth);
+    fillRect(old, 40, 20, 50, 30);
+    writePages(dir / "old.tif", {old}, kDpi);
+    const std::vector<uint8_t> oldTiff = bytesOf(dir / "old.tif");
+    const DocState before = Capture();
+    const std::u16string title = doc->Title();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.reset();
+        installFakeTiffManager();
+        installFakePdfConverter(1);
+        const std::filesystem::path program = tools / c.program;
+        if (*c.body)
+            writeProgram(c.program, c.body);
+        else
+            std::filesystem::remove(program);
+        const std::filesystem::path target = dir / c.target;
+        const std::vector<uint8_t> content =
+            target.extension() == ".pdf" ? fakePdf(oldTiff) : oldTiff;
+        writeBytes(target, content);
+
+        EXPECT_EQ(doc->OnSaveDocument(target), 0);
+        EXPECT_EQ(bytesOf(target), content);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text.rfind(c.message, 0), 0u);
+        EXPECT_EQ(doc->IsModified(), 1);
+        EXPECT_EQ(doc->Title(), title);
+        EXPECT_TRUE(doc->PathName().empty());
+        EXPECT_EQ(Describe(Capture(), before), "");
+        EXPECT_TRUE(noLeftovers());
+    }
+    EXPECT_TRUE(frame.recentFiles.empty());
+}
+
+// A folder that takes no new file: the document file and the raster save
+// both fail with 50016 and the old target stays.
+TEST_F(FsDocSave, UnwritableFolderLeavesTheTarget)
+{
+    drawing();
+    const std::filesystem::path folder = dir / "locked";
+    std::filesystem::create_directories(folder);
+    // A plain Save replaces the single-page TIFF rather than merging.
+    writePages(folder / "u.tif", {BitModel(kHeight, kWidth)}, kDpi);
+    writeBytes(folder / "u.rvk", {'o', 'l', 'd'});
+    writeBytes(folder / "u.bmp", {'o', 'l', 'd'});
+    ::chmod(folder.c_str(), 0555);
+    docApp().plainSave = true;
+    {
+        WithoutDacOverride asUser;
+        for (const char* name : {"u.rvk", "u.tif", "u.bmp"}) {
+            SCOPED_TRACE(name);
+            ui.reset();
+            const std::vector<uint8_t> old = bytesOf(folder / name);
+            EXPECT_EQ(doc->OnSaveDocument(folder / name), 0);
+            EXPECT_EQ(bytesOf(folder / name), old);
+            ASSERT_FALSE(ui.messages().empty());
+            EXPECT_EQ(ui.messages().back().text, kCannotSave);
+            EXPECT_EQ(doc->IsModified(), 1);
+        }
+    }
+    docApp().plainSave = false;
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              3);
+    EXPECT_TRUE(noLeftovers());
+}
+
+// The saved file is held against writers afterwards; a failed save holds
+// the old one again.
+TEST_F(FsDocSave, LocksFollowTheSavedFile)
+{
+    drawing();
+    const auto locked = [](const std::filesystem::path& p) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    };
+    const std::filesystem::path first = dir / "l.rvk";
+    ASSERT_EQ(doc->OnSaveDocument(first), 1);
+    EXPECT_TRUE(locked(first));
+    const std::filesystem::path refused = dir / "ro.rvk";
+    writeBytes(refused, {'x'});
+    ::chmod(refused.c_str(), 0444);
+    EXPECT_EQ(doc->OnSaveDocument(refused), 0);
+    EXPECT_TRUE(locked(first));
+    EXPECT_FALSE(locked(refused));
+    const std::filesystem::path second = dir / "l2.rvk";
+    ASSERT_EQ(doc->OnSaveDocument(second), 1);
+    EXPECT_TRUE(locked(second));
+    EXPECT_FALSE(locked(first));
+}
