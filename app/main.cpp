@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     // The start-up shows no empty drawing: the user's first New is a real one.
     docApp().firstNewDone = true;
     frame.openDocument = OpenDocumentFile;
-    frame.saveModified = [](CFsDoc&) { return 1; };
+    frame.saveModified = [](CFsDoc& doc) { return doc.SaveModified(); };
     if (!frame.Create(paths))
         return 1;
     ApplyKeyboardMap(frame, paths);

@@ -351,6 +351,10 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
             return false;
         return !c->update || (window->Document().*c->update)(command).enabled;
     }
+    if (window && command == CMD_FILE_SAVE)
+        return window->Document().OnUpdateFileSave().enabled;
+    if (window && command == CMD_FILE_SAVE_AS)
+        return window->Document().OnUpdateFileSaveAs().enabled;
     if (needsDocument(command))
         return window != nullptr;
     return true;

@@ -333,20 +333,14 @@ TEST_F(MainFrameTest, OpenIntoWindowsAndPostedCommands)
 }
 
 // The close question: Cancel keeps the window and the frame; the frame
-// can be closed later. The question itself is the document's: here a
-// stand-in that asks through the user-interface services.
+// can be closed later. The question is the document's own.
 TEST_F(MainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
 {
     create();
     std::vector<CFsDoc*> asked;
     mainFrame->saveModified = [&asked](CFsDoc& doc) {
         asked.push_back(&doc);
-        if (!doc.IsModified())
-            return 1;
-        return ui().messageBox(u"保存しますか?", u"", MessageButtons::YesNoCancel,
-                               MessageIcon::Question) == MessageAnswer::Cancel
-                   ? 0
-                   : 1;
+        return doc.SaveModified();
     };
     DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
     CFsDoc& doc = window->Document();
@@ -355,7 +349,9 @@ TEST_F(MainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     headlessUi().queueAnswer(MessageAnswer::Cancel);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(asked, std::vector<CFsDoc*>{&doc});
-    EXPECT_EQ(headlessUi().messages().size(), 1u);
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_NE(headlessUi().messages()[0].text.find(u"修正後のデータを保存していません。"),
+              std::u16string::npos);
     ASSERT_EQ(mainFrame->DocumentWindows(), std::vector<DocumentWindow*>{window});
     EXPECT_EQ(qtFrame->OpenDocuments(), std::vector<CFsDoc*>{&doc});
 
