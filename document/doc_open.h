@@ -54,7 +54,9 @@ inline constexpr int32_t kMaxSheetLong = 515;
 [[nodiscard]] bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
                                      PrivateTempFolder& temp);
 
-// 1 when the first image directory of the TIFF has PhotometricInterpretation 1.
+// 1 when the first image directory of the TIFF has PhotometricInterpretation
+// 1. Opening needs no inversion of its own: the raster file library applies
+// the photometric as it reads.
 [[nodiscard]] int IsTiffBlackIsZero(const std::filesystem::path& path);
 
 // A new empty file "TMP….TIF" in `temp`; empty when it cannot be made.

@@ -38,6 +38,7 @@
 #include "platform/ui.h"
 #include "raster/io/rast_file.h"
 #include "raster/io/tiff_page_info.h"
+#include "raster/picture/toolbox_memory.h"
 
 namespace {
 
@@ -83,14 +84,24 @@ RasterFileReport reportRasterFile(const std::filesystem::path& path)
         return r;
     r.pageCount = info.pageCount;
     r.bitsPerPixel = info.bitsPerSample * info.samplesPerPixel;
-    // Loading means the page is whole and the raster library reads its
-    // header, not only that the directory chain holds together.
+    // Loading means the page is whole and, for a bilevel page, that the
+    // raster library reads its header. Deeper pages are not for the raster
+    // library; they load as far as the control goes and are refused by
+    // their depth.
+    if (info.width == 0 || info.height == 0 || !info.dataInside)
+        return r;
+    if (r.bitsPerPixel >= 2) {
+        r.loaded = true;
+        return r;
+    }
+    if (!ToolboxHeapBegin())
+        return r;
     double rows = 0, columns = 0, columnDpi = 0, rowDpi = 0;
     int32_t format = 0, status = 0;
-    r.loaded = info.width > 0 && info.height > 0 && info.dataInside &&
-               std::fseek(file.get(), 0, SEEK_SET) == 0 &&
+    r.loaded = std::fseek(file.get(), 0, SEEK_SET) == 0 &&
                rastReadHeaderFromImageFile(file.get(), 0, &format, &rows, &columns, &columnDpi,
                                            &rowDpi, &status) != 0;
+    ToolboxHeapEnd();
     return r;
 }
 
@@ -214,15 +225,15 @@ bool makeSquarePixels(CFsDoc& doc, int32_t index, const reditLayerStatus& s)
 
 // A raster file (or the converted PDF) into the layers; false abandons the
 // open, the reader having said why.
-bool readRasterFile(CFsDoc& doc, const std::filesystem::path& path, const std::string& ext,
-                    bool allPages)
+bool readRasterFile(CFsDoc& doc, const std::filesystem::path& path, bool allPages)
 {
     if (allPages) {
         if (!ReadMultiPageTiff(doc, path, nullptr))
             return false;
     } else {
-        const bool tiff = ext == ".TIF" || ext == ".TIFF";
-        const bool blackIsZero = tiff && IsTiffBlackIsZero(path) == 1;
+        // A black-is-zero TIFF needs no inversion after the load: the raster
+        // file library applies PhotometricInterpretation itself, so its ink
+        // arrives black (inverting again would turn the drawing negative).
         CKImgLayer& layer = doc.Layer(doc.activeLayer);
         const int loaded = layer.LoadImageFile(path.u16string(), -1);
         engineCurrentLayerNumber = INT32_MIN; // the load changed the engine's current layer
@@ -230,11 +241,6 @@ bool readRasterFile(CFsDoc& doc, const std::filesystem::path& path, const std::s
             if (!ReadMultiPageTiff(doc, path, nullptr))
                 return false;
         } else {
-            if (blackIsZero) {
-                doc.MakeEngineLayerCurrent(doc.activeLayer);
-                if (!layer.InvertImage())
-                    return false;
-            }
             const reditLayerStatus s = layerStatus(doc, doc.activeLayer);
             doc.resolutionX = s.imageColumnDpi;
             doc.resolutionY = s.imageRowDpi;
@@ -334,7 +340,7 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
             frame.StartOperation(CMD_SELECT);
             return 1;
         }
-    } else if (!readRasterFile(*this, source, ext, allPages)) {
+    } else if (!readRasterFile(*this, source, allPages)) {
         FreeLayerTable();
         return 0;
     }
