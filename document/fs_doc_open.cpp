@@ -457,7 +457,9 @@ bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
             return false;
         args.push_back(formatDpi(dpi));
         if (pages > 1) {
-            if (pages <= IMG_LAYER_COUNT && askYesNo(kMultiPageQuestion, MessageIcon::Question)) {
+            // An exit code holds at most 255, which the converter reports
+            // for every count from 255 up: such a PDF goes to page choice.
+            if (pages < 255 && askYesNo(kMultiPageQuestion, MessageIcon::Question)) {
                 allPages = true;
             } else {
                 const int page = RunAuxProgram(kPdfPickProgram, {path.string()}, AuxWait::User);

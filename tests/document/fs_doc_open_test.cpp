@@ -262,6 +262,8 @@ TEST_F(FsDocOpen, AFileInUseAsksToOpenReadOnly)
         CFsDoc source;
         buildWith(source, patternModel(64, 96));
         ASSERT_EQ(source.WriteDocumentFile(path("held.rvk")), 1);
+        ASSERT_EQ(source.WriteDocumentFile(path("bare")), 1);
+        std::ofstream(path("bare.rvd")) << "x";
         source.RootGroup()->header.version = stamp::kOldest;
         ASSERT_EQ(source.WriteDocumentFile(path("pair.rvd")), 1);
     }
@@ -279,6 +281,7 @@ TEST_F(FsDocOpen, AFileInUseAsksToOpenReadOnly)
         {"program, yes", "held.rvk", "held.rvk", Holder::Program, MessageAnswer::Yes},
         {"program, no", "held.rvk", "held.rvk", Holder::Program, MessageAnswer::No},
         {"sibling, yes", "pair.rvd", "pair.rvr", Holder::Program, MessageAnswer::Yes},
+        {"no extension, its .rvd", "bare", "bare.rvd", Holder::Program, MessageAnswer::No},
         {"sibling of the raster, no", "pair.rvr", "pair.rvd", Holder::Program, MessageAnswer::No},
     };
     for (const Case& c : cases) {
@@ -729,6 +732,34 @@ TEST_F(FsDocOpen, AMultiPageTiffAsksHowToReadIt)
 
 // A page manager that is missing, cancels, or writes something unusable
 // leaves the document as it was, and nothing in the temporary folder.
+// More than 255 pages cannot all be layers: the question offers page
+// choice or nothing.
+TEST_F(FsDocOpen, MoreThan255PagesOfferOnlyPageChoice)
+{
+    const std::string file = path("many.tif");
+    writePages(file, std::vector<BitModel>(256, modelB()), 200, 200);
+    writePages(path("page.tif"), {modelC()}, 200, 200);
+    program("TmTIFFMGR", "cp '" + path("page.tif") + "' \"$3\"\nexit 1");
+    {
+        SCOPED_TRACE("no");
+        headlessUi().queueAnswer(MessageAnswer::No);
+        CFsDoc doc;
+        EXPECT_EQ(doc.OnOpenDocument(file), 0);
+        EXPECT_EQ(messageTexts(), std::vector<std::u16string>{kTooManyPagesQuestion});
+        EXPECT_FALSE(doc.HasLayerTable());
+    }
+    {
+        SCOPED_TRACE("yes");
+        headlessUi().reset();
+        headlessUi().queueAnswer(MessageAnswer::Yes);
+        CFsDoc doc;
+        ASSERT_EQ(doc.OnOpenDocument(file), 1);
+        EXPECT_EQ(messageTexts(), std::vector<std::u16string>{kTooManyPagesQuestion});
+        EXPECT_EQ(pixels(doc, 0), modelC());
+    }
+    EXPECT_TRUE(leftInTmp().empty());
+}
+
 TEST_F(FsDocOpen, APageManagerThatFailsLeavesNothing)
 {
     const std::string file = path("two.tif");
@@ -896,6 +927,21 @@ TEST_F(FsDocOpenPdf, SeveralPagesAreAllReadOrOneIsPicked)
     }
     EXPECT_EQ(frame.dpiDialogs, 2);
     EXPECT_TRUE(leftInTmp().empty());
+}
+
+// The converter reports 255 for 255 pages or more: the user picks a page
+// without being asked to read them all.
+TEST_F(FsDocOpenPdf, ThePageCountCapGoesToPageChoice)
+{
+    writePages(path("one.tif"), {modelB()}, 300, 300);
+    program("Vellpick", "exit 200");
+    converter(255, copyTo("one.tif") + "exit 1");
+    CFsDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(pdf), 1);
+    EXPECT_TRUE(headlessUi().messages().empty());
+    const std::string last = logged("page.log").back();
+    EXPECT_EQ(last.substr(last.size() - 17), " 300.000000 200 1");
+    EXPECT_EQ(pixels(doc, 0), modelB());
 }
 
 // A converter or chooser that fails, hangs or writes something unusable:
