@@ -1,6 +1,535 @@
+// Opening documents and raster files.
+//
+//   CFsDoc::OnOpenDocument   by extension: a document file, or a raster
+//                            file (TIFF and converted PDF included) into
+//                            the layers; then sheet, paper and views
+//   PrepareTiffOpen, ConvertPdfForOpen, IsTiffBlackIsZero,
+//   MakeTempTifName, IsMultiPagePdf                    (doc_open.h)
+//
+// An open that fails leaves nothing behind: no path name, no lock and no
+// temporary file. A document file that cannot be read leaves a new
+// drawing instead, which belongs to no file, so that a later Save asks for
+// a name rather than overwriting the damaged file.
+//
+// "In use" here is the lock of another holder: the document's own locks
+// (fs_doc_locks.cpp) are open-file-description locks, so a file another
+// document (of this or another process) holds, or that another program
+// has locked, shows a lock that conflicts with a write lock of ours.
 #include "document/doc_open.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 #include "document/aux_programs.h"
+#include "document/doc_frame.h"
+#include "document/doc_pages.h"
+#include "document/fs_doc.h"
+#include "environment/ck_profile.h"
+#include "environment/option_values.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "raster/io/rast_file.h"
+#include "raster/io/tiff_page_info.h"
+#include "raster/picture/toolbox_memory.h"
+
+namespace {
+
+void showError(std::u16string_view text)
+{
+    (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+bool askYesNo(std::u16string_view text, MessageIcon icon)
+{
+    return ui().messageBox(text, u"", MessageButtons::YesNo, icon) == MessageAnswer::Yes;
+}
+
+std::string upperExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// What the imaging control reports of a raster file: whether its first
+// page loads, how many pages it has and the bits per pixel of the first.
+// Only TIFF files are asked (the inputs of the preparation and the
+// converter's output).
+struct RasterFileReport {
+    bool loaded = false;
+    int32_t pageCount = 0;
+    int32_t bitsPerPixel = 0;
+};
+
+RasterFileReport reportRasterFile(const std::filesystem::path& path)
+{
+    RasterFileReport r;
+    File file(std::fopen(path.c_str(), "rb"));
+    TiffPageInfo info;
+    if (!file || !ReadTiffPageInfo(file.get(), 1, &info))
+        return r;
+    r.pageCount = info.pageCount;
+    r.bitsPerPixel = info.bitsPerSample * info.samplesPerPixel;
+    // Loading means the page is whole and, for a bilevel page, that the
+    // raster library reads its header. Deeper pages are not for the raster
+    // library; they load as far as the control goes and are refused by
+    // their depth.
+    if (info.width == 0 || info.height == 0 || !info.dataInside)
+        return r;
+    if (r.bitsPerPixel >= 2) {
+        r.loaded = true;
+        return r;
+    }
+    if (!ToolboxHeapBegin())
+        return r;
+    double rows = 0, columns = 0, columnDpi = 0, rowDpi = 0;
+    int32_t format = 0, status = 0;
+    r.loaded = std::fseek(file.get(), 0, SEEK_SET) == 0 &&
+               rastReadHeaderFromImageFile(file.get(), 0, &format, &rows, &columns, &columnDpi,
+                                           &rowDpi, &status) != 0;
+    ToolboxHeapEnd();
+    return r;
+}
+
+// The checks of an outside program's TIFF before it is read.
+bool checkProgramOutput(const std::filesystem::path& path)
+{
+    const RasterFileReport r = reportRasterFile(path);
+    if (!r.loaded) {
+        showError(kRasterNotLoadable);
+        return false;
+    }
+    if (r.bitsPerPixel >= 2) {
+        showError(kRasterNotBilevel);
+        return false;
+    }
+    if (r.pageCount == 0) {
+        showError(kNoRasterPage);
+        return false;
+    }
+    return true;
+}
+
+// The TIFF page manager extracts the page the user chooses.
+bool chooseTiffPage(std::filesystem::path& path, PrivateTempFolder& temp)
+{
+    const std::filesystem::path page = MakeTempTifName(temp);
+    if (page.empty())
+        return false;
+    const int code =
+        RunAuxProgram(kTiffManagerProgram, {"1", path.string(), page.string()}, AuxWait::User);
+    if (code <= 0 || !checkProgramOutput(page))
+        return false;
+    path = page;
+    return true;
+}
+
+std::string formatDpi(double dpi)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", dpi);
+    return text;
+}
+
+// Another holder has the file locked against us. A file that cannot be
+// opened is not in use; reading it reports what is wrong.
+bool fileInUse(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK; // conflicts with any lock of another holder
+    probe.l_whence = SEEK_SET;
+    const bool inUse = ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
+// The file, and for the document files that come in pairs the sibling of
+// the other extension when it exists.
+bool documentInUse(const std::filesystem::path& path, const std::string& ext)
+{
+    if (fileInUse(path))
+        return true;
+    if (ext != ".RVD" && ext != ".RVR" && !ext.empty())
+        return false;
+    std::filesystem::path sibling = path;
+    sibling.replace_extension(ext == ".RVD" ? ".rvr" : ".rvd");
+    std::error_code ec;
+    return std::filesystem::exists(sibling, ec) && fileInUse(sibling);
+}
+
+bool isDocumentExtension(const std::string& ext)
+{
+    static const char* const kDocument[] = {"",     ".RVK", ".RVJ", ".RVI", ".RVH", ".RVG",
+                                            ".RVF", ".ZUZ", ".RVX", ".RVD", ".RVZ"};
+    return std::find(std::begin(kDocument), std::end(kDocument), ext) != std::end(kDocument);
+}
+
+void setLayerName(CKImgLayer& layer, std::u16string_view name)
+{
+    // Longer names are cut to the field.
+    const size_t n = std::min(name.size(), size_t{IMG_LAYER_NAME_SIZE - 1});
+    std::fill(std::begin(layer.name), std::end(layer.name), u'\0');
+    std::copy_n(name.begin(), n, layer.name);
+}
+
+reditLayerStatus layerStatus(CFsDoc& doc, int32_t layer)
+{
+    doc.MakeEngineLayerCurrent(layer);
+    reditLayerStatus s{};
+    s.layernum = currentRasterLayerNumber;
+    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
+    return s;
+}
+
+// Raises the lower resolution of the layer's image to the higher one: the
+// image is widened in that direction by the ratio and scaled into it.
+bool makeSquarePixels(CFsDoc& doc, int32_t index, const reditLayerStatus& s)
+{
+    const double high = std::max(s.imageColumnDpi, s.imageRowDpi);
+    const double ratio = high / std::min(s.imageColumnDpi, s.imageRowDpi);
+    const bool widenX = s.imageColumnDpi < s.imageRowDpi;
+    const double fx = widenX ? ratio : 1;
+    const double fy = widenX ? 1 : ratio;
+    CKImgLayer& layer = doc.Layer(index);
+    doc.MakeEngineLayerCurrent(index);
+    reditResetDPI dpi{high, high};
+    if (RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK)
+        return false;
+    gPoint origin{0, 0};
+    if (!layer.ResizeCanvas(s.imageWidth * fx, s.imageHeight * fy, &origin))
+        return false;
+    if (!layer.SelectWholeImage(0, 0))
+        return false;
+    const int scaled = layer.ScaleSelection(fx, fy, &origin, 0);
+    (void)layer.ClearSelection(); // deselected whether or not the scale went through
+    doc.resolutionX = doc.resolutionY = high;
+    return scaled != 0;
+}
+
+// A raster file (or the converted PDF) into the layers; false abandons the
+// open, the reader having said why.
+bool readRasterFile(CFsDoc& doc, const std::filesystem::path& path, bool allPages)
+{
+    if (allPages) {
+        if (!ReadMultiPageTiff(doc, path, nullptr))
+            return false;
+    } else {
+        // A black-is-zero TIFF needs no inversion after the load: the raster
+        // file library applies PhotometricInterpretation itself, so its ink
+        // arrives black (inverting again would turn the drawing negative).
+        CKImgLayer& layer = doc.Layer(doc.activeLayer);
+        const int loaded = layer.LoadImageFile(path.u16string(), -1);
+        engineCurrentLayerNumber = INT32_MIN; // the load changed the engine's current layer
+        if (!loaded) {
+            if (!ReadMultiPageTiff(doc, path, nullptr))
+                return false;
+        } else {
+            const reditLayerStatus s = layerStatus(doc, doc.activeLayer);
+            doc.resolutionX = s.imageColumnDpi;
+            doc.resolutionY = s.imageRowDpi;
+            if (std::fabs(s.imageColumnDpi - s.imageRowDpi) >= 1e-6 &&
+                !makeSquarePixels(doc, doc.activeLayer, s))
+                return false;
+            doc.pixelsPerMmX = doc.resolutionX / 25.4;
+            doc.pixelsPerMmY = doc.resolutionY / 25.4;
+            setLayerName(layer, DefaultLayerName(doc.activeLayer));
+        }
+    }
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i)
+        doc.Layer(i).colorIndex = (i % 7) * 2;
+    return true;
+}
+
+// The key of layer n in the PDF layer file: the name and three digits.
+std::u16string layerKey(const char* name, int32_t n)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%03d", name, static_cast<int>(n));
+    return toUtf16(key);
+}
+
+// Visible flags and names of the layers from the converter's layer file,
+// which lies beside the TIFF it wrote.
+void applyPdfLayers(CFsDoc& doc, const std::filesystem::path& converted)
+{
+    const std::filesystem::path file = converted.parent_path() / kPdfLayerFileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return;
+    const CkProfile profile(file);
+    const int32_t count = std::clamp(profile.GetInt(u"LAYER", u"COUNT", 1), 0, IMG_LAYER_COUNT);
+    for (int32_t n = 0; n < count; ++n) {
+        CKImgLayer& layer = doc.Layer(n);
+        layer.visible = profile.GetInt(u"LAYER", layerKey("LAYSW", n).c_str(), 1) != 0 ? 1 : 0;
+        setLayerName(layer, profile.GetString(u"LAYER", layerKey("LAYCOMM", n).c_str(), u""));
+    }
+}
+
+// The first paper whose sides are both within 1 mm of the sheet's, else
+// the user's size.
+int32_t paperIndexOf(int32_t longSide, int32_t shortSide)
+{
+    for (int32_t i = 0; i < kPaperUser; ++i) {
+        if (std::abs(kPaperSizes[i][0] - longSide) <= 1 &&
+            std::abs(kPaperSizes[i][1] - shortSide) <= 1)
+            return i;
+    }
+    return kPaperUser;
+}
+
+} // namespace
+
+int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
+{
+    const std::string ext = upperExtension(path);
+
+    if (documentInUse(path, ext)) {
+        const std::u16string question = path.filename().u16string() + u" " + kInUse;
+        if (!askYesNo(question, MessageIcon::Warning))
+            return 0;
+        readOnly = 1;
+    }
+
+    // Everything the open writes lies here and goes when the open ends.
+    PrivateTempFolder temp;
+    std::filesystem::path source = path;
+    bool allPages = false;
+    if (ext == ".TIF" || ext == ".TIFF") {
+        if (!PrepareTiffOpen(source, allPages, temp))
+            return 0;
+    } else if (ext == ".PDF") {
+        WaitCursor wait;
+        if (!ConvertPdfForOpen(*this, source, allPages, temp))
+            return 0;
+    }
+
+    // The framework's part of a new document: no file, nothing modified.
+    SetPathName({});
+    SetModifiedFlag(0);
+    if (!AllocLayerTable())
+        return 0;
+    layerCount = 1;
+    activeLayer = 0;
+
+    DocumentFrame& frame = documentFrame();
+    if (isDocumentExtension(ext)) {
+        if (!ReadDocumentFile(path)) {
+            // A new drawing stands in the frame; it belongs to no file and
+            // holds no lock, so nothing can be written over the damaged one.
+            readOnly = 0;
+            if (!OnNewDocument())
+                return 0;
+            grips.clear();
+            frame.StartOperation(CMD_SELECT);
+            return 1;
+        }
+    } else if (!readRasterFile(*this, source, allPages)) {
+        FreeLayerTable();
+        return 0;
+    }
+
+    MakeEngineLayerCurrent(activeLayer);
+    if (!CreateMissingLayers())
+        return 0;
+    if (ext == ".PDF")
+        applyPdfLayers(*this, source);
+
+    MakeEngineLayerCurrent(activeLayer);
+    int32_t mm[2] = {0, 0};
+    (void)GetLayerImageSizeMm(0, mm); // never below 1 mm
+    if (std::min(mm[0], mm[1]) > kMaxSheetShort || std::max(mm[0], mm[1]) > kMaxSheetLong) {
+        showError(kPaperUnsupported);
+        FreeLayerTable(); // closes every layer's engine image
+        engineCurrentLayerNumber = INT32_MIN;
+        return 0;
+    }
+
+    // The sheet fields stay the width and height of the image, whichever
+    // is longer, as the rest of the program reads them; the orientation
+    // says which way it stands and the paper is looked up by the long and
+    // the short side.
+    const reditLayerStatus s = layerStatus(*this, activeLayer);
+    pixelsPerMmX = resolutionX / 25.4;
+    pixelsPerMmY = resolutionY / 25.4;
+    sheetWidth = static_cast<int32_t>(s.imageWidth / pixelsPerMmX);
+    sheetHeight = static_cast<int32_t>(s.imageHeight / pixelsPerMmY);
+    orientation = sheetWidth < sheetHeight && s.imageHeight > s.imageWidth ? 0 : 1;
+    const int32_t longSide = std::max(sheetWidth, sheetHeight);
+    const int32_t shortSide = std::min(sheetWidth, sheetHeight);
+    paperIndex = paperIndexOf(longSide, shortSide);
+    if (paperIndex == kPaperUser) {
+        userWidth = longSide; // the user's size is kept long side first
+        userHeight = shortSide;
+    }
+
+    frame.PlaceViews(*this, CMD_ZOOM_ALL);
+    grips.clear();
+    frame.StartOperation(CMD_SELECT);
+
+    // A raster file, or a document from before the survey frame.
+    if (survey.offsetX == 0 && survey.offsetY == 0 && survey.rotation == 0 && survey.flip == 0) {
+        survey = SurveyFrame{};
+        survey.offsetY = sheetHeight;
+        survey.flip = 1;
+        survey.gridX = survey.gridY = 100;
+        survey.gridShown = 0;
+    }
+
+    // The file opened is the one named, not its converted form.
+    SetPathName(path);
+    LockFiles(path);
+    return 1;
+}
+
+bool PrepareTiffOpen(std::filesystem::path& path, bool& allPages, PrivateTempFolder& temp)
+{
+    allPages = false;
+    const RasterFileReport r = reportRasterFile(path);
+    if (r.pageCount == 0) {
+        showError(kNoRasterPage);
+        return false;
+    }
+    if (r.pageCount == 1) {
+        if (!r.loaded) {
+            showError(kRasterNotLoadable);
+            return false;
+        }
+        if (r.bitsPerPixel >= 2) {
+            showError(kRasterNotBilevel);
+            return false;
+        }
+        return true;
+    }
+    if (docApp().silentOpen) {
+        allPages = true;
+        return true;
+    }
+    if (r.pageCount > IMG_LAYER_COUNT) {
+        if (!askYesNo(kTooManyPagesQuestion, MessageIcon::Question))
+            return false;
+    } else if (askYesNo(kMultiPageQuestion, MessageIcon::Question)) {
+        allPages = true;
+        return true;
+    }
+    return chooseTiffPage(path, temp);
+}
+
+bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
+                       PrivateTempFolder& temp)
+{
+    (void)doc; // the converter works on files; the document is not touched
+    allPages = false;
+    const std::filesystem::path converted = MakeTempTifName(temp);
+    if (converted.empty())
+        return false;
+    const int pages = RunAuxProgram(kPdfPageProgram, {path.string()});
+    if (pages < 0)
+        return false;
+    if (pages == 0) {
+        showError(kInvalidPdf);
+        return false;
+    }
+
+    std::vector<std::string> args{path.string(), converted.string()};
+    if (docApp().silentOpen) {
+        args.push_back("0");
+        allPages = pages > 1;
+    } else {
+        double dpi = Options().DefaultDpi;
+        if (!documentFrame().RunInputDpiDialog(dpi))
+            return false;
+        args.push_back(formatDpi(dpi));
+        if (pages > 1) {
+            // An exit code holds at most 255, which the converter reports
+            // for every count from 255 up: such a PDF goes to page choice.
+            if (pages < 255 && askYesNo(kMultiPageQuestion, MessageIcon::Question)) {
+                allPages = true;
+            } else {
+                const int page = RunAuxProgram(kPdfPickProgram, {path.string()}, AuxWait::User);
+                if (page <= 0)
+                    return false;
+                args.push_back(std::to_string(page));
+                args.push_back("1");
+            }
+        }
+    }
+
+    const int code = RunAuxProgram(kPdfPageProgram, args);
+    if (code <= 0) {
+        allPages = false;
+        return false;
+    }
+    if (code > 1)
+        allPages = true;
+    if (!checkProgramOutput(converted)) {
+        allPages = false;
+        return false;
+    }
+    path = converted;
+    return true;
+}
+
+int IsTiffBlackIsZero(const std::filesystem::path& path)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return 0;
+    uint8_t head[8];
+    if (std::fread(head, 1, sizeof head, file.get()) != sizeof head)
+        return 0;
+    bool big;
+    if (head[0] == 'I' && head[1] == 'I')
+        big = false;
+    else if (head[0] == 'M' && head[1] == 'M')
+        big = true;
+    else
+        return 0;
+    auto u16 = [big](const uint8_t* p) {
+        return static_cast<uint32_t>(big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
+    };
+    auto u32 = [big](const uint8_t* p) {
+        return big ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]
+                   : (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    };
+    uint8_t count[2];
+    if (std::fseek(file.get(), static_cast<long>(u32(head + 4)), SEEK_SET) != 0 ||
+        std::fread(count, 1, sizeof count, file.get()) != sizeof count)
+        return 0;
+    for (uint32_t n = u16(count); n > 0; --n) {
+        uint8_t entry[12];
+        if (std::fread(entry, 1, sizeof entry, file.get()) != sizeof entry)
+            return 0;
+        if (u16(entry) != 262)
+            continue;
+        // A SHORT value lies in the first two of the four value bytes, in
+        // the file's byte order; any other type is read as one word.
+        const uint32_t value = u16(entry + 2) == 3 ? u16(entry + 8) : u32(entry + 8);
+        return value == 1 ? 1 : 0;
+    }
+    return 0;
+}
+
+std::filesystem::path MakeTempTifName(PrivateTempFolder& temp)
+{
+    return temp.MakeFile("TMP", ".TIF");
+}
 
 int IsMultiPagePdf(const std::filesystem::path& path)
 {
