@@ -476,8 +476,10 @@ void LoadWorkBackup(const std::filesystem::path& settingsFolder)
                 break;
             }
             // A drawing that does not read stops the restore rather than
-            // leave an empty window under the drawing's title.
-            if (!doc->OnOpenDocument(files[i]) || !doc->HasLayerTable()) {
+            // give the drawing's title to the new drawing the open leaves
+            // in its place (that one has no path).
+            if (!doc->OnOpenDocument(files[i]) || !doc->HasLayerTable() ||
+                doc->PathName() != files[i]) {
                 showError(kBackupCannotOpen);
                 break;
             }

@@ -637,6 +637,25 @@ TEST_F(WorkBackup, NoWindowStopsTheRestore)
     EXPECT_FALSE(docApp().backupRunning);
 }
 
+// A backup drawing that does not read stops the restore: its title does
+// not go to the empty drawing the open leaves in its place.
+TEST_F(WorkBackup, DamagedDrawingStopsTheRestore)
+{
+    open(u"one", 0, modelA());
+    open(u"two", 0, modelB());
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    closeAll();
+    std::vector<uint8_t> damaged = bytesOf(backupFile(0));
+    damaged.resize(100);
+    writeBytes(backupFile(0), damaged);
+    LoadWorkBackup(settings);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), kBackupCannotOpen);
+    for (const auto& doc : frame_.createdDocuments)
+        EXPECT_NE(doc->Title(), u"one");
+    EXPECT_EQ(frame_.createdDocuments.size(), 1u); // the second is not tried
+}
+
 // --- Killed part-way ------------------------------------------------------------
 
 // Where the child kills itself: inside the n-th document file it writes
