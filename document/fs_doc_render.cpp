@@ -424,6 +424,16 @@ bool CFsDoc::ShowOnlyEngineLayer(int32_t index)
         if (i == index)
             shown = status == REDIT_OK;
     }
+    // The images of other open documents live in the same interpreter, whose
+    // display draws every visible one: they are hidden too.
+    const int32_t wanted = Layer(index).engineLayer;
+    const RasterEditState& st = reditState();
+    for (int32_t n = 0; n < st.layerCount; ++n) {
+        if (n == wanted || !st.layers[n])
+            continue;
+        reditLayerVisible v{0, n};
+        (void)RasterEdit(REDIT_SET_LAYER_VISIBLE, &v); // the record exists
+    }
     return shown;
 }
 
