@@ -29,15 +29,6 @@
 
 namespace {
 
-// Until the document's own open lands: documents of the program's format.
-int OpenDocumentFile(CFsDoc& doc, const std::filesystem::path& path)
-{
-    if (!doc.ReadDocumentFile(path) || !doc.CreateMissingLayers())
-        return 0;
-    doc.SetPathName(path);
-    return 1;
-}
-
 // The shortcuts of the keyboard map, on the frame and in its menus.
 void ApplyKeyboardMap(CMainFrame& frame, const SettingsPaths& paths)
 {
@@ -113,7 +104,9 @@ int main(int argc, char** argv)
 
     // The start-up shows no empty drawing: the user's first New is a real one.
     docApp().firstNewDone = true;
-    frame.openDocument = OpenDocumentFile;
+    frame.openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
+        return doc.OnOpenDocument(path);
+    };
     frame.saveModified = [](CFsDoc& doc) { return doc.SaveModified(); };
     if (!frame.Create(paths))
         return 1;
