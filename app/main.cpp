@@ -55,6 +55,10 @@ void OpenFiles(CMainFrame& frame, const QStringList& files)
             std::fprintf(stderr, "Tessmarline: %s could not be opened\n", qPrintable(file));
 }
 
+// "--quit" first on the command line: open the files, then close the
+// program (the start-up check runs it so).
+constexpr char kQuitSwitch[] = "--quit";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,8 +66,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     // A later start hands its files to the running program and ends.
+    QStringList files = app.arguments().mid(1);
+    const bool quitAfterOpen = !files.isEmpty() && files.front() == QLatin1String(kQuitSwitch);
+    if (quitAfterOpen)
+        files.removeFirst();
     SingleInstance instance;
-    if (instance.HandToRunningInstance(app.arguments().mid(1)))
+    if (!quitAfterOpen && instance.HandToRunningInstance(files))
         return 0;
     // Without the claim (another start won the race, or no private socket
     // folder) the program runs alone and leaves the shared work folder be.
@@ -118,12 +126,14 @@ int main(int argc, char** argv)
     splash->finish(&frame);
     QTimer::singleShot(0, &frame, [&frame] { (void)frame.OnCommand(CMD_STARTUP); });
 
-    OpenFiles(frame, app.arguments().mid(1));
-    instance.onArguments = [&frame](const QStringList& files) {
+    OpenFiles(frame, files);
+    if (quitAfterOpen)
+        QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
+    instance.onArguments = [&frame](const QStringList& handed) {
         frame.showNormal();
         frame.raise();
         frame.activateWindow();
-        OpenFiles(frame, files);
+        OpenFiles(frame, handed);
     };
     const int result = app.exec();
 
