@@ -214,13 +214,18 @@ inline R2vTruth MakeTruthSheet(double dpi = 400)
     for (int k = 0; k < 8; ++k) {
         const R2vPoint c = centreOf(k);
         const double w = 2 + k % 4;
+        // Junction processing splits a line where another ends on it or
+        // crosses it, so a crossing is found as four arms from the crossing
+        // point and a T's bar as two halves meeting at the stem.
         if (k < 3) { // crossing
-            const double a1 = (15 + 20 * k) * pi / 180, a2 = a1 + pi / 2;
-            for (double a : {a1, a2})
-                t.shapes.push_back(line({c.x - 9 * std::cos(a), c.y + 9 * std::sin(a)},
-                                        {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, w));
+            const double a1 = (15 + 20 * k) * pi / 180;
+            for (int arm = 0; arm < 4; ++arm) {
+                const double a = a1 + arm * pi / 2;
+                t.shapes.push_back(line(c, {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, w));
+            }
         } else if (k < 6) { // T-junction
-            t.shapes.push_back(line({c.x - 9, c.y - 4}, {c.x + 9, c.y - 4}, w));
+            t.shapes.push_back(line({c.x - 9, c.y - 4}, {c.x, c.y - 4}, w));
+            t.shapes.push_back(line({c.x, c.y - 4}, {c.x + 9, c.y - 4}, w));
             t.shapes.push_back(line({c.x, c.y - 4}, {c.x, c.y + 9}, w));
         } else { // corner
             t.shapes.push_back(line({c.x - 8, c.y - 8}, {c.x - 8, c.y + 8}, w));
@@ -266,6 +271,7 @@ inline TPicture* DrawTruth(const R2vTruth& t, const R2vNoise& noise = {})
     TPicture* picture = rastAllocImage(std::ceil(t.heightMm * s), std::ceil(t.widthMm * s));
     if (!picture)
         return nullptr;
+    (void)rastSetImageDPI(picture, t.dpi, t.dpi); // a fresh picture takes any resolution
     for (const R2vShape& shape : t.shapes) {
         const rastGC gc{1, static_cast<int32_t>(shape.widthPx)};
         switch (shape.kind) {
