@@ -118,6 +118,30 @@ inline R2vShape circle(R2vPoint c, double r, double widthPx)
     return s;
 }
 
+// A round shape moved onto what the drawing primitives paint: they take
+// the centre and radius in whole pixels, and a ring of even width lies
+// half a pixel inside its radius (from radius - width / 2 to
+// radius + width / 2 - 1), so that is where its centre line is.
+inline R2vShape onPixels(R2vShape s, double pxPerMm)
+{
+    const bool even = static_cast<int>(s.widthPx) % 2 == 0;
+    s.centre = {std::round(s.centre.x * pxPerMm) / pxPerMm,
+                std::round(s.centre.y * pxPerMm) / pxPerMm};
+    s.radius = (std::round(s.radius * pxPerMm) - (even ? 0.5 : 0)) / pxPerMm;
+    if (s.kind == R2vShape::Arc) {
+        s.a = onCircle(s.centre, s.radius, s.start);
+        s.b = onCircle(s.centre, s.radius, s.end);
+    }
+    return s;
+}
+
+// The whole-pixel radius a round shape is drawn with (see onPixels).
+inline double drawnRadius(const R2vShape& s, double pxPerMm)
+{
+    const bool even = static_cast<int>(s.widthPx) % 2 == 0;
+    return std::round(s.radius * pxPerMm + (even ? 0.5 : 0));
+}
+
 inline bool matches(const R2vShape& truth, const R2vShape& found)
 {
     constexpr double tolerance = 0.25;
@@ -195,11 +219,12 @@ inline R2vTruth MakeTruthSheet(double dpi = 400)
         const R2vPoint c = centreOf(k);
         const double span = (1 + k % 3) * pi / 2;
         const double start = k * pi / 5;
-        t.shapes.push_back(arc(c, 5 + k % 4 * 1.5, start, start + span, 1 + k % 6));
+        t.shapes.push_back(
+            onPixels(arc(c, 5 + k % 4 * 1.5, start, start + span, 1 + k % 6), t.PxPerMm()));
     }
     ++row;
     for (int k = 0; k < 8; ++k)
-        t.shapes.push_back(circle(centreOf(k), 3 + k, 1 + k % 5));
+        t.shapes.push_back(onPixels(circle(centreOf(k), 3 + k, 1 + k % 5), t.PxPerMm()));
     // Dashed lines, crossings, T-junctions and corners.
     ++row;
     for (int k = 0; k < 8; ++k) {
@@ -294,13 +319,14 @@ inline TPicture* DrawTruth(const R2vTruth& t, const R2vNoise& noise = {})
             break;
         }
         case R2vShape::Arc: {
-            const gArc a{shape.centre.x * s, shape.centre.y * s, shape.radius * s, shape.start,
-                         shape.end};
+            const gArc a{std::round(shape.centre.x * s), std::round(shape.centre.y * s),
+                         drawnRadius(shape, s), shape.start, shape.end};
             (void)rastDrawArc(picture, &a, &gc);
             break;
         }
         case R2vShape::Circle: {
-            const gCirc c{shape.centre.x * s, shape.centre.y * s, shape.radius * s};
+            const gCirc c{std::round(shape.centre.x * s), std::round(shape.centre.y * s),
+                          drawnRadius(shape, s)};
             (void)rastDrawCircle(picture, &c, &gc);
             break;
         }
