@@ -14,7 +14,11 @@
 //
 // A found shape matches a truth shape of its kind when its end points (in
 // either order) and centre lie within 0.25 mm and its radius within 1 %;
-// each truth shape takes at most one found shape.
+// each truth shape takes at most one found shape. A line that another line
+// crosses or ends on is cut there by junction processing, and whether the
+// whole line or its two parts are reported depends on whether
+// desegmentation joined it through the junction first; such a line has a
+// split point and is found either whole or as both of its parts.
 #pragma once
 
 #include "raster/draw/rast_draw.h"
@@ -44,6 +48,8 @@ struct R2vShape {
     double end = 0;
     double widthPx = 1;  // stroke width when drawn
     bool dashed = false; // drawn as dashes; found as one line
+    bool split = false;  // lines: found whole or as a -> cut and cut -> b
+    R2vPoint cut{};
 };
 
 struct R2vTruth {
@@ -91,6 +97,13 @@ inline R2vShape line(R2vPoint a, R2vPoint b, double widthPx, bool dashed = false
     s.b = b;
     s.widthPx = widthPx;
     s.dashed = dashed;
+    return s;
+}
+
+inline R2vShape splitAt(R2vShape s, R2vPoint cut)
+{
+    s.split = true;
+    s.cut = cut;
     return s;
 }
 
@@ -239,18 +252,15 @@ inline R2vTruth MakeTruthSheet(double dpi = 400)
     for (int k = 0; k < 8; ++k) {
         const R2vPoint c = centreOf(k);
         const double w = 2 + k % 4;
-        // Junction processing splits a line where another ends on it or
-        // crosses it, so a crossing is found as four arms from the crossing
-        // point and a T's bar as two halves meeting at the stem.
         if (k < 3) { // crossing
-            const double a1 = (15 + 20 * k) * pi / 180;
-            for (int arm = 0; arm < 4; ++arm) {
-                const double a = a1 + arm * pi / 2;
-                t.shapes.push_back(line(c, {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, w));
-            }
+            const double a1 = (15 + 20 * k) * pi / 180, a2 = a1 + pi / 2;
+            for (double a : {a1, a2})
+                t.shapes.push_back(splitAt(line({c.x - 9 * std::cos(a), c.y + 9 * std::sin(a)},
+                                                {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, w),
+                                           c));
         } else if (k < 6) { // T-junction
-            t.shapes.push_back(line({c.x - 9, c.y - 4}, {c.x, c.y - 4}, w));
-            t.shapes.push_back(line({c.x, c.y - 4}, {c.x + 9, c.y - 4}, w));
+            t.shapes.push_back(
+                splitAt(line({c.x - 9, c.y - 4}, {c.x + 9, c.y - 4}, w), {c.x, c.y - 4}));
             t.shapes.push_back(line({c.x, c.y - 4}, {c.x, c.y + 9}, w));
         } else { // corner
             t.shapes.push_back(line({c.x - 8, c.y - 8}, {c.x - 8, c.y + 8}, w));
@@ -373,13 +383,33 @@ inline R2vScore ScoreVectors(const R2vTruth& t, const std::vector<R2vShape>& fou
     R2vScore score;
     score.truth = static_cast<int>(t.shapes.size());
     std::vector<bool> taken(found.size(), false);
-    for (const R2vShape& truth : t.shapes)
+    // The first untaken found shape that matches, or -1.
+    const auto take = [&](const R2vShape& truth) {
         for (size_t i = 0; i < found.size(); ++i)
             if (!taken[i] && matches(truth, found[i])) {
                 taken[i] = true;
-                ++score.matched;
-                break;
+                return static_cast<int>(i);
             }
+        return -1;
+    };
+    for (const R2vShape& truth : t.shapes) {
+        if (take(truth) >= 0) {
+            ++score.matched;
+            continue;
+        }
+        if (!truth.split)
+            continue;
+        R2vShape first = truth, second = truth;
+        first.b = truth.cut;
+        second.a = truth.cut;
+        const int i = take(first);
+        if (i < 0)
+            continue;
+        if (take(second) >= 0)
+            ++score.matched;
+        else
+            taken[size_t(i)] = false;
+    }
     for (size_t i = 0; i < found.size(); ++i) {
         const R2vBox box = boxOf(found[i]);
         const bool inText = std::any_of(t.ignore.begin(), t.ignore.end(),

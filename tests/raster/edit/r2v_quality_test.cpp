@@ -166,13 +166,14 @@ TEST_F(R2vQualityTest, CleanSheet)
 }
 
 // Speckle and nicked and bumped edges: thin strokes broken by nicks leave
-// short pieces beside the joined line, and bumps leave short spurs.
+// short pieces beside the joined line, and bumps leave short spurs and
+// cut lines apart.
 TEST_F(R2vQualityTest, SheetWithSpeckleAndRaggedEdges)
 {
     std::string figures;
     const R2vScore score = run(MakeTruthSheet(400), {40, 0.2, 7}, &figures);
-    EXPECT_GE(score.Recall(), 0.69) << figures;
-    EXPECT_LE(score.SpuriousRate(), 0.43) << figures;
+    EXPECT_GE(score.Recall(), 0.82) << figures;
+    EXPECT_LE(score.SpuriousRate(), 0.37) << figures;
 }
 
 } // namespace
