@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,6 +175,28 @@ TEST_F(R2vQualityTest, SheetWithSpeckleAndRaggedEdges)
     const R2vScore score = run(MakeTruthSheet(400), {40, 0.2, 7}, &figures);
     EXPECT_GE(score.Recall(), 0.82) << figures;
     EXPECT_LE(score.SpuriousRate(), 0.37) << figures;
+}
+
+// A crossing drawn as four arms from its centre (round caps meeting
+// there): each arm ends where one of the others already ends. This used to
+// end the conversion with an internal error, the landing on that end
+// cutting the arm into a piece of no length.
+TEST_F(R2vQualityTest, CrossingDrawnAsFourArms)
+{
+    constexpr double pi = std::numbers::pi;
+    R2vTruth t;
+    t.widthMm = 75; // the crossing cell of the sheet where this showed
+    t.heightMm = 175;
+    const R2vPoint c{62.5, 162.5};
+    for (int arm = 0; arm < 4; ++arm) {
+        const double a = (55 + arm * 90) * pi / 180;
+        t.shapes.push_back(
+            r2v_truth_detail::line(c, {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, 4));
+    }
+    std::string figures;
+    const R2vScore score = run(t, {}, &figures);
+    EXPECT_EQ(score.matched, 4) << figures;
+    EXPECT_EQ(score.spurious, 0) << figures;
 }
 
 } // namespace
