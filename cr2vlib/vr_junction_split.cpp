@@ -307,6 +307,20 @@ void make_landing_junctions(V_record* junction)
         const VrLanding e = w.landings[i];
         if (!e.target)
             continue;
+        // A landing on the very point where the target's own end at this
+        // junction already lies meets that end: cutting the target there
+        // would leave a piece of no length that its one reference at the
+        // new junction cannot carry.
+        if (V_Get_type(e.target) != V_CIRCLE &&
+            (e.target->ext.startJunction == junction || e.target->ext.endJunction == junction)) {
+            const VrPoint end = vrEndAt(e.target, junction);
+            if (end.x == e.point.x && end.y == e.point.y) {
+                V_record* n = new_junction(e.point, 2);
+                V_Set_topo_ref(n, 0, e.target);
+                V_Set_topo_ref(n, 1, e.link);
+                continue;
+            }
+        }
         V_record* n = new_junction(e.point, 3);
         V_Set_topo_ref(n, 0, e.target);
         V_Set_topo_ref(n, 1, e.target);

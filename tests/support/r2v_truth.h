@@ -14,7 +14,11 @@
 //
 // A found shape matches a truth shape of its kind when its end points (in
 // either order) and centre lie within 0.25 mm and its radius within 1 %;
-// each truth shape takes at most one found shape.
+// each truth shape takes at most one found shape. A line that another line
+// crosses or ends on is cut there by junction processing, and whether the
+// whole line or its two parts are reported depends on whether
+// desegmentation joined it through the junction first; such a line has a
+// split point and is found either whole or as both of its parts.
 #pragma once
 
 #include "raster/draw/rast_draw.h"
@@ -44,6 +48,8 @@ struct R2vShape {
     double end = 0;
     double widthPx = 1;  // stroke width when drawn
     bool dashed = false; // drawn as dashes; found as one line
+    bool split = false;  // lines: found whole or as a -> cut and cut -> b
+    R2vPoint cut{};
 };
 
 struct R2vTruth {
@@ -94,6 +100,13 @@ inline R2vShape line(R2vPoint a, R2vPoint b, double widthPx, bool dashed = false
     return s;
 }
 
+inline R2vShape splitAt(R2vShape s, R2vPoint cut)
+{
+    s.split = true;
+    s.cut = cut;
+    return s;
+}
+
 inline R2vShape arc(R2vPoint c, double r, double start, double end, double widthPx)
 {
     R2vShape s;
@@ -116,6 +129,30 @@ inline R2vShape circle(R2vPoint c, double r, double widthPx)
     s.radius = r;
     s.widthPx = widthPx;
     return s;
+}
+
+// A round shape moved onto what the drawing primitives paint: they take
+// the centre and radius in whole pixels, and a ring of even width lies
+// half a pixel inside its radius (from radius - width / 2 to
+// radius + width / 2 - 1), so that is where its centre line is.
+inline R2vShape onPixels(R2vShape s, double pxPerMm)
+{
+    const bool even = static_cast<int>(s.widthPx) % 2 == 0;
+    s.centre = {std::round(s.centre.x * pxPerMm) / pxPerMm,
+                std::round(s.centre.y * pxPerMm) / pxPerMm};
+    s.radius = (std::round(s.radius * pxPerMm) - (even ? 0.5 : 0)) / pxPerMm;
+    if (s.kind == R2vShape::Arc) {
+        s.a = onCircle(s.centre, s.radius, s.start);
+        s.b = onCircle(s.centre, s.radius, s.end);
+    }
+    return s;
+}
+
+// The whole-pixel radius a round shape is drawn with (see onPixels).
+inline double drawnRadius(const R2vShape& s, double pxPerMm)
+{
+    const bool even = static_cast<int>(s.widthPx) % 2 == 0;
+    return std::round(s.radius * pxPerMm + (even ? 0.5 : 0));
 }
 
 inline bool matches(const R2vShape& truth, const R2vShape& found)
@@ -195,11 +232,12 @@ inline R2vTruth MakeTruthSheet(double dpi = 400)
         const R2vPoint c = centreOf(k);
         const double span = (1 + k % 3) * pi / 2;
         const double start = k * pi / 5;
-        t.shapes.push_back(arc(c, 5 + k % 4 * 1.5, start, start + span, 1 + k % 6));
+        t.shapes.push_back(
+            onPixels(arc(c, 5 + k % 4 * 1.5, start, start + span, 1 + k % 6), t.PxPerMm()));
     }
     ++row;
     for (int k = 0; k < 8; ++k)
-        t.shapes.push_back(circle(centreOf(k), 3 + k, 1 + k % 5));
+        t.shapes.push_back(onPixels(circle(centreOf(k), 3 + k, 1 + k % 5), t.PxPerMm()));
     // Dashed lines, crossings, T-junctions and corners.
     ++row;
     for (int k = 0; k < 8; ++k) {
@@ -217,10 +255,12 @@ inline R2vTruth MakeTruthSheet(double dpi = 400)
         if (k < 3) { // crossing
             const double a1 = (15 + 20 * k) * pi / 180, a2 = a1 + pi / 2;
             for (double a : {a1, a2})
-                t.shapes.push_back(line({c.x - 9 * std::cos(a), c.y + 9 * std::sin(a)},
-                                        {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, w));
+                t.shapes.push_back(splitAt(line({c.x - 9 * std::cos(a), c.y + 9 * std::sin(a)},
+                                                {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, w),
+                                           c));
         } else if (k < 6) { // T-junction
-            t.shapes.push_back(line({c.x - 9, c.y - 4}, {c.x + 9, c.y - 4}, w));
+            t.shapes.push_back(
+                splitAt(line({c.x - 9, c.y - 4}, {c.x + 9, c.y - 4}, w), {c.x, c.y - 4}));
             t.shapes.push_back(line({c.x, c.y - 4}, {c.x, c.y + 9}, w));
         } else { // corner
             t.shapes.push_back(line({c.x - 8, c.y - 8}, {c.x - 8, c.y + 8}, w));
@@ -266,6 +306,7 @@ inline TPicture* DrawTruth(const R2vTruth& t, const R2vNoise& noise = {})
     TPicture* picture = rastAllocImage(std::ceil(t.heightMm * s), std::ceil(t.widthMm * s));
     if (!picture)
         return nullptr;
+    (void)rastSetImageDPI(picture, t.dpi, t.dpi); // a fresh picture takes any resolution
     for (const R2vShape& shape : t.shapes) {
         const rastGC gc{1, static_cast<int32_t>(shape.widthPx)};
         switch (shape.kind) {
@@ -288,13 +329,14 @@ inline TPicture* DrawTruth(const R2vTruth& t, const R2vNoise& noise = {})
             break;
         }
         case R2vShape::Arc: {
-            const gArc a{shape.centre.x * s, shape.centre.y * s, shape.radius * s, shape.start,
-                         shape.end};
+            const gArc a{std::round(shape.centre.x * s), std::round(shape.centre.y * s),
+                         drawnRadius(shape, s), shape.start, shape.end};
             (void)rastDrawArc(picture, &a, &gc);
             break;
         }
         case R2vShape::Circle: {
-            const gCirc c{shape.centre.x * s, shape.centre.y * s, shape.radius * s};
+            const gCirc c{std::round(shape.centre.x * s), std::round(shape.centre.y * s),
+                          drawnRadius(shape, s)};
             (void)rastDrawCircle(picture, &c, &gc);
             break;
         }
@@ -341,13 +383,33 @@ inline R2vScore ScoreVectors(const R2vTruth& t, const std::vector<R2vShape>& fou
     R2vScore score;
     score.truth = static_cast<int>(t.shapes.size());
     std::vector<bool> taken(found.size(), false);
-    for (const R2vShape& truth : t.shapes)
+    // The first untaken found shape that matches, or -1.
+    const auto take = [&](const R2vShape& truth) {
         for (size_t i = 0; i < found.size(); ++i)
             if (!taken[i] && matches(truth, found[i])) {
                 taken[i] = true;
-                ++score.matched;
-                break;
+                return static_cast<int>(i);
             }
+        return -1;
+    };
+    for (const R2vShape& truth : t.shapes) {
+        if (take(truth) >= 0) {
+            ++score.matched;
+            continue;
+        }
+        if (!truth.split)
+            continue;
+        R2vShape first = truth, second = truth;
+        first.b = truth.cut;
+        second.a = truth.cut;
+        const int i = take(first);
+        if (i < 0)
+            continue;
+        if (take(second) >= 0)
+            ++score.matched;
+        else
+            taken[size_t(i)] = false;
+    }
     for (size_t i = 0; i < found.size(); ++i) {
         const R2vBox box = boxOf(found[i]);
         const bool inText = std::any_of(t.ignore.begin(), t.ignore.end(),

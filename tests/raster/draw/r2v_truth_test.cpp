@@ -1,11 +1,13 @@
 // The vectorizer's measuring sheet: its shapes score perfectly against
-// themselves, shapes off by more than the tolerance do not match, text
-// boxes are not scored, and the sheet draws with ink where the shapes are.
+// themselves, shapes off by more than the tolerance do not match, a split
+// line is found whole or in both parts, text boxes are not scored, and the
+// sheet draws with ink where the shapes are.
 #include "tests/support/r2v_truth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(R2vTruth, TheTruthScoresPerfectlyAgainstItself)
 {
@@ -57,6 +59,31 @@ TEST(R2vTruth, MatchingTolerances)
     const R2vScore twice = ScoreVectors(t, {t.shapes[0], t.shapes[0]});
     EXPECT_EQ(twice.matched, 1);
     EXPECT_EQ(twice.spurious, 1) << "a duplicate is spurious";
+}
+
+// A line cut where another crosses it is found whole or as both parts;
+// one part alone finds nothing and is spurious.
+TEST(R2vTruth, ASplitLineIsFoundWholeOrInBothParts)
+{
+    using r2v_truth_detail::line;
+    R2vTruth t;
+    t.shapes = {r2v_truth_detail::splitAt(line({10, 10}, {30, 10}, 2), {22, 10})};
+    struct Case {
+        const char* name;
+        std::vector<R2vShape> found;
+        int matched, spurious;
+    };
+    const Case cases[] = {
+        {"whole", {line({10, 10}, {30, 10}, 2)}, 1, 0},
+        {"both parts", {line({30, 10}, {22, 10}, 2), line({10, 10}, {22, 10}, 2)}, 1, 0},
+        {"one part", {line({10, 10}, {22, 10}, 2)}, 0, 1},
+        {"cut elsewhere", {line({10, 10}, {20, 10}, 2), line({20, 10}, {30, 10}, 2)}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const R2vScore score = ScoreVectors(t, c.found);
+        EXPECT_EQ(score.matched, c.matched) << c.name;
+        EXPECT_EQ(score.spurious, c.spurious) << c.name;
+    }
 }
 
 TEST(R2vTruth, TextBoxesAreNotScored)

@@ -1,0 +1,202 @@
+// How well the drawing-mode conversion finds what was drawn: the measuring
+// sheet at 400 dpi, clean and with speckle and ragged edges, converted by
+// the entry and scored against its known lines, arcs and circles. The
+// thresholds sit just below what the conversion reaches, so that a pass
+// that gets worse fails; a failure prints the figures pattern by pattern.
+
+#include "cr2vlib/vr_error.h"
+#include "platform/heap.h"
+#include "r2vtool/r2v_entry.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/toolbox_memory.h"
+#include "tests/support/r2v_truth.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<R2vShape> gFound;
+double gPxPerMm = 1;
+
+double mm(int32_t v)
+{
+    return v / 1024.0 / gPxPerMm;
+}
+
+void collect(int32_t kind, const int32_t* d, V_record*)
+{
+    R2vShape s;
+    switch (kind & 15) {
+    case R2V_KIND_LINE:
+        s.kind = R2vShape::Line;
+        s.a = {mm(d[0]), mm(d[1])};
+        s.b = {mm(d[2]), mm(d[3])};
+        break;
+    case R2V_KIND_ARC:
+        s.kind = R2vShape::Arc;
+        s.centre = {mm(d[0]), mm(d[1])};
+        s.radius = mm(d[2]);
+        s.a = {mm(d[3]), mm(d[4])};
+        s.b = {mm(d[5]), mm(d[6])};
+        break;
+    case R2V_KIND_CIRCLE:
+        s.kind = R2vShape::Circle;
+        s.centre = {mm(d[0]), mm(d[1])};
+        s.radius = mm(d[2]);
+        break;
+    default: return; // filled triangles are no shapes of the sheet
+    }
+    gFound.push_back(s);
+}
+
+// The sheet's rows of patterns, as MakeTruthSheet lays them out.
+enum Pattern { Lines, Arcs, Circles, Dashes, Crossings, Tees, Corners, Text, PatternCount };
+const char* const kPatternNames[PatternCount] = {"lines",     "arcs", "circles", "dashes",
+                                                 "crossings", "tees", "corners", "text"};
+
+Pattern patternAt(R2vPoint p)
+{
+    const int row = static_cast<int>(std::floor(p.y / 25));
+    const int column = static_cast<int>(std::floor(p.x / 25));
+    if (row <= 2)
+        return Lines;
+    if (row >= 7)
+        return Text;
+    if (row < 6)
+        return Pattern(row - 2);
+    return column < 3 ? Crossings : column < 6 ? Tees : Corners;
+}
+
+Pattern patternOf(const R2vShape& s)
+{
+    if (s.kind != R2vShape::Line)
+        return patternAt(s.centre);
+    return patternAt({(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2});
+}
+
+// The score of each pattern's own shapes and of what was found in its cells.
+std::string breakdown(const R2vTruth& t, const std::vector<R2vShape>& found)
+{
+    std::array<R2vTruth, PatternCount> truths;
+    std::array<std::vector<R2vShape>, PatternCount> founds;
+    for (R2vTruth& part : truths) {
+        part.dpi = t.dpi;
+        part.ignore = t.ignore;
+    }
+    for (const R2vShape& s : t.shapes)
+        truths[patternOf(s)].shapes.push_back(s);
+    for (const R2vShape& s : found)
+        founds[patternOf(s)].push_back(s);
+    std::ostringstream out;
+    for (int p = 0; p < PatternCount; ++p) {
+        const R2vScore score = ScoreVectors(truths[p], founds[p]);
+        out << kPatternNames[p] << ": " << score.matched << " of " << score.truth << " found, "
+            << score.spurious << " spurious of " << score.found << "\n";
+    }
+    return out.str();
+}
+
+// Each conversion runs as inside a raster command: the toolbox and OGMM
+// heaps exist, and the error log goes to a scratch folder of the test's own.
+struct R2vQualityTest : ::testing::Test {
+    std::filesystem::path scratch;
+
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "r2vqXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+        vrSetErrorLogFolder(scratch);
+        ASSERT_EQ(ToolboxHeapBegin(), 1);
+        ASSERT_EQ(QOV_initOGMMPool(), 1);
+    }
+    void TearDown() override
+    {
+        OGMMDestroyHeap();
+        ToolboxHeapEnd();
+        vrSetErrorLogFolder({});
+        std::error_code error;
+        std::filesystem::remove_all(scratch, error);
+    }
+
+    R2vScore run(const R2vTruth& t, const R2vNoise& noise, std::string* figures)
+    {
+        gFound.clear();
+        gPxPerMm = t.PxPerMm();
+        TPicture* picture = DrawTruth(t, noise);
+        EXPECT_NE(picture, nullptr);
+        if (!picture)
+            return {};
+        // What the vectorize command of the image layer sends by default:
+        // tolerances 5 with the width, composed segments, alignment
+        // promotion with a join distance of 50, five empty rectify vertices.
+        gPoint vertices[5] = {};
+        gPgon rectify{};
+        rectify.vertexCount = 5;
+        rectify.vertices = vertices;
+        const int status =
+            rastCadR2v(picture, 5.0, 1, 5.0, 1, 1, 1, collect, &rectify, 0, 0, 0, 50);
+        (void)rastFreeImage(picture); // freeing a picture made here cannot fail
+        EXPECT_EQ(status, VR_STATUS_DONE);
+        const R2vScore score = ScoreVectors(t, gFound);
+        std::ostringstream out;
+        out << "recall " << score.Recall() << ", spurious " << score.SpuriousRate() << " ("
+            << score.spurious << " of " << score.found << ")\n"
+            << breakdown(t, gFound);
+        *figures = out.str();
+        return score;
+    }
+};
+
+// What a clean sheet reaches: every shape but one thin quarter arc, whose
+// radius comes out a pixel large, and nothing besides.
+TEST_F(R2vQualityTest, CleanSheet)
+{
+    std::string figures;
+    const R2vScore score = run(MakeTruthSheet(400), {}, &figures);
+    EXPECT_GE(score.Recall(), 0.98) << figures;
+    EXPECT_LE(score.SpuriousRate(), 0.02) << figures;
+}
+
+// Speckle and nicked and bumped edges: thin strokes broken by nicks leave
+// short pieces beside the joined line, and bumps leave short spurs and
+// cut lines apart.
+TEST_F(R2vQualityTest, SheetWithSpeckleAndRaggedEdges)
+{
+    std::string figures;
+    const R2vScore score = run(MakeTruthSheet(400), {40, 0.2, 7}, &figures);
+    EXPECT_GE(score.Recall(), 0.82) << figures;
+    EXPECT_LE(score.SpuriousRate(), 0.37) << figures;
+}
+
+// A crossing drawn as four arms from its centre (round caps meeting
+// there): each arm ends where one of the others already ends. This used to
+// end the conversion with an internal error, the landing on that end
+// cutting the arm into a piece of no length.
+TEST_F(R2vQualityTest, CrossingDrawnAsFourArms)
+{
+    constexpr double pi = std::numbers::pi;
+    R2vTruth t;
+    t.widthMm = 75; // the crossing cell of the sheet where this showed
+    t.heightMm = 175;
+    const R2vPoint c{62.5, 162.5};
+    for (int arm = 0; arm < 4; ++arm) {
+        const double a = (55 + arm * 90) * pi / 180;
+        t.shapes.push_back(
+            r2v_truth_detail::line(c, {c.x + 9 * std::cos(a), c.y - 9 * std::sin(a)}, 4));
+    }
+    std::string figures;
+    const R2vScore score = run(t, {}, &figures);
+    EXPECT_EQ(score.matched, 4) << figures;
+    EXPECT_EQ(score.spurious, 0) << figures;
+}
+
+} // namespace
