@@ -14,6 +14,7 @@
 #include "environment/keyboard_map.h"
 #include "environment/startup_settings.h"
 #include "environment/work_files.h"
+#include "platform/qt_font.h"
 #include "platform/qt_ui.h"
 #include "raster/io/tileio.h"
 
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
     };
     QtDocumentFrame documentFrame(frame, &qtUi);
     (void)installUiServices(&qtUi);
+    // Raster saves and page renderings draw texts with the screen's fonts.
+    const QtGlyphPainter glyphs;
+    (void)installGlyphPainter(&glyphs);
     (void)installDocumentFrame(&documentFrame);
 
     // The start-up shows no empty drawing: the user's first New is a real one.
@@ -140,6 +144,7 @@ int main(int argc, char** argv)
     // Nothing may reach the windows once they are gone.
     (void)installDocumentFrame(nullptr);
     (void)installUiServices(nullptr);
+    (void)installGlyphPainter(nullptr);
     if (claimed)
         (void)DeleteFolderTree(Options().WorkFolder); // nothing may be left to the next start
 

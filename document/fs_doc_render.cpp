@@ -13,6 +13,7 @@
 #include "document/fs_doc.h"
 #include "entities/draw_context.h"
 #include "platform/dc_scan.h"
+#include "platform/glyphs.h"
 #include "raster/edit/img_display.h"
 #include "raster/edit/redit_state.h"
 
@@ -51,7 +52,10 @@ public:
     {
         return nullptr; // a rendering draws straight into its bitmap
     }
-    const FontMetricsProvider& fontMetrics() const override { return modelFontMetrics(); }
+    const FontMetricsProvider& fontMetrics() const override
+    {
+        return glyphPainter() ? glyphPainter()->metrics() : modelFontMetrics();
+    }
 
 protected:
     void deviceLine(DcPoint from, DcPoint to) override
@@ -129,9 +133,22 @@ protected:
             set(x, y, indexOf(applyRasterOp(rop, pattern, 0, dest) & 0xFFFFFF));
         });
     }
-    void deviceTextOut(DcPoint, std::u16string_view) override
+    void deviceTextOut(DcPoint reference, std::u16string_view text) override
     {
-        // No glyphs without a display: texts leave no pixels in a rendering.
+        // The installed painter's glyphs in the text colour; without one (no
+        // display) texts leave no pixels. The cell of an opaque background
+        // is not filled: the document draws its texts transparently.
+        const GlyphPainter* painter = glyphPainter();
+        if (!painter)
+            return;
+        const uint8_t index = indexOf(textColor());
+        painter->paint(
+            deviceFont(), textAlign(), reference, text, clip_, [&](int32_t x, int32_t y) {
+                if (clipMask_.empty() || clipMask_[static_cast<size_t>(y - clip_.top) *
+                                                       static_cast<size_t>(clip_.width()) +
+                                                   static_cast<size_t>(x - clip_.left)])
+                    set(x, y, index);
+            });
     }
     void deviceStroke(std::span<const DcPoint> points, const StrokeStyle& style) override
     {

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -124,4 +126,72 @@ const QtFontMetrics& qtFontMetrics()
 {
     static const QtFontMetrics metrics;
     return metrics;
+}
+
+QtTextPlacement::QtTextPlacement(const LogFont& lf, uint32_t align, DcPoint reference,
+                                 std::u16string_view utf16)
+    : font(qtFont(lf)), text(toQString(utf16))
+{
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(text);
+    ascent = fm.ascent();
+    descent = fm.descent();
+    double ox = 0;
+    if ((align & TextAlign::HorizontalMask) == TextAlign::Right)
+        ox = -width;
+    else if ((align & TextAlign::HorizontalMask) == TextAlign::Center)
+        ox = -width / 2.0;
+    double baseline = ascent; // top
+    if ((align & TextAlign::VerticalMask) == TextAlign::Bottom)
+        baseline = -descent;
+    else if ((align & TextAlign::VerticalMask) == TextAlign::Baseline)
+        baseline = 0;
+    origin = QPointF(ox, baseline);
+    cell = QRectF(ox, baseline - ascent, width, ascent + descent);
+    transform.translate(reference.x, reference.y);
+    transform.rotate(-lf.escapement / 10.0); // escapement turns counter-clockwise as seen
+}
+
+void QtTextPlacement::forEachPixel(const DcRect& clip,
+                                   const std::function<void(int32_t, int32_t)>& pixel) const
+{
+    // A mask covering the cell with room for overhangs.
+    const double pad = ascent + descent;
+    const QRect area = transform.mapRect(cell.adjusted(-pad, -pad, pad, pad))
+                           .toAlignedRect()
+                           .intersected(QRect(clip.left, clip.top, clip.width(), clip.height()));
+    if (area.isEmpty())
+        return;
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return;
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.setTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
+        p.drawText(origin, text);
+    }
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            if (qAlpha(row[x]) >= 128)
+                pixel(area.x() + x, area.y() + y);
+    }
+}
+
+const FontMetricsProvider& QtGlyphPainter::metrics() const
+{
+    return qtFontMetrics();
+}
+
+void QtGlyphPainter::paint(const LogFont& font, uint32_t align, DcPoint reference,
+                           std::u16string_view text, const DcRect& clip,
+                           const std::function<void(int32_t x, int32_t y)>& pixel) const
+{
+    if (qtFontsAvailable() && !clip.isEmpty())
+        QtTextPlacement(font, align, reference, text).forEachPixel(clip, pixel);
 }

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "platform/font.h"
+#include "platform/glyphs.h"
 
 #include <QFont>
+#include <QRectF>
 #include <QString>
+#include <QTransform>
 
 // The installed face for a face name stored in drawings and settings: the
 // Japanese system faces map to the IPA fonts, the stock names to generic
@@ -33,3 +36,31 @@ public:
 };
 
 const QtFontMetrics& qtFontMetrics();
+
+// Where a text's glyphs go: the font, the cell in text space (x along the
+// baseline, y down, the reference point at the origin) and the transform
+// to device space (the reference point, then the escapement).
+struct QtTextPlacement {
+    QtTextPlacement(const LogFont& font, uint32_t align, DcPoint reference,
+                    std::u16string_view text);
+    // Every device pixel inside `clip` the glyphs cover (two-coloured:
+    // coverage of a half or more).
+    void forEachPixel(const DcRect& clip, const std::function<void(int32_t, int32_t)>& pixel) const;
+
+    QFont font;
+    QString text;
+    QPointF origin; // the glyph run's baseline start in text space
+    QRectF cell;
+    QTransform transform;
+    int ascent = 0;
+    int descent = 0;
+};
+
+// The glyphs of Qt's fonts for contexts without a text engine.
+class QtGlyphPainter : public GlyphPainter {
+public:
+    const FontMetricsProvider& metrics() const override;
+    void paint(const LogFont& font, uint32_t align, DcPoint reference, std::u16string_view text,
+               const DcRect& clip,
+               const std::function<void(int32_t x, int32_t y)>& pixel) const override;
+};

@@ -329,33 +329,9 @@ void QtRasterDC::deviceTextOut(DcPoint ref, std::u16string_view text)
 {
     if (clipBounds_.isEmpty() || !qtFontsAvailable())
         return;
-    const LogFont lf = deviceFont();
-    const QFont font = qtFont(lf);
-    const QFontMetrics fm(font);
-    const QString qs = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-    const int width = fm.horizontalAdvance(qs);
-    const int ascent = fm.ascent(), descent = fm.descent();
-
-    // Placement in text space: x along the baseline, y down; the reference
-    // point is the origin.
-    const uint32_t align = textAlign();
-    double ox = 0;
-    if ((align & TextAlign::HorizontalMask) == TextAlign::Right)
-        ox = -width;
-    else if ((align & TextAlign::HorizontalMask) == TextAlign::Center)
-        ox = -width / 2.0;
-    double baseline = ascent; // top
-    if ((align & TextAlign::VerticalMask) == TextAlign::Bottom)
-        baseline = -descent;
-    else if ((align & TextAlign::VerticalMask) == TextAlign::Baseline)
-        baseline = 0;
-    QTransform t;
-    t.translate(ref.x, ref.y);
-    t.rotate(-lf.escapement / 10.0); // escapement turns counter-clockwise as seen
-
-    const QRectF cell(ox, baseline - ascent, width, ascent + descent);
+    const QtTextPlacement place(deviceFont(), textAlign(), ref, text);
     if (bkMode() == BkMode::Opaque) {
-        const QPolygonF quad = t.map(QPolygonF(cell));
+        const QPolygonF quad = place.transform.map(QPolygonF(place.cell));
         std::vector<DcPoint> pts;
         for (int i = 0; i < 4; ++i)
             pts.push_back({static_cast<int32_t>(std::lround(quad[i].x())),
@@ -364,35 +340,8 @@ void QtRasterDC::deviceTextOut(DcPoint ref, std::u16string_view text)
         scanPolygon(pts, PolyFillMode::Alternate, clipBounds_, fill_);
         paintPen(fill_, bkColor(), Rop2::CopyPen);
     }
-
-    // Glyphs: a mask covering the cell with room for overhangs.
-    const double pad = ascent + descent;
-    const QRect area = t.mapRect(cell.adjusted(-pad, -pad, pad, pad))
-                           .toAlignedRect()
-                           .intersected(QRect(clipBounds_.left, clipBounds_.top,
-                                              clipBounds_.width(), clipBounds_.height()));
-    if (area.isEmpty())
-        return;
-    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (mask.isNull())
-        return;
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.setTransform(t * QTransform::fromTranslate(-area.x(), -area.y()));
-        p.drawText(QPointF(ox, baseline), qs);
-    }
     fill_.clear();
-    for (int y = 0; y < mask.height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-        for (int x = 0; x < mask.width(); ++x)
-            if (qAlpha(row[x]) >= 128)
-                addPixel(fill_, area.x() + x, area.y() + y);
-    }
+    place.forEachPixel(clipBounds_, [&](int32_t x, int32_t y) { addPixel(fill_, x, y); });
     const uint32_t colour = toPixel(textColor());
     forEachPixel(fill_, [&](uint32_t& px, int32_t, int32_t) { px = 0xFF000000u | colour; });
 }
