@@ -297,6 +297,8 @@ public:
     int32_t LayerCount() const override { return layerCount; }
     int32_t LayerVisible(int32_t layer) const override;
     std::u16string LayerName(int32_t layer) const override;
+    int32_t ActiveLayer() const override { return activeLayer; }
+    int32_t LayerColor(int32_t layer) const override;
 
     // --- State (the order of the document record) ---------------------------
     int32_t forceRvk = 0;    // the next Save As proposes .rvk
