@@ -212,6 +212,12 @@ struct DocumentHandler {
 constexpr DocumentHandler kDocumentHandlers[] = {
     {CMD_FILTER_SETTINGS, &CFsDoc::OnFilterSettings},
     {CMD_TOGGLE_COLOR_R, &CFsDoc::OnToggleColorR},
+    {CFsDoc::CMD_EDIT_V2R, &CFsDoc::OnEditV2R},
+    {CFsDoc::CMD_EDIT_EDGE, &CFsDoc::OnEditEdge},
+    {CFsDoc::CMD_DESELECT_MODIFIED, &CFsDoc::OnDeselectModified},
+    {CFsDoc::CMD_MODIFY_AREA, &CFsDoc::OnModifyArea},
+    {CFsDoc::CMD_VECTORIZE_ALL, &CFsDoc::OnVectorizeAll},
+    {CFsDoc::CMD_VECTORIZE_SIMPLE, &CFsDoc::OnVectorizeSimple},
 };
 
 } // namespace
