@@ -63,6 +63,7 @@ void CFsDoc::OnVectorizeAll()
         SetModifiedFlag(1);
         if (HasLayerTable()) {
             // With the remove mode on the whole image leaves the selection.
+            MakeEngineLayerCurrent(activeLayer);
             (void)Layer(activeLayer).SelectWholeImage(rasterRemoveMode, 0);
             (void)VectorizeUnderRecord(1); // the result shows on the screen
         }

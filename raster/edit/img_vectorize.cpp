@@ -215,6 +215,7 @@ int CKImgLayer::VectorizeEdges(CKRsVtGrp* group)
 
 int CKImgLayer::VectorizeLayer(CKRsVtGrp* group, int remove, const VectorizeFileSettings* settings)
 {
+    Preamble();                        // the whole image is measured on the current layer
     (void)SelectWholeImage(remove, 1); // an empty layer converts to nothing
     prepare(*this);
     const ConvertOptions& o = Options().Convert;

@@ -39,22 +39,29 @@ int32_t endWithoutEngine()
 
 } // namespace
 
+int32_t reditRunConvert(TPicture* picture, reditConvert& h, bool passThrough)
+{
+    const int32_t joinDistance = passThrough && h.promoteAlignments ? h.alignment : 0;
+    const auto pass = [&](int i) { return passThrough ? h.passThrough[i] : 0; };
+    // A callback may itself convert: the outer target comes back afterwards.
+    const ReditConvertCallback outer = gConvertTarget;
+    gConvertTarget = h.function;
+    const int status =
+        rastCadR2v(picture, h.orthoTolerance, h.orthoUseWidth, h.gridTolerance, h.gridUseWidth,
+                   h.composedSegments, h.promoteAlignments, forwardResult, &h.rectifyInfo, pass(0),
+                   pass(1), pass(2), joinDistance);
+    gConvertTarget = outer;
+    return status;
+}
+
 int32_t reditCmdConvert(int32_t, void* handle)
 {
     RasterEditState& st = reditState();
     if (!reditEndPicking())
         return REDIT_OK;
-    auto* h = static_cast<reditConvert*>(handle);
-    const int32_t joinDistance = h->promoteAlignments ? h->alignment : 0;
     reditDisplayInColor(st.selImage, st.fgColor);
-    // A callback may itself convert: the outer target comes back afterwards.
-    const ReditConvertCallback outer = gConvertTarget;
-    gConvertTarget = h->function;
-    const int status = rastCadR2v(
-        st.selImage, h->orthoTolerance, h->orthoUseWidth, h->gridTolerance, h->gridUseWidth,
-        h->composedSegments, h->promoteAlignments, forwardResult, &h->rectifyInfo,
-        h->passThrough[0], h->passThrough[1], h->passThrough[2], joinDistance);
-    gConvertTarget = outer;
+    auto* h = static_cast<reditConvert*>(handle);
+    const int32_t status = reditRunConvert(st.selImage, *h, true);
     if (status != REDIT_OK) {
         (void)reditMergeBack(); // the conversion's status is the one to report
         return status;

@@ -342,3 +342,98 @@ TEST_F(ImgVectorizeTest, ConvertCommandOfTheInterpreter)
         EXPECT_EQ(whole(layer), erase ? BitModel(100, 200) : m);
     }
 }
+
+// Edge mode 2: the outline of the selection is converted; without erasing
+// the raster stays as it was, with erasing the selection is gone and the
+// interpreter's undo brings it back.
+TEST_F(ImgVectorizeTest, EdgeModeConvertsTheOutline)
+{
+    static int lines;
+    BitModel m(200, 300);
+    fillRect(m, 50, 40, 249, 139);
+    for (const int32_t erase : {0, 1}) {
+        SCOPED_TRACE(erase);
+        lines = 0;
+        CKImgLayer layer;
+        loadAt(layer, m, 200);
+        ASSERT_EQ(layer.SelectWholeImage(0, 1), 1);
+        layer.Preamble();
+        gPoint rectify[1] = {};
+        reditConvert h{};
+        h.orthoTolerance = h.gridTolerance = 5;
+        h.composedSegments = 1;
+        h.promoteAlignments = 1;
+        h.erase = erase;
+        h.function = [](int32_t kind, const int32_t*) { lines += kind == 1; };
+        h.rectifyInfo = {{}, 0, 0, rectify};
+        reditEdge edge{2, &h};
+        ASSERT_EQ(RasterEdit(REDIT_EDGE, &edge), REDIT_OK);
+        EXPECT_GE(lines, 4) << "the four sides of the block";
+        EXPECT_EQ(reditState().picking, 0);
+        if (!erase) {
+            EXPECT_EQ(whole(layer), m);
+            continue;
+        }
+        EXPECT_EQ(whole(layer), BitModel(200, 300));
+        ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), REDIT_OK);
+        EXPECT_EQ(whole(layer), m);
+    }
+}
+
+// VectorizeEdges as the "Edge" option says: 0 (and values above 1) leave
+// the outline in the image; 1 converts the outline into lines.
+TEST_F(ImgVectorizeTest, EdgesFollowTheEdgeOption)
+{
+    BitModel m(200, 300);
+    fillRect(m, 50, 40, 249, 139);
+    BitModel outline(200, 300);
+    for (uint32_t y = 40; y <= 139; ++y)
+        for (uint32_t x = 50; x <= 249; ++x)
+            outline.at(x, y) = x == 50 || x == 249 || y == 40 || y == 139;
+    const struct {
+        int32_t edge;
+        bool converts;
+    } cases[] = {{0, false}, {2, false}, {1, true}};
+    Options().Convert.deleteRaster = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        Options().General.edge = c.edge;
+        group.Clear();
+        CKImgLayer layer;
+        loadAt(layer, m, 200);
+        ASSERT_EQ(layer.SelectWholeImage(0, 1), 1);
+        ASSERT_EQ(layer.VectorizeEdges(&group), 1);
+        if (c.converts) {
+            EXPECT_GE(static_cast<int>(entitiesOf<CKRVLine>(kTypeLine).size()), 4);
+            EXPECT_EQ(whole(layer), m);
+        } else {
+            EXPECT_EQ(group.Count(), 0);
+            EXPECT_EQ(whole(layer), outline);
+        }
+    }
+}
+
+// VectorizeLayer converts the whole image of its layer, whichever layer
+// is current, and always erases what it converted; the options or the
+// conversion settings choose the drawing mode alike.
+TEST_F(ImgVectorizeTest, LayerConvertsItsWholeImage)
+{
+    BitModel m(200, 300);
+    fillRect(m, 20, 50, 220, 53);
+    Options().Convert.deleteRaster = 0;
+    const VectorizeFileSettings settings;
+    for (const VectorizeFileSettings* s :
+         {&settings, static_cast<const VectorizeFileSettings*>(nullptr)}) {
+        SCOPED_TRACE(s ? "settings" : "options");
+        group.Clear();
+        CKImgLayer drawn, other;
+        loadAt(drawn, m, 300);
+        loadAt(other, BitModel(100, 100), 200);
+        other.Preamble();
+        ASSERT_EQ(drawn.VectorizeLayer(&group, 0, s), 1);
+        ASSERT_EQ(group.Count(), 1);
+        EXPECT_EQ(group.At(0)->GetType(), kTypeLine);
+        EXPECT_NEAR(vectorizeReceiver().scale.x, 300 / 25.4 * 1024, 1e-6);
+        EXPECT_EQ(blackCount(whole(drawn)), 0u);
+    }
+}
