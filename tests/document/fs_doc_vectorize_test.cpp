@@ -321,3 +321,23 @@ TEST_F(FsDocVectorize, ContourModeIsUnavailable)
     EXPECT_EQ(pixels(0), drawing);
     EXPECT_FALSE(undo().Current()->hasAfter);
 }
+
+// Edge editing with the "Edge" option on converts the outline into
+// entities; undo takes them out and gives the raster back, redo again.
+TEST_F(FsDocVectorize, EdgeConversionUndoesEntitiesAndRaster)
+{
+    BitModel block(kSheetHeight, kSheetWidth);
+    fillRect(block, 100, 100, 299, 199);
+    paint(0, block);
+    selectWindow(0, 90, 90, 310, 210);
+    Options().General.edge = 1;
+    const DocState before = Capture(1);
+    doc->OnEditEdge();
+    EXPECT_GE(root().Count(), 4) << "the sides of the block";
+    EXPECT_EQ(blackCount(pixels(0)), 0u) << "converted and erased";
+    const DocState after = Capture(1);
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(Describe(Capture(1), before), "");
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(Describe(Capture(1), after), "");
+}
