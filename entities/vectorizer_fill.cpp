@@ -14,8 +14,8 @@
 
 namespace {
 
-// Line ends are moved by this much along both axes: the conversion's line
-// ends sit a little up and left of where the drawn strokes end.
+// Both ends of a line, and only of lines, move by this much along both
+// axes; the quality figures of the conversion are measured with it.
 constexpr double kLineEndOffset = 0.175;
 
 // A contour polyline keeps at most this many vertices.
