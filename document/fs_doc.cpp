@@ -288,6 +288,13 @@ int32_t CFsDoc::LayerVisible(int32_t layer) const
     return Layer(layer).visible;
 }
 
+int32_t CFsDoc::LayerColor(int32_t layer) const
+{
+    if (!HasLayerTable() || layer < 0 || layer >= IMG_LAYER_COUNT)
+        return 0;
+    return Layer(layer).colorIndex;
+}
+
 std::u16string CFsDoc::LayerName(int32_t layer) const
 {
     if (!HasLayerTable() || layer < 0 || layer >= IMG_LAYER_COUNT)

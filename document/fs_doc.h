@@ -317,6 +317,8 @@ public:
     int32_t LayerCount() const override { return layerCount; }
     int32_t LayerVisible(int32_t layer) const override;
     std::u16string LayerName(int32_t layer) const override;
+    int32_t ActiveLayer() const override { return activeLayer; }
+    int32_t LayerColor(int32_t layer) const override;
 
     // --- State (the order of the document record) ---------------------------
     int32_t forceRvk = 0;    // the next Save As proposes .rvk
@@ -352,6 +354,35 @@ public:
     size_t guideCount = 0; // guide records restored by a backup
     std::vector<tagDVT2DMN> grips;
     std::array<int32_t, IMG_LAYER_COUNT> layerChoice{};
+
+    // --- Vectorize and rasterize (fs_doc_vectorize.cpp) ----------------------
+    enum VectorizeCommand : uint32_t {
+        CMD_EDIT_V2R = 33386,
+        CMD_EDIT_EDGE = 33387,
+        CMD_DESELECT_MODIFIED = 33730,
+        CMD_MODIFY_AREA = 33732,
+        CMD_VECTORIZE_ALL = 33733,
+        CMD_VECTORIZE_SIMPLE = 33741,
+    };
+    // The active layer's selection into entities of the root group.
+    void OnModifyArea();
+    // The whole image of the active layer.
+    void OnVectorizeAll();
+    // The selection without composing segments; redraws only on success.
+    void OnVectorizeSimple();
+    void OnDeselectModified();
+    // The outline of the selection, as the "Edge" option says.
+    void OnEditEdge();
+    // The selected entities (not construction lines) into the raster.
+    void OnEditV2R();
+    CommandState OnUpdateVectorizeCommand(uint32_t command);
+    // Opens a raster-to-vector undo record around the active layer's
+    // conversion; a failure with "CnvDel" on puts the raster back at once.
+    // 1 when the conversion made entities.
+    int VectorizeUnderRecord(int composedSegments);
+    // Burns the selected entities into the active layer's raster and takes
+    // them out of the root group, into the undo record the caller opened.
+    [[nodiscard]] int RasterizeSelection();
 
 private:
     // The selection's centre, the grips dropped, the document marked; false

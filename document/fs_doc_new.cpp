@@ -215,6 +215,12 @@ constexpr DocumentHandler kDocumentHandlers[] = {
     {CMD_TOGGLE_COLOR_R, &CFsDoc::OnToggleColorR},
     {CMD_FILE_SAVE, &CFsDoc::OnFileSave},
     {CMD_FILE_SAVE_AS, &CFsDoc::OnFileSaveAs},
+    {CFsDoc::CMD_EDIT_V2R, &CFsDoc::OnEditV2R},
+    {CFsDoc::CMD_EDIT_EDGE, &CFsDoc::OnEditEdge},
+    {CFsDoc::CMD_DESELECT_MODIFIED, &CFsDoc::OnDeselectModified},
+    {CFsDoc::CMD_MODIFY_AREA, &CFsDoc::OnModifyArea},
+    {CFsDoc::CMD_VECTORIZE_ALL, &CFsDoc::OnVectorizeAll},
+    {CFsDoc::CMD_VECTORIZE_SIMPLE, &CFsDoc::OnVectorizeSimple},
 };
 
 } // namespace

@@ -82,6 +82,8 @@ enum UndoRecordType : int32_t {
     UNDO_RESIZE = 1,
     UNDO_INVERT = 2,
     UNDO_TURN = 4,
+    UNDO_RTOV = 5,
+    UNDO_VTOR = 6,
     UNDO_CUT = 7,
     UNDO_PASTE = 8,
     UNDO_ERASE = 9,
@@ -92,6 +94,7 @@ enum UndoRecordType : int32_t {
     UNDO_ERASE_VT = 17,
     UNDO_ROTATE_VT = 19,
     UNDO_REVERSE_VT = 20,
+    UNDO_EDGE = 28,
 };
 
 class CKUndoMgr {

@@ -1007,7 +1007,7 @@ class CKUndoText final : public UndoRecordOf<24, 1, UndoTextRecord> { using Undo
 class CKUndoChxLtype final : public UndoRecordOf<25, 1, UndoSelection> { using UndoRecordOf::UndoRecordOf; };
 class CKUndoPntMove final : public UndoRecordOf<26, 1, UndoById> { using UndoRecordOf::UndoRecordOf; };
 class CKUndoChxText final : public UndoRecordOf<27, 1, UndoChxTextRecord> { using UndoRecordOf::UndoRecordOf; };
-class CKUndoEdge final : public UndoRecordOf<28, 2, UndoLayerRaster> { using UndoRecordOf::UndoRecordOf; };
+class CKUndoEdge final : public UndoRecordOf<28, 2, UndoRtoVRecord> { using UndoRecordOf::UndoRecordOf; };
 class CKUndoAngProcess final : public UndoRecordOf<29, 1, UndoAngProcess> { using UndoRecordOf::UndoRecordOf; };
 class CKUndoInDXF final : public UndoRecordOf<30, 1, UndoInDxfRecord> { using UndoRecordOf::UndoRecordOf; };
 class CKUndoEntLink final : public UndoRecordOf<31, 1, UndoEntLinkRecord> { using UndoRecordOf::UndoRecordOf; };

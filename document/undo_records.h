@@ -22,6 +22,9 @@
 //   - The turn (4) asks whether every non-blank layer was turned (blank
 //     layers are not turned), and sizes layers to the sheet the restored
 //     page gives.
+//   - The edge record (28) keeps what the raster-to-vector record (5)
+//     keeps: with the "Edge" option on, the outline becomes entities that
+//     undo must take out again.
 #pragma once
 
 #include <cstdint>

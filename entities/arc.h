@@ -28,6 +28,8 @@ public:
     [[nodiscard]] int Read(ByteStream& file, uint32_t stamp) override;
     [[nodiscard]] std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
+    int SetFromVectorizer(CKRsVtGrp* group, const void* data,
+                          const VectorizerScale& scale) override;
 
     int GetBoundingBox(DBox& box) const override;
     int GetGrips(CKVt2DMNAr& grips) const override;

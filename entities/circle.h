@@ -17,6 +17,8 @@ public:
     int32_t GetFileSize() const override { return 56; }
     [[nodiscard]] int Write(ByteStream& file, uint32_t stamp) const override;
     [[nodiscard]] int Read(ByteStream& file, uint32_t stamp) override;
+    int SetFromVectorizer(CKRsVtGrp* group, const void* data,
+                          const VectorizerScale& scale) override;
     [[nodiscard]] std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
 

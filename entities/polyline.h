@@ -26,6 +26,8 @@ public:
     int32_t GetFileSize() const override { return 60 + 16 * VertexCount(); }
     [[nodiscard]] int Write(ByteStream& file, uint32_t stamp) const override;
     [[nodiscard]] int Read(ByteStream& file, uint32_t stamp) override;
+    int SetFromVectorizer(CKRsVtGrp* group, const void* data,
+                          const VectorizerScale& scale) override;
     [[nodiscard]] std::unique_ptr<CKRsVt> Clone() const override;
     int Draw(CKDrawContext& ctx) override;
 

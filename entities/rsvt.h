@@ -68,6 +68,13 @@ enum EntityType : int32_t {
     kTypeGroup = 199604,
 };
 
+// Scales of the raster-to-vector conversion's results: 1/1024-pixel units
+// per millimetre along x and y (resolution / 25.4 × 1024).
+struct VectorizerScale {
+    double x = 1;
+    double y = 1;
+};
+
 // Status word bits.
 constexpr uint32_t kStatusSelected = 0x10000;
 constexpr uint32_t kStatusGroupHead = 0x8000;
@@ -232,6 +239,17 @@ public:
     virtual int IsDimension() const { return 0; }
     // A dimension's width class (it has no line attributes); −1 otherwise.
     virtual int32_t GetDimWidthClass() const { return -1; }
+
+    // Fills a new entity from one result of the raster-to-vector
+    // conversion (vectorizer_fill.cpp): data in 1/1024 pixel as the result
+    // protocol lays it out for the kind. The entity goes on the active
+    // document's active layer in that layer's colour; 0 without an active
+    // document, and for kinds the conversion does not make.
+    virtual int SetFromVectorizer(CKRsVtGrp* /*group*/, const void* /*data*/,
+                                  const VectorizerScale& /*scale*/)
+    {
+        return 0;
+    }
 
     // Grips: grip 0 (flag 2, index 0) drags the whole entity, grips 1 … k
     // (flag 1, index n) reshape it. GetGrips empties the array, appends the

@@ -22,6 +22,9 @@ public:
     virtual int32_t LayerCount() const { return 0; }
     virtual int32_t LayerVisible(int32_t /*layer*/) const { return 0; }
     virtual std::u16string LayerName(int32_t /*layer*/) const { return {}; }
+    // The layer new entities go on, and a layer's colour code.
+    virtual int32_t ActiveLayer() const { return 0; }
+    virtual int32_t LayerColor(int32_t /*layer*/) const { return 0; }
 };
 
 // The active document when it holds vector data, else null.

@@ -18,6 +18,8 @@
 //               MoveOrCopySelection, RotateSelection, ScaleSelection,
 //               MirrorSelection, CopySelectionArray  (img_layer_edit.cpp)
 //   Warp        WarpImage                            (img_warp.cpp)
+//   Vectorize   VectorizeSelection, VectorizeEdges, VectorizeLayer
+//                                                    (img_vectorize.cpp)
 //   Module      SaveRasterToFile, GetCurrentLayerImageSize,
 //               GetLayerImageSizeMm, ResetLayerZoom, the layer numbers
 //               and the work file paths
@@ -38,6 +40,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+class CKRsVtGrp;
+struct VectorizeFileSettings;
 
 constexpr int32_t IMG_LAYER_COUNT = 255;
 constexpr int32_t IMG_LAYER_NAME_SIZE = 42; // 41 characters and the terminator
@@ -104,6 +109,19 @@ struct CKImgLayer {
 
     // Warp of the selected raster: control points source[i] go to dest[i].
     [[nodiscard]] int WarpImage(const gPoint* source, const gPoint* dest, int count);
+
+    // Raster to vector (img_vectorize.h): the results become entities in
+    // millimetres appended to the group. VectorizeSelection answers 1 only
+    // when the conversion succeeded and delivered at least one result;
+    // composedSegments 0 leaves the segments of a composed stroke apart.
+    [[nodiscard]] int VectorizeSelection(CKRsVtGrp* group, int composedSegments);
+    // The outline of the selection, converted as the "Edge" option says.
+    [[nodiscard]] int VectorizeEdges(CKRsVtGrp* group);
+    // The whole image; `remove` as SelectWholeImage takes it. With
+    // settings, the mode, smoothing and widths come from the conversion
+    // settings rather than the options.
+    [[nodiscard]] int VectorizeLayer(CKRsVtGrp* group, int remove,
+                                     const VectorizeFileSettings* settings);
 
     // The layer preamble: makes the engine layer current, installs a zoom
     // function that draws nothing and resets the canvas to the image.

@@ -12,6 +12,7 @@
 //   redit_engines.cpp    conversion, cleaning and recognition drivers
 #pragma once
 
+#include "raster/edit/redit.h"
 #include "raster/picture/rast_geometry.h"
 
 #include <cstdint>
@@ -106,3 +107,8 @@ int32_t reditCmdConvertText(int32_t command, void* handle);
 int32_t reditCmdClean(int32_t command,
                       void* handle); // AUTODESKEW, AUTOCLEAN, AUTOCLEANIOP, TEXT_EXTRACT
 int32_t reditCmdRecognizer(int32_t command, void* handle); // TRAIN_TEXT .. TEXT_TOUCH_INIT
+// The drawing-mode conversion of a picture with a convert handle's fields,
+// results to its callback; the handle's pass-through integers and
+// alignment parameter are used only when `passThrough` is set (REDIT_EDGE
+// sends them as 0). The conversion's status.
+int32_t reditRunConvert(TPicture* picture, reditConvert& handle, bool passThrough);

@@ -622,14 +622,49 @@ int32_t reditCmdCenter(int32_t, void* handle)
     return renewWorkImages();
 }
 
+namespace {
+
+// Edge mode 2, after the image has lost the selection (its undo keeps it)
+// and undo of the selection is on: the selection becomes the outline and
+// is converted. Kept raster (no erase, or a failed conversion) comes back
+// from the selection's undo into the image; erased raster stays in the
+// image's undo.
+int32_t convertOutline(reditConvert& handle)
+{
+    RasterEditState& st = reditState();
+    TPicture*& cur = st.curImage;
+    TPicture*& sel = st.selImage;
+    rastClearImage(sel);
+    int32_t status = rastOrImage(sel, st.addedImage, 0) ? reditRunConvert(sel, handle, false)
+                                                        : int32_t(REDIT_E_MEMORY);
+    if (status != REDIT_OK || !handle.erase) {
+        rastUndoToggleImage(sel); // the selection as it was picked
+        rastUndoResetImage(sel);
+        rastUndoDisableImage(sel);
+        rastUndoResetImage(cur);
+        if (!rastOrImage(cur, sel, 1) && status == REDIT_OK)
+            status = REDIT_E_MEMORY;
+    } else {
+        rastUndoDisableImage(sel);
+        rastClearImage(sel);
+    }
+    rastClearImage(st.addedImage);
+    rastClearImage(st.pickImage);
+    reditDisplayInColor(cur, st.fgColor);
+    return status;
+}
+
+} // namespace
+
 int32_t reditCmdEdge(int32_t, void* handle)
 {
     RasterEditState& st = reditState();
     if (!reditEndPicking())
         return REDIT_OK;
-    // The conversions of modes 2 and 3 are not part of this build: as a
+    // The contour conversion of mode 3 is not part of this build: as a
     // conversion without its engine, the selection goes back whole.
-    if (static_cast<const reditEdge*>(handle)->mode != 1) {
+    const auto* edge = static_cast<const reditEdge*>(handle);
+    if (edge->mode != 1 && edge->mode != 2) {
         reditDisplayInColor(st.selImage, st.fgColor);
         (void)reditMergeBack(); // the status is that of the missing engine
         return REDIT_E_UNAVAILABLE;
@@ -660,6 +695,8 @@ int32_t reditCmdEdge(int32_t, void* handle)
     rastUndoToggleImage(cur);
     rastUndoResetImage(sel);
     rastUndoEnableImage(sel);
+    if (edge->mode == 2)
+        return convertOutline(*static_cast<reditConvert*>(edge->handle));
     if (!rastOrImage(cur, st.addedImage, 0)) {
         rastUndoToggleImage(cur); // the image as it was, selection included
         rastUndoResetImage(cur);

@@ -3,16 +3,29 @@
 // training files and dictionaries, and page cleaning (deskew, despeckle,
 // page cleaning, text extraction).
 //
-// None of these engines is part of this build. The conversions still end
-// picking and put the selection back into the image, as any failed
-// conversion does, so the image is whole afterwards; every command of the
-// family then answers REDIT_E_UNAVAILABLE, never success.
+// The drawing-mode conversion runs the vectorizer on the selection and hands
+// each result to the caller's callback. The other engines (contour mode,
+// recognition, cleaning) are not part of this build. Their conversions
+// still end picking and put the selection back into the image, as any
+// failed conversion does, so the image is whole afterwards; those commands
+// then answer REDIT_E_UNAVAILABLE, never success.
+#include "r2vtool/r2v_entry.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
 #include "raster/edit/redit_selection.h"
 #include "raster/edit/redit_state.h"
 
 namespace {
+
+// The caller's callback of the running conversion. The entry reports
+// (kind, data, record); the interpreter's callers never see the record.
+ReditConvertCallback gConvertTarget = nullptr;
+
+void forwardResult(int32_t kind, const int32_t* data, V_record*)
+{
+    if (gConvertTarget)
+        gConvertTarget(kind, data);
+}
 
 int32_t endWithoutEngine()
 {
@@ -26,9 +39,36 @@ int32_t endWithoutEngine()
 
 } // namespace
 
-int32_t reditCmdConvert(int32_t, void*)
+int32_t reditRunConvert(TPicture* picture, reditConvert& h, bool passThrough)
 {
-    return endWithoutEngine();
+    const int32_t joinDistance = passThrough && h.promoteAlignments ? h.alignment : 0;
+    const auto pass = [&](int i) { return passThrough ? h.passThrough[i] : 0; };
+    // A callback may itself convert: the outer target comes back afterwards.
+    const ReditConvertCallback outer = gConvertTarget;
+    gConvertTarget = h.function;
+    const int status =
+        rastCadR2v(picture, h.orthoTolerance, h.orthoUseWidth, h.gridTolerance, h.gridUseWidth,
+                   h.composedSegments, h.promoteAlignments, forwardResult, &h.rectifyInfo, pass(0),
+                   pass(1), pass(2), joinDistance);
+    gConvertTarget = outer;
+    return status;
+}
+
+int32_t reditCmdConvert(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    if (!reditEndPicking())
+        return REDIT_OK;
+    reditDisplayInColor(st.selImage, st.fgColor);
+    auto* h = static_cast<reditConvert*>(handle);
+    const int32_t status = reditRunConvert(st.selImage, *h, true);
+    if (status != REDIT_OK) {
+        (void)reditMergeBack(); // the conversion's status is the one to report
+        return status;
+    }
+    if (h->erase)
+        return reditEraseSelection();
+    return reditMergeBack();
 }
 
 int32_t reditCmdContour(int32_t, void*)

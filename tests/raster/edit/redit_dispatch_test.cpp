@@ -128,7 +128,6 @@ TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
 {
     ASSERT_EQ(setLayer(0), REDIT_OK);
     ASSERT_EQ(create(32, 32), REDIT_OK);
-    reditConvert convert{};
     reditContour contour{};
     reditTextConvert text{};
     reditClean clean{1};
@@ -138,11 +137,10 @@ TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
     const struct {
         int code;
         void* handle;
-    } cases[] = {{REDIT_CONVERT, &convert},     {REDIT_CONTOUR, &contour},
-                 {REDIT_CONVERT_TEXT, &text},   {REDIT_AUTODESKEW, nullptr},
-                 {REDIT_AUTOCLEAN, &clean},     {REDIT_AUTOCLEANIOP, &clean},
-                 {REDIT_TEXT_EXTRACT, nullptr}, {REDIT_TRAIN_TEXT, &train},
-                 {REDIT_TEXT_ICR_INIT, &icr},   {REDIT_TEXT_WORD_SAVE, &words}};
+    } cases[] = {
+        {REDIT_CONTOUR, &contour},  {REDIT_CONVERT_TEXT, &text},  {REDIT_AUTODESKEW, nullptr},
+        {REDIT_AUTOCLEAN, &clean},  {REDIT_AUTOCLEANIOP, &clean}, {REDIT_TEXT_EXTRACT, nullptr},
+        {REDIT_TRAIN_TEXT, &train}, {REDIT_TEXT_ICR_INIT, &icr},  {REDIT_TEXT_WORD_SAVE, &words}};
     for (const auto& c : cases)
         EXPECT_EQ(RasterEdit(c.code, c.handle), REDIT_E_UNAVAILABLE) << c.code;
 }
@@ -157,8 +155,8 @@ TEST_F(ReditDispatch, ConversionWithoutEngineMergesTheSelectionBack)
     paint(model);
     pickWindow(5, 5, 30, 30, 0);
     ASSERT_NE(current(), model);
-    reditConvert convert{};
-    EXPECT_EQ(RasterEdit(REDIT_CONVERT, &convert), REDIT_E_UNAVAILABLE);
+    reditContour contour{};
+    EXPECT_EQ(RasterEdit(REDIT_CONTOUR, &contour), REDIT_E_UNAVAILABLE);
     EXPECT_EQ(current(), model);
     EXPECT_EQ(reditState().picking, 0);
 }

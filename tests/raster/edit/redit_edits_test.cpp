@@ -305,10 +305,10 @@ TEST_F(ReditEdits, EdgeReplacesTheSelectionByItsOutline)
     EXPECT_EQ(got.at(14, 13), 0) << "the inside is gone";
     ASSERT_EQ(run(REDIT_UNDO), REDIT_OK);
     EXPECT_EQ(current(), scene());
-    // The conversions of the other modes are not in this build.
+    // The contour conversion of mode 3 is not in this build.
     restart();
     pickFirstBlock();
-    reditEdge convert{2, nullptr};
+    reditEdge convert{3, nullptr};
     EXPECT_EQ(run(REDIT_EDGE, &convert), REDIT_E_UNAVAILABLE);
     EXPECT_EQ(current(), scene()) << "the selection went back";
     EXPECT_EQ(reditState().picking, 0);

@@ -1,0 +1,182 @@
+// Vectorize and rasterize: the selected raster of the active layer into
+// entities on that layer, and the selected entities back into its raster.
+// Every command that may change the raster runs under an undo record, so
+// undo brings back raster and entities as they were; a record that cannot
+// be opened skips the change.
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/undo_cmd.h"
+#include "document/undo_mgr.h"
+#include "environment/option_values.h"
+#include "platform/ui.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr char16_t kOutOfMemory[] = u"メモリが不足しているため失敗しました";
+constexpr char16_t kCannotWriteRaster[] = u"ラスタ変換書き込み中にエラーが発生しました";
+
+void warn(const char16_t* text)
+{
+    (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Warning);
+}
+
+} // namespace
+
+int CFsDoc::VectorizeUnderRecord(int composedSegments)
+{
+    if (!HasLayerTable() || !undo_->BeginRecord(UNDO_RTOV, 0, 1))
+        return 0;
+    const int result = Layer(activeLayer).VectorizeSelection(&Root(), composedSegments);
+    undo_->EndRecord(result);
+    // A failed conversion may still have erased raster: put it back.
+    if (!result && Options().Convert.deleteRaster)
+        if (CKUndoCmd* record = undo_->Current())
+            record->Replay();
+    return result;
+}
+
+void CFsDoc::OnModifyArea()
+{
+    DocumentFrame& frame = documentFrame();
+    DBox box;
+    int hasBox = 0;
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        hasBox = GetSelectionExtents(box);
+        (void)VectorizeUnderRecord(1); // a failure is in the record and on the screen
+        if (HasLayerTable())
+            Layer(activeLayer).UpdateSelectionFlag();
+    }
+    // Without a selection the whole view is redrawn.
+    frame.UpdateAllViews(*this, hasBox ? 1 : 0, hasBox ? &box : nullptr);
+    frame.SetLastCommand(CMD_MODIFY_AREA);
+}
+
+void CFsDoc::OnVectorizeAll()
+{
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        if (HasLayerTable()) {
+            // With the remove mode on the whole image leaves the selection.
+            MakeEngineLayerCurrent(activeLayer);
+            (void)Layer(activeLayer).SelectWholeImage(rasterRemoveMode, 0);
+            (void)VectorizeUnderRecord(1); // the result shows on the screen
+        }
+    }
+    documentFrame().UpdateAllViews(*this, 0, nullptr);
+}
+
+void CFsDoc::OnVectorizeSimple()
+{
+    SetModifiedFlag(1);
+    DBox box;
+    const int hasBox = GetSelectionExtents(box);
+    if (!VectorizeUnderRecord(0))
+        return;
+    Layer(activeLayer).UpdateSelectionFlag();
+    documentFrame().UpdateAllViews(*this, hasBox ? 1 : 0, hasBox ? &box : nullptr);
+}
+
+void CFsDoc::OnDeselectModified()
+{
+    SetModifiedFlag(1);
+    (void)ClearSelection(1); // nothing selected is fine
+}
+
+void CFsDoc::OnEditEdge()
+{
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        const ConvertOptions& o = Options().Convert;
+        int32_t word = !Options().General.edge ? 1 : o.mode ? 4 : 2;
+        if (o.deleteRaster)
+            word |= 0x10;
+        if (HasLayerTable() && undo_->BeginRecord(UNDO_EDGE, word, 1))
+            undo_->EndRecord(Layer(activeLayer).VectorizeEdges(&Root()));
+    }
+    documentFrame().UpdateAllViews(*this, 0, nullptr);
+    documentFrame().SetLastCommand(CMD_EDIT_EDGE);
+}
+
+void CFsDoc::OnEditV2R()
+{
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        // Construction lines are never rasterized; they stay vectors.
+        for (int32_t i = 0; i < root_.Count(); ++i)
+            if (CKRsVt* e = root_.At(i); e->IsSelected() && e->IsConstructionLine())
+                e->AndStatus(~kStatusSelected);
+        root_.CollectSelection(selection);
+        if (HasLayerTable() && undo_->BeginRecord(UNDO_VTOR, 0, 1))
+            undo_->EndRecord(RasterizeSelection());
+        if (HasLayerTable())
+            (void)Layer(activeLayer).SelectWholeImage(1, 1); // nothing selected is fine
+    }
+    documentFrame().UpdateAllViews(*this, 0, nullptr);
+    documentFrame().SetLastCommand(CMD_EDIT_V2R);
+}
+
+int CFsDoc::RasterizeSelection()
+{
+    CKUndoCmd* record = undo_->Current();
+    if (!record || !HasLayerTable())
+        return 0;
+    CKImgLayer& layer = Layer(activeLayer);
+    const std::filesystem::path file = record->GetRasterFileName(UNDO_SEL_BEFORE, activeLayer)
+                                           .replace_filename(record->FilePrefix() + "_S0_999.tif");
+    // Black entities first: the pixels they cover are set.
+    std::optional<RenderedDib> dib = RenderToDib(RENDER_ENTITIES, 0, 0);
+    if (!dib) {
+        warn(kOutOfMemory);
+        return 0;
+    }
+    if (WriteTiffFile(file, dib->Info(), dib->bits.data(), resolutionX, resolutionY, 0)) {
+        if (layer.PasteFileFloating(file.u16string()))
+            (void)layer.SelectWholeImage(1, 1); // the pasted pixels stay, unselected
+        else
+            warn(kCannotWriteRaster);
+    } else {
+        warn(kCannotWriteRaster);
+    }
+    // Then the same entities inverted, pasted as the selection that ends
+    // the command.
+    dib = RenderToDib(RENDER_ENTITIES, 1, 0);
+    if (!dib) {
+        warn(kOutOfMemory);
+        return 0;
+    }
+    if (WriteTiffFile(file, dib->Info(), dib->bits.data(), resolutionX, resolutionY, 1)) {
+        (void)root_.RemoveSelected(selection); // the record keeps copies
+        const int pasted = layer.PasteFileFloating(file.u16string());
+        (void)layer.SelectWholeImage(1, 1); // nothing selected is fine
+        if (pasted)
+            return pasted;
+    }
+    warn(kCannotWriteRaster);
+    return 0;
+}
+
+CFsDoc::CommandState CFsDoc::OnUpdateVectorizeCommand(uint32_t command)
+{
+    CommandState state;
+    if (!HasLayerTable())
+        return state;
+    const CKImgLayer& layer = Layer(activeLayer);
+    switch (command) {
+    case CMD_MODIFY_AREA:
+    case CMD_EDIT_EDGE: state.enabled = !vectorMode && layer.hasSelection; break;
+    case CMD_VECTORIZE_ALL: state.enabled = layer.engineLayer >= 0 && !layer.blank; break;
+    case CMD_EDIT_V2R:
+        state.enabled = vectorMode && selection.total - selection.constructionLines > 0;
+        break;
+    default: state.enabled = true;
+    }
+    return state;
+}
