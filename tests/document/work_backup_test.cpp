@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -256,6 +257,7 @@ TEST_F(WorkBackup, SavesEveryDrawingAndTheIndex)
         {u16path(backupFile(1)), u"", u"無題2", 0, visibleB, 1, 1},
     });
     EXPECT_EQ(bytesOf(settings / "Backup.dat"), expected);
+    writeFuzzSeed("backup_index", "two-drawings", std::string(expected.begin(), expected.end()));
 
     EXPECT_EQ(a.RootGroup()->header.version, stamp::kFullLayers);
     EXPECT_TRUE(lockedByOthers(own));
