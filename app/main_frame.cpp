@@ -141,8 +141,9 @@ CMainFrame::~CMainFrame()
 {
     autoBackup_.stop();
     closingAll_ = true;
-    // The windows own documents whose views must go while the frame stands.
-    for (DocumentWindow* window : DocumentWindows())
+    // The windows own documents whose views must go while the frame stands,
+    // closed ones still waiting for their deferred deletion too.
+    for (DocumentWindow* window : findChildren<DocumentWindow*>())
         delete window;
 }
 
@@ -251,7 +252,8 @@ void CMainFrame::onAutoBackup()
     autoBackup_.stop();
     if (autoBackupInterval > 0)
         autoBackup_.start(autoBackupInterval);
-    (void)OnCommand(CMD_SAVE_TMP); // the application's backup decides what it saves
+    if (NeedsWorkBackup()) // a drawing with content; the modified flag plays no part
+        (void)OnCommand(CMD_SAVE_TMP);
 }
 
 // --- Documents -----------------------------------------------------------------
@@ -351,6 +353,10 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
             return false;
         return !c->update || (window->Document().*c->update)(command).enabled;
     }
+    if (command == CMD_SAVE_TMP)
+        return NeedsWorkBackup();
+    if (command == CMD_LOAD_TMP)
+        return HasWorkBackup(paths_.settingsFolder);
     if (window && command == CMD_FILE_SAVE)
         return window->Document().OnUpdateFileSave().enabled;
     if (window && command == CMD_FILE_SAVE_AS)
@@ -391,6 +397,8 @@ bool CMainFrame::frameCommand(uint32_t command)
     case CMD_APP_EXIT: close(); return true;
     case CMD_APP_ABOUT: QMessageBox::about(this, windowTitle(), windowTitle()); return true;
     case CMD_STARTUP: OnStartupCommand(); return true;
+    case CMD_SAVE_TMP: (void)SaveWorkBackup(paths_.settingsFolder); return true; // says why not
+    case CMD_LOAD_TMP: LoadWorkBackup(paths_.settingsFolder); return true;
     case CMD_VIEW_STATUS_BAR: StatusBar().setVisible(StatusBar().isHidden()); return true;
     case CMD_VIEW_FULL_SCREEN: OnViewFullScreen(); return true;
     case CMD_WINDOW_CASCADE: MdiArea().cascadeSubWindows(); return true;

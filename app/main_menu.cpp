@@ -10,13 +10,16 @@
 namespace {
 
 constexpr MenuItem kFileMenu[] = {
-    {CMD_FILE_NEW, u"新規作成(&N)"},
+    {CMD_FILE_NEW, u"新規作成(&N)..."},
     {CMD_FILE_OPEN, u"開く(&O)..."},
     {CMD_CLOSE, u"閉じる(&C)"},
-    {CMD_FILE_CLOSE_ALL, u"すべて閉じる(&L)"},
+    {CMD_FILE_CLOSE_ALL, u"全て閉じる(&T)"},
     {0, u""},
     {CMD_FILE_SAVE, u"上書き保存(&S)"},
     {CMD_FILE_SAVE_AS, u"名前を付けて保存(&A)..."},
+    {0, u""},
+    {CMD_SAVE_TMP, u"作業状態の保存(&B)"},
+    {CMD_LOAD_TMP, u"作業状態の復帰(&E)"},
     {0, u""},
     {CMD_APP_EXIT, u"終了(&X)"},
 };
@@ -51,7 +54,7 @@ constexpr MenuItem kWindowMenu[] = {
 };
 
 constexpr MenuItem kHelpMenu[] = {
-    {CMD_APP_ABOUT, u"バージョン情報(&A)..."},
+    {CMD_APP_ABOUT, u"バージョン情報(Tessmarline) (&A)..."},
 };
 
 constexpr TopMenu kMenus[] = {

@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "document/work_backup.h"
+
 class QAction;
 class QMenuBar;
 
@@ -22,7 +24,6 @@ enum FrameCommand : uint32_t {
     CMD_FILE_CLOSE_ALL = 33301,
     CMD_FILE_SAVE = 57603,
     CMD_FILE_SAVE_AS = 57604,
-    CMD_SAVE_TMP = 33302,
     CMD_STARTUP = 33308,
     CMD_APP_EXIT = 57665,
     CMD_APP_ABOUT = 57664,

@@ -373,6 +373,31 @@ TEST_F(MainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
 
 // The placement read from the settings at creation and written back when
 // the frame closes; auto-backup runs only with a period.
+// The work-state backup from the File menu's commands: saved while a
+// drawing has content, restored into a new window once it is closed.
+TEST_F(MainFrameTest, BackupCommandsSaveAndRestoreDrawings)
+{
+    create();
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_SAVE_TMP)) << "nothing open";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_LOAD_TMP)) << "nothing saved";
+    DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
+    window->Document().SetTitle(u"block");
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_SAVE_TMP));
+    ASSERT_TRUE(mainFrame->OnCommand(CMD_SAVE_TMP));
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings" / "Backup.dat"));
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(CMD_LOAD_TMP));
+
+    ASSERT_TRUE(window->close());
+    QApplication::processEvents();
+    ASSERT_TRUE(mainFrame->DocumentWindows().empty());
+    ASSERT_TRUE(mainFrame->OnCommand(CMD_LOAD_TMP));
+    ASSERT_EQ(mainFrame->DocumentWindows().size(), 1u);
+    CFsDoc& restored = mainFrame->DocumentWindows().front()->Document();
+    EXPECT_EQ(restored.Title(), u"block");
+    EXPECT_EQ(restored.Layer(0).blank, 0);
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
+
 TEST_F(MainFrameTest, PlacementAndAutoBackup)
 {
     WindowPlacement stored;
