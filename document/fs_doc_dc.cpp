@@ -20,13 +20,7 @@ constexpr Color kFeedbackColor = 0xff4080;
 // the context's clip box in its own colour.
 void drawLayerAlone(CFsDoc& doc, const CKDrawContext& ctx, int32_t index)
 {
-    const int32_t inUse = std::min(doc.layerCount, IMG_LAYER_COUNT);
-    for (int32_t j = 0; j < inUse; ++j) {
-        if (doc.Layer(j).engineLayer < 0)
-            continue;
-        reditLayerVisible show{j == index ? 1 : 0, doc.Layer(j).engineLayer};
-        (void)RasterEdit(REDIT_SET_LAYER_VISIBLE, &show); // unknown layers are passed over
-    }
+    (void)doc.ShowOnlyEngineLayer(index); // other documents' images too; failing, nothing shows
     RasterDrawContext raster;
     raster.dc = ctx.dc;
     raster.sheet = ctx.page;

@@ -85,12 +85,8 @@ void CFsDoc::Draw(CKDrawContext& ctx)
     bool runsLost = false;
     const auto drawLayer = [&](int32_t index, bool active) {
         const CKImgLayer& layer = Layer(index);
-        for (int32_t j = 0; j < inUse; ++j) {
-            if (Layer(j).engineLayer < 0)
-                continue;
-            reditLayerVisible show{j == index ? 1 : 0, Layer(j).engineLayer};
-            (void)RasterEdit(REDIT_SET_LAYER_VISIBLE, &show); // unknown layers are passed over
-        }
+        // Other documents' images share the interpreter: they are hidden too.
+        (void)ShowOnlyEngineLayer(index); // a layer it cannot show draws nothing
         ImgLayerView view = ViewOf(layer);
         view.colorIndex = LayerDrawColor(layer.colorIndex, active, printing, vectorMode);
         const int hint = !fills ? -1 : drawnAny ? 0 : 1;

@@ -127,3 +127,28 @@ TEST_F(FsDocDc, WithoutAViewNothingIsDrawn)
     doc->DrawThumbnail(dc, {0, 0, 104, 104}, 0);
     EXPECT_TRUE(lines(dc).empty());
 }
+
+// Another open drawing's images live in the same interpreter: the view of
+// one document draws exactly what it draws when it is alone.
+TEST_F(FsDocDc, AViewDrawsNoOtherDocumentsRaster)
+{
+    BitModel mine(787, 1575), theirs(787, 1575);
+    fillRect(mine, 10, 10, 50, 50);
+    fillRect(theirs, 500, 300, 600, 400);
+    loadModel(doc->Layer(0), mine, "mine.tif");
+    doc->Layer(0).colorIndex = 2;
+    const auto drawn = [&] {
+        RecordingDC dc(window.screen);
+        view->OnPrepareDC(dc);
+        view->OnDraw(dc);
+        return dc.records().size();
+    };
+    const size_t alone = drawn();
+    ASSERT_GT(alone, 1u);
+
+    CFsDoc other;
+    build(other, 1575, 787);
+    loadModel(other.Layer(0), theirs, "theirs.tif");
+    other.Layer(0).colorIndex = 2;
+    EXPECT_EQ(drawn(), alone);
+}
