@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <numbers>
+#include <unordered_set>
 
 namespace {
 
@@ -44,6 +45,28 @@ V_record* ownerOf(const V_record* r)
 V_regres* regresOf(const V_record* r)
 {
     return V_Is_extended(r) ? r->ext.regres : r->link.regres;
+}
+constexpr uint16_t kComposedTypes = (1u << V_JOINED_LINE) | (1u << V_JOINED_STRAIGHT_RUN) |
+                                    (1u << V_JOINED_ARC) | (1u << V_JOINED_CIRCLE);
+
+template <class F>
+void forEachOwner(const V_record* r, F f)
+{
+    if (V_Is_extended(r)) {
+        if (r->ext.owner)
+            f(r->ext.owner);
+        return;
+    }
+    for (const V_record* owner : r->link.owners)
+        if (owner)
+            f(owner);
+}
+void clearOwner(V_record* r)
+{
+    if (V_Is_extended(r))
+        r->ext.owner = nullptr;
+    else
+        std::fill(std::begin(r->link.owners), std::end(r->link.owners), nullptr);
 }
 int32_t& centreX(V_record* r)
 {
@@ -422,13 +445,34 @@ void recentreCornerArcs()
     V_Iterate_end();
 }
 
+// Without composed segments the drawing keeps the segments: every composed
+// record that still has its segments goes, and the segments lose their mark
+// and owner so the read-out reports them. A composed record whose segments
+// are gone stays, or its stroke would vanish from the result.
 void finishComposedSegments(int composedSegments)
 {
+    std::unordered_set<const V_record*> segmentOwners;
+    if (composedSegments == 0) {
+        V_Iterate_begin(kLinkTypes, 0);
+        while (V_record* r = V_Iterate_next())
+            if ((r->typeWord & V_MARK_MASK) != 0)
+                forEachOwner(r, [&](const V_record* owner) { segmentOwners.insert(owner); });
+        V_Iterate_end();
+    }
     V_Iterate_begin(kLinkTypes, 0);
     while (V_record* r = V_Iterate_next()) {
         const bool marked = (r->typeWord & V_MARK_MASK) != 0;
-        if (marked == (composedSegments != 0))
+        if (composedSegments != 0) {
+            if (marked)
+                V_Delete_record(r);
+        } else if (V_Type_in_mask(r, kComposedTypes) && segmentOwners.contains(r)) {
             V_Delete_record(r);
+        } else if (marked) {
+            // The segment stands for itself now: the result read-out skips
+            // marked records, and its composed owner is gone.
+            r->typeWord &= ~V_MARK_MASK;
+            clearOwner(r);
+        }
     }
     V_Iterate_end();
     V_Move_type_lists(V_FLAT_ARC, V_LINE);

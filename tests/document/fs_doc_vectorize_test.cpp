@@ -129,6 +129,40 @@ protected:
             EXPECT_EQ(root().At(i)->pen, 6);
         }
     }
+
+    // Distance of a point from the nearest stroke drawn, in mm.
+    double offTheStrokes(tagDVT2D p) const
+    {
+        const double dx = line.b.x - line.a.x;
+        const double t = std::clamp((p.x - line.a.x) / dx, 0.0, 1.0);
+        double d = distance(p, {line.a.x + t * dx, line.a.y});
+        const double arcDistance = std::abs(distance(p, arc.centre) - arc.radius);
+        if (p.y <= arc.centre.y + 0.5)
+            d = std::min(d, arcDistance);
+        return std::min(d, std::abs(distance(p, circle.centre) - circle.radius));
+    }
+
+    // Without composed segments: several entities, every end point and the
+    // middle of every line on a stroke; together they reach both ends of
+    // the straight stroke.
+    void expectSegmentsOnTheStrokes()
+    {
+        ASSERT_GE(root().Count(), 3);
+        bool startReached = false, endReached = false;
+        const tagDVT2D a{line.a.x + kLineEndOffset, line.a.y + kLineEndOffset};
+        const tagDVT2D b{line.b.x + kLineEndOffset, line.b.y + kLineEndOffset};
+        for (const CKRVLine* l : entitiesOf<CKRVLine>(kTypeLine)) {
+            for (tagDVT2D p : {l->start, l->end,
+                               tagDVT2D{(l->start.x + l->end.x) / 2, (l->start.y + l->end.y) / 2}})
+                EXPECT_LT(offTheStrokes(p), 0.5) << p.x << ", " << p.y;
+            startReached |= distance(l->start, a) < 0.25 || distance(l->end, a) < 0.25;
+            endReached |= distance(l->start, b) < 0.25 || distance(l->end, b) < 0.25;
+        }
+        for (const CKRVArc* c : entitiesOf<CKRVArc>(kTypeArc))
+            for (tagDVT2D p : {c->start, c->end})
+                EXPECT_LT(offTheStrokes(p), 0.5) << p.x << ", " << p.y;
+        EXPECT_TRUE(startReached && endReached);
+    }
 };
 
 } // namespace
@@ -180,8 +214,8 @@ TEST_F(FsDocVectorize, UndoAndRedoOfVectorize)
 
 // The whole-image command and the one without composed segments erase
 // under a record of their own; undo brings the raster back. Without
-// composed segments the conversion may find nothing to report; then the
-// raster must stay whole.
+// composed segments the drawing comes out as the segments the strokes were
+// fitted with, each lying on a stroke drawn.
 TEST_F(FsDocVectorize, WholeImageAndSimpleRunUnderARecord)
 {
     const uint32_t commands[] = {CFsDoc::CMD_VECTORIZE_ALL, CFsDoc::CMD_VECTORIZE_SIMPLE};
@@ -197,7 +231,9 @@ TEST_F(FsDocVectorize, WholeImageAndSimpleRunUnderARecord)
         ASSERT_TRUE(doc->OnCmdMsg(command));
         if (command == CFsDoc::CMD_VECTORIZE_ALL)
             expectTruth();
-        EXPECT_EQ(blackCount(pixels(0)), root().Count() > 0 ? 0u : blackCount(drawing));
+        else
+            expectSegmentsOnTheStrokes();
+        EXPECT_EQ(blackCount(pixels(0)), 0u);
         ASSERT_EQ(undo().CurrentIndex(), current + 1);
         EXPECT_EQ(undo().Current()->GetType(), 5);
         ASSERT_EQ(undo().Undo(), 1);

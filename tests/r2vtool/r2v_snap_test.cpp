@@ -568,7 +568,7 @@ TEST_F(R2vSnap, FinishComposedSegmentsTable)
     // base type each one ends up in when it survives
     const int merged[] = {V_LINE,   V_LINE, V_LINE, V_LINE, V_ARC,
                           V_CIRCLE, V_LINE, V_LINE, V_ARC,  V_CIRCLE};
-    for (int composed : {1, 0}) {
+    for (int composed : {1}) {
         SCOPED_TRACE(composed);
         std::vector<V_record*> made;
         for (const Item& item : items) {
@@ -594,6 +594,46 @@ TEST_F(R2vSnap, FinishComposedSegmentsTable)
             for (V_record* r : recordsOf(type))
                 V_Delete_record(r);
     }
+}
+
+// Without composed segments the segments stay and are reported: their
+// composed owners go, their marks are cleared; plain lines stay, and a
+// composed record whose segments are gone stays too.
+TEST_F(R2vSnap, WithoutComposedSegmentsTheSegmentsStay)
+{
+    V_record* joinedLine = record(V_JOINED_LINE, true);
+    V_record* joinedArc = record(V_JOINED_ARC, true);
+    V_record* lonelyJoined = record(V_JOINED_CIRCLE, true);
+    V_record* plain = record(V_LINE, true);
+    std::vector<V_record*> lineSegments, arcSegments;
+    for (int i = 0; i < 3; ++i) {
+        V_record* s = record(i == 1 ? V_FLAT_ARC : V_LINE, true);
+        s->typeWord |= 0x0400;
+        s->ext.owner = joinedLine;
+        lineSegments.push_back(s);
+        V_record* a = record(V_ARC, true);
+        a->typeWord |= 0x0800;
+        a->ext.owner = joinedArc;
+        arcSegments.push_back(a);
+    }
+    finishComposedSegments(0);
+
+    std::set<V_record*> lines(lineSegments.begin(), lineSegments.end());
+    lines.insert(plain);
+    const auto gotLines = recordsOf(V_LINE);
+    EXPECT_EQ(std::set<V_record*>(gotLines.begin(), gotLines.end()), lines);
+    const auto gotArcs = recordsOf(V_ARC);
+    EXPECT_EQ(std::set<V_record*>(gotArcs.begin(), gotArcs.end()),
+              std::set<V_record*>(arcSegments.begin(), arcSegments.end()));
+    EXPECT_EQ(recordsOf(V_CIRCLE), std::vector<V_record*>{lonelyJoined});
+    for (int type : {V_JOINED_LINE, V_JOINED_ARC, V_JOINED_CIRCLE, V_FLAT_ARC})
+        EXPECT_TRUE(recordsOf(type).empty()) << type;
+    for (int type : {V_LINE, V_ARC, V_CIRCLE})
+        for (V_record* r : recordsOf(type)) {
+            EXPECT_EQ(r->typeWord & V_MARK_MASK, 0) << type;
+            EXPECT_EQ(r->ext.owner, nullptr) << type;
+            V_Delete_record(r);
+        }
 }
 
 // Normal runs print nothing: addresses and traces belong to the debug log.
