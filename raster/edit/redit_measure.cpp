@@ -8,9 +8,19 @@
 // the factor hypot(dx, dy) / dy. Any step that finds no stroke is a
 // failure, never a width.
 //
-// Snapping needs the raster-to-vector snap and deskew its rotation driver;
-// neither engine is part of this build, so those commands answer
-// REDIT_E_UNAVAILABLE without touching anything.
+// REDIT_SNAP cuts a square of side 2h, h = trunc(aperture + 20), around
+// the point out of the selection image and every visible layer (each
+// layer's point found through its own canvas), ORed together at one pixel
+// per layer pixel, and snaps in it (rastSnapToVector). The query keeps the
+// point's fraction of a pixel, so the displacement returned is exact: the
+// snapped point is the source plus the result, in layer pixels. A layer
+// whose box reaches over the image border gives only its part inside the
+// image, in its place in the square. Squares wider than the vectorizer's
+// 16-bit coordinates are refused (nothing found).
+//
+// Deskew needs its rotation driver, which is not part of this build: that
+// command answers REDIT_E_UNAVAILABLE without touching anything.
+#include "r2vtool/r2v_snap_vector.h"
 #include "raster/draw/rast_select.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
@@ -203,6 +213,107 @@ int32_t measureSpeckle(reditPoint* h)
     return REDIT_OK;
 }
 
+// The largest half side of the snap square.
+constexpr int32_t kSnapMaxHalf = 32767;
+
+// Where the point falls in a layer: the layer pixel position through the
+// canvas (offset, size) and the viewport.
+struct Canvas {
+    int32_t offsx, offsy, ncols, nrows;
+    gExtents viewport;
+
+    bool usable() const { return ncols > 0 && nrows > 0; }
+    gPoint layerPoint(const reditSnap* h) const
+    {
+        return {(h->source.x - offsx) * (viewport.xmax - viewport.xmin) / ncols + viewport.xmin,
+                (h->source.y - h->tolerance - offsy) * (viewport.ymax - viewport.ymin) / nrows +
+                    viewport.ymin};
+    }
+};
+
+// ORs the box of `image` around the point into the square S of side 2h:
+// layer pixel (m - h + i, o - h + j) goes to pixel (i, j). False when S
+// could not take the pixels.
+bool drawSnapBox(TPicture* S, const TPicture* image, const Canvas& canvas, const reditSnap* h,
+                 int32_t half)
+{
+    if (!image || !canvas.usable())
+        return true;
+    const gPoint at = canvas.layerPoint(h);
+    if (!(std::fabs(at.x) < 1e9 && std::fabs(at.y) < 1e9))
+        return true; // nowhere near the image
+    const auto m = static_cast<int64_t>(at.x), o = static_cast<int64_t>(at.y);
+    const auto width = static_cast<int64_t>(rastGetImageWidth(image));
+    const auto height = static_cast<int64_t>(rastGetImageHeight(image));
+    const int64_t x0 = std::max<int64_t>(m - half, 0), x1 = std::min<int64_t>(m + half, width) - 1;
+    const int64_t y0 = std::max<int64_t>(o - half, 0), y1 = std::min<int64_t>(o + half, height) - 1;
+    if (x1 < x0 || y1 < y0)
+        return true;
+    int32_t* sline = alloc_sline(int32_t(x1 - x0 + 1));
+    if (!sline)
+        return false;
+    bool ok = true;
+    for (int64_t y = y0; ok && y <= y1; ++y) {
+        ReadSlineTPicture(image, uint32_t(y), sline, uint32_t(x0), uint32_t(x1), nullptr);
+        if (sline[0] == -1)
+            continue;
+        OffsetSline(sline, int32_t(half - m));
+        ok = WriteSlineTPicture(S, uint32_t(y - (o - half)), sline, 1) != 0;
+    }
+    free_sline(sline);
+    return ok;
+}
+
+int32_t snapToRaster(reditSnap* h)
+{
+    const RasterEditState& st = reditState();
+    const double d = std::trunc(h->aperture + 20);
+    if (!(d >= 1 && d <= kSnapMaxHalf))
+        return REDIT_E_NOTHING;
+    const auto half = static_cast<int32_t>(d);
+    TPicture* S = rastAllocImage(2 * half, 2 * half);
+    if (!S)
+        return REDIT_E_NOTHING;
+    if (st.curImage)
+        (void)rastSetImageDPI(S, rastGetImageRowDPI(st.curImage),
+                              rastGetImageColumnDPI(st.curImage));
+    else
+        (void)rastSetImageDPI(S, st.defaultRowDpi, st.defaultColumnDpi);
+
+    // The current layer is shown through the interpreter's canvas, the
+    // others through their records'.
+    const Canvas current{st.offsx, st.offsy, st.ncols, st.nrows, st.viewport};
+    bool ok = drawSnapBox(S, st.selImage, current, h, half);
+    for (int32_t n = 0; ok && n < st.layerCount; ++n) {
+        const RasterLayerRecord* rec = reditFindLayer(n);
+        if (!rec || !rec->visible)
+            continue;
+        const bool isCurrent = n == st.curLayer && rec == st.curLayerRec;
+        const Canvas canvas =
+            isCurrent ? current
+                      : Canvas{rec->offsx, rec->offsy, rec->ncols, rec->nrows, rec->viewport};
+        ok = drawSnapBox(S, isCurrent ? st.curImage : rec->image, canvas, h, half);
+    }
+
+    gPoint query{double(half), double(half)};
+    if (current.usable()) {
+        const gPoint at = current.layerPoint(h);
+        if (std::fabs(at.x) < 1e9 && std::fabs(at.y) < 1e9)
+            query = {half + at.x - std::trunc(at.x), half + at.y - std::trunc(at.y)};
+    }
+    gPoint found{};
+    int32_t type = 0;
+    if (ok)
+        ok = rastSnapToVector(S, &query, h->aperture, h->mode & 15, &found, &type) != 0;
+    (void)rastFreeImage(S);
+    if (!ok || (type != SNAP_END_POINT && type != SNAP_JUNCTION && type != SNAP_CURVE &&
+                type != SNAP_EDGE))
+        return REDIT_E_NOTHING;
+    h->result = {found.x - query.x, found.y - query.y};
+    h->type = static_cast<uint32_t>(type);
+    return REDIT_OK;
+}
+
 // The image and its row for the scan-line commands, or the failure.
 int32_t slineCheck(const reditSline* h)
 {
@@ -216,9 +327,9 @@ int32_t slineCheck(const reditSline* h)
 
 } // namespace
 
-int32_t reditCmdSnap(int32_t, void*)
+int32_t reditCmdSnap(int32_t, void* handle)
 {
-    return REDIT_E_UNAVAILABLE;
+    return snapToRaster(static_cast<reditSnap*>(handle));
 }
 
 int32_t reditCmdMeasure(int32_t command, void* handle)

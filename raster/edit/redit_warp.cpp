@@ -22,6 +22,7 @@
 // failure of memory leaves the current and the selection images as they
 // were and reports REDIT_E_MEMORY. Control point 0 must lie in the image
 // (its fan would overlap itself otherwise): REDIT_E_BAD_SIZE.
+#include "r2vtool/r2v_snap_vector.h"
 #include "raster/edit/redit_commands.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/sline.h"
@@ -53,6 +54,11 @@ struct Mesh {
     std::vector<Vertex> src, dst;
     std::vector<WarpTriangle> tris;
 };
+
+gPoint point(Vertex v)
+{
+    return {v.x, v.y};
+}
 
 bool isCorner(int v)
 {
@@ -108,15 +114,10 @@ int addTriangle(Mesh& m, int v0, int v1, int v2, int n0, int n1, int n2)
 // t's source vertices.
 bool edgeIsLegal(const Mesh& m, const WarpTriangle& t, int d)
 {
-    const Vertex a = m.src[t.v[0]], b = m.src[t.v[1]], c = m.src[t.v[2]];
-    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    const double twice = 2 * cross;
-    if (std::fabs(twice) < 1e-8)
-        return true;
-    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
-    const double cx = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / twice;
-    const double cy = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / twice;
-    const double r = std::hypot(a.x - cx, a.y - cy);
+    double cx, cy, r;
+    if (!CircleThrough3Points(point(m.src[t.v[0]]), point(m.src[t.v[1]]), point(m.src[t.v[2]]), &cx,
+                              &cy, &r))
+        return true; // too close to collinear for a circle
     const Vertex p = m.src[d];
     return std::hypot(p.x - cx, p.y - cy) >= r;
 }
@@ -251,14 +252,11 @@ int findTriangle(const Mesh& m, Vertex p, bool dest)
         bool left = true, right = true;
         const Vertex v[3] = {a, b, c};
         for (int i = 0; i < 3; ++i) {
-            const Vertex s = v[i], e = v[(i + 1) % 3];
-            const double cross = (e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x);
-            if (std::fabs(cross) < 1e-8)
-                continue;
-            if (cross > 0)
-                right = false;
-            else
+            const int side = PointSideOfLine(point(v[i]), point(v[(i + 1) % 3]), point(p));
+            if (side == 2)
                 left = false;
+            else if (side == 3)
+                right = false;
         }
         if (left || right)
             return int(k);
