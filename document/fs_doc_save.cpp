@@ -269,6 +269,7 @@ private:
     bool pdf_ = false;
     bool bmp_ = false;
     bool keep_ = false;
+    bool burned_ = false; // the burn changed the drawing: undo takes it back
     PrivateTempFolder temp_;
     fs::path page_; // T: the first page, or the whole drawing
 };
@@ -308,11 +309,19 @@ int RasterSave::Run()
         doc_.Layer(i).visible = visible[static_cast<size_t>(i)];
     if (keep_ && undo.CurrentIndex() != undoIndex) {
         // The document's own undo command, as a user would take the burn
-        // back; the command it records is not the user's.
+        // back; the command it records is not the user's. A burn that
+        // failed before it changed anything leaves only its record to drop.
         DocumentFrame& frame = documentFrame();
         const uint32_t last = frame.LastCommand();
-        doc_.OnEditUndo();
-        undo.TruncateAfter(undoIndex);
+        try {
+            if (burned_)
+                doc_.OnEditUndo();
+            // An undo that could not run leaves the record for the user's.
+            if (undo.CurrentIndex() == undoIndex || !burned_)
+                undo.TruncateAfter(undoIndex);
+        } catch (const std::bad_alloc&) {
+            // Out of memory taking the burn back: its record stays.
+        }
         doc_.OnSelectEscape();
         frame.SetLastCommand(last);
     }
@@ -373,14 +382,12 @@ bool RasterSave::burnFirstPage()
     if (doc_.RootGroup()->SelectAll(0, &doc_.selection) && !doc_.selection.indices.empty()) {
         ok = doc_.BeginUndoRecord(kUndoVectorToRaster, 0, 0);
         if (ok) {
-            bool whole = false;
             try {
                 ok = burnSelection();
-                whole = true;
             } catch (const std::bad_alloc&) {
-                ok = false; // a part of the burn may be done: the record takes it back
+                ok = false; // before the burn changed anything
             }
-            doc_.EndUndoRecord(ok || !whole ? 1 : 0);
+            doc_.EndUndoRecord(ok ? 1 : 0);
         }
     }
     SetActiveDocument(active);
@@ -403,8 +410,16 @@ bool RasterSave::burnSelection()
     (void)layer.SelectWholeImage(1, 1); // drops the pasted picture into the image
     if (!pasted)
         return false;
-    auto removed = doc_.RootGroup()->RemoveSelected(doc_.selection);
-    removed.clear(); // the record keeps copies of its own
+    // From here nothing may fail: the entities go one by one, which needs
+    // no memory, and the record keeps copies of its own.
+    burned_ = true;
+    CKRsVtGrp& root = *doc_.RootGroup();
+    for (int32_t i = root.Count() - 1; i >= 0; --i)
+        if (root.At(i)->IsSelected()) {
+            const std::unique_ptr<CKRsVt> e = root.RemoveAt(i);
+            root.RemoveFromDrawOrder(e.get());
+        }
+    doc_.selection.Empty();
     return true;
 }
 

@@ -216,12 +216,13 @@ protected:
 
 // Saves as a current and an older document file and as a bitmap, the n-th
 // allocation failing for n = 1, 2, … until a save meets no failure. Each
-// failed save reports it (0, and a message for a document file) and leaves the target byte for
-// byte and nothing behind; unless the raster interpreter ran out of memory
-// itself, the drawing is as it was, still modified and unnamed. An
-// interpreter that cannot make its work images enters its released state
-// for good (the raster engine's out-of-memory rule); the case then goes on
-// with a fresh interpreter and the same drawing.
+// failed save reports it (0, and a message for a document file) and leaves
+// the target byte for byte and nothing behind; unless the raster
+// interpreter ran out of memory itself, the drawing is as it was, still
+// modified and unnamed. An interpreter that cannot make its work images
+// enters its released state for good (the raster engine's out-of-memory
+// rule); the case then goes on with a fresh interpreter and the same
+// drawing.
 TEST_F(SaveAllocation, EveryAllocationOfASaveMayFail)
 {
     drawing();
