@@ -1,7 +1,8 @@
 // Saving by extension: every document extension with its stamp read back
 // from the bytes and by the document reader; TIFF, BMP and PDF raster
 // saves read back by libtiff and a small BMP reader against the painted
-// layers and the vectors drawn in; pages kept per layer; and the ways a
+// layers and the vectors drawn in; pages kept per layer; saved files
+// opened back through the open into fresh documents; and the ways a
 // save can fail (read-only target, outside programs that fail, hang or
 // write garbage, a folder that refuses new files), each of which must
 // leave the old target byte for byte and the drawing as it was.
