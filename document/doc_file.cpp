@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -274,9 +275,11 @@ bool alignedEnd(FILE* f, int64_t& end)
     return end < 0x7fff0000;
 }
 
-// A temporary file beside the target; removed unless kept.
+// A temporary file beside the target; removed unless kept. The name is
+// held before anything that may fail, so the file never outlives a save.
 struct TempFile {
     std::filesystem::path path;
+    std::string name;
     int fd = -1;
     bool kept = false;
 
@@ -286,15 +289,16 @@ struct TempFile {
         fd = ::mkstemp(templ.data());
         if (fd < 0)
             return false;
-        path = templ;
+        name = std::move(templ);
+        path = name;
         return true;
     }
     ~TempFile()
     {
         if (fd >= 0)
             ::close(fd);
-        if (!path.empty() && !kept)
-            ::unlink(path.c_str());
+        if (!name.empty() && !kept)
+            ::unlink(name.c_str());
     }
 };
 
@@ -380,8 +384,10 @@ void CFsDoc::TakeOverDocument(CFsDoc& fresh)
     grips.clear();
 }
 
+// Out of memory anywhere in the writing fails the save like a failed
+// write: the temporary files go with their owners and the target stays.
 int CFsDoc::WriteDocumentFile(const std::filesystem::path& path)
-{
+try {
     if (!HasLayerTable())
         return 0;
     if (!selection.indices.empty()) {
@@ -599,6 +605,11 @@ int CFsDoc::WriteDocumentFile(const std::filesystem::path& path)
         return fail(kCannotSave);
     temp.kept = true;
     syncFolder(folder);
-    root_.header = h;
+    root_.header = std::move(h); // moved: nothing may fail once the file is in place
     return 1;
+} catch (const std::bad_alloc&) {
+    if (HasLayerTable())
+        MakeEngineLayerCurrent(activeLayer);
+    showError(kCannotSave);
+    return 0;
 }

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -142,15 +145,32 @@ PrivateTempFolder::PrivateTempFolder()
     if (ec)
         base = "/tmp";
     std::string templ = (base / "tmdocXXXXXX").string();
-    if (::mkdtemp(templ.data()))
+    if (!::mkdtemp(templ.data()))
+        return;
+    try {
         path_ = templ;
+    } catch (const std::bad_alloc&) {
+        ::rmdir(templ.c_str()); // no destructor runs for a folder never held
+        throw;
+    }
 }
 
 PrivateTempFolder::~PrivateTempFolder()
 {
-    if (!path_.empty()) {
+    if (path_.empty())
+        return;
+    try {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the folder holds only files, which go one by one
+        // without anything that allocates through new.
+        if (DIR* folder = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(folder))
+                (void)::unlinkat(::dirfd(folder), entry->d_name, 0); // "." and ".." refuse
+            ::closedir(folder);
+        }
+        ::rmdir(path_.c_str());
     }
 }
 

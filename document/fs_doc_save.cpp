@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -268,6 +269,7 @@ private:
     bool pdf_ = false;
     bool bmp_ = false;
     bool keep_ = false;
+    bool burned_ = false; // the burn changed the drawing: undo takes it back
     PrivateTempFolder temp_;
     fs::path page_; // T: the first page, or the whole drawing
 };
@@ -282,28 +284,44 @@ int RasterSave::Run()
     CKUndoMgr& undo = doc_.UndoManager();
     const int32_t undoIndex = undo.CurrentIndex();
 
-    bool ok = !keep_ || burnFirstPage();
-    ok = ok && writeFirstPage();
-    if (ok) {
-        if (tiff_)
-            ok = saveTiff();
-        else if (pdf_)
-            ok = savePdf();
-        else if (!replace(page_)) {
-            showError(kCannotSave);
-            ok = false;
+    bool ok = false;
+    try {
+        ok = !keep_ || burnFirstPage();
+        ok = ok && writeFirstPage();
+        if (ok) {
+            if (tiff_)
+                ok = saveTiff();
+            else if (pdf_)
+                ok = savePdf();
+            else if (!replace(page_)) {
+                showError(kCannotSave);
+                ok = false;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the target is replaced last, so it stands as it
+        // was; the layers and the burn are put back below.
+        showError(kCannotSave);
+        ok = false;
     }
 
     for (int32_t i = 0; i < layers; ++i)
         doc_.Layer(i).visible = visible[static_cast<size_t>(i)];
     if (keep_ && undo.CurrentIndex() != undoIndex) {
         // The document's own undo command, as a user would take the burn
-        // back; the command it records is not the user's.
+        // back; the command it records is not the user's. A burn that
+        // failed before it changed anything leaves only its record to drop.
         DocumentFrame& frame = documentFrame();
         const uint32_t last = frame.LastCommand();
-        doc_.OnEditUndo();
-        undo.TruncateAfter(undoIndex);
+        try {
+            if (burned_)
+                doc_.OnEditUndo();
+            // An undo that could not run leaves the record for the user's.
+            if (undo.CurrentIndex() == undoIndex || !burned_)
+                undo.TruncateAfter(undoIndex);
+        } catch (const std::bad_alloc&) {
+            // Out of memory taking the burn back: its record stays.
+        }
         doc_.OnSelectEscape();
         frame.SetLastCommand(last);
     }
@@ -364,7 +382,11 @@ bool RasterSave::burnFirstPage()
     if (doc_.RootGroup()->SelectAll(0, &doc_.selection) && !doc_.selection.indices.empty()) {
         ok = doc_.BeginUndoRecord(kUndoVectorToRaster, 0, 0);
         if (ok) {
-            ok = burnSelection();
+            try {
+                ok = burnSelection();
+            } catch (const std::bad_alloc&) {
+                ok = false; // before the burn changed anything
+            }
             doc_.EndUndoRecord(ok ? 1 : 0);
         }
     }
@@ -388,8 +410,16 @@ bool RasterSave::burnSelection()
     (void)layer.SelectWholeImage(1, 1); // drops the pasted picture into the image
     if (!pasted)
         return false;
-    auto removed = doc_.RootGroup()->RemoveSelected(doc_.selection);
-    removed.clear(); // the record keeps copies of its own
+    // From here nothing may fail: the entities go one by one, which needs
+    // no memory, and the record keeps copies of its own.
+    burned_ = true;
+    CKRsVtGrp& root = *doc_.RootGroup();
+    for (int32_t i = root.Count() - 1; i >= 0; --i)
+        if (root.At(i)->IsSelected()) {
+            const std::unique_ptr<CKRsVt> e = root.RemoveAt(i);
+            root.RemoveFromDrawOrder(e.get());
+        }
+    doc_.selection.Empty();
     return true;
 }
 
@@ -555,45 +585,62 @@ int CFsDoc::OnSaveDocument(const fs::path& path)
 
     int ok = 0;
     bool raster = false;
-    if (isReadOnlyTarget(path)) {
-        (void)ui().messageBox(kReadOnlyTarget, u"", MessageButtons::Ok, MessageIcon::Warning);
-    } else if (const std::optional<uint32_t> stampOf = documentStamp(path)) {
-        const uint32_t stampBefore = root_.header.version;
-        root_.header.version = *stampOf;
-        ok = WriteDocumentFile(path) ? 1 : 0; // its messages are its own
-        if (ok)
-            SetModifiedFlag(0);
-        else
-            root_.header.version = stampBefore;
-        activeLayer = layerBefore;
-        MakeEngineLayerCurrent(activeLayer);
-        if (undoIndex != 0) {
-            undo_->TruncateAfter(undo_->CurrentIndex());
-            OnSelectEscape();
+    const uint32_t stampBefore = root_.header.version;
+    try {
+        if (isReadOnlyTarget(path)) {
+            (void)ui().messageBox(kReadOnlyTarget, u"", MessageButtons::Ok, MessageIcon::Warning);
+        } else if (const std::optional<uint32_t> stampOf = documentStamp(path)) {
+            root_.header.version = *stampOf;
+            ok = WriteDocumentFile(path) ? 1 : 0; // its messages are its own
+            if (ok)
+                SetModifiedFlag(0);
+            else
+                root_.header.version = stampBefore;
+            activeLayer = layerBefore;
+            MakeEngineLayerCurrent(activeLayer);
+            if (undoIndex != 0) {
+                undo_->TruncateAfter(undo_->CurrentIndex());
+                OnSelectEscape();
+            }
+        } else {
+            raster = true;
+            ok = RasterSave(*this, path).Run();
+            activeLayer = layerBefore;
+            MakeEngineLayerCurrent(activeLayer);
+            documentFrame().UpdateAllViews(*this, 0, nullptr);
         }
-    } else {
-        raster = true;
-        ok = RasterSave(*this, path).Run();
+    } catch (const std::bad_alloc&) {
+        // Out of memory before anything was written, or in the steps
+        // around the writers (which catch their own): the target is as it
+        // was and the save fails.
+        if (!ok) {
+            root_.header.version = stampBefore;
+            (void)ui().messageBox(kCannotSave, u"", MessageButtons::Ok, MessageIcon::Error);
+        }
         activeLayer = layerBefore;
         MakeEngineLayerCurrent(activeLayer);
-        documentFrame().UpdateAllViews(*this, 0, nullptr);
     }
 
-    if (ok) {
-        const bool keepsPath = upperExtension(path) == ".BMP";
-        if (!keepsPath) {
-            SetPathName(path);
-            SetTitle(u"");
-            if (!docApp().backupRunning)
-                documentFrame().AddToRecentFiles(path);
+    try {
+        if (ok) {
+            const bool keepsPath = upperExtension(path) == ".BMP";
+            if (!keepsPath) {
+                SetPathName(path);
+                SetTitle(u"");
+                if (!docApp().backupRunning)
+                    documentFrame().AddToRecentFiles(path);
+            }
+            // A raster file keeps no vectors: a drawing that has them is not
+            // saved until it goes to a document file.
+            if (raster)
+                SetModifiedFlag(modifiedBefore == 0 ? 0 : (root_.Count() > 0 ? 2 : 0));
+        } else if (modified_ != modifiedBefore) {
+            SetModifiedFlag(modifiedBefore); // the burn's undo marked it
         }
-        // A raster file keeps no vectors: a drawing that has them is not
-        // saved until it goes to a document file.
-        if (raster)
-            SetModifiedFlag(modifiedBefore == 0 ? 0 : (root_.Count() > 0 ? 2 : 0));
-    } else if (modified_ != modifiedBefore) {
-        SetModifiedFlag(modifiedBefore); // the burn's undo marked it
+        LockFiles();
+    } catch (const std::bad_alloc&) {
+        // The file is saved (or the target untouched); only the name, the
+        // title or a lock could not be taken, and the next save asks again.
     }
-    LockFiles();
     return ok;
 }

@@ -331,6 +331,15 @@ int CKUndoCmd::CopySelectionToRow(int row, int markNew)
     int32_t page[2] = {0, 0};
     (void)GetLayerImageSizeMm(0, page); // the page size travels with the copies
     const int result = root.CopySelectedTo(page, destination, 0);
+    // Every selected entity that has a copy must be in the row: one that
+    // did not fit (out of memory) would be lost to the edit the record is
+    // for, so the record refuses instead.
+    int32_t wanted = 0;
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        const CKRsVt& e = *root.At(i);
+        wanted += e.IsSelected() && e.GetType() != kTypeMparam && e.GetType() != kTypeGroup;
+    }
+    const bool whole = destination.Count() >= wanted;
     // Where each copied entity stands, so that putting the row back keeps
     // the drawing's order.
     std::map<EntityId, int32_t> placeOf;
@@ -355,7 +364,7 @@ int CKUndoCmd::CopySelectionToRow(int row, int markNew)
         root.CollectSelection(Doc().selection);
         DeselectEntities(0);
     }
-    return result;
+    return whole ? result : 0;
 }
 
 int CKUndoCmd::CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids, int keepSelection)

@@ -883,8 +883,8 @@ public:
     using UndoLayerRaster::UndoLayerRaster;
     int RecordBefore(const UndoParam&) override
     {
-        (void)CopySelectionToRow(0, 0); // an empty selection copies nothing
-        return SaveWhole(layer_, false);
+        // The entities the burn removes must all come back with the undo.
+        return CopySelectionToRow(0, 0) && SaveWhole(layer_, false);
     }
     int RecordAfter() override
     {

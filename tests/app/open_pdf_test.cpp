@@ -1,7 +1,8 @@
 // The whole road from a PDF to layers: a two-page PDF drawn by Qt's PDF
 // writer opens through the installed page converter (Poppler renders, our
 // writer makes the TIFF, the document reads it) as one layer per page,
-// with the drawing's pixels at the resolution the user asked for.
+// with the drawing's pixels at the resolution the user asked for; and a
+// drawing saved as TIFF and PDF through the same programs opens back.
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -139,5 +140,69 @@ TEST_F(OpenPdf, TwoPagesOpenAsLayersWithTheirPixelsAtTheAskedResolution)
         EXPECT_EQ(doc.Layer(2).blank, 1);
         EXPECT_EQ(doc.PathName(), pdf);
         EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the converter's files are gone";
+    }
+}
+
+// A drawing saved as TIFF and as PDF through the installed programs (the
+// page manager finishes the TIFF, the converter makes the PDF) opens back
+// through the open with the drawing's pixels at the drawing's resolution.
+TEST_F(OpenPdf, SavedRasterFilesOpenBackWithTheirPixels)
+{
+    constexpr double kDpi = 100;
+    BitModel model(300, 400); // 4 × 3 inches
+    fillRect(model, 100, 100, 199, 199);
+    fillRect(model, 50, 220, 349, 239);
+    for (uint32_t i = 0; i < 200; ++i)
+        model.at(150 + i, 20 + i / 4) = 1;
+    CFsDoc doc;
+    ASSERT_TRUE(doc.AllocLayerTable());
+    writeTiff(path("paint.tif"), model, kDpi, kDpi);
+    ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("paint.tif"), -1), 1);
+    engineCurrentLayerNumber = INT32_MIN;
+    doc.resolutionX = doc.resolutionY = kDpi;
+    doc.pixelsPerMmX = doc.pixelsPerMmY = kDpi / 25.4;
+    doc.MakeEngineLayerCurrent(0);
+    ASSERT_TRUE(doc.CreateMissingLayers());
+
+    for (const char* name : {"saved.tif", "saved.pdf"}) {
+        SCOPED_TRACE(name);
+        headlessUi().reset();
+        const std::filesystem::path target = dir / name;
+        ASSERT_EQ(doc.OnSaveDocument(target), 1);
+        EXPECT_TRUE(headlessUi().messages().empty());
+        doc.UnlockFiles();
+
+        frame.dpiAnswer = kDpi;
+        CFsDoc back;
+        ASSERT_EQ(back.OnOpenDocument(target), 1);
+        EXPECT_TRUE(headlessUi().messages().empty());
+        EXPECT_EQ(back.resolutionX, kDpi);
+        // The TIFF comes back pixel for pixel; the PDF's rendering may move
+        // an edge by a pixel, nothing more.
+        const BitModel got = pixels(back, 0);
+        ASSERT_EQ(got.rows, model.rows);
+        ASSERT_EQ(got.columns, model.columns);
+        size_t wrong = 0, edges = 0;
+        for (uint32_t y = 0; y < model.rows; ++y)
+            for (uint32_t x = 0; x < model.columns; ++x) {
+                if (got.at(x, y) == model.at(x, y))
+                    continue;
+                bool edge = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int64_t nx = int64_t(x) + dx, ny = int64_t(y) + dy;
+                        edge =
+                            edge || (nx >= 0 && ny >= 0 && nx < model.columns && ny < model.rows &&
+                                     model.at(uint32_t(nx), uint32_t(ny)) != model.at(x, y));
+                    }
+                ++(edge ? edges : wrong);
+            }
+        EXPECT_EQ(wrong, 0u);
+        if (target.extension() == ".tif") {
+            EXPECT_EQ(edges, 0u);
+        }
+        EXPECT_EQ(back.Layer(1).blank, 1);
+        back.OnCloseDocument();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the programs' files are gone";
     }
 }

@@ -4,8 +4,10 @@
 // failing saves that must leave the document and the target as they were.
 #include "document/doc_file.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 #include "document/fs_doc.h"
 #include "entities/font_table.h"
 #include "entities/line.h"
+#include "entities/mparam.h"
+#include "entities/nurbs.h"
+#include "entities/polyline.h"
 #include "platform/bytestream.h"
 #include "platform/heap.h"
 #include "platform/text.h"
@@ -890,5 +895,214 @@ TEST_F(DocFile, DimensionsRoundTripInACurrentFile)
         DBox a = DBox::Empty(), b = DBox::Empty();
         EXPECT_EQ(root.At(i)->GetBoundingBox(a), back.RootGroup()->At(i)->GetBoundingBox(b));
         EXPECT_EQ(a, b) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Every entity kind at every stamp
+
+namespace {
+
+// The entity as Describe sees it and the record body its writer gives at
+// the stamp, which carries what Describe does not know (spline data,
+// dimension fields).
+std::string recordOf(const CKRsVt& e, uint32_t stamp)
+{
+    MemoryStream body;
+    std::string text = Describe(e) + " |";
+    if (!e.Write(body, stamp))
+        return text + " <unwritable>";
+    static const char digits[] = "0123456789abcdef";
+    for (uint8_t b : body.data()) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+// The expected record of an entity the stamp keeps as itself: layer and pen
+// as the older forms clamp them, nothing selected.
+std::string expectedRecord(const CKRsVt& e, uint32_t stamp)
+{
+    std::unique_ptr<CKRsVt> copy = e.Clone();
+    copy->AndStatus(~kStatusSelected);
+    if (stamp < stamp::kLayerAndPen) {
+        copy->layer = copy->pen = 0;
+    } else {
+        if (stamp < stamp::kFullLayers && copy->layer > 63)
+            copy->layer = 63;
+        if (stamp < stamp::kAllPens && copy->pen > 30)
+            copy->pen = 0;
+    }
+    return recordOf(*copy, stamp);
+}
+
+std::unique_ptr<CKRVNurbs> sampleSpline()
+{
+    CKRVPolyLine path;
+    path.vertices = {{0, 0}, {10, 5}, {20, -5}, {30, 0}};
+    path.open = 1;
+    auto spline = std::make_unique<CKRVNurbs>();
+    EXPECT_GT(spline->SetFromPolyLine(path), 0);
+    spline->layer = 11;
+    spline->pen = 12;
+    spline->lineType = 2;
+    spline->widthClass = 3;
+    return spline;
+}
+
+// One dimension of each kind; the linear of style 3 is kept as itself one
+// stamp later than the plain linear. One lies above the older layer and
+// pen limits.
+std::vector<std::unique_ptr<CKRVDim>> sampleDimensions()
+{
+    std::vector<std::unique_ptr<CKRVDim>> dims;
+    dims.push_back(MakeLinear(30));
+    dims.push_back(MakeLinear(12, 1, 3));
+    dims.push_back(MakeRadial(5, 10, 2));
+    auto diameter = std::make_unique<CKRVDimd>();
+    diameter->m_nDimStyle = 12;
+    diameter->m_nDecimals = 1;
+    diameter->m_ptCentre = {40, 40};
+    diameter->m_ptOnCircle = {48, 40};
+    dims.push_back(std::move(diameter));
+    dims.push_back(MakeAngular(45, 1));
+    for (size_t i = 0; i < dims.size(); ++i) {
+        dims[i]->m_nAnchor = 1; // what a read makes of 0
+        dims[i]->layer = static_cast<int32_t>(2 + i);
+        dims[i]->pen = static_cast<int32_t>(3 + i);
+    }
+    dims[1]->layer = 80;
+    dims[1]->pen = 33;
+    return dims;
+}
+
+// What the file must give back for one entity of the drawing, in order.
+struct Expected {
+    std::string record; // kept as itself
+    int32_t plain = 0;  // or this many plain records standing for a dimension
+    int32_t layer = 0, pen = 0;
+};
+
+int32_t clampedLayer(int32_t layer, uint32_t stamp)
+{
+    return stamp < stamp::kLayerAndPen ? 0 : stamp < stamp::kFullLayers && layer > 63 ? 63 : layer;
+}
+int32_t clampedPen(int32_t pen, uint32_t stamp)
+{
+    return stamp < stamp::kLayerAndPen ? 0 : stamp < stamp::kAllPens && pen > 30 ? 0 : pen;
+}
+
+} // namespace
+
+// Splines, measured-parameter marks, a nested group, grouped entities and
+// dimensions of every kind beside the sample of every other kind, saved at
+// every stamp the editor writes. Whatever a stamp keeps as itself comes
+// back record for record. A dimension the stamp does not know comes back
+// as the plain records announced for it: lines, arcs or circles and then
+// its text, each on the dimension's layer and pen. Left out: splines
+// before 20200720, pen sketches before the current stamp (they go into
+// the raster), nested groups before the current stamp and marks always.
+TEST_F(DocFile, EveryEntityKindAtEveryStamp)
+{
+    ASSERT_TRUE(RegisterDimensionKinds());
+    for (const SaveCase& c : kSaveCases) {
+        SCOPED_TRACE(c.extension);
+        GlobalFontTable.entries.clear();
+        CFsDoc doc;
+        build(doc);
+        CKRsVtGrp& root = *doc.RootGroup();
+        for (auto& e : MakeSampleEntities())
+            ASSERT_GT(root.AppendEntity(std::move(e), 1), 0);
+        ASSERT_GT(root.AppendEntity(sampleSpline(), 1), 0);
+        auto mark = std::make_unique<CKRVMparam>();
+        mark->points[1] = {10, 0};
+        mark->value = 10;
+        ASSERT_GT(root.AppendEntity(std::move(mark), 1), 0);
+        auto nested = std::make_unique<CKRsVtGrp>();
+        nested->status = kStatusGroupHead;
+        ASSERT_GT(nested->AppendEntity(sampleSpline(), 1), 0);
+        ASSERT_GT(root.AppendEntity(std::move(nested), 1), 0);
+        // Two lines grouped as the editor groups them: head and member.
+        for (uint32_t status : {kStatusGroupHead, kStatusGroupMember}) {
+            auto line = std::make_unique<CKRVLine>();
+            line->status = status;
+            line->end = {5, double(status >> 12)};
+            ASSERT_GT(root.AppendEntity(std::move(line), 1), 0);
+        }
+        for (auto& d : sampleDimensions())
+            ASSERT_GT(root.AppendEntity(std::move(d), 1), 0);
+
+        root.header.version = c.stamp;
+        std::vector<Expected> want;
+        std::set<int32_t> kinds;
+        for (int32_t i = 0; i < root.Count(); ++i) {
+            CKRsVt& e = *root.At(i);
+            const int32_t type = e.GetType();
+            kinds.insert(type);
+            if (type == kTypeMparam)
+                continue;
+            if (type == kTypePenSketch && c.stamp < stamp::kCurrent)
+                continue;
+            if (type == kTypeGroup) {
+                if (root.IsWritableInVersion(&e))
+                    want.push_back({recordOf(e, c.stamp)});
+                continue;
+            }
+            if (e.IsDimension() && !root.IsWritableInVersion(&e)) {
+                const int32_t n = e.CountExtraRecords(c.stamp, root);
+                ASSERT_GE(n, 2) << "pieces and a text for " << type;
+                want.push_back({"", n, clampedLayer(e.layer, c.stamp), clampedPen(e.pen, c.stamp)});
+                continue;
+            }
+            if (root.IsWritableInVersion(&e))
+                want.push_back({expectedRecord(e, c.stamp)});
+        }
+        ASSERT_EQ(kinds.size(), 18u) << "1 to 15, 17, 101 and 199604";
+
+        const std::string name = std::string("kinds") + c.extension;
+        ASSERT_EQ(doc.WriteDocumentFile(path(name)), 1);
+        EXPECT_TRUE(ui_.messages().empty());
+        CFsDoc back;
+        ASSERT_EQ(back.ReadDocumentFile(path(name)), 1);
+        const CKRsVtGrp& got = *back.RootGroup();
+
+        int32_t at = 0;
+        for (const Expected& w : want) {
+            if (w.plain == 0) {
+                ASSERT_LT(at, got.Count());
+                EXPECT_EQ(recordOf(*got.At(at), c.stamp), w.record) << at;
+                ++at;
+                continue;
+            }
+            ASSERT_LE(at + w.plain, got.Count());
+            for (int32_t k = 0; k < w.plain; ++k, ++at) {
+                const CKRsVt& e = *got.At(at);
+                const int32_t type = e.GetType();
+                if (k + 1 == w.plain)
+                    EXPECT_EQ(type, kTypeText) << "the text comes last";
+                else
+                    EXPECT_TRUE(type == kTypeLine || type == kTypeArc || type == kTypeCircle)
+                        << type;
+                EXPECT_EQ(e.layer, w.layer);
+                EXPECT_EQ(e.pen, w.pen);
+            }
+        }
+        EXPECT_EQ(at, got.Count()) << "nothing more";
+        // Five dimensions: kept as themselves from the stamps that know them.
+        int32_t dims = 0;
+        for (int32_t i = 0; i < got.Count(); ++i)
+            dims += got.At(i)->IsDimension();
+        const int32_t dimsKept = c.stamp >= stamp::kCurrent ? 5
+                                 : c.stamp > 20220805       ? 4
+                                 : c.stamp > 20210908       ? 3
+                                 : c.stamp > 20200720       ? 1
+                                                            : 0;
+        EXPECT_EQ(dims, dimsKept);
+        const bool splineKept = c.stamp > 20191205;
+        EXPECT_EQ(
+            std::count_if(want.begin(), want.end(),
+                          [](const Expected& w) { return w.record.rfind("type 10 ", 0) == 0; }),
+            splineKept ? 1 : 0);
     }
 }

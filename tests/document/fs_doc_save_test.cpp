@@ -1,7 +1,8 @@
 // Saving by extension: every document extension with its stamp read back
 // from the bytes and by the document reader; TIFF, BMP and PDF raster
 // saves read back by libtiff and a small BMP reader against the painted
-// layers and the vectors drawn in; pages kept per layer; and the ways a
+// layers and the vectors drawn in; pages kept per layer; saved files
+// opened back through the open into fresh documents; and the ways a
 // save can fail (read-only target, outside programs that fail, hang or
 // write garbage, a folder that refuses new files), each of which must
 // leave the old target byte for byte and the drawing as it was.
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 #include "document/doc_file.h"
+#include "document/doc_open.h"
+#include "platform/text.h"
+#include "tests/support/entity_fixtures.h"
 
 namespace {
 
@@ -552,4 +556,166 @@ TEST_F(FsDocSave, LocksFollowTheSavedFile)
     ASSERT_EQ(doc->OnSaveDocument(second), 1);
     EXPECT_TRUE(locked(second));
     EXPECT_FALSE(locked(first));
+}
+
+// ---------------------------------------------------------------------------
+// Saved files opened back
+
+namespace {
+
+// What an entity written at `stamp` keeps: older forms clamp layers and
+// pens (the oldest keeps neither), and nothing opens selected.
+std::string keptAt(const CKRsVt& e, uint32_t stamp)
+{
+    std::unique_ptr<CKRsVt> copy = e.Clone();
+    copy->AndStatus(~kStatusSelected);
+    if (stamp < stamp::kLayerAndPen) {
+        copy->layer = copy->pen = 0;
+    } else {
+        if (stamp < stamp::kFullLayers && copy->layer > 63)
+            copy->layer = 63;
+        if (stamp < stamp::kAllPens && copy->pen > 30)
+            copy->pen = 0;
+    }
+    return Describe(*copy);
+}
+
+} // namespace
+
+// Every document extension saved by the save and opened back by the open
+// into a fresh document: each layer's pixels as painted (the oldest form
+// merges them into its one layer) and the entities as the stamp keeps
+// them.
+TEST_F(FsDocSave, SavedDocumentFilesOpenBack)
+{
+    struct Case {
+        const char* name;
+        uint32_t stamp;
+    };
+    const Case cases[] = {
+        {"o.rvd", 19980918}, {"o.rvz", 20001020}, {"o.rvx", 20031125}, {"o.zuz", 20170930},
+        {"o.rvf", 20191205}, {"o.rvg", 20200720}, {"o.rvh", 20210908}, {"o.rvi", 20220805},
+        {"o.rvj", 20230721}, {"o.rvk", 20240717}, {"o", 20240717},
+    };
+    BitModel a(kHeight, kWidth), b(kHeight, kWidth), c(kHeight, kWidth);
+    fillRect(a, 5, 25, 20, 35);
+    fillRect(b, 30, 20, 45, 30);
+    fillRect(c, 50, 5, 55, 15);
+    paint(0, a);
+    paint(3, b);
+    paint(40, c);
+    for (auto& e : MakeSampleEntities())
+        if (e->GetType() != kTypePenSketch) {
+            ASSERT_GT(root().AppendEntity(std::move(e), 1), 0);
+        }
+    addLine(1, 1, 5, 1, 3);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ui.reset();
+        doc->SetModifiedFlag(1);
+        const std::filesystem::path target = dir / k.name;
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        doc->UnlockFiles(); // as if another program had saved it
+        std::vector<std::string> want;
+        for (int32_t i = 0; i < root().Count(); ++i) {
+            CKRsVtGrp probe;
+            probe.header.version = k.stamp;
+            if (probe.IsWritableInVersion(root().At(i)))
+                want.push_back(keptAt(*root().At(i), k.stamp));
+        }
+
+        CFsDoc back;
+        ASSERT_EQ(back.OnOpenDocument(target), 1);
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(back.PathName(), target);
+        EXPECT_EQ(back.IsModified(), 0);
+        std::vector<std::string> got;
+        for (int32_t i = 0; i < back.RootGroup()->Count(); ++i)
+            got.push_back(Describe(*back.RootGroup()->At(i)));
+        EXPECT_EQ(got, want);
+        if (k.stamp < stamp::kLayerAndPen) {
+            EXPECT_EQ(pixelsOf(back, 0), orModels(orModels(a, b), c));
+        } else {
+            EXPECT_EQ(pixelsOf(back, 0), a);
+            EXPECT_EQ(pixelsOf(back, 3), b);
+            EXPECT_EQ(pixelsOf(back, 40), c);
+            EXPECT_EQ(blackCount(pixelsOf(back, 1)), 0u);
+        }
+        back.OnCloseDocument();
+        EXPECT_TRUE(noLeftovers());
+    }
+}
+
+// A TIFF of one page, saved by the save and opened back by the open:
+// layer 0 holds the raster with the line drawn in. A bitmap the save
+// writes is for other programs: the raster file library reads no BMP, so
+// opening it says the image is not supported and leaves nothing open,
+// while the file itself (read here) holds the same picture.
+TEST_F(FsDocSave, SavedRasterFilesOpenBack)
+{
+    const BitModel raster = drawing();
+    for (const char* name : {"o.tif", "o.TIFF", "o.bmp"}) {
+        SCOPED_TRACE(name);
+        ui.reset();
+        doc->SetModifiedFlag(1);
+        const std::filesystem::path target = dir / name;
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        doc->UnlockFiles();
+
+        CFsDoc back;
+        if (target.extension() == ".bmp") {
+            EXPECT_EQ(back.OnOpenDocument(target), 0);
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages()[0].text, kRasterNotLoadable);
+            EXPECT_TRUE(back.PathName().empty());
+            EXPECT_FALSE(back.HasLayerTable());
+            const BmpRead bmp = readBmp(bytesOf(target));
+            ASSERT_TRUE(bmp.ok);
+            expectRasterAndLine(bmp.model, raster, 10);
+            EXPECT_TRUE(noLeftovers());
+            continue;
+        }
+        ASSERT_EQ(back.OnOpenDocument(target), 1)
+            << (ui.messages().empty() ? std::string("no message") : toUtf8(ui.messages()[0].text));
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(back.PathName(), target);
+        EXPECT_EQ(back.RootGroup()->Count(), 0);
+        EXPECT_EQ(back.resolutionX, kDpi);
+        expectRasterAndLine(pixelsOf(back, 0), raster, 10);
+        EXPECT_EQ(blackCount(pixelsOf(back, 1)), 0u);
+        back.OnCloseDocument();
+        EXPECT_TRUE(noLeftovers());
+    }
+}
+
+// Layers kept as pages of a TIFF open back as layers, one page each, with
+// each layer's vectors drawn into its page.
+TEST_F(FsDocSave, KeptLayersOpenBackAsLayers)
+{
+    BitModel a(kHeight, kWidth), b(kHeight, kWidth), c(kHeight, kWidth);
+    fillRect(a, 5, 25, 20, 35);
+    fillRect(b, 30, 20, 45, 30);
+    fillRect(c, 50, 5, 55, 15);
+    paint(0, a);
+    paint(1, b);
+    paint(2, c);
+    addLine(1, 1, 5, 1, 0);
+    addLine(1, 3, 5, 3, 2);
+    doc->SetModifiedFlag(1);
+    const std::filesystem::path target = dir / "kept.tif";
+    ui.queueAnswer(MessageAnswer::Yes); // keep the layers
+    ASSERT_EQ(doc->OnSaveDocument(target), 1);
+    doc->UnlockFiles();
+
+    ui.reset();
+    ui.queueAnswer(MessageAnswer::Yes); // read every page
+    CFsDoc back;
+    ASSERT_EQ(back.OnOpenDocument(target), 1);
+    ASSERT_EQ(ui.messages().size(), 1u) << "only the several-pages question";
+    expectRasterAndLine(pixelsOf(back, 0), a, 10);
+    EXPECT_EQ(pixelsOf(back, 1), b);
+    expectRasterAndLine(pixelsOf(back, 2), c, 30);
+    EXPECT_EQ(blackCount(pixelsOf(back, 3)), 0u);
+    back.OnCloseDocument();
+    EXPECT_TRUE(noLeftovers());
 }
