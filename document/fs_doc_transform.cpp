@@ -42,6 +42,18 @@ bool refuseUnrecorded()
 }
 constexpr char16_t kTurnFailed[] = u"レイヤを回転できませんでした。";
 
+// The selection centre in pixels. It comes in mm from whole-pixel bounds;
+// the way back must not leave it just below the pixel, which the engine
+// would truncate to the one before.
+gPoint centreInPixels(const tagDVT2D& centre, double perMmX, double perMmY)
+{
+    const auto unblurred = [](double v) {
+        const double whole = std::round(v);
+        return std::fabs(v - whole) < 1e-6 ? whole : v;
+    };
+    return {unblurred(centre.x * perMmX), unblurred(centre.y * perMmY)};
+}
+
 // A side the picture engine can hold, with a tile directory it allows.
 bool addressable(double width, double height)
 {
@@ -101,7 +113,7 @@ void CFsDoc::rotateSelection(double angle, uint32_t command)
     DocumentFrame& frame = documentFrame();
     if (!vectorMode) {
         if (HasLayerTable() && (undo_->BeginRecord(UNDO_ROTATE, 0, 0) || refuseUnrecorded())) {
-            const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
+            const gPoint c = centreInPixels(centre, pixelsPerMmX, pixelsPerMmY);
             undo_->EndRecord(Layer(activeLayer).RotateSelection(&c, angle));
         }
     } else if (undo_->BeginRecord(UNDO_ROTATE_VT, 0, 0) || refuseUnrecorded()) {
@@ -125,7 +137,7 @@ void CFsDoc::OnEditMirror(int kind, uint32_t command)
     DocumentFrame& frame = documentFrame();
     if (!vectorMode) {
         if (HasLayerTable() && (undo_->BeginRecord(UNDO_REVERSE, 0, 0) || refuseUnrecorded())) {
-            const gPoint c{centre.x * pixelsPerMmX, centre.y * pixelsPerMmY};
+            const gPoint c = centreInPixels(centre, pixelsPerMmX, pixelsPerMmY);
             undo_->EndRecord(Layer(activeLayer).MirrorSelection(kind, &c));
         }
     } else {
@@ -256,6 +268,7 @@ void CFsDoc::OnRasterTurn(int degrees)
                 Layer(i).ResizeCanvas(userWidth * pixelsPerMmX, userHeight * pixelsPerMmY, &origin);
     } else if ((degrees == 90 || degrees == 270) && paperIndex != kPaperUser) {
         orientation = orientation == 1 ? 0 : 1;
+        UpdateSheetSize(); // the sheet stands the other way, as redo leaves it
     }
 
     MakeEngineLayerCurrent(activeLayer);
@@ -350,28 +363,34 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
     const double perMm = D / 25.4;
     double w = status.imageWidth, h = status.imageHeight;
     bool fromOldPixels = false;
+    // The sheet follows the new size in mm: undo and redo size every layer
+    // to the sheet the page values they keep give.
     int32_t newUserWidth = userWidth, newUserHeight = userHeight;
+    int32_t newSheetWidth = sheetWidth, newSheetHeight = sheetHeight;
     if (dialog.paperIndex != paperIndex) {
         if (dialog.paperIndex >= 0 && dialog.paperIndex < kPaperUser) {
             const int32_t longSide = kPaperSizes[dialog.paperIndex][0];
             const int32_t shortSide = kPaperSizes[dialog.paperIndex][1];
             const bool landscape = dialog.orientation == 1;
-            w = (landscape ? longSide : shortSide) * perMm;
-            h = (landscape ? shortSide : longSide) * perMm;
+            newSheetWidth = landscape ? longSide : shortSide;
+            newSheetHeight = landscape ? shortSide : longSide;
+            w = newSheetWidth * perMm;
+            h = newSheetHeight * perMm;
         } else {
             w = dialog.widthMm * perMm;
             h = dialog.heightMm * perMm;
-            newUserWidth = static_cast<int32_t>(dialog.widthMm);
-            newUserHeight = static_cast<int32_t>(dialog.heightMm);
+            newUserWidth = newSheetWidth = static_cast<int32_t>(dialog.widthMm);
+            newUserHeight = newSheetHeight = static_cast<int32_t>(dialog.heightMm);
         }
     } else if (dialog.orientation != orientation && paperIndex != kPaperUser) {
         std::swap(w, h);
+        std::swap(newSheetWidth, newSheetHeight);
         fromOldPixels = true;
     } else if (D == oldDpi) {
         w = dialog.widthMm * perMm;
         h = dialog.heightMm * perMm;
-        newUserWidth = static_cast<int32_t>(dialog.widthMm);
-        newUserHeight = static_cast<int32_t>(dialog.heightMm);
+        newUserWidth = newSheetWidth = static_cast<int32_t>(dialog.widthMm);
+        newUserHeight = newSheetHeight = static_cast<int32_t>(dialog.heightMm);
     } else {
         fromOldPixels = true;
     }
@@ -395,12 +414,6 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
     if (undo_->BeginRecord(UNDO_RESIZE, 0, 0) || refuseUnrecorded()) {
         // The page values change together with the layers.
         if (dialog.paperIndex != paperIndex) {
-            if (dialog.paperIndex >= 0 && dialog.paperIndex < kPaperUser) {
-                const int32_t longSide = kPaperSizes[dialog.paperIndex][0];
-                const int32_t shortSide = kPaperSizes[dialog.paperIndex][1];
-                sheetWidth = dialog.orientation == 1 ? longSide : shortSide;
-                sheetHeight = dialog.orientation == 1 ? shortSide : longSide;
-            }
             paperIndex = dialog.paperIndex;
             orientation = dialog.orientation;
             resolutionX = resolutionY = D;
@@ -410,6 +423,8 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
         }
         userWidth = newUserWidth;
         userHeight = newUserHeight;
+        sheetWidth = newSheetWidth;
+        sheetHeight = newSheetHeight;
         if (resolutionChanged) {
             resolutionX = resolutionY = D;
             pixelsPerMmX = pixelsPerMmY = perMm;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <system_error>
 
 #include "document/doc_frame.h"
@@ -295,6 +296,25 @@ private:
     PageValues after_;
 };
 
+// What a turn changes of the survey frame: its place and rotation on the
+// sheet. The grid and the survey origin stay with the user's settings.
+struct SurveyTurn {
+    double offsetX = 0;
+    double offsetY = 0;
+    double rotation = 0;
+
+    static SurveyTurn Of(const CFsDoc& d)
+    {
+        return {d.survey.offsetX, d.survey.offsetY, d.survey.rotation};
+    }
+    void WriteTo(CFsDoc& d) const
+    {
+        d.survey.offsetX = offsetX;
+        d.survey.offsetY = offsetY;
+        d.survey.rotation = rotation;
+    }
+};
+
 class UndoTurnRecord : public UndoAllLayers {
 public:
     using UndoAllLayers::UndoAllLayers;
@@ -308,19 +328,27 @@ public:
     {
         if (param.turn)
             block_ = *param.turn;
+        frameBefore_ = SurveyTurn::Of(Doc());
         return SaveAll(false);
+    }
+    int RecordAfter() override
+    {
+        frameAfter_ = SurveyTurn::Of(Doc());
+        return SaveAll(true);
     }
     int Undo() override
     {
         CFsDoc& doc = Doc();
         if (!doc.HasLayerTable())
             return 0;
+        frameBefore_.WriteTo(doc);
         int result = 1;
         for (int32_t i = 0; i < doc.layerCount; ++i)
             if (Turned(i) && !doc.Layer(i).TurnImage(-block_.angle))
                 result = 0;
-        if (QuarterOfEveryImage()) {
-            FlipOrientation();
+        if (ExactByTurning()) {
+            if (Quarter())
+                FlipOrientation();
             return result;
         }
         if (block_.paperIndex != -1) {
@@ -337,13 +365,16 @@ public:
         CFsDoc& doc = Doc();
         if (!doc.HasLayerTable())
             return 0;
+        if (frameAfter_)
+            frameAfter_->WriteTo(doc);
         int result = 1;
         for (int32_t i = 0; i < doc.layerCount; ++i)
             if (!blank_[static_cast<size_t>(i)] && Turned(i) &&
                 !doc.Layer(i).TurnImage(block_.angle))
                 result = 0;
-        if (QuarterOfEveryImage()) {
-            FlipOrientation();
+        if (ExactByTurning()) {
+            if (Quarter())
+                FlipOrientation();
             return result;
         }
         if (block_.paperIndex != -1) {
@@ -357,12 +388,19 @@ public:
 
 private:
     bool Turned(int32_t layer) const { return block_.turned[static_cast<size_t>(layer)] != 0; }
-    // A quarter turn of every layer that holds an image is undone exactly
-    // by turning back; any other turn by the kept images.
-    bool QuarterOfEveryImage() const
+    bool Quarter() const
     {
         const double pi = std::numbers::pi;
-        if (block_.angle != pi / 2 && block_.angle != 3 * pi / 2)
+        return block_.angle == pi / 2 || block_.angle == 3 * pi / 2;
+    }
+    // A half turn, which keeps every canvas, and a quarter turn of every
+    // layer that holds an image are undone exactly by turning back; any
+    // other turn changed the canvases and is undone by the kept images.
+    bool ExactByTurning() const
+    {
+        if (block_.angle == std::numbers::pi)
+            return true;
+        if (!Quarter())
             return false;
         for (int32_t i = 0; i < Doc().layerCount; ++i)
             if (!blank_[static_cast<size_t>(i)] && !Turned(i))
@@ -379,6 +417,8 @@ private:
     }
 
     UndoTurnBlock block_;
+    SurveyTurn frameBefore_;
+    std::optional<SurveyTurn> frameAfter_; // none when the turn failed
 };
 
 // ---------------------------------------------------------------------------

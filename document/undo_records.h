@@ -21,7 +21,9 @@
 //     finds each layer's after values by id as undo does.
 //   - The turn (4) asks whether every non-blank layer was turned (blank
 //     layers are not turned), and sizes layers to the sheet the restored
-//     page gives.
+//     page gives. A half turn keeps every canvas, so it is undone and
+//     redone by turning alone. The record keeps the survey frame's offsets
+//     and rotation before and after, which the turn moves with the sheet.
 //   - The edge record (28) keeps what the raster-to-vector record (5)
 //     keeps: with the "Edge" option on, the outline becomes entities that
 //     undo must take out again.

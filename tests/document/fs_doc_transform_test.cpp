@@ -6,7 +6,9 @@
 #include "platform/ui.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -30,13 +32,18 @@ protected:
     }
     // Undo gives `before` back and redo `after`, and the saved document
     // after a redo is byte for byte the one after the command, the one
-    // after a second undo the one after the first.
-    void expectUndoRedo(const DocState& before, const DocState& after, int32_t layers = 2)
+    // after a second undo the one after the first; with `savedBefore`, the
+    // one after the first undo is the one saved before the command.
+    void expectUndoRedo(const DocState& before, const DocState& after, int32_t layers = 2,
+                        const std::vector<uint8_t>* savedBefore = nullptr)
     {
         const std::vector<uint8_t> afterFile = SavedBytes();
         ASSERT_EQ(undo().Undo(), 1);
         EXPECT_EQ(Describe(Capture(layers), before), "");
         const std::vector<uint8_t> beforeFile = SavedBytes();
+        if (savedBefore) {
+            EXPECT_TRUE(beforeFile == *savedBefore) << "saved after undo";
+        }
         ASSERT_EQ(undo().Redo(), 1);
         EXPECT_EQ(Describe(Capture(layers), after), "");
         EXPECT_TRUE(SavedBytes() == afterFile) << "saved after redo";
@@ -53,6 +60,26 @@ BitModel turnHalf(const BitModel& m)
     for (uint32_t y = 0; y < m.rows; ++y)
         for (uint32_t x = 0; x < m.columns; ++x)
             t.at(m.columns - 1 - x, m.rows - 1 - y) = m.at(x, y);
+    return t;
+}
+
+// A quarter turn left as seen (y down): the top-right corner goes to the
+// top-left, (x, y) to (y, W − 1 − x) — the map the survey frame's offsets
+// follow for a turn by +90 degrees.
+BitModel turnLeft(const BitModel& m)
+{
+    BitModel t(m.columns, m.rows);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            t.at(y, m.columns - 1 - x) = m.at(x, y);
+    return t;
+}
+
+BitModel turnedBy(const BitModel& m, int degrees)
+{
+    BitModel t = m;
+    for (int d = 0; d < degrees; d += 90)
+        t = turnLeft(t);
     return t;
 }
 
@@ -210,6 +237,70 @@ TEST_F(FsDocTransform, QuarterTurns)
     }
 }
 
+// Every layer turned by 90, 180 and 270 degrees: pixels against the bit
+// model, the survey frame by the hand-computed turn of its offsets
+// (sheet width W = 6 mm), and the A4 sheet standing the other way after a
+// quarter turn. Undo puts all of it back exactly, redo gives the turned
+// document again, and the file saved after undo is the one before.
+TEST_F(FsDocTransform, TurnsMoveTheSurveyFrameAndUndoPutsItBack)
+{
+    const double pi = std::numbers::pi;
+    struct Case {
+        int degrees;
+        double offsetX, offsetY, rotation; // from (1.5, 2) and 0.25
+        int32_t orientation, sheetWidth, sheetHeight;
+    };
+    const Case cases[] = {
+        {90, 2, 4.5, 0.25 + 3 * pi / 2, 0, 210, 297}, // (oy, W − ox)
+        {180, -1.5, -2, 0.25 + pi, 1, 297, 210},      // (−ox, −oy)
+        {270, -2, -4.5, 0.25 + pi / 2, 0, 210, 297},  // (−oy, ox − W)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        TearDown();
+        SetUp();
+        BitModel a(kHeight, kWidth), b(kHeight, kWidth);
+        for (uint32_t x = 3; x < 12; ++x)
+            a.at(x, 4) = 1;
+        a.at(3, 5) = a.at(50, 33) = 1;
+        b.at(58, 1) = b.at(0, 39) = 1;
+        paint(0, a);
+        paint(1, b);
+        doc->Layer(0).blank = doc->Layer(1).blank = 0;
+        doc->paperIndex = 1; // A4 landscape
+        doc->UpdateSheetSize();
+        doc->survey.offsetX = 1.5;
+        doc->survey.offsetY = 2;
+        doc->survey.rotation = 0.25;
+        frame.layerChoiceAnswer.emplace();
+        frame.layerChoiceAnswer->fill(1);
+        const std::vector<uint8_t> savedBefore = SavedBytes();
+        const DocState before = Capture();
+
+        doc->OnRasterTurn(c.degrees);
+        EXPECT_EQ(pixels(0), turnedBy(a, c.degrees));
+        EXPECT_EQ(pixels(1), turnedBy(b, c.degrees));
+        EXPECT_NEAR(doc->survey.offsetX, c.offsetX, 1e-12);
+        EXPECT_NEAR(doc->survey.offsetY, c.offsetY, 1e-12);
+        EXPECT_NEAR(doc->survey.rotation, c.rotation, 1e-12);
+        EXPECT_EQ(doc->orientation, c.orientation);
+        EXPECT_EQ(doc->sheetWidth, c.sheetWidth);
+        EXPECT_EQ(doc->sheetHeight, c.sheetHeight);
+        const DocState after = Capture();
+        expectUndoRedo(before, after, 2, &savedBefore);
+        EXPECT_EQ(doc->orientation, c.orientation);
+        EXPECT_EQ(doc->sheetWidth, c.sheetWidth);
+
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(doc->survey.offsetX, 1.5);
+        EXPECT_EQ(doc->survey.offsetY, 2);
+        EXPECT_EQ(doc->survey.rotation, 0.25);
+        EXPECT_EQ(doc->orientation, 1);
+        EXPECT_EQ(doc->sheetWidth, 297);
+        EXPECT_EQ(doc->sheetHeight, 210);
+    }
+}
+
 // A layer that cannot turn part-way: the layers already turned and the
 // survey frame go back, no record stays, and the user is told.
 TEST_F(FsDocTransform, TurnFailingPartWayRestoresEverything)
@@ -243,17 +334,58 @@ TEST_F(FsDocTransform, UnrecordableCommandsChangeNothing)
         m.at(x, 9) = 1;
     paint(0, m);
     doc->Layer(0).blank = 0;
+    frame.layerChoiceAnswer.emplace();
+    frame.layerChoiceAnswer->fill(1);
+    frame.resizeAnswer = ResizeSettings{};
+    frame.resizeAnswer->dpi = 2 * kDpi;
+    frame.resizeAnswer->paperIndex = doc->paperIndex;
+    frame.resizeAnswer->orientation = doc->orientation;
+    frame.resizeAnswer->widthMm = 6;
+    frame.resizeAnswer->heightMm = 4;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    // Rotate and mirror act on a selection of the bar.
+    const auto selected = [this](auto command) {
+        return [this, command] {
+            selectWindow(0, 2, 2, 30, 30);
+            command();
+        };
+    };
+    const Case cases[] = {
+        {"invert", [this] { doc->OnInvertImage(); }},
+        {"half turn", [this] { doc->OnRasterTurn(180); }},
+        {"quarter turn", [this] { doc->OnRasterTurn(90); }},
+        {"rotate left", selected([this] { doc->OnEditRotate90L(); })},
+        {"rotate right", selected([this] { doc->OnEditRotate90R(); })},
+        {"mirror up-down", selected([this] { doc->OnEditMirror(1, 33380); })},
+        {"mirror about the selection", selected([this] { doc->OnEditMirror(2, 33383); })},
+        {"resize all", [this] { doc->OnModifyResize(); }},
+    };
     // Record files cannot be written: every raster record refuses.
     Options().WorkFolder = "/proc/tessmarline-none";
     const DocState before = Capture();
-    doc->OnInvertImage();
-    EXPECT_EQ(Describe(Capture(), before), "");
-    EXPECT_EQ(messages.messages().size(), 1u) << "the refusal is told";
-    frame.layerChoiceAnswer.emplace();
-    frame.layerChoiceAnswer->fill(1);
-    doc->OnRasterTurn(180);
-    EXPECT_EQ(Describe(Capture(), before), "");
-    EXPECT_EQ(undo().RecordCount(), 0);
+    const double dpi = doc->resolutionX;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t told = messages.messages().size();
+        c.run();
+        EXPECT_EQ(Describe(Capture(), before), "");
+        EXPECT_EQ(undo().RecordCount(), 0);
+        EXPECT_EQ(doc->resolutionX, dpi);
+        ASSERT_EQ(messages.messages().size(), told + 1) << "the refusal is told";
+        EXPECT_EQ(messages.messages().back().text,
+                  u"元に戻す情報を保存できないため、実行できませんでした。");
+        EXPECT_EQ(messages.messages().back().icon, MessageIcon::Error);
+        for (int32_t i : {0, 1}) {
+            doc->MakeEngineLayerCurrent(i);
+            double w = 0, h = 0;
+            ASSERT_EQ(GetCurrentLayerImageSize(&w, &h), REDIT_LAYER_IS_CURRENT);
+            EXPECT_EQ(w, kWidth) << i;
+            EXPECT_EQ(h, kHeight) << i;
+        }
+    }
     Options().WorkFolder = dir;
 }
 
@@ -355,4 +487,215 @@ TEST_F(FsDocTransform, RotateAndMirrorInRasterMode)
             mirrored.at(kWidth - x, y) = m.at(x, y);
     const BitModel got = pixels(0);
     EXPECT_EQ(got, mirrored);
+}
+
+namespace {
+
+// Black pixels of `m` moved by `place`; those that land outside fall off.
+template <class Place>
+BitModel moved(const BitModel& m, Place place)
+{
+    BitModel t(m.rows, m.columns);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x) {
+            if (!m.at(x, y))
+                continue;
+            const auto [tx, ty] = place(static_cast<int>(x), static_cast<int>(y));
+            if (tx >= 0 && ty >= 0 && tx < static_cast<int>(m.columns) &&
+                ty < static_cast<int>(m.rows))
+                t.at(static_cast<uint32_t>(tx), static_cast<uint32_t>(ty)) = 1;
+        }
+    return t;
+}
+
+// The black pixels as text, for a readable failure.
+std::string blackPixels(const BitModel& m)
+{
+    std::string text = std::to_string(m.columns) + "x" + std::to_string(m.rows) + ":";
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            if (m.at(x, y))
+                text += " " + std::to_string(x) + "," + std::to_string(y);
+    return text;
+}
+
+} // namespace
+
+// The raster commands against the bit model. The selection of the shape
+// reports the tile's pixels 0 … 31 as its bounds in x and y, so its centre
+// is (15.5, 15.5), which the engine truncates to (15, 15). The engine
+// takes pixel indices as points: column x mirrored about c goes to 2c − x
+// (as for kind 0 above), and a right turn about c takes (x, y) to
+// (cx − (y − cy), cy + (x − cx)). Each goes through undo and redo with the
+// files saved before and after.
+TEST_F(FsDocTransform, RotateRightAndMirrorKindsInRasterMode)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CFsDoc&)> run;
+        std::function<std::pair<int, int>(int, int)> place;
+        uint32_t command;
+    };
+    const Case cases[] = {
+        {"rotate right", [](CFsDoc& d) { d.OnEditRotate90R(); },
+         [](int x, int y) {
+             return std::pair{30 - y, x};
+         },
+         33379},
+        {"mirror left-right", [](CFsDoc& d) { d.OnEditMirror(0, 33381); },
+         [](int x, int y) {
+             return std::pair{60 - x, y};
+         },
+         33381},
+        {"mirror up-down", [](CFsDoc& d) { d.OnEditMirror(1, 33380); },
+         [](int x, int y) {
+             return std::pair{x, 40 - y};
+         },
+         33380},
+        {"mirror left-right in place", [](CFsDoc& d) { d.OnEditMirror(2, 33383); },
+         [](int x, int y) {
+             return std::pair{30 - x, y};
+         },
+         33383},
+        {"mirror up-down in place", [](CFsDoc& d) { d.OnEditMirror(3, 33382); },
+         [](int x, int y) {
+             return std::pair{x, 30 - y};
+         },
+         33382},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BitModel m(kHeight, kWidth);
+        for (uint32_t x = 8; x < 20; ++x)
+            m.at(x, 10) = 1; // an L and a dot: no symmetry
+        for (uint32_t y = 10; y < 15; ++y)
+            m.at(8, y) = 1;
+        m.at(15, 13) = 1;
+        paint(0, m);
+        doc->Layer(0).blank = 0;
+        const std::vector<uint8_t> savedBefore = SavedBytes();
+        const DocState before = Capture();
+        selectWindow(0, 2, 2, 30, 30);
+        c.run(*doc);
+        EXPECT_EQ(blackPixels(pixels(0)), blackPixels(moved(m, c.place)));
+        EXPECT_EQ(frame.lastCommand, c.command);
+        expectUndoRedo(before, Capture(), 2, &savedBefore);
+    }
+}
+
+// Resize-all by pixels: a doubled resolution scales every image by two
+// about the origin (each pixel becomes a 2 × 2 block), a larger sheet at
+// the same resolution widens the canvas and keeps the pixels where they
+// were. Undo and redo give the files saved before and after.
+TEST_F(FsDocTransform, ResizeAllByPixelsThroughUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        double dpi, widthMm, heightMm;
+        uint32_t width, height; // pixels after
+        int factor;
+        int32_t sheetWidth, sheetHeight; // mm after
+    };
+    const Case cases[] = {
+        {"doubled resolution", 2 * kDpi, 6, 4, 2 * kWidth, 2 * kHeight, 2, 6, 4},
+        {"larger sheet", kDpi, 8, 5, 80, 50, 1, 8, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BitModel a(kHeight, kWidth), b(kHeight, kWidth);
+        for (uint32_t x = 4; x < 9; ++x)
+            a.at(x, 3) = 1;
+        a.at(59, 39) = 1;
+        b.at(0, 0) = b.at(20, 30) = 1;
+        paint(0, a);
+        paint(1, b);
+        doc->Layer(0).blank = doc->Layer(1).blank = 0;
+        frame.resizeAnswer = ResizeSettings{};
+        frame.resizeAnswer->dpi = c.dpi;
+        frame.resizeAnswer->paperIndex = doc->paperIndex;
+        frame.resizeAnswer->orientation = doc->orientation;
+        frame.resizeAnswer->widthMm = c.widthMm;
+        frame.resizeAnswer->heightMm = c.heightMm;
+        const std::vector<uint8_t> savedBefore = SavedBytes();
+        const DocState before = Capture();
+        doc->OnModifyResize();
+        for (int32_t i : {0, 1}) {
+            const BitModel& m = i == 0 ? a : b;
+            BitModel want(c.height, c.width);
+            for (uint32_t y = 0; y < m.rows; ++y)
+                for (uint32_t x = 0; x < m.columns; ++x)
+                    for (int k = 0; k < c.factor * c.factor; ++k)
+                        if (m.at(x, y))
+                            want.at(x * c.factor + k % c.factor, y * c.factor + k / c.factor) = 1;
+            EXPECT_EQ(pixels(i), want) << i;
+        }
+        EXPECT_EQ(doc->resolutionX, c.dpi);
+        EXPECT_EQ(doc->sheetWidth, c.sheetWidth);
+        EXPECT_EQ(doc->sheetHeight, c.sheetHeight);
+        expectUndoRedo(before, Capture(), 2, &savedBefore);
+        EXPECT_EQ(doc->sheetWidth, c.sheetWidth);
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(doc->resolutionX, kDpi);
+        EXPECT_EQ(doc->userWidth, kWidth / 10);
+        EXPECT_EQ(doc->sheetWidth, kWidth / 10);
+    }
+}
+
+// Scale-by-two doubles the selection about the first corner of its bounds
+// (the tile (32, 0)–(64, 32), not the image's corner): (x, y) becomes the
+// block at (32 + 2 (x − 32), 2 y). Without the layer's scale flag nothing
+// is scaled.
+TEST_F(FsDocTransform, ScaleSelectionByTwo)
+{
+    BitModel m(kHeight, kWidth);
+    for (uint32_t x = 36; x < 45; ++x)
+        m.at(x, 3) = 1;
+    for (uint32_t y = 3; y < 9; ++y)
+        m.at(36, y) = 1;
+    paint(0, m);
+    doc->Layer(0).blank = 0;
+    const BitModel unscaled = pixels(0);
+
+    selectWindow(0, 34, 1, 50, 12);
+    doc->OnScaleSelectionBy2();
+    EXPECT_EQ(pixels(0), unscaled) << "the scale flag is clear";
+
+    doc->Layer(0).rasterScaleFlag = 1;
+    selectWindow(0, 34, 1, 50, 12);
+    doc->OnScaleSelectionBy2();
+    BitModel want(kHeight, kWidth);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            if (m.at(x, y))
+                for (uint32_t k = 0; k < 4; ++k)
+                    want.at(32 + 2 * (x - 32) + k % 2, 2 * y + k / 2) = 1;
+    EXPECT_EQ(blackPixels(pixels(0)), blackPixels(want));
+    EXPECT_FALSE(frame.viewUpdates.empty());
+}
+
+// A selection whose bounds are the pixels 32 … 82 of an image 83 wide has
+// the whole pixel 57 as its centre; the way through millimetres at 10
+// pixels per mm must not turn it into 56.99…, which the engine would
+// truncate to 56. Mirrored in place, column x goes to 114 − x.
+TEST_F(FsDocTransform, MirrorInPlaceKeepsAWholePixelCentre)
+{
+    BitModel m(kHeight, 83);
+    for (uint32_t x = 40; x < 70; ++x)
+        m.at(x, 6) = 1;
+    m.at(40, 7) = 1;
+    loadModel(doc->Layer(0), m);
+    doc->MakeEngineLayerCurrent(0);
+    doc->Layer(0).blank = 0;
+    selectWindow(0, 34, 2, 80, 20);
+    tagDVT2D centre{};
+    ASSERT_EQ(doc->GetSelectionCenter(centre), 1);
+    ASSERT_LT(centre.x * doc->pixelsPerMmX, 57) << "the round trip this guards against";
+    doc->OnEditMirror(2, 33383);
+    EXPECT_EQ(blackPixels(pixels(0)), blackPixels(moved(m, [](int x, int y) {
+                  return std::pair{114 - x, y};
+              })));
 }

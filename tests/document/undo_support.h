@@ -6,7 +6,8 @@
 // pixels (image and open selection together) against the bit model the
 // test painted, and every entity as a deep comparison of its record
 // (common part without the selected bit, and the bytes its writer gives),
-// keyed by id, with the draw-order lists and counts. The comparison goes
+// keyed by id, with the draw-order lists and counts, and the survey
+// frame's place and rotation (a turn moves it). The comparison goes
 // through Capture and Describe only, so saving both documents and
 // comparing the files can take its place once the document writer lands.
 #pragma once
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct DocState {
     std::vector<BitModel> layers;
     int32_t activeLayer = 0;
     int32_t vectorMode = 0;
+    std::array<double, 3> survey{}; // the frame's offset x, y and rotation
 
     bool operator==(const DocState&) const = default;
 };
@@ -105,6 +108,13 @@ inline std::string Describe(const DocState& a, const DocState& b)
         return "active layer";
     if (a.vectorMode != b.vectorMode)
         return "vector mode";
+    if (a.survey != b.survey) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "survey frame (" << a.survey[0] << ", " << a.survey[1] << ", " << a.survey[2]
+             << ") vs (" << b.survey[0] << ", " << b.survey[1] << ", " << b.survey[2] << ")";
+        return text.str();
+    }
     return "";
 }
 
@@ -209,6 +219,7 @@ public:                                    // the case table reaches in through 
             s.layers.push_back(pixels(i));
         s.activeLayer = doc->activeLayer;
         s.vectorMode = doc->vectorMode;
+        s.survey = {doc->survey.offsetX, doc->survey.offsetY, doc->survey.rotation};
         return s;
     }
 
