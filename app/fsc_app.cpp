@@ -135,13 +135,17 @@ CFscApp::CFscApp(CMainFrame& frame) : frame_(frame)
                 continue;
             auto* recent = new QMenu(item->text(), menu);
             item->setMenu(recent);
-            QObject::connect(recent, &QMenu::aboutToShow, recent,
-                             [this, recent] { fillRecentFileMenu(*recent); });
+            recentMenuFill_ = QObject::connect(recent, &QMenu::aboutToShow, recent,
+                                               [this, recent] { fillRecentFileMenu(*recent); });
         }
     }
 }
 
-CFscApp::~CFscApp() = default;
+// The menu stays with the frame; it no longer asks this object.
+CFscApp::~CFscApp()
+{
+    QObject::disconnect(recentMenuFill_);
+}
 
 void CFscApp::fillRecentFileMenu(QMenu& menu)
 {
@@ -155,7 +159,7 @@ void CFscApp::fillRecentFileMenu(QMenu& menu)
                            QString::fromStdU16String(frame_.recentFiles[i].u16string()));
         action->setData(command);
         QObject::connect(action, &QAction::triggered, &menu,
-                         [this, command] { (void)frame_.OnCommand(command); });
+                         [frame = &frame_, command] { (void)frame->OnCommand(command); });
     }
 }
 

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include <QMetaObject>
 #include <QPixmap>
 #include <QUrl>
 
@@ -126,4 +127,5 @@ private:
     std::u16string openFolder_;
     std::u16string openPattern_ = u"*.tif";
     std::unique_ptr<QPrinter> printer_;
+    QMetaObject::Connection recentMenuFill_;
 };

@@ -164,6 +164,25 @@ TEST_F(FscAppTest, OpenRemembersFolderAndPatternAndAppendsTheFilterExtension)
     EXPECT_EQ(app->OpenFolder(), dir.u16string() + u"/");
 }
 
+// The active drawing lets go of its selection before another file opens.
+TEST_F(FscAppTest, OpenDocumentFileEscapesTheActiveSelection)
+{
+    DocumentWindow* first = mainFrame->AddDocumentWindow(emptyDocument());
+    CFsDoc& doc = first->Document();
+    doc.vectorMode = 1;
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {5, 5};
+    ASSERT_GT(doc.Root().AppendEntity(std::move(line), 1), 0);
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    ASSERT_FALSE(doc.Selection().indices.empty());
+
+    CFsDoc* next = app->OpenDocumentFile(dir / "next.rvk");
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, &doc);
+    EXPECT_TRUE(doc.Selection().indices.empty());
+    EXPECT_EQ(doc.Selection().total, 0);
+}
+
 // Message 50015 only for a failure nobody reported; the document side's
 // own message stands alone.
 TEST_F(FscAppTest, OpenFailureIsReportedOnce)
