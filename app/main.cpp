@@ -1,3 +1,4 @@
+#include "app/fsc_app.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_accelerators.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
     frame.saveModified = [](CFsDoc& doc) { return doc.SaveModified(); };
     if (!frame.Create(paths))
         return 1;
+    CFscApp application(frame);
+    frame.application = &application;
     ApplyKeyboardMap(frame, paths);
 
     const std::unique_ptr<QSplashScreen> splash = ShowTitleSplash(QString::fromUtf16(
@@ -140,6 +143,7 @@ int main(int argc, char** argv)
         OpenFiles(frame, handed);
     };
     const int result = app.exec();
+    frame.application = nullptr;
 
     // Nothing may reach the windows once they are gone.
     (void)installDocumentFrame(nullptr);

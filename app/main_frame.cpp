@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
 
 #include "app/fs_view_widget.h"
+#include "app/fsc_app.h"
 #include "app/main_menu.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -61,7 +61,6 @@ bool needsDocument(uint32_t command)
 {
     switch (command) {
     case CMD_CLOSE:
-    case CMD_FILE_CLOSE_ALL:
     case CMD_FILE_SAVE:
     case CMD_FILE_SAVE_AS:
     case CMD_ZOOM_ALL_VIEW:
@@ -252,7 +251,8 @@ void CMainFrame::onAutoBackup()
     autoBackup_.stop();
     if (autoBackupInterval > 0)
         autoBackup_.start(autoBackupInterval);
-    if (NeedsWorkBackup()) // a drawing with content; the modified flag plays no part
+    // A drawing with content; the modified flag plays no part.
+    if (application && application->IsBackupUnneeded() == 0)
         (void)OnCommand(CMD_SAVE_TMP);
 }
 
@@ -330,19 +330,18 @@ bool CMainFrame::OnCommand(uint32_t command)
 {
     if (frameCommand(command))
         return true;
-    DocumentWindow* window = ActiveDocumentWindow();
-    if (!window)
-        return false;
-    if (window->ViewWidget().View().OnCommand(command))
-        return true;
-    CFsDoc& doc = window->Document();
-    if (doc.OnCmdMsg(command))
-        return true;
-    if (const DocumentCommand* c = documentCommand(command)) {
-        (doc.*c->handler)();
-        return true;
+    if (DocumentWindow* window = ActiveDocumentWindow()) {
+        if (window->ViewWidget().View().OnCommand(command))
+            return true;
+        CFsDoc& doc = window->Document();
+        if (doc.OnCmdMsg(command))
+            return true;
+        if (const DocumentCommand* c = documentCommand(command)) {
+            (doc.*c->handler)();
+            return true;
+        }
     }
-    return false;
+    return application && application->OnCommand(command);
 }
 
 bool CMainFrame::IsCommandEnabled(uint32_t command)
@@ -353,8 +352,11 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
             return false;
         return !c->update || (window->Document().*c->update)(command).enabled;
     }
+    if (application)
+        if (const std::optional<bool> enabled = application->IsCommandEnabled(command))
+            return *enabled;
     if (command == CMD_SAVE_TMP)
-        return NeedsWorkBackup();
+        return application && application->IsBackupUnneeded() == 0;
     if (command == CMD_LOAD_TMP)
         return HasWorkBackup(paths_.settingsFolder);
     if (window && command == CMD_FILE_SAVE)
@@ -383,19 +385,11 @@ void CMainFrame::updateMenu(QMenu& menu)
 bool CMainFrame::frameCommand(uint32_t command)
 {
     switch (command) {
-    case CMD_FILE_NEW: onNewFile(); return true;
-    case CMD_FILE_OPEN: onOpenFile(); return true;
     case CMD_CLOSE:
         if (QMdiSubWindow* w = MdiArea().activeSubWindow())
             w->close();
         return true;
-    case CMD_FILE_CLOSE_ALL:
-        for (DocumentWindow* window : DocumentWindows())
-            if (!window->close())
-                break;
-        return true;
     case CMD_APP_EXIT: close(); return true;
-    case CMD_APP_ABOUT: QMessageBox::about(this, windowTitle(), windowTitle()); return true;
     case CMD_STARTUP: OnStartupCommand(); return true;
     case CMD_SAVE_TMP: (void)SaveWorkBackup(paths_.settingsFolder); return true; // says why not
     case CMD_LOAD_TMP: LoadWorkBackup(paths_.settingsFolder); return true;
@@ -406,22 +400,4 @@ bool CMainFrame::frameCommand(uint32_t command)
     case CMD_WINDOW_ARRANGE: MdiArea().tileSubWindows(); return true;
     default: return false;
     }
-}
-
-void CMainFrame::onNewFile()
-{
-    auto doc = std::make_unique<CFsDoc>();
-    if (doc->OnNewDocument()) // false: cancelled or said why
-        (void)AddDocumentWindow(std::move(doc));
-}
-
-void CMainFrame::onOpenFile()
-{
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(), QString(),
-        QStringLiteral("Tessmarline ファイル (*.rvk *.RVK);;すべてのファイル (*)"));
-    if (path.isEmpty())
-        return;
-    if (!OpenDocumentWindow(path.toStdU16String()))
-        QMessageBox::warning(this, windowTitle(), path);
 }

@@ -5,10 +5,11 @@
 //                   placement, command routing and the document windows
 //   DocumentWindow  a child window owning one document and its view
 //
-// Commands go to the frame's own handlers first (files, windows, bars),
+// Commands go to the frame's own handlers first (windows, bars, backup),
 // then to the active window's view, then to its document: the document's
 // own routing (CFsDoc::OnCmdMsg) and the document handlers of the edit and
-// selection commands with their update rules.
+// selection commands with their update rules; what none of them takes goes
+// to the application (CFscApp: files, about, external programs).
 //
 // Opening a file and the save question before a modified document closes
 // are the document's; the frame reaches them through `openDocument` and
@@ -25,6 +26,7 @@
 #include "app/frame/ck_ex_frame_wnd.h"
 #include "environment/startup_settings.h"
 
+class CFscApp;
 class CFsDoc;
 class FsViewWidget;
 class QAction;
@@ -69,6 +71,9 @@ public:
     std::function<int(CFsDoc&)> saveModified;
     // The command bar's layer combo follows the active document.
     std::function<void()> refreshLayerCombo;
+    // Takes the commands nobody below took and answers the auto-backup's
+    // question; not owned. Unset: no application commands, no backup.
+    CFscApp* application = nullptr;
 
     // A window showing `doc`; it becomes the active one.
     DocumentWindow* AddDocumentWindow(std::unique_ptr<CFsDoc> doc);
@@ -104,8 +109,6 @@ private:
     void onAutoBackup();
     void updateMenu(QMenu& menu);
     bool frameCommand(uint32_t command);
-    void onNewFile();
-    void onOpenFile();
 
     SettingsPaths paths_;
     CkExStatusBar* statusBar_ = nullptr;

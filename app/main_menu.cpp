@@ -21,6 +21,11 @@ constexpr MenuItem kFileMenu[] = {
     {CMD_SAVE_TMP, u"作業状態の保存(&B)"},
     {CMD_LOAD_TMP, u"作業状態の復帰(&E)"},
     {0, u""},
+    {CMD_FILE_PRINT_SETUP, u"プリンタの設定(&R)..."},
+    {CMD_RASTBATCH_EDIT, u"ラスタバッチ処理(&L)"},
+    {0, u""},
+    {CMD_FILE_MRU_FILE1, u"最新のファイル"},
+    {0, u""},
     {CMD_APP_EXIT, u"終了(&X)"},
 };
 
@@ -54,6 +59,9 @@ constexpr MenuItem kWindowMenu[] = {
 };
 
 constexpr MenuItem kHelpMenu[] = {
+    {CMD_WEB_UPDATE, u"製品アップデート(&U)"},
+    {CMD_WEB_BRELLOW, u"BrellowWebページ(&M)"},
+    {0, u""},
     {CMD_APP_ABOUT, u"バージョン情報(Tessmarline) (&A)..."},
 };
 

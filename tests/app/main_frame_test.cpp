@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/fs_view_widget.h"
+#include "app/fsc_app.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
@@ -46,6 +47,7 @@ class MainFrameTest : public DocObjectTest {
 protected:
     std::unique_ptr<CMainFrame> mainFrame;
     std::unique_ptr<QtDocumentFrame> qtFrame;
+    std::unique_ptr<CFscApp> app;
     SettingsPaths paths;
 
     void SetUp() override
@@ -60,8 +62,11 @@ protected:
     }
     void TearDown() override
     {
-        if (mainFrame)
+        if (mainFrame) {
             mainFrame->saveModified = nullptr;
+            mainFrame->application = nullptr;
+        }
+        app.reset();
         mainFrame.reset();
         qtFrame.reset();
         viewApp() = ViewApp{};
@@ -73,6 +78,8 @@ protected:
     {
         mainFrame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(mainFrame->Create(paths));
+        app = std::make_unique<CFscApp>(*mainFrame);
+        mainFrame->application = app.get();
         qtFrame = std::make_unique<QtDocumentFrame>(*mainFrame, nullptr);
         (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
         mainFrame->resize(800, 600);

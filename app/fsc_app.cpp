@@ -1,0 +1,324 @@
+#include "app/fsc_app.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include "app/about_dlg.h"
+#include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "app/qt_document_frame.h"
+#include "document/fs_doc.h"
+#include "environment/install_folder.h"
+#include "environment/option_values.h"
+#include "platform/process.h"
+#include "platform/ui.h"
+
+namespace {
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+constexpr std::array<std::u16string_view, 15> kFilterExtensions = {
+    u".tif", u".tiff", u".rvk", u".rvj", u".rvi", u".rvh", u".rvg", u".rvf",
+    u".zuz", u".rvx",  u".rvz", u".rvd", u".cg4", u".g3",  u".g4",
+};
+constexpr int32_t kPdfFilter = 25;
+
+// Notes whether anything showed a message while it stands, passing every
+// call on to the services it replaced: the document side says why an open
+// failed through a message box, and then the application adds none.
+class MessageWatch : public UiServices {
+public:
+    MessageWatch() : inner_(ui()) { (void)installUiServices(this); }
+    ~MessageWatch() override { (void)installUiServices(&inner_); }
+    MessageWatch(const MessageWatch&) = delete;
+    MessageWatch& operator=(const MessageWatch&) = delete;
+
+    bool shown() const { return shown_; }
+
+    MessageAnswer messageBox(std::u16string_view text, std::u16string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override
+    {
+        shown_ = true;
+        return inner_.messageBox(text, caption, buttons, icon);
+    }
+    void setStatusText(std::u16string_view text) override { inner_.setStatusText(text); }
+    void beginWaitCursor() override { inner_.beginWaitCursor(); }
+    void endWaitCursor() override { inner_.endWaitCursor(); }
+    void setTimer(unsigned id, std::chrono::milliseconds period, TimerCallback callback) override
+    {
+        inner_.setTimer(id, period, std::move(callback));
+    }
+    void killTimer(unsigned id) override { inner_.killTimer(id); }
+    bool setClipboardText(std::u16string_view text) override
+    {
+        return inner_.setClipboardText(text);
+    }
+    bool setClipboardImage(const ClipboardImage& image) override
+    {
+        return inner_.setClipboardImage(image);
+    }
+
+private:
+    UiServices& inner_;
+    bool shown_ = false;
+};
+
+bool isRecentFileCommand(uint32_t command)
+{
+    return command >= CMD_FILE_MRU_FILE1 && command <= CMD_FILE_MRU_LAST;
+}
+
+// The Qt file dialog for the open: the folder of the initial name, and the
+// filter whose pattern is the initial name's pattern. A typed name need not
+// exist: the open says why it cannot read it.
+bool runQtOpenDialog(QWidget* parent, OpenFileRequest& request)
+{
+    const QStringList filters = QtFileFilters(request.filters);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    const QString initial = toQString(request.initialName);
+    const qsizetype slash = initial.lastIndexOf(u'/');
+    if (slash >= 0)
+        dialog.setDirectory(initial.left(slash + 1));
+    const QString pattern = initial.mid(slash + 1);
+    for (const QString& filter : filters)
+        if (filter.endsWith(QStringLiteral("(") + pattern + u')', Qt::CaseInsensitive)) {
+            dialog.selectNameFilter(filter);
+            break;
+        }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    request.chosen = dialog.selectedFiles().front().toStdU16String();
+    request.filterIndex = int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    return true;
+}
+
+} // namespace
+
+std::u16string_view OpenExtensionOfFilter(int32_t filterIndex)
+{
+    if (filterIndex >= 1 && filterIndex <= int32_t(kFilterExtensions.size()))
+        return kFilterExtensions[size_t(filterIndex - 1)];
+    return filterIndex == kPdfFilter ? u".pdf" : u"";
+}
+
+CFscApp::CFscApp(CMainFrame& frame) : frame_(frame)
+{
+    runOpenDialog = [this](OpenFileRequest& request) { return runQtOpenDialog(&frame_, request); };
+    runPrintSetupDialog = [this](QPrinter& printer) {
+        QPageSetupDialog dialog(&printer, &frame_);
+        (void)dialog.exec(); // Cancel keeps the printer as it was
+    };
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    // The recent files: a submenu under the File menu's "最新のファイル".
+    for (QAction* top : frame_.MenuBar().actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        for (QAction* item : menu->actions()) {
+            if (CommandOf(*item) != CMD_FILE_MRU_FILE1)
+                continue;
+            auto* recent = new QMenu(item->text(), menu);
+            item->setMenu(recent);
+            recentMenuFill_ = QObject::connect(recent, &QMenu::aboutToShow, recent,
+                                               [this, recent] { fillRecentFileMenu(*recent); });
+        }
+    }
+}
+
+// The menu stays with the frame; it no longer asks this object.
+CFscApp::~CFscApp()
+{
+    QObject::disconnect(recentMenuFill_);
+}
+
+void CFscApp::fillRecentFileMenu(QMenu& menu)
+{
+    menu.clear();
+    const size_t count =
+        std::min(frame_.recentFiles.size(), size_t(CMD_FILE_MRU_LAST - CMD_FILE_MRU_FILE1 + 1));
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t command = CMD_FILE_MRU_FILE1 + uint32_t(i);
+        QAction* action =
+            menu.addAction(QStringLiteral("&%1 ").arg(i + 1) +
+                           QString::fromStdU16String(frame_.recentFiles[i].u16string()));
+        action->setData(command);
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [frame = &frame_, command] { (void)frame->OnCommand(command); });
+    }
+}
+
+bool CFscApp::OnCommand(uint32_t command)
+{
+    switch (command) {
+    case CMD_APP_ABOUT: onAppAbout(); return true;
+    case CMD_FILE_CLOSE_ALL: onFileCloseAll(); return true;
+    case CMD_FILE_NEW: onFileNew(); return true;
+    case CMD_FILE_OPEN: onFileOpen(); return true;
+    case CMD_FILE_PRINT_SETUP: onFilePrintSetup(); return true;
+    case CMD_RASTBATCH_EDIT: onRasterBatchEdit(); return true;
+    case CMD_WEB_UPDATE: (void)openUrl(QUrl(QString::fromLatin1(kUpdatePageUrl))); return true;
+    case CMD_WEB_BRELLOW: (void)openUrl(QUrl(QString::fromLatin1(kMakerPageUrl))); return true;
+    default: break;
+    }
+    if (isRecentFileCommand(command)) {
+        onOpenRecentFile(command);
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> CFscApp::IsCommandEnabled(uint32_t command) const
+{
+    if (command == CMD_FILE_CLOSE_ALL)
+        return frame_.ActiveDocumentWindow() != nullptr;
+    if (command == CMD_RASTBATCH_EDIT) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(
+            InstallFolder() / std::filesystem::path(kRasterBatchProgram), error);
+    }
+    if (isRecentFileCommand(command))
+        return command - CMD_FILE_MRU_FILE1 < frame_.recentFiles.size();
+    return std::nullopt;
+}
+
+// --- Services -------------------------------------------------------------------
+
+CFsDoc* CFscApp::OpenDocumentFile(const std::filesystem::path& path)
+{
+    if (DocumentWindow* active = frame_.ActiveDocumentWindow())
+        if (active->Document().HasLayerTable())
+            active->Document().OnSelectEscape();
+    DocumentWindow* window = frame_.OpenDocumentWindow(path);
+    return window ? &window->Document() : nullptr;
+}
+
+int CFscApp::IsBackupUnneeded() const
+{
+    for (DocumentWindow* window : frame_.DocumentWindows()) {
+        const CFsDoc& doc = window->Document();
+        if (doc.RootGroup()->Count() > 0 || doc.guideCount > 0)
+            return 0;
+        if (!doc.HasLayerTable())
+            continue;
+        for (int32_t i = 0; i < std::min(doc.layerCount, IMG_LAYER_COUNT); ++i)
+            if (doc.Layer(i).blank == 0)
+                return 0;
+    }
+    return 1;
+}
+
+void CFscApp::CopyTextToClipboard(std::u16string text)
+{
+    (void)ui().setClipboardText(text); // nothing to say when it cannot be written
+}
+
+// --- Commands -------------------------------------------------------------------
+
+void CFscApp::onAppAbout()
+{
+    CAboutDlg dialog(&frame_, aboutPicture);
+    (void)dialog.exec();
+}
+
+// In the order the documents were opened; the list is taken before the
+// first one goes. Each window asks its document's own save question.
+void CFscApp::onFileCloseAll()
+{
+    for (DocumentWindow* window : frame_.DocumentWindows())
+        if (!window->close())
+            return;
+}
+
+void CFscApp::onFileNew()
+{
+    auto doc = std::make_unique<CFsDoc>();
+    if (doc->OnNewDocument()) // false: cancelled or said why
+        (void)frame_.AddDocumentWindow(std::move(doc));
+    frame_.lastCommand = CMD_FILE_NEW;
+}
+
+void CFscApp::onFileOpen()
+{
+    frame_.lastCommand = CMD_FILE_OPEN;
+    if (openFolder_.empty())
+        openFolder_ = Options().General.workDirectory;
+
+    OpenFileRequest request;
+    request.initialName = openFolder_ == u"/" ? openPattern_ : openFolder_ + openPattern_;
+    if (!runOpenDialog(request))
+        return;
+
+    std::filesystem::path path = request.chosen;
+    // A name without a folder leaves none: the next open starts in the
+    // work folder again.
+    openFolder_ = path.parent_path().u16string();
+    if (!openFolder_.empty() && openFolder_.back() != u'/')
+        openFolder_ += u'/';
+    openPattern_ = u"*" + path.extension().u16string();
+    if (!path.has_extension()) {
+        const std::u16string_view extension = OpenExtensionOfFilter(request.filterIndex);
+        if (!extension.empty()) {
+            path += std::u16string(extension);
+            openPattern_ = u"*" + std::u16string(extension);
+        }
+    }
+
+    MessageWatch watch;
+    if (OpenDocumentFile(path) == nullptr && !watch.shown())
+        (void)ui().messageBox(kOpenFailed, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+void CFscApp::onFilePrintSetup()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    runPrintSetupDialog(*printer_);
+    frame_.lastCommand = CMD_FILE_PRINT_SETUP;
+}
+
+void CFscApp::onOpenRecentFile(uint32_t command)
+{
+    const size_t index = command - CMD_FILE_MRU_FILE1;
+    std::vector<std::filesystem::path>& recent = frame_.recentFiles;
+    if (index >= recent.size())
+        return;
+    const std::filesystem::path path = recent[index];
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        (void)ui().messageBox(path.u16string() + std::u16string(kRecentFileMissing), u"",
+                              MessageButtons::Ok, MessageIcon::Warning);
+        std::erase(recent, path);
+        return;
+    }
+    MessageWatch watch;
+    if (OpenDocumentFile(path) == nullptr && !watch.shown())
+        std::erase(recent, path);
+}
+
+// The batch editor works on files of its own choosing; the program waits
+// for it to end.
+void CFscApp::onRasterBatchEdit()
+{
+    frame_.lastCommand = CMD_RASTBATCH_EDIT;
+    const std::filesystem::path program =
+        InstallFolder() / std::filesystem::path(kRasterBatchProgram);
+    const ProcessResult result = runProcess({program.string()});
+    if (!result.started())
+        (void)ui().messageBox(kRasterBatchFailed, u"", MessageButtons::Ok, MessageIcon::None);
+}
