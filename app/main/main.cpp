@@ -1,3 +1,4 @@
+#include "app/main/exchange_commands.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_accelerators.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
     frame.saveModified = [](CFsDoc& doc) { return doc.SaveModified(); };
     if (!frame.Create(paths))
         return 1;
+    AddExchangeCommands(frame);
     ApplyKeyboardMap(frame, paths);
 
     const std::unique_ptr<QSplashScreen> splash = ShowTitleSplash(QString::fromUtf16(
