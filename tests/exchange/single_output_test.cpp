@@ -176,10 +176,11 @@ protected:
     }
 };
 
-// Filters 1 and 3 (A2K and R12J DXF) with the split by layer: each entity
-// of the drawing comes back once, where it was drawn, on its document
-// layer (by name only in A2K, whose filter keeps the layer names), with
-// the colour of its pen; the construction line writes nothing.
+// Filters 1 and 3 (A2K and R12J DXF) with the split by layer and
+// VECTONLY: each entity of the drawing comes back once, where it was
+// drawn, on its document layer (by name only in A2K, whose filter keeps
+// the layer names), with the colour of its pen; the construction line and
+// the raster write nothing.
 TEST_F(SingleOutput, WritesTheDrawingAsDxf)
 {
     struct Case {
@@ -191,6 +192,7 @@ TEST_F(SingleOutput, WritesTheDrawingAsDxf)
         {3, {"0", "1", "1", "2"}},
     };
     drawVectors();
+    drawRasterLine(4); // VECTONLY: the raster stays out of the output
     settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
