@@ -159,6 +159,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
             QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     startAutoBackup();
+    started = true;
     return true;
 }
 
@@ -326,10 +327,21 @@ void CMainFrame::AddToRecentFiles(const std::filesystem::path& path)
 
 // --- Commands -------------------------------------------------------------------
 
+void CMainFrame::AddCommand(uint32_t command, std::function<void()> run,
+                            std::function<bool()> enabled)
+{
+    addedCommands_[command] = {std::move(run), std::move(enabled)};
+}
+
 bool CMainFrame::OnCommand(uint32_t command)
 {
     if (frameCommand(command))
         return true;
+    if (auto added = addedCommands_.find(command); added != addedCommands_.end()) {
+        if (added->second.run)
+            added->second.run();
+        return true;
+    }
     if (DocumentWindow* window = ActiveDocumentWindow()) {
         if (window->ViewWidget().View().OnCommand(command))
             return true;
@@ -346,6 +358,8 @@ bool CMainFrame::OnCommand(uint32_t command)
 
 bool CMainFrame::IsCommandEnabled(uint32_t command)
 {
+    if (auto added = addedCommands_.find(command); added != addedCommands_.end())
+        return !added->second.enabled || added->second.enabled();
     DocumentWindow* window = ActiveDocumentWindow();
     if (const DocumentCommand* c = documentCommand(command)) {
         if (!window)

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,12 @@ public:
     // Whether the command can run now.
     bool IsCommandEnabled(uint32_t command);
     void OnStartupCommand();
+    // A command the frame's own folder cannot reach (the program's entry
+    // adds them): `run` takes it before the views and documents, `enabled`
+    // is its update rule.
+    void AddCommand(uint32_t command, std::function<void()> run, std::function<bool()> enabled);
+    // Set once at the end of Create.
+    bool started = false;
 
     uint32_t lastCommand = 0;
     int32_t autoBackupInterval = 0;                 // ms
@@ -110,6 +117,11 @@ private:
     void updateMenu(QMenu& menu);
     bool frameCommand(uint32_t command);
 
+    struct AddedCommand {
+        std::function<void()> run;
+        std::function<bool()> enabled;
+    };
+    std::map<uint32_t, AddedCommand> addedCommands_;
     SettingsPaths paths_;
     CkExStatusBar* statusBar_ = nullptr;
     QTimer autoBackup_;

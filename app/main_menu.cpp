@@ -18,6 +18,8 @@ constexpr MenuItem kFileMenu[] = {
     {CMD_FILE_SAVE, u"上書き保存(&S)"},
     {CMD_FILE_SAVE_AS, u"名前を付けて保存(&A)..."},
     {0, u""},
+    {CMD_CONVERT_SINGLE, u"単一(&S)...", u"作業中のファイルをベクタ変換して保存します\n単一出力"},
+    {0, u""},
     {CMD_SAVE_TMP, u"作業状態の保存(&B)"},
     {CMD_LOAD_TMP, u"作業状態の復帰(&E)"},
     {0, u""},
@@ -90,6 +92,13 @@ void BuildMainMenu(QMenuBar& bar, const std::function<void(uint32_t command)>& o
             }
             QAction* action = menu->addAction(toQString(item.text));
             action->setData(item.command);
+            if (!item.status.empty()) {
+                const std::u16string_view status = item.status;
+                const size_t tip = status.find(u'\n');
+                action->setStatusTip(toQString(status.substr(0, tip)));
+                if (tip != std::u16string_view::npos)
+                    action->setToolTip(toQString(status.substr(tip + 1)));
+            }
             const uint32_t command = item.command;
             QObject::connect(action, &QAction::triggered, action,
                              [onCommand, command] { onCommand(command); });

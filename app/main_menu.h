@@ -30,6 +30,7 @@ enum FrameCommand : uint32_t {
     CMD_RASTBATCH_EDIT = 33425,
     CMD_WEB_UPDATE = 34004,
     CMD_WEB_BRELLOW = 34005,
+    CMD_CONVERT_SINGLE = 33306, // handled by the exchange folder, added by the program's entry
     CMD_STARTUP = 33308,
     CMD_APP_EXIT = 57665,
     CMD_APP_ABOUT = 57664,
@@ -51,6 +52,7 @@ enum FrameCommand : uint32_t {
 struct MenuItem {
     uint32_t command; // 0 with an empty text: a separator
     std::u16string_view text;
+    std::u16string_view status = {}; // status-bar prompt, then "\n" and the tip
 };
 
 struct TopMenu {

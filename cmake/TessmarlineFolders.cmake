@@ -31,8 +31,10 @@ tm_folder(operations            DISPLAY  USES app)
 tm_folder(operations/draw       DISPLAY  USES operations)
 tm_folder(operations/dimensions DISPLAY  USES operations)
 tm_folder(dialogs               DISPLAY  USES operations)
-tm_folder(exchange              HEADLESS USES document)
 tm_folder(exchange/dxfout       HEADLESS USES entities/dimensions raster/edit)
+tm_folder(exchange              HEADLESS USES document exchange/dxfout)
+# The program's entry ties the application shell to the exchange folder above it.
+tm_folder(app/main              DISPLAY  USES app exchange)
 
 # Benchmarks and tools: each program exercises one folder.
 tm_program_folders(bench tools)

@@ -1,4 +1,5 @@
 #include "app/fsc_app.h"
+#include "app/main/exchange_commands.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_accelerators.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
         return 1;
     CFscApp application(frame);
     frame.application = &application;
+    AddExchangeCommands(frame);
     ApplyKeyboardMap(frame, paths);
 
     const std::unique_ptr<QSplashScreen> splash = ShowTitleSplash(QString::fromUtf16(

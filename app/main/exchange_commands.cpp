@@ -1,0 +1,11 @@
+#include "app/main/exchange_commands.h"
+
+#include "app/main_frame.h"
+#include "exchange/single_output.h"
+
+void AddExchangeCommands(CMainFrame& frame)
+{
+    frame.AddCommand(
+        CMD_CONVERT_SINGLE, [] { OnConvertSingle(); },
+        [&frame] { return OnUpdateConvertSingle(frame.started); });
+}

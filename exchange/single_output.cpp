@@ -1,0 +1,486 @@
+// Single vector output (command 33306) and the export of a document to a
+// vector file.
+//
+// Method. The command never works on the drawing the user sees: a
+// temporary document made by a silent New (it copies the page, layer names
+// and colours of the active one) receives clones of every entity in their
+// drawing order and, layer by layer, the raster of every layer that is not
+// blank, through the cut work file. There the raster is vectorized (or
+// kept for the raster companion), the colour and polyline rules of the
+// parameter file are applied, and the result is written and closed. The
+// cut work file is the user's raster clipboard, so its bytes are kept
+// aside for the command and put back afterwards.
+#include "exchange/single_output.h"
+
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "entities/group.h"
+#include "entities/text.h"
+#include "environment/ck_profile.h"
+#include "environment/option_values.h"
+#include "exchange/dxfout/dxf_exporter.h"
+#include "geometry/text_helpers.h"
+#include "platform/file.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr const char16_t* kExtensions[6] = {u".dxf", u".dwg", u".dxf", u".dwg", u".cvg", u".txt"};
+constexpr const char16_t* kStartPatterns[6] = {u"*.dxf", u"*.dwg", u"*.dxf",
+                                               u"*.dwg", u"*.cvg", u"*.txt"};
+
+void showError(std::u16string_view text)
+{
+    (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+char16_t upper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return upper(x) == upper(y); });
+}
+
+// The extension of the file name with its dot; empty without one.
+std::u16string extensionOf(const std::filesystem::path& path)
+{
+    const std::u16string name = path.filename().u16string();
+    const size_t dot = name.rfind(u'.');
+    return dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+}
+
+// Empty when the target is a DXF file; otherwise why it cannot be written
+// here (DWG and the sibling CAD format have no writer in this program).
+std::u16string refusalFor(const std::filesystem::path& path)
+{
+    const std::u16string extension = extensionOf(path);
+    if (sameIgnoringCase(extension, u".dxf"))
+        return {};
+    std::u16string kind;
+    for (size_t i = 1; i < extension.size(); ++i)
+        kind.push_back(upper(extension[i]));
+    if (kind.empty())
+        kind = u"この";
+    return kind + u" 形式のファイルは書き出せません";
+}
+
+bool hasDrawingEntity(const CKRsVtGrp& root)
+{
+    for (int32_t i = 0; i < root.Count(); ++i)
+        if (!root.At(i)->IsConstructionLine())
+            return true;
+    return false;
+}
+
+// Writes the bytes through a new file in the target's folder renamed over
+// the target, so that a failure leaves no part of a file.
+bool writeWholeFile(const std::filesystem::path& target, const std::string& bytes)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::filesystem::path temporary;
+    FileHandle file = createUniqueFile(folder, "." + target.filename().string() + ".", &temporary);
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    std::error_code ec;
+    if (!closeFile(std::move(file)) || !written) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    // A new file takes the permissions a plain create would give it.
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+    std::filesystem::permissions(temporary, mode, ec);
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+// Keeps the cut work file (the raster clipboard) for the life of the
+// scope: the layers travel through it.
+class CutFileKeeper {
+public:
+    CutFileKeeper() : path_(CutWorkFilePath())
+    {
+        std::error_code ec;
+        if (!std::filesystem::exists(path_, ec))
+            return;
+        std::filesystem::path kept;
+        FileHandle file = createUniqueFile(path_.parent_path(), "KEEP", &kept);
+        if (!file)
+            return;
+        (void)closeFile(std::move(file)); // empty: the copy below fills it
+        if (std::filesystem::copy_file(path_, kept,
+                                       std::filesystem::copy_options::overwrite_existing, ec))
+            kept_ = kept;
+        else
+            std::filesystem::remove(kept, ec);
+    }
+    ~CutFileKeeper()
+    {
+        std::error_code ec;
+        if (kept_.empty())
+            std::filesystem::remove(path_, ec);
+        else
+            std::filesystem::rename(kept_, path_, ec);
+    }
+    CutFileKeeper(const CutFileKeeper&) = delete;
+    CutFileKeeper& operator=(const CutFileKeeper&) = delete;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path kept_;
+};
+
+// Clones of every entity of `from`, in its drawing order and unselected,
+// appended to `to`. The source keeps its selection and the paste group
+// is not used.
+void cloneEntities(const CKRsVtGrp& from, CKRsVtGrp& to)
+{
+    for (const auto& list : from.drawOrder)
+        for (const EntityId& id : list) {
+            const CKRsVt* entity = from.FindById(id);
+            if (!entity)
+                continue;
+            std::unique_ptr<CKRsVt> copy = entity->Clone();
+            if (!copy)
+                continue;
+            copy->AndStatus(~kStatusSelected);
+            (void)to.AppendEntity(std::move(copy), 1); // out of memory: the copy is lost
+        }
+    to.UpdateExtent();
+}
+
+// The raster of every layer of `source` that is not blank into the same
+// layer of `target`, vectorized there unless the raster is to be kept.
+void copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
+{
+    const std::filesystem::path cut = CutWorkFilePath();
+    const int32_t count = std::min({target.layerCount, source.layerCount, IMG_LAYER_COUNT});
+    for (int32_t l = 0; l < count; ++l) {
+        CKImgLayer& from = source.Layer(l);
+        if (from.blank || from.engineLayer < 0)
+            continue;
+        std::error_code ec;
+        std::filesystem::remove(cut, ec); // absent already is fine
+        source.MakeEngineLayerCurrent(l);
+        if (!SaveRasterToFile(cut.u16string(), 0, 0) || !std::filesystem::exists(cut, ec))
+            continue;
+        target.activeLayer = l;
+        CKImgLayer& to = target.Layer(l);
+        if (!to.PasteFileFloating(cut.u16string()))
+            continue;
+        (void)to.CancelSelection(); // the pasted pixels stay where they are
+        if (!settings.OUTRASTIMAGE)
+            (void)to.VectorizeLayer(&target.Root(), target.rasterRemoveMode, nullptr);
+    }
+}
+
+void applyOutputRules(const CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
+{
+    const int32_t activeColour =
+        source.HasLayerTable() ? source.Layer(source.activeLayer).colorIndex : -1;
+    CKRsVtGrp& root = target.Root();
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        CKRsVt& e = *root.At(i);
+        if (e.IsConstructionLine() || e.layer < 0 || e.layer >= target.layerCount)
+            continue;
+        if (settings.CNVTYPE == 0 && activeColour >= 0)
+            e.pen = activeColour;
+        else if (settings.CNVTYPE == 2)
+            e.pen = 0;
+    }
+    if (settings.POLYCUT)
+        (void)root.ConvertPolylines(settings.POLYCUTNUM); // below 2 converts nothing
+}
+
+DxfOutputSettings dxfSettings(const CnvOutputSettings& s)
+{
+    DxfOutputSettings d;
+    d.CNVTYPE = s.CNVTYPE;
+    d.ENABLELAYER = s.ENABLELAYER;
+    d.CNVUNIT = s.CNVUNIT;
+    d.OUTTYPE = s.OUTTYPE;
+    d.OUTBLOCK = s.OUTBLOCK;
+    d.OUTRASTIMAGE = s.OUTRASTIMAGE;
+    d.DIMANALYZE = s.DIMANALYZE;
+    d.LAYERCOL = s.LAYERCOL;
+    return d;
+}
+
+// Makes a document the active one for a scope and puts the previous back.
+class ActiveDocumentScope {
+public:
+    explicit ActiveDocumentScope(CFsDoc* doc) : previous_(docApp().active)
+    {
+        SetActiveDocument(doc);
+    }
+    ~ActiveDocumentScope() { SetActiveDocument(previous_); }
+    ActiveDocumentScope(const ActiveDocumentScope&) = delete;
+    ActiveDocumentScope& operator=(const ActiveDocumentScope&) = delete;
+
+private:
+    CFsDoc* previous_;
+};
+
+} // namespace
+
+CnvOutputSettings ReadCnvOutputSettings(const std::filesystem::path& file)
+{
+    CnvOutputSettings s;
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec))
+        return s;
+    // The profile makes a missing file; the check above keeps this a reader.
+    const CkProfile p(file);
+    const char16_t* param = u"CNVPARAM";
+    s.CNVTYPE = p.GetInt(param, u"CNVTYPE", s.CNVTYPE);
+    s.ENABLELAYER = p.GetInt(param, u"ENABLELAYER", s.ENABLELAYER);
+    s.CNVUNIT = p.GetInt(param, u"CNVUNIT", s.CNVUNIT);
+    s.POLYCUT = p.GetInt(param, u"POLYCUT", s.POLYCUT);
+    s.POLYCUTNUM = p.GetInt(param, u"POLYCUTNUM", s.POLYCUTNUM);
+    s.OUTRASTIMAGE = p.GetInt(param, u"OUTRASTIMAGE", s.OUTRASTIMAGE);
+    s.OUTBLOCK = p.GetInt(param, u"OUTBLOCK", s.OUTBLOCK);
+    s.DIMANALYZE = p.GetInt(param, u"DIMANALYZE", s.DIMANALYZE);
+    for (size_t n = 0; n < s.LAYERCOL.size(); ++n) {
+        const std::string key = "LAYERCOL" + std::to_string(n + 1);
+        const std::u16string key16(key.begin(), key.end());
+        s.LAYERCOL[n] = p.GetInt(param, key16.c_str(), 0);
+    }
+    s.VECTONLY = p.GetInt(u"CNVSINGLE", u"VECTONLY", s.VECTONLY);
+    s.OUTTYPE = p.GetInt(u"CNVMULTI", u"OUTTYPE", s.OUTTYPE);
+    return s;
+}
+
+int32_t& SingleOutputFilter()
+{
+    static int32_t remembered = -1;
+    return remembered;
+}
+
+std::filesystem::path SingleOutputPath(const std::filesystem::path& chosen, int32_t k)
+{
+    if (k < 1 || k > 6)
+        return chosen;
+    const std::u16string extension = extensionOf(chosen);
+    for (const char16_t* known : kExtensions)
+        if (!extension.empty() && sameIgnoringCase(extension, known))
+            return chosen;
+    return std::filesystem::path(chosen.u16string() + kExtensions[k - 1]);
+}
+
+int WriteTextList(const CFsDoc& doc, const std::filesystem::path& path)
+{
+    const CKRsVtGrp& root = doc.Root();
+    std::u16string text;
+    bool anyText = false;
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        const CKRsVt* e = root.At(i);
+        if (e->GetType() != kTypeText)
+            continue;
+        anyText = true;
+        std::vector<std::u16string> lines;
+        SplitTextLines(static_cast<const CKRVText*>(e)->text, lines);
+        for (const std::u16string& line : lines)
+            text += line + u"\r\n";
+    }
+    if (!hasDrawingEntity(root) || !anyText) {
+        showError(kNoTextData);
+        return 0;
+    }
+    std::string bytes;
+    (void)utf16ToCp932(text, bytes, Unconvertible::Replace); // a character without a form is '?'
+    if (!writeWholeFile(path, bytes)) {
+        showError(kCannotSaveFile);
+        return 0;
+    }
+    return 1;
+}
+
+int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
+                     const CnvOutputSettings& settings)
+{
+    // Only the DXF writer exists here; anything else is refused before
+    // the document or the disk is touched.
+    if (const std::u16string refusal = refusalFor(path); !refusal.empty()) {
+        showError(refusal);
+        return 0;
+    }
+    if (!doc.HasLayerTable())
+        return 0;
+    const ActiveDocumentScope active(&doc);
+    DocumentFrame& frame = documentFrame();
+    if (doc.ClearSelection(0))
+        frame.UpdateAllViews(doc, 0, nullptr);
+    if (doc.Root().Count() == 0) {
+        showError(kCannotSaveFile);
+        return 0;
+    }
+
+    const int32_t inUse = std::min(doc.layerCount, IMG_LAYER_COUNT);
+    std::vector<DxfLayerEntry> layers;
+    for (int32_t l = 0; l < inUse; ++l) {
+        const CKImgLayer& layer = doc.Layer(l);
+        layers.push_back({layer.visible, layer.colorIndex / 2, doc.LayerName(l)});
+    }
+
+    // The target must take a file: an existing one is opened for appending
+    // (its content stays until the finished output replaces it), a new one
+    // is created and taken away again when the output fails.
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        showError(kCannotSaveFile);
+        return 0;
+    }
+    DxfExporter out;
+    out.outputFile = file;
+    out.settings = dxfSettings(settings);
+    out.applyScale = doc.vectorOutputMode == 1 ? 1 : 0;
+    out.documentLayerCount = inUse;
+    out.documentCurrentLayer = doc.activeLayer;
+    DxfOutputPath = path.u16string();
+
+    doc.MakeEngineLayerCurrent(doc.activeLayer);
+    double pixelsWide = 0, pixelsHigh = 0;
+    (void)GetCurrentLayerImageSize(&pixelsWide, &pixelsHigh); // zeros without an image
+    const double width = doc.pixelsPerMmX > 0 ? pixelsWide / doc.pixelsPerMmX : 0;
+    const double height = doc.pixelsPerMmY > 0 ? pixelsHigh / doc.pixelsPerMmY : 0;
+
+    if (settings.OUTRASTIMAGE && (!settings.VECTONLY || doc.vectorOutputMode != 1) &&
+        (doc.oldFile || doc.vectorOutputMode != 2)) {
+        bool anyRaster = false;
+        for (int32_t l = 0; l < inUse; ++l)
+            anyRaster = anyRaster || !doc.Layer(l).blank;
+        // The companion merges every layer into one "<name>.tif", so the
+        // drawing names that one image.
+        if (anyRaster && doc.WriteRasterBesideVector(path))
+            out.rasterLayers.push_back(&doc.Layer(0));
+        doc.MakeEngineLayerCurrent(0); // the image record measures the merged layer
+    }
+
+    const int written = out.WriteDrawing(layers, doc.Root(), width, height);
+    doc.MakeEngineLayerCurrent(doc.activeLayer);
+    if (!written) {
+        if (!existed)
+            std::filesystem::remove(path, ec);
+        showError(kCannotSaveFile);
+        return 0;
+    }
+    return 1;
+}
+
+int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path)
+{
+    return ExportVectorFile(doc, path, ReadCnvOutputSettings(Options().ParamFileName));
+}
+
+void OnConvertSingle()
+{
+    DocumentFrame& frame = documentFrame();
+    frame.SetLastCommand(CMD_CONVERT_SINGLE);
+    CFsDoc* source = docApp().active;
+    if (!source || !source->HasLayerTable())
+        return;
+
+    int32_t& remembered = SingleOutputFilter();
+    SaveDialogRequest request;
+    if (!source->PathName().empty()) {
+        const std::u16string name = source->PathName().u16string();
+        const size_t dot = name.rfind(u'.');
+        const size_t slash = name.find_last_of(u"/\\");
+        const bool inName =
+            dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+        request.startName = inName ? name.substr(0, dot) : name;
+    } else {
+        const int32_t k = remembered >= 1 && remembered <= 6 ? remembered : 1;
+        request.startName = Options().General.workDirectory + kStartPatterns[k - 1];
+    }
+    request.filters = kSingleOutputFilters;
+    request.filterIndex = remembered >= 1 && remembered <= 6 ? remembered : 1;
+    if (!frame.RunSaveDialog(request))
+        return;
+    const int32_t k =
+        request.filterIndex >= 1 && request.filterIndex <= 6 ? request.filterIndex : 1;
+    remembered = k;
+    const std::filesystem::path target = SingleOutputPath(request.chosen, k);
+
+    WaitCursor wait;
+    if (k == 6) {
+        (void)WriteTextList(*source, target);
+        frame.SetLastCommand(CMD_CONVERT_SINGLE);
+        return;
+    }
+
+    // What the dialog stores with its filter: the version it names, and
+    // no layer names or raster companions in R12J.
+    CnvOutputSettings settings = ReadCnvOutputSettings(Options().ParamFileName);
+    settings.OUTTYPE = k - 1;
+    if (k > 2) {
+        settings.ENABLELAYER = 0;
+        if (k < 5)
+            settings.OUTRASTIMAGE = 0;
+    }
+    if (settings.VECTONLY && !hasDrawingEntity(source->Root())) {
+        showError(kCannotSaveFile);
+        return;
+    }
+    // Refused before the drawing is converted for nothing.
+    if (const std::u16string refusal = refusalFor(target); !refusal.empty()) {
+        showError(refusal);
+        return;
+    }
+
+    {
+        const CutFileKeeper keepClipboard;
+        auto temporary = std::make_unique<CFsDoc>();
+        DocumentApp& app = docApp();
+        const bool silent = app.silentOpen;
+        app.silentOpen = true;
+        const bool made = temporary->OnNewDocument();
+        app.silentOpen = silent;
+        if (made) {
+            const ActiveDocumentScope active(temporary.get());
+            cloneEntities(source->Root(), temporary->Root());
+            if (!settings.VECTONLY || settings.OUTRASTIMAGE)
+                copyRasterLayers(*source, *temporary, settings);
+            temporary->activeLayer = source->activeLayer;
+            source->MakeEngineLayerCurrent(source->activeLayer);
+            applyOutputRules(*source, *temporary, settings);
+            temporary->vectorOutputMode = 1;
+            (void)ExportVectorFile(*temporary, target, settings); // says why when it fails
+            temporary->OnCloseDocument();
+        }
+        source->MakeEngineLayerCurrent(source->activeLayer);
+    }
+    frame.UpdateAllViews(*source, 0, nullptr);
+    frame.SetLastCommand(CMD_CONVERT_SINGLE);
+}
+
+bool OnUpdateConvertSingle(bool frameStarted)
+{
+    if (documentFrame().WaitCursorCount() != 0 || !frameStarted)
+        return false;
+    const CFsDoc* doc = docApp().active;
+    if (!doc || !doc->HasLayerTable())
+        return false;
+    return hasDrawingEntity(doc->Root()) || !doc->Layer(doc->activeLayer).blank;
+}

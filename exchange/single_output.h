@@ -1,0 +1,84 @@
+// Single vector output: the active drawing written as one vector file
+// (command 33306), and the export of a document to a vector file that the
+// batch conversion shares.
+//
+//   OnConvertSingle        the command: dialog, name rule, text list or a
+//                          temporary copy of the drawing written as DXF
+//   OnUpdateConvertSingle  its update rule
+//   ExportVectorFile       a document to a DXF file; 1 written, 0 not
+//   SingleOutputPath       the extension rule of the chosen filter
+//   WriteTextList          the drawing's texts, one line a row, code page 932
+//   ReadCnvOutputSettings  the output switches of a conversion parameter file
+//   SingleOutputFilter     the filter remembered for the run (-1 none yet)
+//
+// The source drawing is never changed: its entities are cloned into the
+// temporary document without selecting them, so neither its selection nor
+// the vector paste group is touched, and the raster cut work file the
+// layers travel through is put back as it was. Only DXF is written here:
+// a ".dwg" or ".cvg" target is refused with a message and nothing is made.
+// Every file appears only when complete (a temporary file in the target's
+// folder renamed over it); a target that cannot be written is reported
+// with message 50016 and the result 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class CFsDoc;
+
+inline constexpr uint32_t CMD_CONVERT_SINGLE = 33306;
+
+inline constexpr char16_t kSingleOutputFilters[] =
+    u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|*.dxf|"
+    u"R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル (*.txt)|*.txt|";
+inline constexpr char16_t kCannotSaveFile[] = u"ファイルを保存することができません";
+inline constexpr char16_t kNoTextData[] = u"テキストデータが存在しません。";
+
+// The switches of the current conversion parameter file that the output
+// reads (sections CNVPARAM and CNVSINGLE, keys as the file names them).
+struct CnvOutputSettings {
+    int32_t CNVTYPE = 0; // layer split; also the colour rule: 0 active layer's, 2 colour 0
+    int32_t ENABLELAYER = 0;
+    int32_t CNVUNIT = 0;
+    int32_t POLYCUT = 0;
+    int32_t POLYCUTNUM = 2;
+    int32_t OUTRASTIMAGE = 0;
+    int32_t OUTBLOCK = 0;
+    int32_t DIMANALYZE = 0;
+    int32_t VECTONLY = 0;
+    int32_t OUTTYPE = 0; // filter position - 1
+    std::array<int32_t, 16> LAYERCOL{};
+};
+
+// Absent keys keep the defaults above; a missing file gives them all.
+CnvOutputSettings ReadCnvOutputSettings(const std::filesystem::path& file);
+
+// The filter position of the last output, -1 before the first.
+int32_t& SingleOutputFilter();
+
+// The chosen path with the extension of filter position k (1 to 6): kept
+// when it already ends in one of the six extensions (case ignored),
+// otherwise the filter's extension is appended.
+std::filesystem::path SingleOutputPath(const std::filesystem::path& chosen, int32_t k);
+
+// Writes every text entity's lines (split at CR LF, LF and U+E084), each
+// ended by CR LF, in code page 932. 1 written; 0 with message 61450 when
+// the drawing has no text, or with message 50016 when the file could not
+// be written.
+int WriteTextList(const CFsDoc& doc, const std::filesystem::path& path);
+
+// `settings` as read after the dialog; `doc` becomes the active document
+// for the time of the output.
+int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
+                     const CnvOutputSettings& settings);
+// The same with the current parameter file's settings.
+int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path);
+
+// Command 33306 on the active document.
+void OnConvertSingle();
+// Enabled when no wait cursor shows, the main frame has finished its
+// start-up, a document is active and it has an entity other than
+// construction lines or raster on its active layer.
+bool OnUpdateConvertSingle(bool frameStarted);

@@ -1,0 +1,74 @@
+// The single vector output on the main frame as the program's entry adds
+// it: the File menu's item with its status text, disabled without a
+// drawing and enabled with one open.
+#include <QAction>
+#include <QMenu>
+
+#include "app/main/exchange_commands.h"
+#include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "app/qt_document_frame.h"
+#include "entities/line.h"
+#include "environment/color_table.h"
+#include "platform/profile.h"
+#include "tests/document/fs_doc_object_support.h"
+#include "tests/support/qt_application.h"
+
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+class ExchangeCommandsTest : public DocObjectTest {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        DocObjectTest::SetUp();
+        setSettingsFolder(dir / "settings");
+        BuildColorTable(Background::White);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        qtFrame.reset();
+        setSettingsFolder({});
+        DocObjectTest::TearDown();
+    }
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<QtDocumentFrame> qtFrame;
+};
+
+TEST_F(ExchangeCommandsTest, SingleOutputOnTheFileMenu)
+{
+    SettingsPaths paths;
+    paths.settingsFolder = dir / "settings";
+    paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+    frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->Create(paths));
+    qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);
+    (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
+    AddExchangeCommands(*frame);
+
+    QAction* item = nullptr;
+    for (QAction* a : frame->MenuBar().actions().front()->menu()->actions())
+        if (CommandOf(*a) == 33306)
+            item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("単一(&S)..."));
+    EXPECT_EQ(item->statusTip(), QStringLiteral("作業中のファイルをベクタ変換して保存します"));
+    EXPECT_FALSE(frame->IsCommandEnabled(33306)) << "no drawing open";
+
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394);
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {50, 20};
+    ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
+    frame->AddDocumentWindow(std::move(doc));
+    EXPECT_TRUE(frame->IsCommandEnabled(33306));
+}
+
+} // namespace

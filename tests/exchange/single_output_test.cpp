@@ -1,0 +1,567 @@
+// Single vector output on a drawn sheet of 100 × 80 mm at 10 pixels per
+// millimetre: the DXF read back by ezdxf with the entities and layers
+// expected from the drawing, raster vectorized into the output or kept as
+// a companion image, the extension rule, the text list against hand-made
+// code page 932 bytes, the targets that must be refused without leaving a
+// file, and the drawing, its selection and both clipboards as they were.
+#include "tests/document/undo_support.h"
+
+#include "dxfout/dxf_oracles.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/group.h"
+#include "entities/polyline.h"
+#include "entities/text.h"
+#include "environment/ck_profile.h"
+#include "environment/option_values.h"
+#include "exchange/single_output.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+#include "tests/support/scratch_folder.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr uint32_t kSheetColumns = 1000;
+constexpr uint32_t kSheetRows = 800;
+constexpr double kSheetHeightMm = 80;
+
+std::vector<std::string> folderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+double field(const std::vector<std::string>& line, size_t i)
+{
+    double value = 0;
+    EXPECT_TRUE(i < line.size() && NumberField(line[i], value)) << "field " << i;
+    return value;
+}
+
+class SingleOutput : public UndoTest {
+protected:
+    ScratchFolder out;
+    ScratchFolder settingsFolder;
+
+    void SetUp() override
+    {
+        ResetOptionValues();
+        UndoTest::SetUp();
+        headlessUi().reset();
+        setSettingsFolder(settingsFolder.path()); // no FontName.Lst: the default maps
+        // The sheet of 100 × 80 mm in every layer.
+        doc->FreeLayerTable();
+        doc->userWidth = 100;
+        doc->userHeight = 80;
+        doc->UpdateSheetSize();
+        ASSERT_TRUE(doc->AllocLayerTable());
+        ASSERT_EQ(doc->Layer(0).CreateBlankImage(kSheetColumns, kSheetRows, kDpi, kDpi), 1);
+        const std::u16string first = DefaultLayerName(0); // as New names it
+        std::copy(first.begin(), first.end(), doc->Layer(0).name);
+        ASSERT_TRUE(doc->CreateMissingLayers());
+        for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i)
+            doc->Layer(i).colorIndex = (i % 7) * 2;
+        doc->MakeEngineLayerCurrent(0);
+        SetActiveDocument(doc.get());
+        Options().ParamFileName = (settingsFolder / "test.cnv").u16string();
+        SingleOutputFilter() = -1;
+        ResetVectorPasteGroup();
+        docApp().clipboardKind = 0;
+    }
+    void TearDown() override
+    {
+        SetActiveDocument(nullptr);
+        setSettingsFolder({});
+        UndoTest::TearDown();
+        ResetOptionValues();
+        ResetVectorPasteGroup();
+        docApp().clipboardKind = 0;
+        headlessUi().reset();
+    }
+
+    void settings(const std::map<std::u16string, int>& values)
+    {
+        const CkProfile p(settingsFolder / "test.cnv");
+        for (const auto& [key, value] : values)
+            ASSERT_TRUE(
+                p.WriteInt(key == u"VECTONLY" ? u"CNVSINGLE" : u"CNVPARAM", key.c_str(), value));
+    }
+
+    template <class Entity>
+    Entity* add(std::unique_ptr<Entity> e, int32_t layer, int32_t pen)
+    {
+        e->layer = layer;
+        e->pen = pen;
+        Entity* raw = e.get();
+        EXPECT_GT(root().AppendEntity(std::move(e), 1), 0);
+        return raw;
+    }
+    CKRVText* addText(const std::u16string& text, int32_t layer = 2)
+    {
+        auto t = std::make_unique<CKRVText>();
+        t->insert = {20, 60};
+        t->height = 5;
+        t->text = text;
+        return add(std::move(t), layer, 10);
+    }
+    // A line, an arc and a circle on layers 0 and 1, a text on layer 2 and
+    // a construction line, which writes nothing.
+    void drawVectors()
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {10, 10};
+        line->end = {60, 10};
+        add(std::move(line), 0, 2);
+        auto arc = std::make_unique<CKRVArc>();
+        arc->centre = {30, 40};
+        arc->radius = 10;
+        arc->start = {40, 40};
+        arc->end = {20, 40};
+        arc->direction = 1;
+        add(std::move(arc), 1, 4);
+        auto circle = std::make_unique<CKRVCircle>();
+        circle->centre = {75, 45};
+        circle->radius = 12;
+        add(std::move(circle), 1, 8);
+        addText(u"寸法A\r\nB2");
+        addCline(0, 70, 100, 70);
+    }
+    // A stroke 0.3 mm wide from (10, 30) to (60, 30) mm on the layer.
+    void drawRasterLine(int32_t layer)
+    {
+        BitModel m{kSheetRows, kSheetColumns};
+        for (uint32_t y = 299; y <= 301; ++y)
+            for (uint32_t x = 100; x <= 600; ++x)
+                m.at(x, y) = 1;
+        paint(layer, m);
+        ASSERT_EQ(doc->Layer(layer).blank, 0);
+    }
+
+    void run(const std::string& name, int32_t filter)
+    {
+        frame.saveDialogAnswer = std::make_pair(out / name, filter);
+        OnConvertSingle();
+    }
+    OracleReport readBack(const std::filesystem::path& file)
+    {
+        OracleReport report = ReadWithEzdxf(file);
+        EXPECT_TRUE(report.ran) << report.detail;
+        EXPECT_EQ(report.auditErrors, 0);
+        return report;
+    }
+    std::multiset<std::string> typesOf(const OracleReport& report)
+    {
+        std::multiset<std::string> types;
+        for (const auto& e : report.Of("ENTITY"))
+            types.insert(e[1]);
+        return types;
+    }
+    std::u16string lastMessage() const
+    {
+        const auto& m = headlessUi().messages();
+        return m.empty() ? std::u16string() : m.back().text;
+    }
+    std::string savedBytes()
+    {
+        const auto file = dir / "state.rvk";
+        EXPECT_EQ(doc->WriteDocumentFile(file), 1);
+        return fileBytes(file);
+    }
+};
+
+// Filters 1 and 3 (A2K and R12J DXF) with the split by layer and
+// VECTONLY: each entity of the drawing comes back once, where it was
+// drawn, on its document layer (by name only in A2K, whose filter keeps
+// the layer names), with the colour of its pen; the construction line and
+// the raster write nothing.
+TEST_F(SingleOutput, WritesTheDrawingAsDxf)
+{
+    struct Case {
+        int32_t filter;
+        std::vector<std::string> layers; // of the line, arc, circle, text
+    };
+    const Case cases[] = {
+        {1, {"LAYER1", "LAYER2", "LAYER2", "LAYER3"}},
+        {3, {"0", "1", "1", "2"}},
+    };
+    drawVectors();
+    drawRasterLine(4); // VECTONLY: the raster stays out of the output
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        run("plan" + std::to_string(c.filter), c.filter);
+        const auto file = out / ("plan" + std::to_string(c.filter) + ".dxf");
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const OracleReport report = readBack(file);
+        // The text's two lines may come as two records.
+        const auto types = typesOf(report);
+        EXPECT_EQ(std::set<std::string>(types.begin(), types.end()),
+                  (std::set<std::string>{"LINE", "ARC", "CIRCLE", "MTEXT"}));
+        EXPECT_EQ(types.count("LINE") + types.count("ARC") + types.count("CIRCLE"), 3u);
+        const std::map<std::string, std::pair<std::string, std::string>> expected = {
+            {"LINE", {c.layers[0], "1"}},
+            {"ARC", {c.layers[1], "3"}},
+            {"CIRCLE", {c.layers[2], "2"}},
+            {"MTEXT", {c.layers[3], "6"}},
+        };
+        for (const auto& e : report.Of("ENTITY")) {
+            ASSERT_TRUE(expected.count(e[1])) << e[1];
+            EXPECT_EQ(e[2], expected.at(e[1]).first) << e[1];
+            EXPECT_EQ(e[3], expected.at(e[1]).second) << e[1];
+            if (e[1] == "LINE") { // y flipped about the sheet's 80 mm
+                EXPECT_NEAR(field(e, 5), 10, 1e-9);
+                EXPECT_NEAR(field(e, 6), kSheetHeightMm - 10, 1e-9);
+                EXPECT_NEAR(field(e, 7), 60, 1e-9);
+                EXPECT_NEAR(field(e, 8), kSheetHeightMm - 10, 1e-9);
+            } else if (e[1] == "CIRCLE") {
+                EXPECT_NEAR(field(e, 5), 75, 1e-9);
+                EXPECT_NEAR(field(e, 6), kSheetHeightMm - 45, 1e-9);
+                EXPECT_NEAR(field(e, 7), 12, 1e-9);
+            }
+        }
+        std::set<std::string> layerNames;
+        for (const auto& l : report.Of("LAYER"))
+            layerNames.insert(l[0]);
+        for (const std::string& name : c.layers)
+            EXPECT_TRUE(layerNames.count(name)) << name;
+    }
+    EXPECT_EQ(SingleOutputFilter(), 3);
+    EXPECT_TRUE(headlessUi().messages().empty()) << "a message where none was due";
+    EXPECT_EQ(frame.lastCommand, CMD_CONVERT_SINGLE);
+}
+
+// The colour rules of the split mode: 0 gives every entity the active
+// layer's colour on the active layer's DXF layer, 2 sorts them onto the
+// element layers in colour 7.
+TEST_F(SingleOutput, ColourRulesOfTheSplitMode)
+{
+    struct Case {
+        int cnvtype;
+        std::map<std::string, std::pair<std::string, std::string>> expected;
+    };
+    // Layer 3's colour code 6 is colour number 3, DXF colour 5.
+    const Case cases[] = {
+        {0,
+         {{"LINE", {"LAYER4", "5"}},
+          {"ARC", {"LAYER4", "5"}},
+          {"CIRCLE", {"LAYER4", "5"}},
+          {"MTEXT", {"LAYER4", "5"}}}},
+        {2,
+         {{"LINE", {"LINE", "7"}},
+          {"ARC", {"ARC", "7"}},
+          {"CIRCLE", {"CIRCLE", "7"}},
+          {"MTEXT", {"TEXT", "7"}}}},
+    };
+    drawVectors();
+    doc->activeLayer = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cnvtype);
+        settings({{u"CNVTYPE", c.cnvtype}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+        const std::string name = "colours" + std::to_string(c.cnvtype) + ".dxf";
+        run(name, 1);
+        const OracleReport report = readBack(out / name);
+        for (const auto& e : report.Of("ENTITY")) {
+            ASSERT_TRUE(c.expected.count(e[1])) << e[1];
+            EXPECT_EQ(e[2], c.expected.at(e[1]).first) << e[1];
+            EXPECT_EQ(e[3], c.expected.at(e[1]).second) << e[1];
+        }
+    }
+    // The drawing keeps its own colours.
+    EXPECT_EQ(root().At(0)->pen, 2);
+    EXPECT_EQ(root().At(2)->pen, 8);
+}
+
+// Raster of a layer that is not blank is vectorized into the output: the
+// stroke comes back as a line within half a millimetre of where it was
+// drawn; the drawing's own raster stays.
+TEST_F(SingleOutput, RasterIsVectorizedIntoTheOutput)
+{
+    drawVectors();
+    drawRasterLine(4);
+    const BitModel before = pixels(4);
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
+    run("scan.dxf", 1);
+    const OracleReport report = readBack(out / "scan.dxf");
+    std::vector<std::vector<std::string>> fromRaster;
+    for (const auto& e : report.Of("ENTITY"))
+        if (e[2] == "4") // layer 4 by number: layer names are off
+            fromRaster.push_back(e);
+    ASSERT_EQ(fromRaster.size(), 1u);
+    const auto& l = fromRaster[0];
+    ASSERT_EQ(l[1], "LINE");
+    const double y = kSheetHeightMm - 30;
+    const double x0 = std::min(field(l, 5), field(l, 7));
+    const double x1 = std::max(field(l, 5), field(l, 7));
+    EXPECT_NEAR(x0, 10, 0.5);
+    EXPECT_NEAR(x1, 60, 0.5);
+    EXPECT_NEAR(field(l, 6), y, 0.5);
+    EXPECT_NEAR(field(l, 8), y, 0.5);
+    EXPECT_EQ(typesOf(report).count("LINE"), 2u); // the drawn line and the stroke
+    EXPECT_TRUE(pixels(4) == before);
+    EXPECT_EQ(doc->Layer(4).blank, 0);
+}
+
+// With OUTRASTIMAGE the raster is not vectorized: it goes to a TIFF
+// companion beside the drawing, which an IMAGE record names.
+TEST_F(SingleOutput, RasterCompanionWithOutRastImage)
+{
+    drawVectors();
+    drawRasterLine(4);
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 1}});
+    run("scan.dxf", 1);
+    const auto companion = out / "scan.tif";
+    ASSERT_TRUE(std::filesystem::exists(companion));
+    const std::string tiff = fileBytes(companion).substr(0, 4);
+    EXPECT_TRUE(tiff == std::string("II*\0", 4) || tiff == std::string("MM\0*", 4));
+    const OracleReport report = readBack(out / "scan.dxf");
+    const auto types = typesOf(report);
+    EXPECT_EQ(types.count("IMAGE"), 1u);
+    EXPECT_EQ(types.count("LINE"), 1u); // the drawn line only
+    for (const auto& e : report.Of("ENTITY"))
+        if (e[1] == "IMAGE") {
+            EXPECT_EQ(e.back(), Hex16(companion.u16string()));
+            EXPECT_NEAR(field(e, 11), kSheetColumns, 0.01); // 100 mm in pixels
+        }
+}
+
+// VECTONLY with a drawing of raster and construction lines only: message
+// 50016 and no file.
+TEST_F(SingleOutput, VectorOnlyWithoutVectorsWritesNothing)
+{
+    drawRasterLine(0);
+    addCline(0, 5, 100, 5);
+    settings({{u"VECTONLY", 1}});
+    run("empty.dxf", 1);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    EXPECT_TRUE(folderNames(out.path()).empty());
+}
+
+// The extension rule: the chosen filter's extension unless the name ends
+// in one of the six.
+TEST(SingleOutputPath, ExtensionRule)
+{
+    struct Case {
+        const char* chosen;
+        int32_t filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"out", 1, "out.dxf"},     {"out", 2, "out.dwg"},         {"out", 3, "out.dxf"},
+        {"out", 4, "out.dwg"},     {"out", 5, "out.cvg"},         {"out", 6, "out.txt"},
+        {"out.dxf", 2, "out.dxf"}, {"plan.DWG", 1, "plan.DWG"},   {"out.abc", 2, "out.abc.dwg"},
+        {"out.Txt", 1, "out.Txt"}, {"a.b/out", 1, "a.b/out.dxf"}, {"out.cvg.x", 5, "out.cvg.x.cvg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleOutputPath(c.chosen, c.filter), std::filesystem::path(c.expected))
+            << c.chosen << " " << c.filter;
+}
+
+// Filter 6: every text's lines in code page 932, each ended by CR LF, the
+// texts in the drawing's order; without texts message 61450 and no file.
+TEST_F(SingleOutput, TextListInCodePage932)
+{
+    drawVectors();
+    addText(u"図面\xE084x");
+    run("texts", 6);
+    const std::string expected = "\x90\xa1\x96\x40"
+                                 "A\r\nB2\r\n\x90\x7d\x96\xca\r\nx\r\n";
+    EXPECT_EQ(fileBytes(out / "texts.txt"), expected);
+    EXPECT_TRUE(headlessUi().messages().empty());
+
+    root().Clear();
+    for (auto& list : root().drawOrder)
+        list.clear();
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {5, 5};
+    add(std::move(line), 0, 2);
+    run("none", 6);
+    EXPECT_EQ(lastMessage(), kNoTextData);
+    EXPECT_FALSE(std::filesystem::exists(out / "none.txt"));
+
+    addText(u"x");
+    run("missing/texts", 6);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"texts.txt"});
+}
+
+// The dialog starts from the drawing's path without its extension, or
+// for an untitled drawing from the work folder and the pattern of the
+// filter used last, which is also the filter it starts with.
+TEST_F(SingleOutput, DialogStartNameAndFilter)
+{
+    drawVectors();
+    settings({{u"VECTONLY", 1}});
+    Options().General.workDirectory = u"/work/folder/";
+    frame.saveDialogAnswer.reset(); // Cancel: nothing happens
+    OnConvertSingle();
+    run("first", 3);
+    doc->SetPathName("/drawings/v1.2/plan.rvk");
+    run("second", 1);
+    doc->SetPathName("/drawings/v1.2/noext");
+    frame.saveDialogAnswer.reset();
+    OnConvertSingle();
+    ASSERT_EQ(frame.saveDialogs.size(), 4u);
+    EXPECT_EQ(frame.saveDialogs[0].startName, std::filesystem::path("/work/folder/*.dxf"));
+    EXPECT_EQ(frame.saveDialogs[0].filterIndex, 1);
+    EXPECT_EQ(frame.saveDialogs[0].filters, kSingleOutputFilters);
+    EXPECT_EQ(frame.saveDialogs[2].startName, std::filesystem::path("/drawings/v1.2/plan"));
+    EXPECT_EQ(frame.saveDialogs[2].filterIndex, 3);
+    EXPECT_EQ(frame.saveDialogs[3].startName, std::filesystem::path("/drawings/v1.2/noext"));
+    EXPECT_EQ(frame.saveDialogs[3].filterIndex, 1);
+    EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"first.dxf", "second.dxf"}));
+}
+
+// DWG and the sibling CAD format have no writer here: refused with a
+// message that says so, and nothing is made.
+TEST_F(SingleOutput, DwgAndCvgAreRefused)
+{
+    drawVectors();
+    struct Case {
+        const char* name;
+        int32_t filter;
+        const char16_t* kind;
+    };
+    const Case cases[] = {
+        {"a", 2, u"DWG"}, {"b", 4, u"DWG"}, {"c", 5, u"CVG"}, {"d.dwg", 1, u"DWG"}};
+    for (const Case& c : cases) {
+        headlessUi().reset();
+        run(c.name, c.filter);
+        ASSERT_EQ(headlessUi().messages().size(), 1u) << c.name;
+        EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Error);
+        EXPECT_NE(lastMessage().find(c.kind), std::u16string::npos) << c.name;
+    }
+    EXPECT_TRUE(folderNames(out.path()).empty());
+    // The export entry the batch shares refuses alike.
+    EXPECT_EQ(ExportVectorFile(*doc, out / "e.cvg"), 0);
+    EXPECT_TRUE(folderNames(out.path()).empty());
+}
+
+// A target that cannot be written: a folder that does not exist, or a
+// folder standing where the file should go. The export answers 0 with
+// message 50016 and leaves nothing behind; a finished output replaces an
+// existing file whole.
+TEST_F(SingleOutput, UnwritableTargetFailsWithoutAFile)
+{
+    drawVectors();
+    settings({{u"VECTONLY", 1}});
+    std::filesystem::create_directory(out / "taken.dxf");
+    for (const std::filesystem::path& target : {out / "missing" / "x.dxf", out / "taken.dxf"}) {
+        SCOPED_TRACE(target.string());
+        headlessUi().reset();
+        EXPECT_EQ(ExportVectorFile(*doc, target), 0);
+        EXPECT_EQ(lastMessage(), kCannotSaveFile);
+        frame.saveDialogAnswer = std::make_pair(target, 1);
+        OnConvertSingle();
+        EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    }
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"taken.dxf"});
+    EXPECT_TRUE(std::filesystem::is_empty(out / "taken.dxf"));
+
+    putFileBytes(out / "old.dxf", "old");
+    EXPECT_EQ(ExportVectorFile(*doc, out / "old.dxf"), 1);
+    EXPECT_EQ(fileBytes(out / "old.dxf").substr(0, 4), "  0\n");
+    EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"old.dxf", "taken.dxf"}));
+}
+
+// The command works on a copy: the drawing (its file bytes, which hold
+// the entities' selected bits), its selection record, the vector paste
+// group and the raster cut work file are as they were.
+TEST_F(SingleOutput, SourceAndClipboardsUnchanged)
+{
+    drawVectors();
+    drawRasterLine(4);
+    // The line copied to the vector clipboard, the circle left selected.
+    doc->vectorMode = 1;
+    select(0);
+    doc->OnEditCopy();
+    ASSERT_EQ(docApp().clipboardKind, 2);
+    const int32_t pasteCount = VectorPasteGroup().Count();
+    ASSERT_EQ(pasteCount, 1);
+    const EntityId pasteId = VectorPasteGroup().At(0)->id;
+    putFileBytes(CutWorkFilePath(), "raster clipboard");
+    const std::string before = savedBytes(); // the writer deselects first
+    select(2);
+    const auto selected = doc->selection.indices;
+    const BitModel raster = pixels(4);
+    const int32_t modified = doc->IsModified();
+
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}});
+    run("copy.dxf", 1);
+    ASSERT_TRUE(std::filesystem::exists(out / "copy.dxf"));
+
+    EXPECT_EQ(doc->selection.indices, selected);
+    EXPECT_TRUE(root().At(2)->IsSelected());
+    EXPECT_EQ(savedBytes(), before);
+    EXPECT_EQ(doc->vectorMode, 1);
+    EXPECT_EQ(doc->activeLayer, 0);
+    EXPECT_EQ(doc->IsModified(), modified);
+    EXPECT_TRUE(pixels(4) == raster);
+    EXPECT_EQ(VectorPasteGroup().Count(), pasteCount);
+    EXPECT_EQ(VectorPasteGroup().At(0)->id, pasteId);
+    EXPECT_EQ(docApp().clipboardKind, 2);
+    EXPECT_EQ(fileBytes(CutWorkFilePath()), "raster clipboard");
+    EXPECT_EQ(docApp().active, doc.get());
+}
+
+// POLYCUT cuts polylines before writing: a polyline of five vertices with
+// the limit 2 becomes four lines.
+TEST_F(SingleOutput, PolylinesCutToTheLimit)
+{
+    auto poly = std::make_unique<CKRVPolyLine>();
+    poly->vertices = {{10, 10}, {20, 10}, {20, 20}, {30, 20}, {30, 30}};
+    poly->open = 1;
+    add(std::move(poly), 0, 2);
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 1}, {u"POLYCUT", 1}, {u"POLYCUTNUM", 2}});
+    run("poly.dxf", 1);
+    const OracleReport report = readBack(out / "poly.dxf");
+    EXPECT_EQ(typesOf(report), (std::multiset<std::string>{"LINE", "LINE", "LINE", "LINE"}));
+    EXPECT_EQ(root().Count(), 1); // the drawing keeps its polyline
+}
+
+// The update rule: no wait cursor, the frame started, a document, and
+// something to write (an entity other than construction lines, or raster
+// on the active layer).
+TEST_F(SingleOutput, UpdateRule)
+{
+    struct Case {
+        int waitCursors;
+        bool started;
+        bool document;
+        bool entity;
+        bool cline;
+        bool raster;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, true, true, true, false, false, true},  {0, true, true, false, false, true, true},
+        {0, true, true, false, true, false, false}, {0, true, true, false, false, false, false},
+        {1, true, true, true, false, true, false},  {0, false, true, true, false, true, false},
+        {0, true, false, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        root().Clear();
+        for (auto& list : root().drawOrder)
+            list.clear();
+        if (c.entity) {
+            auto line = std::make_unique<CKRVLine>();
+            line->end = {5, 5};
+            add(std::move(line), 0, 2);
+        }
+        if (c.cline)
+            addCline(0, 1, 10, 1);
+        doc->Layer(0).blank = c.raster ? 0 : 1;
+        frame.waitCursors = c.waitCursors;
+        SetActiveDocument(c.document ? doc.get() : nullptr);
+        EXPECT_EQ(OnUpdateConvertSingle(c.started), c.enabled)
+            << c.waitCursors << c.started << c.document << c.entity << c.cline << c.raster;
+    }
+}
+
+} // namespace
