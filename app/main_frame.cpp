@@ -284,8 +284,33 @@ DocumentWindow* CMainFrame::AddDocumentWindow(std::unique_ptr<CFsDoc> doc)
     return window;
 }
 
+namespace {
+
+// Compared as files, not names: a link or another spelling of the path
+// names the same drawing.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+} // namespace
+
 DocumentWindow* CMainFrame::OpenDocumentWindow(const std::filesystem::path& path)
 {
+    // The active drawing's selection ends before another one comes up.
+    if (DocumentWindow* active = ActiveDocumentWindow())
+        active->Document().OnSelectEscape();
+    // A file already open comes to the front: two documents on one file
+    // would overwrite each other's saves.
+    for (DocumentWindow* window : DocumentWindows())
+        if (sameFile(window->Document().PathName(), path)) {
+            MdiArea().setActiveSubWindow(window);
+            SetActiveDocument(&window->Document());
+            return window;
+        }
     if (!openDocument)
         return nullptr;
     auto doc = std::make_unique<CFsDoc>();

@@ -78,7 +78,8 @@ public:
 
     // A window showing `doc`; it becomes the active one.
     DocumentWindow* AddDocumentWindow(std::unique_ptr<CFsDoc> doc);
-    // Opens `path` into a new window; null when the document did not open.
+    // Opens `path` into a new window, or brings the window already showing
+    // that file to the front; null when the document did not open.
     DocumentWindow* OpenDocumentWindow(const std::filesystem::path& path);
     std::vector<DocumentWindow*> DocumentWindows() const;
     DocumentWindow* ActiveDocumentWindow() const;

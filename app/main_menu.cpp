@@ -32,22 +32,21 @@ constexpr MenuItem kFileMenu[] = {
 };
 
 constexpr MenuItem kEditMenu[] = {
-    {CMD_EDIT_UNDO, u"元に戻す(&U)"},
-    {CMD_EDIT_REDO, u"やり直し(&R)"},
+    {CMD_EDIT_UNDO, u"アンドゥ(&U)"},
+    {CMD_EDIT_REDO, u"リドゥ(&Y)"},
     {0, u""},
     {CMD_EDIT_CUT, u"切り取り(&T)"},
     {CMD_EDIT_COPY, u"コピー(&C)"},
     {CMD_EDIT_PASTE, u"貼り付け(&P)"},
-    {CMD_EDIT_DELETE, u"削除(&D)"},
+    {CMD_EDIT_DELETE, u"削除(&X)"},
     {0, u""},
     {CMD_SELECT_ALL, u"全て選択(&A)"},
 };
 
 constexpr MenuItem kViewMenu[] = {
-    {CMD_ZOOM_ALL_VIEW, u"全体表示(&A)"},
+    {CMD_ZOOM_ALL_VIEW, u"全表示(&A)"},
     {CMD_ZOOM_IN, u"拡大(&I)"},
     {CMD_ZOOM_OUT, u"縮小(&O)"},
-    {CMD_ZOOM_RESET, u"等倍表示(&Z)"},
     {CMD_VIEW_REDRAW, u"再表示(&R)"},
     {0, u""},
     {CMD_VIEW_STATUS_BAR, u"ステータス バー(&S)"},

@@ -1,8 +1,13 @@
 #include "app/single_instance.h"
 
+#include "app/main_frame.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +100,10 @@ bool SingleInstance::HandToRunningInstance(const QStringList& arguments, int tim
     socket.connectToServer(name_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(encode(arguments));
+    QStringList absolute;
+    for (const QString& a : arguments)
+        absolute << (QDir::isRelativePath(a) ? QDir::current().absoluteFilePath(a) : a);
+    socket.write(encode(absolute));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The running instance answers one byte once it has the whole list.
@@ -151,4 +159,21 @@ void SingleInstance::accept()
                 onArguments(arguments);
         });
     }
+}
+
+void OpenFiles(CMainFrame& frame, const QStringList& files)
+{
+    for (const QString& file : files)
+        if (!frame.OpenDocumentWindow(QFileInfo(file).absoluteFilePath().toStdU16String()))
+            std::fprintf(stderr, "Tessmarline: %s could not be opened\n", qPrintable(file));
+}
+
+void ServeFrame(SingleInstance& instance, CMainFrame& frame)
+{
+    instance.onArguments = [&frame](const QStringList& handed) {
+        frame.showNormal();
+        frame.raise();
+        frame.activateWindow();
+        OpenFiles(frame, handed);
+    };
 }

@@ -136,8 +136,10 @@ void CFsDoc::OnEditDelete()
     if (vectorMode) {
         if (undo_->BeginRecord(UNDO_ERASE_VT, 0, 0)) {
             auto removed = Root().RemoveSelected(selection);
+            // Nothing removed is no change: the record keeps no after-state.
+            const int result = removed.empty() ? 0 : 1;
             removed.clear(); // the record holds copies of its own
-            undo_->EndRecord(1);
+            undo_->EndRecord(result);
         }
     } else if (HasLayerTable() && undo_->BeginRecord(UNDO_ERASE, 0, 0)) {
         undo_->EndRecord(Layer(activeLayer).EraseSelection());

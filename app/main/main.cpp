@@ -21,7 +21,6 @@
 #include "raster/io/tileio.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -51,13 +50,6 @@ void ApplyKeyboardMap(CMainFrame& frame, const SettingsPaths& paths)
     keys.ApplyToMenu(menu);
 }
 
-void OpenFiles(CMainFrame& frame, const QStringList& files)
-{
-    for (const QString& file : files)
-        if (!frame.OpenDocumentWindow(QFileInfo(file).absoluteFilePath().toStdU16String()))
-            std::fprintf(stderr, "Tessmarline: %s could not be opened\n", qPrintable(file));
-}
-
 // "--quit" first on the command line: open the files, then close the
 // program (the start-up check runs it so).
 constexpr char kQuitSwitch[] = "--quit";
@@ -77,8 +69,8 @@ int main(int argc, char** argv)
     if (!quitAfterOpen && instance.HandToRunningInstance(files))
         return 0;
     // Without the claim (another start won the race, or no private socket
-    // folder) the program runs alone and leaves the shared work folder be.
-    const bool claimed = instance.Claim();
+    // folder) the program runs on its own, still marking the work folder.
+    (void)instance.Claim();
 
     const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
     SetInstallFolder(program);
@@ -88,8 +80,9 @@ int main(int argc, char** argv)
     const SettingsPaths paths = LoadStartupSettings(program);
     BuildColorTable(BackgroundOf(Options().DrawColors.printColorMode));
     LoadFrameSettings(paths);
-    if (claimed)
-        (void)DeleteFolderTree(Options().WorkFolder); // 0 only for an empty path
+    // Instances share the work folder: only one running alone empties it.
+    WorkFolderMark workFolderMark(Options().WorkFolder);
+    (void)workFolderMark.EmptyWhenAlone();
 
     // Documents hold dimensions: the entity factory learns their kinds
     // before any file is read.
@@ -138,12 +131,7 @@ int main(int argc, char** argv)
     OpenFiles(frame, files);
     if (quitAfterOpen)
         QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
-    instance.onArguments = [&frame](const QStringList& handed) {
-        frame.showNormal();
-        frame.raise();
-        frame.activateWindow();
-        OpenFiles(frame, handed);
-    };
+    ServeFrame(instance, frame);
     const int result = app.exec();
     frame.application = nullptr;
 
@@ -151,8 +139,7 @@ int main(int argc, char** argv)
     (void)installDocumentFrame(nullptr);
     (void)installUiServices(nullptr);
     (void)installGlyphPainter(nullptr);
-    if (claimed)
-        (void)DeleteFolderTree(Options().WorkFolder); // nothing may be left to the next start
+    (void)workFolderMark.EmptyWhenAlone(); // nothing may be left to the next start
 
     if (!CkProfileTmOption(paths.optionIni).WritePointMode())
         std::fprintf(stderr, "Tessmarline: the point-mode settings could not be saved in %s\n",

@@ -1,7 +1,7 @@
 // The view in its Qt scroll area, offscreen: a document with a raster
 // layer and a line entity painted into the viewport at zoom 1 and 2, the
 // pixels checked at the places the sheet's scale puts them; wheel and key
-// events zoom as the view's input does.
+// events zoom as the view's input does, and the middle button pans.
 //
 // The sheet is 100 × 50 mm (787 × 394 pixels at 200 dpi) in a viewport of
 // 400 × 300: 4 device units per mm at zoom 1, the sheet 50 units down.
@@ -149,4 +149,53 @@ TEST_F(FsViewWidgetTest, WheelAndKeysZoom)
     EXPECT_EQ(widget->horizontalScrollBar()->value(), 80);
     QTest::keyClick(port, Qt::Key_Home);
     EXPECT_DOUBLE_EQ(view.zoom, 1.0);
+}
+
+// The middle button drags the drawing with the mouse through Qt's own
+// events: a table of presses, moves and releases against the scroll
+// position, which never leaves 0 … the range (400 × 100 at zoom 2: 800 ×
+// 400 units in the 400 × 300 viewport). Zoom and centre stay; the pan
+// never reaches the operation.
+TEST_F(FsViewWidgetTest, MiddleButtonPansThroughQtEvents)
+{
+    CFsView& view = widget->View();
+    view.zoom = 2;
+    ASSERT_EQ(view.UpdateScrollSizes(), 1);
+    ASSERT_EQ(widget->ScrollPosition(), (DcPoint{200, 50}));
+    QWidget* port = widget->viewport();
+    enum class Act { Press, Move, Release };
+    struct Step {
+        const char* what;
+        Act act;
+        QPoint at;
+        DcPoint scroll;
+        bool panCursor;
+    };
+    const Step steps[] = {
+        {"press", Act::Press, {100, 100}, {200, 50}, true},
+        {"right and up", Act::Move, {130, 90}, {170, 60}, true},
+        {"left and down", Act::Move, {60, 140}, {240, 10}, true},
+        {"far to the bottom right", Act::Move, {399, 299}, {0, 0}, true},
+        // QTest reads the point 0, 0 as the widget's centre: 1, 1 instead.
+        {"back to the top left", Act::Move, {1, 1}, {398, 100}, true},
+        {"release", Act::Release, {1, 1}, {398, 100}, false},
+        {"move without the button", Act::Move, {200, 150}, {398, 100}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const size_t inputsBefore = frame.operationInputs.size();
+        switch (s.act) {
+        case Act::Press: QTest::mousePress(port, Qt::MiddleButton, {}, s.at); break;
+        case Act::Move: QTest::mouseMove(port, s.at); break;
+        case Act::Release: QTest::mouseRelease(port, Qt::MiddleButton, {}, s.at); break;
+        }
+        EXPECT_EQ(widget->ScrollPosition(), s.scroll);
+        EXPECT_DOUBLE_EQ(view.zoom, 2);
+        EXPECT_DOUBLE_EQ(view.centerX, 0.5);
+        EXPECT_DOUBLE_EQ(view.centerY, 0.5);
+        EXPECT_EQ(port->cursor().shape() == Qt::ClosedHandCursor, s.panCursor);
+        if (s.panCursor) {
+            EXPECT_EQ(frame.operationInputs.size(), inputsBefore);
+        }
+    }
 }

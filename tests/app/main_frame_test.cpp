@@ -1,9 +1,15 @@
 // The main frame offscreen: its menus and status panes, a menu command
-// reaching the active document, a document window's view at two zooms,
-// and the close question before a modified document goes.
+// reaching the active document, a document window's view at several zooms,
+// files opened as the command line and a later start open them, and the
+// close question before a modified document goes.
 //
-// The documents are built in memory; the frame opens files and asks the
+// Most documents are built in memory; the frame opens files and asks the
 // save question through hooks that each test sets.
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <future>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -17,11 +23,14 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
+#include "app/single_instance.h"
 #include "app/startup_ui.h"
 #include "entities/line.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/color_table.h"
 #include "platform/profile.h"
+#include "raster/io/app_writers/dib.h"
+#include "raster/io/app_writers/tiff_page_writer.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -39,6 +48,39 @@ constexpr double kPixelsPerMm = 200 / 25.4;
 QString q(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// A scan of 787 × 394 pixels at 200 dpi (100 × 50 mm) with two black
+// blocks, written by the program's own TIFF writer: a large one 250 … 449
+// across, 150 … 299 down, and a small one 480 … 539 across, 60 … 89 down
+// that tells left from right and top from bottom.
+struct ScanBlock {
+    int left, top, right, bottom;
+};
+constexpr ScanBlock kScanBlocks[] = {{250, 150, 449, 299}, {480, 60, 539, 89}};
+
+bool writeScan(const std::filesystem::path& path)
+{
+    constexpr int kWidth = 787, kHeight = 394;
+    std::vector<uint8_t> head(sizeof(BitmapInfoHeader) + 2 * sizeof(RgbQuad), 0);
+    auto* header = reinterpret_cast<BitmapInfoHeader*>(head.data());
+    header->size = 40;
+    header->width = kWidth;
+    header->height = kHeight;
+    header->planes = 1;
+    header->bitCount = 1;
+    const uint32_t stride = dibStride(header);
+    header->sizeImage = stride * kHeight;
+    auto* palette = reinterpret_cast<RgbQuad*>(header + 1);
+    palette[0] = RgbQuad{255, 255, 255, 0}; // 0 white, 1 black
+    std::vector<uint8_t> pixels(header->sizeImage, 0);
+    for (const ScanBlock& b : kScanBlocks)
+        for (int y = b.top; y <= b.bottom; ++y) {
+            uint8_t* row = pixels.data() + size_t(kHeight - 1 - y) * stride; // bottom-up
+            for (int x = b.left; x <= b.right; ++x)
+                row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    return WriteTiffFile(path, header, pixels.data(), 200, 200, 0) == 1;
 }
 
 } // namespace
@@ -138,6 +180,22 @@ TEST_F(MainFrameTest, MenusTitleAndFivePanes)
     EXPECT_EQ(tops, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),
                                  QStringLiteral("表示(&V)"), QStringLiteral("ウィンドウ(&W)"),
                                  QStringLiteral("ヘルプ(&H)")}));
+    // The edit and view commands under the names the user knows them by;
+    // the zoom reset that new documents send has no entry of its own.
+    const struct {
+        int menu;
+        uint32_t command;
+        const char16_t* text;
+    } items[] = {{1, CMD_EDIT_UNDO, u"アンドゥ(&U)"},
+                 {1, CMD_EDIT_REDO, u"リドゥ(&Y)"},
+                 {1, CMD_EDIT_DELETE, u"削除(&X)"},
+                 {2, CMD_ZOOM_ALL_VIEW, u"全表示(&A)"}};
+    for (const auto& item : items) {
+        const QAction* action = actionOf(item.menu, item.command);
+        ASSERT_NE(action, nullptr) << item.command;
+        EXPECT_EQ(action->text(), q(item.text));
+    }
+    EXPECT_EQ(actionOf(2, CMD_ZOOM_RESET), nullptr);
 
     struct Pane {
         uint32_t id;
@@ -240,7 +298,7 @@ TEST_F(MainFrameTest, UndoAndRedoFromTheEditMenu)
     EXPECT_EQ(lineYs(), (std::vector<double>{10, 30})) << "nothing to undo yet";
     EXPECT_FALSE(actionOf(kEdit, CMD_EDIT_UNDO)->isEnabled());
 
-    chooseFromMenu(kEdit, Qt::Key_D);
+    chooseFromMenu(kEdit, Qt::Key_X);
     EXPECT_EQ(lineYs(), (std::vector<double>{10}));
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_EDIT_DELETE});
 
@@ -248,7 +306,7 @@ TEST_F(MainFrameTest, UndoAndRedoFromTheEditMenu)
     EXPECT_EQ(lineYs(), (std::vector<double>{10, 30}));
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_EDIT_UNDO});
 
-    chooseFromMenu(kEdit, Qt::Key_R);
+    chooseFromMenu(kEdit, Qt::Key_Y);
     EXPECT_EQ(lineYs(), (std::vector<double>{10}));
 }
 
@@ -337,6 +395,194 @@ TEST_F(MainFrameTest, OpenIntoWindowsAndPostedCommands)
     EXPECT_EQ(window->ViewWidget().View().zoom, zoom) << "not before the event loop";
     QApplication::processEvents();
     EXPECT_GT(window->ViewWidget().View().zoom, zoom);
+}
+
+// A file already open is not opened again, by any spelling of its path:
+// its window comes to the front. Before any open the active drawing's
+// selection ends.
+TEST_F(MainFrameTest, OpeningAnOpenFileActivatesItsWindow)
+{
+    create();
+    for (const char* name : {"plan.rvk", "other.rvk"})
+        std::ofstream(dir / name) << "x"; // the hook reads nothing
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_symlink(dir / "plan.rvk", dir / "linked.rvk");
+    int opens = 0;
+    mainFrame->openDocument = [&](CFsDoc& doc, const std::filesystem::path&) {
+        ++opens;
+        build(doc, 787, 394);
+        doc.vectorMode = 1;
+        auto l = std::make_unique<CKRVLine>();
+        l->start = {10, 10};
+        l->end = {90, 10};
+        return doc.Root().AppendEntity(std::move(l), 1) != 0 ? 1 : 0;
+    };
+    DocumentWindow* plan = mainFrame->OpenDocumentWindow(dir / "plan.rvk");
+    ASSERT_NE(plan, nullptr);
+    DocumentWindow* other = mainFrame->OpenDocumentWindow(dir / "other.rvk");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(mainFrame->ActiveDocumentWindow(), other);
+    ASSERT_EQ(other->Document().SelectEntity(0), 1);
+    ASSERT_EQ(other->Document().selection.total, 1);
+
+    const struct {
+        std::filesystem::path path;
+        DocumentWindow* window;
+    } cases[] = {
+        {dir / "plan.rvk", plan},
+        {dir / "sub" / ".." / "other.rvk", other},
+        {dir / "linked.rvk", plan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(mainFrame->OpenDocumentWindow(c.path), c.window);
+        EXPECT_EQ(mainFrame->ActiveDocumentWindow(), c.window);
+        EXPECT_EQ(docApp().active, &c.window->Document());
+    }
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(mainFrame->DocumentWindows().size(), 2u);
+    EXPECT_EQ(other->Document().selection.total, 0) << "escaped before the open";
+}
+
+// A scan and a drawing opened from files through the frame's open, as the
+// command line opens them: the TIFF the program's writer made from a known
+// pattern, then the .rvk the document's own save made of it with a line
+// added. The grabbed view shows the pattern where the sheet's scale puts
+// it at three zooms. The viewport is 400 × 300 for the 100 × 50 mm sheet:
+// 4 units per mm at zoom 1 (the sheet 50 units down), 5.6 at 1.4 (scroll
+// 80 across, the sheet 10 down), 7.84 at 1.96 (783 × 391 units: 1.4 × 1.4
+// falls just short of 1.96 and the sizes are cut; scroll 191 and 45).
+TEST_F(MainFrameTest, OpensAScanAndItsDrawingFromFilesAndShowsTheirPixels)
+{
+    create();
+    mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
+        return doc.OnOpenDocument(path);
+    };
+    ASSERT_TRUE(writeScan(dir / "scan.tif"));
+
+    struct Zoom {
+        double zoom;
+        double unitsPerMm;
+        DcPoint scroll;
+        double sheetTop;
+    };
+    const Zoom zooms[] = {{1, 4, {0, 0}, 50}, {1.4, 5.6, {80, 0}, 10}, {1.96, 7.84, {191, 45}, 0}};
+    // The line the drawing adds: y = 40 mm, x = 10 … 90 mm.
+    constexpr double kLineY = 40, kLineX = 30;
+
+    for (const char* name : {"scan.tif", "plan.rvk"}) {
+        SCOPED_TRACE(name);
+        const bool drawing = std::string(name) == "plan.rvk";
+        DocumentWindow* window = mainFrame->OpenDocumentWindow(dir / name);
+        ASSERT_NE(window, nullptr);
+        CFsDoc& doc = window->Document();
+        EXPECT_EQ(doc.PathName(), dir / name);
+        EXPECT_EQ(doc.Root().Count(), drawing ? 1 : 0);
+        FsViewWidget& widget = window->ViewWidget();
+        widget.setFrameShape(QFrame::NoFrame);
+        widget.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget.setFixedSize(400, 300);
+        window->adjustSize();
+        QApplication::processEvents();
+        ASSERT_EQ(widget.ClientSize(), (DcSize{400, 300}));
+        widget.View().OnInitialUpdate();
+
+        const Color background = Options().PenColorTable[kEntryBackground];
+        const Color ink = Options().PenColorTable[doc.Layer(0).colorIndex];
+        ASSERT_NE(background, ink);
+        for (const Zoom& z : zooms) {
+            SCOPED_TRACE(testing::Message() << "zoom " << z.zoom);
+            if (z.zoom != 1)
+                chooseFromMenu(2, Qt::Key_I);
+            ASSERT_NEAR(widget.View().zoom, z.zoom, 1e-9);
+            ASSERT_EQ(widget.ScrollPosition(), z.scroll);
+            const QImage image = widget.viewport()->grab().toImage();
+            ASSERT_EQ(image.size(), QSize(400, 300));
+            const auto colorAt = [&](double x, double y) {
+                EXPECT_TRUE(image.valid(int(x), int(y))) << x << ", " << y;
+                const QRgb p = image.pixel(int(x), int(y));
+                return rgb(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)));
+            };
+            const auto at = [&](double imageX, double imageY) {
+                return colorAt((imageX + 0.5) / kPixelsPerMm * z.unitsPerMm - z.scroll.x,
+                               (imageY + 0.5) / kPixelsPerMm * z.unitsPerMm + z.sheetTop -
+                                   z.scroll.y);
+            };
+            for (const ScanBlock& b : kScanBlocks) {
+                SCOPED_TRACE(b.left);
+                const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
+                EXPECT_EQ(at(cx, cy), ink);
+                EXPECT_EQ(at(b.left + 3, b.top + 3), ink);
+                EXPECT_EQ(at(b.right - 3, b.bottom - 3), ink);
+                EXPECT_EQ(at(b.left - 5, cy), background);
+                EXPECT_EQ(at(b.right + 5, cy), background);
+                EXPECT_EQ(at(cx, b.top - 5), background);
+                EXPECT_EQ(at(cx, b.bottom + 5), background);
+            }
+            // The line lies on the device row nearest to its place.
+            const double lineX = kLineX * z.unitsPerMm - z.scroll.x;
+            const double lineY = std::round(kLineY * z.unitsPerMm + z.sheetTop - z.scroll.y);
+            EXPECT_EQ(colorAt(lineX, lineY) != background, drawing);
+            EXPECT_EQ(colorAt(lineX, lineY + 3), background);
+            EXPECT_EQ(colorAt(lineX, lineY - 3), background);
+        }
+        if (!drawing) {
+            // The drawing: the scan with a line, saved by the document.
+            auto l = std::make_unique<CKRVLine>();
+            l->start = {10, kLineY};
+            l->end = {90, kLineY};
+            ASSERT_NE(doc.Root().AppendEntity(std::move(l), 1), 0);
+            ASSERT_EQ(doc.OnSaveDocument(dir / "plan.rvk"), 1);
+            EXPECT_TRUE(window->close());
+            // The closed window goes, and with it the document's hold on
+            // its files, once the event loop deletes it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(mainFrame->DocumentWindows().empty());
+        }
+    }
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// A later start hands its files to the running program: the frame, serving
+// the socket, opens them in windows of its own; a file it already shows
+// comes to the front instead.
+TEST_F(MainFrameTest, FilesOfALaterStartOpenInTheRunningFrame)
+{
+    create();
+    std::vector<std::filesystem::path> opened;
+    mainFrame->openDocument = [&](CFsDoc& doc, const std::filesystem::path& path) {
+        opened.push_back(path);
+        build(doc, 787, 394);
+        return 1;
+    };
+    for (const char* name : {"plan.rvk", "other.rvk"})
+        std::ofstream(dir / name) << "x"; // the hook reads nothing
+    const QString socket = q((dir / "instance.socket").u16string());
+    SingleInstance running(socket);
+    ServeFrame(running, *mainFrame);
+    ASSERT_TRUE(running.Claim());
+    const auto handOver = [&](const QStringList& files) {
+        SingleInstance later(socket);
+        auto answer =
+            std::async(std::launch::async, [&] { return later.HandToRunningInstance(files); });
+        while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        return answer.get();
+    };
+
+    EXPECT_TRUE(handOver({q((dir / "plan.rvk").u16string()), q((dir / "other.rvk").u16string())}));
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{dir / "plan.rvk", dir / "other.rvk"}));
+    ASSERT_EQ(mainFrame->DocumentWindows().size(), 2u);
+    DocumentWindow* plan = mainFrame->DocumentWindows()[0];
+    EXPECT_EQ(plan->Document().PathName(), dir / "plan.rvk");
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow()->Document().PathName(), dir / "other.rvk");
+
+    EXPECT_TRUE(handOver({q((dir / "plan.rvk").u16string())}));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow(), plan);
+    EXPECT_TRUE(mainFrame->isVisible());
 }
 
 // The close question: Cancel keeps the window and the frame; the frame

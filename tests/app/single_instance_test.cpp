@@ -61,6 +61,25 @@ TEST(SingleInstance, LaterStartHandsItsFilesToTheRunningOne)
     })) << "a live instance keeps its claim";
 }
 
+// The running instance has a working folder of its own: a relative path
+// reaches it made absolute from the later start's folder.
+TEST(SingleInstance, RelativePathsAreHandedOverAbsolute)
+{
+    TestApplication();
+    const QString name = testServerName("relative");
+    SingleInstance first(name);
+    QStringList received;
+    first.onArguments = [&](const QStringList& a) { received = a; };
+    ASSERT_TRUE(first.Claim());
+    SingleInstance second(name);
+    EXPECT_TRUE(whileServing([&] {
+        return second.HandToRunningInstance(
+            {QStringLiteral("sub/plan.rvk"), QStringLiteral("/w/a.tif")});
+    }));
+    EXPECT_EQ(received, (QStringList{QDir::currentPath() + QStringLiteral("/sub/plan.rvk"),
+                                     QStringLiteral("/w/a.tif")}));
+}
+
 // Nobody runs: nothing is handed over and the socket can be claimed, also
 // over the file a crashed instance left behind.
 TEST(SingleInstance, NoRunningInstanceAndAStaleSocket)

@@ -133,6 +133,30 @@ TEST_F(FsDocEdit, DeleteAndItsUndo)
     EXPECT_EQ(frame.lastCommand, 57644u);
 }
 
+// A delete with nothing selected (the handler reached past its update
+// rule) removes nothing, and its record is closed as a failed change.
+TEST_F(FsDocEdit, DeleteOfNothingIsNoChange)
+{
+    doc->vectorMode = 1;
+    addLine(1, 1, 2, 2);
+    addLine(3, 3, 4, 4);
+    const DocState before = Capture();
+    doc->OnEditDelete();
+    EXPECT_EQ(root().Count(), 2);
+    CKUndoCmd* record = doc->UndoManager().Current();
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->hasAfter);
+    doc->OnEditUndo();
+    doc->OnEditRedo();
+    EXPECT_EQ(Describe(Capture(), before), "");
+
+    select(0);
+    doc->OnEditDelete();
+    EXPECT_EQ(root().Count(), 1);
+    ASSERT_NE(doc->UndoManager().Current(), nullptr);
+    EXPECT_TRUE(doc->UndoManager().Current()->hasAfter);
+}
+
 // Undo ends the selection first unless the current operation keeps its
 // own; the eraser disables both undo and redo.
 TEST_F(FsDocEdit, UndoRulesAroundOperations)

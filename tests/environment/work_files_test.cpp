@@ -4,7 +4,9 @@
 
 #include "environment/option_values.h"
 
+#include <csignal>
 #include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(WorkFiles, NamesAFileInTheWorkFolder)
@@ -65,4 +67,95 @@ TEST(WorkFiles, DeleteFolderTreeEmptiesWithoutFollowingLinks)
     std::filesystem::remove(linkAsFolder);
     std::filesystem::remove_all(outside);
     std::filesystem::remove_all(temp);
+}
+
+// Two marks in one process stand for two instances: each open file
+// description holds its own lock.
+TEST(WorkFiles, MarkedFolderIsEmptiedOnlyByAnInstanceAlone)
+{
+    const auto settings = freshFolder("tm-marks");
+    const auto temp = settings / "Temp";
+    std::filesystem::create_directory(temp);
+
+    auto first = std::make_unique<WorkFolderMark>(temp);
+    ASSERT_TRUE(first->Held());
+    touch(temp / "_C_U_T.$$$");
+    EXPECT_TRUE(first->EmptyWhenAlone());
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+
+    // A second instance starts: neither may empty under the other, and
+    // trying keeps each one's mark.
+    touch(temp / "_C_U_T.$$$");
+    auto second = std::make_unique<WorkFolderMark>(temp);
+    ASSERT_TRUE(second->Held());
+    EXPECT_FALSE(second->EmptyWhenAlone());
+    EXPECT_FALSE(first->EmptyWhenAlone());
+    EXPECT_FALSE(second->EmptyWhenAlone());
+    EXPECT_TRUE(std::filesystem::exists(temp / "_C_U_T.$$$"));
+
+    // The first ends; the second, alone now, empties at its exit.
+    first.reset();
+    EXPECT_TRUE(second->EmptyWhenAlone());
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    EXPECT_TRUE(std::filesystem::is_directory(temp));
+    second.reset();
+
+    // No folder name, or a link in the lock file's place: no mark, and the
+    // folder is never emptied by guesswork.
+    WorkFolderMark none({});
+    EXPECT_FALSE(none.Held());
+    EXPECT_FALSE(none.EmptyWhenAlone());
+    const auto linked = settings / "Linked";
+    std::filesystem::create_directory(linked);
+    touch(linked / "keep");
+    std::filesystem::create_symlink(settings / "elsewhere.lock", settings / "Linked.lock");
+    WorkFolderMark throughLink(linked);
+    EXPECT_FALSE(throughLink.Held());
+    EXPECT_FALSE(throughLink.EmptyWhenAlone());
+    EXPECT_TRUE(std::filesystem::exists(linked / "keep"));
+    EXPECT_FALSE(std::filesystem::exists(settings / "elsewhere.lock"));
+    std::filesystem::remove_all(settings);
+}
+
+// The mark of an instance in another process counts while it lives; once
+// the process is killed its lock file stays behind and blocks nothing.
+TEST(WorkFiles, MarkOfADeadProcessDoesNotCount)
+{
+    const auto settings = freshFolder("tm-stale-mark");
+    const auto temp = settings / "Temp";
+    std::filesystem::create_directory(temp);
+    touch(temp / "undo.tif");
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        const WorkFolderMark mark(temp);
+        const char held = mark.Held() ? '1' : '0';
+        (void)!::write(ready[1], &held, 1);
+        for (;;)
+            ::pause(); // until killed: no exit path runs
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(held, '1');
+
+    {
+        WorkFolderMark mine(temp);
+        EXPECT_FALSE(mine.EmptyWhenAlone());
+        EXPECT_TRUE(std::filesystem::exists(temp / "undo.tif"));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(std::filesystem::exists(settings / "Temp.lock"));
+
+    WorkFolderMark after(temp);
+    EXPECT_TRUE(after.EmptyWhenAlone());
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    std::filesystem::remove_all(settings);
 }
