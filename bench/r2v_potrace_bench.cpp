@@ -22,7 +22,8 @@
 // The two algorithms differ (centre lines against outlines), so the
 // results cannot be equal: the check asks that each side produced
 // entities and that they span the picture. Counters: each side's time
-// (compareSides), ours' entity count, and each side's peak resident size:
+// (compareSides) and CPU time (ours its thread's, potrace the child's from
+// wait4), ours' entity count, and each side's peak resident size:
 // ours the benchmark process's high-water mark, reset at the start of the
 // row once the allocator has given its free pages back (ours_base_MB is
 // what the process holds then: the page, the piece and the binary);
@@ -50,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -98,6 +100,28 @@ struct Extent {
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// CPU seconds of each run of a side within one call of a row, the untimed
+// first run included: on a loaded machine wall time runs far ahead of it.
+std::vector<double> gOurCpu, gRivalCpu;
+
+// The mean of the timed runs (all but the first), in milliseconds.
+double timedMeanMs(const std::vector<double>& runs)
+{
+    if (runs.size() < 2)
+        return 0;
+    double sum = 0;
+    for (size_t i = 1; i < runs.size(); ++i)
+        sum += runs[i];
+    return 1e3 * sum / double(runs.size() - 1);
 }
 
 // The piece's picture and its PBM file (P4: rows packed from the high bit,
@@ -189,7 +213,9 @@ void convertOurs(TPicture* picture)
     gPgon rectify{};
     rectify.vertexCount = 5;
     rectify.vertices = vertices;
+    const double cpu = threadCpuSeconds();
     gOurs.status = rastCadR2v(picture, 5.0, 1, 5.0, 1, 1, 1, collect, &rectify, 0, 0, 0, 50);
+    gOurCpu.push_back(threadCpuSeconds() - cpu);
     setrlimit(RLIMIT_AS, &saved);
 }
 
@@ -257,6 +283,8 @@ void tracePotrace(const std::string& pbm, const std::string& dxf)
     if (!seized || peak < 0)
         peak = double(usage.ru_maxrss) / 1024.0;
     gRivalPeak = std::max(gRivalPeak, peak);
+    gRivalCpu.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec));
 }
 
 struct PotraceResult {
@@ -301,7 +329,7 @@ void resetPeak()
 // Ours once, untimed, before the row: a failure is remembered per piece.
 struct Probe {
     int status = VR_STATUS_DONE;
-    double seconds = 0, peakMegabytes = 0;
+    double seconds = 0, cpuSeconds = 0, peakMegabytes = 0;
 };
 
 const Probe& probe(const Piece& piece, TPicture* picture)
@@ -315,7 +343,7 @@ const Probe& probe(const Piece& piece, TPicture* picture)
     openPool();
     const auto start = std::chrono::steady_clock::now();
     convertOurs(picture);
-    Probe p{gOurs.status, seconds(start), peakMegabytes()};
+    Probe p{gOurs.status, seconds(start), gOurCpu.back(), peakMegabytes()};
     OGMMDestroyHeap();
     malloc_trim(0); // a failed probe may leave gigabytes with the allocator
     return probed.emplace(piece.name, p).first->second;
@@ -328,17 +356,19 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
     gRivalPeak = 0;
 
     const Probe& p = probe(piece, in.picture);
+    gOurCpu.clear();
+    gRivalCpu.clear();
     if (p.status != VR_STATUS_DONE) {
         std::remove(dxf.c_str());
         const auto start = std::chrono::steady_clock::now();
         tracePotrace(in.pbm, dxf);
         const double rival = seconds(start);
-        char message[300];
+        char message[400];
         std::snprintf(message, sizeof message,
-                      "ours failed with status %d after %.1f s at %.0f MB peak; potrace: %.1f s, "
-                      "%.0f MB peak, %lld polylines",
-                      p.status, p.seconds, p.peakMegabytes, rival, gRivalPeak,
-                      (long long)readPotraceDxf(dxf).polylines);
+                      "ours failed with status %d after %.1f s (%.1f s CPU) at %.0f MB peak; "
+                      "potrace: %.1f s (%.1f s CPU), %.0f MB peak, %lld polylines",
+                      p.status, p.seconds, p.cpuSeconds, p.peakMegabytes, rival, gRivalCpu.back(),
+                      gRivalPeak, (long long)readPotraceDxf(dxf).polylines);
         state.SkipWithError(message);
         return;
     }
@@ -374,6 +404,8 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
     state.counters["ours_base_MB"] = base;
     state.counters["ours_peak_MB"] = peakMegabytes();
     state.counters["rival_peak_MB"] = gRivalPeak;
+    state.counters["ours_cpu_ms"] = timedMeanMs(gOurCpu);
+    state.counters["rival_cpu_ms"] = timedMeanMs(gRivalCpu);
 }
 
 void registerAll()
