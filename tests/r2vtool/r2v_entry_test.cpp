@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -330,8 +331,8 @@ TEST_F(R2vEntryTest, ObjectFormMatchesThePictureForm)
 }
 
 // The consistency checker after every pass of whole conversions: each
-// picture with plain options, then with promotion, dashes and arrowheads.
-// A failure names the picture and the pass.
+// picture with plain options, with an alignment list, then with promotion,
+// dashes and arrowheads too. A failure names the picture and the pass.
 struct Inconsistency {
     std::string pass;
     std::string output;
@@ -423,13 +424,18 @@ const ObservedPicture kObservedPictures[] = {
 
 TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
 {
+    // A horizontal group with a grid of 25 pixels from (20, 20), a vertical
+    // one without.
+    gPoint alignments[] = {{20, 20}, {0, 25}, {0, 0}, {std::numbers::pi / 2, 0}};
+    gPgon rectify{{}, 4, 0, alignments};
     struct Options {
         const char* name;
         int32_t promoteAlignments, arrowheads, promotion;
         gPgon* rectifyInfo;
     };
     const Options optionSets[] = {{"plain", 0, 0, 0, nullptr},
-                                  {"promotion, dashes, arrowheads", 1, 1, 1, nullptr}};
+                                  {"alignments", 0, 0, 0, &rectify},
+                                  {"promotion, dashes, arrowheads, alignments", 1, 1, 1, &rectify}};
     const std::vector<std::string> plainPasses = {
         "driver",          "small loops", "desegmentation",
         "fillets",         "arrowheads",  "spatial desegmentation",
