@@ -215,6 +215,64 @@ void rewriteJunctions(V_record* r, const V_record* gone, V_record* keep)
         r->link.endJunction = keep;
 }
 
+int referencesTo(const V_record* junction, const V_record* link)
+{
+    int k = 0;
+    const int count = V_Topo_ref_count(junction);
+    for (int i = 0; i < count; ++i)
+        k += V_Get_topo_ref(junction, i) == link ? 1 : 0;
+    return k;
+}
+
+// Some link is named exactly once by each.
+bool shareAnEnd(const V_record* n, const V_record* m)
+{
+    const int count = V_Topo_ref_count(m);
+    for (int i = 0; i < count; ++i) {
+        const V_record* s = V_Get_topo_ref(m, i);
+        if (s && referencesTo(m, s) == 1 && referencesTo(n, s) == 1)
+            return true;
+    }
+    return false;
+}
+
+bool holdsNoLinkTwice(const V_record* m)
+{
+    const int count = V_Topo_ref_count(m);
+    for (int i = 0; i < count; ++i)
+        if (referencesTo(m, V_Get_topo_ref(m, i)) > 1)
+            return false;
+    return true;
+}
+
+// Two new junctions at one point that each name a link once both claim that
+// link's one end, which only one of them can get: the other would go on
+// naming a link that does not end there. The later one is folded into the
+// earlier; one holding a link twice carries that link's split marker and
+// stays.
+void foldCoincidentJunctions()
+{
+    for (V_record* n = work().newJunctions; n; n = n->next) {
+        for (V_record* m = n->next; m;) {
+            V_record* const next = m->next;
+            if (vrJunctionCentre(m) == vrJunctionCentre(n) && holdsNoLinkTwice(m) &&
+                shareAnEnd(n, m)) {
+                const int count = V_Topo_ref_count(m);
+                for (int i = 0; i < count; ++i) {
+                    V_record* s = V_Get_topo_ref(m, i);
+                    if (s && referencesTo(n, s) == 0)
+                        (void)V_Add_topo_ref(n, s); // always 1
+                }
+                m->prev->next = next;
+                if (next)
+                    next->prev = m->prev;
+                V_Free_record(m);
+            }
+            m = next;
+        }
+    }
+}
+
 } // namespace
 
 // --- New junctions ------------------------------------------------------------
@@ -334,6 +392,7 @@ void make_landing_junctions(V_record* junction)
 void replace_junction(V_record* junction)
 {
     VrJunctionWork& w = work();
+    foldCoincidentJunctions();
     V_record* chain = w.newJunctions;
     if (!chain) {
         if (V_Get_type(junction) == V_NODE || !junction->blob.fillList) {

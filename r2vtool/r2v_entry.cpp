@@ -22,10 +22,33 @@ VrPercentProgress gProgress = nullptr;
 // The adapter's last report; kept from one conversion to the next.
 int32_t gLastPercent = INT32_MAX;
 
+R2vPassObserver gObserver = nullptr;
+VrDatabaseHandle* gObserved = nullptr; // the handle the post-processing works on
+
 void report(int32_t percent)
 {
     if (gProgress)
         gProgress(percent);
+}
+
+void observe(const char* pass, VrDatabaseHandle* handle)
+{
+    if (gObserver)
+        gObserver(pass, handle);
+}
+
+// The post-processing reports once after each of its passes; the percent
+// tells which one ended.
+void postProcessProgress(int32_t percent)
+{
+    report(percent);
+    const char* pass = percent == 91   ? "small loops"
+                       : percent == 93 ? "desegmentation"
+                       : percent == 94 ? "fillets"
+                       : percent == 95 ? "arrowheads"
+                       : percent == 97 ? "spatial desegmentation"
+                                       : "post-processing";
+    observe(pass, gObserved);
 }
 
 // The driver's work, 0 .. 90 percent.
@@ -82,7 +105,10 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
             if (!pair)
                 return VR_STATUS_NOTHING;
             if (pair->first && pair->first->objects) {
-                vrCadPostProcess(pair->first, param, gProgress);
+                observe("driver", pair->first);
+                gObserved = pair->first;
+                vrCadPostProcess(pair->first, param, postProcessProgress);
+                gObserved = nullptr;
                 r2vAlignmentSnapping(pair->first, options, 1);
                 report(99);
                 r2vReadOut(pair->first, callback);
@@ -92,6 +118,7 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
             return VR_STATUS_DONE;
         },
         [&] {
+            gObserved = nullptr;
             V_Iterate_end();
             vrCadFreeWorkState();
             vrFreeGrabbedRecord(objects);
@@ -121,6 +148,11 @@ void vrSetProgressFunc(VrPercentProgress progress)
     gProgress = progress;
 }
 
+void r2vSetPassObserver(R2vPassObserver observer)
+{
+    gObserver = observer;
+}
+
 int32_t r2vReportedWidth(uint16_t width)
 {
     return static_cast<int32_t>(int64_t(width) * 1024 / 5);
@@ -133,12 +165,15 @@ void r2vAlignmentSnapping(VrDatabaseHandle* handle, const R2vConvertOptions& o, 
     int ok = 1;
     if (o.promoteAlignments) {
         promoteAlignments(o.promotion);
+        observe("promotion", handle);
         ok = DBG_vr_check_database(1);
     } else {
         keep_heaviest_owner();
+        observe("owner reduction", handle);
     }
     convert_to_extended();
     handle->extendedDone = 1;
+    observe("extended", handle);
 
     // Estimated pitches come back in the list; the polygon keeps them.
     std::vector<double> vertices;
@@ -154,14 +189,18 @@ void r2vAlignmentSnapping(VrDatabaseHandle* handle, const R2vConvertOptions& o, 
         o.rectifyInfo->vertices[i].x = vertices[2 * size_t(i)];
         o.rectifyInfo->vertices[i].y = vertices[2 * size_t(i) + 1];
     }
+    observe("snapping", handle);
     recentreCornerArcs();
+    observe("corner arcs", handle);
     if (!ok)
         return;
     if (junctions) {
         process_junctions();
         handle->junctionsDone = 1;
+        observe("junctions", handle);
     }
     finishComposedSegments(o.composedSegments);
+    observe("composed segments", handle);
 }
 
 void r2vReadOut(VrDatabaseHandle* handle, R2vResultCallback callback)

@@ -8,6 +8,7 @@
 //                         1/1024 pixel, angle and grid snapping, junctions
 //   r2vReadOut            the database through the callback
 //   r2vReportedWidth      a record's width as the callback reports it
+//   r2vSetPassObserver    a hook called after each pass, for tests
 //
 // Both entries run one fixed sequence under the conversion trap: the
 // driver, the passes after it (progress 91 .. 97), the alignment snapping
@@ -76,6 +77,15 @@ struct R2vConvertOptions {
                                    int32_t promotion, int32_t joinDistance, double resolution);
 
 void vrSetProgressFunc(VrPercentProgress progress);
+
+// Called after each pass of the sequence with the pass's name and the
+// handle whose database it changed: "driver", "small loops",
+// "desegmentation", "fillets", "arrowheads", "spatial desegmentation",
+// "promotion" or "owner reduction", "extended", "snapping", "corner arcs",
+// "junctions", "composed segments". The observer must leave the current
+// database and object as it found them. Null (the default) calls nothing.
+using R2vPassObserver = void (*)(const char* passName, VrDatabaseHandle* handle);
+void r2vSetPassObserver(R2vPassObserver observer);
 
 void r2vAlignmentSnapping(VrDatabaseHandle* handle, const R2vConvertOptions& options,
                           int junctions);

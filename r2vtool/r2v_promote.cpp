@@ -115,6 +115,15 @@ void deleteOwnedLinks()
     V_Iterate_end();
 }
 
+int referencesTo(const V_record* junction, const V_record* link)
+{
+    int n = 0;
+    const int refs = V_Topo_ref_count(junction);
+    for (int i = 0; i < refs; ++i)
+        n += V_Get_topo_ref(junction, i) == link ? 1 : 0;
+    return n;
+}
+
 void turnNearlyClosedArcs()
 {
     V_Iterate_begin(1u << V_JOINED_ARC, 0);
@@ -129,7 +138,13 @@ void turnNearlyClosedArcs()
         V_Change_type(arc, V_JOINED_CIRCLE);
         arc->link.endX = arc->link.startX;
         arc->link.endY = arc->link.startY;
+        // The circle runs on through its old end: a junction there holds it
+        // twice, as any junction a link passes through.
+        V_record* const oldEnd = arc->link.endJunction;
         arc->link.endJunction = arc->link.startJunction;
+        if (oldEnd && oldEnd != arc->link.startJunction && V_Get_type(oldEnd) == V_BLOB &&
+            referencesTo(oldEnd, arc) % 2 == 1)
+            (void)V_Add_topo_ref(oldEnd, arc); // always 1
     }
     V_Iterate_end();
 }
@@ -200,15 +215,6 @@ void promoteAtBlobs()
     while (V_record* blob = V_Iterate_next())
         promoteAtBlob(blob);
     V_Iterate_end();
-}
-
-int referencesTo(const V_record* junction, const V_record* link)
-{
-    int n = 0;
-    const int refs = V_Topo_ref_count(junction);
-    for (int i = 0; i < refs; ++i)
-        n += V_Get_topo_ref(junction, i) == link ? 1 : 0;
-    return n;
 }
 
 // A closed parent is referenced twice by its junction, any other once by

@@ -561,6 +561,47 @@ TEST_F(VrJunctionTest, CrossingLinesAreCutAtTheirCrossing)
     EXPECT_EQ(crossing->width, 10);
 }
 
+// A crossing of four lines that angle snapping has fixed on x = 119 and
+// y = 99, their ends short of the crossing as the tracer leaves them: two
+// pairs join there and a third link lands there, all at the one point. Every
+// link must end on one junction at the crossing; two junctions there each
+// claiming the upward line's end left one of them naming a line that does
+// not end there.
+TEST_F(VrJunctionTest, SnappedLinesCrossingAtOnePointShareOneJunction)
+{
+    V_record* j = blob(119, 99);
+    const auto fixedLine = [&](V_record* a, V_record* b, VrPoint s, VrPoint e, int32_t length,
+                               bool horizontal) {
+        V_record* r = line(a, b, s, e, length);
+        if (horizontal) {
+            r->ext.centreY = 99 * K;
+            r->ext.dirX = static_cast<int16_t>(s.x > e.x ? 32767 : -32767);
+            r->ext.dirY = 0;
+        } else {
+            r->ext.centreX = 119 * K;
+            r->ext.dirX = 0;
+            r->ext.dirY = static_cast<int16_t>(s.y > e.y ? 32767 : -32767);
+        }
+        r->typeWord |= VR_J_FIXED;
+        return r;
+    };
+    V_record* right = fixedLine(j, blob(217, 99), px(122, 100), px(217, 99), 95, true);
+    V_record* up = fixedLine(j, blob(120, 22), px(120, 97), px(120, 22), 75, false);
+    V_record* left = fixedLine(blob(22, 99), j, px(22, 99), px(117, 100), 95, true);
+    V_record* down = fixedLine(j, blob(119, 177), px(120, 102), px(119, 177), 75, false);
+    runPasses();
+    std::vector<V_record*> atCrossing;
+    for (V_record* b : of(1u << V_BLOB))
+        if (centreOf(b) == px(119, 99))
+            atCrossing.push_back(b);
+    ASSERT_EQ(atCrossing.size(), 1u);
+    // each line, or the one piece a cut line keeps, ends there once
+    std::multiset<V_record*> held;
+    for (V_record* r : refs(atCrossing[0]))
+        held.insert(V_Get_type(r) == V_LINE && r->ext.owner ? r->ext.owner : r);
+    EXPECT_EQ(held, (std::multiset<V_record*>{right, up, left, down}));
+}
+
 // A '#': each long line crosses two others, so each is cut twice and every
 // crossing junction holds four pieces.
 TEST_F(VrJunctionTest, HashOfLinesIsCutIntoTwelvePieces)

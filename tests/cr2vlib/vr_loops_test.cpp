@@ -1,14 +1,17 @@
 // Small loops and blob merging on hand-built databases, checked against the
 // records each case must leave: which records survive, their junctions,
 // owners, marks and the ink kept in the junction weights. The database is
-// swept afterwards for owner slots naming records that are gone.
+// swept afterwards for owner slots naming records that are gone, and the
+// consistency checker runs over it.
 
+#include "cr2vlib/vr_check.h"
 #include "cr2vlib/vr_loops.h"
 #include "vr_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +33,7 @@ struct VrLoopsTest : VrTest {
         b->blob.centreX = x;
         b->blob.centreY = y;
         b->weight = weight;
+        b->width = 20;
         V_Link_record(b);
         return b;
     }
@@ -38,6 +42,7 @@ struct VrLoopsTest : VrTest {
         V_record* n = V_Create_record(V_NODE);
         n->node.centreX = x;
         n->node.centreY = y;
+        n->width = 20;
         V_Link_record(n);
         return n;
     }
@@ -82,6 +87,7 @@ struct VrLoopsTest : VrTest {
         const int32_t* e = ends.begin();
         g->group.compact = {static_cast<uint16_t>(e[0]), static_cast<uint16_t>(e[1]),
                             static_cast<uint16_t>(e[2]), static_cast<uint16_t>(e[3])};
+        g->width = 10;
         V_Link_record(g);
         for (V_record* p : pieces) {
             int k = 0;
@@ -109,7 +115,8 @@ struct VrLoopsTest : VrTest {
             n += V_Get_type(r) == type;
         return n;
     }
-    // No owner slot and no junction reference names a record that is gone.
+    // No owner slot and no junction reference names a record that is gone,
+    // and the consistency checker finds nothing.
     void expectNoDanglingPointers()
     {
         const auto records = live();
@@ -127,6 +134,19 @@ struct VrLoopsTest : VrTest {
                 }
             }
         }
+        expectConsistent();
+    }
+    // The consistency checker finds nothing; it only looks with its error
+    // slot set.
+    static void expectConsistent()
+    {
+        vrSetCheckErrorSlot(1, V_Get_current_database());
+        ::testing::internal::CaptureStdout();
+        const int answer = DBG_vr_check_database(350);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        vrClearCheckErrorSlot();
+        EXPECT_EQ(answer, 1) << output;
+        EXPECT_EQ(output, "");
     }
 };
 
@@ -250,6 +270,8 @@ TEST_F(VrLoopsTest, ShortThickSharedLinesCollapseIntoOneBlob)
             EXPECT_EQ(l2->link.startJunction, a);
             EXPECT_EQ(a->weight, 2 + c.width * c.weight + 3);
         }
+        if (records.count(shortLine) && shortLine->width < 10)
+            shortLine->width = 10; // narrower than the checker allows, by design of the case
         expectNoDanglingPointers();
         for (int type : {V_LINE, V_JOINED_LINE, V_BLOB})
             V_Free_type_lists(type);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +53,7 @@ struct R2vEntryTest : R2vTest {
     void TearDown() override
     {
         vrSetProgressFunc(nullptr);
+        r2vSetPassObserver(nullptr);
         for (TPicture* p : pictures)
             (void)rastFreeImage(p);
         R2vTest::TearDown();
@@ -327,41 +330,139 @@ TEST_F(R2vEntryTest, ObjectFormMatchesThePictureForm)
     }
 }
 
-// Every pass after the driver, then the checker over the whole database.
+// The consistency checker after every pass of whole conversions: each
+// picture with plain options, with an alignment list, then with promotion,
+// dashes and arrowheads too. A failure names the picture and the pass.
+struct Inconsistency {
+    std::string pass;
+    std::string output;
+};
+std::vector<std::string> gPasses;
+std::vector<Inconsistency> gInconsistencies;
+
+void checkAfterPass(const char* pass, VrDatabaseHandle* handle)
+{
+    gPasses.push_back(pass);
+    // The last clean-up deletes records without taking them from their
+    // junctions: only the read-out, which walks no junction, comes after it.
+    if (!handle || !handle->objects || std::string(pass) == "composed segments")
+        return;
+    V_record* const database = V_Get_current_database();
+    const VrCheckErrorSlot slot = vrCheckErrorSlot();
+    V_Set_current_database(handle->objects);
+    vrSetCheckErrorSlot(1, handle->objects); // the checker only looks with the slot set
+    ::testing::internal::CaptureStdout();
+    const int answer = DBG_vr_check_database(handle->junctionsDone ? 351 : 350);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    vrSetCheckErrorSlot(slot.code, slot.record);
+    V_Set_current_database(database);
+    if (answer != 1 || !output.empty())
+        gInconsistencies.push_back({pass, answer != 1 && output.empty() ? "answer 0" : output});
+}
+
+struct ObservedPicture {
+    const char* name;
+    void (*draw)(TPicture*);
+};
+
+const ObservedPicture kObservedPictures[] = {
+    {"corner",
+     [](TPicture* p) {
+         R2vEntryTest::fillRect(p, 30, 30, 169, 35);
+         R2vEntryTest::fillRect(p, 164, 30, 169, 169);
+     }},
+    {"tee", Tee::draw},
+    {"crossing",
+     [](TPicture* p) {
+         R2vEntryTest::fillRect(p, 20, 97, 219, 102);
+         R2vEntryTest::fillRect(p, 117, 20, 122, 179);
+     }},
+    {"arcs",
+     [](TPicture* p) {
+         // A ring, a half ring and a rounded corner between two lines.
+         R2vEntryTest::ring(p, 60, 60, 30, 35);
+         for (int32_t y = 140; y <= 176; ++y)
+             for (int32_t x = 24; x <= 96; ++x) {
+                 const double d = std::hypot(x - 60.0, y - 176.0);
+                 if (d >= 30 && d <= 35)
+                     R2vEntryTest::fillRect(p, x, y, x, y);
+             }
+         R2vEntryTest::fillRect(p, 130, 30, 189, 35);
+         R2vEntryTest::fillRect(p, 210, 56, 215, 179);
+         for (int32_t y = 30; y <= 56; ++y)
+             for (int32_t x = 189; x <= 215; ++x) {
+                 const double d = std::hypot(x - 189.0, y - 56.0);
+                 if (d >= 20.5 && d <= 26.5)
+                     R2vEntryTest::fillRect(p, x, y, x, y);
+             }
+     }},
+    {"dashed line",
+     [](TPicture* p) {
+         for (int32_t k = 0; k < 7; ++k)
+             R2vEntryTest::fillRect(p, 20 + 30 * k, 60, 39 + 30 * k, 64);
+         for (int32_t k = 0; k < 5; ++k)
+             R2vEntryTest::fillRect(p, 120, 90 + 20 * k, 123, 101 + 20 * k);
+     }},
+    {"noisy blob",
+     [](TPicture* p) {
+         for (int32_t y = -18; y <= 18; ++y)
+             for (int32_t x = -18; x <= 18; ++x)
+                 if (x * x + y * y <= 18 * 18)
+                     R2vEntryTest::fillRect(p, 100 + x, 100 + y, 100 + x, 100 + y);
+         R2vEntryTest::fillRect(p, 118, 98, 219, 103);
+         R2vEntryTest::fillRect(p, 98, 118, 103, 179);
+         uint32_t seed = 12345;
+         for (int i = 0; i < 400; ++i) {
+             seed = seed * 1103515245u + 12345u;
+             const auto x = int32_t((seed >> 8) % 60) + 70;
+             seed = seed * 1103515245u + 12345u;
+             const auto y = int32_t((seed >> 8) % 60) + 70;
+             R2vEntryTest::fillRect(p, x, y, x, y);
+         }
+     }},
+};
+
 TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
 {
-    TPicture* p = picture(240, 320);
-    fillRect(p, 20, 20, 139, 25);
-    fillRect(p, 134, 20, 139, 139);
-    fillRect(p, 160, 20, 299, 25);
-    fillRect(p, 227, 26, 232, 150);
-    ring(p, 80, 180, 30, 35);
-    vrRecogParam* param = vrCreateVrRecogParam(1);
-    ASSERT_NE(param, nullptr);
-    param->smallObjectSize = 0;
-    param->speckSize = 4;
-    R2vConvertOptions options{10.0, 0, 10.0, 0, 1, 0, nullptr, 0, 0, 0, 0};
-    VrDatabasePair* pair = nullptr;
-    const int status = vrRunTrapped(
-        [&] {
-            vrSetGeometryUnit(1);
-            pair = vrCadR2v(p, param, nullptr);
-            vrCadPostProcess(pair->first, param, nullptr);
-            r2vAlignmentSnapping(pair->first, options, 1);
-            return VR_STATUS_DONE;
-        },
-        [] {});
-    ASSERT_EQ(status, VR_STATUS_DONE);
-    EXPECT_TRUE(pair->first->junctionsDone);
-    EXPECT_TRUE(pair->first->extendedDone);
-    V_Set_current_database(pair->first->objects);
-    vrSetCheckErrorSlot(1, pair->first->objects);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(DBG_vr_check_database(350), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    vrClearCheckErrorSlot();
-    vrCadFreeWorkState();
-    vrFreeVrRecogParam(param);
+    // A horizontal group with a grid of 25 pixels from (20, 20), a vertical
+    // one without.
+    gPoint alignments[] = {{20, 20}, {0, 25}, {0, 0}, {std::numbers::pi / 2, 0}};
+    gPgon rectify{{}, 4, 0, alignments};
+    struct Options {
+        const char* name;
+        int32_t promoteAlignments, arrowheads, promotion;
+        gPgon* rectifyInfo;
+    };
+    const Options optionSets[] = {{"plain", 0, 0, 0, nullptr},
+                                  {"alignments", 0, 0, 0, &rectify},
+                                  {"promotion, dashes, arrowheads, alignments", 1, 1, 1, &rectify}};
+    const std::vector<std::string> plainPasses = {
+        "driver",          "small loops", "desegmentation",
+        "fillets",         "arrowheads",  "spatial desegmentation",
+        "owner reduction", "extended",    "snapping",
+        "corner arcs",     "junctions",   "composed segments"};
+    r2vSetPassObserver(checkAfterPass);
+    for (const Options& o : optionSets)
+        for (const ObservedPicture& drawn : kObservedPictures) {
+            SCOPED_TRACE(::testing::Message() << drawn.name << ", " << o.name);
+            gPasses.clear();
+            gInconsistencies.clear();
+            TPicture* p = picture(200, 240);
+            drawn.draw(p);
+            const int status = rastCadR2v(p, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, collect,
+                                          o.rectifyInfo, o.arrowheads, 0, o.promotion, 0);
+            EXPECT_EQ(status, VR_STATUS_DONE) << logText();
+            if (o.promoteAlignments) {
+                std::vector<std::string> expected = plainPasses;
+                expected[6] = "promotion";
+                EXPECT_EQ(gPasses, expected);
+            } else {
+                EXPECT_EQ(gPasses, plainPasses);
+            }
+            for (const Inconsistency& i : gInconsistencies)
+                ADD_FAILURE() << "after " << i.pass << ":\n" << i.output;
+        }
+    r2vSetPassObserver(nullptr);
 }
 
 // A failure at each allocation in turn of a small conversion: every one

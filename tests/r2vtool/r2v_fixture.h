@@ -3,6 +3,7 @@
 // and the error log goes to a scratch folder of the test's own.
 #pragma once
 
+#include "cr2vlib/vr_check.h"
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
 #include "platform/heap.h"
@@ -66,10 +67,27 @@ struct R2vTest : ::testing::Test {
         return r;
     }
 
+    // The consistency checker over the test's object finds nothing. It only
+    // looks with its error slot set.
+    void expectConsistent() const
+    {
+        V_record* const database = V_Get_current_database();
+        V_Set_current_database(object);
+        vrSetCheckErrorSlot(1, object);
+        ::testing::internal::CaptureStdout();
+        const int answer = DBG_vr_check_database(350);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        vrClearCheckErrorSlot();
+        V_Set_current_database(database);
+        EXPECT_EQ(answer, 1) << output;
+        EXPECT_EQ(output, "");
+    }
+
     // A blob referencing the links in order.
     static V_record* blob(std::initializer_list<V_record*> links)
     {
         V_record* b = record(V_BLOB);
+        b->width = 20;
         for (V_record* l : links)
             (void)V_Add_topo_ref(b, l); // always 1
         return b;

@@ -1,4 +1,5 @@
-// Alignment promotion on small hand-built compact databases.
+// Alignment promotion on small hand-built compact databases; where a case
+// builds a whole database, the consistency checker runs after the pass.
 #include "r2v_fixture.h"
 
 #include "cr2vlib/vr_deseg.h"
@@ -22,12 +23,14 @@ V_record* link(int type, VrPoint s, VrPoint e, V_record* owner = nullptr)
     r->link.endX = uint16_t(e.x);
     r->link.endY = uint16_t(e.y);
     r->link.owners[0] = owner;
+    r->width = 10;
     return r;
 }
 
 V_record* node(V_record* first, V_record* second)
 {
     V_record* n = R2vTest::record(V_NODE);
+    n->width = 20;
     n->node.firstLink = first;
     n->node.secondLink = second;
     return n;
@@ -70,13 +73,16 @@ TEST_F(R2vPromote, NearlyClosedJoinedArcsTable)
             EXPECT_EQ(arc->link.endJunction, n1);
             // a closed link stands twice at its junction
             EXPECT_EQ(refsOf(n1), (std::vector<V_record*>{arc, arc}));
+            // and runs on through its old end
+            EXPECT_EQ(refsOf(n2), (std::vector<V_record*>{arc, arc}));
         } else {
             EXPECT_EQ(V_Get_type(arc), V_ARC);
             EXPECT_EQ(arc->link.endY, end.y);
             EXPECT_EQ(arc->link.endJunction, n2);
             EXPECT_EQ(refsOf(n1), (std::vector<V_record*>{arc}));
+            EXPECT_EQ(refsOf(n2), (std::vector<V_record*>{arc}));
         }
-        EXPECT_EQ(refsOf(n2), (std::vector<V_record*>{arc}));
+        expectConsistent();
         for (V_record* r : {arc, n1, n2})
             V_Delete_record(r);
     }
@@ -152,10 +158,12 @@ TEST_F(R2vPromote, DesegmentedArcsCloseOnlyWhenTheirGapIsSmall)
             previous = next;
         }
         VrCadTopoDesegObject(object, param);
+        expectConsistent();
         ASSERT_EQ(recordsOf(V_JOINED_ARC).size(), 1u);
         V_record* const joined = recordsOf(V_JOINED_ARC)[0];
 
         promoteAlignments(0);
+        expectConsistent();
 
         if (k.circle) {
             EXPECT_TRUE(recordsOf(V_ARC).empty());
@@ -195,10 +203,20 @@ TEST_F(R2vPromote, ParentsTakeTheirSegmentsPlacesAtJunctions)
     V_record* n2 = blob({s1, s2});
     V_record* n3 = node(s2, s3);
     V_record* n4 = blob({s3, y, s3});
+    s1->link.startJunction = n1;
+    s1->link.endJunction = n2;
+    s2->link.startJunction = n2;
+    s2->link.endJunction = n3;
+    s3->link.startJunction = n3;
+    s3->link.endJunction = n4;
     p->link.startJunction = n1;
     p->link.endJunction = n4;
     q->link.startJunction = n2;
     q->link.endJunction = n3;
+    x->link.startJunction = blob({x});
+    x->link.endJunction = n1;
+    y->link.startJunction = n4;
+    y->link.endJunction = blob({y});
     // R: a parent its own junctions hold wrongly, zero times and twice
     V_record* z = link(V_LINE, {300, 10}, {300, 50});
     V_record* r = link(V_JOINED_LINE, {300, 50}, {400, 50});
@@ -206,6 +224,8 @@ TEST_F(R2vPromote, ParentsTakeTheirSegmentsPlacesAtJunctions)
     V_record* n7 = blob({r, r});
     r->link.startJunction = n6;
     r->link.endJunction = n7;
+    z->link.startJunction = blob({z});
+    z->link.endJunction = n6;
     // work state and marks go, unless a polyline holds the parent
     p->work = 9;
     p->typeWord |= 0x0403;
@@ -229,6 +249,7 @@ TEST_F(R2vPromote, ParentsTakeTheirSegmentsPlacesAtJunctions)
     EXPECT_EQ(p->work, 0);
     EXPECT_EQ(p->typeWord & (V_MARK_MASK | V_WORK_FLAGS), 0);
     EXPECT_EQ(r->typeWord & V_MARK_MASK, 0x0800);
+    expectConsistent();
 }
 
 TEST_F(R2vPromote, ListOverflowEndsTheConversion)

@@ -1,4 +1,5 @@
-// Angle and grid snapping against hand-computed results in 1/1024 pixel.
+// Angle and grid snapping against hand-computed results in 1/1024 pixel,
+// each pass followed by the consistency checker where the database is whole.
 #include "r2v_fixture.h"
 
 #include "r2vtool/r2v_promote.h"
@@ -24,9 +25,19 @@ double radians(double degrees)
     return degrees * std::numbers::pi / 180;
 }
 
+// An extended blob at (x, y) in 1/1024 pixel holding `link`.
+V_record* endBlob(int32_t x, int32_t y, V_record* link)
+{
+    V_record* b = R2vTest::blob({link});
+    b->typeWord |= V_EXTENDED;
+    b->blob.centreX = x;
+    b->blob.centreY = y;
+    return b;
+}
+
 // An extended line through `centre` (pixels) at `degrees` counter-clockwise
 // (y up), `length` pixels long, its direction the image vector scaled by
-// 32767.
+// 32767, held by a blob at each end.
 V_record* line(double cx, double cy, double degrees, int32_t length, uint16_t width = 10)
 {
     V_record* r = R2vTest::record(V_LINE, true);
@@ -43,7 +54,19 @@ V_record* line(double cx, double cy, double degrees, int32_t length, uint16_t wi
     r->ext.regres = V_Create_regres();
     r->ext.regres->count = length;
     r->width = width;
+    r->ext.startJunction = endBlob(r->ext.startX, r->ext.startY, r);
+    r->ext.endJunction = endBlob(r->ext.endX, r->ext.endY, r);
     return r;
+}
+
+// The line and its two blobs.
+void deleteLine(V_record* r)
+{
+    V_record* const start = r->ext.startJunction;
+    V_record* const end = r->ext.endJunction;
+    V_Delete_record(r);
+    V_Delete_record(start);
+    V_Delete_record(end);
 }
 
 bool fixed(const V_record* r)
@@ -128,7 +151,8 @@ TEST_F(R2vSnap, AngleSnappingTable)
         }
         EXPECT_EQ(r->ext.centreX, px(500)); // no pitch: no grid snapping
         EXPECT_EQ(r->ext.centreY, px(500));
-        V_Delete_record(r);
+        expectConsistent();
+        deleteLine(r);
     }
 }
 
@@ -136,6 +160,7 @@ TEST_F(R2vSnap, LinesThatMustKeepTheirGeometryAreLeftAlone)
 {
     V_record* owned = line(100, 100, 3, 100);
     owned->ext.owner = line(100, 100, 3, 100);
+    V_Change_type(owned->ext.owner, V_JOINED_LINE);
     V_record* replaced = line(100, 200, 3, 100);
     replaced->snapMark = 255;
     V_record* unfitted = line(100, 300, 3, 100);
@@ -149,6 +174,7 @@ TEST_F(R2vSnap, LinesThatMustKeepTheirGeometryAreLeftAlone)
     EXPECT_FALSE(fixed(unfitted));
     EXPECT_TRUE(fixed(joined));
     EXPECT_TRUE(fixed(owned->ext.owner));
+    expectConsistent();
 }
 
 TEST_F(R2vSnap, EmptyAlignmentListSnapsNothing)
@@ -208,7 +234,7 @@ TEST_F(R2vSnap, GridSnappingTable)
                   c.moved);
         EXPECT_EQ(r->ext.centreX, c.expectedX);
         EXPECT_EQ(r->ext.centreY, c.expectedY);
-        V_Delete_record(r);
+        deleteLine(r);
     }
 }
 
@@ -227,6 +253,7 @@ TEST_F(R2vSnap, AnglesAndGridTogether)
     EXPECT_EQ(v->ext.centreX, px(300));
     EXPECT_FALSE(fixed(off));
     EXPECT_EQ(points[3], 50);
+    expectConsistent();
 }
 
 // The rectify polygon of the application has five vertices: the last one
@@ -247,8 +274,9 @@ TEST_F(R2vSnap, FiveVertexRectifyPolygonActsAsItsFirstFour)
         EXPECT_EQ(v->ext.centreX, px(210));
         EXPECT_EQ(points[3], 50);
         EXPECT_EQ(points[7], 50);
-        V_Delete_record(h);
-        V_Delete_record(v);
+        expectConsistent();
+        deleteLine(h);
+        deleteLine(v);
     }
 }
 
@@ -307,6 +335,7 @@ TEST_F(R2vSnap, PitchEstimatedFromParallelLines)
     // the estimating group is not moved onto a grid
     EXPECT_EQ(a->ext.centreY, px(100));
     EXPECT_TRUE(fixed(lone));
+    expectConsistent();
 }
 
 TEST_F(R2vSnap, TwoLinesAtThePitchCountEachOther)
@@ -335,6 +364,7 @@ TEST_F(R2vSnap, GivenPitchIsKeptAndCountsAtMostTwoNeighbours)
     EXPECT_EQ(c->alignCount, 0);
     EXPECT_EQ(d->alignCount, 1);
     EXPECT_EQ(c->ext.centreY, px(191)); // estimating groups are not moved
+    expectConsistent();
 }
 
 // The snap list grows by 100 entries at a time; a line met while it cannot
@@ -378,8 +408,9 @@ TEST_F(R2vSnap, SnapListThatCannotGrowLeavesLinesOut)
             EXPECT_EQ(r->alignCount, expected) << k;
             EXPECT_TRUE(fixed(r));
         }
+        expectConsistent();
         for (V_record* r : lines)
-            V_Delete_record(r);
+            deleteLine(r);
     }
 }
 
@@ -394,9 +425,11 @@ struct CornerCase {
     int32_t newX, newY, newRadius;
 };
 
+// A straight line of the corner; its junctions are set with the arc's.
 V_record* straightAt(char kind, int32_t along, int32_t other)
 {
     V_record* r = R2vTest::record(V_LINE, true);
+    r->width = 10;
     if (kind == 'V') {
         r->ext.dirY = 32767;
         r->ext.centreX = along;
@@ -489,9 +522,22 @@ TEST_F(R2vSnap, CornerArcsTable)
         V_record* le = c.atEnd ? straightAt(c.atEnd, c.endLine, c.otherEnd) : nullptr;
         V_record* ss = ls ? blob({arc, ls}) : blob({arc});
         V_record* se = le ? blob({le, arc}) : blob({arc});
+        arc->width = 10;
         arc->ext.startJunction = ss;
         arc->ext.endJunction = se;
+        // each line runs from the arc's blob to one of its own
+        V_record* lsEnd = ls ? blob({ls}) : nullptr;
+        V_record* leEnd = le ? blob({le}) : nullptr;
+        if (ls) {
+            ls->ext.startJunction = ss;
+            ls->ext.endJunction = lsEnd;
+        }
+        if (le) {
+            le->ext.startJunction = se;
+            le->ext.endJunction = leEnd;
+        }
         recentreCornerArcs();
+        expectConsistent();
         EXPECT_EQ(arc->ext.centreX, c.newX);
         EXPECT_EQ(arc->ext.centreY, c.newY);
         EXPECT_EQ(arc->ext.radius, c.newRadius);
@@ -500,7 +546,7 @@ TEST_F(R2vSnap, CornerArcsTable)
         if (c.moved) {
             EXPECT_EQ(arc->ext.regres->count, 32767);
         }
-        for (V_record* r : {arc, ls, le, ss, se})
+        for (V_record* r : {arc, ls, le, ss, se, lsEnd, leEnd})
             if (r)
                 V_Delete_record(r);
     }
