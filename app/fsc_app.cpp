@@ -17,6 +17,7 @@
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
 #include "document/fs_doc.h"
+#include "document/work_backup.h"
 #include "environment/install_folder.h"
 #include "environment/option_values.h"
 #include "platform/process.h"
@@ -210,17 +211,7 @@ CFsDoc* CFscApp::OpenDocumentFile(const std::filesystem::path& path)
 
 int CFscApp::IsBackupUnneeded() const
 {
-    for (DocumentWindow* window : frame_.DocumentWindows()) {
-        const CFsDoc& doc = window->Document();
-        if (doc.RootGroup()->Count() > 0 || doc.guideCount > 0)
-            return 0;
-        if (!doc.HasLayerTable())
-            continue;
-        for (int32_t i = 0; i < std::min(doc.layerCount, IMG_LAYER_COUNT); ++i)
-            if (doc.Layer(i).blank == 0)
-                return 0;
-    }
-    return 1;
+    return ::IsBackupUnneeded(); // the frame's documents are the document frame's
 }
 
 void CFscApp::CopyTextToClipboard(std::u16string text)

@@ -513,18 +513,18 @@ void LoadWorkBackup(const std::filesystem::path& settingsFolder)
     frame.RefreshLayerCombo();
 }
 
-bool NeedsWorkBackup()
+int IsBackupUnneeded()
 {
     for (CFsDoc* doc : documentFrame().OpenDocuments()) {
         if (doc->RootGroup()->Count() > 0 || doc->guideCount > 0)
-            return true;
+            return 0;
         if (!doc->HasLayerTable())
             continue;
         for (int32_t i = 0; i < std::min(doc->layerCount, IMG_LAYER_COUNT); ++i)
             if (doc->Layer(i).blank == 0)
-                return true;
+                return 0;
     }
-    return false;
+    return 1;
 }
 
 bool HasWorkBackup(const std::filesystem::path& settingsFolder)

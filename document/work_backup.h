@@ -6,7 +6,7 @@
 //   BackupIndex          the index file Backup.dat, in memory
 //   SaveWorkBackup       the save command (CFscApp::OnSaveTmp calls it)
 //   LoadWorkBackup       the restore command (CFscApp::OnLoadTmp)
-//   NeedsWorkBackup      the save command's update rule
+//   IsBackupUnneeded     1 when no open drawing holds anything to back up
 //                        (CFscApp::OnUpdateSaveTmp; also the auto-backup
 //                        timer's test)
 //   HasWorkBackup        the restore command's update rule
@@ -94,9 +94,9 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder);
 // Restores the drawings of the index that no open drawing matches, each
 // into a new window; messages say why nothing came back.
 void LoadWorkBackup(const std::filesystem::path& settingsFolder);
-// Some open drawing has an entity, a layer that is not blank or a guide
-// record; the modified flag plays no part.
-bool NeedsWorkBackup();
+// 1 when no open drawing has an entity, a layer that is not blank or a
+// guide record, else 0; the modified flag plays no part.
+int IsBackupUnneeded();
 // The index file exists.
 bool HasWorkBackup(const std::filesystem::path& settingsFolder);
 

@@ -418,7 +418,7 @@ TEST_F(WorkBackup, DeletesOnlyItsOwnFiles)
 
 TEST_F(WorkBackup, UpdateRules)
 {
-    EXPECT_FALSE(NeedsWorkBackup()); // nothing open
+    EXPECT_EQ(IsBackupUnneeded(), 1); // nothing open
     EXPECT_FALSE(HasWorkBackup(settings));
 
     // A modified drawing with nothing in it needs no backup.
@@ -428,19 +428,19 @@ TEST_F(WorkBackup, UpdateRules)
     ASSERT_TRUE(empty->CreateMissingLayers());
     empty->SetModifiedFlag(1);
     frame_.documents.push_back(empty.get());
-    EXPECT_FALSE(NeedsWorkBackup());
+    EXPECT_EQ(IsBackupUnneeded(), 1);
 
     // Each of these makes one: an entity, a layer with an image, a guide.
     empty->guideCount = 1;
-    EXPECT_TRUE(NeedsWorkBackup());
+    EXPECT_EQ(IsBackupUnneeded(), 0);
     empty->guideCount = 0;
     auto line = std::make_unique<CKRVLine>();
     line->end = {5, 5};
     ASSERT_GT(empty->RootGroup()->AppendEntity(std::move(line), 1), 0);
-    EXPECT_TRUE(NeedsWorkBackup());
+    EXPECT_EQ(IsBackupUnneeded(), 0);
     frame_.documents.clear();
     open(u"painted", 7, modelC());
-    EXPECT_TRUE(NeedsWorkBackup());
+    EXPECT_EQ(IsBackupUnneeded(), 0);
 
     ASSERT_TRUE(SaveWorkBackup(settings));
     EXPECT_TRUE(HasWorkBackup(settings));
