@@ -273,6 +273,19 @@ void foldCoincidentJunctions()
     }
 }
 
+// The new junction on the chain that stands at `point` and names `link`.
+V_record* newJunctionAt(VrPoint point, const V_record* link)
+{
+    for (V_record* n = work().newJunctions; n; n = n->next) {
+        if (!(vrJunctionCentre(n) == point))
+            continue;
+        for (int i = 0; i < V_Topo_ref_count(n); ++i)
+            if (V_Get_topo_ref(n, i) == link)
+                return n;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // --- New junctions ------------------------------------------------------------
@@ -365,19 +378,24 @@ void make_landing_junctions(V_record* junction)
         const VrLanding e = w.landings[i];
         if (!e.target)
             continue;
-        // A landing on the very point where the target's own end at this
-        // junction already lies meets that end: cutting the target there
-        // would leave a piece of no length that its one reference at the
-        // new junction cannot carry.
+        // A landing on the very point where one of the target's own ends
+        // at this junction already lies meets that end: cutting the target
+        // there would leave a piece of no length that its one reference at
+        // the new junction cannot carry. A target with both ends here is
+        // asked about each; such a target has had each end detached to a
+        // new junction already, and the link joins the one at the point
+        // rather than leaving it to name an end that goes elsewhere.
         if (V_Get_type(e.target) != V_CIRCLE &&
-            (e.target->ext.startJunction == junction || e.target->ext.endJunction == junction)) {
-            const VrPoint end = vrEndAt(e.target, junction);
-            if (end.x == e.point.x && end.y == e.point.y) {
-                V_record* n = new_junction(e.point, 2);
-                V_Set_topo_ref(n, 0, e.target);
-                V_Set_topo_ref(n, 1, e.link);
+            ((e.target->ext.startJunction == junction && vrStartOf(e.target) == e.point) ||
+             (e.target->ext.endJunction == junction && vrEndOf(e.target) == e.point))) {
+            if (V_record* at = newJunctionAt(e.point, e.target)) {
+                (void)V_Add_topo_ref(at, e.link); // always 1
                 continue;
             }
+            V_record* n = new_junction(e.point, 2);
+            V_Set_topo_ref(n, 0, e.target);
+            V_Set_topo_ref(n, 1, e.link);
+            continue;
         }
         V_record* n = new_junction(e.point, 3);
         V_Set_topo_ref(n, 0, e.target);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -463,6 +465,122 @@ TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
                 ADD_FAILURE() << "after " << i.pass << ":\n" << i.output;
         }
     r2vSetPassObserver(nullptr);
+}
+
+// A stroke whose two ends meet at one junction, with a thin line landing
+// exactly on one of those ends (cut from the dense test page). Each end was
+// detached to a junction of its own, and the landing made a third junction
+// at the same point that took the end away: the detached one kept naming
+// the stroke, and the split at the landing found one reference short
+// ("Internal Error 59"). The line now joins the detached end's junction.
+struct LandingOnLoopEnd {
+    // clang-format off
+    static constexpr const char* kRows[] = {
+        ".........#.",
+        "..........#",
+        "..........#",
+        "..........#",
+        "..........#",
+        "..........#",
+        "..........#",
+        "..........#",
+        "..........#",
+        ".........#.",
+        ".........#.",
+        "....#####..",
+        "...#.####..",
+        "...#######.",
+        "...######..",
+        "...######..",
+        "..#######..",
+        "....####...",
+        "....###....",
+        ".....###...",
+        ".....###...",
+        "..######...",
+        "..####.....",
+        "..####.....",
+        "..###......",
+        ".###.......",
+        "..#........",
+        ".#.........",
+        ".#.........",
+        ".#.........",
+        "..####.....",
+        "..#........",
+        ".#.........",
+        ".#.........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+        "#..........",
+    };
+    // clang-format on
+    static void draw(TPicture* p)
+    {
+        for (int32_t y = 0; y < int32_t(std::size(kRows)); ++y)
+            for (int32_t x = 0; kRows[y][x]; ++x)
+                if (kRows[y][x] == '#')
+                    R2vEntryTest::fillRect(p, x, y, x, y);
+    }
+};
+
+TEST_F(R2vEntryTest, LandingOnAnEndOfALoopConvertsConsistently)
+{
+    TPicture* p = picture(int32_t(std::size(LandingOnLoopEnd::kRows)),
+                          int32_t(std::strlen(LandingOnLoopEnd::kRows[0])));
+    LandingOnLoopEnd::draw(p);
+    // What the image layer's vectorize command sends by default.
+    gPoint vertices[5] = {};
+    gPgon rectify{};
+    rectify.vertexCount = 5;
+    rectify.vertices = vertices;
+    EXPECT_EQ(rastCadR2v(p, 5.0, 1, 5.0, 1, 1, 1, collect, &rectify, 0, 0, 0, 50), VR_STATUS_DONE)
+        << logText();
+    EXPECT_FALSE(gResults.empty());
+
+    vrRecogParam* param = vrCreateVrRecogParam(1);
+    ASSERT_NE(param, nullptr);
+    param->dpi = 300;
+    param->speckMinSize = 0;
+    param->speckSize = 4;
+    param->smallObjectMinSize = 0;
+    param->smallObjectSize = 0;
+    param->maxLineWidth = 64;
+    param->joinDistance = 50;
+    VrDatabasePair* pair = nullptr;
+    const int status = vrRunTrapped(
+        [&] {
+            vrSetGeometryUnit(1);
+            pair = vrCadR2v(p, param, nullptr);
+            vrCadPostProcess(pair->first, param, nullptr);
+            return VR_STATUS_DONE;
+        },
+        [] {});
+    EXPECT_EQ(status, VR_STATUS_DONE) << logText();
+    if (status == VR_STATUS_DONE) {
+        V_Set_current_database(pair->first->objects);
+        vrSetCheckErrorSlot(1, pair->first->objects);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(DBG_vr_check_database(350), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        vrClearCheckErrorSlot();
+    }
+    vrCadFreeWorkState();
+    vrFreeVrRecogParam(param);
 }
 
 // A failure at each allocation in turn of a small conversion: every one
