@@ -127,6 +127,9 @@ struct ImportTarget {
     uint8_t* kinds = nullptr; // per tile column, while the band is stored: a TileKind
     uint32_t bandTileRow = 0; // the tile row the band holds
     bool bandHoldsRows = false;
+    // Tile columns the band's runs touched: only these can be other than
+    // white, so a wide picture of sparse rows is not scanned whole per band.
+    uint32_t inkFirst = UINT32_MAX, inkLast = 0;
 };
 
 uint64_t poolBytes(const TPicture* p)
@@ -183,7 +186,13 @@ bool storeBand(ImportTarget* target, const char* context)
     uint32_t* band = target->band;
     uint8_t* kinds = target->kinds;
     uint64_t tiles = 0;
-    for (uint32_t c = 0; c < n; ++c) {
+    const uint32_t first = target->inkFirst, last = std::min(target->inkLast, n - 1);
+    target->inkFirst = UINT32_MAX;
+    target->inkLast = 0;
+    target->bandHoldsRows = false;
+    if (first > last)
+        return true; // all white: the directory's entries stay white
+    for (uint32_t c = first; c <= last; ++c) {
         const uint32_t* t = band + 32 * uint64_t(c);
         tile_detail::Vec any = tile_detail::load(t, 0), all = any;
 #pragma GCC unroll 8
@@ -205,7 +214,7 @@ bool storeBand(ImportTarget* target, const char* context)
         !GrowTPictureDirectory(p, r + 1))
         return rastReportError(RAST_OUT_OF_MEMORY, context);
     uint64_t* entries = p->rowTable[r];
-    for (uint32_t c = 0; c < n; ++c) {
+    for (uint32_t c = first; c <= last; ++c) {
         if (kinds[c] == WHITE_TILE)
             continue;
         uint32_t* t = band + 32 * uint64_t(c);
@@ -222,14 +231,13 @@ bool storeBand(ImportTarget* target, const char* context)
         for (int i = 0; i < 8; ++i)
             tile_detail::store(t, i, tile_detail::Vec{0, 0});
     }
-    target->bandHoldsRows = false;
     return true;
 }
 
 // ORs the runs of `sline` into row k of the band, cut to `columns` pixels.
-void paintBandRow(uint32_t* band, uint32_t k, const int32_t* sline, uint32_t columns)
+void paintBandRow(ImportTarget* target, uint32_t k, const int32_t* sline, uint32_t columns)
 {
-    uint32_t* row = band + k;
+    uint32_t* row = target->band + k;
     // The terminator, like any start outside the row, ends it.
     for (const int32_t* r = sline;; r += 2) {
         const auto s = static_cast<uint32_t>(r[0]);
@@ -241,6 +249,8 @@ void paintBandRow(uint32_t* band, uint32_t k, const int32_t* sline, uint32_t col
         // Masks in pixel order (first pixel in bit 31): pixels s.. of the
         // first word, ..e - 1 of the last.
         const uint32_t c0 = s >> 5, c1 = (e - 1) >> 5;
+        target->inkFirst = std::min(target->inkFirst, c0);
+        target->inkLast = std::max(target->inkLast, c1);
         const uint32_t head = 0xFFFFFFFFu >> (s & 31), tail = 0xFFFFFFFFu << ((0u - e) & 31);
         if (c0 == c1) {
             row[32 * uint64_t(c0)] |= SwapBytes32(head & tail);
@@ -266,7 +276,7 @@ bool paintRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char
         return false;
     target->bandTileRow = r;
     target->bandHoldsRows = true;
-    paintBandRow(target->band, y & 31, sline, p->columns);
+    paintBandRow(target, y & 31, sline, p->columns);
     return true;
 }
 
