@@ -4,6 +4,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -306,7 +307,13 @@ VrFrame* VrCenterLocate(VrFrame* frame)
     auto* table = static_cast<uint16_t*>(OGMMPoolAlloc(sizeof(uint16_t) * VR_CENTER_TABLE_WORDS));
     if (!table)
         vrStageFail(VR_STAGE_NO_MEMORY, "VrCenterLocate - Insufficient memory");
-    vrInitCenterTable(table);
+    // The table depends on nothing: built once, copied for every frame.
+    static const std::array<uint16_t, VR_CENTER_TABLE_WORDS> built = [] {
+        std::array<uint16_t, VR_CENTER_TABLE_WORDS> words{};
+        vrInitCenterTable(words.data());
+        return words;
+    }();
+    std::copy(built.begin(), built.end(), table);
     Lists lists;
     try {
         lists.open(frame, "vrCenterLocate - Insufficient memory");

@@ -602,9 +602,15 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
     record->rawObjects = nullptr;
     vrSetRawObjectFree(freeRawObjects);
 
+    // The stages' work memory comes from the pool, whose free keeps nothing:
+    // each object's is given back once its record is made, so the pool holds
+    // no more than the largest object needs however many there are.
     if (VrFrame* frame = record->frame) {
         record->frame = nullptr;
-        if (V_record* object = frameStages(frame, param))
+        const OGMMPoolMark mark = OGMMMarkPool();
+        V_record* object = frameStages(frame, param);
+        OGMMReleaseToMark(mark);
+        if (object)
             vrAddObjectToHandle(object, handle);
     }
     gWork.left = record->objects;
@@ -615,6 +621,7 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
         if (gWork.left)
             gWork.left->prev = nullptr;
         grabbed->next = nullptr;
+        const OGMMPoolMark mark = OGMMMarkPool();
         VrFrame* frame;
         try {
             frame = VrFrameCreator(grabbed);
@@ -623,7 +630,9 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
             throw;
         }
         vrFreeGrabbedObject(grabbed);
-        if (V_record* object = frameStages(frame, param))
+        V_record* object = frameStages(frame, param);
+        OGMMReleaseToMark(mark);
+        if (object)
             vrAddObjectToHandle(object, handle);
         if (progress)
             progress(gWork.done, gWork.total);

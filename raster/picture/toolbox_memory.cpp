@@ -9,7 +9,7 @@
 //   (FillTileWords and CopyTileWords are inline in the header)
 //   QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //   OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
-//   OGMMDestroyHeap, OGMMBlockCount
+//   OGMMDestroyHeap, OGMMBlockCount, OGMMMarkPool, OGMMReleaseToMark
 //
 // Every size product is formed in 64 bits and checked, so a count times a
 // size that does not fit is refused rather than wrapped to a small block.
@@ -327,12 +327,14 @@ struct OgmmState {
     uint32_t blockCount = 0;
 };
 OgmmState gOgmm;
+uint64_t gOgmmReleases = 0; // dates marks: one taken before a release is stale
 
 void ogmmClearState()
 {
     HeapHandle heap = gOgmm.heap;
     gOgmm = OgmmState{};
     gOgmm.heap = heap;
+    ++gOgmmReleases;
 }
 
 // Links a fresh block in front of the chain.
@@ -446,9 +448,31 @@ void OGMMDestroyHeap()
     if (gOgmm.heap)
         DestroyPrivateHeap(gOgmm.heap);
     gOgmm = OgmmState{};
+    ++gOgmmReleases;
 }
 
 uint32_t OGMMBlockCount()
 {
     return gOgmm.blockCount;
+}
+
+OGMMPoolMark OGMMMarkPool()
+{
+    return {gOgmm.chain, gOgmm.position, gOgmm.end, gOgmm.blockCount, gOgmmReleases};
+}
+
+void OGMMReleaseToMark(const OGMMPoolMark& mark)
+{
+    if (!gOgmm.heap || mark.release != gOgmmReleases)
+        return;
+    // Blocks are linked in front of the chain, so those taken since the
+    // mark are the ones before its newest block.
+    while (gOgmm.chain && gOgmm.chain != mark.chain) {
+        void* next = linkOf(gOgmm.chain);
+        heapFree(gOgmm.heap, gOgmm.chain);
+        gOgmm.chain = next;
+    }
+    gOgmm.position = mark.position;
+    gOgmm.end = mark.end;
+    gOgmm.blockCount = mark.blocks;
 }

@@ -13,7 +13,7 @@
 //   OGMM pool      process-wide arena of large blocks, released as a whole
 //     QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //     OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
-//     OGMMDestroyHeap
+//     OGMMDestroyHeap, OGMMMarkPool, OGMMReleaseToMark
 //   Tile words     FillTileWords, CopyTileWords, StreamTileWords,
 //                  StreamedTileWordsDone
 //
@@ -32,6 +32,10 @@
 // The OGMM arena hands out 16-byte aligned chunks of 256,000-byte blocks.
 // A request that does not fit a block gets a block of its own, linked into
 // the same chain so that OGMMReleaseBlocks frees it with the rest.
+// As OGMMPoolFree keeps nothing, a caller that repeats a piece of work
+// (one object after another) marks the pool before it and releases back to
+// the mark after it: everything taken since is given back at once, blocks
+// and the used part of the block current at the mark alike.
 //
 // Nothing here is thread-safe: the toolbox runs on the one UI thread.
 #pragma once
@@ -143,3 +147,16 @@ int OGMMReleaseBlocks(int32_t key);
 void OGMMResetPool();
 void OGMMDestroyHeap();
 uint32_t OGMMBlockCount();
+
+struct OGMMPoolMark {
+    void* chain;      // newest block at the mark
+    char* position;   // next free byte of the current block
+    char* end;        // end of the current block
+    uint32_t blocks;  // block count at the mark
+    uint64_t release; // OGMMReleaseBlocks, OGMMResetPool or OGMMDestroyHeap calls so far
+};
+OGMMPoolMark OGMMMarkPool();
+// Frees every block taken since the mark and makes the rest of the block
+// current at the mark free again. A mark from before a release, reset or
+// destruction of the pool is stale and ignored.
+void OGMMReleaseToMark(const OGMMPoolMark& mark);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -424,6 +425,58 @@ const ObservedPicture kObservedPictures[] = {
      }},
 };
 
+// Work memory of one object is given back before the next: the pool's
+// largest size while the driver runs (sampled at each progress report)
+// does not grow with the number of objects, and every dash still gives
+// one line along it.
+uint32_t gPeakBlocks = 0;
+void samplePool(int32_t)
+{
+    gPeakBlocks = std::max(gPeakBlocks, OGMMBlockCount());
+}
+
+TEST_F(R2vEntryTest, PoolDoesNotGrowWithTheObjectCount)
+{
+    vrSetProgressFunc(samplePool);
+    uint32_t peak[2] = {0, 0};
+    const int32_t counts[2] = {200, 2000};
+    for (int c = 0; c < 2; ++c) {
+        const int32_t n = counts[c], perRow = 50;
+        TPicture* p = picture((n / perRow) * 12 + 20, perRow * 24 + 20);
+        for (int32_t k = 0; k < n; ++k) {
+            // 15 x 4 dashes, every other row moved so that no two are in line.
+            const int32_t x = 10 + 24 * (k % perRow) + 5 * ((k / perRow) % 2);
+            const int32_t y = 10 + 12 * (k / perRow);
+            fillRect(p, x, y, x + 14, y + 3);
+        }
+        gResults.clear();
+        gPeakBlocks = 0;
+        ASSERT_EQ(convert(p), VR_STATUS_DONE) << logText();
+        peak[c] = gPeakBlocks;
+        // One line per dash, along its middle.
+        ASSERT_EQ(gResults.size(), size_t(n));
+        std::vector<int> hits(size_t(n), 0);
+        for (const Result& r : gResults) {
+            ASSERT_EQ(r.kind & 15, R2V_KIND_LINE);
+            const double x0 = std::min(px(r.data[0]), px(r.data[2]));
+            const double y = px(r.data[1]);
+            const int32_t row = int32_t(std::lround((y - 11.5) / 12));
+            const int32_t column = int32_t(std::lround((x0 - 10 - 5 * (row % 2)) / 24));
+            ASSERT_TRUE(row >= 0 && column >= 0 && column < perRow && row * perRow + column < n)
+                << x0 << "," << y;
+            EXPECT_NEAR(std::abs(px(r.data[2]) - px(r.data[0])), 14, 4);
+            EXPECT_NEAR(px(r.data[3]), y, 1);
+            ++hits[size_t(row * perRow + column)];
+        }
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), n);
+    }
+    ASSERT_GT(peak[0], 0u);
+    // Ten times the objects add only their grabbed runs (a few hundred
+    // bytes each), not a work area each (about 180 KB).
+    EXPECT_LE(peak[1], peak[0] + 3) << peak[0] << " " << peak[1];
+}
+
+// Every pass after the driver, then the checker over the whole database.
 TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
 {
     // A horizontal group with a grid of 25 pixels from (20, 20), a vertical

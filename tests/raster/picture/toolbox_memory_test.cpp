@@ -216,6 +216,36 @@ TEST_F(ToolboxTest, OgmmReleaseOnlyWithKeyZeroAndInitKeepsBlocks)
     EXPECT_EQ(OGMMBlockCount(), 0u);
 }
 
+TEST_F(ToolboxTest, OgmmReleaseToMarkGivesBackWhatWasTakenSince)
+{
+    auto* kept = static_cast<char*>(OGMMPoolAlloc(100));
+    ASSERT_NE(kept, nullptr);
+    std::memset(kept, 0x5A, 100);
+    for (int round = 0; round < 3; ++round) {
+        const OGMMPoolMark mark = OGMMMarkPool();
+        auto* first = static_cast<char*>(OGMMPoolAlloc(100));
+        EXPECT_EQ(first, kept + 112); // the same bytes every round
+        for (size_t n : {200000u, 200000u, 1000000u, 100u}) {
+            auto* p = static_cast<char*>(OGMMPoolAlloc(n));
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 1, n); // the sanitizer catches a block freed too early
+        }
+        EXPECT_EQ(OGMMBlockCount(), 3u); // the first 200,000 bytes still fit the first block
+        OGMMReleaseToMark(mark);
+        EXPECT_EQ(OGMMBlockCount(), 1u);
+    }
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(kept[i], 0x5A);
+    // A mark from before a release is stale: releasing to it changes nothing.
+    const OGMMPoolMark stale = OGMMMarkPool();
+    EXPECT_EQ(OGMMReleaseBlocks(0), 1);
+    auto* fresh = static_cast<char*>(OGMMPoolAlloc(100));
+    ASSERT_NE(fresh, nullptr);
+    OGMMReleaseToMark(stale);
+    EXPECT_EQ(OGMMBlockCount(), 1u);
+    EXPECT_NE(OGMMPoolAlloc(100), fresh);
+}
+
 TEST(TileWords, FillAndCopy)
 {
     uint32_t a[32], b[32];
