@@ -19,6 +19,7 @@
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 #include "exchange/dxfout/dxf_exporter.h"
+#include "exchange/dxfout/dxf_writer.h"
 #include "geometry/text_helpers.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -81,36 +82,6 @@ bool hasDrawingEntity(const CKRsVtGrp& root)
         if (!root.At(i)->IsConstructionLine())
             return true;
     return false;
-}
-
-// Writes the bytes through a new file in the target's folder renamed over
-// the target, so that a failure leaves no part of a file.
-bool writeWholeFile(const std::filesystem::path& target, const std::string& bytes)
-{
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::filesystem::path temporary;
-    FileHandle file = createUniqueFile(folder, "." + target.filename().string() + ".", &temporary);
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    std::error_code ec;
-    if (!closeFile(std::move(file)) || !written) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    // A new file takes the permissions a plain create would give it.
-    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                      std::filesystem::perms::group_read | std::filesystem::perms::others_read;
-    std::filesystem::permissions(temporary, mode, ec);
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
 }
 
 // Keeps the cut work file (the raster clipboard) for the life of the
@@ -307,7 +278,7 @@ int WriteTextList(const CFsDoc& doc, const std::filesystem::path& path)
     }
     std::string bytes;
     (void)utf16ToCp932(text, bytes, Unconvertible::Replace); // a character without a form is '?'
-    if (!writeWholeFile(path, bytes)) {
+    if (!ReplaceFileWhole(path, bytes)) {
         showError(kCannotSaveFile);
         return 0;
     }

@@ -743,27 +743,30 @@ int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& /*tempF
     // existing file of that name untouched.
     if (!HasDxfExtension(target))
         return 0;
-    const std::string bytes = SerializeDxf(*g_database);
+    return ReplaceFileWhole(target, SerializeDxf(*g_database)) ? 1 : 0;
+}
 
+bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes)
+{
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     std::filesystem::path temporary;
     FileHandle file = createUniqueFile(folder, "." + target.filename().string() + ".", &temporary);
     if (!file)
-        return 0;
+        return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     std::error_code ec;
     if (!closeFile(std::move(file)) || !written) {
         std::filesystem::remove(temporary, ec);
-        return 0;
+        return false;
     }
     std::filesystem::permissions(temporary, OutputPermissions(target), ec);
     std::filesystem::rename(temporary, target, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

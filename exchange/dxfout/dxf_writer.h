@@ -11,6 +11,8 @@
 //   odWriteDxfBlock<Kind>Data     an entity in a defined block
 //   odWriteDxfImageData           a raster image in model space
 //   odWriteDxfFile                writes the database to a ".dxf" file
+//   ReplaceFileWhole              writes bytes through a new file renamed
+//                                 over the target
 //   EscapeDxfText                 the escaping every text goes through
 //
 // Every call answers non-zero when it accepted its data. A call before
@@ -56,6 +58,7 @@
 #include "exchange/dxfout/dxf_records.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 // Nothing to load: the writer is linked into the program; always succeeds.
@@ -135,5 +138,9 @@
 [[nodiscard]] int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& tempFolder,
                                      const std::u16string& tempFolder2, int32_t reserved,
                                      uint8_t mode);
+// The bytes go to a new file in the target's folder, which is renamed over
+// the target once written whole, keeping the permissions of the file it
+// replaces: a failure leaves the target as it was and no file behind.
+[[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes);
 
 std::u16string EscapeDxfText(const std::u16string& text);
