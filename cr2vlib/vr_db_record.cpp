@@ -96,17 +96,34 @@ void moveCursorOff(V_record* record)
         gCursor.object = gCursor.object->prev ? gCursor.object->prev : &gAnchor;
 }
 
-void unlinkOnly(V_record* record)
+// Takes the record out of its list; `head` is the list head that holds it
+// when it has no predecessor (null: nothing to update).
+void unlinkFrom(V_record* record, V_record** head)
 {
-    if (record->prev) {
+    if (record->prev)
         record->prev->next = record->next;
-    } else if (V_record** head = headOf(record)) {
+    else if (head)
         *head = record->next;
-    }
     if (record->next)
         record->next->prev = record->prev;
     record->prev = nullptr;
     record->next = nullptr;
+}
+
+void unlinkOnly(V_record* record)
+{
+    unlinkFrom(record, record->prev ? nullptr : headOf(record));
+}
+
+// Moves the iteration cursor off the record and unlinks it. The head is
+// found first: moving off the first record of a list steps the cursor to
+// the previous object, and headOf would then search every object for it,
+// which made converting a whole page quadratic in its objects.
+void detach(V_record* record)
+{
+    V_record** head = record->prev ? nullptr : headOf(record);
+    moveCursorOff(record);
+    unlinkFrom(record, head);
 }
 
 void linkAtHead(V_record** head, V_record* first, V_record* last)
@@ -390,15 +407,13 @@ void V_Unlink_record(V_record* record)
 
 void V_Delete_record(V_record* record)
 {
-    moveCursorOff(record);
-    unlinkOnly(record);
+    detach(record);
     V_Free_record(record);
 }
 
 void V_Change_type(V_record* record, int type)
 {
-    moveCursorOff(record);
-    unlinkOnly(record);
+    detach(record);
     setType(record, type);
     V_Link_record(record);
 }
@@ -543,8 +558,7 @@ void V_Node_to_blob(V_record* node)
 {
     V_record* first = node->node.firstLink;
     V_record* second = node->node.secondLink;
-    moveCursorOff(node);
-    unlinkOnly(node);
+    detach(node);
     setType(node, V_BLOB);
     V_Link_record(node);
     const int32_t x = node->node.centreX;
@@ -619,8 +633,7 @@ void V_Merge_blobs(V_record* keep, V_record* gone)
     } else if (!kept) {
         keep->blob.fillList = added;
     }
-    moveCursorOff(gone);
-    unlinkOnly(gone);
+    detach(gone);
     V_Free_record(gone);
 }
 
@@ -670,8 +683,7 @@ void V_Join_at_node(V_record* link)
             for (int later = k + 1; later < ownerCount; ++later)
                 if (owners[later] == p)
                     owners[later] = nullptr;
-            moveCursorOff(p);
-            unlinkOnly(p);
+            detach(p);
             V_Free_record(p);
             continue;
         }
@@ -705,8 +717,7 @@ void V_Join_at_node(V_record* link)
     const int64_t weight = static_cast<int64_t>(link->weight) * link->width + start->weight;
     start->weight = static_cast<uint16_t>(weight > 32767 ? 32767 : weight);
     V_Merge_blobs(start, end);
-    moveCursorOff(link);
-    unlinkOnly(link);
+    detach(link);
     V_Free_record(link);
 }
 
