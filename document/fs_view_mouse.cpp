@@ -516,9 +516,10 @@ void CFsView::OnEditVectorText()
     TextDialogRequest request;
     if (single)
         request.text = first.text;
-    (void)MakeLogFont(first.fontIndex, std::max(1, TruncToInt(first.height * scale + 0.5)),
-                      first.dir.x, first.dir.y,
-                      request.font); // a lost index gives the current font
+    const int32_t shownHeight = std::max(1, TruncToInt(first.height * scale + 0.5));
+    (void)MakeLogFont(first.fontIndex, shownHeight, first.dir.x, first.dir.y, request.font);
+    // A lost index gives the current text font, which keeps its own height.
+    request.font.height = -shownHeight;
     request.fixedHeight = docApp().textFixedHeight;
     request.fixedHeightMm = docApp().textFixedHeightMm;
     DocumentFrame& frame = documentFrame();
