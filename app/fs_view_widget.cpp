@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -47,6 +49,40 @@ FsViewWidget::FsViewWidget(CFsDoc& doc, QWidget* parent) : QAbstractScrollArea(p
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     view_ = std::make_unique<CFsView>(doc, *this);
+    for (const bool horizontal : {true, false}) {
+        QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, this,
+                         [this, horizontal](int action) { scrollAction(horizontal, action); });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, horizontal, bar] {
+            view_->OnScroll(horizontal, SB_THUMBPOSITION, bar->sliderPosition());
+            view_->OnScroll(horizontal, SB_ENDSCROLL, 0);
+        });
+    }
+}
+
+// The bar has moved its slider already and sets its value to the slider
+// once this returns; the view scrolls (value and slider) first, so both
+// agree.
+void FsViewWidget::scrollAction(bool horizontal, int action)
+{
+    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+    int32_t code = SB_ENDSCROLL;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove:
+        view_->OnScroll(horizontal, SB_THUMBTRACK, bar->sliderPosition());
+        return;
+    default: return;
+    }
+    view_->OnScroll(horizontal, code, 0);
+    // A click or key on the bar is over at once.
+    view_->OnScroll(horizontal, SB_ENDSCROLL, 0);
+    bar->setSliderPosition(bar->value());
 }
 
 FsViewWidget::~FsViewWidget() = default;
@@ -137,10 +173,36 @@ int32_t FsViewWidget::WheelScrollLines() const
 
 void FsViewWidget::SetPanCursor(bool on)
 {
-    if (on)
-        viewport()->setCursor(Qt::ClosedHandCursor);
-    else
-        viewport()->unsetCursor();
+    SetViewCursor(on ? ViewCursor::Pan : ViewCursor::Default);
+}
+
+void FsViewWidget::SetViewCursor(ViewCursor cursor)
+{
+    cursor_ = cursor;
+    switch (cursor) {
+    case ViewCursor::Default: viewport()->unsetCursor(); break;
+    case ViewCursor::Pan: viewport()->setCursor(Qt::ClosedHandCursor); break;
+    case ViewCursor::Arrow: viewport()->setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void FsViewWidget::WarpCursor(DcPoint client)
+{
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(client.x, client.y)));
+}
+
+// Measuring needs the screen's fonts, not its pixels.
+std::unique_ptr<DeviceContext> FsViewWidget::ClientDC() const
+{
+    return std::make_unique<QtRasterDC>(1, 1, Options().PenColorTable[kEntryBackground],
+                                        logicalDpiX());
+}
+
+void FsViewWidget::refreshCursor()
+{
+    // The window's own cursor where neither the view nor the operation sets one.
+    if (!view_->OnSetCursor(true) && cursor_ != ViewCursor::Default)
+        SetViewCursor(ViewCursor::Default);
 }
 
 void FsViewWidget::ShowStopMessage(uint32_t, std::u16string_view text)
@@ -217,8 +279,15 @@ void FsViewWidget::mouseDoubleClickEvent(QMouseEvent* e)
         mousePressEvent(e); // a middle double click is a press
 }
 
+void FsViewWidget::enterEvent(QEnterEvent* event)
+{
+    QAbstractScrollArea::enterEvent(event);
+    refreshCursor();
+}
+
 void FsViewWidget::mouseMoveEvent(QMouseEvent* e)
 {
+    refreshCursor();
     view_->OnMouse({ViewMouse::Move, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
 }
 
@@ -248,7 +317,20 @@ void FsViewWidget::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Home: key = ViewKey::Home; break;
     case Qt::Key_Return:
     case Qt::Key_Enter: key = ViewKey::Enter; break;
+    case Qt::Key_Shift:
+        if (!e->isAutoRepeat())
+            (void)view_->OnShiftKey(keysOf(QApplication::mouseButtons(), e->modifiers()), 1);
+        return;
     default: QAbstractScrollArea::keyPressEvent(e); return;
     }
     view_->OnKey({key, (e->modifiers() & Qt::ControlModifier) != 0});
+}
+
+void FsViewWidget::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Shift && !e->isAutoRepeat()) {
+        (void)view_->OnShiftKey(keysOf(QApplication::mouseButtons(), e->modifiers()), 0);
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(e);
 }

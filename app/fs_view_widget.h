@@ -1,7 +1,9 @@
 // The document's view on the screen: a scroll area whose viewport the view
 // paints through a raster device context, whose scroll bars hold the view's
 // scroll sizes, and whose mouse, wheel and key events reach the view as its
-// plain input records.
+// plain input records. The scroll bars' actions reach the view as its
+// scroll requests: steps, pages and ends as they are, a dragged thumb as
+// thumb tracking, its release as the thumb's position and the end.
 //
 // The whole viewport is drawn into an image of its size, clipped to what
 // needs painting, and the image is put on the screen; the view itself
@@ -39,7 +41,11 @@ public:
     DcPoint ScreenToClient(DcPoint screen) const override;
     int32_t WheelScrollLines() const override;
     void SetPanCursor(bool on) override;
+    ViewCursor CurrentCursor() const override { return cursor_; }
+    void SetViewCursor(ViewCursor cursor) override;
+    void WarpCursor(DcPoint client) override;
     void ShowStopMessage(uint32_t id, std::u16string_view text) override;
+    std::unique_ptr<DeviceContext> ClientDC() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,10 +57,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     void applyScrollRanges();
+    // The cursor for the point the mouse is over now.
+    void refreshCursor();
+    // A scroll bar's action as the view's scroll request.
+    void scrollAction(bool horizontal, int action);
 
     std::unique_ptr<CFsView> view_;
     DcSize total_, page_, line_;
+    ViewCursor cursor_ = ViewCursor::Default;
 };

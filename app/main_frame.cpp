@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include <QAction>
@@ -126,13 +127,27 @@ CMainFrame::CMainFrame(QWidget* parent) : CkExMDIFrameWnd(parent)
     statusBar_ = new CkExStatusBar(this);
     setStatusBar(statusBar_);
     QObject::connect(&autoBackup_, &QTimer::timeout, this, [this] { onAutoBackup(); });
-    QObject::connect(&MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    // The view that was active last hears that it lost the activation.
+    // Held as the base: a window being destroyed is no DocumentWindow any more.
+    auto previous = std::make_shared<QPointer<QMdiSubWindow>>();
+    QObject::connect(&MdiArea(), &QMdiArea::subWindowActivated, this, [previous](QMdiSubWindow* w) {
         auto* window = dynamic_cast<DocumentWindow*>(w);
-        if (!window || window->Destroying())
+        if (window && window->Destroying())
+            window = nullptr;
+        auto* before = dynamic_cast<DocumentWindow*>(previous->data());
+        if (before && before->Destroying())
+            before = nullptr;
+        if (window == before)
+            return;
+        *previous = window;
+        CFsView* activated = window ? &window->ViewWidget().View() : nullptr;
+        CFsView* deactivated = before ? &before->ViewWidget().View() : nullptr;
+        if (deactivated)
+            deactivated->OnActivateView(false, activated, deactivated);
+        if (!window)
             return;
         SetActiveDocument(&window->Document());
-        if (refreshLayerCombo)
-            refreshLayerCombo();
+        activated->OnActivateView(true, activated, deactivated);
     });
 }
 

@@ -1,12 +1,15 @@
 #include "app/qt_document_frame.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "app/fs_view_widget.h"
@@ -138,6 +141,43 @@ bool QtDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>&)
 {
     ui().setStatusText(u"レイヤの選択はこの版では使えません");
     return false;
+}
+
+bool QtDocumentFrame::RunTextDialog(TextDialogRequest& request)
+{
+    QDialog dialog(&frame_);
+    dialog.setWindowTitle(QStringLiteral("文字の修正"));
+    auto* form = new QFormLayout(&dialog);
+    auto* text = new QPlainTextEdit(&dialog);
+    // Lines break at CR LF in the entity, at LF in the edit.
+    text->setPlainText(
+        toQString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    form->addRow(QStringLiteral("文字"), text);
+    auto* face = new QFontComboBox(&dialog);
+    face->setCurrentFont(QFont(toQString(request.font.face())));
+    form->addRow(QStringLiteral("フォント"), face);
+    auto* fixed = new QCheckBox(QStringLiteral("高さ固定"), &dialog);
+    fixed->setChecked(request.fixedHeight);
+    form->addRow(fixed);
+    auto* height = new QDoubleSpinBox(&dialog);
+    height->setRange(0.1, 1000);
+    height->setDecimals(2);
+    height->setSuffix(QStringLiteral(" mm"));
+    height->setValue(request.fixedHeightMm > 0 ? request.fixedHeightMm : 2.5);
+    form->addRow(QStringLiteral("高さ"), height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QString edited = text->toPlainText();
+    edited.replace(u'\n', QStringLiteral("\r\n"));
+    request.text = edited.toStdU16String();
+    request.font.setFaceName(face->currentFont().family().toStdU16String());
+    request.fixedHeight = fixed->isChecked();
+    request.fixedHeightMm = height->value();
+    return true;
 }
 
 bool QtDocumentFrame::RunInputDpiDialog(double& dpi)

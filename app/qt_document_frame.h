@@ -10,7 +10,8 @@
 // frame answers as when no operation runs (no operation, nothing taken, no
 // grips) and keeps the command bar's lock as a flag. The size and layer
 // choice dialogs are not there either; they answer Cancel and say so in
-// the status bar.
+// the status bar. The text dialog edits the string, the face and the
+// fixed height.
 #pragma once
 
 #include <QStringList>
@@ -58,6 +59,13 @@ public:
     int32_t LastSnapResult() const override { return 1; }
     bool ToOperation(CFsView&, ViewInput, uint32_t, int32_t, int32_t) override { return false; }
     bool KeyToOperation(CFsView&, uint32_t) override { return false; }
+    bool OperationSetCursor(CFsView&) override { return false; }
+    void OperationViewActivate(CFsView&, int) override {}
+    void UpdatePrompt(int) override {}
+    void RefreshCommandBarForNoOperation() override {}
+    void OperationAltSpace(CFsView&, DeviceContext&) override {}
+    void OperationShiftKey(CFsView&, uint32_t, int32_t) override {}
+    bool RunTextDialog(TextDialogRequest& request) override;
     bool RunInputDpiDialog(double& dpi) override;
     bool RunSaveDialog(SaveDialogRequest& request) override;
     void AddToRecentFiles(const std::filesystem::path& path) override;

@@ -4,6 +4,7 @@
 
 #include "document/fs_doc.h"
 #include "geometry/pick_tolerance.h"
+#include "platform/dc.h"
 
 void HeadlessDocumentFrame::UpdateAllViews(const CFsDoc&, int hint, const DBox* box)
 {
@@ -136,4 +137,21 @@ void SetActiveDocument(CFsDoc* doc)
 {
     docApp().active = doc;
     SetActiveDocumentLookup([]() -> DocumentServices* { return docApp().active; });
+}
+
+void HeadlessDocumentFrame::OperationAltSpace(CFsView&, DeviceContext& dc)
+{
+    if (operation == 0)
+        return;
+    const DcPoint origin = dc.viewportOrg();
+    altSpaces.emplace_back(origin.x, origin.y);
+}
+
+bool HeadlessDocumentFrame::RunTextDialog(TextDialogRequest& request)
+{
+    textDialogs.push_back(request);
+    if (!textAnswer)
+        return false;
+    request = *textAnswer;
+    return true;
 }

@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "geometry/dvt2d.h"
+#include "platform/font.h"
 
 class CFsDoc;
 class CFsView;
+class DeviceContext;
 
 // Command ids the document sends, posts or records.
 enum DocCommand : uint32_t {
@@ -78,6 +80,14 @@ struct SaveDialogRequest {
     std::u16string filters;          // "name|pattern|…||"
     int32_t filterIndex = 0;         // 1-based; 0 none
     std::filesystem::path chosen;    // the answer
+};
+
+// What the text dialog shows and returns.
+struct TextDialogRequest {
+    std::u16string text; // the one selected text's; empty with several
+    LogFont font;        // height in device units of the screen
+    bool fixedHeight = false;
+    double fixedHeightMm = 0;
 };
 
 class DocumentFrame {
@@ -162,6 +172,23 @@ public:
                              int32_t y) = 0;
     // Ctrl+arrow (the command id) and Enter for the current operation.
     virtual bool KeyToOperation(CFsView& view, uint32_t command) = 0;
+    // The current operation's own cursor over the view; false when it
+    // leaves the cursor to the view (or there is none).
+    virtual bool OperationSetCursor(CFsView& view) = 0;
+    // The current operation learns that the view was activated (5) or
+    // deactivated (0).
+    virtual void OperationViewActivate(CFsView& view, int state) = 0;
+    // The current operation shows its prompts again.
+    virtual void UpdatePrompt(int which) = 0;
+    // The command bar shows what it shows without an operation.
+    virtual void RefreshCommandBarForNoOperation() = 0;
+    // Alt+Space for the current operation, with a client context prepared
+    // by the view.
+    virtual void OperationAltSpace(CFsView& view, DeviceContext& dc) = 0;
+    // Shift went down (1) or up (0) with these keys.
+    virtual void OperationShiftKey(CFsView& view, uint32_t keys, int32_t down) = 0;
+    // The text dialog; false on Cancel.
+    virtual bool RunTextDialog(TextDialogRequest& request) = 0;
 
     // --- Open, save and backup -------------------------------------------------
     // The resolution dialog for converting PDF pages; false on Cancel.
@@ -257,6 +284,42 @@ public:
     int32_t LastSnapResult() const override { return snapResult; }
     bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
     bool KeyToOperation(CFsView& view, uint32_t command) override;
+    bool operationSetsCursor = false; // the operation's answer
+    int operationCursorQueries = 0;
+    bool OperationSetCursor(CFsView&) override
+    {
+        ++operationCursorQueries;
+        return operation != 0 && operationSetsCursor;
+    }
+    struct ViewActivation {
+        const CFsView* view;
+        int state;
+    };
+    std::vector<ViewActivation> viewActivations;
+    void OperationViewActivate(CFsView& view, int state) override
+    {
+        viewActivations.push_back({&view, state});
+    }
+    std::vector<int> promptUpdates;
+    void UpdatePrompt(int which) override { promptUpdates.push_back(which); }
+    int noOperationRefreshes = 0;
+    void RefreshCommandBarForNoOperation() override { ++noOperationRefreshes; }
+    // The viewport origins of the contexts Alt+Space was handed.
+    std::vector<std::pair<int32_t, int32_t>> altSpaces;
+    void OperationAltSpace(CFsView& view, DeviceContext& dc) override;
+    struct ShiftKey {
+        uint32_t keys;
+        int32_t down;
+    };
+    std::vector<ShiftKey> shiftKeys;
+    void OperationShiftKey(CFsView&, uint32_t keys, int32_t down) override
+    {
+        if (operation != 0)
+            shiftKeys.push_back({keys, down});
+    }
+    std::vector<TextDialogRequest> textDialogs;  // as shown
+    std::optional<TextDialogRequest> textAnswer; // none: Cancel
+    bool RunTextDialog(TextDialogRequest& request) override;
 
     // --- Open, save and backup -------------------------------------------------
     std::optional<double> dpiAnswer; // none: Cancel
@@ -300,6 +363,10 @@ struct DocumentApp {
     // What paste takes: 0 nothing yet, 1 the raster cut work file, 2 the
     // vector paste group. Shared by every document.
     int32_t clipboardKind = 0;
+    // The text dialog's fixed height, which every edited text takes while
+    // it is on.
+    bool textFixedHeight = false;
+    double textFixedHeightMm = 0;
 };
 DocumentApp& docApp();
 // Makes `doc` (may be null) the active document, also for the code below

@@ -56,6 +56,43 @@ enum ViewCommand : uint32_t {
     CMD_ZOOM_ALL_VIEW = 33851,
     CMD_ZOOM_IN = 33852,
     CMD_ZOOM_OUT = 33853,
+    CMD_SELECT_VIEWER_AREA = 33480,
+    CMD_EDIT_VECTOR_TEXT = 33754,
+    CMD_VIEW_GUIDE = 33838,
+    CMD_ALT_SPACE = 34003,
+};
+
+// Operations the view treats apart.
+inline constexpr uint32_t kMoveResizeOperation = 33389;
+inline constexpr uint32_t kGuideInputOperation = 33660;
+inline constexpr uint32_t kFirstGuideLineOperation = 33661;
+inline constexpr uint32_t kLastGuideLineOperation = 33699;
+
+// Scroll-bar request codes.
+enum ScrollCode : int32_t {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+
+// The cursors the view sets in its client area.
+enum class ViewCursor {
+    Default, // the window class's arrow, or what the system shows
+    Pan,     // while the middle button pans
+    Arrow,   // the document's arrow while an operation runs
+};
+
+// Enable and check state of a view command.
+struct ViewCommandState {
+    bool enabled = false;
+    bool checked = false;
+    friend bool operator==(const ViewCommandState&, const ViewCommandState&) = default;
 };
 
 // Update hints.
@@ -96,8 +133,16 @@ public:
     virtual int32_t WheelScrollLines() const = 0;
 
     virtual void SetPanCursor(bool on) = 0;
+    // The cursor shown over the client area, and setting it.
+    virtual ViewCursor CurrentCursor() const = 0;
+    virtual void SetViewCursor(ViewCursor cursor) = 0;
+    // Moves the mouse cursor to a client point.
+    virtual void WarpCursor(DcPoint client) = 0;
     // A stop message; `id` names it.
     virtual void ShowStopMessage(uint32_t id, std::u16string_view text) = 0;
+    // A context on the client area for measuring and for the operations'
+    // immediate drawing; not yet prepared. Headless: one that records.
+    virtual std::unique_ptr<DeviceContext> ClientDC() const;
 };
 
 class RecordingViewWindow : public ViewWindow {
@@ -114,6 +159,9 @@ public:
     DcPoint screenOrigin; // the client area's top-left on the screen
     int32_t wheelLines = 3;
     bool panCursor = false;
+    ViewCursor cursor = ViewCursor::Default;
+    int cursorChanges = 0;
+    std::vector<DcPoint> warps;
     std::vector<Invalidation> invalidations;
     int updates = 0;
     std::vector<uint32_t> messages;
@@ -138,8 +186,26 @@ public:
         return {p.x - screenOrigin.x, p.y - screenOrigin.y};
     }
     int32_t WheelScrollLines() const override { return wheelLines; }
-    void SetPanCursor(bool on) override { panCursor = on; }
+    void SetPanCursor(bool on) override
+    {
+        panCursor = on;
+        SetViewCursor(on ? ViewCursor::Pan : ViewCursor::Default);
+    }
+    ViewCursor CurrentCursor() const override { return cursor; }
+    void SetViewCursor(ViewCursor c) override
+    {
+        cursor = c;
+        ++cursorChanges;
+    }
+    void WarpCursor(DcPoint p) override { warps.push_back(p); }
     void ShowStopMessage(uint32_t id, std::u16string_view) override { messages.push_back(id); }
+};
+
+// A scroll bar's thumb drag: where it started, one per direction for the
+// whole application.
+struct ScrollTracking {
+    bool active = false;
+    int32_t start = 0;
 };
 
 // Flags shared by every view.
@@ -147,6 +213,7 @@ struct ViewApp {
     bool drawing = false;     // a drawing runs; paints arriving meanwhile are dropped
     bool previewOpen = false; // a print preview is open
     bool actualSize = false;  // printing at 1:1 millimetres
+    ScrollTracking trackX, trackY;
 };
 ViewApp& viewApp();
 
@@ -253,6 +320,27 @@ public:
     void ZoomToRect(tagDVT2D lower, tagDVT2D upper);
     void CenterOnRect(tagDVT2D lower, tagDVT2D upper);
     void SetPickTolerance() const;
+    // A scroll-bar request (ScrollCode); `thumb` is the thumb's position
+    // for the thumb codes.
+    void OnScroll(bool horizontal, int32_t code, int32_t thumb);
+    // For an operation dragging `point` (client units) near the window's
+    // edge: scrolls 32 units one way, moves the point and the mouse cursor
+    // with the drawing and returns 1; 0 well inside the window.
+    int AutoScrollAtEdge(DcPoint& point);
+    // The cursor over the view; true when it was set here or by the
+    // operation, false for the window's own.
+    bool OnSetCursor(bool inClient);
+    // `activate` for the view that becomes active; the other one is told
+    // too (either may be null).
+    void OnActivateView(bool activate, CFsView* activated, CFsView* deactivated);
+    // Shift went down or up: the current operation is told; returns 1.
+    int OnShiftKey(uint32_t keys, int64_t state);
+    void OnSelectViewerArea();
+    void OnEditVectorText();
+    void OnViewGuide();
+    void OnAltSpace();
+    // The enable and check rule of a view command; none for others.
+    std::optional<ViewCommandState> OnUpdateCommand(uint32_t command);
 
     // --- State ---------------------------------------------------------------
     double zoom = 1.0;

@@ -7,19 +7,33 @@
 // fraction of the virtual size before the scroll sizes are rebuilt. A step
 // the scroll sizes refuse leaves the zoom factor as it was.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "document/undo_mgr.h"
+#include "entities/font_table.h"
+#include "entities/text.h"
 #include "environment/option_values.h"
 #include "geometry/pick_tolerance.h"
+#include "platform/recording_dc.h"
+#include "platform/ui.h"
 
 namespace {
 
 constexpr int32_t kScrollStep = 32;
 constexpr int32_t kWheelDelta = 120;
+// Client pixels from the edge within which a drag scrolls the view.
+constexpr int32_t kEdgeMargin = 8;
+constexpr int32_t kUndoTextChange = 27;
+constexpr char16_t kReady[] = u"レディ";
 
 } // namespace
 
@@ -175,6 +189,10 @@ bool CFsView::OnCommand(uint32_t command)
     case CMD_ENTER_KEY:
         (void)documentFrame().KeyToOperation(*this, command); // no operation: nothing to do
         return true;
+    case CMD_SELECT_VIEWER_AREA: OnSelectViewerArea(); return true;
+    case CMD_EDIT_VECTOR_TEXT: OnEditVectorText(); return true;
+    case CMD_VIEW_GUIDE: OnViewGuide(); return true;
+    case CMD_ALT_SPACE: OnAltSpace(); return true;
     default: return false;
     }
 }
@@ -275,4 +293,300 @@ void CFsView::CenterOnRect(tagDVT2D lower, tagDVT2D upper)
     }
     window_.Invalidate(nullptr, true);
     window_.UpdateNow();
+}
+
+// ------------------------------------------------------------ scroll bars
+
+// Dragging a thumb repaints the window as it goes; the other views of the
+// document follow once the thumb has travelled more than 10 units from
+// where they last were brought up to date.
+void CFsView::OnScroll(bool horizontal, int32_t code, int32_t thumb)
+{
+    ScrollTracking& tracking = horizontal ? viewApp().trackX : viewApp().trackY;
+    const bool thumbMessage = code == SB_THUMBPOSITION || code == SB_THUMBTRACK;
+    const DcPoint before = window_.ScrollPosition();
+    const int32_t current = horizontal ? before.x : before.y;
+    if (thumbMessage && !tracking.active) {
+        tracking.active = true;
+        tracking.start = current;
+    }
+    const DcSize page = window_.PageSize(), line = window_.LineSize();
+    const int64_t pageStep = horizontal ? page.cx : page.cy;
+    const int64_t lineStep = horizontal ? line.cx : line.cy;
+    int64_t target = current;
+    switch (code) {
+    case SB_LINEUP: target = current - lineStep; break;
+    case SB_LINEDOWN: target = current + lineStep; break;
+    case SB_PAGEUP: target = current - pageStep; break;
+    case SB_PAGEDOWN: target = current + pageStep; break;
+    case SB_THUMBTRACK: target = thumb; break;
+    case SB_TOP: target = 0; break;
+    case SB_BOTTOM: target = INT32_MAX; break;
+    default: break;
+    }
+    const int64_t difference = target - current;
+    const DcPoint limit = window_.ScrollLimit();
+    DcPoint position = before;
+    if (horizontal)
+        position.x = static_cast<int32_t>(std::clamp<int64_t>(target, 0, std::max(0, limit.x)));
+    else
+        position.y = static_cast<int32_t>(std::clamp<int64_t>(target, 0, std::max(0, limit.y)));
+    if (position != before)
+        window_.ScrollTo(position);
+    const bool moved = window_.ScrollPosition() != before;
+    if (moved && std::abs(difference) > 10)
+        window_.UpdateNow();
+
+    const auto farFromStart = [&] {
+        return thumbMessage && std::abs(int64_t{thumb} - tracking.start) > 10;
+    };
+    if (horizontal) {
+        if (moved) {
+            tracking.active = false;
+        } else if (tracking.active && farFromStart()) {
+            documentFrame().UpdateAllViews(doc_, 0, nullptr);
+            tracking.start = thumb;
+        }
+        if (code == SB_ENDSCROLL)
+            tracking.active = false;
+    } else if (tracking.active) {
+        if (farFromStart()) {
+            documentFrame().UpdateAllViews(doc_, 0, nullptr);
+            tracking.start = thumb;
+        }
+        if (code == SB_ENDSCROLL) {
+            documentFrame().UpdateAllViews(doc_, 0, nullptr);
+            tracking.active = false;
+        }
+    }
+}
+
+// ------------------------------------------------------------ edge scrolling
+
+// The edge band is compared in client units on both axes, so the choice
+// of direction does not change with the scroll position.
+int CFsView::AutoScrollAtEdge(DcPoint& point)
+{
+    const DcSize client = window_.ClientSize();
+    const bool insideX = point.x > kEdgeMargin && point.x < client.cx - kEdgeMargin;
+    const bool insideY = point.y > kEdgeMargin && point.y < client.cy - kEdgeMargin;
+    if (insideX && insideY)
+        return 0;
+    DcPoint logical;
+    DeviceToLogical(point, logical);
+    const DcPoint limit = window_.ScrollLimit();
+    DcPoint position = window_.ScrollPosition();
+    // Near the top or bottom edge the view moves up or down; elsewhere,
+    // corners included, left or right.
+    if (insideX)
+        position.y = std::clamp(position.y + (point.y > kEdgeMargin ? kScrollStep : -kScrollStep),
+                                0, std::max(0, limit.y));
+    else
+        position.x = std::clamp(position.x + (point.x > kEdgeMargin ? kScrollStep : -kScrollStep),
+                                0, std::max(0, limit.x));
+    window_.ScrollTo(position);
+    // The same drawing point stays under the cursor.
+    LogicalToDevice(logical, point);
+    window_.WarpCursor(point);
+    return 1;
+}
+
+// ------------------------------------------------------------ cursor and activation
+
+bool CFsView::OnSetCursor(bool inClient)
+{
+    if (panning && inClient) {
+        if (window_.CurrentCursor() != ViewCursor::Pan)
+            window_.SetViewCursor(ViewCursor::Pan);
+        return true;
+    }
+    DocumentFrame& frame = documentFrame();
+    if (frame.OperationSetCursor(*this))
+        return true;
+    if (inClient && frame.CurrentOperation() != 0) {
+        if (window_.CurrentCursor() != ViewCursor::Arrow)
+            window_.SetViewCursor(ViewCursor::Arrow);
+        return true;
+    }
+    return false;
+}
+
+void CFsView::OnActivateView(bool activate, CFsView* activated, CFsView* deactivated)
+{
+    DocumentFrame& frame = documentFrame();
+    const uint32_t operation = frame.CurrentOperation();
+    if (activate) {
+        frame.RefreshLayerCombo();
+        if (operation != 0) {
+            frame.UpdatePrompt(0);
+        } else {
+            frame.RefreshCommandBarForNoOperation();
+            ui().setStatusText(kReady);
+        }
+    }
+    if (operation == 0)
+        return;
+    frame.OperationViewActivate(*this, activate ? 5 : 0);
+    // The move-and-resize frame is drawn in the active view only.
+    if (operation == kMoveResizeOperation)
+        for (CFsView* view : {activated, deactivated})
+            if (view) {
+                view->Window().Invalidate(nullptr, true);
+                view->Window().UpdateNow();
+            }
+}
+
+int CFsView::OnShiftKey(uint32_t keys, int64_t state)
+{
+    documentFrame().OperationShiftKey(*this, keys, state != 0 ? 1 : 0);
+    return 1;
+}
+
+void CFsView::OnAltSpace()
+{
+    DocumentFrame& frame = documentFrame();
+    if (frame.CurrentOperation() == kMoveResizeOperation)
+        return;
+    const std::unique_ptr<DeviceContext> dc = window_.ClientDC();
+    OnPrepareDC(*dc);
+    frame.OperationAltSpace(*this, *dc);
+}
+
+std::unique_ptr<DeviceContext> ViewWindow::ClientDC() const
+{
+    return std::make_unique<RecordingDC>(ScreenCaps());
+}
+
+// ------------------------------------------------------------ view commands
+
+void CFsView::OnSelectViewerArea()
+{
+    const DcSize client = window_.ClientSize();
+    gPoint corner1{}, corner2{};
+    DeviceToImagePixels({0, 0}, corner1.x, corner1.y);
+    DeviceToImagePixels({client.cx, client.cy}, corner2.x, corner2.y);
+    {
+        const WaitCursor wait;
+        (void)doc_.ClearSelection(0);
+        if (doc_.HasLayerTable())
+            // A window outside the image selects nothing; the views show that.
+            (void)doc_.Layer(doc_.activeLayer)
+                .SelectWindow(&corner1, &corner2, doc_.rasterRemoveMode);
+    }
+    documentFrame().UpdateAllViews(doc_, 0, nullptr);
+}
+
+namespace {
+
+// Root-group indices of the selected entities when every one of them is a
+// text; empty otherwise.
+std::vector<int32_t> selectedTextsOnly(const CKRsVtGrp& root)
+{
+    std::vector<int32_t> indices;
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        const CKRsVt* entity = root.At(i);
+        if (!entity || !entity->IsSelected())
+            continue;
+        if (entity->GetType() != kTypeText)
+            return {};
+        indices.push_back(i);
+    }
+    return indices;
+}
+
+} // namespace
+
+void CFsView::OnEditVectorText()
+{
+    CKRsVtGrp& root = *doc_.RootGroup();
+    const std::vector<int32_t> indices = selectedTextsOnly(root);
+    if (indices.empty())
+        return;
+    const std::unique_ptr<DeviceContext> dc = window_.ClientDC();
+    OnPrepareDC(*dc);
+    CKDrawContext ctx;
+    (void)BuildDrawContext(*dc, ctx);
+    ctx.dc = nullptr;
+    const double scale = ctx.scaleX;
+    if (!(scale > 0))
+        return; // no sheet to measure on
+
+    const bool single = indices.size() == 1;
+    const auto& first = static_cast<const CKRVText&>(*root.At(indices.front()));
+    TextDialogRequest request;
+    if (single)
+        request.text = first.text;
+    const int32_t shownHeight = std::max(1, TruncToInt(first.height * scale + 0.5));
+    (void)MakeLogFont(first.fontIndex, shownHeight, first.dir.x, first.dir.y, request.font);
+    // A lost index gives the current text font, which keeps its own height.
+    request.font.height = -shownHeight;
+    request.fixedHeight = docApp().textFixedHeight;
+    request.fixedHeightMm = docApp().textFixedHeightMm;
+    DocumentFrame& frame = documentFrame();
+    if (!frame.RunTextDialog(request))
+        return;
+    docApp().textFixedHeight = request.fixedHeight;
+    docApp().textFixedHeightMm = request.fixedHeightMm;
+
+    doc_.SetModifiedFlag(1);
+    // The record keeps the texts as they are and trades them back on undo.
+    UndoParam param;
+    param.indices = indices;
+    CKUndoMgr& undo = doc_.UndoManager();
+    if (!undo.BeginRecord(kUndoTextChange, param, static_cast<int32_t>(indices.size())))
+        return;
+    undo.EndRecord(1);
+
+    LogFont font = request.font;
+    if (request.fixedHeight)
+        font.height = TruncToInt(request.fixedHeightMm * scale + 0.5);
+    (void)dc->selectFont(font);
+    const int32_t fontIndex = FindOrAddFont(font);
+    const int32_t deviceHeight = std::max(1, std::abs(font.height));
+    for (const int32_t index : indices) {
+        auto& text = static_cast<CKRVText&>(*root.At(index));
+        if (single)
+            text.text = request.text;
+        text.fontIndex = fontIndex;
+        DcSize size;
+        (void)text.MeasureText(*dc, deviceHeight, size); // an empty text measures 0
+        text.textWidth = size.cx / scale;
+        text.height = request.fixedHeight ? request.fixedHeightMm : std::abs(font.height) / scale;
+    }
+    if (frame.CurrentOperation() == kMoveResizeOperation)
+        frame.RefreshTracker();
+    frame.UpdateAllViews(doc_, 0, nullptr);
+}
+
+void CFsView::OnViewGuide()
+{
+    DocumentFrame& frame = documentFrame();
+    frame.SetLastCommand(CMD_VIEW_GUIDE);
+    const uint32_t operation = frame.CurrentOperation();
+    // The guide-line operations need their lines on the screen.
+    if (operation >= kFirstGuideLineOperation && operation <= kLastGuideLineOperation)
+        return;
+    CKRsVtGrp& root = *doc_.RootGroup();
+    root.constructionShown = root.constructionShown ? 0 : 1;
+    frame.UpdateAllViews(doc_, 0, nullptr);
+}
+
+std::optional<ViewCommandState> CFsView::OnUpdateCommand(uint32_t command)
+{
+    const uint32_t operation = documentFrame().CurrentOperation();
+    switch (command) {
+    case CMD_SELECT_VIEWER_AREA: {
+        const CFsDoc::CommandState state = doc_.OnUpdateSelectCommand(command);
+        return ViewCommandState{state.enabled, state.checked};
+    }
+    case CMD_EDIT_VECTOR_TEXT:
+        return ViewCommandState{!selectedTextsOnly(*doc_.RootGroup()).empty(),
+                                operation == CMD_EDIT_VECTOR_TEXT};
+    case CMD_VIEW_GUIDE: {
+        const CKRsVtGrp& root = *doc_.RootGroup();
+        return ViewCommandState{root.constructionCount > 0,
+                                operation == kGuideInputOperation || root.constructionShown != 0};
+    }
+    default: return std::nullopt;
+    }
 }
