@@ -519,13 +519,20 @@ void CkExMDIFrameWnd::setMessageText(std::u16string_view text)
 
 bool CkExMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
 {
+    if (helpMode_ && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept(); // Escape leaves help mode before any shortcut takes it
+        return true;
+    }
     if (helpMode_ && event->type() == QEvent::Shortcut) {
-        // A command chosen by its keys in help mode asks for its help.
-        if (const uint32_t context = commandContext(qobject_cast<QAction*>(watched))) {
-            endHelpMode(context);
-            return true;
-        }
-        return false;
+        // A command chosen by its keys in help mode asks for its help; the
+        // help commands themselves run.
+        const uint32_t context = commandContext(qobject_cast<QAction*>(watched));
+        if (context == 0 || context == kHelpCommandBase + kCmdHelp ||
+            context == kHelpCommandBase + kCmdContextHelp)
+            return false;
+        endHelpMode(context);
+        return true;
     }
     if (!watched->isWidgetType())
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -409,6 +411,22 @@ TEST_F(FramePanesTest, TabbedPaneBorrowsTheActiveTabsButtons)
         EXPECT_EQ(group->OnNeedCaptionText(t.hitCode), t.text) << t.tab << " " << t.hitCode;
     }
 
+    // The caption's buttons show those texts when the mouse rests on them.
+    const Tip hovered[] = {{0, 100, u"上へ"}, {1, 102, u"追加"}, {2, kHitClose, u"閉じる"}};
+    for (const auto& [tab, hitCode, text] : hovered) {
+        group->SetActiveTab(tab);
+        QApplication::processEvents();
+        QToolButton* button = nullptr;
+        for (QToolButton* candidate : group->titleBarWidget()->findChildren<QToolButton*>())
+            if (candidate->property("hitCode").toUInt() == hitCode)
+                button = candidate;
+        ASSERT_NE(button, nullptr) << hitCode;
+        const QPoint centre = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, centre, button->mapToGlobal(centre));
+        QApplication::sendEvent(button, &help);
+        EXPECT_EQ(QToolTip::text(), q(*text)) << hitCode;
+    }
+
     // A tab is found and toggled by its id like any pane.
     EXPECT_EQ(CkExMDIFrameWnd::GetFramePane(*frame, 301), b);
     CkExMDIFrameWnd::ToggleFramePane(*frame, 301);
@@ -556,19 +574,32 @@ TEST_F(FramePanesTest, ShiftF1HelpsWithTheNextClick)
     frame->addToolBar(bar);
     auto* inMdi = new QLabel(QStringLiteral("図面"));
     frame->MdiArea().addSubWindow(inMdi);
+    // Accelerators, Escape among them.
+    std::vector<uint32_t> ran;
+    for (const auto& [keys, command] :
+         {std::pair{Qt::Key_Escape, 33482u}, std::pair{Qt::Key_Delete, 33351u}}) {
+        auto* accel = new QAction(frame.get());
+        accel->setShortcut(QKeySequence(keys));
+        accel->setData(command);
+        QObject::connect(accel, &QAction::triggered, [&ran, c = command] { ran.push_back(c); });
+        frame->addAction(accel);
+    }
     showFrame();
 
     struct Case {
-        QWidget* clicked; // null: Escape
+        QWidget* clicked; // null: `key` pressed
+        Qt::Key key;
         std::vector<HelpRequest> expected;
         bool stillInHelpMode;
     };
     const Case cases[] = {
-        {pane->widget(), {{0x20000 + 330, kHtmlHelpContext}}, false},
-        {bar->widgetForAction(select), {{0x10000 + 33457, kHtmlHelpContext}}, false},
+        {pane->widget(), {}, {{0x20000 + 330, kHtmlHelpContext}}, false},
+        {bar->widgetForAction(select), {}, {{0x10000 + 33457, kHtmlHelpContext}}, false},
         // Nothing with help there: the user picks again.
-        {inMdi, {}, true},
-        {nullptr, {}, false},
+        {inMdi, {}, {}, true},
+        {nullptr, Qt::Key_Escape, {}, false},
+        // A command's keys ask for its help.
+        {nullptr, Qt::Key_Delete, {{0x10000 + 33351, kHtmlHelpContext}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(&c - cases));
@@ -579,7 +610,7 @@ TEST_F(FramePanesTest, ShiftF1HelpsWithTheNextClick)
         if (c.clicked)
             QTest::mouseClick(c.clicked, Qt::LeftButton, {}, c.clicked->rect().center());
         else
-            QTest::keyClick(frame.get(), Qt::Key_Escape);
+            QTest::keyClick(frame.get(), c.key);
         EXPECT_EQ(requests, c.expected);
         EXPECT_EQ(frame->InHelpMode(), c.stillInHelpMode);
         if (frame->InHelpMode())
@@ -588,7 +619,9 @@ TEST_F(FramePanesTest, ShiftF1HelpsWithTheNextClick)
         EXPECT_EQ(status->Pane(0)->text(), q(u"前の表示"));
     }
     EXPECT_EQ(selected, 0); // the clicked button asked for help instead
+    EXPECT_TRUE(ran.empty());
     // Out of help mode a click acts again.
+    requests.clear();
     QTest::mouseClick(bar->widgetForAction(select), Qt::LeftButton);
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(requests.empty());
