@@ -139,6 +139,8 @@ public:
     // answered it already.
     bool OnHelpInfo();
     static bool HelpInfoFlag() { return helpInfo_; }
+    // WinHelp and HtmlHelp with data 0 while help mode is on (the help
+    // contents asked for a click on what has no help) start the mode again.
     void WinHelp(uint32_t helpData, uint32_t command);
     // Maps the help command to its HTML help command for HtmlHelp.
     virtual void WinHelpInternal(uintptr_t helpData, uint32_t command);

@@ -653,8 +653,10 @@ TEST_F(FramePanesTest, HelpWithoutTheHelpFileSaysSo)
 {
     frame->helpSink = nullptr;
     ASSERT_FALSE(std::filesystem::exists(CkExMDIFrameWnd::HelpFilePath()));
-    EXPECT_EQ(CkExMDIFrameWnd::HelpFilePath().filename(), "TessmarlineLT.chm");
-    EXPECT_EQ(CkExMDIFrameWnd::HelpFilePath().parent_path().filename(), "Help");
+    // Help/TessmarlineLT.chm in the folder above the program's.
+    const std::filesystem::path program(QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_EQ(CkExMDIFrameWnd::HelpFilePath(),
+              program.parent_path().parent_path() / "Help" / "TessmarlineLT.chm");
     frame->WinHelp(0x10000 + 57664, kHelpCommandContext);
     ASSERT_EQ(headlessUi().messages().size(), 1u);
     EXPECT_EQ(headlessUi().messages()[0].text, u"ヘルプの起動に失敗しました。");
