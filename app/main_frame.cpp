@@ -452,6 +452,6 @@ bool CMainFrame::frameCommand(uint32_t command)
     case CMD_WINDOW_CASCADE: MdiArea().cascadeSubWindows(); return true;
     case CMD_WINDOW_TILE_HORZ:
     case CMD_WINDOW_ARRANGE: MdiArea().tileSubWindows(); return true;
-    default: return false;
+    default: return OnFrameCommand(command); // help and the windows dialog
     }
 }
