@@ -234,8 +234,10 @@ public:
     void OnUpdate(int hint, const DBox* box, const CKRsVt* entity = nullptr);
     void OnInitialUpdate();
     void OnDraw(DeviceContext& dc);
-    // Redraws the document; the select operations' feedback is drawn by
-    // them over it once they exist.
+    // Redraws the document inside `dc`'s clip box with the select
+    // operation's feedback over it, without flicker: both are drawn off
+    // the screen and copied in one transfer. `dc` is prepared as for
+    // OnDraw. Returns 1.
     int DrawSelectFeedback(DeviceContext& dc);
 
     // --- Input and view commands (fs_view_mouse.cpp) ---------------------
@@ -276,15 +278,35 @@ public:
     double imagePixelsPerDeviceY = 1;
     const CKDrawContext& Context() const { return ctx_; }
 
+    // What the last select feedback redraw worked on, and the document
+    // image it keeps between redraws.
+    struct FeedbackBuffer {
+        DcRect client;                         // logical units
+        DcRect update;                         // the clip box grown by 1, within the client area
+        DBox clientMm;                         // the same in mm from the sheet's top-left
+        DBox updateMm;                         //
+        DBox limitsMm;                         // device units -32000 … 32000 in mm
+        DcSize bitmapSize;                     // of the image
+        std::unique_ptr<DeviceContext> bitmap; // client size; replaced when that changes
+    };
+    const FeedbackBuffer& Feedback() const { return feedback_; }
+
 private:
     void drawDirect(DeviceContext& dc);
     void printInBands(DeviceContext& dc);
     void zoomStep(uint32_t command, bool in);
     void panWithMiddleButton(DcPoint p);
     void scrollBy(int32_t dx, int32_t dy);
+    // The document on the background inside `update`, as the select
+    // feedback redraw shows it.
+    void paintFeedbackImage(DeviceContext& dc, const DcRect& update);
+    // The select operation's feedback into `dc` at pass 3; other
+    // operations draw none.
+    void drawOperationFeedback(DeviceContext& dc);
 
     CFsDoc& doc_;
     ViewWindow& window_;
     CKDrawContext ctx_;
     DrawView drawView_;
+    FeedbackBuffer feedback_;
 };
