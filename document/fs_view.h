@@ -279,15 +279,17 @@ public:
     const CKDrawContext& Context() const { return ctx_; }
 
     // What the last select feedback redraw worked on, and the document
-    // image it keeps between redraws.
+    // image it keeps between redraws. Rectangles are in logical units,
+    // their mm forms measured from the sheet's top-left.
     struct FeedbackBuffer {
-        DcRect client;                         // logical units
-        DcRect update;                         // the clip box grown by 1, within the client area
-        DBox clientMm;                         // the same in mm from the sheet's top-left
-        DBox updateMm;                         //
-        DBox limitsMm;                         // device units -32000 … 32000 in mm
-        DcSize bitmapSize;                     // of the image
-        std::unique_ptr<DeviceContext> bitmap; // client size; replaced when that changes
+        DcRect client;
+        DcRect update; // the clip box grown by 1, within the client area
+        DBox clientMm;
+        DBox updateMm;
+        DBox limitsMm; // -32000 … 32000 logical units
+        DcSize bitmapSize;
+        // The document image, client size; replaced when that changes.
+        std::unique_ptr<DeviceContext> bitmap;
     };
     const FeedbackBuffer& Feedback() const { return feedback_; }
 
