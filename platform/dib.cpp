@@ -123,21 +123,23 @@ std::optional<std::vector<uint8_t>> PackSurface(const DeviceContext& surface, in
         return std::nullopt; // no memory block of this size is ever handed out
     const DibLayout& l = *layout;
 
-    std::unique_ptr<LogPalette> own;
-    if (l.tableEntries > 0 && !palette) {
-        own = CreateSystemPalette(nullptr, static_cast<uint16_t>(l.tableEntries));
-        palette = own.get();
-    }
-
     // The block is obtained and filled in one step here; there is no
     // separate lock. A request the size rules refuse (above) fails
-    // silently; a block that the memory cannot supply is the failure the
-    // user hears about, as it was on the locking of a movable block.
+    // silently; memory that cannot be had for the block and what fills it
+    // is the failure the user hears about, as on the locking of a movable
+    // block.
+    std::unique_ptr<LogPalette> own;
     std::vector<uint8_t> dib;
     std::vector<Color> pixels;
+    std::vector<RgbQuad> table;
     try {
+        if (l.tableEntries > 0 && !palette) {
+            own = CreateSystemPalette(nullptr, static_cast<uint16_t>(l.tableEntries));
+            palette = own.get();
+        }
         dib.assign(static_cast<size_t>(l.totalBytes), 0);
         pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        table.assign(l.tableEntries, RgbQuad{0, 0, 0, 0});
     } catch (const std::bad_alloc&) {
         (void)ui().messageBox(kDibOutOfMemory, u"", MessageButtons::Ok, MessageIcon::Warning);
         return std::nullopt;
@@ -158,7 +160,6 @@ std::optional<std::vector<uint8_t>> PackSurface(const DeviceContext& surface, in
                                   0};
     std::memcpy(dib.data(), &header, sizeof header);
 
-    std::vector<RgbQuad> table(l.tableEntries, RgbQuad{0, 0, 0, 0});
     if (l.bits == 1) {
         table[1] = {255, 255, 255, 0}; // a monochrome surface is black and white
     } else if (palette) {
@@ -214,21 +215,32 @@ std::optional<std::vector<uint8_t>> CopyBitmapToDib(const DeviceContext* bitmap,
 std::optional<std::vector<uint8_t>> CopyDCRectToDib(DeviceContext& dc, const DcRect& rect)
 {
     const int32_t depth = dc.deviceCaps(DeviceCap::BitsPixel) * dc.deviceCaps(DeviceCap::Planes);
-    std::unique_ptr<LogPalette> palette;
-    if (depth >= 1 && depth <= 8)
-        palette = CreateSystemPalette(&dc, static_cast<uint16_t>(1u << depth));
     const DcRect r = rect.normalized();
-    std::unique_ptr<DeviceContext> memory =
-        r.isEmpty() ? nullptr : dc.createCompatible(r.width(), r.height());
-    if (!memory)
+    if (r.isEmpty())
         return std::nullopt;
-    // The rectangle is in device units: copy with the identity mapping.
-    const int level = dc.saveState();
-    (void)dc.setMapMode(MapMode::Text);
-    (void)dc.setWindowOrg(0, 0);
-    (void)dc.setViewportOrg(0, 0);
-    (void)memory->bitBlt(0, 0, r.width(), r.height(), &dc, r.left, r.top, RasterOp::SrcCopy);
-    (void)dc.restoreState(level);
+    std::unique_ptr<LogPalette> palette;
+    std::unique_ptr<DeviceContext> memory;
+    int level = 0;
+    // Memory short of the bitmap or its copy is a bitmap that cannot be
+    // made: null, silently.
+    try {
+        if (depth >= 1 && depth <= 8)
+            palette = CreateSystemPalette(&dc, static_cast<uint16_t>(1u << depth));
+        memory = dc.createCompatible(r.width(), r.height());
+        if (!memory)
+            return std::nullopt;
+        // The rectangle is in device units: copy with the identity mapping.
+        level = dc.saveState();
+        (void)dc.setMapMode(MapMode::Text);
+        (void)dc.setWindowOrg(0, 0);
+        (void)dc.setViewportOrg(0, 0);
+        (void)memory->bitBlt(0, 0, r.width(), r.height(), &dc, r.left, r.top, RasterOp::SrcCopy);
+        (void)dc.restoreState(level);
+    } catch (const std::bad_alloc&) {
+        if (level > 0)
+            (void)dc.restoreState(level);
+        return std::nullopt;
+    }
     // The memory surface stands for a bitmap of the device's depth.
     return PackSurface(*memory, depth, palette.get());
 }
