@@ -72,6 +72,8 @@ public:
     std::vector<CFsDoc*> OpenDocuments() override;
     CFsDoc* CreateDocumentWindow() override;
     int WaitCursorCount() const override;
+    // No operation runs, so there is no feedback to draw.
+    void DrawOperationFeedback(CKDrawContext&) override {}
 
 private:
     CMainFrame& frame_;

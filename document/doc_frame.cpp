@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/fs_doc.h"
+#include "entities/draw_context.h"
 #include "geometry/pick_tolerance.h"
 #include "platform/dc.h"
 
@@ -108,6 +109,13 @@ CFsDoc* HeadlessDocumentFrame::CreateDocumentWindow()
     documents.push_back(doc.get());
     createdDocuments.push_back(std::move(doc));
     return documents.back();
+}
+
+void HeadlessDocumentFrame::DrawOperationFeedback(CKDrawContext& ctx)
+{
+    feedbackDraws.push_back({ctx.dc, ctx.drawPass});
+    if (feedbackPainter)
+        feedbackPainter(ctx);
 }
 
 namespace {

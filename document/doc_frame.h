@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 class CFsDoc;
 class CFsView;
 class DeviceContext;
+struct CKDrawContext;
 
 // Command ids the document sends, posts or records.
 enum DocCommand : uint32_t {
@@ -203,6 +205,11 @@ public:
     virtual CFsDoc* CreateDocumentWindow() = 0;
     // The application's wait-cursor count: Save As waits while it is not 0.
     virtual int WaitCursorCount() const = 0;
+
+    // --- Select feedback -------------------------------------------------------
+    // The current operation (the transient one when present, else the main
+    // one) draws its select feedback, grips or rubber band, into `ctx`.
+    virtual void DrawOperationFeedback(CKDrawContext& ctx) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -342,6 +349,16 @@ public:
     CFsDoc* CreateDocumentWindow() override;
     int waitCursors = 0;
     int WaitCursorCount() const override { return waitCursors; }
+
+    // --- Select feedback -------------------------------------------------------
+    struct FeedbackDraw {
+        const DeviceContext* dc;
+        int32_t drawPass;
+    };
+    std::vector<FeedbackDraw> feedbackDraws;
+    // What the operation draws, when set.
+    std::function<void(CKDrawContext&)> feedbackPainter;
+    void DrawOperationFeedback(CKDrawContext& ctx) override;
 
     HeadlessDocumentFrame();
     ~HeadlessDocumentFrame() override;

@@ -439,12 +439,104 @@ void CFsView::printInBands(DeviceContext& dc)
     viewApp().previewOpen = false;
 }
 
+// The select feedback redraw. The document image of the client area is
+// kept in a bitmap of the client size between redraws (made again only
+// when the size changes); each redraw paints the document into it inside
+// the update rectangle, copies that part into a second bitmap, lets the
+// operation draw its grips or rubber band there and transfers the result
+// to the window in one copy, so the window never shows the document
+// without its feedback. Logical units are those of the window throughout:
+// the cached bitmap is prepared as the window is, the second one maps the
+// update rectangle's top-left to its origin.
 int CFsView::DrawSelectFeedback(DeviceContext& dc)
 {
     DcRect clip;
     (void)dc.clipBox(clip);
     if (clip.isEmpty())
         return 1;
-    drawDirect(dc);
+
+    (void)BuildDrawContext(dc, ctx_);
+    const DcSize clientSize = window_.ClientSize();
+    FeedbackBuffer& fb = feedback_;
+    const DcPoint c0 = dc.deviceToLogical({0, 0});
+    const DcPoint c1 = dc.deviceToLogical({clientSize.cx, clientSize.cy});
+    fb.client = DcRect{c0.x, c0.y, c1.x, c1.y}.normalized();
+    // Grown by 1 for what lies on the clip box's edge; a side beyond the
+    // client area would read outside the bitmap.
+    fb.update = clip.inflated(1, 1).intersected(fb.client);
+    const auto toMm = [this](const DcRect& r) {
+        const double sx = ctx_.scaleX > 0 ? ctx_.scaleX : 1, sy = ctx_.scaleY > 0 ? ctx_.scaleY : 1;
+        return DBox{(r.left - ctx_.page.left) / sx, (r.top - ctx_.page.top) / sy,
+                    (r.right - ctx_.page.left) / sx, (r.bottom - ctx_.page.top) / sy};
+    };
+    fb.clientMm = toMm(fb.client);
+    fb.updateMm = toMm(fb.update);
+    fb.limitsMm = toMm({-32000, -32000, 32000, 32000});
+    const DcRect& u = fb.update;
+    if (u.isEmpty())
+        return 1; // the clip box lies outside the window
+    const Pen targetPen = dc.selectPen(Pen::black());
+
+    if (fb.bitmapSize != clientSize || !fb.bitmap) {
+        fb.bitmap = dc.createCompatible(clientSize.cx, clientSize.cy);
+        fb.bitmapSize = fb.bitmap ? clientSize : DcSize{};
+    }
+    std::unique_ptr<DeviceContext> feedback =
+        fb.bitmap ? dc.createCompatible(u.width(), u.height()) : nullptr;
+    if (!feedback) {
+        // Without the bitmaps the same is drawn on the window itself.
+        paintFeedbackImage(dc, u);
+        drawOperationFeedback(dc);
+        (void)dc.selectPen(targetPen);
+        return 1;
+    }
+
+    DeviceContext& image = *fb.bitmap;
+    OnPrepareDC(image);
+    paintFeedbackImage(image, u);
+    ctx_.dc = &dc;
+
+    // The update rectangle's image with the feedback over it.
+    (void)feedback->setViewportOrg(-u.left, -u.top);
+    (void)feedback->bitBlt(u.left, u.top, u.width(), u.height(), &image, u.left, u.top,
+                           RasterOp::SrcCopy);
+    drawOperationFeedback(*feedback);
+    (void)feedback->setMapMode(MapMode::Text);
+    (void)feedback->setWindowOrg(0, 0);
+    (void)feedback->setViewportOrg(0, 0);
+    (void)dc.bitBlt(u.left, u.top, u.width(), u.height(), feedback.get(), 0, 0, RasterOp::SrcCopy);
+    (void)dc.selectPen(targetPen);
     return 1;
+}
+
+void CFsView::paintFeedbackImage(DeviceContext& dc, const DcRect& u)
+{
+    const int state = dc.saveState(); // the cached bitmap outlives this state
+    (void)dc.setBrushOrigin({((u.left % 8) + 8) % 8, ((u.top % 8) + 8) % 8});
+    (void)dc.intersectClipRect(u.left, u.top, u.right, u.bottom);
+    (void)dc.fillRect(u, Brush::solid(Options().PenColorTable[kEntryBackground]));
+    (void)dc.setBkMode(BkMode::Transparent);
+    (void)dc.setBkColor(Options().PenColorTable[kEntryBackground]);
+    (void)dc.selectFont(LogFont::systemFixed());
+    (void)dc.selectPen(Pen::black());
+    ctx_.dc = &dc; // left there: the operation's feedback follows
+    DrawRectOutline(dc, ctx_.page);
+    double x0, y0, x1, y1;
+    (void)GetVisibleArea(ctx_, x0, y0, x1, y1); // kept in the view
+    doc_.Draw(ctx_);
+    (void)dc.restoreState(state);
+}
+
+void CFsView::drawOperationFeedback(DeviceContext& dc)
+{
+    const uint32_t op = documentFrame().CurrentOperation();
+    if (op != CMD_SELECT && op != CMD_SELECT_OBJECTS && op != CMD_SELECT_DIMENSIONS)
+        return;
+    DeviceContext* const previousDc = ctx_.dc;
+    const int32_t previousPass = ctx_.drawPass;
+    ctx_.dc = &dc;
+    ctx_.drawPass = 3;
+    documentFrame().DrawOperationFeedback(ctx_);
+    ctx_.drawPass = previousPass;
+    ctx_.dc = previousDc;
 }

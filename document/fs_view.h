@@ -301,8 +301,10 @@ public:
     void OnUpdate(int hint, const DBox* box, const CKRsVt* entity = nullptr);
     void OnInitialUpdate();
     void OnDraw(DeviceContext& dc);
-    // Redraws the document; the select operations' feedback is drawn by
-    // them over it once they exist.
+    // Redraws the document inside `dc`'s clip box with the select
+    // operation's feedback over it, without flicker: both are drawn off
+    // the screen and copied in one transfer. `dc` is prepared as for
+    // OnDraw. Returns 1.
     int DrawSelectFeedback(DeviceContext& dc);
 
     // --- Input and view commands (fs_view_mouse.cpp) ---------------------
@@ -364,15 +366,37 @@ public:
     double imagePixelsPerDeviceY = 1;
     const CKDrawContext& Context() const { return ctx_; }
 
+    // What the last select feedback redraw worked on, and the document
+    // image it keeps between redraws. Rectangles are in logical units,
+    // their mm forms measured from the sheet's top-left.
+    struct FeedbackBuffer {
+        DcRect client;
+        DcRect update; // the clip box grown by 1, within the client area
+        DBox clientMm;
+        DBox updateMm;
+        DBox limitsMm; // -32000 … 32000 logical units
+        DcSize bitmapSize;
+        // The document image, client size; replaced when that changes.
+        std::unique_ptr<DeviceContext> bitmap;
+    };
+    const FeedbackBuffer& Feedback() const { return feedback_; }
+
 private:
     void drawDirect(DeviceContext& dc);
     void printInBands(DeviceContext& dc);
     void zoomStep(uint32_t command, bool in);
     void panWithMiddleButton(DcPoint p);
     void scrollBy(int32_t dx, int32_t dy);
+    // The document on the background inside `update`, as the select
+    // feedback redraw shows it.
+    void paintFeedbackImage(DeviceContext& dc, const DcRect& update);
+    // The select operation's feedback into `dc` at pass 3; other
+    // operations draw none.
+    void drawOperationFeedback(DeviceContext& dc);
 
     CFsDoc& doc_;
     ViewWindow& window_;
     CKDrawContext ctx_;
     DrawView drawView_;
+    FeedbackBuffer feedback_;
 };

@@ -144,11 +144,18 @@ void BuildColorTable(Background background, OptionValues& o)
     made.highlightDotted = {PenStyle::Dot, 0, t[301]};
     made.highlightSolid = Pen::solid(t[301], 0);
     made.background = Brush::solid(t[kEntryBackground]);
+    (void)SharedSolidBrushes(); // made beside the pens
 }
 
 const ColorTablePens& SharedColorTablePens()
 {
     return Pens();
+}
+
+const SolidBrushes& SharedSolidBrushes()
+{
+    static const SolidBrushes brushes;
+    return brushes;
 }
 
 bool PenNumberHasPen(int pen, Background background)

@@ -7,6 +7,8 @@
 //   AciColor          a colour number 10 … 255 of the standard colour index
 //   PenNumberHasPen   whether a pen is made for a pen number
 //   ColorTablePens    the pens and brush made with the table
+//   SolidBrushes      the five fixed solid brushes the controls paint
+//                     their state backgrounds with
 //
 // Layout of the table:
 //   0 … 29     fifteen basic colours, each twice (colour k at 2k and 2k+1);
@@ -47,6 +49,21 @@ struct ColorTablePens {
 };
 // The pens of the last BuildColorTable; none before it.
 const ColorTablePens& SharedColorTablePens();
+
+// Five solid brushes shared by the whole program, each holding its colour
+// (red, green, blue): black (0, 0, 0), white (255, 255, 255), grey
+// (128, 128, 128), green (0, 128, 0) and dark red (128, 0, 0). They do not
+// follow the background the user chose.
+struct SolidBrushes {
+    Brush black = Brush::solid(rgb(0, 0, 0));
+    Brush white = Brush::solid(rgb(255, 255, 255));
+    Brush grey = Brush::solid(rgb(128, 128, 128));
+    Brush green = Brush::solid(rgb(0, 128, 0));
+    Brush darkRed = Brush::solid(rgb(128, 0, 0));
+};
+// Made with the first BuildColorTable at start-up (or the first call),
+// kept until the program ends.
+const SolidBrushes& SharedSolidBrushes();
 
 void BuildColorTable(Background background, OptionValues& o = Options());
 // Pens are made for pen numbers 0 … 284, except 30 on white.

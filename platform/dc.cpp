@@ -641,6 +641,11 @@ bool DeviceContext::deviceClipContains(int32_t x, int32_t y) const
     return !state_.clipRegion || state_.clipRegion->contains(x, y);
 }
 
+bool DeviceContext::readPixels(const DcRect&, std::span<Color>) const
+{
+    return false; // a device without a surface of its own
+}
+
 // ------------------------------------------------------------------ saved states
 
 int DeviceContext::saveState()

@@ -447,6 +447,12 @@ public:
     // Whether device pixel (x, y) may be drawn.
     bool deviceClipContains(int32_t x, int32_t y) const;
 
+    // The colours of the device pixels of `rect`, row after row from the
+    // top, into `out` (width × height of them); pixels outside the surface
+    // read as 0. False, and `out` untouched, when the device keeps no
+    // pixels or `out` has the wrong size.
+    virtual bool readPixels(const DcRect& rect, std::span<Color> out) const;
+
     // Saves the whole state and returns the new depth (>= 1). Restore takes
     // a depth, or a negative count back from the newest; false when there
     // is no such saved state.

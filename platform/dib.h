@@ -7,8 +7,19 @@
 //                        palette
 //   DibSection           a bitmap that owns its pixel rows
 //   CreateDibSection     a section of the device's colour depth
+//   CopyBitmapToDib      a packed bitmap (header, colour table, pixels) of a
+//                        whole surface, as the clipboard takes pictures
+//   CopyDCRectToDib      the same of a rectangle of a device context
 //
-// Both objects belong to the caller. A section is made with palette-index
+// Packed bitmaps. The depth is the surface's bits per pixel × planes, 9 to
+// 23 taken as 24; 1, 4, 8, 24 and 32 are stored. Depths up to 8 carry a
+// colour table of 2^bits entries (a monochrome surface's is black and
+// white, the others come from the palette) and give the number of colours
+// used as 2^bits; pixels then hold the index of the nearest entry. 24 and
+// 32 bits carry no table and 0 colours used. Rows are bottom-up and padded
+// to 32-bit words; the image size field holds their bytes.
+//
+// All these objects belong to the caller. A section is made with palette-index
 // colour usage: its colour table holds 16-bit indices into the palette in
 // force when it is drawn, the identity 0 … 2^bits − 1 for up to 8 bits per
 // pixel, none above. Rows are bottom-up and padded to 32-bit words.
@@ -16,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -86,3 +98,22 @@ private:
 // bytes, or no memory.
 [[nodiscard]] std::unique_ptr<DibSection> CreateDibSection(const DeviceContext& dc, int32_t width,
                                                            int32_t height);
+
+// The message shown when the memory for a packed bitmap cannot be had.
+inline constexpr char16_t kDibOutOfMemory[] = u"エラー： メモリ不足！";
+
+// The whole surface of `bitmap` as a packed bitmap. The colour table comes
+// from `palette`, or, when it is null, from a system palette of the
+// screen. Null for a null bitmap, a depth that cannot be stored, a surface
+// without pixels to read, or more than 2^31 − 1 bytes, all silently; when
+// the bytes cannot be obtained it says so (kDibOutOfMemory) and gives null.
+[[nodiscard]] std::optional<std::vector<uint8_t>> CopyBitmapToDib(const DeviceContext* bitmap,
+                                                                  const LogPalette* palette);
+
+// The device rectangle `rect` of `dc` at the device's depth, its colour
+// table from the device's system palette; pixels outside the surface are
+// black. Null, silently, when no bitmap of the rectangle's size can be made
+// (an empty rectangle among others), and as CopyBitmapToDib otherwise. The
+// context's state is left as it was.
+[[nodiscard]] std::optional<std::vector<uint8_t>> CopyDCRectToDib(DeviceContext& dc,
+                                                                  const DcRect& rect);

@@ -84,6 +84,17 @@ Color QtRasterDC::pixel(int32_t x, int32_t y) const
     return fromPixel(reinterpret_cast<const uint32_t*>(image_.constScanLine(y))[x]);
 }
 
+bool QtRasterDC::readPixels(const DcRect& r, std::span<Color> out) const
+{
+    if (r.isEmpty() || out.size() != size_t(r.width()) * size_t(r.height()))
+        return false;
+    size_t i = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            out[i++] = pixel(x, y);
+    return true;
+}
+
 void QtRasterDC::fill(Color c)
 {
     image_.fill(0xFF000000u | toPixel(c));

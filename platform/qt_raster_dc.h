@@ -35,6 +35,7 @@ public:
     const QImage& image() const { return image_; }
     // The colour of a device pixel; 0 outside the surface.
     Color pixel(int32_t x, int32_t y) const;
+    bool readPixels(const DcRect& rect, std::span<Color> out) const override;
     void fill(Color c);
 
 protected:

@@ -531,3 +531,47 @@ TEST_F(FsView, ScreenDrawingOutlinesTheSheet)
     EXPECT_TRUE(lineDrawn);
     EXPECT_EQ(view->wholeSheetVisible, 1);
 }
+
+// The select feedback reaches the window as one copy of the update
+// rectangle (the clip box grown by one, within the window) and nothing
+// else: the document and the feedback are drawn off the screen.
+TEST_F(FsView, SelectFeedbackReachesTheWindowInOneCopy)
+{
+    frame.operation = 33451;
+    zoomTo(2.0); // scrolled by (200, 50)
+    struct Case {
+        DcRect clip;   // device units
+        DcRect copied; // device units
+    };
+    const Case cases[] = {
+        {{40, 30, 120, 90}, {39, 29, 121, 91}},
+        {{0, 0, 400, 300}, {0, 0, 400, 300}},
+        {{0, 250, 60, 300}, {0, 249, 61, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clip.left << "," << c.clip.top);
+        RecordingDC target(DeviceCaps::forPixels(400, 300));
+        view->OnPrepareDC(target);
+        const DcPoint a = target.deviceToLogical({c.clip.left, c.clip.top});
+        const DcPoint b = target.deviceToLogical({c.clip.right, c.clip.bottom});
+        (void)target.intersectClipRect(a.x, a.y, b.x, b.y);
+        frame.feedbackDraws.clear();
+        EXPECT_EQ(view->DrawSelectFeedback(target), 1);
+        ASSERT_EQ(target.records().size(), 1u);
+        const DcRecord& r = target.records()[0];
+        EXPECT_EQ(r.kind, DcRecord::Kind::Blt);
+        EXPECT_EQ(r.rasterOp, RasterOp::SrcCopy);
+        EXPECT_EQ(r.points, (std::vector<DcPoint>{{c.copied.left, c.copied.top},
+                                                  {c.copied.right, c.copied.bottom}}));
+        EXPECT_EQ(r.sourcePoint, (DcPoint{0, 0}));
+        ASSERT_EQ(frame.feedbackDraws.size(), 1u);
+        EXPECT_NE(frame.feedbackDraws[0].dc, &target);
+        // The update rectangle in mm, from the sheet's top-left at (0, 0)
+        // logical, 4 units per mm.
+        const DBox& mm = view->Feedback().updateMm;
+        EXPECT_DOUBLE_EQ(mm.minX, (c.copied.left + 200) / 4.0);
+        EXPECT_DOUBLE_EQ(mm.minY, (c.copied.top + 50) / 4.0);
+        EXPECT_DOUBLE_EQ(mm.maxX, (c.copied.right + 200) / 4.0);
+        EXPECT_DOUBLE_EQ(mm.maxY, (c.copied.bottom + 50) / 4.0);
+    }
+}

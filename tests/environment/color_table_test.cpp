@@ -155,3 +155,32 @@ TEST(ColorTable, ColourNumbersFollowTheStandardIndex)
     EXPECT_EQ(BackgroundOf(1), Background::Black);
     EXPECT_EQ(BackgroundOf(7), Background::Black);
 }
+
+// The five shared solid brushes hold their fixed colours on either background.
+TEST(ColorTable, SharedSolidBrushesHoldTheirColours)
+{
+    struct Case {
+        const char* name;
+        Brush SolidBrushes::*brush;
+        uint8_t r, g, b;
+    };
+    const Case cases[] = {
+        {"black", &SolidBrushes::black, 0, 0, 0},
+        {"white", &SolidBrushes::white, 255, 255, 255},
+        {"grey", &SolidBrushes::grey, 128, 128, 128},
+        {"green", &SolidBrushes::green, 0, 128, 0},
+        {"dark red", &SolidBrushes::darkRed, 128, 0, 0},
+    };
+    for (const Background background : {Background::White, Background::Black}) {
+        OptionValues o;
+        BuildColorTable(background, o);
+        for (const Case& c : cases) {
+            const Brush& brush = SharedSolidBrushes().*(c.brush);
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(brush.style, BrushStyle::Solid);
+            EXPECT_EQ(redOf(brush.color), c.r);
+            EXPECT_EQ(greenOf(brush.color), c.g);
+            EXPECT_EQ(blueOf(brush.color), c.b);
+        }
+    }
+}
