@@ -20,8 +20,12 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "entities/face_names.h"
 #include "environment/ck_profile_tm_option.h"
+#include "environment/install_folder.h"
 #include "environment/option_values.h"
+#include "platform/font.h"
+#include "raster/edit/redit.h"
 
 namespace {
 
@@ -74,6 +78,41 @@ bool needsDocument(uint32_t command)
     default: return false;
     }
 }
+
+// The recognizer's training commands through the raster command interface.
+class RasterRecognizerCommands : public RecognizerCommands {
+public:
+    RecognizerAnswer Init(std::span<const int16_t> orientations) override
+    {
+        std::vector<int16_t> degrees(orientations.begin(), orientations.end());
+        reditICRInit init{degrees.data(), static_cast<int32_t>(degrees.size())};
+        return answer(RasterEdit(REDIT_TEXT_ICR_INIT, &init));
+    }
+    RecognizerAnswer Open(int32_t mode, const std::string& name, int32_t& fileId,
+                          int32_t& reason) override
+    {
+        std::string field = name;
+        reditICROpen open{mode, field.data(), 0, 0, 0};
+        const RecognizerAnswer result = answer(RasterEdit(REDIT_TEXT_ICR_OPEN, &open));
+        fileId = open.fileID;
+        reason = open.reason;
+        return result;
+    }
+    RecognizerAnswer Train(int32_t fileId, int32_t on) override
+    {
+        reditICRTrain train{fileId, on};
+        return answer(RasterEdit(REDIT_TEXT_ICR_TRAIN, &train));
+    }
+
+private:
+    static RecognizerAnswer answer(int status)
+    {
+        if (status == REDIT_OK)
+            return RecognizerAnswer::Done;
+        return status == REDIT_E_UNAVAILABLE ? RecognizerAnswer::Unavailable
+                                             : RecognizerAnswer::Failed;
+    }
+};
 
 } // namespace
 
@@ -173,6 +212,8 @@ bool CMainFrame::Create(const SettingsPaths& paths)
         if (QMenu* menu = top->menu())
             QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
+    startRecognizerTraining();
+    collectSystemFonts();
     startAutoBackup();
     started = true;
     return true;
@@ -199,6 +240,31 @@ void CMainFrame::readPlacement()
         setWindowState(Qt::WindowMinimized);
     }
     setGeometry(x, y, width, height);
+}
+
+void CMainFrame::startRecognizerTraining()
+{
+    // A frame without a settings folder would copy the training file into
+    // whatever folder the program runs in.
+    if (paths_.settingsFolder.empty())
+        return;
+    RasterRecognizerCommands raster;
+    StartRecognizerTraining(recognizer ? *recognizer : raster, TrainingFiles(),
+                            paths_.settingsFolder, InstallFolder());
+}
+
+// The face-name list the font pickers offer: the screen's scalable
+// families, each once.
+void CMainFrame::collectSystemFonts()
+{
+    FontNameList = {};
+    systemFontCount = 0;
+    for (const FontFamily& family : screenFontFamilies().families()) {
+        LogFont font;
+        font.setFaceName(family.face);
+        (void)CollectTrueTypeFontName(font, TextMetrics{}, family.scalable ? kTrueTypeFontType : 0,
+                                      systemFontCount); // always 1: go on
+    }
 }
 
 void CMainFrame::writeSettings()

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/frame/ck_ex_frame_wnd.h"
+#include "environment/recognizer_training.h"
 #include "environment/startup_settings.h"
 
 class CFscApp;
@@ -59,9 +60,17 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Reads the stored placement and the settings of the frame and builds
-    // the menus and the status bar. Shows nothing.
+    // Reads the stored placement and the settings of the frame, builds the
+    // menus and the status bar, sets up the recognizer's training files and
+    // fills the face-name list from the screen's scalable font families.
+    // Shows nothing but a training file's failure.
     bool Create(const SettingsPaths& paths);
+
+    // The recognizer the training files are opened in; not owned. Unset:
+    // the raster command interface.
+    RecognizerCommands* recognizer = nullptr;
+    // How many font families the face-name list took at creation.
+    int32_t systemFontCount = 0;
 
     CkExStatusBar& StatusBar() { return *statusBar_; }
 
@@ -112,6 +121,8 @@ protected:
 
 private:
     void readPlacement();
+    void startRecognizerTraining();
+    void collectSystemFonts();
     void writeSettings();
     void startAutoBackup();
     void onAutoBackup();

@@ -113,6 +113,26 @@ struct DimLineSettings {
     static LogFont DefaultDimLineFont();
 };
 
+// The default text attributes that the dimension style hands to new
+// dimensions: a 32-bit word, the font (height 10, weight 400, Shift-JIS,
+// face "ＭＳ ゴシック"), a flag byte and a real.
+struct TextAttrDefaults {
+    int32_t word = 0;
+    LogFont font = DimLineSettings::DefaultDimLineFont();
+    uint8_t flag = 0;
+    double real = 0.0;
+};
+
+// The tolerance a new dimension starts with: its number, the upper and
+// lower deviations and the texts they are shown by.
+struct ToleranceDefaults {
+    double number = 0.0;
+    double upper = 0.1;
+    double lower = -0.1;
+    std::u16string upperText = u"0.1";
+    std::u16string lowerText = u"-0.1";
+};
+
 // The main window's placement ("WindowPos" of section "Settings").
 struct WindowPlacement {
     uint32_t length = 44;
@@ -217,8 +237,10 @@ struct OptionValues {
     // dimension's line runs on past an end only when it has a terminator.
     uint32_t TextOptionWord = 0;
     // Byte 0 the decimal-part ratio ("DeciRate"), byte 1 the stack ratio,
-    // in percent.
+    // in percent: 100 and 50 at start.
     uint32_t RatioWord = 12900;
+    TextAttrDefaults TextAttrDefault;
+    ToleranceDefaults Tolerance;
     // Dimensions show their value again in the alternate unit.
     uint8_t DualUnitSwitch = 0;
     int32_t AltUnitCode = 0;

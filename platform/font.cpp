@@ -107,3 +107,27 @@ const ModelFontMetrics& modelFontMetrics()
     static const ModelFontMetrics model;
     return model;
 }
+
+namespace {
+
+class NoFontFamilies : public FontFamilySource {
+public:
+    std::vector<FontFamily> families() const override { return {}; }
+};
+
+const FontFamilySource* installedFamilies = nullptr;
+
+} // namespace
+
+const FontFamilySource& screenFontFamilies()
+{
+    static const NoFontFamilies none;
+    return installedFamilies ? *installedFamilies : none;
+}
+
+const FontFamilySource* installScreenFontFamilies(const FontFamilySource* source)
+{
+    const FontFamilySource* previous = installedFamilies;
+    installedFamilies = source;
+    return previous;
+}

@@ -5,10 +5,14 @@
 // context it draws into, so every backend places text by the same numbers
 // it draws with. `ModelFontMetrics` is a fixed arithmetic model for tests
 // and headless measuring; the Qt backend measures real fonts.
+// `FontFamilySource` lists the font families of the screen; the backend
+// installs one at start-up (`installScreenFontFamilies`), and without one
+// the screen has none.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,3 +94,24 @@ public:
 
 // The process-wide model instance.
 const ModelFontMetrics& modelFontMetrics();
+
+// A font family of the screen. Scalable families are the outline ones
+// (TrueType, OpenType); the others are bitmap fonts of fixed sizes.
+struct FontFamily {
+    std::u16string face;
+    bool scalable = false;
+    friend bool operator==(const FontFamily&, const FontFamily&) = default;
+};
+
+class FontFamilySource {
+public:
+    virtual ~FontFamilySource() = default;
+    // Every family once, in the order the backend lists them.
+    virtual std::vector<FontFamily> families() const = 0;
+};
+
+// The installed source; until one is installed, one that lists nothing.
+const FontFamilySource& screenFontFamilies();
+// Installs `source` (not owned; null: back to none) and returns the
+// previous one (null for none).
+const FontFamilySource* installScreenFontFamilies(const FontFamilySource* source);

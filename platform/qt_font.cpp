@@ -1,5 +1,6 @@
 #include "platform/qt_font.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -126,6 +127,36 @@ const QtFontMetrics& qtFontMetrics()
 {
     static const QtFontMetrics metrics;
     return metrics;
+}
+
+std::vector<FontFamily> QtFontFamilies::families() const
+{
+    std::vector<FontFamily> out;
+    if (!qtFontsAvailable())
+        return out;
+    // Qt lists fontconfig's generic names as families, though they name no
+    // font of their own.
+    static const QStringList generic = {QStringLiteral("Serif"), QStringLiteral("Sans Serif"),
+                                        QStringLiteral("Monospace")};
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || generic.contains(family))
+            continue;
+        // A family that several foundries make comes as "Name [Foundry]"
+        // once per foundry; the face name is the family's alone.
+        QString face = family;
+        if (const qsizetype open = face.lastIndexOf(QStringLiteral(" ["));
+            open > 0 && face.endsWith(u']'))
+            face.truncate(open);
+        const std::u16string name = face.toStdU16String();
+        const bool scalable = QFontDatabase::isScalable(family);
+        auto same = std::find_if(out.begin(), out.end(),
+                                 [&](const FontFamily& f) { return f.face == name; });
+        if (same == out.end())
+            out.push_back({name, scalable});
+        else
+            same->scalable = same->scalable || scalable;
+    }
+    return out;
 }
 
 QtTextPlacement::QtTextPlacement(const LogFont& lf, uint32_t align, DcPoint reference,

@@ -37,6 +37,14 @@ public:
 
 const QtFontMetrics& qtFontMetrics();
 
+// The families of Qt's font database by their family names alone (without
+// Qt's foundry mark), its private families and fontconfig's generic names
+// left out; none without a QGuiApplication.
+class QtFontFamilies : public FontFamilySource {
+public:
+    std::vector<FontFamily> families() const override;
+};
+
 // Where a text's glyphs go: the font, the cell in text space (x along the
 // baseline, y down, the reference point at the origin) and the transform
 // to device space (the reference point, then the escapement).

@@ -104,9 +104,12 @@ int main(int argc, char** argv)
     };
     QtDocumentFrame documentFrame(frame, &qtUi);
     (void)installUiServices(&qtUi);
-    // Raster saves and page renderings draw texts with the screen's fonts.
+    // Raster saves and page renderings draw texts with the screen's fonts,
+    // and the font pickers offer its families.
     const QtGlyphPainter glyphs;
     (void)installGlyphPainter(&glyphs);
+    const QtFontFamilies fontFamilies;
+    (void)installScreenFontFamilies(&fontFamilies);
     (void)installDocumentFrame(&documentFrame);
 
     // The start-up shows no empty drawing: the user's first New is a real one.
@@ -139,6 +142,7 @@ int main(int argc, char** argv)
     (void)installDocumentFrame(nullptr);
     (void)installUiServices(nullptr);
     (void)installGlyphPainter(nullptr);
+    (void)installScreenFontFamilies(nullptr);
     (void)workFolderMark.EmptyWhenAlone(); // nothing may be left to the next start
 
     if (!CkProfileTmOption(paths.optionIni).WritePointMode())

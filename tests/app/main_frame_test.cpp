@@ -1,7 +1,8 @@
 // The main frame offscreen: its menus and status panes, a menu command
 // reaching the active document, a document window's view at several zooms,
-// files opened as the command line and a later start open them, and the
-// close question before a modified document goes.
+// files opened as the command line and a later start open them, the close
+// question before a modified document goes, and the training file and the
+// face-name list the frame sets up when created.
 //
 // Most documents are built in memory; the frame opens files and asks the
 // save question through hooks that each test sets.
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -25,9 +27,13 @@
 #include "app/qt_document_frame.h"
 #include "app/single_instance.h"
 #include "app/startup_ui.h"
+#include "entities/draw_context.h"
+#include "entities/face_names.h"
 #include "entities/line.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/color_table.h"
+#include "environment/recognizer_training.h"
+#include "platform/font.h"
 #include "platform/profile.h"
 #include "raster/io/app_writers/dib.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
@@ -686,6 +692,112 @@ TEST_F(MainFrameTest, PlacementAndAutoBackup)
     EXPECT_EQ(written.right, 1060);
     EXPECT_EQ(written.bottom, 670);
     EXPECT_EQ(written.showCommand, 1u);
+}
+
+namespace {
+
+// A recognizer whose open answers as scripted, with file id 5.
+struct ScriptedRecognizer : RecognizerCommands {
+    RecognizerAnswer openAnswer = RecognizerAnswer::Done;
+    std::vector<int32_t> trained;
+
+    RecognizerAnswer Init(std::span<const int16_t>) override { return RecognizerAnswer::Done; }
+    RecognizerAnswer Open(int32_t, const std::string&, int32_t& fileId, int32_t& reason) override
+    {
+        fileId = 5;
+        reason = 0;
+        return openAnswer;
+    }
+    RecognizerAnswer Train(int32_t fileId, int32_t) override
+    {
+        trained.push_back(fileId);
+        return RecognizerAnswer::Done;
+    }
+};
+
+struct FixedFamilies : FontFamilySource {
+    std::vector<FontFamily> list;
+    std::vector<FontFamily> families() const override { return list; }
+};
+
+} // namespace
+
+// The training file at creation: this build's recognizer has no engine and
+// nothing is shown; a recognizer that refuses the file gets the message
+// once and the frame still comes up.
+TEST_F(MainFrameTest, TrainingFileAtCreation)
+{
+    std::filesystem::create_directories(paths.settingsFolder);
+    std::ofstream(paths.settingsFolder / "default.icr", std::ios::binary) << "";
+    struct Case {
+        const char* name;
+        std::optional<RecognizerAnswer> open; // none: the raster command interface
+        size_t messages;
+        size_t files;
+        int32_t training;
+    };
+    const Case cases[] = {
+        {"no engine", std::nullopt, 0, 0, 0},
+        {"refused", RecognizerAnswer::Failed, 1, 0, 1},
+        {"opened", RecognizerAnswer::Done, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrainingFiles() = {};
+        headlessUi().reset();
+        ScriptedRecognizer scripted;
+        mainFrame = std::make_unique<CMainFrame>();
+        if (c.open) {
+            scripted.openAnswer = *c.open;
+            mainFrame->recognizer = &scripted;
+        }
+        ASSERT_TRUE(mainFrame->Create(paths));
+        ASSERT_EQ(headlessUi().messages().size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(headlessUi().messages()[0].text, u"ICRファイルを読み込むことができません");
+            EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Warning);
+        }
+        EXPECT_EQ(TrainingFiles().files.size(), c.files);
+        EXPECT_EQ(TrainingFiles().training, c.training);
+        EXPECT_EQ(scripted.trained, std::vector<int32_t>(c.files, 5));
+        mainFrame.reset();
+    }
+    TrainingFiles() = {};
+}
+
+// The face-name list holds the scalable families of the screen, each with
+// flag 1, and nothing from before.
+TEST_F(MainFrameTest, FaceNameListTakesTheScalableFamilies)
+{
+    FixedFamilies screen;
+    screen.list = {{u"Outline One", true}, {u"Fixed Bitmap", false}, {u"ＭＳ ゴシック", true}};
+    const FontFamilySource* previous = installScreenFontFamilies(&screen);
+    FontNameList.names = {u"left over"};
+    FontNameList.flags = {0};
+    for (int round = 0; round < 2; ++round) { // a second frame does not add them again
+        mainFrame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(mainFrame->Create(paths));
+        EXPECT_EQ(FontNameList.names,
+                  (std::vector<std::u16string>{u"Outline One", u"ＭＳ ゴシック"}));
+        EXPECT_EQ(FontNameList.flags, (std::vector<uint8_t>{1, 1}));
+        EXPECT_EQ(mainFrame->systemFontCount, 2);
+    }
+    (void)installScreenFontFamilies(previous);
+    FontNameList = {};
+}
+
+// The half-degree sine table the curve drawing reads, against hand values
+// and the library's sine.
+TEST(HalfDegreeSines, AgainstTheLibrarySine)
+{
+    ASSERT_EQ(HalfDegreeSineTable.size(), 181u);
+    EXPECT_EQ(HalfDegreeSineTable[0], 0.0);
+    EXPECT_NEAR(HalfDegreeSineTable[60], 0.5, 1e-15);
+    EXPECT_NEAR(HalfDegreeSineTable[90], std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(HalfDegreeSineTable[120], std::sqrt(3.0) / 2, 1e-15);
+    EXPECT_EQ(HalfDegreeSineTable[180], 1.0);
+    for (int i = 0; i < 180; ++i)
+        EXPECT_NEAR(HalfDegreeSineTable[size_t(i)], std::sin(i * M_PI / 360.0), 1e-15) << i;
 }
 
 TEST(QtFileFilters, FromTheDocumentsFilterList)

@@ -42,6 +42,33 @@ void ExpectDefaults(const OptionValues& o)
     EXPECT_EQ(o.DimLine.termLength, 5.0);
     EXPECT_EQ(o.DimLine.distance, 2.0);
     EXPECT_EQ(o.DimLine.overshoot, 2.0);
+
+    // The dimension byte pair: decimal rate 100, stack ratio 50.
+    EXPECT_EQ(o.RatioWord & 0xFF, 100u);
+    EXPECT_EQ((o.RatioWord >> 8) & 0xFF, 50u);
+    EXPECT_EQ(o.TextAttrDefault.word, 0);
+    const LogFont& f = o.TextAttrDefault.font;
+    EXPECT_EQ(f.height, 10);
+    EXPECT_EQ(f.width, 0);
+    EXPECT_EQ(f.escapement, 0);
+    EXPECT_EQ(f.orientation, 0);
+    EXPECT_EQ(f.weight, 400);
+    EXPECT_EQ(f.italic, 0);
+    EXPECT_EQ(f.underline, 0);
+    EXPECT_EQ(f.strikeOut, 0);
+    EXPECT_EQ(f.charSet, 128);
+    EXPECT_EQ(f.outPrecision, 0);
+    EXPECT_EQ(f.clipPrecision, 0);
+    EXPECT_EQ(f.quality, 1);
+    EXPECT_EQ(f.pitchAndFamily, 1);
+    EXPECT_EQ(f.face(), u"ＭＳ ゴシック");
+    EXPECT_EQ(o.TextAttrDefault.flag, 0);
+    EXPECT_EQ(o.TextAttrDefault.real, 0.0);
+    EXPECT_EQ(o.Tolerance.number, 0.0);
+    EXPECT_EQ(o.Tolerance.upper, 0.1);
+    EXPECT_EQ(o.Tolerance.lower, -0.1);
+    EXPECT_EQ(o.Tolerance.upperText, u"0.1");
+    EXPECT_EQ(o.Tolerance.lowerText, u"-0.1");
 }
 
 } // namespace
@@ -55,6 +82,8 @@ TEST(OptionValues, ResetBringsBackTheValuesAsAtStart)
     Options().CurrentLineWidths.widths[4] = 9;
     Options().PenColorTable[kEntryBackground] = rgb(1, 2, 3);
     Options().DimLine.distance = 7;
+    Options().TextAttrDefault.font.height = 30;
+    Options().Tolerance.lowerText = u"-0.2";
     ResetOptionValues();
     ExpectDefaults(Options());
 }

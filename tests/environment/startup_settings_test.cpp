@@ -211,3 +211,32 @@ TEST_F(StartupSettings, OldListsThatStopTheOldReader)
         EXPECT_EQ(o.DrawColors.constructionColorIndex, 12);
     }
 }
+
+// The dimension INI: made with only the UTF-16 mark when missing, read and
+// left as it is when present, and never made without a path.
+TEST_F(StartupSettings, DimensionIniMadeWithItsMarkOnlyWhenMissing)
+{
+    std::filesystem::create_directories(settings());
+    SettingsPaths paths;
+    paths.settingsFolder = settings();
+    paths.optionIni = settings() / "TessmarlineLT.INI";
+    paths.dimensionIni = settings() / "TmDimParam.ini";
+
+    OptionValues fresh;
+    LoadFrameSettings(paths, fresh);
+    EXPECT_EQ(fileBytes(paths.dimensionIni), std::string("\xFF\xFE"));
+    EXPECT_EQ(fresh.RatioWord & 0xFFFF, 100u | 50u << 8);
+
+    const std::string own = Utf16Bytes(u"[DimDef]\r\nDeciRate=80\r\n");
+    putFileBytes(paths.dimensionIni, own);
+    OptionValues read;
+    LoadFrameSettings(paths, read);
+    EXPECT_EQ(fileBytes(paths.dimensionIni), own);
+    EXPECT_EQ(read.RatioWord & 0xFFFF, 80u | 50u << 8);
+
+    std::filesystem::remove(paths.dimensionIni);
+    paths.dimensionIni.clear();
+    OptionValues none;
+    LoadFrameSettings(paths, none);
+    EXPECT_FALSE(std::filesystem::exists(settings() / "TmDimParam.ini"));
+}

@@ -1,0 +1,183 @@
+#include "environment/recognizer_training.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/ui.h"
+#include "support/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A recognizer that opens a training file when the named file exists, with
+// ids from 7 on, and answers as scripted otherwise.
+struct FakeRecognizer : RecognizerCommands {
+    RecognizerAnswer initAnswer = RecognizerAnswer::Done;
+    RecognizerAnswer openAnswer = RecognizerAnswer::Done;
+    int32_t openReason = 0;
+
+    std::vector<int16_t> orientations;
+    std::vector<std::pair<int32_t, std::string>> opens; // mode, name
+    std::vector<std::pair<int32_t, int32_t>> trains;    // id, on
+    int32_t nextId = 7;
+
+    RecognizerAnswer Init(std::span<const int16_t> degrees) override
+    {
+        orientations.assign(degrees.begin(), degrees.end());
+        return initAnswer;
+    }
+    RecognizerAnswer Open(int32_t mode, const std::string& name, int32_t& fileId,
+                          int32_t& reason) override
+    {
+        opens.emplace_back(mode, name);
+        if (openAnswer != RecognizerAnswer::Done)
+            return openAnswer;
+        std::error_code error;
+        if (!fs::is_regular_file(fs::path(std::u8string(name.begin(), name.end())), error))
+            return RecognizerAnswer::Failed;
+        fileId = nextId++;
+        reason = openReason;
+        return RecognizerAnswer::Done;
+    }
+    RecognizerAnswer Train(int32_t fileId, int32_t on) override
+    {
+        trains.emplace_back(fileId, on);
+        return RecognizerAnswer::Done;
+    }
+};
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class RecognizerTraining : public ::testing::Test {
+protected:
+    void SetUp() override { headlessUi().reset(); }
+    void TearDown() override { headlessUi().reset(); }
+
+    fs::path settings() const { return dir_.path() / "設定"; }
+    fs::path install() const { return dir_.path() / "program"; }
+
+    ScratchFolder dir_;
+    FakeRecognizer recognizer;
+    TrainingFileTable table;
+};
+
+} // namespace
+
+// Where "default.icr" comes from and what the table and the recognizer see.
+TEST_F(RecognizerTraining, DefaultFileFromSettingsOrInstallFolder)
+{
+    struct Case {
+        const char* name;
+        const char* inSettings; // null: missing
+        const char* inInstall;  // null: missing
+        const char* expected;   // the settings folder's file afterwards; null: none
+    };
+    const Case cases[] = {
+        {"copied when missing", nullptr, "install", "install"},
+        {"the user's own kept", "mine", "install", "mine"},
+        {"nowhere", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(settings());
+        fs::remove_all(install());
+        fs::create_directories(settings());
+        fs::create_directories(install());
+        if (c.inSettings)
+            writeFile(settings() / "default.icr", c.inSettings);
+        if (c.inInstall)
+            writeFile(install() / "default.icr", c.inInstall);
+        recognizer = FakeRecognizer{};
+        table = TrainingFileTable{};
+        headlessUi().reset();
+
+        StartRecognizerTraining(recognizer, table, settings(), install());
+
+        EXPECT_EQ(recognizer.orientations,
+                  (std::vector<int16_t>{0, 45, 90, 135, 180, 225, 270, 360}));
+        const fs::path expectedPath = settings() / "default.icr";
+        const std::u8string utf8 = expectedPath.u8string();
+        ASSERT_EQ(recognizer.opens.size(), 1u);
+        EXPECT_EQ(recognizer.opens[0].first, 1);
+        EXPECT_EQ(recognizer.opens[0].second, std::string(utf8.begin(), utf8.end()));
+        EXPECT_EQ(table.training, 1);
+        if (c.expected) {
+            EXPECT_EQ(fileBytes(expectedPath), c.expected);
+            ASSERT_EQ(table.files.size(), 1u);
+            EXPECT_EQ(table.files[0].id, 7);
+            EXPECT_EQ(table.files[0].path, expectedPath);
+            EXPECT_TRUE(table.files[0].on);
+            EXPECT_EQ(recognizer.trains, (std::vector<std::pair<int32_t, int32_t>>{{7, 1}}));
+            EXPECT_TRUE(headlessUi().messages().empty());
+        } else {
+            EXPECT_FALSE(fs::exists(expectedPath));
+            EXPECT_TRUE(table.files.empty());
+            EXPECT_TRUE(recognizer.trains.empty());
+            ASSERT_EQ(headlessUi().messages().size(), 1u);
+            EXPECT_EQ(headlessUi().messages()[0].text, kCannotReadTrainingFile);
+            EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Warning);
+        }
+    }
+}
+
+// The recognizer's answers to the open: which count as opened, which are
+// told to the user.
+TEST_F(RecognizerTraining, OpenAnswers)
+{
+    struct Case {
+        RecognizerAnswer answer;
+        int32_t reason;
+        bool opened;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {RecognizerAnswer::Done, 0, true, 0},
+        {RecognizerAnswer::Done, 0x08, true, 0}, // not a refusal bit
+        {RecognizerAnswer::Done, 0x10, false, 1},
+        {RecognizerAnswer::Done, 0x20, false, 1},
+        {RecognizerAnswer::Done, 0x40, false, 1},
+        {RecognizerAnswer::Failed, 0, false, 1},
+        {RecognizerAnswer::Unavailable, 0, false, 0},
+    };
+    const fs::path path = settings() / "学習.icr";
+    writeFile(path, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.answer) << " reason " << c.reason);
+        recognizer = FakeRecognizer{};
+        recognizer.openAnswer = c.answer;
+        recognizer.openReason = c.reason;
+        table = TrainingFileTable{};
+        headlessUi().reset();
+
+        EXPECT_EQ(OpenTrainingFile(recognizer, table, path), c.opened);
+        EXPECT_EQ(table.files.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_FALSE(table.files[0].on); // switched on by the set-up only
+        }
+        EXPECT_EQ(headlessUi().messages().size(), c.messages);
+    }
+}
+
+// Without the engine nothing is copied, opened or shown, and training stays
+// off.
+TEST_F(RecognizerTraining, WithoutTheEngineNothingHappens)
+{
+    writeFile(install() / "default.icr", "install");
+    fs::create_directories(settings());
+    recognizer.initAnswer = RecognizerAnswer::Unavailable;
+
+    StartRecognizerTraining(recognizer, table, settings(), install());
+
+    EXPECT_TRUE(recognizer.opens.empty());
+    EXPECT_TRUE(recognizer.trains.empty());
+    EXPECT_TRUE(table.files.empty());
+    EXPECT_EQ(table.training, 0);
+    EXPECT_FALSE(fs::exists(settings() / "default.icr"));
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
