@@ -462,6 +462,18 @@ bool CMainFrame::OnCommand(uint32_t command)
     return application && application->OnCommand(command);
 }
 
+// The active view's own rule; a view command without a view is disabled.
+std::optional<ViewCommandState> CMainFrame::viewCommandState(uint32_t command)
+{
+    if (command != CMD_SELECT_VIEWER_AREA && command != CMD_EDIT_VECTOR_TEXT &&
+        command != CMD_VIEW_GUIDE)
+        return std::nullopt;
+    DocumentWindow* window = ActiveDocumentWindow();
+    if (!window)
+        return ViewCommandState{};
+    return window->ViewWidget().View().OnUpdateCommand(command);
+}
+
 bool CMainFrame::IsCommandEnabled(uint32_t command)
 {
     if (auto added = addedCommands_.find(command); added != addedCommands_.end())
@@ -472,6 +484,8 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
             return false;
         return !c->update || (window->Document().*c->update)(command).enabled;
     }
+    if (const std::optional<ViewCommandState> state = viewCommandState(command))
+        return state->enabled;
     if (application)
         if (const std::optional<bool> enabled = application->IsCommandEnabled(command))
             return *enabled;
@@ -495,6 +509,10 @@ void CMainFrame::updateMenu(QMenu& menu)
         if (command == 0)
             continue;
         action->setEnabled(IsCommandEnabled(command));
+        if (const std::optional<ViewCommandState> state = viewCommandState(command)) {
+            action->setCheckable(true);
+            action->setChecked(state->checked);
+        }
         if (command == CMD_VIEW_STATUS_BAR) {
             action->setCheckable(true);
             action->setChecked(!StatusBar().isHidden());

@@ -21,10 +21,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/frame/ck_ex_frame_wnd.h"
+#include "document/fs_view.h"
 #include "environment/recognizer_training.h"
 #include "environment/startup_settings.h"
 
@@ -127,6 +129,7 @@ private:
     void startAutoBackup();
     void onAutoBackup();
     void updateMenu(QMenu& menu);
+    std::optional<ViewCommandState> viewCommandState(uint32_t command);
     bool frameCommand(uint32_t command);
 
     struct AddedCommand {

@@ -41,6 +41,8 @@ constexpr MenuItem kEditMenu[] = {
     {CMD_EDIT_DELETE, u"削除(&X)"},
     {0, u""},
     {CMD_SELECT_ALL, u"全て選択(&A)"},
+    {CMD_SELECT_VIEWER_AREA, u"ビューア領域選択",
+     u"現在のビューア、即ち可見部の領域内のラスタデータを選択します\nビューア領域選択"},
 };
 
 constexpr MenuItem kViewMenu[] = {
@@ -48,6 +50,7 @@ constexpr MenuItem kViewMenu[] = {
     {CMD_ZOOM_IN, u"拡大(&I)"},
     {CMD_ZOOM_OUT, u"縮小(&O)"},
     {CMD_VIEW_REDRAW, u"再表示(&R)"},
+    {CMD_VIEW_GUIDE, u"ガイドラインの表示(&G)"},
     {0, u""},
     {CMD_VIEW_STATUS_BAR, u"ステータス バー(&S)"},
     {CMD_VIEW_FULL_SCREEN, u"全画面表示(&F)"},

@@ -630,6 +630,36 @@ TEST_F(MainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     EXPECT_EQ(headlessUi().queuedAnswers(), 0u);
 }
 
+// The view's commands on the menus take the active view's rules: none
+// without a window, the guide display only over construction lines,
+// checked while they show.
+TEST_F(MainFrameTest, ViewCommandsFollowTheActiveViewsRules)
+{
+    create();
+    constexpr int kEdit = 1;
+    constexpr int kView = 2;
+    for (uint32_t command : {CMD_SELECT_VIEWER_AREA, CMD_EDIT_VECTOR_TEXT, CMD_VIEW_GUIDE})
+        EXPECT_FALSE(mainFrame->IsCommandEnabled(command)) << command << " without a window";
+
+    DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
+    CKRsVtGrp& root = window->Document().Root();
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(CMD_SELECT_VIEWER_AREA)) << "raster on the layer";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_EDIT_VECTOR_TEXT)) << "no text selected";
+    chooseFromMenu(kView, Qt::Key_G);
+    EXPECT_EQ(root.constructionShown, 1) << "no guide lines: the item is disabled";
+    EXPECT_FALSE(actionOf(kView, CMD_VIEW_GUIDE)->isEnabled());
+
+    root.constructionCount = 1;
+    chooseFromMenu(kView, Qt::Key_G);
+    EXPECT_EQ(root.constructionShown, 0);
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_VIEW_GUIDE});
+    EXPECT_FALSE(actionOf(kView, CMD_VIEW_GUIDE)->isChecked());
+    chooseFromMenu(kView, Qt::Key_G);
+    EXPECT_EQ(root.constructionShown, 1);
+    EXPECT_TRUE(actionOf(kView, CMD_VIEW_GUIDE)->isChecked());
+    EXPECT_NE(actionOf(kEdit, CMD_SELECT_VIEWER_AREA), nullptr);
+}
+
 // The placement read from the settings at creation and written back when
 // the frame closes; auto-backup runs only with a period.
 // The work-state backup from the File menu's commands: saved while a
