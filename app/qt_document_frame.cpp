@@ -21,6 +21,16 @@
 
 namespace {
 
+// OK and Cancel under the form; true when the user accepts.
+bool acceptedWithOkCancel(QDialog& dialog, QFormLayout& form)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form.addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 QString toQString(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -110,11 +120,7 @@ bool QtDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
     dpi->setDecimals(0);
     dpi->setValue(settings.dpi);
     form->addRow(QStringLiteral("解像度 (dpi)"), dpi);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!acceptedWithOkCancel(dialog, *form))
         return false;
     settings.dpi = dpi->value();
     return true;
@@ -165,11 +171,7 @@ bool QtDocumentFrame::RunTextDialog(TextDialogRequest& request)
     height->setSuffix(QStringLiteral(" mm"));
     height->setValue(request.fixedHeightMm > 0 ? request.fixedHeightMm : 2.5);
     form->addRow(QStringLiteral("高さ"), height);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!acceptedWithOkCancel(dialog, *form))
         return false;
     QString edited = text->toPlainText();
     edited.replace(u'\n', QStringLiteral("\r\n"));

@@ -18,22 +18,13 @@
 #include "entities/text.h"
 #include "platform/recording_dc.h"
 #include "tests/document/fs_doc_object_support.h"
+#include "tests/document/fs_view_support.h"
 
-class FsViewCommands : public DocObjectTest {
+class FsViewCommands : public ViewTest {
 protected:
-    std::unique_ptr<CFsDoc> owned;
-    RecordingViewWindow window;
-    std::unique_ptr<CFsView> view;
-
     void SetUp() override
     {
-        DocObjectTest::SetUp();
-        owned = std::make_unique<CFsDoc>();
-        build(*owned, 1575, 787);
-        docApp().active = owned.get();
-        viewApp() = ViewApp{};
-        view = std::make_unique<CFsView>(*owned, window);
-        view->OnInitialUpdate();
+        ViewTest::SetUp();
         view->zoom = 2;
         ASSERT_EQ(view->UpdateScrollSizes(), 1);
         ASSERT_EQ(window.scroll, (DcPoint{200, 50}));
@@ -41,13 +32,6 @@ protected:
         ASSERT_EQ(window.page, (DcSize{80, 40}));
         ASSERT_EQ(window.line, (DcSize{8, 4}));
         frame.viewUpdates.clear();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        owned.reset();
-        viewApp() = ViewApp{};
-        DocObjectTest::TearDown();
     }
     CFsDoc& doc() { return *owned; }
 

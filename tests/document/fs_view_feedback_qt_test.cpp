@@ -12,6 +12,7 @@
 #include "entities/line.h"
 #include "platform/qt_raster_dc.h"
 #include "tests/document/fs_doc_object_support.h"
+#include "tests/document/fs_view_support.h"
 #include "tests/raster/edit/redit_edit_support.h"
 
 namespace {
@@ -54,22 +55,15 @@ bool isSelectOperation(uint32_t op)
 
 } // namespace
 
-class FsViewFeedback : public DocObjectTest {
+class FsViewFeedback : public ViewTest {
 protected:
-    std::unique_ptr<CFsDoc> owned;
-    RecordingViewWindow window;
-    std::unique_ptr<CFsView> view;
-
-    void SetUp() override
+    void fill(CFsDoc& doc) override
     {
-        DocObjectTest::SetUp();
-        owned = std::make_unique<CFsDoc>();
-        build(*owned, 1575, 787);
         BitModel m(787, 1575);
         fillRect(m, 100, 100, 400, 300);
         fillRect(m, 700, 50, 720, 700);
         fillRect(m, 1200, 400, 1500, 420);
-        loadModel(owned->Layer(0), m);
+        loadModel(doc.Layer(0), m);
         const std::pair<tagDVT2D, tagDVT2D> lines[] = {
             {{10, 10}, {190, 90}}, {{5, 50}, {195, 50}}, {{100, 2}, {100, 98}}};
         int n = 0;
@@ -79,22 +73,15 @@ protected:
             l->end = e;
             if (n++ == 1)
                 l->status |= kStatusSelected;
-            ASSERT_NE(owned->Root().AppendEntity(std::move(l), 1), 0);
+            ASSERT_NE(doc.Root().AppendEntity(std::move(l), 1), 0);
         }
-        docApp().active = owned.get();
-        viewApp() = ViewApp{};
         // The redraw outlines the sheet in plain black; so does the model.
         Options().PenColorTable[16] = rgb(0, 0, 0);
-        view = std::make_unique<CFsView>(*owned, window);
-        view->OnInitialUpdate();
-        frame.feedbackPainter = drawRubberBand;
     }
-    void TearDown() override
+    void SetUp() override
     {
-        view.reset();
-        owned.reset();
-        viewApp() = ViewApp{};
-        DocObjectTest::TearDown();
+        ViewTest::SetUp();
+        frame.feedbackPainter = drawRubberBand;
     }
 
     // The window as a paint of the device rectangle `area` would leave it,

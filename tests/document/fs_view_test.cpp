@@ -13,6 +13,7 @@
 #include "geometry/pick_tolerance.h"
 #include "platform/recording_dc.h"
 #include "tests/document/fs_doc_object_support.h"
+#include "tests/document/fs_view_support.h"
 
 namespace {
 
@@ -37,30 +38,8 @@ DeviceCaps printerCaps()
 
 } // namespace
 
-class FsView : public DocObjectTest {
+class FsView : public ViewTest {
 protected:
-    std::unique_ptr<CFsDoc> owned;
-    RecordingViewWindow window;
-    std::unique_ptr<CFsView> view;
-
-    void SetUp() override
-    {
-        DocObjectTest::SetUp();
-        owned = std::make_unique<CFsDoc>();
-        build(*owned, 1575, 787);
-        docApp().active = owned.get();
-        viewApp() = ViewApp{};
-        view = std::make_unique<CFsView>(*owned, window);
-        view->OnInitialUpdate();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        owned.reset();
-        viewApp() = ViewApp{};
-        DocObjectTest::TearDown();
-    }
-
     void zoomTo(double zoom)
     {
         view->zoom = zoom;

@@ -1,14 +1,10 @@
-// Every C++ allocation of a packed-bitmap copy failing in turn. This
-// executable replaces the global operator new and delete (every form) with
-// counting versions over malloc, so that while armed the n-th allocation
-// throws std::bad_alloc (or, asked without exceptions, answers null). Each
-// copy must then give null, or the very bitmap an unhindered copy gives;
-// no exception may leave it, it says so at most once, and it leaves the
-// device context's state as it was. Leaks show under the address
-// sanitizer, whose malloc stays underneath. The surfaces are plain C++
-// (their pixels a formula), so that no failure lands in a toolkit.
-#include <atomic>
-#include <cstdlib>
+// Every C++ allocation of a packed-bitmap copy failing in turn (the
+// counting operator new of this executable). Each copy must then give
+// null, or the very bitmap an unhindered copy gives; no exception may
+// leave it, it says so at most once, and it leaves the device context's
+// state as it was. Leaks show under the address sanitizer. The surfaces
+// are plain C++ (their pixels a formula), so that no failure lands in a
+// toolkit.
 #include <functional>
 #include <new>
 
@@ -17,143 +13,7 @@
 #include "platform/dib.h"
 #include "platform/recording_dc.h"
 #include "platform/ui.h"
-
-namespace {
-
-std::atomic<long> allocationsSeen{0};
-std::atomic<long> failingAllocation{0}; // 0: not armed
-
-// True for the allocation that is to fail.
-bool failNow()
-{
-    const long at = failingAllocation.load(std::memory_order_relaxed);
-    if (at == 0)
-        return false;
-    return allocationsSeen.fetch_add(1, std::memory_order_relaxed) + 1 == at;
-}
-
-void* allocate(std::size_t size)
-{
-    if (failNow())
-        return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align)
-{
-    if (failNow())
-        return nullptr;
-    const auto a = static_cast<std::size_t>(align);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    return std::aligned_alloc(a, rounded == 0 ? a : rounded);
-}
-
-void* allocateOrThrow(std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAlignedOrThrow(std::size_t size, std::align_val_t align)
-{
-    if (void* p = allocateAligned(size, align))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Counts the allocations of `body`, failing the n-th of them (0: none).
-template <class Body>
-long armed(long n, Body&& body)
-{
-    allocationsSeen = 0;
-    failingAllocation = n;
-    body();
-    failingAllocation = 0;
-    return allocationsSeen;
-}
-
-} // namespace
-void* operator new(std::size_t size)
-{
-    return allocateOrThrow(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t align)
-{
-    return allocateAlignedOrThrow(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align)
-{
-    return allocateAlignedOrThrow(size, align);
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
-{
-    return allocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
-{
-    return allocateAligned(size, align);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
+#include "tests/support/counting_new.h"
 
 namespace {
 
