@@ -14,7 +14,7 @@ packages=(
   # test oracles and benchmark rivals only; never linked into the program
   libtiff-dev libtiff-tools libleptonica-dev
   ghostscript hp2xx imagemagick
-  python3-ezdxf libdxflib-dev potrace
+  python3-ezdxf libdxflib-dev potrace fontconfig
   # fuzzing
   clang libclang-rt-14-dev
 )
