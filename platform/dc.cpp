@@ -32,6 +32,8 @@ int32_t mapAxis(int32_t v, int32_t fromOrg, int32_t fromExt, int32_t toOrg, int3
     // Every point drawn passes here: stay in 64 bits when the product
     // cannot overflow them (it is the same fraction, rounded the same way).
     const int64_t d = int64_t(v) - fromOrg;
+    if (fromExt == toExt) // floor(d + 1/2) = d: the text mapping and its kin divide by nothing
+        return clampToInt32(Wide(toOrg) + d);
     if (d > -(int64_t(1) << 30) && d < (int64_t(1) << 30) && fromExt != 0) {
         const int64_t n = 2 * d * toExt + fromExt;
         const int64_t m = 2 * int64_t(fromExt);
@@ -47,6 +49,8 @@ int32_t mapAxis(int32_t v, int32_t fromOrg, int32_t fromExt, int32_t toOrg, int3
 // sign(len) * floor(|len| * |toExt| / |fromExt| + 1/2)
 int32_t scaleLength(int32_t len, int32_t fromExt, int32_t toExt)
 {
+    if (fromExt == toExt || fromExt == -toExt) // every pen width of every line passes here
+        return len;
     const Wide a = len < 0 ? -Wide(len) : Wide(len);
     const Wide f = fromExt < 0 ? -Wide(fromExt) : Wide(fromExt);
     const Wide t = toExt < 0 ? -Wide(toExt) : Wide(toExt);
