@@ -259,14 +259,14 @@ double ChooseDashStepAngle(const CKDrawContext& ctx, double radius)
     return std::clamp(step, 0.5 * kDeg, 5 * kDeg);
 }
 
-std::vector<tagDVT2D> TessellateArcByStep(const CKDrawContext& ctx, tagDVT2D centre, tagDVT2D start,
-                                          tagDVT2D end, double radius, double step)
+namespace {
+
+void ArcPointsByStep(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double step,
+                     std::vector<tagDVT2D>& out)
 {
-    if (!(step >= 1e-5))
-        step = ChooseDashStepAngle(ctx, radius);
     const double sweep = SweepAngle(centre, start, end);
     const int n = std::clamp(TruncToInt(sweep / step), 0, 1 << 16);
-    std::vector<tagDVT2D> out;
+    out.clear();
     out.reserve(static_cast<size_t>(n) + 2);
     out.push_back(start);
     const tagDVT2D v = start - centre;
@@ -277,6 +277,17 @@ std::vector<tagDVT2D> TessellateArcByStep(const CKDrawContext& ctx, tagDVT2D cen
     }
     if (!(end == out.back()))
         out.push_back(end);
+}
+
+} // namespace
+
+std::vector<tagDVT2D> TessellateArcByStep(const CKDrawContext& ctx, tagDVT2D centre, tagDVT2D start,
+                                          tagDVT2D end, double radius, double step)
+{
+    if (!(step >= 1e-5))
+        step = ChooseDashStepAngle(ctx, radius);
+    std::vector<tagDVT2D> out;
+    ArcPointsByStep(centre, start, end, step, out);
     return out;
 }
 
@@ -342,8 +353,10 @@ void DrawCurveWithLineType(const CKDrawContext& ctx, int32_t lineType, const DcR
     // In 64 bits: the bounds of a vast circle span more than 32 bits.
     const int64_t r = (int64_t{square.right} - square.left) / 2;
     const tagDVT2D centre{double(square.left + r), double(square.top + r)};
-    const std::vector<tagDVT2D> pts = TessellateArcForDraw(
-        ctx, centre, {double(p2.x), double(p2.y)}, {double(p1.x), double(p1.y)}, double(r));
+    // One buffer for every curve of a redraw: most are a few chords long.
+    thread_local std::vector<tagDVT2D> pts;
+    ArcPointsByStep(centre, {double(p2.x), double(p2.y)}, {double(p1.x), double(p1.y)},
+                    ChooseDashStepAngle(ctx, double(r)), pts);
     if (lineType != 0) {
         DrawDashedPolyline(ctx, lineType, pts.data(), static_cast<int>(pts.size()));
         return;

@@ -379,6 +379,14 @@ bool DeviceContext::setViewportExt(int32_t cx, int32_t cy)
 DcPoint DeviceContext::logicalToDevice(DcPoint p) const
 {
     const State& s = state_;
+    if (s.windowExt == s.viewportExt) { // a shift only, as in the text mapping
+        const auto shift = [](int32_t v, int32_t from, int32_t to) {
+            return static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t(v) - from + to, INT32_MIN, INT32_MAX));
+        };
+        return {shift(p.x, s.windowOrg.x, s.viewportOrg.x),
+                shift(p.y, s.windowOrg.y, s.viewportOrg.y)};
+    }
     return {mapAxis(p.x, s.windowOrg.x, s.windowExt.cx, s.viewportOrg.x, s.viewportExt.cx),
             mapAxis(p.y, s.windowOrg.y, s.windowExt.cy, s.viewportOrg.y, s.viewportExt.cy)};
 }

@@ -113,6 +113,19 @@ TEST(DeviceContextMapping, EqualAndMirroredExtentsShiftByTheOriginsAndKeepPenWid
     for (const Case& c : cases)
         EXPECT_EQ(dc.logicalToDevice(c.logical), c.device) << c.logical.x << "," << c.logical.y;
     EXPECT_EQ(dc.deviceToLogical({115, -27}), (DcPoint{10, 10}));
+    // Equal on both axes: x = 100 + (lx + 5), y = -20 + (ly - 3).
+    ASSERT_TRUE(dc.setViewportExt(7, 3));
+    const Case shifted[] = {
+        {{10, 10}, {115, -13}},
+        {{-5, 3}, {100, -20}},
+        {{INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MIN}},
+        {{INT32_MIN, INT32_MAX}, {INT32_MIN + 105, INT32_MAX - 23}},
+    };
+    for (const Case& c : shifted)
+        EXPECT_EQ(dc.logicalToDevice(c.logical), c.device) << c.logical.x << "," << c.logical.y;
+    dc.moveTo(-6, 4);
+    dc.lineTo(0, 0);
+    EXPECT_EQ(dc.records().back().points, (std::vector<DcPoint>{{99, -19}, {105, -23}}));
     for (const int32_t viewportX : {7, -7}) { // equal, then mirrored in x
         ASSERT_TRUE(dc.setViewportExt(viewportX, -3));
         for (const int32_t width : {0, 1, 2, 9, 1000}) {
