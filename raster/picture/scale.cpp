@@ -184,10 +184,10 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
     for (uint32_t w = 0; w < words; ++w) {
         if (source[w] == 0)
             continue;
-        // No test per byte: a white byte reduces to nothing, and in a
-        // reduced row the test mostly guesses wrong.
         for (uint32_t k = 4 * w; k < 4 * w + 4; ++k) {
             const uint8_t c = bytes[k];
+            if (c == 0)
+                continue;
             const uint32_t t = first[k];
             const uint32_t v = uint32_t(kReduce[pattern[k]][c]) << (8 - (t & 7));
             target[t >> 3] |= static_cast<uint8_t>(v >> 8);
