@@ -70,6 +70,8 @@ double LineAngle(tagDVT2D p, tagDVT2D q)
 
 double SweepAngle(tagDVT2D c, tagDVT2D s, tagDVT2D e)
 {
+    if (s.x == e.x && s.y == e.y) // both angles would come out the same: a whole circle
+        return 2 * kPi;
     double a = LineAngle(c, s), b = LineAngle(c, e);
     if (a > b)
         return b - a + 2 * kPi;

@@ -58,6 +58,15 @@ int32_t scaleLength(int32_t len, int32_t fromExt, int32_t toExt)
     return clampToInt32(len < 0 ? -r : r);
 }
 
+// p - from + to, clamped: the mapping when the extents are equal.
+inline DcPoint shiftPoint(DcPoint p, DcPoint from, DcPoint to)
+{
+    const auto shift = [](int32_t v, int32_t f, int32_t t) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) - f + t, INT32_MIN, INT32_MAX));
+    };
+    return {shift(p.x, from.x, to.x), shift(p.y, from.y, to.y)};
+}
+
 bool isAxisRectangle(const std::vector<DcPoint>& p)
 {
     if (p.size() != 4)
@@ -379,14 +388,8 @@ bool DeviceContext::setViewportExt(int32_t cx, int32_t cy)
 DcPoint DeviceContext::logicalToDevice(DcPoint p) const
 {
     const State& s = state_;
-    if (s.windowExt == s.viewportExt) { // a shift only, as in the text mapping
-        const auto shift = [](int32_t v, int32_t from, int32_t to) {
-            return static_cast<int32_t>(
-                std::clamp<int64_t>(int64_t(v) - from + to, INT32_MIN, INT32_MAX));
-        };
-        return {shift(p.x, s.windowOrg.x, s.viewportOrg.x),
-                shift(p.y, s.windowOrg.y, s.viewportOrg.y)};
-    }
+    if (s.windowExt == s.viewportExt) // a shift only, as in the text mapping
+        return shiftPoint(p, s.windowOrg, s.viewportOrg);
     return {mapAxis(p.x, s.windowOrg.x, s.windowExt.cx, s.viewportOrg.x, s.viewportExt.cx),
             mapAxis(p.y, s.windowOrg.y, s.windowExt.cy, s.viewportOrg.y, s.viewportExt.cy)};
 }
@@ -465,9 +468,17 @@ DcPoint DeviceContext::moveTo(int32_t x, int32_t y)
 
 bool DeviceContext::lineTo(int32_t x, int32_t y)
 {
-    const DcPoint from = logicalToDevice(state_.position);
-    state_.position = {x, y};
-    deviceLine(from, logicalToDevice(state_.position));
+    const State& s = state_;
+    const DcPoint to{x, y};
+    if (s.windowExt == s.viewportExt) { // every line of a view passes here
+        const DcPoint from = shiftPoint(s.position, s.windowOrg, s.viewportOrg);
+        state_.position = to;
+        deviceLine(from, shiftPoint(to, s.windowOrg, s.viewportOrg));
+        return true;
+    }
+    const DcPoint from = logicalToDevice(s.position);
+    state_.position = to;
+    deviceLine(from, logicalToDevice(to));
     return true;
 }
 
