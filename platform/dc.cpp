@@ -397,6 +397,8 @@ DcPoint DeviceContext::logicalToDevice(DcPoint p) const
 DcPoint DeviceContext::deviceToLogical(DcPoint p) const
 {
     const State& s = state_;
+    if (s.windowExt == s.viewportExt)
+        return shiftPoint(p, s.viewportOrg, s.windowOrg);
     return {mapAxis(p.x, s.viewportOrg.x, s.viewportExt.cx, s.windowOrg.x, s.windowExt.cx),
             mapAxis(p.y, s.viewportOrg.y, s.viewportExt.cy, s.windowOrg.y, s.windowExt.cy)};
 }
@@ -640,7 +642,11 @@ ClipKind DeviceContext::clipBox(DcRect& box) const
         d = d.intersected(*state_.clipRect);
     if (state_.clipRegion)
         d = d.intersected(state_.clipRegion->bounds());
-    const ClipKind kind = clipKind();
+    // Asked for by every line drawn: without a region the kind follows from
+    // the box at hand.
+    const ClipKind kind = state_.clipRegion ? clipKind()
+                          : d.isEmpty()     ? ClipKind::Null
+                                            : ClipKind::Simple;
     if (d.isEmpty()) {
         box = {};
         return kind;

@@ -93,6 +93,28 @@ TEST_F(DrawTest, LinesAreClippedToTheClipBoxFirst)
     }
 }
 
+TEST_F(DrawTest, LinesInsideTheClipBoxAreDrawnAsMappedAndOthersAsClipped)
+{
+    dc.intersectClipRect(10, 0, 100, 100); // clipped to the frame (9, -1) .. (100, 100)
+    struct Case {
+        tagDVT2D a, b;
+        Segs drawn;
+    };
+    const Case cases[] = {
+        {{20, 20}, {30, 40}, {{20, 20, 30, 40}}},   {{30, 40}, {20, 20}, {{30, 40, 20, 20}}},
+        {{10, 0}, {99, 99}, {{10, 0, 99, 99}}}, // on the box's first and last pixels
+        {{9, 5}, {50, 5}, {{9, 5, 50, 5}}},     // on the frame: the clip keeps it
+        {{0, 5}, {50, 5}, {{9, 5, 50, 5}}},     // across the frame
+        {{50, 50}, {50, 180}, {{50, 50, 50, 100}}}, {{50, 150}, {60, 180}, {}},
+    };
+    for (const Case& c : cases) {
+        dc.clear();
+        CKRVLine l = Line(c.a, c.b, 0);
+        l.Draw(ctx);
+        EXPECT_EQ(Lines(), c.drawn) << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
+    }
+}
+
 TEST_F(DrawTest, PolylinesRestartThePatternAtEveryVertex)
 {
     CKRVPolyLine p;
