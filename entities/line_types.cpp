@@ -269,9 +269,19 @@ void ArcPointsByStep(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double step,
     out.clear();
     out.reserve(static_cast<size_t>(n) + 2);
     out.push_back(start);
+    // The turns by k steps, kept for the next curve: a redraw cuts its
+    // thousands of curves with the few steps of the screen's table.
+    thread_local double turnStep = 0;
+    thread_local std::vector<VectorTurn> turns; // turns[k - 1]: by k steps
+    if (!(step == turnStep)) {
+        turns.clear();
+        turnStep = step;
+    }
+    for (int k = static_cast<int>(turns.size()) + 1; k < n; ++k)
+        turns.push_back(TurnOf(k * step));
     const tagDVT2D v = start - centre;
     for (int k = 1; k < n; ++k) {
-        const tagDVT2D p = centre + RotateVector(v, k * step);
+        const tagDVT2D p = centre + Turned(v, turns[static_cast<size_t>(k - 1)]);
         if (!(p == out.back()))
             out.push_back(p);
     }

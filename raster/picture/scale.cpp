@@ -28,7 +28,9 @@
 // A constant 128 x 256 table gives, per pattern and byte value, the OR-ed
 // target bits (first target pixel in the top bit), which are ORed into the
 // target row with one 16-bit placement. The per-byte tables are sized to
-// the row; zero words are skipped.
+// the row; zero words are skipped. When every byte lands on one target
+// pixel (reductions by about 8 or more), the bits of a word's four bytes are
+// gathered in a register and placed with one 16-bit placement.
 //
 // Vertical rules: enlarging repeats source row trunc(i ry) (or, for a
 // window, trunc(y0 + i hy)) for target row i; reducing ORs source rows
