@@ -49,7 +49,7 @@ int32_t mapAxis(int32_t v, int32_t fromOrg, int32_t fromExt, int32_t toOrg, int3
 // sign(len) * floor(|len| * |toExt| / |fromExt| + 1/2)
 int32_t scaleLength(int32_t len, int32_t fromExt, int32_t toExt)
 {
-    if (fromExt == toExt || fromExt == -toExt) // every pen width of every line passes here
+    if (fromExt == toExt || int64_t(fromExt) == -int64_t(toExt)) // every pen width of every line
         return len;
     const Wide a = len < 0 ? -Wide(len) : Wide(len);
     const Wide f = fromExt < 0 ? -Wide(fromExt) : Wide(fromExt);

@@ -135,6 +135,13 @@ TEST(DeviceContextMapping, EqualAndMirroredExtentsShiftByTheOriginsAndKeepPenWid
             EXPECT_EQ(dc.records().back().pen.width, width) << viewportX << " " << width;
         }
     }
+    // The most negative extent has no opposite among 32-bit values:
+    // 2 x 2^31 / 7 = 613,566,756.57 rounds up.
+    ASSERT_TRUE(dc.setViewportExt(INT32_MIN, -3));
+    dc.selectPen(Pen::solid(0, 2));
+    dc.moveTo(0, 0);
+    dc.lineTo(4, 4);
+    EXPECT_EQ(dc.records().back().pen.width, 613566757);
 }
 
 TEST(DeviceContextMapping, PenWidthZeroStaysCosmeticWhileWidePensScale)
