@@ -57,10 +57,23 @@ int CKRVLine::Draw(CKDrawContext& ctx)
     if (!GhostDrawState.active) {
         DcRect box;
         ctx.dc->clipBox(box);
-        tagDVT2D a{double(p1.x), double(p1.y)}, b{double(p2.x), double(p2.y)};
-        visible = ClipToClipBox(box, a, b);
-        p1 = {TruncToInt(a.x), TruncToInt(a.y)};
-        p2 = {TruncToInt(b.x), TruncToInt(b.y)};
+        // Ends strictly inside the clipping frame (and the range the
+        // device coordinates saturate to) come back from the clip as they
+        // are; most lines of a drawing have them.
+        const auto inside = [&box](DcPoint p) {
+            constexpr int64_t kLimit = 2'000'000'000;
+            const auto within = [](int64_t v, int64_t lo, int64_t hi) {
+                return v > lo && v < hi && v >= -kLimit && v <= kLimit;
+            };
+            return within(p.x, int64_t(box.left) - 1, box.right) &&
+                   within(p.y, int64_t(box.top) - 1, box.bottom);
+        };
+        if (!inside(p1) || !inside(p2)) {
+            tagDVT2D a{double(p1.x), double(p1.y)}, b{double(p2.x), double(p2.y)};
+            visible = ClipToClipBox(box, a, b);
+            p1 = {TruncToInt(a.x), TruncToInt(a.y)};
+            p2 = {TruncToInt(b.x), TruncToInt(b.y)};
+        }
     }
     if (visible)
         SegmentWithLineType(ctx, lineType, p1, p2);

@@ -220,14 +220,18 @@ void CKRsVtGrp::UpdateExtent()
 void CKRsVtGrp::RefreshAllExtents()
 {
     ++DimRebuildDepth;
-    for (const auto& e : entities_)
-        e->GetExtent(nullptr, this);
-    extent = DBox::Empty();
+    // The selected ones are noted on the way, so the second round does not
+    // visit every entity again (refreshing an extent leaves selections be).
+    std::vector<CKRsVt*> selected;
     for (const auto& e : entities_) {
-        if (e->IsSelected()) {
-            DBox b;
-            e->GetDrawExtent(b, this);
-        }
+        e->GetExtent(nullptr, this);
+        if (e->IsSelected())
+            selected.push_back(e.get());
+    }
+    extent = DBox::Empty();
+    for (CKRsVt* e : selected) {
+        DBox b;
+        e->GetDrawExtent(b, this);
     }
     --DimRebuildDepth;
 }

@@ -259,24 +259,45 @@ double ChooseDashStepAngle(const CKDrawContext& ctx, double radius)
     return std::clamp(step, 0.5 * kDeg, 5 * kDeg);
 }
 
-std::vector<tagDVT2D> TessellateArcByStep(const CKDrawContext& ctx, tagDVT2D centre, tagDVT2D start,
-                                          tagDVT2D end, double radius, double step)
+namespace {
+
+void ArcPointsByStep(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double step,
+                     std::vector<tagDVT2D>& out)
 {
-    if (!(step >= 1e-5))
-        step = ChooseDashStepAngle(ctx, radius);
     const double sweep = SweepAngle(centre, start, end);
     const int n = std::clamp(TruncToInt(sweep / step), 0, 1 << 16);
-    std::vector<tagDVT2D> out;
+    out.clear();
     out.reserve(static_cast<size_t>(n) + 2);
     out.push_back(start);
+    // The turns by k steps, kept for the next curve: a redraw cuts its
+    // thousands of curves with the few steps of the screen's table.
+    thread_local double turnStep = 0;
+    thread_local std::vector<VectorTurn> turns; // turns[k - 1]: by k steps
+    if (!(step == turnStep)) {
+        turns.clear();
+        turnStep = step;
+    }
+    for (int k = static_cast<int>(turns.size()) + 1; k < n; ++k)
+        turns.push_back(TurnOf(k * step));
     const tagDVT2D v = start - centre;
     for (int k = 1; k < n; ++k) {
-        const tagDVT2D p = centre + RotateVector(v, k * step);
+        const tagDVT2D p = centre + Turned(v, turns[static_cast<size_t>(k - 1)]);
         if (!(p == out.back()))
             out.push_back(p);
     }
     if (!(end == out.back()))
         out.push_back(end);
+}
+
+} // namespace
+
+std::vector<tagDVT2D> TessellateArcByStep(const CKDrawContext& ctx, tagDVT2D centre, tagDVT2D start,
+                                          tagDVT2D end, double radius, double step)
+{
+    if (!(step >= 1e-5))
+        step = ChooseDashStepAngle(ctx, radius);
+    std::vector<tagDVT2D> out;
+    ArcPointsByStep(centre, start, end, step, out);
     return out;
 }
 
@@ -342,8 +363,10 @@ void DrawCurveWithLineType(const CKDrawContext& ctx, int32_t lineType, const DcR
     // In 64 bits: the bounds of a vast circle span more than 32 bits.
     const int64_t r = (int64_t{square.right} - square.left) / 2;
     const tagDVT2D centre{double(square.left + r), double(square.top + r)};
-    const std::vector<tagDVT2D> pts = TessellateArcForDraw(
-        ctx, centre, {double(p2.x), double(p2.y)}, {double(p1.x), double(p1.y)}, double(r));
+    // One buffer for every curve of a redraw: most are a few chords long.
+    thread_local std::vector<tagDVT2D> pts;
+    ArcPointsByStep(centre, {double(p2.x), double(p2.y)}, {double(p1.x), double(p1.y)},
+                    ChooseDashStepAngle(ctx, double(r)), pts);
     if (lineType != 0) {
         DrawDashedPolyline(ctx, lineType, pts.data(), static_cast<int>(pts.size()));
         return;

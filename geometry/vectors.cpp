@@ -40,15 +40,28 @@ tagDVT2D UnitVectorBetween(tagDVT2D p, tagDVT2D q)
     return NormalizeVector(q - p);
 }
 
-tagDVT2D RotateVector(tagDVT2D v, double a)
+VectorTurn TurnOf(double a)
 {
     // Exact quarter turns keep axis-parallel results free of rounding.
     if (std::fabs(a - kPi / 2) < 1e-10)
-        return {-v.y, v.x};
+        return {0, 1, 1};
     if (std::fabs(a + kPi / 2) < 1e-10)
+        return {0, -1, -1};
+    return {std::cos(a), std::sin(a), 0};
+}
+
+tagDVT2D Turned(tagDVT2D v, const VectorTurn& t)
+{
+    if (t.quarter > 0)
+        return {-v.y, v.x};
+    if (t.quarter < 0)
         return {v.y, -v.x};
-    double c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
+    return {v.x * t.c - v.y * t.s, v.x * t.s + v.y * t.c};
+}
+
+tagDVT2D RotateVector(tagDVT2D v, double a)
+{
+    return Turned(v, TurnOf(a));
 }
 
 double LineAngle(tagDVT2D p, tagDVT2D q)
@@ -70,6 +83,8 @@ double LineAngle(tagDVT2D p, tagDVT2D q)
 
 double SweepAngle(tagDVT2D c, tagDVT2D s, tagDVT2D e)
 {
+    if (s.x == e.x && s.y == e.y) // both angles would come out the same: a whole circle
+        return 2 * kPi;
     double a = LineAngle(c, s), b = LineAngle(c, e);
     if (a > b)
         return b - a + 2 * kPi;

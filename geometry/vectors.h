@@ -1,7 +1,7 @@
 // Vectors and angles on sheet points.
 //
 //   PointDistance, VectorLength     lengths by the distance rule below
-//   NormalizeVector, UnitVectorBetween, RotateVector
+//   NormalizeVector, UnitVectorBetween, RotateVector, TurnOf, Turned
 //   LineAngle                       direction of a line in [0, 2π)
 //   SweepAngle                      counter-clockwise sweep about a centre
 //   Cos10Deg, Sin10Deg, Sin45Deg    fixed sines of the terminator shapes
@@ -29,5 +29,13 @@ double VectorLength(tagDVT2D v);
 tagDVT2D NormalizeVector(tagDVT2D v);
 tagDVT2D UnitVectorBetween(tagDVT2D p, tagDVT2D q);
 tagDVT2D RotateVector(tagDVT2D v, double angle);
+// The same turn worked out once for many vectors: Turned(v, TurnOf(a)) is
+// RotateVector(v, a) to the last bit.
+struct VectorTurn {
+    double c = 1, s = 0;
+    int quarter = 0; // exact quarter turns: 1 counter-clockwise, -1 clockwise
+};
+VectorTurn TurnOf(double angle);
+tagDVT2D Turned(tagDVT2D v, const VectorTurn& turn);
 double LineAngle(tagDVT2D p, tagDVT2D q);
 double SweepAngle(tagDVT2D c, tagDVT2D s, tagDVT2D e);

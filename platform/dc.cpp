@@ -32,6 +32,8 @@ int32_t mapAxis(int32_t v, int32_t fromOrg, int32_t fromExt, int32_t toOrg, int3
     // Every point drawn passes here: stay in 64 bits when the product
     // cannot overflow them (it is the same fraction, rounded the same way).
     const int64_t d = int64_t(v) - fromOrg;
+    if (fromExt == toExt) // floor(d + 1/2) = d: the text mapping and its kin divide by nothing
+        return clampToInt32(Wide(toOrg) + d);
     if (d > -(int64_t(1) << 30) && d < (int64_t(1) << 30) && fromExt != 0) {
         const int64_t n = 2 * d * toExt + fromExt;
         const int64_t m = 2 * int64_t(fromExt);
@@ -47,11 +49,22 @@ int32_t mapAxis(int32_t v, int32_t fromOrg, int32_t fromExt, int32_t toOrg, int3
 // sign(len) * floor(|len| * |toExt| / |fromExt| + 1/2)
 int32_t scaleLength(int32_t len, int32_t fromExt, int32_t toExt)
 {
+    if (fromExt == toExt || int64_t(fromExt) == -int64_t(toExt)) // every pen width of every line
+        return len;
     const Wide a = len < 0 ? -Wide(len) : Wide(len);
     const Wide f = fromExt < 0 ? -Wide(fromExt) : Wide(fromExt);
     const Wide t = toExt < 0 ? -Wide(toExt) : Wide(toExt);
     const Wide r = (2 * a * t + f) / (2 * f);
     return clampToInt32(len < 0 ? -r : r);
+}
+
+// p - from + to, clamped: the mapping when the extents are equal.
+inline DcPoint shiftPoint(DcPoint p, DcPoint from, DcPoint to)
+{
+    const auto shift = [](int32_t v, int32_t f, int32_t t) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) - f + t, INT32_MIN, INT32_MAX));
+    };
+    return {shift(p.x, from.x, to.x), shift(p.y, from.y, to.y)};
 }
 
 bool isAxisRectangle(const std::vector<DcPoint>& p)
@@ -375,6 +388,8 @@ bool DeviceContext::setViewportExt(int32_t cx, int32_t cy)
 DcPoint DeviceContext::logicalToDevice(DcPoint p) const
 {
     const State& s = state_;
+    if (s.windowExt == s.viewportExt) // a shift only, as in the text mapping
+        return shiftPoint(p, s.windowOrg, s.viewportOrg);
     return {mapAxis(p.x, s.windowOrg.x, s.windowExt.cx, s.viewportOrg.x, s.viewportExt.cx),
             mapAxis(p.y, s.windowOrg.y, s.windowExt.cy, s.viewportOrg.y, s.viewportExt.cy)};
 }
@@ -382,6 +397,8 @@ DcPoint DeviceContext::logicalToDevice(DcPoint p) const
 DcPoint DeviceContext::deviceToLogical(DcPoint p) const
 {
     const State& s = state_;
+    if (s.windowExt == s.viewportExt)
+        return shiftPoint(p, s.viewportOrg, s.windowOrg);
     return {mapAxis(p.x, s.viewportOrg.x, s.viewportExt.cx, s.windowOrg.x, s.windowExt.cx),
             mapAxis(p.y, s.viewportOrg.y, s.viewportExt.cy, s.windowOrg.y, s.windowExt.cy)};
 }
@@ -453,9 +470,17 @@ DcPoint DeviceContext::moveTo(int32_t x, int32_t y)
 
 bool DeviceContext::lineTo(int32_t x, int32_t y)
 {
-    const DcPoint from = logicalToDevice(state_.position);
-    state_.position = {x, y};
-    deviceLine(from, logicalToDevice(state_.position));
+    const State& s = state_;
+    const DcPoint to{x, y};
+    if (s.windowExt == s.viewportExt) { // every line of a view passes here
+        const DcPoint from = shiftPoint(s.position, s.windowOrg, s.viewportOrg);
+        state_.position = to;
+        deviceLine(from, shiftPoint(to, s.windowOrg, s.viewportOrg));
+        return true;
+    }
+    const DcPoint from = logicalToDevice(s.position);
+    state_.position = to;
+    deviceLine(from, logicalToDevice(to));
     return true;
 }
 
@@ -617,7 +642,11 @@ ClipKind DeviceContext::clipBox(DcRect& box) const
         d = d.intersected(*state_.clipRect);
     if (state_.clipRegion)
         d = d.intersected(state_.clipRegion->bounds());
-    const ClipKind kind = clipKind();
+    // Asked for by every line drawn: without a region the kind follows from
+    // the box at hand.
+    const ClipKind kind = state_.clipRegion ? clipKind()
+                          : d.isEmpty()     ? ClipKind::Null
+                                            : ClipKind::Simple;
     if (d.isEmpty()) {
         box = {};
         return kind;

@@ -100,8 +100,29 @@ void walkLine(DcPoint a, DcPoint b, const DcRect& clip, F&& fn)
         const Wide n = 2 * Wide(k) * m - M, d = 2 * Wide(M);
         return static_cast<int64_t>(n >= 0 ? (n + d - 1) / d : -((-n) / d));
     };
-    // steps whose major coordinate lies in the clip
     int64_t k0 = 0, k1 = M - 1;
+    // Every pixel lies in the box of the two ends, so with both ends in the
+    // clip none needs the searches below (short lines are the common case).
+    const auto inside = [&clip](DcPoint p) {
+        return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
+    };
+    if (inside(a) && inside(b)) {
+        int64_t maj = aMaj, mn = aMin, err = -M; // offset(0) = 0
+        for (int64_t k = 0; k < M; ++k) {
+            if (xMajor)
+                fn(static_cast<int32_t>(maj), static_cast<int32_t>(mn), k);
+            else
+                fn(static_cast<int32_t>(mn), static_cast<int32_t>(maj), k);
+            maj += sMaj;
+            err += 2 * m;
+            if (err > 0) {
+                mn += sMin;
+                err -= 2 * M;
+            }
+        }
+        return;
+    }
+    // steps whose major coordinate lies in the clip
     if (sMaj > 0) {
         k0 = std::max(k0, loMaj - aMaj);
         k1 = std::min(k1, hiMaj - aMaj);
@@ -125,8 +146,13 @@ void walkLine(DcPoint a, DcPoint b, const DcRect& clip, F&& fn)
         }
         return lo;
     };
-    k0 = firstAtLeast(k0, k1, oLo);
-    k1 = firstAtLeast(k0, k1, oHi + 1) - 1;
+    if (m == 0) { // every offset is 0
+        if (oLo > 0 || oHi < 0)
+            return;
+    } else {
+        k0 = firstAtLeast(k0, k1, oLo);
+        k1 = firstAtLeast(k0, k1, oHi + 1) - 1;
+    }
     if (k0 > k1)
         return;
     int64_t off = offset(k0);

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -212,11 +213,32 @@ void QtRasterDC::deviceLine(DcPoint from, DcPoint to)
         const uint8_t* mask = clipMask_.empty() ? nullptr : clipMask_.data();
         const uint32_t pen = toPixel(p.color);
         const Rop2 rop = rop2();
+        if (from.y == to.y && !mask) {
+            // A row of pixels (the raster layer is drawn as such runs): from
+            // the start towards the end, the end left out.
+            if (from.y < c.top || from.y >= c.bottom || from.x == to.x)
+                return;
+            const int64_t lo = from.x < to.x ? int64_t(from.x) : int64_t(to.x) + 1;
+            const int64_t hi = from.x < to.x ? int64_t(to.x) : int64_t(from.x) + 1;
+            const auto x0 = static_cast<int32_t>(std::max<int64_t>(lo, c.left));
+            const auto x1 = static_cast<int32_t>(std::min<int64_t>(hi, c.right));
+            if (x0 >= x1)
+                return;
+            uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * from.y) + x0;
+            const auto n = static_cast<size_t>(x1 - x0);
+            if (rop == Rop2::CopyPen) {
+                std::fill_n(row, n, 0xFF000000u | pen);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    row[i] = 0xFF000000u | (applyRop2(rop, pen, row[i]) & 0xFFFFFFu);
+            }
+            return;
+        }
         walkLine(from, to, clipBounds_, [&](int32_t x, int32_t y, int64_t) {
             if (mask && !mask[static_cast<size_t>(y - c.top) * w + static_cast<size_t>(x - c.left)])
                 return;
             uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * y)[x];
-            px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
+            px = 0xFF000000u | (rop == Rop2::CopyPen ? pen : applyRop2(rop, pen, px) & 0xFFFFFFu);
         });
         return;
     }

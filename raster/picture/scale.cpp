@@ -28,7 +28,9 @@
 // A constant 128 x 256 table gives, per pattern and byte value, the OR-ed
 // target bits (first target pixel in the top bit), which are ORed into the
 // target row with one 16-bit placement. The per-byte tables are sized to
-// the row; zero words are skipped.
+// the row; zero words are skipped. When every byte lands on one target
+// pixel (reductions by about 8 or more), the bits of a word's four bytes are
+// gathered in a register and placed with one 16-bit placement.
 //
 // Vertical rules: enlarging repeats source row trunc(i ry) (or, for a
 // window, trunc(y0 + i hy)) for target row i; reducing ORs source rows
@@ -122,6 +124,10 @@ Scratch gSourceWords, gTargetWords, gSourceSline, gTargetSline, gShrinkFirst, gS
 // 1, 2 or 3 when the tables describe an exact reduction by 2, 4 or 8 (each
 // source word then fills whole target bytes); 0 otherwise.
 uint32_t gShrinkPower;
+// Every byte lands on a single target pixel (reductions by 8 or more) and
+// the pixels of each word's bytes lie within 16 of the byte boundary
+// before its first: a word is then placed at once.
+bool gShrinkWordWise;
 
 // A source byte reduced 2:1 (4 bits), 4:1 (2 bits) and 8:1 (1 bit).
 const auto kBy2 = [] {
@@ -181,6 +187,24 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
     }
     const auto* first = static_cast<const uint32_t*>(gShrinkFirst.block);
     const auto* pattern = static_cast<const uint8_t*>(gShrinkPattern.block);
+    if (gShrinkWordWise) {
+        // The bits of the word's pixels gathered in a register and ORed in
+        // once: no test per byte to guess wrong, no chain of byte stores.
+        for (uint32_t w = 0; w < words; ++w) {
+            if (source[w] == 0)
+                continue;
+            const uint8_t* b = bytes + 4 * w;
+            const uint32_t* t = first + 4 * w;
+            const uint32_t base = t[0] & ~7u;
+            const uint32_t v = uint32_t(b[0] != 0) << (15 - (t[0] - base)) |
+                               uint32_t(b[1] != 0) << (15 - (t[1] - base)) |
+                               uint32_t(b[2] != 0) << (15 - (t[2] - base)) |
+                               uint32_t(b[3] != 0) << (15 - (t[3] - base));
+            target[base >> 3] |= static_cast<uint8_t>(v >> 8);
+            target[(base >> 3) + 1] |= static_cast<uint8_t>(v);
+        }
+        return;
+    }
     for (uint32_t w = 0; w < words; ++w) {
         if (source[w] == 0)
             continue;
@@ -660,6 +684,7 @@ int BuildByteShrinkTables(uint32_t columns, uint32_t t1, uint32_t pixels, uint32
     auto* first = static_cast<uint32_t*>(ensure(gShrinkFirst, bytes * 4, "BuildByteShrinkTables"));
     auto* pattern = static_cast<uint8_t*>(ensure(gShrinkPattern, bytes, "BuildByteShrinkTables"));
     gShrinkPower = 0;
+    gShrinkWordWise = false;
     if (!first || !pattern)
         return 0;
     const uint64_t span = uint64_t(t1) + 1;
@@ -698,6 +723,11 @@ int BuildByteShrinkTables(uint32_t columns, uint32_t t1, uint32_t pixels, uint32
         pattern[k] = uint8_t(steps);
     }
     gShrinkPower = exact && power && ((pixels - 1) >> power) <= lastTarget ? power : 0;
+    bool wordWise = true;
+    for (uint64_t k = 0; k < bytes && wordWise; k += 4)
+        wordWise = (pattern[k] | pattern[k + 1] | pattern[k + 2] | pattern[k + 3]) == 0 &&
+                   first[k + 3] - (first[k] & ~7u) <= 15;
+    gShrinkWordWise = wordWise;
     return 1;
 }
 

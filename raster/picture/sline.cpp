@@ -533,19 +533,29 @@ void GetRowsOrWordsTPicture(const TPicture* picture, uint32_t y0, uint32_t y1, u
         return;
     }
     const uint32_t c0 = x0 >> 5, c1 = x1 >> 5;
-    const bool oneTileRow = (y0 >> 5) == (y1 >> 5);
+    const uint32_t t0 = y0 >> 5, t1 = y1 >> 5;
+    const bool oneTileRow = t0 == t1;
     int16_t* list = offsets;
+    // Each entry once per tile row, its rows ORed straight from the tile:
+    // a reduced display ORs tens of rows per target row.
     for (uint32_t c = c0; c <= c1; ++c) {
-        uint32_t& w = words[c - c0];
-        for (uint32_t y = y0; y <= y1 && w != 0xFFFFFFFFu; ++y) {
-            const uint64_t e = picture->rowTable[y >> 5][c];
+        uint32_t w = words[c - c0];
+        for (uint32_t t = t0; t <= t1 && w != 0xFFFFFFFFu; ++t) {
+            const uint64_t e = picture->rowTable[t][c];
             if (e < 2)
                 continue;
-            if (list && oneTileRow && w == 0 &&
-                (list == offsets || list[-1] != static_cast<int16_t>(4 * (c - c0))))
+            if (list && oneTileRow && w == 0)
                 *list++ = static_cast<int16_t>(4 * (c - c0));
-            w |= entryWord(e, y & 31);
+            if (e >= TILE_ENTRY_BLACK) {
+                w = 0xFFFFFFFFu;
+                break;
+            }
+            const uint32_t* tile = TileEntryPointer(e);
+            const uint32_t k1 = t == t1 ? y1 & 31 : 31;
+            for (uint32_t k = t == t0 ? y0 & 31 : 0; k <= k1; ++k)
+                w |= tile[k];
         }
+        words[c - c0] = w;
     }
     if (offsets) {
         if (oneTileRow)

@@ -16,6 +16,7 @@
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 #include "support/entity_fixtures.h"
@@ -90,6 +91,28 @@ TEST_F(DrawTest, LinesAreClippedToTheClipBoxFirst)
         CKRVLine l2 = line;
         l2.Draw(ctx);
         EXPECT_EQ(!dc.records().empty(), shows) << line.start.x << "," << line.start.y;
+    }
+}
+
+TEST_F(DrawTest, LinesInsideTheClipBoxAreDrawnAsMappedAndOthersAsClipped)
+{
+    dc.intersectClipRect(10, 0, 100, 100); // clipped to the frame (9, -1) .. (100, 100)
+    struct Case {
+        tagDVT2D a, b;
+        Segs drawn;
+    };
+    const Case cases[] = {
+        {{20, 20}, {30, 40}, {{20, 20, 30, 40}}},   {{30, 40}, {20, 20}, {{30, 40, 20, 20}}},
+        {{10, 0}, {99, 99}, {{10, 0, 99, 99}}}, // on the box's first and last pixels
+        {{9, 5}, {50, 5}, {{9, 5, 50, 5}}},     // on the frame: the clip keeps it
+        {{0, 5}, {50, 5}, {{9, 5, 50, 5}}},     // across the frame
+        {{50, 50}, {50, 180}, {{50, 50, 50, 100}}}, {{50, 150}, {60, 180}, {}},
+    };
+    for (const Case& c : cases) {
+        dc.clear();
+        CKRVLine l = Line(c.a, c.b, 0);
+        l.Draw(ctx);
+        EXPECT_EQ(Lines(), c.drawn) << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
     }
 }
 
@@ -175,6 +198,40 @@ TEST_F(DrawTest, CirclesAreClosedAndCurvesWithPatternsRunOn)
     for (size_t i = 1; i < s.size(); ++i)
         joined += s[i][0] == s[i - 1][2] && s[i][1] == s[i - 1][3];
     EXPECT_GT(joined, 10);
+}
+
+TEST_F(DrawTest, CurvesOfDifferentSizesInTurnCutTheirChordsByTheirOwnStep)
+{
+    // Radius (device units) and its chord step from the screen's table.
+    struct Case {
+        double radius, degrees;
+    };
+    const Case cases[] = {{200, 6}, {3, 22.5}, {200, 6}, {450, 4.5}, {40, 10}, {200, 6}};
+    const auto t5 = [](double v) { return static_cast<int32_t>(std::floor(v + 0.5)); };
+    for (const Case& c : cases) {
+        dc.clear();
+        CKRVCircle circle;
+        circle.centre = {500.3, 499.6};
+        circle.radius = c.radius;
+        circle.Draw(ctx);
+        // From the right end of the square's middle row, turned by whole steps.
+        const DcRect sq = ctx.CircleSquare(circle.centre, circle.radius);
+        const int32_t r = (sq.right - sq.left) / 2;
+        const tagDVT2D centre{double(sq.left + r), double(sq.top + r)};
+        const tagDVT2D start{double(sq.right), double((sq.top + sq.bottom) / 2)};
+        const double step = c.degrees * (kPi / 180.0);
+        std::vector<tagDVT2D> pts{start};
+        for (int k = 1; k < static_cast<int>(2 * kPi / step); ++k) {
+            const tagDVT2D p = centre + RotateVector(start - centre, k * step);
+            if (!(p == pts.back()))
+                pts.push_back(p);
+        }
+        pts.push_back(start);
+        Segs want;
+        for (size_t k = 0; k + 1 < pts.size(); ++k)
+            want.push_back({t5(pts[k].x), t5(pts[k].y), t5(pts[k + 1].x), t5(pts[k + 1].y)});
+        EXPECT_EQ(Lines(), want) << "radius " << c.radius;
+    }
 }
 
 TEST_F(DrawTest, EllipsesGoThroughTheWalkerAlsoWhenContinuous)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -254,6 +255,54 @@ TEST(Group, GrowsInStepsOf1024)
     EXPECT_EQ(g.Capacity(), 2048u);
     EXPECT_EQ(g.At(0), first);
     EXPECT_EQ(g.Count(), 1025);
+}
+
+TEST(Group, RefreshingExtentsFollowsMovedGeometryOfSelectedAndOtherEntities)
+{
+    CKRsVtGrp g;
+    struct Case {
+        bool selected;
+        tagDVT2D shift;
+    };
+    const Case cases[] = {{false, {10, 0}}, {true, {0, -4}}, {true, {3, 3}}, {false, {-7, 2}}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto poly = std::make_unique<CKRVPolyLine>();
+        poly->vertices = {{0, 0}, {2, 1}, {1, 5}};
+        auto arc = std::make_unique<CKRVArc>(); // three quarters, from (0, 1) round to (1, 0)
+        arc->centre = {0, 0};
+        arc->radius = 1;
+        arc->start = {1, 0};
+        arc->end = {0, 1};
+        ASSERT_GT(g.AppendEntity(std::move(poly), 1), 0);
+        ASSERT_GT(g.AppendEntity(std::move(arc), 1), 0);
+        if (cases[i].selected) {
+            g.At(int32_t(2 * i))->OrStatus(kStatusSelected);
+            g.At(int32_t(2 * i + 1))->OrStatus(kStatusSelected);
+        }
+    }
+    g.RefreshAllExtents();
+    for (size_t i = 0; i < std::size(cases); ++i) { // moved behind the group's back
+        const tagDVT2D d = cases[i].shift;
+        auto* poly = static_cast<CKRVPolyLine*>(g.At(int32_t(2 * i)));
+        for (tagDVT2D& v : poly->vertices)
+            v = v + d;
+        auto* arc = static_cast<CKRVArc*>(g.At(int32_t(2 * i + 1)));
+        arc->centre = arc->centre + d;
+        arc->start = arc->start + d;
+        arc->end = arc->end + d;
+    }
+    g.RefreshAllExtents();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const tagDVT2D d = cases[i].shift;
+        EXPECT_EQ(static_cast<CKRVPolyLine*>(g.At(int32_t(2 * i)))->extent,
+                  (DBox{d.x, d.y, 2 + d.x, 5 + d.y}))
+            << i;
+        const DBox a = static_cast<CKRVArc*>(g.At(int32_t(2 * i + 1)))->extent;
+        EXPECT_NEAR(a.minX, -1 + d.x, 1e-9) << i;
+        EXPECT_NEAR(a.minY, -1 + d.y, 1e-9) << i;
+        EXPECT_NEAR(a.maxX, 1 + d.x, 1e-9) << i;
+        EXPECT_NEAR(a.maxY, 1 + d.y, 1e-9) << i;
+    }
 }
 
 TEST(Group, Extents)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
 #include "geometry/ellipse_feet.h"
@@ -20,6 +18,9 @@ TEST(Plane, VectorsAndAngles)
     EXPECT_EQ(RotateVector({1, 0}, -kPi / 2), (tagDVT2D{0, -1}));
     EXPECT_EQ(SweepAngle({0, 0}, {1, 1}, {2, 2}), 2 * kPi);
     EXPECT_NEAR(SweepAngle({0, 0}, {0, 1}, {1, 0}), 1.5 * kPi, 1e-12);
+    // One point for both ends is the whole circle, wherever it lies.
+    for (const tagDVT2D p : {tagDVT2D{5, 0}, tagDVT2D{-2, -7}, tagDVT2D{0, 0}, tagDVT2D{1e-300, 0}})
+        EXPECT_EQ(SweepAngle({0, 0}, p, p), 2 * kPi) << p.x << "," << p.y;
 
     struct Case {
         tagDVT2D q;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,55 @@ TEST(ScanConversion, ClippedLineWalkVisitsExactlyTheVisiblePixelsOfTheFullWalk)
             clipped.push_back({x, y, k});
         });
         EXPECT_EQ(clipped, full) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    }
+}
+
+// The rule itself, pixel by pixel: step k of the major axis moves the minor
+// axis by ceil((2km - M) / 2M); the end point is left out.
+std::vector<std::tuple<int32_t, int32_t, int64_t>> ruleWalk(DcPoint a, DcPoint b,
+                                                            const DcRect& clip)
+{
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t M = std::max(std::llabs(dx), std::llabs(dy));
+    const int64_t m = std::min(std::llabs(dx), std::llabs(dy));
+    const int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    std::vector<std::tuple<int32_t, int32_t, int64_t>> out;
+    for (int64_t k = 0; k < M; ++k) {
+        const int64_t n = 2 * k * m - M, d = 2 * M;
+        const int64_t off = n >= 0 ? (n + d - 1) / d : -((-n) / d);
+        const int64_t x = a.x + (xMajor ? sx * k : sx * off);
+        const int64_t y = a.y + (xMajor ? sy * off : sy * k);
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+            out.push_back({int32_t(x), int32_t(y), k});
+    }
+    return out;
+}
+
+TEST(ScanConversion, LineWalkFollowsTheRoundingRuleInsideAndAcrossTheClip)
+{
+    const DcRect clip{-20, -15, 25, 30};
+    struct Case {
+        DcPoint a, b;
+    };
+    // Inside, crossing, outside; rows, columns, diagonals and exact halves.
+    std::vector<Case> cases = {
+        {{0, 0}, {5, 2}},       {{5, 2}, {0, 0}},       {{-3, 4}, {-3, -9}}, {{-19, 7}, {24, 7}},
+        {{24, 7}, {-19, 7}},    {{-40, 7}, {60, 7}},    {{60, 7}, {-40, 7}}, {{-40, -20}, {60, 7}},
+        {{3, -50}, {4, 90}},    {{0, 0}, {4, 2}},       {{4, 2}, {0, 0}},    {{-30, 40}, {-25, 45}},
+        {{-20, -15}, {24, 29}}, {{24, 29}, {-20, -15}}, {{0, 40}, {10, 40}}, {{7, 7}, {7, 7}},
+    };
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int32_t> c(-45, 50);
+    for (int i = 0; i < 400; ++i)
+        cases.push_back({{c(rng), c(rng)}, {c(rng), c(rng)}});
+    for (const Case& t : cases) {
+        std::vector<std::tuple<int32_t, int32_t, int64_t>> got;
+        walkLine(t.a, t.b, clip, [&](int32_t x, int32_t y, int64_t k) {
+            got.push_back({x, y, k});
+        });
+        EXPECT_EQ(got, ruleWalk(t.a, t.b, clip))
+            << t.a.x << "," << t.a.y << " -> " << t.b.x << "," << t.b.y;
     }
 }
 

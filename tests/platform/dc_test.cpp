@@ -91,6 +91,59 @@ TEST(DeviceContextMapping, TextModeIgnoresExtentsButMovesOrigins)
     EXPECT_FALSE(dc.setViewportExt(0, 5)); // a zero extent would divide by zero
 }
 
+TEST(DeviceContextMapping, EqualAndMirroredExtentsShiftByTheOriginsAndKeepPenWidths)
+{
+    RecordingDC dc;
+    dc.setMapMode(MapMode::Anisotropic);
+    dc.setWindowOrg(-5, 3);
+    dc.setViewportOrg(100, -20);
+    ASSERT_TRUE(dc.setWindowExt(7, 3));
+    ASSERT_TRUE(dc.setViewportExt(7, -3)); // y mirrored: y = -20 - (ly - 3)
+    struct Case {
+        DcPoint logical, device;
+    };
+    const Case cases[] = {
+        {{10, 10}, {115, -27}},
+        {{-5, 3}, {100, -20}},
+        {{-6, 2}, {99, -19}},
+        {{INT32_MAX, 0}, {INT32_MAX, -17}}, // beyond the device range: clamped
+        {{INT32_MIN, INT32_MIN}, {INT32_MIN + 105, INT32_MAX - 16}},
+        {{INT32_MAX - 200, INT32_MAX}, {INT32_MAX - 95, INT32_MIN}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dc.logicalToDevice(c.logical), c.device) << c.logical.x << "," << c.logical.y;
+    EXPECT_EQ(dc.deviceToLogical({115, -27}), (DcPoint{10, 10}));
+    // Equal on both axes: x = 100 + (lx + 5), y = -20 + (ly - 3).
+    ASSERT_TRUE(dc.setViewportExt(7, 3));
+    const Case shifted[] = {
+        {{10, 10}, {115, -13}},
+        {{-5, 3}, {100, -20}},
+        {{INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MIN}},
+        {{INT32_MIN, INT32_MAX}, {INT32_MIN + 105, INT32_MAX - 23}},
+    };
+    for (const Case& c : shifted)
+        EXPECT_EQ(dc.logicalToDevice(c.logical), c.device) << c.logical.x << "," << c.logical.y;
+    dc.moveTo(-6, 4);
+    dc.lineTo(0, 0);
+    EXPECT_EQ(dc.records().back().points, (std::vector<DcPoint>{{99, -19}, {105, -23}}));
+    for (const int32_t viewportX : {7, -7}) { // equal, then mirrored in x
+        ASSERT_TRUE(dc.setViewportExt(viewportX, -3));
+        for (const int32_t width : {0, 1, 2, 9, 1000}) {
+            dc.selectPen(Pen::solid(0, width));
+            dc.moveTo(0, 0);
+            dc.lineTo(4, 4);
+            EXPECT_EQ(dc.records().back().pen.width, width) << viewportX << " " << width;
+        }
+    }
+    // The most negative extent has no opposite among 32-bit values:
+    // 2 x 2^31 / 7 = 613,566,756.57 rounds up.
+    ASSERT_TRUE(dc.setViewportExt(INT32_MIN, -3));
+    dc.selectPen(Pen::solid(0, 2));
+    dc.moveTo(0, 0);
+    dc.lineTo(4, 4);
+    EXPECT_EQ(dc.records().back().pen.width, 613566757);
+}
+
 TEST(DeviceContextMapping, PenWidthZeroStaysCosmeticWhileWidePensScale)
 {
     RecordingDC dc;

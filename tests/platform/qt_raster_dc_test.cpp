@@ -100,6 +100,54 @@ TEST(QtRasterDC, OnePixelLinesDrawTheirStartButNotTheirEnd)
         black, white);
 }
 
+TEST(QtRasterDC, RowsCombineEachPixelFromStartToEndOnceWithinTheClip)
+{
+    struct Case {
+        int32_t x0, x1, y;
+        DcRect clip;
+        Rop2 rop;
+    };
+    const DcRect whole{0, 0, 40, 12};
+    const Case cases[] = {
+        {3, 17, 4, whole, Rop2::CopyPen},          {17, 3, 4, whole, Rop2::CopyPen},
+        {-9, 60, 0, whole, Rop2::XorPen},          {60, -9, 11, whole, Rop2::NotXorPen},
+        {5, 30, 6, {8, 2, 20, 9}, Rop2::MergePen}, {30, 5, 6, {8, 2, 20, 9}, Rop2::MaskPen},
+        {5, 30, 1, {8, 2, 20, 9}, Rop2::CopyPen},  {12, 12, 5, whole, Rop2::CopyPen},
+        {39, 40, 3, whole, Rop2::XorPen},          {0, -1, 3, whole, Rop2::XorPen},
+        {-5, 10, 12, whole, Rop2::CopyPen},        {-5, 10, -1, whole, Rop2::CopyPen},
+    };
+    const uint32_t pen = 0x5AC30F;
+    const auto combine = [pen](Rop2 rop, uint32_t d) -> uint32_t {
+        switch (rop) {
+        case Rop2::CopyPen: return pen;
+        case Rop2::XorPen: return d ^ pen;
+        case Rop2::NotXorPen: return ~(d ^ pen) & 0xFFFFFF;
+        case Rop2::MergePen: return d | pen;
+        case Rop2::MaskPen: return d & pen;
+        default: return 0xDEAD;
+        }
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const QImage original = randomImage(whole.right, whole.bottom, 40 + unsigned(round++));
+        QtRasterDC dc(original);
+        dc.intersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        dc.setRop2(c.rop);
+        dc.selectPen(Pen::solid(rgb(0x5A, 0xC3, 0x0F)));
+        dc.moveTo(c.x0, c.y);
+        dc.lineTo(c.x1, c.y);
+        const int32_t lo = c.x0 < c.x1 ? c.x0 : c.x1 + 1, hi = c.x0 < c.x1 ? c.x1 : c.x0 + 1;
+        for (int32_t y = 0; y < whole.bottom; ++y)
+            for (int32_t x = 0; x < whole.right; ++x) {
+                const uint32_t d = original.pixel(x, y) & 0xFFFFFF;
+                const bool hit = y == c.y && x >= lo && x < hi && x >= c.clip.left &&
+                                 x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+                ASSERT_EQ(dc.image().pixel(x, y) & 0xFFFFFF, hit ? combine(c.rop, d) : d)
+                    << "case " << round << " pixel " << x << "," << y;
+            }
+    }
+}
+
 TEST(QtRasterDC, LinesFarOutsideTheSurfaceCostOnlyTheirVisiblePixels)
 {
     QtRasterDC dc(10, 10);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -365,6 +366,64 @@ TEST_F(SlineTest, RowWordReadersMatchModel)
             for (size_t k = 0; k < expect.size(); ++k)
                 ASSERT_EQ(orWords[k], expect[k]);
         }
+    }
+}
+
+TEST_F(SlineTest, OrOfRowsMatchesModelAcrossTileRowsAndEntryKinds)
+{
+    const uint32_t rows = 150, columns = 230;
+    BitModel m(rows, columns); // sparse noise: each row differs from its neighbours
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < columns; ++x)
+            m.at(x, y) = rnd(40) == 0;
+    for (uint32_t y = 32; y < 64; ++y) // a uniform black entry
+        for (uint32_t x = 64; x < 96; ++x)
+            m.at(x, y) = 1;
+    for (uint32_t y = 96; y < 128; ++y) // and a white one
+        for (uint32_t x = 128; x < 160; ++x)
+            m.at(x, y) = 0;
+    PictureHandle p(pictureFromModel(m));
+    ASSERT_NE(p.get(), nullptr);
+    // Entries of odd tile columns carry the undo mark, as during an edit.
+    for (uint32_t tr = 0; tr < p->tileRows; ++tr)
+        for (uint32_t tc = 1; tc < p->tileColumns; tc += 2)
+            p->rowTable[tr][tc] |= TILE_ENTRY_SAVED;
+    struct Case {
+        uint32_t y0, y1, x0, x1;
+    };
+    const Case cases[] = {
+        {0, 0, 0, columns - 1},
+        {3, 17, 5, 200},
+        {0, 31, 0, columns - 1},
+        {31, 32, 1, 229},
+        {20, 75, 33, 170},
+        {40, 50, 64, 95},
+        {0, rows - 1, 0, columns - 1},
+        {100, 120, 120, 170},
+        {63, 96, 31, 32},
+        {140, 149, 200, 229},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> got(12, 0);
+        std::vector<int16_t> offsets(12, 0x5555);
+        GetRowsOrWordsTPicture(p.get(), c.y0, c.y1, c.x0, c.x1, offsets.data(), got.data());
+        std::vector<uint32_t> want(c.x1 / 32 - c.x0 / 32 + 1, 0);
+        for (uint32_t y = c.y0; y <= c.y1; ++y)
+            for (uint32_t x = c.x0; x <= c.x1; ++x)
+                if (m.at(x, y))
+                    want[(x - c.x0 / 32 * 32) / 32] |= modelBit(x % 32);
+        for (size_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(got[k], want[k]) << c.y0 << ".." << c.y1 << " word " << k;
+        std::vector<int16_t> listed;
+        for (const int16_t* o = offsets.data(); *o != -1; ++o)
+            listed.push_back(*o);
+        for (size_t k = 0; k < want.size(); ++k)
+            if (want[k]) {
+                EXPECT_NE(std::find(listed.begin(), listed.end(), int16_t(4 * k)), listed.end())
+                    << c.y0 << ".." << c.y1 << " word " << k;
+            }
+        EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+        EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
     }
 }
 
