@@ -262,8 +262,108 @@ TEST_F(SaveAllocation, EveryAllocationOfAKeptLayersSaveMayFail)
         doc->SetModifiedFlag(1);
     }
     EXPECT_GT(failures, 0);
+    EXPECT_GT(burnsLeft, 0) << "no undo of the burn met a failure";
     RecordProperty("allocations", static_cast<int>(n - 1));
     RecordProperty("burns_left", burnsLeft);
     RecordProperty("released", released);
     RecordProperty("raster_differs", rasterDiffers);
+}
+
+namespace {
+
+// The entities as the drawing holds them: records, draw order and array
+// order (no pixels: the raster side is the save's case above).
+struct Entities {
+    DocState state;
+    std::vector<std::string> order;
+    bool operator==(const Entities&) const = default;
+};
+
+} // namespace
+
+// Records that take entities out and put copies back: undo and redo, the
+// n-th allocation failing for n = 1, 2, … until a step meets no failure.
+// A step that fails leaves the entities as they were and the index where
+// it stood, or completes; never half of one (a second undo would then put
+// the same entities in again).
+TEST_F(SaveAllocation, EveryAllocationOfAnEntityUndoOrRedoMayFail)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<int32_t> selected;
+        std::function<void()> change;
+    };
+    const auto appendSelected = [this] {
+        CKRVLine* l = addLine(0.5, 2.5, 4, 3.5, 1);
+        l->OrStatus(kStatusSelected);
+        root().CollectSelection(doc->selection);
+    };
+    const Case cases[] = {
+        {"changed selection", UNDO_ROTATE_VT, {0, 2}, [this] { root().MoveSelected(0.5, 0.25); }},
+        {"taken away",
+         UNDO_ERASE_VT,
+         {0, 2},
+         [this] { (void)root().RemoveSelected(doc->selection); }},
+        {"put in", UNDO_PASTE_VT, {}, appendSelected},
+        {"added", 21, {}, [this] { (void)addLine(1, 2, 3, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        drawing();
+        for (int32_t i : c.selected)
+            select(i);
+        const auto take = [this] { return Entities{Capture(0), arrayOrder(root())}; };
+        const Entities before = take();
+        ASSERT_EQ(undo().BeginRecord(c.type, {}, 0), 1);
+        c.change();
+        undo().EndRecord(1);
+        for (int32_t i = 0; i < root().Count(); ++i)
+            root().At(i)->AndStatus(~kStatusSelected);
+        doc->selection.Empty();
+        const Entities after = take();
+        ASSERT_NE(Describe(before.state, after.state), "");
+        const int32_t index = undo().CurrentIndex();
+
+        // Undo from the state after, redo from the state before.
+        for (const bool undoing : {true, false}) {
+            SCOPED_TRACE(undoing ? "undo" : "redo");
+            const Entities& from = undoing ? after : before;
+            const Entities& to = undoing ? before : after;
+            const int32_t fromIndex = undoing ? index : index - 1;
+            const int32_t toIndex = undoing ? index - 1 : index;
+            int failures = 0;
+            for (long n = 1;; ++n) {
+                ASSERT_EQ(undo().CurrentIndex(), fromIndex) << n;
+                bool escaped = false;
+                const long seen = armed(n, [&] {
+                    try {
+                        (void)(undoing ? undo().Undo() : undo().Redo());
+                    } catch (const std::bad_alloc&) {
+                        escaped = true;
+                    }
+                });
+                const Entities now = take();
+                if (undo().CurrentIndex() == fromIndex) {
+                    ASSERT_GE(seen, n) << "a step that met no failure ran";
+                    ASSERT_EQ(Describe(now.state, from.state), "") << n;
+                    ASSERT_EQ(now.order, from.order) << n;
+                    ++failures;
+                    continue;
+                }
+                ASSERT_FALSE(escaped) << n;
+                ASSERT_EQ(undo().CurrentIndex(), toIndex) << n;
+                ASSERT_EQ(Describe(now.state, to.state), "") << n;
+                ASSERT_EQ(now.order, to.order) << n;
+                if (seen < n)
+                    break;
+                // Done despite the failure (a redraw, say): back again.
+                ASSERT_EQ(undoing ? undo().Redo() : undo().Undo(), 1) << n;
+                ASSERT_EQ(undo().CurrentIndex(), fromIndex) << n;
+            }
+            EXPECT_GT(failures, 0);
+        }
+    }
 }
