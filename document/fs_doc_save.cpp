@@ -16,7 +16,9 @@
 //
 // Whatever the outcome, the layers' visible flags, the active layer, the
 // burn of the kept-layers save (taken back through undo) and the file
-// locks are restored; the document counts as saved only on success.
+// locks are restored; the document counts as saved only on success. The
+// target is replaced only once the burn has been taken back: a burn that
+// stays (out of memory) fails the save.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -271,7 +273,8 @@ private:
     bool keep_ = false;
     bool burned_ = false; // the burn changed the drawing: undo takes it back
     PrivateTempFolder temp_;
-    fs::path page_; // T: the first page, or the whole drawing
+    fs::path page_;     // T: the first page, or the whole drawing
+    fs::path finished_; // the file that replaces the target
 };
 
 int RasterSave::Run()
@@ -293,10 +296,8 @@ int RasterSave::Run()
                 ok = saveTiff();
             else if (pdf_)
                 ok = savePdf();
-            else if (!replace(page_)) {
-                showError(kCannotSave);
-                ok = false;
-            }
+            else
+                finished_ = page_;
         }
     } catch (const std::bad_alloc&) {
         // Out of memory: the target is replaced last, so it stands as it
@@ -316,14 +317,26 @@ int RasterSave::Run()
         try {
             if (burned_)
                 doc_.OnEditUndo();
-            // An undo that could not run leaves the record for the user's.
-            if (undo.CurrentIndex() == undoIndex || !burned_)
-                undo.TruncateAfter(undoIndex);
         } catch (const std::bad_alloc&) {
-            // Out of memory taking the burn back: its record stays.
+            // Out of memory taking the burn back: the undo either ran
+            // whole or left the drawing as the burn made it.
+        }
+        if (undo.CurrentIndex() == undoIndex || !burned_) {
+            undo.TruncateAfter(undoIndex);
+        } else if (ok) {
+            // An undo that could not run leaves the record for the user's,
+            // and the file is not written: the drawing it would stand for
+            // has not come back.
+            showError(kCannotSave);
+            ok = false;
         }
         doc_.OnSelectEscape();
         frame.SetLastCommand(last);
+    }
+    // The target goes last, once the drawing is whole again.
+    if (ok && !replace(finished_)) {
+        showError(kCannotSave);
+        ok = false;
     }
     return ok ? 1 : 0;
 }
@@ -496,10 +509,7 @@ bool RasterSave::saveTiff()
     } else if (keep_ && !AppendLayerPagesWithEntities(doc_, page_)) {
         return false; // the page writer has said so
     }
-    if (!replace(result)) {
-        showError(kCannotSave);
-        return false;
-    }
+    finished_ = result;
     return true;
 }
 
@@ -560,10 +570,7 @@ bool RasterSave::savePdf()
         showError(kProgramOutputBad + toUtf16(kPdfPageProgram));
         return false;
     }
-    if (!replace(pdf)) {
-        showError(kCannotSave);
-        return false;
-    }
+    finished_ = pdf;
     return true;
 }
 

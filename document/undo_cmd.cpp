@@ -8,13 +8,17 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <map>
+#include <new>
 #include <system_error>
 #include <unistd.h>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "raster/edit/redit_state.h"
 #include "raster/io/rast_file.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -101,7 +105,11 @@ CKUndoCmd::CKUndoCmd(CKUndoMgr& manager) : manager_(manager)
 
 CKUndoCmd::~CKUndoCmd()
 {
-    (void)DeleteRasterFiles();
+    try {
+        (void)DeleteRasterFiles();
+    } catch (const std::bad_alloc&) {
+        // Out of memory naming the files: they stay in the work folder.
+    }
 }
 
 CFsDoc& CKUndoCmd::Doc() const
@@ -154,8 +162,10 @@ int CKUndoCmd::SaveRasterFile(int kind, int32_t layer)
     return saved;
 }
 
-int CKUndoCmd::RestoreRasterFiles(int when, int kindIfOther, int32_t layer)
+int CKUndoCmd::RestoreRasterFiles(int when, int kindIfOther, int32_t layer, bool* touched)
 {
+    if (touched)
+        *touched = false;
     if (layer < 0)
         layer = layer_;
     CFsDoc& doc = Doc();
@@ -174,6 +184,19 @@ int CKUndoCmd::RestoreRasterFiles(int when, int kindIfOther, int32_t layer)
         return 0;
     const std::filesystem::path selection = GetRasterFileName(selectionKind, layer);
     const bool hadSelection = !selection.empty() && readsAsRaster(selection);
+    // Every name is made before the layer is erased: running out of memory
+    // for one afterwards would leave the layer empty.
+    const std::u16string wholeName = whole.u16string();
+    const std::u16string selectionName = hadSelection ? selection.u16string() : std::u16string();
+    const std::filesystem::path eraserCopy = EraserWorkFilePath();
+    // The layer stands in the record's other state (undo runs from the
+    // after state, redo from the before state): it goes back if the paste
+    // fails.
+    std::u16string otherWhole, otherSelection;
+    if (when == 0 || when == 1) {
+        otherWhole = GetRasterFileName(1 - when, layer).u16string();
+        otherSelection = GetRasterFileName(3 - when, layer).u16string();
+    }
 
     CKImgLayer& image = doc.Layer(layer);
     // The whole image by window rather than SelectWholeImage: hidden
@@ -182,16 +205,50 @@ int CKUndoCmd::RestoreRasterFiles(int when, int kindIfOther, int32_t layer)
     double width = 0, height = 0;
     (void)GetCurrentLayerImageSize(&width, &height); // zeros without an image
     const gPoint from{0, 0}, to{width, height};
-    (void)image.SelectWindow(&from, &to, 0); // a white image selects nothing
-    (void)image.EraseSelection();            // nothing selected, nothing erased
-    const int pasted = image.PasteFileFloating(whole.u16string());
+    const int selected = image.SelectWindow(&from, &to, 0); // a white image selects nothing
+    (void)image.EraseSelection();                           // nothing selected, nothing erased
+    if (!selected) {
+        // Nothing selected must mean a white image: a select that ran out
+        // of memory leaves the old pixels, which the paste would only add
+        // to. The layer is then as it was.
+        bool black = false, selectionBlack = false;
+        reditBoundsContent(&black, &selectionBlack);
+        if (black || selectionBlack) {
+            currentRasterLayerNumber = image.engineLayer;
+            return 0;
+        }
+    }
+    if (touched)
+        *touched = true;
+    const int pasted = image.PasteFileFloating(wholeName);
     (void)image.CancelSelection(); // ends the paste either way
-    std::error_code ec;
-    std::filesystem::copy_file(whole, EraserWorkFilePath(),
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (!pasted && !otherWhole.empty()) {
+        // Out of memory after the erase: the state the layer had goes back
+        // (a selection file that is not there pastes nothing), and the
+        // layer counts as untouched.
+        (void)image.SelectWindow(&from, &to, 0); // what the failed paste left
+        (void)image.EraseSelection();
+        if (image.PasteFileFloating(otherWhole)) {
+            (void)image.CancelSelection();
+            if (image.PasteFileFloating(otherSelection))
+                (void)image.CancelSelection();
+            if (touched)
+                *touched = false;
+            currentRasterLayerNumber = image.engineLayer;
+            return 0;
+        }
+        (void)image.CancelSelection();
+    }
+    try {
+        std::error_code ec;
+        std::filesystem::copy_file(whole, eraserCopy,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    } catch (const std::bad_alloc&) {
+        // The eraser's copy is refreshed by its next use.
+    }
     int selectionPasted = 1;
     if (hadSelection) {
-        selectionPasted = image.PasteFileFloating(selection.u16string());
+        selectionPasted = image.PasteFileFloating(selectionName);
         (void)image.CancelSelection();
     }
     currentRasterLayerNumber = image.engineLayer;
@@ -216,14 +273,22 @@ int CKUndoCmd::DeleteRasterFiles()
     if (!std::filesystem::is_directory(folder, ec))
         return 1;
     const std::string own = filePrefix_ + "_";
-    std::vector<std::filesystem::path> mine;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, own.size(), own) == 0)
-            mine.push_back(entry.path());
+    std::vector<std::string> mine;
+    // The folder is read through the system: the library's iterator ends
+    // the program when it runs out of memory.
+    if (DIR* d = ::opendir(folder.c_str())) {
+        try {
+            while (const dirent* entry = ::readdir(d))
+                if (std::strncmp(entry->d_name, own.c_str(), own.size()) == 0)
+                    mine.emplace_back(entry->d_name);
+        } catch (const std::bad_alloc&) {
+            ::closedir(d);
+            throw;
+        }
+        ::closedir(d);
     }
-    for (const auto& path : mine)
-        std::filesystem::remove(path, ec);
+    for (const std::string& name : mine)
+        std::filesystem::remove(folder / name, ec);
     std::filesystem::remove(folder, ec); // fails while other records' files remain
     return 1;
 }
@@ -391,12 +456,10 @@ int CKUndoCmd::RecopyRowById(int addNew, int keepSelection)
     return CopyEntitiesByIdToRow(1, ids, keepSelection);
 }
 
-int CKUndoCmd::RestoreEntities(const std::vector<const CKRsVt*>& copies,
-                               const std::vector<int32_t>* places)
+CKUndoCmd::PreparedEntities CKUndoCmd::PrepareEntities(const std::vector<const CKRsVt*>& copies,
+                                                       const std::vector<int32_t>* places) const
 {
-    CFsDoc& doc = Doc();
-    CKRsVtGrp& root = Root();
-    int result = 1;
+    const CFsDoc& doc = Doc();
     // Lowest place first: every insert then lands where its entity stood.
     std::vector<size_t> order(copies.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -405,45 +468,80 @@ int CKUndoCmd::RestoreEntities(const std::vector<const CKRsVt*>& copies,
     if (placed)
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return (*places)[a] < (*places)[b]; });
+    PreparedEntities prepared;
+    prepared.entities.reserve(copies.size());
+    if (placed)
+        prepared.places.reserve(copies.size());
     for (size_t k : order) {
-        const CKRsVt* copy = copies[k];
-        std::unique_ptr<CKRsVt> entity = cloneEntity(*copy);
+        std::unique_ptr<CKRsVt> entity = cloneEntity(*copies[k]);
+        if (!entity)
+            throw std::bad_alloc();
         int32_t layer = -1;
-        if (entity && doc.HasLayerTable())
+        if (doc.HasLayerTable())
             for (int32_t i = 0; i < doc.layerCount; ++i)
                 if (doc.Layer(i).guid == entity->linkId) {
                     layer = i;
                     break;
                 }
         if (layer < 0) {
-            result = 0;
+            prepared.whole = false;
             break;
         }
         entity->layer = layer;
         entity->pen = doc.Layer(layer).colorIndex;
         entity->linkId = Guid{};
-        const int32_t added = placed ? root.InsertEntity((*places)[k], std::move(entity))
-                                     : root.AppendEntity(std::move(entity), 0);
-        if (added == 0) {
-            result = 0;
-            break;
-        }
+        entity->AndStatus(~kStatusSelected); // nothing stays selected after a step
+        prepared.entities.push_back(std::move(entity));
+        if (placed)
+            prepared.places.push_back((*places)[k]);
     }
-    root.CollectSelection(doc.selection);
-    DeselectEntities(1);
-    return result;
+    if (!Root().ReserveMore(prepared.entities.size()))
+        throw std::bad_alloc();
+    return prepared;
+}
+
+int CKUndoCmd::CommitEntities(PreparedEntities&& prepared)
+{
+    CKRsVtGrp& root = Root();
+    const bool placed = !prepared.places.empty();
+    for (size_t k = 0; k < prepared.entities.size(); ++k) {
+        // The room was made: neither call can fail.
+        std::unique_ptr<CKRsVt>& entity = prepared.entities[k];
+        (void)(placed ? root.InsertEntity(prepared.places[k], std::move(entity))
+                      : root.AppendEntity(std::move(entity), 0));
+    }
+    DeselectEntities(0);
+    Redraw();
+    return prepared.whole ? 1 : 0;
 }
 
 int CKUndoCmd::RemoveEntities(const std::vector<const CKRsVt*>& copies)
 {
     CFsDoc& doc = Doc();
     CKRsVtGrp& root = Root();
-    DeselectEntities(1);
+    DeselectEntities(0);
     for (const CKRsVt* copy : copies)
         if (CKRsVt* e = lastWithId(root, copy->id))
             e->OrStatus(kStatusSelected);
-    // Nothing else holds the removed entities: they go at once.
-    (void)root.RemoveSelected(doc.selection);
+    // One by one from the end, which needs no memory: a step that has
+    // begun to change the drawing cannot stop half-way here. Nothing else
+    // holds the removed entities: they go at once.
+    for (int32_t i = root.Count() - 1; i >= 0; --i)
+        if (root.At(i)->IsSelected()) {
+            const std::unique_ptr<CKRsVt> e = root.RemoveAt(i);
+            root.RemoveFromDrawOrder(e.get());
+        }
+    doc.selection.Empty();
     (void)doc.RecountConstructionLines();
+    Redraw();
     return 1;
+}
+
+void CKUndoCmd::Redraw()
+{
+    try {
+        documentFrame().UpdateAllViews(Doc(), 0, nullptr);
+    } catch (const std::bad_alloc&) {
+        // The drawing is complete; only the views wait for the next redraw.
+    }
 }

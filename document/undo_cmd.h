@@ -35,6 +35,10 @@ public:
     CKUndoCmd& operator=(const CKUndoCmd&) = delete;
 
     virtual int32_t GetType() const = 0;
+    // Undo and Redo either complete or leave the drawing as it was:
+    // running out of memory (std::bad_alloc), or refusing with kNotDone.
+    // The manager then counts no step.
+    static constexpr int kNotDone = -1;
     [[nodiscard]] virtual int RecordBefore(const UndoParam& /*param*/) { return 1; }
     [[nodiscard]] virtual int RecordAfter() { return 1; }
     [[nodiscard]] virtual int SaveLayerBefore(int /*which*/) { return 1; }
@@ -57,9 +61,10 @@ public:
     // Puts a layer's raster back: `when` 0 from M0 and S0, 1 from M1 and
     // S1, otherwise from `kindIfOther` alone. The whole-image file is
     // checked first: when it is missing or unreadable the layer is not
-    // touched and the result is 0. A missing selection file means the
-    // layer had no selection.
-    [[nodiscard]] int RestoreRasterFiles(int when, int kindIfOther, int32_t layer);
+    // touched and the result is 0 (`touched`, when given, says which). A
+    // missing selection file means the layer had no selection.
+    [[nodiscard]] int RestoreRasterFiles(int when, int kindIfOther, int32_t layer,
+                                         bool* touched = nullptr);
     // Clears the record's layer and restores its before files.
     [[nodiscard]] int ReloadBeforeRaster();
     // This record's files, and the folder when it has become empty.
@@ -74,19 +79,40 @@ public:
     [[nodiscard]] int CopyEntitiesByIdToRow(int row, const std::vector<EntityId>& ids,
                                             int keepSelection);
     [[nodiscard]] int RecopyRowById(int addNew, int keepSelection);
+    // Fresh clones of copies on their way back into the drawing, with the
+    // room they take already made.
+    struct PreparedEntities {
+        std::vector<std::unique_ptr<CKRsVt>> entities; // in the order they go in
+        std::vector<int32_t> places;                   // array index of each; empty: the end
+        bool whole = true; // false: a copy's layer is gone; the ones before it go in
+    };
     // Puts fresh clones of the copies into the drawing, each on the layer
-    // its copy names; 0 when a copy's layer is gone or the drawing cannot
-    // grow (copies put back before stay).
+    // its copy names; 0 when a copy's layer is gone (copies before it go
+    // in). Out of memory it throws std::bad_alloc with the drawing as it
+    // was.
     // With `places`, copy i goes back to array index places[i] (lowest
     // first), so a drawing comes back in its own order; else to the end.
     [[nodiscard]] int RestoreEntities(const std::vector<const CKRsVt*>& copies,
-                                      const std::vector<int32_t>* places = nullptr);
+                                      const std::vector<int32_t>* places = nullptr)
+    {
+        return CommitEntities(PrepareEntities(copies, places));
+    }
+    // RestoreEntities in two steps: every clone and every array slot is
+    // made first (std::bad_alloc with nothing changed), then put in, which
+    // cannot fail; a record can do its other work in between.
+    [[nodiscard]] PreparedEntities PrepareEntities(const std::vector<const CKRsVt*>& copies,
+                                                   const std::vector<int32_t>* places) const;
+    [[nodiscard]] int CommitEntities(PreparedEntities&& prepared);
     // Takes out of the drawing (and destroys) the entities with the
-    // copies' ids.
+    // copies' ids; needs no memory.
     int RemoveEntities(const std::vector<const CKRsVt*>& copies);
     [[nodiscard]] int RestoreRow(int row)
     {
         return RestoreEntities(RowCopies(row), &rowPlaces_[row & 1]);
+    }
+    [[nodiscard]] PreparedEntities PrepareRow(int row) const
+    {
+        return PrepareEntities(RowCopies(row), &rowPlaces_[row & 1]);
     }
     int RemoveRow(int row) { return RemoveEntities(RowCopies(row)); }
 
@@ -124,6 +150,8 @@ protected:
     // Deselects every entity of the drawing and empties the selection
     // record; redraws when asked.
     void DeselectEntities(int redraw);
+    // Redraws every view; a redraw that runs out of memory is left out.
+    void Redraw();
 
     std::vector<std::unique_ptr<CKRsVt>> entityList_;
     CKRsVtGrp rows_[2];

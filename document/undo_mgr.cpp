@@ -3,7 +3,7 @@
 #include "document/undo_mgr.h"
 
 #include <algorithm>
-#include <set>
+#include <optional>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -35,24 +35,62 @@ std::vector<std::pair<Guid, int32_t>> blankFlags(const CFsDoc& doc)
     return flags;
 }
 
+} // namespace
+
+// The draw-order lists a step ends with and the room to reconcile them,
+// made before the step changes anything: putting them in needs no memory.
+struct CKUndoMgr::PreparedOrder {
+    CKUndoCmd::DrawOrderLists lists;
+    std::vector<EntityId> present;
+    std::vector<EntityId> listed;
+};
+
+namespace {
+
+// At most as many entities as the drawing has now and the record holds.
+CKUndoMgr::PreparedOrder prepareOrder(const CKRsVtGrp& root, const CKUndoCmd& record,
+                                      const CKUndoCmd::DrawOrderLists& lists)
+{
+    const size_t most = static_cast<size_t>(root.Count()) +
+                        static_cast<size_t>(record.Row(0).Count()) +
+                        static_cast<size_t>(record.Row(1).Count()) + record.EntityList().size();
+    CKUndoMgr::PreparedOrder order;
+    size_t listed = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        order.lists[i].reserve(lists[i].size() + most);
+        order.lists[i] = lists[i];
+        listed += lists[i].size() + most;
+    }
+    order.present.reserve(most);
+    order.listed.reserve(listed);
+    return order;
+}
+
 // The kept lists name the drawing as the record saw it; a record that put
 // back less (or more) than that leaves ids without entities and entities
 // without ids. Ids of entities that are gone go, entities missing from
 // their list go to its end in array order, so every entity stays drawn.
-void reconcileDrawOrder(CKRsVtGrp& root)
+// Works in the room the order was prepared with.
+void reconcileDrawOrder(CKRsVtGrp& root, CKUndoMgr::PreparedOrder& order)
 {
-    std::set<EntityId> present;
+    std::vector<EntityId>& present = order.present;
+    present.clear();
     for (int32_t i = 0; i < root.Count(); ++i)
-        present.insert(root.At(i)->id);
-    std::set<EntityId> listed;
+        present.push_back(root.At(i)->id);
+    std::sort(present.begin(), present.end());
+    std::vector<EntityId>& listed = order.listed;
+    listed.clear();
     for (auto& list : root.drawOrder) {
-        std::erase_if(list, [&](const EntityId& id) { return !present.count(id); });
-        listed.insert(list.begin(), list.end());
+        std::erase_if(list, [&](const EntityId& id) {
+            return !std::binary_search(present.begin(), present.end(), id);
+        });
+        listed.insert(listed.end(), list.begin(), list.end());
     }
+    std::sort(listed.begin(), listed.end());
     for (int32_t i = 0; i < root.Count(); ++i) {
         const CKRsVt& e = *root.At(i);
         const int list = CKRsVtGrp::DrawOrderList(e.GetType());
-        if (list >= 0 && !listed.count(e.id))
+        if (list >= 0 && !std::binary_search(listed.begin(), listed.end(), e.id))
             root.drawOrder[list].push_back(e.id);
     }
 }
@@ -146,23 +184,22 @@ void CKUndoMgr::EndRecord(int32_t result)
     record->hasAfter = true;
 }
 
-void CKUndoMgr::PutBack(const CKUndoCmd& record, bool after)
+bool CKUndoMgr::PutBack(const CKUndoCmd& record, bool after, PreparedOrder& order)
 {
-    const CKUndoCmd::DrawOrderLists& lists = after ? record.drawOrderAfter : record.drawOrderBefore;
     for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)
-        root_.drawOrder[i] = lists[static_cast<size_t>(i)];
-    reconcileDrawOrder(root_);
+        root_.drawOrder[i].swap(order.lists[static_cast<size_t>(i)]);
+    reconcileDrawOrder(root_, order);
     doc_.vectorMode = after ? record.vectorModeAfter : record.vectorModeBefore;
     const Guid& wanted = after ? record.activeLayerAfter : record.activeLayerBefore;
     if (!doc_.HasLayerTable())
-        return;
+        return false;
     for (int32_t i = 0; i < doc_.layerCount; ++i) {
         if (doc_.Layer(i).guid == wanted) {
             doc_.activeLayer = i;
-            documentFrame().RefreshLayerCombo();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 namespace {
@@ -199,13 +236,22 @@ int CKUndoMgr::Undo()
     if (!record)
         return 0;
     open_ = false;
+    // What the step needs memory for is made before the record changes
+    // anything, and the record's own step is all or nothing: running out
+    // of memory, the undo is no step at all rather than half of one that
+    // a second undo would repeat.
+    PreparedOrder order = prepareOrder(root_, *record, record->drawOrderBefore);
     const int result = record->Undo();
-    PutBack(*record, false);
+    if (result == CKUndoCmd::kNotDone)
+        return 0;
+    const bool layerFound = PutBack(*record, false, order);
     // Only a restore that succeeded may call a layer blank again: a blank
     // layer is left out of a saved file.
     if (result)
         putBackBlankFlags(doc_, record->blankBefore);
     --current_;
+    if (layerFound)
+        documentFrame().RefreshLayerCombo();
     endStep(doc_, root_);
     return result;
 }
@@ -215,16 +261,25 @@ int CKUndoMgr::Redo()
     if (current_ + 1 >= RecordCount())
         return 0;
     open_ = false;
-    ++current_;
-    CKUndoCmd& record = *records_[static_cast<size_t>(current_)];
+    CKUndoCmd& record = *records_[static_cast<size_t>(current_ + 1)];
+    // All or nothing, as Undo.
+    std::optional<PreparedOrder> order;
+    if (record.hasAfter)
+        order = prepareOrder(root_, record, record.drawOrderAfter);
     const int result = record.Redo();
+    if (result == CKUndoCmd::kNotDone)
+        return 0;
     // A record that never kept its after values leaves order, mode and
     // layer as they are rather than emptying the draw order.
-    if (record.hasAfter) {
-        PutBack(record, true);
+    bool layerFound = false;
+    if (order) {
+        layerFound = PutBack(record, true, *order);
         if (result)
             putBackBlankFlags(doc_, record.blankAfter);
     }
+    ++current_;
+    if (layerFound)
+        documentFrame().RefreshLayerCombo();
     endStep(doc_, root_);
     return result;
 }

@@ -113,7 +113,8 @@ public:
     // opened; nothing when the change failed or no record is open.
     void EndRecord(int32_t result);
     // One step back or forward; 0 with nothing to undo or redo, else the
-    // record's own result.
+    // record's own result. A record that could not take its step (out of
+    // memory, or refusing) leaves the drawing and the index as they were.
     int Undo();
     int Redo();
     // `index` becomes current; every record after it is deleted.
@@ -135,10 +136,14 @@ public:
     CFsDoc& Document() const { return doc_; }
     CKRsVtGrp& Root() const { return root_; }
 
+    struct PreparedOrder;
+
 private:
     void DeleteFrom(size_t first);
-    // The draw-order lists, vector mode and active layer a record kept.
-    void PutBack(const CKUndoCmd& record, bool after);
+    // The draw-order lists (prepared from the record's), vector mode and
+    // active layer a record kept; needs no memory. True when the kept
+    // active layer was found.
+    bool PutBack(const CKUndoCmd& record, bool after, PreparedOrder& order);
 
     CFsDoc& doc_;
     CKRsVtGrp& root_;

@@ -434,15 +434,16 @@ public:
     int Redo() override { return RedoRows(); }
 
 protected:
-    int UndoRows()
+    int UndoRows() { return TradeRows(1, 0); }
+    int RedoRows() { return TradeRows(0, 1); }
+    // Row `out` leaves the drawing and row `in` comes back; the clones are
+    // made before anything is taken out.
+    int TradeRows(int out, int in)
     {
-        (void)RemoveRow(1);
-        return RestoreRow(0);
-    }
-    int RedoRows()
-    {
-        (void)RemoveRow(0);
-        return RestoreRow(1);
+        const std::vector<const CKRsVt*> leaving = RowCopies(out);
+        PreparedEntities coming = PrepareRow(in);
+        (void)RemoveEntities(leaving);
+        return CommitEntities(std::move(coming));
     }
 };
 
@@ -763,19 +764,24 @@ public:
 private:
     int Swap()
     {
+        // The room every trade needs is made before the first: taking the
+        // entities out and putting them back needs no more.
+        std::vector<std::unique_ptr<CKRsVt>> tail;
+        tail.reserve(static_cast<size_t>(Root().Count()));
         for (size_t k = 0; k < indices_.size(); ++k)
-            if (!SwapAt(indices_[k], kept_[k]))
+            if (!SwapAt(indices_[k], kept_[k], tail))
                 return 0;
         return 1;
     }
     // The group has no put-at: the entities from the index on come out
     // and go back in order, the kept one first.
-    int SwapAt(int32_t index, std::unique_ptr<CKRsVt>& kept)
+    int SwapAt(int32_t index, std::unique_ptr<CKRsVt>& kept,
+               std::vector<std::unique_ptr<CKRsVt>>& tail)
     {
         CKRsVtGrp& root = Root();
         if (index < 0 || index >= root.Count())
             return 0;
-        std::vector<std::unique_ptr<CKRsVt>> tail;
+        tail.clear();
         while (root.Count() > index)
             tail.push_back(root.RemoveAt(root.Count() - 1));
         std::reverse(tail.begin(), tail.end());
@@ -881,16 +887,22 @@ public:
         }
         return whole && copied ? 1 : 0;
     }
+    // What needs memory comes first, the raster next, the entities last.
     int Undo() override
     {
-        (void)RemoveRow(1);
-        return RestoreRasterFiles(0, 0, -1);
+        const std::vector<const CKRsVt*> made = RowCopies(1);
+        const int raster = RestoreRasterFiles(0, 0, -1);
+        (void)RemoveEntities(made);
+        return raster;
     }
     int Redo() override
     {
-        (void)RemoveRow(0);
-        const int entities = RestoreRow(1);
-        return RestoreRasterFiles(1, 0, -1) && entities ? 1 : 0;
+        const std::vector<const CKRsVt*> leaving = RowCopies(0);
+        PreparedEntities made = PrepareRow(1);
+        const int raster = RestoreRasterFiles(1, 0, -1);
+        (void)RemoveEntities(leaving);
+        const int entities = CommitEntities(std::move(made));
+        return raster && entities ? 1 : 0;
     }
     void Replay() override
     {
@@ -911,8 +923,10 @@ public:
     }
     int Redo() override
     {
-        const int entities = RestoreRow(1);
-        return RestoreRasterFiles(1, 0, -1) && entities ? 1 : 0;
+        PreparedEntities made = PrepareRow(1);
+        const int raster = RestoreRasterFiles(1, 0, -1);
+        const int entities = CommitEntities(std::move(made));
+        return raster && entities ? 1 : 0;
     }
     void Replay() override {}
 };
@@ -931,15 +945,29 @@ public:
         (void)CopySelectionToRow(1, 0);
         return SaveWhole(layer_, true);
     }
+    // The clones are made before the raster is put back and go in after
+    // it: out of memory, the step stops with the drawing as it was. A
+    // raster that could not even be read back is no undo: the entities
+    // beside their own burned pixels would be drawn twice.
     int Undo() override
     {
-        const int entities = RestoreRow(0);
-        return RestoreRasterFiles(0, 0, -1) && entities ? 1 : 0;
+        PreparedEntities burned = PrepareRow(0);
+        bool touched = false;
+        const int raster = RestoreRasterFiles(0, 0, -1, &touched);
+        if (!touched)
+            return kNotDone;
+        const int entities = CommitEntities(std::move(burned));
+        return raster && entities ? 1 : 0;
     }
     int Redo() override
     {
-        (void)RemoveRow(0);
-        return RestoreRasterFiles(1, 0, -1);
+        const std::vector<const CKRsVt*> burned = RowCopies(0);
+        bool touched = false;
+        const int raster = RestoreRasterFiles(1, 0, -1, &touched);
+        if (!touched)
+            return kNotDone; // the entities stay where no pixels stand for them
+        (void)RemoveEntities(burned);
+        return raster;
     }
 };
 
@@ -955,15 +983,17 @@ public:
     }
     int Undo() override
     {
+        const std::vector<const CKRsVt*> made = ListCopies();
         const int raster = RestoreRasterFiles(0, 0, -1);
         if (Root().Count() > 0)
-            (void)RemoveEntities(ListCopies());
+            (void)RemoveEntities(made);
         return raster;
     }
     int Redo() override
     {
+        PreparedEntities made = PrepareEntities(ListCopies(), nullptr);
         const int raster = RestoreRasterFiles(1, 0, -1);
-        return RestoreEntities(ListCopies()) && raster ? 1 : 0;
+        return CommitEntities(std::move(made)) && raster ? 1 : 0;
     }
 };
 

@@ -97,6 +97,10 @@ public:
     int32_t Count() const { return static_cast<int32_t>(entities_.size()); }
     CKRsVt* At(int32_t i) const { return entities_[static_cast<size_t>(i)].get(); }
     size_t Capacity() const { return entities_.capacity(); }
+    // Room for `more` entities beyond the count, so that as many
+    // AppendEntity (without a draw-order place) or InsertEntity calls
+    // cannot fail; false when the array could not grow.
+    [[nodiscard]] bool ReserveMore(size_t more) { return Reserve(entities_.size() + more); }
 
     // Destroys every entity; the draw-order lists are left to the caller.
     void Clear();

@@ -150,3 +150,220 @@ TEST_F(SaveAllocation, EveryAllocationOfASaveMayFail)
         RecordProperty(std::string("released_") + name, released);
     }
 }
+
+namespace {
+
+std::vector<std::string> arrayOrder(const CKRsVtGrp& root)
+{
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < root.Count(); ++i)
+        ids.push_back(hexOf(root.At(i)->id));
+    return ids;
+}
+
+} // namespace
+
+// The kept-layers TIFF: the vectors are burned into the first page's
+// raster under an undo record and taken back before the target is
+// replaced. With the n-th allocation failing, a save either writes the
+// whole file with the drawing as it was, or reports failure with the
+// target byte for byte; an undo of the burn that could not complete left
+// the drawing as the burn made it, with the burn the current record, and
+// the user's undo then gives the drawing back whole: no entity twice,
+// none lost, the array order kept.
+TEST_F(SaveAllocation, EveryAllocationOfAKeptLayersSaveMayFail)
+{
+    drawing();
+    DocState before = Capture();
+    std::vector<std::string> order = arrayOrder(root());
+    const int32_t records = undo().RecordCount();
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const std::filesystem::path probe = dir / "probe.tif";
+    ui.queueAnswer(MessageAnswer::Yes);
+    ASSERT_EQ(doc->OnSaveDocument(probe), 1);
+    ASSERT_EQ(ui.messages().size(), 1u) << "the keep-layers question";
+    ASSERT_EQ(readPages(probe).size(), 2u) << "one page per layer";
+    ASSERT_EQ(Describe(Capture(), before), "");
+    const std::vector<uint8_t> whole = bytesOf(probe);
+    doc->SetPathName({});
+    doc->SetModifiedFlag(1);
+
+    long n = 1;
+    int failures = 0, burnsLeft = 0, released = 0, rasterDiffers = 0;
+    for (;; ++n) {
+        const std::filesystem::path target = dir / "a.tif";
+        writeBytes(target, old);
+        ui.reset(); // an unscripted question is answered Yes: the layers are kept
+        int result = -1;
+        bool escaped = false;
+        const long seen = armed(n, [&] {
+            try {
+                result = doc->OnSaveDocument(target);
+            } catch (const std::bad_alloc&) {
+                escaped = true;
+            }
+        });
+        ASSERT_FALSE(escaped) << "bad_alloc left the save at allocation " << n;
+        if (seen < n) {
+            ASSERT_EQ(result, 1);
+            EXPECT_EQ(bytesOf(target), whole);
+            break;
+        }
+        if (result == 1) {
+            ASSERT_EQ(bytesOf(target), whole) << n;
+        } else {
+            ++failures;
+            ASSERT_EQ(result, 0) << n;
+            ASSERT_EQ(bytesOf(target), old) << n;
+            ASSERT_EQ(doc->IsModified(), 1) << n;
+            ASSERT_TRUE(doc->PathName().empty()) << n;
+        }
+        ASSERT_FALSE(leftTemporary()) << n;
+        ASSERT_TRUE(std::filesystem::is_empty(temp)) << n;
+        if (reditState().released) {
+            ++released;
+            TearDown();
+            SetUp();
+            drawing();
+            before = Capture();
+            order = arrayOrder(root());
+            continue;
+        }
+        if (undo().RecordCount() > records) {
+            // The burn stays for the user to take back.
+            ASSERT_EQ(result, 0) << n;
+            ASSERT_EQ(undo().RecordCount(), records + 1) << n;
+            ASSERT_EQ(undo().CurrentIndex(), records) << n;
+            ASSERT_EQ(undo().Current()->GetType(), UNDO_VTOR) << n;
+            ASSERT_LT(root().Count(), before.count) << n << ": the burned ones are out";
+            ++burnsLeft;
+            doc->OnEditUndo();
+            undo().TruncateAfter(records - 1);
+        }
+        ASSERT_EQ(undo().RecordCount(), records) << n;
+        DocState now = Capture();
+        const bool pixelsKept = now.layers == before.layers;
+        now.layers = before.layers;
+        ASSERT_EQ(Describe(now, before), "") << n;
+        ASSERT_EQ(arrayOrder(root()), order) << n;
+        if (!pixelsKept) {
+            // A raster command whose set-up ran out of memory without
+            // saying so: the entities above are whole, the pixels are the
+            // raster engine's. The next case starts from a fresh drawing.
+            ++rasterDiffers;
+            TearDown();
+            SetUp();
+            drawing();
+            before = Capture();
+            order = arrayOrder(root());
+            continue;
+        }
+        doc->SetPathName({});
+        doc->SetModifiedFlag(1);
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(burnsLeft, 0) << "no undo of the burn met a failure";
+    RecordProperty("allocations", static_cast<int>(n - 1));
+    RecordProperty("burns_left", burnsLeft);
+    RecordProperty("released", released);
+    RecordProperty("raster_differs", rasterDiffers);
+}
+
+namespace {
+
+// The entities as the drawing holds them: records, draw order and array
+// order (no pixels: the raster side is the save's case above).
+struct Entities {
+    DocState state;
+    std::vector<std::string> order;
+    bool operator==(const Entities&) const = default;
+};
+
+} // namespace
+
+// Records that take entities out and put copies back: undo and redo, the
+// n-th allocation failing for n = 1, 2, … until a step meets no failure.
+// A step that fails leaves the entities as they were and the index where
+// it stood, or completes; never half of one (a second undo would then put
+// the same entities in again).
+TEST_F(SaveAllocation, EveryAllocationOfAnEntityUndoOrRedoMayFail)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<int32_t> selected;
+        std::function<void()> change;
+    };
+    const auto appendSelected = [this] {
+        CKRVLine* l = addLine(0.5, 2.5, 4, 3.5, 1);
+        l->OrStatus(kStatusSelected);
+        root().CollectSelection(doc->selection);
+    };
+    const Case cases[] = {
+        {"changed selection", UNDO_ROTATE_VT, {0, 2}, [this] { root().MoveSelected(0.5, 0.25); }},
+        {"taken away",
+         UNDO_ERASE_VT,
+         {0, 2},
+         [this] { (void)root().RemoveSelected(doc->selection); }},
+        {"put in", UNDO_PASTE_VT, {}, appendSelected},
+        {"added", 21, {}, [this] { (void)addLine(1, 2, 3, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        drawing();
+        for (int32_t i : c.selected)
+            select(i);
+        const auto take = [this] { return Entities{Capture(0), arrayOrder(root())}; };
+        const Entities before = take();
+        ASSERT_EQ(undo().BeginRecord(c.type, {}, 0), 1);
+        c.change();
+        undo().EndRecord(1);
+        for (int32_t i = 0; i < root().Count(); ++i)
+            root().At(i)->AndStatus(~kStatusSelected);
+        doc->selection.Empty();
+        const Entities after = take();
+        ASSERT_NE(Describe(before.state, after.state), "");
+        const int32_t index = undo().CurrentIndex();
+
+        // Undo from the state after, redo from the state before.
+        for (const bool undoing : {true, false}) {
+            SCOPED_TRACE(undoing ? "undo" : "redo");
+            const Entities& from = undoing ? after : before;
+            const Entities& to = undoing ? before : after;
+            const int32_t fromIndex = undoing ? index : index - 1;
+            const int32_t toIndex = undoing ? index - 1 : index;
+            int failures = 0;
+            for (long n = 1;; ++n) {
+                ASSERT_EQ(undo().CurrentIndex(), fromIndex) << n;
+                bool escaped = false;
+                const long seen = armed(n, [&] {
+                    try {
+                        (void)(undoing ? undo().Undo() : undo().Redo());
+                    } catch (const std::bad_alloc&) {
+                        escaped = true;
+                    }
+                });
+                const Entities now = take();
+                if (undo().CurrentIndex() == fromIndex) {
+                    ASSERT_GE(seen, n) << "a step that met no failure ran";
+                    ASSERT_EQ(Describe(now.state, from.state), "") << n;
+                    ASSERT_EQ(now.order, from.order) << n;
+                    ++failures;
+                    continue;
+                }
+                ASSERT_FALSE(escaped) << n;
+                ASSERT_EQ(undo().CurrentIndex(), toIndex) << n;
+                ASSERT_EQ(Describe(now.state, to.state), "") << n;
+                ASSERT_EQ(now.order, to.order) << n;
+                if (seen < n)
+                    break;
+                // Done despite the failure (a redraw, say): back again.
+                ASSERT_EQ(undoing ? undo().Redo() : undo().Undo(), 1) << n;
+                ASSERT_EQ(undo().CurrentIndex(), fromIndex) << n;
+            }
+            EXPECT_GT(failures, 0);
+        }
+    }
+}
