@@ -61,6 +61,61 @@ protected:
         doc->SetModifiedFlag(1);
     }
 
+    struct ArmedSave {
+        long seen = 0;        // allocations the save made
+        int result = -1;      // the save's answer
+        bool escaped = false; // bad_alloc left the save
+    };
+    // Saves to `target`, its old bytes put back first, with the n-th
+    // allocation failing.
+    ArmedSave saveFailingAt(long n, const std::filesystem::path& target,
+                            const std::vector<uint8_t>& old)
+    {
+        writeBytes(target, old);
+        ui.reset();
+        ArmedSave s;
+        s.seen = armed(n, [&] {
+            try {
+                s.result = doc->OnSaveDocument(target);
+            } catch (const std::bad_alloc&) {
+                s.escaped = true;
+            }
+        });
+        return s;
+    }
+
+    // A save that met the failure answers 0 and leaves the target's old
+    // bytes and the drawing modified and unnamed (with a message when
+    // `failureSays`); one that got past it wrote the whole file. Nothing
+    // is left behind either way.
+    void checkOutcome(long n, int result, const std::filesystem::path& target,
+                      const std::vector<uint8_t>& whole, const std::vector<uint8_t>& old,
+                      bool failureSays, int& failures)
+    {
+        if (result == 1) {
+            ASSERT_EQ(bytesOf(target), whole) << n;
+        } else {
+            ++failures;
+            ASSERT_EQ(result, 0) << n;
+            ASSERT_EQ(bytesOf(target), old) << n;
+            if (failureSays) {
+                ASSERT_FALSE(ui.messages().empty()) << n;
+            }
+            ASSERT_EQ(doc->IsModified(), 1) << n;
+            ASSERT_TRUE(doc->PathName().empty()) << n;
+        }
+        ASSERT_FALSE(leftTemporary()) << n;
+        ASSERT_TRUE(std::filesystem::is_empty(temp)) << n;
+    }
+    // A fresh interpreter and the same drawing.
+    void restart(DocState& before)
+    {
+        TearDown();
+        SetUp();
+        drawing();
+        before = Capture();
+    }
+
     bool leftTemporary() const
     {
         for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -99,17 +154,7 @@ TEST_F(SaveAllocation, EveryAllocationOfASaveMayFail)
         int failures = 0, released = 0;
         for (;; ++n) {
             const std::filesystem::path target = dir / name;
-            writeBytes(target, old);
-            ui.reset();
-            int result = -1;
-            bool escaped = false;
-            const long seen = armed(n, [&] {
-                try {
-                    result = doc->OnSaveDocument(target);
-                } catch (const std::bad_alloc&) {
-                    escaped = true;
-                }
-            });
+            const auto [seen, result, escaped] = saveFailingAt(n, target, old);
             ASSERT_FALSE(escaped) << "bad_alloc left the save at allocation " << n;
             if (seen < n) {
                 // Nothing failed: the whole file.
@@ -117,28 +162,14 @@ TEST_F(SaveAllocation, EveryAllocationOfASaveMayFail)
                 EXPECT_EQ(bytesOf(target), whole);
                 break;
             }
-            if (result == 1) {
-                ASSERT_EQ(bytesOf(target), whole) << n;
-            } else {
-                ++failures;
-                ASSERT_EQ(result, 0) << n;
-                ASSERT_EQ(bytesOf(target), old) << n;
-                // A raster save whose rendering fails ends without a
-                // message of its own.
-                if (!raster) {
-                    ASSERT_FALSE(ui.messages().empty()) << n;
-                }
-                ASSERT_EQ(doc->IsModified(), 1) << n;
-                ASSERT_TRUE(doc->PathName().empty()) << n;
-            }
-            ASSERT_FALSE(leftTemporary()) << n;
-            ASSERT_TRUE(std::filesystem::is_empty(temp)) << n;
+            // A raster save whose rendering fails ends without a message
+            // of its own.
+            checkOutcome(n, result, target, whole, old, !raster, failures);
+            if (HasFatalFailure())
+                return;
             if (reditState().released) {
                 ++released;
-                TearDown();
-                SetUp();
-                drawing();
-                before = Capture();
+                restart(before);
                 continue;
             }
             ASSERT_EQ(Describe(Capture(), before), "") << n;
@@ -192,40 +223,20 @@ TEST_F(SaveAllocation, EveryAllocationOfAKeptLayersSaveMayFail)
     int failures = 0, burnsLeft = 0, released = 0, rasterDiffers = 0;
     for (;; ++n) {
         const std::filesystem::path target = dir / "a.tif";
-        writeBytes(target, old);
-        ui.reset(); // an unscripted question is answered Yes: the layers are kept
-        int result = -1;
-        bool escaped = false;
-        const long seen = armed(n, [&] {
-            try {
-                result = doc->OnSaveDocument(target);
-            } catch (const std::bad_alloc&) {
-                escaped = true;
-            }
-        });
+        // An unscripted question is answered Yes: the layers are kept.
+        const auto [seen, result, escaped] = saveFailingAt(n, target, old);
         ASSERT_FALSE(escaped) << "bad_alloc left the save at allocation " << n;
         if (seen < n) {
             ASSERT_EQ(result, 1);
             EXPECT_EQ(bytesOf(target), whole);
             break;
         }
-        if (result == 1) {
-            ASSERT_EQ(bytesOf(target), whole) << n;
-        } else {
-            ++failures;
-            ASSERT_EQ(result, 0) << n;
-            ASSERT_EQ(bytesOf(target), old) << n;
-            ASSERT_EQ(doc->IsModified(), 1) << n;
-            ASSERT_TRUE(doc->PathName().empty()) << n;
-        }
-        ASSERT_FALSE(leftTemporary()) << n;
-        ASSERT_TRUE(std::filesystem::is_empty(temp)) << n;
+        checkOutcome(n, result, target, whole, old, false, failures);
+        if (HasFatalFailure())
+            return;
         if (reditState().released) {
             ++released;
-            TearDown();
-            SetUp();
-            drawing();
-            before = Capture();
+            restart(before);
             order = arrayOrder(root());
             continue;
         }
@@ -251,10 +262,7 @@ TEST_F(SaveAllocation, EveryAllocationOfAKeptLayersSaveMayFail)
             // saying so: the entities above are whole, the pixels are the
             // raster engine's. The next case starts from a fresh drawing.
             ++rasterDiffers;
-            TearDown();
-            SetUp();
-            drawing();
-            before = Capture();
+            restart(before);
             order = arrayOrder(root());
             continue;
         }
