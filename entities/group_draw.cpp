@@ -43,7 +43,9 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     const int32_t tech = ctx.DeviceTechnology();
     bool cull = true;
     if ((ctx.view && ctx.view->fullRedraw) || GhostDrawState.active) {
-        RefreshAllExtents();
+        if (!extentsFresh_)
+            RefreshAllExtents();
+        extentsFresh_ = inFrame_;
         cull = false;
     }
     // The lists mostly follow the array: try the entity after the last one
