@@ -74,8 +74,7 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
             next = at + 1;
             CKRsVt* e = At(at);
             e->drawn = 0;
-            if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
-                continue;
+            // The pass first: most entities belong to the other one.
             if (outermost) {
                 const bool selected = e->IsSelected() != 0;
                 if (ctx.drawPass == 0 && selected)
@@ -83,6 +82,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
                 if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
                     continue;
             }
+            if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
+                continue;
             if (cull && tech == Technology::RasterDisplay && ctx.view) {
                 DBox box = DBox::Empty();
                 e->GetBoundingBox(box);
