@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -95,7 +97,20 @@ CFsDoc& document()
     return *doc;
 }
 
-void frames(benchmark::State& state, double zoom)
+// With TM_VIEW_FRAME_DIR set, a frame drawn after each row's timing is
+// written there as its raw pixel bytes, to compare two builds' frames byte
+// for byte.
+void saveFrame(const QtRasterDC& dc, const char* row)
+{
+    const char* dir = std::getenv("TM_VIEW_FRAME_DIR");
+    const QImage& image = dc.image();
+    std::ofstream out(std::string(dir) + "/" + row + ".raw", std::ios::binary);
+    for (int y = 0; y < image.height(); ++y)
+        out.write(reinterpret_cast<const char*>(image.constScanLine(y)),
+                  static_cast<std::streamsize>(image.width()) * image.depth() / 8);
+}
+
+void frames(benchmark::State& state, double zoom, const char* row)
 {
     CFsDoc& doc = document();
     RecordingViewWindow window;
@@ -111,12 +126,18 @@ void frames(benchmark::State& state, double zoom)
         view.OnDraw(dc);
         benchmark::DoNotOptimize(dc.image().constBits());
     }
+    if (std::getenv("TM_VIEW_FRAME_DIR")) {
+        QtRasterDC dc(kViewWidth, kViewHeight);
+        view.OnPrepareDC(dc);
+        view.OnDraw(dc);
+        saveFrame(dc, row);
+    }
     state.counters["scale"] = view.Context().scaleX;
 }
 
 void BM_ViewFrameFitToWindow(benchmark::State& state)
 {
-    frames(state, 1.0);
+    frames(state, 1.0, "fit");
 }
 
 void BM_ViewFrameOneToOne(benchmark::State& state)
@@ -124,7 +145,7 @@ void BM_ViewFrameOneToOne(benchmark::State& state)
     // Zoom 1 fits the sheet's height; one image pixel per device unit is
     // 400 / 25.4 units per mm.
     const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
-    frames(state, (400 / 25.4) / fit);
+    frames(state, (400 / 25.4) / fit, "one_to_one");
 }
 
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);

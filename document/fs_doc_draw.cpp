@@ -135,16 +135,19 @@ void CFsDoc::Draw(CKDrawContext& ctx)
     const CBit runs; // must outlive both passes
     ctx.rasterRuns = runs.runs();
     const int32_t savedPass = ctx.drawPass;
-    ctx.drawPass = 0;
-    (void)root_.Draw(ctx);
-    if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay) {
-        const uint32_t op = documentFrame().CurrentOperation();
-        if ((op >= 33758 && op <= 33760) || op == 34028)
-            drawMeasuredParameterMarks(ctx);
+    {
+        DrawFrameScope frame(root_); // the passes move nothing
+        ctx.drawPass = 0;
+        (void)root_.Draw(ctx);
+        if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay) {
+            const uint32_t op = documentFrame().CurrentOperation();
+            if ((op >= 33758 && op <= 33760) || op == 34028)
+                drawMeasuredParameterMarks(ctx);
+        }
+        SelectPenColor(dc, SelectionColor());
+        ctx.drawPass = 1;
+        (void)root_.Draw(ctx);
     }
-    SelectPenColor(dc, SelectionColor());
-    ctx.drawPass = 1;
-    (void)root_.Draw(ctx);
     // The running operation's overlay follows here once operations exist.
     ctx.drawPass = savedPass;
     ctx.rasterRuns = {};

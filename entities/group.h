@@ -127,7 +127,9 @@ public:
     int32_t GetFileSize() const override;
     // 0 when the cached extent is empty in both directions.
     int GetBoundingBox(DBox& box) const override;
-    // Draws in draw order, lists 0 to 4, culling against the view.
+    // Draws in draw order, lists 0 to 4, culling against the view. A full
+    // redraw refreshes every extent first, once per frame inside a
+    // DrawFrameScope.
     int Draw(CKDrawContext& ctx) override;
     // Renders in array order with the caller's colours (rasterizing paths).
     int DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int layerFilter);
@@ -292,10 +294,41 @@ public:
     [[nodiscard]] std::unique_ptr<CKRsVtGrp> CopyWithPolylinesConverted(int mode) const;
 
 private:
+    friend class DrawFrameScope;
+
     // Grows the array in steps of 1024 pointers; false when that fails.
     [[nodiscard]] bool Reserve(size_t count);
 
     std::vector<std::unique_ptr<CKRsVt>> entities_;
+    // Set by DrawFrameScope: inFrame_ while one frame's passes run,
+    // extentsFresh_ once its first full redraw has refreshed the extents.
+    bool inFrame_ = false;
+    bool extentsFresh_ = false;
+};
+
+// One frame of a group drawn in several passes with nothing moved between
+// them (the document's unselected and selected passes): a full redraw
+// refreshes the extents in the first pass only. The mark ends with the
+// scope, so the next frame refreshes again.
+class DrawFrameScope {
+public:
+    explicit DrawFrameScope(CKRsVtGrp& group)
+        : group_(group), savedInFrame_(group.inFrame_), savedFresh_(group.extentsFresh_)
+    {
+        group_.inFrame_ = true;
+        group_.extentsFresh_ = false;
+    }
+    ~DrawFrameScope()
+    {
+        group_.inFrame_ = savedInFrame_;
+        group_.extentsFresh_ = savedFresh_;
+    }
+    DrawFrameScope(const DrawFrameScope&) = delete;
+    DrawFrameScope& operator=(const DrawFrameScope&) = delete;
+
+private:
+    CKRsVtGrp& group_;
+    bool savedInFrame_, savedFresh_;
 };
 
 // The process-wide paste group: the entities last cut or copied with their

@@ -43,7 +43,9 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     const int32_t tech = ctx.DeviceTechnology();
     bool cull = true;
     if ((ctx.view && ctx.view->fullRedraw) || GhostDrawState.active) {
-        RefreshAllExtents();
+        if (!extentsFresh_)
+            RefreshAllExtents();
+        extentsFresh_ = inFrame_;
         cull = false;
     }
     // The lists mostly follow the array: try the entity after the last one
@@ -72,8 +74,7 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
             next = at + 1;
             CKRsVt* e = At(at);
             e->drawn = 0;
-            if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
-                continue;
+            // The pass first: most entities belong to the other one.
             if (outermost) {
                 const bool selected = e->IsSelected() != 0;
                 if (ctx.drawPass == 0 && selected)
@@ -81,6 +82,8 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
                 if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
                     continue;
             }
+            if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
+                continue;
             if (cull && tech == Technology::RasterDisplay && ctx.view) {
                 DBox box = DBox::Empty();
                 e->GetBoundingBox(box);

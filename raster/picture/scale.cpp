@@ -188,8 +188,17 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
     const auto* first = static_cast<const uint32_t*>(gShrinkFirst.block);
     const auto* pattern = static_cast<const uint8_t*>(gShrinkPattern.block);
     if (gShrinkWordWise) {
-        // The bits of the word's pixels gathered in a register and ORed in
-        // once: no test per byte to guess wrong, no chain of byte stores.
+        // The bits of the word's pixels gathered in a register, and the two
+        // target bytes they fall in kept there while the words that follow
+        // fall in them too: no test per byte to guess wrong, and each byte
+        // is stored once instead of once per word.
+        uint32_t at = UINT32_MAX, held = 0; // held: target bytes at, at + 1
+        const auto flush = [&] {
+            if (at != UINT32_MAX) {
+                target[at] |= static_cast<uint8_t>(held >> 8);
+                target[at + 1] |= static_cast<uint8_t>(held);
+            }
+        };
         for (uint32_t w = 0; w < words; ++w) {
             if (source[w] == 0)
                 continue;
@@ -200,9 +209,20 @@ void shrinkWords(const uint32_t* source, uint32_t words, uint8_t* target)
                                uint32_t(b[1] != 0) << (15 - (t[1] - base)) |
                                uint32_t(b[2] != 0) << (15 - (t[2] - base)) |
                                uint32_t(b[3] != 0) << (15 - (t[3] - base));
-            target[base >> 3] |= static_cast<uint8_t>(v >> 8);
-            target[(base >> 3) + 1] |= static_cast<uint8_t>(v);
+            const uint32_t byte = base >> 3;
+            if (byte == at) {
+                held |= v;
+            } else if (at != UINT32_MAX && byte == at + 1) {
+                target[at] |= static_cast<uint8_t>(held >> 8);
+                held = (held << 8 & 0xFF00u) | v;
+                at = byte;
+            } else {
+                flush();
+                held = v;
+                at = byte;
+            }
         }
+        flush();
         return;
     }
     for (uint32_t w = 0; w < words; ++w) {

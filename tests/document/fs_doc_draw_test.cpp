@@ -6,6 +6,7 @@
 #include "entities/draw_context.h"
 #include "entities/fill.h"
 #include "entities/line.h"
+#include "entities/polyline.h"
 #include "platform/recording_dc.h"
 #include "raster/edit/img_display.h"
 #include "tests/document/fs_doc_object_support.h"
@@ -234,4 +235,76 @@ TEST_F(FsDocDraw, RunsAreRecordedOnlyForFills)
             ++rasterRuns;
     EXPECT_GT(rasterRuns, 0);
     EXPECT_EQ(rasterDisplayState().segments.count, rasterRuns);
+}
+
+// A full redraw of the view: one polyline unselected and one selected, both
+// moved behind the document's back between frames, are drawn at their new
+// places in their own passes, and the extents the group caches follow them.
+TEST_F(FsDocDraw, FullRedrawsFollowEntitiesMovedBetweenFrames)
+{
+    CFsDoc& doc = *owned;
+    CKRsVtGrp& root = doc.Root();
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<CKRVPolyLine>();
+        p->vertices = {{1, 2}, {4, 2}, {4, 5}};
+        ASSERT_NE(root.AppendEntity(std::move(p), 1), 0);
+    }
+    ASSERT_EQ(doc.SelectEntity(2), 1);
+    DrawView view;
+    view.fullRedraw = 1;
+    view.visibleSheet = {0, 0, 1000, 1000};
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    CKDrawContext ctx = context(dc);
+    ctx.view = &view;
+
+    // Where the polyline's vertices land shifted by (dx, dy) mm: device
+    // unit T(7.874 · v + 0.5) plus the sheet's corner, as the line above.
+    const double perMm = owned->pixelsPerMmX;
+    const auto device = [&](double dx, double dy) {
+        std::vector<DcPoint> points;
+        for (const tagDVT2D v : {tagDVT2D{1, 2}, tagDVT2D{4, 2}, tagDVT2D{4, 5}})
+            points.push_back({int32_t(perMm * (v.x + dx) + 0.5) + kSheet.x,
+                              int32_t(perMm * (v.y + dy) + 0.5) + kSheet.y});
+        return points;
+    };
+    // The vertices drawn in a colour, by line and polyline records alike.
+    const auto drawnIn = [&](Color color) {
+        std::set<std::pair<int32_t, int32_t>> points;
+        for (const DcRecord& r : dc.records())
+            if (r.pen.color == color &&
+                (r.kind == DcRecord::Kind::Line || r.kind == DcRecord::Kind::Polyline))
+                for (const DcPoint& q : r.points)
+                    points.insert({q.x, q.y});
+        return points;
+    };
+    const auto asSet = [](const std::vector<DcPoint>& points) {
+        std::set<std::pair<int32_t, int32_t>> s;
+        for (const DcPoint& q : points)
+            s.insert({q.x, q.y});
+        return s;
+    };
+
+    const struct {
+        tagDVT2D unselected, selected; // shifts of this frame, in mm
+    } frames[] = {{{0, 0}, {0, 0}}, {{2, 1}, {-1, 3}}, {{5, 0}, {5, 0}}, {{0, 0}, {2, 2}}};
+    for (size_t f = 0; f < std::size(frames); ++f) {
+        const tagDVT2D shifts[] = {frames[f].unselected, frames[f].selected};
+        for (int i = 0; i < 2; ++i) {
+            auto* p = static_cast<CKRVPolyLine*>(root.At(1 + i));
+            p->vertices = {{1, 2}, {4, 2}, {4, 5}};
+            for (tagDVT2D& v : p->vertices)
+                v = v + shifts[i];
+        }
+        dc.clear();
+        doc.Draw(ctx);
+        std::set<std::pair<int32_t, int32_t>> unselected = drawnIn(pen(17));
+        unselected.erase({18, 15}); // the line entity
+        unselected.erase({49, 15});
+        EXPECT_EQ(unselected, asSet(device(shifts[0].x, shifts[0].y))) << f;
+        EXPECT_EQ(drawnIn(SelectionColor()), asSet(device(shifts[1].x, shifts[1].y))) << f;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(static_cast<CKRVPolyLine*>(root.At(1 + i))->extent,
+                      (DBox{1 + shifts[i].x, 2 + shifts[i].y, 4 + shifts[i].x, 5 + shifts[i].y}))
+                << f << " " << i;
+    }
 }
