@@ -25,30 +25,20 @@
 #include "environment/color_table.h"
 #include "environment/install_folder.h"
 #include "platform/qt_ui.h"
+#include "tests/app/main_frame_fixture.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
-class FscAppTest : public DocObjectTest {
+class FscAppTest : public MainFrameFixture {
 protected:
-    std::unique_ptr<CMainFrame> mainFrame;
-    std::unique_ptr<QtDocumentFrame> qtFrame;
-    std::unique_ptr<CFscApp> app;
     std::vector<OpenFileRequest> dialogs;                                  // as shown
     std::optional<std::pair<std::filesystem::path, int32_t>> dialogAnswer; // none: Cancel
     std::vector<std::filesystem::path> opened;
 
     void SetUp() override
     {
-        TestApplication();
-        DocObjectTest::SetUp();
-        BuildColorTable(Background::White);
-        viewApp() = ViewApp{};
-        mainFrame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(mainFrame->Create(SettingsPaths{}));
-        qtFrame = std::make_unique<QtDocumentFrame>(*mainFrame, nullptr);
-        (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
-        app = std::make_unique<CFscApp>(*mainFrame);
-        mainFrame->application = app.get();
+        MainFrameFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
         app->runOpenDialog = [this](OpenFileRequest& request) {
             dialogs.push_back(request);
             if (!dialogAnswer)
@@ -64,17 +54,10 @@ protected:
             build(doc, 100, 100);
             return 1;
         };
-        mainFrame->resize(800, 600);
-        mainFrame->show();
     }
     void TearDown() override
     {
-        mainFrame->saveModified = nullptr;
-        mainFrame->application = nullptr;
-        app.reset();
-        mainFrame.reset();
-        qtFrame.reset();
-        viewApp() = ViewApp{};
+        releaseFrame();
         SetInstallFolder({});
         DocObjectTest::TearDown();
     }

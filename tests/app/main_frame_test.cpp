@@ -37,6 +37,7 @@
 #include "platform/profile.h"
 #include "raster/io/app_writers/dib.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
+#include "tests/app/main_frame_fixture.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -91,48 +92,25 @@ bool writeScan(const std::filesystem::path& path)
 
 } // namespace
 
-class MainFrameTest : public DocObjectTest {
+class MainFrameTest : public MainFrameFixture {
 protected:
-    std::unique_ptr<CMainFrame> mainFrame;
-    std::unique_ptr<QtDocumentFrame> qtFrame;
-    std::unique_ptr<CFscApp> app;
     SettingsPaths paths;
 
     void SetUp() override
     {
-        TestApplication();
-        DocObjectTest::SetUp();
+        MainFrameFixture::SetUp();
         setSettingsFolder(dir / "settings");
-        BuildColorTable(Background::White);
-        viewApp() = ViewApp{};
         paths.settingsFolder = dir / "settings";
         paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
     }
     void TearDown() override
     {
-        if (mainFrame) {
-            mainFrame->saveModified = nullptr;
-            mainFrame->application = nullptr;
-        }
-        app.reset();
-        mainFrame.reset();
-        qtFrame.reset();
-        viewApp() = ViewApp{};
+        releaseFrame();
         setSettingsFolder({});
         DocObjectTest::TearDown();
     }
 
-    void create()
-    {
-        mainFrame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(mainFrame->Create(paths));
-        app = std::make_unique<CFscApp>(*mainFrame);
-        mainFrame->application = app.get();
-        qtFrame = std::make_unique<QtDocumentFrame>(*mainFrame, nullptr);
-        (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
-        mainFrame->resize(800, 600);
-        mainFrame->show();
-    }
+    void create() { createFrame(paths); }
 
     // A document of 100 × 50 mm at 200 dpi with a black block of image
     // pixels 250 … 449 across, 150 … 299 down on layer 0.
@@ -146,6 +124,21 @@ protected:
         doc->Layer(0).colorIndex = 2;
         doc->activeLayer = 0;
         return doc;
+    }
+
+    // The window's view without frame or scroll bars, its client area
+    // 400 × 300, freshly updated.
+    static void showIn400By300(DocumentWindow& window)
+    {
+        FsViewWidget& widget = window.ViewWidget();
+        widget.setFrameShape(QFrame::NoFrame);
+        widget.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget.setFixedSize(400, 300);
+        window.adjustSize();
+        QApplication::processEvents();
+        ASSERT_EQ(widget.ClientSize(), (DcSize{400, 300}));
+        widget.View().OnInitialUpdate();
     }
 
     QMenu* topMenu(int index) const
@@ -326,14 +319,7 @@ TEST_F(MainFrameTest, DocumentViewAtTwoZooms)
     create();
     DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
     FsViewWidget& widget = window->ViewWidget();
-    widget.setFrameShape(QFrame::NoFrame);
-    widget.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    widget.setFixedSize(400, 300);
-    window->adjustSize();
-    QApplication::processEvents();
-    ASSERT_EQ(widget.ClientSize(), (DcSize{400, 300}));
-    widget.View().OnInitialUpdate();
+    ASSERT_NO_FATAL_FAILURE(showIn400By300(*window));
 
     const Color background = Options().PenColorTable[kEntryBackground];
     const Color raster = Options().PenColorTable[2];
@@ -485,14 +471,7 @@ TEST_F(MainFrameTest, OpensAScanAndItsDrawingFromFilesAndShowsTheirPixels)
         EXPECT_EQ(doc.PathName(), dir / name);
         EXPECT_EQ(doc.Root().Count(), drawing ? 1 : 0);
         FsViewWidget& widget = window->ViewWidget();
-        widget.setFrameShape(QFrame::NoFrame);
-        widget.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget.setFixedSize(400, 300);
-        window->adjustSize();
-        QApplication::processEvents();
-        ASSERT_EQ(widget.ClientSize(), (DcSize{400, 300}));
-        widget.View().OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(showIn400By300(*window));
 
         const Color background = Options().PenColorTable[kEntryBackground];
         const Color ink = Options().PenColorTable[doc.Layer(0).colorIndex];

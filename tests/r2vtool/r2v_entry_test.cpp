@@ -44,11 +44,10 @@ void percent(int32_t p)
     gPercents.push_back(p);
 }
 
-struct R2vEntryTest : R2vTest {
-    std::vector<TPicture*> pictures;
+struct R2vEntryTest : R2vPictureTest {
     void SetUp() override
     {
-        R2vTest::SetUp();
+        R2vPictureTest::SetUp();
         gResults.clear();
         gPercents.clear();
         vrSetProgressFunc(nullptr);
@@ -57,24 +56,7 @@ struct R2vEntryTest : R2vTest {
     {
         vrSetProgressFunc(nullptr);
         r2vSetPassObserver(nullptr);
-        for (TPicture* p : pictures)
-            (void)rastFreeImage(p);
-        R2vTest::TearDown();
-    }
-
-    TPicture* picture(int32_t rows, int32_t columns)
-    {
-        TPicture* p = rastAllocImage(rows, columns);
-        EXPECT_NE(p, nullptr);
-        (void)rastSetImageDPI(p, 300, 300);
-        pictures.push_back(p);
-        return p;
-    }
-
-    static void fillRect(TPicture* p, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-    {
-        for (int32_t y = y0; y <= y1; ++y)
-            ASSERT_EQ(FillSpanTPicture(p, uint32_t(y), uint32_t(x0), uint32_t(x1), 1), 1);
+        R2vPictureTest::TearDown();
     }
 
     static void ring(TPicture* p, int32_t cx, int32_t cy, double inner, double outer)

@@ -7,6 +7,8 @@
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
 #include "platform/heap.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <gtest/gtest.h>
@@ -109,5 +111,34 @@ struct R2vTest : ::testing::Test {
         for (int i = 0; i < V_Topo_ref_count(junction); ++i)
             out.push_back(V_Get_topo_ref(junction, i));
         return out;
+    }
+};
+
+// Pictures at 300 dpi that the test draws and that go with it.
+struct R2vPictureTest : R2vTest {
+    std::vector<TPicture*> pictures;
+
+    void TearDown() override
+    {
+        for (TPicture* p : pictures)
+            (void)rastFreeImage(p);
+        pictures.clear();
+        R2vTest::TearDown();
+    }
+
+    TPicture* picture(int32_t rows, int32_t columns)
+    {
+        TPicture* p = rastAllocImage(rows, columns);
+        EXPECT_NE(p, nullptr);
+        (void)rastSetImageDPI(p, 300, 300);
+        pictures.push_back(p);
+        return p;
+    }
+
+    // Black from (x0, y0) to (x1, y1), both included.
+    static void fillRect(TPicture* p, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        for (int32_t y = y0; y <= y1; ++y)
+            ASSERT_EQ(FillSpanTPicture(p, uint32_t(y), uint32_t(x0), uint32_t(x1), 1), 1);
     }
 };

@@ -326,27 +326,7 @@ TEST_F(SnapHandlers, ApertureIsStrict)
 // ---------------------------------------------------------------------------
 // Snaps on drawn pictures
 
-struct SnapPictures : R2vTest {
-    std::vector<TPicture*> pictures;
-    void TearDown() override
-    {
-        for (TPicture* p : pictures)
-            (void)rastFreeImage(p);
-        R2vTest::TearDown();
-    }
-    TPicture* picture(int32_t columns, int32_t rows)
-    {
-        TPicture* p = rastAllocImage(rows, columns);
-        EXPECT_NE(p, nullptr);
-        (void)rastSetImageDPI(p, 300, 300);
-        pictures.push_back(p);
-        return p;
-    }
-    static void fillRect(TPicture* p, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-    {
-        for (int32_t y = y0; y <= y1; ++y)
-            ASSERT_EQ(FillSpanTPicture(p, uint32_t(y), uint32_t(x0), uint32_t(x1), 1), 1);
-    }
+struct SnapPictures : R2vPictureTest {
     // The pixels whose centres lie between the radii and, when `from` <
     // `to`, at an angle atan2(dy, dx) in [from, to].
     static void ring(TPicture* p, double cx, double cy, double inner, double outer, double from = 0,
@@ -380,7 +360,7 @@ struct SnapPictures : R2vTest {
 TEST_F(SnapPictures, EndPointJunctionAndCurvesOfDrawnFigures)
 {
     // A T: bar y 57..62 from x 20 to 139, stem x 77..82 down to y 119.
-    TPicture* tee = picture(160, 140);
+    TPicture* tee = picture(140, 160);
     fillRect(tee, 20, 57, 139, 62);
     fillRect(tee, 77, 63, 82, 119);
     // An end point: the bar's left end, the stem's lower end.
@@ -437,7 +417,7 @@ TEST_F(SnapPictures, EndPointJunctionAndCurvesOfDrawnFigures)
 // line wins (found first); a nearer point on another line wins over it.
 TEST_F(SnapPictures, EndPointsAgainstCurvePoints)
 {
-    TPicture* p = picture(140, 120);
+    TPicture* p = picture(120, 140);
     fillRect(p, 40, 57, 119, 62); // bar, axis y 59.5, left end near x 40
     const Result end = snap(p, {30, 59.5}, 30, SNAP_END_POINT);
     ASSERT_EQ(end.type, SNAP_END_POINT);
@@ -457,7 +437,7 @@ TEST_F(SnapPictures, EndPointsAgainstCurvePoints)
 // away along x is not taken.
 TEST_F(SnapPictures, ApertureOfTheConversionSnaps)
 {
-    TPicture* p = picture(140, 120);
+    TPicture* p = picture(120, 140);
     fillRect(p, 40, 57, 119, 62);
     const Result end = snap(p, {42, 60}, 20, SNAP_END_POINT);
     ASSERT_EQ(end.type, SNAP_END_POINT);
@@ -477,7 +457,7 @@ TEST_F(SnapPictures, EdgeSearchMatchesANaiveModel)
     constexpr int32_t W = 48, H = 40;
     std::mt19937 rng(11);
     std::vector<uint8_t> model(size_t(W) * H, 0);
-    TPicture* p = picture(W, H);
+    TPicture* p = picture(H, W);
     for (int k = 0; k < 12; ++k) {
         const int32_t x = int32_t(rng() % (W - 4)), y = int32_t(rng() % (H - 4));
         const int32_t w = 1 + int32_t(rng() % 4), h = 1 + int32_t(rng() % 4);
@@ -532,7 +512,7 @@ TEST_F(SnapPictures, EdgeSearchMatchesANaiveModel)
 // the nearer one wins.
 TEST_F(SnapPictures, EdgeAfterTheVectorSearch)
 {
-    TPicture* p = picture(140, 120);
+    TPicture* p = picture(120, 140);
     fillRect(p, 40, 57, 119, 62);
     // Above the bar: its top edge (y 57) is nearer than its axis.
     Result r = snap(p, {80, 50}, 20, SNAP_CURVE | SNAP_EDGE);
@@ -568,7 +548,7 @@ TEST_F(SnapPictures, ConversionRunsTheHandlerOnAProcessedDatabase)
     HandlerCalls none;
     EXPECT_EQ(vrSnapConvert(white, recordCall, &none), 0);
     EXPECT_EQ(none.calls, 0);
-    TPicture* p = picture(140, 120);
+    TPicture* p = picture(120, 140);
     fillRect(p, 40, 57, 119, 62);
     HandlerCalls calls;
     EXPECT_EQ(vrSnapConvert(p, recordCall, &calls), 1);
@@ -585,7 +565,7 @@ TEST_F(SnapPictures, ConversionRunsTheHandlerOnAProcessedDatabase)
 // gets a copy.)
 TEST_F(SnapPictures, FailureAtEveryAllocation)
 {
-    TPicture* p = picture(140, 120);
+    TPicture* p = picture(120, 140);
     fillRect(p, 40, 57, 119, 62);
     fillRect(p, 77, 63, 82, 110);
     ring(p, 30, 95, 10, 14);
