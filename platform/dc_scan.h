@@ -106,56 +106,42 @@ void walkLine(DcPoint a, DcPoint b, const DcRect& clip, F&& fn)
     const auto inside = [&clip](DcPoint p) {
         return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
     };
-    if (inside(a) && inside(b)) {
-        int64_t maj = aMaj, mn = aMin, err = -M; // offset(0) = 0
-        for (int64_t k = 0; k < M; ++k) {
-            if (xMajor)
-                fn(static_cast<int32_t>(maj), static_cast<int32_t>(mn), k);
-            else
-                fn(static_cast<int32_t>(mn), static_cast<int32_t>(maj), k);
-            maj += sMaj;
-            err += 2 * m;
-            if (err > 0) {
-                mn += sMin;
-                err -= 2 * M;
-            }
+    if (!inside(a) || !inside(b)) {
+        // steps whose major coordinate lies in the clip
+        if (sMaj > 0) {
+            k0 = std::max(k0, loMaj - aMaj);
+            k1 = std::min(k1, hiMaj - aMaj);
+        } else {
+            k0 = std::max(k0, aMaj - hiMaj);
+            k1 = std::min(k1, aMaj - loMaj);
         }
-        return;
-    }
-    // steps whose major coordinate lies in the clip
-    if (sMaj > 0) {
-        k0 = std::max(k0, loMaj - aMaj);
-        k1 = std::min(k1, hiMaj - aMaj);
-    } else {
-        k0 = std::max(k0, aMaj - hiMaj);
-        k1 = std::min(k1, aMaj - loMaj);
-    }
-    if (k0 > k1)
-        return;
-    // steps whose minor coordinate lies in the clip: offsets in [oLo, oHi]
-    const int64_t oLo = sMin > 0 ? loMin - aMin : aMin - hiMin;
-    const int64_t oHi = sMin > 0 ? hiMin - aMin : aMin - loMin;
-    auto firstAtLeast = [&](int64_t lo, int64_t hi,
-                            int64_t v) { // first k in [lo, hi] with offset >= v, else hi + 1
-        while (lo <= hi) {
-            const int64_t mid = lo + (hi - lo) / 2;
-            if (offset(mid) >= v)
-                hi = mid - 1;
-            else
-                lo = mid + 1;
-        }
-        return lo;
-    };
-    if (m == 0) { // every offset is 0
-        if (oLo > 0 || oHi < 0)
+        if (k0 > k1)
             return;
-    } else {
-        k0 = firstAtLeast(k0, k1, oLo);
-        k1 = firstAtLeast(k0, k1, oHi + 1) - 1;
+        // steps whose minor coordinate lies in the clip: offsets in [oLo, oHi]
+        const int64_t oLo = sMin > 0 ? loMin - aMin : aMin - hiMin;
+        const int64_t oHi = sMin > 0 ? hiMin - aMin : aMin - loMin;
+        auto firstAtLeast = [&](int64_t lo, int64_t hi,
+                                int64_t v) { // first k in [lo, hi] with offset >= v, else hi + 1
+            while (lo <= hi) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                if (offset(mid) >= v)
+                    hi = mid - 1;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        };
+        if (m == 0) { // every offset is 0
+            if (oLo > 0 || oHi < 0)
+                return;
+        } else {
+            k0 = firstAtLeast(k0, k1, oLo);
+            k1 = firstAtLeast(k0, k1, oHi + 1) - 1;
+        }
+        if (k0 > k1)
+            return;
     }
-    if (k0 > k1)
-        return;
-    int64_t off = offset(k0);
+    int64_t off = k0 == 0 ? 0 : offset(k0); // offset(0) = 0, without a division
     int64_t err = static_cast<int64_t>(2 * Wide(k0) * m - M - 2 * Wide(M) * off);
     int64_t maj = aMaj + sMaj * k0;
     for (int64_t k = k0; k <= k1; ++k) {
