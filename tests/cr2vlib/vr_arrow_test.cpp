@@ -9,6 +9,7 @@
 #include "cr2vlib/vr_db_handle.h"
 #include "cr2vlib/vr_fit.h"
 #include "cr2vlib/vr_param.h"
+#include "tests/support/vr_consistency.h"
 #include "vr_fixture.h"
 
 #include <gtest/gtest.h>
@@ -181,18 +182,6 @@ struct VrArrowTest : VrTest {
             return {};
         return {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
     }
-
-    // Consistency of the database after the pass, as the checker sees it.
-    void expectConsistent(V_record* any)
-    {
-        vrSetCheckErrorSlot(1, any); // the checker only looks with the slot set
-        ::testing::internal::CaptureStdout();
-        const int answer = DBG_vr_check_database(350);
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        vrClearCheckErrorSlot();
-        EXPECT_EQ(answer, 1);
-        EXPECT_EQ(output, "");
-    }
 };
 
 // A leader: a line from a free end to a filled head beyond its end. The
@@ -262,7 +251,7 @@ TEST_F(VrArrowTest, FilledHeadAtALineEndBecomesItsTriangle)
             EXPECT_EQ(rearCorners(triangle), leader.corners);
             EXPECT_EQ(leader.head->blob.linkCount, 1);
             EXPECT_EQ(V_Get_topo_ref(leader.head, 0), leader.shaft);
-            expectConsistent(leader.head);
+            expectConsistentDatabase(leader.head);
             for (int type : {V_LINE, V_BLOB})
                 V_Free_type_lists(type);
         }
@@ -348,7 +337,7 @@ TEST_F(VrArrowTest, OtherThickEndsAreLeftAlone)
         vrFindArrowheads();
         EXPECT_EQ(b->blob.fillList, before);
         EXPECT_EQ(b->blob.fillList->kind, kind);
-        expectConsistent(b);
+        expectConsistentDatabase(b);
         for (int type : {V_LINE, V_BLOB})
             V_Free_type_lists(type);
     }
@@ -369,7 +358,7 @@ TEST_F(VrArrowTest, DiscWithAWideTipLineBecomesATriangle)
     EXPECT_EQ(triangle[2], (VrPoint{110, 100}));
     EXPECT_EQ(rearCorners(triangle), (std::set<std::pair<int32_t, int32_t>>{{84, 95}, {84, 105}}));
     EXPECT_EQ(V_Get_topo_ref(head, 0), tip);
-    expectConsistent(head);
+    expectConsistentDatabase(head);
 
     // The same with a tip line no wider than a third of the blob.
     V_Free_type_lists(V_LINE);
@@ -403,7 +392,7 @@ TEST_F(VrArrowTest, DiscAtAJunctionTakesTheWidestLinkAsTip)
     EXPECT_EQ(triangle[2], (VrPoint{110, 200}));
     EXPECT_EQ(rearCorners(triangle), (std::set<std::pair<int32_t, int32_t>>{{84, 195}, {84, 205}}));
     EXPECT_EQ(head->blob.linkCount, 3);
-    expectConsistent(head);
+    expectConsistentDatabase(head);
 }
 
 // The head of a leader touches a line that crosses its axis at the apex:
@@ -423,7 +412,7 @@ TEST_F(VrArrowTest, HeadAgainstACrossingLine)
     EXPECT_EQ(triangle[2], leader.apex);
     EXPECT_EQ(rearCorners(triangle), leader.corners);
     EXPECT_EQ(leader.head->blob.linkCount, 3);
-    expectConsistent(leader.head);
+    expectConsistentDatabase(leader.head);
 }
 
 // A line that only touches the head's side: it does not continue the
@@ -439,7 +428,7 @@ TEST_F(VrArrowTest, HeadTouchedBySideLine)
     ASSERT_EQ(triangle.size(), 3u);
     EXPECT_EQ(triangle[2], leader.apex);
     EXPECT_EQ(rearCorners(triangle), leader.corners);
-    expectConsistent(leader.head);
+    expectConsistentDatabase(leader.head);
 }
 
 // A head where a shaft, a wide tip and a side line meet. The shaft and
@@ -476,7 +465,7 @@ TEST_F(VrArrowTest, JunctionHeadWithATipLine)
         } else {
             EXPECT_EQ(head->blob.fillList, outline);
         }
-        expectConsistent(head);
+        expectConsistentDatabase(head);
         for (int type : {V_LINE, V_BLOB})
             V_Free_type_lists(type);
     }
@@ -508,7 +497,7 @@ TEST_F(VrArrowTest, TipWalksOnThroughANode)
     EXPECT_EQ(V_Get_topo_ref(head, 0), shaft);
     EXPECT_EQ(V_Get_topo_ref(head, 1), tip1);
     EXPECT_EQ(tip2->link.startJunction, n);
-    expectConsistent(head);
+    expectConsistentDatabase(head);
 }
 
 TEST_F(VrArrowTest, ChoosersDecideTipAndShaft)
@@ -729,7 +718,7 @@ TEST_F(VrArrowTest, AllocationFailuresUnwindCleanly)
             ASSERT_EQ(triangleOf(leader.head).size(), 3u);
             EXPECT_EQ(triangleOf(leader.head)[2], leader.apex);
         }
-        expectConsistent(leader.head);
+        expectConsistentDatabase(leader.head);
         for (int type : {V_LINE, V_BLOB})
             V_Free_type_lists(type);
     }

@@ -8,6 +8,7 @@
 #include "cr2vlib/vr_db_handle.h"
 #include "cr2vlib/vr_fit.h"
 #include "cr2vlib/vr_param.h"
+#include "tests/support/vr_consistency.h"
 #include "vr_fixture.h"
 
 #include <gtest/gtest.h>
@@ -166,13 +167,7 @@ struct VrDesegTest : VrTest {
                     EXPECT_TRUE(live.count(o)) << "owner slot names a freed record";
                 }
         }
-        vrSetCheckErrorSlot(1, handle->objects);
-        ::testing::internal::CaptureStdout();
-        const int answer = DBG_vr_check_database(350);
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        vrClearCheckErrorSlot();
-        EXPECT_EQ(answer, 1) << output;
-        EXPECT_EQ(output, "");
+        expectConsistentDatabase(handle->objects);
         V_Set_current_database(database);
     }
 

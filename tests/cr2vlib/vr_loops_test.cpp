@@ -6,6 +6,7 @@
 
 #include "cr2vlib/vr_check.h"
 #include "cr2vlib/vr_loops.h"
+#include "tests/support/vr_consistency.h"
 #include "vr_fixture.h"
 
 #include <gtest/gtest.h>
@@ -138,16 +139,7 @@ struct VrLoopsTest : VrTest {
     }
     // The consistency checker finds nothing; it only looks with its error
     // slot set.
-    static void expectConsistent()
-    {
-        vrSetCheckErrorSlot(1, V_Get_current_database());
-        ::testing::internal::CaptureStdout();
-        const int answer = DBG_vr_check_database(350);
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        vrClearCheckErrorSlot();
-        EXPECT_EQ(answer, 1) << output;
-        EXPECT_EQ(output, "");
-    }
+    static void expectConsistent() { expectConsistentDatabase(V_Get_current_database()); }
 };
 
 TEST_F(VrLoopsTest, SingleLineLoopsUpToWeightTenGo)

@@ -10,6 +10,7 @@
 #include "raster/picture/rast_image.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
+#include "tests/support/vr_consistency.h"
 
 #include <gtest/gtest.h>
 
@@ -75,14 +76,8 @@ struct R2vTest : ::testing::Test {
     {
         V_record* const database = V_Get_current_database();
         V_Set_current_database(object);
-        vrSetCheckErrorSlot(1, object);
-        ::testing::internal::CaptureStdout();
-        const int answer = DBG_vr_check_database(350);
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        vrClearCheckErrorSlot();
+        expectConsistentDatabase(object);
         V_Set_current_database(database);
-        EXPECT_EQ(answer, 1) << output;
-        EXPECT_EQ(output, "");
     }
 
     // A blob referencing the links in order.
