@@ -669,6 +669,7 @@ TEST_F(MainFrameTest, BackupCommandsSaveAndRestoreDrawings)
     ASSERT_EQ(mainFrame->DocumentWindows().size(), 1u);
     CFsDoc& restored = mainFrame->DocumentWindows().front()->Document();
     EXPECT_EQ(restored.Title(), u"block");
+    EXPECT_EQ(mainFrame->DocumentWindows().front()->windowTitle(), QStringLiteral("block"));
     EXPECT_EQ(restored.Layer(0).blank, 0);
     EXPECT_TRUE(headlessUi().messages().empty());
 }
