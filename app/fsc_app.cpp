@@ -286,7 +286,7 @@ void CFscApp::onFilePrintSetup()
 void CFscApp::onOpenRecentFile(uint32_t command)
 {
     const size_t index = command - CMD_FILE_MRU_FILE1;
-    std::vector<std::filesystem::path>& recent = frame_.recentFiles;
+    const std::vector<std::filesystem::path>& recent = frame_.recentFiles;
     if (index >= recent.size())
         return;
     const std::filesystem::path path = recent[index];
@@ -294,12 +294,12 @@ void CFscApp::onOpenRecentFile(uint32_t command)
     if (!std::filesystem::exists(path, error)) {
         (void)ui().messageBox(path.u16string() + std::u16string(kRecentFileMissing), u"",
                               MessageButtons::Ok, MessageIcon::Warning);
-        std::erase(recent, path);
+        frame_.RemoveFromRecentFiles(path);
         return;
     }
     MessageWatch watch;
     if (OpenDocumentFile(path) == nullptr && !watch.shown())
-        std::erase(recent, path);
+        frame_.RemoveFromRecentFiles(path);
 }
 
 // The batch editor works on files of its own choosing; the program waits

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMetaObject>
@@ -25,6 +28,8 @@
 #include "environment/install_folder.h"
 #include "environment/option_values.h"
 #include "platform/font.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
 #include "raster/edit/redit.h"
 
 namespace {
@@ -33,6 +38,16 @@ QString toQString(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
+
+std::u16string toU16(const std::string& digits)
+{
+    return {digits.begin(), digits.end()};
+}
+
+// The name a new document is titled with, before its number.
+constexpr char16_t kDocumentName[] = u"Tessmarline";
+constexpr char16_t kRecentFileSection[] = u"Recent File List";
+constexpr char16_t kRecentFileKey[] = u"File";
 
 // The document's handlers of the edit and selection commands and the rule
 // that enables each.
@@ -133,6 +148,14 @@ DocumentWindow::~DocumentWindow()
     // The view holds the document: it goes first.
     delete view_;
     view_ = nullptr;
+    closeDocument();
+}
+
+void DocumentWindow::closeDocument()
+{
+    if (documentClosed_)
+        return;
+    documentClosed_ = true;
     doc_->OnCloseDocument();
     if (docApp().active == doc_.get())
         SetActiveDocument(nullptr);
@@ -143,7 +166,9 @@ void DocumentWindow::UpdateTitle()
     std::u16string title = doc_->Title();
     if (title.empty())
         title = doc_->PathName().filename().u16string();
-    setWindowTitle(toQString(title));
+    const QString text = toQString(title);
+    if (windowTitle() != text)
+        setWindowTitle(text);
 }
 
 // The document decides whether a modified drawing may go; the frame's own
@@ -156,6 +181,10 @@ void DocumentWindow::closeEvent(QCloseEvent* event)
     }
     MarkDestroying();
     CkExMDIChildWnd::closeEvent(event);
+    // Qt deletes the window later; the file must be free at once for the
+    // next open of it.
+    if (event->isAccepted())
+        closeDocument();
 }
 
 // ---------------------------------------------------------------------------
@@ -214,9 +243,17 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     startRecognizerTraining();
     collectSystemFonts();
+    readRecentFiles();
     startAutoBackup();
     started = true;
     return true;
+}
+
+void CMainFrame::SetMessageText(std::u16string_view text)
+{
+    StatusBar().SetPaneText(0, text);
+    if (QLabel* pane = StatusBar().Pane(0); pane && pane->isVisible())
+        pane->repaint();
 }
 
 void CMainFrame::readPlacement()
@@ -342,7 +379,10 @@ void CMainFrame::onAutoBackup()
 
 DocumentWindow* CMainFrame::AddDocumentWindow(std::unique_ptr<CFsDoc> doc)
 {
+    if (doc->Title().empty() && doc->PathName().empty())
+        doc->SetTitle(std::u16string(kDocumentName) + toU16(std::to_string(++untitledCount_)));
     auto* window = new DocumentWindow(*this, std::move(doc));
+    releaseKeysTakenByFrame(*window);
     MdiArea().addSubWindow(window);
     window->resize(MdiArea().size() * 3 / 4);
     window->show();
@@ -395,10 +435,17 @@ DocumentWindow* CMainFrame::OpenDocumentWindow(const std::filesystem::path& path
     if (!openDocument)
         return nullptr;
     auto doc = std::make_unique<CFsDoc>();
-    if (openDocument(*doc, path) == 0)
+    int opened = 0;
+    {
+        const WaitCursor wait; // a large page takes a while
+        opened = openDocument(*doc, path);
+    }
+    if (opened == 0)
         return nullptr;
     if (doc->PathName().empty())
         doc->SetPathName(path);
+    if (doc->Title().empty())
+        doc->SetTitle(u""); // the name the path gives
     AddToRecentFiles(path);
     return AddDocumentWindow(std::move(doc));
 }
@@ -419,6 +466,36 @@ DocumentWindow* CMainFrame::ActiveDocumentWindow() const
     return window && !window->Destroying() ? window : nullptr;
 }
 
+void CMainFrame::UpdateTitles()
+{
+    for (DocumentWindow* window : DocumentWindows())
+        window->UpdateTitle();
+}
+
+// The document windows' own keys (Qt gives the window's close Ctrl+W and
+// Ctrl+F4) would make the frame's keys ambiguous, and then neither works.
+void CMainFrame::releaseKeysTakenByFrame(DocumentWindow& window) const
+{
+    std::set<int> taken;
+    for (const QAction* action : actions())
+        for (const QKeySequence& keys : action->shortcuts())
+            if (!keys.isEmpty())
+                taken.insert(keys[0].toCombined());
+    if (taken.empty())
+        return;
+    QList<QAction*> own = window.actions();
+    if (const QMenu* menu = window.systemMenu())
+        own += menu->actions();
+    for (QAction* action : own) {
+        QList<QKeySequence> keys = action->shortcuts();
+        const auto removed = keys.removeIf([&taken](const QKeySequence& k) {
+            return !k.isEmpty() && taken.contains(k[0].toCombined());
+        });
+        if (removed > 0)
+            action->setShortcuts(keys);
+    }
+}
+
 void CMainFrame::AddToRecentFiles(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -429,6 +506,39 @@ void CMainFrame::AddToRecentFiles(const std::filesystem::path& path)
     recentFiles.insert(recentFiles.begin(), full);
     if (recentFiles.size() > kRecentFileCount)
         recentFiles.resize(kRecentFileCount);
+    writeRecentFiles();
+}
+
+void CMainFrame::RemoveFromRecentFiles(const std::filesystem::path& path)
+{
+    if (std::erase(recentFiles, path) > 0)
+        writeRecentFiles();
+}
+
+void CMainFrame::readRecentFiles()
+{
+    recentFiles.clear();
+    const ProfileStore profile = applicationProfile();
+    for (size_t i = 1; i <= kRecentFileCount; ++i) {
+        const std::u16string entry =
+            profile.getString(kRecentFileSection, kRecentFileKey + toU16(std::to_string(i)));
+        if (entry.empty())
+            continue;
+        const std::filesystem::path file(entry);
+        if (std::ranges::find(recentFiles, file) == recentFiles.end())
+            recentFiles.push_back(file);
+    }
+}
+
+// The whole list each time, so that a removed entry leaves no key behind.
+void CMainFrame::writeRecentFiles() const
+{
+    const ProfileStore profile = applicationProfile();
+    // A list that cannot be written is lost for the next start only.
+    (void)profile.deleteSection(kRecentFileSection);
+    for (size_t i = 0; i < recentFiles.size(); ++i)
+        (void)profile.writeString(kRecentFileSection, kRecentFileKey + toU16(std::to_string(i + 1)),
+                                  recentFiles[i].u16string());
 }
 
 // --- Commands -------------------------------------------------------------------
@@ -440,6 +550,13 @@ void CMainFrame::AddCommand(uint32_t command, std::function<void()> run,
 }
 
 bool CMainFrame::OnCommand(uint32_t command)
+{
+    const bool taken = dispatchCommand(command);
+    UpdateTitles();
+    return taken;
+}
+
+bool CMainFrame::dispatchCommand(uint32_t command)
 {
     if (frameCommand(command))
         return true;

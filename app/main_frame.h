@@ -43,15 +43,21 @@ public:
 
     CFsDoc& Document() { return *doc_; }
     FsViewWidget& ViewWidget() { return *view_; }
+    // The document's title (its name and modified mark), or the file's
+    // name while the document has no title.
     void UpdateTitle();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Closes the document once: its images and the locks on its files.
+    void closeDocument();
+
     CMainFrame& frame_;
     std::unique_ptr<CFsDoc> doc_;
     FsViewWidget* view_ = nullptr; // the window's widget
+    bool documentClosed_ = false;
 };
 
 class CMainFrame : public CkExMDIFrameWnd {
@@ -75,6 +81,9 @@ public:
     int32_t systemFontCount = 0;
 
     CkExStatusBar& StatusBar() { return *statusBar_; }
+    // The message pane's text, painted at once: long work keeps the event
+    // loop from painting it later.
+    void SetMessageText(std::u16string_view text);
 
     // --- Documents ------------------------------------------------------------
     // 1 when a document stands; the default, until set, opens nothing.
@@ -87,15 +96,20 @@ public:
     // question; not owned. Unset: no application commands, no backup.
     CFscApp* application = nullptr;
 
-    // A window showing `doc`; it becomes the active one.
+    // A window showing `doc`; it becomes the active one. A document without
+    // name or title is titled "Tessmarline" with the next number.
     DocumentWindow* AddDocumentWindow(std::unique_ptr<CFsDoc> doc);
     // Opens `path` into a new window, or brings the window already showing
-    // that file to the front; null when the document did not open.
+    // that file to the front; null when the document did not open. The
+    // wait cursor shows while the file is read.
     DocumentWindow* OpenDocumentWindow(const std::filesystem::path& path);
     std::vector<DocumentWindow*> DocumentWindows() const;
     DocumentWindow* ActiveDocumentWindow() const;
     // The save question for every document; false when one said cancel.
     bool SaveAllModified();
+    // Every window's title follows its document's; run after each command
+    // and view update, since the document changes its title itself.
+    void UpdateTitles();
 
     // --- Commands -------------------------------------------------------------
     // True when someone took the command.
@@ -111,10 +125,14 @@ public:
     bool started = false;
 
     uint32_t lastCommand = 0;
-    int32_t autoBackupInterval = 0;                 // ms
-    std::vector<std::filesystem::path> recentFiles; // newest first
+    int32_t autoBackupInterval = 0; // ms
+    // Newest first; kept in the application profile, section "Recent File
+    // List", keys "File1" to "File8", read when the frame is created and
+    // written on every change.
+    std::vector<std::filesystem::path> recentFiles;
     static constexpr size_t kRecentFileCount = 8;
     void AddToRecentFiles(const std::filesystem::path& path);
+    void RemoveFromRecentFiles(const std::filesystem::path& path);
 
     bool AutoBackupRunning() const { return autoBackup_.isActive(); }
 
@@ -123,6 +141,11 @@ protected:
 
 private:
     void readPlacement();
+    void readRecentFiles();
+    void writeRecentFiles() const;
+    // Keeps the document windows' own keys off the frame's accelerators.
+    void releaseKeysTakenByFrame(DocumentWindow& window) const;
+    bool dispatchCommand(uint32_t command);
     void startRecognizerTraining();
     void collectSystemFonts();
     void writeSettings();
@@ -142,4 +165,5 @@ private:
     QTimer autoBackup_;
     friend class DocumentWindow;
     bool closingAll_ = false;
+    int32_t untitledCount_ = 0;
 };

@@ -5,12 +5,16 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include <system_error>
+#include <vector>
 
 #include "app/fs_view_widget.h"
 #include "app/main_frame.h"
@@ -36,7 +40,91 @@ QString toQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
+// The extensions of a "name|pattern|…||" list, one a filter ("" for one
+// without, such as "*.*"), in filter order.
+std::vector<std::u16string> filterExtensions(std::u16string_view filters)
+{
+    std::vector<std::u16string> extensions;
+    const QStringList fields = toQString(filters).split(u'|');
+    for (qsizetype i = 0; i + 1 < fields.size() && !fields[i].isEmpty(); i += 2) {
+        const QString first = fields[i + 1].split(u';').front().trimmed();
+        const qsizetype dot = first.lastIndexOf(u'.');
+        const QString extension = dot >= 0 ? first.mid(dot) : QString();
+        extensions.push_back(extension.contains(u'*') ? u"" : extension.toStdU16String());
+    }
+    return extensions;
+}
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    return toQString(a).compare(toQString(b), Qt::CaseInsensitive) == 0;
+}
+
+// The save dialog: the name asked about is the one the save will write,
+// and a typed name gets the chosen filter's extension, never another's.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, std::u16string_view filters)
+        : QFileDialog(parent), filters_(filters)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        // The question below replaces Qt's, which sees the typed name only;
+        // Qt's own dialog, since only its accept can ask before closing.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setOption(QFileDialog::DontUseNativeDialog);
+    }
+
+    std::filesystem::path target; // the answer
+
+    int32_t filterIndex() const { return int32_t(nameFilters().indexOf(selectedNameFilter()) + 1); }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        // A folder typed in is entered, not saved to.
+        if (files.isEmpty() || QFileInfo(files.front()).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        const std::filesystem::path chosen =
+            SaveDialogTarget(files.front().toStdU16String(), filters_, filterIndex());
+        std::error_code error;
+        const std::u16string name = chosen.filename().u16string();
+        // A TIFF is added to page by page rather than replaced.
+        const bool tiff =
+            name.size() >= 3 && sameIgnoringCase(name.substr(name.size() - 3), u"tif");
+        if (!tiff && std::filesystem::exists(chosen, error) &&
+            ui().messageBox(chosen.u16string() + u" " + std::u16string(kOverwriteQuestion), u"",
+                            MessageButtons::YesNo, MessageIcon::Warning) != MessageAnswer::Yes)
+            return;
+        target = chosen;
+        QFileDialog::accept();
+    }
+
+private:
+    std::u16string filters_;
+};
+
 } // namespace
+
+std::filesystem::path SaveDialogTarget(const std::filesystem::path& typed,
+                                       std::u16string_view filters, int32_t filterIndex)
+{
+    const std::vector<std::u16string> extensions = filterExtensions(filters);
+    const std::u16string name = typed.filename().u16string();
+    const size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos) {
+        const std::u16string_view typedExtension = std::u16string_view(name).substr(dot);
+        for (const std::u16string& extension : extensions)
+            if (!extension.empty() && sameIgnoringCase(typedExtension, extension))
+                return typed;
+    }
+    if (filterIndex < 1 || size_t(filterIndex) > extensions.size())
+        return typed;
+    std::filesystem::path result = typed;
+    result += extensions[size_t(filterIndex - 1)];
+    return result;
+}
 
 QStringList QtFileFilters(std::u16string_view filters)
 {
@@ -66,6 +154,8 @@ void QtDocumentFrame::UpdateAllViews(const CFsDoc& doc, int hint, const DBox* bo
     for (DocumentWindow* window : frame_.DocumentWindows())
         if (&window->Document() == &doc)
             window->ViewWidget().View().OnUpdate(hint, box);
+    // A change the views show may have marked the document modified.
+    frame_.UpdateTitles();
 }
 
 void QtDocumentFrame::PlaceViews(const CFsDoc& doc, uint32_t command)
@@ -195,21 +285,16 @@ bool QtDocumentFrame::RunInputDpiDialog(double& dpi)
 bool QtDocumentFrame::RunSaveDialog(SaveDialogRequest& request)
 {
     const QStringList filters = QtFileFilters(request.filters);
-    QFileDialog dialog(&frame_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SaveFileDialog dialog(&frame_, request.filters);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    std::u16string extension = request.defaultExtension;
-    if (!extension.empty() && extension.front() == u'.')
-        extension.erase(0, 1);
-    dialog.setDefaultSuffix(toQString(extension));
     if (!request.startName.empty())
         dialog.selectFile(QString::fromStdU16String(request.startName.u16string()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    request.chosen = dialog.selectedFiles().front().toStdU16String();
-    request.filterIndex = int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    request.chosen = dialog.target;
+    request.filterIndex = dialog.filterIndex();
     return true;
 }
 

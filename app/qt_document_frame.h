@@ -5,6 +5,13 @@
 //                    document opens, the recent files, the open documents
 //   QtFileFilters    a "name|pattern|…||" filter list as Qt file-dialog
 //                    filters ("name (*.a *.b)")
+//   SaveDialogTarget the name a save dialog's answer writes
+//
+// The save dialog answers with the name that will be written: a name typed
+// without one of the list's extensions gets the chosen filter's. When that
+// file exists it asks "<name> は既に存在します。\n上書きしますか?" first, No
+// keeping the dialog open; a TIFF is not asked about, since a save adds its
+// pages to it.
 //
 // The operation manager and the command bar have no windows yet: the
 // frame answers as when no operation runs (no operation, nothing taken, no
@@ -14,6 +21,10 @@
 // fixed height.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
 #include <QStringList>
 
 #include "document/doc_frame.h"
@@ -21,7 +32,13 @@
 class CMainFrame;
 class QtUi;
 
+inline constexpr std::u16string_view kOverwriteQuestion = u"は既に存在します。\n上書きしますか?";
+
 QStringList QtFileFilters(std::u16string_view filters);
+// `typed` as it is when its extension is one of `filters`' (case ignored),
+// else with the extension of filter `filterIndex` (1-based) appended.
+std::filesystem::path SaveDialogTarget(const std::filesystem::path& typed,
+                                       std::u16string_view filters, int32_t filterIndex);
 
 class QtDocumentFrame : public DocumentFrame {
 public:

@@ -171,7 +171,11 @@ void OpenFiles(CMainFrame& frame, const QStringList& files)
 void ServeFrame(SingleInstance& instance, CMainFrame& frame)
 {
     instance.onArguments = [&frame](const QStringList& handed) {
-        frame.showNormal();
+        // Restored only from the task bar: a maximised frame stays so.
+        if (frame.isMinimized())
+            frame.setWindowState(frame.windowState() & ~Qt::WindowMinimized);
+        else if (!frame.isVisible())
+            frame.show();
         frame.raise();
         frame.activateWindow();
         OpenFiles(frame, handed);

@@ -90,16 +90,23 @@ void QtUi::setStatusText(std::u16string_view text)
 
 void QtUi::beginWaitCursor()
 {
-    if (waitDepth_++ == 0)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (waitDepth_++ != 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    beforeBusy_ = status_;
+    if (!busyText.empty())
+        setStatusText(busyText);
 }
 
 void QtUi::endWaitCursor()
 {
     if (waitDepth_ == 0)
         return;
-    if (--waitDepth_ == 0)
-        QApplication::restoreOverrideCursor();
+    if (--waitDepth_ != 0)
+        return;
+    QApplication::restoreOverrideCursor();
+    if (!busyText.empty())
+        setStatusText(beforeBusy_);
 }
 
 void QtUi::setTimer(unsigned id, std::chrono::milliseconds period, TimerCallback callback)

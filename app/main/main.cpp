@@ -99,9 +99,7 @@ int main(int argc, char** argv)
     CMainFrame frame;
     QtUi qtUi;
     qtUi.parentWindow = &frame;
-    qtUi.statusSink = [&frame](std::u16string_view text) {
-        frame.StatusBar().SetPaneText(0, text);
-    };
+    qtUi.statusSink = [&frame](std::u16string_view text) { frame.SetMessageText(text); };
     QtDocumentFrame documentFrame(frame, &qtUi);
     (void)installUiServices(&qtUi);
     // Raster saves and page renderings draw texts with the screen's fonts,

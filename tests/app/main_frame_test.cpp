@@ -12,6 +12,8 @@
 #include <future>
 #include <optional>
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include "app/fsc_app.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
+#include "app/qt_accelerators.h"
 #include "app/qt_document_frame.h"
 #include "app/single_instance.h"
 #include "app/startup_ui.h"
@@ -32,11 +35,14 @@
 #include "entities/line.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/color_table.h"
+#include "environment/keyboard_map.h"
 #include "environment/recognizer_training.h"
 #include "platform/font.h"
 #include "platform/profile.h"
+#include "platform/qt_ui.h"
 #include "raster/io/app_writers/dib.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
+#include "tests/app/file_dialog_answer.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
@@ -376,7 +382,8 @@ TEST_F(MainFrameTest, OpenIntoWindowsAndPostedCommands)
     DocumentWindow* window = mainFrame->OpenDocumentWindow(dir / "plan.rvk");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(opened, (std::vector<std::filesystem::path>{dir / "bad.rvk", dir / "plan.rvk"}));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk"));
+    // The file's name, a blank and its folder.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk ") + q(dir.u16string()) + u'/');
     EXPECT_EQ(window->Document().PathName(), dir / "plan.rvk");
     EXPECT_EQ(mainFrame->recentFiles, std::vector<std::filesystem::path>{dir / "plan.rvk"});
     EXPECT_EQ(docApp().active, &window->Document());
@@ -662,6 +669,7 @@ TEST_F(MainFrameTest, BackupCommandsSaveAndRestoreDrawings)
     ASSERT_EQ(mainFrame->DocumentWindows().size(), 1u);
     CFsDoc& restored = mainFrame->DocumentWindows().front()->Document();
     EXPECT_EQ(restored.Title(), u"block");
+    EXPECT_EQ(mainFrame->DocumentWindows().front()->windowTitle(), QStringLiteral("block"));
     EXPECT_EQ(restored.Layer(0).blank, 0);
     EXPECT_TRUE(headlessUi().messages().empty());
 }
@@ -824,4 +832,271 @@ TEST(QtFileFilters, FromTheDocumentsFilterList)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtFileFilters(c.list), c.filters) << QString::fromUtf16(c.list).toStdString();
+}
+
+// The title follows the document: a new drawing is numbered, an edit adds
+// the modified mark, Save As names the file and its folder, and the next
+// edit marks that name. The typed name gets the chosen filter's extension.
+TEST_F(MainFrameTest, TitleFollowsNameAndModifiedState)
+{
+    create();
+    auto owned = std::make_unique<CFsDoc>();
+    build(*owned, 787, 394);
+    owned->vectorMode = 1;
+    for (double y : {10.0, 30.0}) {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = {10, y};
+        l->end = {90, y};
+        ASSERT_NE(owned->Root().AppendEntity(std::move(l), 1), 0);
+    }
+    CFsDoc& doc = *owned;
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(owned));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessmarline1"));
+
+    ASSERT_EQ(doc.SelectEntity(1), 1);
+    ASSERT_TRUE(mainFrame->OnCommand(CMD_EDIT_DELETE));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessmarline1 [更新]"));
+
+    const QString folder = q(dir.u16string());
+    answerFileDialog(3, folder + QStringLiteral("/plan")); // TessmarlineV11 (*.rvk)
+    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_SAVE_AS));
+    EXPECT_TRUE(std::filesystem::exists(dir / "plan.rvk"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "plan.tif"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk ") + folder + u'/');
+
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    ASSERT_TRUE(mainFrame->OnCommand(CMD_EDIT_DELETE));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk [更新] ") + folder + u'/');
+
+    // A second new drawing takes the next number.
+    auto second = std::make_unique<CFsDoc>();
+    build(*second, 100, 100);
+    EXPECT_EQ(mainFrame->AddDocumentWindow(std::move(second))->windowTitle(),
+              QStringLiteral("Tessmarline2"));
+}
+
+// Ctrl+W, the built-in key of fit, fits the view; the document window
+// keeps no key of its own that would make it ambiguous.
+TEST_F(MainFrameTest, CtrlWFitsTheView)
+{
+    create();
+    (void)InstallAccelerators(*mainFrame, CjxKeyManager::BuiltInShortcuts(),
+                              [this](uint16_t command) { (void)mainFrame->OnCommand(command); });
+    DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
+    ASSERT_NO_FATAL_FAILURE(showIn400By300(*window));
+    mainFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainFrame.get()));
+    ASSERT_TRUE(mainFrame->OnCommand(CMD_ZOOM_IN));
+    ASSERT_DOUBLE_EQ(window->ViewWidget().View().zoom, 1.4);
+    mainFrame->lastCommand = 0;
+
+    QTest::keyClick(&window->ViewWidget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_ZOOM_ALL_VIEW});
+    EXPECT_DOUBLE_EQ(window->ViewWidget().View().zoom, 1);
+    EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u) << "the window stays open";
+}
+
+// A closed window lets go of its file at once, before Qt deletes it: the
+// same file opens again without the in-use question.
+TEST_F(MainFrameTest, ClosedWindowReleasesItsFileAtOnce)
+{
+    create();
+    mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
+        return doc.OnOpenDocument(path);
+    };
+    ASSERT_TRUE(writeScan(dir / "scan.tif"));
+    DocumentWindow* first = mainFrame->OpenDocumentWindow(dir / "scan.tif");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->close());
+
+    DocumentWindow* again = mainFrame->OpenDocumentWindow(dir / "scan.tif");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(headlessUi().messages().empty()) << "asked whether the file is in use";
+    EXPECT_EQ(again->Document().readOnly, 0);
+}
+
+// Files handed over by a later start bring the frame forward without
+// changing its state, except that a minimised frame comes back.
+TEST_F(MainFrameTest, HandedFilesKeepTheFrameMaximised)
+{
+    create();
+    SingleInstance instance(q((dir / "unused.socket").u16string()));
+    ServeFrame(instance, *mainFrame);
+    ASSERT_TRUE(instance.onArguments);
+
+    mainFrame->showMaximized();
+    instance.onArguments({});
+    EXPECT_TRUE(mainFrame->isMaximized());
+
+    mainFrame->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+    instance.onArguments({});
+    EXPECT_FALSE(mainFrame->isMinimized());
+    EXPECT_TRUE(mainFrame->isMaximized()) << "back as it was before";
+
+    mainFrame->showNormal();
+    instance.onArguments({});
+    EXPECT_FALSE(mainFrame->isMaximized());
+    EXPECT_FALSE(mainFrame->isMinimized());
+}
+
+// The recent files outlive the frame: the next start reads the eight
+// newest back from the application profile, under the keys "File1" to
+// "File8" of "Recent File List".
+TEST_F(MainFrameTest, RecentFilesSurviveARestart)
+{
+    create();
+    EXPECT_TRUE(mainFrame->recentFiles.empty());
+    std::vector<std::filesystem::path> added;
+    for (int i = 1; i <= 9; ++i)
+        added.push_back(dir / ("d" + std::to_string(i) + ".rvk"));
+    for (const auto& path : added)
+        mainFrame->AddToRecentFiles(path);
+    mainFrame->RemoveFromRecentFiles(dir / "d5.rvk");
+    releaseFrame();
+
+    // Newest first, d1 pushed out by the ninth, d5 removed.
+    const std::vector<std::filesystem::path> expected = {
+        dir / "d9.rvk", dir / "d8.rvk", dir / "d7.rvk", dir / "d6.rvk",
+        dir / "d4.rvk", dir / "d3.rvk", dir / "d2.rvk"};
+    const ProfileStore profile(dir / "settings" / kApplicationProfileName);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(profile.getString(u"Recent File List",
+                                    u"File" + QString::number(i + 1).toStdU16String()),
+                  i < expected.size() ? expected[i].u16string() : u"")
+            << i;
+
+    create(); // the next start
+    EXPECT_EQ(mainFrame->recentFiles, expected);
+}
+
+// Opening shows the wait cursor and says so in the status bar while the
+// file is read, and both go back afterwards, also when the open fails.
+// Texts the work shows reach the status bar at once.
+TEST_F(MainFrameTest, OpeningShowsTheWaitCursorAndItsTexts)
+{
+    create();
+    QtUi qtUi;
+    qtUi.statusSink = [this](std::u16string_view text) { mainFrame->SetMessageText(text); };
+    UiServices* previous = installUiServices(&qtUi);
+    ui().setStatusText(u"レディ");
+
+    struct Seen {
+        int depth;
+        bool waitCursor;
+        QString pane;
+    };
+    std::vector<Seen> seen;
+    QLabel* pane = mainFrame->StatusBar().Pane(0);
+    const auto look = [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen.push_back(
+            {qtUi.waitCursorDepth(), cursor && cursor->shape() == Qt::WaitCursor, pane->text()});
+    };
+    mainFrame->openDocument = [&](CFsDoc&, const std::filesystem::path& path) -> int {
+        look();
+        ui().setStatusText(u"読み込み中 50%");
+        look();
+        if (path.filename() == "throws.tif")
+            throw std::runtime_error("reader gave up");
+        return 0;
+    };
+    EXPECT_EQ(mainFrame->OpenDocumentWindow(dir / "fails.tif"), nullptr);
+    EXPECT_THROW((void)mainFrame->OpenDocumentWindow(dir / "throws.tif"), std::runtime_error);
+    (void)installUiServices(previous);
+
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); i += 2) {
+        EXPECT_EQ(seen[i].depth, 1);
+        EXPECT_TRUE(seen[i].waitCursor);
+        EXPECT_EQ(seen[i].pane, q(qtUi.busyText));
+        EXPECT_EQ(seen[i + 1].pane, QStringLiteral("読み込み中 50%"));
+    }
+    EXPECT_EQ(qtUi.waitCursorDepth(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(pane->text(), QStringLiteral("レディ"));
+}
+
+// The save dialog answers with the name that will be written: a typed name
+// without one of the list's extensions gets the chosen filter's, never the
+// caller's default.
+TEST_F(MainFrameTest, SaveDialogGivesTypedNamesTheChosenFiltersExtension)
+{
+    create();
+    constexpr char16_t kSaveAs[] =
+        u"TIFF ファイル(*.tif)|*.tif|TIFF ファイル(*.tiff)|*.tiff|TessmarlineV11 ファイル "
+        u"(*.rvk)|*.rvk|TessmarlineV10 ファイル (*.rvj)|*.rvj|TessmarlineV9 ファイル "
+        u"(*.rvi)|*.rvi|TessmarlineV8 ファイル (*.rvh)|*.rvh|TessmarlineV7 ファイル "
+        u"(*.rvg)|*.rvg|TessmarlineV6 ファイル (*.rvf)|*.rvf|TessmarlineV5 ファイル "
+        u"(*.zuz)|*.zuz|TessmarlineV4 ファイル (*.rvx)|*.rvx|PDF ファイル (*.pdf)|*.pdf||";
+    constexpr char16_t kVector[] =
+        u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|"
+        u"*.dxf|R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル "
+        u"(*.txt)|*.txt|";
+    struct Case {
+        const char16_t* filters;
+        int filter;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {kSaveAs, 1, "plan", "plan.tif"},          {kSaveAs, 2, "plan", "plan.tiff"},
+        {kSaveAs, 3, "plan", "plan.rvk"},          {kSaveAs, 4, "plan", "plan.rvj"},
+        {kSaveAs, 5, "plan", "plan.rvi"},          {kSaveAs, 6, "plan", "plan.rvh"},
+        {kSaveAs, 7, "plan", "plan.rvg"},          {kSaveAs, 8, "plan", "plan.rvf"},
+        {kSaveAs, 9, "plan", "plan.zuz"},          {kSaveAs, 10, "plan", "plan.rvx"},
+        {kSaveAs, 11, "plan", "plan.pdf"},         {kSaveAs, 3, "plan.v2", "plan.v2.rvk"},
+        {kSaveAs, 3, "PLAN.TIF", "PLAN.TIF"},      {kSaveAs, 1, "plan.rvk", "plan.rvk"},
+        {kSaveAs, 11, "plan.dxf", "plan.dxf.pdf"}, {kVector, 1, "plan", "plan.dxf"},
+        {kVector, 2, "plan", "plan.dwg"},          {kVector, 3, "plan", "plan.dxf"},
+        {kVector, 4, "plan", "plan.dwg"},          {kVector, 5, "plan", "plan.cvg"},
+        {kVector, 6, "plan", "plan.txt"},          {kVector, 1, "plan.abc", "plan.abc.dxf"},
+        {kVector, 1, "plan.DWG", "plan.DWG"},      {kVector, 2, "out.dxf", "out.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.typed);
+        SaveDialogRequest request;
+        request.startName = dir / "*.tif";
+        request.defaultExtension = u".tif"; // what Save As hands over
+        request.filters = c.filters;
+        request.filterIndex = 1;
+        answerFileDialog(c.filter, q((dir / c.typed).u16string()));
+        ASSERT_TRUE(qtFrame->RunSaveDialog(request));
+        EXPECT_EQ(request.chosen, dir / c.written);
+        EXPECT_EQ(request.filterIndex, c.filter);
+    }
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// The question before a file is replaced names the file that will be
+// written; No keeps the dialog open and answers nothing. A TIFF takes the
+// drawing's pages and is not asked about.
+TEST_F(MainFrameTest, SaveDialogAsksAboutTheNameItWrites)
+{
+    create();
+    std::ofstream(dir / "plan.dxf") << "old";
+    std::ofstream(dir / "scan.tif") << "old";
+    const auto run = [&](int filter, const char* typed) {
+        SaveDialogRequest request;
+        request.startName = dir / "*.dxf";
+        request.filters = u"A2K DXF ファイル(*.dxf)|*.dxf|TIFF ファイル(*.tif)|*.tif|";
+        answerFileDialog(filter, q((dir / typed).u16string()));
+        return qtFrame->RunSaveDialog(request) ? request.chosen : std::filesystem::path();
+    };
+    const std::u16string question =
+        (dir / "plan.dxf").u16string() + u" " + u"は既に存在します。\n上書きしますか?";
+
+    headlessUi().queueAnswer(MessageAnswer::No);
+    EXPECT_EQ(run(1, "plan"), std::filesystem::path()) << "No keeps the dialog open";
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text, question);
+    EXPECT_EQ(headlessUi().messages()[0].buttons, MessageButtons::YesNo);
+
+    headlessUi().queueAnswer(MessageAnswer::Yes);
+    EXPECT_EQ(run(1, "plan"), dir / "plan.dxf");
+    ASSERT_EQ(headlessUi().messages().size(), 2u);
+
+    EXPECT_EQ(run(2, "scan"), dir / "scan.tif");
+    EXPECT_EQ(run(1, "new"), dir / "new.dxf");
+    EXPECT_EQ(headlessUi().messages().size(), 2u) << "nothing more asked";
 }

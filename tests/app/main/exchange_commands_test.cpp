@@ -1,6 +1,10 @@
 // The single vector output on the main frame as the program's entry adds
 // it: the File menu's item with its status text, disabled without a
 // drawing and enabled with one open.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <QAction>
 #include <QMenu>
 
@@ -11,6 +15,8 @@
 #include "entities/line.h"
 #include "environment/color_table.h"
 #include "platform/profile.h"
+#include "platform/ui.h"
+#include "tests/app/file_dialog_answer.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -69,6 +75,49 @@ TEST_F(ExchangeCommandsTest, SingleOutputOnTheFileMenu)
     ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
     frame->AddDocumentWindow(std::move(doc));
     EXPECT_TRUE(frame->IsCommandEnabled(33306));
+}
+
+// Typing "plan" for the A2K DXF filter writes plan.dxf, so an existing
+// plan.dxf is asked about: No leaves it as it was, Yes replaces it.
+TEST_F(ExchangeCommandsTest, SingleOutputAsksBeforeReplacingTheFileItWrites)
+{
+    SettingsPaths paths;
+    paths.settingsFolder = dir / "settings";
+    paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+    frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->Create(paths));
+    qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);
+    (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
+    AddExchangeCommands(*frame);
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394);
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {50, 20};
+    ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
+    frame->AddDocumentWindow(std::move(doc));
+
+    const std::filesystem::path plan = dir / "plan.dxf";
+    std::ofstream(plan) << "old";
+    const auto content = [&plan] {
+        std::ifstream in(plan);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const QString typed = QString::fromStdU16String((dir / "plan").u16string());
+
+    headlessUi().queueAnswer(MessageAnswer::No);
+    answerFileDialog(1, typed);
+    ASSERT_TRUE(frame->OnCommand(33306));
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text,
+              plan.u16string() + u" は既に存在します。\n上書きしますか?");
+    EXPECT_EQ(content(), "old");
+
+    headlessUi().queueAnswer(MessageAnswer::Yes);
+    answerFileDialog(1, typed);
+    ASSERT_TRUE(frame->OnCommand(33306));
+    EXPECT_EQ(headlessUi().messages().size(), 2u);
+    EXPECT_NE(content().find("SECTION"), std::string::npos) << "a DXF file now";
+    EXPECT_FALSE(std::filesystem::exists(dir / "plan.dxf.dxf"));
 }
 
 } // namespace
