@@ -93,9 +93,6 @@ void QtUi::beginWaitCursor()
     if (waitDepth_++ != 0)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    beforeBusy_ = status_;
-    if (!busyText.empty())
-        setStatusText(busyText);
 }
 
 void QtUi::endWaitCursor()
@@ -105,8 +102,6 @@ void QtUi::endWaitCursor()
     if (--waitDepth_ != 0)
         return;
     QApplication::restoreOverrideCursor();
-    if (!busyText.empty())
-        setStatusText(beforeBusy_);
 }
 
 void QtUi::setTimer(unsigned id, std::chrono::milliseconds period, TimerCallback callback)

@@ -4,9 +4,7 @@
 // Status text has no window of its own here: it goes to `statusSink`,
 // which the main frame points at its status bar's message pane; without a
 // sink the text is kept only as statusText(). Work that shows the wait
-// cursor keeps the event loop waiting, so the sink must paint at once; while
-// the cursor is up the pane says `busyText` (unless the work says more),
-// and the text from before comes back after it.
+// cursor keeps the event loop waiting, so the sink must paint at once.
 //
 // Timers are QTimers owned by this object, one per id; the callback runs
 // on the user-interface thread from the event loop.
@@ -34,7 +32,6 @@ public:
     // Caption of boxes given an empty one.
     std::u16string applicationTitle = u"Tessmarline";
     std::function<void(std::u16string_view)> statusSink;
-    std::u16string busyText = u"処理中です。しばらくお待ちください。";
 
     const std::u16string& statusText() const { return status_; }
     int waitCursorDepth() const { return waitDepth_; }
@@ -52,7 +49,6 @@ public:
 
 private:
     std::u16string status_;
-    std::u16string beforeBusy_;
     int waitDepth_ = 0;
     std::map<unsigned, std::unique_ptr<QTimer>> timers_;
 };
