@@ -36,6 +36,7 @@
 #include "document/doc_file.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -193,7 +194,8 @@ bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 }
 
 // Writes `bytes` to a temporary file beside `target` and renames it onto
-// the target; the temporary file goes on failure.
+// the target, which keeps its permissions; the temporary file goes on
+// failure.
 bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::path folder = target.parent_path();
@@ -203,7 +205,7 @@ bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return false;
-    bool ok = true;
+    bool ok = takeModeOf(fd, target);
     for (size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)

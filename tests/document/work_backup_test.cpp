@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -656,6 +657,27 @@ TEST_F(WorkBackup, DamagedDrawingStopsTheRestore)
     for (const auto& doc : frame_.createdDocuments)
         EXPECT_NE(doc->Title(), u"one");
     EXPECT_EQ(frame_.createdDocuments.size(), 1u); // the second is not tried
+}
+
+// New backup files have the permissions the umask gives a new file; an
+// index saved over keeps its own.
+TEST_F(WorkBackup, FilesTakeTheUmask)
+{
+    open(u"one", 0, modelA());
+    const mode_t before = ::umask(022);
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(backupFile(0)), 0644u);
+    EXPECT_EQ(modeOf(settings / "Backup.dat"), 0644u);
+    ASSERT_EQ(::chmod((settings / "Backup.dat").c_str(), 0600), 0);
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    EXPECT_EQ(modeOf(backupFile(1)), 0644u);
+    EXPECT_EQ(modeOf(settings / "Backup.dat"), 0600u);
+    ::umask(before);
 }
 
 // --- Killed part-way ------------------------------------------------------------
