@@ -252,8 +252,8 @@ void CFscApp::onOpenRecentFile(uint32_t command)
     const std::filesystem::path path = recent[index];
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        (void)ui().messageBox(path.u16string() + std::u16string(kRecentFileMissing), u"",
-                              MessageButtons::Ok, MessageIcon::Warning);
+        (void)ui().messageBox(path.u16string() + kFileNotFound, u"", MessageButtons::Ok,
+                              MessageIcon::Warning);
         std::erase(recent, path);
         return;
     }
