@@ -36,46 +36,6 @@ constexpr std::array<std::u16string_view, 15> kFilterExtensions = {
 };
 constexpr int32_t kPdfFilter = 25;
 
-// Notes whether anything showed a message while it stands, passing every
-// call on to the services it replaced: the document side says why an open
-// failed through a message box, and then the application adds none.
-class MessageWatch : public UiServices {
-public:
-    MessageWatch() : inner_(ui()) { (void)installUiServices(this); }
-    ~MessageWatch() override { (void)installUiServices(&inner_); }
-    MessageWatch(const MessageWatch&) = delete;
-    MessageWatch& operator=(const MessageWatch&) = delete;
-
-    bool shown() const { return shown_; }
-
-    MessageAnswer messageBox(std::u16string_view text, std::u16string_view caption,
-                             MessageButtons buttons, MessageIcon icon) override
-    {
-        shown_ = true;
-        return inner_.messageBox(text, caption, buttons, icon);
-    }
-    void setStatusText(std::u16string_view text) override { inner_.setStatusText(text); }
-    void beginWaitCursor() override { inner_.beginWaitCursor(); }
-    void endWaitCursor() override { inner_.endWaitCursor(); }
-    void setTimer(unsigned id, std::chrono::milliseconds period, TimerCallback callback) override
-    {
-        inner_.setTimer(id, period, std::move(callback));
-    }
-    void killTimer(unsigned id) override { inner_.killTimer(id); }
-    bool setClipboardText(std::u16string_view text) override
-    {
-        return inner_.setClipboardText(text);
-    }
-    bool setClipboardImage(const ClipboardImage& image) override
-    {
-        return inner_.setClipboardImage(image);
-    }
-
-private:
-    UiServices& inner_;
-    bool shown_ = false;
-};
-
 bool isRecentFileCommand(uint32_t command)
 {
     return command >= CMD_FILE_MRU_FILE1 && command <= CMD_FILE_MRU_LAST;
@@ -292,8 +252,8 @@ void CFscApp::onOpenRecentFile(uint32_t command)
     const std::filesystem::path path = recent[index];
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        (void)ui().messageBox(path.u16string() + std::u16string(kRecentFileMissing), u"",
-                              MessageButtons::Ok, MessageIcon::Warning);
+        (void)ui().messageBox(path.u16string() + kFileNotFound, u"", MessageButtons::Ok,
+                              MessageIcon::Warning);
         frame_.RemoveFromRecentFiles(path);
         return;
     }

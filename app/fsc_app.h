@@ -35,6 +35,8 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include "document/doc_open.h"
+
 class CFsDoc;
 class CMainFrame;
 class QAction;
@@ -56,9 +58,6 @@ inline constexpr std::u16string_view kOpenFilters =
     u"Image Systems RunLenght ﾌｧｲﾙ (*.rlc)|*.rlc|Fuji/Xerox MMR ﾌｧｲﾙ (*.mmr)|*.mmr|"
     u"InterGraph ﾌｧｲﾙ(*.cit)|*.cit|PDF ﾌｧｲﾙ(*.pdf)|*.pdf|すべてのﾌｧｲﾙ(*.*)|*.*||";
 
-inline constexpr std::u16string_view kOpenFailed = u"ファイルを読み込むことができません";
-inline constexpr std::u16string_view kRecentFileMissing =
-    u"\nこのファイルは見つかりません。\n\nパスとファイル名を確認してください。";
 inline constexpr std::u16string_view kRasterBatchFailed =
     u"バッチ処理アプリケーションの起動に失敗しました";
 inline constexpr std::u16string_view kRasterBatchProgram = u"Orbatch64.exe";

@@ -14,6 +14,7 @@
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
 #include "platform/bytestream.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
@@ -63,10 +64,7 @@ private:
     FILE* file_;
 };
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = FileHandle;
 
 bool isTiffHeaded(uint32_t version)
 {
@@ -275,15 +273,16 @@ bool alignedEnd(FILE* f, int64_t& end)
     return end < 0x7fff0000;
 }
 
-// A temporary file beside the target; removed unless kept. The name is
-// held before anything that may fail, so the file never outlives a save.
+// A temporary file beside the target, with the permissions the target
+// keeps; removed unless kept. The name is held before anything that may
+// fail, so the file never outlives a save.
 struct TempFile {
     std::filesystem::path path;
     std::string name;
     int fd = -1;
     bool kept = false;
 
-    bool make(const std::filesystem::path& folder)
+    bool make(const std::filesystem::path& folder, const std::filesystem::path& target)
     {
         std::string templ = (folder / "TSQXXXXXX").string();
         fd = ::mkstemp(templ.data());
@@ -291,7 +290,7 @@ struct TempFile {
             return false;
         name = std::move(templ);
         path = name;
-        return true;
+        return takeModeOf(fd, target);
     }
     ~TempFile()
     {
@@ -514,7 +513,7 @@ try {
                 visibleLayers.push_back(i);
         // The one layer this form reads back holds every sketch.
         CKRsVtGrp allSketches;
-        bool ok = raster.make(folder);
+        bool ok = raster.make(folder, rasterPath);
         for (const auto& group : sketches)
             for (int32_t i = 0; ok && group && i < group->Count(); ++i) {
                 std::unique_ptr<CKRsVt> copy = group->At(i)->Clone();
@@ -547,7 +546,7 @@ try {
     }
 
     TempFile temp;
-    if (!temp.make(folder))
+    if (!temp.make(folder, path))
         return fail(kCannotSave);
     FILE* plain = ::fdopen(::dup(temp.fd), "w+b");
     if (!plain)

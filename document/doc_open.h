@@ -23,7 +23,11 @@
 class CFsDoc;
 class PrivateTempFolder;
 
-// Messages of the open.
+// Messages of the open. A path with no file says so with the path in
+// front (warning icon); a file that cannot be read says 50015.
+inline constexpr char16_t kFileNotFound[] =
+    u"\nこのファイルは見つかりません。\n\nパスとファイル名を確認してください。";
+inline constexpr char16_t kOpenFailed[] = u"ファイルを読み込むことができません";
 inline constexpr char16_t kInUse[] = u"は、他のシステムで使用中です。\n上書き禁止で開きますか？";
 inline constexpr char16_t kMultiPageQuestion[] =
     u"指定されたファイルは複数のページを持っています。一括して読込みますか？\n\n\t[はい]"

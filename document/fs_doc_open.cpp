@@ -6,10 +6,11 @@
 //   PrepareTiffOpen, ConvertPdfForOpen, IsTiffBlackIsZero,
 //   MakeTempTifName, IsMultiPagePdf                    (doc_open.h)
 //
-// An open that fails leaves nothing behind: no path name, no lock and no
-// temporary file. A document file that cannot be read leaves a new
-// drawing instead, which belongs to no file, so that a later Save asks for
-// a name rather than overwriting the damaged file.
+// An open that fails says why once and leaves nothing behind: no path
+// name, no lock, no temporary file and no drawing. A path that names no
+// readable file says so before any reader looks at it; a document file
+// that cannot be read opens nothing in its place (its reader has said
+// why), since a new drawing is not what was asked for.
 //
 // "In use" here is the lock of another holder: the document's own locks
 // (fs_doc_locks.cpp) are open-file-description locks, so a file another
@@ -19,15 +20,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "document/aux_programs.h"
+#include "document/doc_file.h"
 #include "document/doc_frame.h"
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
@@ -64,29 +68,68 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+// What is wrong with the path itself, said before any reader guesses at
+// it: nothing there, something that is no plain file (a folder), or a file
+// this user may not read (a document file says so as its reader would).
+bool isReadableFile(const std::filesystem::path& path, bool document)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        (void)ui().messageBox(toUtf16(path.native()) + kFileNotFound, u"", MessageButtons::Ok,
+                              MessageIcon::Warning);
+        return false;
+    }
+    const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        showError(document && S_ISREG(st.st_mode) ? kCannotReadDocument : kOpenFailed);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 // What the imaging control reports of a raster file: whether its first
 // page loads, how many pages it has and the bits per pixel of the first.
 // Only TIFF files are asked (the inputs of the preparation and the
 // converter's output).
 struct RasterFileReport {
     bool loaded = false;
+    bool damaged = false; // a TIFF whose file does not hold its pages whole
     int32_t pageCount = 0;
     int32_t bitsPerPixel = 0;
 };
+
+// The file begins as a classic TIFF with a first directory: a file that
+// says so and then holds no readable page was cut short or damaged rather
+// than being raster data of a kind we do not read.
+bool claimsTiffPages(FILE* file)
+{
+    uint8_t head[8];
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, file) != sizeof head)
+        return false;
+    const bool little = head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0;
+    const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42;
+    return (little || big) && (head[4] | head[5] | head[6] | head[7]) != 0;
+}
 
 RasterFileReport reportRasterFile(const std::filesystem::path& path)
 {
     RasterFileReport r;
     File file(std::fopen(path.c_str(), "rb"));
-    TiffPageInfo info;
-    if (!file || !ReadTiffPageInfo(file.get(), 1, &info))
+    if (!file)
         return r;
+    TiffPageInfo info;
+    if (!ReadTiffPageInfo(file.get(), 1, &info)) {
+        r.damaged = claimsTiffPages(file.get());
+        return r;
+    }
     r.pageCount = info.pageCount;
     r.bitsPerPixel = info.bitsPerSample * info.samplesPerPixel;
     // Loading means the page is whole and, for a bilevel page, that the
     // raster library reads its header. Deeper pages are not for the raster
     // library; they load as far as the control goes and are refused by
     // their depth.
+    r.damaged = !info.dataInside;
     if (info.width == 0 || info.height == 0 || !info.dataInside)
         return r;
     if (r.bitsPerPixel >= 2) {
@@ -298,6 +341,8 @@ int32_t paperIndexOf(int32_t longSide, int32_t shortSide)
 int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
 {
     const std::string ext = upperExtension(path);
+    if (!isReadableFile(path, isDocumentExtension(ext)))
+        return 0;
 
     if (documentInUse(path, ext)) {
         const std::u16string question = path.filename().u16string() + u" " + kInUse;
@@ -330,14 +375,10 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
     DocumentFrame& frame = documentFrame();
     if (isDocumentExtension(ext)) {
         if (!ReadDocumentFile(path)) {
-            // A new drawing stands in the frame; it belongs to no file and
-            // holds no lock, so nothing can be written over the damaged one.
             readOnly = 0;
-            if (!OnNewDocument())
-                return 0;
-            grips.clear();
-            frame.StartOperation(CMD_SELECT);
-            return 1;
+            FreeLayerTable(); // closes every layer's engine image
+            engineCurrentLayerNumber = INT32_MIN;
+            return 0;
         }
     } else if (!readRasterFile(*this, source, allPages)) {
         FreeLayerTable();
@@ -401,6 +442,10 @@ bool PrepareTiffOpen(std::filesystem::path& path, bool& allPages, PrivateTempFol
 {
     allPages = false;
     const RasterFileReport r = reportRasterFile(path);
+    if (r.damaged) {
+        showError(kCannotReadRaster);
+        return false;
+    }
     if (r.pageCount == 0) {
         showError(kNoRasterPage);
         return false;

@@ -28,7 +28,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/app_writers/bmp_writer.h"
@@ -113,10 +113,7 @@ bool fileExists(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = FileHandle;
 
 // The page count of a TIFF whose every page is 1-bit with its data inside
 // the file; 0 for anything else.
@@ -195,16 +192,7 @@ bool replaceTarget(const fs::path& from, const fs::path& target)
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return false;
-    mode_t mode = 0;
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = copyInto(from, out) && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
+    bool ok = copyInto(from, out) && takeModeOf(out, target) && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -13,7 +13,9 @@
 //      disk and may list anything.
 // Until step 3 the old index and every drawing it lists are untouched, so a
 // writer killed on the way leaves the previous backup restorable; a kill
-// in step 4 leaves only drawings nobody lists.
+// in step 4 leaves only drawings nobody lists. A drawing that cannot be
+// written (a full disk) ends the backup before step 3 when there is a
+// previous one: an incomplete backup never replaces a whole one.
 //
 // Fields too long for the index: a title is cut to 255 units (a surrogate
 // pair is not split) and keeps its terminator, since it only names the
@@ -36,6 +38,7 @@
 #include "document/doc_file.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -193,7 +196,8 @@ bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 }
 
 // Writes `bytes` to a temporary file beside `target` and renames it onto
-// the target; the temporary file goes on failure.
+// the target, which keeps its permissions; the temporary file goes on
+// failure.
 bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::path folder = target.parent_path();
@@ -203,7 +207,7 @@ bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return false;
-    bool ok = true;
+    bool ok = takeModeOf(fd, target);
     for (size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
@@ -400,7 +404,8 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
 
     BackupIndex old;
     std::set<int32_t> taken; // the numbers the index on the disk lists
-    if (old.Read(BackupIndexPath(settingsFolder)))
+    const bool hadBackup = old.Read(BackupIndexPath(settingsFolder)) && !old.entries.empty();
+    if (hadBackup)
         for (const BackupEntry& e : old.entries) {
             int32_t n = 0;
             if (IsOwnBackupFile(settingsFolder, e.backupPath, &n))
@@ -408,6 +413,8 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
         }
 
     BackupIndex index;
+    bool complete = true;
+    MessageWatch told;
     {
         BackupRunning running;
         int32_t next = 0;
@@ -422,19 +429,32 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
             // (the writer has said why) and its number goes to the next: an
             // entry kept for it would make the restore open whatever file
             // of that name the next drawing or an older backup left there.
-            if (!writeDrawing(*doc, path))
+            if (!writeDrawing(*doc, path)) {
+                complete = false;
                 continue;
+            }
             index.entries.push_back(std::move(entry));
             ++next;
             checkpoint("drawing");
         }
+    }
+    if (!complete && !told.shown())
+        showError(kCannotSave);
+    // An incomplete backup (a disk running full) never replaces a whole
+    // one: the drawings just written go and the previous backup stands.
+    // Without one it is kept, since it loses nothing.
+    if (!complete && hadBackup) {
+        for (const BackupEntry& e : index.entries)
+            deleteOwnBackupFile(settingsFolder, e.backupPath);
+        return false;
     }
 
     if (!writeReplacing(BackupIndexPath(settingsFolder), index.Bytes())) {
         // The old backup stands; the drawings just written are nobody's.
         for (const BackupEntry& e : index.entries)
             deleteOwnBackupFile(settingsFolder, e.backupPath);
-        showError(kCannotSave);
+        if (!told.shown())
+            showError(kCannotSave);
         return false;
     }
     checkpoint("committed");

@@ -88,8 +88,10 @@ std::filesystem::path BackupIndexPath(const std::filesystem::path& settingsFolde
 bool IsOwnBackupFile(const std::filesystem::path& settingsFolder, const std::u16string& listed,
                      int32_t* number = nullptr);
 
-// Saves every open drawing and the index. False when the folder or the
-// index could not be written (the previous backup then stands).
+// Saves every open drawing and the index. False when the folder, the index
+// or, with a previous backup on the disk, any drawing could not be written:
+// the previous backup then stands. A drawing or an index that could not be
+// written is always said.
 bool SaveWorkBackup(const std::filesystem::path& settingsFolder);
 // Restores the drawings of the index that no open drawing matches, each
 // into a new window; messages say why nothing came back.

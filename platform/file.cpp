@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FileHandle openFile(const std::filesystem::path& path, const char* mode)
@@ -35,6 +36,21 @@ FileHandle createUniqueFile(const std::filesystem::path& folder, const std::stri
     }
     *created = pattern;
     return FileHandle(file);
+}
+
+bool takeModeOf(int fd, const std::filesystem::path& target)
+{
+    mode_t mode = 0;
+    struct stat own {};
+    if (::stat(target.c_str(), &own) == 0) {
+        mode = own.st_mode & 07777;
+    } else {
+        // The umask can only be read by setting it; the program has one thread.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return ::fchmod(fd, mode) == 0;
 }
 
 bool isTerminal(FILE* file)

@@ -8,6 +8,8 @@
 //                      the program ends, however it ends)
 //   createUniqueFile   a new file with a name of its own in a folder, open
 //                      for reading and writing; never one that existed
+//   takeModeOf         gives a file about to be renamed onto a target the
+//                      permissions the target should keep
 //   isTerminal         whether a stream is connected to a terminal
 //
 // A handle closing on its own reports nothing; code that must know whether
@@ -33,4 +35,9 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 [[nodiscard]] FileHandle createUniqueFile(const std::filesystem::path& folder,
                                           const std::string& prefix,
                                           std::filesystem::path* created);
+// Sets the permissions of `fd`, a temporary file that will be renamed onto
+// `target`: the target's own when it exists, else those of a file newly
+// created under the process's umask (0666 without the umask's bits). A
+// temporary file made by mkstemp is 0600, and a rename keeps that.
+[[nodiscard]] bool takeModeOf(int fd, const std::filesystem::path& target);
 bool isTerminal(FILE* file);

@@ -45,6 +45,25 @@ UiServices* installUiServices(UiServices* services)
     return previous;
 }
 
+// The services in place before stay the ones called; the headless default
+// is put back as null, as it was installed.
+MessageWatch::MessageWatch() : inner_(ui()), previous_(installed)
+{
+    installed = this;
+}
+
+MessageWatch::~MessageWatch()
+{
+    installed = previous_;
+}
+
+MessageAnswer MessageWatch::messageBox(std::u16string_view text, std::u16string_view caption,
+                                       MessageButtons buttons, MessageIcon icon)
+{
+    shown_ = true;
+    return inner_.messageBox(text, caption, buttons, icon);
+}
+
 MessageAnswer HeadlessUi::messageBox(std::u16string_view text, std::u16string_view caption,
                                      MessageButtons buttons, MessageIcon icon)
 {

@@ -5,6 +5,8 @@
 //   ui                  the installed services (a headless one by default)
 //   installUiServices   installs another implementation (the application's)
 //   WaitCursor          shows the wait cursor for the life of a scope
+//   MessageWatch        notes whether a message box was shown for the life
+//                       of a scope
 //   HeadlessUi          the default implementation: answers scripted by
 //                       tests, records of all that was shown, a clock that
 //                       moves only when told
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -79,6 +82,44 @@ public:
     ~WaitCursor() { ui().endWaitCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Stands in for the installed services for the life of a scope, passing
+// every call on, and notes whether a message box was shown meanwhile: a
+// caller whose callee may already have said why something failed adds a
+// message of its own only when nothing was said.
+class MessageWatch : public UiServices {
+public:
+    MessageWatch();
+    ~MessageWatch() override;
+    MessageWatch(const MessageWatch&) = delete;
+    MessageWatch& operator=(const MessageWatch&) = delete;
+
+    bool shown() const { return shown_; }
+
+    MessageAnswer messageBox(std::u16string_view text, std::u16string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override;
+    void setStatusText(std::u16string_view text) override { inner_.setStatusText(text); }
+    void beginWaitCursor() override { inner_.beginWaitCursor(); }
+    void endWaitCursor() override { inner_.endWaitCursor(); }
+    void setTimer(unsigned id, std::chrono::milliseconds period, TimerCallback callback) override
+    {
+        inner_.setTimer(id, period, std::move(callback));
+    }
+    void killTimer(unsigned id) override { inner_.killTimer(id); }
+    [[nodiscard]] bool setClipboardText(std::u16string_view text) override
+    {
+        return inner_.setClipboardText(text);
+    }
+    [[nodiscard]] bool setClipboardImage(const ClipboardImage& image) override
+    {
+        return inner_.setClipboardImage(image);
+    }
+
+private:
+    UiServices& inner_;
+    UiServices* previous_;
+    bool shown_ = false;
 };
 
 class HeadlessUi : public UiServices {

@@ -20,6 +20,7 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
+#include "document/doc_file.h"
 #include "document/fs_view.h"
 #include "entities/line.h"
 #include "environment/color_table.h"
@@ -188,6 +189,61 @@ TEST_F(FscAppTest, OpenFailureIsReportedOnce)
     EXPECT_EQ(headlessUi().messages()[1].text, u"壊れています");
     EXPECT_TRUE(mainFrame->DocumentWindows().empty());
     EXPECT_EQ(&ui(), &headlessUi()) << "the services are given back";
+}
+
+// Files that do not open, through File Open with the document's own open:
+// each says what is wrong, once (the application adds no 50015 to a
+// message of the document's), and nothing opens that was not asked for: no
+// window, no new-file dialog, no recent-file entry.
+TEST_F(FscAppTest, FailedOpensSayWhatIsWrongAndOpenNothing)
+{
+    (void)installDocumentFrame(&frame); // the new-file dialog is the headless frame's
+    docApp().firstNewDone = true;
+    frame.newFileAnswer = NewFileSettings{}; // a dialog, were one shown, would make a drawing
+    mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
+        return doc.OnOpenDocument(path);
+    };
+
+    std::filesystem::create_directories(dir / "folder.tif");
+    // A current header cut after its stamp.
+    std::string damaged("II*\0\0\0\0\0", 8);
+    for (int i = 0; i < 4; ++i)
+        damaged.push_back(char(uint32_t(20240717) >> (8 * i)));
+    damaged.resize(100, '\0');
+    std::ofstream(dir / "damaged.rvk", std::ios::binary) << damaged;
+    writeTiff(path("whole.tif"), BitModel(64, 96), 200, 200);
+    std::ifstream whole(dir / "whole.tif", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(whole), {}};
+    std::ofstream(dir / "half.tif", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+
+    struct Case {
+        std::filesystem::path file;
+        std::u16string message;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {dir / "missing.rvk", (dir / "missing.rvk").u16string() + kFileNotFound,
+         MessageIcon::Warning},
+        {dir / "missing.tif", (dir / "missing.tif").u16string() + kFileNotFound,
+         MessageIcon::Warning},
+        {dir / "folder.tif", kOpenFailed, MessageIcon::Error},
+        {dir / "damaged.rvk", kCannotReadDocument, MessageIcon::Error},
+        {dir / "half.tif", kCannotReadRaster, MessageIcon::Error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        headlessUi().reset();
+        dialogAnswer = {c.file, 1};
+        ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+        ASSERT_EQ(headlessUi().messages().size(), 1u);
+        EXPECT_EQ(headlessUi().messages()[0].text, c.message);
+        EXPECT_EQ(headlessUi().messages()[0].icon, c.icon);
+        QApplication::processEvents();
+        EXPECT_TRUE(mainFrame->DocumentWindows().empty());
+        EXPECT_TRUE(frame.documents.empty());
+        EXPECT_EQ(frame.newFileDialogs, 0);
+        EXPECT_TRUE(mainFrame->recentFiles.empty());
+    }
 }
 
 // A recent file that was deleted says so once and leaves the list; one

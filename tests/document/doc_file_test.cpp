@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1105,4 +1106,53 @@ TEST_F(DocFile, EveryEntityKindAtEveryStamp)
                           [](const Expected& w) { return w.record.rfind("type 10 ", 0) == 0; }),
             splineKept ? 1 : 0);
     }
+}
+
+// A saved document file has the permissions a new file gets under the
+// umask, and a file saved over keeps its own; the oldest form's sibling
+// raster file likewise.
+TEST_F(DocFile, SavedFilesTakeTheUmaskOrKeepTheirMode)
+{
+    CFsDoc doc;
+    build(doc);
+    paint(doc, 0, modelB());
+    struct Case {
+        const char* file;
+        uint32_t stamp;
+        mode_t umask;
+        std::optional<mode_t> existing; // the mode of a file saved over
+        mode_t expected;                // of the file and its .rvr sibling
+    };
+    const Case cases[] = {
+        {"new022.rvk", 20240717, 022, std::nullopt, 0644},
+        {"new077.rvk", 20240717, 077, std::nullopt, 0600},
+        {"new027.rvx", 20031125, 027, std::nullopt, 0640},
+        {"over.rvk", 20240717, 022, 0640, 0640},
+        {"over077.rvk", 20240717, 077, 0664, 0664},
+        {"new022.rvd", 19980918, 022, std::nullopt, 0644},
+        {"over.rvd", 19980918, 077, 0640, 0640},
+    };
+    const mode_t before = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> files{path(c.file)};
+        if (c.stamp <= 19980918)
+            files.push_back(std::filesystem::path(path(c.file)).replace_extension(".rvr"));
+        if (c.existing)
+            for (const std::string& f : files) {
+                std::ofstream(f) << "old";
+                ASSERT_EQ(::chmod(f.c_str(), *c.existing), 0);
+            }
+        ::umask(c.umask);
+        doc.RootGroup()->header.version = c.stamp;
+        const int written = doc.WriteDocumentFile(path(c.file));
+        ::umask(022);
+        ASSERT_EQ(written, 1);
+        for (const std::string& f : files) {
+            struct stat st {};
+            ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+            EXPECT_EQ(st.st_mode & 07777, c.expected) << f;
+        }
+    }
+    ::umask(before);
 }

@@ -8,12 +8,15 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "document/aux_programs.h"
 #include "document/doc_file.h"
 #include "document/doc_pages.h"
+#include "entities/line.h"
 #include "environment/install_folder.h"
 #include "platform/text.h"
 #include "raster/io/rast_file.h"
@@ -324,44 +327,81 @@ TEST_F(FsDocOpen, AFileInUseAsksToOpenReadOnly)
     }
 }
 
-// A document file that cannot be read leaves a new drawing in the frame,
-// which names no file and holds no lock: nothing can later be saved over
-// the damaged file.
-TEST_F(FsDocOpen, ADamagedDocumentLeavesANewDrawingWithoutPathOrLock)
+// A document file that cannot be read says why and opens nothing: no new
+// drawing and no new-file dialog stand in for it, no path name and no lock
+// are left, and the file is as it was. Damage in the header, the vector
+// part and a raster page each has the reader's own message.
+TEST_F(FsDocOpen, ADamagedDocumentSaysWhyAndOpensNothing)
 {
-    const std::string file = path("damaged.rvk");
+    // Entities and no raster: the group is the last part of the file.
+    const std::string vectors = path("vectors.rvk");
+    {
+        CFsDoc source;
+        buildWith(source, BitModel(64, 96));
+        for (int i = 0; i < 20; ++i) {
+            auto line = std::make_unique<CKRVLine>();
+            line->end = {double(i), 5};
+            ASSERT_GT(source.RootGroup()->AppendEntity(std::move(line), 1), 0);
+        }
+        ASSERT_EQ(source.WriteDocumentFile(vectors), 1);
+    }
+    // A raster page and no entities.
+    const std::string raster = path("raster.rvk");
     {
         CFsDoc source;
         buildWith(source, patternModel(64, 96));
-        ASSERT_EQ(source.WriteDocumentFile(file), 1);
+        ASSERT_EQ(source.WriteDocumentFile(raster), 1);
     }
-    // A layer count of 256 in the header.
-    {
-        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(56);
-        const char bad[4] = {0, 1, 0, 0};
-        f.write(bad, 4);
-    }
-    const std::string before = fileText(file);
+    const auto patched = [&](const std::string& from, const std::string& to, long at,
+                             std::vector<char> bytes, std::optional<size_t> cutTo) {
+        std::string data = fileText(from);
+        if (at >= 0)
+            std::copy(bytes.begin(), bytes.end(), data.begin() + at);
+        if (cutTo)
+            data.resize(*cutTo);
+        std::ofstream(path(to), std::ios::binary) << data;
+        return path(to);
+    };
+    const std::string text = fileText(raster);
+    const uint32_t firstPage = uint8_t(text[4]) | uint8_t(text[5]) << 8 | uint8_t(text[6]) << 16 |
+                               uint32_t(uint8_t(text[7])) << 24;
+    ASSERT_GT(firstPage, 3168u);
+    struct Case {
+        std::string file;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        // A layer count of 256 in the header.
+        {patched(raster, "count.rvk", 56, {0, 1, 0, 0}, std::nullopt), kCannotReadDocument},
+        // The vector part cut short.
+        {patched(vectors, "cut.rvk", -1, {}, fileText(vectors).size() - 40), kCannotReadVectors},
+        // The first page's directory claims 65535 entries.
+        {patched(raster, "page.rvk", long(firstPage), {char(0xff), char(0xff)}, std::nullopt),
+         kCannotReadRaster},
+    };
     NewFileSettings answer;
     answer.dpi = 200;
     answer.paperIndex = 1;
     answer.orientation = 1;
-    frame.newFileAnswer = answer;
-
-    CFsDoc doc;
-    doc.SetPathName(path("earlier.rvk"));
-    ASSERT_EQ(doc.OnOpenDocument(file), 1) << "the frame stays with a new drawing";
-    ASSERT_FALSE(headlessUi().messages().empty());
-    EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(doc.PathName().empty());
-    EXPECT_EQ(frame.newFileDialogs, 1);
-    EXPECT_EQ(doc.layerCount, 255);
-    EXPECT_EQ(doc.sheetWidth, 297);
-    EXPECT_EQ(frame.started.back(), CMD_SELECT);
-    EXPECT_TRUE(writerMayLock(file));
-    EXPECT_EQ(fileText(file), before);
-    EXPECT_TRUE(leftInTmp().empty());
+    frame.newFileAnswer = answer; // a dialog, were one shown, would make a drawing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        headlessUi().reset();
+        const std::string before = fileText(c.file);
+        CFsDoc doc;
+        doc.SetPathName(path("earlier.rvk"));
+        EXPECT_EQ(doc.OnOpenDocument(c.file), 0);
+        // The group's and the page's own readers may say more first.
+        ASSERT_FALSE(headlessUi().messages().empty());
+        EXPECT_EQ(headlessUi().messages().back().text, c.message);
+        EXPECT_EQ(headlessUi().messages().back().icon, MessageIcon::Error);
+        EXPECT_EQ(frame.newFileDialogs, 0);
+        EXPECT_FALSE(doc.HasLayerTable());
+        EXPECT_TRUE(doc.PathName().empty());
+        EXPECT_TRUE(writerMayLock(c.file));
+        EXPECT_EQ(fileText(c.file), before);
+        EXPECT_TRUE(leftInTmp().empty());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -797,19 +837,26 @@ TEST_F(FsDocOpen, APageManagerThatFailsLeavesNothing)
     }
 }
 
-// Single-page TIFF files that cannot be opened say why.
+// Single-page TIFF files that cannot be opened say why: a file that is no
+// TIFF holds no raster data we read; one that begins as a TIFF and is cut
+// short (or points past its end) holds raster data that cannot be read.
 TEST_F(FsDocOpen, UnusableTiffFilesSayWhy)
 {
     writeGrey(path("grey.tif"), 64, 32);
-    std::ofstream(path("junk.tif")) << "II*\0junk";
+    std::ofstream(path("junk.tif")) << std::string("II*\0junk", 8);
+    std::ofstream(path("text.tif")) << "a text, no picture";
+    writePages(path("whole.tif"), {modelB()}, 200, 200);
+    const std::string whole = fileText(path("whole.tif"));
+    std::ofstream(path("half.tif"), std::ios::binary) << whole.substr(0, whole.size() / 2);
     struct Case {
         const char* file;
         const char16_t* message;
     };
     const Case cases[] = {
         {"grey.tif", kRasterNotBilevel},
-        {"junk.tif", kNoRasterPage},
-        {"missing.tif", kNoRasterPage},
+        {"junk.tif", kCannotReadRaster},
+        {"half.tif", kCannotReadRaster},
+        {"text.tif", kNoRasterPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -819,6 +866,84 @@ TEST_F(FsDocOpen, UnusableTiffFilesSayWhy)
         EXPECT_EQ(messageTexts(), std::vector<std::u16string>{c.message});
         EXPECT_FALSE(doc.HasLayerTable());
     }
+}
+
+// A path that names no readable file says what is wrong before any reader
+// guesses at it, whatever the extension: no file there (with the path, as
+// a warning), a folder, a file this user may not read (a document file
+// with its reader's message). Nothing opens, nothing is asked.
+TEST_F(FsDocOpen, PathsWithoutAReadableFileSayWhy)
+{
+    std::filesystem::create_directories(path("folder.tif"));
+    std::filesystem::create_directories(path("folder.rvk"));
+    std::filesystem::create_directories(path("folder"));
+    writePages(path("locked.tif"), {modelB()}, 200, 200);
+    {
+        CFsDoc source;
+        buildWith(source, patternModel(64, 96));
+        ASSERT_EQ(source.WriteDocumentFile(path("locked.rvk")), 1);
+    }
+    std::ofstream(path("locked.g4")) << "raster";
+    struct Case {
+        const char* file;
+        std::u16string message;
+        MessageIcon icon;
+        bool unreadable; // the file exists; its reader may not read it
+    };
+    const auto notFound = [&](const char* file) { return u16(file) + kFileNotFound; };
+    const Case cases[] = {
+        {"missing.tif", notFound("missing.tif"), MessageIcon::Warning, false},
+        {"missing.rvk", notFound("missing.rvk"), MessageIcon::Warning, false},
+        {"missing.g4", notFound("missing.g4"), MessageIcon::Warning, false},
+        {"missing", notFound("missing"), MessageIcon::Warning, false},
+        {"grey.tif/x.tif", notFound("grey.tif/x.tif"), MessageIcon::Warning, false},
+        {"folder.tif", kOpenFailed, MessageIcon::Error, false},
+        {"folder.rvk", kOpenFailed, MessageIcon::Error, false},
+        {"folder", kOpenFailed, MessageIcon::Error, false},
+        {"locked.tif", kOpenFailed, MessageIcon::Error, true},
+        {"locked.g4", kOpenFailed, MessageIcon::Error, true},
+        {"locked.rvk", kCannotReadDocument, MessageIcon::Error, true},
+    };
+    writeGrey(path("grey.tif"), 8, 8);
+    frame.newFileAnswer = NewFileSettings{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        headlessUi().reset();
+        if (!c.unreadable) {
+            CFsDoc doc;
+            EXPECT_EQ(doc.OnOpenDocument(path(c.file)), 0);
+            ASSERT_EQ(headlessUi().messages().size(), 1u);
+            EXPECT_EQ(headlessUi().messages()[0].text, c.message);
+            EXPECT_EQ(headlessUi().messages()[0].icon, c.icon);
+            EXPECT_FALSE(doc.HasLayerTable());
+            continue;
+        }
+        // In a child that may not read the file: root reads every file, so
+        // a child of root becomes nobody, with the folder left passable.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chmod(path(c.file).c_str(), 0) != 0)
+                ::_exit(9);
+            if (::geteuid() == 0 &&
+                (::chmod(dir.c_str(), 0711) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(8);
+            CFsDoc doc;
+            const bool opened = doc.OnOpenDocument(path(c.file)) != 0;
+            const auto& said = headlessUi().messages();
+            const bool right =
+                said.size() == 1 && said[0].text == c.message && said[0].icon == c.icon;
+            ::_exit((opened ? 1 : 0) | (right ? 0 : 2) | (doc.HasLayerTable() ? 4 : 0));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        (void)::chmod(dir.c_str(), 0700);
+        (void)::chmod(path(c.file).c_str(), 0644);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: not the message, 4: layers left";
+    }
+    EXPECT_EQ(frame.newFileDialogs, 0);
+    EXPECT_TRUE(leftInTmp().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -5,12 +5,16 @@
 // writers killed part-way in a child process.
 #include "document/work_backup.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -656,6 +660,102 @@ TEST_F(WorkBackup, DamagedDrawingStopsTheRestore)
     for (const auto& doc : frame_.createdDocuments)
         EXPECT_NE(doc->Title(), u"one");
     EXPECT_EQ(frame_.createdDocuments.size(), 1u); // the second is not tried
+}
+
+// A disk that fills part-way through a backup (a file-size limit in a
+// child process) leaves the previous backup whole and restorable, with no
+// file of the new one left over, and the user is told.
+TEST_F(WorkBackup, FullDiskKeepsThePreviousBackup)
+{
+    struct Case {
+        const char* what;
+        bool firstFits; // the first drawing is written, the second is not
+    };
+    const Case cases[] = {{"every drawing fails", false}, {"the second drawing fails", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeAll();
+        docs_.clear();
+        ui_.reset();
+        fs::remove_all(settings);
+        fs::create_directories(settings);
+
+        open(u"old1", 0, modelC()); // a small drawing first, a larger one second
+        CFsDoc& large = open(u"old2", 0, modelA());
+        for (int32_t layer = 1; layer < 6; ++layer)
+            paint(large, layer, modelA());
+        ASSERT_TRUE(SaveWorkBackup(settings));
+        const std::vector<uint8_t> oldIndex = bytesOf(settings / "Backup.dat");
+        const std::vector<uint8_t> old0 = bytesOf(backupFile(0));
+        const std::vector<uint8_t> old1 = bytesOf(backupFile(1));
+        ASSERT_LT(old0.size() + 512, old1.size());
+        // Both limits let an index of one entry through (22 + 1568 + 4 × 255
+        // bytes), so only the rule can keep the old backup.
+        const rlim_t limit = c.firstFits ? (old0.size() + old1.size()) / 2 : 2700;
+        ASSERT_LT(limit, old1.size());
+        ASSERT_LT(c.firstFits ? old0.size() : 2610u, limit);
+        for (auto& doc : docs_)
+            doc->SetTitle(doc->Title() == u"old1" ? u"new1" : u"new2");
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
+            const rlimit size{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+                ::_exit(9);
+            const bool saved = SaveWorkBackup(settings);
+            const std::vector<std::u16string> said = messages();
+            const bool told = std::find(said.begin(), said.end(), kCannotSave) != said.end();
+            ::_exit((saved ? 1 : 0) | (told ? 0 : 2));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as saved, 2: nothing said";
+
+        EXPECT_EQ(bytesOf(settings / "Backup.dat"), oldIndex);
+        EXPECT_EQ(bytesOf(backupFile(0)), old0);
+        EXPECT_EQ(bytesOf(backupFile(1)), old1);
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(settings / "Backup"))
+            left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"Backup0.rvk", "Backup1.rvk"}));
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(settings))
+            top.insert(e.path().filename().string());
+        EXPECT_EQ(top, (std::set<std::string>{"Backup", "Backup.dat"}));
+
+        closeAll();
+        LoadWorkBackup(settings);
+        EXPECT_TRUE(messages().empty());
+        ASSERT_EQ(frame_.createdDocuments.size(), 2u);
+        EXPECT_EQ(frame_.createdDocuments[0]->Title(), u"old1");
+        EXPECT_EQ(frame_.createdDocuments[1]->Title(), u"old2");
+        EXPECT_EQ(pixels(*frame_.createdDocuments[0], 0), modelC());
+        EXPECT_EQ(pixels(*frame_.createdDocuments[1], 0), modelA());
+    }
+}
+
+// New backup files have the permissions the umask gives a new file; an
+// index saved over keeps its own.
+TEST_F(WorkBackup, FilesTakeTheUmask)
+{
+    open(u"one", 0, modelA());
+    const mode_t before = ::umask(022);
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(backupFile(0)), 0644u);
+    EXPECT_EQ(modeOf(settings / "Backup.dat"), 0644u);
+    ASSERT_EQ(::chmod((settings / "Backup.dat").c_str(), 0600), 0);
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    EXPECT_EQ(modeOf(backupFile(1)), 0644u);
+    EXPECT_EQ(modeOf(settings / "Backup.dat"), 0600u);
+    ::umask(before);
 }
 
 // --- Killed part-way ------------------------------------------------------------

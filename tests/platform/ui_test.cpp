@@ -178,4 +178,36 @@ TEST_F(Ui, InstallingAndResetting)
     EXPECT_EQ(headless.now(), 0ms);
 }
 
+// A watch passes every call on to the services it stands in for, notes
+// only message boxes, and puts those services back when it goes.
+TEST_F(Ui, MessageWatchNotesMessagesAndPassesThemOn)
+{
+    {
+        MessageWatch watch;
+        EXPECT_EQ(&ui(), &watch);
+        ui().setStatusText(u"busy");
+        ui().beginWaitCursor();
+        EXPECT_FALSE(watch.shown());
+        headless.queueAnswer(Answer::No);
+        EXPECT_EQ(ui().messageBox(u"続けますか", u"", MessageButtons::YesNo, MessageIcon::Question),
+                  Answer::No);
+        EXPECT_TRUE(watch.shown());
+        ui().endWaitCursor();
+    }
+    EXPECT_EQ(&ui(), &headless);
+    ASSERT_EQ(headless.messages().size(), 1u);
+    EXPECT_EQ(headless.messages()[0].text, u"続けますか");
+    EXPECT_EQ(headless.statusText(), u"busy");
+    EXPECT_EQ(headless.waitCursorDepth(), 0);
+
+    // Over the default services the default comes back as it was installed.
+    EXPECT_EQ(installUiServices(nullptr), &headless);
+    {
+        MessageWatch watch;
+        EXPECT_NE(&ui(), &headlessUi());
+    }
+    EXPECT_EQ(&ui(), &headlessUi());
+    EXPECT_EQ(installUiServices(&headless), &headlessUi());
+}
+
 } // namespace
