@@ -10,6 +10,7 @@
 #include "app/qt_document_frame.h"
 #include "document/fs_view.h"
 #include "environment/color_table.h"
+#include "platform/profile.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -23,12 +24,16 @@ protected:
     {
         TestApplication();
         DocObjectTest::SetUp();
+        // The frame keeps its recent files in the application profile: each
+        // test has its own, never the user's.
+        setSettingsFolder(dir / "profile");
         BuildColorTable(Background::White);
         viewApp() = ViewApp{};
     }
     void TearDown() override
     {
         releaseFrame();
+        setSettingsFolder({});
         DocObjectTest::TearDown();
     }
     // The frame and what it was given, gone before the folders are.
