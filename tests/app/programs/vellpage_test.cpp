@@ -149,6 +149,35 @@ TEST_F(Vellpage, TurnedPagesAreConvertedAsTheyAreShown)
     }
 }
 
+TEST_F(Vellpage, PagesCroppedSmallerThanTheirMediaAreConvertedAsTheCropBoxShows)
+{
+    // A 200 x 100 point sheet cropped to the 2 x 1 inches from (20, 10); the
+    // black rectangle fills the crop box's left half-inch and runs on into
+    // the media outside it, which must not show.
+    struct Case {
+        int rotate;
+        Drawing shown;
+    } cases[] = {
+        {0, {2, 1, {{0, 0, 0.5, 1}}}},
+        {90, {1, 2, {{0, 0, 1, 0.5}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        const std::filesystem::path cropped = work / "cropped.pdf", tiff = work / "cropped.tif";
+        putFileBytes(cropped, handMadePdf(200, 100, c.rotate, 0, 0, 56, 100, {20, 10, 164, 82}));
+        PdfInfo info;
+        std::string error;
+        ASSERT_TRUE(QueryPdf(PopplerTools{}, cropped, 1, 1, &info, &error)) << error;
+        ASSERT_EQ(info.sizes.size(), 1u);
+        EXPECT_DOUBLE_EQ(info.sizes[0].width * info.sizes[0].height, 144.0 * 72);
+        const ProgramRun r = run("Vellpage64", {cropped.string(), tiff.string(), "100"});
+        ASSERT_EQ(r.code, 1) << r.errors;
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(showsWithinAPixel(pages[0], c.shown, 100));
+    }
+}
+
 TEST_F(Vellpage, BadCommandLinesAndInputsLeaveTheTargetAsItWas)
 {
     putFileBytes(work / "garbage.pdf", "garbage");
