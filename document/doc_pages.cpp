@@ -1,5 +1,6 @@
 #include "document/doc_pages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/rast_file.h"
+#include "raster/io/rio_tiff.h"
 #include "raster/io/tiff_page_info.h"
 #include "raster/picture/rast_image.h"
 #include "raster/picture/toolbox_memory.h"
@@ -119,6 +121,20 @@ void setName(CKImgLayer& layer, const std::u16string& name)
     std::copy_n(name.begin(), std::min(name.size(), size_t{IMG_LAYER_NAME_SIZE - 1}), layer.name);
 }
 
+// Whether a layer may be scaled or widened to width x height: only to a
+// picture whose sides the file's bytes could hold, by the bound the raster
+// file library puts on what a page's header claims (at most 8 rows to a
+// byte, each row coded in one bit; a scale turns either side into the
+// other's measure, so both are held to it), and no wider than the TIFF
+// reader takes. The scale's work grows with the picture it fills, so a
+// tiny page at resolutions far apart, or beside a far larger page, would
+// otherwise cost minutes out of a few bytes.
+bool heldByFile(double width, double height, uintmax_t fileBytes)
+{
+    return std::max(width, height) <= 8.0 * double(fileBytes) &&
+           width <= double(RIO_TIFF_MAX_COLUMNS);
+}
+
 // Scales the whole image of the current layer by (fx, fy) about the origin.
 bool scaleWhole(CKImgLayer& layer, double fx, double fy)
 {
@@ -214,6 +230,13 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
     doc.layerCount = n;
     doc.activeLayer = 0;
 
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    if (sizeError) {
+        showError(kNotLoadable);
+        return 0;
+    }
+
     PrivateTempFolder temp;
     double pageWidth = 0, pageHeight = 0;
     int32_t target = -1;
@@ -277,7 +300,8 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
         std::filesystem::remove(page, ec);
     }
 
-    // Every layer at the size of the largest page.
+    // Every layer at the size of the largest page. A blank image scales to
+    // a blank one: its canvas alone grows.
     for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
         CKImgLayer& layer = doc.Layer(i);
         if (layer.engineLayer < 0) {
@@ -293,14 +317,17 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
             std::fabs(s.imageHeight - pageHeight) >= 1e-6) {
             gPoint origin{0, 0};
             if (!layer.ResizeCanvas(pageWidth, pageHeight, &origin) ||
-                !scaleWhole(layer, pageWidth / s.imageWidth, pageHeight / s.imageHeight)) {
+                (layer.blank == 0 &&
+                 (!heldByFile(pageWidth, pageHeight, fileBytes) ||
+                  !scaleWhole(layer, pageWidth / s.imageWidth, pageHeight / s.imageHeight)))) {
                 showPageError(i + 1, kPageUnsupported);
                 return 0;
             }
         }
     }
 
-    // Square pixels: the lower resolution is raised to the higher.
+    // Square pixels: the lower resolution is raised to the higher, blank
+    // images again by their canvas alone.
     for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
         CKImgLayer& layer = doc.Layer(i);
         const reditLayerStatus s = statusOf(doc, i);
@@ -312,12 +339,14 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
         const double low = std::min(s.imageColumnDpi, s.imageRowDpi);
         const double ratio = high / low;
         const bool widenX = s.imageColumnDpi < s.imageRowDpi;
+        const double width = s.imageWidth * (widenX ? ratio : 1);
+        const double height = s.imageHeight * (widenX ? 1 : ratio);
         reditResetDPI dpi{high, high};
         gPoint origin{0, 0};
-        if (RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK ||
-            !layer.ResizeCanvas(s.imageWidth * (widenX ? ratio : 1),
-                                s.imageHeight * (widenX ? 1 : ratio), &origin) ||
-            !scaleWhole(layer, widenX ? ratio : 1, widenX ? 1 : ratio)) {
+        if (!heldByFile(width, height, fileBytes) ||
+            RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK ||
+            !layer.ResizeCanvas(width, height, &origin) ||
+            (layer.blank == 0 && !scaleWhole(layer, widenX ? ratio : 1, widenX ? 1 : ratio))) {
             showPageError(i + 1, kPageUnsupported);
             return 0;
         }

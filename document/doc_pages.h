@@ -27,7 +27,9 @@ using LayerEntries = int32_t[IMG_LAYER_COUNT][3];
 // (a document file of the current stamps) page k belongs to the k-th
 // entry with blank 0, and colour codes come from the table; without it
 // page k is layer k with the default colour of its index. A table with
-// fewer such entries than pages is refused.
+// fewer such entries than pages is refused. Layers are scaled to the
+// largest page and to square pixels only within sides the file's bytes
+// could hold (8 rows to a byte); a page that would go beyond is refused.
 [[nodiscard]] int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path,
                                     const LayerEntries* table);
 

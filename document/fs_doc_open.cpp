@@ -2,7 +2,9 @@
 //
 //   CFsDoc::OnOpenDocument   by extension: a document file, or a raster
 //                            file (TIFF and converted PDF included) into
-//                            the layers; then sheet, paper and views
+//                            the layers, its sheet checked against the
+//                            paper from its headers first; then sheet,
+//                            paper and views
 //   PrepareTiffOpen, ConvertPdfForOpen, IsTiffBlackIsZero,
 //   MakeTempTifName, IsMultiPagePdf                    (doc_open.h)
 //
@@ -324,6 +326,71 @@ void applyPdfLayers(CFsDoc& doc, const std::filesystem::path& converted)
     }
 }
 
+// The resolution the layer's load gives a page that states none; the raster
+// file library reads a stated resolution below 1 dpi as none.
+constexpr double kLoadDefaultDpi = 200;
+
+// A side in whole mm as the layer reports it (GetLayerImageSizeMm).
+double sideMm(double pixels, double dpi)
+{
+    if (!(dpi >= 1))
+        dpi = kLoadDefaultDpi;
+    return std::max(1.0, std::floor(pixels / (dpi / 25.4) + 0.5));
+}
+
+bool beyondPaper(double widthMm, double heightMm)
+{
+    return std::min(widthMm, heightMm) > kMaxSheetShort ||
+           std::max(widthMm, heightMm) > kMaxSheetLong;
+}
+
+// Whether the sheet a raster file makes is beyond the largest paper, told
+// from its headers alone: a page far beyond it (an A0 sheet at 400 dpi)
+// would otherwise be decoded whole only to be refused. The sheet is the
+// first page, or with `allPages` the widest and the tallest of the pages
+// (at most a layer table's) at the first page's resolution, as the load
+// makes it. A TIFF's own directory gives the sizes, whatever its data
+// holds; the resolution it states exactly is never below the one the
+// raster file library reads (a truncated quotient), so a sheet refused
+// here is one the load would refuse. Other formats go by the library's
+// header; a file whose header cannot be read is left to the load.
+bool sheetBeyondPaper(const std::filesystem::path& path, bool allPages)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return false;
+    TiffPageInfo first;
+    if (ReadTiffPageInfo(file.get(), 1, &first)) {
+        double width = first.width, height = first.height;
+        const int32_t pages = allPages ? std::min(first.pageCount, IMG_LAYER_COUNT) : 1;
+        for (int32_t p = 2; p <= pages; ++p) {
+            TiffPageInfo info;
+            if (!ReadTiffPageInfo(file.get(), p, &info))
+                return false;
+            width = std::max(width, double(info.width));
+            height = std::max(height, double(info.height));
+        }
+        return beyondPaper(sideMm(width, first.xDpi), sideMm(height, first.yDpi));
+    }
+    if (!ToolboxHeapBegin())
+        return false;
+    double rows = 0, columns = 0, columnDpi = 0, rowDpi = 0;
+    int32_t format = 0, status = 0;
+    const bool read = std::fseek(file.get(), 0, SEEK_SET) == 0 &&
+                      rastReadHeaderFromImageFile(file.get(), 0, &format, &rows, &columns,
+                                                  &columnDpi, &rowDpi, &status) != 0;
+    ToolboxHeapEnd();
+    return read && beyondPaper(sideMm(columns, columnDpi), sideMm(rows, rowDpi));
+}
+
+// The pages of a TIFF file; 0 when it is none.
+int32_t tiffPageCount(const std::filesystem::path& path)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    TiffPageInfo info;
+    return file && ReadTiffPageInfo(file.get(), 0, &info) ? info.pageCount : 0;
+}
+
 // The first paper whose sides are both within 1 mm of the sheet's, else
 // the user's size.
 int32_t paperIndexOf(int32_t longSide, int32_t shortSide)
@@ -356,6 +423,12 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
     std::filesystem::path source = path;
     bool allPages = false;
     if (ext == ".TIF" || ext == ".TIFF") {
+        // A page alone that is beyond the paper goes before any check of
+        // its data or question about it.
+        if (tiffPageCount(source) == 1 && sheetBeyondPaper(source, false)) {
+            showError(kPaperUnsupported);
+            return 0;
+        }
         if (!PrepareTiffOpen(source, allPages, temp))
             return 0;
     } else if (ext == ".PDF") {
@@ -380,6 +453,10 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
             engineCurrentLayerNumber = INT32_MIN;
             return 0;
         }
+    } else if (sheetBeyondPaper(source, allPages)) {
+        showError(kPaperUnsupported);
+        FreeLayerTable();
+        return 0;
     } else if (!readRasterFile(*this, source, allPages)) {
         FreeLayerTable();
         return 0;

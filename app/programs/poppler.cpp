@@ -168,9 +168,11 @@ bool RenderPdfPage(const PopplerTools& tools, const std::filesystem::path& pdf, 
 {
     const std::filesystem::path prefix = folder / "page";
     const std::string number = std::to_string(page);
+    // The crop box, which is the page as shown and what pdfinfo measures;
+    // pdftoppm renders the larger media box unless told.
     const std::vector<std::string> argv = {
-        tools.pdftoppm, "-q", "-mono", "-tiff",       "-r",         formatDpi(dpi), "-f",
-        number,         "-l", number,  "-singlefile", pdf.string(), prefix.string()};
+        tools.pdftoppm, "-q",   "-mono", "-tiff", "-cropbox",    "-r",         formatDpi(dpi),
+        "-f",           number, "-l",    number,  "-singlefile", pdf.string(), prefix.string()};
     std::error_code ec;
     std::filesystem::remove(folder / "page.tif", ec); // never read an earlier page's picture
     if (!runTool(argv, tools.renderTimeout, folder / "render.txt", folder / "render.err", error))

@@ -6,10 +6,12 @@
 //                       paths) and their time limits
 //   ParsePdfInfo        the page count and page sizes of pdfinfo's report
 //   QueryPdf            runs pdfinfo (with -f/-l for page sizes)
-//   RenderPdfPage       runs pdftoppm -mono -tiff: one page as a 1-bit TIFF
+//   RenderPdfPage       runs pdftoppm -mono -tiff -cropbox: one page as a
+//                       1-bit TIFF
 //   RenderPdfThumbnails runs pdftoppm -png -scale-to: small page pictures
 //
-// Sizes are in points as the page is shown, its rotation applied. The
+// Sizes are in points as the page is shown: its crop box, its rotation
+// applied. The
 // installed poppler-utils (22.12) does not report a PDF's optional-content
 // groups, so no layer names come from here.
 #pragma once

@@ -1,16 +1,11 @@
 #include "app/programs/vellpage.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "app/programs/page_bitmap.h"
+#include "app/programs/pdf_pages_writer.h"
 #include "app/programs/program_files.h"
 
 namespace {
@@ -22,8 +17,6 @@ constexpr double kMaxPageSide = 65535;
 constexpr double kMaxPagePixels = 4294967296.0; // 512 MiB at 1 bit
 // pdftoppm rounds page sizes to whole pixels its own way.
 constexpr int kSizeSlack = 2;
-// The PDF writer's device units per inch; the image is placed in them.
-constexpr int kPdfUnitsPerInch = 1200;
 
 int fail(std::string* error, std::string text)
 {
@@ -128,24 +121,6 @@ int convertPdf(const PopplerTools& tools, const std::string& pdf, const std::str
     return std::min(writer.pages(), kMaxExitCode);
 }
 
-// Qt's PDF writer keeps a 1-bit image as a 1-bit image mask, losslessly,
-// only when its colour table is exactly black then white; any other image
-// becomes a JPEG, whose blur would move the drawing's edges.
-QImage pdfPageImage(const PageBitmap& page)
-{
-    QImage image = PageImage(page);
-    image.invertPixels();
-    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    return image;
-}
-
-bool isPdfFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char head[5] = {};
-    return in.read(head, 5) && std::string(head, 5) == "%PDF-";
-}
-
 int tiffToPdf(const std::string& tiff, const std::string& pdf, std::string* error)
 {
     if (!IsTiffFile(tiff))
@@ -154,35 +129,17 @@ int tiffToPdf(const std::string& tiff, const std::string& pdf, std::string* erro
     if (pages < 1)
         return fail(error, tiff + " holds no readable page");
     ReplacementFile out(pdf);
-    if (!out.ok() || !out.Close())
+    if (!out.ok())
         return fail(error, "cannot write beside " + pdf);
-    {
-        QPdfWriter writer(QString::fromStdString(out.path().string()));
-        writer.setResolution(kPdfUnitsPerInch);
-        writer.setCreator(QStringLiteral("Tessmarline"));
-        QPainter painter;
-        for (int32_t p = 1; p <= pages; ++p) {
-            PageBitmap bitmap;
-            if (!ReadTiffPage(tiff, p, &bitmap, error))
-                return fail(error, *error);
-            const double inchesX = bitmap.width() / bitmap.xDpi;
-            const double inchesY = bitmap.height() / bitmap.yDpi;
-            const QPageLayout layout(QPageSize(QSizeF(inchesX * 72, inchesY * 72), QPageSize::Point,
-                                               QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-            const bool placed = writer.setPageLayout(layout);
-            if (!placed || (p == 1 ? !painter.begin(&writer) : !writer.newPage()))
-                return fail(error, "cannot start page " + std::to_string(p) + " of " + pdf);
-            painter.setRenderHint(QPainter::LosslessImageRendering); // never a JPEG
-            painter.drawImage(QRectF(0, 0, inchesX * kPdfUnitsPerInch, inchesY * kPdfUnitsPerInch),
-                              pdfPageImage(bitmap));
-        }
-        if (!painter.end())
-            return fail(error, "cannot write " + pdf);
+    PdfPagesWriter writer(out.file());
+    for (int32_t p = 1; p <= pages; ++p) {
+        PageBitmap bitmap;
+        if (!ReadTiffPage(tiff, p, &bitmap, error))
+            return fail(error, *error);
+        if (!writer.Add(bitmap))
+            return fail(error, "cannot write page " + std::to_string(p) + " of " + pdf);
     }
-    std::error_code ec;
-    if (std::filesystem::file_size(out.path(), ec) == 0 || ec || !isPdfFile(out.path()) ||
-        !out.Commit())
+    if (!writer.Finish() || !out.Commit())
         return fail(error, "cannot write " + pdf);
     return 1;
 }

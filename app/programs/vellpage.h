@@ -7,8 +7,8 @@
 //                                rounded to a whole number
 //   PDF TIFF RES PAGE 1          page PAGE alone
 //   TIFF PDF                     every page of the TIFF into a PDF, each
-//                                page the size of its image at the image's
-//                                resolution; exit code 1, or 0
+//                                page exactly the size of its image at the
+//                                image's resolution; exit code 1, or 0
 //
 // The conversions answer with the number of pages written (0: failure),
 // so above 1 means several pages. Exit codes are 0..255: a larger count

@@ -700,13 +700,18 @@ int64_t reachedBytes(const rioTiffState* t, int64_t fileSize)
 // Whether the bytes the page's pieces reach can hold its rows: a header may
 // claim any size, and the picture that receives the rows is sized from it.
 // Each decoder consumes a least amount per row of a piece w pixels wide
-// (the width, or the tile width for each tile column): uncompressed
-// ceil(w / 8) bytes; PackBits 2 bytes for every 128 bytes of the row (no
-// control byte yields more); Modified Huffman 1 byte (its rows start on byte
-// boundaries and hold a code); T.4 2 bits (a two-dimensional row after an
-// EOL: tag bit and V0); T.6 1 bit (V0). The row the bytes end in counts, so
-// that a file cut short inside its last row still reads up to the cut.
-// RIO_EROWS when they cannot.
+// (the width, or the tile width for each tile column): PackBits 2 bytes for
+// every 128 bytes of the row (no control byte yields more); Modified
+// Huffman 1 byte (its rows start on byte boundaries and hold a code); T.4
+// 2 bits (a two-dimensional row after an EOL: tag bit and V0); T.6 1 bit
+// (V0). Uncompressed rows take ceil(w / 8) bytes each, an exact count that
+// would refuse a file cut short by a single row; they are held to the
+// PackBits amount instead, so that such a file reads up to its cut (the
+// rows after it white, with the reader's end-of-data status) like a packed
+// one, while the picture still takes no more per byte of data than a
+// packed page may. The row the bytes end in counts, so that a file cut
+// short inside its last row still reads up to the cut. RIO_EROWS when they
+// cannot.
 int checkRowsHaveData(RCB* rcb, const rioTiffState* t, int64_t fileSize)
 {
     uint64_t width = static_cast<uint64_t>(rcb->columns), pieces = 1;
@@ -718,7 +723,7 @@ int checkRowsHaveData(RCB* rcb, const rioTiffState* t, int64_t fileSize)
     }
     uint64_t bits;
     switch (t->compression) {
-    case 1: bits = 8 * ((width + 7) / 8); break;
+    case 1:
     case 32773: bits = 16 * (((width + 7) / 8 + 127) / 128); break;
     case 2: bits = 8; break;
     case 3: bits = 2; break;

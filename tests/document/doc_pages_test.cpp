@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "document/fs_doc.h"
 #include "entities/line.h"
@@ -12,6 +14,7 @@
 #include "platform/ui.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -210,6 +213,109 @@ TEST_F(DocPages, UnequalResolutionsAreMadeSquare)
     EXPECT_EQ(s.imageHeight, 80);
     EXPECT_EQ(s.imageColumnDpi, 400);
     EXPECT_EQ(pixels(doc, 0), block(80, 80, 0, 0, 19, 79));
+}
+
+// Square pixels are reached by scaling, whose work grows with the picture
+// it fills: a page is never scaled beyond one the file's bytes could hold
+// (8 rows to a byte), so a small page at resolutions a thousand times apart
+// is refused, while one twice apart is made square; blank layers are only
+// widened and come out as white as a scale would leave them.
+TEST_F(DocPages, SquarePixelsStayWithinWhatTheFileCanHold)
+{
+    for (const auto& [xdpi, ydpi] : {std::pair{1000.0F, 1.0F}, std::pair{1.0F, 1000.0F}}) {
+        SCOPED_TRACE("a thousand times apart: " + std::to_string(xdpi) + " x " +
+                     std::to_string(ydpi));
+        writePages(path("far.tif"), {Page{block(64, 64, 8, 8, 40, 20), xdpi, ydpi}});
+        ASSERT_LT(std::filesystem::file_size(path("far.tif")) * 8, 64u * 1000);
+        CFsDoc doc;
+        ui_.reset();
+        EXPECT_EQ(ReadMultiPageTiff(doc, path("far.tif"), nullptr), 0);
+        EXPECT_EQ(lastMessage(), u"1ﾍﾟｰｼﾞ目は非サポートのデータです。");
+    }
+    SCOPED_TRACE("twice apart");
+    writePages(path("near.tif"), {Page{block(40, 80, 8, 4, 15, 9), 400, 200}});
+    CFsDoc doc;
+    ASSERT_EQ(ReadMultiPageTiff(doc, path("near.tif"), nullptr), 1) << toUtf8(lastMessage());
+    EXPECT_EQ(pixels(doc, 0), block(80, 80, 8, 8, 15, 19)) << "rows doubled";
+    for (int32_t i : {0, 1, 254}) {
+        const reditLayerStatus s = status(doc, i);
+        EXPECT_EQ(s.imageWidth, 80) << i;
+        EXPECT_EQ(s.imageHeight, 80) << i;
+        EXPECT_EQ(s.imageColumnDpi, 400) << i;
+        EXPECT_EQ(s.imageRowDpi, 400) << i;
+    }
+    EXPECT_EQ(pixels(doc, 254), BitModel(80, 80));
+}
+
+// Documents whose raster page states resolutions far apart, 200 or 4,000
+// times: the first is made square within the bound, its 254 other layers,
+// blank, widened without being scaled (scaling each of them took the
+// reader minutes); the second would take more rows than the file could
+// hold and is refused at once. Both files seed the document reader's
+// fuzzer.
+TEST_F(DocPages, DocumentPagesOfFarApartResolutionsAreBoundedByTheFile)
+{
+    writePages(path("in.tif"), {Page{block(24, 40, 2, 2, 9, 9)}});
+    std::vector<uint8_t> written;
+    {
+        CFsDoc doc;
+        ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1) << toUtf8(lastMessage());
+        ASSERT_TRUE(doc.CreateMissingLayers());
+        ASSERT_EQ(doc.WriteDocumentFile(path("far.rvk")), 1);
+        std::ifstream in(path("far.rvk"), std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const uint32_t xdpi : {200u, 4000u}) {
+        SCOPED_TRACE(xdpi);
+        // The first page's directory (little-endian, at the offset in bytes
+        // 4 to 7) states xdpi across and 1 dpi down.
+        std::vector<uint8_t> bytes = written;
+        const auto u16At = [&](size_t at) {
+            return uint32_t(bytes.at(at) | bytes.at(at + 1) << 8);
+        };
+        const auto u32At = [&](size_t at) { return u16At(at) | u16At(at + 2) << 16; };
+        const auto setRational = [&](size_t at, uint32_t numerator) {
+            for (int k = 0; k < 4; ++k) {
+                bytes.at(at + k) = uint8_t(numerator >> (8 * k));
+                bytes.at(at + 4 + k) = k == 0 ? 1 : 0;
+            }
+        };
+        ASSERT_EQ(u16At(0), 0x4949u);
+        const uint32_t ifd = u32At(4);
+        int patched = 0;
+        for (uint32_t i = 0; i < u16At(ifd); ++i) {
+            const size_t entry = ifd + 2 + 12 * size_t(i);
+            if (u16At(entry) == 282 || u16At(entry) == 283) {
+                setRational(u32At(entry + 8), u16At(entry) == 282 ? xdpi : 1);
+                ++patched;
+            }
+        }
+        ASSERT_EQ(patched, 2);
+        const std::string name = "far-" + std::to_string(xdpi) + ".rvk";
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeFuzzSeed("document_file", "resolutions-" + std::to_string(xdpi) + "-to-1.rvk",
+                      std::string(bytes.begin(), bytes.end()));
+
+        CFsDoc doc;
+        ui_.reset();
+        if (xdpi * 24 > 8 * bytes.size()) {
+            EXPECT_EQ(doc.ReadDocumentFile(path(name)), 0);
+            ASSERT_GE(ui_.messages().size(), 1u);
+            EXPECT_EQ(ui_.messages()[0].text, u"1ﾍﾟｰｼﾞ目は非サポートのデータです。");
+            continue;
+        }
+        ASSERT_EQ(doc.ReadDocumentFile(path(name)), 1) << toUtf8(lastMessage());
+        EXPECT_EQ(doc.resolutionX, xdpi);
+        EXPECT_EQ(doc.resolutionY, xdpi);
+        BitModel tall(24 * xdpi, 40);
+        fillRect(tall, 2, 2 * xdpi, 9, 10 * xdpi - 1);
+        EXPECT_EQ(pixels(doc, 0), tall);
+        const reditLayerStatus s = status(doc, 254);
+        EXPECT_EQ(s.imageWidth, 40);
+        EXPECT_EQ(s.imageHeight, 24 * xdpi);
+        EXPECT_EQ(blackCount(pixels(doc, 254)), 0u);
+    }
 }
 
 TEST_F(DocPages, LayerTableMapsPagesAndRefusesTooFewEntries)

@@ -712,6 +712,88 @@ TEST_F(FsDocOpen, PaperFromTheImageAndOversizeRefused)
     }
 }
 
+// A sheet beyond the paper is refused from its page's header, before the
+// page is checked or decoded: an A0 sheet at 400 dpi (13,228 x 18,709
+// pixels) whose strip holds 16 bytes, far too few for its rows, is refused
+// with the paper message alone, and so is a file of three pages read as
+// layers whose second page is that sheet. Nothing is left behind.
+TEST_F(FsDocOpen, OversizeSheetsAreRefusedFromTheirHeadersAlone)
+{
+    struct PageHeader {
+        uint32_t width, height;
+    };
+    // Little-endian; each page a directory of Group 4 at 400 dpi and a
+    // strip of 16 bytes of V0 codes (128 white rows).
+    auto tiff = [](const std::vector<PageHeader>& pages) {
+        std::vector<uint8_t> b = {'I', 'I', 42, 0};
+        auto put16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+        auto put32 = [&](uint32_t v) {
+            b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+        };
+        constexpr uint32_t kEntries = 12, kPage = 2 + 12 * kEntries + 4 + 8 + 16;
+        put32(8);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const uint32_t at = 8 + uint32_t(i) * kPage, rational = at + kPage - 24;
+            const auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
+                put16(tag), put16(type), put32(1);
+                if (type == 3)
+                    put16(value), put16(0);
+                else
+                    put32(value);
+            };
+            put16(kEntries);
+            entry(256, 4, pages[i].width);
+            entry(257, 4, pages[i].height);
+            entry(258, 3, 1);
+            entry(259, 3, 4);
+            entry(262, 3, 0);
+            entry(273, 4, rational + 8);
+            entry(277, 3, 1);
+            entry(278, 4, pages[i].height);
+            entry(279, 4, 16);
+            entry(282, 5, rational);
+            entry(283, 5, rational);
+            entry(296, 3, 2);
+            put32(i + 1 < pages.size() ? at + kPage : 0);
+            put32(400), put32(1);
+            b.insert(b.end(), 16, 0xFF);
+        }
+        return b;
+    };
+    const PageHeader a0{13228, 18709}, small{64, 96};
+    struct Case {
+        const char* name;
+        std::vector<PageHeader> pages;
+        std::vector<MessageAnswer> answers;
+        std::vector<std::u16string> messages;
+    };
+    const Case cases[] = {
+        {"one page", {a0}, {}, {kPaperUnsupported}},
+        {"all of three pages",
+         {small, a0, small},
+         {MessageAnswer::Yes},
+         {kMultiPageQuestion, kPaperUnsupported}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = tiff(c.pages);
+        const std::string file = path("sheet.tif");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        headlessUi().reset();
+        for (const MessageAnswer a : c.answers)
+            headlessUi().queueAnswer(a);
+        CFsDoc doc;
+        EXPECT_EQ(doc.OnOpenDocument(file), 0);
+        EXPECT_EQ(messageTexts(), c.messages);
+        EXPECT_FALSE(doc.HasLayerTable());
+        EXPECT_EQ(imagesHeld(), 0);
+        EXPECT_TRUE(doc.PathName().empty());
+        EXPECT_TRUE(writerMayLock(file));
+        EXPECT_TRUE(leftInTmp().empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Multi-page TIFF
 

@@ -201,17 +201,22 @@ inline bool writePdf(const std::filesystem::path& file, const std::vector<Drawin
 
 // A one-page PDF written by hand, for what Qt's writer never writes: a
 // page of `width` x `height` points turned by `rotate` degrees, with a
-// black rectangle given in the page's own (unturned, y up) points.
+// black rectangle given in the page's own (unturned, y up) points, and
+// optionally a crop box (x0, y0, x1, y1 in the same points).
 inline std::string handMadePdf(double width, double height, int rotate, double x, double y,
-                               double w, double h)
+                               double w, double h, const std::vector<double>& cropBox = {})
 {
     char content[128];
     std::snprintf(content, sizeof content, "0 0 0 rg %g %g %g %g re f", x, y, w, h);
-    char page[160];
+    char crop[96] = "";
+    if (cropBox.size() == 4)
+        std::snprintf(crop, sizeof crop, "/CropBox [%g %g %g %g] ", cropBox[0], cropBox[1],
+                      cropBox[2], cropBox[3]);
+    char page[256];
     std::snprintf(page, sizeof page,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Rotate %d "
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] %s/Rotate %d "
                   "/Contents 4 0 R >>",
-                  width, height, rotate);
+                  width, height, crop, rotate);
     const std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

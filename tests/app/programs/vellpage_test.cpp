@@ -149,6 +149,35 @@ TEST_F(Vellpage, TurnedPagesAreConvertedAsTheyAreShown)
     }
 }
 
+TEST_F(Vellpage, PagesCroppedSmallerThanTheirMediaAreConvertedAsTheCropBoxShows)
+{
+    // A 200 x 100 point sheet cropped to the 2 x 1 inches from (20, 10); the
+    // black rectangle fills the crop box's left half-inch and runs on into
+    // the media outside it, which must not show.
+    struct Case {
+        int rotate;
+        Drawing shown;
+    } cases[] = {
+        {0, {2, 1, {{0, 0, 0.5, 1}}}},
+        {90, {1, 2, {{0, 0, 1, 0.5}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        const std::filesystem::path cropped = work / "cropped.pdf", tiff = work / "cropped.tif";
+        putFileBytes(cropped, handMadePdf(200, 100, c.rotate, 0, 0, 56, 100, {20, 10, 164, 82}));
+        PdfInfo info;
+        std::string error;
+        ASSERT_TRUE(QueryPdf(PopplerTools{}, cropped, 1, 1, &info, &error)) << error;
+        ASSERT_EQ(info.sizes.size(), 1u);
+        EXPECT_DOUBLE_EQ(info.sizes[0].width * info.sizes[0].height, 144.0 * 72);
+        const ProgramRun r = run("Vellpage64", {cropped.string(), tiff.string(), "100"});
+        ASSERT_EQ(r.code, 1) << r.errors;
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(showsWithinAPixel(pages[0], c.shown, 100));
+    }
+}
+
 TEST_F(Vellpage, BadCommandLinesAndInputsLeaveTheTargetAsItWas)
 {
     putFileBytes(work / "garbage.pdf", "garbage");
@@ -267,6 +296,54 @@ TEST_F(Vellpage, TiffPagesBecomePdfPagesOfTheirSizeAndComeBack)
         EXPECT_TRUE(showsWithinAPixel(pages[i], kTwoPages[i], 200)) << "page " << i + 1;
     EXPECT_EQ(namesIn(work.path()),
               (std::vector<std::string>{"back.tif", "drawing.pdf", "pages.pdf", "pages.tif"}));
+}
+
+TEST_F(Vellpage, TiffPagesBecomePdfPagesOfExactlyTheirSizeWithEveryRowAndColumn)
+{
+    // Sizes of no whole number of points: 1001 x 703 pixels at 200 dpi are
+    // 360.36 x 253.08 points, 333 x 251 at 150 dpi 159.84 x 120.48. A black
+    // frame and a diagonal show the last row and column; pdftoppm renders
+    // each page at its image's resolution.
+    struct Size {
+        uint32_t width, height;
+        double dpi;
+    } sizes[] = {{1001, 703, 200}, {333, 251, 150}};
+    std::vector<TiffPageSpec> specs;
+    for (const Size& s : sizes) {
+        Page p;
+        p.width = s.width;
+        p.height = s.height;
+        p.xDpi = p.yDpi = s.dpi;
+        p.px.assign(size_t(p.width) * p.height, 0);
+        for (uint32_t y = 0; y < p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x)
+                p.at(x, y) = x == 0 || y == 0 || x + 1 == p.width || y + 1 == p.height ||
+                             x == y * p.width / p.height;
+        specs.push_back({p, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE});
+    }
+    const std::filesystem::path tiff = work / "framed.tif", out = work / "framed.pdf";
+    ASSERT_TRUE(libtiffWrite(tiff, specs));
+    const ProgramRun r = run("Vellpage64", {tiff.string(), out.string()});
+    ASSERT_EQ(r.code, 1) << r.errors;
+
+    PdfInfo info;
+    std::string error;
+    ASSERT_TRUE(QueryPdf(PopplerTools{}, out, 1, 2, &info, &error)) << error;
+    ASSERT_EQ(info.sizes.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_NEAR(info.sizes[i].width, sizes[i].width / sizes[i].dpi * 72, 1e-3);
+        EXPECT_NEAR(info.sizes[i].height, sizes[i].height / sizes[i].dpi * 72, 1e-3);
+        std::filesystem::path picture;
+        ASSERT_TRUE(RenderPdfPage(PopplerTools{}, out, int(i) + 1, sizes[i].dpi, own.path(),
+                                  &picture, &error))
+            << error;
+        const std::vector<Page> rendered = libtiffPages(picture);
+        ASSERT_EQ(rendered.size(), 1u);
+        ASSERT_EQ(rendered[0].width, specs[i].page.width);
+        ASSERT_EQ(rendered[0].height, specs[i].page.height);
+        EXPECT_TRUE(rendered[0].px == specs[i].page.px);
+    }
 }
 
 } // namespace

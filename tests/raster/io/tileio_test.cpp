@@ -1138,7 +1138,9 @@ TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
         uint32_t rowsHeld; // by the declared bytes
         uint32_t rowsDecoded;
     } cases[] = {
-        {"uncompressed", 1, 20, 0, 1, std::vector<uint8_t>(3 * R, 0), R, R},
+        // Uncompressed rows are held to PackBits' 2 bytes: 3 R bytes hold
+        // 3 R / 2 rows, so that a file cut short still reads to its cut.
+        {"uncompressed", 1, 20, 0, 1, std::vector<uint8_t>(3 * R, 0), 3 * R / 2, R},
         {"uncompressed tiles", 1, 40, 16, 3, std::vector<uint8_t>(2 * R, 0), R, R},
         {"PackBits", 32773, 8192, 0, 1, packed, R, R},
         {"Modified Huffman", 2, 2, 0, 1, huffman, R, R},
@@ -1176,6 +1178,56 @@ TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
                 EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
             }
             EXPECT_EQ(modelFromPicture(p.get()), BitModel(c.rowsHeld, c.width));
+        }
+}
+
+// An uncompressed page cut short, in one strip or in several: the rows its
+// bytes hold are the source's, the rest of the page is white, and the
+// import says the data broke off.
+TEST_F(TileioTest, UncompressedPagesCutShortGiveTheRowsTheirBytesHold)
+{
+    constexpr uint32_t H = 30, W = 45, ROW = (W + 7) / 8;
+    const BitModel model = randomModel(H, W, rng);
+    std::vector<uint8_t> data(size_t(H) * ROW, 0);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x)
+            if (model.at(x, y))
+                data[size_t(y) * ROW + x / 8] |= uint8_t(0x80 >> (x % 8));
+    const struct {
+        uint32_t rowsPerStrip;
+        size_t cut; // bytes missing from the end of the data
+    } cases[] = {{H, ROW}, {H, 1},       {H, 3 * ROW + 2}, {H, 10 * ROW},
+                 {8, ROW}, {8, 9 * ROW}, {8, 12 * ROW + 1}};
+    for (const auto& c : cases)
+        for (const bool scaled : {false, true}) {
+            SCOPED_TRACE("rows per strip " + std::to_string(c.rowsPerStrip) + ", " +
+                         std::to_string(c.cut) + " bytes missing" + (scaled ? ", scaled" : ""));
+            TiffFile f;
+            f.width = W;
+            f.rows = H;
+            f.rowsPerStrip = c.rowsPerStrip;
+            const uint32_t strips = (H + c.rowsPerStrip - 1) / c.rowsPerStrip;
+            for (uint32_t i = 0; i < strips; ++i) {
+                const size_t from = size_t(i) * c.rowsPerStrip * ROW;
+                const size_t to = std::min(data.size(), from + size_t(c.rowsPerStrip) * ROW);
+                f.blocks.emplace_back(data.begin() + long(from), data.begin() + long(to));
+                f.stripBlock.push_back(i);
+            }
+            std::vector<uint8_t> bytes = f.bytes();
+            bytes.resize(bytes.size() - c.cut);
+            rastClearLastError();
+            PictureHandle p(importBytes(bytes, scaled));
+            ASSERT_NE(p, nullptr);
+            EXPECT_NE(rastGetLastError(), RAST_NO_ERROR);
+            EXPECT_NE(rastGetLastError(), RAST_OUT_OF_MEMORY);
+            ASSERT_EQ(p->rows, H);
+            ASSERT_EQ(p->columns, W);
+            const uint32_t whole = uint32_t((data.size() - c.cut) / ROW);
+            BitModel expected(H, W);
+            for (uint32_t y = 0; y < whole; ++y)
+                for (uint32_t x = 0; x < W; ++x)
+                    expected.at(x, y) = model.at(x, y);
+            EXPECT_EQ(modelFromPicture(p.get()), expected);
         }
 }
 
