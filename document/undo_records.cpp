@@ -367,10 +367,11 @@ public:
             return 0;
         if (frameAfter_)
             frameAfter_->WriteTo(doc);
+        // Every chosen layer turns again, blank ones too: their canvases
+        // turned with the command.
         int result = 1;
         for (int32_t i = 0; i < doc.layerCount; ++i)
-            if (!blank_[static_cast<size_t>(i)] && Turned(i) &&
-                !doc.Layer(i).TurnImage(block_.angle))
+            if (Turned(i) && !doc.Layer(i).TurnImage(block_.angle))
                 result = 0;
         if (ExactByTurning()) {
             if (Quarter())

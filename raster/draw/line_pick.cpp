@@ -307,12 +307,26 @@ int TraceLinePPicture(PPicture* source, PPicture* work, PPicture* result, int32_
             --endRow;
     }
 
-    // Width across the line: the run width times the cosine of the slant,
-    // in tenths of a pixel; the ends are pulled in by half of it.
+    // Width across the line, in tenths of a pixel: the traced pixels over
+    // the length they span along the line, that is their mean run width
+    // times the cosine of the slant. (The histogram's peak, one more than
+    // the most frequent run, only bounds the runs accepted above.) The
+    // ends are pulled in by half of it.
     const int32_t ady = std::abs(int32_t(fitState.lineDy));
     const int32_t D = RoundedISqrt(int32_t(fitState.lineDy) * fitState.lineDy +
                                    int32_t(fitState.lineDx) * fitState.lineDx);
-    const int32_t v = static_cast<int32_t>(int64_t(w) * 10 * ady / D);
+    int64_t area = 0, tracedRows = 0;
+    for (int32_t row = std::max(y0, 0); row <= yEnd && row < result->rows; ++row) {
+        const PSlice* r = FirstRunInRow(result, row);
+        tracedRows += r != nullptr;
+        for (; r; r = r->next)
+            area += r->end - r->start + 1;
+    }
+    if (tracedRows == 0) { // nothing between the picks' rows: the most frequent run
+        area = w - 1;
+        tracedRows = 1;
+    }
+    const int32_t v = static_cast<int32_t>(area * 10 * ady / (tracedRows * D));
     *width = static_cast<int16_t>(v / 10 + (v % 10 >= 5 ? 1 : 0));
     const int32_t pull = static_cast<int32_t>(int64_t(v) * ady / D) / 20;
     startRow += pull;

@@ -21,8 +21,9 @@
 //
 // The reported end points are ordered along the tracing direction (smaller
 // row first for a steep line, smaller column first for a flat one) and
-// pulled in by half the line width; the width is the run width times the
-// cosine of the slant, rounded to whole pixels.
+// pulled in by half the line width; the width is measured across the
+// stroke (the traced pixels' mean run width times the cosine of the slant),
+// rounded to whole pixels.
 #pragma once
 
 #include "raster/picture/run_picture.h"

@@ -443,7 +443,7 @@ dblEdgeList* dblAllocEdgeList(const dblPolygonVertex* vertices, int32_t count)
             continue;
         list->pendingStart = list->pendingEnd = e.topColumn;
         if (e.slope < 0)
-            list->pendingStart += (e.slope + 1) / 2;
+            list->pendingStart -= std::floor(-e.slope / 2);
         break;
     }
     return list;
@@ -477,20 +477,18 @@ int dblNextEdgeCrossing(dblEdgeList* list, double* column, int32_t* hint)
     double x = e->column;
     int32_t status = 0;
     if (y == e->topRow) {
+        // Half of the first run, outwards only, as the integer walk does: a
+        // steep edge (|s| < 2) keeps its column, so a vertical right
+        // boundary is not pulled into the column left of it.
+        const double h = std::floor(std::abs(s) / 2);
         if (*hint < 0) {
-            if (s >= 0) {
-                e->column -= s / 2;
-            } else {
-                e->column += (s + 1) / 2;
+            e->column -= h;
+            if (s < 0)
                 x = e->column;
-            }
         } else {
-            if (s <= 0) {
-                e->column -= (s + 1) / 2;
-            } else {
-                e->column += s / 2;
+            e->column += h;
+            if (s > 0)
                 x = e->column;
-            }
         }
         status = -1;
     }

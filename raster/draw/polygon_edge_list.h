@@ -23,8 +23,9 @@
 // the rows of a shallow edge from leaving gaps. On its bottom row the
 // crossing is kept within the bottom column.
 //
-// Double edges keep a slope instead of a step and error; rows are the
-// polygon's top row + k, which need not be whole numbers.
+// Double edges keep a slope s instead of a step and error; rows are the
+// polygon's top row + k, which need not be whole numbers. The top-row half
+// run is that of the integer walk, floor(|s| / 2) outwards.
 //
 // Cost: ordering is a selection, quadratic in the edge count and more
 // where a position's choice moves many times; the walk visits every edge

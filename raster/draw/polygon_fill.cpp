@@ -3,6 +3,7 @@
 
 #include "raster/picture/rast_error.h"
 #include "raster/picture/sline.h"
+#include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,16 +26,13 @@ int paintClipped(TPicture* picture, int64_t row, int64_t start, int64_t end, int
     return FillSpanTPicture(picture, uint32_t(row), uint32_t(start), uint32_t(end), colour);
 }
 
-} // namespace
-
-int FillPolygonTPicture(TPicture* picture, const PolygonVertex* vertices, int32_t count,
-                        int32_t colour)
+// The integer walk; `context` names the caller in an error 12.
+int fillIntegerPolygon(TPicture* picture, const PolygonVertex* vertices, int32_t count,
+                       int32_t colour, const char* context)
 {
-    if (TPictureRecordsUndo(picture))
-        return rastReportError(RAST_PICTURE_RECORDS_UNDO, "FillPolygonTPicture");
     EdgeList* list = AllocEdgeList(vertices, count);
     if (!list)
-        return rastReportError(RAST_TOO_FEW_VERTICES, "FillPolygonTPicture");
+        return rastReportError(RAST_TOO_FEW_VERTICES, context);
     int32_t row, start, end;
     while (NextEdgeListSpan(list, &row, &start, &end)) {
         if (row >= 0 && uint32_t(row) >= picture->rows)
@@ -48,11 +46,49 @@ int FillPolygonTPicture(TPicture* picture, const PolygonVertex* vertices, int32_
     return 1;
 }
 
+// Whole-number vertices within the edge lists' limits, as integers.
+bool wholeVertices(const dblPolygonVertex* vertices, int32_t count)
+{
+    constexpr double limit = 1073741823.0; // that of the edge lists
+    if (!vertices || count < 1)
+        return false;
+    for (int32_t k = 0; k < count; ++k)
+        for (double v : {vertices[k].row, vertices[k].column})
+            if (!(std::abs(v) <= limit) || std::trunc(v) != v)
+                return false;
+    return true;
+}
+
+} // namespace
+
+int FillPolygonTPicture(TPicture* picture, const PolygonVertex* vertices, int32_t count,
+                        int32_t colour)
+{
+    if (TPictureRecordsUndo(picture))
+        return rastReportError(RAST_PICTURE_RECORDS_UNDO, "FillPolygonTPicture");
+    return fillIntegerPolygon(picture, vertices, count, colour, "FillPolygonTPicture");
+}
+
 int dblFillPolygonTPicture(TPicture* picture, const dblPolygonVertex* vertices, int32_t count,
                            int32_t colour)
 {
     if (TPictureRecordsUndo(picture))
         return rastReportError(RAST_PICTURE_RECORDS_UNDO, "FillPolygonTPicture");
+    // Whole-number outlines take the integer walk, so that they paint the
+    // same pixels as the integer fill (its rounded edge columns, its
+    // one-pixel spans) whichever fill the caller chose.
+    if (wholeVertices(vertices, count)) {
+        auto* integers =
+            static_cast<PolygonVertex*>(ToolboxAlloc(uint64_t(count) * sizeof(PolygonVertex)));
+        if (!integers)
+            return rastReportError(RAST_TOO_FEW_VERTICES, "dblFillPolygonTPicture");
+        for (int32_t k = 0; k < count; ++k)
+            integers[k] = {int32_t(vertices[k].row), int32_t(vertices[k].column)};
+        const int result =
+            fillIntegerPolygon(picture, integers, count, colour, "dblFillPolygonTPicture");
+        ToolboxFree(integers);
+        return result;
+    }
     dblEdgeList* list = dblAllocEdgeList(vertices, count);
     if (!list)
         return rastReportError(RAST_TOO_FEW_VERTICES, "dblFillPolygonTPicture");

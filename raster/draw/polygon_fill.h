@@ -10,8 +10,10 @@
 // Spans and rows outside the picture are skipped without error. Both
 // boundary rows and columns of the outline are painted.
 //
-// Double polygons: a span's row, start and end are truncated toward zero; a
-// span whose ends land on one column paints that column and the next.
+// Double polygons: when every vertex is a whole number the integer walk
+// paints them, pixel for pixel as FillPolygonTPicture. Otherwise a span's
+// row, start and end are truncated toward zero; a span whose ends land on
+// one column paints that column and the next.
 //
 // Results: 1, or 0 when the picture records undo (error 3), when the edge
 // list cannot be built (error 12: fewer than two edges that are not

@@ -693,8 +693,7 @@ bool findStartPixel(int32_t x, int32_t y, int32_t& sx, int32_t& sy)
     const int32_t q = g.W / 4, h = g.W / 2;
     const int32_t firstRow = std::max(y - q, g.y0);
     const int32_t c0 = std::max(std::max(x - q, g.x0) - h, g.x0);
-    const int32_t c1 =
-        std::min(std::min(std::min(x + q, g.x1) + h, g.x1), int32_t(g.source->columns) - 1);
+    const int32_t c1 = std::min(std::min(x + q, g.x1 - 1) + h, g.x1 - 1);
     int64_t best = INT64_MAX;
     for (int32_t row = firstRow; row < firstRow + 2 * q && row < g.y1; ++row) {
         readFrameRow(g.source, false, row, c0, c1, g.rowBuffer);
@@ -775,14 +774,17 @@ int SelectSegmentTPicture(const TPicture* source, TPicture* destination, int32_t
     g = SegmentCall{};
     g.source = source;
     g.destination = destination;
-    // The window is kept inside the picture; its right and bottom bounds
-    // are exclusive ones.
+    // The window is kept inside the picture. Its last column x1 is traced,
+    // as a click there must pick the stroke under it (the callers' windows
+    // end on the image's last column); g.x1 is kept one beyond it, the
+    // exclusive bound of the trackers. The bottom bound stays exclusive.
+    const int32_t lastColumn = int32_t(std::min<int64_t>(x1, source->columns - 1));
     g.x0 = std::max(x0, 0);
     g.y0 = std::max(y0, 0);
-    g.x1 = int32_t(std::min<int64_t>(x1, source->columns - 1));
+    g.x1 = lastColumn + 1;
     g.y1 = int32_t(std::min<int64_t>(y1, source->rows - 1));
     const int32_t resolution = int32_t(source->rowDPI);
-    g.W = std::min({resolution, g.x1 - g.x0, g.y1 - g.y0});
+    g.W = std::min({resolution, lastColumn - g.x0, g.y1 - g.y0});
     g.T = g.W / 2 < resolution / 10.0 ? g.W / 2 : int32_t(resolution / 10.0);
     if (g.W < 1)
         return 0;

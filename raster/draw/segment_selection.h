@@ -4,11 +4,12 @@
 //   SelectSegmentTPicture  traces the stroke at a point and ORs its pixels
 //                          into a destination of the source's size
 //
-// The window x0, y0, x1, y1 bounds the trace: columns x0 .. x1 - 1 and rows
+// The window x0, y0, x1, y1 bounds the trace: columns x0 .. x1 and rows
 // y0 .. y1 - 1 are traced (a stroke running through the whole window is
-// selected on rows y0 .. y1 - 1). W, the working size, is the smallest of
-// the vertical resolution, x1 - x0 and y1 - y0; a branch is long from
-// T = min(W / 2, resolution / 10) rows on (30 at 300 dpi).
+// selected on rows y0 .. y1 - 1); a point on column x1 or row y1 is inside.
+// W, the working size, is the smallest of the vertical resolution, x1 - x0
+// and y1 - y0; a branch is long from T = min(W / 2, resolution / 10) rows
+// on (30 at 300 dpi).
 //
 // Method. The start pixel is the black pixel nearest the point (in
 // |row| + |column|) within W / 4 rows and 3 W / 4 columns. A tracker follows

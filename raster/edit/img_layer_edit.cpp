@@ -214,8 +214,11 @@ int CKImgLayer::MirrorSelection(int kind, const gPoint* point)
     constexpr double halfPi = 1.57079632679489661923;
     reditMirror h{};
     switch (kind) {
-    case 0: h = {halfPi, {s.imageWidth * 0.5, 0}, 0}; break;
-    case 1: h = {0, {0, s.imageHeight * 0.5}, 0}; break;
+    // The centre lines of the image lie between its middle pixels when the
+    // side is even: column x goes to W - 1 - x, so a second mirror gives
+    // the image back.
+    case 0: h = {halfPi, {(s.imageWidth - 1) * 0.5, 0}, 0}; break;
+    case 1: h = {0, {0, (s.imageHeight - 1) * 0.5}, 0}; break;
     case 2: h = {halfPi, {point->x, 0}, 0}; break;
     default: h = {0, {0, point->y}, 0}; break;
     }

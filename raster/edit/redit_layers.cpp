@@ -18,6 +18,7 @@
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rast_image.h"
+#include "raster/picture/tpicture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,7 +37,9 @@ bool allPickPending()
     return st.lastPick == REDIT_ALL && !st.unpicked;
 }
 
-// Black-pixel bounds of an image, zeros for none.
+// Black-pixel bounds of an image, zeros for none. The pixels' own box, not
+// that of their tiles: redraw boxes, the fixed corner of a scaling and the
+// centre of every transform about the selection are taken from it.
 gExtents imageBounds(TPicture* image)
 {
     gExtents e{};
@@ -44,11 +47,10 @@ gExtents imageBounds(TPicture* image)
         return e;
     (void)rastPackWhiteImage(image); // packing only saves memory
     (void)rastPackBlackImage(image);
-    if (!rastGetImageBounds(image, &e.xmin, &e.ymin, &e.xmax, &e.ymax))
-        return gExtents{};
-    e.xmax = std::min(e.xmax, rastGetImageWidth(image) - 1);
-    e.ymax = std::min(e.ymax, rastGetImageHeight(image) - 1);
-    return e;
+    uint32_t x0, y0, x1, y1;
+    if (!TPicturePixelBounds(image, &x0, &y0, &x1, &y1))
+        return e;
+    return {double(x0), double(y0), double(x1), double(y1)};
 }
 
 bool extentsEmpty(const gExtents& e)

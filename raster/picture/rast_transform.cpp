@@ -15,9 +15,13 @@
 //
 // The "Data" transforms about a centre: the content is cut to the tiles
 // that hold black (CropCopyTPicture), turned with the toolbox rotation, and
-// moved so that the centre's pixel lands where it was, then cut to the
-// image's size. A mirror in the line through the centre at angle a is a
-// top-bottom flip followed by a turn by 2a.
+// moved so that the pixel at the centre lands where the transform takes it,
+// then cut to the image's size. The centre is held to half a pixel (the
+// centre of an even-sized selection lies between pixels), so that a mirror
+// or a half turn about a selection's centre leaves it in place and a
+// mirror about the line x = c maps column x to 2c - x. A mirror in the line
+// through the centre at angle a is a top-bottom flip followed by a turn by
+// 2a.
 #include "raster/picture/rast_transform.h"
 
 #include "raster/picture/mirror.h"
@@ -61,6 +65,58 @@ int32_t* storeRow(void* sink)
 bool windowInside(const TPicture* image, const gExtents* w)
 {
     return w->ymin >= 0 && w->xmin >= 0 && w->ymax <= image->rows && w->xmax <= image->columns;
+}
+
+// Floor of v / 2 for a whole number v of either sign.
+int64_t halfDown(int64_t v)
+{
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
+
+// cos and sin of the toolbox angle t, exact for the quarter turns.
+void turnCosSin(double t, double* c, double* s)
+{
+    *c = std::cos(t);
+    *s = std::sin(t);
+    for (double* v : {c, s})
+        if (std::fabs(*v) < 1e-12)
+            *v = 0;
+        else if (std::fabs(std::fabs(*v) - 1) < 1e-12)
+            *v = *v > 0 ? 1 : -1;
+}
+
+// The centre of a transform about a point, held to half a pixel: the
+// centre of a selection of an even size lies between two pixels, and the
+// transform must turn or mirror about that line, not the pixel before it
+// (that would move the selection). 2 x centre is rounded to a whole
+// number m, so a centre a rounding error off a whole or half pixel is
+// read as that; the anchor is the pixel at or just before m / 2, and the
+// transform takes it to its own image `target`, rounded half up.
+struct TransformCentre {
+    int64_t mx, my; // 2 x centre
+    int64_t ax, ay; // anchor pixel
+    int64_t targetX, targetY;
+};
+
+// The anchor's offset from the centre (0 or -1/2 on each axis) is mapped
+// by the linear part of the transform: a c, s turn after an optional
+// top-bottom flip (the toolbox's own convention, y downwards).
+TransformCentre centreOf(const gPoint& centre, double t, bool flip)
+{
+    TransformCentre k{};
+    k.mx = int64_t(std::floor(2 * centre.x + 0.5));
+    k.my = int64_t(std::floor(2 * centre.y + 0.5));
+    k.ax = halfDown(k.mx);
+    k.ay = halfDown(k.my);
+    const double dx = double(k.ax) - 0.5 * double(k.mx);
+    const double dy = (double(k.ay) - 0.5 * double(k.my)) * (flip ? -1 : 1);
+    double c, s;
+    turnCosSin(t, &c, &s);
+    const double tx = 0.5 * double(k.mx) + dx * c - dy * s;
+    const double ty = 0.5 * double(k.my) + dx * s + dy * c;
+    k.targetX = int64_t(std::floor(tx + 0.5));
+    k.targetY = int64_t(std::floor(ty + 0.5));
+    return k;
 }
 
 // Turns q (a cut of `image` with its top-left tile at ox, oy) by the
@@ -257,12 +313,13 @@ TPicture* rastRotateImageData(TPicture* image, const gPoint* centre, double angl
     if (!copy && image->undoArray)
         return giveUp(context);
     const double t = NormalizedRotationAngle(-angle);
-    const auto cx = int64_t(centre->x), cy = int64_t(centre->y);
+    const TransformCentre k = centreOf(*centre, t, false);
     uint32_t ox, oy;
     TPicture* q = CropCopyTPicture(image, &ox, &oy);
     if (!q)
         return giveUp(context);
-    return placeTurned(image, q, int32_t(cx - ox), int32_t(cy - oy), cx, cy, t, copy);
+    return placeTurned(image, q, int32_t(k.ax - ox), int32_t(k.ay - oy), k.targetX, k.targetY, t,
+                       copy);
 }
 
 TPicture* rastMirrorImageData(TPicture* image, const gPoint* centre, double axisAngle, int32_t copy)
@@ -277,14 +334,14 @@ TPicture* rastMirrorImageData(TPicture* image, const gPoint* centre, double axis
     if (!copy && image->undoArray)
         return giveUp(context);
     const double t = NormalizedRotationAngle(-2 * axisAngle);
-    const auto cx = int64_t(centre->x), cy = int64_t(centre->y);
+    const TransformCentre k = centreOf(*centre, t, true);
     uint32_t ox, oy;
     TPicture* q = CropCopyTPicture(image, &ox, &oy);
     if (!q)
         return giveUp(context);
     (void)MirrorHorizontalTPicture(q); // q is ours and records no undo: cannot fail
-    const int64_t qy = int64_t(q->rows) - (cy - oy) - 1;
-    return placeTurned(image, q, int32_t(cx - ox), int32_t(qy), cx, cy, t, copy);
+    const int64_t qy = int64_t(q->rows) - (k.ay - oy) - 1;
+    return placeTurned(image, q, int32_t(k.ax - ox), int32_t(qy), k.targetX, k.targetY, t, copy);
 }
 
 TPicture* rastRotateImage(TPicture* image, double angle, gPoint* outPoint, int32_t copy)

@@ -12,6 +12,9 @@
 //
 // The "Data" forms keep the image's size and transform its content about a
 // point; the plain forms return a new image sized to hold the whole result.
+// The rotation and mirror centres are read to half a pixel (twice the
+// centre rounded to a whole number): a mirror about x = c maps column x to
+// 2c - x, so (W - 1) / 2 is the centre line of an image W wide.
 // Copy flag 1 leaves the caller's image alone; 0 hands it over: on success
 // it may be replaced by (and freed for) the image returned, and the caller
 // must continue with the returned pointer. On failure the caller's image is

@@ -14,11 +14,15 @@
 // thickness, nothing is blurred or lost. rnd(v) is v + 0.5 truncated.
 //
 // Ownership (keep flag): keep != 0 leaves the source alone; keep = 0 hands
-// it over, and it is freed once the result is complete (or is itself the
-// result, for an angle that moves no pixel). A failed call never frees its
-// source; RotateTPicture with keep = 0 turns a quarter-turned source back
-// when the shears fail, so the caller gets it as it was whenever memory
-// allows.
+// it over, and it is freed once the result is complete. For an angle that
+// moves no pixel (within 45 degrees of a whole turn, the shears of the
+// picture's size rounding to nothing) the result is the source itself
+// whatever keep says: with keep != 0 too, a caller that frees the result
+// must first check that it is not its source. The same holds for
+// RotateSmallCwTPicture and RotateSmallCcwTPicture. A failed call never
+// frees its source; RotateTPicture with keep = 0 turns a quarter-turned
+// source back when the shears fail, so the caller gets it as it was
+// whenever memory allows.
 #pragma once
 
 #include "raster/picture/tpicture.h"

@@ -3,7 +3,7 @@
 //   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureHeap
 //   AllocTileBlock, FreeTileBlock, AllocTPictureTile
 //   ClearTPicture, ResizeTPicture, CopyTPicture
-//   TPictureTileBounds, PrintTileStatistics
+//   TPictureTileBounds, TPicturePixelBounds, PrintTileStatistics
 //   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
 //   ClipTileToTPicture
 //   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
@@ -21,6 +21,7 @@
 #include "raster/picture/tpicture_undo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -309,6 +310,75 @@ void TPictureTileBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin,
     *ymin = 32 * r0;
     *xmax = 32 * c1 + 31;
     *ymax = 32 * r1 + 31;
+}
+
+namespace {
+
+// First and last black pixel (0 .. 31) of a tile word; the word must not be
+// 0. Byte j holds pixels 8j .. 8j + 7, the first in its top bit.
+void wordPixelRange(uint32_t word, uint32_t* first, uint32_t* last)
+{
+    uint8_t bytes[4];
+    std::memcpy(bytes, &word, 4);
+    int j = 0;
+    while (bytes[j] == 0)
+        ++j;
+    *first = uint32_t(8 * j + std::countl_zero(bytes[j]));
+    j = 3;
+    while (bytes[j] == 0)
+        --j;
+    *last = uint32_t(8 * j + 7 - std::countr_zero(bytes[j]));
+}
+
+} // namespace
+
+bool TPicturePixelBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
+                         uint32_t* ymax)
+{
+    uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+    for (uint32_t r = 0; r < picture->tileRows; ++r) {
+        const uint64_t* row = picture->rowTable[r];
+        for (uint32_t c = 0; c < picture->tileColumns; ++c) {
+            const uint64_t e = row[c];
+            if (TileEntryWhite(e))
+                continue;
+            const uint32_t tx = 32 * c, ty = 32 * r;
+            // A tile inside the bounds found so far cannot widen them.
+            if (x0 != UINT32_MAX && tx >= x0 && tx + 31 <= x1 && ty >= y0 && ty + 31 <= y1)
+                continue;
+            uint32_t a = 0, b = 31, top = 0, bottom = 31; // a black tile: all of it
+            if (TileEntryTile(e)) {
+                const uint32_t* words = TileEntryPointer(e);
+                uint32_t any = 0;
+                int first = -1, last = -1;
+                for (int k = 0; k < 32; ++k)
+                    if (words[k] != 0) {
+                        any |= words[k];
+                        last = k;
+                        if (first < 0)
+                            first = k;
+                    }
+                if (first < 0)
+                    continue; // a tile block left all white
+                wordPixelRange(any, &a, &b);
+                top = uint32_t(first);
+                bottom = uint32_t(last);
+            }
+            x0 = std::min(x0, tx + a);
+            x1 = std::max(x1, tx + b);
+            y0 = std::min(y0, ty + top);
+            y1 = std::max(y1, ty + bottom);
+        }
+    }
+    if (x0 == UINT32_MAX) {
+        *xmin = *ymin = *xmax = *ymax = 0;
+        return false;
+    }
+    *xmin = x0;
+    *ymin = y0;
+    *xmax = x1;
+    *ymax = y1;
+    return true;
 }
 
 int32_t PrintTileStatistics(const TPicture* picture)

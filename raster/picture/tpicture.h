@@ -4,7 +4,7 @@
 //   AllocTPicture, AllocSameTPicture, FreeTPicture
 //   AllocTileBlock, FreeTileBlock, AllocTPictureTile
 //   ClearTPicture, ResizeTPicture, CopyTPicture
-//   TPictureTileBounds, PrintTileStatistics
+//   TPictureTileBounds, TPicturePixelBounds, PrintTileStatistics
 //   TPictureEntryIsEdge, TPictureEdgeColumnMask, TPictureEdgeRowCount,
 //   ClipTileToTPicture
 //   ReserveTPictureTiles, TakeReservedTile, ReleaseReservedTiles
@@ -120,6 +120,10 @@ void ClearTPicture(TPicture* picture);
 [[nodiscard]] TPicture* CopyTPicture(const TPicture* picture);
 void TPictureTileBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
                         uint32_t* ymax);
+// The box of the black pixels themselves (TPictureTileBounds gives that of
+// the tiles holding them); false and zeros for a picture without one.
+bool TPicturePixelBounds(const TPicture* picture, uint32_t* xmin, uint32_t* ymin, uint32_t* xmax,
+                         uint32_t* ymax);
 int32_t PrintTileStatistics(const TPicture* picture);
 
 // Edge tiles.

@@ -111,21 +111,21 @@ TEST_F(FsDocSelect, ExtentsOfAMixedSelection)
     EXPECT_DOUBLE_EQ(centre.y, 8.5);
 }
 
-// Raster extents: the engine's selection bounds (whole 32-pixel tiles) in
-// millimetres; nothing selected has none.
+// Raster extents: the engine's selection bounds (the selected pixels' own
+// box, not their tiles') in millimetres; nothing selected has none.
 TEST_F(FsDocSelect, RasterExtentsAreTheSelectionBoundsInMillimetres)
 {
     DBox box = DBox::Zero();
     selectRaster({});
     EXPECT_EQ(doc.GetSelectionExtents(box), 0);
 
-    selectRaster({{50, 10}, {70, 10}});
+    selectRaster({{50, 10}, {70, 10}, {63, 41}});
     ASSERT_EQ(doc.GetSelectionExtents(box), 1);
     const double ppm = 200 / 25.4;
-    EXPECT_NEAR(box.minX, 32 / ppm, 1e-9);
-    EXPECT_NEAR(box.maxX, 95 / ppm, 1e-9);
-    EXPECT_NEAR(box.minY, 0, 1e-9);
-    EXPECT_NEAR(box.maxY, 31 / ppm, 1e-9);
+    EXPECT_NEAR(box.minX, 50 / ppm, 1e-9);
+    EXPECT_NEAR(box.maxX, 70 / ppm, 1e-9);
+    EXPECT_NEAR(box.minY, 10 / ppm, 1e-9);
+    EXPECT_NEAR(box.maxY, 41 / ppm, 1e-9);
 }
 
 // Select-all in raster mode goes through the rectangle selection but keeps

@@ -479,12 +479,12 @@ TEST_F(FsDocTransform, RotateAndMirrorInRasterMode)
     ASSERT_EQ(undo().Undo(), 1);
     selectWindow(0, 2, 2, 30, 30);
     doc->OnEditMirror(0, 33381);
-    // The engine mirrors in the line x = W / 2 of pixel coordinates, so
-    // column x goes to W − x.
+    // The image's centre line lies between its middle columns: column x
+    // goes to W − 1 − x.
     BitModel mirrored(kHeight, kWidth);
     for (uint32_t y = 0; y < m.rows; ++y)
-        for (uint32_t x = 1; x < m.columns; ++x)
-            mirrored.at(kWidth - x, y) = m.at(x, y);
+        for (uint32_t x = 0; x < m.columns; ++x)
+            mirrored.at(kWidth - 1 - x, y) = m.at(x, y);
     const BitModel got = pixels(0);
     EXPECT_EQ(got, mirrored);
 }
@@ -522,12 +522,14 @@ std::string blackPixels(const BitModel& m)
 } // namespace
 
 // The raster commands against the bit model. The selection of the shape
-// reports the tile's pixels 0 … 31 as its bounds in x and y, so its centre
-// is (15.5, 15.5), which the engine truncates to (15, 15). The engine
-// takes pixel indices as points: column x mirrored about c goes to 2c − x
-// (as for kind 0 above), and a right turn about c takes (x, y) to
-// (cx − (y − cy), cy + (x − cx)). Each goes through undo and redo with the
-// files saved before and after.
+// reports its pixels' bounds 8 … 19 and 10 … 14, so its centre is
+// (13.5, 12). The engine takes pixel indices as points: column x mirrored
+// about c goes to 2c − x (about the image's centre line, (W − 1) / 2), so a
+// mirror in place leaves the selection where it was. A right turn about c
+// takes (x, y) to (cx − (y − cy), cy + (x − cx)); with a centre between
+// two columns the pixel (13, 12) just before it goes to (14, 12), the
+// image of its offset (−1/2, 0) rounded half up. Each goes through undo and
+// redo with the files saved before and after.
 TEST_F(FsDocTransform, RotateRightAndMirrorKindsInRasterMode)
 {
     struct Case {
@@ -539,27 +541,27 @@ TEST_F(FsDocTransform, RotateRightAndMirrorKindsInRasterMode)
     const Case cases[] = {
         {"rotate right", [](CFsDoc& d) { d.OnEditRotate90R(); },
          [](int x, int y) {
-             return std::pair{30 - y, x};
+             return std::pair{26 - y, x - 1};
          },
          33379},
         {"mirror left-right", [](CFsDoc& d) { d.OnEditMirror(0, 33381); },
          [](int x, int y) {
-             return std::pair{60 - x, y};
+             return std::pair{59 - x, y};
          },
          33381},
         {"mirror up-down", [](CFsDoc& d) { d.OnEditMirror(1, 33380); },
          [](int x, int y) {
-             return std::pair{x, 40 - y};
+             return std::pair{x, 39 - y};
          },
          33380},
         {"mirror left-right in place", [](CFsDoc& d) { d.OnEditMirror(2, 33383); },
          [](int x, int y) {
-             return std::pair{30 - x, y};
+             return std::pair{27 - x, y};
          },
          33383},
         {"mirror up-down in place", [](CFsDoc& d) { d.OnEditMirror(3, 33382); },
          [](int x, int y) {
-             return std::pair{x, 30 - y};
+             return std::pair{x, 24 - y};
          },
          33382},
     };
@@ -646,9 +648,9 @@ TEST_F(FsDocTransform, ResizeAllByPixelsThroughUndoAndRedo)
 }
 
 // Scale-by-two doubles the selection about the first corner of its bounds
-// (the tile (32, 0)–(64, 32), not the image's corner): (x, y) becomes the
-// block at (32 + 2 (x − 32), 2 y). Without the layer's scale flag nothing
-// is scaled.
+// (the selected pixels' corner (36, 3), not their tile's nor the image's):
+// (x, y) becomes the block at (36 + 2 (x − 36), 3 + 2 (y − 3)). Without the
+// layer's scale flag nothing is scaled.
 TEST_F(FsDocTransform, ScaleSelectionByTwo)
 {
     BitModel m(kHeight, kWidth);
@@ -672,21 +674,23 @@ TEST_F(FsDocTransform, ScaleSelectionByTwo)
         for (uint32_t x = 0; x < m.columns; ++x)
             if (m.at(x, y))
                 for (uint32_t k = 0; k < 4; ++k)
-                    want.at(32 + 2 * (x - 32) + k % 2, 2 * y + k / 2) = 1;
+                    want.at(36 + 2 * (x - 36) + k % 2, 3 + 2 * (y - 3) + k / 2) = 1;
     EXPECT_EQ(blackPixels(pixels(0)), blackPixels(want));
     EXPECT_FALSE(frame.viewUpdates.empty());
 }
 
-// A selection whose bounds are the pixels 32 … 82 of an image 83 wide has
+// A selection whose bounds are the pixels 38 … 76 of an image 83 wide has
 // the whole pixel 57 as its centre; the way through millimetres at 10
 // pixels per mm must not turn it into 56.99…, which the engine would
-// truncate to 56. Mirrored in place, column x goes to 114 − x.
+// take for 56.5. Mirrored in place, column x goes to 114 − x.
 TEST_F(FsDocTransform, MirrorInPlaceKeepsAWholePixelCentre)
 {
     BitModel m(kHeight, 83);
     for (uint32_t x = 40; x < 70; ++x)
         m.at(x, 6) = 1;
     m.at(40, 7) = 1;
+    m.at(38, 9) = 1; // the selection's first and last columns
+    m.at(76, 9) = 1;
     loadModel(doc->Layer(0), m);
     doc->MakeEngineLayerCurrent(0);
     doc->Layer(0).blank = 0;

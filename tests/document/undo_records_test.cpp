@@ -859,6 +859,44 @@ TEST_F(UndoRecords, QuarterAndThirtyDegreeTurns)
     }
 }
 
+// Redo of a quarter turn turns what the command turned, a blank layer's
+// canvas included: every layer ends as right after the command.
+TEST_F(UndoRecords, QuarterTurnRedoTurnsBlankLayersToo)
+{
+    const double pi = std::numbers::pi;
+    for (const double angle : {pi / 2, 3 * pi / 2}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(pixels(2), BitModel(kHeight, kWidth)); // blank, of the sheet's size
+        const DocState start = Capture(3);
+        UndoTurnBlock block;
+        block.angle = angle;
+        block.turned[0] = block.turned[1] = block.turned[2] = 1;
+        UndoParam p;
+        p.turn = &block;
+        ASSERT_EQ(undo().BeginRecord(4, p, 0), 1);
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_EQ(layer(i).TurnImage(angle), 1);
+        doc->orientation = 0;
+        doc->UpdateSheetSize();
+        undo().EndRecord(1);
+        const DocState turned = Capture(3);
+        ASSERT_EQ(turned.layers[2].rows, kWidth);
+        ASSERT_EQ(turned.layers[2].columns, kHeight);
+
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(3), start), "");
+        ASSERT_EQ(undo().Redo(), 1);
+        const DocState redone = Capture(3);
+        EXPECT_EQ(Describe(redone, turned), "");
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(statusOf(layer(i)).imageWidth, double(kHeight)) << "layer " << i;
+            EXPECT_EQ(statusOf(layer(i)).imageHeight, double(kWidth)) << "layer " << i;
+        }
+    }
+}
+
 // Opening a layer record keeps the raster selection as it was: the same
 // pixels selected, the same left in the image.
 TEST_F(UndoRecords, LayerRecordLeavesTheSelectionOpen)

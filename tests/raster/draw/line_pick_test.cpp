@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -77,10 +79,9 @@ struct LinePick : ToolboxTest {
         return r;
     }
     // The reported geometry against the drawn segment: ends on the centre
-    // line within a pixel and 1 + width / 2 along it. The width errs wide by
-    // design (it is one more than the most frequent run, times the cosine of
-    // the slant, and the caller redraws with it to cut the line out): from
-    // one below the drawn width to two above it.
+    // line within a pixel and 1 + width / 2 along it; the width within one
+    // below the drawn width and two above it (the measure across the stroke
+    // is tested on its own below).
     static void expectWidth(const Segment& s, const Picked& r)
     {
         EXPECT_GE(r.width, s.width - 1);
@@ -144,6 +145,41 @@ TEST_F(LinePick, DrawnLinesComeBackWithTheirGeometryAndExactlyTheirPixels)
         EXPECT_EQ(std::make_tuple(back.sx, back.sy, back.ex, back.ey, back.width),
                   std::make_tuple(r.sx, r.sy, r.ex, r.ey, r.width));
     }
+}
+
+// The width reported is the stroke's width across it, measured here
+// independently: the drawn pixels over their extent along the line.
+TEST_F(LinePick, WidthIsMeasuredAcrossTheStroke)
+{
+    const double pi = std::numbers::pi;
+    for (int width : {2, 3, 5, 8})
+        for (double degrees : {90.0, 75.0, 60.0, 45.0, 30.0, 10.0, 0.0, -25.0, -50.0, -80.0}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " at " << degrees);
+            const double a = degrees * pi / 180, ux = std::cos(a), uy = std::sin(a);
+            const Segment s{int(std::lround(150 - 100 * ux)), int(std::lround(140 - 100 * uy)),
+                            int(std::lround(150 + 100 * ux)), int(std::lround(140 + 100 * uy)),
+                            width};
+            ClearTPicture(source.get());
+            ClearTPicture(output.get());
+            draw(s, false);
+            const BitModel m = modelFromPicture(source.get());
+            uint64_t area = 0;
+            double lo = 1e9, hi = -1e9;
+            for (uint32_t y = 0; y < rows; ++y)
+                for (uint32_t x = 0; x < columns; ++x)
+                    if (m.at(x, y)) {
+                        ++area;
+                        const double along = x * ux + y * uy;
+                        lo = std::min(lo, along);
+                        hi = std::max(hi, along);
+                    }
+            const double across = double(area) / (hi - lo + 1);
+            int p[4];
+            picksBeyond(s, p);
+            const Picked r = pick(p);
+            ASSERT_EQ(r.ok, 1);
+            EXPECT_LE(std::fabs(r.width - across), 0.6) << "measured " << across;
+        }
 }
 
 TEST_F(LinePick, CrossingsAndBlobsStayOutAndTheLineStaysWhole)

@@ -287,7 +287,7 @@ TEST_F(PolygonFill, DoublePolygonsHandComputedRows)
         // Slopes -0.5 and 0.5: crossings on quarter columns, truncated;
         // the top span 5.25 .. 5.25 paints two pixels.
         {"triangle pointing up",
-         {{0, 5}, {10, 0}, {10, 10}},
+         {{0, 5.25}, {10, 0.25}, {10, 10.25}},
          rowsFromZero({{5, 6},
                        {4, 5},
                        {4, 6},
@@ -302,11 +302,19 @@ TEST_F(PolygonFill, DoublePolygonsHandComputedRows)
         {"rows between whole numbers",
          {{0.5, 0.5}, {0.5, 10.5}, {5.5, 10.5}, {5.5, 0.5}},
          rowsFromZero({{0, 10}, {0, 10}, {0, 10}, {0, 10}, {0, 10}, {0, 10}})},
-        // A right boundary of slope s <= 0 moves by -(s + 1) / 2 on its top
-        // row: a vertical one at column 10 crosses the rows below at 9.5.
+        // Vertical boundaries keep their columns on every row: the right
+        // column of a whole-number rectangle and of a stem between columns.
         {"vertical right boundary on a whole column",
          {{0, 0}, {0, 10}, {5, 10}, {5, 0}},
-         rowsFromZero({{0, 10}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}})},
+         rowsFromZero({{0, 10}, {0, 10}, {0, 10}, {0, 10}, {0, 10}, {0, 10}})},
+        {"stem between columns",
+         {{0, 2.3}, {0, 5.3}, {4, 5.3}, {4, 2.3}},
+         rowsFromZero({{2, 5}, {2, 5}, {2, 5}, {2, 5}, {2, 5}})},
+        // A shallow right boundary (slope 3) reaches one column further on
+        // its top row, as in the integer walk: 0.5 + 1 on row 0, 4.5 on row 1.
+        {"shallow right boundary",
+         {{0, 0.5}, {2, 6.5}, {2, 0.5}},
+         rowsFromZero({{0, 1}, {0, 4}, {0, 6}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,20 +327,54 @@ TEST_F(PolygonFill, DoublePolygonsHandComputedRows)
         EXPECT_EQ(modelFromPicture(picture.get()), model);
     }
 
-    // The walk itself, on the triangle's top rows.
+    // The walk itself, on the triangle's top rows: slopes of magnitude
+    // below 2 are not shifted on their top row.
     const std::vector<dblPolygonVertex> triangle = {{0, 5}, {10, 0}, {10, 10}};
     dblEdgeList* list = dblAllocEdgeList(triangle.data(), 3);
     ASSERT_NE(list, nullptr);
     double row, start, end;
     ASSERT_EQ(dblNextEdgeListSpan(list, &row, &start, &end), 1);
     EXPECT_EQ(row, 0);
-    EXPECT_EQ(start, 5.25);
-    EXPECT_EQ(end, 5.25);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 5);
     ASSERT_EQ(dblNextEdgeListSpan(list, &row, &start, &end), 1);
     EXPECT_EQ(row, 1);
-    EXPECT_EQ(start, 4.75);
-    EXPECT_EQ(end, 5.75);
+    EXPECT_EQ(start, 4.5);
+    EXPECT_EQ(end, 5.5);
     dblFreeEdgeList(list);
+}
+
+// The double fill of a polygon whose vertices are whole numbers paints
+// exactly the pixels of the integer fill.
+TEST_F(PolygonFill, DoubleFillOfWholeNumbersEqualsIntegerFill)
+{
+    std::vector<Vertices> shapes = {
+        {{0, 0}, {0, 10}, {5, 10}, {5, 0}},                     // rectangle
+        {{3, 40}, {3, 41}, {30, 41}, {30, 40}},                 // stem two columns wide
+        {{2, 7}, {9, 7}, {9, 8}},                               // a sliver
+        {{0, 5}, {10, 0}, {10, 10}},                            // triangle pointing up
+        {{0, 0}, {10, 30}, {20, 0}},                            // shallow right boundary
+        {{5, 60}, {25, 2}, {40, 61}},                           // shallow both ways
+        {{0, 0}, {0, 20}, {10, 20}, {10, 8}, {30, 8}, {30, 0}}, // L shape
+        {{0, 20}, {38, 32}, {14, 0}, {14, 40}, {38, 8}},        // five-pointed star
+        {{-5, -7}, {20, 70}, {45, 30}},                         // partly outside
+        {{1, 1}, {1, 50}, {20, 50}, {20, 30}, {8, 30}, {8, 20}, {20, 20}, {20, 1}}, // notch
+    };
+    std::mt19937 rng(17);
+    for (int k = 0; k < 60; ++k)
+        shapes.push_back(randomVertices(rng, 3 + int(rng() % 8), -4, 44));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const Vertices& v = shapes[i];
+        SCOPED_TRACE("shape " + std::to_string(i));
+        std::vector<dblPolygonVertex> d;
+        for (const PolygonVertex& q : v)
+            d.push_back({double(q.row), double(q.column)});
+        PictureHandle integer(AllocTPicture(48, 80)), dbl(AllocTPicture(48, 80));
+        const int a = FillPolygonTPicture(integer.get(), v.data(), int32_t(v.size()), 1);
+        const int b = dblFillPolygonTPicture(dbl.get(), d.data(), int32_t(d.size()), 1);
+        ASSERT_EQ(a, b);
+        EXPECT_EQ(modelFromPicture(dbl.get()), modelFromPicture(integer.get()));
+    }
 }
 
 TEST_F(PolygonFill, PolygonsWithoutAnEdgeListAreRefused)

@@ -36,7 +36,7 @@ TPicture* pictureAt(const BitModel& m, float dpi)
 
 // The naive answer for a drawing whose stroke has no junction with
 // another long stroke: the 8-connected component of the pixel, cut to the
-// traced part of the window (columns x0 .. x1 - 1, rows y0 .. y1 - 1).
+// traced part of the window (columns x0 .. x1, rows y0 .. y1 - 1).
 BitModel componentOf(const BitModel& m, uint32_t px, uint32_t py, uint32_t x0, uint32_t y0,
                      uint32_t x1, uint32_t y1)
 {
@@ -49,7 +49,7 @@ BitModel componentOf(const BitModel& m, uint32_t px, uint32_t py, uint32_t x0, u
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int64_t nx = int64_t(x) + dx, ny = int64_t(y) + dy;
-                if (nx < x0 || ny < y0 || nx >= x1 || ny >= y1)
+                if (nx < x0 || ny < y0 || nx > x1 || ny >= y1)
                     continue;
                 if (m.at(uint32_t(nx), uint32_t(ny)) && !out.at(uint32_t(nx), uint32_t(ny))) {
                     out.at(uint32_t(nx), uint32_t(ny)) = 1;
@@ -194,7 +194,6 @@ TEST_F(SegmentSelection, NothingToSelect)
         // W = 300: 75 rows and 75 + 150 columns around the point.
         {"white beyond the search area", 0, 0, 399, 399, 330, 200},
         {"point left of the window", 50, 0, 399, 399, 49, 200},
-        {"point on the window's last column", 0, 0, 101, 399, 101, 200},
         {"point below the window", 0, 0, 399, 300, 101, 301},
     };
     for (const Case& c : cases) {
@@ -204,6 +203,37 @@ TEST_F(SegmentSelection, NothingToSelect)
                   0)
             << c.what;
         EXPECT_EQ(modelFromPicture(destination.get()), BitModel(400, 400)) << c.what;
+    }
+}
+
+// A click on the window's last column picks the stroke there, cut to the
+// window: a window ending inside a stroke, on its last pixel, and on the
+// picture's last column (the window a pick at the image's edge gets).
+TEST_F(SegmentSelection, PointOnTheWindowsLastColumnPicksTheStroke)
+{
+    struct Case {
+        const char* what;
+        uint32_t strokeX0, strokeX1; // columns of a vertical stroke, rows 20 .. 380
+        int32_t x1;                  // the window's last column; the click is on it
+    };
+    const Case cases[] = {
+        {"window ending inside the stroke", 100, 102, 101},
+        {"window ending on the stroke's last column", 100, 102, 102},
+        {"window ending on its first column", 100, 102, 100},
+        {"stroke on the picture's last column", 397, 399, 399},
+        {"one-pixel stroke on the picture's last column", 399, 399, 399},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BitModel m(400, 400);
+        box(m, c.strokeX0, 20, c.strokeX1, 380);
+        PictureHandle source(pictureAt(m, 300)), destination(AllocTPicture(400, 400));
+        ASSERT_EQ(
+            SelectSegmentTPicture(source.get(), destination.get(), 0, 0, c.x1, 399, c.x1, 200), 1);
+        // The naive answer: the stroke's columns up to the window's last.
+        BitModel want(400, 400);
+        box(want, c.strokeX0, 20, std::min(c.strokeX1, uint32_t(c.x1)), 380);
+        EXPECT_EQ(modelFromPicture(destination.get()), want);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <utility>
 
 using ImgLayerEdit = ImgLayerTest;
@@ -157,13 +158,14 @@ TEST_F(ImgLayerEdit, FailedPasteAfterAMoveRestoresTheSource)
 }
 
 // Mirroring twice about the same line gives the picture back; the centre
-// line of the image and the line through its centre point agree.
+// line of the image and the line through its centre point (between the
+// middle pixels of the even sides) agree.
 TEST_F(ImgLayerEdit, MirrorTwiceGivesThePictureBack)
 {
     BitModel m(64, 96);
     fillRect(m, 8, 8, 23, 19);
     fillRect(m, 60, 30, 70, 50);
-    const gPoint centre{48, 32};
+    const gPoint centre{47.5, 31.5};
     for (auto [first, second] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{2, 0}}) {
         SCOPED_TRACE(first);
         CKImgLayer layer;
@@ -176,6 +178,42 @@ TEST_F(ImgLayerEdit, MirrorTwiceGivesThePictureBack)
         ASSERT_EQ(layer.CancelSelection(), 1);
         EXPECT_EQ(whole(layer), m);
     }
+}
+
+// The whole layer mirrored about its centre lines, against a naive mirror
+// of the bit array (column x to W - 1 - x, row y to H - 1 - y), for odd and
+// even sides: nothing falls off, and a second mirror gives it back.
+TEST_F(ImgLayerEdit, MirrorAboutTheImagesCentreLines)
+{
+    std::mt19937 rng(23);
+    for (const auto& [rows, columns] :
+         {std::pair{40u, 64u}, std::pair{41u, 63u}, std::pair{37u, 50u}, std::pair{32u, 33u}})
+        for (const int kind : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << rows << " x " << columns << " kind " << kind);
+            BitModel m(rows, columns);
+            for (uint8_t& v : m.px)
+                v = rng() % 3 == 0;
+            for (uint32_t y = 0; y < rows; ++y)
+                m.at(0, y) = 1; // the first column and the last row
+            for (uint32_t x = 0; x < columns; ++x)
+                m.at(x, rows - 1) = 1;
+            BitModel want(rows, columns);
+            for (uint32_t y = 0; y < rows; ++y)
+                for (uint32_t x = 0; x < columns; ++x)
+                    want.at(kind == 0 ? columns - 1 - x : x, kind == 1 ? rows - 1 - y : y) =
+                        m.at(x, y);
+            CKImgLayer layer;
+            loadModel(layer, m);
+            const gPoint unused{0, 0};
+            ASSERT_EQ(layer.SelectWholeImage(0, 0), 1);
+            ASSERT_EQ(layer.MirrorSelection(kind, &unused), 1);
+            ASSERT_EQ(layer.CancelSelection(), 1);
+            EXPECT_EQ(whole(layer), want);
+            ASSERT_EQ(layer.SelectWholeImage(0, 0), 1);
+            ASSERT_EQ(layer.MirrorSelection(kind, &unused), 1);
+            ASSERT_EQ(layer.CancelSelection(), 1);
+            EXPECT_EQ(whole(layer), m);
+        }
 }
 
 // Three columns and two rows: five copies besides the selection itself,

@@ -267,16 +267,64 @@ TEST_F(ReditLayers, BoundsOfImageAndOpenSelection)
     m.at(5, 5) = 1;   // tile (0, 0)
     paint(m);
     ASSERT_EQ(RasterEdit(REDIT_BOUNDS, &b), REDIT_OK);
-    // Bounds are whole tiles, cut to the image.
-    EXPECT_EQ(b.image.xmin, 0);
-    EXPECT_EQ(b.image.xmax, 95);
-    EXPECT_EQ(b.image.ymax, 79);
+    // Bounds are the black pixels' own box, not their tiles'.
+    EXPECT_EQ(b.image.xmin, 5);
+    EXPECT_EQ(b.image.ymin, 5);
+    EXPECT_EQ(b.image.xmax, 70);
+    EXPECT_EQ(b.image.ymax, 70);
     EXPECT_EQ(b.selection.xmax, 0);
     pickWindow(60, 60, 99, 79, 0);
     ASSERT_EQ(RasterEdit(REDIT_BOUNDS, &b), REDIT_OK);
-    EXPECT_EQ(b.image.xmax, 31);
-    EXPECT_EQ(b.selection.xmin, 64);
-    EXPECT_EQ(b.selection.ymin, 64);
+    EXPECT_EQ(b.image.xmax, 5);
+    EXPECT_EQ(b.selection.xmin, 70);
+    EXPECT_EQ(b.selection.ymin, 70);
+    EXPECT_EQ(b.selection.xmax, 70);
+}
+
+// The bounds of image and selection against the naive box of the black
+// pixels of a bit array, for content anywhere in the tiles (edge tiles of
+// an image whose sides are not whole tiles, all-black tiles included).
+TEST_F(ReditLayers, BoundsAreThePixelsOwnBox)
+{
+    struct Case {
+        uint32_t x0, y0, x1, y1; // a filled block
+        uint32_t px, py;         // and a single pixel
+    };
+    const Case cases[] = {
+        {40, 33, 45, 37, 50, 61}, {0, 0, 0, 0, 98, 78},     {33, 1, 95, 66, 34, 2},
+        {96, 64, 98, 78, 97, 70}, {31, 31, 32, 32, 31, 31}, {10, 70, 12, 78, 63, 10},
+        {32, 32, 63, 63, 64, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " " << c.px << "," << c.py);
+        reditResetState(); // a fresh interpreter: no selection open
+        ASSERT_EQ(setLayer(0), REDIT_OK);
+        ASSERT_EQ(create(99, 79), REDIT_OK);
+        BitModel m(79, 99);
+        for (uint32_t y = c.y0; y <= c.y1; ++y)
+            for (uint32_t x = c.x0; x <= c.x1; ++x)
+                m.at(x, y) = 1;
+        m.at(c.px, c.py) = 1;
+        paint(m);
+        // The naive box.
+        double x0 = 1e9, y0 = 1e9, x1 = -1, y1 = -1;
+        for (uint32_t y = 0; y < m.rows; ++y)
+            for (uint32_t x = 0; x < m.columns; ++x)
+                if (m.at(x, y)) {
+                    x0 = std::min(x0, double(x)), y0 = std::min(y0, double(y));
+                    x1 = std::max(x1, double(x)), y1 = std::max(y1, double(y));
+                }
+        reditBounds b{};
+        ASSERT_EQ(RasterEdit(REDIT_BOUNDS, &b), REDIT_OK);
+        EXPECT_EQ(std::vector<double>({b.image.xmin, b.image.ymin, b.image.xmax, b.image.ymax}),
+                  std::vector<double>({x0, y0, x1, y1}));
+        // The whole image picked: the same box is the selection's.
+        pickWindow(0, 0, 98, 78, 0);
+        ASSERT_EQ(RasterEdit(REDIT_BOUNDS, &b), REDIT_OK);
+        EXPECT_EQ(std::vector<double>(
+                      {b.selection.xmin, b.selection.ymin, b.selection.xmax, b.selection.ymax}),
+                  std::vector<double>({x0, y0, x1, y1}));
+    }
 }
 
 TEST_F(ReditLayers, CloseFreesTheCurrentLayerAndTrimsTheTable)

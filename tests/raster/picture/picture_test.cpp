@@ -256,6 +256,48 @@ TEST_F(PictureTest, TileBounds)
     EXPECT_EQ(d, 31u);
 }
 
+// The black pixels' own box against the naive box of a bit array: sparse
+// random pixels anywhere, in edge tiles of odd sizes, in all-black tiles
+// and in tile blocks left white.
+TEST_F(PictureTest, PixelBoundsAreTheBlackPixelsBox)
+{
+    for (int round = 0; round < 60; ++round) {
+        const uint32_t rows = 1 + rng() % 130, columns = 1 + rng() % 170;
+        BitModel m(rows, columns);
+        const int n = round % 7 == 0 ? 0 : 1 + int(rng() % 5);
+        for (int k = 0; k < n; ++k)
+            m.at(rng() % columns, rng() % rows) = 1;
+        const bool blackTile = round % 5 == 1 && rows >= 32 && columns >= 32;
+        if (blackTile)
+            for (uint32_t y = 0; y < 32; ++y)
+                for (uint32_t x = 0; x < 32; ++x)
+                    m.at(x, y) = 1;
+        PictureHandle p(pictureFromModel(m));
+        if (blackTile) {
+            (void)PackBlackTPicture(p.get());
+            ASSERT_TRUE(TileEntryBlack(TPictureDirectory(p.get())[0]));
+        }
+        if (round % 5 == 2 && !m.at(columns - 1, rows - 1)) {
+            // A tile block whose only pixel was painted and cleared again.
+            ASSERT_EQ(FillSpanTPicture(p.get(), rows - 1, columns - 1, columns - 1, 1), 1);
+            ASSERT_EQ(FillSpanTPicture(p.get(), rows - 1, columns - 1, columns - 1, 0), 1);
+        }
+        uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+                if (m.at(x, y)) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        uint32_t a = 7, b = 7, c = 7, d = 7;
+        const bool any = TPicturePixelBounds(p.get(), &a, &b, &c, &d);
+        ASSERT_EQ(any, x0 != UINT32_MAX) << "round " << round;
+        const std::vector<uint32_t> want =
+            any ? std::vector<uint32_t>({x0, y0, x1, y1}) : std::vector<uint32_t>({0, 0, 0, 0});
+        EXPECT_EQ(std::vector<uint32_t>({a, b, c, d}), want) << "round " << round;
+    }
+}
+
 TEST_F(PictureTest, BooleanOperationsMatchModel)
 {
     for (int round = 0; round < 120; ++round) {

@@ -52,6 +52,106 @@ BitModel mapped(const BitModel& m, F f)
     return t;
 }
 
+// Mirrors about a line through a centre given to half a pixel, against a
+// naive bit-array mirror that maps column x to 2c - x (row y to 2c - y):
+// images of odd and even sides, content in the first and last columns, the
+// centre of the image and of a selection of odd and even size. A second
+// mirror gives the picture back.
+TEST_F(RastTransform, MirrorDataAboutHalfPixelCentres)
+{
+    std::mt19937 rng(41);
+    struct Case {
+        uint32_t rows, columns;
+        double centre; // x of a vertical axis, y of a horizontal one
+    };
+    const Case cases[] = {
+        {40, 64, 31.5},                       // the centre line of an even width
+        {40, 63, 31},                         // of an odd width
+        {33, 70, 34.5},       {33, 70, 20},   // selections 10 .. 59 and 10 .. 30
+        {45, 50, 24.5},       {45, 50, 12.5}, // and 0 .. 25: the first column included
+        {31, 97, 48},         {31, 97, 47.5},
+        {40, 64, 31.4999999}, // a half pixel blurred on the way through millimetres
+        {40, 64, 32.0000001},
+    };
+    for (const Case& c : cases)
+        for (const bool vertical : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.rows << " x " << c.columns << " about " << c.centre
+                         << (vertical ? " vertical" : " horizontal"));
+            const uint32_t rows = vertical ? c.rows : c.columns;
+            const uint32_t columns = vertical ? c.columns : c.rows;
+            BitModel m = randomModel(rows, columns, rng);
+            for (uint32_t y = 0; y < rows; ++y) // both edges of the mirrored side black
+                if (vertical)
+                    m.at(0, y) = m.at(columns - 1, y) = 1;
+            for (uint32_t x = 0; x < columns; ++x)
+                if (!vertical)
+                    m.at(x, 0) = m.at(x, rows - 1) = 1;
+            const int64_t twice = std::llround(2 * c.centre);
+            const BitModel want = mapped(m, [&](int64_t x, int64_t y) {
+                return vertical ? std::pair{twice - x, y} : std::pair{x, twice - y};
+            });
+            const gPoint centre = vertical ? gPoint{c.centre, 7.3} : gPoint{5.6, c.centre};
+            const double axis = vertical ? kPi / 2 : 0;
+            PictureHandle p(pictureFromModel(m));
+            PictureHandle once(rastMirrorImageData(p.get(), &centre, axis, 1));
+            ASSERT_NE(once.get(), nullptr);
+            EXPECT_EQ(modelFromPicture(once.get()), want);
+            PictureHandle twiceMirrored(rastMirrorImageData(once.get(), &centre, axis, 1));
+            ASSERT_NE(twiceMirrored.get(), nullptr);
+            EXPECT_EQ(modelFromPicture(twiceMirrored.get()),
+                      mapped(want, [&](int64_t x, int64_t y) {
+                          return vertical ? std::pair{twice - x, y} : std::pair{x, twice - y};
+                      }));
+            if (twice == int64_t(vertical ? columns : rows) - 1) { // nothing falls off
+                EXPECT_EQ(modelFromPicture(twiceMirrored.get()), m) << "about the centre line";
+            }
+        }
+}
+
+// A half turn or a mirror about the centre of a selection's bounds leaves
+// the bounds where they were, whatever the parity of its sides; a quarter
+// turn of a selection with sides of one parity keeps its centre.
+TEST_F(RastTransform, TurnAndMirrorAboutASelectionsCentreKeepItInPlace)
+{
+    struct Case {
+        uint32_t x0, y0, x1, y1; // the selection's pixel bounds
+    };
+    const Case cases[] = {
+        {10, 12, 29, 31}, {10, 12, 30, 32}, {11, 5, 40, 22}, {3, 3, 3, 3}, {20, 8, 21, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " .. " << c.x1 << "," << c.y1);
+        BitModel m(64, 64);
+        for (uint32_t y = c.y0; y <= c.y1; ++y)
+            for (uint32_t x = c.x0; x <= c.x1; ++x)
+                m.at(x, y) =
+                    (x * 7 + y * 3) % 5 != 0 || x == c.x0 || x == c.x1 || y == c.y0 || y == c.y1;
+        const gPoint centre{(c.x0 + c.x1) / 2.0, (c.y0 + c.y1) / 2.0};
+        const int64_t sx = c.x0 + c.x1, sy = c.y0 + c.y1;
+        PictureHandle p(pictureFromModel(m));
+        PictureHandle half(rastRotateImageData(p.get(), &centre, kPi, 1));
+        ASSERT_NE(half.get(), nullptr);
+        EXPECT_EQ(modelFromPicture(half.get()), mapped(m, [&](int64_t x, int64_t y) {
+                      return std::pair{sx - x, sy - y};
+                  }));
+        for (const double axis : {0.0, kPi / 2}) {
+            PictureHandle mirrored(rastMirrorImageData(p.get(), &centre, axis, 1));
+            ASSERT_NE(mirrored.get(), nullptr);
+            EXPECT_EQ(modelFromPicture(mirrored.get()), mapped(m, [&](int64_t x, int64_t y) {
+                          return axis == 0 ? std::pair{x, sy - y} : std::pair{sx - x, y};
+                      }));
+        }
+        if ((sx - sy) % 2 == 0) {
+            // (x, y) to (cx + (y - cy), cy - (x - cx)), in doubled units.
+            PictureHandle quarter(rastRotateImageData(p.get(), &centre, kPi / 2, 1));
+            ASSERT_NE(quarter.get(), nullptr);
+            EXPECT_EQ(modelFromPicture(quarter.get()), mapped(m, [&](int64_t x, int64_t y) {
+                          return std::pair{(sx + 2 * y - sy) / 2, (sy - 2 * x + sx) / 2};
+                      }));
+        }
+    }
+}
+
 TEST_F(RastTransform, ArgumentChecks)
 {
     PictureHandle p(AllocTPicture(40, 40));
@@ -135,8 +235,9 @@ TEST_F(RastTransform, RotateAndMirrorDataAboutCentre)
 {
     std::mt19937 rng(5);
     const BitModel m = randomModel(80, 100, rng);
+    // A centre less than a quarter pixel off a whole one is read as it.
     const int64_t cx = 47, cy = 33;
-    const gPoint centre{47.6, 33.2};
+    const gPoint centre{47.2, 33.2};
     struct Case {
         bool mirror;
         double angle;

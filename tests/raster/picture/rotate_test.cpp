@@ -206,6 +206,54 @@ TEST_F(Rotate, SourceOwnershipAndSmallAngles)
     ASSERT_NE(turned.get(), nullptr);
 }
 
+// An angle that moves no pixel gives the source itself back, for both keep
+// values; with keep = 1 any other gives a new picture the caller owns and
+// leaves the source as it was. Whether a pixel moves is worked out by hand: the
+// largest shift of the three shears, (rows - 1) tan(t / 2) or
+// (columns - 1) sin(t), reaches half a pixel.
+TEST_F(Rotate, NoPixelMovedGivesTheSourceForEitherKeep)
+{
+    const struct {
+        uint32_t rows, columns;
+        double angle;
+        bool same;
+    } cases[] = {
+        {100, 100, 0.0, true},
+        {100, 100, 2 * kPi, true},
+        {100, 100, 0.001, true},           // 99 x 0.001 = 0.099
+        {100, 100, 2 * kPi - 0.001, true}, // the other way round
+        {100, 100, 0.05, false},           // 99 x 0.05 = 4.95
+        {1000, 10, 0.002, false},          // 999 x tan(0.001) = 0.999
+        {10, 1000, 0.0008, false},         // 999 x sin(0.0008) = 0.799
+        {10, 1000, 0.0004, true},          // 999 x sin(0.0004) = 0.3996
+        {10, 1000, kPi, false},            // a half turn always moves
+    };
+    std::mt19937 rng(6);
+    for (const auto& c : cases)
+        for (int keep : {1, 0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.rows << " x " << c.columns << " by " << c.angle << " keep " << keep);
+            const BitModel m = randomModel(c.rows, c.columns, rng);
+            PictureHandle p(pictureFromModel(m));
+            const TPicture* source = p.get();
+            TPicture* r = RotateTPicture(p.get(), c.angle, keep);
+            ASSERT_NE(r, nullptr);
+            // Not kept, a quarter or half turn is made in the source itself.
+            if (c.same || keep) {
+                EXPECT_EQ(r == source, c.same);
+            }
+            if (c.same) {
+                EXPECT_EQ(modelFromPicture(r), m);
+            }
+            if (keep) {
+                const PictureHandle owned(r != source ? r : nullptr);
+                EXPECT_EQ(modelFromPicture(p.get()), m);
+            } else {
+                replacedBy(p, r);
+            }
+        }
+}
+
 // Whatever allocation fails, a failed rotation leaves the source as it was,
 // for keep = 0 too (the quarter turn is turned back), and frees everything
 // it made (the sanitizer checks leaks).
