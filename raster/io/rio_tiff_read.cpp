@@ -705,11 +705,13 @@ int64_t reachedBytes(const rioTiffState* t, int64_t fileSize)
 // Huffman 1 byte (its rows start on byte boundaries and hold a code); T.4
 // 2 bits (a two-dimensional row after an EOL: tag bit and V0); T.6 1 bit
 // (V0). Uncompressed rows take ceil(w / 8) bytes each, an exact count that
-// would refuse a file cut short by a single row; they are held to the
-// PackBits amount instead, so that such a file reads up to its cut (the
-// rows after it white, with the reader's end-of-data status) like a packed
-// one, while the picture still takes no more per byte of data than a
-// packed page may. The row the bytes end in counts, so that a file cut
+// would refuse a file cut short by a single row; they are held to half of
+// it, or to the PackBits amount where that is less, so that such a file
+// reads up to its cut (the rows after it white, with the reader's
+// end-of-data status) like a packed one, while the picture still takes no
+// more per byte of data than a packed page may (half the exact count alone
+// is the lesser for pages of 16 pixels or fewer, where the PackBits amount
+// would refuse a whole file). The row the bytes end in counts, so that a file cut
 // short inside its last row still reads up to the cut. RIO_EROWS when they
 // cannot.
 int checkRowsHaveData(RCB* rcb, const rioTiffState* t, int64_t fileSize)
@@ -723,7 +725,7 @@ int checkRowsHaveData(RCB* rcb, const rioTiffState* t, int64_t fileSize)
     }
     uint64_t bits;
     switch (t->compression) {
-    case 1:
+    case 1: bits = std::min(4 * ((width + 7) / 8), 16 * (((width + 7) / 8 + 127) / 128)); break;
     case 32773: bits = 16 * (((width + 7) / 8 + 127) / 128); break;
     case 2: bits = 8; break;
     case 3: bits = 2; break;

@@ -1138,10 +1138,14 @@ TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
         uint32_t rowsHeld; // by the declared bytes
         uint32_t rowsDecoded;
     } cases[] = {
-        // Uncompressed rows are held to PackBits' 2 bytes: 3 R bytes hold
-        // 3 R / 2 rows, so that a file cut short still reads to its cut.
-        {"uncompressed", 1, 20, 0, 1, std::vector<uint8_t>(3 * R, 0), 3 * R / 2, R},
-        {"uncompressed tiles", 1, 40, 16, 3, std::vector<uint8_t>(2 * R, 0), R, R},
+        // Uncompressed rows are held to half their bytes or PackBits' 2
+        // bytes, the lesser, so that a file cut short still reads to its
+        // cut: rows of 3 bytes to 1.5, so 3 R bytes hold 2 R rows; rows of
+        // 500 bytes to 8 (PackBits' 2 for each 128); tile rows of 2 bytes
+        // to 1.
+        {"uncompressed", 1, 20, 0, 1, std::vector<uint8_t>(3 * R, 0), 2 * R, R},
+        {"uncompressed wide", 1, 4000, 0, 1, std::vector<uint8_t>(500 * R, 0), 125 * R / 2, R},
+        {"uncompressed tiles", 1, 40, 16, 3, std::vector<uint8_t>(2 * R, 0), 2 * R, R},
         {"PackBits", 32773, 8192, 0, 1, packed, R, R},
         {"Modified Huffman", 2, 2, 0, 1, huffman, R, R},
         {"T.4", 3, 2, 0, 1, t4.bytes, t4Rows, R},
@@ -1186,49 +1190,66 @@ TEST_F(TileioTest, RowsAreBoundedByWhatTheDataCanHold)
 // import says the data broke off.
 TEST_F(TileioTest, UncompressedPagesCutShortGiveTheRowsTheirBytesHold)
 {
-    constexpr uint32_t H = 30, W = 45, ROW = (W + 7) / 8;
-    const BitModel model = randomModel(H, W, rng);
-    std::vector<uint8_t> data(size_t(H) * ROW, 0);
-    for (uint32_t y = 0; y < H; ++y)
-        for (uint32_t x = 0; x < W; ++x)
-            if (model.at(x, y))
-                data[size_t(y) * ROW + x / 8] |= uint8_t(0x80 >> (x % 8));
-    const struct {
-        uint32_t rowsPerStrip;
-        size_t cut; // bytes missing from the end of the data
-    } cases[] = {{H, ROW}, {H, 1},       {H, 3 * ROW + 2}, {H, 10 * ROW},
-                 {8, ROW}, {8, 9 * ROW}, {8, 12 * ROW + 1}};
-    for (const auto& c : cases)
-        for (const bool scaled : {false, true}) {
-            SCOPED_TRACE("rows per strip " + std::to_string(c.rowsPerStrip) + ", " +
-                         std::to_string(c.cut) + " bytes missing" + (scaled ? ", scaled" : ""));
-            TiffFile f;
-            f.width = W;
-            f.rows = H;
-            f.rowsPerStrip = c.rowsPerStrip;
-            const uint32_t strips = (H + c.rowsPerStrip - 1) / c.rowsPerStrip;
-            for (uint32_t i = 0; i < strips; ++i) {
-                const size_t from = size_t(i) * c.rowsPerStrip * ROW;
-                const size_t to = std::min(data.size(), from + size_t(c.rowsPerStrip) * ROW);
-                f.blocks.emplace_back(data.begin() + long(from), data.begin() + long(to));
-                f.stripBlock.push_back(i);
-            }
-            std::vector<uint8_t> bytes = f.bytes();
-            bytes.resize(bytes.size() - c.cut);
+    // Narrow pages too, whose rows are shorter than a packed row's least.
+    for (const uint32_t W : {45u, 12u, 4u}) {
+        SCOPED_TRACE("width " + std::to_string(W));
+        const uint32_t H = 30, ROW = (W + 7) / 8;
+        const BitModel model = randomModel(H, W, rng);
+        std::vector<uint8_t> data(size_t(H) * ROW, 0);
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x)
+                if (model.at(x, y))
+                    data[size_t(y) * ROW + x / 8] |= uint8_t(0x80 >> (x % 8));
+        {
+            TiffFile whole;
+            whole.width = W;
+            whole.rows = H;
+            whole.rowsPerStrip = H;
+            whole.blocks.push_back(data);
+            whole.stripBlock.push_back(0);
             rastClearLastError();
-            PictureHandle p(importBytes(bytes, scaled));
-            ASSERT_NE(p, nullptr);
-            EXPECT_NE(rastGetLastError(), RAST_NO_ERROR);
-            EXPECT_NE(rastGetLastError(), RAST_OUT_OF_MEMORY);
-            ASSERT_EQ(p->rows, H);
-            ASSERT_EQ(p->columns, W);
-            const uint32_t whole = uint32_t((data.size() - c.cut) / ROW);
-            BitModel expected(H, W);
-            for (uint32_t y = 0; y < whole; ++y)
-                for (uint32_t x = 0; x < W; ++x)
-                    expected.at(x, y) = model.at(x, y);
-            EXPECT_EQ(modelFromPicture(p.get()), expected);
+            PictureHandle p(importBytes(whole.bytes(), false));
+            ASSERT_NE(p, nullptr) << "the whole page";
+            EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
+            EXPECT_EQ(modelFromPicture(p.get()), model);
         }
+        const struct {
+            uint32_t rowsPerStrip;
+            size_t cut; // bytes missing from the end of the data
+        } cases[] = {{H, ROW}, {H, 1},       {H, 3 * ROW + 2}, {H, 10 * ROW},
+                     {8, ROW}, {8, 9 * ROW}, {8, 12 * ROW + 1}};
+        for (const auto& c : cases)
+            for (const bool scaled : {false, true}) {
+                SCOPED_TRACE("rows per strip " + std::to_string(c.rowsPerStrip) + ", " +
+                             std::to_string(c.cut) + " bytes missing" + (scaled ? ", scaled" : ""));
+                TiffFile f;
+                f.width = W;
+                f.rows = H;
+                f.rowsPerStrip = c.rowsPerStrip;
+                const uint32_t strips = (H + c.rowsPerStrip - 1) / c.rowsPerStrip;
+                for (uint32_t i = 0; i < strips; ++i) {
+                    const size_t from = size_t(i) * c.rowsPerStrip * ROW;
+                    const size_t to = std::min(data.size(), from + size_t(c.rowsPerStrip) * ROW);
+                    f.blocks.emplace_back(data.begin() + long(from), data.begin() + long(to));
+                    f.stripBlock.push_back(i);
+                }
+                std::vector<uint8_t> bytes = f.bytes();
+                bytes.resize(bytes.size() - c.cut);
+                rastClearLastError();
+                PictureHandle p(importBytes(bytes, scaled));
+                ASSERT_NE(p, nullptr);
+                EXPECT_NE(rastGetLastError(), RAST_NO_ERROR);
+                EXPECT_NE(rastGetLastError(), RAST_OUT_OF_MEMORY);
+                ASSERT_EQ(p->rows, H);
+                ASSERT_EQ(p->columns, W);
+                const uint32_t whole = uint32_t((data.size() - c.cut) / ROW);
+                BitModel expected(H, W);
+                for (uint32_t y = 0; y < whole; ++y)
+                    for (uint32_t x = 0; x < W; ++x)
+                        expected.at(x, y) = model.at(x, y);
+                EXPECT_EQ(modelFromPicture(p.get()), expected);
+            }
+    }
 }
 
 // An A0 sheet at 400 dpi (840 x 1188 mm) in which no tile is uniform: every
