@@ -125,6 +125,12 @@ public:
 
     int32_t GetType() const override { return kTypeGroup; }
     int32_t GetFileSize() const override;
+    // A group inside another is written whole: its status word marked as
+    // followed by a body, then its own vector section (WriteGroup) for the
+    // same stamp. A status word without the mark, as files from before
+    // hold it, reads as an empty group.
+    [[nodiscard]] int Write(ByteStream& file, uint32_t stamp) const override;
+    [[nodiscard]] int Read(ByteStream& file, uint32_t stamp) override;
     // 0 when the cached extent is empty in both directions.
     int GetBoundingBox(DBox& box) const override;
     // Draws in draw order, lists 0 to 4, culling against the view. A full

@@ -7,6 +7,10 @@
 // order (lists 0 … 4 concatenated), which the reader uses to rebuild the
 // lists; before it the record order is the drawing order.
 //
+// A group among the entities carries its members as a section of its own
+// after its status word, which has kGroupBodyFollows set on file only;
+// sections nest at most kMaxGroupDepth deep.
+//
 // The reader treats the file as outside input: every count is bounded by
 // what remains of the stream, a section cut short fails with the section
 // message, and a failed read leaves the group as it was.
@@ -26,6 +30,15 @@
 namespace {
 
 constexpr int32_t kEndMarker = kTypeGroup;
+
+// Marks a group record's status word as followed by the group's section.
+// Never set in memory, and never by writers before it, whose group
+// records hold the status word alone.
+constexpr uint32_t kGroupBodyFollows = 0x80000000u;
+// Deeper nesting than any drawing makes is taken for a corrupt file; it
+// keeps a hostile file from exhausting the stack.
+constexpr int kMaxGroupDepth = 64;
+int groupReadDepth = 0;
 
 // The fixed message of a section without a valid header or end.
 const char16_t kSectionMessage[] =
@@ -187,6 +200,37 @@ int CKRsVtGrp::WriteGroup(ByteStream& file)
             return 0;
     }
     return writeI32(file, kEndMarker) ? 1 : 0;
+}
+
+int CKRsVtGrp::Write(ByteStream& file, uint32_t stamp) const
+{
+    if (!writeU32(file, status | kGroupBodyFollows))
+        return 0;
+    // The section writer refreshes caches (extent, write counts, the
+    // dimensions' transient fields) and reads the stamp from the header:
+    // a copy takes them, this group stays as it is.
+    std::unique_ptr<CKRsVtGrp> copy = DeepCopy();
+    copy->header.version = stamp;
+    return copy->WriteGroup(file);
+}
+
+int CKRsVtGrp::Read(ByteStream& file, uint32_t stamp)
+{
+    uint32_t word = 0;
+    if (!readU32(file, word))
+        return 0;
+    if (word & kGroupBodyFollows) {
+        if (groupReadDepth >= kMaxGroupDepth)
+            return 0;
+        header.version = stamp;
+        ++groupReadDepth;
+        const int ok = ReadGroup(file);
+        --groupReadDepth;
+        if (!ok)
+            return 0;
+    }
+    status = word & ~kGroupBodyFollows;
+    return 1;
 }
 
 int CKRsVtGrp::ReadGroup(ByteStream& file)

@@ -1,6 +1,7 @@
 #include "environment/ck_profile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,7 +60,11 @@ int CkProfile::LookupString(const char16_t* section, const char16_t* key, const 
 
 int CkProfile::GetInt(const char16_t* section, const char16_t* key, int def) const
 {
-    return StoreFor(iniPath_).getInt(SectionOf(section), key, def);
+    // Read as text and parsed here: the value a quoted entry keeps (" 5",
+    // as a text written with its blanks comes back) reads as its number,
+    // as GetDouble reads reals, rather than as 0.
+    const std::u16string text = GetString(section, key, u"");
+    return text.empty() ? def : ParseLeadingInt(text);
 }
 
 double CkProfile::GetDouble(const char16_t* section, const char16_t* key, double def) const
@@ -100,6 +105,20 @@ double ParseLeadingReal(std::u16string_view text)
         ascii.push_back(static_cast<char>(c));
     }
     return std::strtod(ascii.c_str(), nullptr);
+}
+
+int ParseLeadingInt(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        v = std::min(v * 10 + (text[i] - u'0'), static_cast<long long>(INT_MAX) + 1);
+    return static_cast<int>(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX));
 }
 
 std::u16string FormatReal(double value, const char* format)

@@ -39,8 +39,9 @@ public:
     // (empty when none).
     int LookupString(const char16_t* section, const char16_t* key, const char16_t* def,
                      std::u16string& value) const;
-    // A sign and the leading digits; text after them is ignored, a value
-    // without digits gives 0, a missing key the default.
+    // Blanks, a sign and the leading digits (clamped to the int range);
+    // text after them is ignored, a value without digits gives 0, a
+    // missing or empty one the default.
     int GetInt(const char16_t* section, const char16_t* key, int def) const;
     // A missing or empty value gives the default; other text is read as far
     // as it is a number (none gives 0.0).
@@ -66,5 +67,9 @@ private:
 // Leading number of a text as the C library's atof reads it: blanks, a
 // sign, digits with a point and an exponent; 0.0 when there is none.
 double ParseLeadingReal(std::u16string_view text);
+// Leading integer of a text as the platform's integer read takes it:
+// blanks, a sign and decimal digits, clamped to the int range; 0 when
+// there are no digits.
+int ParseLeadingInt(std::u16string_view text);
 // "%g" and other one-double printf forms as UTF-16 text.
 std::u16string FormatReal(double value, const char* format = "%g");

@@ -196,6 +196,34 @@ DxfOutputSettings dxfSettings(const CnvOutputSettings& s)
     return d;
 }
 
+std::u16string decimal(int64_t value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// One line per entity the output left out: its place in the drawing
+// (from 1), its kind and its layer; at most 20 lines and a count of the
+// rest.
+std::u16string unwrittenMessage(const CFsDoc& doc, const std::vector<DxfUnwrittenEntity>& list)
+{
+    constexpr size_t kShown = 20;
+    std::u16string text = kUnwrittenEntities;
+    for (size_t i = 0; i < std::min(list.size(), kShown); ++i) {
+        const DxfUnwrittenEntity& e = list[i];
+        std::u16string kind = DxfExporter::ElementName(e.type);
+        if (kind.empty())
+            kind = decimal(e.type);
+        std::u16string layer = DxfExporter::DxfLayerName(doc.LayerName(e.layer));
+        if (layer.empty())
+            layer = decimal(int64_t{e.layer} + 1);
+        text += u"\n" + decimal(int64_t{e.index} + 1) + u": " + kind + u", レイヤー " + layer;
+    }
+    if (list.size() > kShown)
+        text += u"\nほか " + decimal(static_cast<int64_t>(list.size() - kShown)) + u" 個";
+    return text;
+}
+
 // Makes a document the active one for a scope and puts the previous back.
 class ActiveDocumentScope {
 public:
@@ -356,6 +384,9 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
         showError(kCannotSaveFile);
         return 0;
     }
+    if (!out.unwritten.empty())
+        (void)ui().messageBox(unwrittenMessage(doc, out.unwritten), u"", MessageButtons::Ok,
+                              MessageIcon::Warning);
     return 1;
 }
 

@@ -18,7 +18,9 @@
 // a ".dwg" or ".cvg" target is refused with a message and nothing is made.
 // Every file appears only when complete (a temporary file in the target's
 // folder renamed over it); a target that cannot be written is reported
-// with message 50016 and the result 0.
+// with message 50016 and the result 0. A file written without some of
+// the drawing's entities (the writer refused them) is kept and those
+// entities are named in a warning.
 #pragma once
 
 #include <array>
@@ -35,6 +37,10 @@ inline constexpr char16_t kSingleOutputFilters[] =
     u"R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル (*.txt)|*.txt|";
 inline constexpr char16_t kCannotSaveFile[] = u"ファイルを保存することができません";
 inline constexpr char16_t kNoTextData[] = u"テキストデータが存在しません。";
+// The first line of the warning that names the entities an otherwise
+// written DXF file lacks, one line each after it.
+inline constexpr char16_t kUnwrittenEntities[] =
+    u"次の要素は DXF ファイルに書き出せませんでした（ほかの要素は書き出しました）:";
 
 // The switches of the current conversion parameter file that the output
 // reads (sections CNVPARAM and CNVSINGLE, keys as the file names them).

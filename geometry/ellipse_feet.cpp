@@ -23,6 +23,42 @@ struct FootBands {
 constexpr FootBands kNearestBands{1e-6, 1e-6, 1e-6};
 constexpr FootBands kConstructionBands{1e-4, 1e-5, 1e-5};
 
+// A candidate foot moved onto the exact foot near it by Newton's method on
+// the eccentric angle t of the point (a cos t, b sin t): the vector from
+// (u, v) to it is normal to the ellipse where
+//   g(t) = (b² − a²)·sin t·cos t + a·u·sin t − b·v·cos t = 0,
+//   g'(t) = (b² − a²)·cos 2t + a·u·cos t + b·v·sin t.
+// The quartic's roots come from a solver that stops at 1e-6 and y from a
+// formula that loses digits near the axes, so a candidate can miss its foot
+// by more than that; two or three steps recover the digits. A step is kept
+// only while it shrinks |g| and stays within kFootStepLimit of the start,
+// so a candidate never moves over to another foot. True when the result is
+// a foot (g vanishes to rounding).
+constexpr double kFootStepLimit = 0.05; // radians
+
+bool PolishFoot(double a, double b, double u, double v, tagDVT2D& candidate)
+{
+    const double t0 = std::atan2(candidate.y / b, candidate.x / a);
+    const double k = b * b - a * a;
+    const auto g = [&](double t) {
+        return k * std::sin(t) * std::cos(t) + a * u * std::sin(t) - b * v * std::cos(t);
+    };
+    double t = t0, gt = g(t);
+    for (int i = 0; i < 8 && gt != 0; ++i) {
+        const double slope = k * std::cos(2 * t) + a * u * std::cos(t) + b * v * std::sin(t);
+        if (slope == 0)
+            break;
+        const double next = t - gt / slope;
+        const double gNext = g(next);
+        if (!(std::fabs(gNext) < std::fabs(gt)) || std::fabs(next - t0) > kFootStepLimit)
+            break;
+        t = next;
+        gt = gNext;
+    }
+    candidate = {a * std::cos(t), b * std::sin(t)};
+    return std::fabs(gt) <= 1e-10 * (std::fabs(k) + a * std::fabs(u) + b * std::fabs(v));
+}
+
 double FootOnEllipse(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D hint, tagDVT2D& foot,
                      int mode, const FootBands& bands)
 {
@@ -45,7 +81,7 @@ double FootOnEllipse(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D h
     }
     const double D = b * b - a * a, K = b * b / (a * a) - 1, s = a * a * u;
     const double c2 = u * u + (b * b * v * v - D * D) / (a * a);
-    tagDVT2D cand[4];
+    tagDVT2D cand[8]; // two per root where two feet share an x
     int n = 0;
     if (std::fabs(u) >= bands.axis && std::fabs(v) >= bands.axis) {
         const double q[5] = {1, 2 * K * u / (K * K), c2 / (K * K), -2 * D * u / (K * K),
@@ -69,8 +105,23 @@ double FootOnEllipse(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D h
             cand[n++] = {0, b};
             cand[n++] = {0, -b};
         } else {
-            for (int i = 0; i < r; ++i)
-                cand[n++] = {roots[i], b * b * roots[i] * v / (roots[i] * D + s)};
+            for (int i = 0; i < r; ++i) {
+                // Two feet can share an x, one above and one below the
+                // local x axis (A near an axis), and the solver may merge
+                // their roots into one; the formula's y then has no digits
+                // left. Both points of the ellipse at x are taken to their
+                // feet instead, the formula serving when neither gets there.
+                const double x = roots[i];
+                const double y = b * std::sqrt(std::fmax(0.0, 1 - x * x / (a * a)));
+                const int before = n;
+                for (const double side : {y, -y}) {
+                    tagDVT2D f{x, side};
+                    if (PolishFoot(a, b, u, v, f))
+                        cand[n++] = f;
+                }
+                if (n == before)
+                    cand[n++] = {x, b * b * x * v / (x * D + s)};
+            }
         }
     } else if (std::fabs(u) < bands.axis && std::fabs(v) >= bands.axis) {
         cand[n++] = {0, h.y > 0 ? b : -b};
@@ -95,6 +146,8 @@ double FootOnEllipse(const MxEllipse& e, tagDVT2D start, tagDVT2D pa, tagDVT2D h
                 best = i;
         cand[n++] = ends[best];
     }
+    for (int i = 0; i < n; ++i)
+        (void)PolishFoot(a, b, u, v, cand[i]); // one that is no foot stays near where it was
     int pick = 0;
     for (int i = 1; i < n; ++i) {
         const double di = Dist(cand[i], h), dp = Dist(cand[pick], h);

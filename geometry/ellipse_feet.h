@@ -11,8 +11,10 @@
 // The feet solve K²x⁴ + 2Kux³ + (u² + (b²v² − D²)/a²)x² − 2Dux − a²u² = 0
 // in the ellipse's frame, (u, v) = A, D = b² − a², K = b²/a² − 1, with
 // y = b²xv/(xD + a²u), roots by SolveQuarticBairstow; near the axes closed
-// forms take over. Without a real root the foot is the point of the
-// ellipse on the ray from the centre through A.
+// forms take over. Every candidate is then polished by Newton's method on
+// its eccentric angle, which brings the feet from the solver's 1e-6 to
+// rounding. Without a real root the foot is the point of the ellipse on
+// the ray from the centre through A.
 #pragma once
 
 #include "geometry/dvt2d.h"

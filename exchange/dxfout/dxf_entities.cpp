@@ -9,6 +9,9 @@
 //                         read as formatting
 //
 // Every record gets its header from AssignLayer just before it goes out.
+// A refused line, arc, circle or arrow leg, and a text without height, do
+// not stop the output: the entity is noted (NoteUnwritten) for the caller
+// to name; the other refusals stop it.
 // Points are converted as the exporter's notes say; angles are measured in
 // the flipped frame (x, H − y), where counter-clockwise is what DXF means,
 // and written in degrees.
@@ -45,6 +48,7 @@
 #include "geometry/text_width.h"
 #include "geometry/vectors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -135,7 +139,8 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         AssignLayer(r);
         r.start = ToOutput(line.start);
         r.end = ToOutput(line.end);
-        (void)Put(block, r, odWriteDxfLineData, odWriteDxfBlockLineData); // lines never stop
+        if (!Put(block, r, odWriteDxfLineData, odWriteDxfBlockLineData))
+            NoteUnwritten(); // lines never stop the output
         return 1;
     }
     case kTypeArc: {
@@ -149,7 +154,8 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         r.radius = ToOutputLength(arc.radius);
         r.startAngle = FlippedAngle(arc.centre, from, sheetHeight) * kDegreesPerRadian;
         r.endAngle = FlippedAngle(arc.centre, to, sheetHeight) * kDegreesPerRadian;
-        (void)Put(block, r, odWriteDxfArcData, odWriteDxfBlockArcData); // arcs never stop
+        if (!Put(block, r, odWriteDxfArcData, odWriteDxfBlockArcData))
+            NoteUnwritten(); // arcs never stop the output (a radius of 0 is refused)
         return 1;
     }
     case kTypeCircle: {
@@ -158,7 +164,8 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         AssignLayer(r);
         r.centre = ToOutput(circle.centre);
         r.radius = ToOutputLength(circle.radius);
-        (void)Put(block, r, odWriteDxfCircData, odWriteDxfBlockCircData); // circles never stop
+        if (!Put(block, r, odWriteDxfCircData, odWriteDxfBlockCircData))
+            NoteUnwritten(); // circles never stop the output
         return 1;
     }
     case kTypeArrow: {
@@ -169,8 +176,10 @@ int DxfExporter::WriteEntity(const std::u16string& block)
             AssignLayer(r);
             r.start = ToOutput(leg[0]);
             r.end = ToOutput(leg[1]);
-            if (!Put(block, r, odWriteDxfLineData, odWriteDxfBlockLineData))
+            if (!Put(block, r, odWriteDxfLineData, odWriteDxfBlockLineData)) {
+                NoteUnwritten();
                 break; // a refused first leg ends the arrow, not the output
+            }
         }
         return 1;
     }
@@ -217,6 +226,14 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         const int pitchAndFamily = facePitchAndFamily ? facePitchAndFamily(face) : 0;
         const std::u16string opening = FontGroupOpening(face, bold, italic, pitchAndFamily);
 
+        // DXF has no text without a height: such a text is left out and
+        // named, rather than refused and the whole drawing lost with it.
+        if (!(ToOutputLength(h) > 0)) {
+            if (std::any_of(lines.begin(), lines.end(),
+                            [](const std::u16string& line) { return !line.empty(); }))
+                NoteUnwritten();
+            return 1;
+        }
         const size_t n = lines.size();
         for (size_t i = 0; i < n; ++i) {
             if (lines[i].empty())

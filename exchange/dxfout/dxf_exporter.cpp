@@ -91,6 +91,20 @@ void DxfExporter::SetCurrentEntity(const CKRsVt& entity)
     }
 }
 
+void DxfExporter::NoteUnwritten()
+{
+    const CKRsVt* entity = passEntity ? passEntity : currentEntity;
+    // An entity is written whole before the next: a repeat is the last note.
+    if (!unwritten.empty() && unwritten.back().index == passIndex && lastNoted_ == entity)
+        return;
+    lastNoted_ = entity;
+    DxfUnwrittenEntity noted;
+    noted.index = passIndex;
+    noted.type = entity ? entity->GetType() : typeCode;
+    noted.layer = entity ? entity->layer : layerIndex;
+    unwritten.push_back(noted);
+}
+
 int DxfExporter::WriteCurrent(CKRsVtGrp& root, const std::u16string& block)
 {
     if (currentDimension)
@@ -132,9 +146,13 @@ int DxfExporter::WriteBlockPass(CKRsVtGrp& root)
             continue;
         }
         SetCurrentEntity(entity);
+        passEntity = &entity;
+        passIndex = k;
         if (!WriteCurrent(root, block))
             return 0;
     }
+    passEntity = nullptr;
+    passIndex = -1;
     return 1;
 }
 
@@ -161,9 +179,13 @@ int DxfExporter::WriteEntityPass(CKRsVtGrp& root)
         if (blocks && (status & kStatusGroupMember))
             continue;
         SetCurrentEntity(entity);
+        passEntity = &entity;
+        passIndex = k;
         if (!WriteCurrent(root, std::u16string()))
             return 0;
     }
+    passEntity = nullptr;
+    passIndex = -1;
     return 1;
 }
 
@@ -176,6 +198,7 @@ int DxfExporter::WriteDrawing(const std::vector<DxfLayerEntry>& layers, CKRsVtGr
         return 0;
 
     layerTable = layers;
+    unwritten.clear();
     if (applyScale) {
         int32_t numerator = 1, denominator = 1;
         if (const DocumentServices* doc = ActiveDocumentServices())

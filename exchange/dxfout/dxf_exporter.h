@@ -82,6 +82,15 @@ struct DxfOutputSettings {
     double dimTextGap = 0; // the dimension text gap, 0 at start-up
 };
 
+// An entity of the root group that went out incomplete or not at all
+// (the writer refused a record of it, or a text has no height); the output
+// goes on without it and the caller names it to the user.
+struct DxfUnwrittenEntity {
+    int32_t index = -1; // in the root group; -1 outside the passes
+    int32_t type = 0;
+    int32_t layer = 0;
+};
+
 class DxfExporter {
 public:
     DxfExporter() = default;
@@ -119,6 +128,9 @@ public:
     int AssignLayerFlat(tagDXFENTITY& record);
     // A layer-table or document layer name as the output names it.
     static std::u16string DxfLayerName(const std::u16string& name);
+    // The element layer name of a type code 1 … 14 ("LINE" … "DIMA"),
+    // empty for the others.
+    static std::u16string ElementName(int32_t type);
 
     // Fonts and text styles.
     [[nodiscard]] int LoadFontMaps();
@@ -158,6 +170,11 @@ public:
     std::vector<std::unique_ptr<tagDXFDIMSTYLE>> dimStyles;
     const CKRsVt* currentEntity = nullptr;
     const CKRsVt* currentDimension = nullptr; // the current entity when a dimension
+    // The root group's entity the passes are writing (the current entity
+    // may be a piece made from it) and its index.
+    const CKRsVt* passEntity = nullptr;
+    int32_t passIndex = -1;
+    std::vector<DxfUnwrittenEntity> unwritten; // in the order met, each once
     int32_t lineTypeIndex = 0;
     int32_t widthClass = 0;
     int32_t typeCode = 0;
@@ -173,6 +190,9 @@ public:
     std::vector<DxfLayerEntry> layerTable;       // kept by WriteDrawing for AssignLayer
     DxfOutputSettings settings;
 
+    // Notes the entity being written as one that did not go out whole.
+    void NoteUnwritten();
+
 private:
     // The passes of WriteDrawing (dxf_exporter.cpp).
     void SetCurrentEntity(const CKRsVt& entity);
@@ -181,6 +201,8 @@ private:
     [[nodiscard]] int WriteEntityPass(CKRsVtGrp& root);
     [[nodiscard]] int WriteDimensionStyleBlocks();
     std::u16string CurrentLayerName() const;
+
+    const CKRsVt* lastNoted_ = nullptr; // the entity of the last note
 };
 
 // The shared output-path buffer: the full output path, filled by the caller.

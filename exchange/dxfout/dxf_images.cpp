@@ -9,9 +9,10 @@
 // without its extension. An image lies at the origin and spans its size in
 // whole millimetres; neither the unit factor nor the scale applies.
 //
-// Each image takes the size and resolution of the raster layer that the
-// raster command layer currently addresses, as the document's export
-// leaves it.
+// Each image takes the size and resolution of its own raster layer, asked
+// by the layer's number in the raster command layer. A layer without an
+// image is skipped; the numbering of the files still counts it, so the
+// names stay tied to the list's positions.
 #include "exchange/dxfout/dxf_exporter.h"
 
 #include "entities/rsvt.h"
@@ -38,12 +39,19 @@ void DxfExporter::WriteRasterImages()
     const std::u16string base =
         std::filesystem::path(DxfOutputPath).replace_extension().u16string();
     for (size_t i = 0; i < rasterLayers.size(); ++i) {
+        const CKImgLayer* layer = rasterLayers[i];
+        if (!layer || layer->engineLayer < 0)
+            continue; // never given an image
         reditLayerStatus status{};
-        status.layernum = currentRasterLayerNumber;
-        (void)RasterEdit(REDIT_LAYER_STATUS, &status); // zeros without an image
+        status.layernum = layer->engineLayer;
+        // The status reports the first layer with an image from the number
+        // asked on (or the current one): only an answer for this very
+        // layer gives its size.
+        if (RasterEdit(REDIT_LAYER_STATUS, &status) == 0 || status.layernum != layer->engineLayer)
+            continue;
         const double xDpi = status.imageColumnDpi, yDpi = status.imageRowDpi;
         if (!(xDpi > 0) || !(yDpi > 0))
-            return; // no image there: the writer would refuse it
+            continue; // no image there: the writer would refuse it
         // Millimetres per pixel with the program's 25.399999; the size in
         // whole millimetres with 25.4.
         const double mx = 25.399999 / xDpi, my = 25.399999 / yDpi;

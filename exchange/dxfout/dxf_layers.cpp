@@ -265,3 +265,8 @@ int DxfExporter::AssignLayerFlat(tagDXFENTITY& record)
     }
     return 1;
 }
+
+std::u16string DxfExporter::ElementName(int32_t type)
+{
+    return type >= 1 && type <= 14 ? kElementLayers[type - 1] : u"";
+}

@@ -587,3 +587,93 @@ TEST_F(VectorSection, RoundTripThroughAFile)
     in.close();
     std::filesystem::remove(path);
 }
+
+namespace {
+
+// An entity as Describe gives it; a group as its own common part, then its
+// members one by one, nested groups alike, and its drawing order.
+std::vector<std::string> DescribeDeep(const CKRsVt& e, const std::string& indent = "")
+{
+    std::vector<std::string> lines = {indent + Describe(e)};
+    if (e.GetType() != kTypeGroup)
+        return lines;
+    const auto& g = static_cast<const CKRsVtGrp&>(e);
+    for (int i = 0; i < g.Count(); ++i)
+        for (std::string& line : DescribeDeep(*g.At(i), indent + "  "))
+            lines.push_back(std::move(line));
+    std::string order = indent + "order";
+    for (const auto& list : DrawOrderIndices(g)) {
+        order += " |";
+        for (int index : list)
+            order += " " + std::to_string(index);
+    }
+    lines.push_back(order);
+    return lines;
+}
+
+} // namespace
+
+// A group inside a group inside the drawing comes back member for member,
+// with its status, layer, pen and drawing order, and writes again to the
+// same bytes; the drawing's own records around it are unchanged.
+TEST_F(VectorSection, NestedGroupsRoundTripWhole)
+{
+    GlobalFontTable.entries.push_back(Font(u"ＭＳ ゴシック"));
+    CKRsVtGrp root;
+    auto* before = AppendTo(root, std::make_unique<CKRVLine>());
+    before->start = {1, 2};
+    before->end = {3, 4};
+    auto outer = std::make_unique<CKRsVtGrp>();
+    outer->status = kStatusGroupHead | kStatusSelected;
+    outer->layer = 7;
+    outer->pen = 12;
+    FillSampleGroup(*outer);
+    auto inner = std::make_unique<CKRsVtGrp>();
+    inner->status = kStatusGroupMember;
+    auto* deepest = AppendTo(*inner, std::make_unique<CKRVLine>());
+    deepest->start = {-5, 0};
+    deepest->end = {5, 8};
+    deepest->layer = 3;
+    auto* text = AppendTo(*inner, std::make_unique<CKRVText>());
+    text->text = u"入れ子";
+    text->fontIndex = 0;
+    inner->UpdateExtent(); // extents as the drawing keeps them
+    ASSERT_GT(outer->AppendEntity(std::move(inner), 0), 0);
+    outer->UpdateExtent();
+    ASSERT_GT(root.AppendEntity(std::move(outer), 0), 0);
+    auto* after = AppendTo(root, std::make_unique<CKRVLine>());
+    after->start = {9, 9};
+    after->end = {10, 12};
+
+    const std::vector<std::string> want = DescribeDeep(root);
+    const std::vector<uint8_t> bytes = Write(root, 20240717);
+    SaveSeed(bytes, 20240717, "nested-groups");
+
+    CKRsVtGrp back;
+    ASSERT_EQ(Read(back, bytes, 20240717), 1);
+    EXPECT_EQ(DescribeDeep(back), want);
+    EXPECT_EQ(Write(back, 20240717), bytes);
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+// A group record as writers before wrote it, its status word alone, still
+// reads: an empty group, and the records after it as they were.
+TEST_F(VectorSection, GroupRecordsOfOlderFilesStillRead)
+{
+    Bytes b = SectionHead(3);
+    LineRecord(b, 0, 1);
+    b.I32(199604).I32(4).I32(6).I32(2).U32(kStatusGroupHead);
+    LineRecord(b, 1, 2);
+    b.I32(199604);
+    CKRsVtGrp g;
+    ASSERT_EQ(Read(g, b.data, 20240717), 1);
+    ASSERT_EQ(g.Count(), 3);
+    ASSERT_EQ(g.At(1)->GetType(), kTypeGroup);
+    const auto& group = static_cast<const CKRsVtGrp&>(*g.At(1));
+    EXPECT_EQ(group.Count(), 0);
+    EXPECT_EQ(group.status, kStatusGroupHead);
+    EXPECT_EQ(group.layer, 4);
+    EXPECT_EQ(group.pen, 6);
+    EXPECT_EQ(static_cast<const CKRVLine&>(*g.At(2)).start, (tagDVT2D{2, 0}));
+    EXPECT_EQ(DrawOrderIndices(g)[2], (std::vector<int>{0, 2}));
+}

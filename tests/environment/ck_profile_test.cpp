@@ -159,3 +159,45 @@ TEST_F(CkProfileTest, FailedWritesAreReportedAndLeaveTheOldFile)
     CkProfile nowhere(dir_ / "plain" / "opt.ini", u"S");
     EXPECT_FALSE(nowhere.WriteString(nullptr, u"Unit", u"1"));
 }
+
+// Integer values with blanks before the number, as a hand-edited file or
+// a value written as text with its blanks (kept in quotes) holds them:
+// the number reads past the blanks; a value without digits reads as 0 and
+// only a missing or empty one as the default.
+TEST_F(CkProfileTest, IntegersReadPastLeadingBlanks)
+{
+    struct Case {
+        const char* line; // as the file holds it
+        int value;        // default 77
+    };
+    const Case cases[] = {
+        {"K=5", 5},
+        {"K= 5", 5},
+        {"K=  -12", -12},
+        {"K=\t7", 7},
+        {"K = 8 ", 8},
+        {"K=\" 9\"", 9},
+        {"K=\"  +10 \"", 10},
+        {"K=\"\t-3\"", -3},
+        {"K=' 4'", 4},
+        {"K=\" 3 apples\"", 3},
+        {"K=\" 99999999999\"", 2147483647},
+        {"K=\" -99999999999\"", -2147483647 - 1},
+        {"K=\" x5\"", 0},
+        {"K=\"  \"", 0},
+        {"K=", 77},
+        {"Other=1", 77},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(dir_ / "hand.ini", std::ios::binary);
+            out << "[S]\r\n" << c.line << "\r\n";
+        }
+        const CkProfile p(dir_ / "hand.ini");
+        EXPECT_EQ(p.GetInt(u"S", u"K", 77), c.value) << c.line;
+    }
+    // Written by the profile itself, a text with its blanks reads back.
+    const CkProfile p(dir_ / "own.ini");
+    ASSERT_TRUE(p.WriteString(u"S", u"K", u" 5"));
+    EXPECT_EQ(p.GetInt(u"S", u"K", 77), 5);
+}

@@ -525,6 +525,26 @@ TEST_F(SingleOutput, PolylinesCutToTheLimit)
     EXPECT_EQ(root().Count(), 1); // the drawing keeps its polyline
 }
 
+// A text of height 0 among other entities: the file is written with the
+// others and a warning names the one left out by its place in the
+// written drawing, its kind and its layer.
+TEST_F(SingleOutput, AnEntityTheWriterCannotTakeIsNamed)
+{
+    drawVectors();
+    addText(u"flat", 3)->height = 0;
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    run("partial.dxf", 1);
+    const OracleReport report = readBack(out / "partial.dxf");
+    const auto types = typesOf(report);
+    EXPECT_EQ(types.count("LINE") + types.count("ARC") + types.count("CIRCLE"), 3u);
+    for (const auto& e : report.Of("ENTITY"))
+        EXPECT_NE(e[2], "LAYER4") << e[1] << ": the text without height";
+    // Copied in drawing order: the construction line, the line, arc and
+    // circle, the text, and sixth the flat text.
+    EXPECT_EQ(lastMessage(), std::u16string(kUnwrittenEntities) + u"\n6: TEXT, レイヤー LAYER4");
+    EXPECT_EQ(headlessUi().messages().size(), 1u);
+}
+
 // The update rule: no wait cursor, the frame started, a document, and
 // something to write (an entity other than construction lines, or raster
 // on the active layer).

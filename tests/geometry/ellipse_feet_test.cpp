@@ -72,3 +72,71 @@ TEST(EllipseFeet, NearestFootIsTheClosestPoint)
         EXPECT_NEAR(std::hypot(f.x - a.x, f.y - a.y), d, 1e-9);
     }
 }
+
+namespace {
+
+// Independent model of the nearest point: the ellipse sampled at n
+// eccentric angles, every local minimum of the samples refined by golden
+// section on its two neighbouring intervals, the least distance kept.
+double ModelNearestDistance(const MxEllipse& e, tagDVT2D q)
+{
+    const double c = std::cos(e.rot), s = std::sin(e.rot);
+    const auto dist = [&](double t) {
+        const double u = e.a * std::cos(t), w = e.b * std::sin(t);
+        return std::hypot(e.c.x + u * c - w * s - q.x, e.c.y + u * s + w * c - q.y);
+    };
+    constexpr int n = 4000;
+    const double step = 2 * kPi / n;
+    double sampled[n];
+    for (int i = 0; i < n; ++i)
+        sampled[i] = dist(step * i);
+    double best = 1e300;
+    for (int i = 0; i < n; ++i) {
+        const double here = sampled[i];
+        if (here > sampled[(i + n - 1) % n] || here > sampled[(i + 1) % n])
+            continue;
+        double lo = step * (i - 1), hi = step * (i + 1);
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        for (int k = 0; k < 200 && hi - lo > 1e-15; ++k) {
+            const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+            if (dist(m1) < dist(m2))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        best = std::min({best, here, dist((lo + hi) / 2)});
+    }
+    return best;
+}
+
+} // namespace
+
+// Random ellipses and points, inside and outside, against the sampled
+// model: the nearest foot is found to 1e-9, lies on the ellipse, and the
+// distance returned is its own.
+TEST(EllipseFeet, NearestFootMatchesTheSampledModelClosely)
+{
+    std::mt19937 rng(20240717);
+    std::uniform_real_distribution<double> p(-12, 12), ax(0.5, 10), rot(-4, 4);
+    int checked = 0;
+    for (int trial = 0; trial < 60000; ++trial) {
+        const MxEllipse e{{p(rng) / 4, p(rng) / 4}, ax(rng), ax(rng), rot(rng)};
+        const tagDVT2D q{p(rng), p(rng)};
+        if (std::fabs(e.a - e.b) < 1e-3)
+            continue; // the circle branch, exact by construction
+        const double model = ModelNearestDistance(e, q);
+        tagDVT2D n, f;
+        const double d = NearestPointOnEllipse(e, e.c, q, n);
+        const double dFoot = EllipseFootPoint(e, e.c, q, q, f, 0);
+        const double tolerance = 1e-9 * std::max(1.0, model);
+        EXPECT_NEAR(d, model, tolerance) << "nearest, trial " << trial;
+        EXPECT_NEAR(dFoot, model, tolerance) << "foot, trial " << trial;
+        for (const auto& [point, distance] : {std::pair{n, d}, std::pair{f, dFoot}}) {
+            const tagDVT2D l = EllipseToLocal(e, point);
+            EXPECT_NEAR(l.x * l.x / (e.a * e.a) + l.y * l.y / (e.b * e.b), 1, 1e-12) << trial;
+            EXPECT_NEAR(std::hypot(point.x - q.x, point.y - q.y), distance, 1e-12) << trial;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 4900);
+}

@@ -367,9 +367,10 @@ TEST_F(DxfEntityWriter, DimensionExplodesIntoLinesAndOneText)
 }
 
 // What stops the output and what does not: no output file, a record the
-// library refuses (a text of height 0, a polyline with a non-finite
-// vertex, a spline whose counts disagree, a degenerate ellipse); R12J
-// outputs skip ellipses, elliptic arcs and hatches and go on.
+// library refuses (a text at a non-finite point, a polyline with a
+// non-finite vertex, a spline whose counts disagree, a degenerate
+// ellipse); a text of height 0 is named and left out; R12J outputs skip
+// ellipses, elliptic arcs and hatches and go on.
 TEST_F(DxfEntityWriter, RefusalsStopAndR12SkipsEllipsesAndHatches)
 {
     const auto samples = MakeSampleEntities();
@@ -380,9 +381,18 @@ TEST_F(DxfEntityWriter, RefusalsStopAndR12SkipsEllipsesAndHatches)
         EXPECT_EQ(out.Write(*samples[0]), 0) << "no output file";
     }
     EntityOutput out;
+    CKRVText lost;
+    lost.text = u"x";
+    lost.height = 3;
+    lost.insert = {std::nan(""), 0};
+    EXPECT_EQ(out.Write(lost), 0);
     CKRVText flat;
     flat.text = u"x";
-    EXPECT_EQ(out.Write(flat), 0);
+    flat.layer = 6;
+    EXPECT_EQ(out.Write(flat), 1);
+    ASSERT_EQ(out.exporter.unwritten.size(), 1u);
+    EXPECT_EQ(out.exporter.unwritten[0].type, kTypeText);
+    EXPECT_EQ(out.exporter.unwritten[0].layer, 6);
     CKRVPolyLine poly;
     poly.vertices = {{0, 0}, {std::nan(""), 1}};
     EXPECT_EQ(out.Write(poly), 0);

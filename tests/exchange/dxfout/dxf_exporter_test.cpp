@@ -10,13 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "dxf_driver_fixtures.h"
+#include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/dimensions/dim_angular.h"
 #include "entities/dimensions/dim_kinds.h"
+#include "entities/dimensions/dim_radial.h"
 #include "entities/group.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
+#include "entities/text.h"
 #include "environment/option_values.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "platform/profile.h"
@@ -434,3 +438,86 @@ TEST_F(DxfDriver, AStoppedOutputLeavesTheEmptyFileOnly)
 }
 
 } // namespace
+
+// What the writer cannot take does not cost the drawing: a text of height
+// 0, radius, diameter and angular dimensions whose text height is 0 and
+// an arc of radius 0 are named, everything else is written and reads back
+// clean. Each entity lies on a layer of its own (split by layer, layers by
+// number), so the reader's layers tell what came out of which.
+TEST_F(DxfDriver, EntitiesTheWriterCannotTakeAreNamedAndTheRestIsWritten)
+{
+    CKRsVtGrp root;
+    const auto place = [&](std::unique_ptr<CKRsVt> e, int layer) {
+        e->layer = layer;
+        e->pen = 2;
+        AppendTo(root, std::move(e));
+    };
+    const auto text = [](double height) {
+        auto t = std::make_unique<CKRVText>();
+        t->insert = {50, 50};
+        t->height = height;
+        t->text = u"abc";
+        return t;
+    };
+    place(Line({10, 10}, {60, 10}), 1);
+    place(text(0), 2);
+    place(Circle({80, 80}, 5, 0), 3);
+    auto radius = std::make_unique<CKRVDimr>();
+    radius->m_ptCentre = {100, 100};
+    radius->m_ptOnCircle = {110, 100};
+    radius->m_ptAnchor = {120, 110};
+    radius->m_dHeight = 0;
+    place(std::move(radius), 4);
+    auto diameter = std::make_unique<CKRVDimd>();
+    diameter->m_ptCentre = {200, 100};
+    diameter->m_ptOnCircle = {210, 100};
+    diameter->m_ptAnchor = {220, 110};
+    diameter->m_dHeight = 0;
+    place(std::move(diameter), 5);
+    auto angular = std::make_unique<CKRVDima>();
+    angular->m_ptVertex = {300, 100};
+    angular->m_ptArm1 = {300, 120};
+    angular->m_ptArm2 = {320, 100};
+    angular->m_dHeight = 0;
+    place(std::move(angular), 6);
+    auto arc = std::make_unique<CKRVArc>();
+    arc->centre = arc->start = arc->end = {150, 150};
+    arc->radius = 0;
+    place(std::move(arc), 7);
+    place(text(4), 8);
+    place(Line({10, 200}, {60, 250}), 9);
+
+    ScratchFolder folder;
+    const auto file = folder / "partial.dxf";
+    DxfExporter out;
+    out.settings.CNVTYPE = 1;
+    out.documentLayerCount = 10;
+    ASSERT_EQ(Run(out, root, file), 1);
+
+    const OracleReport ez = ReadWithEzdxf(file);
+    ASSERT_TRUE(ez.ran) << ez.detail;
+    EXPECT_EQ(ez.auditErrors, 0);
+    EXPECT_EQ(ez.auditFixes, 0);
+    for (const auto& p : ez.problems)
+        ADD_FAILURE() << p;
+    std::map<std::string, std::multiset<std::string>> kinds; // by layer
+    for (const auto& e : ez.Of("ENTITY"))
+        kinds[e[2]].insert(e[1]);
+    EXPECT_EQ(kinds["1"], (std::multiset<std::string>{"LINE"}));
+    EXPECT_EQ(kinds.count("2"), 0u) << "the text without height";
+    EXPECT_EQ(kinds["3"], (std::multiset<std::string>{"CIRCLE"}));
+    for (const char* dimension : {"4", "5", "6"}) {
+        EXPECT_FALSE(kinds[dimension].empty()) << "the lines of dimension " << dimension;
+        EXPECT_EQ(kinds[dimension].count("MTEXT"), 0u) << dimension;
+    }
+    EXPECT_EQ(kinds.count("7"), 0u) << "the arc of radius 0";
+    EXPECT_EQ(kinds["8"], (std::multiset<std::string>{"MTEXT"}));
+    EXPECT_EQ(kinds["9"], (std::multiset<std::string>{"LINE"}));
+
+    // Index, type and layer of each entity left out, in drawing order.
+    std::vector<std::tuple<int, int, int>> named;
+    for (const DxfUnwrittenEntity& e : out.unwritten)
+        named.emplace_back(e.index, e.type, e.layer);
+    EXPECT_EQ(named, (std::vector<std::tuple<int, int, int>>{
+                         {1, 5, 2}, {3, 13, 4}, {4, 12, 5}, {5, 14, 6}, {6, 2, 7}}));
+}

@@ -101,3 +101,39 @@ TEST_F(DxfImages, LayerWithoutImageIsLeftOut)
     ExpectCleanAudit(ezdxf);
     EXPECT_TRUE(SpaceOf(ezdxf, "MODEL").empty());
 }
+
+// Layers of different sizes and resolutions with one that never had an
+// image between them: each record measures its own layer, whichever layer
+// the raster command layer addresses, and only the empty one is left out
+// (the files keep the numbers of their positions).
+TEST_F(DxfImages, EachLayerIsMeasuredByItselfAndOnlyEmptyOnesAreSkipped)
+{
+    CKImgLayer broad, empty, narrow;
+    ASSERT_EQ(broad.CreateBlankImage(2000, 1000, 200, 200), 1);
+    ASSERT_EQ(narrow.CreateBlankImage(600, 450, 150, 300), 1); // 300 dpi across, 150 down
+    ASSERT_EQ(currentRasterLayerNumber, narrow.engineLayer);   // the last one made
+    EntityOutput out;
+    DxfOutputPath = (out.folder / "mixed.dxf").u16string();
+    out.exporter.rasterLayers = {&broad, &empty, &narrow};
+    out.exporter.WriteRasterImages();
+    const OracleReport ezdxf = out.Read();
+    ExpectCleanAudit(ezdxf);
+
+    struct Want {
+        int position;
+        double wMm, hMm, xDpi, yDpi;
+    };
+    // Whole millimetres of pixels / (dpi / 25.4), by hand: 2000 and 1000
+    // pixels at 200 dpi are 254 and 127 mm; 600 pixels at 300 dpi are
+    // 50.8 mm and 450 at 150 dpi 76.2 mm.
+    const Want wants[] = {{0, 254, 127, 200, 200}, {2, 51, 76, 300, 150}};
+    std::vector<Fields> want;
+    for (const Want& w : wants) {
+        const double wide = w.wMm / (25.399999 / w.xDpi), high = w.hMm / (25.399999 / w.yDpi);
+        want.push_back({"IMAGE", "LAYER1", "7", "0", "0", N(w.wMm / wide), "0", "0",
+                        N(w.hMm / high), N(wide), N(high),
+                        Utf8Hex(out.folder / ("mixed_" + std::to_string(w.position) + ".tif")), "2",
+                        "-0.5", "-0.5", N(wide - 0.5), N(high - 0.5)});
+    }
+    ExpectSameLines(want, SpaceOf(ezdxf, "MODEL", true), "images");
+}
