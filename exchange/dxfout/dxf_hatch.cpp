@@ -5,8 +5,9 @@
 //
 // The first boundary's pattern code decides the pattern of the whole
 // hatch. Boundaries are converted like every point of the output; the
-// definition lines stay in millimetres whatever the unit and scale, since
-// they describe the pattern, not the drawing.
+// definition lines follow the unit (a pattern in millimetres under inch
+// boundaries would be 25.4 times too coarse to show) but not the scale,
+// since they describe the pattern, not the drawing.
 #include "exchange/dxfout/dxf_exporter.h"
 
 #include "entities/fill.h"
@@ -26,17 +27,18 @@ std::u16string DashText(double value)
     return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 
-tagDXFPATTERNLINE Line(double angle, double baseX, double baseY, double offsetX, double offsetY,
-                       std::initializer_list<double> dashes = {})
+// A definition line given in millimetres, written in output units u.
+tagDXFPATTERNLINE Line(double u, double angle, double baseX, double baseY, double offsetX,
+                       double offsetY, std::initializer_list<double> dashes = {})
 {
     tagDXFPATTERNLINE line;
     line.angle = angle;
-    line.baseX = baseX;
-    line.baseY = baseY;
-    line.offsetX = offsetX;
-    line.offsetY = offsetY;
+    line.baseX = u * baseX;
+    line.baseY = u * baseY;
+    line.offsetX = u * offsetX;
+    line.offsetY = u * offsetY;
     for (double d : dashes)
-        line.dashes.push_back(DashText(d));
+        line.dashes.push_back(DashText(u * d));
     return line;
 }
 
@@ -75,18 +77,18 @@ constexpr ConcreteLine kConcrete[13] = {
 };
 constexpr double kConcreteUnit = 1.5;
 
-std::vector<tagDXFPATTERNLINE> SandLines()
+std::vector<tagDXFPATTERNLINE> SandLines(double u)
 {
     std::vector<tagDXFPATTERNLINE> lines;
     for (const auto& v : kSand) {
         const double k = kSandUnit;
-        lines.push_back(Line(v[0], v[1] * k, v[2] * k, v[3] * k, v[4] * k,
+        lines.push_back(Line(u, v[0], v[1] * k, v[2] * k, v[3] * k, v[4] * k,
                              {v[5] * k, v[6] * k, v[7] * k, v[8] * k, v[9] * k, v[10] * k}));
     }
     return lines;
 }
 
-std::vector<tagDXFPATTERNLINE> ConcreteLines()
+std::vector<tagDXFPATTERNLINE> ConcreteLines(double u)
 {
     std::vector<tagDXFPATTERNLINE> lines;
     for (const ConcreteLine& c : kConcrete) {
@@ -97,16 +99,17 @@ std::vector<tagDXFPATTERNLINE> ConcreteLines()
         const double phi = std::atan2(c.dy, c.dx);
         const double a = c.angle * std::numbers::pi / 180 + phi;
         tagDXFPATTERNLINE line =
-            Line(c.angle, c.baseX * k, c.baseY * k, r * std::cos(a), r * std::sin(a));
+            Line(u, c.angle, c.baseX * k, c.baseY * k, r * std::cos(a), r * std::sin(a));
         for (int i = 0; i < c.dashCount; ++i)
-            line.dashes.push_back(DashText(c.dashes[i] * k));
+            line.dashes.push_back(DashText(u * c.dashes[i] * k));
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-// Name, solid flag, scale and definition lines of a pattern code.
-void SetPattern(tagDXFHATCH& r, int32_t code)
+// Name, solid flag, scale and definition lines of a pattern code, the lines
+// in output units u.
+void SetPattern(tagDXFHATCH& r, int32_t code, double u)
 {
     constexpr double d = 6.735192090801862, e = 6.735192090801865;
     constexpr double earth = 19.04999999999998, earthDash = 19.04999999999999;
@@ -124,60 +127,61 @@ void SetPattern(tagDXFHATCH& r, int32_t code)
     case 11:
         r.patternName = u"ANSI31";
         r.patternScale = 3.0;
-        r.patternLines = {Line(45, 0, 0, -6.735192090801863, e)};
+        r.patternLines = {Line(u, 45, 0, 0, -6.735192090801863, e)};
         return;
     case 2:
         r.patternName = u"ANSI37";
         r.patternScale = 3.0;
-        r.patternLines = {Line(45, 0, 0, -d, e), Line(135, 0, 0, -d, -e)};
+        r.patternLines = {Line(u, 45, 0, 0, -d, e), Line(u, 135, 0, 0, -d, -e)};
         return;
     case 3: {
         constexpr double o = 20.20557627240559;
         r.patternName = u"ANSI32";
         r.patternScale = 3.0;
-        r.patternLines = {Line(45, 0, 0, -o, o), Line(45, 13.47039, 0, -o, o)};
+        r.patternLines = {Line(u, 45, 0, 0, -o, o), Line(u, 45, 13.47039, 0, -o, o)};
         return;
     }
     case 4:
     case 5:
         r.patternName = u"AR-SAND";
         r.patternScale = 8.0;
-        r.patternLines = SandLines();
+        r.patternLines = SandLines(u);
         return;
     case 6:
     case 7:
         r.patternName = u"AR-CONC";
         r.patternScale = 2.0 / 3.0;
-        r.patternLines = ConcreteLines();
+        r.patternLines = ConcreteLines(u);
         return;
     case 8: {
         r.patternName = u"EARTH";
         r.patternScale = 3.0;
         const std::initializer_list<double> dashes = {earthDash, -earthDash};
         for (double y : {0.0, 7.14375, 14.2875})
-            r.patternLines.push_back(Line(0, 0, y, earth, earth, dashes));
+            r.patternLines.push_back(Line(u, 0, 0, y, earth, earth, dashes));
         for (double x : {2.381249999999999, 9.524999999999997, 16.66875})
-            r.patternLines.push_back(Line(90, x, 16.66875, -earth, earth, dashes));
+            r.patternLines.push_back(Line(u, 90, x, 16.66875, -earth, earth, dashes));
         return;
     }
     case 12:
         r.patternName = u"GRATE";
         r.patternScale = 3.0;
-        r.patternLines = {Line(0, 0, 0, 0, 2.381249999999999),
-                          Line(90, 0, 0, -9.52499999999999, 6e-16)};
+        r.patternLines = {Line(u, 0, 0, 0, 0, 2.381249999999999),
+                          Line(u, 90, 0, 0, -9.52499999999999, 6e-16)};
         return;
     case 13:
         r.patternName = u"BRICK";
         r.patternScale = 3.0;
-        r.patternLines = {Line(0, 0, 0, 0, earth), Line(90, 0, 0, -brick, 2e-15, {earth, -earth}),
-                          Line(90, earth, 0, -brick, 2.3e-15, {-earth, earth})};
+        r.patternLines = {Line(u, 0, 0, 0, 0, earth),
+                          Line(u, 90, 0, 0, -brick, 2e-15, {earth, -earth}),
+                          Line(u, 90, earth, 0, -brick, 2.3e-15, {-earth, earth})};
         return;
     case 14: {
         constexpr double o = 40.41115254481119;
         r.patternName = u"ANSI34";
         r.patternScale = 3.0;
         for (double x : {0.0, 13.47039, 26.94078, 40.4112})
-            r.patternLines.push_back(Line(45, x, 0, -o, o));
+            r.patternLines.push_back(Line(u, 45, x, 0, -o, o));
         return;
     }
     default:
@@ -197,7 +201,7 @@ bool DxfExporter::WriteHatch(const CKRsVt& fill, const std::u16string& block)
         return false;
     tagDXFHATCH r;
     AssignLayer(r);
-    SetPattern(r, boundaries.front()->patternType);
+    SetPattern(r, boundaries.front()->patternType, UnitFactor());
     for (const auto& boundary : boundaries) {
         const std::vector<tagDVT2D>& points = boundary->vertices;
         if (points.empty())

@@ -17,8 +17,9 @@ struct LineTypeRow {
     std::vector<double> dashes; // mm: dash > 0, gap < 0, dot 0
 };
 
-// The table in the order it is written; the pattern does not follow the
-// unit or the scale.
+// The table in the order it is written, in millimetres; the pattern follows
+// the unit (inch output would show millimetre dashes as solid lines) but not
+// the scale.
 const std::vector<LineTypeRow>& LineTypeTable()
 {
     static const std::vector<LineTypeRow> rows = {
@@ -156,8 +157,11 @@ int DxfExporter::WriteLineTypes()
     for (const LineTypeRow& row : LineTypeTable()) {
         tagDXFLTYPE record;
         SetLineType(record, row.name, row.description, static_cast<int>(row.dashes.size()));
+        const double u = UnitFactor();
         record.dashes = row.dashes;
-        record.patternLength = row.length;
+        for (double& dash : record.dashes)
+            dash *= u;
+        record.patternLength = u * row.length;
         if (!odWriteDxfTableLtypeData(record))
             return 0;
     }

@@ -129,8 +129,10 @@ std::vector<Fields> ExpectedSamples(const OutputCase& c, const std::u16string& f
             hatch = cat(cat(cat(hatch, {"L"}), P(pts[i][0], pts[i][1])),
                         P(pts[i + 1][0], pts[i + 1][1]));
     }
-    hatch = cat(hatch, {"2", "45", "0", "0", N(-6.735192090801862), N(6.735192090801865), "0",
-                        "135", "0", "0", N(-6.735192090801862), N(-6.735192090801865), "0"});
+    // The definition lines follow the unit, not the scale.
+    hatch =
+        cat(hatch, {"2", "45", "0", "0", N(-6.735192090801862 * u), N(6.735192090801865 * u), "0",
+                    "135", "0", "0", N(-6.735192090801862 * u), N(-6.735192090801865 * u), "0"});
     out.push_back(hatch);
     // Splines: knots as stored, points converted, weights 1 when the curve
     // has none (a file leaves out weights that are all 1 and marks a curve

@@ -57,8 +57,9 @@ Fields ExpectedLoops(double k)
 } // namespace
 
 // In millimetres and in inches at scale 2 the loops shrink with the
-// drawing; ANSI31's line keeps its millimetres. Block form and model space
-// read the same.
+// drawing; ANSI31's line follows the unit (millimetre spacing under inch
+// loops would leave the hatch empty) but not the scale. Block form and
+// model space read the same.
 TEST(DxfHatch, FillWithHolesLoopByLoop)
 {
     for (auto [unit, scale] : {std::pair{0, 1.0}, {1, 2.0}}) {
@@ -76,14 +77,15 @@ TEST(DxfHatch, FillWithHolesLoopByLoop)
         const OracleReport ezdxf = out.Read();
         ExpectCleanAudit(ezdxf);
 
-        const double k = (unit ? 1 / 25.4 : 1.0) * scale;
+        const double u = unit ? 1 / 25.4 : 1.0;
+        const double k = u * scale;
         // Single-layer output without a layer table: the writer's layer
         // "0" and the short map of colour number 2.
         Fields want = {"HATCH", "0", "3", "ANSI31", "0", "3"};
         const Fields loops = ExpectedLoops(k);
         want.insert(want.end(), loops.begin(), loops.end());
-        want.insert(want.end(),
-                    {"1", "45", "0", "0", N(-6.735192090801863), N(6.735192090801865), "0"});
+        want.insert(want.end(), {"1", "45", "0", "0", N(-6.735192090801863 * u),
+                                 N(6.735192090801865 * u), "0"});
         ExpectSameLines({want}, SpaceOf(ezdxf, "MODEL", true), "model space");
         ExpectSameLines({want}, SpaceOf(ezdxf, "H", true), "block H");
 

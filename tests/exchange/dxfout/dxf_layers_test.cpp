@@ -93,6 +93,31 @@ TEST(DxfLineTypes, TheNineteenRecordsAsTheFileHoldsThem)
         EXPECT_EQ(out.lineTypeNames[i], std::u16string(names[i], names[i] + strlen(names[i]))) << i;
 }
 
+// Inch output: every length of the table, the pattern lengths and each
+// dash, is the millimetre value over 25.4, or dashed lines would show solid.
+TEST(DxfLineTypes, InchOutputTakesTheTableOver25Point4)
+{
+    ScratchFolder folder;
+    DxfExporter out;
+    out.settings.CNVUNIT = 1;
+    ASSERT_EQ(odWriteDxfInit(), 1);
+    ASSERT_EQ(out.WriteLineTypes(), 1);
+    std::vector<double> want;
+    for (const char* row : kLineTypes) {
+        const auto f = Split(row, '|');
+        want.push_back(std::stod(f[2]) / 25.4);
+        for (const auto& d : f[3].empty() ? std::vector<std::string>{} : Split(f[3], ' '))
+            want.push_back(std::stod(d) / 25.4);
+    }
+    std::vector<double> got;
+    for (const DxfPair& p : Span(WrittenPairs(folder / "ltype.dxf"), "TABLE", "LTYPE", "ENDTAB"))
+        if (p.code == 40 || p.code == 49)
+            got.push_back(std::stod(p.value));
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-9) << i;
+}
+
 struct LayerCase {
     int mode;
     int enable;
