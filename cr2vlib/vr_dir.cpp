@@ -206,12 +206,15 @@ int vrEndJunctionIs(const V_record* r, int atEnd, const V_record* s, int sStart)
     return j == (sStart ? s->link.startJunction : s->link.endJunction) ? 1 : 0;
 }
 
+// A piece always takes the mark: one whose earlier owner went lost its mark
+// with it but kept the work bits, and the reset of the joins deletes only
+// marked pieces, so an unmarked one would keep naming junctions it frees.
 void vrMarkLinePiece(V_record* record)
 {
-    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0002 : 0x0401;
+    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0402 : 0x0401;
 }
 
 void vrMarkArcPiece(V_record* record)
 {
-    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0008 : 0x0404;
+    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0408 : 0x0404;
 }

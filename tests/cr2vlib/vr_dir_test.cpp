@@ -165,9 +165,12 @@ TEST_F(VrDirections, WidthsMarksAndJunctionQuestions)
         uint16_t line;
         uint16_t arc;
     };
+    // A piece that lost its mark with its last owner but kept a work bit
+    // is marked again.
     const Case cases[] = {{0x1000, 0x1401, 0x1404},
-                          {0x1001, 0x1003, 0x1009},
-                          {0x1200, 0x1202, 0x1208},
+                          {0x1001, 0x1403, 0x1409},
+                          {0x1200, 0x1602, 0x1608},
+                          {0x1403, 0x1403, 0x140B},
                           {0x1C00, 0x1C01 | 0x0400, 0x1C04}};
     for (const Case& c : cases) {
         a->typeWord = c.before;
