@@ -823,6 +823,7 @@ VrPoint fartherEnd(const V_record* r, VrPoint from)
 
 void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor)
 {
+    constexpr uint16_t kDashCandidates = (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC);
     (void)chainFactor; // the seed chains grow with their own factor
     (void)pieceFactor;
     VrArcChain chain;
@@ -884,7 +885,10 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         chain.count = 3;
         chain.firstSideCount = 2;
         chain.weak = 0;
-        vrJoinArcChain(&chain, V_ARC, 1u << V_LINE | 1u << V_FLAT_ARC | 1u << V_ARC, distance, 10);
+        vrJoinArcChain(&chain, V_ARC, kDashCandidates, distance, 10);
     }
     V_Iterate_end();
+    // Spatial chains combine touching pieces: those combined away go, as
+    // after the other spatial passes, before their work bits are cleared.
+    vrRemoveCombinedRecords(kDashCandidates);
 }

@@ -3,6 +3,7 @@
 
 #include "cr2vlib/vr_error.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,8 +186,12 @@ VrPoint vrProjectOnLine(VrPoint x, VrPoint p, VrPoint q)
     const double t =
         ((static_cast<double>(x.x) - p.x) * dx + (static_cast<double>(x.y) - p.y) * dy) /
         (dx * dx + dy * dy);
-    return {static_cast<uint16_t>(std::trunc(p.x + dx * t)),
-            static_cast<uint16_t>(std::trunc(p.y + dy * t))};
+    // A foot beyond the 16-bit range stays at its edge, on its own side of
+    // every point of the picture.
+    const auto coordinate = [](double v) {
+        return static_cast<int32_t>(std::clamp(std::trunc(v), 0.0, 65535.0));
+    };
+    return {coordinate(p.x + dx * t), coordinate(p.y + dy * t)};
 }
 
 int vrAttachedAt(int flag, const V_record* junction, const V_record* record, int32_t x, int32_t y)

@@ -76,6 +76,27 @@ constexpr std::string_view kRaggedHatch =
     "10115P7/_127N215/_13721M7/_149N7/_188M7/_18721L6/_18811L7/_1c711J8/_1e7M7/_1f621J6/_1h7N"
     "3/_1i7L4/W1n118J3";
 
+// The same hatch with a fuzzer's changes: stray dashes and bytes moved.
+// The first made the dashed-arc pass combine pieces; in the second a line
+// search projects a point beyond the picture's edge.
+constexpr std::string_view kMutatedHatch =
+    "02/05/0521/0a/121611/51161211k132/6a13/712b11/cc/d11d/jay1/l831/n9/pa/r118/w512/x9/w11a/"
+    "y11812/C811/F82141/H1161111/K11522/M7/Na/Qa/S622/V9/U11721/l7/Z711/-127/_127/0111_11611/"
+    "0111_129/0511N1219118/0611_11711/0a_108f1/012921-7/322911Y7/521a11Y8/b11aW116/b21911X7/f"
+    "126Y911/ia11U9/j911V9/maW11421/p721V8/oa12V5/taU116/w8V7/v11911T6/x11711j1y11711/C8T115/"
+    "D8S1111411/F117T6/H9S711/L7S7/J118R116/L911Q115/P9Q7/S6S611/U9P7/kd89-511/v19118d3N126/Y"
+    "9O115/Z71111N6/_10115P7/_127N224/_13721M7/_149N7/_188M7/_18721L6/_18811L7/_1c711J8/_1e7M"
+    "7/_1f621J6/_1h7N3/_1i7L4/W1n118J3";
+
+constexpr std::string_view kProjectedHatch =
+    "02/05/0521/0a/121611/51161211/6a13/712b11/cc/d11d/ja/l831/n9/pa/r118/w512/x9/w11a/y11812"
+    "/C811/F82141/H1161111/K11522/M7/Na/Qa/S7/V9/U11721/Z7/Z711/-127/_127/0111_11611/0111_129"
+    "/0511Q19118/0611_11711/0a_108f1/012921-7/322911Y7/521a11Y8/b11aW116/b21911X7/f126Y911/ia"
+    "11U9/j911V9/maW11421/p721V8/oa12V5/taU116/w8V7/v11911T6/x11711j1y11711/C8T115/D8S1111411"
+    "/F117T6/H9S711/L7S7/J118R116/L911Q115/P9Q7/S6S611/U9P7/T11631N7/X8N126/Y9O115/Z71111N6/_"
+    "10115P7/_127N21212/_13721M7/_149N7/_188M7/_18721L6/_18811L7/_1c711J8/_1e7M7/_1f621J6/_1h"
+    "7N3/_1i7L4/W1n118J3";
+
 // The input of the vectorize fuzz target: the options byte (bit 0: join
 // distance 50, bits 2-3: the resolution, 1 for 300 dpi, 2 for 400), the
 // width less one, the rows packed 8 pixels a byte from the high bit.
@@ -164,6 +185,15 @@ TEST_F(VrConversionTest, RaggedHatchWithSpecksConvertsWithBothOptionSets)
         SCOPED_TRACE(joinDistance);
         convert(hatch, 400, joinDistance, "ragged-hatch-" + std::to_string(joinDistance));
     }
+}
+
+// Inputs the fuzz target found. The dashed-arc pass combines touching
+// pieces of its chains like the other spatial passes, and the records it
+// combined away must go with theirs.
+TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
+{
+    convert(bitmapFromRuns(kMutatedHatch, 80, 140), 400, 50, "mutated-hatch-dashes");
+    convert(bitmapFromRuns(kProjectedHatch, 80, 140), 400, 0, "mutated-hatch-projection");
 }
 
 } // namespace

@@ -125,6 +125,9 @@ TEST(VrDirectionHelpers, PointTests)
     EXPECT_EQ(vrProjectOnLine({3, 7}, {0, 0}, {10, 0}), (VrPoint{3, 0}));
     EXPECT_EQ(vrProjectOnLine({3, 7}, {4, 4}, {4, 4}), (VrPoint{3, 7}));
     EXPECT_EQ(vrProjectOnLine({0, 10}, {0, 0}, {10, 10}), (VrPoint{5, 5}));
+    // Feet at (2.5, -2.5) and (98300, 32770) lie outside the 16-bit range.
+    EXPECT_EQ(vrProjectOnLine({0, 0}, {5, 0}, {10, 5}), (VrPoint{2, 0}));
+    EXPECT_EQ(vrProjectOnLine({65535, 65535}, {65530, 0}, {65535, 5}), (VrPoint{65535, 32770}));
     EXPECT_EQ(vrCosineAt({10, 0}, {0, 0}, {0, 10}), 0);
     EXPECT_EQ(vrCosineAt({10, 0}, {0, 0}, {10, 10}), 23169); // 32767 / sqrt(2), truncated
     EXPECT_EQ(vrCosineAt({10, 0}, {0, 0}, {-4, 0}), -32767);
