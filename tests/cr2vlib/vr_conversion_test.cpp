@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -194,6 +195,43 @@ TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
 {
     convert(bitmapFromRuns(kMutatedHatch, 80, 140), 400, 50, "mutated-hatch-dashes");
     convert(bitmapFromRuns(kProjectedHatch, 80, 140), 400, 0, "mutated-hatch-projection");
+}
+
+// A small ring at a junction of lines, as a schematic draws a junction:
+// the lines cut it into arcs at their junctions, and the arcs join again
+// into the circle, centre (60, 60) and radius as drawn.
+TEST_F(VrConversionTest, SmallRingCutByLinesIsOneCircle)
+{
+    struct Case {
+        double radius;
+        bool below; // a third line leaves the ring downwards
+    };
+    for (const Case c :
+         {Case{6, false}, Case{8, false}, Case{12, false}, Case{6, true}, Case{12, true}}) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.below ? ", T" : ""));
+        Bitmap b(120, 120);
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 120; ++x) {
+                const double d = std::hypot(x - 60.0, y - 60.0);
+                const bool ring = d >= c.radius - 1.25 && d <= c.radius + 1.25;
+                const bool across = std::abs(y - 60) <= 1 && d > c.radius && x > 5 && x < 115;
+                const bool down =
+                    c.below && std::abs(x - 60) <= 1 && y > 60 && d > c.radius && y < 115;
+                if (ring || across || down)
+                    b.set(x, y);
+            }
+        convert(b, 400, 0,
+                "junction-ring-" + std::to_string(int(c.radius)) + (c.below ? "-t" : ""));
+        std::vector<const V_record*> circles;
+        V_Iterate_begin((1u << V_CIRCLE) | (1u << V_JOINED_CIRCLE), 1);
+        while (const V_record* r = V_Iterate_next())
+            circles.push_back(r);
+        V_Iterate_end();
+        ASSERT_EQ(circles.size(), 1u);
+        EXPECT_NEAR(circles[0]->link.centreX, 60, 1);
+        EXPECT_NEAR(circles[0]->link.centreY, 60, 1);
+        EXPECT_NEAR(circles[0]->link.radius, c.radius, 1);
+    }
 }
 
 } // namespace
