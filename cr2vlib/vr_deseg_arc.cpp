@@ -706,6 +706,8 @@ void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, in
     vrGrowArcChain(chain, candidateMask, distance);
     if (chain->count < 2)
         return;
+    if (chain->ringOnly && !(chain->startRef && chain->startRef == chain->endRef))
+        return;
     if (startType == V_FLAT_ARC) {
         const V_record* first = chain->pieces[0];
         bool goOn = false;
@@ -746,10 +748,11 @@ void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int3
         if (r->width == 0 || !r->link.regres ||
             static_cast<int64_t>(pointsOf(r)) * 6 / r->width < pieceFactor)
             continue;
-        if (r->link.radius <= 15)
+        if (r->link.radius <= 0)
             continue;
         vrSetCurrentCircle(r->link.centreX, r->link.centreY, r->link.radius);
         chain.type = V_ARC;
+        chain.ringOnly = r->link.radius <= 15 ? 1 : 0;
         chain.pieces[0] = r;
         chain.startsFirst[0] = 1;
         startArcChain(&chain, r);
@@ -823,6 +826,7 @@ VrPoint fartherEnd(const V_record* r, VrPoint from)
 
 void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor)
 {
+    constexpr uint16_t kDashCandidates = (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC);
     (void)chainFactor; // the seed chains grow with their own factor
     (void)pieceFactor;
     VrArcChain chain;
@@ -884,7 +888,11 @@ void vrFindDashedArcs(int32_t distance, int32_t chainFactor, int32_t pieceFactor
         chain.count = 3;
         chain.firstSideCount = 2;
         chain.weak = 0;
-        vrJoinArcChain(&chain, V_ARC, 1u << V_LINE | 1u << V_FLAT_ARC | 1u << V_ARC, distance, 10);
+        chain.ringOnly = 0;
+        vrJoinArcChain(&chain, V_ARC, kDashCandidates, distance, 10);
     }
     V_Iterate_end();
+    // Spatial chains combine touching pieces: those combined away go, as
+    // after the other spatial passes, before their work bits are cleared.
+    vrRemoveCombinedRecords(kDashCandidates);
 }

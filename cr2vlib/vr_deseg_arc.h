@@ -20,6 +20,10 @@
 // its end (vr_geom.h), so pieces run as arcs do: start to end
 // counter-clockwise in x-right, y-up terms.
 //
+// Arcs of radius 15 pixels or less seed no arc, but a small ring that lines
+// cut at their junctions comes out of the vectorizer as such arcs: they
+// seed chains that are joined only when they close into a circle.
+//
 // Module state: the current circle and sweep, reset from each seed; not
 // re-entrant.
 #pragma once
@@ -51,6 +55,7 @@ struct VrArcChain {
     int32_t count;
     int32_t firstSideCount;
     int weak;
+    int ringOnly; // a seed too small for an arc: joined only when the chain closes
     V_record* pieces[VR_ARC_MAX_PIECES];
     int startsFirst[VR_ARC_MAX_PIECES];
 };

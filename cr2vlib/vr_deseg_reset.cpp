@@ -226,12 +226,14 @@ int Combine_recs(V_record* kept, V_record* absorbed, V_record* junction, int kin
         kept->link.centreY = fit.centreY;
         kept->link.dirX = fit.dirX;
         kept->link.dirY = fit.dirY;
-    } else {
-        (void)V_Circle_fit_regres(kept->link.regres, 0, &fit); // no residual asked
+    } else if (V_Circle_fit_regres(kept->link.regres, 0, &fit) != VR_FIT_FAILED) {
         kept->link.centreX = fit.centreX;
         kept->link.centreY = fit.centreY;
         kept->link.radius = fit.radius;
     }
+    // Two straight pieces of a bent chain fit no circle of their own: the
+    // kept record stays on its circle rather than take radius 0 about the
+    // origin.
 
     int32_t ksx, ksy, kex, key;
     V_Get_ends(kept, &ksx, &ksy, &kex, &key);

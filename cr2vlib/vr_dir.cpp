@@ -3,6 +3,7 @@
 
 #include "cr2vlib/vr_error.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,8 +186,12 @@ VrPoint vrProjectOnLine(VrPoint x, VrPoint p, VrPoint q)
     const double t =
         ((static_cast<double>(x.x) - p.x) * dx + (static_cast<double>(x.y) - p.y) * dy) /
         (dx * dx + dy * dy);
-    return {static_cast<uint16_t>(std::trunc(p.x + dx * t)),
-            static_cast<uint16_t>(std::trunc(p.y + dy * t))};
+    // A foot beyond the 16-bit range stays at its edge, on its own side of
+    // every point of the picture.
+    const auto coordinate = [](double v) {
+        return static_cast<int32_t>(std::clamp(std::trunc(v), 0.0, 65535.0));
+    };
+    return {coordinate(p.x + dx * t), coordinate(p.y + dy * t)};
 }
 
 int vrAttachedAt(int flag, const V_record* junction, const V_record* record, int32_t x, int32_t y)
@@ -206,12 +211,15 @@ int vrEndJunctionIs(const V_record* r, int atEnd, const V_record* s, int sStart)
     return j == (sStart ? s->link.startJunction : s->link.endJunction) ? 1 : 0;
 }
 
+// A piece always takes the mark: one whose earlier owner went lost its mark
+// with it but kept the work bits, and the reset of the joins deletes only
+// marked pieces, so an unmarked one would keep naming junctions it frees.
 void vrMarkLinePiece(V_record* record)
 {
-    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0002 : 0x0401;
+    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0402 : 0x0401;
 }
 
 void vrMarkArcPiece(V_record* record)
 {
-    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0008 : 0x0404;
+    record->typeWord |= (record->typeWord & 0x03FF) ? 0x0408 : 0x0404;
 }

@@ -102,6 +102,42 @@ int32_t encodeResidual(double f)
     return 65536 - static_cast<int32_t>(std::min(root, 65535u));
 }
 
+// The thirteen sums about (a, b), in the order of Sums, by the binomial
+// expansion of (x - a)^i (y - b)^j. The arithmetic wraps at 128 bits; the
+// centred values themselves are far inside that range.
+struct Centred {
+    double s[SUM_COUNT];
+};
+
+Centred centredSums(const Sums& raw, Wide a, Wide b)
+{
+    const Wide* r = raw.s;
+    const Wide n = r[0], x = r[1], y = r[2], xx = r[3], yy = r[4], xy = r[5];
+    const Wide xxx = r[6], yyy = r[7], xxy = r[8], xyy = r[9];
+    const Wide xxxx = r[10], yyyy = r[11], xxyy = r[12];
+    const Wide a2 = a * a, b2 = b * b, ab = a * b;
+    const Wide w[SUM_COUNT] = {
+        n,
+        x - n * a,
+        y - n * b,
+        xx - 2 * a * x + n * a2,
+        yy - 2 * b * y + n * b2,
+        xy - b * x - a * y + n * ab,
+        xxx - 3 * a * xx + 3 * a2 * x - n * a2 * a,
+        yyy - 3 * b * yy + 3 * b2 * y - n * b2 * b,
+        xxy - b * xx - 2 * a * xy + 2 * ab * x + a2 * y - n * a2 * b,
+        xyy - a * yy - 2 * b * xy + 2 * ab * y + b2 * x - n * a * b2,
+        xxxx - 4 * a * xxx + 6 * a2 * xx - 4 * a2 * a * x + n * a2 * a2,
+        yyyy - 4 * b * yyy + 6 * b2 * yy - 4 * b2 * b * y + n * b2 * b2,
+        xxyy - 2 * b * xxy + b2 * xx - 2 * a * xyy + 4 * ab * xy - 2 * a * b2 * x + a2 * yy -
+            2 * a2 * b * y + n * a2 * b2,
+    };
+    Centred out;
+    for (int i = 0; i < SUM_COUNT; ++i)
+        out.s[i] = static_cast<double>(static_cast<__int128>(w[i]));
+    return out;
+}
+
 } // namespace
 
 uint32_t vrRoundSqrt(uint32_t a)
@@ -218,16 +254,23 @@ int32_t V_Line_fit_regres(const V_regres* block, int flags, V_fit_result* result
 
 int32_t V_Circle_fit_regres(const V_regres* block, int flags, V_fit_result* result)
 {
-    const Sums s = unpack(*block);
     const uint64_t count = static_cast<uint32_t>(block->count);
     if (count > 65535)
         return VR_FIT_FAILED;
+    // The fit runs about the whole pixel (a, b) nearest the mean, so that
+    // the differences it takes stay small for a small circle far from the
+    // origin; the shift is exact and adds back to the centre.
+    const Sums raw = unpack(*block);
+    const Wide half = count / 2;
+    const Wide a = count ? std::min<Wide>((raw.s[1] + half) / count, 65535) : 0;
+    const Wide b = count ? std::min<Wide>((raw.s[2] + half) / count, 65535) : 0;
+    const Centred s = centredSums(raw, a, b);
     const double n = static_cast<double>(count);
-    const double sx = toDouble(s.s[1]), sy = toDouble(s.s[2]);
-    const double sx2 = toDouble(s.s[3]), sy2 = toDouble(s.s[4]), sxy = toDouble(s.s[5]);
-    const double sx3 = toDouble(s.s[6]), sy3 = toDouble(s.s[7]);
-    const double sx2y = toDouble(s.s[8]), sxy2 = toDouble(s.s[9]);
-    const double sx4 = toDouble(s.s[10]), sy4 = toDouble(s.s[11]), sx2y2 = toDouble(s.s[12]);
+    const double sx = s.s[1], sy = s.s[2];
+    const double sx2 = s.s[3], sy2 = s.s[4], sxy = s.s[5];
+    const double sx3 = s.s[6], sy3 = s.s[7];
+    const double sx2y = s.s[8], sxy2 = s.s[9];
+    const double sx4 = s.s[10], sy4 = s.s[11], sx2y2 = s.s[12];
 
     const double sz = sx2 + sy2, sxz = sx3 + sxy2, syz = sx2y + sy3;
     const double cxx = n * sx2 - sx * sx;
@@ -244,6 +287,7 @@ int32_t V_Circle_fit_regres(const V_regres* block, int flags, V_fit_result* resu
     const double cy = (cxz * cxy - cyz * cxx) / det;
     const double e = sz - 2 * (cy * sy + cx * sx);
     const double r2 = std::fabs(cx * cx + cy * cy + e / n);
+    const double centreX = cx + static_cast<double>(a), centreY = cy + static_cast<double>(b);
 
     // n² / r² < 0.001904: a radius above about 22.9 times the point count
     // is too flat to be told from a line.
@@ -254,12 +298,12 @@ int32_t V_Circle_fit_regres(const V_regres* block, int flags, V_fit_result* resu
         return VR_FIT_FAILED;
     }
     if (flags & VR_FIT_FINE_UNITS) {
-        result->centreX = roundHalfAway(cx * 1024);
-        result->centreY = roundHalfAway(cy * 1024);
+        result->centreX = roundHalfAway(centreX * 1024);
+        result->centreY = roundHalfAway(centreY * 1024);
         result->radius = roundHalfAway(std::sqrt(r2) * 1024);
     } else {
-        result->centreX = roundHalfAway(cx);
-        result->centreY = roundHalfAway(cy);
+        result->centreX = roundHalfAway(centreX);
+        result->centreY = roundHalfAway(centreY);
         result->radius =
             static_cast<int32_t>(vrRoundSqrt(static_cast<uint32_t>(std::floor(r2 + 0.5))));
     }

@@ -16,10 +16,12 @@
 // The line fit takes the eigenvector of the larger eigenvalue of the
 // scatter matrix; the circle fit is Kasa's: it minimises the squared
 // differences of squared distances, Σ(dᵢ² − r²)², which is linear in the
-// centre. Both work in double precision on the exact sums and return the
-// RMS distance of the points (perpendicular, resp. radial) encoded in 16
-// bits: below 128 pixels in 1/256 pixel, from there on 65536 minus whole
-// pixels. A failed fit returns VR_FIT_FAILED.
+// centre; it first shifts the exact sums to the whole pixel nearest their
+// mean, so that a small circle far from the origin keeps its residual.
+// Both work in double precision and return the RMS distance of the points
+// (perpendicular, resp. radial) encoded in 16 bits: below 128 pixels in
+// 1/256 pixel, from there on 65536 minus whole pixels. A failed fit
+// returns VR_FIT_FAILED.
 #pragma once
 
 #include <cstdint>

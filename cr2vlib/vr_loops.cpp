@@ -117,6 +117,20 @@ void removeLoopPair(V_record* line)
     V_Delete_record(partner);
 }
 
+// V_Join_at_node makes the line's two junctions one blob and renames the
+// junction in the owners of every record linked at either: those records
+// shed the owners this phase deleted before their slots are read.
+void dropRemovedOwnersAround(const V_record* line)
+{
+    for (const V_record* j : {line->link.startJunction, line->link.endJunction})
+        for (int k = 0; j && k < V_Topo_ref_count(j); ++k) {
+            V_record* r = V_Get_topo_ref(j, k);
+            if (r && V_Type_in_mask(r, V_MASK_BLOB_LINKS) && V_Get_type(r) != V_CURVE &&
+                V_Get_type(r) != V_CROSSOVER)
+                Drop_removed_owners(r);
+        }
+}
+
 } // namespace
 
 void Remove_small_loops()
@@ -216,10 +230,13 @@ void Merge_adjacent_blobs()
             Drop_removed_owners(line);
             Remove_duplicate_owners(line);
             if (ownerCount(line) >= 2 && line->width >= 2 * line->weight &&
-                line->link.startJunction != line->link.endJunction)
+                line->link.startJunction != line->link.endJunction) {
+                dropRemovedOwnersAround(line);
                 V_Join_at_node(line);
+            }
         });
-        vrForEachRecord(1u << V_LINE, [](V_record* line) { Drop_removed_owners(line); });
+        // Joined records own flat arcs and arcs too.
+        vrForEachRecord(kMaskSimple, [](V_record* r) { Drop_removed_owners(r); });
 
         // Phase B: loop pieces that still have an owner.
         gRemoved.count = 0;

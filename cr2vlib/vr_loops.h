@@ -20,8 +20,9 @@
 // The owners deleted in a phase are kept in the removed-owner list, which
 // grows as needed: every one of them must reach Drop_removed_owners, or an
 // owner slot would keep a freed record. Each record also sheds the owners
-// deleted so far before its own step reads them. The list comes from the
-// toolbox heap; running out is logged as "Merge_adjacent_blobs -
+// deleted so far before its own step reads them, and so do the records at
+// a short line's two junctions before the junctions merge. The list comes
+// from the toolbox heap; running out is logged as "Merge_adjacent_blobs -
 // Insufficient memory" at level 6 and unwinds, always before an owner is
 // deleted without being listed.
 //

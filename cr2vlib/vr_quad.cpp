@@ -552,6 +552,17 @@ int vrArcEndWindow(const V_record* arc, int atStart, VrClipPoint* points, int32_
     V_Get_ends(arc, &sx, &sy, &ex, &ey);
     const double cx = arc->link.centreX, cy = arc->link.centreY;
     const double r = arc->link.radius;
+    if (r <= 0) {
+        // No circle to follow: the square of the band's first half width
+        // about the end, as the four points of one step.
+        const int32_t x = atStart ? sx : ex, y = atStart ? sy : ey;
+        points[0] = {x - 10, y - 10};
+        points[1] = {x - 10, y + 10};
+        points[2] = {x + 10, y + 10};
+        points[3] = {x + 10, y - 10};
+        *count = 4;
+        return 4;
+    }
     // Sines stand in for small angles; beyond 0.42 rad the difference matters.
     double s = 10.0 / r;
     if (s > 0.42)
@@ -569,7 +580,7 @@ int vrArcEndWindow(const V_record* arc, int atStart, VrClipPoint* points, int32_
         dy = ny;
     }
     const double h = (length - 10) / r;
-    const int k = std::clamp(static_cast<int>(std::floor(h * 3.819718634205488)), 1, 12);
+    const int k = static_cast<int>(std::clamp(std::floor(h * 3.819718634205488), 1.0, 12.0));
     double t = h / k;
     if (h > 0.42)
         t = std::sin(t);

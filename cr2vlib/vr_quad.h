@@ -145,6 +145,7 @@ constexpr int VR_ARC_WINDOW_MAX_POINTS = 26;
 // pixels back inside the arc, following the circle for `length` - 10 more
 // in steps of at most 15 degrees, 10 pixels to each side at first and 30
 // at the far end (never wider than the radius). 2k + 2 points for k steps
-// (1 .. 12), no terminator: room for VR_ARC_WINDOW_MAX_POINTS.
+// (1 .. 12), no terminator: room for VR_ARC_WINDOW_MAX_POINTS. An arc of
+// radius 0 (or less) gets the square of half size 10 about the end.
 int vrArcEndWindow(const V_record* arc, int atStart, VrClipPoint* points, int32_t* count,
                    int32_t length);

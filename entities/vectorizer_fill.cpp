@@ -14,10 +14,6 @@
 
 namespace {
 
-// Both ends of a line, and only of lines, move by this much along both
-// axes; the quality figures of the conversion are measured with it.
-constexpr double kLineEndOffset = 0.175;
-
 // A contour polyline keeps at most this many vertices.
 constexpr int32_t kMaxPolylineVertices = 32000;
 
@@ -49,8 +45,9 @@ int CKRVLine::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerSc
     const auto* v = static_cast<const int32_t*>(data);
     SetStatus(0);
     lineType = 0;
-    start = {v[0] / scale.x + kLineEndOffset, v[1] / scale.y + kLineEndOffset};
-    end = {v[2] / scale.x + kLineEndOffset, v[3] / scale.y + kLineEndOffset};
+    // The ends lie on the stroke's centre line, as arcs and circles do.
+    start = scaled(v, scale);
+    end = scaled(v + 2, scale);
     width = v[4] / scale.x;
     widthClass = widthClassOf(width);
     return putOnActiveLayer(*this);

@@ -5,6 +5,7 @@
 
 #include "cr2vlib/vr_deseg.h"
 #include "cr2vlib/vr_deseg_arc.h"
+#include "cr2vlib/vr_deseg_reset.h"
 #include "vr_deseg_fixture.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,28 @@ TEST_F(VrDesegArc, AllocationFailuresLeaveAConsistentDatabase)
     }
     EXPECT_TRUE(completed);
     EXPECT_GE(failures, 2);
+}
+
+// Combining a flat arc with the line that continues it straight: their
+// pixels fit no circle, and the arc they make keeps the flat arc's circle.
+TEST_F(VrDesegArc, CombinedStraightPiecesKeepTheirCircle)
+{
+    V_record* a = blob(100, 100);
+    V_record* j = node(150, 100);
+    V_record* b = blob(200, 100);
+    V_record* flat = linkRecord(V_FLAT_ARC, a, j, segmentPixels({100, 100}, {150, 100}), {100, 100},
+                                {150, 100}, 20);
+    flat->link.centreX = 125;
+    flat->link.centreY = 1100;
+    flat->link.radius = 1000;
+    V_record* onward = line(j, b, {150, 100}, {200, 100});
+    int swapped = 0;
+    EXPECT_EQ(Combine_recs(flat, onward, j, 3, &swapped), 1);
+    EXPECT_EQ(V_Get_type(flat), V_ARC);
+    EXPECT_EQ(flat->link.centreX, 125);
+    EXPECT_EQ(flat->link.centreY, 1100);
+    EXPECT_EQ(flat->link.radius, 1000);
+    EXPECT_EQ(flat->link.regres->count, 102);
 }
 
 } // namespace

@@ -125,6 +125,9 @@ TEST(VrDirectionHelpers, PointTests)
     EXPECT_EQ(vrProjectOnLine({3, 7}, {0, 0}, {10, 0}), (VrPoint{3, 0}));
     EXPECT_EQ(vrProjectOnLine({3, 7}, {4, 4}, {4, 4}), (VrPoint{3, 7}));
     EXPECT_EQ(vrProjectOnLine({0, 10}, {0, 0}, {10, 10}), (VrPoint{5, 5}));
+    // Feet at (2.5, -2.5) and (98300, 32770) lie outside the 16-bit range.
+    EXPECT_EQ(vrProjectOnLine({0, 0}, {5, 0}, {10, 5}), (VrPoint{2, 0}));
+    EXPECT_EQ(vrProjectOnLine({65535, 65535}, {65530, 0}, {65535, 5}), (VrPoint{65535, 32770}));
     EXPECT_EQ(vrCosineAt({10, 0}, {0, 0}, {0, 10}), 0);
     EXPECT_EQ(vrCosineAt({10, 0}, {0, 0}, {10, 10}), 23169); // 32767 / sqrt(2), truncated
     EXPECT_EQ(vrCosineAt({10, 0}, {0, 0}, {-4, 0}), -32767);
@@ -165,9 +168,12 @@ TEST_F(VrDirections, WidthsMarksAndJunctionQuestions)
         uint16_t line;
         uint16_t arc;
     };
+    // A piece that lost its mark with its last owner but kept a work bit
+    // is marked again.
     const Case cases[] = {{0x1000, 0x1401, 0x1404},
-                          {0x1001, 0x1003, 0x1009},
-                          {0x1200, 0x1202, 0x1208},
+                          {0x1001, 0x1403, 0x1409},
+                          {0x1200, 0x1602, 0x1608},
+                          {0x1403, 0x1403, 0x140B},
                           {0x1C00, 0x1C01 | 0x0400, 0x1C04}};
     for (const Case& c : cases) {
         a->typeWord = c.before;

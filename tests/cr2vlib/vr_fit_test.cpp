@@ -452,3 +452,37 @@ TEST(VrFit, NoisyCirclesAgreeWithTheDirectModel)
 }
 
 } // namespace
+
+namespace {
+
+// A ring of radius 20 with its points 0.8 pixel in and out, once near the
+// origin and once shifted by (29900, 30900): the fit must see the same
+// circle, shifted, with the same residual, which the direct model gives for
+// the points near the origin. Raw fourth powers of the far points hold 19
+// digits, more than a double keeps.
+TEST(VrFit, SmallCircleFarFromTheOriginKeepsItsResidual)
+{
+    std::vector<Pt> near, far;
+    for (int i = 0; i < 72; ++i) {
+        const double a = i * 3.141592653589793 / 36;
+        const double rr = 20 + ((i % 3) - 1) * 0.8;
+        const Pt p{int32_t(std::lround(100.3 + rr * std::cos(a))),
+                   int32_t(std::lround(100.6 + rr * std::sin(a)))};
+        near.push_back(p);
+        far.push_back({p.x + 29900, p.y + 30900});
+    }
+    const CircleModel m = circleModel(near);
+    ASSERT_GT(m.meanSquare, 0.05);
+    const V_regres nearBlock = blockOf(near), farBlock = blockOf(far);
+    V_fit_result nearFit{}, farFit{};
+    const int32_t nearCode = V_Circle_fit_regres(&nearBlock, 3, &nearFit);
+    const int32_t farCode = V_Circle_fit_regres(&farBlock, 3, &farFit);
+    EXPECT_NEAR(nearCode, residualCode(m.meanSquare), 1);
+    EXPECT_EQ(farCode, nearCode);
+    EXPECT_EQ(farFit.centreX, nearFit.centreX + 29900 * 1024);
+    EXPECT_EQ(farFit.centreY, nearFit.centreY + 30900 * 1024);
+    EXPECT_EQ(farFit.radius, nearFit.radius);
+    EXPECT_NEAR(farFit.radius, std::sqrt(m.r2) * 1024, 1.0);
+}
+
+} // namespace

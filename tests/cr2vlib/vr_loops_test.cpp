@@ -270,6 +270,32 @@ TEST_F(VrLoopsTest, ShortThickSharedLinesCollapseIntoOneBlob)
     }
 }
 
+// The short line's third owner has its very ends and goes; it also owns a
+// line at the far blob, whose owner slots the merge of the two blobs walks.
+TEST_F(VrLoopsTest, DuplicateOwnerDeletedBeforeTheBlobsMergeLeavesEveryLinkAtThem)
+{
+    V_record* a = blob(10, 10, 2);
+    V_record* b = blob(20, 10, 3);
+    V_record* left = blob(0, 0);
+    V_record* right = blob(40, 0);
+    V_record* shortLine = link(V_LINE, a, b, 10, 30, {10, 10, 20, 10});
+    V_record* l1 = link(V_LINE, left, a, 20, 10, {0, 0, 10, 10});
+    V_record* l2 = link(V_LINE, b, right, 20, 10, {20, 10, 40, 0});
+    V_record* g1 = joined(V_JOINED_LINE, left, b, {0, 0, 20, 10}, {l1, shortLine});
+    V_record* g2 = joined(V_JOINED_LINE, a, right, {10, 10, 40, 0}, {shortLine, l2});
+    V_record* same = joined(V_JOINED_LINE, b, a, {20, 10, 10, 10}, {shortLine, l2});
+    Merge_adjacent_blobs();
+    const auto records = live();
+    EXPECT_FALSE(records.count(same));
+    EXPECT_FALSE(records.count(shortLine));
+    EXPECT_FALSE(records.count(b));
+    EXPECT_TRUE(records.count(g1) && records.count(g2));
+    EXPECT_EQ(l2->link.startJunction, a);
+    EXPECT_EQ(l2->link.owners[0], g2);
+    EXPECT_EQ(l2->link.owners[1], nullptr);
+    expectNoDanglingPointers();
+}
+
 TEST_F(VrLoopsTest, JoinedCircleWithoutPiecesBecomesACircle)
 {
     V_record* j = blob(50, 50);

@@ -557,6 +557,39 @@ TEST_F(VrQuadTest, LineEndWindowsFollowTheLineOutwards)
     }
 }
 
+// An arc of radius 0 has no circle to follow: its window is the square of
+// half size 10 about the chosen end, as the four points of one step.
+TEST_F(VrQuadTest, ArcEndWindowWithoutRadiusIsASquareAboutTheEnd)
+{
+    for (const int atStart : {1, 0}) {
+        for (const int32_t length : {0, 5, 60}) {
+            SCOPED_TRACE(testing::Message() << "atStart " << atStart << " L " << length);
+            V_record arc{};
+            arc.typeWord = static_cast<uint16_t>(V_ARC << 12);
+            arc.link.startX = 120;
+            arc.link.startY = 80;
+            arc.link.endX = 130;
+            arc.link.endY = 95;
+            arc.link.centreX = 125;
+            arc.link.centreY = 88;
+            arc.link.radius = 0;
+            VrClipPoint points[VR_ARC_WINDOW_MAX_POINTS];
+            int32_t count = 0;
+            EXPECT_EQ(vrArcEndWindow(&arc, atStart, points, &count, length), 4);
+            ASSERT_EQ(count, 4);
+            const int32_t x = atStart ? 120 : 130, y = atStart ? 80 : 95;
+            const VrClipPoint want[4] = {
+                {x - 10, y - 10}, {x - 10, y + 10}, {x + 10, y + 10}, {x + 10, y - 10}};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(points[i].x, want[i].x) << "point " << i;
+                EXPECT_EQ(points[i].y, want[i].y) << "point " << i;
+            }
+            // The same turn as every curved band.
+            EXPECT_EQ(vrPolygonOrientation(points, count), -1);
+        }
+    }
+}
+
 // The curved band against its definition in polar form: the band starts
 // asin(s) back inside the arc and spans k steps of asin(t) beyond it, and
 // its half width grows from min(r, 10) by 20 / k per step, capped at r.

@@ -16,8 +16,6 @@ namespace {
 constexpr uint32_t kSheetWidth = 1000;
 constexpr uint32_t kSheetHeight = 800;
 constexpr double kPpm = 10;
-// Line ends are reported 0.175 mm down and right of the stroke's ends.
-constexpr double kLineEndOffset = 0.175;
 // Strokes 0.3 mm wide.
 constexpr double kHalfWidth = 0.15;
 
@@ -110,8 +108,7 @@ protected:
         ASSERT_EQ(lines.size(), 1u);
         ASSERT_EQ(arcs.size(), 1u);
         ASSERT_EQ(circles.size(), 1u);
-        const tagDVT2D a{line.a.x + kLineEndOffset, line.a.y + kLineEndOffset};
-        const tagDVT2D b{line.b.x + kLineEndOffset, line.b.y + kLineEndOffset};
+        const tagDVT2D a = line.a, b = line.b;
         const CKRVLine& l = *lines[0];
         const bool forward = distance(l.start, a) < distance(l.start, b);
         EXPECT_LT(distance(forward ? l.start : l.end, a), 0.25);
@@ -149,8 +146,7 @@ protected:
     {
         ASSERT_GE(root().Count(), 3);
         bool startReached = false, endReached = false;
-        const tagDVT2D a{line.a.x + kLineEndOffset, line.a.y + kLineEndOffset};
-        const tagDVT2D b{line.b.x + kLineEndOffset, line.b.y + kLineEndOffset};
+        const tagDVT2D a = line.a, b = line.b;
         for (const CKRVLine* l : entitiesOf<CKRVLine>(kTypeLine)) {
             for (tagDVT2D p : {l->start, l->end,
                                tagDVT2D{(l->start.x + l->end.x) / 2, (l->start.y + l->end.y) / 2}})

@@ -97,7 +97,7 @@ double distance(tagDVT2D a, tagDVT2D b)
 
 } // namespace
 
-// Lines: 1/1024 pixel to mm with 0.175 mm added to both ends; the width
+// Lines: 1/1024 pixel to mm, as arcs and circles, nothing added; the width
 // class of the table in force; straightening of long nearly-axial lines
 // with strict angle comparisons; the active layer and its colour.
 TEST_F(ImgVectorizeTest, LineResultsInMillimetres)
@@ -107,8 +107,8 @@ TEST_F(ImgVectorizeTest, LineResultsInMillimetres)
     struct Case {
         const char* name;
         int32_t straighten;
-        double x1, y1, x2, y2, widthMm; // mm before the offset
-        double ex1, ey1, ex2, ey2;      // expected mm, offset included
+        double x1, y1, x2, y2, widthMm; // mm sent
+        double ex1, ey1, ex2, ey2;      // expected mm
         int32_t widthClass;
     };
     const double c3 = 20 * std::cos(3 * std::numbers::pi / 180),
@@ -118,18 +118,14 @@ TEST_F(ImgVectorizeTest, LineResultsInMillimetres)
                  s5 = 20 * std::sin(5.01 * std::numbers::pi / 180);
     const double c88 = 20 * std::cos(88 * std::numbers::pi / 180),
                  s88 = 20 * std::sin(88 * std::numbers::pi / 180);
-    const double o = 0.175;
     const Case cases[] = {
         // Short (6.35 mm): never straightened.
-        {"short", 1, 0, 0, 6.35, 0.0635, 1, o, o, 6.35 + o, 0.0635 + o, 4},
-        {"3 degrees", 1, 5, 5, 5 + c3, 5 + s3, 0.2, 5 + o, 5 + s3 / 2 + o, 5 + c3 + o,
-         5 + s3 / 2 + o, 0},
-        {"3 degrees off", 0, 5, 5, 5 + c3, 5 + s3, 0.2, 5 + o, 5 + o, 5 + c3 + o, 5 + s3 + o, 0},
-        {"5.01 degrees", 1, 5, 5, 5 + c5, 5 + s5, 7.6, 5 + o, 5 + o, 5 + c5 + o, 5 + s5 + o, 15},
-        {"88 degrees", 1, 5, 5, 5 + c88, 5 + s88, 1, 5 + c88 / 2 + o, 5 + o, 5 + c88 / 2 + o,
-         5 + s88 + o, 4},
-        {"183 degrees", 1, 30, 5, 30 - c3, 5 - s3, 1, 30 + o, 5 - s3 / 2 + o, 30 - c3 + o,
-         5 - s3 / 2 + o, 4},
+        {"short", 1, 0, 0, 6.35, 0.0635, 1, 0, 0, 6.35, 0.0635, 4},
+        {"3 degrees", 1, 5, 5, 5 + c3, 5 + s3, 0.2, 5, 5 + s3 / 2, 5 + c3, 5 + s3 / 2, 0},
+        {"3 degrees off", 0, 5, 5, 5 + c3, 5 + s3, 0.2, 5, 5, 5 + c3, 5 + s3, 0},
+        {"5.01 degrees", 1, 5, 5, 5 + c5, 5 + s5, 7.6, 5, 5, 5 + c5, 5 + s5, 15},
+        {"88 degrees", 1, 5, 5, 5 + c88, 5 + s88, 1, 5 + c88 / 2, 5, 5 + c88 / 2, 5 + s88, 4},
+        {"183 degrees", 1, 30, 5, 30 - c3, 5 - s3, 1, 30, 5 - s3 / 2, 30 - c3, 5 - s3 / 2, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,13 +162,13 @@ TEST_F(ImgVectorizeTest, LineOfKnownUnits)
     ASSERT_EQ(ReceiveVectorizerResult(1, data), 1);
     const auto* line = static_cast<const CKRVLine*>(group.At(0));
     EXPECT_NEAR(vectorizeReceiver().scale.x, 16125.98, 0.01);
-    EXPECT_NEAR(line->start.x, 0.175, 1e-9);
-    EXPECT_NEAR(line->start.y, 0.175, 1e-9);
-    EXPECT_NEAR(line->end.x, 6.525, 1e-9);
-    EXPECT_NEAR(line->end.y, 0.2385, 1e-9);
+    EXPECT_NEAR(line->start.x, 0, 1e-9);
+    EXPECT_NEAR(line->start.y, 0, 1e-9);
+    EXPECT_NEAR(line->end.x, 6.35, 1e-9);
+    EXPECT_NEAR(line->end.y, 0.0635, 1e-9);
 }
 
-// Arcs, circles and polylines take no offset; triangles make no entity
+// Arcs, circles and polylines in mm as lines are; triangles make no entity
 // but count as received; flagged kinds make none; without an active
 // document nothing is made.
 TEST_F(ImgVectorizeTest, OtherKinds)
@@ -247,8 +243,8 @@ TEST_F(ImgVectorizeTest, ContourWidthTable)
 }
 
 // Drawn pictures through VectorizeSelection: a horizontal bar of known
-// pixel ends gives one line in mm at the place drawn (plus the line-end
-// offset), a ring one circle; the scale follows the layer's resolution.
+// pixel ends gives one line in mm at the place drawn, a ring one circle;
+// the scale follows the layer's resolution.
 TEST_F(ImgVectorizeTest, DrawnPicturesAtTheirResolution)
 {
     Options().Convert.deleteRaster = 0;
@@ -271,8 +267,7 @@ TEST_F(ImgVectorizeTest, DrawnPicturesAtTheirResolution)
         ASSERT_EQ(circles.size(), 1u);
         EXPECT_EQ(group.Count(), 2);
         const double tol = 0.25 + 1 / ppm; // the ends of a stroke are within a pixel of the bar's
-        const tagDVT2D a{60 / ppm + 0.175, 100 / ppm + 0.175},
-            b{360 / ppm + 0.175, 100 / ppm + 0.175};
+        const tagDVT2D a{60 / ppm, 100 / ppm}, b{360 / ppm, 100 / ppm};
         const CKRVLine& l = *lines[0];
         const bool forward = distance(l.start, a) < distance(l.start, b);
         EXPECT_LT(distance(forward ? l.start : l.end, a), tol);
@@ -284,6 +279,42 @@ TEST_F(ImgVectorizeTest, DrawnPicturesAtTheirResolution)
         EXPECT_EQ(c.layer, 3);
         // Nothing erased: the raster is as drawn.
         EXPECT_EQ(whole(layer), m);
+    }
+}
+
+// A bar whose end runs into a ring: the line lies on the bar's centre line
+// (y = 100 pixels) and ends on the ring's (radius 78 about (450, 100)), at
+// either resolution, as the circle lies on its stroke.
+TEST_F(ImgVectorizeTest, LinesLieOnTheirStrokesAndEndOnTheCirclesTheyMeet)
+{
+    Options().Convert.deleteRaster = 0;
+    for (const double dpi : {200.0, 400.0}) {
+        SCOPED_TRACE(dpi);
+        const double ppm = dpi / 25.4;
+        BitModel m(400, 600);
+        fillRect(m, 60, 98, 374, 102);
+        disc(m, 450, 100, 76, 80);
+        CKImgLayer layer;
+        loadAt(layer, m, dpi);
+        ASSERT_EQ(layer.SelectWholeImage(0, 1), 1);
+        group.Clear();
+        ASSERT_EQ(layer.VectorizeSelection(&group, 1), 1);
+        const auto lines = entitiesOf<CKRVLine>(kTypeLine);
+        const auto circles = entitiesOf<CKRVCircle>(kTypeCircle);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(circles.size(), 1u);
+        EXPECT_EQ(group.Count(), 2);
+        const double pixel = 1 / ppm;
+        const CKRVCircle& c = *circles[0];
+        EXPECT_LT(distance(c.centre, {450 * pixel, 100 * pixel}), 0.5 * pixel);
+        EXPECT_NEAR(c.radius, 78 * pixel, 0.5 * pixel);
+        const CKRVLine& l = *lines[0];
+        const bool forward = l.start.x < l.end.x;
+        const tagDVT2D far = forward ? l.start : l.end, meeting = forward ? l.end : l.start;
+        EXPECT_NEAR(far.y, 100 * pixel, 0.5 * pixel);
+        EXPECT_NEAR(meeting.y, 100 * pixel, 0.5 * pixel);
+        EXPECT_NEAR(far.x, 60 * pixel, 2.5 * pixel); // the skeleton's end, inside the bar's
+        EXPECT_NEAR(distance(meeting, c.centre), c.radius, 0.5 * pixel);
     }
 }
 

@@ -1,0 +1,237 @@
+// Whole drawing-mode conversions of small pictures: the driver and every
+// pass after it, then the database checker, with the options the conversion
+// commands use. Each picture is also a seed of the vectorize fuzz target.
+
+#include "cr2vlib/vr_driver.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/sline.h"
+#include "tests/support/fuzz_seeds.h"
+#include "tests/support/vr_consistency.h"
+#include "vr_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A 1-bit picture as rows of 0 / 1.
+struct Bitmap {
+    int32_t rows = 0, columns = 0;
+    std::vector<uint8_t> bits;
+    Bitmap(int32_t r, int32_t c) : rows(r), columns(c), bits(size_t(r) * size_t(c), 0) {}
+    uint8_t& at(int32_t x, int32_t y) { return bits[size_t(y) * size_t(columns) + size_t(x)]; }
+    void set(int32_t x, int32_t y)
+    {
+        if (x >= 0 && y >= 0 && x < columns && y < rows)
+            at(x, y) = 1;
+    }
+};
+
+// Rows separated by '/', each a sequence of (white gap, black length)
+// pairs; a value below 63 is one character of kDigits, a larger one '_'
+// and two characters.
+constexpr std::string_view kDigits =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
+
+Bitmap bitmapFromRuns(std::string_view runs, int32_t rows, int32_t columns)
+{
+    Bitmap b(rows, columns);
+    size_t at = 0;
+    const auto digit = [&] { return int32_t(kDigits.find(runs[at++])); };
+    const auto value = [&] {
+        const int32_t v = digit();
+        if (v < 63)
+            return v;
+        const int32_t high = digit();
+        return high * 64 + digit();
+    };
+    int32_t y = 0, x = 0;
+    while (at < runs.size()) {
+        if (runs[at] == '/') {
+            ++at;
+            ++y;
+            x = 0;
+            continue;
+        }
+        x += value();
+        for (int32_t end = x + value(); x < end; ++x)
+            b.set(x, y);
+    }
+    EXPECT_EQ(y + 1, rows);
+    return b;
+}
+
+// 140 x 80 pixels of a 400 dpi scan: three hatch strokes about 7 pixels
+// wide with ragged edges, and specks.
+constexpr std::string_view kRaggedHatch =
+    "02/05/0521/0a/121611/51161211/6a13/712b11/cc/d11d/ja/l831/n9/pa/r118/w512/x9/w11a/y11812"
+    "/C811/F82141/H1161111/K11522/M7/Na/Qa/S7/V9/U11721/Z7/Z711/-127/_127/0111_11611/0111_129"
+    "/0511Q19118/0611_11711/0a_108f1/012921-7/322911Y7/521a11Y8/b11aW116/b21911X7/f126Y911/ia"
+    "11U9/j911V9/maW11421/p721V8/oa12V5/taU116/w8V7/v11911T6/x11711j1y11711/C8T115/D8S1111411"
+    "/F117T6/H9S711/L7S7/J118R116/L911Q115/P9Q7/S6S611/U9P7/T11631N7/X8N126/Y9O115/Z71111N6/_"
+    "10115P7/_127N215/_13721M7/_149N7/_188M7/_18721L6/_18811L7/_1c711J8/_1e7M7/_1f621J6/_1h7N"
+    "3/_1i7L4/W1n118J3";
+
+// The same hatch with a fuzzer's changes: stray dashes and bytes moved.
+// The first made the dashed-arc pass combine pieces; in the second a line
+// search projects a point beyond the picture's edge.
+constexpr std::string_view kMutatedHatch =
+    "02/05/0521/0a/121611/51161211k132/6a13/712b11/cc/d11d/jay1/l831/n9/pa/r118/w512/x9/w11a/"
+    "y11812/C811/F82141/H1161111/K11522/M7/Na/Qa/S622/V9/U11721/l7/Z711/-127/_127/0111_11611/"
+    "0111_129/0511N1219118/0611_11711/0a_108f1/012921-7/322911Y7/521a11Y8/b11aW116/b21911X7/f"
+    "126Y911/ia11U9/j911V9/maW11421/p721V8/oa12V5/taU116/w8V7/v11911T6/x11711j1y11711/C8T115/"
+    "D8S1111411/F117T6/H9S711/L7S7/J118R116/L911Q115/P9Q7/S6S611/U9P7/kd89-511/v19118d3N126/Y"
+    "9O115/Z71111N6/_10115P7/_127N224/_13721M7/_149N7/_188M7/_18721L6/_18811L7/_1c711J8/_1e7M"
+    "7/_1f621J6/_1h7N3/_1i7L4/W1n118J3";
+
+constexpr std::string_view kProjectedHatch =
+    "02/05/0521/0a/121611/51161211/6a13/712b11/cc/d11d/ja/l831/n9/pa/r118/w512/x9/w11a/y11812"
+    "/C811/F82141/H1161111/K11522/M7/Na/Qa/S7/V9/U11721/Z7/Z711/-127/_127/0111_11611/0111_129"
+    "/0511Q19118/0611_11711/0a_108f1/012921-7/322911Y7/521a11Y8/b11aW116/b21911X7/f126Y911/ia"
+    "11U9/j911V9/maW11421/p721V8/oa12V5/taU116/w8V7/v11911T6/x11711j1y11711/C8T115/D8S1111411"
+    "/F117T6/H9S711/L7S7/J118R116/L911Q115/P9Q7/S6S611/U9P7/T11631N7/X8N126/Y9O115/Z71111N6/_"
+    "10115P7/_127N21212/_13721M7/_149N7/_188M7/_18721L6/_18811L7/_1c711J8/_1e7M7/_1f621J6/_1h"
+    "7N3/_1i7L4/W1n118J3";
+
+// The input of the vectorize fuzz target: the options byte (bit 0: join
+// distance 50, bits 2-3: the resolution, 1 for 300 dpi, 2 for 400), the
+// width less one, the rows packed 8 pixels a byte from the high bit.
+std::string fuzzInput(const Bitmap& b, int16_t dpi, int16_t joinDistance)
+{
+    const uint8_t resolution = dpi == 300 ? 1 : dpi == 400 ? 2 : 3;
+    std::string out;
+    out += char((resolution << 2) | (joinDistance ? 1 : 0));
+    out += char(b.columns - 1);
+    std::string packed((b.bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < b.bits.size(); ++i)
+        if (b.bits[i])
+            packed[i / 8] = char(packed[i / 8] | (0x80 >> (i % 8)));
+    return out + packed;
+}
+
+struct VrConversionTest : VrTest {
+    vrRecogParam* param = nullptr;
+    TPicture* image = nullptr;
+    VrDatabasePair* pair = nullptr;
+
+    void SetUp() override
+    {
+        VrTest::SetUp();
+        param = vrCreateVrRecogParam(1);
+        ASSERT_NE(param, nullptr);
+    }
+    void TearDown() override
+    {
+        release();
+        vrFreeVrRecogParam(param);
+        VrTest::TearDown();
+    }
+    void release()
+    {
+        vrCadFreeWorkState();
+        pair = nullptr;
+        if (image)
+            (void)rastFreeImage(image);
+        image = nullptr;
+    }
+
+    // Converts the bitmap with the parameters the conversion commands set,
+    // every pass after the driver included; the database is then checked.
+    void convert(const Bitmap& b, int16_t dpi, int16_t joinDistance, const std::string& seed)
+    {
+        release();
+        writeFuzzSeed("vectorize", seed, fuzzInput(b, dpi, joinDistance));
+        param->dpi = dpi;
+        param->speckMinSize = 0;
+        param->speckSize = 4;
+        param->findArrowheads = 0;
+        param->smallObjectMinSize = 0;
+        param->smallObjectSize = 0;
+        param->maxLineWidth = 64;
+        param->joinDistance = joinDistance;
+        image = rastAllocImage(b.rows, b.columns);
+        ASSERT_NE(image, nullptr);
+        (void)rastSetImageDPI(image, dpi, dpi);
+        for (int32_t y = 0; y < b.rows; ++y)
+            for (int32_t x = 0; x < b.columns; ++x)
+                if (b.bits[size_t(y) * size_t(b.columns) + size_t(x)]) {
+                    ASSERT_EQ(FillSpanTPicture(image, uint32_t(y), uint32_t(x), uint32_t(x), 1), 1);
+                }
+        ASSERT_EQ(trapped([&] {
+                      pair = vrCadR2v(image, param, nullptr);
+                      if (pair && pair->first->objects)
+                          vrCadPostProcess(pair->first, param, nullptr);
+                  }),
+                  VR_STATUS_DONE);
+        ASSERT_NE(pair, nullptr);
+        ASSERT_NE(pair->first->objects, nullptr);
+        V_Set_current_database(pair->first->objects);
+        V_Set_current_object(pair->first->objects);
+        expectConsistentDatabase(pair->first->objects);
+    }
+};
+
+// A piece of a joined line that an arc join then took over lost its mark
+// with the dropped joined line; the reset of the joins kept it and freed a
+// junction it still named.
+TEST_F(VrConversionTest, RaggedHatchWithSpecksConvertsWithBothOptionSets)
+{
+    const Bitmap hatch = bitmapFromRuns(kRaggedHatch, 80, 140);
+    for (const int16_t joinDistance : {0, 50}) {
+        SCOPED_TRACE(joinDistance);
+        convert(hatch, 400, joinDistance, "ragged-hatch-" + std::to_string(joinDistance));
+    }
+}
+
+// Inputs the fuzz target found. The dashed-arc pass combines touching
+// pieces of its chains like the other spatial passes, and the records it
+// combined away must go with theirs.
+TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
+{
+    convert(bitmapFromRuns(kMutatedHatch, 80, 140), 400, 50, "mutated-hatch-dashes");
+    convert(bitmapFromRuns(kProjectedHatch, 80, 140), 400, 0, "mutated-hatch-projection");
+}
+
+// A small ring at a junction of lines, as a schematic draws a junction:
+// the lines cut it into arcs at their junctions, and the arcs join again
+// into the circle, centre (60, 60) and radius as drawn.
+TEST_F(VrConversionTest, SmallRingCutByLinesIsOneCircle)
+{
+    struct Case {
+        double radius;
+        bool below; // a third line leaves the ring downwards
+    };
+    for (const Case c :
+         {Case{6, false}, Case{8, false}, Case{12, false}, Case{6, true}, Case{12, true}}) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.below ? ", T" : ""));
+        Bitmap b(120, 120);
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 120; ++x) {
+                const double d = std::hypot(x - 60.0, y - 60.0);
+                const bool ring = d >= c.radius - 1.25 && d <= c.radius + 1.25;
+                const bool across = std::abs(y - 60) <= 1 && d > c.radius && x > 5 && x < 115;
+                const bool down =
+                    c.below && std::abs(x - 60) <= 1 && y > 60 && d > c.radius && y < 115;
+                if (ring || across || down)
+                    b.set(x, y);
+            }
+        convert(b, 400, 0,
+                "junction-ring-" + std::to_string(int(c.radius)) + (c.below ? "-t" : ""));
+        std::vector<const V_record*> circles;
+        V_Iterate_begin((1u << V_CIRCLE) | (1u << V_JOINED_CIRCLE), 1);
+        while (const V_record* r = V_Iterate_next())
+            circles.push_back(r);
+        V_Iterate_end();
+        ASSERT_EQ(circles.size(), 1u);
+        EXPECT_NEAR(circles[0]->link.centreX, 60, 1);
+        EXPECT_NEAR(circles[0]->link.centreY, 60, 1);
+        EXPECT_NEAR(circles[0]->link.radius, c.radius, 1);
+    }
+}
+
+} // namespace
