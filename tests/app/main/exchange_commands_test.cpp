@@ -46,18 +46,34 @@ protected:
     }
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<QtDocumentFrame> qtFrame;
+
+    // The main frame with the exchange commands, as the program makes it.
+    void createFrame()
+    {
+        SettingsPaths paths;
+        paths.settingsFolder = dir / "settings";
+        paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->Create(paths));
+        qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);
+        (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
+        AddExchangeCommands(*frame);
+    }
+    // A drawing of one line in a window of the frame.
+    void openDrawingWithALine()
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        auto line = std::make_unique<CKRVLine>();
+        line->end = {50, 20};
+        ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
+        frame->AddDocumentWindow(std::move(doc));
+    }
 };
 
 TEST_F(ExchangeCommandsTest, SingleOutputOnTheFileMenu)
 {
-    SettingsPaths paths;
-    paths.settingsFolder = dir / "settings";
-    paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
-    frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->Create(paths));
-    qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);
-    (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
-    AddExchangeCommands(*frame);
+    ASSERT_NO_FATAL_FAILURE(createFrame());
 
     QAction* item = nullptr;
     for (QAction* a : frame->MenuBar().actions().front()->menu()->actions())
@@ -68,12 +84,7 @@ TEST_F(ExchangeCommandsTest, SingleOutputOnTheFileMenu)
     EXPECT_EQ(item->statusTip(), QStringLiteral("作業中のファイルをベクタ変換して保存します"));
     EXPECT_FALSE(frame->IsCommandEnabled(33306)) << "no drawing open";
 
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394);
-    auto line = std::make_unique<CKRVLine>();
-    line->end = {50, 20};
-    ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
-    frame->AddDocumentWindow(std::move(doc));
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
     EXPECT_TRUE(frame->IsCommandEnabled(33306));
 }
 
@@ -81,20 +92,8 @@ TEST_F(ExchangeCommandsTest, SingleOutputOnTheFileMenu)
 // plan.dxf is asked about: No leaves it as it was, Yes replaces it.
 TEST_F(ExchangeCommandsTest, SingleOutputAsksBeforeReplacingTheFileItWrites)
 {
-    SettingsPaths paths;
-    paths.settingsFolder = dir / "settings";
-    paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
-    frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->Create(paths));
-    qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);
-    (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
-    AddExchangeCommands(*frame);
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394);
-    auto line = std::make_unique<CKRVLine>();
-    line->end = {50, 20};
-    ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
-    frame->AddDocumentWindow(std::move(doc));
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
 
     const std::filesystem::path plan = dir / "plan.dxf";
     std::ofstream(plan) << "old";
