@@ -484,6 +484,7 @@ void VrCadTopoDesegObject(V_record* object, vrRecogParam* param)
         if (param->DesegArc) {
             vrJoinArcPass(V_ARC, arcCandidates, 0, f[0], f[1]);
             vrJoinArcPass(V_FLAT_ARC, arcCandidates, 0, f[0], f[1]);
+            vrJoinRingPass(arcCandidates, 0, f[0], f[1]);
         }
     }
     if (param->DesegArc && !param->DesegVec) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -497,14 +498,16 @@ void trimRadialPiece(VrArcChain* chain, int atStart, int32_t sideBegin)
     const VrPoint p = prevStartOut ? vrStartOf(previous) : vrEndOf(previous);
     V_record* j = prevStartOut ? previous->link.startJunction : previous->link.endJunction;
     if (chain->count == 1 || i < sideBegin) {
-        // Back at the seed of a dashed or plain chain: its own end.
+        // Back at the seed of a dashed or plain chain: its own end (its
+        // other end when the chain took it against its direction).
         const V_record* seed = chain->pieces[0];
+        const bool forward = chain->startsFirst[0] != 0;
         if (atStart) {
-            chain->start = vrStartOf(seed);
-            chain->startRef = seed->link.startJunction;
+            chain->start = forward ? vrStartOf(seed) : vrEndOf(seed);
+            chain->startRef = forward ? seed->link.startJunction : seed->link.endJunction;
         } else {
-            chain->end = vrEndOf(seed);
-            chain->endRef = seed->link.endJunction;
+            chain->end = forward ? vrEndOf(seed) : vrStartOf(seed);
+            chain->endRef = forward ? seed->link.endJunction : seed->link.startJunction;
         }
     } else if (atStart) {
         chain->start = p;
@@ -757,6 +760,102 @@ void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int3
         chain.startsFirst[0] = 1;
         startArcChain(&chain, r);
         vrJoinArcChain(&chain, startType, candidateMask, distance, chainFactor);
+    }
+    V_Iterate_end();
+    if (distance > 0)
+        vrRemoveCombinedRecords(candidateMask);
+}
+
+// --- Small rings of short lines --------------------------------------------------
+
+namespace {
+
+// A ring of a few pixels' radius that four lines cut at their junctions
+// falls into pieces too short to bend: they come out as lines, and no arc
+// seeds a chain. The pixels of such a piece still lie on the ring and bend
+// with it, so its fit with a piece that meets it gives the ring's circle;
+// the straight sides of a small polygon do not bend.
+constexpr int32_t kRingMaxRadius = 15;
+constexpr int32_t kRingResidual = 128;
+
+bool ringPiece(const V_record* r)
+{
+    const int t = V_Get_type(r);
+    return (t == V_LINE || t == V_FLAT_ARC || t == V_ARC) && r->link.regres &&
+           vrPointDistance2(vrStartOf(r), vrEndOf(r)) <= 4.0 * kRingMaxRadius * kRingMaxRadius;
+}
+
+// The piece's own pixels bend about as much as the ring does: straight
+// lines, such as a cross's arms meeting at its middle, fit no such circle.
+bool bendsWithRing(const V_record* r, int32_t radius)
+{
+    if (V_Get_type(r) != V_LINE)
+        return r->link.radius > 0 && r->link.radius <= 2 * radius;
+    V_fit_result own{};
+    const int32_t residual = V_Circle_fit_regres(r->link.regres, 0, &own);
+    return residual != VR_FIT_FAILED && own.radius > 0 && own.radius <= 2 * radius;
+}
+
+// The circle of the closest fit of the line with a short piece that meets
+// it at either junction; false when none fits a small circle.
+bool ringSeedCircle(const V_record* line, V_fit_result* circle)
+{
+    int32_t bestResidual = kRingResidual;
+    for (const V_record* j : {line->link.startJunction, line->link.endJunction}) {
+        const int32_t n = V_Topo_ref_count(j);
+        for (int32_t i = 0; i < n; ++i) {
+            const V_record* other = V_Get_topo_ref(j, i);
+            if (!other || other == line || !ringPiece(other))
+                continue;
+            V_regres combined;
+            V_Add_regres(line->link.regres, other->link.regres, &combined);
+            V_fit_result fit{};
+            const int32_t residual = V_Circle_fit_regres(&combined, VR_FIT_RESIDUAL, &fit);
+            if (residual == VR_FIT_FAILED || (residual & 0x8000) || residual >= bestResidual ||
+                fit.radius <= 0 || fit.radius > kRingMaxRadius ||
+                !bendsWithRing(line, fit.radius) || !bendsWithRing(other, fit.radius))
+                continue;
+            bestResidual = residual;
+            *circle = fit;
+        }
+    }
+    return bestResidual < kRingResidual;
+}
+
+} // namespace
+
+void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFactor,
+                    int32_t pieceFactor)
+{
+    VrArcChain chain;
+    V_Iterate_begin(static_cast<uint16_t>(1u << V_LINE), 0);
+    while (V_record* r = V_Iterate_next()) {
+        if (!seedJunction(r->link.startJunction) || !seedJunction(r->link.endJunction) ||
+            r->link.startJunction == r->link.endJunction)
+            continue;
+        if (r->typeWord & 0x0006)
+            continue;
+        if (r->width == 0 || !ringPiece(r) ||
+            static_cast<int64_t>(pointsOf(r)) * 6 / r->width < pieceFactor)
+            continue;
+        V_fit_result fit{};
+        if (!ringSeedCircle(r, &fit))
+            continue;
+        vrSetCurrentCircle(fit.centreX, fit.centreY, fit.radius);
+        chain.type = V_ARC;
+        chain.ringOnly = 1;
+        chain.pieces[0] = r;
+        chain.startsFirst[0] = 1;
+        startArcChain(&chain, r);
+        chain.centre = {fit.centreX, fit.centreY};
+        chain.radius = fit.radius;
+        // A line has no direction about the centre: the chain runs as arcs do.
+        if (vrSweepAngle(chain.centre, chain.start, chain.end) > kPi) {
+            std::swap(chain.start, chain.end);
+            std::swap(chain.startRef, chain.endRef);
+            chain.startsFirst[0] = 0;
+        }
+        vrJoinArcChain(&chain, V_ARC, candidateMask, distance, chainFactor);
     }
     V_Iterate_end();
     if (distance > 0)

@@ -66,6 +66,10 @@ float vrCurrentSweep();
 
 void vrJoinArcPass(int startType, uint16_t candidateMask, int32_t distance, int32_t chainFactor,
                    int32_t pieceFactor);
+// Chains seeded by short lines that fit a small ring with a piece meeting
+// them; joined only when they close into the circle.
+void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFactor,
+                    int32_t pieceFactor);
 void vrJoinArcChain(VrArcChain* chain, int startType, uint16_t candidateMask, int32_t distance,
                     int32_t chainFactor);
 void vrGrowArcChain(VrArcChain* chain, uint16_t candidateMask, int32_t distance);

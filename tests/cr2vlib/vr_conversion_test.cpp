@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -198,39 +199,86 @@ TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
 }
 
 // A small ring at a junction of lines, as a schematic draws a junction:
-// the lines cut it into arcs at their junctions, and the arcs join again
-// into the circle, centre (60, 60) and radius as drawn.
+// the lines cut it into arcs, or into pieces too short to bend that come
+// out as lines, and the pieces join again into the circle drawn, while
+// the lines stay lines on the axes through the ring's centre.
 TEST_F(VrConversionTest, SmallRingCutByLinesIsOneCircle)
 {
     struct Case {
+        int lines;    // 2: across; 3: and one downwards; 4: a cross
+        bool through; // the lines run on through the ring's inside
         double radius;
-        bool below; // a third line leaves the ring downwards
     };
-    for (const Case c :
-         {Case{6, false}, Case{8, false}, Case{12, false}, Case{6, true}, Case{12, true}}) {
-        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.below ? ", T" : ""));
+    const Case cases[] = {
+        {2, false, 6}, {2, false, 8},  {2, false, 12}, {2, true, 9},  {3, false, 6},
+        {3, false, 9}, {3, false, 12}, {3, true, 9},   {4, false, 6}, {4, false, 8},
+        {4, false, 9}, {4, false, 12}, {4, true, 8},   {4, true, 9},  {4, true, 12},
+    };
+    const int32_t cx = 57, cy = 63; // off the picture's middle
+    for (const int16_t dpi : {300, 400})
+        for (const Case c : cases) {
+            SCOPED_TRACE(testing::Message() << c.lines << " lines" << (c.through ? " through" : "")
+                                            << ", radius " << c.radius << ", " << dpi << " dpi");
+            Bitmap b(120, 120);
+            for (int32_t y = 0; y < 120; ++y)
+                for (int32_t x = 0; x < 120; ++x) {
+                    const double d = std::hypot(x - cx, y - cy);
+                    const bool ring = d >= c.radius - 1.25 && d <= c.radius + 1.25;
+                    const bool drawn =
+                        (c.through || d > c.radius) && x > 5 && x < 115 && y > 5 && y < 115;
+                    const bool across = std::abs(y - cy) <= 1;
+                    const bool vertical = std::abs(x - cx) <= 1 &&
+                                          ((c.lines >= 3 && y > cy) || (c.lines >= 4 && y < cy));
+                    if (ring || (drawn && (across || vertical)))
+                        b.set(x, y);
+                }
+            convert(b, dpi, 0,
+                    "junction-ring-" + std::to_string(c.lines) + (c.through ? "-through-" : "-") +
+                        std::to_string(int(c.radius)) + "-" + std::to_string(dpi));
+            std::vector<const V_record*> circles;
+            V_Iterate_begin((1u << V_CIRCLE) | (1u << V_JOINED_CIRCLE), 1);
+            while (const V_record* r = V_Iterate_next())
+                circles.push_back(r);
+            V_Iterate_end();
+            ASSERT_EQ(circles.size(), 1u);
+            EXPECT_NEAR(circles[0]->link.centreX, cx, 1);
+            EXPECT_NEAR(circles[0]->link.centreY, cy, 1);
+            EXPECT_NEAR(circles[0]->link.radius, c.radius, 1);
+            // No chord of the ring is left: every line lies on an axis.
+            V_Iterate_begin((1u << V_LINE) | (1u << V_JOINED_LINE), 1);
+            while (const V_record* r = V_Iterate_next()) {
+                const VrPoint s = vrStartOf(r), e = vrEndOf(r);
+                const bool onAxis = (std::abs(s.y - cy) <= 1 && std::abs(e.y - cy) <= 1) ||
+                                    (std::abs(s.x - cx) <= 1 && std::abs(e.x - cx) <= 1);
+                EXPECT_TRUE(onAxis)
+                    << "(" << s.x << ", " << s.y << ") - (" << e.x << ", " << e.y << ")";
+            }
+            V_Iterate_end();
+        }
+}
+
+// A small square at a cross of lines has straight sides: no circle.
+TEST_F(VrConversionTest, SmallSquareAtCrossIsNoCircle)
+{
+    for (const int32_t half : {5, 7, 9}) {
+        SCOPED_TRACE(half);
         Bitmap b(120, 120);
         for (int32_t y = 0; y < 120; ++y)
             for (int32_t x = 0; x < 120; ++x) {
-                const double d = std::hypot(x - 60.0, y - 60.0);
-                const bool ring = d >= c.radius - 1.25 && d <= c.radius + 1.25;
-                const bool across = std::abs(y - 60) <= 1 && d > c.radius && x > 5 && x < 115;
-                const bool down =
-                    c.below && std::abs(x - 60) <= 1 && y > 60 && d > c.radius && y < 115;
-                if (ring || across || down)
+                const int32_t dx = std::abs(x - 57), dy = std::abs(y - 63);
+                const bool square = std::max(dx, dy) >= half - 1 && std::max(dx, dy) <= half + 1;
+                const bool cross = std::max(dx, dy) > half && (dx <= 1 || dy <= 1) && x > 5 &&
+                                   x < 115 && y > 5 && y < 115;
+                if (square || cross)
                     b.set(x, y);
             }
-        convert(b, 400, 0,
-                "junction-ring-" + std::to_string(int(c.radius)) + (c.below ? "-t" : ""));
-        std::vector<const V_record*> circles;
+        convert(b, 400, 0, "junction-square-" + std::to_string(half));
+        int32_t circles = 0;
         V_Iterate_begin((1u << V_CIRCLE) | (1u << V_JOINED_CIRCLE), 1);
-        while (const V_record* r = V_Iterate_next())
-            circles.push_back(r);
+        while (V_Iterate_next())
+            ++circles;
         V_Iterate_end();
-        ASSERT_EQ(circles.size(), 1u);
-        EXPECT_NEAR(circles[0]->link.centreX, 60, 1);
-        EXPECT_NEAR(circles[0]->link.centreY, 60, 1);
-        EXPECT_NEAR(circles[0]->link.radius, c.radius, 1);
+        EXPECT_EQ(circles, 0);
     }
 }
 
