@@ -424,7 +424,10 @@ TPicture* ImportScaleTPicture(FILE* file, int32_t format, TileioProgress progres
             return abandonImport(&source);
         }
         kx = static_cast<uint32_t>(32768 * sx);
-        ky = static_cast<uint32_t>(targetRows < rows ? 32768 * sy : 32768 / sy);
+        // Rows kept one for one (a side rounded back up to itself) take no
+        // step, and 32768 / sy could pass any integer there.
+        if (targetRows != rows)
+            ky = static_cast<uint32_t>(targetRows < rows ? 32768 * sy : 32768 / sy);
     }
     ImportTarget target;
     if (!openTarget(targetRows, targetColumns, IMPORT_SCALE, &target))

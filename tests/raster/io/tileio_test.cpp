@@ -129,6 +129,7 @@ struct TiffFile {
     std::vector<std::vector<uint8_t>> blocks;
     std::vector<uint32_t> stripBlock; // block of each strip
     std::vector<uint32_t> counts;     // declared byte counts; empty: the blocks' sizes
+    uint32_t xdpi = 0, ydpi = 0;      // written after the blocks when non-zero
 
     std::vector<uint8_t> bytes() const
     {
@@ -147,6 +148,10 @@ struct TiffFile {
         } else {
             entries[278] = {4, rowsPerStrip ? rowsPerStrip : rows};
         }
+        if (xdpi) {
+            entries[282] = {5, 0};
+            entries[283] = {5, 0};
+        }
         const uint32_t ifdSize = 2 + 12 * (uint32_t(entries.size()) + 2) + 4;
         const uint32_t arrays = 8 + ifdSize, data = arrays + (strips > 1 ? 8 * strips : 0);
         std::vector<uint32_t> blockAt;
@@ -154,6 +159,10 @@ struct TiffFile {
         for (const auto& b : blocks) {
             blockAt.push_back(at);
             at += uint32_t(b.size());
+        }
+        if (xdpi) {
+            entries[282].second = at;
+            entries[283].second = at + 8;
         }
         std::vector<uint32_t> offsets, sizes;
         for (uint32_t i = 0; i < strips; ++i) {
@@ -185,6 +194,9 @@ struct TiffFile {
         }
         for (const auto& b : blocks)
             out.insert(out.end(), b.begin(), b.end());
+        if (xdpi)
+            for (uint32_t v : {xdpi, 1u, ydpi, 1u})
+                put(v, 4);
         return out;
     }
 };
@@ -1250,6 +1262,33 @@ TEST_F(TileioTest, UncompressedPagesCutShortGiveTheRowsTheirBytesHold)
                 EXPECT_EQ(modelFromPicture(p.get()), expected);
             }
     }
+}
+
+// A one-row page whose row resolution is far finer than the target's
+// keeps its one row: the side rounds back up to itself and takes no step.
+// The bytes seed the import's fuzzer, where a step of 32768 / sy once
+// overflowed.
+TEST_F(TileioTest, OneRowFarFinerThanTheTargetKeepsItsRow)
+{
+    TiffFile f;
+    f.width = 16;
+    f.rows = 1;
+    f.blocks = {{0xF0, 0x0F}};
+    f.stripBlock = {0};
+    f.xdpi = 150;
+    f.ydpi = 500000000;
+    const std::vector<uint8_t> bytes = f.bytes();
+    writeFuzzSeed("picture_import", "one-row-far-finer", std::string(bytes.begin(), bytes.end()));
+    const std::string path = dir.path("row.tif");
+    writeFile(path, bytes);
+    PictureHandle p = importScaled(path, 150, 150);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->rows, 1u);
+    EXPECT_EQ(p->columns, 16u);
+    BitModel expected(1, 16);
+    for (uint32_t x : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u})
+        expected.at(x, 0) = true;
+    EXPECT_EQ(modelFromPicture(p.get()), expected);
 }
 
 // An A0 sheet at 400 dpi (840 x 1188 mm) in which no tile is uniform: every
