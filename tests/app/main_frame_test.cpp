@@ -118,6 +118,22 @@ protected:
 
     void create() { createFrame(paths); }
 
+    // A drawing in vector mode with two level lines, from (10, 10) to
+    // (90, 10) and from (10, 30) to (90, 30).
+    std::unique_ptr<CFsDoc> twoLineDocument()
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->vectorMode = 1;
+        for (double y : {10.0, 30.0}) {
+            auto l = std::make_unique<CKRVLine>();
+            l->start = {10, y};
+            l->end = {90, y};
+            EXPECT_NE(doc->Root().AppendEntity(std::move(l), 1), 0);
+        }
+        return doc;
+    }
+
     // A document of 100 × 50 mm at 200 dpi with a black block of image
     // pixels 250 … 449 across, 150 … 299 down on layer 0.
     std::unique_ptr<CFsDoc> blockDocument()
@@ -277,16 +293,8 @@ TEST_F(MainFrameTest, LookNumbersAndPanes)
 TEST_F(MainFrameTest, UndoAndRedoFromTheEditMenu)
 {
     create();
-    auto owned = std::make_unique<CFsDoc>();
-    build(*owned, 787, 394);
-    owned->vectorMode = 1;
+    auto owned = twoLineDocument();
     owned->screenFactor = 0.1;
-    for (double y : {10.0, 30.0}) {
-        auto l = std::make_unique<CKRVLine>();
-        l->start = {10, y};
-        l->end = {90, y};
-        ASSERT_NE(owned->Root().AppendEntity(std::move(l), 1), 0);
-    }
     CFsDoc& doc = *owned;
     mainFrame->AddDocumentWindow(std::move(owned));
     ASSERT_EQ(docApp().active, &doc);
@@ -840,15 +848,7 @@ TEST(QtFileFilters, FromTheDocumentsFilterList)
 TEST_F(MainFrameTest, TitleFollowsNameAndModifiedState)
 {
     create();
-    auto owned = std::make_unique<CFsDoc>();
-    build(*owned, 787, 394);
-    owned->vectorMode = 1;
-    for (double y : {10.0, 30.0}) {
-        auto l = std::make_unique<CKRVLine>();
-        l->start = {10, y};
-        l->end = {90, y};
-        ASSERT_NE(owned->Root().AppendEntity(std::move(l), 1), 0);
-    }
+    auto owned = twoLineDocument();
     CFsDoc& doc = *owned;
     DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(owned));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessmarline1"));
