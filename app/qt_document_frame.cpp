@@ -291,7 +291,8 @@ bool QtDocumentFrame::RunSaveDialog(SaveDialogRequest& request)
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.startName.empty())
         dialog.selectFile(QString::fromStdU16String(request.startName.u16string()));
-    if (dialog.exec() != QDialog::Accepted)
+    // Qt may accept without a name the checks above saw: nothing to save to.
+    if (dialog.exec() != QDialog::Accepted || dialog.target.empty())
         return false;
     request.chosen = dialog.target;
     request.filterIndex = dialog.filterIndex();
