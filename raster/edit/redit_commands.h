@@ -3,7 +3,7 @@
 // table (redit_dispatch.cpp) maps command codes to them; a body runs with
 // the handle as the caller passed it and returns the command's status.
 //
-//   redit_layers.cpp     state, layers, display settings, create, close
+//   redit_layers.cpp     state, layers, display settings, redisplay, create, close
 //   redit_load_save.cpp  load, save, cut, paste, scaled selection
 //   redit_pick.cpp       selection kinds and picks
 //   redit_edits.cpp      edits of the selection and of the whole image
@@ -37,6 +37,7 @@ int32_t reditCmdCreate(int32_t command, void* handle);
 int32_t reditCmdClose(int32_t command, void* handle);
 int32_t reditCmdBounds(int32_t command, void* handle);
 int32_t reditCmdRedraw(int32_t command, void* handle);
+int32_t reditCmdRedisplay(int32_t command, void* handle); // HIGHLIGHT_REDRAW, FOREGROUND_REDRAW
 int32_t reditCmdLayer(int32_t command, void* handle);
 int32_t reditCmdRelease(int32_t command, void* handle);
 // Commands that are part of the protocol but change nothing.
@@ -98,7 +99,6 @@ int32_t reditCmdDeskew(int32_t command, void* handle);
 int32_t reditCmdGetSline(int32_t command, void* handle);
 int32_t reditCmdPutSline(int32_t command, void* handle);
 int32_t reditCmdWarp(int32_t command, void* handle);
-int32_t reditCmdRedisplay(int32_t command, void* handle); // HIGHLIGHT_REDRAW, FOREGROUND_REDRAW
 
 // redit_engines.cpp: conversion, cleaning and recognition.
 int32_t reditCmdConvert(int32_t command, void* handle);

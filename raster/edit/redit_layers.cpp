@@ -6,8 +6,9 @@
 //   REDIT_SET_INSERT_BY_LAYER, REDIT_LAYER_STATUS, REDIT_LAYER_ZOOM, REDIT_ZOOM,
 //   REDIT_STATUS, REDIT_FUNCTION, REDIT_COLOR, REDIT_GET_DEFAULTS,
 //   REDIT_SET_DEFAULTS, REDIT_RESET_DPI, REDIT_CREATE, REDIT_CLOSE,
-//   REDIT_BOUNDS, REDIT_REDRAW, REDIT_LAYER, REDIT_RELEASE, and the commands
-//   without effect (REDIT_CANVAS, REDIT_REPLACE, REDIT_ROTATE_ALL).
+//   REDIT_BOUNDS, REDIT_REDRAW, REDIT_HIGHLIGHT_REDRAW, REDIT_FOREGROUND_REDRAW,
+//   REDIT_LAYER, REDIT_RELEASE, and the commands without effect
+//   (REDIT_CANVAS, REDIT_REPLACE, REDIT_ROTATE_ALL).
 //
 // A layer switch finds (or creates) the new layer's record before it lets
 // go of anything, so a table that cannot grow leaves the current layer as
@@ -427,6 +428,63 @@ void reditRedrawState()
 int32_t reditCmdRedraw(int32_t, void*)
 {
     reditRedrawState();
+    return REDIT_OK;
+}
+
+namespace {
+
+// REDIT_HIGHLIGHT_REDRAW: the selection alone, in the highlight colour (the
+// ghost of a dragged selection is drawn with it).
+void highlightRedraw()
+{
+    RasterEditState& st = reditState();
+    if (!selectionOpen()) {
+        // Nothing is selected: nothing to show.
+    } else if (st.entityPick) {
+        if (st.showEntity)
+            reditDisplayInColor(st.pickImage, st.hlColor);
+    } else if (!allPickPending()) {
+        // In REMOVE mode the slots hold each other's pictures.
+        if (st.selMode == REDIT_SELMODE_ADD)
+            reditDisplayInColor(st.selImage, st.hlColor);
+        else if (st.selMode == REDIT_SELMODE_REMOVE)
+            reditDisplayInColor(st.curImage, st.hlColor);
+    } else if (st.selModeAtPick == REDIT_SELMODE_ADD) {
+        // The whole image is selected but not yet moved: both pictures are
+        // the selection.
+        reditDisplayInColor(st.curImage, st.hlColor);
+        reditDisplayInColor(st.selImage, st.hlColor);
+    }
+}
+
+// REDIT_FOREGROUND_REDRAW: the unselected image alone, in the foreground
+// colour.
+void foregroundRedraw()
+{
+    RasterEditState& st = reditState();
+    if (!selectionOpen() || st.entityPick) {
+        reditDisplayInColor(st.curImage, st.fgColor);
+    } else if (!allPickPending()) {
+        if (st.selMode == REDIT_SELMODE_ADD)
+            reditDisplayInColor(st.curImage, st.fgColor);
+        else if (st.selMode == REDIT_SELMODE_REMOVE)
+            reditDisplayInColor(st.selImage, st.fgColor);
+    } else if (st.selModeAtPick == REDIT_SELMODE_REMOVE) {
+        // A whole-image pick made in REMOVE mode left everything unselected.
+        reditDisplayInColor(st.curImage, st.fgColor);
+        reditDisplayInColor(st.selImage, st.fgColor);
+    }
+}
+
+} // namespace
+
+int32_t reditCmdRedisplay(int32_t command, void*)
+{
+    if (command == REDIT_HIGHLIGHT_REDRAW)
+        highlightRedraw();
+    else
+        foregroundRedraw();
+    reditColorReset();
     return REDIT_OK;
 }
 

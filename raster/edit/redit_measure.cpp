@@ -1,5 +1,4 @@
-// Measuring, scan-line access, snapping, deskew, warping and the redisplay
-// commands.
+// Measuring, scan-line access, snapping, deskew and warping.
 //
 // REDIT_WIDTH measures a stroke from the runs around the black pixel
 // nearest the point: the shorter of the horizontal and the vertical run
@@ -369,9 +368,4 @@ int32_t reditCmdPutSline(int32_t, void* handle)
     if (!PutRowWordsTPicture(image, uint32_t(h->row), 0, h->buffer, (width + 31) / 32))
         return REDIT_E_MEMORY;
     return REDIT_OK;
-}
-
-int32_t reditCmdRedisplay(int32_t, void*)
-{
-    return REDIT_E_UNAVAILABLE;
 }

@@ -342,6 +342,37 @@ TEST_F(ImgDisplay, GhostRunsFollowTheTransform)
     }
 }
 
+// The ghost of a dragged selection is the selection alone, moved by the
+// ghost transform, in the selection colour; the rest of the image is not
+// drawn.
+TEST_F(ImgDisplay, GhostDrawsTheSelectionAlone)
+{
+    constexpr int32_t kDx = 30, kDy = 20, kWidth = 120, kHeight = 80;
+    const BitModel model = drawingModel(40, 24);
+    const ImgLayerView layer = layerOf(model, 2);
+    pickWindow(5, 3, 25, 15, 0);
+    BitModel selection(model.rows, model.columns);
+    for (uint32_t y = 3; y <= 15; ++y)
+        for (uint32_t x = 5; x <= 25; ++x)
+            selection.at(x, y) = model.at(x, y);
+    ASSERT_NE(selection, BitModel(model.rows, model.columns));
+    ASSERT_NE(selection, model);
+
+    RasterDisplayState& st = rasterDisplayState();
+    st.rasterGhostMode = 1;
+    st.ghost = {0, 0, kDx, kDy, 1, 1, 0, Rop2::NotXorPen};
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    ASSERT_TRUE(DrawLayerInRect(layer, dc, {0, 0, 40, 24}, {0, 0, 40, 24}, 0));
+    EXPECT_EQ(linePixels(dc, kWidth, kHeight), placed(selection, kDx, kDy, kWidth, kHeight));
+    const auto& table = Options().PenColorTable;
+    const Color selectionColor = table[static_cast<size_t>(table[kEntrySelectionIndex])];
+    for (const DcRecord& r : dc.records()) {
+        EXPECT_EQ(r.pen.color, selectionColor);
+        EXPECT_EQ(r.rop2, Rop2::NotXorPen);
+    }
+    EXPECT_EQ(st.segments.count, 0);
+}
+
 TEST(RotateDevicePoint, TurnsAndTruncatesTowardZero)
 {
     struct Case {
