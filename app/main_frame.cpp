@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -91,6 +92,34 @@ bool needsDocument(uint32_t command)
     case CMD_WINDOW_CASCADE:
     case CMD_WINDOW_TILE_HORZ: return true;
     default: return false;
+    }
+}
+
+// The text of an indicator pane: the active document's state (null: no
+// document) or the program's options.
+std::u16string indicatorText(uint32_t id, const CFsDoc* doc)
+{
+    switch (id) {
+    case kIndicatorScale: {
+        int32_t numerator = 1, denominator = 1;
+        if (doc)
+            doc->GetMeasureScale(numerator, denominator);
+        return u"尺度 " + toU16(std::to_string(numerator)) + u"/" +
+               toU16(std::to_string(denominator));
+    }
+    case kIndicatorSelectMode:
+        return doc && doc->vectorMode ? u"選択モード ベクタ" : u"選択モード ラスタ";
+    case kIndicatorConvertMode:
+        return Options().Convert.mode == 1 ? u"変換モード MAP" : u"変換モード CAD";
+    case kIndicatorUnit:
+        switch (Options().DisplayUnit) {
+        case 1: return u"単位 cm";
+        case 2: return u"単位 m";
+        case 3: return u"単位 inch";
+        case 4: return u"単位 pixel";
+        default: return u"単位 mm";
+        }
+    default: return {};
     }
 }
 
@@ -217,6 +246,9 @@ CMainFrame::CMainFrame(QWidget* parent) : CkExMDIFrameWnd(parent)
         SetActiveDocument(&window->Document());
         activated->OnActivateView(true, activated, deactivated);
     });
+    // The indicators show the drawing of the window now active.
+    QObject::connect(&MdiArea(), &QMdiArea::subWindowActivated, this,
+                     [this] { UpdateIndicators(); });
 }
 
 CMainFrame::~CMainFrame()
@@ -227,6 +259,10 @@ CMainFrame::~CMainFrame()
     // closed ones still waiting for their deferred deletion too.
     for (DocumentWindow* window : findChildren<DocumentWindow*>())
         delete window;
+    // The bars go with the base: nothing may update them from here on.
+    QObject::disconnect(&MdiArea(), nullptr, this, nullptr);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::disconnect(dispatcher, nullptr, this, nullptr);
 }
 
 bool CMainFrame::Create(const SettingsPaths& paths)
@@ -241,6 +277,11 @@ bool CMainFrame::Create(const SettingsPaths& paths)
         if (QMenu* menu = top->menu())
             QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
+    // The indicators follow the drawing whenever the program waits for
+    // input, as changes come from everywhere (views, dialogs, options).
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                         [this] { UpdateIndicators(); });
     startRecognizerTraining();
     collectSystemFonts();
     readRecentFiles();
@@ -553,7 +594,28 @@ bool CMainFrame::OnCommand(uint32_t command)
 {
     const bool taken = dispatchCommand(command);
     UpdateTitles();
+    UpdateIndicators();
     return taken;
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    DocumentWindow* window = ActiveDocumentWindow();
+    const CFsDoc* doc = window ? &window->Document() : nullptr;
+    CkExStatusBar& bar = StatusBar();
+    for (const StatusPane& row : kStatusPanes) {
+        if (row.id == 0)
+            continue;
+        QLabel* pane = bar.Pane(bar.CommandToIndex(row.id));
+        if (!pane)
+            continue;
+        const QString text = toQString(indicatorText(row.id, doc));
+        // Unchanged texts are left alone: a repaint would wake the idle
+        // loop again.
+        if (pane->text() != text)
+            pane->setText(text);
+        pane->setEnabled(true);
+    }
 }
 
 bool CMainFrame::dispatchCommand(uint32_t command)

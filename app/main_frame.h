@@ -1,8 +1,9 @@
 // The program's main window and its document windows.
 //
-//   CMainFrame      the MDI frame: menu bar, five-pane status bar, the
-//                   last command, the auto-backup timer, the stored window
-//                   placement, command routing and the document windows
+//   CMainFrame      the MDI frame: menu bar, five-pane status bar and its
+//                   indicators, the last command, the auto-backup timer,
+//                   the stored window placement, command routing and the
+//                   document windows
 //   DocumentWindow  a child window owning one document and its view
 //
 // Commands go to the frame's own handlers first (windows, bars, backup),
@@ -110,6 +111,12 @@ public:
     // Every window's title follows its document's; run after each command
     // and view update, since the document changes its title itself.
     void UpdateTitles();
+
+    // The status-bar indicators (selection mode, conversion mode, unit,
+    // scale) follow the active document and the options; run whenever the
+    // program waits for input, after each command and as another window
+    // becomes active.
+    void UpdateIndicators();
 
     // --- Commands -------------------------------------------------------------
     // True when someone took the command.

@@ -6,6 +6,7 @@
 //
 // Most documents are built in memory; the frame opens files and asks the
 // save question through hooks that each test sets.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -15,12 +16,14 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
@@ -286,6 +289,129 @@ TEST_F(MainFrameTest, LookNumbersAndPanes)
     CkExMDIFrameWnd::ToggleFramePane(*mainFrame, 59393);
     EXPECT_FALSE(mainFrame->StatusBar().isHidden());
     CkExMDIFrameWnd::ToggleFramePane(*mainFrame, 1); // no such pane: nothing
+}
+
+// One turn of the event loop up to its wait for input, where the frame
+// brings its indicators up to date.
+void runUntilIdle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The texts of the selection-mode, conversion-mode, unit and scale panes,
+// all enabled.
+std::array<QString, 4> indicatorTexts(CkExStatusBar& bar)
+{
+    std::array<QString, 4> texts;
+    const uint32_t ids[] = {59144, 59145, 59146, 59143};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QLabel* pane = bar.Pane(bar.CommandToIndex(ids[i]));
+        if (!pane)
+            continue;
+        EXPECT_TRUE(pane->isEnabled()) << ids[i];
+        texts[i] = pane->text();
+    }
+    return texts;
+}
+
+std::array<QString, 4> texts(std::u16string_view select, std::u16string_view convert,
+                             std::u16string_view unit, std::u16string_view scale)
+{
+    return {q(select), q(convert), q(unit), q(scale)};
+}
+
+// The options the indicators read, put back after the test.
+struct IndicatorOptions {
+    int32_t convertMode = Options().Convert.mode;
+    int32_t unit = Options().DisplayUnit;
+    ~IndicatorOptions()
+    {
+        Options().Convert.mode = convertMode;
+        Options().DisplayUnit = unit;
+    }
+};
+
+TEST_F(MainFrameTest, IndicatorsFollowTheDrawingAndTheOptions)
+{
+    const IndicatorOptions kept;
+    create();
+    struct Case {
+        bool document;
+        int32_t vectorMode, numerator, denominator, convertMode, unit;
+        const char16_t *select, *convert, *unitText, *scale;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0, 0, 0, u"選択モード ラスタ", u"変換モード CAD", u"単位 mm", u"尺度 1/1"},
+        {false, 0, 0, 0, 1, 3, u"選択モード ラスタ", u"変換モード MAP", u"単位 inch", u"尺度 1/1"},
+        {true, 0, 1, 100, 1, 1, u"選択モード ラスタ", u"変換モード MAP", u"単位 cm", u"尺度 1/100"},
+        {true, 1, 3, 2, 0, 2, u"選択モード ベクタ", u"変換モード CAD", u"単位 m", u"尺度 3/2"},
+        {true, 1, 1, 50, 2, 4, u"選択モード ベクタ", u"変換モード CAD", u"単位 pixel",
+         u"尺度 1/50"},
+        {true, 0, 25, 1, 1, 5, u"選択モード ラスタ", u"変換モード MAP", u"単位 mm", u"尺度 25/1"},
+        {true, 1, 1, 1, 0, -1, u"選択モード ベクタ", u"変換モード CAD", u"単位 mm", u"尺度 1/1"},
+    };
+    CFsDoc* doc = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.vectorMode << " " << c.numerator << "/" << c.denominator << " CnvMode "
+                     << c.convertMode << " Unit " << c.unit);
+        if (c.document && !doc) {
+            auto owned = std::make_unique<CFsDoc>();
+            build(*owned, 787, 394);
+            doc = &mainFrame->AddDocumentWindow(std::move(owned))->Document();
+        }
+        if (doc) {
+            doc->vectorMode = c.vectorMode;
+            doc->scaleNumerator = c.numerator;
+            doc->scaleDenominator = c.denominator;
+        }
+        Options().Convert.mode = c.convertMode;
+        Options().DisplayUnit = c.unit;
+        runUntilIdle();
+        EXPECT_EQ(indicatorTexts(mainFrame->StatusBar()),
+                  texts(c.select, c.convert, c.unitText, c.scale));
+    }
+}
+
+// The panes show the drawing of the window that is active, and the texts
+// of no drawing once the last window has closed.
+TEST_F(MainFrameTest, IndicatorsFollowTheActiveWindow)
+{
+    const IndicatorOptions kept;
+    Options().Convert.mode = 0;
+    Options().DisplayUnit = 0;
+    create();
+    auto vector = std::make_unique<CFsDoc>();
+    build(*vector, 787, 394);
+    vector->vectorMode = 1;
+    vector->scaleNumerator = 1;
+    vector->scaleDenominator = 200;
+    auto raster = std::make_unique<CFsDoc>();
+    build(*raster, 787, 394);
+    raster->vectorMode = 0;
+    raster->scaleNumerator = 2;
+    raster->scaleDenominator = 1;
+    DocumentWindow* first = mainFrame->AddDocumentWindow(std::move(vector));
+    DocumentWindow* second = mainFrame->AddDocumentWindow(std::move(raster));
+    const auto ofFirst = texts(u"選択モード ベクタ", u"変換モード CAD", u"単位 mm", u"尺度 1/200");
+    const auto ofSecond = texts(u"選択モード ラスタ", u"変換モード CAD", u"単位 mm", u"尺度 2/1");
+
+    runUntilIdle();
+    EXPECT_EQ(indicatorTexts(mainFrame->StatusBar()), ofSecond);
+    mainFrame->MdiArea().setActiveSubWindow(first);
+    runUntilIdle();
+    EXPECT_EQ(indicatorTexts(mainFrame->StatusBar()), ofFirst);
+    mainFrame->MdiArea().setActiveSubWindow(second);
+    runUntilIdle();
+    EXPECT_EQ(indicatorTexts(mainFrame->StatusBar()), ofSecond);
+
+    first->close();
+    second->close();
+    runUntilIdle();
+    EXPECT_EQ(indicatorTexts(mainFrame->StatusBar()),
+              texts(u"選択モード ラスタ", u"変換モード CAD", u"単位 mm", u"尺度 1/1"));
 }
 
 // Delete, then undo and redo chosen from the Edit menu with the keyboard:
