@@ -201,6 +201,16 @@ protected:
         frame_.documents.clear();
         frame_.createdDocuments.clear();
     }
+    // No drawings, no messages and an empty settings folder: a case of a
+    // table starts where the test did.
+    void startOver()
+    {
+        closeAll();
+        docs_.clear();
+        ui_.reset();
+        fs::remove_all(settings);
+        fs::create_directories(settings);
+    }
     std::vector<std::u16string> messages() const
     {
         std::vector<std::u16string> texts;
@@ -674,11 +684,7 @@ TEST_F(WorkBackup, FullDiskKeepsThePreviousBackup)
     const Case cases[] = {{"every drawing fails", false}, {"the second drawing fails", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        closeAll();
-        docs_.clear();
-        ui_.reset();
-        fs::remove_all(settings);
-        fs::create_directories(settings);
+        startOver();
 
         open(u"old1", 0, modelC()); // a small drawing first, a larger one second
         CFsDoc& large = open(u"old2", 0, modelA());
@@ -825,11 +831,7 @@ TEST_F(WorkBackup, KilledWriterLeavesAWholeBackup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        closeAll();
-        docs_.clear();
-        ui_.reset();
-        fs::remove_all(settings);
-        fs::create_directories(settings);
+        startOver();
 
         CFsDoc& one = open(u"old1", 0, modelA());
         CFsDoc& two = open(u"old2", 1, modelB());
