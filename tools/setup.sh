@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   tesseract-ocr tesseract-ocr-jpn
-  poppler-utils
+  poppler-utils qpdf
   # test oracles and benchmark rivals only; never linked into the program
   libtiff-dev libtiff-tools libleptonica-dev
   ghostscript hp2xx imagemagick

@@ -11,9 +11,8 @@
 //   RenderPdfThumbnails runs pdftoppm -png -scale-to: small page pictures
 //
 // Sizes are in points as the page is shown: its crop box, its rotation
-// applied. The
-// installed poppler-utils (22.12) does not report a PDF's optional-content
-// groups, so no layer names come from here.
+// applied. Poppler's tools do not report a PDF's optional-content groups;
+// qpdf does (app/programs/pdf_layers.h), and is named here with them.
 #pragma once
 
 #include <chrono>
@@ -26,6 +25,7 @@
 struct PopplerTools {
     std::string pdfinfo = "pdfinfo";
     std::string pdftoppm = "pdftoppm";
+    std::string qpdf = "qpdf";
     std::chrono::milliseconds infoTimeout{std::chrono::minutes(1)};   // pdfinfo, thumbnails
     std::chrono::milliseconds renderTimeout{std::chrono::minutes(5)}; // per page
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/programs/page_bitmap.h"
+#include "app/programs/pdf_layers.h"
 #include "app/programs/pdf_pages_writer.h"
 #include "app/programs/program_files.h"
 
@@ -58,6 +60,112 @@ const PdfPageSize* sizeOf(const PdfInfo& info, int page)
     return nullptr;
 }
 
+// What every page of one conversion shares.
+struct Conversion {
+    const PopplerTools& tools;
+    std::string pdf; // for messages: the PDF the user named
+    double dpi;
+    const PdfInfo* sizes;
+    std::filesystem::path scratch;
+};
+
+// Renders `page` of `source` (the PDF, or a copy with other layers shown)
+// and checks the picture against the page's size.
+bool renderPage(const Conversion& c, const std::filesystem::path& source, int page,
+                PageBitmap* bitmap, std::string* error)
+{
+    const std::string which = "page " + std::to_string(page) + " of " + c.pdf;
+    std::filesystem::path picture;
+    if (!RenderPdfPage(c.tools, source, page, c.dpi, c.scratch, &picture, error))
+        return fail(error, "cannot render " + which + ": " + *error);
+    if (!ReadTiffPage(picture, 1, bitmap, error))
+        return fail(error, "the picture of " + which + " is unusable: " + *error);
+    if (const PdfPageSize* s = sizeOf(*c.sizes, page)) {
+        const double w = s->width / 72 * c.dpi, h = s->height / 72 * c.dpi;
+        if (std::fabs(bitmap->width() - w) > kSizeSlack ||
+            std::fabs(bitmap->height() - h) > kSizeSlack)
+            return fail(error, "the picture of " + which + " is not the page's size");
+    }
+    bitmap->xDpi = bitmap->yDpi = c.dpi;
+    std::error_code ec;
+    std::filesystem::remove(picture, ec);
+    return true;
+}
+
+// `page` rendered with only `layer` shown (-1: none).
+bool renderLayer(const Conversion& c, int page, const PdfLayers& layers, int layer,
+                 PageBitmap* bitmap, std::string* error)
+{
+    const std::filesystem::path copy = c.scratch / "layer.pdf";
+    const bool ok = WritePdfLayerAlone(c.tools, c.pdf, layers, layer, copy, error) &&
+                    renderPage(c, copy, page, bitmap, error);
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    return ok;
+}
+
+// One page split by its layers, each a page of the TIFF: first the drawing
+// outside every layer when there is any, then each layer alone without
+// that drawing, so that every mark lands in one layer and the layers
+// together show the page. `*named` gets a name and visible flag per page
+// written (the first one nameless when it is the drawing outside). The
+// number of pages, or 0.
+int writeLayers(const Conversion& c, int page, const PdfLayers& layers, const std::string& tiff,
+                std::vector<PdfLayer>* named, std::string* error)
+{
+    PageBitmap outside;
+    if (!renderLayer(c, page, layers, -1, &outside, error))
+        return 0;
+    TiffPagesWriter writer(tiff);
+    if (!writer.ok())
+        return fail(error, "cannot write beside " + tiff);
+    named->clear();
+    if (std::any_of(outside.bits.begin(), outside.bits.end(), [](uint8_t b) { return b != 0; })) {
+        if (!writer.Add(outside))
+            return fail(error, "cannot write " + tiff);
+        named->push_back(PdfLayer{});
+    }
+    for (size_t i = 0; i < layers.layers.size(); ++i) {
+        PageBitmap alone;
+        if (!renderLayer(c, page, layers, static_cast<int>(i), &alone, error))
+            return 0;
+        if (alone.bits.size() != outside.bits.size())
+            return fail(error, "the layers of page " + std::to_string(page) + " of " + c.pdf +
+                                   " differ in size");
+        for (size_t b = 0; b < alone.bits.size(); ++b)
+            alone.bits[b] &= static_cast<uint8_t>(~outside.bits[b]);
+        if (!writer.Add(alone))
+            return fail(error, "cannot write " + tiff);
+        named->push_back(layers.layers[i]);
+    }
+    if (!writer.Commit())
+        return fail(error, "cannot write " + tiff);
+    return writer.pages();
+}
+
+// The layer file the document reads after the open: section LAYER, COUNT,
+// and per page LAYSWnnn (shown at first) and LAYCOMMnnn (the name, quoted
+// so that its blanks stay; line breaks become blanks). A nameless page has
+// no keys and takes the document's own name and visibility.
+bool writeLayerFile(const std::filesystem::path& file, const std::vector<PdfLayer>& layers)
+{
+    std::string text = "[LAYER]\r\nCOUNT=" + std::to_string(layers.size()) + "\r\n";
+    for (size_t n = 0; n < layers.size(); ++n) {
+        if (layers[n].name.empty() && layers[n].visible)
+            continue;
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", static_cast<int>(n));
+        std::string name = layers[n].name;
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+        text += std::string("LAYSW") + number + "=" + (layers[n].visible ? "1" : "0") + "\r\n";
+        text += std::string("LAYCOMM") + number + "=\"" + name + "\"\r\n";
+    }
+    ReplacementFile out(file);
+    return out.ok() && std::fwrite(text.data(), 1, text.size(), out.file()) == text.size() &&
+           out.Commit();
+}
+
 int convertPdf(const PopplerTools& tools, const std::string& pdf, const std::string& tiff,
                const std::string& resolution, int page, std::string* error)
 {
@@ -91,33 +199,41 @@ int convertPdf(const PopplerTools& tools, const std::string& pdf, const std::str
     PrivateFolder scratch;
     if (!scratch.ok())
         return fail(error, "cannot make a temporary folder");
+    std::error_code ec;
+    const std::filesystem::path layerFile =
+        std::filesystem::path(tiff).parent_path() / kPdfLayerFileName;
+    // A layer file of an earlier conversion would name this PDF's layers.
+    std::filesystem::remove(layerFile, ec);
+
+    const Conversion conversion{tools, pdf, dpi, &sizes, scratch.path()};
+    if (first == last) {
+        PdfLayers layers;
+        std::string ignored; // without qpdf or its answer the page is shown whole
+        if (QueryPdfLayers(tools, pdf, &layers, &ignored) && !layers.layers.empty()) {
+            std::vector<PdfLayer> named;
+            const int pages = writeLayers(conversion, first, layers, tiff, &named, error);
+            if (pages > 0) {
+                if (!writeLayerFile(layerFile, named))
+                    return fail(error, "cannot write " + layerFile.string());
+                return std::min(pages, kMaxExitCode);
+            }
+            // A PDF whose layers cannot be shown one by one is shown whole.
+        }
+    }
+
     TiffPagesWriter writer(tiff);
     if (!writer.ok())
         return fail(error, "cannot write beside " + tiff);
     for (int p = first; p <= last; ++p) {
-        const std::string which = "page " + std::to_string(p) + " of " + pdf;
-        std::filesystem::path picture;
-        if (!RenderPdfPage(tools, pdf, p, dpi, scratch.path(), &picture, error))
-            return fail(error, "cannot render " + which + ": " + *error);
         PageBitmap bitmap;
-        if (!ReadTiffPage(picture, 1, &bitmap, error))
-            return fail(error, "the picture of " + which + " is unusable: " + *error);
-        if (const PdfPageSize* s = sizeOf(sizes, p)) {
-            const double w = s->width / 72 * dpi, h = s->height / 72 * dpi;
-            if (std::fabs(bitmap.width() - w) > kSizeSlack ||
-                std::fabs(bitmap.height() - h) > kSizeSlack)
-                return fail(error, "the picture of " + which + " is not the page's size");
-        }
-        bitmap.xDpi = bitmap.yDpi = dpi;
+        if (!renderPage(conversion, pdf, p, &bitmap, error))
+            return 0;
         if (!writer.Add(bitmap))
-            return fail(error, "cannot write " + which + " to " + tiff);
-        std::error_code ec;
-        std::filesystem::remove(picture, ec);
+            return fail(error,
+                        "cannot write page " + std::to_string(p) + " of " + pdf + " to " + tiff);
     }
     if (!writer.Commit())
         return fail(error, "cannot write " + tiff);
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(tiff).parent_path() / kPdfLayerFileName, ec);
     return std::min(writer.pages(), kMaxExitCode);
 }
 

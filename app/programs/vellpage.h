@@ -18,10 +18,16 @@
 // read back by the raster file library (which checks that each is a
 // 1-bit picture of the size the page has at that resolution) and written
 // as a 1-bit G4 TIFF at the resolution asked, beside the target under a
-// temporary name that replaces the target when every page is in. pdfinfo
-// here cannot name a PDF's layers, so no layer file is written; a layer
-// file already beside the target, which would describe another PDF, is
-// removed.
+// temporary name that replaces the target when every page is in.
+//
+// One page converted alone (a PDF of one page, or PAGE) is split by the
+// PDF's layers when it has any (qpdf lists them and writes copies with one
+// layer shown): the drawing outside every layer, when there is any, and
+// then each layer alone become the pages, and kPdfLayerFileName beside the
+// target names them for the document (section LAYER: COUNT, LAYSWnnn,
+// LAYCOMMnnn). Without qpdf, or when a layer cannot be shown alone, the
+// page is converted whole. A layer file already beside the target, which
+// would describe another PDF, is removed.
 #pragma once
 
 #include <string>

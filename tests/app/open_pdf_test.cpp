@@ -1,7 +1,8 @@
 // The whole road from a PDF to layers: a two-page PDF drawn by Qt's PDF
 // writer opens through the installed page converter (Poppler renders, our
 // writer makes the TIFF, the document reads it) as one layer per page,
-// with the drawing's pixels at the resolution the user asked for; and a
+// with the drawing's pixels at the resolution the user asked for; a page
+// with PDF layers opens as one layer per PDF layer under its name; and a
 // drawing saved as TIFF and PDF through the same programs opens back.
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,10 +11,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "document/aux_programs.h"
 #include "environment/install_folder.h"
+#include "tests/app/programs/programs_support.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -205,4 +208,53 @@ TEST_F(OpenPdf, SavedRasterFilesOpenBackWithTheirPixels)
         back.OnCloseDocument();
         EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the programs' files are gone";
     }
+}
+
+// A one-page PDF with two layers and a drawing outside them opens as three
+// layers: the drawing outside, then each PDF layer alone under its name,
+// shown as the PDF shows it at first.
+TEST_F(OpenPdf, APageWithTwoLayersOpensWithTheirNames)
+{
+    constexpr double kDpi = 100;
+    const std::vector<InchRect> outside = {{0.2, 0.2, 0.6, 0.6}};
+    const std::vector<InchRect> walls = {{0.5, 1.0, 1.5, 1.75}};
+    const std::vector<InchRect> notes = {{2.0, 2.0, 3.5, 2.5}};
+    const auto inches = [](const std::vector<InchRect>& rects) {
+        std::vector<programs_test::InchRect> out;
+        for (const InchRect& r : rects)
+            out.push_back({r.x0, r.y0, r.x1, r.y1});
+        return out;
+    };
+    const std::filesystem::path pdf = dir / "layered.pdf";
+    std::ofstream(pdf, std::ios::binary)
+        << programs_test::layeredPdf({kPageWidth, kPageHeight, inches(outside)},
+                                     {{"Walls", true, inches(walls)},
+                                      {"\xe6\xb3\xa8\xe8\xa8\x98 (notes)", false, inches(notes)}});
+
+    frame.dpiAnswer = kDpi;
+    CFsDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(pdf), 1);
+    EXPECT_TRUE(headlessUi().messages().empty());
+    struct Want {
+        std::u16string name;
+        int visible;
+        const std::vector<InchRect>* black;
+    } const want[] = {{u"", 1, &outside}, {u"Walls", 1, &walls}, {u"注記 (notes)", 0, &notes}};
+    for (int32_t layer = 0; layer < 3; ++layer) {
+        SCOPED_TRACE(layer);
+        const Want& w = want[layer];
+        EXPECT_EQ(std::u16string(doc.Layer(layer).name), w.name);
+        EXPECT_EQ(doc.Layer(layer).visible, w.visible);
+        const BitModel m = pixels(doc, layer);
+        ASSERT_NEAR(m.columns, kPageWidth * kDpi, 1);
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < m.rows; ++y)
+            for (uint32_t x = 0; x < m.columns; ++x) {
+                const int expected = expectedPixel(*w.black, kDpi, x, y);
+                wrong += expected >= 0 && m.at(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+    EXPECT_EQ(doc.Layer(3).blank, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the converter's files are gone";
 }

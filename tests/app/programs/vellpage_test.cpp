@@ -5,6 +5,7 @@
 // the target as it was.
 #include <gtest/gtest.h>
 
+#include "app/programs/pdf_layers.h"
 #include "app/programs/vellpage.h"
 #include "tests/app/programs/programs_fixture.h"
 
@@ -347,3 +348,142 @@ TEST_F(Vellpage, TiffPagesBecomePdfPagesOfExactlyTheirSizeWithEveryRowAndColumn)
 }
 
 } // namespace
+
+// qpdf's description of a PDF, written by hand: the groups wherever the
+// catalog keeps them, their names and which are shown at first.
+TEST(PdfLayerJson, GroupsAreReadWhereverTheCatalogKeepsThem)
+{
+    const auto described = [](const std::string& objects) {
+        return R"j({"version":2,"qpdf":[{"jsonversion":2},{)j"
+               R"j("trailer":{"value":{"/Root":"1 0 R","/Size":9}},)j"
+               R"j("obj:5 0 R":{"value":{"/Type":"/OCG","/Name":"u:Walls (new)"}},)j"
+               R"j("obj:6 0 R":{"value":{"/Type":"/OCG","/Name":"b:4ce4"}},)j" +
+               objects + "}]}";
+    };
+    struct Case {
+        const char* what;
+        std::string json;
+        std::vector<std::pair<std::string, bool>> layers;
+        std::string holder;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"in the catalog",
+         described(R"j("obj:1 0 R":{"value":{"/OCProperties":{"/OCGs":["5 0 R","6 0 R"],)j"
+                   R"j("/D":{"/OFF":["6 0 R"]}}}})j"),
+         {{"Walls (new)", true}, {"L\xc3\xa4", false}},
+         "obj:1 0 R",
+         {"/OCProperties", "/D"}},
+        {"list of its own, base state off",
+         described(R"j("obj:1 0 R":{"value":{"/OCProperties":"7 0 R"}},)j"
+                   R"j("obj:7 0 R":{"value":{"/OCGs":["6 0 R","5 0 R","6 0 R"],)j"
+                   R"j("/D":{"/BaseState":"/OFF","/ON":["5 0 R"]}}})j"),
+         {{"L\xc3\xa4", false}, {"Walls (new)", true}},
+         "obj:7 0 R",
+         {"/D"}},
+        {"configuration of its own",
+         described(R"j("obj:1 0 R":{"value":{"/OCProperties":{"/OCGs":["5 0 R"],"/D":"8 0 R"}}},)j"
+                   R"j("obj:8 0 R":{"value":{"/Order":["5 0 R"]}})j"),
+         {{"Walls (new)", true}},
+         "obj:8 0 R",
+         {}},
+        {"no groups", described(R"j("obj:1 0 R":{"value":{"/Type":"/Catalog"}})j"), {}, "", {}},
+        {"a group that is no object",
+         described(
+             R"j("obj:1 0 R":{"value":{"/OCProperties":{"/OCGs":["5 0 R",{"/Name":"u:x"}]}}})j"),
+         {},
+         "",
+         {}},
+        {"a root that is no reference",
+         R"j({"qpdf":[{},{"trailer":{"value":{"/Root":"u:1 0 R"}}}]})j",
+         {},
+         "",
+         {}},
+        {"not JSON", "{", {}, "", {}},
+        {"no objects", R"j({"qpdf":[1,2]})j", {}, "", {}},
+        {"nothing", "", {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PdfLayers got = ParsePdfLayers(c.json);
+        ASSERT_EQ(got.layers.size(), c.layers.size());
+        for (size_t i = 0; i < c.layers.size(); ++i) {
+            EXPECT_EQ(got.layers[i].name, c.layers[i].first);
+            EXPECT_EQ(got.layers[i].visible, c.layers[i].second);
+        }
+        EXPECT_EQ(got.holder, c.holder);
+        EXPECT_EQ(got.configurationKeys, c.keys);
+    }
+}
+
+namespace {
+
+const Drawing kOutside = {4, 3, {{0.2, 0.2, 0.6, 0.6}}};
+const std::vector<PdfGroup> kGroups = {
+    {"Walls (new)", true, {{0.5, 1.0, 1.5, 1.75}}},
+    {"\xe3\x83\xac\xe3\x82\xa4\xe3\x83\xa4 2", false, {{2.0, 2.0, 3.5, 2.5}}},
+};
+
+} // namespace
+
+// A page with layers becomes a page per layer, each holding that layer's
+// drawing alone, after the drawing outside every layer when there is any;
+// the layer file names them and says which the PDF shows at first.
+TEST_F(Vellpage, APageWithLayersBecomesAPagePerLayer)
+{
+    struct Split {
+        GroupPlacement placement;
+        bool outside;
+    } splits[] = {
+        {GroupPlacement::InCatalog, true},
+        {GroupPlacement::OwnProperties, false},
+        {GroupPlacement::OwnConfiguration, true},
+    };
+    for (const Split& c : splits) {
+        SCOPED_TRACE(int(c.placement));
+        const Drawing outside = c.outside ? kOutside : Drawing{4, 3, {}};
+        const std::filesystem::path layered = work / "layered.pdf", tiff = work / "layers.tif";
+        putFileBytes(layered, layeredPdf(outside, kGroups, c.placement));
+        const ProgramRun r = run("Vellpage64", {layered.string(), tiff.string(), "72"});
+        const std::vector<Page> pages = libtiffPages(tiff);
+        std::vector<Drawing> want;
+        if (c.outside)
+            want.push_back(kOutside);
+        for (const PdfGroup& g : kGroups)
+            want.push_back({4, 3, g.black});
+        ASSERT_EQ(r.code, int(want.size())) << r.errors;
+        ASSERT_EQ(pages.size(), want.size());
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_TRUE(showsWithinAPixel(pages[i], want[i], 72)) << "page " << i;
+        const std::string first = c.outside ? "1" : "0", second = c.outside ? "2" : "1";
+        EXPECT_EQ(fileBytes(work / kPdfLayerFileName),
+                  "[LAYER]\r\nCOUNT=" + std::to_string(want.size()) + "\r\nLAYSW00" + first +
+                      "=1\r\nLAYCOMM00" + first + "=\"Walls (new)\"\r\nLAYSW00" + second +
+                      "=0\r\nLAYCOMM00" + second + "=\"" + kGroups[1].name + "\"\r\n");
+        std::filesystem::remove(work / kPdfLayerFileName);
+    }
+}
+
+// Without qpdf, or when qpdf fails, and for conversions of several pages,
+// the page is converted as the PDF shows it and no layer file is written.
+TEST_F(Vellpage, PagesAreShownWholeWhenTheirLayersCannotBeSplit)
+{
+    const std::filesystem::path layered = work / "layered.pdf", tiff = work / "whole.tif";
+    putFileBytes(layered, layeredPdf(kOutside, kGroups));
+    Drawing shown = kOutside; // the second layer is hidden at first
+    shown.black.push_back(kGroups[0].black[0]);
+    const std::string copies = "for a; do last=$a; done; case \"$1\" in --update*) "
+                               "echo broken > \"$last\";; *) exec qpdf \"$@\";; esac";
+    for (const std::string& qpdf :
+         {(own / "no-such-qpdf").string(), fakeTool("qpdf-fails", "exit 2"),
+          fakeTool("qpdf-garbage", "echo '{'"), fakeTool("qpdf-bad-copies", copies)}) {
+        SCOPED_TRACE(qpdf);
+        PopplerTools tools;
+        tools.qpdf = qpdf;
+        std::string error;
+        ASSERT_EQ(RunVellpage({layered.string(), tiff.string(), "72"}, tools, &error), 1) << error;
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(showsWithinAPixel(pages[0], shown, 72));
+        EXPECT_FALSE(std::filesystem::exists(work / kPdfLayerFileName));
+    }
+}
