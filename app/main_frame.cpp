@@ -50,23 +50,82 @@ constexpr char16_t kDocumentName[] = u"Tessmarline";
 constexpr char16_t kRecentFileSection[] = u"Recent File List";
 constexpr char16_t kRecentFileKey[] = u"File";
 
-// The document's handlers of the edit and selection commands and the rule
-// that enables each.
+// The document's handlers of the commands the menus and keys reach, and
+// the rule that enables each. A command without a handler here runs
+// through the document's own routing (CFsDoc::OnCmdMsg); one without a
+// rule is always enabled while a document is open.
+using CommandState = CFsDoc::CommandState;
+
 struct DocumentCommand {
     uint32_t command;
-    void (CFsDoc::*handler)();
-    CFsDoc::CommandState (CFsDoc::*update)(uint32_t);
+    void (*handler)(CFsDoc&, uint32_t command);
+    CommandState (*update)(CFsDoc&, uint32_t command);
+    bool checkable = false; // the rule's check mark shows on the menu
 };
 
+CommandState editRule(CFsDoc& doc, uint32_t command)
+{
+    return doc.OnUpdateEditCommand(command);
+}
+CommandState selectRule(CFsDoc& doc, uint32_t command)
+{
+    return doc.OnUpdateSelectCommand(command);
+}
+// Rotate and mirror need a selection.
+CommandState selectionRule(CFsDoc& doc, uint32_t command)
+{
+    return doc.OnUpdateSelectionCommand(command);
+}
+CommandState vectorizeRule(CFsDoc& doc, uint32_t command)
+{
+    return doc.OnUpdateVectorizeCommand(command);
+}
+// Invert shares the rule of vectorizing the whole image: the active layer
+// holds black pixels.
+CommandState blackPixelsRule(CFsDoc& doc, uint32_t)
+{
+    return doc.OnUpdateVectorizeCommand(CFsDoc::CMD_VECTORIZE_ALL);
+}
+
 constexpr DocumentCommand kDocumentCommands[] = {
-    {CMD_EDIT_UNDO, &CFsDoc::OnEditUndo, &CFsDoc::OnUpdateEditCommand},
-    {CMD_EDIT_REDO, &CFsDoc::OnEditRedo, &CFsDoc::OnUpdateEditCommand},
-    {CMD_EDIT_CUT, &CFsDoc::OnEditCut, &CFsDoc::OnUpdateEditCommand},
-    {CMD_EDIT_COPY, &CFsDoc::OnEditCopy, &CFsDoc::OnUpdateEditCommand},
-    {CMD_EDIT_PASTE, &CFsDoc::OnEditPaste, &CFsDoc::OnUpdateEditCommand},
-    {CMD_EDIT_DELETE, &CFsDoc::OnEditDelete, &CFsDoc::OnUpdateEditCommand},
-    {CMD_SELECT_ALL, &CFsDoc::OnSelectAll, &CFsDoc::OnUpdateSelectCommand},
-    {CMD_VIEW_REDRAW, &CFsDoc::OnViewRedraw, nullptr},
+    {CMD_EDIT_UNDO, [](CFsDoc& d, uint32_t) { d.OnEditUndo(); }, editRule},
+    {CMD_EDIT_REDO, [](CFsDoc& d, uint32_t) { d.OnEditRedo(); }, editRule},
+    {CMD_EDIT_CUT, [](CFsDoc& d, uint32_t) { d.OnEditCut(); }, editRule},
+    {CMD_EDIT_COPY, [](CFsDoc& d, uint32_t) { d.OnEditCopy(); }, editRule},
+    {CMD_EDIT_PASTE, [](CFsDoc& d, uint32_t) { d.OnEditPaste(); }, editRule},
+    {CMD_EDIT_DELETE, [](CFsDoc& d, uint32_t) { d.OnEditDelete(); }, editRule},
+    {CMD_SELECT_ALL, [](CFsDoc& d, uint32_t) { d.OnSelectAll(); }, selectRule},
+    {CMD_SELECT_CLEAR, [](CFsDoc& d, uint32_t) { d.OnSelectClear(); }, selectRule},
+    {CMD_ESCAPE_SELECTION, [](CFsDoc& d, uint32_t) { d.OnSelectEscape(); }, nullptr},
+    {CMD_SELECT_ADD_MODE, [](CFsDoc& d, uint32_t) { d.OnSelectAddMode(); }, selectRule, true},
+    {CMD_SELECT_REMOVE_MODE, [](CFsDoc& d, uint32_t) { d.OnSelectRemoveMode(); }, selectRule, true},
+    {CMD_SELECT_CUT_MODE, [](CFsDoc& d, uint32_t) { d.OnSelectCutMode(); }, selectRule, true},
+    {CMD_POINT_MODE_FIRST, [](CFsDoc& d, uint32_t c) { d.OnPointMode(c); }, selectRule, true},
+    {CMD_POINT_MODE_FIRST + 1, [](CFsDoc& d, uint32_t c) { d.OnPointMode(c); }, selectRule, true},
+    {CMD_POINT_MODE_FIRST + 2, [](CFsDoc& d, uint32_t c) { d.OnPointMode(c); }, selectRule, true},
+    {CMD_POINT_MODE_LAST, [](CFsDoc& d, uint32_t c) { d.OnPointMode(c); }, selectRule, true},
+    {CMD_POINT_MODE_CYCLE, [](CFsDoc& d, uint32_t) { d.OnPointModeCycle(); }, selectRule},
+    {CMD_VIEW_REDRAW, [](CFsDoc& d, uint32_t) { d.OnViewRedraw(); }, nullptr},
+    {CFsDoc::CMD_TURN_LEFT, [](CFsDoc& d, uint32_t) { d.OnEditRotate90L(); }, selectionRule},
+    {CFsDoc::CMD_TURN_RIGHT, [](CFsDoc& d, uint32_t) { d.OnEditRotate90R(); }, selectionRule},
+    {CFsDoc::CMD_FLIP_VERTICAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(1, c); }, selectionRule},
+    {CFsDoc::CMD_FLIP_HORIZONTAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(0, c); },
+     selectionRule},
+    {CFsDoc::CMD_MIRROR_VERTICAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(3, c); },
+     selectionRule},
+    {CFsDoc::CMD_MIRROR_HORIZONTAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(2, c); },
+     selectionRule},
+    {CMD_RASTER_R90, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(90); }, nullptr},
+    {CMD_RASTER_R180, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(180); }, nullptr},
+    {CMD_RASTER_R270, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(270); }, nullptr},
+    {CMD_MODIFY_INVERT, [](CFsDoc& d, uint32_t) { d.OnModifyInvert(); }, blackPixelsRule},
+    {CMD_INVERT_IMAGE, [](CFsDoc& d, uint32_t) { d.OnInvertImage(); }, nullptr},
+    {CMD_RESIZE_ALL, [](CFsDoc& d, uint32_t) { d.OnModifyResize(); }, nullptr},
+    {CMD_SCALE_SELECTION_BY2, [](CFsDoc& d, uint32_t) { d.OnScaleSelectionBy2(); }, nullptr},
+    {CFsDoc::CMD_MODIFY_AREA, nullptr, vectorizeRule},
+    {CFsDoc::CMD_VECTORIZE_ALL, nullptr, vectorizeRule},
+    {CFsDoc::CMD_EDIT_EDGE, nullptr, vectorizeRule},
+    {CFsDoc::CMD_EDIT_V2R, nullptr, vectorizeRule},
 };
 
 const DocumentCommand* documentCommand(uint32_t command)
@@ -273,9 +332,8 @@ bool CMainFrame::Create(const SettingsPaths& paths)
         return false;
     MenuBar().frozen = 1;
     BuildMainMenu(MenuBar(), [this](uint32_t command) { (void)OnCommand(command); });
-    for (QAction* top : MenuBar().actions())
-        if (QMenu* menu = top->menu())
-            QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
+    for (QMenu* menu : MenuBar().findChildren<QMenu*>())
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
@@ -633,8 +691,8 @@ bool CMainFrame::dispatchCommand(uint32_t command)
         CFsDoc& doc = window->Document();
         if (doc.OnCmdMsg(command))
             return true;
-        if (const DocumentCommand* c = documentCommand(command)) {
-            (doc.*c->handler)();
+        if (const DocumentCommand* c = documentCommand(command); c && c->handler) {
+            c->handler(doc, command);
             return true;
         }
     }
@@ -661,7 +719,7 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
     if (const DocumentCommand* c = documentCommand(command)) {
         if (!window)
             return false;
-        return !c->update || (window->Document().*c->update)(command).enabled;
+        return !c->update || c->update(window->Document(), command).enabled;
     }
     if (const std::optional<ViewCommandState> state = viewCommandState(command))
         return state->enabled;
@@ -678,7 +736,15 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
         return window->Document().OnUpdateFileSaveAs().enabled;
     if (needsDocument(command))
         return window != nullptr;
+    // Printing is not built: its key stays dead until somebody takes it.
+    if (command == CMD_FILE_PRINT)
+        return false;
     return true;
+}
+
+bool CMainFrame::OnKeyCommand(uint32_t command)
+{
+    return IsCommandEnabled(command) && OnCommand(command);
 }
 
 void CMainFrame::updateMenu(QMenu& menu)
@@ -688,6 +754,11 @@ void CMainFrame::updateMenu(QMenu& menu)
         if (command == 0)
             continue;
         action->setEnabled(IsCommandEnabled(command));
+        if (const DocumentCommand* c = documentCommand(command); c && c->checkable) {
+            DocumentWindow* window = ActiveDocumentWindow();
+            action->setCheckable(true);
+            action->setChecked(window && c->update(window->Document(), command).checked);
+        }
         if (const std::optional<ViewCommandState> state = viewCommandState(command)) {
             action->setCheckable(true);
             action->setChecked(state->checked);

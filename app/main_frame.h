@@ -8,9 +8,11 @@
 //
 // Commands go to the frame's own handlers first (windows, bars, backup),
 // then to the active window's view, then to its document: the document's
-// own routing (CFsDoc::OnCmdMsg) and the document handlers of the edit and
-// selection commands with their update rules; what none of them takes goes
-// to the application (CFscApp: files, about, external programs).
+// own routing (CFsDoc::OnCmdMsg) and the document handlers the menus and
+// keys reach (edit, selection, point mode, rotate and mirror, image turn,
+// invert, resize, vectorize) with their update rules; what none of them
+// takes goes to the application (CFscApp: files, about, external
+// programs). A key runs its command only while the rule enables it.
 //
 // Opening a file and the save question before a modified document closes
 // are the document's; the frame reaches them through `openDocument` and
@@ -121,6 +123,9 @@ public:
     // --- Commands -------------------------------------------------------------
     // True when someone took the command.
     bool OnCommand(uint32_t command);
+    // A key's command: as with a menu item, a command its update rule
+    // disables does not run. True when it ran.
+    bool OnKeyCommand(uint32_t command);
     // Whether the command can run now.
     bool IsCommandEnabled(uint32_t command);
     void OnStartupCommand();

@@ -3,8 +3,11 @@
 //
 //   kMainMenu      the menu table, top-level menus in order
 //   BuildMainMenu  fills a menu bar from it; each action carries its
-//                  command in its data (the form QtMenuModel reads)
+//                  command in its data (the form QtMenuModel reads), a
+//                  submenu's action none
 //   CommandOf      the command an action carries, 0 for none
+//
+// Only commands somebody handles stand on the menus.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,7 @@ enum FrameCommand : uint32_t {
     CMD_FILE_SAVE = 57603,
     CMD_FILE_SAVE_AS = 57604,
     CMD_FILE_PRINT_SETUP = 57606,
+    CMD_FILE_PRINT = 57607,     // Ctrl+P; nobody prints yet
     CMD_FILE_MRU_FILE1 = 57616, // the recent files, newest first
     CMD_FILE_MRU_LAST = 57631,
     CMD_RASTBATCH_EDIT = 33425,
@@ -49,10 +53,30 @@ enum FrameCommand : uint32_t {
     CMD_WINDOW_TILE_HORZ = 57651,
 };
 
+// The document's commands the menus and keys reach whose ids the document
+// keeps to itself.
+enum DocumentMenuCommand : uint32_t {
+    CMD_SELECT_CLEAR = 33483,
+    CMD_SELECT_ADD_MODE = 33484,
+    CMD_SELECT_REMOVE_MODE = 33485,
+    CMD_SELECT_CUT_MODE = 33489,
+    CMD_POINT_MODE_FIRST = 33790, // free, existing, intersection, on element
+    CMD_POINT_MODE_LAST = 33793,
+    CMD_POINT_MODE_CYCLE = 33795,
+    CMD_RASTER_R90 = 33421,
+    CMD_RASTER_R270 = 33423,
+    CMD_RASTER_R180 = 33424,
+    CMD_SCALE_SELECTION_BY2 = 33734,
+    CMD_INVERT_IMAGE = 33735,
+    CMD_RESIZE_ALL = 33740,
+    CMD_MODIFY_INVERT = 33764,
+};
+
 struct MenuItem {
-    uint32_t command; // 0 with an empty text: a separator
+    uint32_t command; // 0 with an empty text: a separator; 0 with items: a submenu
     std::u16string_view text;
     std::u16string_view status = {}; // status-bar prompt, then "\n" and the tip
+    std::span<const MenuItem> items = {};
 };
 
 struct TopMenu {

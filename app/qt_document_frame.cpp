@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/dlg_img_layer_select.h"
+#include "app/dlg_resize_new.h"
 #include "app/fs_view_widget.h"
 #include "app/main_frame.h"
 #include "document/fs_doc.h"
@@ -147,7 +149,13 @@ QStringList QtFileFilters(std::u16string_view filters)
     return result;
 }
 
-QtDocumentFrame::QtDocumentFrame(CMainFrame& frame, const QtUi* ui) : frame_(frame), ui_(ui) {}
+QtDocumentFrame::QtDocumentFrame(CMainFrame& frame, const QtUi* ui) : frame_(frame), ui_(ui)
+{
+    runResizeFace = [this](CDlgResizeNew& model) { return RunResizeNewFace(&frame_, model); };
+    runLayerChoiceFace = [this](CDlgImgLayerSelect& model, std::array<int32_t, 255>& choice) {
+        return RunImgLayerSelectFace(&frame_, model, choice);
+    };
+}
 
 void QtDocumentFrame::UpdateAllViews(const CFsDoc& doc, int hint, const DBox* box)
 {
@@ -227,16 +235,23 @@ void QtDocumentFrame::LockCommandBar(std::u16string_view message)
     ui().setStatusText(message);
 }
 
-bool QtDocumentFrame::RunResizeDialog(ResizeSettings&)
+bool QtDocumentFrame::RunResizeDialog(ResizeSettings& settings)
 {
-    ui().setStatusText(u"サイズと解像度の変更はこの版では使えません");
-    return false;
+    CDlgResizeNew model(settings);
+    if (!runResizeFace(model))
+        return false;
+    model.Answer(settings);
+    return true;
 }
 
-bool QtDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>&)
+bool QtDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>& choice)
 {
-    ui().setStatusText(u"レイヤの選択はこの版では使えません");
-    return false;
+    std::vector<std::u16string> names;
+    if (CFsDoc* doc = docApp().active; doc && doc->HasLayerTable())
+        for (int32_t i = 0; i < std::min(doc->layerCount, IMG_LAYER_COUNT); ++i)
+            names.emplace_back(doc->Layer(i).name);
+    CDlgImgLayerSelect model(std::move(names), choice);
+    return runLayerChoiceFace(model, choice);
 }
 
 bool QtDocumentFrame::RunTextDialog(TextDialogRequest& request)

@@ -16,19 +16,21 @@
 // The operation manager and the command bar have no windows yet: the
 // frame answers as when no operation runs (no operation, nothing taken, no
 // grips) and keeps the command bar's lock as a flag. The size and layer
-// choice dialogs are not there either; they answer Cancel and say so in
-// the status bar. The text dialog edits the string, the face and the
-// fixed height.
+// choice dialogs run their models through faces that tests replace. The
+// text dialog edits the string, the face and the fixed height.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include <QStringList>
 
 #include "document/doc_frame.h"
 
+class CDlgImgLayerSelect;
+class CDlgResizeNew;
 class CMainFrame;
 class QtUi;
 
@@ -46,6 +48,10 @@ public:
     QtDocumentFrame(CMainFrame& frame, const QtUi* ui);
 
     bool commandBarLocked = false;
+    // The faces of the size and layer choice dialogs over their models;
+    // false on Cancel. Each starts as the Qt one.
+    std::function<bool(CDlgResizeNew&)> runResizeFace;
+    std::function<bool(CDlgImgLayerSelect&, std::array<int32_t, 255>&)> runLayerChoiceFace;
 
     void UpdateAllViews(const CFsDoc& doc, int hint, const DBox* box) override;
     void PlaceViews(const CFsDoc& doc, uint32_t command) override;

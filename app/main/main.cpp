@@ -45,7 +45,7 @@ void ApplyKeyboardMap(CMainFrame& frame, const SettingsPaths& paths)
     if (!table)
         return;
     (void)InstallAccelerators(frame, *table,
-                              [&frame](uint16_t command) { (void)frame.OnCommand(command); });
+                              [&frame](uint16_t command) { (void)frame.OnKeyCommand(command); });
     QtMenuModel menu(frame.MenuBar());
     keys.ApplyToMenu(menu);
 }

@@ -202,8 +202,8 @@ TEST_F(MainFrameTest, MenusTitleAndFivePanes)
     for (QAction* a : mainFrame->MenuBar().actions())
         tops << a->text();
     EXPECT_EQ(tops, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),
-                                 QStringLiteral("表示(&V)"), QStringLiteral("ウィンドウ(&W)"),
-                                 QStringLiteral("ヘルプ(&H)")}));
+                                 QStringLiteral("表示(&V)"), QStringLiteral("ラスタ(&R)"),
+                                 QStringLiteral("ウィンドウ(&W)"), QStringLiteral("ヘルプ(&H)")}));
     // The edit and view commands under the names the user knows them by;
     // the zoom reset that new documents send has no entry of its own.
     const struct {

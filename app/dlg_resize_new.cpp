@@ -1,0 +1,282 @@
+#include "app/dlg_resize_new.h"
+
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "document/fs_doc.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr double kLargestShortSideMm = 364;
+constexpr double kLargestLongSideMm = 515;
+
+constexpr const char16_t* kPaperNames[] = {u"A5", u"A4", u"A3", u"A2", u"A1", u"A0",      u"B5",
+                                           u"B4", u"B3", u"B2", u"B1", u"B0", u"任意(mm)"};
+
+// Whole millimetres as the dialog rounds them: half up.
+double wholeMm(double mm)
+{
+    return std::floor(mm + 0.5);
+}
+
+// One message at a time: a field that loses the focus to the message box
+// must not raise a second one.
+bool sheetMessageOpen = false;
+
+void refuseSheet()
+{
+    if (sheetMessageOpen)
+        return;
+    sheetMessageOpen = true;
+    (void)ui().messageBox(u"サポート外の用紙サイズです。", u"", MessageButtons::Ok,
+                          MessageIcon::Error);
+    sheetMessageOpen = false;
+}
+
+} // namespace
+
+bool UnsupportedSheet(double widthMm, double heightMm)
+{
+    return std::min(widthMm, heightMm) > kLargestShortSideMm ||
+           std::max(widthMm, heightMm) > kLargestLongSideMm;
+}
+
+CDlgResizeNew::CDlgResizeNew(const ResizeSettings& request)
+    : scaleNumerator(request.scaleNumerator), scaleDenominator(request.scaleDenominator),
+      dpi(request.columnDpi), heightDpi(request.rowDpi), paperIndex(request.paperIndex),
+      orientation(request.orientation), customWidthMm(0), customHeightMm(0),
+      keepAspect(request.keepAspect), aspect(request.aspect)
+{
+    if (dpi > 0)
+        customWidthMm = wholeMm(request.widthPixels / (dpi / 25.4));
+    if (heightDpi > 0)
+        customHeightMm = wholeMm(request.heightPixels / (heightDpi / 25.4));
+}
+
+bool CDlgResizeNew::PaperOffered(int32_t index)
+{
+    switch (index) {
+    case 3:  // A2
+    case 4:  // A1
+    case 5:  // A0
+    case 9:  // B2
+    case 10: // B1
+    case 11: // B0
+        return false;
+    default: return index >= 0 && index <= kUserPaper;
+    }
+}
+
+void CDlgResizeNew::ChoosePaper(int32_t index)
+{
+    if (PaperOffered(index))
+        paperIndex = index;
+}
+
+bool CDlgResizeNew::CommitWidth(double typed)
+{
+    const double height = keepAspect ? typed * aspect : customHeightMm;
+    if (UnsupportedSheet(typed, height)) {
+        refuseSheet();
+        return false;
+    }
+    customWidthMm = typed;
+    if (keepAspect)
+        customHeightMm = wholeMm(typed * aspect);
+    return true;
+}
+
+bool CDlgResizeNew::CommitHeight(double typed)
+{
+    const double width = keepAspect && aspect > 0 ? typed / aspect : customWidthMm;
+    if (UnsupportedSheet(width, typed)) {
+        refuseSheet();
+        customHeightMm = kHeightRestoreMm;
+        return false;
+    }
+    customHeightMm = typed;
+    if (keepAspect && aspect > 0)
+        customWidthMm = wholeMm(typed / aspect);
+    return true;
+}
+
+void CDlgResizeNew::SetKeepAspect(bool on)
+{
+    keepAspect = on;
+    if (keepAspect)
+        customHeightMm = customWidthMm * aspect;
+}
+
+bool CDlgResizeNew::Ok()
+{
+    // The numeric fields refuse what lies outside their ranges.
+    if (!(dpi >= kMinDpi && dpi <= kMaxDpi) || dpi != std::floor(dpi))
+        return false;
+    if (scaleNumerator < kMinScale || scaleNumerator > kMaxScale || scaleDenominator < kMinScale ||
+        scaleDenominator > kMaxScale)
+        return false;
+    if (!(customWidthMm >= kMinSideMm && customWidthMm <= kMaxSideMm) ||
+        !(customHeightMm >= kMinSideMm && customHeightMm <= kMaxSideMm))
+        return false;
+    if (UnsupportedSheet(customWidthMm, customHeightMm)) {
+        refuseSheet();
+        return false;
+    }
+    if (CFsDoc* doc = docApp().active)
+        doc->SetMeasureScale(scaleNumerator, scaleDenominator);
+    return true;
+}
+
+void CDlgResizeNew::Answer(ResizeSettings& request) const
+{
+    request.scaleNumerator = scaleNumerator;
+    request.scaleDenominator = scaleDenominator;
+    request.paperIndex = paperIndex;
+    request.orientation = orientation;
+    request.keepAspect = keepAspect;
+    request.dpi = dpi;
+    request.widthMm = customWidthMm;
+    request.heightMm = customHeightMm;
+}
+
+// ---------------------------------------------------------------------------
+// The Qt face
+
+bool RunResizeNewFace(QWidget* parent, CDlgResizeNew& model)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("サイズﾞ変更"));
+    auto* form = new QFormLayout(&dialog);
+
+    auto* papers = new QButtonGroup(&dialog);
+    auto* paperGrid = new QGridLayout;
+    for (int32_t i = 0; i <= CDlgResizeNew::kUserPaper; ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf16(kPaperNames[i]), &dialog);
+        radio->setObjectName(QStringLiteral("paper%1").arg(i));
+        radio->setEnabled(CDlgResizeNew::PaperOffered(i));
+        radio->setChecked(i == model.paperIndex);
+        papers->addButton(radio, i);
+        paperGrid->addWidget(radio, i / 6, i % 6);
+    }
+    form->addRow(QStringLiteral("用紙"), paperGrid);
+
+    auto* portrait = new QRadioButton(QStringLiteral("縦"), &dialog);
+    portrait->setObjectName(QStringLiteral("portrait"));
+    auto* landscape = new QRadioButton(QStringLiteral("横"), &dialog);
+    landscape->setObjectName(QStringLiteral("landscape"));
+    (model.orientation == 1 ? landscape : portrait)->setChecked(true);
+    auto* orientationRow = new QHBoxLayout;
+    orientationRow->addWidget(portrait);
+    orientationRow->addWidget(landscape);
+    form->addRow(QStringLiteral("方向"), orientationRow);
+
+    const auto sideField = [&dialog](const char* name, double value) {
+        auto* field = new QDoubleSpinBox(&dialog);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setRange(CDlgResizeNew::kMinSideMm, CDlgResizeNew::kMaxSideMm);
+        field->setDecimals(1);
+        field->setValue(value);
+        return field;
+    };
+    auto* width = sideField("width", model.customWidthMm);
+    auto* height = sideField("height", model.customHeightMm);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(width);
+    sizeRow->addWidget(new QLabel(QStringLiteral("×"), &dialog));
+    sizeRow->addWidget(height);
+    form->addRow(QStringLiteral("任意(mm)"), sizeRow);
+    auto* keepAspect = new QCheckBox(QStringLiteral("縦横比維持"), &dialog);
+    keepAspect->setObjectName(QStringLiteral("keepAspect"));
+    keepAspect->setChecked(model.keepAspect);
+    form->addRow(keepAspect);
+
+    auto* resolution = new QSpinBox(&dialog);
+    resolution->setObjectName(QStringLiteral("resolution"));
+    resolution->setRange(int(CDlgResizeNew::kMinDpi), int(CDlgResizeNew::kMaxDpi));
+    resolution->setValue(int(model.dpi));
+    form->addRow(QStringLiteral("解像度(DPI) ="), resolution);
+
+    const auto scaleField = [&dialog](const char* name, int32_t value) {
+        auto* field = new QSpinBox(&dialog);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setRange(CDlgResizeNew::kMinScale, CDlgResizeNew::kMaxScale);
+        field->setValue(value);
+        return field;
+    };
+    auto* numerator = scaleField("scaleNumerator", model.scaleNumerator);
+    auto* denominator = scaleField("scaleDenominator", model.scaleDenominator);
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(numerator);
+    scaleRow->addWidget(new QLabel(QStringLiteral("/"), &dialog));
+    scaleRow->addWidget(denominator);
+    form->addRow(QStringLiteral("尺度 ："), scaleRow);
+
+    const auto showModel = [=, &model] {
+        width->setValue(model.customWidthMm);
+        height->setValue(model.customHeightMm);
+        const bool custom = model.CustomFieldsEnabled();
+        width->setEnabled(custom);
+        height->setEnabled(custom);
+        keepAspect->setEnabled(custom);
+        portrait->setEnabled(model.OrientationEnabled());
+        landscape->setEnabled(model.OrientationEnabled());
+    };
+    showModel();
+    QObject::connect(papers, &QButtonGroup::idClicked, &dialog, [=, &model](int id) {
+        model.ChoosePaper(id);
+        showModel();
+    });
+    QObject::connect(portrait, &QRadioButton::toggled, &dialog, [&model](bool on) {
+        if (on)
+            model.ChooseOrientation(0);
+    });
+    QObject::connect(landscape, &QRadioButton::toggled, &dialog, [&model](bool on) {
+        if (on)
+            model.ChooseOrientation(1);
+    });
+    QObject::connect(width, &QDoubleSpinBox::editingFinished, &dialog, [=, &model] {
+        if (width->value() == model.customWidthMm)
+            return;
+        if (!model.CommitWidth(width->value()))
+            width->setFocus();
+        showModel();
+    });
+    QObject::connect(height, &QDoubleSpinBox::editingFinished, &dialog, [=, &model] {
+        if (height->value() == model.customHeightMm)
+            return;
+        if (!model.CommitHeight(height->value()))
+            height->setFocus();
+        showModel();
+    });
+    QObject::connect(keepAspect, &QCheckBox::toggled, &dialog, [=, &model](bool on) {
+        model.SetKeepAspect(on);
+        showModel();
+    });
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("了解(&O)"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        model.dpi = resolution->value();
+        model.scaleNumerator = numerator->value();
+        model.scaleDenominator = denominator->value();
+        if (model.Ok())
+            dialog.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
+}

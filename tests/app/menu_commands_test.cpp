@@ -1,0 +1,542 @@
+// The main frame's menus and keys against what the document can do: every
+// command on the real menu bar is enabled exactly when a hand-made table
+// says and then reaches a handler; Escape leaves a selection and Insert
+// cycles the point mode from the keys; a key whose command nobody takes
+// does nothing; the image turn and the resize run through their dialogs'
+// models and undo gives the drawing back.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "app/dlg_img_layer_select.h"
+#include "app/dlg_resize_new.h"
+#include "app/fs_view_widget.h"
+#include "app/main_menu.h"
+#include "app/qt_accelerators.h"
+#include "entities/line.h"
+#include "environment/keyboard_map.h"
+#include "platform/ui.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+// Presses the dialog's accepting button, whatever its text.
+void accept(QWidget& dialog)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            button->click();
+            return;
+        }
+    FAIL() << "no accepting button";
+}
+
+constexpr uint32_t kWidth = 60; // the sheet of 6 × 4 mm at 10 pixels per mm
+constexpr uint32_t kHeight = 40;
+constexpr double kDpi = 254;
+
+// Every command on a menu item, submenus included, with its action.
+void collectMenuCommands(QMenu& menu, std::map<uint32_t, QAction*>& found)
+{
+    // The frame refreshes the items as the menu opens.
+    emit menu.aboutToShow();
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            collectMenuCommands(*sub, found);
+            if (CommandOf(*action) == 0)
+                continue;
+        }
+        if (const uint32_t command = CommandOf(*action); command != 0)
+            found[command] = action;
+    }
+}
+
+// A 180-degree turn of the model, by hand.
+BitModel turnedHalf(const BitModel& m)
+{
+    BitModel t(m.rows, m.columns);
+    for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x)
+            t.at(m.columns - 1 - x, m.rows - 1 - y) = m.at(x, y);
+    return t;
+}
+
+} // namespace
+
+class MenuCommandsTest : public MainFrameFixture {
+protected:
+    HeadlessUi messages;
+    UiServices* previousUi = nullptr;
+    SettingsPaths paths;
+    DocumentApp savedApp;
+    int painted = 0;
+
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        previousUi = installUiServices(&messages);
+        setSettingsFolder(dir / "settings");
+        paths.settingsFolder = dir / "settings";
+        paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+        savedApp = docApp();
+        docApp().clipboardKind = 0;
+        docApp().pointMode = 2;
+    }
+    void TearDown() override
+    {
+        releaseFrame();
+        installUiServices(previousUi);
+        setSettingsFolder({});
+        docApp().clipboardKind = savedApp.clipboardKind;
+        docApp().pointMode = savedApp.pointMode;
+        docApp().firstNewDone = savedApp.firstNewDone;
+        DocObjectTest::TearDown();
+    }
+
+    void create()
+    {
+        createFrame(paths);
+        docApp().firstNewDone = true; // New asks for its page, as the user's does
+        // Dialogs of the application that would wait for a user.
+        app->runOpenDialog = [](OpenFileRequest&) { return false; };
+        app->runPrintSetupDialog = [](QPrinter&) {};
+        app->openUrl = [](const QUrl&) { return true; };
+    }
+
+    // ORs the model into the layer's image; nothing stays selected.
+    void paint(CFsDoc& doc, int32_t layer, const BitModel& m)
+    {
+        const std::string name = "paint" + std::to_string(painted++) + ".tif";
+        writeTiff(path(name), m, kDpi, kDpi);
+        ASSERT_EQ(doc.Layer(layer).PasteFileFloating(u16(name)), 1);
+        ASSERT_EQ(doc.Layer(layer).CancelSelection(), 1);
+        doc.Layer(layer).blank = 0;
+    }
+
+    // A drawing of 6 × 4 mm at 254 dpi (60 × 40 pixels): an L of pixels
+    // on layer 0 that tells every turn apart, a dot on layer 1.
+    std::unique_ptr<CFsDoc> smallDocument(BitModel& layer0, BitModel& layer1)
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        doc->resolutionX = doc->resolutionY = kDpi;
+        doc->pixelsPerMmX = doc->pixelsPerMmY = kDpi / 25.4;
+        doc->paperIndex = kPaperUser;
+        doc->orientation = 1;
+        doc->userWidth = kWidth / 10;
+        doc->userHeight = kHeight / 10;
+        doc->UpdateSheetSize();
+        EXPECT_TRUE(doc->AllocLayerTable());
+        EXPECT_EQ(doc->Layer(0).CreateBlankImage(kWidth, kHeight, kDpi, kDpi), 1);
+        EXPECT_TRUE(doc->CreateMissingLayers());
+        layer0 = BitModel(kHeight, kWidth);
+        for (uint32_t x = 4; x < 20; ++x)
+            layer0.at(x, 3) = 1;
+        for (uint32_t y = 3; y < 12; ++y)
+            layer0.at(4, y) = 1;
+        layer1 = BitModel(kHeight, kWidth);
+        layer1.at(50, 30) = 1;
+        paint(*doc, 0, layer0);
+        paint(*doc, 1, layer1);
+        doc->activeLayer = 0;
+        doc->MakeEngineLayerCurrent(0);
+        doc->screenFactor = 0.1;
+        return doc;
+    }
+
+    std::unique_ptr<CFsDoc> smallDocument()
+    {
+        BitModel a, b;
+        return smallDocument(a, b);
+    }
+
+    void addLine(CFsDoc& doc, double y)
+    {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = {1, y};
+        l->end = {5, y};
+        EXPECT_NE(doc.Root().AppendEntity(std::move(l), 1), 0);
+    }
+
+    BitModel pixels(CFsDoc& doc, int32_t layer)
+    {
+        BitModel m = whole(doc.Layer(layer));
+        doc.MakeEngineLayerCurrent(doc.activeLayer);
+        return m;
+    }
+
+    void installBuiltInKeys()
+    {
+        (void)InstallAccelerators(
+            *mainFrame, CjxKeyManager::BuiltInShortcuts(),
+            [this](uint16_t command) { (void)mainFrame->OnKeyCommand(command); });
+    }
+    FsViewWidget& activeView()
+    {
+        mainFrame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(mainFrame.get()));
+        return mainFrame->ActiveDocumentWindow()->ViewWidget();
+    }
+};
+
+// The hand-made table of every command the menus hold: whether its rule
+// enables it with a raster drawing whose whole image is selected, and with
+// the same drawing in vector mode with its two lines selected. No drawing
+// has been saved, nothing is on the clipboard, nothing is undone yet, no
+// backup or recent file exists and the raster batch editor is not there.
+struct MenuCase {
+    uint32_t command;
+    bool raster;
+    bool vector;
+};
+
+constexpr MenuCase kMenuCases[] = {
+    // File
+    {CMD_FILE_NEW, true, true},
+    {CMD_FILE_OPEN, true, true},
+    {CMD_CLOSE, true, true},
+    {CMD_FILE_CLOSE_ALL, true, true},
+    {CMD_FILE_SAVE, false, false}, // no file yet
+    {CMD_FILE_SAVE_AS, true, true},
+    {CMD_CONVERT_SINGLE, true, true},
+    {CMD_SAVE_TMP, true, true},
+    {CMD_LOAD_TMP, false, false},
+    {CMD_FILE_PRINT_SETUP, true, true},
+    {CMD_RASTBATCH_EDIT, false, false},
+    {CMD_FILE_MRU_FILE1, false, false},
+    {CMD_APP_EXIT, true, true},
+    // Edit
+    {CMD_EDIT_UNDO, false, false},
+    {CMD_EDIT_REDO, false, false},
+    {CMD_EDIT_CUT, true, true},
+    {CMD_EDIT_COPY, true, true},
+    {CMD_EDIT_PASTE, false, false},
+    {CMD_EDIT_DELETE, true, true},
+    {CFsDoc::CMD_TURN_LEFT, true, true},
+    {CFsDoc::CMD_TURN_RIGHT, true, true},
+    {CFsDoc::CMD_FLIP_VERTICAL, true, true},
+    {CFsDoc::CMD_FLIP_HORIZONTAL, true, true},
+    {CFsDoc::CMD_MIRROR_VERTICAL, true, true},
+    {CFsDoc::CMD_MIRROR_HORIZONTAL, true, true},
+    {CMD_SELECT_ALL, true, true},
+    {CMD_SELECT_CLEAR, true, true},
+    {CMD_SELECT_VIEWER_AREA, true, false},
+    {CMD_SELECT_ADD_MODE, false, true},    // the whole image lifted: no black pixels left
+    {CMD_SELECT_REMOVE_MODE, true, false}, // the raster selection
+    {CMD_SELECT_CUT_MODE, true, true},
+    {CMD_POINT_MODE_FIRST, true, true},
+    {CMD_POINT_MODE_FIRST + 1, true, true},
+    {CMD_POINT_MODE_FIRST + 2, true, true},
+    {CMD_POINT_MODE_LAST, true, true},
+    // View
+    {CMD_ZOOM_ALL_VIEW, true, true},
+    {CMD_ZOOM_IN, true, true},
+    {CMD_ZOOM_OUT, true, true},
+    {CMD_VIEW_REDRAW, true, true},
+    {CMD_VIEW_GUIDE, false, false}, // no guide lines
+    {CMD_VIEW_STATUS_BAR, true, true},
+    {CMD_VIEW_FULL_SCREEN, true, true},
+    // Raster
+    {CFsDoc::CMD_MODIFY_AREA, true, false},
+    {CFsDoc::CMD_EDIT_V2R, false, true},
+    {CFsDoc::CMD_EDIT_EDGE, true, false},
+    {CMD_MODIFY_INVERT, true, true},
+    {CMD_RESIZE_ALL, true, true},
+    {CMD_RASTER_R90, true, true},
+    {CMD_RASTER_R180, true, true},
+    {CMD_RASTER_R270, true, true},
+    // Window
+    {CMD_WINDOW_CASCADE, true, true},
+    {CMD_WINDOW_TILE_HORZ, true, true},
+    {CMD_WINDOW_ARRANGE, true, true},
+    // Help
+    {CMD_WEB_UPDATE, true, true},
+    {CMD_WEB_BRELLOW, true, true},
+    {CMD_APP_ABOUT, true, true},
+};
+
+// Walks the real menu bar: the items are exactly the table's commands, each
+// enabled as the table says in both modes, and each enabled one is taken by
+// a handler (the frame, the view, the document or the application) without
+// a word that it is not available. The commands that end the window or the
+// program run last.
+TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
+{
+    // Dialogs the commands open are cancelled as soon as they show.
+    QTimer cancelDialogs;
+    QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    cancelDialogs.start(20);
+
+    for (const bool vector : {false, true}) {
+        SCOPED_TRACE(vector ? "vector mode" : "raster mode");
+        // Each mode starts afresh: its own settings folder (no backup yet)
+        // and an empty clipboard.
+        releaseFrame();
+        paths.settingsFolder = dir / (vector ? "settings-vector" : "settings-raster");
+        paths.optionIni = paths.settingsFolder / "TessmarlineLT.INI";
+        setSettingsFolder(paths.settingsFolder);
+        docApp().clipboardKind = 0;
+        create();
+        // The program's entry adds the single vector output from a folder
+        // above this one; a stand-in takes its place.
+        int singleOutputs = 0;
+        mainFrame->AddCommand(
+            CMD_CONVERT_SINGLE, [&singleOutputs] { ++singleOutputs; }, nullptr);
+        auto owned = smallDocument();
+        CFsDoc& doc = *owned;
+        mainFrame->AddDocumentWindow(std::move(owned));
+        if (vector) {
+            doc.vectorMode = 1;
+            addLine(doc, 1);
+            addLine(doc, 2);
+        }
+        ASSERT_TRUE(mainFrame->OnCommand(CMD_SELECT_ALL));
+        ASSERT_EQ(vector ? doc.selection.total : doc.Layer(0).hasSelection, vector ? 2 : 1);
+
+        std::map<uint32_t, QAction*> onMenus;
+        for (QAction* top : mainFrame->MenuBar().actions())
+            if (QMenu* menu = top->menu())
+                collectMenuCommands(*menu, onMenus);
+        std::set<uint32_t> expected, found;
+        for (const MenuCase& c : kMenuCases)
+            expected.insert(c.command);
+        for (const auto& [command, action] : onMenus)
+            found.insert(command);
+        EXPECT_EQ(found, expected);
+
+        std::vector<uint32_t> enabled;
+        for (const MenuCase& c : kMenuCases) {
+            const auto item = onMenus.find(c.command);
+            if (item == onMenus.end())
+                continue;
+            const bool want = vector ? c.vector : c.raster;
+            EXPECT_EQ(item->second->isEnabled(), want) << c.command;
+            // Each command runs once, in the first mode that enables it.
+            if (want && !(vector && c.raster))
+                enabled.push_back(c.command);
+        }
+        std::ranges::stable_partition(enabled, [](uint32_t c) {
+            return c != CMD_CLOSE && c != CMD_FILE_CLOSE_ALL && c != CMD_APP_EXIT;
+        });
+        for (const uint32_t command : enabled) {
+            messages.setStatusText(u"");
+            EXPECT_TRUE(mainFrame->OnCommand(command)) << command << " reached nobody";
+            EXPECT_EQ(messages.statusText().find(u"この版では"), std::u16string::npos) << command;
+        }
+        if (!vector) {
+            EXPECT_EQ(singleOutputs, 1);
+            EXPECT_FALSE(mainFrame->isVisible()) << "the program was ended";
+        }
+    }
+}
+
+// Ctrl+A selects the whole image and Escape, the built-in key of leaving a
+// selection, takes it away again, in raster and in vector mode; the pixels
+// stay as they were. Insert doubles the point mode, from 8 back to 2.
+TEST_F(MenuCommandsTest, EscapeLeavesASelectAllAndInsertCyclesThePointMode)
+{
+    create();
+    installBuiltInKeys();
+    BitModel layer0, layer1;
+    auto owned = smallDocument(layer0, layer1);
+    CFsDoc& doc = *owned;
+    addLine(doc, 1);
+    mainFrame->AddDocumentWindow(std::move(owned));
+    FsViewWidget& view = activeView();
+
+    DBox box{};
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(doc.Layer(0).hasSelection, 1);
+    EXPECT_EQ(doc.GetSelectionExtents(box), 1);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(doc.Layer(0).hasSelection, 0);
+    EXPECT_EQ(doc.GetSelectionExtents(box), 0);
+    EXPECT_EQ(pixels(doc, 0), layer0);
+
+    doc.vectorMode = 1;
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(doc.selection.total, 1);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(doc.selection.total, 0);
+    EXPECT_EQ(doc.Root().At(0)->IsSelected(), 0);
+
+    for (const uint16_t mode : {4, 8, 2, 4}) {
+        QTest::keyClick(&view, Qt::Key_Insert);
+        EXPECT_EQ(docApp().pointMode, mode);
+    }
+}
+
+// Ctrl+P belongs to printing: while nobody prints, or printing's rule says
+// no, the key does nothing; once printing is there and enabled it runs.
+TEST_F(MenuCommandsTest, CtrlPWaitsForPrinting)
+{
+    create();
+    installBuiltInKeys();
+    mainFrame->AddDocumentWindow(smallDocument());
+    FsViewWidget& view = activeView();
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_FILE_PRINT));
+    mainFrame->lastCommand = 0;
+    QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(mainFrame->lastCommand, 0u);
+
+    int printed = 0;
+    bool canPrint = false;
+    mainFrame->AddCommand(
+        CMD_FILE_PRINT, [&printed] { ++printed; }, [&canPrint] { return canPrint; });
+    QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, 0) << "disabled by its rule";
+    canPrint = true;
+    QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, 1);
+}
+
+// The image turn by 180 degrees from the Raster menu: the layer choice's
+// model, answered by script, takes layer 0 alone. Layer 0 turns as the
+// hand-turned model says, layer 1 keeps its dot; undo gives both back.
+// Cancelling the choice changes nothing and records nothing.
+TEST_F(MenuCommandsTest, TurnRunsThroughItsLayerChoiceUnderUndo)
+{
+    create();
+    BitModel layer0, layer1;
+    auto owned = smallDocument(layer0, layer1);
+    CFsDoc& doc = *owned;
+    mainFrame->AddDocumentWindow(std::move(owned));
+
+    std::vector<size_t> shownLayers;
+    bool cancel = true;
+    qtFrame->runLayerChoiceFace = [&](CDlgImgLayerSelect& model, std::array<int32_t, 255>& choice) {
+        shownLayers.push_back(model.Names().size());
+        EXPECT_TRUE(model.IsTarget(0) && model.IsTarget(1)) << "every layer a target at first";
+        model.ClearAll();
+        if (cancel) {
+            messages.queueAnswer(MessageAnswer::No); // no target: do not choose again
+            return model.Ok(choice) == CDlgImgLayerSelect::Outcome::Accepted;
+        }
+        model.SetTarget(0, true);
+        return model.Ok(choice) == CDlgImgLayerSelect::Outcome::Accepted;
+    };
+
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_RASTER_R180));
+    EXPECT_TRUE(mainFrame->OnCommand(CMD_RASTER_R180));
+    EXPECT_EQ(pixels(doc, 0), layer0);
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_EDIT_UNDO)) << "nothing recorded";
+
+    cancel = false;
+    EXPECT_TRUE(mainFrame->OnCommand(CMD_RASTER_R180));
+    EXPECT_EQ(shownLayers, (std::vector<size_t>{size_t(doc.layerCount), size_t(doc.layerCount)}));
+    EXPECT_EQ(pixels(doc, 0), turnedHalf(layer0));
+    EXPECT_EQ(pixels(doc, 1), layer1);
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_RASTER_R180});
+
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_EDIT_UNDO));
+    EXPECT_TRUE(mainFrame->OnCommand(CMD_EDIT_UNDO));
+    EXPECT_EQ(pixels(doc, 0), layer0);
+    EXPECT_EQ(pixels(doc, 1), layer1);
+}
+
+// Resize-all from the Raster menu with the resolution doubled in the size
+// dialog's model: every pixel becomes a 2 × 2 block, the sheet keeps its
+// millimetres; undo gives the pixels and the resolution back.
+TEST_F(MenuCommandsTest, ResizeRunsThroughItsDialogUnderUndo)
+{
+    create();
+    BitModel layer0, layer1;
+    auto owned = smallDocument(layer0, layer1);
+    CFsDoc& doc = *owned;
+    mainFrame->AddDocumentWindow(std::move(owned));
+
+    std::vector<std::pair<double, double>> shownSizes;
+    qtFrame->runResizeFace = [&](CDlgResizeNew& model) {
+        shownSizes.emplace_back(model.customWidthMm, model.customHeightMm);
+        model.dpi = 2 * kDpi;
+        return model.Ok();
+    };
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_RESIZE_ALL));
+    EXPECT_TRUE(mainFrame->OnCommand(CMD_RESIZE_ALL));
+    EXPECT_EQ(shownSizes, (std::vector<std::pair<double, double>>{{6, 4}}));
+
+    const auto doubled = [](const BitModel& m) {
+        BitModel d(2 * m.rows, 2 * m.columns);
+        for (uint32_t y = 0; y < m.rows; ++y)
+            for (uint32_t x = 0; x < m.columns; ++x)
+                if (m.at(x, y))
+                    d.at(2 * x, 2 * y) = d.at(2 * x + 1, 2 * y) = d.at(2 * x, 2 * y + 1) =
+                        d.at(2 * x + 1, 2 * y + 1) = 1;
+        return d;
+    };
+    EXPECT_EQ(pixels(doc, 0), doubled(layer0));
+    EXPECT_EQ(pixels(doc, 1), doubled(layer1));
+    EXPECT_EQ(doc.resolutionX, 2 * kDpi);
+    EXPECT_EQ(doc.sheetWidth, 6);
+    EXPECT_EQ(doc.sheetHeight, 4);
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_RESIZE_ALL});
+
+    EXPECT_TRUE(mainFrame->OnCommand(CMD_EDIT_UNDO));
+    EXPECT_EQ(pixels(doc, 0), layer0);
+    EXPECT_EQ(pixels(doc, 1), layer1);
+    EXPECT_EQ(doc.resolutionX, kDpi);
+}
+
+// The Qt faces over their models: the resolution typed into the size
+// dialog is the one its OK answers; the layer list's "全解除" and one
+// checked row leave that layer alone the target.
+TEST_F(MenuCommandsTest, DialogFacesHandTheirFieldsToTheModels)
+{
+    create();
+    ResizeSettings request;
+    request.widthPixels = kWidth;
+    request.heightPixels = kHeight;
+    request.rowDpi = request.columnDpi = kDpi;
+    request.paperIndex = kPaperUser;
+    request.aspect = double(kHeight) / kWidth;
+    CDlgResizeNew resize(request);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("resolution"));
+        ASSERT_NE(resolution, nullptr);
+        resolution->setValue(400);
+        accept(*dialog);
+    });
+    ASSERT_TRUE(RunResizeNewFace(mainFrame.get(), resize));
+    EXPECT_EQ(resize.dpi, 400);
+    EXPECT_EQ(resize.customWidthMm, 6);
+
+    std::array<int32_t, 255> choice{};
+    choice.fill(1);
+    CDlgImgLayerSelect layers({u"LAYER1", u"LAYER2", u"LAYER3"}, choice);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("clearAll")),
+                          Qt::LeftButton);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
+        ASSERT_EQ(list->count(), 3);
+        list->item(1)->setCheckState(Qt::Checked);
+        accept(*dialog);
+    });
+    ASSERT_TRUE(RunImgLayerSelectFace(mainFrame.get(), layers, choice));
+    EXPECT_EQ(choice[0], 0);
+    EXPECT_EQ(choice[1], 1);
+    EXPECT_EQ(choice[2], 0);
+    EXPECT_EQ(choice[3], 1) << "layers past the list are left alone";
+}
