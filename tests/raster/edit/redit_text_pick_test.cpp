@@ -192,6 +192,10 @@ TEST_F(ReditTextPick, PicksTakeWhatTheComponentModelSelects)
         EXPECT_EQ(current(), andNotModels(page.all, expected));
         EXPECT_EQ(reditState().pickCount, 1);
         EXPECT_EQ(reditState().lastPick, c.code);
+        // Undoing the pick gives every pixel back.
+        ASSERT_EQ(run(REDIT_UNPICK), REDIT_OK);
+        EXPECT_EQ(current(), page.all);
+        EXPECT_EQ(blackCount(selection()), 0u);
     }
 }
 
@@ -339,6 +343,106 @@ TEST_F(ImgLayerText, SelectsTextWithTheSettingsLimits)
         EXPECT_EQ(whole(layer), page.all);
         EXPECT_EQ(layer.CancelSelection(), 1);
     }
+}
+
+// Removing text from a selected window leaves the rest of the window
+// selected.
+TEST_F(ImgLayerText, RemovingTextKeepsTheRestSelected)
+{
+    const Page page = drawnPage();
+    CKImgLayer layer;
+    loadModel(layer, page.all);
+    const gPoint a{5, 5}, b{240, 110};
+    ASSERT_EQ(layer.SelectWindow(&a, &b, 0), 1);
+    ASSERT_EQ(layer.SelectTextInWindow(&a, &b, 1), 1);
+    const BitModel text = expectedText(page.all, {5, 5, 240, 110}, 8, 80, page.graphics);
+    ASSERT_GT(blackCount(text), 0u);
+    EXPECT_EQ(selection(), andNotModels(windowOf(page.all, 5, 5, 240, 110), text));
+    EXPECT_EQ(reditState().selMode, REDIT_SELMODE_ADD);
+    EXPECT_EQ(layer.hasSelection, 1);
+    EXPECT_EQ(whole(layer), page.all);
+}
+
+// A slanting line takes the characters inside its band, here of the
+// limits' width 30 along the line from (60, 60) to (240, 240). The model
+// classifies each object of the page by its pixels' distances across and
+// along the line: wholly inside the band, wholly outside, or crossing its
+// edge (the fixture keeps every object at least two pixels clear of the
+// edge, or across it).
+TEST_F(ReditTextPick, SlantingLineTakesTheCharactersInsideItsBand)
+{
+    constexpr double kHalf = 15, kLength = 180 * 1.4142135623730951;
+    const auto across = [](double x, double y) {
+        return (-(x - 60) + (y - 60)) / 1.4142135623730951;
+    };
+    const auto along = [](double x, double y) {
+        return ((x - 60) + (y - 60)) / 1.4142135623730951;
+    };
+    BitModel page(PageH, PageW);
+    // (distance along, distance across, text, scale) of each character's
+    // centre; 5 x 7 font pixels per character.
+    struct Placed {
+        double t, s;
+        const char* text;
+        uint32_t scale;
+    } placedText[] = {
+        {30, 0, "T", 2},     {60, 1, "E", 2},     {90, -1, "X", 2}, {130, 0, "H", 2},
+        {160, 0, "L", 2},    {200, 2, "O", 2},    {110, 0, "T", 1}, // too small
+        {70, 16, "H", 2},                                           // across the edge
+        {150, -15, "E", 2},                                         // across the edge
+        {100, 45, "TEX", 2}, {180, -50, "LO", 2},                   // outside
+        {252, 0, "H", 2},                                           // across the end
+    };
+    for (const Placed& c : placedText) {
+        const double cx = 60 + (c.t - c.s) / 1.4142135623730951;
+        const double cy = 60 + (c.t + c.s) / 1.4142135623730951;
+        const uint32_t w = 5 * c.scale, h = 7 * c.scale;
+        write(page, uint32_t(cx - w / 2.0), uint32_t(cy - h / 2.0), c.text, c.scale);
+    }
+    BitModel expected(PageH, PageW), seen(PageH, PageW);
+    int crossing = 0, away = 0;
+    for (uint32_t y = 0; y < PageH; ++y)
+        for (uint32_t x = 0; x < PageW; ++x) {
+            if (!page.at(x, y) || seen.at(x, y))
+                continue;
+            const BitModel object = objectAt(page, x, y);
+            int inside = 0, outside = 0, unclear = 0;
+            int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+            for (uint32_t py = 0; py < PageH; ++py)
+                for (uint32_t px = 0; px < PageW; ++px) {
+                    if (!object.at(px, py))
+                        continue;
+                    seen.at(px, py) = 1;
+                    x0 = std::min<int32_t>(x0, px);
+                    y0 = std::min<int32_t>(y0, py);
+                    x1 = std::max<int32_t>(x1, px);
+                    y1 = std::max<int32_t>(y1, py);
+                    const double d = std::abs(across(px, py)), a = along(px, py);
+                    if (d <= kHalf - 2 && a >= 2 && a <= kLength - 2)
+                        ++inside;
+                    else if (d >= kHalf + 2 || a <= -2 || a >= kLength + 2)
+                        ++outside;
+                    else
+                        ++unclear;
+                }
+            ASSERT_TRUE(unclear == 0 || (inside > 0 && outside > 0)) << x << "," << y;
+            crossing += inside > 0 && outside > 0;
+            away += inside == 0 && unclear == 0;
+            const int32_t w = x1 - x0, h = y1 - y0;
+            if (outside == 0 && (w >= 8 || h >= 8) && w <= 30 && h <= 30)
+                expected = orModels(expected, object);
+        }
+    ASSERT_GE(blackCount(expected), 6u * 20);
+    ASSERT_EQ(crossing, 3);
+    ASSERT_EQ(away, 5);
+
+    start(PageW, PageH);
+    paint(page);
+    openPicking();
+    reditTextLine h{{60, 60, 240, 240}, 8, 30};
+    ASSERT_EQ(run(REDIT_TEXTLINE, &h), REDIT_OK);
+    EXPECT_EQ(selection(), expected);
+    EXPECT_EQ(current(), andNotModels(page, expected));
 }
 
 } // namespace
