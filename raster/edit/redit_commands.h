@@ -68,9 +68,12 @@ int32_t reditCmdCancel(int32_t command, void* handle);
 int32_t reditCmdClear(int32_t command, void* handle);
 int32_t reditCmdApply(int32_t command, void* handle);
 int32_t reditCmdMerge(int32_t command, void* handle);
-int32_t reditCmdTextPick(int32_t command, void* handle); // TEXTLINE, TEXTWINDOW
 // A window ordered so that min <= max and clamped to the current image.
 gExtents reditClampWindow(const gExtents& window);
+
+// redit_text_pick.cpp: the finder of REDIT_TEXTWINDOW and REDIT_TEXTLINE,
+// run inside the pick frame; it corrects the handle's limits in place.
+int32_t reditPickText(int32_t command, void* handle);
 
 // redit_edits.cpp
 int32_t reditCmdErase(int32_t command, void* handle);

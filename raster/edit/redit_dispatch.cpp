@@ -116,8 +116,8 @@ ReditTable buildTable()
     set(REDIT_INSIDE, reditCmdPick, E, OFF, H);
     set(REDIT_PINSIDE, reditCmdPick, E, OFF, H);
     set(REDIT_LAYER, reditCmdLayer, E, OFF, NOH);
-    set(REDIT_TEXTLINE, reditCmdTextPick, E, OFF, H);
-    set(REDIT_TEXTWINDOW, reditCmdTextPick, E, OFF, H);
+    set(REDIT_TEXTLINE, reditCmdPick, E, OFF, H);
+    set(REDIT_TEXTWINDOW, reditCmdPick, E, OFF, H);
     set(REDIT_CONVERT_TEXT, reditCmdConvertText, E, OFF, H);
     set(REDIT_CONTOUR, reditCmdContour, E, OFF, H);
     set(REDIT_CONTOURIOP, reditCmdPick, E, OFF, H);

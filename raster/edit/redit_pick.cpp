@@ -10,11 +10,9 @@
 // records undo; every step that can fail puts the moved pixels back before
 // it reports, so that a failed pick never loses pixels and never counts.
 //
-// The text picks need engines that are not part of this build (the page
-// cleaning that splits text off for REDIT_TEXTIOP, the raster-to-vector
-// conversion that tells long graphics from text for REDIT_TEXTLINE and
-// REDIT_TEXTWINDOW); while picking they answer REDIT_E_UNAVAILABLE and
-// change nothing.
+// REDIT_TEXTIOP needs the page cleaning that splits text off, which is not
+// part of this build; while picking it answers REDIT_E_UNAVAILABLE and
+// changes nothing. The text-sized picks live in redit_text_pick.cpp.
 #include "raster/draw/rast_draw.h"
 #include "raster/draw/rast_select.h"
 #include "raster/edit/redit.h"
@@ -407,6 +405,8 @@ int32_t runFinder(int32_t command, void* handle, const gExtents& window)
     case REDIT_LINE:
     case REDIT_CIRCLE:
     case REDIT_ARC: return shapePick(command, handle);
+    case REDIT_TEXTLINE:
+    case REDIT_TEXTWINDOW: return reditPickText(command, handle);
     default: return REDIT_E_UNAVAILABLE;
     }
 }
@@ -783,13 +783,4 @@ int32_t reditCmdMerge(int32_t, void*)
 {
     reditState().picking = 0;
     return REDIT_OK;
-}
-
-int32_t reditCmdTextPick(int32_t, void*)
-{
-    // The text-sized selection needs the raster-to-vector conversion to
-    // tell long graphics from text; that engine is not part of this build.
-    if (!reditState().picking)
-        return REDIT_OK;
-    return REDIT_E_UNAVAILABLE;
 }

@@ -4,6 +4,7 @@
 #include "platform/recording_dc.h"
 #include "platform/ui.h"
 #include "tests/raster/edit/img_display_support.h"
+#include "tests/raster/edit/redit_edit_support.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,74 @@ TEST_F(ImgDisplay, GhostDrawsTheSelectionAlone)
         EXPECT_EQ(r.rop2, Rop2::NotXorPen);
     }
     EXPECT_EQ(st.segments.count, 0);
+}
+
+// An image layer with its work folder, for the edits that go through the
+// work files.
+class ImgDisplayLayer : public ImgDisplayTest {
+protected:
+    void SetUp() override
+    {
+        ImgDisplayTest::SetUp();
+        currentRasterLayerNumber = 0;
+        engineCurrentLayerNumber = -1;
+        nextRasterLayerNumber = 0;
+        Options().WorkFolder = dir;
+    }
+    void TearDown() override
+    {
+        Options().WorkFolder.clear();
+        ImgDisplayTest::TearDown();
+    }
+    void loadModel(CKImgLayer& layer, const BitModel& m)
+    {
+        writeTiff(path("in.tif"), m, 200, 200);
+        ASSERT_EQ(layer.LoadImageFile((dir / "in.tif").u16string(), -1), 1);
+    }
+    // The ghost of the layer's selection drawn with the translation, the
+    // image placed at (left, top) on a device of the given size.
+    static BitModel ghost(const CKImgLayer& layer, const BitModel& m, DcPoint translation,
+                          DcPoint at, int32_t width, int32_t height)
+    {
+        RasterDisplayState& st = rasterDisplayState();
+        st.rasterGhostMode = 1;
+        st.ghost = {0, 0, translation.x, translation.y, 1, 1, 0, Rop2::NotXorPen};
+        RecordingDC dc(DeviceCaps::forPixels(width, height));
+        const DcRect dest{at.x, at.y, at.x + int32_t(m.columns), at.y + int32_t(m.rows)};
+        EXPECT_TRUE(
+            DrawLayerInRect(ViewOf(layer), dc, {0, 0, double(m.columns), double(m.rows)}, dest, 0));
+        st.rasterGhostMode = 0;
+        st.ghost = {};
+        return linePixels(dc, width, height);
+    }
+};
+
+// While a selection is dragged its ghost is the selected pixels moved by
+// the drag; once the layer has moved the selection by the same offset, the
+// ghost drawn in place shows the same pixels.
+TEST_F(ImgDisplayLayer, GhostOfAMovedSelectionIsTheSelectionShifted)
+{
+    constexpr int32_t kWidth = 140, kHeight = 100;
+    constexpr DcPoint kAt{30, 25};
+    const BitModel model = drawingModel(64, 48);
+    const BitModel piece = windowOf(model, 6, 4, 30, 20);
+    ASSERT_GT(blackCount(piece), 20u);
+    const DcPoint offsets[] = {{12, 9}, {-5, 20}, {25, -3}, {0, 0}};
+    for (const DcPoint& d : offsets) {
+        SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
+        CKImgLayer layer;
+        loadModel(layer, model);
+        const gPoint a{6, 4}, b{30, 20};
+        ASSERT_EQ(layer.SelectWindow(&a, &b, 0), 1);
+        // The naive model: the selected pixels moved by the offset.
+        const BitModel expected = placed(shifted(piece, d.x, d.y), kAt.x, kAt.y, kWidth, kHeight);
+        EXPECT_EQ(ghost(layer, model, d, kAt, kWidth, kHeight), expected) << "while dragged";
+
+        const gPoint from{40, 30}, to{40.0 + d.x, 30.0 + d.y};
+        ASSERT_EQ(layer.MoveOrCopySelection(&from, &to, 0, 0), 1);
+        EXPECT_EQ(ghost(layer, model, {0, 0}, kAt, kWidth, kHeight), expected) << "moved";
+        EXPECT_EQ(layer.CancelSelection(), 1);
+    }
 }
 
 TEST(RotateDevicePoint, TurnsAndTruncatesTowardZero)

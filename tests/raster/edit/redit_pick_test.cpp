@@ -318,14 +318,11 @@ TEST_F(ReditPick, SpeckleModeZeroRemoveLeavesPixelsInNeitherPicture)
     EXPECT_EQ(current(), scene());
 }
 
-// The text picks need engines this build lacks: a failure, never a pick.
-TEST_F(ReditPick, TextPicksWithoutTheirEnginesChangeNothing)
+// The page-cleaning text split is not part of this build: a failure, never
+// a pick.
+TEST_F(ReditPick, TextSplitPickWithoutItsEngineChangesNothing)
 {
     openPicking();
-    reditTextWindow tw{{5, 5, 40, 30}, 5, 20};
-    reditTextLine tl{{5, 20, 60, 20}, 5, 20};
-    EXPECT_EQ(run(REDIT_TEXTWINDOW, &tw), REDIT_E_UNAVAILABLE);
-    EXPECT_EQ(run(REDIT_TEXTLINE, &tl), REDIT_E_UNAVAILABLE);
     EXPECT_EQ(run(REDIT_TEXTIOP), REDIT_E_UNAVAILABLE);
     EXPECT_EQ(current(), scene());
     EXPECT_EQ(blackCount(selection()), 0u);
