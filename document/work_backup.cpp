@@ -196,15 +196,19 @@ bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 }
 
 // Writes `bytes` to a temporary file beside `target` and renames it onto
-// the target, which keeps its permissions; the temporary file goes on
-// failure.
-bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8_t>& bytes)
+// the target (the file it leads to, when it is a link), which keeps its
+// permissions; the temporary file goes on failure.
+bool writeReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
+    const std::filesystem::path target = saveTarget(path);
+    if (target.empty())
+        return false;
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string name = target.native() + "XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    (void)removeStaleTemporaries(folder); // what killed backups left here
+    std::filesystem::path name;
+    const int fd = createSaveTemporary(folder, &name);
     if (fd < 0)
         return false;
     bool ok = takeModeOf(fd, target);
@@ -217,14 +221,16 @@ bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8
             done += static_cast<size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
     if (ok)
         checkpoint("index");
     ok = ok && std::rename(name.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         ::unlink(name.c_str());
+    // Closed only now: until the rename its lock keeps cleaners off it. The
+    // data is synced, so closing cannot lose any.
+    ::close(fd);
+    if (!ok)
         return false;
-    }
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir); // the rename is done; an unsynced folder still holds it

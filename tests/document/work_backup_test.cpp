@@ -868,6 +868,17 @@ TEST_F(WorkBackup, KilledWriterLeavesAWholeBackup)
         EXPECT_EQ(backTwo.Title(), c.restoresNew ? u"new2" : u"old2");
         EXPECT_EQ(pixels(backOne, 0), c.restoresNew ? modelC() : modelA());
         EXPECT_EQ(pixels(backTwo, 1), c.restoresNew ? modelA() : modelB());
+
+        // The next backup removes the temporary files the killed one left.
+        ASSERT_TRUE(SaveWorkBackup(settings));
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(settings))
+            top.insert(e.path().filename().string());
+        EXPECT_EQ(top, (std::set<std::string>{"Backup", "Backup.dat"}));
+        for (const auto& e : fs::directory_iterator(settings / "Backup")) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name.starts_with("Backup") && name.ends_with(".rvk")) << name;
+        }
     }
 }
 
