@@ -1087,3 +1087,50 @@ TEST_F(FsDocSave, ATwoFileSaveKilledAnywhereLeavesOnePairWhole)
         doc->LockFiles();
     }
 }
+
+// File names the shell would take apart reach the PDF converter as one
+// argument each, byte for byte, and run nothing.
+TEST_F(FsDocSave, AwkwardFileNamesReachTheConverterWhole)
+{
+    drawing();
+    const std::filesystem::path args = dir / "args.bin";
+    writeProgram(kPdfPageProgram,
+                 "printf '%s\\0' \"$@\" >> '" + args.string() +
+                     "'\n"
+                     "if [ $# -eq 3 ]; then tail -c +10 -- \"$1\" > \"$2\"; exit 1; fi\n"
+                     "{ printf '%%PDF-1.4\\n'; cat -- \"$1\"; } > \"$2\"; exit 1\n");
+    const char* const names[] = {
+        "two words.pdf",        "it's.pdf", "say \"x\".pdf", "a;b.pdf",   "$(touch injected).pdf",
+        "`touch injected`.pdf", "a|b.pdf",  "new\nline.pdf", "-lead.pdf",
+    };
+    writePages(dir / "old.tif", {BitModel(kHeight, kWidth)}, kDpi);
+    const std::vector<uint8_t> oldPdf = fakePdf(bytesOf(dir / "old.tif"));
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir); // the leading "-" stays first only in a relative name
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path target =
+            name[0] == '-' ? std::filesystem::path(name) : dir / name;
+        writeBytes(target, oldPdf); // an existing PDF: the converter gets its name
+        std::filesystem::remove(args);
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        std::vector<std::string> got;
+        const std::vector<uint8_t> bytes = bytesOf(args);
+        std::string one;
+        for (uint8_t b : bytes) {
+            if (b == 0) {
+                got.push_back(one);
+                one.clear();
+            } else {
+                one.push_back(static_cast<char>(b));
+            }
+        }
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), target.string());
+        const std::vector<uint8_t> pdf = bytesOf(target);
+        ASSERT_GT(pdf.size(), 5u);
+        EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+        EXPECT_FALSE(std::filesystem::exists(dir / "injected"));
+    }
+    std::filesystem::current_path(cwd);
+}
