@@ -288,6 +288,20 @@ bool writeDrawing(CFsDoc& doc, const std::filesystem::path& path)
     return ok;
 }
 
+// Notes, like MessageWatch, whether a message was shown, and shows only
+// the first error: on a full disk every drawing after the first fails the
+// same way, and the user is told once.
+class SaysOnce : public MessageWatch {
+public:
+    MessageAnswer messageBox(std::u16string_view text, std::u16string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override
+    {
+        if (shown() && buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
+        return MessageWatch::messageBox(text, caption, buttons, icon);
+    }
+};
+
 // An open document the entry stands for: by path when it has one, else by
 // title.
 bool isOpen(const BackupEntry& entry)
@@ -420,7 +434,7 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
 
     BackupIndex index;
     bool complete = true;
-    MessageWatch told;
+    SaysOnce told;
     {
         BackupRunning running;
         int32_t next = 0;
@@ -437,6 +451,8 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
             // of that name the next drawing or an older backup left there.
             if (!writeDrawing(*doc, path)) {
                 complete = false;
+                if (hadBackup)
+                    break; // the previous backup stands; the rest would go unused
                 continue;
             }
             index.entries.push_back(std::move(entry));
