@@ -337,10 +337,11 @@ std::filesystem::path siblingRaster(const std::filesystem::path& document)
     return saveTarget(raster);
 }
 
-bool isPresent(const std::filesystem::path& path)
+// A pending name holds a plain file of this user when a save of ours made it.
+bool isOwnFile(const std::filesystem::path& path)
 {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 } // namespace
@@ -353,7 +354,7 @@ bool CompletePairSwitch(const std::filesystem::path& path)
     const std::filesystem::path raster = siblingRaster(document);
     const std::filesystem::path documentPending = pendingOf(document);
     const std::filesystem::path rasterPending = raster.empty() ? raster : pendingOf(raster);
-    if (!isPresent(documentPending)) {
+    if (!isOwnFile(documentPending)) {
         // Not committed: the old pair stands, and the raster's pending file
         // belongs to no one, unless a live save still holds it.
         if (!rasterPending.empty())
