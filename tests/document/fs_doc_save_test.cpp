@@ -1134,3 +1134,47 @@ TEST_F(FsDocSave, AwkwardFileNamesReachTheConverterWhole)
     }
     std::filesystem::current_path(cwd);
 }
+
+// A pending pair that cannot be put in place (a folder that refuses
+// renames) is not read half: the reading refuses with its message, and
+// reads the new pair once the folder lets it finish.
+TEST_F(FsDocSave, APendingPairThatCannotBeFinishedIsNotRead)
+{
+    const BitModel first = drawing();
+    const std::filesystem::path folder = dir / "pair";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path target = folder / "p.rvd";
+    ASSERT_EQ(doc->OnSaveDocument(target), 1);
+    BitModel more(kHeight, kWidth);
+    fillRect(more, 40, 2, 50, 12);
+    paint(0, more);
+    const BitModel second = pixelsOf(*doc, 0);
+    ASSERT_NE(second, first);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        killStep = "committed";
+        documentSaveCheckpoint = killingCheckpoint;
+        (void)doc->OnSaveDocument(target);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    doc->UnlockFiles();
+
+    ::chmod(folder.c_str(), 0555);
+    {
+        WithoutDacOverride asUser;
+        ui.reset();
+        CFsDoc back;
+        EXPECT_EQ(back.ReadDocumentFile(target), 0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, kCannotReadDocument);
+    }
+    ::chmod(folder.c_str(), 0755);
+    CFsDoc back;
+    ASSERT_EQ(back.ReadDocumentFile(target), 1);
+    EXPECT_EQ(pixelsOf(back, 0), second);
+}
