@@ -1,12 +1,14 @@
 #include "document/doc_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "raster/io/tiff_page_info.h"
 
 DocumentFileWrapper documentFileWrapper = nullptr;
+DocumentSaveCheckpoint documentSaveCheckpoint = nullptr;
 
 namespace {
 
@@ -274,32 +277,33 @@ bool alignedEnd(FILE* f, int64_t& end)
 }
 
 // A temporary file beside the target, with the permissions the target
-// keeps; removed unless kept. The name is held before anything that may
-// fail, so the file never outlives a save.
+// keeps, held by this writer until it goes (see createSaveTemporary);
+// removed unless kept. The name is held before anything that may fail, so
+// the file never outlives a save.
 struct TempFile {
     std::filesystem::path path;
-    std::string name;
     int fd = -1;
     bool kept = false;
 
     bool make(const std::filesystem::path& folder, const std::filesystem::path& target)
     {
-        std::string templ = (folder / "TSQXXXXXX").string();
-        fd = ::mkstemp(templ.data());
-        if (fd < 0)
-            return false;
-        name = std::move(templ);
-        path = name;
-        return takeModeOf(fd, target);
+        fd = createSaveTemporary(folder, &path);
+        return fd >= 0 && takeModeOf(fd, target);
     }
     ~TempFile()
     {
+        if (!path.empty() && !kept)
+            ::unlink(path.c_str());
         if (fd >= 0)
-            ::close(fd);
-        if (!name.empty() && !kept)
-            ::unlink(name.c_str());
+            ::close(fd); // after the unlink or the rename: a cleaner never takes it
     }
 };
+
+void checkpoint(const char* step)
+{
+    if (documentSaveCheckpoint)
+        documentSaveCheckpoint(step);
+}
 
 // Flushes `f` to the disk and closes it (and the wrapped file under it).
 bool finish(FILE* f, int fd)
@@ -311,17 +315,74 @@ bool finish(FILE* f, int fd)
 
 void syncFolder(const std::filesystem::path& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         (void)::fsync(fd); // the rename is done; a folder that cannot be synced stays as it is
         ::close(fd);
     }
 }
 
+std::filesystem::path pendingOf(const std::filesystem::path& file)
+{
+    std::filesystem::path pending = file;
+    pending += ".TSQ";
+    return pending;
+}
+
+// The sibling raster file of an oldest-form document, through its link.
+std::filesystem::path siblingRaster(const std::filesystem::path& document)
+{
+    std::filesystem::path raster = document;
+    raster.replace_extension(".rvr");
+    return saveTarget(raster);
+}
+
+// A pending name holds a plain file of this user when a save of ours made it.
+bool isOwnFile(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 } // namespace
+
+bool CompletePairSwitch(const std::filesystem::path& path)
+{
+    const std::filesystem::path document = saveTarget(path);
+    if (document.empty())
+        return true; // nothing a save of ours could have written to
+    const std::filesystem::path raster = siblingRaster(document);
+    const std::filesystem::path documentPending = pendingOf(document);
+    const std::filesystem::path rasterPending = raster.empty() ? raster : pendingOf(raster);
+    if (!isOwnFile(documentPending)) {
+        // Not committed: the old pair stands, and the raster's pending file
+        // belongs to no one, unless a live save still holds it.
+        if (!rasterPending.empty())
+            (void)removeUnheldFile(rasterPending);
+        return true;
+    }
+    // Committed: the pending pair is the drawing saved last. A rename that
+    // finds nothing was done by another reader meanwhile.
+    if (!rasterPending.empty()) {
+        if (::rename(rasterPending.c_str(), raster.c_str()) != 0 && errno != ENOENT)
+            return false;
+        syncFolder(raster.parent_path());
+        checkpoint("raster in place");
+    }
+    if (::rename(documentPending.c_str(), document.c_str()) != 0 && errno != ENOENT)
+        return false;
+    syncFolder(document.parent_path());
+    return true;
+}
 
 int CFsDoc::ReadDocumentFile(const std::filesystem::path& path)
 {
+    // A killed save of the two-file form may have left its new pair
+    // pending, and the files in place may then not belong together.
+    if (!CompletePairSwitch(path)) {
+        showError(kCannotReadDocument);
+        return 0;
+    }
     auto fresh = std::make_unique<CFsDoc>();
     fresh->paperIndex = paperIndex;
     fresh->userWidth = userWidth;
@@ -492,28 +553,47 @@ try {
     h.surveyGrid[1] = survey.gridY;
     h.surveyGridShown = survey.gridShown;
 
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const auto fail = [](const char16_t* text) {
-        showError(text);
+    // A writer that failed has said so (the page writers do); the save's
+    // own message would say it twice.
+    MessageWatch told;
+    const auto fail = [&told](const char16_t* text) {
+        if (!told.shown())
+            showError(text);
         return 0;
     };
+    // Through a link the file it leads to is replaced, and the link stays.
+    const std::filesystem::path target = saveTarget(path);
+    if (target.empty())
+        return fail(kCannotSave);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    (void)removeStaleTemporaries(folder); // what killed saves left here
+    // A pair a killed save left pending is put in place first, so that this
+    // save's pending files never meet an older save's.
+    if (!CompletePairSwitch(target))
+        return fail(kCannotSave);
 
     // The oldest form keeps its raster in a sibling file.
     TempFile raster;
     std::filesystem::path rasterPath;
     if (oldest && anyPage) {
-        rasterPath = path;
-        rasterPath.replace_extension(".rvr");
-        h.text = rasterPath.filename().u16string();
+        std::filesystem::path sibling = target;
+        sibling.replace_extension(".rvr");
+        h.text = sibling.filename().u16string();
+        rasterPath = saveTarget(sibling);
+        std::filesystem::path rasterFolder = rasterPath.parent_path();
+        if (rasterFolder.empty())
+            rasterFolder = ".";
+        if (!rasterPath.empty() && rasterFolder != folder)
+            (void)removeStaleTemporaries(rasterFolder);
         std::vector<int32_t> visibleLayers;
         for (int32_t i = 0; i < layerCount; ++i)
             if ((Layer(i).visible & 1) && Layer(i).blank == 0)
                 visibleLayers.push_back(i);
         // The one layer this form reads back holds every sketch.
         CKRsVtGrp allSketches;
-        bool ok = raster.make(folder, rasterPath);
+        bool ok = !rasterPath.empty() && raster.make(rasterFolder, rasterPath);
         for (const auto& group : sketches)
             for (int32_t i = 0; ok && group && i < group->Count(); ++i) {
                 std::unique_ptr<CKRsVt> copy = group->At(i)->Clone();
@@ -540,13 +620,16 @@ try {
             ok = ok && ::fsync(raster.fd) == 0;
         }
         if (!ok) {
+            const bool said = told.shown();
             showError(kCannotWriteRvr);
-            return fail(kCannotSave);
+            if (!said)
+                showError(kCannotSave);
+            return 0;
         }
     }
 
     TempFile temp;
-    if (!temp.make(folder, path))
+    if (!temp.make(folder, target))
         return fail(kCannotSave);
     FILE* plain = ::fdopen(::dup(temp.fd), "w+b");
     if (!plain)
@@ -595,15 +678,32 @@ try {
     if (!ok)
         return fail(kCannotSave);
 
+    checkpoint("written");
+
     if (!rasterPath.empty()) {
-        if (std::rename(raster.path.c_str(), rasterPath.c_str()) != 0)
+        // The pair goes through its pending names (see CompletePairSwitch).
+        const std::filesystem::path rasterPending = pendingOf(rasterPath);
+        if (::rename(raster.path.c_str(), rasterPending.c_str()) != 0)
+            return fail(kCannotSave);
+        raster.path = rasterPending; // removed on failure until committed
+        syncFolder(rasterPath.parent_path());
+        checkpoint("raster pending");
+        const std::filesystem::path pending = pendingOf(target);
+        if (::rename(temp.path.c_str(), pending.c_str()) != 0)
             return fail(kCannotSave);
         raster.kept = true;
+        temp.kept = true;
+        syncFolder(folder);
+        checkpoint("committed");
+        if (!CompletePairSwitch(target))
+            return fail(kCannotSave); // the next reading puts the pair in place
+    } else {
+        if (::rename(temp.path.c_str(), target.c_str()) != 0)
+            return fail(kCannotSave);
+        temp.kept = true;
+        syncFolder(folder);
     }
-    if (std::rename(temp.path.c_str(), path.c_str()) != 0)
-        return fail(kCannotSave);
-    temp.kept = true;
-    syncFolder(folder);
+    checkpoint("in place");
     root_.header = std::move(h); // moved: nothing may fail once the file is in place
     return 1;
 } catch (const std::bad_alloc&) {

@@ -183,22 +183,29 @@ bool copyInto(const fs::path& from, int out)
 // Copies `from` to a temporary name in the target's folder and renames it
 // onto the target: readers see the old file or the new one, never a part.
 // The new file takes the old one's permissions (a new one the umask's).
-bool replaceTarget(const fs::path& from, const fs::path& target)
+// Through a link the file it leads to is replaced, and the link stays.
+bool replaceTarget(const fs::path& from, const fs::path& path)
 {
+    const fs::path target = saveTarget(path);
+    if (target.empty())
+        return false;
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string temp = (folder / "TSQXXXXXX").string();
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    (void)removeStaleTemporaries(folder); // what killed saves left here
+    fs::path temp;
+    const int out = createSaveTemporary(folder, &temp);
     if (out < 0)
         return false;
     bool ok = copyInto(from, out) && takeModeOf(out, target) && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         ::unlink(temp.c_str());
+    // Closed only now: until the rename its lock keeps cleaners off it. The
+    // data is synced, so closing cannot lose any.
+    ::close(out);
+    if (!ok)
         return false;
-    }
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir); // the rename is done; this only hurries it to the disk

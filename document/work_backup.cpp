@@ -196,15 +196,19 @@ bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 }
 
 // Writes `bytes` to a temporary file beside `target` and renames it onto
-// the target, which keeps its permissions; the temporary file goes on
-// failure.
-bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8_t>& bytes)
+// the target (the file it leads to, when it is a link), which keeps its
+// permissions; the temporary file goes on failure.
+bool writeReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
+    const std::filesystem::path target = saveTarget(path);
+    if (target.empty())
+        return false;
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string name = target.native() + "XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    (void)removeStaleTemporaries(folder); // what killed backups left here
+    std::filesystem::path name;
+    const int fd = createSaveTemporary(folder, &name);
     if (fd < 0)
         return false;
     bool ok = takeModeOf(fd, target);
@@ -217,14 +221,16 @@ bool writeReplacing(const std::filesystem::path& target, const std::vector<uint8
             done += static_cast<size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
     if (ok)
         checkpoint("index");
     ok = ok && std::rename(name.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         ::unlink(name.c_str());
+    // Closed only now: until the rename its lock keeps cleaners off it. The
+    // data is synced, so closing cannot lose any.
+    ::close(fd);
+    if (!ok)
         return false;
-    }
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir); // the rename is done; an unsynced folder still holds it
@@ -281,6 +287,20 @@ bool writeDrawing(CFsDoc& doc, const std::filesystem::path& path)
         doc.MakeEngineLayerCurrent(doc.activeLayer);
     return ok;
 }
+
+// Notes, like MessageWatch, whether a message was shown, and shows only
+// the first error: on a full disk every drawing after the first fails the
+// same way, and the user is told once.
+class SaysOnce : public MessageWatch {
+public:
+    MessageAnswer messageBox(std::u16string_view text, std::u16string_view caption,
+                             MessageButtons buttons, MessageIcon icon) override
+    {
+        if (shown() && buttons == MessageButtons::Ok)
+            return MessageAnswer::Ok;
+        return MessageWatch::messageBox(text, caption, buttons, icon);
+    }
+};
 
 // An open document the entry stands for: by path when it has one, else by
 // title.
@@ -414,7 +434,7 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
 
     BackupIndex index;
     bool complete = true;
-    MessageWatch told;
+    SaysOnce told;
     {
         BackupRunning running;
         int32_t next = 0;
@@ -431,6 +451,8 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
             // of that name the next drawing or an older backup left there.
             if (!writeDrawing(*doc, path)) {
                 complete = false;
+                if (hadBackup)
+                    break; // the previous backup stands; the rest would go unused
                 continue;
             }
             index.entries.push_back(std::move(entry));

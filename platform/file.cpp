@@ -1,6 +1,10 @@
 #include "platform/file.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +55,148 @@ bool takeModeOf(int fd, const std::filesystem::path& target)
         mode = 0666 & ~mask;
     }
     return ::fchmod(fd, mode) == 0;
+}
+
+std::filesystem::path saveTarget(const std::filesystem::path& path)
+{
+    // The kernel gives up after 40 links; so do we.
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(at, ec))
+            return at; // a missing file is written where it is named
+        std::filesystem::path to = std::filesystem::read_symlink(at, ec);
+        if (ec || to.empty())
+            return {};
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return {};
+}
+
+namespace {
+
+constexpr char kTemporaryPrefix[] = "TSQ";
+
+// "TSQ" and the six characters mkstemp puts in place of "XXXXXX".
+bool isTemporaryName(const char* name)
+{
+    if (std::strncmp(name, kTemporaryPrefix, 3) != 0 || std::strlen(name) != 9)
+        return false;
+    for (const char* c = name + 3; *c; ++c) {
+        const bool alnum =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (!alnum)
+            return false;
+    }
+    return true;
+}
+
+// A lock on the whole file, never waited for: `type` F_WRLCK for the
+// writer, F_RDLCK for a cleaner (which opens the file read-only).
+bool lockWhole(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET; // start 0, length 0: the whole file
+    int r;
+    do
+        r = ::fcntl(fd, F_OFD_SETLK, &lock);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Whether `name` in the folder still leads to the file open as `fd`.
+bool stillNamed(int folderFd, const char* name, int fd)
+{
+    struct stat byName {
+    }, open{};
+    return ::fstat(fd, &open) == 0 &&
+           ::fstatat(folderFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           byName.st_dev == open.st_dev && byName.st_ino == open.st_ino;
+}
+
+} // namespace
+
+int createSaveTemporary(const std::filesystem::path& folder, std::filesystem::path* created)
+{
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = (where / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        const auto give = [&] {
+            try {
+                *created = name;
+            } catch (...) {
+                ::close(fd);
+                ::unlink(name.c_str());
+                throw;
+            }
+            return fd;
+        };
+        if (!lockWhole(fd, F_WRLCK)) {
+            if (errno == EAGAIN || errno == EACCES) {
+                ::close(fd); // a cleaner holds it and removes it
+                continue;
+            }
+            return give(); // no locks on this file system, and so no cleaner
+        }
+        // Between mkstemp and the lock a cleaner may have taken the file for
+        // a killed writer's and removed it.
+        if (stillNamed(AT_FDCWD, name.c_str(), fd))
+            return give();
+        ::close(fd);
+    }
+    return -1;
+}
+
+namespace {
+
+// Removes `name` of the folder when it is a regular file of ours that no
+// writer holds. Held by us meanwhile, the name is removed only while it
+// still leads to the file locked, so no writer can take it in between.
+bool removeUnheld(int folderFd, const char* name)
+{
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                         lockWhole(fd, F_RDLCK) && stillNamed(folderFd, name, fd) &&
+                         ::unlinkat(folderFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const std::filesystem::path& folder)
+{
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    const int folderFd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    const int listFd = ::dup(folderFd);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(folderFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(list))
+        if (isTemporaryName(entry->d_name) && removeUnheld(folderFd, entry->d_name))
+            ++removed;
+    ::closedir(list);
+    ::close(folderFd);
+    return removed;
+}
+
+bool removeUnheldFile(const std::filesystem::path& path)
+{
+    return removeUnheld(AT_FDCWD, path.c_str());
 }
 
 bool isTerminal(FILE* file)

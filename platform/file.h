@@ -10,6 +10,12 @@
 //                      for reading and writing; never one that existed
 //   takeModeOf         gives a file about to be renamed onto a target the
 //                      permissions the target should keep
+//   saveTarget         the file a save through a path replaces: links are
+//                      followed, so that they stay links
+//   createSaveTemporary   a new "TSQ" file in a folder that its writer holds
+//                         until it closes the descriptor
+//   removeStaleTemporaries  removes the "TSQ" files of a folder no writer holds
+//   removeUnheldFile     removes one file unless a writer holds it
 //   isTerminal         whether a stream is connected to a terminal
 //
 // A handle closing on its own reports nothing; code that must know whether
@@ -40,4 +46,31 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 // created under the process's umask (0666 without the umask's bits). A
 // temporary file made by mkstemp is 0600, and a rename keeps that.
 [[nodiscard]] bool takeModeOf(int fd, const std::filesystem::path& target);
+
+// The file that writing through `path` must replace: the end of its chain of
+// links (which need not exist yet), or `path` itself when it is no link.
+// A rename onto a link would replace the link and leave its file as it was.
+// Empty for a chain that cannot be read or loops.
+std::filesystem::path saveTarget(const std::filesystem::path& path);
+
+// Saves write a temporary file "TSQ" and six letters or digits beside their
+// target and rename it onto the target. The writer holds an open-file-
+// description write lock on the file from its creation until it closes the
+// descriptor (after the rename), and the kernel drops the lock when the
+// writer dies: a "TSQ" file that nobody holds is the remains of a killed
+// save. A cleaner takes the lock itself before it removes a file, and a
+// writer that finds its new name gone or taken over makes another, so a
+// cleaner never removes a file a writer still uses.
+//
+// Returns the descriptor (read and write, close-on-exec, mode 0600) and
+// the path in `*created`; -1 and nothing left behind on failure.
+[[nodiscard]] int createSaveTemporary(const std::filesystem::path& folder,
+                                      std::filesystem::path* created);
+// Removes every regular file of `folder` named like a save temporary,
+// owned by this user, that no writer holds. Where the file system has no
+// locks nothing is removed. Returns how many went.
+int removeStaleTemporaries(const std::filesystem::path& folder);
+// Removes the regular file at `path` (a link is not followed) unless a
+// writer holds it as above; true when it went.
+bool removeUnheldFile(const std::filesystem::path& path);
 bool isTerminal(FILE* file);

@@ -8,13 +8,19 @@
 // leave the old target byte for byte and the drawing as it was.
 #include "tests/document/fs_doc_save_support.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <optional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "document/doc_file.h"
 #include "document/doc_open.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "tests/support/entity_fixtures.h"
 
@@ -718,4 +724,457 @@ TEST_F(FsDocSave, KeptLayersOpenBackAsLayers)
     EXPECT_EQ(blackCount(pixelsOf(back, 3)), 0u);
     back.OnCloseDocument();
     EXPECT_TRUE(noLeftovers());
+}
+
+// ---------------------------------------------------------------------------
+// Links, modes, full disks and killed saves
+
+namespace {
+
+// The names in `folder` that a save's temporary or pending files carry.
+std::set<std::string> temporariesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find("TSQ") != std::string::npos)
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+// Kills the process halfway through the first write to the document file.
+ssize_t killingWrite(void* cookie, const char* buffer, size_t size)
+{
+    (void)!::write(::fileno(static_cast<FILE*>(cookie)), buffer, size / 2);
+    std::raise(SIGKILL);
+    return -1;
+}
+ssize_t passingRead(void* cookie, char* buffer, size_t size)
+{
+    return ::read(::fileno(static_cast<FILE*>(cookie)), buffer, size);
+}
+int passingSeek(void* cookie, off64_t* position, int whence)
+{
+    const off64_t at = ::lseek64(::fileno(static_cast<FILE*>(cookie)), *position, whence);
+    if (at < 0)
+        return -1;
+    *position = at;
+    return 0;
+}
+int passingClose(void* cookie)
+{
+    return std::fclose(static_cast<FILE*>(cookie));
+}
+FILE* killingWrapper(FILE* f)
+{
+    return ::fopencookie(f, "w+b", {passingRead, killingWrite, passingSeek, passingClose});
+}
+
+const char* killStep = nullptr;
+void killingCheckpoint(const char* step)
+{
+    if (killStep && std::strcmp(step, killStep) == 0)
+        std::raise(SIGKILL);
+}
+
+// Another process that holds a save temporary in `folder` until it goes.
+class LiveWriter {
+public:
+    explicit LiveWriter(const std::filesystem::path& folder)
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            std::filesystem::path made;
+            const int fd = createSaveTemporary(folder, &made);
+            const std::string name = fd >= 0 ? made.filename().string() : "";
+            (void)!::write(ready[1], name.data(), name.size());
+            ::close(ready[1]);
+            char c;
+            (void)!::read(release[0], &c, 1); // until the test lets go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char buffer[64];
+        ssize_t n;
+        while ((n = ::read(ready[0], buffer, sizeof buffer)) > 0)
+            name_.append(buffer, static_cast<size_t>(n));
+        ::close(ready[0]);
+    }
+    ~LiveWriter()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    LiveWriter(const LiveWriter&) = delete;
+    LiveWriter& operator=(const LiveWriter&) = delete;
+
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    std::string name_;
+};
+
+mode_t modeOf(const std::filesystem::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// A save through a link writes the file the link leads to, which keeps its
+// mode or, when new, takes the umask's; the link stays a link. Each kind
+// of save is read back: documents by the reader, TIFF by libtiff, BMP by
+// hand.
+TEST_F(FsDocSave, SavingThroughALinkWritesItsFileAndKeepsTheLink)
+{
+    const BitModel raster = drawing();
+    struct Case {
+        const char* name;
+        bool relative;                  // the link's text
+        std::optional<mode_t> existing; // the mode of the file it leads to
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a.rvk", true, 0664, 077, 0664},  {"b.rvk", false, std::nullopt, 077, 0600},
+        {"c.rvd", true, 0640, 022, 0640},  {"d.rvd", false, std::nullopt, 022, 0644},
+        {"e.bmp", true, 0664, 077, 0664},  {"f.bmp", false, std::nullopt, 022, 0644},
+        {"g.tif", true, 0640, 077, 0640},  {"h.tif", false, std::nullopt, 077, 0600},
+        {"i.rvk", false, 0600, 022, 0600},
+    };
+    const std::filesystem::path real = dir / "real";
+    std::filesystem::create_directories(real);
+    docApp().plainSave = true; // a single-page TIFF is replaced, not merged into
+    const mode_t before = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.reset();
+        const std::filesystem::path file = real / c.name;
+        const std::filesystem::path link = dir / c.name;
+        const std::string ext = file.extension().string();
+        if (c.existing) {
+            if (ext == ".tif")
+                writePages(file, {BitModel(kHeight, kWidth)}, kDpi);
+            else
+                writeBytes(file, {'o', 'l', 'd'});
+            ASSERT_EQ(::chmod(file.c_str(), *c.existing), 0);
+            if (ext == ".rvd") {
+                std::filesystem::path sibling = file;
+                sibling.replace_extension(".rvr");
+                writeBytes(sibling, {'o', 'l', 'd'});
+                ASSERT_EQ(::chmod(sibling.c_str(), *c.existing), 0);
+            }
+        }
+        std::filesystem::create_symlink(c.relative ? std::filesystem::path("real") / c.name : file,
+                                        link);
+        doc->SetModifiedFlag(1);
+        ::umask(c.umask);
+        const int saved = doc->OnSaveDocument(link);
+        ::umask(022);
+        ASSERT_EQ(saved, 1);
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link),
+                  c.relative ? std::filesystem::path("real") / c.name : file);
+        EXPECT_EQ(modeOf(file), c.expected);
+        if (ext == ".rvk" || ext == ".rvd") {
+            doc->UnlockFiles();
+            CFsDoc back;
+            ASSERT_EQ(back.ReadDocumentFile(file), 1);
+            ASSERT_TRUE(back.CreateMissingLayers());
+            EXPECT_EQ(back.RootGroup()->Count(), 1);
+            EXPECT_EQ(pixelsOf(back, 0), raster);
+            if (ext == ".rvd") {
+                std::filesystem::path sibling = file;
+                sibling.replace_extension(".rvr");
+                EXPECT_EQ(modeOf(sibling), c.expected);
+            }
+        } else if (ext == ".tif") {
+            const std::vector<BitModel> pages = readPages(file);
+            ASSERT_EQ(pages.size(), 1u);
+            expectRasterAndLine(pages[0], raster, 10);
+        } else {
+            const BmpRead bmp = readBmp(bytesOf(file));
+            ASSERT_TRUE(bmp.ok);
+            expectRasterAndLine(bmp.model, raster, 10);
+        }
+        EXPECT_TRUE(temporariesIn(dir).empty());
+        EXPECT_TRUE(temporariesIn(real).empty());
+    }
+    ::umask(before);
+    docApp().plainSave = false;
+}
+
+// A disk that fills up during a save: the old file stays, nothing is left
+// behind and "cannot save" is said once, also when a page writer has met
+// the full disk first. The limit falls inside the first raster page of
+// each file.
+TEST_F(FsDocSave, AFullDiskSaysSoOnceAndLeavesTheOldFile)
+{
+    drawing();
+    addLine(1, 3, 5, 3);
+    struct Case {
+        const char* name;
+        const char* sized; // the file whose probe size sets the limit
+    };
+    const Case cases[] = {
+        {"f.rvk", "f.rvk"}, {"f.rvd", "f.rvr"}, {"f.bmp", "f.bmp"}, {"f.tif", "f.tif"}};
+    docApp().plainSave = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path probe = dir / "probe";
+        std::filesystem::create_directories(probe);
+        ASSERT_EQ(doc->OnSaveDocument(probe / c.name), 1);
+        doc->UnlockFiles();
+        const std::vector<uint8_t> whole = bytesOf(probe / c.sized);
+        // Where the first page starts: after the document's own records,
+        // or after the 8-byte header of a TIFF.
+        const uint32_t pageAt = std::string(c.sized).ends_with(".rvk")   ? u32At(whole, 4)
+                                : std::string(c.sized).ends_with(".bmp") ? 62
+                                                                         : 8;
+        ASSERT_LT(pageAt + 16, whole.size());
+        const rlim_t limit = pageAt + 16;
+
+        const std::filesystem::path target = dir / c.name;
+        if (std::string(c.name).ends_with(".tif"))
+            writePages(target, {BitModel(kHeight, kWidth)}, kDpi);
+        else
+            writeBytes(target, {'o', 'l', 'd'});
+        const std::vector<uint8_t> old = bytesOf(target);
+        ui.reset();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
+            const rlimit size{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+                ::_exit(99);
+            const int saved = doc->OnSaveDocument(target);
+            int said = 0;
+            for (const auto& m : ui.messages())
+                said += m.text == kCannotSave;
+            ::_exit(saved != 0 ? 98 : said);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "times \"cannot save\" was said (98: saved)";
+        EXPECT_EQ(bytesOf(target), old);
+        EXPECT_TRUE(temporariesIn(dir).empty());
+        EXPECT_TRUE(noLeftovers());
+        std::filesystem::remove_all(probe);
+    }
+    docApp().plainSave = false;
+}
+
+// A save killed part way leaves its temporary files; the next save into
+// the folder removes them, but not the one a live writer holds.
+TEST_F(FsDocSave, TheNextSaveRemovesWhatKilledSavesLeft)
+{
+    const BitModel raster = drawing();
+    struct Case {
+        const char* name;
+        bool inTheWrites; // killed while writing the document file
+        const char* step; // else killed at this step
+    };
+    const Case cases[] = {
+        {"k.rvk", true, nullptr},      {"k.rvd", true, nullptr},
+        {"k.rvd", false, "written"},   {"k.rvd", false, "raster pending"},
+        {"k.rvd", false, "committed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.step ? c.step : "in the writes"));
+        const std::filesystem::path target = dir / c.name;
+        doc->SetModifiedFlag(1);
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.inTheWrites)
+                documentFileWrapper = killingWrapper;
+            killStep = c.step;
+            documentSaveCheckpoint = killingCheckpoint;
+            (void)doc->OnSaveDocument(target);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_FALSE(temporariesIn(dir).empty()) << "the kill left something";
+
+        const LiveWriter live(dir);
+        ASSERT_FALSE(live.name().empty());
+        ui.reset();
+        doc->SetModifiedFlag(1);
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(temporariesIn(dir), std::set<std::string>{live.name()});
+        doc->UnlockFiles();
+        CFsDoc back;
+        ASSERT_EQ(back.ReadDocumentFile(target), 1);
+        EXPECT_EQ(pixelsOf(back, 0), raster);
+    }
+}
+
+// The two-file form killed at every step of its save: reading afterwards
+// gives the old pair or the new one whole, never the raster of one with the
+// vectors of the other, and leaves nothing pending.
+TEST_F(FsDocSave, ATwoFileSaveKilledAnywhereLeavesOnePairWhole)
+{
+    struct Case {
+        const char* step; // null: killed while writing the document file
+        bool readsNew;
+    };
+    const Case cases[] = {
+        {nullptr, false},    {"written", false},        {"raster pending", false},
+        {"committed", true}, {"raster in place", true}, {"in place", true},
+    };
+    const std::filesystem::path target = dir / "pair.rvd";
+    uint32_t shift = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step ? c.step : "in the writes");
+        BitModel block(kHeight, kWidth);
+        fillRect(block, 2 + shift, 2, 6 + shift, 8);
+        paint(0, block);
+        addLine(1, 1, 2 + shift / 10.0, 3);
+        shift += 7;
+        doc->SetModifiedFlag(1);
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        const BitModel oldPixels = pixelsOf(*doc, 0);
+        const int32_t oldCount = root().Count();
+
+        BitModel more(kHeight, kWidth);
+        fillRect(more, 10 + shift, 20, 12 + shift, 30);
+        paint(0, more);
+        addLine(2, 2, 4, 3);
+        const BitModel newPixels = pixelsOf(*doc, 0);
+        const int32_t newCount = root().Count();
+        ASSERT_NE(newPixels, oldPixels);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!c.step)
+                documentFileWrapper = killingWrapper;
+            killStep = c.step;
+            documentSaveCheckpoint = killingCheckpoint;
+            doc->SetModifiedFlag(1);
+            (void)doc->OnSaveDocument(target);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        doc->UnlockFiles();
+        CFsDoc back;
+        ASSERT_EQ(back.ReadDocumentFile(target), 1);
+        EXPECT_EQ(pixelsOf(back, 0), c.readsNew ? newPixels : oldPixels);
+        EXPECT_EQ(back.RootGroup()->Count(), c.readsNew ? newCount : oldCount);
+        for (const std::string& name : temporariesIn(dir))
+            EXPECT_EQ(name.rfind("TSQ", 0), 0u) << name << " is still pending";
+        doc->LockFiles();
+    }
+}
+
+// File names the shell would take apart reach the PDF converter as one
+// argument each, byte for byte, and run nothing.
+TEST_F(FsDocSave, AwkwardFileNamesReachTheConverterWhole)
+{
+    drawing();
+    const std::filesystem::path args = dir / "args.bin";
+    writeProgram(kPdfPageProgram,
+                 "printf '%s\\0' \"$@\" >> '" + args.string() +
+                     "'\n"
+                     "if [ $# -eq 3 ]; then tail -c +10 -- \"$1\" > \"$2\"; exit 1; fi\n"
+                     "{ printf '%%PDF-1.4\\n'; cat -- \"$1\"; } > \"$2\"; exit 1\n");
+    const char* const names[] = {
+        "two words.pdf",        "it's.pdf", "say \"x\".pdf", "a;b.pdf",   "$(touch injected).pdf",
+        "`touch injected`.pdf", "a|b.pdf",  "new\nline.pdf", "-lead.pdf",
+    };
+    writePages(dir / "old.tif", {BitModel(kHeight, kWidth)}, kDpi);
+    const std::vector<uint8_t> oldPdf = fakePdf(bytesOf(dir / "old.tif"));
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir); // the leading "-" stays first only in a relative name
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path target =
+            name[0] == '-' ? std::filesystem::path(name) : dir / name;
+        writeBytes(target, oldPdf); // an existing PDF: the converter gets its name
+        std::filesystem::remove(args);
+        ASSERT_EQ(doc->OnSaveDocument(target), 1);
+        std::vector<std::string> got;
+        const std::vector<uint8_t> bytes = bytesOf(args);
+        std::string one;
+        for (uint8_t b : bytes) {
+            if (b == 0) {
+                got.push_back(one);
+                one.clear();
+            } else {
+                one.push_back(static_cast<char>(b));
+            }
+        }
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), target.string());
+        const std::vector<uint8_t> pdf = bytesOf(target);
+        ASSERT_GT(pdf.size(), 5u);
+        EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+        EXPECT_FALSE(std::filesystem::exists(dir / "injected"));
+    }
+    std::filesystem::current_path(cwd);
+}
+
+// A pending pair that cannot be put in place (a folder that refuses
+// renames) is not read half: the reading refuses with its message, and
+// reads the new pair once the folder lets it finish.
+TEST_F(FsDocSave, APendingPairThatCannotBeFinishedIsNotRead)
+{
+    const BitModel first = drawing();
+    const std::filesystem::path folder = dir / "pair";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path target = folder / "p.rvd";
+    ASSERT_EQ(doc->OnSaveDocument(target), 1);
+    BitModel more(kHeight, kWidth);
+    fillRect(more, 40, 2, 50, 12);
+    paint(0, more);
+    const BitModel second = pixelsOf(*doc, 0);
+    ASSERT_NE(second, first);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        killStep = "committed";
+        documentSaveCheckpoint = killingCheckpoint;
+        (void)doc->OnSaveDocument(target);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    doc->UnlockFiles();
+
+    ::chmod(folder.c_str(), 0555);
+    {
+        WithoutDacOverride asUser;
+        ui.reset();
+        CFsDoc back;
+        EXPECT_EQ(back.ReadDocumentFile(target), 0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, kCannotReadDocument);
+    }
+    ::chmod(folder.c_str(), 0755);
+    CFsDoc back;
+    ASSERT_EQ(back.ReadDocumentFile(target), 1);
+    EXPECT_EQ(pixelsOf(back, 0), second);
 }

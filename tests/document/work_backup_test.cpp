@@ -712,13 +712,13 @@ TEST_F(WorkBackup, FullDiskKeepsThePreviousBackup)
                 ::_exit(9);
             const bool saved = SaveWorkBackup(settings);
             const std::vector<std::u16string> said = messages();
-            const bool told = std::find(said.begin(), said.end(), kCannotSave) != said.end();
+            const bool told = std::count(said.begin(), said.end(), kCannotSave) == 1;
             ::_exit((saved ? 1 : 0) | (told ? 0 : 2));
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as saved, 2: nothing said";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as saved, 2: not said exactly once";
 
         EXPECT_EQ(bytesOf(settings / "Backup.dat"), oldIndex);
         EXPECT_EQ(bytesOf(backupFile(0)), old0);
@@ -868,6 +868,17 @@ TEST_F(WorkBackup, KilledWriterLeavesAWholeBackup)
         EXPECT_EQ(backTwo.Title(), c.restoresNew ? u"new2" : u"old2");
         EXPECT_EQ(pixels(backOne, 0), c.restoresNew ? modelC() : modelA());
         EXPECT_EQ(pixels(backTwo, 1), c.restoresNew ? modelA() : modelB());
+
+        // The next backup removes the temporary files the killed one left.
+        ASSERT_TRUE(SaveWorkBackup(settings));
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(settings))
+            top.insert(e.path().filename().string());
+        EXPECT_EQ(top, (std::set<std::string>{"Backup", "Backup.dat"}));
+        for (const auto& e : fs::directory_iterator(settings / "Backup")) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name.starts_with("Backup") && name.ends_with(".rvk")) << name;
+        }
     }
 }
 

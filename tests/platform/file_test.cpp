@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +125,126 @@ TEST(File, TerminalsAreTold)
     ::close(master);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(told);
+}
+
+// The file a save replaces, hand-worked for each kind of path.
+TEST(File, SaveTargetFollowsLinksToTheirEnd)
+{
+    ScratchFolder dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "real");
+    putFileBytes(dir / "real/a.rvk", "x");
+    fs::create_symlink(dir / "real/a.rvk", dir / "absolute");
+    fs::create_symlink("real/a.rvk", dir / "relative");
+    fs::create_symlink("relative", dir / "chain");
+    fs::create_symlink("real/new.rvk", dir / "dangling");
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    const struct {
+        fs::path given, expected;
+    } cases[] = {
+        {dir / "real/a.rvk", dir / "real/a.rvk"},
+        {dir / "missing.rvk", dir / "missing.rvk"},
+        {dir / "absolute", dir / "real/a.rvk"},
+        {dir / "relative", dir / "real/a.rvk"},
+        {dir / "chain", dir / "real/a.rvk"},
+        {dir / "dangling", dir / "real/new.rvk"}, // the file the link names is made
+        {dir / "loop1", fs::path()},
+        {"plain.rvk", "plain.rvk"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(saveTarget(c.given), c.expected) << c.given;
+}
+
+namespace {
+
+// A temporary that a killed writer left: made in a child that dies holding it.
+std::string killedWritersTemporary(const std::filesystem::path& folder)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::filesystem::path made;
+        if (createSaveTemporary(folder, &made) >= 0) {
+            const std::string name = made.filename().string();
+            (void)!::write(ready[1], name.data(), name.size());
+        }
+        ::close(ready[1]);
+        std::raise(SIGKILL);
+    }
+    ::close(ready[1]);
+    std::string name;
+    char buffer[64];
+    ssize_t n;
+    while ((n = ::read(ready[0], buffer, sizeof buffer)) > 0)
+        name.append(buffer, static_cast<size_t>(n));
+    ::close(ready[0]);
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// Save temporaries: created anew with mode 0600 and held; a cleaner removes
+// those of killed writers and nothing else: not one a live writer holds
+// (here, in this process, as another process's would be), nor a file named
+// otherwise, a folder or a link.
+TEST(File, OnlyTemporariesNobodyHoldsAreRemoved)
+{
+    ScratchFolder dir;
+    std::filesystem::path held;
+    const int fd = createSaveTemporary(dir.path(), &held);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(held.parent_path(), dir.path());
+    const std::string heldName = held.filename().string();
+    EXPECT_EQ(heldName.size(), 9u);
+    EXPECT_EQ(heldName.rfind("TSQ", 0), 0u);
+
+    const std::string killed1 = killedWritersTemporary(dir.path());
+    const std::string killed2 = killedWritersTemporary(dir.path());
+    ASSERT_FALSE(killed1.empty());
+    ASSERT_FALSE(killed2.empty());
+    for (const char* other :
+         {"TSQabc12", "TSQabc1234", "TSQab-123", "xTSQabc123", "TSQabc123.tif", "a.rvd.TSQ"})
+        putFileBytes(dir / other, "user's");
+    std::filesystem::create_directory(dir / "TSQfolder");
+    std::filesystem::create_symlink(dir / "TSQabc12", dir / "TSQlink12");
+
+    const std::set<std::string> before = namesIn(dir.path());
+    ASSERT_TRUE(before.count(killed1) && before.count(killed2) && before.count(heldName));
+    EXPECT_EQ(removeStaleTemporaries(dir.path()), 2);
+    std::set<std::string> expected = before;
+    expected.erase(killed1);
+    expected.erase(killed2);
+    EXPECT_EQ(namesIn(dir.path()), expected);
+
+    // One file by its name: the held one stays, a user's plain file goes.
+    EXPECT_FALSE(removeUnheldFile(held));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_FALSE(removeUnheldFile(dir / "TSQlink12")); // a link is no file of ours
+    EXPECT_TRUE(removeUnheldFile(dir / "a.rvd.TSQ"));
+    expected.erase("a.rvd.TSQ");
+    EXPECT_EQ(namesIn(dir.path()), expected);
+
+    // Once its writer lets go, the held one is stale too.
+    ::close(fd);
+    EXPECT_EQ(removeStaleTemporaries(dir.path()), 1);
+    expected.erase(heldName);
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(removeStaleTemporaries(dir / "missing"), 0);
 }
 
 } // namespace
