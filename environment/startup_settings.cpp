@@ -104,8 +104,11 @@ bool MigrateOldSettings(const fs::path& oldIni, const fs::path& newIni, OptionVa
         o.PointMode.kinds = static_cast<int32_t>(pointKinds);
     }
     const std::u16string degrees = old.GetString(nullptr, u"LineDeg", u"");
-    if (!degrees.empty())
-        o.AngleStep = ParseLeadingReal(degrees) / 1000.0;
+    if (!degrees.empty()) {
+        const double step = ParseLeadingReal(degrees) / 1000.0;
+        if (step >= kMinAngleStep && step <= kMaxAngleStep)
+            o.AngleStep = step;
+    }
 
     const CkProfileTmOption out(newIni);
     bool ok = out.WriteWindowPos(placement);
