@@ -1,18 +1,19 @@
-// The older version's settings file on arbitrary contents, migrated into
-// the new INI, and the small settings files read from the same bytes (the
-// page-setup file, text files whole and by lines). Nothing may crash or
-// hang, and the values the migration leaves in force must lie where the
-// new INI's reader would keep them, whatever the old file held.
+// The older version's settings file on arbitrary contents, read as the
+// migration reads it (its writing is our own INI writer's), and the small
+// settings files read from the same bytes (the page-setup file, text files
+// whole and by lines). Nothing may crash or hang, and the values the
+// migration leaves in force must lie where the new INI's reader would keep
+// them, whatever the old file held.
 #include "environment/old_settings.h"
 #include "environment/option_values.h"
 #include "environment/startup_settings.h"
 #include "environment/text_files.h"
-#include "platform/profile.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,30 +30,31 @@ void Check(bool ok)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        setProfileSyncFunction([](int) { return 0; });
-        // The migration writes the new file key by key: memory, when there
-        // is a memory file system, keeps the runs fast.
-        char shm[] = "/dev/shm/tm_fuzz_old_settings_XXXXXX";
-        if (::mkdtemp(shm))
-            return std::string(shm);
-        char name[] = "/tmp/tm_fuzz_old_settings_XXXXXX";
-        if (!::mkdtemp(name))
-            __builtin_trap();
-        return std::string(name);
+    static const std::string oldPath = [] {
+        // In memory when the system has a memory file system: every key
+        // read opens the file.
+        static char folder[] = "/dev/shm/tm_fuzz_old_settings_XXXXXX";
+        if (!::mkdtemp(folder)) {
+            std::strcpy(folder, "/tmp/tm_fuzz_old_settings_XXXXXX"); // the shorter name
+            if (!::mkdtemp(folder))
+                __builtin_trap();
+        }
+        std::atexit([] {
+            (void)std::remove((std::string(folder) + "/old.ini").c_str());
+            (void)::rmdir(folder);
+        });
+        return std::string(folder) + "/old.ini";
     }();
-    const std::string oldPath = folder + "/old.ini";
-    const std::string newPath = folder + "/new.ini";
     if (FILE* f = std::fopen(oldPath.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     } else {
         return 0;
     }
-    (void)std::remove(newPath.c_str());
 
     OptionValues o;
-    (void)MigrateOldSettings(oldPath, newPath, o); // a failed write is tried again next time
+    const OldSettings kept = ReadOldSettings(oldPath, o);
+    Check(kept.history.size() <= 1000);
     Check(o.DisplayUnit >= 0 && o.DisplayUnit <= 4);
     Check(o.DefaultDpi >= 30 && o.DefaultDpi <= 2000);
     Check(std::isfinite(o.AngleStep) && o.AngleStep > 0);
