@@ -8,6 +8,7 @@
 
 #include "app/programs/tiff_manager.h"
 #include "tests/app/programs/programs_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 using namespace programs_test;
 
@@ -163,6 +164,23 @@ TEST_F(TiffManager, TheNewPageReplacesTheChosenOneOrIsAppended)
         }
         EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"new.tif", "pages.tif"}));
     }
+
+    // Seeds of the manager's fuzz target: the answer, where the existing
+    // file ends, then the two files, of small pages in each coding.
+    const std::filesystem::path small = work / "small.tif";
+    ASSERT_TRUE(libtiffWrite(
+        small, {{randomPage(40, 30, 200, 4), COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE},
+                {randomPage(33, 9, 300, 5), COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK},
+                {randomPage(17, 40, 100, 6), COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE}}));
+    ASSERT_TRUE(libtiffWrite(
+        added, {{randomPage(21, 15, 200, 7), COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE}}));
+    const std::string existingSeed = fileBytes(small), addedSeed = fileBytes(added);
+    for (char answer : {0, 1, 3, 4})
+        writeFuzzSeed(
+            "tiff_manager", "answer" + std::to_string(int(answer)),
+            std::string{answer, char(existingSeed.size() >> 8), char(existingSeed.size())} +
+                existingSeed + addedSeed);
+    std::filesystem::remove(small);
 
     // A new file that is no TIFF: refused before anything is asked.
     putFileBytes(added, "garbage");
