@@ -193,3 +193,32 @@ TEST_F(TiffManager, TheNewPageReplacesTheChosenOneOrIsAppended)
 }
 
 } // namespace
+
+// A page's resolution is outside input: whatever it says, the page gets its
+// picture for the choice and is extracted; dots per metre that no int holds
+// are left to the picture's own default.
+TEST_F(TiffManager, APageOfAnyResolutionIsOfferedAndExtracted)
+{
+    const struct {
+        double dpi;
+        int dotsPerMeter; // 0: the picture's default
+    } cases[] = {{400, 15748}, {5e7, 1968503937}, {2e9, 0}, {4e9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const std::filesystem::path one = work / "one.tif";
+        ASSERT_TRUE(libtiffWrite(
+            one, {{randomPage(20, 10, c.dpi, 11), COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE}}));
+        writeFuzzSeed("tiff_manager", "dpi" + std::to_string(&c - cases),
+                      std::string{1, char(0xff), char(0xff)} + fileBytes(one));
+        const std::filesystem::path out = work / "out.tif";
+        std::string error;
+        EXPECT_EQ(ExtractChosenPage(one, out, answer(1), &error), 1) << error;
+        ASSERT_EQ(offered.size(), 1u);
+        ASSERT_FALSE(offered[0].picture.isNull());
+        if (c.dotsPerMeter)
+            EXPECT_EQ(offered[0].picture.dotsPerMeterX(), c.dotsPerMeter);
+        else
+            EXPECT_GT(offered[0].picture.dotsPerMeterX(), 0);
+        std::filesystem::remove(out);
+    }
+}
