@@ -156,7 +156,13 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
         return 0;
     uint32_t unit = 2;
     double xr = 0, yr = 0;
-    std::vector<uint32_t> offsets, counts;
+    // The strip tables are read after the entries, once each, from the last
+    // entry that gives them: read at every entry, a directory repeating one
+    // would cost its size for each repeat.
+    struct Table {
+        int64_t entry = -1;
+        uint32_t type = 0, count = 0;
+    } offsetsAt, countsAt;
     for (uint32_t i = 0; i < entries; ++i) {
         const int64_t e = ifd + 2 + int64_t{12} * i;
         uint32_t tag, type, count, v = 0;
@@ -198,15 +204,9 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
                 return 0;
             break;
         case 273:
-        case 324:
-            if (!readArray(r, type, count, e, offsets))
-                return 0;
-            break;
+        case 324: offsetsAt = {e, type, count}; break;
         case 279:
-        case 325:
-            if (!readArray(r, type, count, e, counts))
-                return 0;
-            break;
+        case 325: countsAt = {e, type, count}; break;
         case 296:
             if (!readValue(r, type, count, e, &unit))
                 return 0;
@@ -214,6 +214,10 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
         default: break;
         }
     }
+    std::vector<uint32_t> offsets, counts;
+    for (auto [table, values] : {std::pair{&offsetsAt, &offsets}, std::pair{&countsAt, &counts}})
+        if (table->entry >= 0 && !readArray(r, table->type, table->count, table->entry, *values))
+            return 0;
     out.dataInside = !offsets.empty() && offsets.size() == counts.size();
     for (size_t i = 0; out.dataInside && i < offsets.size(); ++i)
         out.dataInside = int64_t{offsets[i]} + counts[i] <= r.size;

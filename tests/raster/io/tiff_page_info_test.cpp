@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,5 +224,88 @@ TEST(TiffPageInfo, AppendRefusesALinkLyingOnTheHeaderOrAnotherDirectory)
         EXPECT_EQ(libtiffCount, c.pagesBefore + 1);
         EXPECT_EQ(added.width, 21u);
         EXPECT_EQ(added.height, 5u);
+    }
+}
+
+namespace {
+
+// A file in memory, unbuffered, that counts the bytes read from it.
+struct CountingFile {
+    std::string bytes;
+    size_t at = 0;
+    size_t delivered = 0;
+};
+
+FILE* openCounting(CountingFile* c)
+{
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+        auto* f = static_cast<CountingFile*>(cookie);
+        const size_t n = std::min(size, f->bytes.size() - std::min(f->at, f->bytes.size()));
+        std::memcpy(buffer, f->bytes.data() + f->at, n);
+        f->at += n;
+        f->delivered += n;
+        return ssize_t(n);
+    };
+    io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+        auto* f = static_cast<CountingFile*>(cookie);
+        const off64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? off64_t(f->at)
+                                                  : off64_t(f->bytes.size());
+        if (base + *offset < 0)
+            return -1;
+        f->at = size_t(base + *offset);
+        *offset = off64_t(f->at);
+        return 0;
+    };
+    FILE* f = fopencookie(c, "rb", io);
+    if (f)
+        std::setvbuf(f, nullptr, _IONBF, 0); // every byte the reader asks for, once
+    return f;
+}
+
+} // namespace
+
+// A page's directory may repeat its strip tables: the reader reads each
+// table once, the last one given, so the bytes it reads stay a small
+// multiple of the file whatever the repeats.
+TEST(TiffPageInfo, RepeatedStripTablesAreReadOnce)
+{
+    // One page at 8: `repeats` entries of StripOffsets and StripByteCounts,
+    // all pointing at one table of `strips` LONGs after the directory.
+    struct Case {
+        int repeats, strips;
+        bool brokenFirst; // the first StripOffsets entry points past the end
+    } cases[] = {{1, 4, false}, {200, 600, false}, {600, 200, false}, {50, 50, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.repeats) + " repeats of " + std::to_string(c.strips));
+        const uint32_t entries = 2 + 2 * uint32_t(c.repeats);
+        const uint32_t table = 8 + 2 + 12 * entries + 4;
+        auto entry = [](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+            return le16(tag) + le16(type) + le32(count) + le32(value);
+        };
+        std::string file = "II*" + std::string(1, '\0') + le32(8) + le16(entries);
+        file += entry(256, 3, 1, 64) + entry(257, 3, 1, 1);
+        for (int i = 0; i < c.repeats; ++i) {
+            const bool broken = c.brokenFirst && i == 0;
+            file += entry(273, 4, uint32_t(c.strips), broken ? 0x7ffffff0 : table);
+            file += entry(279, 4, uint32_t(c.strips), table);
+        }
+        file += le32(0);
+        for (int s = 0; s < c.strips; ++s)
+            file += le32(1); // each strip one byte at offset 1
+        writeFuzzSeed("tiff_page_info", "repeats" + std::to_string(&c - cases), file);
+
+        CountingFile counting{file};
+        FILE* f = openCounting(&counting);
+        ASSERT_NE(f, nullptr);
+        TiffPageInfo info;
+        ASSERT_EQ(ReadTiffPageInfo(f, 1, &info), 1);
+        EXPECT_EQ(info.width, 64u);
+        EXPECT_TRUE(info.dataInside);
+        // The chain, the directory and the two tables: at most the file
+        // twice over.
+        EXPECT_LE(counting.delivered, 2 * file.size());
+        std::fclose(f);
     }
 }
