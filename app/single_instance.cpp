@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "app/instance_message.h"
 #include "app/main_frame.h"
 
 #include <QDir>
@@ -14,52 +15,12 @@
 
 namespace {
 
-// A message is its byte count (32-bit, big-endian) and then each argument
-// as its UTF-8 byte count and bytes, so a path may hold any character.
-constexpr quint32 kLargestMessage = 1 << 20;
-
-void appendCount(QByteArray& out, quint32 n)
+std::vector<std::string> utf8Arguments(const QStringList& arguments)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(static_cast<char>((n >> shift) & 0xff));
-}
-
-bool readCount(const QByteArray& in, qsizetype& at, quint32& n)
-{
-    if (in.size() - at < 4)
-        return false;
-    n = 0;
-    for (int i = 0; i < 4; ++i)
-        n = (n << 8) | static_cast<uint8_t>(in[at + i]);
-    at += 4;
-    return true;
-}
-
-QByteArray encode(const QStringList& arguments)
-{
-    QByteArray payload;
-    for (const QString& a : arguments) {
-        const QByteArray utf8 = a.toUtf8();
-        appendCount(payload, static_cast<quint32>(utf8.size()));
-        payload += utf8;
-    }
-    QByteArray message;
-    appendCount(message, static_cast<quint32>(payload.size()));
-    return message + payload;
-}
-
-// Every count is checked against what is left; false for anything else.
-bool decode(const QByteArray& payload, QStringList& arguments)
-{
-    qsizetype at = 0;
-    while (at < payload.size()) {
-        quint32 n = 0;
-        if (!readCount(payload, at, n) || n > static_cast<quint32>(payload.size() - at))
-            return false;
-        arguments << QString::fromUtf8(payload.constData() + at, n);
-        at += n;
-    }
-    return true;
+    std::vector<std::string> out;
+    for (const QString& a : arguments)
+        out.push_back(a.toStdString());
+    return out;
 }
 
 // A folder only this user can enter: made when missing, refused when it is
@@ -103,7 +64,8 @@ bool SingleInstance::HandToRunningInstance(const QStringList& arguments, int tim
     QStringList absolute;
     for (const QString& a : arguments)
         absolute << (QDir::isRelativePath(a) ? QDir::current().absoluteFilePath(a) : a);
-    socket.write(encode(absolute));
+    const std::string message = EncodeInstanceMessage(utf8Arguments(absolute));
+    socket.write(message.data(), static_cast<qint64>(message.size()));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The running instance answers one byte once it has the whole list.
@@ -137,22 +99,18 @@ void SingleInstance::accept()
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             const QByteArray data = socket->peek(socket->bytesAvailable());
-            qsizetype at = 0;
-            quint32 size = 0;
-            if (!readCount(data, at, size))
-                return; // the rest is still on its way
-            if (size > kLargestMessage) {
-                socket->abort(); // no command line is that long
-                return;
+            size_t used = 0;
+            std::vector<std::string> utf8;
+            switch (DecodeInstanceMessage(std::string_view(data.constData(), size_t(data.size())),
+                                          &used, &utf8)) {
+            case InstanceMessage::Incomplete: return;               // the rest is still on its way
+            case InstanceMessage::Refused: socket->abort(); return; // not ours: drop it
+            case InstanceMessage::Complete: break;
             }
-            if (data.size() - at < static_cast<qsizetype>(size))
-                return;
-            const QByteArray payload = socket->read(4 + size).mid(4);
+            (void)socket->read(static_cast<qint64>(used));
             QStringList arguments;
-            if (!decode(payload, arguments)) {
-                socket->abort(); // not ours: drop it
-                return;
-            }
+            for (const std::string& a : utf8)
+                arguments << QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
             socket->write("1");
             socket->flush();
             if (onArguments)

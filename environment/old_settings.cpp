@@ -70,9 +70,13 @@ bool CkProfileTmOptionOld::ReadLineTypes(OptionValues& o) const
                                                  {4000, 1000, 1000, 1000, 1000, 1000}};
     for (int t = 0; t < 5; ++t) {
         const auto pitch = List(*this, (u"LPitch" + toUtf16(std::to_string(t))).c_str());
+        // A dash or gap of no length would never advance along the line.
+        bool usable = Complete(pitch, 6);
+        for (int e = 0; usable && e < 6; ++e)
+            usable = (*pitch)[static_cast<size_t>(e)] > 0;
         for (int e = 0; e < 6; ++e)
-            o.CurrentLineTypePitches.pitch[t][e] = Thousandths(
-                Complete(pitch, 6) ? (*pitch)[static_cast<size_t>(e)] : kPitchDefaults[t][e]);
+            o.CurrentLineTypePitches.pitch[t][e] =
+                Thousandths(usable ? (*pitch)[static_cast<size_t>(e)] : kPitchDefaults[t][e]);
     }
 
     const auto type = List(*this, u"LType");
@@ -134,6 +138,11 @@ void CkProfileTmOptionOld::ReadHatchSettings(OptionValues& o) const
     if (Complete(list, 28)) {
         for (size_t i = 0; i < 28; ++i)
             *fields[i] = Thousandths((*list)[i]);
+        // The cylinder pattern needs a spacing and a factor of at least 1.
+        if (h.CY_S < 1e-6)
+            h.CY_S = 1.6;
+        if (h.CY_F < 1)
+            h.CY_F = 1.6;
         return;
     }
     h = HatchOptions();
@@ -211,7 +220,8 @@ void CkProfileTmOptionOld::ReadGeneral(OptionValues& o) const
         return; // the old reader stopped here
     o.SpeckleX = Thousandths((*speckle)[0]);
     o.SpeckleY = Thousandths((*speckle)[1]);
-    if (const auto deg = one(u"LineDeg"))
+    if (const auto deg = one(u"LineDeg");
+        deg && Thousandths(*deg) >= kMinAngleStep && Thousandths(*deg) <= kMaxAngleStep)
         o.AngleStep = Thousandths(*deg);
     const auto size = List(*this, u"SelTextSize");
     if (Complete(size, 2)) {
@@ -240,6 +250,8 @@ void CkProfileTmOptionOld::ReadGeneral(OptionValues& o) const
     g.autoSaveMinutes = plain(u"AS_Span", 5);
     g.dynamicDrag = plain(u"DynamicDrag", 1);
     g.dragStartDistance = plain(u"DragJudgeLen", 10);
+    if (g.dragStartDistance < 1 || g.dragStartDistance > 50) // what the new file keeps
+        g.dragStartDistance = 10;
     g.dragEntityMax = plain(u"DragEntNum", 100);
     g.dragPointEntityMax = plain(u"DragPntEntNum", 5);
 }

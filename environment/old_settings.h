@@ -8,6 +8,11 @@
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 
+// The angle steps in degrees the migration takes; others keep the value
+// in force, as the new file's reader does.
+inline constexpr double kMinAngleStep = 1e-3;
+inline constexpr double kMaxAngleStep = 360;
+
 class CkProfileTmOptionOld : public CkProfile {
 public:
     explicit CkProfileTmOptionOld(std::filesystem::path oldIni)

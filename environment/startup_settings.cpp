@@ -65,10 +65,11 @@ bool ReadPaperIni(const fs::path& path, PageSetupDefaults& out)
     return true;
 }
 
-bool MigrateOldSettings(const fs::path& oldIni, const fs::path& newIni, OptionValues& o)
+OldSettings ReadOldSettings(const fs::path& oldIni, OptionValues& o)
 {
     const CkProfileTmOptionOld old(oldIni);
-    WindowPlacement placement;
+    OldSettings kept;
+    WindowPlacement& placement = kept.placement;
     {
         // The old file keeps the placement in the same form.
         CkProfileTmOption reader(oldIni);
@@ -87,14 +88,12 @@ bool MigrateOldSettings(const fs::path& oldIni, const fs::path& newIni, OptionVa
     if (!work.empty() && work.back() != u'/')
         work.push_back(u'/');
     o.General.workDirectory = work;
-    std::vector<std::u16string> history;
     {
         CkProfileTmOption reader(oldIni);
-        reader.ReadTextStack(history);
+        reader.ReadTextStack(kept.history);
     }
-    int32_t dialogX = 0, dialogY = 0;
     (void)std::sscanf(toUtf8(old.GetString(u"States", u"DialogPos0", u"")).c_str(), "%d,%d",
-                      &dialogX, &dialogY); // absent: 0, 0
+                      &kept.dialogX, &kept.dialogY); // absent: 0, 0
     int32_t pointOn = o.PointMode.on, pointArea = o.PointMode.area;
     unsigned pointKinds = static_cast<unsigned>(o.PointMode.kinds);
     if (std::sscanf(toUtf8(old.GetString(nullptr, u"PntMode", u"")).c_str(), "%d,%d,%u", &pointOn,
@@ -104,11 +103,19 @@ bool MigrateOldSettings(const fs::path& oldIni, const fs::path& newIni, OptionVa
         o.PointMode.kinds = static_cast<int32_t>(pointKinds);
     }
     const std::u16string degrees = old.GetString(nullptr, u"LineDeg", u"");
-    if (!degrees.empty())
-        o.AngleStep = ParseLeadingReal(degrees) / 1000.0;
+    if (!degrees.empty()) {
+        const double step = ParseLeadingReal(degrees) / 1000.0;
+        if (step >= kMinAngleStep && step <= kMaxAngleStep)
+            o.AngleStep = step;
+    }
+    return kept;
+}
 
+bool MigrateOldSettings(const fs::path& oldIni, const fs::path& newIni, OptionValues& o)
+{
+    const OldSettings kept = ReadOldSettings(oldIni, o);
     const CkProfileTmOption out(newIni);
-    bool ok = out.WriteWindowPos(placement);
+    bool ok = out.WriteWindowPos(kept.placement);
     ok = out.WriteString(nullptr, u"Font", o.FontText) && ok;
     ok = out.WriteLineTypes(o) && ok;
     ok = out.WritePenSketch(o) && ok;
@@ -120,8 +127,8 @@ bool MigrateOldSettings(const fs::path& oldIni, const fs::path& newIni, OptionVa
     ok = out.WriteConvert(o) && ok;
     ok = out.WriteString(nullptr, u"ParamFileName", o.ParamFileName) && ok;
     ok = out.WriteString(nullptr, u"WorkDirectory", o.General.workDirectory) && ok;
-    ok = out.WriteTextStack(history) && ok;
-    ok = out.WriteDialogPos(dialogX, dialogY) && ok;
+    ok = out.WriteTextStack(kept.history) && ok;
+    ok = out.WriteDialogPos(kept.dialogX, kept.dialogY) && ok;
     return out.WritePointMode(o) && ok;
 }
 

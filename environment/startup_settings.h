@@ -6,6 +6,7 @@
 //   ReadPaperIni           the page-setup defaults of "paper.ini"
 //   LoadStartupSettings    paths, one-time migration of the old settings,
 //                          page setup, font text, point mode and colours
+//   ReadOldSettings        the old comma-list settings
 //   MigrateOldSettings     the old comma-list settings into the new INI
 //   LoadFrameSettings      the groups the main frame reads when created
 //
@@ -16,6 +17,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "environment/option_values.h"
 
@@ -43,6 +46,15 @@ std::filesystem::path PrepareSettingsFolder(const std::filesystem::path& program
 
 SettingsPaths LoadStartupSettings(const std::filesystem::path& programFolder,
                                   OptionValues& o = Options());
+
+// What the old INI holds: the option groups read into `o`, and the parts
+// the new INI keeps apart.
+struct OldSettings {
+    WindowPlacement placement; // zeros when incomplete
+    std::vector<std::u16string> history;
+    int32_t dialogX = 0, dialogY = 0;
+};
+OldSettings ReadOldSettings(const std::filesystem::path& oldIni, OptionValues& o = Options());
 
 // Reads the old INI and writes every group in the new form to `newIni`;
 // false when a write failed (the migration is then tried again next time).

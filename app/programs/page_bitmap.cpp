@@ -194,7 +194,13 @@ QImage PageImage(const PageBitmap& page)
         std::memcpy(image.scanLine(y),
                     page.bits.data() + size_t(page.stride()) * size_t(page.height() - 1 - y),
                     rowBytes);
-    image.setDotsPerMeterX(int(page.xDpi / 0.0254 + 0.5));
-    image.setDotsPerMeterY(int(page.yDpi / 0.0254 + 0.5));
+    // A file's resolution may be anything; dots per metre beyond an int
+    // are left to the picture's default (Qt ignores 0).
+    auto dotsPerMeter = [](double dpi) {
+        const double dots = dpi / 0.0254 + 0.5;
+        return dots >= 1 && dots < 2147483647.0 ? int(dots) : 0;
+    };
+    image.setDotsPerMeterX(dotsPerMeter(page.xDpi));
+    image.setDotsPerMeterY(dotsPerMeter(page.yDpi));
     return image;
 }

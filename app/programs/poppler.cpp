@@ -8,6 +8,7 @@
 #include "app/programs/poppler.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -47,7 +48,9 @@ bool readSize(std::string_view s, double* width, double* height)
         return false;
     rest = trim(rest.substr(1));
     r = std::from_chars(rest.data(), rest.data() + rest.size(), *height);
-    return r.ec == std::errc() && *width > 0 && *height > 0;
+    // from_chars also reads "inf" and "nan", which no page measures.
+    return r.ec == std::errc() && std::isfinite(*width) && std::isfinite(*height) && *width > 0 &&
+           *height > 0;
 }
 
 std::string fileText(const std::filesystem::path& path)

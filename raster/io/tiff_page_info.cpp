@@ -1,5 +1,6 @@
 #include "raster/io/tiff_page_info.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "raster/io/app_writers/tiff_page_writer.h"
@@ -50,9 +51,15 @@ bool openReader(FILE* file, Reader& r)
     return r.u16(&magic) && magic == 42;
 }
 
+// A directory's bytes: its entry count, entries and next-directory field.
+struct Span {
+    int64_t begin, end;
+};
+
 // Walks the chain: the directory offsets in order and the position of the
-// last next-directory field.
-bool walk(const Reader& r, int32_t wanted, int64_t* wantedIfd, int32_t* count, int64_t* lastLink)
+// last next-directory field; with `spans`, each directory's bytes in order.
+bool walk(const Reader& r, int32_t wanted, int64_t* wantedIfd, int32_t* count, int64_t* lastLink,
+          std::vector<Span>* spans = nullptr)
 {
     const int64_t maxVisits = r.size / 6 + 1;
     int64_t link = 4;
@@ -72,6 +79,8 @@ bool walk(const Reader& r, int32_t wanted, int64_t* wantedIfd, int32_t* count, i
         link = offset + 2 + int64_t{12} * entries;
         if (link + 4 > r.size)
             return false;
+        if (spans)
+            spans->push_back({offset, link + 4});
         if (n >= kTiffPageCountLimit && !lastLink && wanted <= n)
             break;
     }
@@ -85,10 +94,14 @@ bool readValue(const Reader& r, uint32_t type, uint32_t count, int64_t entry, ui
 {
     if (count < 1 || !r.seek(entry + 8))
         return false;
-    if (type == 3) { // SHORT, the first one in the entry
-        return r.u16(value);
+    // SHORT or LONG values that do not fit the entry's four bytes lie at
+    // the offset it holds; the first one is taken.
+    if ((type == 3 && count > 2) || (type == 4 && count > 1)) {
+        uint32_t offset;
+        if (!r.u32(&offset) || !r.seek(offset))
+            return false;
     }
-    return r.u32(value);
+    return type == 3 ? r.u16(value) : r.u32(value);
 }
 
 // The values of an array entry of SHORT or LONG values.
@@ -143,7 +156,13 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
         return 0;
     uint32_t unit = 2;
     double xr = 0, yr = 0;
-    std::vector<uint32_t> offsets, counts;
+    // The strip tables are read after the entries, once each, from the last
+    // entry that gives them: read at every entry, a directory repeating one
+    // would cost its size for each repeat.
+    struct Table {
+        int64_t entry = -1;
+        uint32_t type = 0, count = 0;
+    } offsetsAt, countsAt;
     for (uint32_t i = 0; i < entries; ++i) {
         const int64_t e = ifd + 2 + int64_t{12} * i;
         uint32_t tag, type, count, v = 0;
@@ -163,7 +182,8 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
                 return 0;
             out.bitsPerSample = static_cast<uint16_t>(v);
             if (count > 1) // one value per sample: several samples are never 1-bit pages
-                out.bitsPerSample = static_cast<uint16_t>(v * count);
+                out.bitsPerSample =
+                    static_cast<uint16_t>(std::min<uint64_t>(uint64_t{v} * count, 0xFFFF));
             break;
         case 262:
             if (!readValue(r, type, count, e, &v))
@@ -184,15 +204,9 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
                 return 0;
             break;
         case 273:
-        case 324:
-            if (!readArray(r, type, count, e, offsets))
-                return 0;
-            break;
+        case 324: offsetsAt = {e, type, count}; break;
         case 279:
-        case 325:
-            if (!readArray(r, type, count, e, counts))
-                return 0;
-            break;
+        case 325: countsAt = {e, type, count}; break;
         case 296:
             if (!readValue(r, type, count, e, &unit))
                 return 0;
@@ -200,6 +214,10 @@ int ReadTiffPageInfo(FILE* file, int32_t page, TiffPageInfo* info)
         default: break;
         }
     }
+    std::vector<uint32_t> offsets, counts;
+    for (auto [table, values] : {std::pair{&offsetsAt, &offsets}, std::pair{&countsAt, &counts}})
+        if (table->entry >= 0 && !readArray(r, table->type, table->count, table->entry, *values))
+            return 0;
     out.dataInside = !offsets.empty() && offsets.size() == counts.size();
     for (size_t i = 0; out.dataInside && i < offsets.size(); ++i)
         out.dataInside = int64_t{offsets[i]} + counts[i] <= r.size;
@@ -218,8 +236,19 @@ int AppendTiffPage(FILE* file, const BitmapInfoHeader* header, const uint8_t* pi
         return 0;
     int32_t count = 0;
     int64_t ifd = 0, lastLink = 0;
-    if (!walk(r, 0, &ifd, &count, &lastLink))
+    std::vector<Span> spans;
+    if (!walk(r, 0, &ifd, &count, &lastLink, &spans))
         return 0;
+    // The link written must not land on the header or another directory: a
+    // malformed chain would change under it and lose the pages it holds.
+    auto overlaps = [&](int64_t begin, int64_t end) {
+        return begin < lastLink + 4 && lastLink < end;
+    };
+    if (overlaps(0, 8))
+        return 0;
+    for (size_t i = 0; i + 1 < spans.size(); ++i)
+        if (overlaps(spans[i].begin, spans[i].end))
+            return 0;
     if (fseek(file, 0, SEEK_END) != 0)
         return 0;
     int64_t end = ftell(file);

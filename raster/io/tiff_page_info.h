@@ -37,6 +37,8 @@ constexpr int32_t kTiffPageCountLimit = 1 << 16;
 
 // Writes the bitmap as a new last page of the little-endian TIFF file
 // (opened for update) and links it to the chain only after the page is
-// complete, so a failure leaves the existing pages readable. 1 on success.
+// complete, so a failure leaves the existing pages readable; a chain whose
+// last link lies on the header or on another directory is refused, since
+// writing it would change those. 1 on success.
 [[nodiscard]] int AppendTiffPage(FILE* file, const BitmapInfoHeader* header, const uint8_t* pixels,
                                  double xDpi, double yDpi);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/instance_message.h"
+#include "support/fuzz_seeds.h"
 #include "support/qt_application.h"
 
 #include <QCoreApplication>
@@ -172,4 +174,50 @@ TEST(SingleInstance, FallbackFolderMustBeTheUsersOwn)
     else
         qputenv("TMPDIR", tmp);
     QDir(base).removeRecursively();
+}
+
+// The message alone, byte by byte against a hand-made table: what a
+// partial, an oversized or a malformed message gives. Each one is a seed of
+// the message's fuzz target.
+TEST(InstanceMessage, DecodesWhatArrivedAgainstHandMadeBytes)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        InstanceMessage result;
+        size_t used;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"two",
+         "\0\0\0\x0e\0\0\0\x02/a\0\0\0\x04/b c"s,
+         InstanceMessage::Complete,
+         18,
+         {"/a", "/b c"}},
+        {"empty_argument", "\0\0\0\x04\0\0\0\0"s, InstanceMessage::Complete, 8, {""}},
+        {"none", "\0\0\0\0"s, InstanceMessage::Complete, 4, {}},
+        {"more_behind", "\0\0\0\x05\0\0\0\x01x\0\0"s, InstanceMessage::Complete, 9, {"x"}},
+        {"utf8",
+         "\0\0\0\x09\0\0\0\x05/\xe5\x9b\xb3x"s,
+         InstanceMessage::Complete,
+         13,
+         {"/\xe5\x9b\xb3x"}},
+        {"short_count", "\0\0\0"s, InstanceMessage::Incomplete, 0, {}},
+        {"short_payload", "\0\0\0\x0e\0\0\0\x02/a"s, InstanceMessage::Incomplete, 0, {}},
+        {"too_long", "\0\x10\0\x01"s, InstanceMessage::Refused, 0, {}},
+        {"argument_past_end", "\0\0\0\x06\0\0\0\x03/a"s, InstanceMessage::Refused, 0, {}},
+        {"broken_count", "\0\0\0\x06\0\0\0\x01xy"s, InstanceMessage::Refused, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFuzzSeed("instance_message", c.name, c.bytes);
+        size_t used = 0;
+        std::vector<std::string> arguments;
+        ASSERT_EQ(DecodeInstanceMessage(c.bytes, &used, &arguments), c.result);
+        if (c.result != InstanceMessage::Complete)
+            continue;
+        EXPECT_EQ(used, c.used);
+        EXPECT_EQ(arguments, c.arguments);
+        EXPECT_EQ(EncodeInstanceMessage(c.arguments), c.bytes.substr(0, c.used));
+    }
 }

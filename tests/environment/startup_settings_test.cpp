@@ -7,6 +7,7 @@
 #include "environment/ck_profile_tm_option.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "support/fuzz_seeds.h"
 #include "support/scratch_folder.h"
 #include "support/utf16_bytes.h"
 
@@ -239,4 +240,53 @@ TEST_F(StartupSettings, DimensionIniMadeWithItsMarkOnlyWhenMissing)
     OptionValues none;
     LoadFrameSettings(paths, none);
     EXPECT_FALSE(std::filesystem::exists(settings() / "TmDimParam.ini"));
+}
+
+// Values of the old file that no drawing could use (a dash of no length,
+// an angle step of 0, a cylinder hatch without spacing) leave the value in
+// force, as the new file's reader does; each file is a fuzz seed.
+TEST_F(StartupSettings, OldValuesOutsideTheirRangeKeepTheValueInForce)
+{
+    const std::u16string speckle = u"Speckle=1000,1000\r\n"; // lets the general keys be read
+    std::u16string hatch = u"HatchStyle=";
+    for (int i = 0; i < 28; ++i)
+        hatch += i == 12 ? u"0," : i == 13 ? u"500," : u"7000,"; // CY_S 0, CY_F 0.5
+    hatch.back() = u'\r';
+    hatch += u"\n";
+    struct Case {
+        std::u16string lines;
+        double angleStep, pitch10, pitch11, cylinderSpacing, cylinderFactor;
+        int32_t dragStart;
+    };
+    const Case cases[] = {
+        {speckle + u"LineDeg=0\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {u"LineDeg=0\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {u"LineDeg=-15000\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {u"LineDeg=400000\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {speckle + u"LineDeg=360000\r\n", 360, 5, 2, 1.6, 1.6, 10},
+        {u"LPitch1=6000,0,500,500,500,500\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {u"LPitch1=6000,-2,500,500,500,500\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {u"LPitch1=6000,2500,500,500,500,500\r\n", 45, 6, 2.5, 1.6, 1.6, 10},
+        {hatch, 45, 5, 2, 1.6, 1.6, 10},
+        {speckle + u"DragJudgeLen=0\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {speckle + u"DragJudgeLen=51\r\n", 45, 5, 2, 1.6, 1.6, 10},
+        {speckle + u"DragJudgeLen=50\r\n", 45, 5, 2, 1.6, 1.6, 50},
+    };
+    writeFuzzSeed("old_settings", "full.ini", Utf16Bytes(kOldIni));
+    int n = 0;
+    for (const Case& c : cases) {
+        const ScratchFolder scratch;
+        const std::string bytes = Utf16Bytes(u"[TessmarlineSettings]\r\n" + c.lines);
+        writeFuzzSeed("old_settings", "range" + std::to_string(n++) + ".ini", bytes);
+        putFileBytes(scratch / "old.ini", bytes);
+        OptionValues o;
+        (void)ReadOldSettings(scratch / "old.ini", o); // what the migration leaves in force
+        SCOPED_TRACE(toUtf8(c.lines));
+        EXPECT_EQ(o.AngleStep, c.angleStep);
+        EXPECT_EQ(o.CurrentLineTypePitches.pitch[1][0], c.pitch10);
+        EXPECT_EQ(o.CurrentLineTypePitches.pitch[1][1], c.pitch11);
+        EXPECT_EQ(o.Hatch.CY_S, c.cylinderSpacing);
+        EXPECT_EQ(o.Hatch.CY_F, c.cylinderFactor);
+        EXPECT_EQ(o.General.dragStartDistance, c.dragStart);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "app/programs/tiff_manager.h"
 #include "tests/app/programs/programs_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 using namespace programs_test;
 
@@ -164,6 +165,23 @@ TEST_F(TiffManager, TheNewPageReplacesTheChosenOneOrIsAppended)
         EXPECT_EQ(namesIn(work.path()), (std::vector<std::string>{"new.tif", "pages.tif"}));
     }
 
+    // Seeds of the manager's fuzz target: the answer, where the existing
+    // file ends, then the two files, of small pages in each coding.
+    const std::filesystem::path small = work / "small.tif";
+    ASSERT_TRUE(libtiffWrite(
+        small, {{randomPage(40, 30, 200, 4), COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE},
+                {randomPage(33, 9, 300, 5), COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK},
+                {randomPage(17, 40, 100, 6), COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE}}));
+    ASSERT_TRUE(libtiffWrite(
+        added, {{randomPage(21, 15, 200, 7), COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE}}));
+    const std::string existingSeed = fileBytes(small), addedSeed = fileBytes(added);
+    for (char answer : {0, 1, 3, 4})
+        writeFuzzSeed(
+            "tiff_manager", "answer" + std::to_string(int(answer)),
+            std::string{answer, char(existingSeed.size() >> 8), char(existingSeed.size())} +
+                existingSeed + addedSeed);
+    std::filesystem::remove(small);
+
     // A new file that is no TIFF: refused before anything is asked.
     putFileBytes(added, "garbage");
     offered.clear();
@@ -175,3 +193,32 @@ TEST_F(TiffManager, TheNewPageReplacesTheChosenOneOrIsAppended)
 }
 
 } // namespace
+
+// A page's resolution is outside input: whatever it says, the page gets its
+// picture for the choice and is extracted; dots per metre that no int holds
+// are left to the picture's own default.
+TEST_F(TiffManager, APageOfAnyResolutionIsOfferedAndExtracted)
+{
+    const struct {
+        double dpi;
+        int dotsPerMeter; // 0: the picture's default
+    } cases[] = {{400, 15748}, {5e7, 1968503937}, {2e9, 0}, {4e9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const std::filesystem::path one = work / "one.tif";
+        ASSERT_TRUE(libtiffWrite(
+            one, {{randomPage(20, 10, c.dpi, 11), COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE}}));
+        writeFuzzSeed("tiff_manager", "dpi" + std::to_string(&c - cases),
+                      std::string{1, char(0xff), char(0xff)} + fileBytes(one));
+        const std::filesystem::path out = work / "out.tif";
+        std::string error;
+        EXPECT_EQ(ExtractChosenPage(one, out, answer(1), &error), 1) << error;
+        ASSERT_EQ(offered.size(), 1u);
+        ASSERT_FALSE(offered[0].picture.isNull());
+        if (c.dotsPerMeter)
+            EXPECT_EQ(offered[0].picture.dotsPerMeterX(), c.dotsPerMeter);
+        else
+            EXPECT_GT(offered[0].picture.dotsPerMeterX(), 0);
+        std::filesystem::remove(out);
+    }
+}
