@@ -6,10 +6,12 @@
 // folder of its own, so that it can see that an open leaves nothing there.
 #include "document/doc_open.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -969,6 +971,79 @@ TEST_F(FsDocOpen, SheetsBeyondTheLimitsAreRefusedBeforeAnyLayerImage)
         EXPECT_EQ(imageSize(doc, 0), std::make_pair(c.width, c.height));
         EXPECT_EQ(imageSize(doc, 254), std::make_pair(c.width, c.height));
         doc.OnCloseDocument();
+    }
+}
+
+namespace {
+
+// A field of /proc/self/status in kB; -1 when missing.
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+} // namespace
+
+// The files above as small as they come (a few kB) open, or are refused,
+// within 256 MB of address space more than the test holds: each open runs
+// in a child whose address space is limited so, and must end with the
+// outcome expected rather than run out (a blank B3 sheet at 2,400 dpi took
+// gigabytes before it was refused). The limit is the child's own measure
+// taken at the start, so the sanitizer's reservations do not count.
+TEST_F(FsDocOpen, SmallFilesOpenOrAreRefusedWithinAFewHundredMegabytes)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> make;
+        bool opens;
+    };
+    const auto tiff = [](uint32_t width, uint32_t height, uint32_t xDpi, uint32_t yDpi) {
+        return [=](const std::string& file) {
+            writeBytes(file, g4Sheet(width, height, xDpi, 1, yDpi, 1));
+        };
+    };
+    const auto headerOnly = [](double width, double height, double dpi) {
+        return [=](const std::string& file) { writeHeaderOnly(file, width, height, dpi); };
+    };
+    const Case cases[] = {
+        {"blank B3 at 2400 dpi", "b3.tif", tiff(48661, 34393, 2400, 2400), false},
+        {"header alone, B3 at 2400 dpi", "b3.rvk", headerOnly(48661, 34393, 2400), false},
+        {"header alone, 1 m square at 1200 dpi", "wide.rvk", headerOnly(47244, 47244, 1200), false},
+        {"rows at 25600 dpi, columns at 200", "tall.tif", tiff(4000, 2000, 200, 25600), false},
+        {"blank B3 at 200 dpi", "b3-200.tif", tiff(4055, 2866, 200, 200), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.file);
+        c.make(file);
+        ASSERT_LT(std::filesystem::file_size(file), 10000u);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const long kb = statusKb("VmSize:");
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = rlim_t(kb) * 1024 + (rlim_t(256) << 20);
+            if (kb < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(9);
+            headlessUi().reset();
+            CFsDoc doc;
+            const bool opened = doc.OnOpenDocument(file) != 0;
+            const bool refusedRightly =
+                !opened && messageTexts() == std::vector<std::u16string>{kPaperUnsupported};
+            ::_exit(opened ? 1 : refusedRightly ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ran out of its address space";
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), c.opens ? 1 : 0)
+                << "0: refused with the paper message, 1: opened, 2: refused otherwise";
+        }
     }
 }
 
