@@ -59,7 +59,10 @@ inline constexpr double kMaxSheetDpi = 2000;
                                    PrivateTempFolder& temp);
 
 // Converts the PDF at `path` into a TIFF in `temp`, which then replaces
-// `path`; `allPages` when that TIFF holds several pages for the layers.
+// `path`; `allPages` when that TIFF holds several pages for the layers. A
+// resolution chosen above kMaxSheetDpi is refused before the converter
+// runs, and the converter refuses a page beyond the largest sheet before
+// rendering it.
 [[nodiscard]] bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
                                      PrivateTempFolder& temp);
 
