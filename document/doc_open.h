@@ -44,9 +44,14 @@ inline constexpr char16_t kPaperUnsupported[] = u"サポート外の用紙サイ
 // The PDF converter's layer file, written beside the TIFF it makes.
 inline constexpr char kPdfLayerFileName[] = "TmPDFLayerInfo.ini";
 
-// The largest sheet that opens, short side × long side in mm.
+// The largest sheet that opens, short side × long side in mm, and the
+// highest resolution a drawing may have (that of a new drawing). A sheet
+// beyond either is refused with kPaperUnsupported before any layer image
+// is made, so that a small file cannot claim a sheet that takes the
+// machine.
 inline constexpr int32_t kMaxSheetShort = 364;
 inline constexpr int32_t kMaxSheetLong = 515;
+inline constexpr double kMaxSheetDpi = 2000;
 
 // Checks the TIFF at `path`; with several pages asks whether all of them
 // become layers (`allPages`) or one is chosen, which then replaces `path`.
@@ -54,7 +59,10 @@ inline constexpr int32_t kMaxSheetLong = 515;
                                    PrivateTempFolder& temp);
 
 // Converts the PDF at `path` into a TIFF in `temp`, which then replaces
-// `path`; `allPages` when that TIFF holds several pages for the layers.
+// `path`; `allPages` when that TIFF holds several pages for the layers. A
+// resolution chosen above kMaxSheetDpi is refused before the converter
+// runs, and the converter refuses a page beyond the largest sheet before
+// rendering it.
 [[nodiscard]] bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
                                      PrivateTempFolder& temp);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "document/doc_open.h"
 #include "document/fs_doc.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -121,17 +122,27 @@ void setName(CKImgLayer& layer, const std::u16string& name)
     std::copy_n(name.begin(), std::min(name.size(), size_t{IMG_LAYER_NAME_SIZE - 1}), layer.name);
 }
 
+// The largest picture a page can become: the largest sheet at the highest
+// resolution, in pixels, each side with the half millimetre its rounding
+// to whole millimetres allows.
+constexpr double kLargestLongSide = (kMaxSheetLong + 0.5) * kMaxSheetDpi / 25.4;
+constexpr double kLargestShortSide = (kMaxSheetShort + 0.5) * kMaxSheetDpi / 25.4;
+
 // Whether a layer may be scaled or widened to width x height: only to a
-// picture whose sides the file's bytes could hold, by the bound the raster
-// file library puts on what a page's header claims (at most 8 rows to a
-// byte, each row coded in one bit; a scale turns either side into the
-// other's measure, so both are held to it), and no wider than the TIFF
-// reader takes. The scale's work grows with the picture it fills, so a
-// tiny page at resolutions far apart, or beside a far larger page, would
-// otherwise cost minutes out of a few bytes.
-bool heldByFile(double width, double height, uintmax_t fileBytes)
+// picture within the largest a page can become, whose sides the file's
+// bytes could hold, by the bound the raster file library puts on what a
+// page's header claims (at most 8 rows to a byte, each row coded in one
+// bit; a scale turns either side into the other's measure, so both are
+// held to it), and no wider than the TIFF reader takes. The scale's work
+// grows with the picture it fills, so a tiny page at resolutions far
+// apart, or beside a far larger page, would otherwise cost minutes and
+// hundreds of MB out of a few bytes; the sides alone do not bound the
+// area, the largest sheet does.
+bool mayBecome(double width, double height, uintmax_t fileBytes)
 {
-    return std::max(width, height) <= 8.0 * double(fileBytes) &&
+    return std::max(width, height) <= kLargestLongSide &&
+           std::min(width, height) <= kLargestShortSide &&
+           std::max(width, height) <= 8.0 * double(fileBytes) &&
            width <= double(RIO_TIFF_MAX_COLUMNS);
 }
 
@@ -316,10 +327,10 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
         if (std::fabs(s.imageWidth - pageWidth) >= 1e-6 ||
             std::fabs(s.imageHeight - pageHeight) >= 1e-6) {
             gPoint origin{0, 0};
-            if (!layer.ResizeCanvas(pageWidth, pageHeight, &origin) ||
+            if ((layer.blank == 0 && !mayBecome(pageWidth, pageHeight, fileBytes)) ||
+                !layer.ResizeCanvas(pageWidth, pageHeight, &origin) ||
                 (layer.blank == 0 &&
-                 (!heldByFile(pageWidth, pageHeight, fileBytes) ||
-                  !scaleWhole(layer, pageWidth / s.imageWidth, pageHeight / s.imageHeight)))) {
+                 !scaleWhole(layer, pageWidth / s.imageWidth, pageHeight / s.imageHeight))) {
                 showPageError(i + 1, kPageUnsupported);
                 return 0;
             }
@@ -343,8 +354,7 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
         const double height = s.imageHeight * (widenX ? 1 : ratio);
         reditResetDPI dpi{high, high};
         gPoint origin{0, 0};
-        if (!heldByFile(width, height, fileBytes) ||
-            RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK ||
+        if (!mayBecome(width, height, fileBytes) || RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK ||
             !layer.ResizeCanvas(width, height, &origin) ||
             (layer.blank == 0 && !scaleWhole(layer, widenX ? ratio : 1, widenX ? 1 : ratio))) {
             showPageError(i + 1, kPageUnsupported);

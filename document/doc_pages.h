@@ -28,8 +28,9 @@ using LayerEntries = int32_t[IMG_LAYER_COUNT][3];
 // entry with blank 0, and colour codes come from the table; without it
 // page k is layer k with the default colour of its index. A table with
 // fewer such entries than pages is refused. Layers are scaled to the
-// largest page and to square pixels only within sides the file's bytes
-// could hold (8 rows to a byte); a page that would go beyond is refused.
+// largest page and to square pixels only within the largest sheet at the
+// highest resolution (doc_open.h) and within sides the file's bytes could
+// hold (8 rows to a byte); a page that would go beyond is refused.
 [[nodiscard]] int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path,
                                     const LayerEntries* table);
 

@@ -3,8 +3,9 @@
 //   CFsDoc::OnOpenDocument   by extension: a document file, or a raster
 //                            file (TIFF and converted PDF included) into
 //                            the layers, its sheet checked against the
-//                            paper from its headers first; then sheet,
-//                            paper and views
+//                            largest paper and the highest resolution
+//                            from its headers first; then sheet, paper
+//                            and views
 //   PrepareTiffOpen, ConvertPdfForOpen, IsTiffBlackIsZero,
 //   MakeTempTifName, IsMultiPagePdf                    (doc_open.h)
 //
@@ -37,8 +38,10 @@
 #include "document/doc_frame.h"
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
+#include "entities/tm_head.h"
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
+#include "platform/bytestream.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/rast_file.h"
@@ -242,6 +245,35 @@ reditLayerStatus layerStatus(CFsDoc& doc, int32_t layer)
     return s;
 }
 
+// The resolution the layer's load gives a page that states none; the raster
+// file library reads a stated resolution below 1 dpi as none.
+constexpr double kLoadDefaultDpi = 200;
+
+// A side in whole mm as the layer reports it (GetLayerImageSizeMm).
+double sideMm(double pixels, double dpi)
+{
+    if (!(dpi >= 1))
+        dpi = kLoadDefaultDpi;
+    return std::max(1.0, std::floor(pixels / (dpi / 25.4) + 0.5));
+}
+
+bool beyondPaper(double widthMm, double heightMm)
+{
+    return std::min(widthMm, heightMm) > kMaxSheetShort ||
+           std::max(widthMm, heightMm) > kMaxSheetLong;
+}
+
+// Whether a sheet of width x height pixels at these resolutions is beyond
+// what opens: larger than the largest paper, or finer than the highest
+// resolution. A resolution is read in whole dots at least (a stated 2000.4
+// may load as 2000), so only the whole dots count.
+bool beyondSheet(double width, double height, double xDpi, double yDpi)
+{
+    if (std::floor(xDpi) > kMaxSheetDpi || std::floor(yDpi) > kMaxSheetDpi)
+        return true;
+    return beyondPaper(sideMm(width, xDpi), sideMm(height, yDpi));
+}
+
 // Raises the lower resolution of the layer's image to the higher one: the
 // image is widened in that direction by the ratio and scaled into it.
 bool makeSquarePixels(CFsDoc& doc, int32_t index, const reditLayerStatus& s)
@@ -286,6 +318,12 @@ bool readRasterFile(CFsDoc& doc, const std::filesystem::path& path, bool allPage
                 return false;
         } else {
             const reditLayerStatus s = layerStatus(doc, doc.activeLayer);
+            // What the load made is checked before it is widened: the
+            // square pixels of a sheet within the limits stay within them.
+            if (beyondSheet(s.imageWidth, s.imageHeight, s.imageColumnDpi, s.imageRowDpi)) {
+                showError(kPaperUnsupported);
+                return false;
+            }
             doc.resolutionX = s.imageColumnDpi;
             doc.resolutionY = s.imageRowDpi;
             if (std::fabs(s.imageColumnDpi - s.imageRowDpi) >= 1e-6 &&
@@ -326,35 +364,17 @@ void applyPdfLayers(CFsDoc& doc, const std::filesystem::path& converted)
     }
 }
 
-// The resolution the layer's load gives a page that states none; the raster
-// file library reads a stated resolution below 1 dpi as none.
-constexpr double kLoadDefaultDpi = 200;
-
-// A side in whole mm as the layer reports it (GetLayerImageSizeMm).
-double sideMm(double pixels, double dpi)
-{
-    if (!(dpi >= 1))
-        dpi = kLoadDefaultDpi;
-    return std::max(1.0, std::floor(pixels / (dpi / 25.4) + 0.5));
-}
-
-bool beyondPaper(double widthMm, double heightMm)
-{
-    return std::min(widthMm, heightMm) > kMaxSheetShort ||
-           std::max(widthMm, heightMm) > kMaxSheetLong;
-}
-
-// Whether the sheet a raster file makes is beyond the largest paper, told
-// from its headers alone: a page far beyond it (an A0 sheet at 400 dpi)
-// would otherwise be decoded whole only to be refused. The sheet is the
-// first page, or with `allPages` the widest and the tallest of the pages
-// (at most a layer table's) at the first page's resolution, as the load
-// makes it. A TIFF's own directory gives the sizes, whatever its data
+// Whether the sheet a raster file makes is beyond the largest paper or the
+// highest resolution, told from its headers alone: a page far beyond it
+// (an A0 sheet at 400 dpi) would otherwise be decoded whole only to be
+// refused. The sheet is the first page, or with `allPages` the widest and
+// the tallest of the pages (at most a layer table's) at the first page's
+// resolution, as the load makes it. A TIFF's own directory gives the sizes, whatever its data
 // holds; the resolution it states exactly is never below the one the
 // raster file library reads (a truncated quotient), so a sheet refused
 // here is one the load would refuse. Other formats go by the library's
 // header; a file whose header cannot be read is left to the load.
-bool sheetBeyondPaper(const std::filesystem::path& path, bool allPages)
+bool sheetBeyondLimits(const std::filesystem::path& path, bool allPages)
 {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file)
@@ -370,7 +390,7 @@ bool sheetBeyondPaper(const std::filesystem::path& path, bool allPages)
             width = std::max(width, double(info.width));
             height = std::max(height, double(info.height));
         }
-        return beyondPaper(sideMm(width, first.xDpi), sideMm(height, first.yDpi));
+        return beyondSheet(width, height, first.xDpi, first.yDpi);
     }
     if (!ToolboxHeapBegin())
         return false;
@@ -380,7 +400,31 @@ bool sheetBeyondPaper(const std::filesystem::path& path, bool allPages)
                       rastReadHeaderFromImageFile(file.get(), 0, &format, &rows, &columns,
                                                   &columnDpi, &rowDpi, &status) != 0;
     ToolboxHeapEnd();
-    return read && beyondPaper(sideMm(columns, columnDpi), sideMm(rows, rowDpi));
+    return read && beyondSheet(columns, rows, columnDpi, rowDpi);
+}
+
+// Whether the sheet a document file makes is beyond the limits, told from
+// its header before the reader makes any layer image: without raster pages
+// every layer is given a blank image of the header's size; with them the
+// pages' directories (the file's own, or the oldest form's raster file
+// beside it) tell the sheet. A header that cannot be read is left to the
+// reader, which says what is wrong.
+bool documentSheetBeyondLimits(const std::filesystem::path& path)
+{
+    CKTmHead h;
+    {
+        FileStream s;
+        if (!s.open(path, FileStream::Mode::Read) || !h.Read(s))
+            return false;
+    }
+    if (!(h.flags & 2))
+        return beyondSheet(h.page[0], h.page[1], h.dpiX, h.dpiY);
+    if (h.version >= stamp::kLayerAndPen)
+        return sheetBeyondLimits(path, true);
+    const std::u16string name = h.text.empty() ? path.stem().u16string() + u".rvr" : h.text;
+    if (name.find_first_of(u"/\\") != std::u16string::npos)
+        return false; // the reader refuses a name that leads elsewhere
+    return sheetBeyondLimits(path.parent_path() / name, false);
 }
 
 // The pages of a TIFF file; 0 when it is none.
@@ -423,9 +467,9 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
     std::filesystem::path source = path;
     bool allPages = false;
     if (ext == ".TIF" || ext == ".TIFF") {
-        // A page alone that is beyond the paper goes before any check of
+        // A page alone that is beyond the limits goes before any check of
         // its data or question about it.
-        if (tiffPageCount(source) == 1 && sheetBeyondPaper(source, false)) {
+        if (tiffPageCount(source) == 1 && sheetBeyondLimits(source, false)) {
             showError(kPaperUnsupported);
             return 0;
         }
@@ -435,6 +479,10 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
         WaitCursor wait;
         if (!ConvertPdfForOpen(*this, source, allPages, temp))
             return 0;
+    } else if (isDocumentExtension(ext) && documentSheetBeyondLimits(path)) {
+        showError(kPaperUnsupported);
+        readOnly = 0;
+        return 0;
     }
 
     // The framework's part of a new document: no file, nothing modified.
@@ -453,7 +501,7 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
             engineCurrentLayerNumber = INT32_MIN;
             return 0;
         }
-    } else if (sheetBeyondPaper(source, allPages)) {
+    } else if (sheetBeyondLimits(source, allPages)) {
         showError(kPaperUnsupported);
         FreeLayerTable();
         return 0;
@@ -462,21 +510,28 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
         return 0;
     }
 
+    // The sheet as read, before the missing layers are made at its size;
+    // the checks of the headers above let nothing beyond it get this far
+    // but what they could not tell.
+    MakeEngineLayerCurrent(activeLayer);
+    int32_t mm[2] = {0, 0};
+    (void)GetLayerImageSizeMm(0, mm); // never below 1 mm
+    const reditLayerStatus read = layerStatus(*this, activeLayer);
+    if (std::min(mm[0], mm[1]) > kMaxSheetShort || std::max(mm[0], mm[1]) > kMaxSheetLong ||
+        std::floor(read.imageColumnDpi) > kMaxSheetDpi ||
+        std::floor(read.imageRowDpi) > kMaxSheetDpi) {
+        showError(kPaperUnsupported);
+        readOnly = 0;
+        FreeLayerTable(); // closes every layer's engine image
+        engineCurrentLayerNumber = INT32_MIN;
+        return 0;
+    }
+
     MakeEngineLayerCurrent(activeLayer);
     if (!CreateMissingLayers())
         return 0;
     if (ext == ".PDF")
         applyPdfLayers(*this, source);
-
-    MakeEngineLayerCurrent(activeLayer);
-    int32_t mm[2] = {0, 0};
-    (void)GetLayerImageSizeMm(0, mm); // never below 1 mm
-    if (std::min(mm[0], mm[1]) > kMaxSheetShort || std::max(mm[0], mm[1]) > kMaxSheetLong) {
-        showError(kPaperUnsupported);
-        FreeLayerTable(); // closes every layer's engine image
-        engineCurrentLayerNumber = INT32_MIN;
-        return 0;
-    }
 
     // The sheet fields stay the width and height of the image, whichever
     // is longer, as the rest of the program reads them; the orientation
@@ -576,6 +631,11 @@ bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
         double dpi = Options().DefaultDpi;
         if (!documentFrame().RunInputDpiDialog(dpi))
             return false;
+        // Converted at a finer resolution, the pages could only be refused.
+        if (std::floor(dpi) > kMaxSheetDpi) {
+            showError(kPaperUnsupported);
+            return false;
+        }
         args.push_back(formatDpi(dpi));
         if (pages > 1) {
             // An exit code holds at most 255, which the converter reports

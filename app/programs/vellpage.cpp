@@ -19,6 +19,23 @@ constexpr double kMaxPageSide = 65535;
 constexpr double kMaxPagePixels = 4294967296.0; // 512 MiB at 1 bit
 // pdftoppm rounds page sizes to whole pixels its own way.
 constexpr int kSizeSlack = 2;
+// The largest sheet a drawing opens (short x long side in mm): a page
+// beyond it is refused before it is rendered, since the open would refuse
+// its picture whatever the rendering cost.
+constexpr double kMaxSheetShortMm = 364;
+constexpr double kMaxSheetLongMm = 515;
+
+// Whether a page of width x height pixels at `dpi` is beyond the largest
+// sheet in the whole millimetres the open measures it by, given the slack
+// of pdftoppm's rounding in the page's favour.
+bool beyondSheet(double width, double height, double dpi)
+{
+    const auto mm = [dpi](double pixels) {
+        return std::floor(std::max(0.0, pixels - kSizeSlack) / (dpi / 25.4) + 0.5);
+    };
+    return std::min(mm(width), mm(height)) > kMaxSheetShortMm ||
+           std::max(mm(width), mm(height)) > kMaxSheetLongMm;
+}
 
 int fail(std::string* error, std::string text)
 {
@@ -191,6 +208,9 @@ int convertPdf(const PopplerTools& tools, const std::string& pdf, const std::str
         if (!s)
             continue; // pdftoppm's picture is checked after all
         const double w = std::ceil(s->width / 72 * dpi), h = std::ceil(s->height / 72 * dpi);
+        if (beyondSheet(w, h, dpi))
+            return fail(error, "page " + std::to_string(p) + " of " + pdf +
+                                   " is larger than the largest sheet");
         if (w > kMaxPageSide || h > kMaxPageSide || w * h > kMaxPagePixels)
             return fail(error, "page " + std::to_string(p) + " of " + pdf + " is too large at " +
                                    resolution + " dpi");

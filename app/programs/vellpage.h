@@ -11,7 +11,8 @@
 //                                image's resolution; exit code 1, or 0
 //
 // The conversions answer with the number of pages written (0: failure),
-// so above 1 means several pages. Exit codes are 0..255: a larger count
+// so above 1 means several pages. A page beyond the largest sheet a
+// drawing opens (364 x 515 mm) is refused before anything is rendered. Exit codes are 0..255: a larger count
 // is reported as 255.
 //
 // PDF pages are rendered one by one by pdftoppm into a private folder,

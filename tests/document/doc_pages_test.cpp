@@ -247,6 +247,55 @@ TEST_F(DocPages, SquarePixelsStayWithinWhatTheFileCanHold)
     EXPECT_EQ(pixels(doc, 254), BitModel(80, 80));
 }
 
+// A scale never fills a picture beyond the largest a page can become, the
+// largest sheet (364 x 515 mm) at the highest resolution (2,000 dpi), even
+// where the file's bytes could hold its sides: a page whose rows are 128
+// times finer than its columns (256,000 pixels wide once square), and a
+// small page beside one 41,000 pixels wide, are refused; a page 128 times
+// finer whose square picture stays within the sheet is widened, its pixels
+// as a naive widening of the page gives them.
+TEST_F(DocPages, ScalesStayWithinTheLargestSheet)
+{
+    struct Case {
+        const char* name;
+        std::vector<Page> pages;
+        double widest; // the picture the scale would fill
+        BitModel read; // layer 0 as read; empty: refused
+    };
+    BitModel wide(64, 16 * 128);
+    fillRect(wide, 8 * 128, 4, 16 * 128 - 1, 9);
+    const Case cases[] = {
+        {"rows at 25600 dpi, columns at 200",
+         {Page{block(128, 2000, 0, 0, 1999, 0), 200, 25600}},
+         2000.0 * 128,
+         {}},
+        {"a small page beside one 41,000 pixels wide",
+         {Page{block(8, 8, 0, 0, 7, 7)}, Page{block(8, 41000, 0, 0, 40999, 0)}},
+         41000,
+         {}},
+        {"columns at 15.625 dpi, rows at 2000",
+         {Page{block(64, 16, 8, 4, 15, 9), 15.625F, 2000}},
+         16 * 128,
+         wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePages(path("in.tif"), c.pages);
+        ASSERT_GE(std::filesystem::file_size(path("in.tif")) * 8, c.widest)
+            << "the file's bytes could hold the picture's sides";
+        CFsDoc doc;
+        ui_.reset();
+        if (c.read.rows == 0) {
+            EXPECT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 0);
+            EXPECT_EQ(lastMessage(), u"1ﾍﾟｰｼﾞ目は非サポートのデータです。");
+            continue;
+        }
+        ASSERT_EQ(ReadMultiPageTiff(doc, path("in.tif"), nullptr), 1) << toUtf8(lastMessage());
+        EXPECT_EQ(doc.resolutionX, 2000);
+        EXPECT_EQ(pixels(doc, 0), c.read);
+    }
+}
+
 // Documents whose raster page states resolutions far apart, 200 or 4,000
 // times: the first is made square within the bound, its 254 other layers,
 // blank, widened without being scaled (scaling each of them took the

@@ -6,9 +6,12 @@
 // folder of its own, so that it can see that an open leaves nothing there.
 #include "document/doc_open.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +20,9 @@
 #include "document/doc_file.h"
 #include "document/doc_pages.h"
 #include "entities/line.h"
+#include "entities/tm_head.h"
 #include "environment/install_folder.h"
+#include "platform/bytestream.h"
 #include "platform/text.h"
 #include "raster/io/rast_file.h"
 #include "raster/picture/toolbox_memory.h"
@@ -794,6 +799,254 @@ TEST_F(FsDocOpen, OversizeSheetsAreRefusedFromTheirHeadersAlone)
     }
 }
 
+namespace {
+
+// A one-page Group 4 TIFF made byte by byte: width x height white pixels
+// (a V0 code, one bit, to a row) at resolutions stated as the rationals
+// xNum/xDen and yNum/yDen.
+std::vector<uint8_t> g4Sheet(uint32_t width, uint32_t height, uint32_t xNum, uint32_t xDen,
+                             uint32_t yNum, uint32_t yDen)
+{
+    std::vector<uint8_t> b = {'I', 'I', 42, 0};
+    auto put16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto put32 = [&](uint32_t v) {
+        b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
+    constexpr uint32_t kEntries = 12, kDirectory = 2 + 12 * kEntries + 4;
+    const uint32_t xAt = 8 + kDirectory, yAt = xAt + 8, data = yAt + 8;
+    const uint32_t bytes = (height + 7) / 8;
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
+        put16(tag), put16(type), put32(1);
+        if (type == 3)
+            put16(value), put16(0);
+        else
+            put32(value);
+    };
+    put32(8);
+    put16(kEntries);
+    entry(256, 4, width);
+    entry(257, 4, height);
+    entry(258, 3, 1);
+    entry(259, 3, 4);
+    entry(262, 3, 0);
+    entry(273, 4, data);
+    entry(277, 3, 1);
+    entry(278, 4, height);
+    entry(279, 4, bytes);
+    entry(282, 5, xAt);
+    entry(283, 5, yAt);
+    entry(296, 3, 2);
+    put32(0);
+    put32(xNum), put32(xDen), put32(yNum), put32(yDen);
+    b.insert(b.end(), bytes, 0xFF);
+    return b;
+}
+
+void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A document file of a header alone (no raster pages, no entities): every
+// layer is to be a blank image of the header's page size.
+void writeHeaderOnly(const std::string& file, double width, double height, double dpi)
+{
+    CKTmHead h;
+    h.flags = 0;
+    h.dpiX = h.dpiY = dpi;
+    h.page[0] = width;
+    h.page[1] = height;
+    h.layerCount = CKTmHead::kLayerEntries;
+    FileStream s;
+    ASSERT_TRUE(s.open(file, FileStream::Mode::Write));
+    ASSERT_EQ(h.Write(s), 1);
+    for (int32_t i = 0; i < h.layerCount; ++i)
+        ASSERT_TRUE(writeU16(s, 0)); // an empty name
+    ASSERT_TRUE(s.commit());
+}
+
+// Every page directory of a little-endian TIFF-headed file made to state
+// `dpi` both ways.
+void restateResolution(std::vector<uint8_t>& bytes, uint32_t dpi)
+{
+    const auto u16At = [&](size_t at) { return uint32_t(bytes.at(at) | bytes.at(at + 1) << 8); };
+    const auto u32At = [&](size_t at) { return u16At(at) | u16At(at + 2) << 16; };
+    ASSERT_EQ(u16At(0), 0x4949u);
+    int patched = 0;
+    for (uint32_t ifd = u32At(4); ifd != 0; ifd = u32At(ifd + 2 + 12 * size_t(u16At(ifd)))) {
+        for (uint32_t i = 0; i < u16At(ifd); ++i) {
+            const size_t entry = ifd + 2 + 12 * size_t(i);
+            if (u16At(entry) != 282 && u16At(entry) != 283)
+                continue;
+            const size_t at = u32At(entry + 8);
+            for (int k = 0; k < 4; ++k) {
+                bytes.at(at + k) = uint8_t(dpi >> (8 * k));
+                bytes.at(at + 4 + k) = k == 0 ? 1 : 0;
+            }
+            ++patched;
+        }
+    }
+    ASSERT_GE(patched, 2);
+}
+
+} // namespace
+
+// Sheets beyond the largest paper (364 x 515 mm) or finer than the highest
+// resolution (2,000 dpi) are refused with the paper message before any
+// layer image is made, whatever route the file takes: a TIFF of a page
+// alone, another raster file, a page whose rows are 128 times finer than
+// its columns (which would be widened 128 times), a document file of a
+// header alone (every layer a blank image of the header's page), and a
+// document whose raster pages state 2,400 dpi. Sheets within both limits,
+// the largest paper at 300 dpi among them, open at the sizes expected.
+TEST_F(FsDocOpen, SheetsBeyondTheLimitsAreRefusedBeforeAnyLayerImage)
+{
+    const auto tiff = [](uint32_t width, uint32_t height, uint32_t xNum, uint32_t xDen,
+                         uint32_t yNum, uint32_t yDen) {
+        return [=](const std::string& file) {
+            writeBytes(file, g4Sheet(width, height, xNum, xDen, yNum, yDen));
+        };
+    };
+    const auto headerOnly = [](double width, double height, double dpi) {
+        return [=](const std::string& file) { writeHeaderOnly(file, width, height, dpi); };
+    };
+    const auto pagesAt2400 = [this](const std::string& file) {
+        CFsDoc source;
+        buildWith(source, patternModel(64, 96));
+        ASSERT_EQ(source.WriteDocumentFile(file), 1);
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        restateResolution(bytes, 2400);
+        writeBytes(file, bytes);
+        source.OnCloseDocument();
+    };
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> make;
+        double width = 0, height = 0, dpi = 0; // as opened; 0: refused
+    };
+    // B3 landscape is 515 x 364 mm: 48,661 x 34,393 pixels at 2,400 dpi.
+    const Case cases[] = {
+        {"B3 at 2400 dpi", "b3.tif", tiff(48661, 34393, 2400, 1, 2400, 1)},
+        {"B3 at 2400 dpi, another raster file", "b3.rvr", tiff(48661, 34393, 2400, 1, 2400, 1)},
+        {"2001 dpi", "fine.tif", tiff(64, 64, 2001, 1, 2001, 1)},
+        {"rows at 25600 dpi, columns at 200", "tall.tif", tiff(2000, 64, 200, 1, 25600, 1)},
+        {"header alone, 600 x 400 mm", "wide.rvk", headerOnly(2362, 1575, 100)},
+        {"header alone, B3 at 2400 dpi", "fine.rvk", headerOnly(48661, 34393, 2400)},
+        {"header alone, 100,000 dpi", "finest.rvk", headerOnly(100, 100, 100000)},
+        {"raster pages at 2400 dpi", "pages.rvk", pagesAt2400},
+        {"B3 at 300 dpi", "b3-300.tif", tiff(6083, 4299, 300, 1, 300, 1), 6083, 4299, 300},
+        {"2000 dpi", "2000.tif", tiff(64, 64, 2000, 1, 2000, 1), 64, 64, 2000},
+        // 15.625 dpi across: widened 128 times to 2,000 dpi, 65 mm wide.
+        {"columns at 15.625 dpi, rows at 2000", "wide.tif", tiff(40, 64, 125, 8, 2000, 1), 5120, 64,
+         2000},
+        {"header alone, B4 at 200 dpi", "b4.rvk", headerOnly(2866, 2024, 200), 2866, 2024, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.file);
+        c.make(file);
+        headlessUi().reset();
+        const int32_t imagesBefore = nextRasterLayerNumber;
+
+        CFsDoc doc;
+        const int opened = doc.OnOpenDocument(file);
+        if (c.dpi == 0) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(messageTexts(), std::vector<std::u16string>{kPaperUnsupported});
+            EXPECT_EQ(nextRasterLayerNumber, imagesBefore) << "a layer image was made";
+            EXPECT_FALSE(doc.HasLayerTable());
+            EXPECT_TRUE(doc.PathName().empty());
+            EXPECT_TRUE(writerMayLock(file));
+            EXPECT_TRUE(leftInTmp().empty());
+            continue;
+        }
+        ASSERT_EQ(opened, 1);
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(doc.resolutionX, c.dpi);
+        EXPECT_EQ(doc.resolutionY, c.dpi);
+        EXPECT_EQ(imageSize(doc, 0), std::make_pair(c.width, c.height));
+        EXPECT_EQ(imageSize(doc, 254), std::make_pair(c.width, c.height));
+        doc.OnCloseDocument();
+    }
+}
+
+namespace {
+
+// A field of /proc/self/status in kB; -1 when missing.
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+} // namespace
+
+// The files above as small as they come (a few kB) open, or are refused,
+// within 256 MB of address space more than the test holds: each open runs
+// in a child whose address space is limited so, and must end with the
+// outcome expected rather than run out (a blank B3 sheet at 2,400 dpi took
+// gigabytes before it was refused). The limit is the child's own measure
+// taken at the start, so the sanitizer's reservations do not count.
+TEST_F(FsDocOpen, SmallFilesOpenOrAreRefusedWithinAFewHundredMegabytes)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> make;
+        bool opens;
+    };
+    const auto tiff = [](uint32_t width, uint32_t height, uint32_t xDpi, uint32_t yDpi) {
+        return [=](const std::string& file) {
+            writeBytes(file, g4Sheet(width, height, xDpi, 1, yDpi, 1));
+        };
+    };
+    const auto headerOnly = [](double width, double height, double dpi) {
+        return [=](const std::string& file) { writeHeaderOnly(file, width, height, dpi); };
+    };
+    const Case cases[] = {
+        {"blank B3 at 2400 dpi", "b3.tif", tiff(48661, 34393, 2400, 2400), false},
+        {"header alone, B3 at 2400 dpi", "b3.rvk", headerOnly(48661, 34393, 2400), false},
+        {"header alone, 1 m square at 1200 dpi", "wide.rvk", headerOnly(47244, 47244, 1200), false},
+        {"rows at 25600 dpi, columns at 200", "tall.tif", tiff(4000, 2000, 200, 25600), false},
+        {"blank B3 at 200 dpi", "b3-200.tif", tiff(4055, 2866, 200, 200), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.file);
+        c.make(file);
+        ASSERT_LT(std::filesystem::file_size(file), 10000u);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const long kb = statusKb("VmSize:");
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = rlim_t(kb) * 1024 + (rlim_t(256) << 20);
+            if (kb < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(9);
+            headlessUi().reset();
+            CFsDoc doc;
+            const bool opened = doc.OnOpenDocument(file) != 0;
+            const bool refusedRightly =
+                !opened && messageTexts() == std::vector<std::u16string>{kPaperUnsupported};
+            ::_exit(opened ? 1 : refusedRightly ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ran out of its address space";
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), c.opens ? 1 : 0)
+                << "0: refused with the paper message, 1: opened, 2: refused otherwise";
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Multi-page TIFF
 
@@ -1083,6 +1336,44 @@ TEST_F(FsDocOpenPdf, AOnePagePdfOpensThroughTheConverter)
     EXPECT_EQ(doc.PathName(), pdf);
     EXPECT_FALSE(writerMayLock(pdf));
     EXPECT_EQ(headlessUi().waitCursorDepth(), 0);
+}
+
+// A resolution chosen above the highest a drawing may have is refused with
+// the paper message before the converter is asked to convert (its pages
+// could only be refused afterwards); the highest itself converts.
+TEST_F(FsDocOpenPdf, AResolutionAboveTheHighestIsRefusedBeforeConverting)
+{
+    const BitModel m = patternModel(64, 96);
+    writePages(path("conv.tif"), {m}, 2000, 2000);
+    converter(1, copyTo("conv.tif") + "exit 1");
+    struct Case {
+        double dpi;
+        bool opens;
+    };
+    for (const Case c : {Case{2400, false}, Case{2001, false}, Case{2000, true}}) {
+        SCOPED_TRACE(c.dpi);
+        std::filesystem::remove(path("page.log"));
+        headlessUi().reset();
+        frame.dpiAnswer = c.dpi;
+        const int32_t imagesBefore = nextRasterLayerNumber;
+        CFsDoc doc;
+        const int opened = doc.OnOpenDocument(pdf);
+        const std::vector<std::string> log = logged("page.log");
+        if (!c.opens) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(messageTexts(), std::vector<std::u16string>{kPaperUnsupported});
+            EXPECT_EQ(log, std::vector<std::string>{pdf}) << "only the page count";
+            EXPECT_EQ(nextRasterLayerNumber, imagesBefore);
+            EXPECT_FALSE(doc.HasLayerTable());
+            EXPECT_TRUE(leftInTmp().empty());
+            continue;
+        }
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(log.size(), 2u);
+        EXPECT_EQ(doc.resolutionX, 2000);
+        EXPECT_EQ(pixels(doc, 0), m);
+        doc.OnCloseDocument();
+    }
 }
 
 // Several pages: Yes converts them all into layers, No lets the user pick

@@ -179,6 +179,54 @@ TEST_F(Vellpage, PagesCroppedSmallerThanTheirMediaAreConvertedAsTheCropBoxShows)
     }
 }
 
+// Pages beyond the largest sheet a drawing opens (364 x 515 mm) are
+// refused before anything is rendered: pdftoppm, played by a script that
+// logs each start and then runs the real one, is never started for them,
+// whatever the resolution. Pages of the largest sheet itself convert, at
+// the size the page has (about 20.3 x 14.3 inches).
+TEST_F(Vellpage, PagesBeyondTheLargestSheetAreRefusedBeforeRendering)
+{
+    constexpr double kMm = 1 / 25.4;
+    struct Case {
+        const char* name;
+        Drawing page;
+        const char* resolution;
+        bool converts;
+    } cases[] = {
+        {"200 inches square", {200, 200, {}}, "10", false},
+        {"200 inches square at 400 dpi", {200, 200, {}}, "400", false},
+        {"520 x 360 mm", {520 * kMm, 360 * kMm, {}}, "100", false},
+        {"360 x 520 mm", {360 * kMm, 520 * kMm, {}}, "100", false},
+        {"515 x 364 mm", {515 * kMm, 364 * kMm, {{1, 1, 2, 2}}}, "100", true},
+        {"364 x 515 mm", {364 * kMm, 515 * kMm, {{1, 1, 2, 2}}}, "50", true},
+    };
+    const std::filesystem::path log = own / "pdftoppm.log";
+    PopplerTools tools;
+    tools.pdftoppm = fakeTool("logging-pdftoppm",
+                              "echo started >> '" + log.string() + "'\nexec pdftoppm \"$@\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path sheet = work / "sheet.pdf", tiff = work / "sheet.tif";
+        ASSERT_TRUE(writePdf(sheet, {c.page}));
+        std::filesystem::remove(log);
+        std::string error;
+        const int code = RunVellpage({sheet.string(), tiff.string(), c.resolution}, tools, &error);
+        if (!c.converts) {
+            EXPECT_EQ(code, 0);
+            EXPECT_NE(error.find("larger than the largest sheet"), std::string::npos) << error;
+            EXPECT_FALSE(std::filesystem::exists(log)) << "pdftoppm was started";
+            EXPECT_FALSE(std::filesystem::exists(tiff));
+            continue;
+        }
+        ASSERT_EQ(code, 1) << error;
+        EXPECT_EQ(fileBytes(log), "started\n");
+        const std::vector<Page> pages = libtiffPages(tiff);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(showsWithinAPixel(pages[0], c.page, std::atof(c.resolution)));
+        std::filesystem::remove(tiff);
+    }
+}
+
 TEST_F(Vellpage, BadCommandLinesAndInputsLeaveTheTargetAsItWas)
 {
     putFileBytes(work / "garbage.pdf", "garbage");
