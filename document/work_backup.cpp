@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -318,7 +319,30 @@ bool isOpen(const BackupEntry& entry)
     return false;
 }
 
+// What an entry is matched by, as isOpen matches it: its document path,
+// else its title; ASCII letters folded.
+std::u16string matchKey(const BackupEntry& entry)
+{
+    std::u16string key =
+        entry.documentPath.empty() ? u"title:" + entry.title : u"path:" + entry.documentPath;
+    for (char16_t& c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+    return key;
+}
+
+std::u16string decimal(size_t value)
+{
+    return toUtf16(std::to_string(value));
+}
+
 } // namespace
+
+std::u16string BackupTooManyMessage(size_t most, size_t left)
+{
+    return u"一度に復帰できる図面は " + decimal(most) + u" 個までです\n残りの " + decimal(left) +
+           u" 個は復帰していません";
+}
 
 // --- Index -----------------------------------------------------------------
 
@@ -485,7 +509,7 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
     return true;
 }
 
-void LoadWorkBackup(const std::filesystem::path& settingsFolder)
+void LoadWorkBackup(const std::filesystem::path& settingsFolder, size_t most)
 {
     DocumentFrame& frame = documentFrame();
     frame.SetLastCommand(CMD_LOAD_TMP);
@@ -497,21 +521,42 @@ void LoadWorkBackup(const std::filesystem::path& settingsFolder)
         return;
     }
     std::vector<std::filesystem::path> files(index.entries.size());
+    std::map<std::pair<dev_t, ino_t>, size_t> lastNaming; // backup file: last entry naming it
+    std::vector<std::pair<dev_t, ino_t>> fileIds(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        std::error_code ec;
+        struct stat st {};
         if (!utf16ToPath(index.entries[i].backupPath, files[i]) ||
-            !std::filesystem::exists(files[i], ec)) {
+            ::stat(files[i].c_str(), &st) != 0) {
             showError(kBackupFileMissing);
             return;
         }
+        fileIds[i] = {st.st_dev, st.st_ino};
+        lastNaming[fileIds[i]] = i;
     }
 
+    // Each drawing once, whatever the index repeats. A backup file holds the
+    // drawing of the last entry naming it: a writer that keeps the entry of
+    // a drawing it could not write and gives its number to the next lists
+    // both. Of the entries standing for one drawing the first counts, as an
+    // open drawing would match them all.
+    std::vector<size_t> wanted;
+    std::set<std::u16string> drawings;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (lastNaming[fileIds[i]] == i && drawings.insert(matchKey(index.entries[i])).second)
+            wanted.push_back(i);
+
+    size_t restored = 0, left = 0;
     {
         BackupRunning running;
-        for (size_t i = 0; i < files.size(); ++i) {
+        for (const size_t i : wanted) {
             const BackupEntry& e = index.entries[i];
             if (isOpen(e))
                 continue;
+            if (restored == most) {
+                ++left;
+                continue;
+            }
+            ++restored;
             CFsDoc* doc = frame.CreateDocumentWindow();
             if (!doc) {
                 showError(kBackupCannotOpen);
@@ -553,6 +598,9 @@ void LoadWorkBackup(const std::filesystem::path& settingsFolder)
         }
     }
     frame.RefreshLayerCombo();
+    if (left > 0)
+        (void)ui().messageBox(BackupTooManyMessage(most, left), u"", MessageButtons::Ok,
+                              MessageIcon::Warning);
 }
 
 int IsBackupUnneeded()

@@ -52,6 +52,16 @@ inline constexpr char16_t kBackupFileMissing[] =
     u"復帰できません\nバックアップファイルが見つかりません";
 inline constexpr char16_t kBackupCannotOpen[] = u"復帰できません\nバックアップファイルを開けません";
 
+// Most windows one restore opens. Every restored drawing takes a window and
+// its layer images; an index is data on the disk and may list thousands of
+// drawings, which would hold the program for minutes and exhaust memory. A
+// working session keeps far fewer open. The drawings past the limit stay in
+// the backup, and the user is told how many did not come back; a second
+// restore opens them, since the first ones then match open drawings.
+inline constexpr size_t kBackupMaxRestored = 64;
+// "一度に復帰できる図面は <most> 個までです\n残りの <left> 個は復帰していません".
+std::u16string BackupTooManyMessage(size_t most, size_t left);
+
 struct BackupEntry {
     std::u16string backupPath;   // at most 259 units
     std::u16string documentPath; // empty for a drawing never saved
@@ -94,8 +104,9 @@ bool IsOwnBackupFile(const std::filesystem::path& settingsFolder, const std::u16
 // written is always said.
 bool SaveWorkBackup(const std::filesystem::path& settingsFolder);
 // Restores the drawings of the index that no open drawing matches, each
-// into a new window; messages say why nothing came back.
-void LoadWorkBackup(const std::filesystem::path& settingsFolder);
+// into a new window, each drawing once and at most `most` of them (tests
+// lower it); messages say why nothing came back, or how many did not.
+void LoadWorkBackup(const std::filesystem::path& settingsFolder, size_t most = kBackupMaxRestored);
 // 1 when no open drawing has an entity, a layer that is not blank or a
 // guide record, else 0; the modified flag plays no part.
 int IsBackupUnneeded();

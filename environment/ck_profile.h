@@ -6,8 +6,10 @@
 //                                      another format, e.g. "%.10f")
 //   texts, paths, names       as is    GetString / LookupString
 //
-// The object holds no open file: every call opens, reads or writes and
-// closes (platform/profile.h), so it is built on the stack and dropped.
+// The object holds no open file: every call goes to the file through the
+// profile store (platform/profile.h), which parses a file once and reads it
+// again only when it changed, so the object is built on the stack and
+// dropped.
 // Writes report whether the file holds the change afterwards; a write that
 // fails leaves the old file whole.
 #pragma once

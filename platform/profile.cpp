@@ -14,12 +14,15 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -100,7 +103,8 @@ Parsed parseLine(std::u16string_view s)
     return p;
 }
 
-bool readWholeFile(const fs::path& path, std::string& bytes, Load& status)
+bool readWholeFile(const fs::path& path, std::string& bytes, Load& status,
+                   struct stat* stamp = nullptr)
 {
     // O_NONBLOCK keeps a FIFO in the path from stalling the open; only
     // regular files are read.
@@ -126,6 +130,8 @@ bool readWholeFile(const fs::path& path, std::string& bytes, Load& status)
         bytes.resize(got);
     }
     ::close(fd);
+    if (ok && stamp)
+        *stamp = st; // taken before the read: a change during it shows next time
     status = ok ? Load::Ok : Load::Failed;
     return ok;
 }
@@ -317,6 +323,8 @@ bool saveLines(const fs::path& target, const Folder& folder, const std::vector<L
 
 enum class Change { Write, None, Refused };
 
+void forgetParsedFiles();
+
 // One read-modify-write of the file at `path` with its folder locked:
 // `edit(lines, status)` changes the lines read and says what to do.
 template <typename Edit>
@@ -324,6 +332,10 @@ bool rewrite(const fs::path& path, Edit edit)
 {
     if (path.empty())
         return false;
+    // Whatever the outcome, the next read looks at the disk.
+    struct Forget {
+        ~Forget() { forgetParsedFiles(); }
+    } forget;
     const fs::path target = writeTarget(path);
     Folder folder(target.empty() ? path : target);
     folder.lock(true);
@@ -473,7 +485,196 @@ void insertLine(std::vector<Line>& lines, size_t at, std::u16string text)
     lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), Line{std::move(text), u"\r\n"});
 }
 
+// --- Parsed files kept for reading ---------------------------------------------
+//
+// Start-up reads hundreds of keys, and a history section may hold a
+// thousand; parsing the file for each of them made a large file take
+// seconds per group. A parsed file is kept with the stamp of the file it
+// came from and serves while the file on the disk has that stamp.
+//
+// A stamp vouches for the bytes only once the clock has moved past the
+// file's times: a rewrite in place within one clock tick (or the 2 s of a
+// FAT volume) keeps them, size too when the text is as long. Such a recent
+// file keeps its bytes, and each read compares them with the disk.
+
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0, changed = 0; // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
+int64_t nanoseconds(const timespec& t)
+{
+    return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+// Longer than any clock tick or file-system time resolution we meet.
+constexpr int64_t kRecentNanoseconds = 2'000'000'000;
+
+int64_t systemClock()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+ProfileClockFunction clockFunction = systemClock;
+
+// A change within the window (or a time ahead of the clock) could come
+// again without changing the stamp; `clock` was read before the file.
+bool recent(const FileStamp& stamp, int64_t clock)
+{
+    return std::max(stamp.modified, stamp.changed) > clock - kRecentNanoseconds;
+}
+
+// ASCII case folded, as names compare.
+std::u16string folded(std::u16string_view name)
+{
+    std::u16string out(name);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
+    return out;
+}
+
+// What a read can find in a file: the first section of each name and in it
+// the first line of each key, with its value (none for a line without
+// "="); names folded.
+using KeyValues = std::unordered_map<std::u16string, std::optional<std::u16string>>;
+
+struct ParsedFile {
+    std::string path;
+    FileStamp stamp;
+    std::string bytes; // only while the stamp is recent
+    std::unordered_map<std::u16string, KeyValues> sections;
+};
+
+void parse(ParsedFile& file, const std::string& bytes)
+{
+    KeyValues* current = nullptr; // lines before the first section, or a repeated one
+    for (const Line& line : splitLines(decode(bytes))) {
+        const Parsed p = parseLine(line.text);
+        if (p.kind == Parsed::Kind::Section) {
+            auto [at, added] = file.sections.try_emplace(folded(p.name));
+            current = added ? &at->second : nullptr;
+        } else if (p.kind == Parsed::Kind::Key && current) {
+            current->try_emplace(folded(p.name),
+                                 p.value ? std::optional<std::u16string>(*p.value) : std::nullopt);
+        }
+    }
+}
+
+class ParsedFiles {
+public:
+    // The value of `key` in `section`, as the file on the disk has it now.
+    std::optional<std::u16string> value(const fs::path& path, std::u16string_view section,
+                                        std::u16string_view key)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const ParsedFile* file = current(path);
+        if (!file)
+            return std::nullopt;
+        auto s = file->sections.find(folded(trim(section)));
+        if (s == file->sections.end())
+            return std::nullopt;
+        auto k = s->second.find(folded(trim(key)));
+        return k == s->second.end() ? std::nullopt : k->second;
+    }
+
+    void forget()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        files_.clear();
+    }
+
+    ProfileFileCounts counts() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return counts_;
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+
+    // The kept file for `path`, brought up to date and to the front; null
+    // when the file does not read.
+    const ParsedFile* current(const fs::path& path)
+    {
+        auto kept = std::find_if(files_.begin(), files_.end(),
+                                 [&](const ParsedFile& f) { return f.path == path.native(); });
+        struct stat st {};
+        if (kept != files_.end() && ::stat(path.c_str(), &st) == 0 && stampOf(st) == kept->stamp &&
+            kept->bytes.empty()) {
+            files_.splice(files_.begin(), files_, kept);
+            return &files_.front();
+        }
+
+        const int64_t clock = clockFunction();
+        std::string bytes;
+        Load status;
+        if (path.empty() || !readWholeFile(path, bytes, status, &st)) {
+            if (kept != files_.end())
+                files_.erase(kept);
+            return nullptr;
+        }
+        ++counts_.reads;
+        const FileStamp stamp = stampOf(st);
+        if (kept != files_.end() && kept->stamp == stamp && kept->bytes == bytes) {
+            if (!recent(stamp, clock))
+                std::string().swap(kept->bytes);
+            files_.splice(files_.begin(), files_, kept);
+            return &files_.front();
+        }
+        if (kept != files_.end())
+            files_.erase(kept);
+
+        ParsedFile file;
+        file.path = path.native();
+        file.stamp = stamp;
+        parse(file, bytes);
+        if (recent(stamp, clock))
+            file.bytes = std::move(bytes);
+        ++counts_.parses;
+        files_.push_front(std::move(file));
+        if (files_.size() > kKept)
+            files_.pop_back();
+        return &files_.front();
+    }
+
+    mutable std::mutex mutex_;
+    std::list<ParsedFile> files_; // the most recently read first
+    ProfileFileCounts counts_;
+};
+
+ParsedFiles& parsedFiles()
+{
+    static ParsedFiles files;
+    return files;
+}
+
+void forgetParsedFiles()
+{
+    parsedFiles().forget();
+}
+
 } // namespace
+
+ProfileFileCounts profileFileCounts()
+{
+    return parsedFiles().counts();
+}
+
+void setProfileClockFunction(ProfileClockFunction clock)
+{
+    clockFunction = clock ? clock : systemClock;
+}
 
 ProfileStore::ProfileStore(fs::path iniPath) : path_(std::move(iniPath))
 {
@@ -499,6 +700,7 @@ bool ProfileStore::createFile() const
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         ::unlink(path_.c_str());
+    forgetParsedFiles();
     return ok;
 }
 
@@ -506,15 +708,7 @@ std::u16string ProfileStore::getString(std::u16string_view section, std::u16stri
                                        std::u16string_view defaultValue) const
 {
     std::u16string value;
-    std::vector<Line> lines;
-    std::optional<size_t> at;
-    if (loadLines(path_, lines) == Load::Ok) {
-        if (auto range = findSection(lines, section))
-            at = findKey(lines, *range, key);
-    }
-    std::optional<std::u16string_view> found;
-    if (at)
-        found = parseLine(lines[*at].text).value;
+    const std::optional<std::u16string> found = parsedFiles().value(path_, section, key);
     if (found) {
         std::u16string_view v = *found;
         if (isQuoted(v))

@@ -9,6 +9,8 @@
 //   ProfileStore::deleteKey      removes a key
 //   ProfileStore::deleteSection  removes a section with all its lines
 //   setProfileSyncFunction       replaces fsync for the writes (tests)
+//   profileFileCounts            files read and parsed so far (tests)
+//   setProfileClockFunction      replaces the clock for reading (tests)
 //   settingsFolder               the per-user settings folder
 //   setSettingsFolder            overrides it (tests; an empty path restores it)
 //   applicationProfile           the store that stands in for the registry
@@ -44,14 +46,24 @@
 // holding "=" or starting with "[", could not be read back as written: such
 // writes are refused and change nothing.
 //
-// Nothing is cached: every call opens, reads (and writes) and closes, so
-// stores are cheap to build and drop. Opening a store (a path given to the
-// constructor or setPath) removes the temporary files of its file that
-// killed writers left behind: those whose process is gone or that are hours
-// old; never while a writer holds the folder. Not thread-safe.
+// Parsed once. A read parses the file and keeps what it looked up for the
+// process, shared by every store of that path (stores are cheap to build
+// and drop); later reads look up the kept file while it is the one on the
+// disk: same identity, size and change times. A write through a store
+// drops what is kept, so the next read sees it; so does another writer's
+// rename over the file or a change of its size or times. A file changed
+// within the last seconds is read and compared byte for byte at each read,
+// since a rewrite in place in the same clock tick keeps its times. A few
+// files are kept, the least recently read going first.
+//
+// Opening a store (a path given to the constructor or setPath) removes the
+// temporary files of its file that killed writers left behind: those whose
+// process is gone or that are hours old; never while a writer holds the
+// folder. A store is not thread-safe; what is kept is shared under a lock.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -90,6 +102,19 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Reading's work in this process so far (tests count it): files whose
+// bytes were read, and files parsed.
+struct ProfileFileCounts {
+    size_t reads = 0;
+    size_t parses = 0;
+};
+ProfileFileCounts profileFileCounts();
+
+// The clock that tells whether a file changed within the last seconds, in
+// nanoseconds since 1970 (null restores the system's real-time clock).
+using ProfileClockFunction = int64_t (*)();
+void setProfileClockFunction(ProfileClockFunction clock);
 
 // Writes sync the temporary file before the rename and the folder after it
 // through `sync` (null restores fsync); it returns 0 on success, as fsync.

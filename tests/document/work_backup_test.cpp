@@ -601,6 +601,127 @@ TEST_F(WorkBackup, RestoresWhatIsNotOpen)
     EXPECT_TRUE(fs::exists(backupFile(1)));
 }
 
+// Each drawing comes back once, however often a hand-made index names it:
+// the same entry many times (some forms of which match no restored
+// window), one backup file under two titles (the file holds the later
+// one's drawing), and one document under two backup files (the first).
+TEST_F(WorkBackup, RestoresEachDrawingOnce)
+{
+    open(u"one", 0, modelA());
+    open(u"two", 0, modelB());
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    const std::u16string b0 = u16path(backupFile(0)), b1 = u16path(backupFile(1));
+    const std::u16string own = u16path(dir / "own.rvk");
+    const std::u16string ownUpper = u16path(dir / "OWN.rvk");
+
+    const auto times = [](size_t n, const HandEntry& e) { return std::vector<HandEntry>(n, e); };
+    struct Case {
+        const char* what;
+        std::vector<HandEntry> entries;
+        std::vector<std::u16string> titles; // of the windows, in order
+        std::vector<int> models;            // 0: modelA (Backup0), 1: modelB (Backup1)
+    };
+    const Case cases[] = {
+        {"an unsaved drawing 600 times",
+         times(600, {b0, u"", u"無題1", 0, {}, 1, 0}),
+         {u"無題1"},
+         {0}},
+        {"a title holding the mark 600 times",
+         times(600, {b0, u"", u"t [更新]", 0, {}, 1, 0}),
+         {u"t [更新]"},
+         {0}},
+        {"a modified drawing titled with a folder 600 times",
+         times(600, {b1, u"", u"x/y", 0, {}, 1, 1}),
+         {u"y [更新]"},
+         {1}},
+        {"a saved drawing 600 times",
+         times(600, {b1, own, u"own.rvk", 0, {}, 1, 0}),
+         {u"own.rvk " + u16path(dir) + u"/"},
+         {1}},
+        {"one file, two titles",
+         {{b0, u"", u"first", 0, {}, 1, 0}, {b0, u"", u"second", 0, {}, 1, 0}},
+         {u"second"},
+         {0}},
+        {"one document, two files",
+         {{b0, own, u"own.rvk", 0, {}, 1, 0}, {b1, ownUpper, u"OWN.rvk", 0, {}, 1, 0}},
+         {u"own.rvk " + u16path(dir) + u"/"},
+         {0}},
+        {"two drawings, each twice",
+         {{b0, u"", u"p", 0, {}, 1, 0},
+          {b1, u"", u"q", 0, {}, 1, 0},
+          {b0, u"", u"p", 0, {}, 1, 0},
+          {b1, u"", u"q", 0, {}, 1, 0}},
+         {u"p", u"q"},
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeAll();
+        ui_.reset();
+        writeBytes(settings / "Backup.dat", handIndex(c.entries));
+        LoadWorkBackup(settings);
+        EXPECT_TRUE(messages().empty());
+        ASSERT_EQ(frame_.createdDocuments.size(), c.titles.size());
+        for (size_t i = 0; i < c.titles.size(); ++i) {
+            CFsDoc& back = *frame_.createdDocuments[i];
+            EXPECT_EQ(back.Title(), c.titles[i]);
+            EXPECT_EQ(pixels(back, 0), c.models[i] == 0 ? modelA() : modelB());
+            back.UnlockFiles();
+        }
+    }
+}
+
+// One restore opens at most its limit of windows and says how many
+// drawings it left; a second restore brings those. The limit is lowered to
+// 3 here, since every window takes its layer images.
+TEST_F(WorkBackup, RestoreStopsAtTheLimit)
+{
+    open(u"one", 0, modelA());
+    ASSERT_TRUE(SaveWorkBackup(settings));
+    for (int n = 1; n < 6; ++n)
+        fs::copy_file(backupFile(0), backupFile(n));
+
+    struct Case {
+        const char* what;
+        size_t drawings;
+        std::vector<std::u16string> said; // by the first restore
+    };
+    const Case cases[] = {
+        {"one under the limit", 2, {}},
+        {"at the limit", 3, {}},
+        {"one over", 4, {u"一度に復帰できる図面は 3 個までです\n残りの 1 個は復帰していません"}},
+        {"three over", 6, {u"一度に復帰できる図面は 3 個までです\n残りの 3 個は復帰していません"}},
+    };
+    const auto titleOf = [](size_t n) { return u"d" + toUtf16(std::to_string(n)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeAll();
+        ui_.reset();
+        std::vector<HandEntry> entries;
+        for (size_t n = 0; n < c.drawings; ++n)
+            entries.push_back({u16path(backupFile(int(n))), u"", titleOf(n), 0, {}, 1, 0});
+        writeBytes(settings / "Backup.dat", handIndex(entries));
+
+        LoadWorkBackup(settings, 3);
+        EXPECT_EQ(messages(), c.said);
+        ASSERT_EQ(frame_.createdDocuments.size(), std::min<size_t>(c.drawings, 3));
+        for (size_t n = 0; n < frame_.createdDocuments.size(); ++n)
+            EXPECT_EQ(frame_.createdDocuments[n]->Title(), titleOf(n));
+        EXPECT_FALSE(docApp().backupRunning);
+
+        // The three opened now match; the next three come.
+        ui_.reset();
+        LoadWorkBackup(settings, 3);
+        EXPECT_TRUE(messages().empty());
+        ASSERT_EQ(frame_.createdDocuments.size(), c.drawings);
+        for (size_t n = 0; n < c.drawings; ++n)
+            EXPECT_EQ(frame_.createdDocuments[n]->Title(), titleOf(n));
+    }
+    // The program's own limit, as its message states it.
+    EXPECT_EQ(BackupTooManyMessage(kBackupMaxRestored, 2),
+              u"一度に復帰できる図面は 64 個までです\n残りの 2 個は復帰していません");
+}
+
 // Nothing to restore: no index, a wrong magic, no entries.
 TEST_F(WorkBackup, NothingSaved)
 {

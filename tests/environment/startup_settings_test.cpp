@@ -290,3 +290,66 @@ TEST_F(StartupSettings, OldValuesOutsideTheirRangeKeepTheValueInForce)
         EXPECT_EQ(o.General.dragStartDistance, c.dragStart);
     }
 }
+
+namespace {
+
+int64_t anHourLater()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return (int64_t{t.tv_sec} + 3600) * 1'000'000'000;
+}
+
+} // namespace
+
+// The main frame's reading of a large option file (a long history and much
+// that no reader asks for) parses it once, the dimension file once, and
+// finds what a hand-written table says; a value the program writes
+// meanwhile is read back.
+TEST_F(StartupSettings, FrameSettingsParseEachFileOnce)
+{
+    std::filesystem::create_directories(settings());
+    SettingsPaths paths;
+    paths.settingsFolder = settings();
+    paths.optionIni = settings() / "TessmarlineLT.INI";
+    paths.dimensionIni = settings() / "TmDimParam.ini";
+
+    std::u16string text = u"[TessmarlineSettings]\r\nUnit=2\r\nDPI=600\r\nCnvSmooth=7\r\n"
+                          u"HatchSL_S=2.5\r\nFont=Noto Sans\r\n[TextStack]\r\nTStackCount=1000\r\n";
+    for (int i = 1; i <= 1000; ++i)
+        text += toUtf16("TStackItem" + std::to_string(i) + "=item " + std::to_string(i) + "\r\n");
+    text += u"[Unread]\r\n";
+    for (int i = 0; i < 30000; ++i)
+        text += toUtf16("filler" + std::to_string(i) + "=" + std::string(8, 'x') + "\r\n");
+    putFileBytes(paths.optionIni, Utf16Bytes(text));
+    ASSERT_GT(std::filesystem::file_size(paths.optionIni), 800'000u);
+    putFileBytes(paths.dimensionIni, Utf16Bytes(u"[DimDef]\r\nDeciRate=80\r\n"));
+    setProfileClockFunction(anHourLater); // the files are settled
+
+    const ProfileFileCounts before = profileFileCounts();
+    OptionValues o;
+    LoadFrameSettings(paths, o);
+    std::vector<std::u16string> history;
+    CkProfileTmOption(paths.optionIni).ReadTextStack(history);
+    const ProfileFileCounts after = profileFileCounts();
+    EXPECT_EQ(after.parses - before.parses, 2u);
+    EXPECT_EQ(after.reads - before.reads, 2u);
+
+    EXPECT_EQ(o.DisplayUnit, 2);
+    EXPECT_EQ(o.DefaultDpi, 600);
+    EXPECT_EQ(o.Convert.smooth, 7);
+    EXPECT_EQ(o.Hatch.SL_S, 2.5);
+    EXPECT_EQ(o.FontText, u"Noto Sans");
+    EXPECT_EQ(o.RatioWord & 0xFFFF, 80u | 50u << 8);
+    ASSERT_EQ(history.size(), 1000u);
+    for (int i = 1; i <= 1000; ++i)
+        EXPECT_EQ(history[size_t(i - 1)], toUtf16("item " + std::to_string(i)));
+
+    const CkProfileTmOption options(paths.optionIni);
+    ASSERT_TRUE(options.WriteInt(nullptr, u"Unit", 4));
+    OptionValues again;
+    LoadFrameSettings(paths, again);
+    EXPECT_EQ(again.DisplayUnit, 4);
+    EXPECT_EQ(again.DefaultDpi, 600);
+    setProfileClockFunction(nullptr);
+}

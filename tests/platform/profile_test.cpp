@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -680,6 +682,145 @@ TEST_F(Profile, ConcurrentWritersLoseNoUpdate)
         for (int k = 0; k < kKeys; ++k)
             lost += store.getInt(u"S", key(w, k), -1) != 1000 * (kRounds - 1) + k;
     EXPECT_EQ(lost, 0) << "of " << kWriters * kKeys << " keys";
+}
+
+// A large settings file: sections S0 … S9 of 2000 keys each, key k<i>
+// holding v<section>_<i>; the values the tests expect are spelled the same
+// way, not read from anywhere.
+std::u16string largeText()
+{
+    std::u16string text;
+    for (int s = 0; s < 10; ++s) {
+        text += toUtf16("[S" + std::to_string(s) + "]\r\n");
+        for (int i = 0; i < 2000; ++i)
+            text += toUtf16("k" + std::to_string(i) + "=v" + std::to_string(s) + "_" +
+                            std::to_string(i) + "\r\n");
+    }
+    return text;
+}
+
+// A clock an hour ahead: every file the test writes is long settled.
+int64_t anHourLater()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return (int64_t{t.tv_sec} + 3600) * 1'000'000'000;
+}
+
+// Reading many keys parses the file once, through the store or through
+// stores built for each read as the settings readers build them. A file
+// written in the last seconds is compared byte for byte at each read, as
+// its times cannot yet tell a rewrite; a settled one is read once.
+TEST_F(Profile, ManyReadsParseTheFileOnce)
+{
+    struct Case {
+        const char* what;
+        ProfileClockFunction clock;
+        std::optional<size_t> reads; // none: as many as the clock lets through
+    };
+    const Case cases[] = {{"settled file", anHourLater, 1u}, {"file just written", nullptr, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putFileBytes(ini, utf16File(largeText()));
+        ASSERT_GT(std::filesystem::file_size(ini), 500'000u);
+        setProfileClockFunction(c.clock);
+
+        const ProfileFileCounts before = profileFileCounts();
+        int wrong = 0;
+        for (int n = 0; n < 1000; ++n) {
+            const int s = n % 10, i = (n * 7) % 2000;
+            const std::u16string section = toUtf16("S" + std::to_string(s));
+            const std::u16string key = toUtf16("k" + std::to_string(i));
+            const std::u16string expected =
+                toUtf16("v" + std::to_string(s) + "_" + std::to_string(i));
+            const ProfileStore fresh(ini);
+            wrong += (n % 2 == 0 ? store : fresh).getString(section, key) != expected;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(store.getString(u"s3", u"K17"), u"v3_17"); // names compare without case
+        EXPECT_EQ(store.getString(u"S3", u"k2000", u"none"), u"none");
+        EXPECT_EQ(store.getInt(u"S10", u"k1", -1), -1);
+        const ProfileFileCounts after = profileFileCounts();
+        EXPECT_EQ(after.parses - before.parses, 1u);
+        if (c.reads) {
+            EXPECT_EQ(after.reads - before.reads, *c.reads);
+        }
+        setProfileClockFunction(nullptr);
+    }
+}
+
+// A change to the file shows in the next read, whoever made it; then the
+// file is parsed once again and no more.
+TEST_F(Profile, ReadsSeeEveryChange)
+{
+    const auto inPlace = [this](std::u16string_view text) {
+        const std::string bytes = utf16File(text);
+        std::ofstream(ini, std::ios::binary | std::ios::in | std::ios::out)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    const auto setTimes = [this](time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* what;
+        ProfileClockFunction clock; // null: the system's
+        std::function<void()> change;
+        std::u16string seen; // "k" afterwards
+        size_t parses;       // to read it and "other" ten times
+    };
+    const Case cases[] = {
+        {"written through another store", anHourLater,
+         [this] { ASSERT_TRUE(ProfileStore(ini).writeString(u"S", u"k", u"ours")); }, u"ours", 1},
+        {"replaced by another writer", anHourLater,
+         [this] {
+             putFileBytes(dir / "next.ini", utf16File(u"[S]\r\nk=theirs\r\n"));
+             std::filesystem::rename(dir / "next.ini", ini);
+         },
+         u"theirs", 1},
+        {"rewritten in place, another size", anHourLater,
+         [&] {
+             std::filesystem::resize_file(ini, 0);
+             inPlace(u"[S]\r\nk=longer value\r\n");
+         },
+         u"longer value", 1},
+        // Same size, and the times set back to what they were: only the
+        // change time moved.
+        {"rewritten in place, same size, times kept", anHourLater,
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+             inPlace(u"[S]\r\nk=new\r\nother=1\r\n");
+             setTimes(st.st_mtim.tv_sec);
+         },
+         u"new", 1},
+        {"touched to another time", anHourLater, [&] { setTimes(1'000'000'000); }, u"old", 1},
+        // Same size at once: the times may not have moved; the bytes have.
+        {"rewritten in place, same size, at once", nullptr,
+         [&] { inPlace(u"[S]\r\nk=NEW\r\nother=1\r\n"); }, u"NEW", 1},
+        {"removed", anHourLater, [this] { std::filesystem::remove(ini); }, u"gone", 0},
+        {"unchanged", anHourLater, [] {}, u"old", 0},
+        {"unchanged, just written", nullptr, [] {}, u"old", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setProfileClockFunction(c.clock);
+        putFileBytes(ini, utf16File(u"[S]\r\nk=old\r\nother=1\r\n"));
+        ASSERT_EQ(store.getString(u"S", u"k"), u"old");
+
+        c.change();
+        const size_t before = profileFileCounts().parses;
+        for (int n = 0; n < 10; ++n) {
+            EXPECT_EQ(store.getString(u"S", u"k", u"gone"), c.seen);
+            EXPECT_EQ(ProfileStore(ini).getString(u"S", u"k", u"gone"), c.seen);
+            EXPECT_EQ(store.getString(u"S", u"other", u"gone"),
+                      c.seen == u"gone" || c.seen == u"theirs" || c.seen == u"longer value"
+                          ? u"gone"
+                          : u"1");
+        }
+        EXPECT_EQ(profileFileCounts().parses - before, c.parses);
+        setProfileClockFunction(nullptr);
+    }
 }
 
 TEST(ApplicationProfile, LivesInTheSettingsFolder)
