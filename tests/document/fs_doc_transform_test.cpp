@@ -703,3 +703,55 @@ TEST_F(FsDocTransform, MirrorInPlaceKeepsAWholePixelCentre)
                   return std::pair{114 - x, y};
               })));
 }
+
+// A turn of layer 0 alone and then a turn of every layer, undone step by
+// step: each undo gives back the page and every layer (a blank one too)
+// as the snapshot before that turn holds them; redo gives the snapshots
+// after.
+TEST_F(FsDocTransform, TurnOfOneLayerThenOfEveryLayerUndoesToEachPageBefore)
+{
+    struct Case {
+        int first, second; // degrees: layer 0 alone, then every layer
+    };
+    const Case cases[] = {{90, 90}, {90, 270}, {270, 90}, {90, 180}, {180, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        TearDown();
+        SetUp();
+        BitModel a(kHeight, kWidth), b(kHeight, kWidth);
+        fillRect(a, 4, 4, 40, 30);
+        fillRect(a, 44, 10, 58, 38);
+        fillRect(b, 10, 20, 50, 24);
+        fillRect(b, 30, 2, 33, 38);
+        paint(0, a);
+        paint(1, b);
+        frame.layerChoiceAnswer.emplace();
+        frame.layerChoiceAnswer->fill(0);
+        (*frame.layerChoiceAnswer)[0] = 1;
+        const DocState start = Capture(3);
+        doc->OnRasterTurn(c.first);
+        const DocState oneTurned = Capture(3);
+        frame.layerChoiceAnswer->fill(1);
+        doc->OnRasterTurn(c.second);
+        const DocState allTurned = Capture(3);
+        ASSERT_EQ(undo().RecordCount(), 2);
+
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(3), oneTurned), "");
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(3), start), "");
+        EXPECT_EQ(blackCount(pixels(0)), blackCount(a));
+        EXPECT_EQ(pixels(1), b);
+        EXPECT_EQ(doc->sheetWidth, 6);
+        EXPECT_EQ(doc->sheetHeight, 4);
+        for (int32_t i : {0, 1, 200}) {
+            const reditLayerStatus s = statusOf(doc->Layer(i));
+            EXPECT_EQ(s.imageWidth, kWidth) << i;
+            EXPECT_EQ(s.imageHeight, kHeight) << i;
+        }
+        ASSERT_EQ(undo().Redo(), 1);
+        EXPECT_EQ(Describe(Capture(3), oneTurned), "");
+        ASSERT_EQ(undo().Redo(), 1);
+        EXPECT_EQ(Describe(Capture(3), allTurned), "");
+    }
+}

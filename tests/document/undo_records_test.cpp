@@ -748,19 +748,6 @@ TEST_F(UndoRecords, LayerAttributesFollowTheirLayersAfterReorder)
         EXPECT_EQ(root().At(i)->pen, layer(root().At(i)->layer).colorIndex) << i;
 }
 
-namespace {
-
-reditLayerStatus statusOf(CKImgLayer& layer)
-{
-    layer.Preamble();
-    reditLayerStatus s{};
-    s.layernum = layer.engineLayer;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s);
-    return s;
-}
-
-} // namespace
-
 // A resize that changed the resolution gives every layer its resolution
 // back before sizing it; one that kept it only sizes and restores.
 TEST_F(UndoRecords, ResizeWithAndWithoutResolutionChange)
