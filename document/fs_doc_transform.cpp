@@ -262,6 +262,7 @@ void CFsDoc::OnRasterTurn(int degrees)
         }
         userWidth = width;
         userHeight = height;
+        UpdateSheetSize(); // a record opened next keeps the sheet these give
         gPoint origin{0, 0};
         for (int32_t i = 0; i < layerCount; ++i)
             result =

@@ -264,20 +264,22 @@ public:
     int RecordBefore(const UndoParam&) override
     {
         before_ = PageValues::Of(Doc());
+        canvasBefore_ = KeepCanvases();
         return SaveAll(false);
     }
     int RecordAfter() override
     {
         after_ = PageValues::Of(Doc());
+        canvasAfter_ = KeepCanvases();
         return SaveAll(true);
     }
-    int Undo() override { return PutPage(before_, 0); }
-    int Redo() override { return PutPage(after_, 1); }
+    int Undo() override { return PutPage(before_, canvasBefore_, 0); }
+    int Redo() override { return PutPage(after_, canvasAfter_, 1); }
 
 private:
     // Writes the page back; every layer gets the resolution (when it
-    // changed), the sheet's pixel size and, unless blank, its image.
-    int PutPage(const PageValues& page, int when)
+    // changed), its canvas of that side and, unless blank, its image.
+    int PutPage(const PageValues& page, const Canvases& canvases, int when)
     {
         CFsDoc& doc = Doc();
         if (!doc.HasLayerTable())
@@ -285,6 +287,8 @@ private:
         const bool resetDpi = page.resolutionX != doc.resolutionX;
         const int32_t previous = engineCurrentLayerNumber;
         page.WriteTo(doc);
+        const std::pair<double, double> sheet{page.sheetWidth * page.resolutionX / 25.4,
+                                              page.sheetHeight * page.resolutionY / 25.4};
         int result = 1;
         for (int32_t i = 0; i < doc.layerCount; ++i) {
             CKImgLayer& layer = doc.Layer(i);
@@ -293,9 +297,7 @@ private:
                 reditResetDPI dpi{page.resolutionY, page.resolutionX};
                 (void)RasterEdit(REDIT_RESET_DPI, &dpi); // a layer without an image fails below
             }
-            gPoint origin{0, 0};
-            if (!layer.ResizeCanvas(page.sheetWidth * page.resolutionX / 25.4,
-                                    page.sheetHeight * page.resolutionY / 25.4, &origin))
+            if (!ResizeToKept(layer, canvases, i, sheet))
                 result = 0;
             if (!blank_[static_cast<size_t>(i)] && !RestoreRasterFiles(when, 0, i))
                 result = 0;
@@ -311,6 +313,8 @@ private:
 
     PageValues before_;
     PageValues after_;
+    Canvases canvasBefore_;
+    Canvases canvasAfter_;
 };
 
 // What a turn changes of the survey frame: its place and rotation on the

@@ -15,6 +15,9 @@
 //
 // Decisions beyond the plain patterns:
 //   - Every raster undo and redo reports what its restore did.
+//   - The resize (1) and the turn (4) keep every layer's canvas in pixels
+//     before and after and give it back as kept: a user sheet that a turn
+//     of every layer leaves standing as it was is not the layers' canvas.
 //   - The three-point correction (14) keeps no after-state: its redo
 //     refuses (0) and leaves the layer as it is.
 //   - Layer attributes (59) keep the layer ids at the close too, so redo

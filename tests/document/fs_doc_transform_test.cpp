@@ -755,3 +755,72 @@ TEST_F(FsDocTransform, TurnOfOneLayerThenOfEveryLayerUndoesToEachPageBefore)
         EXPECT_EQ(Describe(Capture(3), allTurned), "");
     }
 }
+
+// A quarter turn of layer 0 alone gives every layer a common square canvas
+// on a square user sheet; of every layer, canvases standing the other way
+// on a user sheet that stays as it was. A resize after either, undone,
+// gives back those canvases and every pixel, not the sheet from before the
+// turn.
+TEST_F(FsDocTransform, ResizeAfterATurnUndoesToTheTurnedPage)
+{
+    struct Resize {
+        const char* name;
+        double dpi, widthMm, heightMm;
+    };
+    const Resize resizes[] = {
+        {"doubled resolution", 2 * kDpi, 6, 6},
+        {"halved resolution", kDpi / 2, 6, 6},
+        {"larger sheet", kDpi, 9, 7},
+        {"smaller sheet", kDpi, 5, 3},
+    };
+    struct Turn {
+        bool everyLayer;
+        uint32_t width, height; // every layer's canvas after it, pixels
+        int32_t sheetW, sheetH; // mm
+    };
+    const Turn turns[] = {{false, kWidth, kWidth, 6, 6}, {true, kHeight, kWidth, 6, 4}};
+    for (const Turn& t : turns)
+        for (const Resize& c : resizes) {
+            SCOPED_TRACE(std::string(t.everyLayer ? "every layer, " : "layer 0, ") + c.name);
+            TearDown();
+            SetUp();
+            BitModel a(kHeight, kWidth), b(kHeight, kWidth);
+            fillRect(a, 4, 4, 40, 30);
+            fillRect(a, 44, 10, 58, 38);
+            fillRect(b, 10, 20, 50, 24);
+            fillRect(b, 30, 2, 33, 38);
+            paint(0, a);
+            paint(1, b);
+            frame.layerChoiceAnswer.emplace();
+            frame.layerChoiceAnswer->fill(t.everyLayer ? 1 : 0);
+            (*frame.layerChoiceAnswer)[0] = 1;
+            const DocState start = Capture(3);
+            doc->OnRasterTurn(90);
+            const DocState turned = Capture(3);
+            for (int32_t i : {1, 2}) {
+                ASSERT_EQ(turned.layers[i].columns, t.width) << i;
+                ASSERT_EQ(turned.layers[i].rows, t.height) << i;
+            }
+            EXPECT_EQ(doc->sheetWidth, t.sheetW);
+            EXPECT_EQ(doc->sheetHeight, t.sheetH);
+            frame.resizeAnswer = ResizeSettings{};
+            frame.resizeAnswer->dpi = c.dpi;
+            frame.resizeAnswer->paperIndex = doc->paperIndex;
+            frame.resizeAnswer->orientation = doc->orientation;
+            frame.resizeAnswer->widthMm = c.widthMm;
+            frame.resizeAnswer->heightMm = c.heightMm;
+            doc->OnModifyResize();
+            ASSERT_EQ(undo().RecordCount(), 2);
+            const DocState resized = Capture(3);
+
+            ASSERT_EQ(undo().Undo(), 1);
+            EXPECT_EQ(Describe(Capture(3), turned), "");
+            EXPECT_EQ(blackCount(pixels(1)), blackCount(b));
+            ASSERT_EQ(undo().Undo(), 1);
+            EXPECT_EQ(Describe(Capture(3), start), "");
+            ASSERT_EQ(undo().Redo(), 1);
+            EXPECT_EQ(Describe(Capture(3), turned), "");
+            ASSERT_EQ(undo().Redo(), 1);
+            EXPECT_EQ(Describe(Capture(3), resized), "");
+        }
+}
