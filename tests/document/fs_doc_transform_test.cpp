@@ -362,6 +362,10 @@ TEST_F(FsDocTransform, UnrecordableCommandsChangeNothing)
         {"mirror up-down", selected([this] { doc->OnEditMirror(1, 33380); })},
         {"mirror about the selection", selected([this] { doc->OnEditMirror(2, 33383); })},
         {"resize all", [this] { doc->OnModifyResize(); }},
+        {"scale by two", selected([this] {
+             doc->Layer(0).rasterScaleFlag = 1;
+             doc->OnScaleSelectionBy2();
+         })},
     };
     // Record files cannot be written: every raster record refuses.
     Options().WorkFolder = "/proc/tessmarline-none";
@@ -823,4 +827,24 @@ TEST_F(FsDocTransform, ResizeAfterATurnUndoesToTheTurnedPage)
             ASSERT_EQ(undo().Redo(), 1);
             EXPECT_EQ(Describe(Capture(3), resized), "");
         }
+}
+
+// Scale-by-two is one step: undo gives back the pixels as they were, redo
+// the scaled ones.
+TEST_F(FsDocTransform, ScaleSelectionByTwoIsUndone)
+{
+    BitModel m(kHeight, kWidth);
+    fillRect(m, 36, 3, 45, 4);
+    fillRect(m, 36, 3, 37, 9);
+    fillRect(m, 5, 20, 12, 30); // outside the selection: stays
+    paint(0, m);
+    doc->Layer(0).rasterScaleFlag = 1;
+    const std::vector<uint8_t> savedBefore = SavedBytes();
+    const DocState before = Capture();
+    selectWindow(0, 34, 1, 50, 12); // after the capture, which ends it
+    doc->OnScaleSelectionBy2();
+    ASSERT_EQ(undo().RecordCount(), 1);
+    const DocState after = Capture();
+    ASSERT_NE(Describe(after, before), "");
+    expectUndoRedo(before, after, 2, &savedBefore);
 }
