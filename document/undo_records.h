@@ -28,7 +28,8 @@
 //     paper of the table, and gives every layer a common canvas when some
 //     layers stay. A half turn, and a quarter turn that left each canvas
 //     turned or as it was, are undone and redone by turning alone; any
-//     other by the kept canvases and images.
+//     other by the kept canvases and images. A turn that failed keeps no
+//     after-state: its redo refuses (0) and turns nothing.
 //   - The edge record (28) keeps what the raster-to-vector record (5)
 //     keeps: with the "Edge" option on, the outline becomes entities that
 //     undo must take out again.
