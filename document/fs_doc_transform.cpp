@@ -1,6 +1,7 @@
-// Commands that rotate and mirror the selection, invert the active layer,
-// resize every layer and scale the raster selection by two. Each change
-// runs inside one undo record; a record that cannot open skips the change.
+// Commands that rotate and mirror the selection, turn layers, invert the
+// active layer, resize every layer and scale the raster selection by two.
+// Each change runs inside one undo record; a record that cannot open skips
+// the change.
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
@@ -262,6 +263,7 @@ void CFsDoc::OnRasterTurn(int degrees)
         }
         userWidth = width;
         userHeight = height;
+        UpdateSheetSize(); // a record opened next keeps the sheet these give
         gPoint origin{0, 0};
         for (int32_t i = 0; i < layerCount; ++i)
             result =
@@ -489,7 +491,10 @@ void CFsDoc::OnScaleSelectionBy2()
         const gExtents& s = bounds.selection;
         if (!(s.xmin == s.xmax && s.ymin == s.ymax))
             fixed = {s.xmin, s.ymin};
-        (void)Layer(activeLayer).ScaleSelection(2.0, 2.0, &fixed, 0); // the view shows the outcome
+        // A transform of the selection in place, recorded as the selection
+        // transform records its moves.
+        if (undo_->BeginRecord(UNDO_MOVE_TRANS, 0, 0) || refuseUnrecorded())
+            undo_->EndRecord(Layer(activeLayer).ScaleSelection(2.0, 2.0, &fixed, 0));
     }
     documentFrame().UpdateAllViews(*this, 0, nullptr);
 }

@@ -95,6 +95,7 @@ enum UndoRecordType : int32_t {
     UNDO_ROTATE_VT = 19,
     UNDO_REVERSE_VT = 20,
     UNDO_EDGE = 28,
+    UNDO_MOVE_TRANS = 40,
 };
 
 class CKUndoMgr {

@@ -190,19 +190,36 @@ protected:
                 result = 0;
         return result;
     }
-    // Sizes every layer in use to the sheet in pixels.
-    int ResizeToSheet()
+    // Every layer's canvas in pixels, by layer; 0 × 0 for a layer without
+    // an image. Kept canvases give back exactly what a resize or a turn
+    // changed, whatever the page values say (a turn of every layer keeps
+    // a user sheet standing as it was).
+    using Canvases = std::vector<std::pair<double, double>>;
+    Canvases KeepCanvases() const
     {
         CFsDoc& doc = Doc();
-        doc.UpdateSheetSize();
-        int result = 1;
+        Canvases sizes;
         for (int32_t i = 0; i < doc.layerCount; ++i) {
-            gPoint origin{0, 0};
-            if (!doc.Layer(i).ResizeCanvas(doc.sheetWidth * doc.pixelsPerMmX,
-                                           doc.sheetHeight * doc.pixelsPerMmY, &origin))
-                result = 0;
+            const int32_t engine = doc.Layer(i).engineLayer;
+            reditLayerStatus s{};
+            s.layernum = engine;
+            if (engine >= 0 && RasterEdit(REDIT_LAYER_STATUS, &s) != 0 && s.layernum == engine)
+                sizes.emplace_back(s.imageWidth, s.imageHeight);
+            else
+                sizes.emplace_back(0, 0);
         }
-        return result;
+        return sizes;
+    }
+    // Gives a layer its kept canvas; a layer kept without one gets the
+    // fallback size.
+    static int ResizeToKept(CKImgLayer& layer, const Canvases& canvases, int32_t i,
+                            std::pair<double, double> fallback)
+    {
+        const auto& kept =
+            static_cast<size_t>(i) < canvases.size() ? canvases[static_cast<size_t>(i)] : fallback;
+        const auto& size = kept.first > 0 && kept.second > 0 ? kept : fallback;
+        gPoint origin{0, 0};
+        return layer.ResizeCanvas(size.first, size.second, &origin);
     }
 
     std::array<int32_t, IMG_LAYER_COUNT> blank_{};
@@ -247,20 +264,22 @@ public:
     int RecordBefore(const UndoParam&) override
     {
         before_ = PageValues::Of(Doc());
+        canvasBefore_ = KeepCanvases();
         return SaveAll(false);
     }
     int RecordAfter() override
     {
         after_ = PageValues::Of(Doc());
+        canvasAfter_ = KeepCanvases();
         return SaveAll(true);
     }
-    int Undo() override { return PutPage(before_, 0); }
-    int Redo() override { return PutPage(after_, 1); }
+    int Undo() override { return PutPage(before_, canvasBefore_, 0); }
+    int Redo() override { return PutPage(after_, canvasAfter_, 1); }
 
 private:
     // Writes the page back; every layer gets the resolution (when it
-    // changed), the sheet's pixel size and, unless blank, its image.
-    int PutPage(const PageValues& page, int when)
+    // changed), its canvas of that side and, unless blank, its image.
+    int PutPage(const PageValues& page, const Canvases& canvases, int when)
     {
         CFsDoc& doc = Doc();
         if (!doc.HasLayerTable())
@@ -268,6 +287,8 @@ private:
         const bool resetDpi = page.resolutionX != doc.resolutionX;
         const int32_t previous = engineCurrentLayerNumber;
         page.WriteTo(doc);
+        const std::pair<double, double> sheet{page.sheetWidth * page.resolutionX / 25.4,
+                                              page.sheetHeight * page.resolutionY / 25.4};
         int result = 1;
         for (int32_t i = 0; i < doc.layerCount; ++i) {
             CKImgLayer& layer = doc.Layer(i);
@@ -276,9 +297,7 @@ private:
                 reditResetDPI dpi{page.resolutionY, page.resolutionX};
                 (void)RasterEdit(REDIT_RESET_DPI, &dpi); // a layer without an image fails below
             }
-            gPoint origin{0, 0};
-            if (!layer.ResizeCanvas(page.sheetWidth * page.resolutionX / 25.4,
-                                    page.sheetHeight * page.resolutionY / 25.4, &origin))
+            if (!ResizeToKept(layer, canvases, i, sheet))
                 result = 0;
             if (!blank_[static_cast<size_t>(i)] && !RestoreRasterFiles(when, 0, i))
                 result = 0;
@@ -294,6 +313,8 @@ private:
 
     PageValues before_;
     PageValues after_;
+    Canvases canvasBefore_;
+    Canvases canvasAfter_;
 };
 
 // What a turn changes of the survey frame: its place and rotation on the
@@ -328,98 +349,95 @@ public:
     {
         if (param.turn)
             block_ = *param.turn;
-        frameBefore_ = SurveyTurn::Of(Doc());
+        before_ = Side::Of(*this);
         return SaveAll(false);
     }
     int RecordAfter() override
     {
-        frameAfter_ = SurveyTurn::Of(Doc());
+        after_ = Side::Of(*this);
         return SaveAll(true);
     }
-    int Undo() override
-    {
-        CFsDoc& doc = Doc();
-        if (!doc.HasLayerTable())
-            return 0;
-        frameBefore_.WriteTo(doc);
-        int result = 1;
-        for (int32_t i = 0; i < doc.layerCount; ++i)
-            if (Turned(i) && !doc.Layer(i).TurnImage(-block_.angle))
-                result = 0;
-        if (ExactByTurning()) {
-            if (Quarter())
-                FlipOrientation();
-            return result;
-        }
-        if (block_.paperIndex != -1) {
-            doc.paperIndex = block_.paperIndex;
-            doc.userWidth = block_.userWidth;
-            doc.userHeight = block_.userHeight;
-        }
-        if (!ResizeToSheet() || !RestoreAll(0))
-            result = 0;
-        return result;
-    }
-    int Redo() override
-    {
-        CFsDoc& doc = Doc();
-        if (!doc.HasLayerTable())
-            return 0;
-        if (frameAfter_)
-            frameAfter_->WriteTo(doc);
-        // Every chosen layer turns again, blank ones too: their canvases
-        // turned with the command.
-        int result = 1;
-        for (int32_t i = 0; i < doc.layerCount; ++i)
-            if (Turned(i) && !doc.Layer(i).TurnImage(block_.angle))
-                result = 0;
-        if (ExactByTurning()) {
-            if (Quarter())
-                FlipOrientation();
-            return result;
-        }
-        if (block_.paperIndex != -1) {
-            doc.paperIndex = kPaperUser;
-            doc.userWidth = doc.userHeight = std::max(block_.userWidth, block_.userHeight);
-        }
-        if (!ResizeToSheet() || !RestoreAll(1))
-            result = 0;
-        return result;
-    }
+    int Undo() override { return Step(before_, -block_.angle, 0); }
+    // Without its after-state the turn is not done again.
+    int Redo() override { return after_ ? Step(*after_, block_.angle, 1) : 0; }
 
 private:
+    // What the turn changes besides the images: the survey frame's place
+    // and rotation, the page (orientation, or paper and user size) and
+    // every layer's canvas.
+    struct Side {
+        SurveyTurn frame;
+        PageValues page;
+        Canvases canvases;
+
+        static Side Of(const UndoTurnRecord& record)
+        {
+            return {SurveyTurn::Of(record.Doc()), PageValues::Of(record.Doc()),
+                    record.KeepCanvases()};
+        }
+    };
+
+    // Every chosen layer turns, blank ones too: their canvases turned with
+    // the command. Where turning alone does not give the kept canvases
+    // back, every layer gets its kept canvas and image.
+    int Step(const Side& side, double angle, int when)
+    {
+        CFsDoc& doc = Doc();
+        if (!doc.HasLayerTable())
+            return 0;
+        side.frame.WriteTo(doc);
+        int result = 1;
+        for (int32_t i = 0; i < doc.layerCount; ++i)
+            if (Turned(i) && !doc.Layer(i).TurnImage(angle))
+                result = 0;
+        side.page.WriteTo(doc);
+        if (ExactByTurning())
+            return result;
+        const std::pair<double, double> none{0, 0};
+        for (int32_t i = 0; i < doc.layerCount; ++i)
+            if (!ResizeToKept(doc.Layer(i), side.canvases, i, none))
+                result = 0;
+        if (!RestoreAll(when))
+            result = 0;
+        return result;
+    }
     bool Turned(int32_t layer) const { return block_.turned[static_cast<size_t>(layer)] != 0; }
     bool Quarter() const
     {
         const double pi = std::numbers::pi;
         return block_.angle == pi / 2 || block_.angle == 3 * pi / 2;
     }
-    // A half turn, which keeps every canvas, and a quarter turn of every
-    // layer that holds an image are undone exactly by turning back; any
-    // other turn changed the canvases and is undone by the kept images.
+    // A half turn keeps every canvas. A quarter turn is undone and redone
+    // exactly by turning when it left every turned layer's canvas standing
+    // the other way and every other layer's as it was: the command gave no
+    // layer a common canvas. Without an after-state, when every layer that
+    // holds an image was turned.
     bool ExactByTurning() const
     {
         if (block_.angle == std::numbers::pi)
             return true;
         if (!Quarter())
             return false;
-        for (int32_t i = 0; i < Doc().layerCount; ++i)
-            if (!blank_[static_cast<size_t>(i)] && !Turned(i))
+        if (!after_) {
+            for (int32_t i = 0; i < Doc().layerCount; ++i)
+                if (!blank_[static_cast<size_t>(i)] && !Turned(i))
+                    return false;
+            return true;
+        }
+        const Canvases& before = before_.canvases;
+        const Canvases& after = after_->canvases;
+        for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+            const auto& b = before[i];
+            const auto want = Turned(static_cast<int32_t>(i)) ? std::pair{b.second, b.first} : b;
+            if (after[i] != want)
                 return false;
+        }
         return true;
-    }
-    void FlipOrientation()
-    {
-        CFsDoc& doc = Doc();
-        if (block_.paperIndex == kPaperUser)
-            return;
-        doc.orientation = doc.orientation == 1 ? 0 : 1;
-        doc.UpdateSheetSize();
     }
 
     UndoTurnBlock block_;
-    SurveyTurn frameBefore_;
-    std::optional<SurveyTurn> frameAfter_; // none when the turn failed
+    Side before_;
+    std::optional<Side> after_; // none when the turn failed
 };
 
 // ---------------------------------------------------------------------------

@@ -15,15 +15,21 @@
 //
 // Decisions beyond the plain patterns:
 //   - Every raster undo and redo reports what its restore did.
+//   - The resize (1) and the turn (4) keep every layer's canvas in pixels
+//     before and after and give it back as kept: a user sheet that a turn
+//     of every layer leaves standing as it was is not the layers' canvas.
 //   - The three-point correction (14) keeps no after-state: its redo
 //     refuses (0) and leaves the layer as it is.
 //   - Layer attributes (59) keep the layer ids at the close too, so redo
 //     finds each layer's after values by id as undo does.
-//   - The turn (4) asks whether every non-blank layer was turned (blank
-//     layers are not turned), and sizes layers to the sheet the restored
-//     page gives. A half turn keeps every canvas, so it is undone and
-//     redone by turning alone. The record keeps the survey frame's offsets
-//     and rotation before and after, which the turn moves with the sheet.
+//   - The turn (4) keeps the page values, the survey frame's place and
+//     rotation and every layer's canvas before and after, and writes back
+//     the side it goes to: the command flips the orientation only for a
+//     paper of the table, and gives every layer a common canvas when some
+//     layers stay. A half turn, and a quarter turn that left each canvas
+//     turned or as it was, are undone and redone by turning alone; any
+//     other by the kept canvases and images. A turn that failed keeps no
+//     after-state: its redo refuses (0) and turns nothing.
 //   - The edge record (28) keeps what the raster-to-vector record (5)
 //     keeps: with the "Edge" option on, the outline becomes entities that
 //     undo must take out again.

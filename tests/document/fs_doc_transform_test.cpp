@@ -362,6 +362,10 @@ TEST_F(FsDocTransform, UnrecordableCommandsChangeNothing)
         {"mirror up-down", selected([this] { doc->OnEditMirror(1, 33380); })},
         {"mirror about the selection", selected([this] { doc->OnEditMirror(2, 33383); })},
         {"resize all", [this] { doc->OnModifyResize(); }},
+        {"scale by two", selected([this] {
+             doc->Layer(0).rasterScaleFlag = 1;
+             doc->OnScaleSelectionBy2();
+         })},
     };
     // Record files cannot be written: every raster record refuses.
     Options().WorkFolder = "/proc/tessmarline-none";
@@ -702,4 +706,145 @@ TEST_F(FsDocTransform, MirrorInPlaceKeepsAWholePixelCentre)
     EXPECT_EQ(blackPixels(pixels(0)), blackPixels(moved(m, [](int x, int y) {
                   return std::pair{114 - x, y};
               })));
+}
+
+// A turn of layer 0 alone and then a turn of every layer, undone step by
+// step: each undo gives back the page and every layer (a blank one too)
+// as the snapshot before that turn holds them; redo gives the snapshots
+// after.
+TEST_F(FsDocTransform, TurnOfOneLayerThenOfEveryLayerUndoesToEachPageBefore)
+{
+    struct Case {
+        int first, second; // degrees: layer 0 alone, then every layer
+    };
+    const Case cases[] = {{90, 90}, {90, 270}, {270, 90}, {90, 180}, {180, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        TearDown();
+        SetUp();
+        BitModel a(kHeight, kWidth), b(kHeight, kWidth);
+        fillRect(a, 4, 4, 40, 30);
+        fillRect(a, 44, 10, 58, 38);
+        fillRect(b, 10, 20, 50, 24);
+        fillRect(b, 30, 2, 33, 38);
+        paint(0, a);
+        paint(1, b);
+        frame.layerChoiceAnswer.emplace();
+        frame.layerChoiceAnswer->fill(0);
+        (*frame.layerChoiceAnswer)[0] = 1;
+        const DocState start = Capture(3);
+        doc->OnRasterTurn(c.first);
+        const DocState oneTurned = Capture(3);
+        frame.layerChoiceAnswer->fill(1);
+        doc->OnRasterTurn(c.second);
+        const DocState allTurned = Capture(3);
+        ASSERT_EQ(undo().RecordCount(), 2);
+
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(3), oneTurned), "");
+        ASSERT_EQ(undo().Undo(), 1);
+        EXPECT_EQ(Describe(Capture(3), start), "");
+        EXPECT_EQ(blackCount(pixels(0)), blackCount(a));
+        EXPECT_EQ(pixels(1), b);
+        EXPECT_EQ(doc->sheetWidth, 6);
+        EXPECT_EQ(doc->sheetHeight, 4);
+        for (int32_t i : {0, 1, 200}) {
+            const reditLayerStatus s = statusOf(doc->Layer(i));
+            EXPECT_EQ(s.imageWidth, kWidth) << i;
+            EXPECT_EQ(s.imageHeight, kHeight) << i;
+        }
+        ASSERT_EQ(undo().Redo(), 1);
+        EXPECT_EQ(Describe(Capture(3), oneTurned), "");
+        ASSERT_EQ(undo().Redo(), 1);
+        EXPECT_EQ(Describe(Capture(3), allTurned), "");
+    }
+}
+
+// A quarter turn of layer 0 alone gives every layer a common square canvas
+// on a square user sheet; of every layer, canvases standing the other way
+// on a user sheet that stays as it was. A resize after either, undone,
+// gives back those canvases and every pixel, not the sheet from before the
+// turn.
+TEST_F(FsDocTransform, ResizeAfterATurnUndoesToTheTurnedPage)
+{
+    struct Resize {
+        const char* name;
+        double dpi, widthMm, heightMm;
+    };
+    const Resize resizes[] = {
+        {"doubled resolution", 2 * kDpi, 6, 6},
+        {"halved resolution", kDpi / 2, 6, 6},
+        {"larger sheet", kDpi, 9, 7},
+        {"smaller sheet", kDpi, 5, 3},
+    };
+    struct Turn {
+        bool everyLayer;
+        uint32_t width, height; // every layer's canvas after it, pixels
+        int32_t sheetW, sheetH; // mm
+    };
+    const Turn turns[] = {{false, kWidth, kWidth, 6, 6}, {true, kHeight, kWidth, 6, 4}};
+    for (const Turn& t : turns)
+        for (const Resize& c : resizes) {
+            SCOPED_TRACE(std::string(t.everyLayer ? "every layer, " : "layer 0, ") + c.name);
+            TearDown();
+            SetUp();
+            BitModel a(kHeight, kWidth), b(kHeight, kWidth);
+            fillRect(a, 4, 4, 40, 30);
+            fillRect(a, 44, 10, 58, 38);
+            fillRect(b, 10, 20, 50, 24);
+            fillRect(b, 30, 2, 33, 38);
+            paint(0, a);
+            paint(1, b);
+            frame.layerChoiceAnswer.emplace();
+            frame.layerChoiceAnswer->fill(t.everyLayer ? 1 : 0);
+            (*frame.layerChoiceAnswer)[0] = 1;
+            const DocState start = Capture(3);
+            doc->OnRasterTurn(90);
+            const DocState turned = Capture(3);
+            for (int32_t i : {1, 2}) {
+                ASSERT_EQ(turned.layers[i].columns, t.width) << i;
+                ASSERT_EQ(turned.layers[i].rows, t.height) << i;
+            }
+            EXPECT_EQ(doc->sheetWidth, t.sheetW);
+            EXPECT_EQ(doc->sheetHeight, t.sheetH);
+            frame.resizeAnswer = ResizeSettings{};
+            frame.resizeAnswer->dpi = c.dpi;
+            frame.resizeAnswer->paperIndex = doc->paperIndex;
+            frame.resizeAnswer->orientation = doc->orientation;
+            frame.resizeAnswer->widthMm = c.widthMm;
+            frame.resizeAnswer->heightMm = c.heightMm;
+            doc->OnModifyResize();
+            ASSERT_EQ(undo().RecordCount(), 2);
+            const DocState resized = Capture(3);
+
+            ASSERT_EQ(undo().Undo(), 1);
+            EXPECT_EQ(Describe(Capture(3), turned), "");
+            EXPECT_EQ(blackCount(pixels(1)), blackCount(b));
+            ASSERT_EQ(undo().Undo(), 1);
+            EXPECT_EQ(Describe(Capture(3), start), "");
+            ASSERT_EQ(undo().Redo(), 1);
+            EXPECT_EQ(Describe(Capture(3), turned), "");
+            ASSERT_EQ(undo().Redo(), 1);
+            EXPECT_EQ(Describe(Capture(3), resized), "");
+        }
+}
+
+// Scale-by-two is one step: undo gives back the pixels as they were, redo
+// the scaled ones.
+TEST_F(FsDocTransform, ScaleSelectionByTwoIsUndone)
+{
+    BitModel m(kHeight, kWidth);
+    fillRect(m, 36, 3, 45, 4);
+    fillRect(m, 36, 3, 37, 9);
+    fillRect(m, 5, 20, 12, 30); // outside the selection: stays
+    paint(0, m);
+    doc->Layer(0).rasterScaleFlag = 1;
+    const std::vector<uint8_t> savedBefore = SavedBytes();
+    const DocState before = Capture();
+    selectWindow(0, 34, 1, 50, 12); // after the capture, which ends it
+    doc->OnScaleSelectionBy2();
+    ASSERT_EQ(undo().RecordCount(), 1);
+    const DocState after = Capture();
+    ASSERT_NE(Describe(after, before), "");
+    expectUndoRedo(before, after, 2, &savedBefore);
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "document/undo_records.h"
+#include "platform/ui.h"
 #include "tests/document/undo_support.h"
 
 class UndoRecords : public UndoTest {
@@ -556,26 +557,48 @@ TEST_F(UndoRecordFiles, InvertAndWarpReportTheirRestores)
 // Long random sequences
 
 // Seeded random raster and vector edits, each in the record its caller
-// opens: undone one by one, every step gives back the state before it,
+// opens, and the document's own turn (of one layer or of every layer),
+// resize and scale-by-two commands: undone one by one, every step gives
+// back the state before it (pixels and canvas of every layer, the page),
 // down to the first; redone, every step its state after, up to the last.
 TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
 {
+    // The commands' messages and dialogs go to headless services, for
+    // this test only, whichever way it ends.
+    struct Services {
+        HeadlessUi messages;
+        UiServices* previous = installUiServices(&messages);
+        ~Services()
+        {
+            SetActiveDocument(nullptr);
+            installUiServices(previous);
+        }
+    } services;
     for (uint32_t seed : {7u, 1234u, 99991u}) {
         SCOPED_TRACE(seed);
         TearDown();
         SetUp();
+        SetActiveDocument(doc.get());
         std::mt19937 rng(seed);
         const auto pick = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
         std::vector<DocState> before, after;
         // The saved files too: undo and redo give byte-identical documents.
         std::vector<std::vector<uint8_t>> beforeFile, afterFile;
-        for (int k = 0; k < 18; ++k) {
+        for (int k = 0; k < 30; ++k) {
             const int32_t l = pick(2);
             (void)layer(l).CancelSelection(); // a paste may have left one floating
             doc->activeLayer = l;
             beforeFile.push_back(SavedBytes()); // before anything is selected: saving ends it
-            const int op = pick(7);
-            const double x = pick(30), y = pick(20);
+            const int op = pick(11);
+            // Windows and points within the canvas, which turns and
+            // resizes change.
+            const reditLayerStatus canvas = statusOf(layer(l));
+            const auto within = [](double v, double side) { return std::min(v, side - 1); };
+            const double w = canvas.imageWidth, h = canvas.imageHeight;
+            const double x = within(pick(30), w), y = within(pick(20), h);
+            const auto selectIn = [&] {
+                selectWindow(l, x, y, within(x + 4 + pick(25), w), within(y + 4 + pick(18), h));
+            };
             if (op == 3 || op == 4) {
                 std::vector<int32_t> chosen;
                 for (int32_t i = 0; i < root().Count(); ++i)
@@ -585,9 +608,10 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
                 for (int32_t i : chosen)
                     select(i);
             } else if (op == 0 || op == 2) {
-                selectWindow(l, x, y, x + 4 + pick(25), y + 4 + pick(18));
+                selectIn();
             }
-            before.push_back(Capture());
+            before.push_back(Capture(3)); // a blank layer's canvas too
+            const int degrees = 90 * (1 + pick(3));
             switch (op) {
             case 0: step(9, {}, 0, [&] { ASSERT_EQ(layer(l).EraseSelection(), 1); }); break;
             case 1: {
@@ -609,23 +633,50 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
                 break;
             case 4: step(15, {}, 0, [&] { removeSelected(); }); break;
             case 5: step(21, {}, 0, [&] { addLine(0.1 * x, 0.1 * y, 0.2 * x, 0.3, l * 2); }); break;
+            case 7: // the layer alone
+            case 8: // every layer
+                frame.layerChoiceAnswer.emplace();
+                frame.layerChoiceAnswer->fill(op == 8 ? 1 : 0);
+                (*frame.layerChoiceAnswer)[static_cast<size_t>(l)] = 1;
+                doc->OnRasterTurn(degrees);
+                break;
+            case 9: {
+                // A new resolution, or a new sheet at the same one.
+                const bool newDpi = pick(2) == 0;
+                frame.resizeAnswer = ResizeSettings{};
+                frame.resizeAnswer->dpi =
+                    newDpi ? (doc->resolutionX == kDpi ? 2 * kDpi : kDpi) : doc->resolutionX;
+                frame.resizeAnswer->paperIndex = doc->paperIndex;
+                frame.resizeAnswer->orientation = doc->orientation;
+                frame.resizeAnswer->widthMm = 4 + pick(5);
+                frame.resizeAnswer->heightMm = 4 + pick(5);
+                doc->OnModifyResize();
+                break;
+            }
+            case 10:
+                layer(l).rasterScaleFlag = 1;
+                selectWindow(l, 0, 0, within(8 + pick(10), w), within(6 + pick(8), h));
+                doc->OnScaleSelectionBy2();
+                break;
             default: step(2, {}, 0, [&] { ASSERT_EQ(layer(l).InvertImage(), 1); }); break;
             }
-            after.push_back(Capture());
+            ASSERT_EQ(undo().RecordCount(), k + 1) << "op " << op;
+            after.push_back(Capture(3));
             afterFile.push_back(SavedBytes());
         }
         for (size_t k = after.size(); k-- > 0;) {
             ASSERT_EQ(undo().Undo(), 1) << k;
-            ASSERT_EQ(Describe(Capture(), before[k]), "") << "undo of step " << k;
+            ASSERT_EQ(Describe(Capture(3), before[k]), "") << "undo of step " << k;
             ASSERT_TRUE(SavedBytes() == beforeFile[k]) << "saved file after undo of step " << k;
         }
         EXPECT_EQ(undo().Undo(), 0);
         for (size_t k = 0; k < after.size(); ++k) {
             ASSERT_EQ(undo().Redo(), 1) << k;
-            ASSERT_EQ(Describe(Capture(), after[k]), "") << "redo of step " << k;
+            ASSERT_EQ(Describe(Capture(3), after[k]), "") << "redo of step " << k;
             ASSERT_TRUE(SavedBytes() == afterFile[k]) << "saved file after redo of step " << k;
         }
         EXPECT_EQ(undo().Redo(), 0);
+        SetActiveDocument(nullptr);
     }
 }
 
@@ -747,19 +798,6 @@ TEST_F(UndoRecords, LayerAttributesFollowTheirLayersAfterReorder)
     for (int32_t i = 0; i < root().Count(); ++i)
         EXPECT_EQ(root().At(i)->pen, layer(root().At(i)->layer).colorIndex) << i;
 }
-
-namespace {
-
-reditLayerStatus statusOf(CKImgLayer& layer)
-{
-    layer.Preamble();
-    reditLayerStatus s{};
-    s.layernum = layer.engineLayer;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s);
-    return s;
-}
-
-} // namespace
 
 // A resize that changed the resolution gives every layer its resolution
 // back before sizing it; one that kept it only sizes and restores.

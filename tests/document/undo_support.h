@@ -6,8 +6,9 @@
 // pixels (image and open selection together) against the bit model the
 // test painted, and every entity as a deep comparison of its record
 // (common part without the selected bit, and the bytes its writer gives),
-// keyed by id, with the draw-order lists and counts, and the survey
-// frame's place and rotation (a turn moves it). The comparison goes
+// keyed by id, with the draw-order lists and counts, the survey frame's
+// place and rotation (a turn moves it) and the page: paper, orientation,
+// resolution, user size and sheet. The comparison goes
 // through Capture and Describe only, so saving both documents and
 // comparing the files can take its place once the document writer lands.
 #pragma once
@@ -41,6 +42,9 @@ struct DocState {
     int32_t activeLayer = 0;
     int32_t vectorMode = 0;
     std::array<double, 3> survey{}; // the frame's offset x, y and rotation
+    // paper index, orientation, resolution x and y, user width and height,
+    // sheet width and height
+    std::array<double, 8> page{};
 
     bool operator==(const DocState&) const = default;
 };
@@ -115,7 +119,28 @@ inline std::string Describe(const DocState& a, const DocState& b)
              << ") vs (" << b.survey[0] << ", " << b.survey[1] << ", " << b.survey[2] << ")";
         return text.str();
     }
+    if (a.page != b.page) {
+        std::ostringstream text;
+        text << "page";
+        for (size_t i = 0; i < a.page.size(); ++i)
+            text << (i ? ", " : " (") << a.page[i];
+        text << ") vs";
+        for (size_t i = 0; i < b.page.size(); ++i)
+            text << (i ? ", " : " (") << b.page[i];
+        text << ")";
+        return text.str();
+    }
     return "";
+}
+
+// The engine's status of a layer: its image size and resolution.
+inline reditLayerStatus statusOf(CKImgLayer& layer)
+{
+    layer.Preamble();
+    reditLayerStatus s{};
+    s.layernum = layer.engineLayer;
+    (void)RasterEdit(REDIT_LAYER_STATUS, &s);
+    return s;
 }
 
 class UndoTest : public ImgLayerTest {
@@ -220,6 +245,10 @@ public:                                    // the case table reaches in through 
         s.activeLayer = doc->activeLayer;
         s.vectorMode = doc->vectorMode;
         s.survey = {doc->survey.offsetX, doc->survey.offsetY, doc->survey.rotation};
+        const CFsDoc& d = *doc;
+        s.page = {double(d.paperIndex), double(d.orientation), d.resolutionX,
+                  d.resolutionY,        double(d.userWidth),   double(d.userHeight),
+                  double(d.sheetWidth), double(d.sheetHeight)};
         return s;
     }
 
