@@ -16,8 +16,8 @@
 
 #include "document/aux_programs.h"
 #include "environment/install_folder.h"
-#include "tests/app/programs/programs_support.h"
 #include "tests/document/fs_doc_object_support.h"
+#include "tests/support/hand_made_pdf.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -220,14 +220,14 @@ TEST_F(OpenPdf, APageWithTwoLayersOpensWithTheirNames)
     const std::vector<InchRect> walls = {{0.5, 1.0, 1.5, 1.75}};
     const std::vector<InchRect> notes = {{2.0, 2.0, 3.5, 2.5}};
     const auto inches = [](const std::vector<InchRect>& rects) {
-        std::vector<programs_test::InchRect> out;
+        std::vector<hand_made_pdf::InchRect> out;
         for (const InchRect& r : rects)
             out.push_back({r.x0, r.y0, r.x1, r.y1});
         return out;
     };
     const std::filesystem::path pdf = dir / "layered.pdf";
     std::ofstream(pdf, std::ios::binary)
-        << programs_test::layeredPdf({kPageWidth, kPageHeight, inches(outside)},
+        << hand_made_pdf::layeredPdf(kPageWidth, kPageHeight, inches(outside),
                                      {{"Walls", true, inches(walls)},
                                       {"\xe6\xb3\xa8\xe8\xa8\x98 (notes)", false, inches(notes)}});
 

@@ -10,6 +10,7 @@
 #include "tests/app/programs/programs_fixture.h"
 
 using namespace programs_test;
+using namespace hand_made_pdf;
 
 namespace {
 
@@ -490,7 +491,7 @@ TEST_F(Vellpage, APageWithLayersBecomesAPagePerLayer)
         SCOPED_TRACE(int(c.placement));
         const Drawing outside = c.outside ? kOutside : Drawing{4, 3, {}};
         const std::filesystem::path layered = work / "layered.pdf", tiff = work / "layers.tif";
-        putFileBytes(layered, layeredPdf(outside, kGroups, c.placement));
+        putFileBytes(layered, layeredPdf(4, 3, outside.black, kGroups, c.placement));
         const ProgramRun r = run("Vellpage64", {layered.string(), tiff.string(), "72"});
         const std::vector<Page> pages = libtiffPages(tiff);
         std::vector<Drawing> want;
@@ -516,7 +517,7 @@ TEST_F(Vellpage, APageWithLayersBecomesAPagePerLayer)
 TEST_F(Vellpage, PagesAreShownWholeWhenTheirLayersCannotBeSplit)
 {
     const std::filesystem::path layered = work / "layered.pdf", tiff = work / "whole.tif";
-    putFileBytes(layered, layeredPdf(kOutside, kGroups));
+    putFileBytes(layered, layeredPdf(4, 3, kOutside.black, kGroups));
     Drawing shown = kOutside; // the second layer is hidden at first
     shown.black.push_back(kGroups[0].black[0]);
     const std::string copies = "for a; do last=$a; done; case \"$1\" in --update*) "
