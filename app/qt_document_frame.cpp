@@ -20,6 +20,7 @@
 #include "app/dlg_resize_new.h"
 #include "app/fs_view_widget.h"
 #include "app/main_frame.h"
+#include "document/doc_open.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "platform/qt_ui.h"
@@ -214,7 +215,8 @@ bool QtDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
     dialog.setWindowTitle(QStringLiteral("新規作成"));
     auto* form = new QFormLayout(&dialog);
     auto* dpi = new QDoubleSpinBox(&dialog);
-    dpi->setRange(50, 2400);
+    // Nothing finer opens again once saved.
+    dpi->setRange(50, kMaxSheetDpi);
     dpi->setDecimals(0);
     dpi->setValue(settings.dpi);
     form->addRow(QStringLiteral("解像度 (dpi)"), dpi);
@@ -290,8 +292,9 @@ bool QtDocumentFrame::RunTextDialog(TextDialogRequest& request)
 bool QtDocumentFrame::RunInputDpiDialog(double& dpi)
 {
     bool ok = false;
-    const double value = QInputDialog::getDouble(
-        &frame_, QStringLiteral("解像度"), QStringLiteral("解像度 (dpi)"), dpi, 50, 2400, 0, &ok);
+    const double value =
+        QInputDialog::getDouble(&frame_, QStringLiteral("解像度"), QStringLiteral("解像度 (dpi)"),
+                                dpi, 50, kMaxSheetDpi, 0, &ok);
     if (ok)
         dpi = value;
     return ok;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
@@ -28,6 +29,8 @@
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
 #include "app/qt_accelerators.h"
+#include "app/qt_document_frame.h"
+#include "document/doc_open.h"
 #include "entities/line.h"
 #include "environment/keyboard_map.h"
 #include "platform/ui.h"
@@ -539,4 +542,32 @@ TEST_F(MenuCommandsTest, DialogFacesHandTheirFieldsToTheModels)
     EXPECT_EQ(choice[1], 1);
     EXPECT_EQ(choice[2], 0);
     EXPECT_EQ(choice[3], 1) << "layers past the list are left alone";
+}
+
+// The resolution faces of New and of the PDF open offer nothing finer than
+// a drawing may have: a drawing made or converted finer would be refused
+// when it is opened again.
+TEST_F(MenuCommandsTest, ResolutionFacesStopAtTheFinestDrawingThatOpens)
+{
+    create();
+    QtDocumentFrame faces(*mainFrame, nullptr);
+    const auto typeFinest = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* field = dialog->findChild<QDoubleSpinBox*>();
+            ASSERT_NE(field, nullptr);
+            field->setValue(2400);
+            accept(*dialog);
+        });
+    };
+    NewFileSettings settings;
+    settings.dpi = 400;
+    typeFinest();
+    ASSERT_TRUE(faces.RunNewFileDialog(settings));
+    EXPECT_EQ(settings.dpi, kMaxSheetDpi);
+    double dpi = 400;
+    typeFinest();
+    ASSERT_TRUE(faces.RunInputDpiDialog(dpi));
+    EXPECT_EQ(dpi, kMaxSheetDpi);
 }
