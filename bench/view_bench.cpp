@@ -4,6 +4,8 @@
 // widget paints: a fresh surface of the window's size, the sheet outline,
 // the raster layer, the entities in their two passes. At fit-to-window
 // (zoom 1) and at one image pixel per device unit (the sheet's middle).
+// Beside them a second document of 1,000,000 entities over an A0 sheet
+// without raster, at a deep zoom where the window shows some 1,300.
 #include "dense_a0_page.h"
 
 #include <benchmark/benchmark.h>
@@ -29,14 +31,16 @@ namespace {
 
 constexpr int32_t kViewWidth = 1920, kViewHeight = 1080;
 constexpr int kEntities = 100000;
+constexpr int kManyEntities = 1000000;
 constexpr double kSheetWidth = 841, kSheetHeight = 1189; // A0 portrait, mm
 
 // Mostly lines, as vectorised scans are, with arcs, circles and polylines,
-// on a 250 × 400 grid over the whole sheet.
-void addEntities(CFsDoc& doc)
+// on a grid of `columns` over the whole sheet (250 × 400 for 100,000).
+void addEntities(CFsDoc& doc, int count, int columns)
 {
-    for (int i = 0; i < kEntities; ++i) {
-        const double x = 10 + (i % 250) * 3.3, y = 10 + (i / 250) * 2.9;
+    const double pitch = 3.3 * 250 / columns, rowPitch = 2.9 * 250 / columns;
+    for (int i = 0; i < count; ++i) {
+        const double x = 10 + (i % columns) * pitch, y = 10 + (i / columns) * rowPitch;
         std::unique_ptr<CKRsVt> e;
         switch (i % 10) {
         case 0: {
@@ -90,8 +94,25 @@ CFsDoc& document()
         d->Layer(0).blank = 0;
         d->resolutionX = d->resolutionY = 400;
         d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
-        addEntities(*d);
+        addEntities(*d, kEntities, 250);
         SetActiveDocument(d);
+        return d;
+    }();
+    return *doc;
+}
+
+// A0 at 400 dpi with a blank layer, 1,000,000 entities on a 790 × 1266 grid.
+CFsDoc& manyEntities()
+{
+    static CFsDoc* doc = [] {
+        auto* d = new CFsDoc; // lives as long as the process
+        if (!d->AllocLayerTable() ||
+            d->Layer(0).CreateBlankImage(dense_a0::kColumns, dense_a0::kRows, 400, 400) != 1)
+            std::abort();
+        d->MakeEngineLayerCurrent(0);
+        d->resolutionX = d->resolutionY = 400;
+        d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
+        addEntities(*d, kManyEntities, 790);
         return d;
     }();
     return *doc;
@@ -110,9 +131,9 @@ void saveFrame(const QtRasterDC& dc, const char* row)
                   static_cast<std::streamsize>(image.width()) * image.depth() / 8);
 }
 
-void frames(benchmark::State& state, double zoom, const char* row)
+void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row)
 {
-    CFsDoc& doc = document();
+    SetActiveDocument(&doc);
     RecordingViewWindow window;
     window.client = {kViewWidth, kViewHeight};
     CFsView view(doc, window);
@@ -137,7 +158,7 @@ void frames(benchmark::State& state, double zoom, const char* row)
 
 void BM_ViewFrameFitToWindow(benchmark::State& state)
 {
-    frames(state, 1.0, "fit");
+    frames(state, document(), 1.0, "fit");
 }
 
 void BM_ViewFrameOneToOne(benchmark::State& state)
@@ -145,10 +166,19 @@ void BM_ViewFrameOneToOne(benchmark::State& state)
     // Zoom 1 fits the sheet's height; one image pixel per device unit is
     // 400 / 25.4 units per mm.
     const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
-    frames(state, (400 / 25.4) / fit, "one_to_one");
+    frames(state, document(), (400 / 25.4) / fit, "one_to_one");
+}
+
+void BM_ViewFrameDeepZoomMillion(benchmark::State& state)
+{
+    // 40 device units per mm: the window shows 48 × 27 mm of the sheet's
+    // middle, some 1,300 of the entities.
+    const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
+    frames(state, manyEntities(), 40 / fit, "deep_zoom_million");
 }
 
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "document/fs_doc.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "document/doc_frame.h"
 #include "entities/draw_context.h"
@@ -80,7 +81,9 @@ void CFsDoc::Draw(CKDrawContext& ctx)
     raster.rasterBand = ctx.rasterBand;
     raster.bandOffset = ctx.bandOffset;
     raster.vectorPass = ctx.vectorPass;
-    const bool fills = hasFillEntity(root_);
+    // Looked for once, when the first layer is drawn: a drawing without
+    // raster shown does not walk its entities for it.
+    std::optional<bool> fills;
     bool drawnAny = false;
     bool runsLost = false;
     const auto drawLayer = [&](int32_t index, bool active) {
@@ -89,7 +92,9 @@ void CFsDoc::Draw(CKDrawContext& ctx)
         (void)ShowOnlyEngineLayer(index); // a layer it cannot show draws nothing
         ImgLayerView view = ViewOf(layer);
         view.colorIndex = LayerDrawColor(layer.colorIndex, active, printing, vectorMode);
-        const int hint = !fills ? -1 : drawnAny ? 0 : 1;
+        if (!fills)
+            fills = hasFillEntity(root_);
+        const int hint = !*fills ? -1 : drawnAny ? 0 : 1;
         if (!DrawLayerVisiblePart(&view, raster, hint))
             runsLost = true;
         drawnAny = true;

@@ -11,6 +11,7 @@
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "entities/draw_context.h"
 #include "entities/rsvt.h"
 #include "environment/option_values.h"
 #include "platform/recording_dc.h"
@@ -264,7 +265,15 @@ int CFsView::GetVisibleArea(const CKDrawContext& ctx, double& x0, double& y0, do
     visible[2] = x1;
     visible[3] = y1;
     drawView_.fullRedraw = whole;
-    drawView_.visibleSheet = {x0, y0, x1, y1};
+    // Entities are culled by their geometric boxes, but a stroke reaches
+    // half its pen beyond its box: the area they are tested against grows
+    // by half the widest pen and a unit for rounding on each side.
+    int32_t widest = 1;
+    for (int32_t c = 0; c < 16; ++c)
+        widest = std::max(widest, PenWidthOfClass(c, ctx.scaleX));
+    const double mx = ctx.scaleX > 0 ? (widest / 2 + 2) / ctx.scaleX : 0;
+    const double my = ctx.scaleY > 0 ? (widest / 2 + 2) / ctx.scaleY : 0;
+    drawView_.visibleSheet = {x0 - mx, y0 - my, x1 + mx, y1 + my};
     return whole;
 }
 
