@@ -4,6 +4,9 @@
 #include "cr2vlib/vr_error.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrstruct";
@@ -523,19 +526,23 @@ int V_Add_topo_ref(V_record* blob, V_record* link)
     return 1;
 }
 
-void V_Remove_topo_references(V_record* blob, V_record* link)
+namespace {
+
+// Drops every reference of the blob that `gone` names, the rest keeping
+// their order, and frees the continuation records no longer needed.
+//
+// One pass over the slots, the reading and the writing place each stepping
+// through the continuation chain in order: finding slot i afresh from the
+// chain's start would make the pass quadratic in the blob's references, and
+// a dithered area gives blobs of thousands.
+template <typename Gone>
+void compactReferences(V_record* blob, Gone&& gone)
 {
-    if (V_Get_type(blob) != V_BLOB)
-        Err_Rtn("Error: V_Remove_topo_references(): not a blob", V_INTERNAL_ERROR);
-    // One pass over the slots, the reading and the writing place each
-    // stepping through the continuation chain in order: finding slot i
-    // afresh from the chain's start would make the pass quadratic in the
-    // blob's references, and a halftone area gives blobs of thousands.
     SlotCursor read(blob), write(blob);
     const int n = blob->blob.linkCount;
     for (int i = 0; i < n; ++i, read.advance()) {
         V_record* r = *read.slot;
-        if (r != link) {
+        if (!gone(r)) {
             *write.slot = r;
             write.advance();
         }
@@ -554,6 +561,24 @@ void V_Remove_topo_references(V_record* blob, V_record* link)
         c = next;
     }
     *keepTail = nullptr;
+}
+
+} // namespace
+
+void V_Remove_topo_references(V_record* blob, V_record* link)
+{
+    if (V_Get_type(blob) != V_BLOB)
+        Err_Rtn("Error: V_Remove_topo_references(): not a blob", V_INTERNAL_ERROR);
+    compactReferences(blob, [link](const V_record* r) { return r == link; });
+}
+
+void V_Remove_topo_reference_set(V_record* blob, const V_record* const* sortedLinks, int count)
+{
+    if (V_Get_type(blob) != V_BLOB)
+        Err_Rtn("Error: V_Remove_topo_references(): not a blob", V_INTERNAL_ERROR);
+    compactReferences(blob, [sortedLinks, count](const V_record* r) {
+        return std::binary_search(sortedLinks, sortedLinks + count, r, std::less<>());
+    });
 }
 
 void V_Replace_topo_references(V_record* junction, V_record* old, V_record* replacement, int all)

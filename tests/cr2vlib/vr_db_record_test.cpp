@@ -278,6 +278,16 @@ TEST_F(VrRecords, BlobReferenceEditsMatchAPlainList)
             std::erase(model, links[size_t(i)]);
             expectSlots(blob, model);
         }
+        // A set at once, one of its links already gone.
+        std::vector<const V_record*> set;
+        for (size_t i = 0; i < model.size(); i += 3)
+            set.push_back(model[i]);
+        set.push_back(links[0]);
+        for (const V_record* l : set)
+            std::erase(model, l);
+        std::sort(set.begin(), set.end(), std::less<>());
+        V_Remove_topo_reference_set(blob, set.data(), static_cast<int>(set.size()));
+        expectSlots(blob, model);
         if (model.size() > 3) {
             // The first match only, then every one.
             V_record* twice = model[1];
