@@ -11,7 +11,8 @@
 //            of the child, so its time holds reading the PBM and writing
 //            the DXF file as well as the trace
 //
-// Rows: the page's top left 1024 x 1024 corner, and the whole page. Each row
+// Rows: the page's top left 1024 x 1024 corner, the whole page, a dithered
+// disc of radius 400 and a 2048 x 2048 halftone page (made pieces). Each row
 // first converts its picture once with ours, untimed; when that fails the
 // row times potrace alone and is reported as an error naming ours' status,
 // time and peak memory with potrace's figures. Our conversion may map at most
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,14 +69,65 @@ using dense_a0::peakMegabytes;
 // before it (relative, so that a sanitizer's shadow maps do not count).
 constexpr rlim_t kOurAllowance = rlim_t(6) << 30;
 
+// Whether pixel (x, y) of a made piece is black.
+using Pixels = bool (*)(uint32_t x, uint32_t y);
+
 struct Piece {
     std::string name;
     uint32_t columns, rows;
+    Pixels made = nullptr; // null: cut from the dense page
 };
+
+// A disc of radius 400, grey from a third black at its centre to two
+// thirds at its rim, dithered by error diffusion (Floyd and Steinberg):
+// strokes a pixel or two wide meeting around thousands of small holes.
+bool ditheredDisc(uint32_t x, uint32_t y)
+{
+    constexpr int n = 801;
+    static const std::vector<uint8_t> bits = [] {
+        std::vector<double> grey(size_t(n) * n, 0);
+        for (int v = 0; v < n; ++v)
+            for (int u = 0; u < n; ++u) {
+                const double r = std::hypot(u - 400.0, v - 400.0) / 400;
+                grey[size_t(v) * n + size_t(u)] = r <= 1 ? 0.35 + 0.3 * r : 0;
+            }
+        std::vector<uint8_t> out(size_t(n) * n, 0);
+        for (int v = 0; v < n; ++v)
+            for (int u = 0; u < n; ++u) {
+                const double g = grey[size_t(v) * n + size_t(u)];
+                const uint8_t black = g >= 0.5 ? 1 : 0;
+                out[size_t(v) * n + size_t(u)] = black;
+                const double e = g - black;
+                const auto spread = [&](int du, int dv, double w) {
+                    if (u + du >= 0 && u + du < n && v + dv < n)
+                        grey[size_t(v + dv) * n + size_t(u + du)] += e * w;
+                };
+                spread(1, 0, 7.0 / 16);
+                spread(-1, 1, 3.0 / 16);
+                spread(0, 1, 5.0 / 16);
+                spread(1, 1, 1.0 / 16);
+            }
+        return out;
+    }();
+    return bits[size_t(y) * n + x] != 0;
+}
+
+// A halftone photograph over a page: clustered dots on a 6-pixel screen
+// (a 66 lpi screen at 400 dpi), their size following a smooth tone that
+// runs from light to nearly solid, so dots stand alone, touch in
+// chains and close around white holes.
+bool halftonePage(uint32_t x, uint32_t y)
+{
+    const double tone = 0.5 + 0.5 * std::sin(double(x) / 170) * std::cos(double(y) / 230);
+    const double dx = double(x % 6) - 2.5, dy = double(y % 6) - 2.5;
+    return std::hypot(dx, dy) <= 0.8 + 3.0 * tone;
+}
 
 const Piece kPieces[] = {
     {"A0-dense-1024", 1024, 1024},
     {"A0-dense", dense_a0::kColumns, dense_a0::kRows},
+    {"dithered-disc-400", 801, 801, ditheredDisc},
+    {"halftone-2048", 2048, 2048, halftonePage},
 };
 
 // What a side's output spans, in pixels.
@@ -87,6 +140,10 @@ struct Extent {
         y0 = std::min(y0, y);
         x1 = std::max(x1, x);
         y1 = std::max(y1, y);
+    }
+    bool inside(const Piece& piece) const
+    {
+        return x0 >= 0 && y0 >= 0 && x1 <= piece.columns && y1 <= piece.rows;
     }
     // Lines run across the whole drawing: its output reaches within 2% of
     // every edge.
@@ -137,8 +194,11 @@ const Input& input(const Piece& piece)
     Input& in = made[piece.name];
     if (in.picture)
         return in;
-    TPicture* page = dense_a0::page().picture;
-    const bool whole = piece.columns == dense_a0::kColumns && piece.rows == dense_a0::kRows;
+    static const bool heap = ToolboxHeapBegin() == 1; // as the dense page begins it
+    if (!heap)
+        checkFailed("r2v-potrace: no toolbox heap");
+    TPicture* page = piece.made ? nullptr : dense_a0::page().picture;
+    const bool whole = page && piece.columns == dense_a0::kColumns && piece.rows == dense_a0::kRows;
     in.picture = whole ? page : AllocTPicture(piece.rows, piece.columns);
     if (!in.picture)
         checkFailed("r2v-potrace: no picture for " + piece.name);
@@ -148,7 +208,23 @@ const Input& input(const Piece& piece)
     std::vector<int32_t> sline(size_t(dense_a0::kColumns) + 5);
     std::vector<unsigned char> row((piece.columns + 7) / 8);
     for (uint32_t y = 0; y < piece.rows; ++y) {
-        ReadSlineTPicture(page, y, sline.data(), 0, piece.columns - 1, nullptr);
+        if (page) {
+            ReadSlineTPicture(page, y, sline.data(), 0, piece.columns - 1, nullptr);
+        } else {
+            int32_t* run = sline.data();
+            for (uint32_t x = 0; x < piece.columns;) {
+                if (!piece.made(x, y)) {
+                    ++x;
+                    continue;
+                }
+                run[0] = int32_t(x);
+                while (x < piece.columns && piece.made(x, y))
+                    ++x;
+                run[1] = int32_t(x);
+                run += 2;
+            }
+            run[0] = run[1] = -1;
+        }
         if (!whole && !WriteSlineTPicture(in.picture, y, sline.data(), 1))
             checkFailed("r2v-potrace: cannot cut " + piece.name);
         std::fill(row.begin(), row.end(), 0);
@@ -180,6 +256,10 @@ void collect(int32_t kind, const int32_t* d, V_record*)
     case R2V_KIND_ARC:
         gOurs.extent.add(px(d[3]), px(d[4]));
         gOurs.extent.add(px(d[5]), px(d[6]));
+        break;
+    case R2V_KIND_TRIANGLE:
+        for (int i = 0; i < 6; i += 2)
+            gOurs.extent.add(px(d[i]), px(d[i + 1]));
         break;
     case R2V_KIND_CIRCLE:
         gOurs.extent.add(px(d[0] - d[2]), px(d[1] - d[2]));
@@ -390,7 +470,10 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
 
     compareSides(state, memory, ours, rival, [&piece, &dxf] {
         const PotraceResult theirs = readPotraceDxf(dxf);
-        if (gOurs.entities == 0 || !gOurs.extent.spans(piece))
+        // A made texture keeps most of its area as blobs and fills, which
+        // are not entities: ours need only give some, inside the picture.
+        const bool spans = piece.made ? gOurs.extent.inside(piece) : gOurs.extent.spans(piece);
+        if (gOurs.entities == 0 || !spans)
             checkFailed("r2v-potrace: our entities do not span " + piece.name);
         if (theirs.polylines == 0 || !theirs.extent.spans(piece))
             checkFailed("r2v-potrace: potrace's paths do not span " + piece.name);

@@ -4,6 +4,9 @@
 #include "cr2vlib/vr_error.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrstruct";
@@ -65,6 +68,29 @@ V_record** blobSlot(V_record* blob, int i)
     }
     return c ? &c->refs[(i - V_BLOB_REFS) % V_CONTINUATION_REFS] : nullptr;
 }
+
+// Walks a blob's slots in order, one step each: slot `index` lives at
+// `slot`. Reading past the last continuation record leaves `slot` null.
+struct SlotCursor {
+    V_record** slot;
+    V_continuation* cont = nullptr;
+    int index = 0;
+
+    explicit SlotCursor(V_record* blob) : slot(&blob->blob.links[0]), cont(blob->blob.continuation)
+    {}
+    void advance()
+    {
+        ++index;
+        if (index < V_BLOB_REFS) {
+            slot = slot + 1;
+            return;
+        }
+        const int at = (index - V_BLOB_REFS) % V_CONTINUATION_REFS;
+        if (at == 0 && index > V_BLOB_REFS)
+            cont = cont ? cont->next : nullptr;
+        slot = cont ? &cont->refs[at] : nullptr;
+    }
+};
 
 // The list head that holds `record` when it has no predecessor.
 V_record** headOf(V_record* record)
@@ -500,19 +526,30 @@ int V_Add_topo_ref(V_record* blob, V_record* link)
     return 1;
 }
 
-void V_Remove_topo_references(V_record* blob, V_record* link)
+namespace {
+
+// Drops every reference of the blob that `gone` names, the rest keeping
+// their order, and frees the continuation records no longer needed.
+//
+// One pass over the slots, the reading and the writing place each stepping
+// through the continuation chain in order: finding slot i afresh from the
+// chain's start would make the pass quadratic in the blob's references, and
+// a dithered area gives blobs of thousands.
+template <typename Gone>
+void compactReferences(V_record* blob, Gone&& gone)
 {
-    if (V_Get_type(blob) != V_BLOB)
-        Err_Rtn("Error: V_Remove_topo_references(): not a blob", V_INTERNAL_ERROR);
-    int n = blob->blob.linkCount;
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        V_record* r = *blobSlot(blob, i);
-        if (r != link)
-            *blobSlot(blob, kept++) = r;
+    SlotCursor read(blob), write(blob);
+    const int n = blob->blob.linkCount;
+    for (int i = 0; i < n; ++i, read.advance()) {
+        V_record* r = *read.slot;
+        if (!gone(r)) {
+            *write.slot = r;
+            write.advance();
+        }
     }
-    for (int i = kept; i < n; ++i)
-        *blobSlot(blob, i) = nullptr;
+    const int kept = write.index;
+    for (; write.index < n; write.advance())
+        *write.slot = nullptr;
     blob->blob.linkCount = static_cast<int16_t>(kept);
     const int needed = continuationsNeeded(kept);
     V_continuation** keepTail = &blob->blob.continuation;
@@ -526,14 +563,31 @@ void V_Remove_topo_references(V_record* blob, V_record* link)
     *keepTail = nullptr;
 }
 
+} // namespace
+
+void V_Remove_topo_references(V_record* blob, V_record* link)
+{
+    if (V_Get_type(blob) != V_BLOB)
+        Err_Rtn("Error: V_Remove_topo_references(): not a blob", V_INTERNAL_ERROR);
+    compactReferences(blob, [link](const V_record* r) { return r == link; });
+}
+
+void V_Remove_topo_reference_set(V_record* blob, const V_record* const* sortedLinks, int count)
+{
+    if (V_Get_type(blob) != V_BLOB)
+        Err_Rtn("Error: V_Remove_topo_references(): not a blob", V_INTERNAL_ERROR);
+    compactReferences(blob, [sortedLinks, count](const V_record* r) {
+        return std::binary_search(sortedLinks, sortedLinks + count, r, std::less<>());
+    });
+}
+
 void V_Replace_topo_references(V_record* junction, V_record* old, V_record* replacement, int all)
 {
     switch (V_Get_type(junction)) {
     case V_BLOB:
-        for (int i = 0; i < junction->blob.linkCount; ++i) {
-            V_record** slot = blobSlot(junction, i);
-            if (*slot == old) {
-                *slot = replacement;
+        for (SlotCursor at(junction); at.index < junction->blob.linkCount; at.advance()) {
+            if (*at.slot == old) {
+                *at.slot = replacement;
                 if (!all)
                     return;
             }
@@ -583,11 +637,14 @@ void V_Merge_blobs(V_record* keep, V_record* gone)
     for (int have = continuationCount(keep); have < continuationsNeeded(total); ++have)
         V_Expand_blob_record(keep);
     keep->blob.chainCount = static_cast<int16_t>(keep->blob.chainCount + gone->blob.chainCount);
-    for (int i = 0; i < gone->blob.linkCount; ++i)
-        *blobSlot(keep, keptCount + i) = *blobSlot(gone, i);
+    SlotCursor to(keep);
+    while (to.index < keptCount)
+        to.advance();
+    for (SlotCursor from(gone); from.index < gone->blob.linkCount; from.advance(), to.advance())
+        *to.slot = *from.slot;
     keep->blob.linkCount = static_cast<int16_t>(total);
-    for (int i = 0; i < total; ++i) {
-        V_record* r = *blobSlot(keep, i);
+    for (SlotCursor at(keep); at.index < total; at.advance()) {
+        V_record* r = *at.slot;
         if (!r)
             continue;
         const int type = V_Get_type(r);

@@ -6,7 +6,7 @@
 //   V_Link_record, V_Link_chain, V_Unlink_record, V_Delete_record,
 //   V_Change_type, V_Move_type_lists, V_Clear_work_flags
 //   V_Get_topo_ref, V_Set_topo_ref, V_Add_topo_ref, V_Remove_topo_references,
-//   V_Replace_topo_references
+//   V_Remove_topo_reference_set, V_Replace_topo_references
 //   V_Node_to_blob, V_Merge_blobs, V_Join_at_node
 //   V_Link_has_junction, V_Line_has_owner, V_Line_owned_twice,
 //   V_Remove_owner, V_Orient_line, V_Get_chain_entry, V_Get_member,
@@ -293,6 +293,9 @@ V_record* V_Get_topo_ref(const V_record* junction, int i);
 void V_Set_topo_ref(V_record* junction, int i, V_record* link);
 int V_Add_topo_ref(V_record* blob, V_record* link);
 void V_Remove_topo_references(V_record* blob, V_record* link);
+// The references of every link of the set (sorted by address) in one pass:
+// the blob ends as after V_Remove_topo_references of each in turn.
+void V_Remove_topo_reference_set(V_record* blob, const V_record* const* sortedLinks, int count);
 // `all` 0 replaces the first match only, otherwise every match.
 void V_Replace_topo_references(V_record* junction, V_record* old, V_record* replacement, int all);
 // References a junction answers: `linkCount` of a blob, 2 for a node.

@@ -4,7 +4,11 @@
 #include "platform/heap.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -131,22 +135,68 @@ void dropRemovedOwnersAround(const V_record* line)
         }
 }
 
+// Loops whose references still stand in their blob. A dithered area makes
+// blobs of thousands of references with thousands of loops each, and a pass
+// over the blob per loop would be quadratic; one pass for all of a blob's
+// loops leaves the same references in the same order. A blob's loops go
+// before anything else reads the blob. The addresses only serve to find the
+// references: the loops themselves are already freed, and this pass makes
+// no records that could take their place.
+class PendingLoops {
+public:
+    void add(V_record* blob, V_record* loop) { byBlob_[blob].push_back(loop); }
+    void flush(V_record* blob)
+    {
+        const auto found = byBlob_.find(blob);
+        if (found == byBlob_.end())
+            return;
+        remove(blob, found->second);
+        byBlob_.erase(found);
+    }
+    void flushAll()
+    {
+        for (auto& [blob, loops] : byBlob_)
+            remove(blob, loops);
+        byBlob_.clear();
+    }
+
+private:
+    static void remove(V_record* blob, std::vector<const V_record*>& loops)
+    {
+        std::sort(loops.begin(), loops.end(), std::less<>());
+        V_Remove_topo_reference_set(blob, loops.data(), static_cast<int>(loops.size()));
+    }
+    std::unordered_map<V_record*, std::vector<const V_record*>> byBlob_;
+};
+
 } // namespace
 
 void Remove_small_loops()
 {
-    vrForEachRecord(1u << V_LINE, [](V_record* line) {
-        if (line->weight > VR_SHORT_LINE_WEIGHT)
-            return;
-        V_record* j = line->link.startJunction;
-        if (j && j == line->link.endJunction) {
-            V_Remove_topo_references(j, line);
-            j->weight = capWeight(ink(line) + j->weight);
-            V_Delete_record(line);
-            return;
-        }
-        removeLoopPair(line);
-    });
+    PendingLoops pending;
+    try {
+        vrForEachRecord(1u << V_LINE, [&pending](V_record* line) {
+            if (line->weight > VR_SHORT_LINE_WEIGHT)
+                return;
+            V_record* j = line->link.startJunction;
+            if (j && j == line->link.endJunction) {
+                if (V_Get_type(j) != V_BLOB)
+                    V_Remove_topo_references(j, line); // refused
+                pending.add(j, line);
+                j->weight = capWeight(ink(line) + j->weight);
+                V_Delete_record(line);
+                return;
+            }
+            pending.flush(line->link.startJunction);
+            pending.flush(line->link.endJunction);
+            removeLoopPair(line);
+        });
+    } catch (...) {
+        // No blob keeps a reference to a freed loop.
+        pending.flushAll();
+        throw;
+    }
+    pending.flushAll();
 }
 
 void Remove_duplicate_owners(V_record* line)

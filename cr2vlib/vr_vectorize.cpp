@@ -830,7 +830,10 @@ void gatherBlobs(Work& w)
         int32_t count = 0;
         auto push = [&](VrTraceChain* c) {
             if (count == room) {
-                const int32_t grown = room + 256;
+                // Doubling: a dithered area gathers hundreds of thousands
+                // of chains into one blob, and steps of a fixed size would
+                // copy and clear the set quadratically often.
+                const int32_t grown = room ? 2 * room : 256;
                 auto* bigger = static_cast<VrTraceChain**>(
                     poolAlloc(sizeof(VrTraceChain*) * uint64_t(grown), kNoMemory));
                 if (count)

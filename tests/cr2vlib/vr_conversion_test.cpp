@@ -198,6 +198,90 @@ TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
     convert(bitmapFromRuns(kProjectedHatch, 80, 140), 400, 0, "mutated-hatch-projection");
 }
 
+// Dithered and halftone areas: thousands of specks and loops meeting at
+// blobs of many references. Each picture converts to a consistent database
+// whose every record (type, marks, place, width, weight, references) sums
+// to the digest taken when its conversion was first checked by hand.
+struct Halftone {
+    const char* name;
+    int32_t size;
+    int kind; // 0: ordered dither of a disc, 1: clustered dots of a page
+    uint64_t digest;
+};
+
+Bitmap halftoneBitmap(const Halftone& h)
+{
+    Bitmap b(h.size, h.size);
+    static constexpr int kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double c = (h.size - 1) / 2.0;
+    for (int32_t y = 0; y < h.size; ++y)
+        for (int32_t x = 0; x < h.size; ++x) {
+            const double r = std::hypot(x - c, y - c) / c;
+            if (h.kind == 0) {
+                // Darker towards the rim.
+                if (r <= 1 && kBayer[y % 4][x % 4] < int(4 + 10 * r))
+                    b.set(x, y);
+            } else {
+                // Dots on a 6-pixel grid growing from the centre out.
+                const double dx = x % 6 - 2.5, dy = y % 6 - 2.5;
+                if (std::hypot(dx, dy) <= 0.8 + 3.0 * std::min(r, 1.0))
+                    b.set(x, y);
+            }
+        }
+    return b;
+}
+
+uint64_t databaseDigest(V_record* objects)
+{
+    std::vector<const V_record*> junctions;
+    vrForEachRecord(V_MASK_JUNCTIONS, [&](V_record* j) { junctions.push_back(j); });
+    const auto id = [&](const V_record* j) -> uint64_t {
+        const auto at = std::find(junctions.begin(), junctions.end(), j);
+        return at == junctions.end() ? 0 : uint64_t(at - junctions.begin()) + 1;
+    };
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (V_record* object = objects; object; object = object->next) {
+        V_Set_current_object(object);
+        vrForEachRecord(0x7FFF, [&](V_record* r) {
+            if (V_Get_iteration_object() != object)
+                return;
+            mix(r->typeWord & ~V_WORK_FLAGS);
+            mix(r->width);
+            mix(r->weight);
+            const int type = V_Get_type(r);
+            if (type == V_BLOB || type == V_NODE) {
+                mix(uint64_t(uint32_t(r->blob.centreX)));
+                mix(uint64_t(uint32_t(r->blob.centreY)));
+                mix(uint64_t(V_Topo_ref_count(r)));
+            } else if (V_Type_in_mask(r, V_MASK_BLOB_LINKS) && type != V_CROSSOVER) {
+                int32_t sx, sy, ex, ey;
+                V_Get_ends(r, &sx, &sy, &ex, &ey);
+                for (const int32_t v : {sx, sy, ex, ey})
+                    mix(uint64_t(uint32_t(v)));
+                mix(id(V_Start_junction(r)));
+                mix(id(V_End_junction(r)));
+            }
+        });
+    }
+    V_Set_current_object(objects);
+    return h;
+}
+
+TEST_F(VrConversionTest, DitheredAndHalftoneAreasGiveTheSameDatabase)
+{
+    const Halftone cases[] = {
+        {"dithered-disc", 241, 0, 6333794064630137864ull},
+        {"halftone-dots", 240, 1, 15780140679779593630ull},
+    };
+    for (const Halftone& h : cases) {
+        SCOPED_TRACE(h.name);
+        convert(halftoneBitmap(h), 400, 0, h.name);
+        EXPECT_EQ(databaseDigest(pair->first->objects), h.digest);
+    }
+}
+
 // A small ring at a junction of lines, as a schematic draws a junction:
 // the lines cut it into arcs, or into pieces too short to bend that come
 // out as lines, and the pieces join again into the circle drawn, while

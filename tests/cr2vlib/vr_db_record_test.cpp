@@ -1,5 +1,6 @@
 #include "vr_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -218,6 +219,97 @@ TEST_F(VrRecords, BlobReferencesGrowAndShrinkContinuationRecords)
     EXPECT_EQ(blob->blob.links[10], links[11]);
     for (V_record* l : links)
         V_Free_record(l);
+}
+
+// The blob's references read straight from its storage: the record's own
+// slots, then each continuation record's, whether in use or not.
+std::vector<V_record*> storedSlots(const V_record* blob)
+{
+    std::vector<V_record*> out(blob->blob.links, blob->blob.links + V_BLOB_REFS);
+    for (const V_continuation* c = blob->blob.continuation; c; c = c->next)
+        out.insert(out.end(), c->refs, c->refs + V_CONTINUATION_REFS);
+    return out;
+}
+
+// The blob holds the plain list's references in order, nulls after them,
+// and no continuation record more than they need.
+void expectSlots(const V_record* blob, const std::vector<V_record*>& model)
+{
+    const int n = static_cast<int>(model.size());
+    ASSERT_EQ(blob->blob.linkCount, n);
+    const std::vector<V_record*> stored = storedSlots(blob);
+    const size_t needed =
+        n <= V_BLOB_REFS
+            ? V_BLOB_REFS
+            : V_BLOB_REFS + ((n - V_BLOB_REFS + V_CONTINUATION_REFS - 1) / V_CONTINUATION_REFS) *
+                                V_CONTINUATION_REFS;
+    ASSERT_EQ(stored.size(), needed);
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i], i < model.size() ? model[i] : nullptr) << "slot " << i;
+}
+
+// Removal, replacement and merging on blobs of many references, against a
+// plain list: every reference of a removed link goes (a loop names its
+// link twice), the rest keep their order across the continuation records.
+TEST_F(VrRecords, BlobReferenceEditsMatchAPlainList)
+{
+    V_Set_current_object(V_Create_object());
+    struct Case {
+        int refs;        // links attached, every fifth twice over (a loop)
+        int removeEvery; // then every link whose number divides by it goes
+        int mergedRefs;  // then a blob of this many merges in
+    };
+    const Case cases[] = {{1, 1, 0},   {11, 2, 0},  {12, 12, 1},  {30, 3, 19}, {31, 7, 40},
+                          {50, 1, 11}, {87, 4, 30}, {200, 3, 57}, {431, 2, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refs);
+        V_record* blob = junction(V_BLOB, 0, 0);
+        std::vector<V_record*> links, model;
+        for (int i = 0; i < c.refs; ++i) {
+            links.push_back(V_Create_record(V_LINE));
+            for (int k = 0; k < (i % 5 == 0 ? 2 : 1); ++k) {
+                ASSERT_EQ(V_Add_topo_ref(blob, links.back()), 1);
+                model.push_back(links.back());
+            }
+        }
+        expectSlots(blob, model);
+        for (int i = 0; i < c.refs; i += c.removeEvery) {
+            V_Remove_topo_references(blob, links[size_t(i)]);
+            std::erase(model, links[size_t(i)]);
+            expectSlots(blob, model);
+        }
+        // A set at once, one of its links already gone.
+        std::vector<const V_record*> set;
+        for (size_t i = 0; i < model.size(); i += 3)
+            set.push_back(model[i]);
+        set.push_back(links[0]);
+        for (const V_record* l : set)
+            std::erase(model, l);
+        std::sort(set.begin(), set.end(), std::less<>());
+        V_Remove_topo_reference_set(blob, set.data(), static_cast<int>(set.size()));
+        expectSlots(blob, model);
+        if (model.size() > 3) {
+            // The first match only, then every one.
+            V_record* twice = model[1];
+            V_record* other = V_Create_record(V_LINE);
+            V_Replace_topo_references(blob, twice, other, 0);
+            *std::find(model.begin(), model.end(), twice) = other;
+            expectSlots(blob, model);
+            V_record* last = model.back();
+            V_Replace_topo_references(blob, last, other, 1);
+            std::replace(model.begin(), model.end(), last, other);
+            expectSlots(blob, model);
+        }
+        V_record* gone = junction(V_BLOB, 4, 4);
+        for (int i = 0; i < c.mergedRefs; ++i) {
+            links.push_back(V_Create_record(V_LINE));
+            ASSERT_EQ(V_Add_topo_ref(gone, links.back()), 1);
+            model.push_back(links.back());
+        }
+        V_Merge_blobs(blob, gone);
+        expectSlots(blob, model);
+        V_Delete_record(blob);
+    }
 }
 
 TEST_F(VrRecords, ReferenceOperationsOnNodesAndWrongTypes)
