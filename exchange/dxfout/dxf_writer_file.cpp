@@ -285,11 +285,9 @@ public:
             TextStyle(d.DIMTXSTY);
         for (const DxfBlockEntry& b : db.blocks) {
             Layer(b.record.layer);
-            for (const DxfEntity& e : b.entities)
-                Entity(e);
+            b.entities.ForEach([this](const auto& r) { Entity(r); });
         }
-        for (const DxfEntity& e : db.modelSpace)
-            Entity(e);
+        db.modelSpace.ForEach([this](const auto& r) { Entity(r); });
     }
     Tables t;
 
@@ -332,25 +330,20 @@ private:
         Layer(e.layer);
         LineType(e.lineType);
     }
-    void Entity(const DxfEntity& entity)
+    template <class R>
+    void Entity(const R& r)
     {
-        std::visit(
-            [this](const auto& r) {
-                using R = std::decay_t<decltype(r)>;
-                if constexpr (std::is_same_v<R, DxfHeavyPolyline> ||
-                              std::is_same_v<R, DxfLightPolyline>) {
-                    Header(r.record);
-                    for (const tagDXFVERTEX& v : r.record.vertices)
-                        Layer(v.layer);
-                } else {
-                    Header(r);
-                }
-                if constexpr (std::is_same_v<R, tagDXFMTEXT>)
-                    TextStyle(r.styleName);
-                if constexpr (std::is_same_v<R, tagDXFDIMENSION>)
-                    DimStyle(r.styleName);
-            },
-            entity);
+        if constexpr (std::is_same_v<R, DxfHeavyPolyline> || std::is_same_v<R, DxfLightPolyline>) {
+            Header(r.record);
+            for (const tagDXFVERTEX& v : r.record.vertices)
+                Layer(v.layer);
+        } else {
+            Header(r);
+        }
+        if constexpr (std::is_same_v<R, tagDXFMTEXT>)
+            TextStyle(r.styleName);
+        if constexpr (std::is_same_v<R, tagDXFDIMENSION>)
+            DimStyle(r.styleName);
     }
 };
 
@@ -375,8 +368,7 @@ public:
         WriteBlocks(body);
         body.Ascii(0, "SECTION");
         body.Ascii(2, "ENTITIES");
-        for (const DxfEntity& e : db_.modelSpace)
-            WriteEntity(body, e, modelRecord_, u"*Model_Space");
+        WriteEntities(body, db_.modelSpace, modelRecord_);
         body.Ascii(0, "ENDSEC");
         WriteObjects(body);
         body.Ascii(0, "EOF");
@@ -404,13 +396,7 @@ private:
 
     uint64_t Take() { return next_++; }
 
-    bool HasImages() const
-    {
-        for (const DxfEntity& e : db_.modelSpace)
-            if (std::holds_alternative<tagDXFIMAGE>(e))
-                return true;
-        return false;
-    }
+    bool HasImages() const { return !db_.modelSpace.Of<tagDXFIMAGE>().empty(); }
 
     void AssignHandles()
     {
@@ -689,7 +675,7 @@ private:
     // ------------------------------------------------------------ blocks
 
     void WriteBlock(DxfOut& out, const tagDXFBLOCK& block, const BlockHandles& h, bool paper,
-                    const std::vector<DxfEntity>* entities)
+                    const DxfEntities* entities)
     {
         const std::u16string layer = Or(block.layer, u"0");
         out.Ascii(0, "BLOCK");
@@ -707,8 +693,7 @@ private:
         out.Text(3, block.name);
         out.Ascii(1, "");
         if (entities)
-            for (const DxfEntity& e : *entities)
-                WriteEntity(out, e, h, block.name);
+            WriteEntities(out, *entities, h);
         out.Ascii(0, "ENDBLK");
         out.Handle(5, h.end);
         out.Handle(330, h.record);
@@ -750,10 +735,9 @@ private:
             out.Integer(62, e.colour);
     }
 
-    void WriteEntity(DxfOut& out, const DxfEntity& entity, const BlockHandles& owner,
-                     const std::u16string& /*blockName*/)
+    void WriteEntities(DxfOut& out, const DxfEntities& entities, const BlockHandles& owner)
     {
-        std::visit([&](const auto& r) { Write(out, r, owner.record); }, entity);
+        entities.ForEach([&](const auto& r) { Write(out, r, owner.record); });
     }
 
     void Write(DxfOut& out, const tagDXFLINE& r, uint64_t owner)
