@@ -28,11 +28,16 @@ class DxfOut {
 public:
     std::string data;
 
+    // Right-aligned in three columns, as "%3d" (without printf: a file of
+    // a million entities has some twenty million codes).
     void Code(int code)
     {
         char buf[16];
-        int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-        data.append(buf, size_t(n));
+        const char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+        for (long n = end - buf; n < 3; ++n)
+            data.push_back(' ');
+        data.append(buf, size_t(end - buf));
+        data.push_back('\n');
     }
     void Ascii(int code, std::string_view value)
     {
@@ -65,11 +70,15 @@ public:
             data.append(".0");
         data.push_back('\n');
     }
+    // Upper-case hexadecimal, as "%llX".
     void Handle(int code, uint64_t handle)
     {
         char buf[24];
-        int n = std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
-        Ascii(code, std::string_view(buf, size_t(n)));
+        char* end = std::to_chars(buf, buf + sizeof buf, handle, 16).ptr;
+        for (char* c = buf; c != end; ++c)
+            if (*c >= 'a')
+                *c = char(*c - 'a' + 'A');
+        Ascii(code, std::string_view(buf, size_t(end - buf)));
     }
     void Point(int code, double x, double y)
     {
@@ -385,8 +394,10 @@ public:
         head.Ascii(9, "$HANDSEED");
         head.Handle(5, next_);
         head.Ascii(0, "ENDSEC");
-        head.data += body.data;
-        return std::move(head.data);
+        // The header goes in front of the body in the body's own buffer,
+        // which has room for it as a rule: no second copy of the file.
+        body.data.insert(0, head.data);
+        return std::move(body.data);
     }
 
 private:
