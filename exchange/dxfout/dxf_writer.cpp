@@ -106,8 +106,9 @@ bool BlockReaches(DxfDatabase& db, const std::u16string& from, const std::u16str
     DxfBlockEntry* block = FindBlock(db, from);
     if (!block || depth > 1000)
         return depth > 1000;
-    for (const tagDXFINSERT& insert : block->entities.Of<tagDXFINSERT>())
-        if (BlockReaches(db, insert.blockName, to, depth + 1))
+    const auto& inserts = block->entities.Of<tagDXFINSERT>();
+    for (size_t i = 0; i < inserts.size(); ++i)
+        if (BlockReaches(db, inserts[i].blockName, to, depth + 1))
             return true;
     return false;
 }

@@ -25,10 +25,39 @@ struct DxfLightPolyline {
     tagDXFPOLYLINE record;
 };
 
-// Entities in the order they were handed over, each kind in a vector of
-// its own so that a record takes its own size (a line 160 bytes, a
-// dimension about 1 KB) plus 8 bytes of order, not the size of the largest
-// kind: a drawing of a million lines stays near 170 MB.
+// Records of one kind in chunks of 4,096: adding one never moves those
+// already there, so a large drawing is neither copied as it grows nor held
+// twice while it does. The first chunk grows as needed (most drawings hold
+// few records of a kind); later ones are allocated whole.
+template <class Record>
+class DxfRecordChunks {
+public:
+    static constexpr size_t kChunk = 4096;
+
+    void push_back(Record record)
+    {
+        if (chunks_.empty() || chunks_.back().size() == kChunk) {
+            chunks_.emplace_back();
+            if (chunks_.size() > 1)
+                chunks_.back().reserve(kChunk);
+        }
+        chunks_.back().push_back(std::move(record));
+        ++size_;
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Record& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+
+private:
+    std::vector<std::vector<Record>> chunks_;
+    size_t size_ = 0;
+};
+
+// Entities in the order they were handed over, each kind stored apart so
+// that a record takes its own size (a line 160 bytes, a dimension about
+// 1 KB) plus 8 bytes of order, not the size of the largest kind: a drawing
+// of a million lines stays near 170 MB.
 template <class... Kinds>
 class DxfEntityList {
 public:
@@ -36,7 +65,7 @@ public:
     void Add(Record record)
     {
         static_assert((std::is_same_v<Record, Kinds> || ...), "not an entity kind");
-        auto& records = std::get<std::vector<Record>>(kinds_);
+        auto& records = std::get<DxfRecordChunks<Record>>(kinds_);
         order_.push_back({KindOf<Record>(), uint32_t(records.size())});
         records.push_back(std::move(record));
     }
@@ -51,9 +80,9 @@ public:
 
     // The records of one kind, in the order they were added.
     template <class Record>
-    const std::vector<Record>& Of() const
+    const DxfRecordChunks<Record>& Of() const
     {
-        return std::get<std::vector<Record>>(kinds_);
+        return std::get<DxfRecordChunks<Record>>(kinds_);
     }
 
 private:
@@ -80,7 +109,7 @@ private:
     }
 
     std::vector<Place> order_;
-    std::tuple<std::vector<Kinds>...> kinds_;
+    std::tuple<DxfRecordChunks<Kinds>...> kinds_;
 };
 
 using DxfEntities =
