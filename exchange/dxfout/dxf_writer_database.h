@@ -78,6 +78,8 @@ public:
             Dispatch(place, visit, std::index_sequence_for<Kinds...>{});
     }
 
+    size_t size() const { return order_.size(); }
+
     // The records of one kind, in the order they were added.
     template <class Record>
     const DxfRecordChunks<Record>& Of() const

@@ -372,6 +372,13 @@ public:
     {
         AssignHandles();
         DxfOut body;
+        // Room for the file as a rule (a line takes some 140 bytes): a
+        // buffer grown by doubling would touch about three times the memory
+        // and copy it; room reserved and not used is never touched.
+        size_t entities = db_.modelSpace.size();
+        for (const DxfBlockEntry& b : db_.blocks)
+            entities += b.entities.size();
+        body.data.reserve(size_t(256) * 1024 + 192 * entities);
         WriteClasses(body);
         WriteTables(body);
         WriteBlocks(body);
