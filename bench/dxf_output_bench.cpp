@@ -1,17 +1,22 @@
-// The DXF output driver on a drawing of 100,000 lines, side by side with
+// The DXF output driver on a drawing of 1,000,000 lines, side by side with
 // ezdxf (Debian's python3-ezdxf, a rival only, started by argument vector)
 // writing the same lines. Each run is checked: both files must hold
-// 100,000 LINE entities.
+// 1,000,000 LINE entities.
 //
 //   BM_DxfOutputCold   the first output of the process against ezdxf's
-//                      first write in a fresh interpreter
-//   BM_DxfOutputWarm   later outputs against ezdxf's later writes in one
-//                      interpreter, the two interleaved run by run
+//                      first write in a fresh interpreter, with the growth
+//                      of each side's peak resident memory over the output
+//   BM_DxfOutputWarm   a later output against ezdxf's second write in one
+//                      interpreter
 //
 // Ezdxf's time is what the script measures around building and writing
 // the document (interpreter start and import left out); ours is the whole
 // WriteDrawing, file included (the driver's passes, layer assignment,
-// entity writer and writer library). One thread each.
+// entity writer and writer library). One thread each. Peak memory is the
+// process's peak resident set (VmHWM; getrusage's would carry ours over
+// into the interpreter through exec) after the output less the one before
+// it, the drawing already built and ezdxf already imported; a later run
+// reuses the peak of the first, so only the cold row has one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,13 +33,17 @@
 
 namespace {
 
-constexpr int kEntities = 100000;
+constexpr int kEntities = 1000000;
 
 // The same lines in both: 1,000 columns, pens and line types cycling.
 const char* const kEzdxfScript = R"(
 import sys, time
 import ezdxf
+def peak_kb():
+    with open("/proc/self/status") as f:
+        return next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
 out, report, count, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+before = peak_kb()
 linetypes = ["CONTINUOUS", "HIDDEN", "DOT", "DASHDOT"]
 colours = [7, 1, 3, 5, 2, 6, 4, 8]
 times = []
@@ -49,8 +58,10 @@ for run in range(runs):
                                  "linetype": linetypes[i % 4]})
     doc.saveas(out)
     times.append(time.perf_counter() - t0)
+    del doc, msp
+peak = peak_kb() - before
 with open(report, "w") as f:
-    f.write(" ".join(repr(t) for t in times))
+    f.write(" ".join(repr(t) for t in times) + " " + repr(float(peak)))
 )";
 
 std::filesystem::path Scratch(const char* name)
@@ -89,6 +100,16 @@ size_t CountLines(const std::filesystem::path& file)
     return lines;
 }
 
+// The process's peak resident set so far, in MB.
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    std::abort();
+}
+
 // Seconds of one output of ours.
 double Ours(const std::filesystem::path& file)
 {
@@ -105,7 +126,8 @@ double Ours(const std::filesystem::path& file)
     return std::chrono::duration<double>(end - start).count();
 }
 
-// Seconds of each of ezdxf's `runs` writes in one interpreter.
+// Seconds of each of ezdxf's `runs` writes in one interpreter, then the
+// growth of its peak resident set in MB.
 std::vector<double> Ezdxf(const std::filesystem::path& file, int runs)
 {
     const auto report = Scratch("tm_dxf_output_bench_ezdxf.txt");
@@ -118,8 +140,9 @@ std::vector<double> Ezdxf(const std::filesystem::path& file, int runs)
     std::vector<double> times;
     for (double t; in >> t;)
         times.push_back(t);
-    if (times.size() != size_t(runs))
+    if (times.size() != size_t(runs) + 1)
         std::abort();
+    times.back() /= 1024.0;
     return times;
 }
 
@@ -137,14 +160,20 @@ void BM_DxfOutputCold(benchmark::State& state)
     const auto ours = Scratch("tm_dxf_output_bench_ours.dxf");
     const auto theirs = Scratch("tm_dxf_output_bench_ezdxf.dxf");
     (void)Drawing(); // the drawing is input, not output
-    double oursTime = 0, ezdxfTime = 0;
+    double oursTime = 0, ezdxfTime = 0, oursPeak = 0, ezdxfPeak = 0;
     for (auto _ : state) {
+        const double peakBefore = PeakMegabytes();
         oursTime = Ours(ours);
-        ezdxfTime = Ezdxf(theirs, 1)[0];
+        oursPeak = PeakMegabytes() - peakBefore;
+        const std::vector<double> e = Ezdxf(theirs, 1);
+        ezdxfTime = e[0];
+        ezdxfPeak = e[1];
         state.SetIterationTime(oursTime);
     }
     state.counters["ours_ms"] = oursTime * 1e3;
     state.counters["ezdxf_ms"] = ezdxfTime * 1e3;
+    state.counters["ours_peak_mb"] = oursPeak;
+    state.counters["ezdxf_peak_mb"] = ezdxfPeak;
     state.counters["bytes_ours"] = double(std::filesystem::file_size(ours));
     state.counters["bytes_ezdxf"] = double(std::filesystem::file_size(theirs));
 }
@@ -171,6 +200,6 @@ void BM_DxfOutputWarm(benchmark::State& state)
     state.counters["ezdxf_ms"] = ezdxfSum / double(n) * 1e3;
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
-BENCHMARK(BM_DxfOutputWarm)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfOutputWarm)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

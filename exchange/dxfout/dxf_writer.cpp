@@ -106,15 +106,15 @@ bool BlockReaches(DxfDatabase& db, const std::u16string& from, const std::u16str
     DxfBlockEntry* block = FindBlock(db, from);
     if (!block || depth > 1000)
         return depth > 1000;
-    for (const DxfEntity& e : block->entities)
-        if (const auto* insert = std::get_if<tagDXFINSERT>(&e))
-            if (BlockReaches(db, insert->blockName, to, depth + 1))
-                return true;
+    const auto& inserts = block->entities.Of<tagDXFINSERT>();
+    for (size_t i = 0; i < inserts.size(); ++i)
+        if (BlockReaches(db, inserts[i].blockName, to, depth + 1))
+            return true;
     return false;
 }
 
 // The list an entity goes into: model space, or the named defined block.
-std::vector<DxfEntity>* Target(DxfDatabase& db, const std::u16string* block)
+DxfEntities* Target(DxfDatabase& db, const std::u16string* block)
 {
     if (!block)
         return &db.modelSpace;
@@ -336,13 +336,13 @@ int32_t AddEntity(const std::u16string* block, Record record)
     if (!g_database)
         return 0;
     DxfDatabase& db = *g_database;
-    std::vector<DxfEntity>* target = Target(db, block);
+    DxfEntities* target = Target(db, block);
     if (!target)
         return 0;
     EscapeHeader(Header(record));
     if (!Prepare(db, record, block))
         return 0;
-    target->emplace_back(std::move(record));
+    target->Add(std::move(record));
     return 1;
 }
 

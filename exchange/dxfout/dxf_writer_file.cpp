@@ -28,11 +28,16 @@ class DxfOut {
 public:
     std::string data;
 
+    // Right-aligned in three columns, as "%3d" (without printf: a file of
+    // a million entities has some twenty million codes).
     void Code(int code)
     {
         char buf[16];
-        int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-        data.append(buf, size_t(n));
+        const char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+        for (long n = end - buf; n < 3; ++n)
+            data.push_back(' ');
+        data.append(buf, size_t(end - buf));
+        data.push_back('\n');
     }
     void Ascii(int code, std::string_view value)
     {
@@ -65,11 +70,15 @@ public:
             data.append(".0");
         data.push_back('\n');
     }
+    // Upper-case hexadecimal, as "%llX".
     void Handle(int code, uint64_t handle)
     {
         char buf[24];
-        int n = std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
-        Ascii(code, std::string_view(buf, size_t(n)));
+        char* end = std::to_chars(buf, buf + sizeof buf, handle, 16).ptr;
+        for (char* c = buf; c != end; ++c)
+            if (*c >= 'a')
+                *c = char(*c - 'a' + 'A');
+        Ascii(code, std::string_view(buf, size_t(end - buf)));
     }
     void Point(int code, double x, double y)
     {
@@ -285,11 +294,9 @@ public:
             TextStyle(d.DIMTXSTY);
         for (const DxfBlockEntry& b : db.blocks) {
             Layer(b.record.layer);
-            for (const DxfEntity& e : b.entities)
-                Entity(e);
+            b.entities.ForEach([this](const auto& r) { Entity(r); });
         }
-        for (const DxfEntity& e : db.modelSpace)
-            Entity(e);
+        db.modelSpace.ForEach([this](const auto& r) { Entity(r); });
     }
     Tables t;
 
@@ -332,25 +339,20 @@ private:
         Layer(e.layer);
         LineType(e.lineType);
     }
-    void Entity(const DxfEntity& entity)
+    template <class R>
+    void Entity(const R& r)
     {
-        std::visit(
-            [this](const auto& r) {
-                using R = std::decay_t<decltype(r)>;
-                if constexpr (std::is_same_v<R, DxfHeavyPolyline> ||
-                              std::is_same_v<R, DxfLightPolyline>) {
-                    Header(r.record);
-                    for (const tagDXFVERTEX& v : r.record.vertices)
-                        Layer(v.layer);
-                } else {
-                    Header(r);
-                }
-                if constexpr (std::is_same_v<R, tagDXFMTEXT>)
-                    TextStyle(r.styleName);
-                if constexpr (std::is_same_v<R, tagDXFDIMENSION>)
-                    DimStyle(r.styleName);
-            },
-            entity);
+        if constexpr (std::is_same_v<R, DxfHeavyPolyline> || std::is_same_v<R, DxfLightPolyline>) {
+            Header(r.record);
+            for (const tagDXFVERTEX& v : r.record.vertices)
+                Layer(v.layer);
+        } else {
+            Header(r);
+        }
+        if constexpr (std::is_same_v<R, tagDXFMTEXT>)
+            TextStyle(r.styleName);
+        if constexpr (std::is_same_v<R, tagDXFDIMENSION>)
+            DimStyle(r.styleName);
     }
 };
 
@@ -370,13 +372,19 @@ public:
     {
         AssignHandles();
         DxfOut body;
+        // Room for the file as a rule (a line takes some 140 bytes): a
+        // buffer grown by doubling would touch about three times the memory
+        // and copy it; room reserved and not used is never touched.
+        size_t entities = db_.modelSpace.size();
+        for (const DxfBlockEntry& b : db_.blocks)
+            entities += b.entities.size();
+        body.data.reserve(size_t(256) * 1024 + 192 * entities);
         WriteClasses(body);
         WriteTables(body);
         WriteBlocks(body);
         body.Ascii(0, "SECTION");
         body.Ascii(2, "ENTITIES");
-        for (const DxfEntity& e : db_.modelSpace)
-            WriteEntity(body, e, modelRecord_, u"*Model_Space");
+        WriteEntities(body, db_.modelSpace, modelRecord_);
         body.Ascii(0, "ENDSEC");
         WriteObjects(body);
         body.Ascii(0, "EOF");
@@ -393,8 +401,10 @@ public:
         head.Ascii(9, "$HANDSEED");
         head.Handle(5, next_);
         head.Ascii(0, "ENDSEC");
-        head.data += body.data;
-        return std::move(head.data);
+        // The header goes in front of the body in the body's own buffer,
+        // which has room for it as a rule: no second copy of the file.
+        body.data.insert(0, head.data);
+        return std::move(body.data);
     }
 
 private:
@@ -404,13 +414,7 @@ private:
 
     uint64_t Take() { return next_++; }
 
-    bool HasImages() const
-    {
-        for (const DxfEntity& e : db_.modelSpace)
-            if (std::holds_alternative<tagDXFIMAGE>(e))
-                return true;
-        return false;
-    }
+    bool HasImages() const { return !db_.modelSpace.Of<tagDXFIMAGE>().empty(); }
 
     void AssignHandles()
     {
@@ -689,7 +693,7 @@ private:
     // ------------------------------------------------------------ blocks
 
     void WriteBlock(DxfOut& out, const tagDXFBLOCK& block, const BlockHandles& h, bool paper,
-                    const std::vector<DxfEntity>* entities)
+                    const DxfEntities* entities)
     {
         const std::u16string layer = Or(block.layer, u"0");
         out.Ascii(0, "BLOCK");
@@ -707,8 +711,7 @@ private:
         out.Text(3, block.name);
         out.Ascii(1, "");
         if (entities)
-            for (const DxfEntity& e : *entities)
-                WriteEntity(out, e, h, block.name);
+            WriteEntities(out, *entities, h);
         out.Ascii(0, "ENDBLK");
         out.Handle(5, h.end);
         out.Handle(330, h.record);
@@ -750,10 +753,9 @@ private:
             out.Integer(62, e.colour);
     }
 
-    void WriteEntity(DxfOut& out, const DxfEntity& entity, const BlockHandles& owner,
-                     const std::u16string& /*blockName*/)
+    void WriteEntities(DxfOut& out, const DxfEntities& entities, const BlockHandles& owner)
     {
-        std::visit([&](const auto& r) { Write(out, r, owner.record); }, entity);
+        entities.ForEach([&](const auto& r) { Write(out, r, owner.record); });
     }
 
     void Write(DxfOut& out, const tagDXFLINE& r, uint64_t owner)
