@@ -271,6 +271,27 @@ int rioSeekStream(rioStream* s, int32_t offset)
         if (offset < 0)
             return 6;
         FILE* f = s->spooling ? s->spoolFile : s->file;
+        if (s->windowCount == 0 && s->end > s->buffer && offset < start &&
+            offset >= start - s->bufferSize) {
+            // Just before the buffered bytes: read the bytes before them.
+            const int behind =
+                s->behindSize < RIO_STREAM_FIRST_READ ? RIO_STREAM_FIRST_READ : s->behindSize;
+            int32_t from = start - behind < offset ? start - behind : offset;
+            if (from < 0)
+                from = 0;
+            if (fseek(f, from, SEEK_SET) != 0)
+                return 6;
+            const size_t n = fread(s->buffer, 1, static_cast<size_t>(start - from), f);
+            s->end = s->buffer + n;
+            s->position = from + static_cast<int32_t>(n);
+            s->lastReadEnd = s->position;
+            s->cursor =
+                offset - from < static_cast<int32_t>(n) ? s->buffer + (offset - from) : s->end;
+            s->readSize = RIO_STREAM_FIRST_READ;
+            s->behindSize = behind < s->bufferSize / 2 ? 2 * behind : s->bufferSize;
+            return 0;
+        }
+        s->behindSize = 0;
         if (fseek(f, offset, SEEK_SET) != 0)
             return 6;
         s->position = offset;

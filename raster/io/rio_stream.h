@@ -28,7 +28,11 @@
 // bytes reached by a jump so costs at most about 2n + 64 bytes of reading,
 // however small the pieces and however they lie in the file, rather than a
 // buffer each (200,000 one-row strips stored back to front would otherwise
-// read 3 GB).
+// read 3 GB). A jump to just before the buffered bytes reads the bytes
+// before them instead, behindSize of them (at least up to the target),
+// doubling while such jumps follow one another: pieces stored back to
+// front are then read a buffer at a time, each byte once, instead of a
+// seek and a read each.
 #pragma once
 
 #include <cstddef>
@@ -66,7 +70,8 @@ struct rioStream {
     int bufferSize;
     rioWindow* windows;
     int32_t lastReadEnd;
-    int readSize; // bytes the next refill asks for (at most bufferSize)
+    int readSize;   // bytes the next refill asks for (at most bufferSize)
+    int behindSize; // bytes a jump just before the buffer reads before it
 };
 
 enum { RIO_STREAM_BUFFER = 0x4000, RIO_STREAM_FIRST_READ = 64 };

@@ -1596,6 +1596,63 @@ TEST_F(TileioTest, RowReadingIsLinearInTheData)
     }
 }
 
+// Strips reached by jumps to just before the bytes read last - stored back
+// to front, as some scanners write them - are read a buffer at a time: the
+// reads stay a few per 16 KB of file instead of one per strip. Pieces in
+// other orders read the same pixels.
+TEST_F(TileioTest, StripsStoredBackToFrontAreReadABufferAtATime)
+{
+    const struct {
+        const char* name;
+        uint32_t width, rows, rowsPerStrip;
+        int order; // 0 back to front, 1 pairs swapped, 2 front to back
+    } layouts[] = {
+        {"one-row strips back to front", 64, 8000, 1, 0},
+        {"three-row strips of 203 pixels back to front", 203, 3000, 3, 0},
+        {"one-row strips in swapped pairs", 64, 4000, 1, 1},
+        {"one-row strips in order", 64, 4000, 1, 2},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        BitModel model(l.rows, l.width);
+        TiffFile f;
+        f.width = l.width;
+        f.rows = l.rows;
+        f.rowsPerStrip = l.rowsPerStrip;
+        const uint32_t strips = (l.rows + l.rowsPerStrip - 1) / l.rowsPerStrip;
+        const uint32_t rowBytes = (l.width + 7) / 8;
+        std::vector<std::vector<uint8_t>> data(strips);
+        for (uint32_t y = 0; y < l.rows; ++y) {
+            std::vector<uint8_t>& strip = data[y / l.rowsPerStrip];
+            strip.resize(strip.size() + rowBytes);
+            uint8_t* row = strip.data() + strip.size() - rowBytes;
+            for (uint32_t x = 0; x < l.width; ++x)
+                if ((model.at(x, y) = rng() % 3 == 0))
+                    row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+        f.stripBlock.resize(strips);
+        f.blocks.resize(strips);
+        for (uint32_t i = 0; i < strips; ++i) {
+            const uint32_t b = l.order == 0                       ? strips - 1 - i
+                               : l.order == 1 && (i ^ 1) < strips ? i ^ 1
+                                                                  : i;
+            f.stripBlock[i] = b;
+            f.blocks[b] = data[i];
+        }
+        MemoryFile counting;
+        counting.bytes = f.bytes();
+        FILE* file = counting.openForReading();
+        PictureHandle p(ImportTPicture(file, 0, nullptr, nullptr, nullptr, nullptr));
+        std::fclose(file);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(modelFromPicture(p.get()), model);
+        EXPECT_LE(counting.bytesRead, 10 * counting.bytes.size());
+        if (l.order != 1) {
+            EXPECT_LE(counting.seeks, counting.bytes.size() / 4096 + 64) << counting.reads;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The rast entry points' checks
 
