@@ -44,7 +44,9 @@ CFsDoc& a0Document()
         TPicture* page = dense_a0::page().picture;
         for (int32_t i = 0; i < kRasterLayers; ++i) {
             d->MakeEngineLayerCurrent(i);
-            if (!rastOrImage(reditState().curImage, page, 0))
+            // A blank layer's picture is made when first needed: here.
+            if (reditMakeDeferredImage() != REDIT_OK ||
+                !rastOrImage(reditState().curImage, page, 0))
                 std::abort();
             d->Layer(i).blank = 0;
         }

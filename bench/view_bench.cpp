@@ -89,7 +89,8 @@ CFsDoc& document()
             d->Layer(0).CreateBlankImage(dense_a0::kColumns, dense_a0::kRows, 400, 400) != 1)
             std::abort();
         d->MakeEngineLayerCurrent(0);
-        if (!rastOrImage(reditState().curImage, page, 0))
+        // A blank layer's picture is made when first needed: here.
+        if (reditMakeDeferredImage() != REDIT_OK || !rastOrImage(reditState().curImage, page, 0))
             std::abort();
         d->Layer(0).blank = 0;
         d->resolutionX = d->resolutionY = 400;

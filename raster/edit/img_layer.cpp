@@ -199,7 +199,9 @@ int CKImgLayer::CreateBlankImage(double width, double height, double rowDpi, dou
     makeCurrent(n);
     installNoDisplay();
     (void)ResetLayerZoom(); // the new layer has no image yet
-    reditCreate h{width, height, rowDpi, colDpi};
+    // Most blank layers are never drawn on: the engine makes the picture
+    // when a command first needs its pixels.
+    reditCreate h{width, height, rowDpi, colDpi, 1};
     const int status = RasterEdit(REDIT_CREATE, &h);
     // The old image is replaced whatever the create did: the record now
     // names the new layer, so nothing else would ever free the old one.

@@ -239,6 +239,10 @@ struct reditCreate {
     double height;
     double rowDpi;
     double colDpi;
+    // Nonzero: a current layer's blank picture is made when a command first
+    // needs its pixels; until then it costs nothing and the layer reports
+    // the size and resolutions it will have.
+    int32_t deferred = 0;
 };
 
 struct reditStatus { // out

@@ -195,6 +195,21 @@ int32_t runEngineFrame(const ReditCommandEntry* e, int command, void* handle)
     return status;
 }
 
+// Makes the current layer's deferred blank picture before a command that
+// will run and may use its pixels; REDIT_OK when nothing was to be made.
+int32_t makeDeferredImageFor(const ReditCommandEntry* e, int command)
+{
+    const RasterEditState& st = reditState();
+    if (!e || (st.released && !e->afterRelease) || reditRunsOnDeferredImage(command) ||
+        !st.curLayerRec || !st.curLayerRec->deferred.pending)
+        return REDIT_OK;
+    if (!ToolboxHeapBegin())
+        return REDIT_E_MEMORY;
+    const int32_t status = reditMakeDeferredImage();
+    ToolboxHeapEnd();
+    return status;
+}
+
 } // namespace
 
 int RasterEdit(int command, void* handle)
@@ -202,6 +217,10 @@ int RasterEdit(int command, void* handle)
     rastClearLastError();
     reditTrace(command, handle);
     const ReditCommandEntry* e = findCommand(command);
+    if (const int32_t made = makeDeferredImageFor(e, command); made != REDIT_OK) {
+        reditStoreCurrentImage();
+        return made;
+    }
     const int32_t status =
         e && e->immediate ? runBody(*e, command, handle) : runEngineFrame(e, command, handle);
     reditStoreCurrentImage();

@@ -8,7 +8,13 @@
 //   REDIT_SET_DEFAULTS, REDIT_RESET_DPI, REDIT_CREATE, REDIT_CLOSE,
 //   REDIT_BOUNDS, REDIT_REDRAW, REDIT_HIGHLIGHT_REDRAW, REDIT_FOREGROUND_REDRAW,
 //   REDIT_LAYER, REDIT_RELEASE, and the commands without effect
-//   (REDIT_CANVAS, REDIT_REPLACE, REDIT_ROTATE_ALL).
+//   (REDIT_CANVAS, REDIT_REPLACE, REDIT_ROTATE_ALL);
+//   reditMakeDeferredImage, reditRunsOnDeferredImage.
+//
+// A deferred create (a document's blank layers, 254 of them per document)
+// only notes the size: a zeroed tile directory, its undo array and three
+// work images per layer would cost seconds and gigabytes at large sheet
+// sizes, though most blank layers are never drawn on.
 //
 // A layer switch finds (or creates) the new layer's record before it lets
 // go of anything, so a table that cannot grow leaves the current layer as
@@ -156,23 +162,31 @@ int32_t reditCmdLayerStatus(int32_t, void* handle)
     int32_t found = -1;
     for (int32_t n = std::max(h->layernum, 0); n < st.layerCount; ++n) {
         const RasterLayerRecord* rec = reditFindOrCreateLayer(n);
-        if (rec && imageOf(n, rec)) {
+        if (rec && (imageOf(n, rec) || rec->deferred.pending)) {
             found = n;
             break;
         }
     }
     if (found < 0) {
-        if (!st.curLayerRec || !st.curImage)
+        if (!st.curLayerRec || (!st.curImage && !st.curLayerRec->deferred.pending))
             return 0;
         found = st.curLayer;
     }
     const RasterLayerRecord* rec = reditFindLayer(found);
     const TPicture* image = imageOf(found, rec);
     h->layernum = found;
-    h->imageWidth = rastGetImageWidth(image);
-    h->imageHeight = rastGetImageHeight(image);
-    h->imageRowDpi = rastGetImageRowDPI(image);
-    h->imageColumnDpi = rastGetImageColumnDPI(image);
+    if (image) {
+        h->imageWidth = rastGetImageWidth(image);
+        h->imageHeight = rastGetImageHeight(image);
+        h->imageRowDpi = rastGetImageRowDPI(image);
+        h->imageColumnDpi = rastGetImageColumnDPI(image);
+    } else {
+        const ReditDeferredBlank& blank = rec->deferred;
+        h->imageWidth = blank.columns;
+        h->imageHeight = blank.rows;
+        h->imageRowDpi = blank.rowDpi;
+        h->imageColumnDpi = blank.columnDpi;
+    }
     h->worldInsertX = rec->insertOrigin.x;
     h->worldInsertY = rec->insertOrigin.y;
     h->inchesPerUserUnit = rec->inchesPerUserUnit;
@@ -220,6 +234,13 @@ int32_t reditCmdStatus(int32_t, void* handle)
         h->height = rastGetImageHeight(st.curImage);
         h->rowDpi = rastGetImageRowDPI(st.curImage);
         h->columnDpi = rastGetImageColumnDPI(st.curImage);
+        h->format = st.loadedFormat;
+    } else if (st.curLayerRec && st.curLayerRec->deferred.pending) {
+        const ReditDeferredBlank& blank = st.curLayerRec->deferred;
+        h->width = blank.columns;
+        h->height = blank.rows;
+        h->rowDpi = blank.rowDpi;
+        h->columnDpi = blank.columnDpi;
         h->format = st.loadedFormat;
     }
     return REDIT_OK;
@@ -289,26 +310,27 @@ int32_t reditCmdResetDpi(int32_t, void* handle)
     return RasterEdit(REDIT_SET_CUR_RAST_LAYER, &again);
 }
 
-int32_t reditCmdCreate(int32_t, void* handle)
+namespace {
+
+// Makes the current image a blank picture of the request's size and
+// resolutions. REDIT_OK or the failure, with no image.
+int32_t allocBlankImage(const reditCreate& h)
 {
     RasterEditState& st = reditState();
-    const auto* h = static_cast<reditCreate*>(handle);
-    st.displayOn = true;
-    const auto sizeOk = [](double v) { return v >= 1 && v <= 4294967295.0; };
-    if (!sizeOk(h->width) || !sizeOk(h->height) || !(h->rowDpi > 0) || !(h->colDpi > 0))
-        return REDIT_E_BAD_SIZE;
-    reditFreeImage();
-    st.curImage = rastAllocImage(h->height, h->width);
+    st.curImage = rastAllocImage(h.height, h.width);
     if (!st.curImage) {
         if (rastTestLastError(RAST_OUT_OF_MEMORY))
             return REDIT_E_MEMORY;
         return rastTestLastError(RAST_SIZE_OUT_OF_RANGE) ? REDIT_E_TOO_LARGE : REDIT_E_WORKER;
     }
-    rastSetImageDPI(st.curImage, h->rowDpi, h->colDpi);
-    if (st.curLayerRec) {
-        st.curLayerRec->rowDpi = h->rowDpi;
-        st.curLayerRec->columnDpi = h->colDpi;
-    }
+    rastSetImageDPI(st.curImage, h.rowDpi, h.colDpi);
+    return REDIT_OK;
+}
+
+// Undo protection and work images for the blank picture just made.
+int32_t finishBlankImage()
+{
+    RasterEditState& st = reditState();
     if (!rastUndoProtectImage(st.curImage)) {
         reditFreeImage();
         return REDIT_E_MEMORY;
@@ -318,8 +340,83 @@ int32_t reditCmdCreate(int32_t, void* handle)
         reditFreeImage();
         return REDIT_E_MEMORY;
     }
+    return REDIT_OK;
+}
+
+} // namespace
+
+int32_t reditCmdCreate(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    const auto* h = static_cast<reditCreate*>(handle);
+    st.displayOn = true;
+    const auto sizeOk = [](double v) { return v >= 1 && v <= 4294967295.0; };
+    if (!sizeOk(h->width) || !sizeOk(h->height) || !(h->rowDpi > 0) || !(h->colDpi > 0))
+        return REDIT_E_BAD_SIZE;
+    if (h->deferred && st.curLayerRec) {
+        // The size is refused now, as the allocation would refuse it.
+        uint32_t rows, columns;
+        if (!rastImageSize(h->height, h->width, &rows, &columns))
+            return REDIT_E_TOO_LARGE;
+        reditFreeImage();
+        RasterLayerRecord* rec = st.curLayerRec;
+        rec->deferred = {
+            1, *h, rows, columns, static_cast<float>(h->rowDpi), static_cast<float>(h->colDpi)};
+        rec->rowDpi = h->rowDpi;
+        rec->columnDpi = h->colDpi;
+        reditAnnounceColor(st.fgColor);
+        return REDIT_OK;
+    }
+    reditFreeImage();
+    if (const int32_t status = allocBlankImage(*h); status != REDIT_OK)
+        return status;
+    if (st.curLayerRec) {
+        st.curLayerRec->rowDpi = h->rowDpi;
+        st.curLayerRec->columnDpi = h->colDpi;
+    }
+    if (const int32_t status = finishBlankImage(); status != REDIT_OK)
+        return status;
     reditAnnounceColor(st.fgColor);
     return REDIT_OK;
+}
+
+int32_t reditMakeDeferredImage()
+{
+    RasterEditState& st = reditState();
+    RasterLayerRecord* rec = st.curLayerRec;
+    if (!rec || !rec->deferred.pending || st.curImage)
+        return REDIT_OK;
+    const ReditDeferredBlank blank = rec->deferred;
+    int32_t status = allocBlankImage(blank.request);
+    if (status == REDIT_OK)
+        status = finishBlankImage();
+    // A picture that cannot be made yet leaves the layer as it was, still
+    // deferred, so a later command may try again.
+    rec->deferred = blank;
+    rec->deferred.pending = status == REDIT_OK ? 0 : 1;
+    return status;
+}
+
+bool reditRunsOnDeferredImage(int command)
+{
+    switch (command) {
+    case REDIT_SET_CUR_RAST_LAYER:
+    case REDIT_CREATE:
+    case REDIT_CLOSE:
+    case REDIT_LAYER_STATUS:
+    case REDIT_STATUS:
+    case REDIT_FUNCTION:
+    case REDIT_COLOR:
+    case REDIT_GET_DEFAULTS:
+    case REDIT_SET_DEFAULTS:
+    case REDIT_SET_LAYER_VISIBLE:
+    case REDIT_SET_COLOR_BY_LAYER:
+    case REDIT_SET_INSERT_BY_LAYER:
+    case REDIT_LAYER_ZOOM:
+    case REDIT_ZOOM:
+    case REDIT_RELEASE: return true;
+    default: return false;
+    }
 }
 
 int32_t reditCmdClose(int32_t, void*)
@@ -427,8 +524,10 @@ void reditRedrawState()
 
 int32_t reditCmdRedraw(int32_t, void*)
 {
+    RasterEditState& st = reditState();
+    st.displayOutOfMemory = false;
     reditRedrawState();
-    return REDIT_OK;
+    return st.displayOutOfMemory ? REDIT_E_MEMORY : REDIT_OK;
 }
 
 namespace {

@@ -73,16 +73,19 @@ void drawImage(const TPicture* image)
 {
     RasterEditState& st = gState;
     const reditFunction& f = st.display;
+    int drawn = 1;
     if (f.address) {
-        (void)rastDisplayImageAsLineDraw(image, f.address, st.offsx, st.offsy, st.ncols, st.nrows,
-                                         &st.viewport); // a display failure changes nothing
-        return;
+        drawn = rastDisplayImageAsLineDraw(image, f.address, st.offsx, st.offsy, st.ncols, st.nrows,
+                                           &st.viewport);
+    } else if (f.slineAddress || f.bitmapAddress) {
+        drawn = rastDisplayImage(image, f.context, f.initAddress, f.termAddress, f.slineBuffer,
+                                 f.slineAddress, f.bitmapBuffer, f.bitmapAddress, st.offsx,
+                                 st.offsy, st.ncols, st.nrows, &st.viewport);
     }
-    if (!f.slineAddress && !f.bitmapAddress)
-        return;
-    (void)rastDisplayImage(image, f.context, f.initAddress, f.termAddress, f.slineBuffer,
-                           f.slineAddress, f.bitmapBuffer, f.bitmapAddress, st.offsx, st.offsy,
-                           st.ncols, st.nrows, &st.viewport); // as above
+    // A display failure changes no state, but a page drawn for a file
+    // must not lose part of its image unnoticed.
+    if (!drawn && rastTestLastError(RAST_OUT_OF_MEMORY))
+        st.displayOutOfMemory = true;
 }
 
 // The layer display routine: the layer's canvas and viewport, then the
@@ -231,6 +234,7 @@ void reditFreeImage()
     if (st.curLayerRec) {
         st.curLayerRec->image = nullptr;
         st.curLayerRec->formatExtension = nullptr;
+        st.curLayerRec->deferred.pending = 0;
     }
     st.loadedFormat = 0;
 }

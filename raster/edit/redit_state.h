@@ -18,7 +18,10 @@
 // objects; they are never copied between layers.
 //
 // Invariant outside a command: when curImage exists, so do the three work
-// images, of its size.
+// images, of its size. A record with a deferred blank picture holds no
+// image; RasterEdit makes the picture before any command that may read or
+// change pixels (reditMakeDeferredImage), so only the commands that report
+// sizes or change settings ever see a deferred layer.
 #pragma once
 
 #include "raster/edit/redit.h"
@@ -26,8 +29,18 @@
 
 #include <cstdint>
 
+// A blank picture asked for but not made yet (REDIT_CREATE, deferred): the
+// request and the size and resolutions the picture will report.
+struct ReditDeferredBlank {
+    int32_t pending;
+    reditCreate request;
+    uint32_t rows, columns;
+    float rowDpi, columnDpi; // as the picture stores them
+};
+
 struct RasterLayerRecord {
-    TPicture* image;
+    TPicture* image; // null while a blank picture is deferred
+    ReditDeferredBlank deferred;
     rastGC gc;
     int32_t gcSpare; // carried with the context, not read here
     double rowDpi;
@@ -104,6 +117,7 @@ struct RasterEditState {
     double pasteUnits = 1.0;
 
     bool displayOn = true;
+    bool displayOutOfMemory = false; // a display since REDIT_REDRAW began ran out of memory
     uint8_t* formatExtension = nullptr;
     int32_t loadedFormat = 0;
     int32_t ncols = 0, nrows = 0, offsx = 0, offsy = 0;
@@ -124,6 +138,11 @@ void reditFreeLayerTable();
 bool reditRestoreLayerZoom(int32_t n);
 // Hands the current image and extension to the current record.
 void reditStoreCurrentImage();
+// Makes the current layer's deferred blank picture, as REDIT_CREATE would
+// have made it; REDIT_OK when there is none to make.
+int32_t reditMakeDeferredImage();
+// Whether the command may run on a layer whose blank picture is deferred.
+bool reditRunsOnDeferredImage(int command);
 
 // Work images.
 void reditFreeWorkImages();

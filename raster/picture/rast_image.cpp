@@ -1,6 +1,6 @@
 // Public raster interface.
 //
-//   rastAllocImage, rastAllocRegisterImage, rastFreeImage, rastClearImage,
+//   rastAllocImage, rastImageSize, rastAllocRegisterImage, rastFreeImage, rastClearImage,
 //   rastCopyImage, rastResizeImage, rastPackBlackImage, rastPackWhiteImage,
 //   rastImageIsAllBlack, rastImageIsAllWhite, rastGetImageHeight,
 //   rastGetImageWidth, rastGetImageRowDPI, rastGetImageColumnDPI,
@@ -82,6 +82,20 @@ TPicture* rastAllocImage(double height, double width)
         return nullptr;
     }
     return AllocTPicture(rows, columns);
+}
+
+int rastImageSize(double height, double width, uint32_t* rows, uint32_t* columns)
+{
+    uint32_t r, c;
+    if (!roundSide(height, &r) || !roundSide(width, &c)) {
+        rastReportError(RAST_SIZE_OUT_OF_RANGE, "rastAllocImage");
+        return 0;
+    }
+    if (!TPictureSizeFits(r, c))
+        return 0;
+    *rows = r;
+    *columns = c;
+    return 1;
 }
 
 TPicture* rastAllocRegisterImage(const TPicture* image)

@@ -4,7 +4,7 @@
 // reports a failure through the rast last error and answers 0 or null.
 //
 // Images
-//   rastAllocImage, rastAllocRegisterImage, rastFreeImage, rastClearImage,
+//   rastAllocImage, rastImageSize, rastAllocRegisterImage, rastFreeImage, rastClearImage,
 //   rastCopyImage, rastResizeImage, rastPackBlackImage, rastPackWhiteImage,
 //   rastImageIsAllBlack, rastImageIsAllWhite, rastGetImageHeight,
 //   rastGetImageWidth, rastGetImageRowDPI, rastGetImageColumnDPI,
@@ -38,6 +38,9 @@ struct rastGC {
 };
 
 [[nodiscard]] TPicture* rastAllocImage(double height, double width);
+// The rows and columns rastAllocImage gives a picture of this height and
+// width; 0 (rast error 9) for a size it refuses. Allocates nothing.
+[[nodiscard]] int rastImageSize(double height, double width, uint32_t* rows, uint32_t* columns);
 [[nodiscard]] TPicture* rastAllocRegisterImage(const TPicture* image);
 int rastFreeImage(TPicture* image);
 int rastClearImage(TPicture* image);

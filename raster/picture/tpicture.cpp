@@ -1,6 +1,6 @@
 // Tiled picture: allocation, clearing, resizing, copying and tile bounds.
 //
-//   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureHeap
+//   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureHeap, TPictureSizeFits
 //   AllocTileBlock, FreeTileBlock, AllocTPictureTile
 //   ClearTPicture, ResizeTPicture, CopyTPicture
 //   TPictureTileBounds, TPicturePixelBounds, PrintTileStatistics
@@ -115,6 +115,12 @@ TPicture* AllocSameTPicture(const TPicture* picture)
         p->rowDPI = picture->rowDPI;
     }
     return p;
+}
+
+bool TPictureSizeFits(uint32_t rows, uint32_t columns)
+{
+    TileLayout layout;
+    return tileLayout(rows, columns, "AllocTPicture", &layout);
 }
 
 void FreeTPicture(TPicture* picture)

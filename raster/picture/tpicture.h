@@ -1,7 +1,7 @@
 // Tiled picture: the toolbox's 1-bit raster picture, a directory of 32 x 32
 // pixel tiles in which all-white and all-black tiles cost no memory.
 //
-//   AllocTPicture, AllocSameTPicture, FreeTPicture
+//   AllocTPicture, AllocSameTPicture, FreeTPicture, TPictureSizeFits
 //   AllocTileBlock, FreeTileBlock, AllocTPictureTile
 //   ClearTPicture, ResizeTPicture, CopyTPicture
 //   TPictureTileBounds, TPicturePixelBounds, PrintTileStatistics
@@ -108,6 +108,9 @@ inline bool TPictureRecordsUndo(const TPicture* p)
 
 [[nodiscard]] TPicture* AllocTPicture(uint32_t rows, uint32_t columns);
 [[nodiscard]] TPicture* AllocSameTPicture(const TPicture* picture);
+// Whether AllocTPicture takes this size; reports rast error 9 as it would,
+// without allocating anything.
+[[nodiscard]] bool TPictureSizeFits(uint32_t rows, uint32_t columns);
 void FreeTPicture(TPicture* picture);
 HeapHandle TPictureHeap(const TPicture* picture);
 

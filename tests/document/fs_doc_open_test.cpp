@@ -633,6 +633,48 @@ TEST_F(FsDocOpen, ABlackIsZeroTiffOpensWithInkBlack)
     }
 }
 
+// Every layer of a document opened from a scan is a page of the scan's
+// size and resolution: the scan on layer 0, white on all others, whether
+// the layer is asked for its size or its pixels (read back by libtiff), and
+// a blank layer drawn on holds exactly what was drawn.
+TEST_F(FsDocOpen, EveryLayerOfAnOpenedScanIsAPageOfItsSize)
+{
+    const BitModel scan = patternModel(45, 70);
+    writeTiff(path("scan.tif"), scan, 300, 300);
+    CFsDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(path("scan.tif")), 1);
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        reditLayerStatus s{};
+        s.layernum = doc.Layer(i).engineLayer;
+        ASSERT_EQ(RasterEdit(REDIT_LAYER_STATUS, &s) != 0, true);
+        EXPECT_EQ(s.layernum, doc.Layer(i).engineLayer);
+        EXPECT_EQ(s.imageWidth, 70);
+        EXPECT_EQ(s.imageHeight, 45);
+        EXPECT_EQ(s.imageRowDpi, 300);
+        EXPECT_EQ(s.imageColumnDpi, 300);
+        EXPECT_EQ(doc.Layer(i).blank, i == 0 ? 0 : 1);
+    }
+    const BitModel white(45, 70);
+    EXPECT_EQ(pixels(doc, 0), scan);
+    for (int32_t i = 1; i < IMG_LAYER_COUNT; i += 7) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(imageSize(doc, i), std::make_pair(70.0, 45.0));
+        EXPECT_EQ(pixels(doc, i), white);
+    }
+    BitModel clip(10, 12);
+    fillRect(clip, 2, 3, 9, 8);
+    writeTiff(path("clip.tif"), clip, 300, 300);
+    gPoint at{20, 30};
+    doc.MakeEngineLayerCurrent(7);
+    ASSERT_EQ(doc.Layer(7).PasteFileAt(&at, u16("clip.tif")), 1);
+    ASSERT_EQ(doc.Layer(7).CancelSelection(), 1);
+    const BitModel drawn = pixels(doc, 7);
+    EXPECT_NE(drawn, white);
+    EXPECT_EQ(pixels(doc, 8), white) << "only the layer drawn on changes";
+    doc.OnCloseDocument();
+}
+
 // Different resolutions are made square: the lower is raised to the
 // higher and the image widened in its direction, each pixel repeated.
 TEST_F(FsDocOpen, UnequalResolutionsAreMadeSquare)
@@ -1016,6 +1058,7 @@ TEST_F(FsDocOpen, SmallFilesOpenOrAreRefusedWithinAFewHundredMegabytes)
         {"header alone, 1 m square at 1200 dpi", "wide.rvk", headerOnly(47244, 47244, 1200), false},
         {"rows at 25600 dpi, columns at 200", "tall.tif", tiff(4000, 2000, 200, 25600), false},
         {"blank B3 at 200 dpi", "b3-200.tif", tiff(4055, 2866, 200, 200), true},
+        {"blank B3 at 1200 dpi", "b3-1200.tif", tiff(24331, 17197, 1200, 1200), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

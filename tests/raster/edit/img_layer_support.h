@@ -32,14 +32,15 @@ protected:
         writeTiff(path(name), m, 200, 200);
         ASSERT_EQ(layer.LoadImageFile(u16(name), -1), 1);
     }
-    // How many engine layers hold an image.
+    // How many engine layers hold an image, made or deferred.
     static int imagesHeld()
     {
         const RasterEditState& st = reditState();
         int n = 0;
         for (int32_t i = 0; i < st.layerCount; ++i) {
             const RasterLayerRecord* rec = st.layers[i];
-            if (rec && (rec == st.curLayerRec ? st.curImage != nullptr : rec->image != nullptr))
+            if (rec && (rec->deferred.pending ||
+                        (rec == st.curLayerRec ? st.curImage != nullptr : rec->image != nullptr)))
                 ++n;
         }
         return n;
@@ -58,6 +59,9 @@ protected:
     static BitModel whole(CKImgLayer& layer)
     {
         layer.Preamble();
+        // Read as any command reading pixels would: a deferred blank
+        // picture is made first.
+        EXPECT_EQ(reditMakeDeferredImage(), REDIT_OK);
         return orModels(current(), selection());
     }
 };
