@@ -226,11 +226,6 @@ bool QtDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
     return true;
 }
 
-void QtDocumentFrame::ShowSelectionGrips(const CFsDoc& doc)
-{
-    UpdateAllViews(doc, 0, nullptr);
-}
-
 void QtDocumentFrame::LockCommandBar(std::u16string_view message)
 {
     commandBarLocked = true;

@@ -13,9 +13,7 @@
 // keeping the dialog open; a TIFF is not asked about, since a save adds its
 // pages to it.
 //
-// The operation manager and the command bar have no windows yet: the
-// frame answers as when no operation runs (no operation, nothing taken, no
-// grips) and keeps the command bar's lock as a flag. The size and layer
+// The command bar has no window yet: the frame keeps its lock as a flag. The size and layer
 // choice dialogs run their models through faces that tests replace. The
 // text dialog edits the string, the face and the fixed height.
 #pragma once
@@ -60,34 +58,12 @@ public:
     void PostCommand(uint32_t command) override;
     void SendCommand(uint32_t command) override;
     void RefreshCommandBar() override {}
-    uint32_t CurrentOperation() const override { return 0; }
-    bool RouteToOperations(uint32_t) override { return false; }
-    void StartOperation(uint32_t) override {}
-    void RefreshTracker() override {}
     bool RunNewFileDialog(NewFileSettings& settings) override;
-    void ShowSelectionGrips(const CFsDoc& doc) override;
-    void ClearOperationGrips() override {}
     void LockCommandBar(std::u16string_view message) override;
     void UnlockCommandBar() override { commandBarLocked = false; }
     bool RunResizeDialog(ResizeSettings& settings) override;
     bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
-    int32_t CurrentOperationStep() const override { return 0; }
-    double CurrentOperationOffset() const override { return 0; }
-    void RebuildOperationGrips() override {}
-    std::optional<DBox> OperationGripBox() const override { return std::nullopt; }
-    void StepPlacedDimensions(int) override {}
-    void SetOffsetDistance(double) override {}
     uint32_t LastCommand() const override;
-    // Without snapping every point is taken.
-    int32_t LastSnapResult() const override { return 1; }
-    bool ToOperation(CFsView&, ViewInput, uint32_t, int32_t, int32_t) override { return false; }
-    bool KeyToOperation(CFsView&, uint32_t) override { return false; }
-    bool OperationSetCursor(CFsView&) override { return false; }
-    void OperationViewActivate(CFsView&, int) override {}
-    void UpdatePrompt(int) override {}
-    void RefreshCommandBarForNoOperation() override {}
-    void OperationAltSpace(CFsView&, DeviceContext&) override {}
-    void OperationShiftKey(CFsView&, uint32_t, int32_t) override {}
     bool RunTextDialog(TextDialogRequest& request) override;
     bool RunInputDpiDialog(double& dpi) override;
     bool RunSaveDialog(SaveDialogRequest& request) override;
@@ -95,8 +71,6 @@ public:
     std::vector<CFsDoc*> OpenDocuments() override;
     CFsDoc* CreateDocumentWindow() override;
     int WaitCursorCount() const override;
-    // No operation runs, so there is no feedback to draw.
-    void DrawOperationFeedback(CKDrawContext&) override {}
 
 private:
     CMainFrame& frame_;

@@ -1,9 +1,10 @@
 // What the document needs of the windows above it. The document folder
-// builds without a display: the main frame, its views and the operation
-// manager reach it through DocumentFrame, which the application installs;
-// the headless default records every call so that tests can see them.
+// builds without a display: the main frame and its views reach it through
+// DocumentFrame, which the application installs; the headless default
+// records every call so that tests can see them.
 //
-//   DocumentFrame          the interface
+//   DocumentFrame          the interface (the operations are the
+//                          document's own: doc_operations.h)
 //   documentFrame          the installed frame (a headless one by default)
 //   installDocumentFrame   installs another one; returns the previous
 //   HeadlessDocumentFrame  the default: records calls, answers scripted
@@ -14,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +25,6 @@
 #include "platform/font.h"
 
 class CFsDoc;
-class CFsView;
-class DeviceContext;
-struct CKDrawContext;
 
 // Command ids the document sends, posts or records.
 enum DocCommand : uint32_t {
@@ -109,24 +106,9 @@ public:
     virtual void SendCommand(uint32_t command) = 0;
     virtual void RefreshCommandBar() = 0;
 
-    // Operation manager: the current operation's command id (the transient
-    // one when present, else the main one; 0 none).
-    virtual uint32_t CurrentOperation() const = 0;
-    // Offers a command to the operation manager's own routing; true when
-    // it took it.
-    virtual bool RouteToOperations(uint32_t command) = 0;
-    // Ends the running operations and creates `command` anew.
-    virtual void StartOperation(uint32_t command) = 0;
-    virtual void RefreshTracker() = 0;
-
     // The new-file dialog; false on Cancel.
     virtual bool RunNewFileDialog(NewFileSettings& settings) = 0;
 
-    // Selection commands: hands the current operation the active view,
-    // rebuilds its grips and redraws every view over the grip box.
-    virtual void ShowSelectionGrips(const CFsDoc& doc) = 0;
-    // The current operation drops its grips and invalidates their area.
-    virtual void ClearOperationGrips() = 0;
     // The command bar refuses typed input while a command runs.
     virtual void LockCommandBar(std::u16string_view message) = 0;
     virtual void UnlockCommandBar() = 0;
@@ -134,61 +116,10 @@ public:
     virtual bool RunResizeDialog(ResizeSettings& settings) = 0;
     // The layer choice dialog: one flag per layer, on entry all set.
     virtual bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) = 0;
-    // The current operation's step and its stored offset distance (the
-    // offset input keeps one); 0 without an operation.
-    virtual int32_t CurrentOperationStep() const = 0;
-    virtual double CurrentOperationOffset() const = 0;
-    // The current operation rebuilds its grips (redraw and invalidate on).
-    virtual void RebuildOperationGrips() = 0;
-    // The box of the current operation's grips in mm; none without grips.
-    virtual std::optional<DBox> OperationGripBox() const = 0;
-
-    // Undo and redo of input operations: the current operation's own
-    // counters (the transient operation when present, else the main one).
-    // The dimension input's placed-dimension counter moves by `steps` and
-    // its running total by that many of its steps.
-    virtual void StepPlacedDimensions(int steps) = 0;
-    // The offset input's running offset distance.
-    virtual void SetOffsetDistance(double distance) = 0;
 
     // --- The view's input ----------------------------------------------------
-    // Mouse messages the view hands to the operations.
-    enum class ViewInput {
-        LeftDown,
-        LeftUp,
-        LeftDoubleClick,
-        RightDown, // to the operation manager
-        RightUp,
-        Move,
-    };
     // The main frame's last command, which the wheel leaves as it found it.
     virtual uint32_t LastCommand() const = 0;
-    // The last snap result of the operations' cursor snapping; a left
-    // button press reaches the operation only when it is non-zero.
-    virtual int32_t LastSnapResult() const = 0;
-    // Hands a mouse message, its key state, client point and view to the
-    // current operation (the right button's press to the manager, which
-    // offers it to the operation or opens the context menu); false without
-    // one.
-    virtual bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x,
-                             int32_t y) = 0;
-    // Ctrl+arrow (the command id) and Enter for the current operation.
-    virtual bool KeyToOperation(CFsView& view, uint32_t command) = 0;
-    // The current operation's own cursor over the view; false when it
-    // leaves the cursor to the view (or there is none).
-    virtual bool OperationSetCursor(CFsView& view) = 0;
-    // The current operation learns that the view was activated (5) or
-    // deactivated (0).
-    virtual void OperationViewActivate(CFsView& view, int state) = 0;
-    // The current operation shows its prompts again.
-    virtual void UpdatePrompt(int which) = 0;
-    // The command bar shows what it shows without an operation.
-    virtual void RefreshCommandBarForNoOperation() = 0;
-    // Alt+Space for the current operation, with a client context prepared
-    // by the view.
-    virtual void OperationAltSpace(CFsView& view, DeviceContext& dc) = 0;
-    // Shift went down (1) or up (0) with these keys.
-    virtual void OperationShiftKey(CFsView& view, uint32_t keys, int32_t down) = 0;
     // The text dialog; false on Cancel.
     virtual bool RunTextDialog(TextDialogRequest& request) = 0;
 
@@ -205,11 +136,6 @@ public:
     virtual CFsDoc* CreateDocumentWindow() = 0;
     // The application's wait-cursor count: Save As waits while it is not 0.
     virtual int WaitCursorCount() const = 0;
-
-    // --- Select feedback -------------------------------------------------------
-    // The current operation (the transient one when present, else the main
-    // one) draws its select feedback, grips or rubber band, into `ctx`.
-    virtual void DrawOperationFeedback(CKDrawContext& ctx) = 0;
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -224,11 +150,7 @@ public:
     uint32_t lastCommand = 0;
     std::vector<uint32_t> posted;
     std::vector<uint32_t> sent;
-    std::vector<uint32_t> started;
     int commandBarRefreshes = 0;
-    int trackerRefreshes = 0;
-    uint32_t operation = 0;
-    std::vector<uint32_t> operationCommands;      // the manager takes these
     std::optional<NewFileSettings> newFileAnswer; // none: Cancel
     int newFileDialogs = 0;
 
@@ -239,16 +161,8 @@ public:
     void PostCommand(uint32_t command) override { posted.push_back(command); }
     void SendCommand(uint32_t command) override { sent.push_back(command); }
     void RefreshCommandBar() override { ++commandBarRefreshes; }
-    uint32_t CurrentOperation() const override { return operation; }
-    bool RouteToOperations(uint32_t command) override;
-    void StartOperation(uint32_t command) override;
-    void RefreshTracker() override { ++trackerRefreshes; }
     bool RunNewFileDialog(NewFileSettings& settings) override;
 
-    int gripRebuilds = 0;
-    void ShowSelectionGrips(const CFsDoc&) override { ++gripRebuilds; }
-    int gripClears = 0;
-    void ClearOperationGrips() override { ++gripClears; }
     std::vector<std::u16string> commandBarLocks;
     bool commandBarLocked = false;
     void LockCommandBar(std::u16string_view message) override
@@ -262,68 +176,9 @@ public:
     bool RunResizeDialog(ResizeSettings& settings) override;
     std::optional<std::array<int32_t, 255>> layerChoiceAnswer; // none: Cancel
     bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
-    int32_t operationStep = 0;
-    double operationOffset = 0;
-    int32_t CurrentOperationStep() const override { return operationStep; }
-    double CurrentOperationOffset() const override { return operationOffset; }
-    int operationGripRebuilds = 0;
-    void RebuildOperationGrips() override { ++operationGripRebuilds; }
-    std::optional<DBox> gripBox;
-    std::optional<DBox> OperationGripBox() const override { return gripBox; }
-
-    // Undo of input operations.
-    std::vector<int> placedDimensionSteps;
-    std::vector<double> offsetDistances;
-    void StepPlacedDimensions(int steps) override { placedDimensionSteps.push_back(steps); }
-    void SetOffsetDistance(double distance) override { offsetDistances.push_back(distance); }
 
     // --- The view's input ----------------------------------------------------
-    struct OperationInput {
-        ViewInput input;
-        uint32_t keys;
-        int32_t x, y;
-        double pickTolerance; // as the operation saw it
-    };
-    std::vector<OperationInput> operationInputs;
-    std::vector<uint32_t> operationKeys;
-    int32_t snapResult = 1;
     uint32_t LastCommand() const override { return lastCommand; }
-    int32_t LastSnapResult() const override { return snapResult; }
-    bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
-    bool KeyToOperation(CFsView& view, uint32_t command) override;
-    bool operationSetsCursor = false; // the operation's answer
-    int operationCursorQueries = 0;
-    bool OperationSetCursor(CFsView&) override
-    {
-        ++operationCursorQueries;
-        return operation != 0 && operationSetsCursor;
-    }
-    struct ViewActivation {
-        const CFsView* view;
-        int state;
-    };
-    std::vector<ViewActivation> viewActivations;
-    void OperationViewActivate(CFsView& view, int state) override
-    {
-        viewActivations.push_back({&view, state});
-    }
-    std::vector<int> promptUpdates;
-    void UpdatePrompt(int which) override { promptUpdates.push_back(which); }
-    int noOperationRefreshes = 0;
-    void RefreshCommandBarForNoOperation() override { ++noOperationRefreshes; }
-    // The viewport origins of the contexts Alt+Space was handed.
-    std::vector<std::pair<int32_t, int32_t>> altSpaces;
-    void OperationAltSpace(CFsView& view, DeviceContext& dc) override;
-    struct ShiftKey {
-        uint32_t keys;
-        int32_t down;
-    };
-    std::vector<ShiftKey> shiftKeys;
-    void OperationShiftKey(CFsView&, uint32_t keys, int32_t down) override
-    {
-        if (operation != 0)
-            shiftKeys.push_back({keys, down});
-    }
     std::vector<TextDialogRequest> textDialogs;  // as shown
     std::optional<TextDialogRequest> textAnswer; // none: Cancel
     bool RunTextDialog(TextDialogRequest& request) override;
@@ -349,16 +204,6 @@ public:
     CFsDoc* CreateDocumentWindow() override;
     int waitCursors = 0;
     int WaitCursorCount() const override { return waitCursors; }
-
-    // --- Select feedback -------------------------------------------------------
-    struct FeedbackDraw {
-        const DeviceContext* dc;
-        int32_t drawPass;
-    };
-    std::vector<FeedbackDraw> feedbackDraws;
-    // What the operation draws, when set.
-    std::function<void(CKDrawContext&)> feedbackPainter;
-    void DrawOperationFeedback(CKDrawContext& ctx) override;
 
     HeadlessDocumentFrame();
     ~HeadlessDocumentFrame() override;

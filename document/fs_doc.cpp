@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/undo_mgr.h"
 #include "environment/option_values.h"
 #include "platform/recording_dc.h"
@@ -45,7 +46,8 @@ double measureScreenFactor()
 
 } // namespace
 
-CFsDoc::CFsDoc() : undo_(std::make_unique<CKUndoMgr>(*this, root_))
+CFsDoc::CFsDoc()
+    : undo_(std::make_unique<CKUndoMgr>(*this, root_)), operations_(makeDocumentOperations(*this))
 {
     const PageSetupDefaults& page = Options().PageSetup;
     paperIndex = page.settings[0];

@@ -3,7 +3,7 @@
 // interpreter, and one root entity group holding the vectors of every
 // layer. The document owns the layer table, the root group (which embeds
 // the file header), the selection record, the page and scale settings, the
-// survey frame, the undo manager and the locks on its files.
+// survey frame, the undo manager, its operations and the locks on its files.
 //
 //   fs_doc.cpp           construction, layer table, modified flag and title,
 //                        sheet size, entity selection, document services
@@ -22,8 +22,9 @@
 //   doc_pages.cpp        multi-page TIFF reader and page writers
 //   undo_*.cpp           the undo manager and its records
 //
-// The windows above (views, main frame, operation manager) are reached
-// through documentFrame(); application-wide flags through docApp().
+// The windows above (views, main frame) are reached through
+// documentFrame(), the operations through Operations() (the operation
+// manager the program installs); application-wide flags through docApp().
 // After New or Open every layer has an engine image of the sheet's pixel
 // size and a name, the layer count is 255 and the active layer is valid.
 // User-interface thread only.
@@ -47,6 +48,7 @@ class CFsView;
 class CKUndoMgr;
 class DeviceContext;
 class DocumentFrame;
+class DocumentOperations;
 struct DcRect;
 struct CKDrawContext;
 
@@ -298,6 +300,10 @@ public:
     // layers this document held go to `fresh`.
     void TakeOverDocument(CFsDoc& fresh);
 
+    // --- Operations ---------------------------------------------------------
+    // Made with the document by the installed operation factory.
+    DocumentOperations& Operations() const { return *operations_; }
+
     // --- Undo ---------------------------------------------------------------
     CKUndoMgr& UndoManager() { return *undo_; }
     // Clears the raster selection of every layer in use (undo_mgr.cpp).
@@ -394,6 +400,8 @@ private:
     std::unique_ptr<std::array<CKImgLayer, IMG_LAYER_COUNT>> layers_;
     mutable CKRsVtGrp root_;
     std::unique_ptr<CKUndoMgr> undo_;
+    // Destroyed first: its operations may hold the layers and entities.
+    std::unique_ptr<DocumentOperations> operations_;
     int32_t modified_ = 0;
     std::u16string title_;
     std::filesystem::path pathName_;

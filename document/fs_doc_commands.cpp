@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
 
@@ -23,13 +24,13 @@ void CFsDoc::SetActiveLayer(int32_t index, int redraw)
 {
     DocumentFrame& frame = documentFrame();
     // Running raster corrections hold on to their layer.
-    if (frame.CurrentOperation() == CMD_GRID_CORRECTION && index >= 0 && index < IMG_LAYER_COUNT &&
-        HasLayerTable() && Layer(index).blank) {
+    if (Operations().CurrentOperation() == CMD_GRID_CORRECTION && index >= 0 &&
+        index < IMG_LAYER_COUNT && HasLayerTable() && Layer(index).blank) {
         refuse(u"方眼補正コマンド実行中はラスターデータの無いレイヤへアクティブレイヤを変更"
                u"できません。");
         return;
     }
-    if (frame.CurrentOperation() == CMD_MULTI_POINT_CORRECTION) {
+    if (Operations().CurrentOperation() == CMD_MULTI_POINT_CORRECTION) {
         refuse(u"多点補正コマンド実行中はアクティブレイヤを変更できません。");
         return;
     }
@@ -43,8 +44,8 @@ void CFsDoc::SetActiveLayer(int32_t index, int redraw)
     frame.RefreshLayerCombo();
     if (redraw)
         frame.UpdateAllViews(*this, 0, nullptr);
-    if (frame.CurrentOperation() == CMD_RASTER_ERASER)
-        frame.StartOperation(CMD_RASTER_ERASER); // the eraser follows the layer
+    if (Operations().CurrentOperation() == CMD_RASTER_ERASER)
+        Operations().StartOperation(CMD_RASTER_ERASER); // the eraser follows the layer
 }
 
 int CFsDoc::ClearSelection(int redraw)
@@ -83,34 +84,33 @@ void CFsDoc::SyncDimSelectMode()
     DocumentFrame& frame = documentFrame();
     if (static_cast<size_t>(dimensions) == selection.indices.size())
         frame.PostCommand(CMD_SELECT_DIMENSIONS);
-    else if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
+    else if (Operations().CurrentOperation() == CMD_SELECT_DIMENSIONS)
         frame.PostCommand(CMD_SELECT_OBJECTS);
 }
 
 void CFsDoc::LeaveDimSelectMode()
 {
     DocumentFrame& frame = documentFrame();
-    if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
+    if (Operations().CurrentOperation() == CMD_SELECT_DIMENSIONS)
         frame.PostCommand(CMD_ESCAPE_SELECTION);
 }
 
 CFsDoc::CommandState CFsDoc::OnUpdateSelectionCommand(uint32_t command)
 {
-    DocumentFrame& frame = documentFrame();
     bool selected = false;
     if (vectorMode)
         selected = !selection.indices.empty();
     else
         selected = HasLayerTable() && Layer(activeLayer).hasSelection != 0;
-    const bool running = frame.CurrentOperation() == command;
+    const bool running = Operations().CurrentOperation() == command;
     if (!selected && running) {
         // The command's own operation has lost its selection: back to
         // selecting, without the grips of what was selected.
         grips.clear();
         grips.shrink_to_fit();
-        frame.StartOperation(CMD_SELECT);
+        Operations().StartOperation(CMD_SELECT);
     }
-    return {selected, frame.CurrentOperation() == command};
+    return {selected, Operations().CurrentOperation() == command};
 }
 
 // ---------------------------------------------------------------------------

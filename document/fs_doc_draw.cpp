@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "entities/draw_context.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
@@ -145,7 +146,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
         ctx.drawPass = 0;
         (void)root_.Draw(ctx);
         if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay) {
-            const uint32_t op = documentFrame().CurrentOperation();
+            const uint32_t op = Operations().CurrentOperation();
             if ((op >= 33758 && op <= 33760) || op == 34028)
                 drawMeasuredParameterMarks(ctx);
         }

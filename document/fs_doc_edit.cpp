@@ -2,6 +2,7 @@
 // is the program's own: the vector paste group and the raster cut work
 // file, with one kind shared by every document saying which a paste takes.
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
 #include "environment/option_values.h"
@@ -122,7 +123,7 @@ void CFsDoc::OnEditPaste()
     }
     if (pasted) {
         SetModifiedFlag(1);
-        frame.StartOperation(CMD_MOVE_RESIZE); // the pasted piece is placed at once
+        Operations().StartOperation(CMD_MOVE_RESIZE); // the pasted piece is placed at once
         frame.UpdateAllViews(*this, 0, nullptr);
     }
 }
@@ -144,12 +145,12 @@ void CFsDoc::OnEditDelete()
     } else if (HasLayerTable() && undo_->BeginRecord(UNDO_ERASE, 0, 0)) {
         undo_->EndRecord(Layer(activeLayer).EraseSelection());
     }
-    frame.RefreshTracker();
+    Operations().RefreshTracker();
     std::optional<DBox> redraw;
     if (haveBox)
         redraw = box;
     if (!grips.empty()) {
-        if (const auto gripBox = frame.OperationGripBox()) {
+        if (const auto gripBox = Operations().OperationGripBox()) {
             if (redraw)
                 redraw->Add(*gripBox);
             else
@@ -170,12 +171,13 @@ void CFsDoc::OnEditUndo()
         WaitCursor wait;
         SetModifiedFlag(1);
         // Operations that keep their own selection or state across an undo.
-        const uint32_t operation = frame.CurrentOperation();
+        const uint32_t operation = Operations().CurrentOperation();
         const bool keeps = operation == CMD_SELECT_OBJECTS || operation == CMD_BALLOON ||
                            operation == CMD_MARKER || operation == CMD_OFFSET ||
                            operation == CMD_APPEND_DXF;
-        const bool offsetUnset = operation == CMD_OFFSET && (frame.CurrentOperationStep() < 12 ||
-                                                             frame.CurrentOperationOffset() == 0);
+        const bool offsetUnset =
+            operation == CMD_OFFSET && (Operations().CurrentOperationStep() < 12 ||
+                                        Operations().CurrentOperationOffset() == 0);
         if (!keeps || offsetUnset)
             OnSelectEscape();
         done = undo_->Undo();
@@ -183,7 +185,7 @@ void CFsDoc::OnEditUndo()
     if (!done)
         return;
     if (Options().General.dynamicDrag && Options().General.dragPointEntityMax > 0)
-        frame.RebuildOperationGrips();
+        Operations().RebuildOperationGrips();
     frame.UpdateAllViews(*this, 0, nullptr);
 }
 
@@ -204,7 +206,7 @@ void CFsDoc::OnEditRedo()
 CFsDoc::CommandState CFsDoc::OnUpdateEditCommand(uint32_t command)
 {
     CommandState state;
-    const uint32_t operation = documentFrame().CurrentOperation();
+    const uint32_t operation = Operations().CurrentOperation();
     switch (command) {
     case CMD_EDIT_CUT:
     case CMD_EDIT_COPY:

@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/doc_save.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
@@ -56,7 +57,7 @@ void showNewDrawing(CFsDoc& doc)
     DocumentFrame& frame = documentFrame();
     frame.PlaceViews(doc, CMD_ZOOM_ALL);
     doc.grips.clear();
-    frame.StartOperation(CMD_SELECT);
+    doc.Operations().StartOperation(CMD_SELECT);
 }
 
 bool cannotMakeImage(CFsDoc& doc)
@@ -232,7 +233,7 @@ bool CFsDoc::OnCmdMsg(uint32_t command)
     //
     // A command that starts an operation belongs to the operation manager
     // even when the document has a handler of the same id.
-    if (documentFrame().RouteToOperations(command))
+    if (Operations().RouteToOperations(command))
         return true;
     for (const DocumentHandler& h : kDocumentHandlers) {
         if (h.command == command) {

@@ -36,6 +36,7 @@
 #include "document/aux_programs.h"
 #include "document/doc_file.h"
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
 #include "entities/tm_head.h"
@@ -553,7 +554,7 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
 
     frame.PlaceViews(*this, CMD_ZOOM_ALL);
     grips.clear();
-    frame.StartOperation(CMD_SELECT);
+    Operations().StartOperation(CMD_SELECT);
 
     // A raster file, or a document from before the survey frame.
     if (survey.offsetX == 0 && survey.offsetY == 0 && survey.rotation == 0 && survey.flip == 0) {

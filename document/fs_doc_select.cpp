@@ -2,6 +2,7 @@
 // the raster selection mode and the point mode, and the selection extents
 // most redraws use.
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
 #include "environment/option_values.h"
@@ -80,7 +81,7 @@ void CFsDoc::OnSelectAll()
     WaitCursor wait;
     if (vectorMode) {
         grips.clear();
-        frame.StartOperation(CMD_SELECT);
+        Operations().StartOperation(CMD_SELECT);
         int selected = 0;
         if (drawableOnly) {
             selected = RootGroup()->SelectAllDrawable(&selection);
@@ -90,7 +91,7 @@ void CFsDoc::OnSelectAll()
         }
         if (selected && !selection.indices.empty())
             SyncDimSelectMode();
-        frame.ShowSelectionGrips(*this);
+        Operations().ShowSelectionGrips();
     } else if (HasLayerTable()) {
         // The rectangle selection changes the last command; select-all keeps it.
         frame.SendCommand(CMD_RECT_RASTER_SELECT);
@@ -113,7 +114,7 @@ void CFsDoc::OnSelectClear()
 void CFsDoc::OnSelectEscape()
 {
     DocumentFrame& frame = documentFrame();
-    if (frame.CurrentOperation() == CMD_MOVE_RESIZE_SELECTION)
+    if (Operations().CurrentOperation() == CMD_MOVE_RESIZE_SELECTION)
         undo_->CloseTrackRecord();
     if (ClearSelection(0)) {
         std::error_code error;
@@ -129,7 +130,7 @@ void CFsDoc::OnSelectEscape()
     }
     frame.UpdateAllViews(*this, 0, nullptr);
     grips.clear();
-    frame.StartOperation(CMD_SELECT);
+    Operations().StartOperation(CMD_SELECT);
 }
 
 void CFsDoc::OnSelectAddMode()

@@ -3,6 +3,7 @@
 // Each change runs inside one undo record; a record that cannot open skips
 // the change.
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/undo_mgr.h"
 #include "environment/option_values.h"
@@ -101,7 +102,7 @@ bool CFsDoc::beginSelectionTransform(tagDVT2D& centre)
     if (!GetSelectionCenter(centre))
         return false; // nothing selected: no record, no redraw
     if (!grips.empty())
-        documentFrame().ClearOperationGrips();
+        Operations().ClearOperationGrips();
     SetModifiedFlag(1);
     return true;
 }
@@ -125,7 +126,7 @@ void CFsDoc::rotateSelection(double angle, uint32_t command)
         undo_->EndRecord(replaceSelectedThenTransform(
             *this, page, [&](CKRsVtGrp& root) { return root.RotateSelected(centre, angle); }));
     }
-    frame.RefreshTracker();
+    Operations().RefreshTracker();
     frame.UpdateAllViews(*this, 0, nullptr);
     frame.SetLastCommand(command);
 }
@@ -153,7 +154,7 @@ void CFsDoc::OnEditMirror(int kind, uint32_t command)
             undo_->EndRecord(1);
         }
     }
-    frame.RefreshTracker();
+    Operations().RefreshTracker();
     frame.UpdateAllViews(*this, 0, nullptr);
     frame.SetLastCommand(command);
 }

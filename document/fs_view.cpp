@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "entities/draw_context.h"
 #include "entities/rsvt.h"
@@ -538,14 +539,14 @@ void CFsView::paintFeedbackImage(DeviceContext& dc, const DcRect& u)
 
 void CFsView::drawOperationFeedback(DeviceContext& dc)
 {
-    const uint32_t op = documentFrame().CurrentOperation();
+    const uint32_t op = doc_.Operations().CurrentOperation();
     if (op != CMD_SELECT && op != CMD_SELECT_OBJECTS && op != CMD_SELECT_DIMENSIONS)
         return;
     DeviceContext* const previousDc = ctx_.dc;
     const int32_t previousPass = ctx_.drawPass;
     ctx_.dc = &dc;
     ctx_.drawPass = 3;
-    documentFrame().DrawOperationFeedback(ctx_);
+    doc_.Operations().DrawOperationFeedback(ctx_);
     ctx_.drawPass = previousPass;
     ctx_.dc = previousDc;
 }

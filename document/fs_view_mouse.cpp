@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "document/undo_mgr.h"
@@ -48,24 +49,24 @@ void CFsView::SetPickTolerance() const
 
 void CFsView::OnMouse(const ViewMouseEvent& e)
 {
-    using In = DocumentFrame::ViewInput;
-    DocumentFrame& frame = documentFrame();
+    using In = DocumentOperations::ViewInput;
+    DocumentOperations& operations = doc_.Operations();
     const auto toOperation = [&](In input) {
         SetPickTolerance();
-        (void)frame.ToOperation(*this, input, e.keys, e.point.x,
-                                e.point.y); // none: default handling
+        (void)operations.ToOperation(*this, input, e.keys, e.point.x,
+                                     e.point.y); // none: default handling
     };
     switch (e.kind) {
     case ViewMouse::LeftDown:
         // A press where the cursor snapping found nothing reaches no one.
-        if (frame.LastSnapResult() != 0)
+        if (operations.LastSnapResult() != 0)
             toOperation(In::LeftDown);
         break;
     case ViewMouse::LeftUp: toOperation(In::LeftUp); break;
     case ViewMouse::LeftDoubleClick: toOperation(In::LeftDoubleClick); break;
     case ViewMouse::RightDown:
-        (void)frame.ToOperation(*this, In::RightDown, e.keys, e.point.x,
-                                e.point.y); // the manager's
+        (void)operations.ToOperation(*this, In::RightDown, e.keys, e.point.x,
+                                     e.point.y); // the manager's
         break;
     case ViewMouse::RightUp: toOperation(In::RightUp); break;
     case ViewMouse::RightDoubleClick: break;
@@ -79,7 +80,7 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
             panning = 0;
             window_.SetPanCursor(false);
         }
-        (void)frame.ToOperation(*this, In::Move, e.keys, e.point.x, e.point.y);
+        (void)operations.ToOperation(*this, In::Move, e.keys, e.point.x, e.point.y);
         break;
     case ViewMouse::MiddleDown:
         window_.SetPanCursor(true);
@@ -187,7 +188,7 @@ bool CFsView::OnCommand(uint32_t command)
     case CMD_CTRL_UP:
     case CMD_CTRL_DOWN:
     case CMD_ENTER_KEY:
-        (void)documentFrame().KeyToOperation(*this, command); // no operation: nothing to do
+        (void)doc_.Operations().KeyToOperation(*this, command); // no operation: nothing to do
         return true;
     case CMD_SELECT_VIEWER_AREA: OnSelectViewerArea(); return true;
     case CMD_EDIT_VECTOR_TEXT: OnEditVectorText(); return true;
@@ -400,10 +401,10 @@ bool CFsView::OnSetCursor(bool inClient)
             window_.SetViewCursor(ViewCursor::Pan);
         return true;
     }
-    DocumentFrame& frame = documentFrame();
-    if (frame.OperationSetCursor(*this))
+    DocumentOperations& operations = doc_.Operations();
+    if (operations.OperationSetCursor(*this))
         return true;
-    if (inClient && frame.CurrentOperation() != 0) {
+    if (inClient && operations.CurrentOperation() != 0) {
         if (window_.CurrentCursor() != ViewCursor::Arrow)
             window_.SetViewCursor(ViewCursor::Arrow);
         return true;
@@ -413,20 +414,20 @@ bool CFsView::OnSetCursor(bool inClient)
 
 void CFsView::OnActivateView(bool activate, CFsView* activated, CFsView* deactivated)
 {
-    DocumentFrame& frame = documentFrame();
-    const uint32_t operation = frame.CurrentOperation();
+    DocumentOperations& operations = doc_.Operations();
+    const uint32_t operation = operations.CurrentOperation();
     if (activate) {
-        frame.RefreshLayerCombo();
+        documentFrame().RefreshLayerCombo();
         if (operation != 0) {
-            frame.UpdatePrompt(0);
+            operations.UpdatePrompt(0);
         } else {
-            frame.RefreshCommandBarForNoOperation();
+            operations.RefreshCommandBarForNoOperation();
             ui().setStatusText(kReady);
         }
     }
     if (operation == 0)
         return;
-    frame.OperationViewActivate(*this, activate ? 5 : 0);
+    operations.OperationViewActivate(*this, activate ? 5 : 0);
     // The move-and-resize frame is drawn in the active view only.
     if (operation == kMoveResizeOperation)
         for (CFsView* view : {activated, deactivated})
@@ -438,18 +439,18 @@ void CFsView::OnActivateView(bool activate, CFsView* activated, CFsView* deactiv
 
 int CFsView::OnShiftKey(uint32_t keys, int64_t state)
 {
-    documentFrame().OperationShiftKey(*this, keys, state != 0 ? 1 : 0);
+    doc_.Operations().OperationShiftKey(*this, keys, state != 0 ? 1 : 0);
     return 1;
 }
 
 void CFsView::OnAltSpace()
 {
-    DocumentFrame& frame = documentFrame();
-    if (frame.CurrentOperation() == kMoveResizeOperation)
+    DocumentOperations& operations = doc_.Operations();
+    if (operations.CurrentOperation() == kMoveResizeOperation)
         return;
     const std::unique_ptr<DeviceContext> dc = window_.ClientDC();
     OnPrepareDC(*dc);
-    frame.OperationAltSpace(*this, *dc);
+    operations.OperationAltSpace(*this, *dc);
 }
 
 std::unique_ptr<DeviceContext> ViewWindow::ClientDC() const
@@ -553,8 +554,8 @@ void CFsView::OnEditVectorText()
         text.textWidth = size.cx / scale;
         text.height = request.fixedHeight ? request.fixedHeightMm : std::abs(font.height) / scale;
     }
-    if (frame.CurrentOperation() == kMoveResizeOperation)
-        frame.RefreshTracker();
+    if (doc_.Operations().CurrentOperation() == kMoveResizeOperation)
+        doc_.Operations().RefreshTracker();
     frame.UpdateAllViews(doc_, 0, nullptr);
 }
 
@@ -562,7 +563,7 @@ void CFsView::OnViewGuide()
 {
     DocumentFrame& frame = documentFrame();
     frame.SetLastCommand(CMD_VIEW_GUIDE);
-    const uint32_t operation = frame.CurrentOperation();
+    const uint32_t operation = doc_.Operations().CurrentOperation();
     // The guide-line operations need their lines on the screen.
     if (operation >= kFirstGuideLineOperation && operation <= kLastGuideLineOperation)
         return;
@@ -573,7 +574,7 @@ void CFsView::OnViewGuide()
 
 std::optional<ViewCommandState> CFsView::OnUpdateCommand(uint32_t command)
 {
-    const uint32_t operation = documentFrame().CurrentOperation();
+    const uint32_t operation = doc_.Operations().CurrentOperation();
     switch (command) {
     case CMD_SELECT_VIEWER_AREA: {
         const CFsDoc::CommandState state = doc_.OnUpdateSelectCommand(command);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/undo_cmd.h"
 #include "document/undo_records.h"
@@ -220,7 +221,7 @@ void putBackBlankFlags(CFsDoc& doc, const std::vector<std::pair<Guid, int32_t>>&
 // visibility) and no raster selection.
 void endStep(CFsDoc& doc, CKRsVtGrp& root)
 {
-    documentFrame().RefreshTracker();
+    doc.Operations().RefreshTracker();
     (void)doc.RecountConstructionLines();
     for (int32_t i = 0; i < root.Count(); ++i)
         root.At(i)->AndStatus(~kStatusSelected);

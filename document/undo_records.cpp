@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 
 namespace {
@@ -648,13 +649,13 @@ public:
     int Undo() override
     {
         const int result = UndoAdded::Undo();
-        documentFrame().StepPlacedDimensions(-1);
+        Doc().Operations().StepPlacedDimensions(-1);
         return result;
     }
     int Redo() override
     {
         const int result = UndoAdded::Redo();
-        documentFrame().StepPlacedDimensions(1);
+        Doc().Operations().StepPlacedDimensions(1);
         return result;
     }
 
@@ -690,14 +691,14 @@ public:
     }
     int Undo() override
     {
-        if (documentFrame().CurrentOperation() == kOffsetInputCommand)
-            documentFrame().SetOffsetDistance(distance_ - step_);
+        if (Doc().Operations().CurrentOperation() == kOffsetInputCommand)
+            Doc().Operations().SetOffsetDistance(distance_ - step_);
         return UndoInDxfRecord::Undo();
     }
     int Redo() override
     {
-        if (documentFrame().CurrentOperation() == kOffsetInputCommand)
-            documentFrame().SetOffsetDistance(distance_);
+        if (Doc().Operations().CurrentOperation() == kOffsetInputCommand)
+            Doc().Operations().SetOffsetDistance(distance_);
         return UndoInDxfRecord::Redo();
     }
 

@@ -8,6 +8,7 @@
 #include "app/single_instance.h"
 #include "app/startup_ui.h"
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "environment/ck_profile_tm_option.h"
@@ -16,6 +17,7 @@
 #include "environment/keyboard_map.h"
 #include "environment/startup_settings.h"
 #include "environment/work_files.h"
+#include "operations/op_cmd_manager.h"
 #include "platform/qt_font.h"
 #include "platform/qt_ui.h"
 #include "raster/io/tileio.h"
@@ -109,6 +111,7 @@ int main(int argc, char** argv)
     const QtFontFamilies fontFamilies;
     (void)installScreenFontFamilies(&fontFamilies);
     (void)installDocumentFrame(&documentFrame);
+    (void)installOperationFactory(MakeOperationManager); // every document gets its manager
 
     // The start-up shows no empty drawing: the user's first New is a real one.
     docApp().firstNewDone = true;
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
 
     // Nothing may reach the windows once they are gone.
     (void)installDocumentFrame(nullptr);
+    (void)installOperationFactory(nullptr);
     (void)installUiServices(nullptr);
     (void)installGlyphPainter(nullptr);
     (void)installScreenFontFamilies(nullptr);

@@ -183,7 +183,7 @@ TEST_F(FsViewWidgetTest, MiddleButtonPansThroughQtEvents)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        const size_t inputsBefore = frame.operationInputs.size();
+        const size_t inputsBefore = operations(*owned).operationInputs.size();
         switch (s.act) {
         case Act::Press: QTest::mousePress(port, Qt::MiddleButton, {}, s.at); break;
         case Act::Move: QTest::mouseMove(port, s.at); break;
@@ -195,7 +195,7 @@ TEST_F(FsViewWidgetTest, MiddleButtonPansThroughQtEvents)
         EXPECT_DOUBLE_EQ(view.centerY, 0.5);
         EXPECT_EQ(port->cursor().shape() == Qt::ClosedHandCursor, s.panCursor);
         if (s.panCursor) {
-            EXPECT_EQ(frame.operationInputs.size(), inputsBefore);
+            EXPECT_EQ(operations(*owned).operationInputs.size(), inputsBefore);
         }
     }
 }

@@ -63,7 +63,7 @@ TEST_F(FsDocCommands, CorrectionsRefuseLayerChanges)
         build(doc, 40, 30);
         if (c.targetHasRaster)
             loadModel(doc.Layer(3), box(40, 30, 2, 2, 9, 9));
-        frame.operation = c.operation;
+        operations(doc).operation = c.operation;
         doc.SetActiveLayer(3, 0);
         EXPECT_EQ(frame.layerComboRefreshes, 1);
         if (c.refusal) {
@@ -97,14 +97,14 @@ TEST_F(FsDocCommands, ActivatingDropsTheOldSelectionAndRestartsTheEraser)
 
     // Another layer: the old selection goes, which forces a redraw; the
     // running eraser starts again on the new layer.
-    frame.operation = CMD_RASTER_ERASER;
+    operations(doc).operation = CMD_RASTER_ERASER;
     doc.SetActiveLayer(4, 0);
     EXPECT_EQ(doc.activeLayer, 4);
     EXPECT_EQ(doc.Layer(0).hasSelection, 0);
     EXPECT_EQ(doc.Layer(4).visible, 1);
     EXPECT_EQ(engineCurrentLayerNumber, doc.Layer(4).engineLayer);
     EXPECT_EQ(frame.viewUpdates.size(), 1u);
-    EXPECT_EQ(frame.started, std::vector<uint32_t>{CMD_RASTER_ERASER});
+    EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_RASTER_ERASER});
 
     // Outside the layers in use nothing happens.
     doc.SetActiveLayer(255, 1);
@@ -170,20 +170,20 @@ TEST_F(FsDocCommands, DimensionSelectionFollowsWhatIsSelected)
     EXPECT_EQ(frame.posted, std::vector<uint32_t>{CMD_SELECT_DIMENSIONS});
 
     frame.posted.clear();
-    frame.operation = CMD_SELECT_DIMENSIONS;
+    operations(doc).operation = CMD_SELECT_DIMENSIONS;
     ASSERT_EQ(doc.SelectEntity(1), 1);
     doc.SyncDimSelectMode();
     EXPECT_EQ(frame.posted, std::vector<uint32_t>{CMD_SELECT_OBJECTS});
 
     // Mixed, but not in dimension selection: nothing to switch.
     frame.posted.clear();
-    frame.operation = CMD_SELECT_OBJECTS;
+    operations(doc).operation = CMD_SELECT_OBJECTS;
     doc.SyncDimSelectMode();
     EXPECT_TRUE(frame.posted.empty());
 
     doc.LeaveDimSelectMode();
     EXPECT_TRUE(frame.posted.empty());
-    frame.operation = CMD_SELECT_DIMENSIONS;
+    operations(doc).operation = CMD_SELECT_DIMENSIONS;
     doc.LeaveDimSelectMode();
     EXPECT_EQ(frame.posted, std::vector<uint32_t>{CMD_ESCAPE_SELECTION});
 }
@@ -211,7 +211,6 @@ TEST_F(FsDocCommands, SelectionCommandsUpdateRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.started.clear();
         CFsDoc doc;
         build(doc, 40, 30);
         ASSERT_NE(doc.Root().AppendEntity(line(1), 1), 0);
@@ -223,12 +222,12 @@ TEST_F(FsDocCommands, SelectionCommandsUpdateRule)
         }
         doc.Layer(0).hasSelection = c.selected && !c.vector ? 1 : 0;
         doc.grips.resize(3);
-        frame.operation = c.operation;
+        operations(doc).operation = c.operation;
         const CFsDoc::CommandState state = doc.OnUpdateSelectionCommand(turn);
         EXPECT_EQ(state.enabled, c.enabled);
         EXPECT_EQ(state.checked, c.checked);
         EXPECT_EQ(doc.grips.empty(), c.backToSelect);
-        EXPECT_EQ(frame.started.empty(), !c.backToSelect);
+        EXPECT_EQ(operations(doc).started.empty(), !c.backToSelect);
     }
 }
 

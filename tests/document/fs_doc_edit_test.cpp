@@ -102,7 +102,7 @@ TEST_F(FsDocEdit, PasteFollowsTheLastClipboardKind)
             if (pasted.at(x, y))
                 rows.insert(y);
     EXPECT_EQ(rows.size(), 1u);
-    EXPECT_EQ(frame.started.back(), 33389u);
+    EXPECT_EQ(operations().started.back(), 33389u);
 
     // Copying vectors again makes paste take the entities.
     doc->vectorMode = 1;
@@ -169,22 +169,22 @@ TEST_F(FsDocEdit, UndoRulesAroundOperations)
     const int32_t fresh = root().Count() - 1;
     select(fresh);
 
-    frame.operation = 33457; // object selection keeps what is selected
+    operations().operation = 33457; // object selection keeps what is selected
     doc->OnEditUndo();
     EXPECT_EQ(root().Count(), 2) << "the deleted line is back";
-    EXPECT_TRUE(std::find(frame.started.begin(), frame.started.end(), uint32_t{CMD_SELECT}) ==
-                frame.started.end())
+    EXPECT_TRUE(std::find(operations().started.begin(), operations().started.end(),
+                          uint32_t{CMD_SELECT}) == operations().started.end())
         << "no escape";
 
     ASSERT_EQ(undo().Redo(), 1);
-    frame.operation = 33402; // some input operation: escape first
+    operations().operation = 33402; // some input operation: escape first
     doc->OnEditUndo();
-    EXPECT_EQ(frame.started.back(), uint32_t{CMD_SELECT});
+    EXPECT_EQ(operations().started.back(), uint32_t{CMD_SELECT});
 
-    frame.operation = CMD_RASTER_ERASER;
+    operations().operation = CMD_RASTER_ERASER;
     EXPECT_FALSE(doc->OnUpdateEditCommand(57643).enabled);
     EXPECT_FALSE(doc->OnUpdateEditCommand(57644).enabled);
-    frame.operation = 0;
+    operations().operation = 0;
     EXPECT_TRUE(doc->OnUpdateEditCommand(57644).enabled);
 }
 
@@ -196,9 +196,9 @@ TEST_F(FsDocEdit, UpdateRules)
     EXPECT_FALSE(doc->OnUpdateEditCommand(57635).enabled);
     select(0);
     EXPECT_TRUE(doc->OnUpdateEditCommand(57635).enabled);
-    frame.operation = 33744; // point move
+    operations().operation = 33744; // point move
     EXPECT_FALSE(doc->OnUpdateEditCommand(57634).enabled);
-    frame.operation = 0;
+    operations().operation = 0;
     doc->OnEditCopy();
     EXPECT_TRUE(doc->OnUpdateEditCommand(57637).enabled);
     EXPECT_FALSE(doc->OnUpdateEditCommand(57643).enabled) << "no record yet";

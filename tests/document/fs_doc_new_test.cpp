@@ -129,7 +129,7 @@ TEST_F(FsDocNew, A4LandscapeFromTheDialog)
     EXPECT_EQ(h, 200);
     EXPECT_EQ(frame.placedViews.size(), 0u) << "the dialog's frame placed them";
     EXPECT_EQ(dialog.placedViews, std::vector<uint32_t>{CMD_ZOOM_ALL});
-    EXPECT_EQ(dialog.started, std::vector<uint32_t>{CMD_SELECT});
+    EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
 }
 
 TEST_F(FsDocNew, CancelCreatesNothing)
@@ -142,7 +142,7 @@ TEST_F(FsDocNew, CancelCreatesNothing)
     EXPECT_FALSE(doc.HasLayerTable());
     EXPECT_EQ(imagesHeld(), 0);
     EXPECT_EQ(Options().DefaultDpi, 300) << "the defaults stay";
-    EXPECT_TRUE(frame.started.empty());
+    EXPECT_TRUE(operations(doc).started.empty());
 }
 
 // The active document's layer 0 holds 600 × 450 pixels at 300 dpi:
@@ -193,7 +193,7 @@ TEST_F(FsDocNew, SilentOpenCopiesTheActiveDocument)
     EXPECT_EQ(doc.LayerName(5), u"主曲線");
     EXPECT_EQ(doc.Layer(254).colorIndex, 3);
     EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_ALL});
-    EXPECT_EQ(frame.started, std::vector<uint32_t>{CMD_SELECT});
+    EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
 
     docApp().active = nullptr;
     CFsDoc orphan;
@@ -247,14 +247,14 @@ TEST_F(FsDocNew, CloseReleasesImagesAndLocks)
 TEST_F(FsDocNew, OperationsComeFirstInRouting)
 {
     CFsDoc doc;
-    frame.operationCommands = {CMD_TOGGLE_COLOR_R, CMD_FILTER_SETTINGS};
+    operations(doc).operationCommands = {CMD_TOGGLE_COLOR_R, CMD_FILTER_SETTINGS};
     EXPECT_TRUE(doc.OnCmdMsg(CMD_TOGGLE_COLOR_R));
     EXPECT_TRUE(doc.OnCmdMsg(CMD_FILTER_SETTINGS));
     EXPECT_EQ(Options().RasterSystemColor, 0);
     EXPECT_TRUE(frame.viewUpdates.empty());
     EXPECT_TRUE(frame.sent.empty());
 
-    frame.operationCommands.clear();
+    operations(doc).operationCommands.clear();
     EXPECT_TRUE(doc.OnCmdMsg(CMD_TOGGLE_COLOR_R));
     EXPECT_EQ(Options().RasterSystemColor, 1);
     EXPECT_TRUE(doc.OnCmdMsg(CMD_FILTER_SETTINGS));

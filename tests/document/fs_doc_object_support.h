@@ -1,10 +1,12 @@
 // Fixture of the document-object tests: a fresh interpreter and work
 // folder, default option values, a headless frame of the test's own that
 // records every call, a fresh application state, and the document the
-// test makes active as the entities' active document.
+// test makes active as the entities' active document. Each document's
+// operations are headless ones that record every call.
 #pragma once
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
@@ -37,6 +39,11 @@ protected:
         rasterDisplayState() = RasterDisplayState{};
         ImgLayerTest::TearDown();
         ResetOptionValues();
+    }
+
+    static HeadlessDocumentOperations& operations(CFsDoc& doc)
+    {
+        return HeadlessDocumentOperations::Of(doc);
     }
 
     // A document as New leaves it, with layers of width × height pixels at

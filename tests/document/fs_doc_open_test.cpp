@@ -203,7 +203,6 @@ TEST_F(FsDocOpen, DocumentFilesOfEveryExtensionOpen)
             ASSERT_EQ(source.WriteDocumentFile(file), 1);
         }
         frame.placedViews.clear();
-        frame.started.clear();
         headlessUi().reset();
 
         CFsDoc doc;
@@ -225,7 +224,7 @@ TEST_F(FsDocOpen, DocumentFilesOfEveryExtensionOpen)
         EXPECT_EQ(doc.paperIndex, kPaperUser);
         EXPECT_EQ(doc.orientation, 1);
         EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_ALL});
-        EXPECT_EQ(frame.started, std::vector<uint32_t>{CMD_SELECT});
+        EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
         EXPECT_TRUE(doc.grips.empty());
         EXPECT_FALSE(writerMayLock(file));
         if (std::string(c.file) == "a.rvd") {

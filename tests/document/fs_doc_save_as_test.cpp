@@ -187,7 +187,7 @@ TEST_F(FsDocSaveAs, UpdateRulesAndRouting)
     EXPECT_EQ(frame.saveDialogs.size(), 1u) << "Save of an unnamed drawing asks a name";
     EXPECT_TRUE(doc->OnCmdMsg(CMD_FILE_SAVE_AS));
     EXPECT_EQ(frame.saveDialogs.size(), 2u);
-    frame.operationCommands.push_back(CMD_FILE_SAVE_AS);
+    operations().operationCommands.push_back(CMD_FILE_SAVE_AS);
     EXPECT_TRUE(doc->OnCmdMsg(CMD_FILE_SAVE_AS));
     EXPECT_EQ(frame.saveDialogs.size(), 2u) << "the operation manager took it";
 }

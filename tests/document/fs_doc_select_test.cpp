@@ -1,5 +1,6 @@
 // Selection commands and the selection extents.
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 
 #include "entities/circle.h"
@@ -32,6 +33,7 @@ protected:
         installDocumentFrame(nullptr);
         ImgLayerTest::TearDown();
     }
+    HeadlessDocumentOperations& operations() { return HeadlessDocumentOperations::Of(doc); }
     void append(std::unique_ptr<CKRsVt> e)
     {
         ASSERT_NE(doc.Root().AppendEntity(std::move(e), 1), 0);
@@ -165,8 +167,8 @@ TEST_F(FsDocSelect, SelectAllInVectorMode)
         selected.push_back(doc.Root().At(i)->IsSelected());
     EXPECT_EQ(selected, (std::vector<int>{1, 1, 1, 0}));
     EXPECT_EQ(doc.selection.indices.size(), 3u);
-    EXPECT_EQ(frame.started, std::vector<uint32_t>{CMD_SELECT});
-    EXPECT_EQ(frame.gripRebuilds, 1);
+    EXPECT_EQ(operations().started, std::vector<uint32_t>{CMD_SELECT});
+    EXPECT_EQ(operations().gripRebuilds, 1);
 
     doc.drawableOnly = 1;
     doc.OnSelectAll();
@@ -203,7 +205,7 @@ TEST_F(FsDocSelect, EscapeEndsSpecklesAndTheCutFileOnlyWithASelection)
     doc.OnSelectEscape();
     EXPECT_TRUE(std::filesystem::exists(cut)) << "nothing was selected";
     EXPECT_EQ(doc.selectAndCut, 0);
-    EXPECT_EQ(frame.started.back(), uint32_t{CMD_SELECT});
+    EXPECT_EQ(operations().started.back(), uint32_t{CMD_SELECT});
 
     appendLine({0, 0}, {1, 1});
     ASSERT_EQ(doc.SelectEntity(0), 1);

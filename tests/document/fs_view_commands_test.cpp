@@ -202,8 +202,8 @@ TEST_F(FsViewCommands, CursorOverTheView)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view->panning = c.panning ? 1 : 0;
-        frame.operation = c.operation;
-        frame.operationSetsCursor = c.operationSets;
+        operations(doc()).operation = c.operation;
+        operations(doc()).operationSetsCursor = c.operationSets;
         window.cursor = c.before;
         window.cursorChanges = 0;
         EXPECT_EQ(view->OnSetCursor(c.inClient), c.handled);
@@ -235,10 +235,10 @@ TEST_F(FsViewCommands, ActivationTellsTheFrameAndTheOperation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         frame.layerComboRefreshes = 0;
-        frame.promptUpdates.clear();
-        frame.noOperationRefreshes = 0;
-        frame.viewActivations.clear();
-        frame.operation = c.operation;
+        operations(doc()).promptUpdates.clear();
+        operations(doc()).noOperationRefreshes = 0;
+        operations(doc()).viewActivations.clear();
+        operations(doc()).operation = c.operation;
         headlessUi().reset();
         window.invalidations.clear();
         window.updates = 0;
@@ -246,11 +246,11 @@ TEST_F(FsViewCommands, ActivationTellsTheFrameAndTheOperation)
         otherWindow.updates = 0;
         view->OnActivateView(c.activate, view.get(), &other);
         EXPECT_EQ(frame.layerComboRefreshes, c.comboRefreshes);
-        EXPECT_EQ(frame.promptUpdates, std::vector<int>(size_t(c.prompts), 0));
-        EXPECT_EQ(frame.noOperationRefreshes, c.noOperationRefreshes);
+        EXPECT_EQ(operations(doc()).promptUpdates, std::vector<int>(size_t(c.prompts), 0));
+        EXPECT_EQ(operations(doc()).noOperationRefreshes, c.noOperationRefreshes);
         EXPECT_EQ(headlessUi().statusText(), c.noOperationRefreshes ? u"レディ" : u"");
         std::vector<int> states;
-        for (const auto& a : frame.viewActivations) {
+        for (const auto& a : operations(doc()).viewActivations) {
             EXPECT_EQ(a.view, view.get());
             states.push_back(a.state);
         }
@@ -267,27 +267,27 @@ TEST_F(FsViewCommands, ActivationTellsTheFrameAndTheOperation)
 
 TEST_F(FsViewCommands, ShiftAndAltSpaceReachTheOperation)
 {
-    frame.operation = 33451;
+    operations(doc()).operation = 33451;
     EXPECT_EQ(view->OnShiftKey(MK_SHIFT | MK_LEFT, 1), 1);
     EXPECT_EQ(view->OnShiftKey(MK_LEFT, 0), 1);
     EXPECT_EQ(view->OnShiftKey(MK_SHIFT, int64_t{1} << 40), 1); // any non-zero state is down
-    ASSERT_EQ(frame.shiftKeys.size(), 3u);
-    EXPECT_EQ(frame.shiftKeys[0].keys, uint32_t(MK_SHIFT | MK_LEFT));
-    EXPECT_EQ(frame.shiftKeys[0].down, 1);
-    EXPECT_EQ(frame.shiftKeys[1].down, 0);
-    EXPECT_EQ(frame.shiftKeys[2].down, 1);
+    ASSERT_EQ(operations(doc()).shiftKeys.size(), 3u);
+    EXPECT_EQ(operations(doc()).shiftKeys[0].keys, uint32_t(MK_SHIFT | MK_LEFT));
+    EXPECT_EQ(operations(doc()).shiftKeys[0].down, 1);
+    EXPECT_EQ(operations(doc()).shiftKeys[1].down, 0);
+    EXPECT_EQ(operations(doc()).shiftKeys[2].down, 1);
 
     // The operation draws on a context prepared for the scroll position.
     EXPECT_TRUE(view->OnCommand(CMD_ALT_SPACE));
-    EXPECT_EQ(frame.altSpaces, (std::vector<std::pair<int32_t, int32_t>>{{-200, -50}}));
-    frame.operation = kMoveResizeOperation;
+    EXPECT_EQ(operations(doc()).altSpaces, (std::vector<std::pair<int32_t, int32_t>>{{-200, -50}}));
+    operations(doc()).operation = kMoveResizeOperation;
     EXPECT_TRUE(view->OnCommand(CMD_ALT_SPACE));
-    EXPECT_EQ(frame.altSpaces.size(), 1u);
+    EXPECT_EQ(operations(doc()).altSpaces.size(), 1u);
 
-    frame.operation = 0;
-    frame.shiftKeys.clear();
+    operations(doc()).operation = 0;
+    operations(doc()).shiftKeys.clear();
     EXPECT_EQ(view->OnShiftKey(MK_SHIFT, 1), 1);
-    EXPECT_TRUE(frame.shiftKeys.empty());
+    EXPECT_TRUE(operations(doc()).shiftKeys.empty());
 }
 
 // The window's corners at zoom 2 and scroll (200, 50) are the logical
@@ -356,9 +356,9 @@ TEST_F(FsViewCommands, EditVectorTextChangesTheSelectedTextsUnderOneUndoRecord)
     const int32_t records = doc().UndoManager().RecordCount();
 
     EXPECT_EQ(view->OnUpdateCommand(CMD_EDIT_VECTOR_TEXT), (ViewCommandState{true, false}));
-    frame.operation = CMD_EDIT_VECTOR_TEXT;
+    operations(doc()).operation = CMD_EDIT_VECTOR_TEXT;
     EXPECT_EQ(view->OnUpdateCommand(CMD_EDIT_VECTOR_TEXT), (ViewCommandState{true, true}));
-    frame.operation = 0;
+    operations(doc()).operation = 0;
 
     // Cancel changes nothing.
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
@@ -404,7 +404,7 @@ TEST_F(FsViewCommands, EditVectorTextChangesTheSelectedTextsUnderOneUndoRecord)
 TEST_F(FsViewCommands, EditOneTextWithTheFixedHeight)
 {
     CKRVText* a = addText(u"AB", 5, true);
-    frame.operation = kMoveResizeOperation;
+    operations(doc()).operation = kMoveResizeOperation;
     TextDialogRequest answer;
     answer.text = u"NEW TEXT";
     answer.font.height = -40;
@@ -419,7 +419,8 @@ TEST_F(FsViewCommands, EditOneTextWithTheFixedHeight)
     EXPECT_DOUBLE_EQ(a->textWidth, 8 * 5 / 4.0);
     EXPECT_TRUE(docApp().textFixedHeight) << "the setting stays for the next edit";
     EXPECT_DOUBLE_EQ(docApp().textFixedHeightMm, 2.6);
-    EXPECT_EQ(frame.trackerRefreshes, 1) << "the move-and-resize frame follows the text";
+    EXPECT_EQ(operations(doc()).trackerRefreshes, 1)
+        << "the move-and-resize frame follows the text";
 }
 
 // A damaged file may name a font the table does not hold: the dialog
@@ -473,7 +474,7 @@ TEST_F(FsViewCommands, GuideDisplay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        frame.operation = c.operation;
+        operations(doc()).operation = c.operation;
         frame.lastCommand = 0;
         frame.viewUpdates.clear();
         root.constructionShown = c.shownBefore;

@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        frame.feedbackPainter = drawRubberBand;
+        operations(*owned).feedbackPainter = drawRubberBand;
     }
 
     // The window as a paint of the device rectangle `area` would leave it,
@@ -153,8 +153,8 @@ TEST_F(FsViewFeedback, WindowShowsTheDirectDrawingWithFeedbackInsideTheClipBoxOn
                                         << c.clip.top << " operation " << c.operation);
         view->zoom = c.zoom;
         ASSERT_EQ(view->UpdateScrollSizes(), 1);
-        frame.operation = c.operation;
-        frame.feedbackDraws.clear();
+        operations(*owned).operation = c.operation;
+        operations(*owned).feedbackDraws.clear();
         const std::unique_ptr<QtRasterDC> expected =
             model(isSelectOperation(c.operation), grown(c.clip));
 
@@ -170,10 +170,11 @@ TEST_F(FsViewFeedback, WindowShowsTheDirectDrawingWithFeedbackInsideTheClipBoxOn
         EXPECT_EQ(inside, 0);
         EXPECT_EQ(outside, 0);
         // Only the select operations draw, into a bitmap, at pass 3.
-        ASSERT_EQ(frame.feedbackDraws.size(), isSelectOperation(c.operation) ? 1u : 0u);
-        if (!frame.feedbackDraws.empty()) {
-            EXPECT_NE(frame.feedbackDraws[0].dc, &target);
-            EXPECT_EQ(frame.feedbackDraws[0].drawPass, 3);
+        ASSERT_EQ(operations(*owned).feedbackDraws.size(),
+                  isSelectOperation(c.operation) ? 1u : 0u);
+        if (!operations(*owned).feedbackDraws.empty()) {
+            EXPECT_NE(operations(*owned).feedbackDraws[0].dc, &target);
+            EXPECT_EQ(operations(*owned).feedbackDraws[0].drawPass, 3);
         }
         EXPECT_EQ(target.pen(), pen);
         EXPECT_EQ(view->Context().drawPass, 0);
@@ -185,7 +186,7 @@ TEST_F(FsViewFeedback, WindowShowsTheDirectDrawingWithFeedbackInsideTheClipBoxOn
 // redraw, reused while the client size stays, made again after a resize.
 TEST_F(FsViewFeedback, ClientSizeBitmapIsKeptUntilTheSizeChanges)
 {
-    frame.operation = 33451;
+    operations(*owned).operation = 33451;
     const auto redraw = [&](CountingDC& target, const DcRect& clip) {
         (void)target.selectClipRegion(nullptr);
         view->OnPrepareDC(target);
@@ -232,7 +233,7 @@ TEST_F(FsViewFeedback, ClientSizeBitmapIsKeptUntilTheSizeChanges)
 // itself, still inside the clip box only.
 TEST_F(FsViewFeedback, WithoutBitmapsTheWindowIsDrawnDirectly)
 {
-    frame.operation = 33457;
+    operations(*owned).operation = 33457;
     const DcRect clip{37, 41, 211, 160};
     // On the window itself its own clip box bounds the paint.
     const std::unique_ptr<QtRasterDC> expected = model(true, clip);
@@ -243,9 +244,9 @@ TEST_F(FsViewFeedback, WithoutBitmapsTheWindowIsDrawnDirectly)
     EXPECT_EQ(view->DrawSelectFeedback(target), 1);
     EXPECT_EQ(view->Feedback().bitmap, nullptr);
     EXPECT_EQ(view->Feedback().bitmapSize, (DcSize{0, 0}));
-    ASSERT_EQ(frame.feedbackDraws.size(), 1u);
-    EXPECT_EQ(frame.feedbackDraws[0].dc, &target);
-    EXPECT_EQ(frame.feedbackDraws[0].drawPass, 3);
+    ASSERT_EQ(operations(*owned).feedbackDraws.size(), 1u);
+    EXPECT_EQ(operations(*owned).feedbackDraws[0].dc, &target);
+    EXPECT_EQ(operations(*owned).feedbackDraws[0].drawPass, 3);
     const auto [inside, outside] = differences(target, *expected, clip);
     EXPECT_EQ(inside, 0);
     EXPECT_EQ(outside, 0);
@@ -255,13 +256,13 @@ TEST_F(FsViewFeedback, WithoutBitmapsTheWindowIsDrawnDirectly)
 // An empty clip box redraws nothing.
 TEST_F(FsViewFeedback, EmptyClipBoxDrawsNothing)
 {
-    frame.operation = 33451;
+    operations(*owned).operation = 33451;
     CountingDC target(400, 300, kStale);
     view->OnPrepareDC(target);
     (void)target.intersectClipRect(50, 50, 50, 80);
     EXPECT_EQ(view->DrawSelectFeedback(target), 1);
     EXPECT_TRUE(target.made.empty());
-    EXPECT_TRUE(frame.feedbackDraws.empty());
+    EXPECT_TRUE(operations(*owned).feedbackDraws.empty());
     const auto [inside, outside] = differences(target, target, {});
     EXPECT_EQ(outside, 0);
 }

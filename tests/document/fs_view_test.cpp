@@ -17,7 +17,7 @@
 
 namespace {
 
-using In = DocumentFrame::ViewInput;
+using In = DocumentOperations::ViewInput;
 
 // A printer of 10 pixels per mm (2400 × 1800 pixels on 240 × 180 mm) at
 // 254 logical pixels per inch, its printable area 20 and 10 pixels in.
@@ -326,37 +326,38 @@ TEST_F(FsView, PrintingInBandsCopiesEveryBand)
 // the operation; a press where snapping found nothing reaches none.
 TEST_F(FsView, ButtonsReachTheOperationWithThePickTolerance)
 {
-    frame.operation = 33451;
-    frame.snapResult = 0;
+    operations(*owned).operation = 33451;
+    operations(*owned).snapResult = 0;
     view->OnMouse({ViewMouse::LeftDown, MK_LEFT, {10, 20}});
-    EXPECT_TRUE(frame.operationInputs.empty());
+    EXPECT_TRUE(operations(*owned).operationInputs.empty());
     view->OnMouse({ViewMouse::LeftUp, 0, {10, 20}});
-    frame.snapResult = 1;
+    operations(*owned).snapResult = 1;
     view->OnMouse({ViewMouse::LeftDown, MK_LEFT, {11, 21}});
-    ASSERT_EQ(frame.operationInputs.size(), 2u);
-    EXPECT_EQ(frame.operationInputs[0].input, In::LeftUp);
-    EXPECT_EQ(frame.operationInputs[1].input, In::LeftDown);
-    EXPECT_EQ(frame.operationInputs[1].x, 11);
-    EXPECT_DOUBLE_EQ(frame.operationInputs[1].pickTolerance, 8.0 / 2.0);
+    ASSERT_EQ(operations(*owned).operationInputs.size(), 2u);
+    EXPECT_EQ(operations(*owned).operationInputs[0].input, In::LeftUp);
+    EXPECT_EQ(operations(*owned).operationInputs[1].input, In::LeftDown);
+    EXPECT_EQ(operations(*owned).operationInputs[1].x, 11);
+    EXPECT_DOUBLE_EQ(operations(*owned).operationInputs[1].pickTolerance, 8.0 / 2.0);
     EXPECT_DOUBLE_EQ(PickToleranceSq, 16.0);
 
     zoomTo(2.0);
     view->OnMouse({ViewMouse::RightUp, MK_RIGHT, {5, 5}});
-    EXPECT_DOUBLE_EQ(frame.operationInputs.back().pickTolerance, 8.0 / 4.0);
+    EXPECT_DOUBLE_EQ(operations(*owned).operationInputs.back().pickTolerance, 8.0 / 4.0);
 
     // Enter and Ctrl+arrows are the operation's; plain arrows scroll.
     view->OnKey({ViewKey::Enter, false});
     view->OnKey({ViewKey::Left, true});
     view->OnKey({ViewKey::Left, false});
-    EXPECT_EQ(frame.operationKeys, (std::vector<uint32_t>{CMD_ENTER_KEY, CMD_CTRL_LEFT}));
+    EXPECT_EQ(operations(*owned).operationKeys,
+              (std::vector<uint32_t>{CMD_ENTER_KEY, CMD_CTRL_LEFT}));
 
     // Without an operation only the right button's press goes on, to the manager.
-    frame.operation = 0;
-    frame.operationInputs.clear();
+    operations(*owned).operation = 0;
+    operations(*owned).operationInputs.clear();
     view->OnMouse({ViewMouse::LeftUp, 0, {1, 1}});
     view->OnMouse({ViewMouse::RightDown, MK_RIGHT, {1, 1}});
-    ASSERT_EQ(frame.operationInputs.size(), 1u);
-    EXPECT_EQ(frame.operationInputs[0].input, In::RightDown);
+    ASSERT_EQ(operations(*owned).operationInputs.size(), 1u);
+    EXPECT_EQ(operations(*owned).operationInputs[0].input, In::RightDown);
 }
 
 // A sequence of wheel notches, middle-button drags and keys against the
@@ -366,7 +367,7 @@ TEST_F(FsView, ButtonsReachTheOperationWithThePickTolerance)
 TEST_F(FsView, WheelMiddleButtonAndKeys)
 {
     Options().General.panZoomFactor = 2.0; // exact steps
-    frame.operation = 33451;
+    operations(*owned).operation = 33451;
     frame.lastCommand = 33451;
     window.screenOrigin = {1000, 500};
     struct Step {
@@ -443,7 +444,7 @@ TEST_F(FsView, WheelMiddleButtonAndKeys)
         EXPECT_EQ(frame.lastCommand, s.lastCommand);
     }
     // The pan moves never reached the operation, nor did the presses.
-    EXPECT_TRUE(frame.operationInputs.empty());
+    EXPECT_TRUE(operations(*owned).operationInputs.empty());
     EXPECT_FALSE(window.panCursor);
 }
 
@@ -516,7 +517,7 @@ TEST_F(FsView, ScreenDrawingOutlinesTheSheet)
 // else: the document and the feedback are drawn off the screen.
 TEST_F(FsView, SelectFeedbackReachesTheWindowInOneCopy)
 {
-    frame.operation = 33451;
+    operations(*owned).operation = 33451;
     zoomTo(2.0); // scrolled by (200, 50)
     struct Case {
         DcRect clip;   // device units
@@ -534,7 +535,7 @@ TEST_F(FsView, SelectFeedbackReachesTheWindowInOneCopy)
         const DcPoint a = target.deviceToLogical({c.clip.left, c.clip.top});
         const DcPoint b = target.deviceToLogical({c.clip.right, c.clip.bottom});
         (void)target.intersectClipRect(a.x, a.y, b.x, b.y);
-        frame.feedbackDraws.clear();
+        operations(*owned).feedbackDraws.clear();
         EXPECT_EQ(view->DrawSelectFeedback(target), 1);
         ASSERT_EQ(target.records().size(), 1u);
         const DcRecord& r = target.records()[0];
@@ -543,8 +544,8 @@ TEST_F(FsView, SelectFeedbackReachesTheWindowInOneCopy)
         EXPECT_EQ(r.points, (std::vector<DcPoint>{{c.copied.left, c.copied.top},
                                                   {c.copied.right, c.copied.bottom}}));
         EXPECT_EQ(r.sourcePoint, (DcPoint{0, 0}));
-        ASSERT_EQ(frame.feedbackDraws.size(), 1u);
-        EXPECT_NE(frame.feedbackDraws[0].dc, &target);
+        ASSERT_EQ(operations(*owned).feedbackDraws.size(), 1u);
+        EXPECT_NE(operations(*owned).feedbackDraws[0].dc, &target);
         // The update rectangle in mm, from the sheet's top-left at (0, 0)
         // logical, 4 units per mm.
         const DBox& mm = view->Feedback().updateMm;

@@ -326,7 +326,7 @@ TEST_F(UndoMgr, StepsLeaveCountsRightAndNothingSelected)
         EXPECT_EQ(blackCount(selection()), 0u);
         EXPECT_EQ(doc->Layer(1).hasSelection, 0);
         EXPECT_EQ(pixels(1), m);
-        EXPECT_GT(frame.trackerRefreshes, step);
+        EXPECT_GT(operations().trackerRefreshes, step);
     }
 }
 

@@ -725,7 +725,7 @@ TEST_F(UndoRecords, DimensionInputKeepsTheEntitiesOfItsKind)
     EXPECT_EQ(root().Count(), count);
     ASSERT_EQ(undo().Redo(), 1);
     EXPECT_EQ(root().Count(), count + 4);
-    EXPECT_EQ(frame.placedDimensionSteps, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(operations().placedDimensionSteps, (std::vector<int>{-1, 1}));
 
     // A dimension made of one entity fewer: 102 keeps 5 where 2 keeps 6.
     ASSERT_EQ(undo().BeginRecord(23, UndoParam(2), 0), 1);
@@ -739,15 +739,15 @@ TEST_F(UndoRecords, OffsetInputPutsItsDistanceBack)
 {
     UndoParam p;
     p.values = {1, 12.5, 2.5};
-    frame.operation = kOffsetInputCommand;
+    operations().operation = kOffsetInputCommand;
     ASSERT_EQ(undo().BeginRecord(35, p, 0), 1);
     appendLines(1, false);
     undo().EndRecord(1);
     ASSERT_EQ(undo().Undo(), 1);
     ASSERT_EQ(undo().Redo(), 1);
-    frame.operation = 0;
+    operations().operation = 0;
     ASSERT_EQ(undo().Undo(), 1);
-    EXPECT_EQ(frame.offsetDistances, (std::vector<double>{10.0, 12.5}));
+    EXPECT_EQ(operations().offsetDistances, (std::vector<double>{10.0, 12.5}));
 }
 
 // Layer attributes come back by layer id after the layers were reordered,

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
@@ -181,6 +182,7 @@ public:                                    // the case table reaches in through 
     using ImgLayerTest::path;
     using ImgLayerTest::u16;
     CKUndoMgr& undo() { return doc->UndoManager(); }
+    HeadlessDocumentOperations& operations() { return HeadlessDocumentOperations::Of(*doc); }
     CKRsVtGrp& root() { return doc->Root(); }
 
     // ORs the model into the layer's image; the layer stays unselected.

@@ -3,7 +3,8 @@
 # configure step, one starting with includes. the include check. Each case
 # changes the clean tree once (EDIT <file> <old> <new>, APPEND <file> <text>
 # or WRITE <file> <text>) and must be refused with the EXPECT text; the
-# .clean cases must pass unchanged.
+# .clean cases must pass unchanged. TREE_FOLDERS checks the includes
+# against this tree's own folder graph instead of the scratch one.
 
 tm_layer_case(configure.clean)
 
@@ -55,6 +56,14 @@ tm_layer_case(configure.bench_of_two_folders
   APPEND bench/CMakeLists.txt [[target_link_libraries(bench_picture PRIVATE tm_geometry)]]
   EXPECT "bench_picture (in bench) links raster/picture, geometry, but a program exercises one folder")
 
+tm_layer_case(configure.qt_lib_in_operations
+  EDIT operations/CMakeLists.txt [[DEPS document)]] [[DEPS document LIBS Qt6::Gui)]]
+  EXPECT "tm_operations (operations) links Qt6::Gui, but operations must build without a display")
+
+tm_layer_case(configure.document_uses_operations
+  APPEND document/CMakeLists.txt [[target_link_libraries(tm_document PRIVATE tm_operations)]]
+  EXPECT "tm_document (document) links tm_operations (operations), but document may not use operations")
+
 tm_layer_case(configure.target_outside_folders
   APPEND CMakeLists.txt [[add_subdirectory(raster/util)]]
   WRITE raster/util/CMakeLists.txt [[add_library(util STATIC ../picture/picture.cpp)]]
@@ -83,6 +92,28 @@ tm_layer_case(includes.qt_below_app
 tm_layer_case(includes.qt_module_in_exchange
   APPEND exchange/dxf.cpp [[#  include <QtCore/QString>]]
   EXPECT "exchange/dxf.cpp: #include <QtCore/QString>: exchange must build without a display")
+
+tm_layer_case(includes.qt_in_operations
+  APPEND operations/manager.h [[#include <QWidget>]]
+  EXPECT "operations/manager.h: #include <QWidget>: operations must build without a display")
+
+tm_layer_case(includes.document_uses_operations
+  APPEND document/doc.cpp [[#include "operations/manager.h"]]
+  EXPECT [[document/doc.cpp: #include "operations/manager.h": document may not use operations]])
+
+tm_layer_case(includes.tree_folders_clean TREE_FOLDERS)
+
+tm_layer_case(includes.tree_qt_in_operations TREE_FOLDERS
+  APPEND operations/manager.h [[#include <QWidget>]]
+  EXPECT "operations/manager.h: #include <QWidget>: operations must build without a display")
+
+tm_layer_case(includes.tree_qt_in_operation_folders TREE_FOLDERS
+  WRITE operations/select/pick.h "#pragma once\n#include \"operations/manager.h\"\n#include <QtGui/QCursor>"
+  EXPECT "operations/select/pick.h: #include <QtGui/QCursor>: operations/select must build without a display")
+
+tm_layer_case(includes.tree_document_uses_operations TREE_FOLDERS
+  APPEND document/doc.cpp [[#include "operations/manager.h"]]
+  EXPECT "document may not use operations")
 
 tm_layer_case(includes.backend_in_headless
   APPEND platform/heap.cpp [[#include "qt_dc.h"]]

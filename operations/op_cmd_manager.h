@@ -1,0 +1,99 @@
+// The operation manager: each document owns one (the program installs the
+// factory that makes it, installOperationFactory). It keeps the document's
+// main operation, the command the user works in, and the transient one
+// that interrupts it without ending it (the zoom rectangle, the raster
+// eraser), and routes the view's input to the current one: the transient
+// operation when there is one, else the main one.
+//
+//   COpCmdManager         the manager: creation and installation of
+//                         operations, routing of commands, mouse messages
+//                         and keys, the right button, Alt+Space; the
+//                         document's DocumentOperations
+//   MakeOperationManager  the factory the program installs
+//
+// The right button's press comes to the manager itself: the current
+// operation steps back first (the base always takes the click); only an
+// operation that declines it ends a transient operation at its step 0, or
+// would open the context menu. A left press reaches the operation only
+// with a non-zero last snap result, which the view checks.
+//
+// The factory table is empty as yet: CreateOperation makes no operation
+// and StartOperation leaves the document without one, as it was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "document/doc_operations.h"
+#include "operations/operate.h"
+
+class COpCmdManager : public DocumentOperations {
+public:
+    explicit COpCmdManager(CFsDoc& document);
+    // Deletes the transient operation, then the main one, without End.
+    ~COpCmdManager() override;
+    COpCmdManager(const COpCmdManager&) = delete;
+    COpCmdManager& operator=(const COpCmdManager&) = delete;
+
+    // Makes the operation of `command` (the factory table) and installs it
+    // as the main operation, or with `transient` as the transient one.
+    // 0 for a command the table does not have.
+    int CreateOperation(uint32_t command, int transient);
+    // Makes `operation` current under `command` with the cursor `cursor`;
+    // the main one ends and replaces both, a transient one only the
+    // transient one. 0 for a null operation, else 1.
+    int InstallOperation(std::unique_ptr<VCKOperate> operation, uint32_t command, uint32_t cursor,
+                         int transient);
+    // Ends and deletes the transient operation; the main one shows its
+    // prompts again.
+    void EndTransientOperation();
+    // The transient operation when there is one, else the main one; null
+    // without either.
+    VCKOperate* CurrentOp() const;
+    VCKOperate* MainOperation() const { return mainOp_.get(); }
+    VCKOperate* TransientOperation() const { return transientOp_.get(); }
+    // The right button's press from the view: 0 without an operation,
+    // else 1 (taken).
+    int OnRButtonDown(uint32_t flags, DcPoint point, CFsView& view);
+    // Alt+Space from the view, with its prepared client context.
+    void OnAltSpace(DeviceContext& dc);
+
+    // The result of the last cursor snapping; 0 refuses left presses.
+    // Without snapping every point is taken.
+    int32_t lastSnapResult = 1;
+
+    // --- DocumentOperations -----------------------------------------------------
+    uint32_t CurrentOperation() const override;
+    bool RouteToOperations(uint32_t command) override;
+    void StartOperation(uint32_t command) override;
+    void RefreshTracker() override;
+    void ShowSelectionGrips() override;
+    void ClearOperationGrips() override;
+    int32_t CurrentOperationStep() const override;
+    double CurrentOperationOffset() const override;
+    void RebuildOperationGrips() override;
+    std::optional<DBox> OperationGripBox() const override;
+    void StepPlacedDimensions(int steps) override;
+    void SetOffsetDistance(double distance) override;
+    int32_t LastSnapResult() const override { return lastSnapResult; }
+    bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
+    bool KeyToOperation(CFsView& view, uint32_t command) override;
+    bool OperationSetCursor(CFsView& view) override;
+    void OperationViewActivate(CFsView& view, int state) override;
+    void UpdatePrompt(int which) override;
+    void RefreshCommandBarForNoOperation() override;
+    void OperationAltSpace(CFsView& view, DeviceContext& dc) override;
+    void OperationShiftKey(CFsView& view, uint32_t keys, int32_t down) override;
+    void DrawOperationFeedback(CKDrawContext& ctx) override;
+
+private:
+    CFsDoc& document_;
+    uint32_t mainCommand_ = 0;
+    uint32_t transientCommand_ = 0;
+    uint32_t mainCursor_ = 0;
+    uint32_t transientCursor_ = 0;
+    std::unique_ptr<VCKOperate> mainOp_;
+    std::unique_ptr<VCKOperate> transientOp_;
+};
+
+std::unique_ptr<DocumentOperations> MakeOperationManager(CFsDoc& document);

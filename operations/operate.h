@@ -1,0 +1,109 @@
+// The base of every interactive command: an operation that the document's
+// operation manager installs and hands the view's mouse messages, the keys
+// and the command line's input.
+//
+//   VCKOperate   command id, step, document and view; the virtual
+//                handlers the manager routes to, with their base
+//                behaviour
+//
+// Flags are the mouse message's key state (MK_LEFT, MK_SHIFT …), points
+// the view's client pixels. A left press reaches OnLButtonDown only when
+// the document's last snap result is non-zero (the view's rule); the right
+// button's press comes through the manager (COpCmdManager::OnRButtonDown).
+// Each handler stores the view it came from and ends with UpdatePrompt(1)
+// where the step may have changed.
+//
+// Not here yet: cursor snapping (the snapped point is the raw point), the
+// exclusive-or rubber band around each handler, grips and the move and
+// copy preview.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "geometry/dvt2d.h"
+#include "platform/dc.h"
+
+class CFsDoc;
+class CFsView;
+struct CKDrawContext;
+
+class VCKOperate {
+public:
+    VCKOperate() = default;
+    virtual ~VCKOperate() = default;
+    VCKOperate(const VCKOperate&) = delete;
+    VCKOperate& operator=(const VCKOperate&) = delete;
+
+    virtual int32_t GetCommandId() const { return commandId_; }
+    virtual int32_t GetStep() const { return step_; }
+    virtual std::u16string GetTitle() const { return {}; }
+    // An empty prompt disables the command line.
+    virtual std::u16string GetKeyInPrompt() const { return {}; }
+    virtual std::u16string GetStatusPrompt() const;
+
+    // Takes the document and the command id; 1.
+    virtual int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount);
+    // A transient operation is activated after Begin; 1.
+    virtual int Activate(int state);
+    // Before the manager deletes the operation.
+    virtual void End() {}
+    // The rubber band into `ctx`; 1.
+    virtual int DrawFeedback(CKDrawContext& ctx);
+    // One input step at the snapped point; derived operations advance the
+    // step. 0.
+    virtual int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped);
+    // From step ≥ 1 one step back and 1; else 0.
+    virtual int StepBack(uint32_t flags, DcPoint point);
+    // A move at step 0. 0.
+    virtual int OnHover(uint32_t flags, DcPoint point, CFsView* view);
+    // A move at a later step. 0.
+    virtual int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped);
+    // Enter on the command line: derived operations read it. 0.
+    virtual int OnKeyIn();
+
+    // --- Mouse messages ----------------------------------------------------------
+    virtual int OnLButtonDblClk(uint32_t flags, DcPoint point, CFsView* view);
+    virtual int OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view);
+    virtual int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view);
+    // StepBack; when that declines, 1 (taken) all the same.
+    virtual int OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view);
+    virtual int OnRButtonUp(uint32_t flags, DcPoint point, CFsView* view);
+    virtual int OnMouseMove(uint32_t flags, DcPoint point, CFsView* view);
+    virtual int OnTrackMove(uint32_t flags, DcPoint point, CFsView* view);
+    // Non-zero when the operation set the cursor itself.
+    virtual int OnSetCursor(CFsView* view, int32_t hitTest, uint32_t message);
+
+    // --- Keys and prompts --------------------------------------------------------
+    // Ctrl+Left, Right, Up and Down as their command ids. 0.
+    virtual int OnCtrlArrowKey(uint32_t command);
+    // OnKeyIn, then the prompts.
+    virtual int OnEnterKey(CFsView* view);
+    virtual void RefreshCommandBar(int rebuild);
+    // The status bar's first pane: the status prompt, or "レディ".
+    virtual void ShowStatusPrompt();
+    // The command bar, then the status bar.
+    virtual void UpdatePrompt(int rebuild);
+    // 5 when the view was activated, 0 when deactivated.
+    virtual void OnViewActivate(int show);
+
+    // --- Grips -------------------------------------------------------------------
+    // The box of the grips shown, Empty without; 1.
+    virtual int GetGripBounds(DBox& bounds);
+
+    // Whether a handler is running with the rubber band erased.
+    bool IsBusy() const { return busy_ != 0; }
+
+protected:
+    // The raw and snapped points of a client point of the view.
+    void TakeCursorPoint(DcPoint point, CFsView& view);
+
+    int32_t commandId_ = 0;
+    tagDVT2D rawPoint_{};
+    tagDVT2D snappedPoint_{};
+    CFsDoc* document_ = nullptr;
+    CFsView* view_ = nullptr;
+    int32_t step_ = 0;
+    int32_t busy_ = 0;
+    tagDVT2D mousePoint_{}; // unsnapped, of the last move
+};
