@@ -3,7 +3,9 @@
 # configure step, one starting with includes. the include check. Each case
 # changes the clean tree once (EDIT <file> <old> <new>, APPEND <file> <text>
 # or WRITE <file> <text>) and must be refused with the EXPECT text; the
-# .clean cases must pass unchanged.
+# .clean cases must pass unchanged. A declared. case runs the include check
+# on this project's own folder graph, with an empty folder.h in each folder;
+# without EXPECT it must pass.
 
 tm_layer_case(configure.clean)
 
@@ -111,3 +113,23 @@ tm_layer_case(includes.bench_of_two_folders
 tm_layer_case(includes.file_outside_folders
   WRITE raster/util.h [[#pragma once]]
   EXPECT "raster/util.h is in no declared folder")
+
+# The DXF output and input build on the records both share, never the
+# shared records on either.
+tm_layer_case(declared.dxfout_uses_dxf
+  APPEND exchange/dxfout/folder.h [[#include "exchange/dxf/folder.h"]])
+
+tm_layer_case(declared.dxfin_uses_dxf
+  APPEND exchange/dxfin/folder.h [[#include "exchange/dxf/folder.h"]])
+
+tm_layer_case(declared.dxf_uses_dxfout
+  APPEND exchange/dxf/folder.h [[#include "exchange/dxfout/folder.h"]]
+  EXPECT [[exchange/dxf/folder.h: #include "exchange/dxfout/folder.h": exchange/dxf may not use exchange/dxfout]])
+
+tm_layer_case(declared.dxf_uses_dxfin
+  APPEND exchange/dxf/folder.h [[#include "exchange/dxfin/folder.h"]]
+  EXPECT [[exchange/dxf/folder.h: #include "exchange/dxfin/folder.h": exchange/dxf may not use exchange/dxfin]])
+
+tm_layer_case(declared.dxf_is_headless
+  APPEND exchange/dxf/folder.h [[#include <QString>]]
+  EXPECT "exchange/dxf/folder.h: #include <QString>: exchange/dxf must build without a display")
