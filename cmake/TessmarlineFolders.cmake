@@ -24,6 +24,12 @@ tm_folder(r2vtool               HEADLESS USES cr2vlib)
 tm_folder(cleantool             HEADLESS USES cr2vlib raster/picture)
 tm_folder(recognition           HEADLESS USES raster/picture)
 tm_folder(raster/edit           HEADLESS USES raster/draw raster/io r2vtool cleantool recognition entities)
+# DXF exchange: the records and text codes both directions share, then the
+# output and the input, below the document so that operations and dialogs
+# may use them.
+tm_folder(exchange/dxf          HEADLESS USES entities/dimensions)
+tm_folder(exchange/dxfout       HEADLESS USES exchange/dxf raster/edit)
+tm_folder(exchange/dxfin        HEADLESS USES exchange/dxf)
 tm_folder(document              HEADLESS USES entities/dimensions raster/edit)
 tm_folder(operations            HEADLESS USES document)
 tm_folder(operations/select     HEADLESS USES operations)
@@ -32,7 +38,6 @@ tm_folder(operations/dimensions HEADLESS USES operations)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
 tm_folder(app                   DISPLAY  USES document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
 tm_folder(dialogs               DISPLAY  USES operations)
-tm_folder(exchange/dxfout       HEADLESS USES entities/dimensions raster/edit)
 tm_folder(exchange              HEADLESS USES document exchange/dxfout)
 # The program's entry ties the application shell to the exchange folder above it.
 tm_folder(app/main              DISPLAY  USES app exchange)

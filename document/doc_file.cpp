@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -308,18 +307,9 @@ void checkpoint(const char* step)
 // Flushes `f` to the disk and closes it (and the wrapped file under it).
 bool finish(FILE* f, int fd)
 {
-    const bool flushed = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(fd) == 0;
+    const bool flushed = std::fflush(f) == 0 && !std::ferror(f) && syncFile(fd);
     const bool closed = std::fclose(f) == 0;
     return flushed && closed;
-}
-
-void syncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        (void)::fsync(fd); // the rename is done; a folder that cannot be synced stays as it is
-        ::close(fd);
-    }
 }
 
 std::filesystem::path pendingOf(const std::filesystem::path& file)
@@ -617,7 +607,7 @@ try {
                                     resolutionY) &&
                      std::fclose(f.release()) == 0;
             }
-            ok = ok && ::fsync(raster.fd) == 0;
+            ok = ok && syncFile(raster.fd);
         }
         if (!ok) {
             const bool said = told.shown();

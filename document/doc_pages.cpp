@@ -4,15 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <new>
 #include <string>
 #include <unistd.h>
 
 #include "document/doc_open.h"
 #include "document/fs_doc.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/rast_file.h"
@@ -205,12 +204,7 @@ std::filesystem::path PrivateTempFolder::MakeFile(const char* prefix, const char
 {
     if (path_.empty())
         return {};
-    std::string templ = (path_ / (std::string(prefix) + "XXXXXX" + suffix)).string();
-    const int fd = ::mkstemps(templ.data(), static_cast<int>(std::strlen(suffix)));
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return templ;
+    return createUniqueEmptyFile(path_, prefix, suffix);
 }
 
 int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const LayerEntries* table)
@@ -376,7 +370,7 @@ bool appendPage(const std::filesystem::path& target, const RenderedDib& dib, dou
     File file(std::fopen(target.c_str(), "r+b"));
     if (!file || !AppendTiffPage(file.get(), dib.Info(), dib.bits.data(), xDpi, yDpi))
         return false;
-    return ::fsync(fileno(file.get())) == 0 && std::fclose(file.release()) == 0;
+    return syncFile(file.get()) && std::fclose(file.release()) == 0;
 }
 
 bool holdsEntity(const CKRsVtGrp& root, int32_t layer)

@@ -197,7 +197,7 @@ bool replaceTarget(const fs::path& from, const fs::path& path)
     const int out = createSaveTemporary(folder, &temp);
     if (out < 0)
         return false;
-    bool ok = copyInto(from, out) && takeModeOf(out, target) && ::fsync(out) == 0;
+    bool ok = copyInto(from, out) && takeModeOf(out, target) && syncFile(out);
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
@@ -206,11 +206,7 @@ bool replaceTarget(const fs::path& from, const fs::path& path)
     ::close(out);
     if (!ok)
         return false;
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir); // the rename is done; this only hurries it to the disk
-        ::close(dir);
-    }
+    syncFolder(folder); // the rename is done; this only hurries it to the disk
     return true;
 }
 

@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -187,11 +186,10 @@ bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f)
         return false;
-    struct stat st {};
-    if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<uintmax_t>(st.st_size) > kMaxIndexBytes)
+    const std::optional<uint64_t> size = regularFileSize(f.get());
+    if (!size || *size > kMaxIndexBytes)
         return false;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    bytes.resize(static_cast<size_t>(*size));
     return std::fread(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
            std::fgetc(f.get()) == EOF;
 }
@@ -221,7 +219,7 @@ bool writeReplacing(const std::filesystem::path& path, const std::vector<uint8_t
         if (ok)
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && syncFile(fd);
     if (ok)
         checkpoint("index");
     ok = ok && std::rename(name.c_str(), target.c_str()) == 0;
@@ -232,11 +230,7 @@ bool writeReplacing(const std::filesystem::path& path, const std::vector<uint8_t
     ::close(fd);
     if (!ok)
         return false;
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir); // the rename is done; an unsynced folder still holds it
-        ::close(dir);
-    }
+    syncFolder(folder); // the rename is done; an unsynced folder still holds it
     return true;
 }
 

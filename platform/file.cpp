@@ -42,6 +42,42 @@ FileHandle createUniqueFile(const std::filesystem::path& folder, const std::stri
     return FileHandle(file);
 }
 
+std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
+                                            const std::string& prefix, const std::string& suffix)
+{
+    std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    try {
+        return pattern;
+    } catch (...) {
+        ::unlink(pattern.c_str());
+        throw;
+    }
+}
+
+FileHandle createReplacementFile(const std::filesystem::path& target,
+                                 std::filesystem::path* created)
+{
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::filesystem::path made;
+    FileHandle file = createUniqueFile(folder, "." + target.filename().string() + ".", &made);
+    if (!file)
+        return {};
+    if (!takeModeOf(::fileno(file.get()), target)) {
+        file.reset();
+        std::error_code ec;
+        std::filesystem::remove(made, ec);
+        return {};
+    }
+    *created = made;
+    return file;
+}
+
 bool takeModeOf(int fd, const std::filesystem::path& target)
 {
     mode_t mode = 0;
@@ -55,6 +91,34 @@ bool takeModeOf(int fd, const std::filesystem::path& target)
         mode = 0666 & ~mask;
     }
     return ::fchmod(fd, mode) == 0;
+}
+
+bool syncFile(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+bool syncFile(FILE* file)
+{
+    return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+void syncFolder(const std::filesystem::path& folder)
+{
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::optional<uint64_t> regularFileSize(FILE* file)
+{
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
 }
 
 std::filesystem::path saveTarget(const std::filesystem::path& path)

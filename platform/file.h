@@ -8,8 +8,14 @@
 //                      the program ends, however it ends)
 //   createUniqueFile   a new file with a name of its own in a folder, open
 //                      for reading and writing; never one that existed
+//   createUniqueEmptyFile  the same with a name ending as given, closed
+//   createReplacementFile  a new file beside a target, with the
+//                      permissions the target keeps, to be renamed onto it
 //   takeModeOf         gives a file about to be renamed onto a target the
 //                      permissions the target should keep
+//   syncFile           flushes a file's data to the disk
+//   syncFolder         flushes a folder's entries (a rename) to the disk
+//   regularFileSize    the size of an open regular file
 //   saveTarget         the file a save through a path replaces: links are
 //                      followed, so that they stay links
 //   createSaveTemporary   a new "TSQ" file in a folder that its writer holds
@@ -22,9 +28,11 @@
 // its data reached the file calls closeFile.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct FileCloser {
@@ -41,11 +49,34 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 [[nodiscard]] FileHandle createUniqueFile(const std::filesystem::path& folder,
                                           const std::string& prefix,
                                           std::filesystem::path* created);
+// An empty new file named `prefix`, six characters chosen to be unused and
+// `suffix`; its path, or empty (and no file left behind) on failure.
+std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
+                                            const std::string& prefix, const std::string& suffix);
+// A new file in `target`'s folder named "." and the target's name, a dot
+// and six characters, open for reading and writing, with the permissions
+// takeModeOf gives it: written whole and renamed onto the target, it
+// replaces the target as if written in place. `*created` receives its
+// path; empty (and no file left behind) on failure.
+[[nodiscard]] FileHandle createReplacementFile(const std::filesystem::path& target,
+                                               std::filesystem::path* created);
 // Sets the permissions of `fd`, a temporary file that will be renamed onto
 // `target`: the target's own when it exists, else those of a file newly
 // created under the process's umask (0666 without the umask's bits). A
 // temporary file made by mkstemp is 0600, and a rename keeps that.
 [[nodiscard]] bool takeModeOf(int fd, const std::filesystem::path& target);
+
+// Waits until what was written to `fd` is on the disk; the FILE form
+// flushes its buffer first. False when the data may be lost.
+[[nodiscard]] bool syncFile(int fd);
+[[nodiscard]] bool syncFile(FILE* file);
+// Waits until the entries of `folder` (the current folder when empty), such
+// as a rename just done, are on the disk; a folder that cannot be synced
+// stays as it is.
+void syncFolder(const std::filesystem::path& folder);
+// The size of the regular file open as `file`; nothing for anything else
+// (a folder, a pipe, a device) or when it cannot be told.
+std::optional<uint64_t> regularFileSize(FILE* file);
 
 // The file that writing through `path` must replace: the end of its chain of
 // links (which need not exist yet), or `path` itself when it is no link.

@@ -1,10 +1,7 @@
 #include "app/programs/program_files.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 PrivateFolder::PrivateFolder()
 {
@@ -24,35 +21,12 @@ PrivateFolder::~PrivateFolder()
         std::filesystem::remove_all(path_, ec);
 }
 
-namespace {
-
-// The mode a newly created file would get under the current umask.
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    (void)::umask(mask); // restores what was read
-    return 0666 & ~mask;
-}
-
-} // namespace
-
 ReplacementFile::ReplacementFile(const std::filesystem::path& target) : target_(target)
 {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
     std::filesystem::path created;
-    FileHandle f = createUniqueFile(folder, "." + target.filename().string() + ".", &created);
+    FileHandle f = createReplacementFile(target, &created);
     if (!f)
         return;
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
-    if (::fchmod(::fileno(f.get()), mode) != 0) {
-        f.reset();
-        std::error_code ec;
-        std::filesystem::remove(created, ec);
-        return;
-    }
     path_ = created;
     file_ = std::move(f);
 }
@@ -69,7 +43,7 @@ bool ReplacementFile::Close()
 {
     if (!file_)
         return true;
-    const bool synced = std::fflush(file_.get()) == 0 && ::fsync(::fileno(file_.get())) == 0;
+    const bool synced = syncFile(file_.get());
     return closeFile(std::move(file_)) && synced;
 }
 
@@ -78,11 +52,11 @@ namespace {
 // For a file another writer (Qt's) wrote by name.
 bool syncByName(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileHandle file = openFile(path, "rbe");
+    if (!file)
         return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    const bool synced = syncFile(::fileno(file.get()));
+    return closeFile(std::move(file)) && synced;
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 //   WriteLineSegment                                  dxf_entities.cpp
 //   WriteHatch                                        dxf_hatch.cpp
 //   WriteRasterImages                                 dxf_images.cpp
-//   ComposeMText                                      dxf_text_codes.cpp
+//   ComposeMText                                      dxf_mtext.cpp
 //
 // Coordinates: a sheet point p (mm, y down) becomes (u·p.x·s, u·(H − p.y)·s,
 // 0), a length l becomes u·l·s, with H the sheet height, s the scale and u
@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/dxfout/dxf_records.h"
+#include "exchange/dxf/dxf_records.h"
 #include "geometry/dvt2d.h"
 
 class CKRsVt;

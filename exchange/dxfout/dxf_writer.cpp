@@ -6,8 +6,6 @@
 #include "platform/file.h"
 #include "platform/text.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -435,19 +433,6 @@ bool HasDxfExtension(const std::filesystem::path& path)
     return ToLowerAscii(path.extension().u16string()) == u".dxf";
 }
 
-// Permissions for a new output: those of the file it replaces, else what
-// the process would give a file it creates.
-std::filesystem::perms OutputPermissions(const std::filesystem::path& target)
-{
-    std::error_code ec;
-    auto status = std::filesystem::status(target, ec);
-    if (!ec && std::filesystem::is_regular_file(status))
-        return status.permissions();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return std::filesystem::perms(0666 & ~mask);
-}
-
 } // namespace
 
 bool SameDxfName(const std::u16string& a, const std::u16string& b)
@@ -748,11 +733,8 @@ int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& /*tempF
 
 bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes)
 {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
     std::filesystem::path temporary;
-    FileHandle file = createUniqueFile(folder, "." + target.filename().string() + ".", &temporary);
+    FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
@@ -761,7 +743,6 @@ bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& by
         std::filesystem::remove(temporary, ec);
         return false;
     }
-    std::filesystem::permissions(temporary, OutputPermissions(target), ec);
     std::filesystem::rename(temporary, target, ec);
     if (ec) {
         std::error_code ignored;

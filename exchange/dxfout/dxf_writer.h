@@ -55,7 +55,7 @@
 // re-entrant and run on one thread.
 #pragma once
 
-#include "exchange/dxfout/dxf_records.h"
+#include "exchange/dxf/dxf_records.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -16,6 +16,7 @@
 // NULL.
 #include "raster/edit/redit_trace.h"
 
+#include "platform/environment.h"
 #include "raster/edit/redit.h"
 
 #include <cmath>
@@ -849,12 +850,12 @@ void reditTrace(int32_t command, const void* handle)
 {
     if (gTraceOff)
         return;
-    const char* path = std::getenv("QOVTRACE");
+    const std::optional<std::string> path = environmentValue("QOVTRACE");
     if (!path) {
         gTraceOff = true;
         return;
     }
-    FILE* file = std::fopen(path, "a+");
+    FILE* file = std::fopen(path->c_str(), "a+");
     if (!file)
         return;
     if (gHeaderPending) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -102,6 +103,90 @@ TEST(File, UniqueFilesAreNewAndDistinct)
     std::filesystem::path untouched = "kept";
     EXPECT_FALSE(createUniqueFile(dir / "no-folder", "t.", &untouched));
     EXPECT_EQ(untouched, "kept");
+}
+
+TEST(File, UniqueEmptyFilesEndAsAsked)
+{
+    ScratchFolder dir;
+    const std::filesystem::path a = createUniqueEmptyFile(dir.path(), "MLT", ".tif");
+    const std::filesystem::path b = createUniqueEmptyFile(dir.path(), "MLT", ".tif");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    for (const auto& p : {a, b}) {
+        const std::string name = p.filename().string();
+        EXPECT_EQ(p.parent_path(), dir.path());
+        EXPECT_EQ(name.size(), 3u + 6u + 4u) << name;
+        EXPECT_EQ(name.rfind("MLT", 0), 0u) << name;
+        EXPECT_EQ(p.extension(), ".tif");
+        EXPECT_TRUE(std::filesystem::is_regular_file(p));
+        EXPECT_EQ(std::filesystem::file_size(p), 0u);
+    }
+    EXPECT_TRUE(createUniqueEmptyFile(dir / "no-folder", "MLT", ".tif").empty());
+}
+
+// A replacement renamed onto its target leaves the target with the mode
+// stat gives a file written in place: an existing file's own whatever the
+// umask, a new one 0666 less the umask (mkstemp alone makes 0600).
+TEST(File, ReplacementsTakeTheTargetsModeOrTheUmasks)
+{
+    ScratchFolder dir;
+    struct Case {
+        const char* name;
+        std::optional<mode_t> existing;
+        mode_t umask;
+        mode_t expected;
+    } const cases[] = {
+        {"new022.dxf", std::nullopt, 022, 0644}, {"new077.dxf", std::nullopt, 077, 0600},
+        {"new002.tif", std::nullopt, 002, 0664}, {"old0640.dxf", 0640, 022, 0640},
+        {"old0604.tif", 0604, 077, 0604},        {"old0444.pdf", 0444, 022, 0444},
+    };
+    const mode_t before = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path target = dir / c.name;
+        if (c.existing) {
+            putFileBytes(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+        }
+        ::umask(c.umask);
+        std::filesystem::path made;
+        FileHandle f = createReplacementFile(target, &made);
+        ::umask(022);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(made.parent_path(), dir.path());
+        EXPECT_EQ(made.filename().string().rfind("." + std::string(c.name) + ".", 0), 0u);
+        ASSERT_EQ(std::fwrite("new", 1, 3, f.get()), 3u);
+        ASSERT_TRUE(closeFile(std::move(f)));
+        std::filesystem::rename(made, target);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(fileBytes(target), "new");
+    }
+    ::umask(before);
+
+    std::filesystem::path untouched = "kept";
+    EXPECT_FALSE(createReplacementFile(dir / "no-folder" / "a.dxf", &untouched));
+    EXPECT_EQ(untouched, "kept");
+}
+
+TEST(File, RegularFileSizesAreTold)
+{
+    ScratchFolder dir;
+    putFileBytes(dir / "five", "12345");
+    FileHandle f = openFile(dir / "five", "rb");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(regularFileSize(f.get()), std::optional<uint64_t>(5));
+    EXPECT_TRUE(syncFile(f.get()));
+    EXPECT_TRUE(syncFile(::fileno(f.get())));
+    FileHandle folder = openFile(dir.path(), "r");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(regularFileSize(folder.get()), std::nullopt);
+    FileHandle device = openFile("/dev/null", "rb");
+    if (device) {
+        EXPECT_EQ(regularFileSize(device.get()), std::nullopt);
+    }
 }
 
 TEST(File, TerminalsAreTold)

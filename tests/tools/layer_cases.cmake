@@ -3,8 +3,9 @@
 # configure step, one starting with includes. the include check. Each case
 # changes the clean tree once (EDIT <file> <old> <new>, APPEND <file> <text>
 # or WRITE <file> <text>) and must be refused with the EXPECT text; the
-# .clean cases must pass unchanged. TREE_FOLDERS checks the includes
-# against this tree's own folder graph instead of the scratch one.
+# .clean cases must pass unchanged. A declared. case runs the include check
+# on this project's own folder graph, with an empty folder.h in each folder;
+# without EXPECT it must pass.
 
 tm_layer_case(configure.clean)
 
@@ -101,20 +102,6 @@ tm_layer_case(includes.document_uses_operations
   APPEND document/doc.cpp [[#include "operations/manager.h"]]
   EXPECT [[document/doc.cpp: #include "operations/manager.h": document may not use operations]])
 
-tm_layer_case(includes.tree_folders_clean TREE_FOLDERS)
-
-tm_layer_case(includes.tree_qt_in_operations TREE_FOLDERS
-  APPEND operations/manager.h [[#include <QWidget>]]
-  EXPECT "operations/manager.h: #include <QWidget>: operations must build without a display")
-
-tm_layer_case(includes.tree_qt_in_operation_folders TREE_FOLDERS
-  WRITE operations/select/pick.h "#pragma once\n#include \"operations/manager.h\"\n#include <QtGui/QCursor>"
-  EXPECT "operations/select/pick.h: #include <QtGui/QCursor>: operations/select must build without a display")
-
-tm_layer_case(includes.tree_document_uses_operations TREE_FOLDERS
-  APPEND document/doc.cpp [[#include "operations/manager.h"]]
-  EXPECT "document may not use operations")
-
 tm_layer_case(includes.backend_in_headless
   APPEND platform/heap.cpp [[#include "qt_dc.h"]]
   EXPECT [[platform/heap.cpp: #include "qt_dc.h": platform must build without a display and may not use platform/qt]])
@@ -142,3 +129,39 @@ tm_layer_case(includes.bench_of_two_folders
 tm_layer_case(includes.file_outside_folders
   WRITE raster/util.h [[#pragma once]]
   EXPECT "raster/util.h is in no declared folder")
+
+# The DXF output and input build on the records both share, never the
+# shared records on either.
+tm_layer_case(declared.dxfout_uses_dxf
+  APPEND exchange/dxfout/folder.h [[#include "exchange/dxf/folder.h"]])
+
+tm_layer_case(declared.dxfin_uses_dxf
+  APPEND exchange/dxfin/folder.h [[#include "exchange/dxf/folder.h"]])
+
+tm_layer_case(declared.dxf_uses_dxfout
+  APPEND exchange/dxf/folder.h [[#include "exchange/dxfout/folder.h"]]
+  EXPECT [[exchange/dxf/folder.h: #include "exchange/dxfout/folder.h": exchange/dxf may not use exchange/dxfout]])
+
+tm_layer_case(declared.dxf_uses_dxfin
+  APPEND exchange/dxf/folder.h [[#include "exchange/dxfin/folder.h"]]
+  EXPECT [[exchange/dxf/folder.h: #include "exchange/dxfin/folder.h": exchange/dxf may not use exchange/dxfin]])
+
+tm_layer_case(declared.dxf_is_headless
+  APPEND exchange/dxf/folder.h [[#include <QString>]]
+  EXPECT "exchange/dxf/folder.h: #include <QString>: exchange/dxf must build without a display")
+
+# The operations are headless, in every folder of theirs, and the document
+# never uses them.
+tm_layer_case(declared.clean)
+
+tm_layer_case(declared.operations_is_headless
+  APPEND operations/folder.h [[#include <QWidget>]]
+  EXPECT "operations/folder.h: #include <QWidget>: operations must build without a display")
+
+tm_layer_case(declared.operation_folders_are_headless
+  APPEND operations/select/folder.h [[#include <QtGui/QCursor>]]
+  EXPECT "operations/select/folder.h: #include <QtGui/QCursor>: operations/select must build without a display")
+
+tm_layer_case(declared.document_uses_operations
+  APPEND document/folder.h [[#include "operations/folder.h"]]
+  EXPECT [[document/folder.h: #include "operations/folder.h": document may not use operations]])

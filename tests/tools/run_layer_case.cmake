@@ -1,7 +1,8 @@
 # Runs one case of layer_cases.cmake: writes a small tree that uses this
-# project's cmake/Tessmarline.cmake with a folder graph of its own, changes
-# it as the case says, then runs the configure step or tools/check_layers.cmake
-# on it and compares the outcome with the case's.
+# project's cmake/Tessmarline.cmake with a folder graph of its own (for a
+# declared. case, this project's own graph), changes it as the case says,
+# then runs the configure step or tools/check_layers.cmake on it and
+# compares the outcome with the case's.
 #
 #   cmake -DCASE=<name> -DTM_SOURCE=<top of this tree> -DWORK=<scratch dir>
 #         -DGENERATOR=<cmake generator> -P run_layer_case.cmake
@@ -98,16 +99,28 @@ target_link_libraries(bench_draw PRIVATE tm_geometry tm_platform_qt)]])
   put(tools/fuzz/picture_fuzz.cpp "#include \"raster/picture/picture.h\"")
 endfunction()
 
+# The tree of a declared. case: this project's folder graph and one empty
+# header, folder.h, in every folder that is a directory of its own.
+function(write_declared_tree)
+  file(REMOVE_RECURSE "${tree}")
+  file(COPY "${TM_SOURCE}/cmake/TessmarlineFolders.cmake" DESTINATION "${tree}/cmake")
+  include("${TM_SOURCE}/cmake/TessmarlineGraph.cmake")
+  include("${tree}/cmake/TessmarlineFolders.cmake")
+  tm_folder_dirs(dirs)
+  foreach(dir IN LISTS dirs)
+    put("${dir}/folder.h" "#pragma once")
+  endforeach()
+endfunction()
+
 function(tm_layer_case name)
   if(NOT name STREQUAL CASE)
     return()
   endif()
-  cmake_parse_arguments(ARG "TREE_FOLDERS" "EXPECT" "EDIT;APPEND;WRITE" ${ARGN})
-  write_clean_tree()
-  if(ARG_TREE_FOLDERS)
-    # This tree's own folder graph over the scratch files (include checks
-    # only: the scratch tree lacks most of its folders' CMakeLists.txt).
-    file(COPY_FILE "${TM_SOURCE}/cmake/TessmarlineFolders.cmake" "${tree}/cmake/TessmarlineFolders.cmake")
+  cmake_parse_arguments(ARG "" "EXPECT" "EDIT;APPEND;WRITE" ${ARGN})
+  if(CASE MATCHES "^declared\\.")
+    write_declared_tree()
+  else()
+    write_clean_tree()
   endif()
   if(ARG_EDIT)
     list(GET ARG_EDIT 0 path)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf_oracles.h"
-#include "exchange/dxfout/dxf_records.h"
+#include "exchange/dxf/dxf_records.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "environment/option_values.h"
+#include "exchange/dxf/dxf_text_codes.h"
 #include "exchange/dxfout/dxf_exporter.h"
-#include "exchange/dxfout/dxf_text_codes.h"
 #include "platform/text.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -718,6 +719,28 @@ TEST(DxfWriterFile, ACompleteFileReplacesTheEmptyOneAndLeavesNothingElse)
     const std::string bytes = fileBytes(file);
     ASSERT_GT(bytes.size(), 100u);
     EXPECT_EQ(bytes.substr(bytes.size() - 8), "  0\nEOF\n");
+}
+
+// The output gets the mode a file written in place would have: a new one
+// 0666 less the umask, one written over its own.
+TEST(DxfWriterFile, TheOutputTakesTheUmaskOrKeepsItsMode)
+{
+    ScratchFolder folder;
+    ASSERT_EQ(odWriteDxfInit(), 1);
+    const auto fresh = folder / "new.dxf", old = folder / "old.dxf";
+    putFileBytes(old, "");
+    ASSERT_EQ(::chmod(old.c_str(), 0604), 0);
+    const mode_t before = ::umask(027);
+    const int32_t wroteFresh = odWriteDxfFile(fresh.u16string(), u"", u"", 0, 3);
+    const int32_t wroteOld = odWriteDxfFile(old.u16string(), u"", u"", 0, 3);
+    ::umask(before);
+    ASSERT_EQ(wroteFresh, 1);
+    ASSERT_EQ(wroteOld, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(old.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST(DxfWriterCalls, NothingIsAcceptedBeforeInit)

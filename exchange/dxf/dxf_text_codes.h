@@ -1,7 +1,9 @@
-// Text marker codes turned into MTEXT inline formatting for the DXF/DWG
-// output of texts and dimension texts.
+// Text marker codes and their MTEXT inline formatting, which the DXF/DWG
+// output writes for texts and dimension texts and the input reads back.
 //
-//   DxfExporter::ComposeMText   the whole conversion (dxf_exporter.h)
+//   DxfExporter::ComposeMText   the output's whole conversion
+//                               (exchange/dxfout/dxf_exporter.h)
+//   dxf_text                    the marker codes by name
 //   ReorderToleranceStack       lower-over-upper tolerances to upper first
 //   FindTextControlChar         the first control character in a range
 //   IsTextControlChar           U+E082 … U+E090 but U+E08D, CR and LF
@@ -30,6 +32,18 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+// The marker codes the conversion knows by name; the measured-value
+// placeholder and the others the dimension texts share are in
+// entities/dimensions/dim_value.h.
+namespace dxf_text {
+inline constexpr char16_t kCR = u'\r', kLF = u'\n';
+inline constexpr char16_t kGlyphNarrow = 0xE080, kGlyphWide = 0xE081;
+inline constexpr char16_t kSuperscript = 0xE082, kSubscript = 0xE083, kLineBreak = 0xE084,
+                          kOverstrike = 0xE085, kNormal = 0xE086, kNormalReduced = 0xE088;
+inline constexpr char16_t kOverline = 0xE089, kUnderline = 0xE08A, kExact = 0xE08F,
+                          kCentre = 0xE090;
+} // namespace dxf_text
 
 // U+E082 … U+E090 except the glyph U+E08D, carriage return and line feed.
 bool IsTextControlChar(char16_t c);

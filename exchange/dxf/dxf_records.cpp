@@ -1,4 +1,4 @@
-#include "exchange/dxfout/dxf_records.h"
+#include "exchange/dxf/dxf_records.h"
 
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-// Text marker codes as MTEXT formatting; see dxf_text_codes.h.
+// Text marker codes as MTEXT formatting; see exchange/dxf/dxf_text_codes.h.
 //
 // The composer reads the text once, keeping the open group (none,
 // subscript, centre or stack), a pending stack separator, the over- and
@@ -6,21 +6,17 @@
 // group only opens while no other group is, and every character but a
 // digit, a separator or a line break closes it first, so the two never
 // nest. Whatever is still open at the end is closed there.
-#include "exchange/dxfout/dxf_text_codes.h"
+#include "exchange/dxfout/dxf_exporter.h"
 
 #include <cstdio>
 
 #include "entities/dimensions/dim_value.h"
 #include "environment/option_values.h"
-#include "exchange/dxfout/dxf_exporter.h"
+#include "exchange/dxf/dxf_text_codes.h"
+
+using namespace dxf_text;
 
 namespace {
-
-constexpr char16_t kCR = u'\r', kLF = u'\n';
-constexpr char16_t kGlyphNarrow = 0xE080, kGlyphWide = 0xE081;
-constexpr char16_t kSuperscript = 0xE082, kSubscript = 0xE083, kLineBreak = 0xE084,
-                   kOverstrike = 0xE085, kNormal = 0xE086, kNormalReduced = 0xE088;
-constexpr char16_t kOverline = 0xE089, kUnderline = 0xE08A, kExact = 0xE08F, kCentre = 0xE090;
 
 enum class Group { None, Subscript, Centre, Stack };
 
@@ -44,48 +40,6 @@ bool EndsWith(const std::u16string& s, char16_t c)
 }
 
 } // namespace
-
-bool IsTextControlChar(char16_t c)
-{
-    return IsMarkerCode(c) || c == kCR || c == kLF;
-}
-
-size_t FindTextControlChar(std::u16string_view text, size_t first, size_t last)
-{
-    for (size_t i = first; i <= last && i < text.size(); ++i)
-        if (IsTextControlChar(text[i]))
-            return i;
-    return 0;
-}
-
-std::u16string ReorderToleranceStack(std::u16string_view text)
-{
-    std::u16string result;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t sub = text.find(kSubscript, at);
-        if (sub == text.npos)
-            break;
-        const size_t over = text.find(kOverstrike, sub + 1);
-        if (over == text.npos || FindTextControlChar(text, sub + 1, over - 1) != 0)
-            break;
-        const size_t super = text.find(kSuperscript, over + 1);
-        if (super == text.npos || FindTextControlChar(text, over + 1, super - 1) != 0)
-            break;
-        size_t end = FindTextControlChar(text, super + 1, text.size());
-        if (end == 0)
-            end = text.size();
-        result += text.substr(at, sub - at);
-        result += text.substr(super, end - super);
-        result += kOverstrike;
-        result += text.substr(sub, over - sub);
-        // The control character that ended the upper part now follows the
-        // lower part.
-        at = end;
-    }
-    result += text.substr(at);
-    return result;
-}
 
 std::u16string DxfExporter::ComposeMText(std::u16string source, const std::u16string& valueText,
                                          bool reduceDecimals)
