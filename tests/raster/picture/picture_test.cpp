@@ -393,6 +393,56 @@ TPicture* applyCopy(Op op, const TPicture* a, const TPicture* b)
     return CombineCopyTPicture(a, b, operations[op]);
 }
 
+// Every operation in place, with and without undo, and the three-picture
+// AND, on pictures made of whole white, black and mixed tiles with sizes
+// that are and are not multiples of 32, so that every pair of entry kinds
+// meets inside and at the edges.
+TEST_F(PictureTest, OperationsOnTileKindPicturesMatchModel)
+{
+    const uint32_t sizes[][2] = {{64, 96}, {70, 45}, {95, 97}, {33, 31}, {128, 160}};
+    int round = 0;
+    for (const auto& ta : sizes)
+        for (const auto& tb : sizes)
+            for (int op = 0; op < 6; ++op, ++round) {
+                const BitModel mt = tileKindModel(ta[0], ta[1], uint32_t(round));
+                const BitModel ms = tileKindModel(tb[0], tb[1], uint32_t(round / 3));
+                PictureHandle t(pictureFromModel(mt));
+                PictureHandle s(pictureFromModel(ms));
+                const bool undo = round % 2;
+                if (op == 5) { // into a smaller picture, whose edges cut black entries
+                    const uint32_t rows = std::min(ta[0], tb[0]) - 5;
+                    const uint32_t columns = std::min(ta[1], tb[1]) - 3;
+                    PictureHandle r(AllocTPicture(rows, columns));
+                    ASSERT_EQ(TPictureEqualsTPictureAndTPicture(r.get(), t.get(), s.get()), 1);
+                    BitModel want(rows, columns); // white beyond the common area
+                    for (uint32_t y = 0; y < want.rows; ++y)
+                        for (uint32_t x = 0; x < want.columns; ++x)
+                            want.at(x, y) = y / 32 < t->tileRows && x / 32 < t->tileColumns &&
+                                            x < mt.columns && y < mt.rows && mt.at(x, y) &&
+                                            ms.at(x, y);
+                    ASSERT_EQ(modelFromPicture(r.get()), want) << "round " << round;
+                    ASSERT_EQ(blackOutsidePixels(r.get()), 0u);
+                    continue;
+                }
+                if (undo) {
+                    ASSERT_EQ(UndoProtectTPicture(t.get()), 1);
+                }
+                if (op == 4) {
+                    ASSERT_EQ(NotTPicture(t.get()), 1);
+                    ASSERT_EQ(modelFromPicture(t.get()), inverted(mt)) << "round " << round;
+                } else {
+                    ASSERT_EQ(apply(Op(op), t.get(), s.get(), 0), 1);
+                    ASSERT_EQ(modelFromPicture(t.get()), naive(Op(op), mt, ms))
+                        << "round " << round;
+                }
+                ASSERT_EQ(blackOutsidePixels(t.get()), 0u);
+                if (undo) {
+                    UndoToggleTPicture(t.get());
+                    ASSERT_EQ(modelFromPicture(t.get()), mt) << "undo restores, round " << round;
+                }
+            }
+}
+
 // The one-pass copy-then-combine form against the bit-array model, and
 // entry for entry against the two steps it replaces (a tile result stays a
 // tile, a uniform one a uniform entry).
