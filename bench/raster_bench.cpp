@@ -3,10 +3,18 @@
 // row. Leptonica is the rival here only; the program never links it.
 //
 // Boolean rows make a new result from two pages, a op b, on both sides:
-// ours copies a (CopyTPicture) and combines b into the copy; Leptonica's
-// pixOr / pixAnd / pixXor / pixSubtract / pixInvert get a null destination
-// when cold and a destination made once when warm (their copy of a into it
-// is part of the call). Results are compared pixel for pixel.
+// ours with the copy-then-combine form (CombineCopyTPicture, one pass that
+// makes each result tile from the two operand tiles); Leptonica's pixOr /
+// pixAnd / pixXor / pixSubtract get a null destination when cold and a
+// destination made once when warm (their copy of a into it is part of the
+// call). The invert row copies (CopyTPicture) and inverts the copy, against
+// pixInvert. In-place rows combine b into a copy of a made beforehand,
+// untimed, on both sides, with the caches swept after it: TPictureOrTPicture
+// etc. in mode 0 against pixOr (d, d, b) etc. Results are compared pixel for
+// pixel.
+//
+// The flat-or row is the memory speed beside them: a plain loop ORs the two
+// packed pages into a third, 16 bytes a step, warm (the output made once).
 //
 // Runs rows read every row as an sline on both sides into a buffer made
 // once: ours from the tiles (ReadSlineTPicture), the rival from the packed
@@ -32,6 +40,19 @@ namespace {
 enum Op { OR, AND, XOR, ANDNOT, NOT };
 const char* kNames[] = {"or", "and", "xor", "andnot", "invert"};
 const char* kRivals[] = {"pixOr", "pixAnd", "pixXor", "pixSubtract", "pixInvert"};
+
+TPicture* tiledCopyOp(Op op, const TPicture* a, const TPicture* b)
+{
+    const TPictureOperation operations[] = {TPictureOperation::OR, TPictureOperation::AND,
+                                            TPictureOperation::XOR, TPictureOperation::AND_NOT};
+    if (op == NOT) {
+        TPicture* copy = CopyTPicture(a);
+        if (copy)
+            (void)NotTPicture(copy); // timed work only
+        return copy;
+    }
+    return CombineCopyTPicture(a, b, operations[op]);
+}
 
 void tiledOp(Op op, TPicture* t, TPicture* s)
 {
@@ -66,8 +87,7 @@ void logicRow(benchmark::State& state, Op op, Content content, Memory memory)
     const Side tiled{nullptr,
                      [&] {
                          (void)ToolboxHeapBegin(); // set-up; a failure shows in what follows
-                         ours = CopyTPicture(a.picture);
-                         tiledOp(op, ours, b.picture);
+                         ours = tiledCopyOp(op, a.picture, b.picture);
                          ToolboxHeapEnd();
                      },
                      [&] {
@@ -86,6 +106,94 @@ void logicRow(benchmark::State& state, Op op, Content content, Memory memory)
     });
     pixDestroy(&kept);
     state.SetLabel(kRivals[op]);
+}
+
+// Reads 256 MiB, more than the caches hold, so that what a set-up made is
+// not left in them for one side only (our copy streams its tiles past the
+// caches, pixCopy leaves the end of its page in them; a 64 MiB sweep still
+// left the rival 10 to 15% faster on this machine).
+void evictCaches()
+{
+    static std::vector<uint64_t> sweep(size_t(32) << 20, 1);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < sweep.size(); i += 8)
+        sum += sweep[i];
+    benchmark::DoNotOptimize(sum);
+}
+
+// b combined into a copy of a made beforehand, on both sides.
+void inPlaceRow(benchmark::State& state, Op op, Content content, Memory memory)
+{
+    const Page& a = page(content, Sheet::A0, 0);
+    const Page& b = page(content, Sheet::A0, 1);
+    PIX* kept = memory == Memory::Warm ? pixCreateTemplate(a.pix) : nullptr;
+    TPicture* ours = nullptr;
+    PIX* theirs = nullptr;
+    const Side tiled{[&] {
+                         ours = CopyTPicture(a.picture);
+                         evictCaches();
+                     },
+                     [&] {
+                         (void)ToolboxHeapBegin(); // set-up; a failure shows in what follows
+                         tiledOp(op, ours, b.picture);
+                         ToolboxHeapEnd();
+                     },
+                     [&] {
+                         FreeTPicture(ours);
+                         ours = nullptr;
+                     }};
+    const Side lept{[&] {
+                        theirs = pixCopy(kept, a.pix);
+                        evictCaches();
+                    },
+                    [&] { (void)leptOp(op, theirs, theirs, b.pix); },
+                    [&] {
+                        if (theirs != kept)
+                            pixDestroy(&theirs);
+                        theirs = nullptr;
+                    }};
+    compareSides(state, memory, tiled, lept, [&] {
+        pixSetPadBits(theirs, 0);
+        expectPlaced(ours, theirs, 0, 0, std::string(kNames[op]) + " in place " + a.name);
+    });
+    pixDestroy(&kept);
+    state.SetLabel(std::string(kRivals[op]) + " in place");
+}
+
+// A plain OR of the two packed pages into a third, 16 bytes a step.
+void flatOrRow(benchmark::State& state, Content content)
+{
+    const Page& a = page(content, Sheet::A0, 0);
+    const Page& b = page(content, Sheet::A0, 1);
+    PIX* out = pixCreateTemplate(a.pix);
+    const size_t bytes = size_t(pixGetWpl(a.pix)) * 4 * pixGetHeight(a.pix);
+    typedef uint64_t Vec __attribute__((vector_size(16)));
+    const Side flat{nullptr,
+                    [&] {
+                        const char* x = reinterpret_cast<const char*>(pixGetData(a.pix));
+                        const char* y = reinterpret_cast<const char*>(pixGetData(b.pix));
+                        char* d = reinterpret_cast<char*>(pixGetData(out));
+                        for (size_t i = 0; i + 16 <= bytes; i += 16) {
+                            Vec u, v;
+                            __builtin_memcpy(&u, x + i, 16);
+                            __builtin_memcpy(&v, y + i, 16);
+                            u |= v;
+                            __builtin_memcpy(d + i, &u, 16);
+                        }
+                        benchmark::DoNotOptimize(d);
+                    },
+                    nullptr};
+    compareSides(state, Memory::Warm, flat, Side{}, [&] {
+        PIX* expected = pixOr(nullptr, a.pix, b.pix);
+        l_int32 same = 0;
+        pixEqual(out, expected, &same);
+        pixDestroy(&expected);
+        if (!same)
+            checkFailed("flat OR of " + a.name + " differs from pixOr");
+    });
+    state.counters["GB/s"] = 3.0 * double(bytes) / (state.counters["ours_ms"] * 1e6);
+    pixDestroy(&out);
+    state.SetLabel("flat 16-byte OR loop, three packed pages");
 }
 
 void runsRow(benchmark::State& state, Content content, bool leptonica)
@@ -160,6 +268,12 @@ void registerAll()
             registerBothModes(
                 std::string(kNames[op]) + "/" + name,
                 [op, c](benchmark::State& s, Memory m) { logicRow(s, Op(op), c, m); });
+        for (int op = OR; op <= ANDNOT; ++op)
+            registerBothModes(
+                std::string(kNames[op]) + "-in-place/" + name,
+                [op, c](benchmark::State& s, Memory m) { inPlaceRow(s, Op(op), c, m); });
+        if (c == Content::Dense)
+            registerOnce("flat-or/" + name, [c](benchmark::State& s) { flatOrRow(s, c); });
         registerOnce("runs/" + name, [c](benchmark::State& s) { runsRow(s, c, false); });
         registerOnce("runs-leptonica/" + name, [c](benchmark::State& s) { runsRow(s, c, true); });
     }

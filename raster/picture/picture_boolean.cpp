@@ -3,7 +3,7 @@
 //   TPictureOrTPicture, TPictureAndTPicture, TPictureXorTPicture,
 //   TPictureAndNotTPicture, TPictureEqualsTPictureAndTPicture, NotTPicture,
 //   PackWhiteTPicture, PackBlackTPicture, TPictureIsAllWhite,
-//   TPictureIsAllBlack
+//   TPictureIsAllBlack, CombineCopyTPicture
 //
 // Method: each operation is a 3 x 3 table over the classes of the target
 // and source entries (white, black, tile) giving a cell: keep the target,
@@ -13,6 +13,11 @@
 // in place when the entry owns it (no undo, or already recorded in this
 // step); otherwise the old tile stays with the undo record and the result
 // goes into a fresh tile.
+//
+// The three-picture AND and the copy-then-combine form write into a
+// picture that is white beforehand: one pass computes each result tile
+// from the two operand tiles, so a's tiles are not first copied only to be
+// read again (two reads and one write per mixed tile, not four and two).
 //
 // Edge entries: a black result at an edge becomes a tile whose pixels
 // beyond the picture are white, and tile results there are clipped, so a
@@ -107,7 +112,8 @@ void applyCell(TPicture* target, uint64_t& entry, bool edge, uint32_t r, uint32_
         entry |= 1;
 }
 
-constexpr uint32_t kAhead = 24; // entries: about DRAM latency ahead of the work
+constexpr uint32_t kAhead = 24;            // entries: about DRAM latency ahead of the work
+constexpr uint64_t kStreamedTiles = 32768; // 4 MiB of results: larger ones stream past the caches
 
 // Class of an entry, marked or not, without a branch: W 0, B 1, T 2.
 inline int classOfMarked(uint64_t v)
@@ -254,6 +260,152 @@ int combine(TPicture* target, TPicture* source, int32_t mode, const Table& table
     return 1;
 }
 
+// Writes x OP y into a fresh tile, with streaming stores when the result
+// is larger than the caches (its lines are written whole, so reading them
+// in first would only cost bandwidth).
+template <typename Logic>
+inline void combineTileInto(uint32_t* out, const uint32_t* x, const uint32_t* y, Logic logic,
+                            bool stream)
+{
+    using tile_detail::load;
+#if defined(__SSE2__)
+    if (stream) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const tile_detail::Vec v = logic(load(x, i), load(y, i));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * i), __m128i(v));
+        }
+        return;
+    }
+#endif
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        tile_detail::store(out, i, logic(load(x, i), load(y, i)));
+}
+
+// Three-picture form: result := a OP b in one pass, reading each operand
+// tile once and writing each result tile once, instead of copying a and
+// combining b into the copy. The table is read as [a class][b class]; KEEP
+// stores a's entry. Every tile cell is x OP y over the entries' words (a
+// uniform entry reads as a constant tile), which gives the copies and
+// inversions of the two-picture tables too: white OR y = y, black XOR y =
+// NOT y, x XOR black = NOT x. Rows and columns run over the common area of
+// result and a; beyond b, a's entries are copied (copyBeyondB) or the
+// area is left alone. Cells whose result is white leave the result's entry
+// as it is: the result is all white beforehand. Tile results at the
+// result's edges are clipped, as the two-picture operations clip theirs.
+template <typename Logic>
+int combineInto(TPicture* result, const TPicture* a, const TPicture* b, const Table& table,
+                Logic logic, bool copyBeyondB, const char* context)
+{
+    uint32_t rows = std::min(result->tileRows, a->tileRows);
+    uint32_t cols = std::min(result->tileColumns, a->tileColumns);
+    const uint32_t bRows = std::min(rows, b->tileRows), bCols = std::min(cols, b->tileColumns);
+    if (!copyBeyondB) {
+        rows = bRows;
+        cols = bCols;
+    }
+    const Edges edges(result);
+    const uint32_t edgeColumn = edges.edgeColumn();
+
+    // Tiles each cell takes, [a class][b class]: bit 0 away from the edges,
+    // bit 1 at an edge; keeping a's entry takes one for a tile, and for
+    // black at an edge.
+    constexpr uint8_t kKeepNeeds[3] = {0, 2, 3};
+    uint8_t needs[3][3];
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            const Cell cell = table[x][y];
+            needs[x][y] =
+                cell == KEEP ? kKeepNeeds[x]
+                             : uint8_t(cellMakesTile(cell, false) | cellMakesTile(cell, true) << 1);
+        }
+    uint64_t needed = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint64_t* arow = a->rowTable[r];
+        const uint64_t* brow = r < bRows ? b->rowTable[r] : nullptr;
+        const uint32_t within = brow ? bCols : 0;
+        const bool rowEdge = edges.rowEdge && r == edges.lastRow;
+        for (uint32_t c = 0; c < cols; ++c) {
+            const int ca = classOfMarked(arow[c]);
+            const uint8_t n = c < within ? needs[ca][classOfMarked(brow[c])] : kKeepNeeds[ca];
+            needed += (n >> (rowEdge | (c == edgeColumn))) & 1;
+        }
+    }
+    TileReserve reserve;
+    if (!ReserveTPictureTiles(result, needed, &reserve))
+        return rastReportError(RAST_OUT_OF_MEMORY, context);
+
+    const bool stream = needed > kStreamedTiles;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint64_t* arow = a->rowTable[r];
+        const uint64_t* brow = r < bRows ? b->rowTable[r] : nullptr;
+        const uint32_t within = brow ? bCols : 0;
+        uint64_t* out = result->rowTable[r];
+        const bool rowEdge = edges.rowEdge && r == edges.lastRow;
+        // Tiles are asked for ahead along the row and into the next one.
+        const uint64_t* nextA = r + 1 < rows ? a->rowTable[r + 1] : nullptr;
+        const uint64_t* nextB = r + 1 < bRows ? b->rowTable[r + 1] : nullptr;
+        for (uint32_t c = 0; c < cols; ++c) {
+            const uint32_t ahead = c + kAhead;
+            if (ahead < cols) {
+                prefetchEntry(arow + ahead);
+                if (ahead < within)
+                    prefetchEntry(brow + ahead);
+            } else if (nextA && ahead - cols < cols) {
+                prefetchEntry(nextA + (ahead - cols));
+                if (nextB && ahead - cols < bCols)
+                    prefetchEntry(nextB + (ahead - cols));
+            }
+            const uint64_t x = arow[c] & ~uint64_t(1);
+            const uint64_t y = c < within ? brow[c] & ~uint64_t(1) : TILE_ENTRY_WHITE;
+            const Cell cell = c < within ? table[classOf(x)][classOf(y)] : KEEP;
+            const bool edge = rowEdge | (c == edgeColumn);
+            uint64_t value = TILE_ENTRY_BLACK;
+            uint32_t* tile = nullptr;
+            if (cell == KEEP ? TileEntryWhite(x) : cell == WHITE) {
+                continue;
+            } else if (cell == KEEP ? TileEntryBlack(x) : cell == BLACK) {
+                if (edge) {
+                    tile = TakeReservedTile(&reserve);
+                    FillTileWords(tile, -1);
+                }
+            } else {
+                tile = TakeReservedTile(&reserve);
+                if (cell == KEEP) {
+                    if (stream)
+                        StreamTileWords(TileEntryPointer(x), tile);
+                    else
+                        CopyTileWords(TileEntryPointer(x), tile);
+                } else {
+                    combineTileInto(tile, TileEntryWords(x), TileEntryWords(y), logic, stream);
+                }
+            }
+            if (tile) {
+                if (edge) {
+                    if (stream)
+                        StreamedTileWordsDone(); // the clip reads what was streamed
+                    ClipTileToTPicture(result, r, c, tile);
+                }
+                value = TileEntryFromPointer(tile);
+            }
+            if (TileEntryTile(out[c]))
+                FreeTileBlock(result, TileEntryPointer(out[c]));
+            out[c] = value;
+        }
+    }
+    if (stream)
+        StreamedTileWordsDone();
+    ReleaseReservedTiles(result, &reserve);
+    return 1;
+}
+
+using Vec = tile_detail::Vec;
+constexpr auto kOrLogic = [](Vec x, Vec y) { return x | y; };
+constexpr auto kAndLogic = [](Vec x, Vec y) { return x & y; };
+constexpr auto kXorLogic = [](Vec x, Vec y) { return x ^ y; };
+constexpr auto kAndNotLogic = [](Vec x, Vec y) { return x & ~y; };
+
 } // namespace
 
 int TPictureOrTPicture(TPicture* target, TPicture* source, int32_t mode)
@@ -289,52 +441,35 @@ int TPictureEqualsTPictureAndTPicture(TPicture* result, const TPicture* a, const
     static constexpr const char* kContext = "TPictureEqualsTPictureAndTPicture";
     if (TPictureRecordsUndo(result))
         return rastReportError(RAST_OPERAND_RECORDS_UNDO, kContext);
-    // [a class][b class]; COPY_S copies b's tile, COPY_T a's, TILE_OP is a AND b.
-    static constexpr Table kTable = {
-        {KEEP, KEEP, KEEP}, {KEEP, BLACK, COPY_S}, {KEEP, COPY_T, TILE_OP}};
-    const uint32_t rows = std::min({result->tileRows, a->tileRows, b->tileRows});
-    const uint32_t cols = std::min({result->tileColumns, a->tileColumns, b->tileColumns});
-    const Edges edges(result);
-    uint64_t needed = 0;
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t c = 0; c < cols; ++c) {
-            const Cell cell = kTable[classOf(a->rowTable[r][c] & ~uint64_t(1))]
-                                    [classOf(b->rowTable[r][c] & ~uint64_t(1))];
-            needed += cell != KEEP && cellMakesTile(cell, edges.at(r, c));
-        }
-    TileReserve reserve;
-    if (!ReserveTPictureTiles(result, needed, &reserve))
-        return rastReportError(RAST_OUT_OF_MEMORY, kContext);
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t c = 0; c < cols; ++c) {
-            const uint64_t x = a->rowTable[r][c] & ~uint64_t(1);
-            const uint64_t y = b->rowTable[r][c] & ~uint64_t(1);
-            const Cell cell = kTable[classOf(x)][classOf(y)];
-            if (cell == KEEP)
-                continue;
-            uint64_t& entry = result->rowTable[r][c];
-            if (TileEntryTile(entry))
-                FreeTileBlock(result, TileEntryPointer(entry));
-            const bool edge = edges.at(r, c);
-            if (!cellMakesTile(cell, edge)) {
-                entry = TILE_ENTRY_BLACK;
-                continue;
-            }
-            uint32_t* tile = TakeReservedTile(&reserve);
-            if (cell == BLACK)
-                FillTileWords(tile, -1);
-            else if (cell == COPY_S)
-                CopyTileWords(TileEntryPointer(y), tile);
-            else
-                CopyTileWords(TileEntryPointer(x), tile);
-            if (cell == TILE_OP)
-                AndTile(tile, TileEntryPointer(y));
-            if (edge)
-                ClipTileToTPicture(result, r, c, tile);
-            entry = TileEntryFromPointer(tile);
-        }
-    ReleaseReservedTiles(result, &reserve);
-    return 1;
+    return combineInto(result, a, b, kAnd, kAndLogic, false, kContext);
+}
+
+TPicture* CombineCopyTPicture(const TPicture* a, const TPicture* b, TPictureOperation operation)
+{
+    static constexpr const char* kContext = "CombineCopyTPicture";
+    TPicture* result = AllocSameTPicture(a);
+    if (!result)
+        return nullptr;
+    int done = 0;
+    switch (operation) {
+    case TPictureOperation::OR:
+        done = combineInto(result, a, b, kOr, kOrLogic, true, kContext);
+        break;
+    case TPictureOperation::AND:
+        done = combineInto(result, a, b, kAnd, kAndLogic, true, kContext);
+        break;
+    case TPictureOperation::XOR:
+        done = combineInto(result, a, b, kXor, kXorLogic, true, kContext);
+        break;
+    case TPictureOperation::AND_NOT:
+        done = combineInto(result, a, b, kAndNot, kAndNotLogic, true, kContext);
+        break;
+    }
+    if (!done) {
+        FreeTPicture(result);
+        return nullptr;
+    }
+    return result;
 }
 
 int NotTPicture(TPicture* picture)

@@ -3,7 +3,7 @@
 //   TPictureOrTPicture, TPictureAndTPicture, TPictureXorTPicture,
 //   TPictureAndNotTPicture, TPictureEqualsTPictureAndTPicture, NotTPicture,
 //   PackWhiteTPicture, PackBlackTPicture, TPictureIsAllWhite,
-//   TPictureIsAllBlack
+//   TPictureIsAllBlack, CombineCopyTPicture
 //
 // The two-picture operations work over the common area (the smaller tile
 // row and tile column counts). Mode 0 leaves the source alone; any other
@@ -11,6 +11,12 @@
 // used, giving its tile back. Uniform entries are decided by value, never
 // read, and a tile result is never turned back into a uniform entry (that is
 // what the pack passes are for).
+//
+// CombineCopyTPicture is the copy-then-combine form in one pass: a new
+// picture of a's size holding what CopyTPicture(a) and then the two-picture
+// operation with b (mode 0) would, tile for tile, but each operand tile is
+// read once and each result tile written once. Null (rast error 1 or 9,
+// context "CombineCopyTPicture") when it cannot be made.
 //
 // A target that records undo gets the record-before-change rule. Every
 // operation takes the tiles it needs before it changes anything, so a
@@ -30,3 +36,7 @@ uint32_t PackWhiteTPicture(TPicture* picture);
 uint32_t PackBlackTPicture(TPicture* picture);
 int TPictureIsAllWhite(TPicture* picture);
 int TPictureIsAllBlack(TPicture* picture);
+
+enum class TPictureOperation { OR, AND, XOR, AND_NOT };
+[[nodiscard]] TPicture* CombineCopyTPicture(const TPicture* a, const TPicture* b,
+                                            TPictureOperation operation);

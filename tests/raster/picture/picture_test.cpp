@@ -372,6 +372,223 @@ TEST_F(PictureTest, BooleanOperationsOnWidePicturesMatchModel)
             }
 }
 
+// Content of the copy-then-combine cases: random drawings, and pictures
+// made tile by tile of white, black and mixed tiles, so that every pair of
+// entry kinds meets, edges included.
+BitModel tileKindModel(uint32_t rows, uint32_t columns, uint32_t seed)
+{
+    BitModel m(rows, columns);
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < columns; ++x) {
+            const uint32_t kind = (x / 32 * 5 + y / 32 * 3 + seed) % 3; // white, black, mixed
+            m.at(x, y) = kind == 1 || (kind == 2 && ((x * 7 + y * 13 + seed) % 5 < 2));
+        }
+    return m;
+}
+
+TPicture* applyCopy(Op op, const TPicture* a, const TPicture* b)
+{
+    const TPictureOperation operations[] = {TPictureOperation::OR, TPictureOperation::AND,
+                                            TPictureOperation::XOR, TPictureOperation::AND_NOT};
+    return CombineCopyTPicture(a, b, operations[op]);
+}
+
+// Every operation in place, with and without undo, and the three-picture
+// AND, on pictures made of whole white, black and mixed tiles with sizes
+// that are and are not multiples of 32, so that every pair of entry kinds
+// meets inside and at the edges.
+TEST_F(PictureTest, OperationsOnTileKindPicturesMatchModel)
+{
+    const uint32_t sizes[][2] = {{64, 96}, {70, 45}, {95, 97}, {33, 31}, {128, 160}};
+    int round = 0;
+    for (const auto& ta : sizes)
+        for (const auto& tb : sizes)
+            for (int op = 0; op < 6; ++op, ++round) {
+                const BitModel mt = tileKindModel(ta[0], ta[1], uint32_t(round));
+                const BitModel ms = tileKindModel(tb[0], tb[1], uint32_t(round / 3));
+                PictureHandle t(pictureFromModel(mt));
+                PictureHandle s(pictureFromModel(ms));
+                const bool undo = round % 2;
+                if (op == 5) { // into a smaller picture, whose edges cut black entries
+                    const uint32_t rows = std::min(ta[0], tb[0]) - 5;
+                    const uint32_t columns = std::min(ta[1], tb[1]) - 3;
+                    PictureHandle r(AllocTPicture(rows, columns));
+                    ASSERT_EQ(TPictureEqualsTPictureAndTPicture(r.get(), t.get(), s.get()), 1);
+                    BitModel want(rows, columns); // white beyond the common area
+                    for (uint32_t y = 0; y < want.rows; ++y)
+                        for (uint32_t x = 0; x < want.columns; ++x)
+                            want.at(x, y) = y / 32 < t->tileRows && x / 32 < t->tileColumns &&
+                                            x < mt.columns && y < mt.rows && mt.at(x, y) &&
+                                            ms.at(x, y);
+                    ASSERT_EQ(modelFromPicture(r.get()), want) << "round " << round;
+                    ASSERT_EQ(blackOutsidePixels(r.get()), 0u);
+                    continue;
+                }
+                if (undo) {
+                    ASSERT_EQ(UndoProtectTPicture(t.get()), 1);
+                }
+                if (op == 4) {
+                    ASSERT_EQ(NotTPicture(t.get()), 1);
+                    ASSERT_EQ(modelFromPicture(t.get()), inverted(mt)) << "round " << round;
+                } else {
+                    ASSERT_EQ(apply(Op(op), t.get(), s.get(), 0), 1);
+                    ASSERT_EQ(modelFromPicture(t.get()), naive(Op(op), mt, ms))
+                        << "round " << round;
+                }
+                ASSERT_EQ(blackOutsidePixels(t.get()), 0u);
+                if (undo) {
+                    UndoToggleTPicture(t.get());
+                    ASSERT_EQ(modelFromPicture(t.get()), mt) << "undo restores, round " << round;
+                }
+            }
+}
+
+// The one-pass copy-then-combine form against the bit-array model, and
+// entry for entry against the two steps it replaces (a tile result stays a
+// tile, a uniform one a uniform entry).
+TEST_F(PictureTest, CombineCopyMatchesModelAndTheTwoStepForm)
+{
+    struct Case {
+        uint32_t aRows, aColumns, bRows, bColumns;
+        int content; // 0 random, 1 tile kinds, 2 a white, 3 a black, 4 b black
+    } cases[] = {
+        {64, 96, 64, 96, 1},      {70, 45, 70, 45, 1},     {70, 45, 70, 45, 0},
+        {100, 100, 33, 31, 0},    {33, 31, 100, 100, 1},   {40, 420, 65, 1300, 1},
+        {96, 1024, 100, 1000, 0}, {95, 97, 95, 97, 2},     {95, 97, 95, 97, 3},
+        {64, 64, 64, 64, 3},      {95, 97, 64, 128, 4},    {1, 1, 1, 1, 0},
+        {31, 33, 17, 70, 1},      {128, 128, 128, 128, 1},
+    };
+    int round = 0;
+    for (const Case& k : cases)
+        for (int op = 0; op < 4; ++op, ++round) {
+            BitModel ma = k.content == 1 ? tileKindModel(k.aRows, k.aColumns, uint32_t(round))
+                                         : randomModel(k.aRows, k.aColumns, rng);
+            BitModel mb = k.content == 1 ? tileKindModel(k.bRows, k.bColumns, uint32_t(round) + 1)
+                                         : randomModel(k.bRows, k.bColumns, rng);
+            if (k.content == 2)
+                ma = BitModel(k.aRows, k.aColumns);
+            if (k.content == 3)
+                ma.px.assign(ma.px.size(), 1);
+            if (k.content == 4)
+                mb.px.assign(mb.px.size(), 1);
+            PictureHandle a(pictureFromModel(ma));
+            PictureHandle b(pictureFromModel(mb));
+            a->columnDPI = 300;
+            a->rowDPI = 400;
+            if (round % 3 == 0) {
+                ASSERT_EQ(UndoProtectTPicture(a.get()), 1); // marks in a's entries
+                ASSERT_EQ(NotTPicture(a.get()), 1);
+                ASSERT_EQ(NotTPicture(a.get()), 1);
+            }
+            PictureHandle result(applyCopy(Op(op), a.get(), b.get()));
+            ASSERT_NE(result, nullptr);
+            ASSERT_EQ(modelFromPicture(result.get()), naive(Op(op), ma, mb))
+                << "round " << round << " op " << op;
+            ASSERT_EQ(blackOutsidePixels(result.get()), 0u) << "round " << round;
+            EXPECT_EQ(result->columnDPI, 300);
+            EXPECT_EQ(result->rowDPI, 400);
+            EXPECT_EQ(result->undoArray, nullptr);
+            EXPECT_EQ(modelFromPicture(a.get()), ma);
+            EXPECT_EQ(modelFromPicture(b.get()), mb);
+
+            PictureHandle twoStep(CopyTPicture(a.get()));
+            ASSERT_NE(twoStep, nullptr);
+            ASSERT_EQ(apply(Op(op), twoStep.get(), b.get(), 0), 1);
+            for (uint32_t i = 0; i < result->tileCount; ++i) {
+                const uint64_t e = TPictureDirectory(result.get())[i];
+                const uint64_t f = TPictureDirectory(twoStep.get())[i];
+                ASSERT_EQ(TileEntryTile(e) ? 2u : e, TileEntryTile(f) ? 2u : f)
+                    << "round " << round << " entry " << i;
+            }
+        }
+}
+
+// A result too large for the caches is written another way; every word is
+// checked against x OP y of the patterns the operands were made from.
+TEST_F(PictureTest, LargeCombineCopyMatchesItsOperands)
+{
+    const uint32_t tiles = 230; // 52,900 entries; each result has over 40,000 tiles
+    auto word = [](uint32_t r, uint32_t c, uint32_t k, uint32_t seed) {
+        return (r * 2654435761u) ^ (c * 40503u) ^ (k * 0x9E3779B9u) ^ seed;
+    };
+    auto kind = [](uint32_t r, uint32_t c, uint32_t seed) {
+        return ((r * 73856093u) ^ (c * 19349663u) ^ seed) % 9; // every pair of kinds meets
+    };
+    auto make = [&](uint32_t seed) {
+        TPicture* p = AllocTPicture(32 * tiles - 9, 32 * tiles - 21);
+        for (uint32_t r = 0; p && r < tiles; ++r)
+            for (uint32_t c = 0; c < tiles; ++c) {
+                const uint32_t kd = kind(r, c, seed); // 0 white, 1 black, else mixed
+                if (kd == 0)
+                    continue;
+                if (kd == 1 && !TPictureEntryIsEdge(p, r, c)) {
+                    p->rowTable[r][c] = TILE_ENTRY_BLACK;
+                    continue;
+                }
+                uint32_t* tile = AllocTPictureTile(p, -1);
+                for (uint32_t k = 0; tile && k < 32 && kd != 1; ++k)
+                    tile[k] = word(r, c, k, seed);
+                if (tile)
+                    ClipTileToTPicture(p, r, c, tile);
+                p->rowTable[r][c] = tile ? TileEntryFromPointer(tile) : TILE_ENTRY_WHITE;
+            }
+        return p;
+    };
+    PictureHandle a(make(0x5A5A0F0Fu));
+    PictureHandle b(make(0x0F0F5A5Au));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const uint32_t edgeMask = TPictureEdgeColumnMask(a.get());
+    auto value = [&](uint32_t r, uint32_t c, uint32_t k, uint32_t seed) {
+        const uint32_t kd = kind(r, c, seed);
+        uint32_t w = kd == 0 ? 0u : kd == 1 ? 0xFFFFFFFFu : word(r, c, k, seed);
+        if (c + 1 == tiles)
+            w &= edgeMask;
+        return r + 1 == tiles && k >= 32 - 9 ? 0u : w;
+    };
+    for (int op = 0; op < 4; ++op) {
+        PictureHandle result(applyCopy(Op(op), a.get(), b.get()));
+        ASSERT_NE(result, nullptr);
+        for (uint32_t r = 0; r < tiles; ++r)
+            for (uint32_t c = 0; c < tiles; ++c) {
+                const uint32_t* words = TileEntryWords(result->rowTable[r][c]);
+                for (uint32_t k = 0; k < 32; ++k) {
+                    const uint32_t x = value(r, c, k, 0x5A5A0F0Fu);
+                    const uint32_t y = value(r, c, k, 0x0F0F5A5Au);
+                    uint32_t want = op == OR    ? x | y
+                                    : op == AND ? x & y
+                                    : op == XOR ? x ^ y
+                                                : x & ~y;
+                    if (c + 1 == tiles)
+                        want &= edgeMask;
+                    if (r + 1 == tiles && k >= 32 - 9)
+                        want = 0;
+                    ASSERT_EQ(words[k], want) << "op " << op << " at " << r << ", " << c;
+                }
+            }
+    }
+}
+
+TEST_F(PictureTest, CombineCopyWithoutMemoryChangesNothing)
+{
+    BitModel ma = randomModel(300, 300, rng), mb = randomModel(300, 300, rng);
+    PictureHandle a(pictureFromModel(ma));
+    PictureHandle b(pictureFromModel(mb));
+    int failures = 0;
+    for (long nth = 1; nth < 12; ++nth) {
+        heapFailEveryAllocationFrom(nth);
+        PictureHandle result(applyCopy(Op(nth % 4), a.get(), b.get()));
+        heapFailNthAllocation(0);
+        if (!result) {
+            ++failures;
+            EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY);
+        }
+        EXPECT_EQ(modelFromPicture(a.get()), ma);
+        EXPECT_EQ(modelFromPicture(b.get()), mb);
+    }
+    EXPECT_GE(failures, 2);
+}
+
 TEST_F(PictureTest, UniformSharingRules)
 {
     // OR of a black source entry into a target tile: the entry becomes black
