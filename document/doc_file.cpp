@@ -66,6 +66,75 @@ private:
     FILE* file_;
 };
 
+// A reading stream over a stdio file the caller owns, buffered here: the
+// vector section is read a field at a time (a million lines are some
+// twenty million reads), and a record's count check asks for the size,
+// which on the file itself costs two seeks that drop stdio's buffer. The
+// size is taken once; nothing writes the file while it is read.
+class ReadBuffer : public ByteStream {
+public:
+    explicit ReadBuffer(FILE* file) : file_(file)
+    {
+        const long at = std::ftell(file_);
+        start_ = at < 0 ? 0 : at;
+        if (at >= 0 && std::fseek(file_, 0, SEEK_END) == 0) {
+            const long end = std::ftell(file_);
+            size_ = end < 0 ? 0 : end;
+        }
+        ok_ = at >= 0 && std::fseek(file_, at, SEEK_SET) == 0;
+    }
+    [[nodiscard]] size_t read(void* buffer, size_t bytes) override
+    {
+        auto* out = static_cast<uint8_t*>(buffer);
+        size_t done = 0;
+        while (done < bytes) {
+            if (next_ == filled_ && !refill())
+                break;
+            const size_t n = std::min(bytes - done, filled_ - next_);
+            std::memcpy(out + done, data_.data() + next_, n);
+            next_ += n;
+            done += n;
+        }
+        return done;
+    }
+    [[nodiscard]] bool write(const void*, size_t) override { return false; }
+    [[nodiscard]] bool seek(int64_t offset) override
+    {
+        if (offset < 0 || !ok_)
+            return false;
+        if (offset >= start_ && offset <= start_ + static_cast<int64_t>(filled_)) {
+            next_ = static_cast<size_t>(offset - start_);
+            return true;
+        }
+        start_ = offset;
+        next_ = filled_ = 0;
+        ok_ = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+        return ok_;
+    }
+    int64_t tell() const override { return start_ + static_cast<int64_t>(next_); }
+    int64_t size() const override { return size_; }
+
+private:
+    bool refill()
+    {
+        if (!ok_)
+            return false;
+        start_ += static_cast<int64_t>(filled_);
+        next_ = filled_ = 0;
+        filled_ = std::fread(data_.data(), 1, data_.size(), file_);
+        return filled_ > 0;
+    }
+
+    static constexpr size_t kBufferBytes = 256 * 1024;
+    FILE* file_;
+    std::vector<uint8_t> data_ = std::vector<uint8_t>(kBufferBytes);
+    int64_t start_ = 0; // file offset of data_[0]
+    size_t filled_ = 0;
+    size_t next_ = 0;
+    int64_t size_ = 0;
+    bool ok_ = false;
+};
+
 using File = FileHandle;
 
 bool isTiffHeaded(uint32_t version)
@@ -389,8 +458,11 @@ int CFsDoc::ReadDocumentFile(const std::filesystem::path& path)
         root_.header = fresh->root_.header;
         File file(std::fopen(path.c_str(), "rb"));
         if (groupAt >= 0) {
-            StdioStream s(file.get());
-            ok = file && s.seek(groupAt) && root_.ReadGroup(s);
+            ok = file != nullptr;
+            if (ok) {
+                ReadBuffer s(file.get());
+                ok = s.seek(groupAt) && root_.ReadGroup(s);
+            }
         } else if (ok) {
             root_.Clear();
             for (auto& list : root_.drawOrder)

@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -122,12 +124,40 @@ private:
 
 // Clones of every entity of `from`, in its drawing order and unselected,
 // appended to `to`. The source keeps its selection and the paste group
-// is not used.
+// is not used. The draw order names entities by id: they are looked up in
+// a sorted table, not by a search of the drawing for each (a million
+// entities did not finish in a quarter of an hour), and the copies' room
+// is made at once rather than a thousand entities at a time.
 void cloneEntities(const CKRsVtGrp& from, CKRsVtGrp& to)
 {
+    std::vector<std::pair<EntityId, const CKRsVt*>> byId;
+    try {
+        byId.reserve(static_cast<size_t>(from.Count()));
+    } catch (const std::bad_alloc&) {
+        // No room for the table: each id is searched for in the drawing.
+    }
+    const bool table = byId.capacity() >= static_cast<size_t>(from.Count());
+    for (int32_t i = 0; table && i < from.Count(); ++i)
+        byId.emplace_back(from.At(i)->id, from.At(i));
+    // Stable: of two entities with one id the first is found, as before.
+    std::stable_sort(byId.begin(), byId.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t listed = 0;
+    for (const auto& list : from.drawOrder)
+        listed += list.size();
+    (void)to.ReserveMore(listed); // without the room each append still tries
     for (const auto& list : from.drawOrder)
         for (const EntityId& id : list) {
-            const CKRsVt* entity = from.FindById(id);
+            const CKRsVt* entity = nullptr;
+            if (table) {
+                const auto at = std::lower_bound(
+                    byId.begin(), byId.end(), id,
+                    [](const auto& entry, const EntityId& v) { return entry.first < v; });
+                if (at != byId.end() && at->first == id)
+                    entity = at->second;
+            } else {
+                entity = from.FindById(id);
+            }
             if (!entity)
                 continue;
             std::unique_ptr<CKRsVt> copy = entity->Clone();

@@ -425,9 +425,15 @@ int32_t reditCmdClose(int32_t, void*)
     reditFreeImage();
     if (st.curLayerRec) {
         reditFreeLayerRecord(st.curLayerRec); // its image and extension went with reditFreeImage
-        for (int32_t n = 0; n < st.layerCount; ++n)
-            if (st.layers[n] == st.curLayerRec)
-                st.layers[n] = nullptr;
+        // The record sits at the current number; a search of the whole
+        // table per close made closing a document's layers quadratic.
+        if (st.curLayer >= 0 && st.curLayer < st.layerCount &&
+            st.layers[st.curLayer] == st.curLayerRec)
+            st.layers[st.curLayer] = nullptr;
+        else
+            for (int32_t n = 0; n < st.layerCount; ++n)
+                if (st.layers[n] == st.curLayerRec)
+                    st.layers[n] = nullptr;
         st.curLayerRec = nullptr;
     }
     while (st.layerCount > 0 && !st.layers[st.layerCount - 1])

@@ -35,7 +35,11 @@ bool growTable(int32_t needed)
     RasterEditState& st = gState;
     if (needed <= st.layerCapacity)
         return true;
-    const int32_t capacity = (needed + 7) / 8 * 8;
+    // Layer numbers are never reused, so every open of a document takes
+    // 255 more: the table doubles rather than growing a step at a time,
+    // which made each open copy and clear the whole table some 32 times.
+    const int32_t capacity =
+        std::max((needed + 7) / 8 * 8, std::min(st.layerCapacity, INT32_MAX / 2) * 2);
     HeapHandle heap = tableHeap();
     auto* table = heap ? static_cast<RasterLayerRecord**>(heapAllocZeroed(
                              heap, sizeof(RasterLayerRecord*) * static_cast<size_t>(capacity)))

@@ -734,6 +734,59 @@ TEST_F(DocFile, TruncatedAndCorruptedFilesFailCleanly)
     EXPECT_EQ(doc.ReadDocumentFile(path("missing.rvk")), 0);
 }
 
+// A vector section of about a megabyte, its records of many lengths, so
+// that the reader's fields and count checks fall on every side of where
+// it fetches the next piece of the file: read back whole it gives every
+// entity as written, cut short anywhere it is refused as before.
+TEST_F(DocFile, ALargeVectorSectionReadsWholeAndRefusesAnyCut)
+{
+    CFsDoc doc;
+    build(doc);
+    CKRsVtGrp& root = *doc.RootGroup();
+    root.header.version = 20240717;
+    std::vector<std::string> want;
+    for (int32_t round = 0; round < 320; ++round) {
+        for (auto& e : MakeSampleEntities()) {
+            if (e->GetType() == kTypePenSketch)
+                continue;
+            e->layer = round % 200;
+            e->pen = round % 31;
+            ASSERT_GT(root.AppendEntity(std::move(e), 1), 0);
+        }
+        auto poly = std::make_unique<CKRVPolyLine>();
+        for (int32_t k = 0; k < 2 + (round * 37) % 301; ++k)
+            poly->vertices.push_back({round + k * 0.5, k * 0.25 - round});
+        ASSERT_GT(root.AppendEntity(std::move(poly), 1), 0);
+    }
+    for (int32_t i = 0; i < root.Count(); ++i)
+        want.push_back(expectedEntity(*root.At(i), root.header.version));
+    ASSERT_EQ(doc.WriteDocumentFile(path("large.rvk")), 1);
+    const std::vector<uint8_t> good = bytesOf("large.rvk");
+    ASSERT_GT(good.size(), size_t{1} << 20);
+
+    CFsDoc back;
+    ASSERT_EQ(back.ReadDocumentFile(path("large.rvk")), 1);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < back.RootGroup()->Count(); ++i)
+        got.push_back(Describe(*back.RootGroup()->At(i)));
+    EXPECT_EQ(got, want);
+
+    // Cuts through the whole file, and every one of the last bytes.
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < good.size(); n += 4099)
+        cuts.push_back(n);
+    for (size_t d = 1; d <= 48; ++d)
+        cuts.push_back(good.size() - d);
+    const Snapshot before = snapshot(back);
+    for (size_t n : cuts) {
+        writeBytes("cut.rvk", std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
+        ui_.reset();
+        ASSERT_EQ(back.ReadDocumentFile(path("cut.rvk")), 0) << n;
+        ASSERT_FALSE(ui_.messages().empty()) << n;
+        ASSERT_EQ(snapshot(back), before) << n;
+    }
+}
+
 TEST_F(DocFile, SiblingRasterNameMustBeABareFileName)
 {
     writeTiff(path("elsewhere.tif"), modelA(), 200, 200);

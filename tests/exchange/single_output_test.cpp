@@ -545,6 +545,40 @@ TEST_F(SingleOutput, AnEntityTheWriterCannotTakeIsNamed)
     EXPECT_EQ(headlessUi().messages().size(), 1u);
 }
 
+// The copy follows the drawing order, whatever order the entities were
+// made in: 300 lines, each starting at x = its number, their draw order
+// shuffled and one id in it naming no entity (skipped). ezdxf reads the
+// lines back in the shuffled order.
+TEST_F(SingleOutput, TheCopyFollowsTheDrawingOrder)
+{
+    constexpr int kLines = 300;
+    for (int i = 0; i < kLines; ++i) {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {double(i), 10};
+        line->end = {double(i), 20};
+        add(std::move(line), 0, 2);
+    }
+    std::vector<EntityId>& order = root().drawOrder[CKRsVtGrp::DrawOrderList(kTypeLine)];
+    ASSERT_EQ(order.size(), size_t{kLines});
+    std::vector<int> want(kLines);
+    for (int i = 0; i < kLines; ++i)
+        want[i] = (i * 7) % kLines; // 7 and 300 share no factor: a permutation
+    std::vector<EntityId> shuffled;
+    for (int k : want)
+        shuffled.push_back(order[size_t(k)]);
+    shuffled.insert(shuffled.begin() + 150, NewEntityId());
+    order = shuffled;
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 1}});
+    run("order.dxf", 1);
+    const OracleReport report = readBack(out / "order.dxf");
+    std::vector<int> got;
+    for (const auto& e : report.Of("ENTITY"))
+        if (e[1] == "LINE")
+            got.push_back(int(std::lround(field(e, 5))));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(root().Count(), kLines); // the drawing is left as it was
+}
+
 // The update rule: no wait cursor, the frame started, a document, and
 // something to write (an entity other than construction lines, or raster
 // on the active layer).

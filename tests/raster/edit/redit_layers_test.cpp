@@ -4,6 +4,7 @@
 
 #include "platform/heap.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -342,6 +343,44 @@ TEST_F(ReditLayers, CloseFreesTheCurrentLayerAndTrimsTheTable)
     ASSERT_EQ(RasterEdit(REDIT_CLOSE, nullptr), REDIT_OK);
     EXPECT_EQ(reditState().layerCount, 0);
     EXPECT_EQ(reditState().layers, nullptr);
+}
+
+// Documents open and close as blocks of 255 layer numbers that are never
+// reused: deferred blank layers of a size of their own each, the blocks
+// closed from the top down as a document closes, some early ones, some
+// late. Every live layer keeps its size and the table counts up to the
+// highest live number, against a map of what should be left.
+TEST_F(ReditLayers, BlocksOfLayersOpenAndCloseInAnyOrder)
+{
+    constexpr int32_t kBlock = 255, kBlocks = 12;
+    std::map<int32_t, uint32_t> live; // number -> width
+    const auto widthOf = [](int32_t n) { return uint32_t(1 + n % 97); };
+    for (int32_t b = 0; b < kBlocks; ++b)
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const int32_t n = b * kBlock + i;
+            ASSERT_EQ(setLayer(n), REDIT_OK);
+            reditCreate h{double(widthOf(n)), 3, 200, 200, 1};
+            ASSERT_EQ(RasterEdit(REDIT_CREATE, &h), REDIT_OK) << n;
+            live[n] = widthOf(n);
+        }
+    for (int32_t b : {3, 0, 11, 7, 10}) {
+        for (int32_t i = kBlock - 1; i >= 0; --i) {
+            ASSERT_EQ(setLayer(b * kBlock + i), REDIT_OK);
+            ASSERT_EQ(RasterEdit(REDIT_CLOSE, nullptr), REDIT_OK);
+            live.erase(b * kBlock + i);
+        }
+        const RasterEditState& st = reditState();
+        EXPECT_EQ(st.layerCount, live.rbegin()->first + 1) << b;
+        for (int32_t n = 0; n < st.layerCount; ++n)
+            ASSERT_EQ(st.layers[n] != nullptr, live.count(n) == 1) << n;
+    }
+    for (const auto& [n, width] : live) {
+        reditLayerStatus s{};
+        s.layernum = n;
+        ASSERT_NE(RasterEdit(REDIT_LAYER_STATUS, &s), 0); // 0: no layer found
+        ASSERT_EQ(s.layernum, n);
+        ASSERT_EQ(s.imageWidth, width) << n;
+    }
 }
 
 } // namespace
