@@ -52,6 +52,7 @@ CKRsVtGrp::~CKRsVtGrp() = default;
 
 void CKRsVtGrp::Clear()
 {
+    ++edits_;
     entities_.clear();
     entities_.shrink_to_fit();
     constructionCount = 0;
@@ -91,6 +92,7 @@ int CKRsVtGrp::DrawOrderList(int32_t type)
 
 int32_t CKRsVtGrp::AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawOrder)
 {
+    ++edits_;
     if (!Reserve(entities_.size() + 1))
         return 0;
     if (IsZeroId(entity->id) || placeInDrawOrder)
@@ -113,6 +115,7 @@ int32_t CKRsVtGrp::AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawO
 
 int32_t CKRsVtGrp::InsertEntity(int32_t index, std::unique_ptr<CKRsVt> entity)
 {
+    ++edits_;
     if (!Reserve(entities_.size() + 1))
         return 0;
     if (IsZeroId(entity->id))
@@ -126,6 +129,7 @@ int32_t CKRsVtGrp::InsertEntity(int32_t index, std::unique_ptr<CKRsVt> entity)
 
 std::unique_ptr<CKRsVt> CKRsVtGrp::RemoveAt(int32_t index)
 {
+    ++edits_;
     if (index < 0 || index >= Count())
         return nullptr;
     std::unique_ptr<CKRsVt> e = std::move(entities_[static_cast<size_t>(index)]);
@@ -137,6 +141,7 @@ std::unique_ptr<CKRsVt> CKRsVtGrp::RemoveAt(int32_t index)
 
 std::vector<std::unique_ptr<CKRsVt>> CKRsVtGrp::RemoveSelected(CKSelection& selection)
 {
+    ++edits_;
     std::vector<std::unique_ptr<CKRsVt>> removed;
     size_t kept = 0;
     int32_t clines = 0;
@@ -158,6 +163,7 @@ std::vector<std::unique_ptr<CKRsVt>> CKRsVtGrp::RemoveSelected(CKSelection& sele
 
 void CKRsVtGrp::AddToDrawOrder(const CKRsVt* entity)
 {
+    ++edits_;
     int list = DrawOrderList(entity->GetType());
     if (list >= 0)
         drawOrder[list].push_back(entity->id);
@@ -165,6 +171,7 @@ void CKRsVtGrp::AddToDrawOrder(const CKRsVt* entity)
 
 void CKRsVtGrp::RemoveFromDrawOrder(const CKRsVt* entity)
 {
+    ++edits_;
     int list = DrawOrderList(entity->GetType());
     if (list < 0)
         return;
@@ -354,6 +361,7 @@ void CKRsVtGrp::CollectSelection(CKSelection& selection) const
 
 int CKRsVtGrp::GroupSelected(CKSelection& selection)
 {
+    ++edits_;
     // The selected entities move to the end, in their order, the first as
     // the group's head.
     auto grouped =

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/draw_place_index.h"
 #include "entities/rsvt.h"
 #include "entities/tm_head.h"
 
@@ -135,8 +136,17 @@ public:
     int GetBoundingBox(DBox& box) const override;
     // Draws in draw order, lists 0 to 4, culling against the view. A full
     // redraw refreshes every extent first, once per frame inside a
-    // DrawFrameScope.
+    // DrawFrameScope. A culled frame visits only the places its window's
+    // cells hold (DrawPlaceIndex), in the same order.
     int Draw(CKDrawContext& ctx) override;
+    // A member changed in place by other means than the group's own
+    // operations (its fields, its transforms, MoveGrip): the box index is
+    // rebuilt before the next culled frame. The group's operations and any
+    // change to the draw-order lists are noticed without it.
+    void NoteEdited() { ++edits_; }
+    // The entity of every draw-order place whose box can touch the window
+    // (the cull test of a culled frame), in draw order, lists 0 to 4.
+    void FindInWindow(const DBox& window, std::vector<CKRsVt*>& out);
     // Renders in array order with the caller's colours (rasterizing paths).
     int DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int layerFilter);
 
@@ -305,7 +315,33 @@ private:
     // Grows the array in steps of 1024 pointers; false when that fails.
     [[nodiscard]] bool Reserve(size_t count);
 
+    class ListedFinder;
+    // Whether the place index was built at the current edit count from
+    // lists equal to the group's.
+    [[nodiscard]] bool DrawIndexCurrent() const;
+    void BuildDrawIndex();
+    // Draws the places of a culled frame through the index; false when
+    // the index cannot answer the window, with nothing drawn.
+    bool DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1);
+    // Clears the drawn flag of every place of a list the pass visits and
+    // notes the places of list 1 it leaves with the flag set.
+    void SweepDrawnFlags(bool visitList1);
+
     std::vector<std::unique_ptr<CKRsVt>> entities_;
+    uint64_t edits_ = 0; // the group's own changes
+    DrawPlaceIndex drawIndex_;
+    bool drawIndexBuilt_ = false;
+    uint64_t drawIndexEdits_ = 0;
+    std::vector<EntityId> drawIndexLists_[kDrawOrderLists];
+    // Array indices of the listed entities whose drawn flag is 1, while
+    // drawnMarksValid_; an indexed pass clears those it does not reach.
+    struct DrawnMark {
+        int32_t at;
+        int32_t list;
+    };
+    std::vector<DrawnMark> drawnMarks_;
+    bool drawnMarksValid_ = false;
+    std::vector<uint32_t> foundPlaces_; // scratch of the indexed pass
     // Set by DrawFrameScope: inFrame_ while one frame's passes run,
     // extentsFresh_ once its first full redraw has refreshed the extents.
     bool inFrame_ = false;

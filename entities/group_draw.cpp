@@ -1,7 +1,10 @@
 // Drawing of the entity group: Draw walks the draw-order lists for the
 // view, printing and preview; DrawAll renders the array with fixed colours
 // for the rasterizing paths.
+#include <cstring>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "entities/draw_context.h"
 #include "entities/group.h"
@@ -34,7 +37,170 @@ bool OutsideView(const DBox& box, const DBox& view)
            box.minY - 1e-6 > view.maxY || view.minY > box.maxY + 1e-6;
 }
 
+// Dimensions rebuild their parts, and with them their box, when their
+// extent is refreshed; a nested group's extent follows its members. Their
+// boxes are asked afresh in every frame.
+bool LiveBox(const CKRsVt& e)
+{
+    return e.IsDimension() || e.GetType() == kTypeGroup;
+}
+
+DBox BoxOf(const CKRsVt& e)
+{
+    DBox box = DBox::Empty();
+    e.GetBoundingBox(box);
+    return box;
+}
+
+static_assert(sizeof(EntityId) == 16 && std::has_unique_object_representations_v<EntityId>);
+
+bool SameIds(const std::vector<EntityId>& a, const std::vector<EntityId>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(EntityId)) == 0);
+}
+
 } // namespace
+
+// The lists mostly follow the array: try the entity after the last one
+// found, and build an id index (once per walk) only when that misses.
+class CKRsVtGrp::ListedFinder {
+public:
+    explicit ListedFinder(const CKRsVtGrp& group) : group_(group) {}
+    int32_t operator()(const EntityId& listed, int32_t next)
+    {
+        if (next < group_.Count() && group_.At(next)->id == listed)
+            return next;
+        if (!index_) {
+            index_.emplace(static_cast<size_t>(group_.Count()));
+            for (int32_t i = 0; i < group_.Count(); ++i)
+                index_->Insert(group_.At(i)->id, i);
+        }
+        return index_->Find(listed);
+    }
+
+private:
+    const CKRsVtGrp& group_;
+    std::optional<EntityIdIndex> index_;
+};
+
+bool CKRsVtGrp::DrawIndexCurrent() const
+{
+    if (!drawIndexBuilt_ || drawIndexEdits_ != edits_)
+        return false;
+    for (int list = 0; list < kDrawOrderLists; ++list)
+        if (!SameIds(drawOrder[list], drawIndexLists_[list]))
+            return false;
+    return true;
+}
+
+void CKRsVtGrp::BuildDrawIndex()
+{
+    std::vector<DrawPlaceIndex::Place> places;
+    size_t total = 0;
+    for (const auto& list : drawOrder)
+        total += list.size();
+    places.reserve(total);
+    ListedFinder find(*this);
+    for (int list = 0; list < kDrawOrderLists; ++list) {
+        int32_t next = 0;
+        for (const EntityId& listed : drawOrder[list]) {
+            const int32_t at = find(listed, next);
+            if (at < 0)
+                continue; // a damaged list: the walk passes over it too
+            next = at + 1;
+            const CKRsVt& e = *At(at);
+            DrawPlaceIndex::Place p;
+            p.at = at;
+            p.list = static_cast<uint8_t>(list);
+            p.live = LiveBox(e);
+            if (!p.live)
+                p.box = BoxOf(e);
+            places.push_back(p);
+        }
+        drawIndexLists_[list] = drawOrder[list];
+    }
+    drawIndex_.Build(std::move(places));
+    drawIndexBuilt_ = true;
+    drawIndexEdits_ = edits_;
+    drawnMarksValid_ = false;
+}
+
+void CKRsVtGrp::SweepDrawnFlags(bool visitList1)
+{
+    drawnMarks_.clear();
+    for (uint32_t k = 0; k < drawIndex_.size(); ++k) {
+        const DrawPlaceIndex::Place& p = drawIndex_[k];
+        CKRsVt* e = At(p.at);
+        if (p.list != 1 || visitList1)
+            e->drawn = 0;
+        else if (e->drawn)
+            drawnMarks_.push_back({p.at, 1});
+    }
+    drawnMarksValid_ = true;
+}
+
+void CKRsVtGrp::FindInWindow(const DBox& window, std::vector<CKRsVt*>& out)
+{
+    out.clear();
+    if (!DrawIndexCurrent())
+        BuildDrawIndex();
+    const auto touches = [&](const DrawPlaceIndex::Place& p) {
+        return !OutsideView(p.live ? BoxOf(*At(p.at)) : p.box, window);
+    };
+    if (drawIndex_.Find(window, foundPlaces_)) {
+        for (uint32_t k : foundPlaces_)
+            if (touches(drawIndex_[k]))
+                out.push_back(At(drawIndex_[k].at));
+        return;
+    }
+    for (uint32_t k = 0; k < drawIndex_.size(); ++k)
+        if (touches(drawIndex_[k]))
+            out.push_back(At(drawIndex_[k].at));
+}
+
+bool CKRsVtGrp::DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1)
+{
+    if (!DrawIndexCurrent())
+        BuildDrawIndex();
+    const DBox& window = ctx.view->visibleSheet;
+    if (!drawIndex_.Find(window, foundPlaces_))
+        return false;
+    // Every place the pass visits leaves it with its flag cleared unless
+    // drawn: the places drawn before, which it may not reach, first.
+    if (!drawnMarksValid_) {
+        SweepDrawnFlags(visitList1);
+    } else {
+        std::erase_if(drawnMarks_, [&](const DrawnMark& m) {
+            if (m.list == 1 && !visitList1)
+                return false;
+            At(m.at)->drawn = 0;
+            return true;
+        });
+    }
+    for (uint32_t k : foundPlaces_) {
+        const DrawPlaceIndex::Place& p = drawIndex_[k];
+        if (p.list == 1 && !visitList1)
+            continue;
+        CKRsVt* e = At(p.at);
+        e->drawn = 0;
+        if (outermost) {
+            const bool selected = e->IsSelected() != 0;
+            if (ctx.drawPass == 0 && selected)
+                continue;
+            if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
+                continue;
+        }
+        if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
+            continue;
+        if (OutsideView(p.live ? BoxOf(*e) : p.box, window))
+            continue;
+        e->Draw(ctx);
+        e->drawn = 1;
+        drawnMarks_.push_back({p.at, p.list});
+    }
+    return true;
+}
 
 int CKRsVtGrp::Draw(CKDrawContext& ctx)
 {
@@ -48,24 +214,23 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
         extentsFresh_ = inFrame_;
         cull = false;
     }
-    // The lists mostly follow the array: try the entity after the last one
-    // found, and build an id index (once per pass) only when that misses.
-    std::optional<EntityIdIndex> index;
-    const auto find = [&](const EntityId& listed, int32_t next) {
-        if (next < Count() && At(next)->id == listed)
-            return next;
-        if (!index) {
-            index.emplace(static_cast<size_t>(Count()));
-            for (int32_t i = 0; i < Count(); ++i)
-                index->Insert(At(i)->id, i);
-        }
-        return index->Find(listed);
-    };
+    const bool visitList1 = constructionShown == 1 && tech == Technology::RasterDisplay;
+    const bool culled = cull && tech == Technology::RasterDisplay && ctx.view;
+    if (culled && DrawThroughIndex(ctx, outermost, visitList1))
+        return 1;
+    // Every place in turn. The flags it leaves set are noted for the
+    // indexed passes; those of list 1 stay known only when they were.
+    if (!visitList1 && drawnMarksValid_)
+        std::erase_if(drawnMarks_, [](const DrawnMark& m) { return m.list != 1; });
+    else
+        drawnMarks_.clear();
+    drawnMarksValid_ = visitList1 || drawnMarksValid_;
+    ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
-        if (list == 1 && !(constructionShown == 1 && tech == Technology::RasterDisplay))
+        if (list == 1 && !visitList1)
             continue;
         int32_t next = 0;
-        for (const EntityId& listed : drawOrder[list]) {
+        for (const EntityId& listed : std::as_const(drawOrder[list])) {
             // A list damaged outside the group's own operations may name
             // an entity that is gone: pass over it.
             const int32_t at = find(listed, next);
@@ -84,14 +249,11 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
             }
             if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
                 continue;
-            if (cull && tech == Technology::RasterDisplay && ctx.view) {
-                DBox box = DBox::Empty();
-                e->GetBoundingBox(box);
-                if (OutsideView(box, ctx.view->visibleSheet))
-                    continue;
-            }
+            if (culled && OutsideView(BoxOf(*e), ctx.view->visibleSheet))
+                continue;
             e->Draw(ctx);
             e->drawn = 1;
+            drawnMarks_.push_back({at, list});
         }
     }
     return 1;

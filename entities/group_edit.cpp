@@ -82,6 +82,7 @@ double SamePageShift(double page, double lo, double hi, double m)
 
 int CKRsVtGrp::MoveSelected(double dx, double dy)
 {
+    ++edits_;
     for (const auto& e : entities_)
         if (e->IsSelected())
             e->Move(dx, dy);
@@ -90,6 +91,7 @@ int CKRsVtGrp::MoveSelected(double dx, double dy)
 
 int CKRsVtGrp::ScaleSelected(tagDVT2D base, double factor)
 {
+    ++edits_;
     for (const auto& e : entities_)
         if (e->IsSelected())
             e->Scale(base, factor);
@@ -98,6 +100,7 @@ int CKRsVtGrp::ScaleSelected(tagDVT2D base, double factor)
 
 int CKRsVtGrp::RotateSelected(tagDVT2D centre, double angle)
 {
+    ++edits_;
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     for (const auto& e : entities_)
@@ -108,6 +111,7 @@ int CKRsVtGrp::RotateSelected(tagDVT2D centre, double angle)
 
 int CKRsVtGrp::MirrorSelectedAboutLine(tagDVT2D b, double c, double s)
 {
+    ++edits_;
     for (const auto& e : entities_)
         if (e->IsSelected())
             e->MirrorAboutLine(b, c, s);
@@ -116,6 +120,7 @@ int CKRsVtGrp::MirrorSelectedAboutLine(tagDVT2D b, double c, double s)
 
 int CKRsVtGrp::CopySelectedToBuffer(const int32_t page[2], CKSelection& selection)
 {
+    ++edits_;
     CKRsVtGrp& paste = VectorPasteGroup();
     EmptyForRefill(paste);
 
@@ -242,6 +247,7 @@ int32_t CKRsVtGrp::CollectSelectedPositions(int list, std::vector<int32_t>& posi
 
 int CKRsVtGrp::MoveSelectedInDrawOrder(int toFront)
 {
+    ++edits_;
     for (int list : {0, 2, 3, 4}) {
         std::vector<EntityId> moved, kept;
         for (const EntityId& listed : drawOrder[list]) {
@@ -265,6 +271,7 @@ int CKRsVtGrp::MoveSelectedInDrawOrder(int toFront)
 int CKRsVtGrp::SetDrawOrder(int list, const EntityId& anchor, const std::vector<EntityId>& ids,
                             int after)
 {
+    ++edits_;
     if (list < 0 || list >= kDrawOrderLists)
         return 0;
     // Only ids of this list's entities move, each once, so that every

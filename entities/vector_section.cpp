@@ -334,6 +334,7 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
     }
     if (!Reserve(read.size()))
         return 0;
+    ++edits_;
     entities_.clear();
     std::move(read.begin(), read.end(), std::back_inserter(entities_));
     for (int i = 0; i < kDrawOrderLists; ++i)

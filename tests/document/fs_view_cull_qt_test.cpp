@@ -4,6 +4,11 @@
 // lie all over the sheet, many of them across or just beyond the window's
 // edges at the zooms and scroll positions tried: thick lines, arcs whose
 // bulge passes their ends, circles, polylines and texts.
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "document/fs_view.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
@@ -111,6 +116,7 @@ protected:
             }
             if (i % 7 == 0)
                 e->status |= kStatusSelected;
+            e->pen = 1 + i % 6; // distinct colours in vector mode
             ASSERT_NE(doc.Root().AppendEntity(std::move(e), 1), 0);
         }
     }
@@ -219,4 +225,85 @@ TEST_F(FsViewCull, FramesAndPartialRepaintsEqualUnculledFrames)
         window.ScrollTo(centred);
     }
     EXPECT_GT(drawnPixels, 10000); // the frames are not empty
+}
+
+// The same comparison after each kind of edit, and after undoing and
+// redoing them: the frames that find their entities through the group's
+// box index follow every change.
+TEST_F(FsViewCull, FramesAfterEditsUndoAndRedoEqualUnculledFrames)
+{
+    // Pens of their own colours, so that the drawing order shows.
+    owned->vectorMode = 1;
+    const Color colours[] = {rgb(200, 0, 0),   rgb(0, 160, 0),   rgb(0, 0, 220),
+                             rgb(150, 150, 0), rgb(0, 120, 200), rgb(90, 40, 160)};
+    for (size_t p = 0; p < std::size(colours); ++p)
+        Options().PenColorTable[p + 1] = colours[p];
+    CKRsVtGrp& root = owned->Root();
+    const auto select = [&](int32_t step, int32_t from) {
+        owned->OnSelectClear();
+        for (int32_t i = from; i < root.Count(); i += step)
+            ASSERT_EQ(owned->SelectEntity(i), 1);
+    };
+    const DcRect clip{37, 11, 181, 97};
+    const auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const struct {
+            double zoom;
+            DcPoint scroll;
+        } views[] = {{1, {0, 0}}, {3, {133, -77}}, {8, {-689, 143}}, {21, {1559, 389}}};
+        for (const auto& v : views) {
+            SCOPED_TRACE(testing::Message() << "zoom " << v.zoom);
+            zoomTo(v.zoom);
+            const DcPoint centred = window.scroll;
+            window.ScrollTo({centred.x + v.scroll.x, centred.y + v.scroll.y});
+            const QImage model = unculled(), full = frame();
+            ASSERT_TRUE(full == model) << mismatch(full, model);
+            const QImage part = frame(&clip), partModel = unculled(&clip);
+            ASSERT_TRUE(part == partModel) << mismatch(part, partModel);
+            window.ScrollTo(centred);
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"as filled", [] {}},
+        {"rotated",
+         [&] {
+             select(5, 1);
+             owned->OnEditRotate90L();
+         }},
+        {"rotation undone", [&] { owned->OnEditUndo(); }},
+        {"rotation redone", [&] { owned->OnEditRedo(); }},
+        {"deleted",
+         [&] {
+             select(7, 2);
+             owned->OnEditDelete();
+         }},
+        {"deletion undone", [&] { owned->OnEditUndo(); }},
+        {"pasted",
+         [&] {
+             select(9, 4);
+             owned->OnEditCopy();
+             owned->OnEditPaste();
+         }},
+        {"brought to front",
+         [&] {
+             select(3, 0);
+             (void)root.MoveSelectedInDrawOrder(1);
+             owned->OnSelectClear();
+         }},
+        {"list reversed in place",
+         [&] { std::reverse(root.drawOrder[2].begin(), root.drawOrder[2].end()); }},
+        {"moved",
+         [&] {
+             select(4, 3);
+             (void)root.MoveSelected(23, -11);
+         }},
+        {"paste undone", [&] { owned->OnEditUndo(); }},
+        {"paste redone", [&] { owned->OnEditRedo(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        compare(name);
+        if (HasFatalFailure())
+            return;
+    }
 }

@@ -1,0 +1,239 @@
+// The group's box index against a brute-force box test: after every kind
+// of edit of the group, the entities found for random windows are exactly
+// those whose box touches the window, in draw order, one per place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/cline.h"
+#include "entities/group.h"
+#include "entities/line.h"
+#include "entities/polyline.h"
+#include "entities/selection.h"
+#include "entities/text.h"
+
+namespace {
+
+struct Lcg {
+    uint32_t state = 2024;
+    double next(double lo, double hi)
+    {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(state >> 8) / double(1u << 24);
+    }
+    int below(int n) { return static_cast<int>(next(0, n)) % n; }
+};
+
+// The model: every place of the lists 0 to 4 in turn, its entity's box
+// asked afresh, the cull test written out.
+std::vector<CKRsVt*> bruteForce(const CKRsVtGrp& g, const DBox& w)
+{
+    std::vector<CKRsVt*> out;
+    for (const auto& list : g.drawOrder)
+        for (const EntityId& id : list) {
+            CKRsVt* e = g.FindById(id);
+            if (!e)
+                continue;
+            DBox b = DBox::Empty();
+            e->GetBoundingBox(b);
+            if (b.minX - 1e-6 <= w.maxX && w.minX <= b.maxX + 1e-6 && b.minY - 1e-6 <= w.maxY &&
+                w.minY <= b.maxY + 1e-6)
+                out.push_back(e);
+        }
+    return out;
+}
+
+std::unique_ptr<CKRsVt> randomEntity(Lcg& r)
+{
+    const tagDVT2D p{r.next(-10, 210), r.next(-10, 110)};
+    switch (r.below(7)) {
+    case 0: {
+        auto a = std::make_unique<CKRVArc>();
+        const double radius = r.next(0.5, 6);
+        a->centre = p;
+        a->radius = radius;
+        a->start = {p.x + radius, p.y};
+        a->end = {p.x - radius, p.y};
+        return a;
+    }
+    case 1: {
+        auto c = std::make_unique<CKRVCircle>();
+        c->centre = p;
+        c->radius = r.next(0.2, 4);
+        return c;
+    }
+    case 2: {
+        auto l = std::make_unique<CKRVPolyLine>();
+        l->vertices = {p, {p.x + r.next(-4, 4), p.y + 2}, {p.x + 5, p.y - r.next(0, 3)}};
+        return l;
+    }
+    case 3: {
+        auto t = std::make_unique<CKRVText>();
+        t->insert = p;
+        t->height = r.next(1, 5);
+        t->textWidth = t->height * 3;
+        t->text = u"Ab";
+        return t;
+    }
+    case 4: {
+        // Now and then a line across most of the sheet.
+        auto l = std::make_unique<CKRVLine>();
+        l->start = p;
+        l->end = {p.x + r.next(-150, 150), p.y + r.next(-5, 5)};
+        return l;
+    }
+    default: {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = p;
+        l->end = {p.x + r.next(-3, 3), p.y + r.next(-3, 3)};
+        return l;
+    }
+    }
+}
+
+DBox randomWindow(Lcg& r)
+{
+    const double cx = r.next(-30, 230), cy = r.next(-30, 130);
+    const double w = r.below(4) == 0 ? 0 : r.next(0.01, r.below(2) ? 8 : 160);
+    const double h = w * r.next(0.3, 1.5);
+    return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+}
+
+void selectEvery(CKRsVtGrp& g, int step, int from)
+{
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        g.At(i)->AndStatus(~kStatusSelected);
+        if (i % step == from)
+            g.At(i)->OrStatus(kStatusSelected);
+    }
+}
+
+} // namespace
+
+TEST(DrawPlaceIndex, FindsWhatABoxTestFindsAfterEveryEdit)
+{
+    CKRsVtGrp g;
+    Lcg r;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
+    auto cline = std::make_unique<CKRVCline>();
+    cline->first = {20, 20};
+    cline->second = {25, 30};
+    ASSERT_NE(g.AppendEntity(std::move(cline), 1), 0);
+    ASSERT_NE(g.AppendEntity(std::make_unique<CKRVPolyLine>(), 1), 0); // no box
+    // A nested group, whose extent is its own.
+    auto nested = std::make_unique<CKRsVtGrp>();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(nested->AppendEntity(randomEntity(r), 1), 0);
+    nested->UpdateExtent();
+    CKRsVtGrp* inner = nested.get();
+    ASSERT_NE(g.AppendEntity(std::move(nested), 0), 0);
+    g.drawOrder[2].push_back(inner->id); // a group's place, put by hand
+
+    CKSelection selection;
+    const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+        {"none", [] {}},
+        {"append",
+         [&] {
+             for (int i = 0; i < 60; ++i)
+                 ASSERT_NE(g.AppendEntity(randomEntity(r), 1), 0);
+         }},
+        {"remove at",
+         [&] {
+             for (int32_t i = 0; i < 40; i += 3) {
+                 g.RemoveFromDrawOrder(g.At(i));
+                 (void)g.RemoveAt(i);
+             }
+         }},
+        {"move selected",
+         [&] {
+             selectEvery(g, 5, 1);
+             (void)g.MoveSelected(37, -21);
+         }},
+        {"rotate selected",
+         [&] {
+             selectEvery(g, 4, 2);
+             (void)g.RotateSelected({100, 50}, 0.7);
+         }},
+        {"scale selected",
+         [&] {
+             (void)g.ScaleSelected({10, 10}, 1.8);
+         }},
+        {"to front",
+         [&] {
+             selectEvery(g, 3, 0);
+             (void)g.MoveSelectedInDrawOrder(1);
+         }},
+        {"set draw order",
+         [&] {
+             const auto& list = g.drawOrder[2];
+             const std::vector<EntityId> moved(list.begin(), list.begin() + 10);
+             ASSERT_EQ(g.SetDrawOrder(2, list[list.size() / 2], moved, 1), 1);
+         }},
+        {"list reversed in place",
+         [&] { std::reverse(g.drawOrder[2].begin(), g.drawOrder[2].end()); }},
+        {"list swapped in",
+         [&] {
+             std::vector<EntityId> copy = g.drawOrder[3];
+             std::rotate(copy.begin(), copy.begin() + 1, copy.end());
+             g.drawOrder[3].swap(copy);
+         }},
+        {"place named twice and a stale id",
+         [&] {
+             g.drawOrder[2].push_back(g.drawOrder[2].front());
+             g.drawOrder[0].push_back(NewEntityId());
+         }},
+        {"changed in place, noted",
+         [&] {
+             for (int32_t i = 0; i < g.Count(); ++i)
+                 if (g.At(i)->GetType() == kTypeLine) {
+                     auto* l = static_cast<CKRVLine*>(g.At(i));
+                     l->end = {l->end.x + 60, l->end.y + 30};
+                 }
+             g.NoteEdited();
+         }},
+        {"nested group moved",
+         [&] {
+             for (int32_t i = 0; i < inner->Count(); ++i)
+                 inner->At(i)->Move(-40, 25);
+             inner->UpdateExtent();
+         }},
+        {"remove selected",
+         [&] {
+             selectEvery(g, 6, 4);
+             (void)g.RemoveSelected(selection);
+         }},
+        {"group selected",
+         [&] {
+             selectEvery(g, 7, 3);
+             (void)g.GroupSelected(selection);
+         }},
+        {"cleared",
+         [&] {
+             g.Clear();
+             for (auto& list : g.drawOrder)
+                 list.clear();
+         }},
+    };
+    std::vector<CKRsVt*> found;
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        if (HasFatalFailure())
+            return;
+        for (int k = 0; k < 60; ++k) {
+            const DBox w = randomWindow(r);
+            g.FindInWindow(w, found);
+            ASSERT_EQ(found, bruteForce(g, w))
+                << "window " << w.minX << ", " << w.minY << " – " << w.maxX << ", " << w.maxY;
+        }
+        g.FindInWindow({-1e9, -1e9, 1e9, 1e9}, found);
+        EXPECT_EQ(found, bruteForce(g, {-1e9, -1e9, 1e9, 1e9}));
+    }
+}
