@@ -43,11 +43,16 @@ function(tm_add_library dir)
   endif()
 endfunction()
 
-# tm_add_test(<name> SOURCES ... [DEPS <folder>...] [LIBS ...])
+# tm_add_test(<name> SOURCES ... [DEPS <folder>...] [LIBS ...] [COST <n>])
 # One executable per test folder keeps link time down; each gtest case
-# becomes a ctest test.
+# becomes a ctest test. COST puts an executable of long cases first in a
+# parallel run before ctest has timed them (a fresh tree).
 function(tm_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LIBS" ${ARGN})
+  set(cost "")
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   foreach(dep IN LISTS ARG_DEPS)
     tm_require_folder(${dep})
@@ -56,9 +61,12 @@ function(tm_add_test name)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  # A test process starts once per test case: a position-dependent program
+  # skips the dynamic loader's million relocations of a sanitized one.
+  target_link_options(${name} PRIVATE -no-pie)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${cost}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
