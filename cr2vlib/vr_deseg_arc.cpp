@@ -6,6 +6,7 @@
 #include "cr2vlib/vr_error.h"
 #include "cr2vlib/vr_fit.h"
 #include "cr2vlib/vr_quad.h"
+#include "platform/math_constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int kMaxSeedLinks = 50;
 
 VrCircle gCircle{};
@@ -103,7 +103,7 @@ double turnBack(VrPoint c, VrPoint a, VrPoint b)
     const double beta = std::atan2(static_cast<double>(b.y) - c.y, static_cast<double>(b.x) - c.x);
     double d = alpha - beta;
     if (d < 0)
-        d += 2 * 3.141592653589793;
+        d += 2 * kPi;
     return d;
 }
 
@@ -115,7 +115,7 @@ bool inSector(VrPoint p, VrPoint c, VrPoint s, VrPoint e)
         return false;
     double span = turnBack(c, s, e);
     if (span == 0)
-        span = 2 * 3.141592653589793;
+        span = 2 * kPi;
     return turnBack(c, s, p) <= span;
 }
 
@@ -255,7 +255,8 @@ int vrArcResidualLimit(float sweep, int32_t radius)
         return 512;
     if (d <= 32)
         return 256;
-    const int32_t f = sweep <= kPi ? 256 : 256 + static_cast<int32_t>((sweep - kPi) * 50.92958f);
+    const int32_t f =
+        sweep <= kPiFloat ? 256 : 256 + static_cast<int32_t>((sweep - kPiFloat) * 50.92958f);
     return static_cast<int>(f + (d - 32) / 688 * static_cast<float>(512 - f));
 }
 
@@ -850,7 +851,7 @@ void vrJoinRingPass(uint16_t candidateMask, int32_t distance, int32_t chainFacto
         chain.centre = {fit.centreX, fit.centreY};
         chain.radius = fit.radius;
         // A line has no direction about the centre: the chain runs as arcs do.
-        if (vrSweepAngle(chain.centre, chain.start, chain.end) > kPi) {
+        if (vrSweepAngle(chain.centre, chain.start, chain.end) > kPiFloat) {
             std::swap(chain.start, chain.end);
             std::swap(chain.startRef, chain.endRef);
             chain.startsFirst[0] = 0;

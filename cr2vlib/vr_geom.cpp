@@ -1,6 +1,8 @@
 // Geometry on vector records; see vr_geom.h.
 #include "cr2vlib/vr_geom.h"
 
+#include "platform/math_constants.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +12,7 @@ namespace {
 
 int32_t gUnit = 1;
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kTwoPi = 2 * kPiFloat;
 
 bool inRange(int64_t c)
 {

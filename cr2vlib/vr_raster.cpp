@@ -2,6 +2,7 @@
 
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_raster_status.h"
+#include "platform/math_constants.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 namespace {
 
@@ -404,7 +404,7 @@ int VrRasterArc(int colour, VrRaster* raster, uint16_t cx, uint16_t cy, uint16_t
     if (!(x1 == cx && y1 == cy) && !(x2 == cx && y2 == cy)) {
         const double a1 = std::atan2(double(y1) - cy, double(x1) - cx);
         const double a2 = std::atan2(double(y2) - cy, double(x2) - cx);
-        sweep = a1 > a2 ? a1 - a2 : 2 * std::numbers::pi - (a2 - a1);
+        sweep = a1 > a2 ? a1 - a2 : 2 * kPi - (a2 - a1);
     }
     const int32_t v = std::abs(int32_t(y2) - cy) + std::abs(int32_t(x2) - cx);
     const auto steps = int64_t(std::floor(sweep * v * 3.2 + 0.5));

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <optional>
 #include <system_error>
 
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -403,11 +403,7 @@ private:
         return result;
     }
     bool Turned(int32_t layer) const { return block_.turned[static_cast<size_t>(layer)] != 0; }
-    bool Quarter() const
-    {
-        const double pi = std::numbers::pi;
-        return block_.angle == pi / 2 || block_.angle == 3 * pi / 2;
-    }
+    bool Quarter() const { return block_.angle == kPi / 2 || block_.angle == 3 * kPi / 2; }
     // A half turn keeps every canvas. A quarter turn is undone and redone
     // exactly by turning when it left every turned layer's canvas standing
     // the other way and every other layer's as it was: the command gave no
@@ -415,7 +411,7 @@ private:
     // holds an image was turned.
     bool ExactByTurning() const
     {
-        if (block_.angle == std::numbers::pi)
+        if (block_.angle == kPi)
             return true;
         if (!Quarter())
             return false;

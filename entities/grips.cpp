@@ -7,7 +7,6 @@
 // Points are compared per axis within 1e-6, distances within 1e-6. A
 // refused move leaves the entity as it was.
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "entities/arc.h"
@@ -20,11 +19,12 @@
 #include "entities/rsvt.h"
 #include "geometry/angles.h"
 #include "geometry/ellipses.h"
+#include "platform/math_constants.h"
 
 namespace {
 
 constexpr double kTol = 1e-6;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kTwoPi = 2.0 * kPi;
 
 bool Same(tagDVT2D a, tagDVT2D b)
 {

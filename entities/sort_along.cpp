@@ -12,10 +12,11 @@
 #include "entities/line.h"
 #include "entities/oval.h"
 #include "entities/trace_path.h"
+#include "platform/math_constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kTwoPi = 2 * kPi;
 constexpr uint8_t kEnd = CMxPtrk::kHasPoint;
 constexpr uint8_t kCutPoint = CMxPtrk::kHasPoint | CMxPtrk::kCut;
 

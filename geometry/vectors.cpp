@@ -6,7 +6,7 @@
 
 const double Cos10Deg = std::cos(0.17453292519943295);
 const double Sin10Deg = std::sin(0.17453292519943295);
-const double Sin45Deg = std::sin(0.7853981633974483);
+const double Sin45Deg = std::sin(kPi / 4);
 
 namespace {
 

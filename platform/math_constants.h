@@ -4,3 +4,5 @@
 #include <numbers>
 
 inline constexpr double kPi = std::numbers::pi;
+// For code that computes in single precision: the float nearest π.
+inline constexpr float kPiFloat = std::numbers::pi_v<float>;

@@ -13,12 +13,12 @@
 
 #include "cr2vlib/vr_deseg_reset.h"
 #include "cr2vlib/vr_error.h"
+#include "platform/math_constants.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <utility>
 
 namespace {
@@ -30,7 +30,7 @@ constexpr long kOwnerListLine = 291;
 constexpr uint16_t kLinkTypes =
     (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC) | (1u << V_JOINED_LINE) | (1u << V_CIRCLE) |
     (1u << V_JOINED_STRAIGHT_RUN) | (1u << V_JOINED_ARC) | (1u << V_JOINED_CIRCLE);
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kTwoPi = 2 * kPi;
 
 V_record* firstOwner(const V_record* r)
 {

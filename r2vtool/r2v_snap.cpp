@@ -10,6 +10,7 @@
 #include "r2vtool/r2v_snap.h"
 
 #include "cr2vlib/vr_fit.h"
+#include "platform/math_constants.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <numbers>
 #include <unordered_set>
 
 namespace {
@@ -311,10 +311,10 @@ void snapAlignments(double orthoTolerance, int orthoUseWidth, double gridToleran
         int64_t best = 0;
         for (int k = 0; k < groups; ++k) {
             double delta = std::fabs(-angleOf(list, k) - alpha);
-            if (delta > std::numbers::pi)
-                delta -= std::numbers::pi;
-            if (delta > std::numbers::pi / 2)
-                delta -= std::numbers::pi;
+            if (delta > kPi)
+                delta -= kPi;
+            if (delta > kPi / 2)
+                delta -= kPi;
             delta = std::fabs(delta);
             const int64_t deviation = std::llabs(std::llround(std::floor(std::sin(delta) * h)));
             if (deviation <= t && delta < kMaxSnapAngle && (winner < 0 || deviation < best)) {

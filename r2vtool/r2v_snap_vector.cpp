@@ -7,17 +7,17 @@
 #include "cr2vlib/vr_geom.h"
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
+#include "platform/math_constants.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rast_image.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kTwoPi = 2 * kPi;
 constexpr double kEps = SNAP_TOLERANCE;
 
 double distance2(gPoint a, gPoint b)

@@ -22,14 +22,13 @@
 #include "entities/group.h"
 #include "geometry/angles.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
 using dimvec::Length;
 using dimvec::Turned;
 using dimvec::Unit;
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool SameDirection(tagDVT2D a, tagDVT2D b)
 {

@@ -22,6 +22,7 @@
 #include "geometry/angles.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ constexpr int32_t kRolePlain = 0;
 constexpr int32_t kRoleContinuation = 0x21000000;
 constexpr int32_t kRoleLeader = 0x4000000;
 constexpr int32_t kRoleExtLine = 0x2000000;
-constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 

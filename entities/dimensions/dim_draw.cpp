@@ -19,6 +19,7 @@
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/text_helpers.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ public:
 
         // Italic texts lean by 7.5 degrees; over- and underlines and boxes
         // lean with them.
-        const double angle = (font.m_bFontFlags & 0x02) ? 1.4398966328953218 : M_PI / 2;
+        const double angle = (font.m_bFontFlags & 0x02) ? 1.4398966328953218 : kPi / 2;
         slanted_ = angle >= 0.783652834145454 && angle <= 2.357939819444339 &&
-                   std::fabs(angle - M_PI / 2) > 0.017453292519943295;
+                   std::fabs(angle - kPi / 2) > kPi / 180;
         t_ = std::tan(angle);
         int breaks = 0;
         for (size_t i = 0; i < text.size(); ++i) {
@@ -597,8 +598,8 @@ private:
         double sweep =
             std::atan2(b.y - centre.y, b.x - centre.x) - std::atan2(a.y - centre.y, a.x - centre.x);
         while (sweep < 0)
-            sweep += 2.0 * M_PI;
-        if (sweep > M_PI)
+            sweep += 2.0 * kPi;
+        if (sweep > kPi)
             std::swap(a, b);
         arc.centre = centre;
         arc.radius = r;

@@ -258,7 +258,7 @@ int32_t Escapement(tagDVT2D dir)
         return 0;
     if (a < 0)
         a += 2 * kPi;
-    return static_cast<int32_t>(a * 57.29577951308232 * 10);
+    return static_cast<int32_t>(a * (180 / kPi) * 10);
 }
 
 // trunc(x + 0.5) as a font size: 0 for what is no size at all, at most

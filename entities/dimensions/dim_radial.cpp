@@ -18,6 +18,7 @@
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using dimvec::Unit;
 constexpr int32_t kRoleRadiusLine = 0x11000000;
 constexpr int32_t kRoleWholeLine = 0x1000000;
 constexpr int32_t kRoleArcExt = 0x12000000;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 tagDVT2D TurnAbout(tagDVT2D p, tagDVT2D centre, double angle)
 {

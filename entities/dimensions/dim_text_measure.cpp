@@ -54,7 +54,7 @@ int32_t Escapement(const tagDVT2D& dir)
         return 0;
     if (a < 0)
         a += 2 * kPi;
-    return static_cast<int32_t>(a * 57.29577951308232 * 10);
+    return static_cast<int32_t>(a * (180 / kPi) * 10);
 }
 
 // -max(1, round(x)), or nothing when x rounds to 32768 or more.

@@ -14,6 +14,7 @@
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ void RotateOutsideTextOffset(int mode, double& x, double& y, uint8_t& anchor,
     const double a1 = std::atan2(-o.y, -o.x), a2 = std::atan2(-n.y, -n.x);
     double a = a2 - a1;
     if (a1 > a2)
-        a += 2.0 * M_PI;
+        a += 2.0 * kPi;
     if (std::fabs(a) < 1e-6)
         return;
     const double c = std::cos(a), s = std::sin(a);
@@ -628,8 +629,8 @@ int CKRVDiml::ProgressiveTextOffset(double& dx, double& dy, tagDVT2D d, double c
     const double z = scale * m_dTermSize2;
     double reach = 0.0;
     switch (m_nTerm2) {
-    case 1: reach = z * std::cos(10.0 * M_PI / 180.0); break;
-    case 2: reach = z * std::sin(M_PI / 4.0); break;
+    case 1: reach = z * std::cos(10.0 * kPi / 180.0); break;
+    case 2: reach = z * std::sin(kPi / 4.0); break;
     case 3:
     case 4: reach = z / 6.0; break;
     default: break;

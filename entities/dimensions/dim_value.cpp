@@ -21,11 +21,12 @@
 #include "geometry/text_width.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kDegreesPerRadian = 180 / kPi;
 
 bool FullWidthDigits()
 {

@@ -47,15 +47,15 @@
 #include "geometry/text_helpers.h"
 #include "geometry/text_width.h"
 #include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kDegreesPerRadian = 180 / kPi;
+constexpr double kTwoPi = 2 * kPi;
 // "Run" of the dimension settings word.
 constexpr uint32_t kDimRunFlag = 0x40;
 
@@ -292,7 +292,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         if (ratio > 1) {
             // DXF wants the major axis first: the other axis leads.
             std::swap(a, b);
-            theta += std::numbers::pi / 2;
+            theta += kPi / 2;
             ratio = b / a;
         }
         tagDXFELLIPSE r;

@@ -12,11 +12,11 @@
 
 #include "entities/fill.h"
 #include "exchange/dxfout/dxf_writer.h"
+#include "platform/math_constants.h"
 
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <numbers>
 
 namespace {
 
@@ -97,7 +97,7 @@ std::vector<tagDXFPATTERNLINE> ConcreteLines(double u)
         // lies in the drawing's.
         const double r = std::hypot(c.dx, c.dy) * k;
         const double phi = std::atan2(c.dy, c.dx);
-        const double a = c.angle * std::numbers::pi / 180 + phi;
+        const double a = c.angle * kPi / 180 + phi;
         tagDXFPATTERNLINE line =
             Line(u, c.angle, c.baseX * k, c.baseY * k, r * std::cos(a), r * std::sin(a));
         for (int i = 0; i < c.dashCount; ++i)

@@ -12,6 +12,7 @@
 // texts in code page 932 with control characters as caret pairs.
 #include "exchange/dxfout/dxf_writer_database.h"
 
+#include "platform/math_constants.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <numbers>
 
 namespace {
 
@@ -831,7 +831,7 @@ private:
         // rotation of MTEXT (degrees or radians) is read differently.
         double dx = r.directionX, dy = r.directionY;
         if (dx == 0 && dy == 0) {
-            const double a = r.rotation * std::numbers::pi / 180.0;
+            const double a = r.rotation * kPi / 180.0;
             dx = std::cos(a);
             dy = std::sin(a);
         }

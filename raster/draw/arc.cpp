@@ -18,6 +18,7 @@
 // and an octant whose box lies outside it is skipped.
 #include "raster/draw/arc.h"
 
+#include "platform/math_constants.h"
 #include "raster/draw/figure_spans.h"
 #include "raster/picture/rast_error.h"
 
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kQuarterPi = 0.7853981633974483;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kQuarterPi = kPi / 4;
 constexpr double kHalfSqrt2 = 0.7071067811865476;
 
 // A radial edge in an octant's frame: its points on the hole's circle

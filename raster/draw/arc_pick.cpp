@@ -6,6 +6,7 @@
 // radians on either side.
 #include "raster/draw/arc_pick.h"
 
+#include "platform/math_constants.h"
 #include "raster/draw/arc_points.h"
 #include "raster/draw/circle.h"
 #include "raster/draw/polygon_fill.h"
@@ -17,12 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace {
 
-constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
+constexpr float TWO_PI = 2.0f * kPiFloat;
 
 float screenAngle(PickPoint p, PickPoint c)
 {
@@ -146,7 +146,7 @@ PickPoint ProjectOntoCircle(PickPoint p, PickPoint c, int32_t r, PickPoint start
         const double as = std::atan2(double(c.y - start.y), double(start.x - c.x));
         double ae = std::atan2(double(c.y - end.y), double(end.x - c.x));
         if (ae <= as)
-            ae += 2 * std::numbers::pi;
+            ae += 2 * kPi;
         const double am = (as + ae) / 2;
         return {c.x + int32_t(std::lround(r * std::cos(am))),
                 c.y - int32_t(std::lround(r * std::sin(am)))};

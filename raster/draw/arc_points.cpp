@@ -11,12 +11,14 @@
 // the left, the bottom and the right of the circle in turn.
 #include "raster/draw/arc_points.h"
 
+#include "platform/math_constants.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 void pointAt(const gArc* arc, double angle, int32_t* x, int32_t* y)
 {

@@ -3,6 +3,7 @@
 
 #include "raster/draw/rast_coordinates.h"
 
+#include "platform/math_constants.h"
 #include "raster/draw/arc_pick.h"
 #include "raster/draw/arc_points.h"
 #include "raster/draw/circle_pick.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -152,7 +152,7 @@ namespace {
 
 double IntoOneTurn(double a)
 {
-    constexpr double turn = 2 * std::numbers::pi;
+    constexpr double turn = 2 * kPi;
     if (a >= 0 && a <= turn)
         return a;
     a = std::fmod(a, turn);
@@ -162,7 +162,7 @@ double IntoOneTurn(double a)
 double AngleOnScreen(int32_t x, int32_t y, int32_t cx, int32_t cy)
 {
     const double a = std::atan2(double(cy - y), double(x - cx));
-    return a < 0 ? a + 2 * std::numbers::pi : a;
+    return a < 0 ? a + 2 * kPi : a;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "environment/option_values.h"
 #include "platform/heap.h"
+#include "platform/math_constants.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_state.h"
 
@@ -156,7 +157,7 @@ CBit::CBit()
 
 DcPoint RotateDevicePoint(int32_t x, int32_t y, double angle)
 {
-    constexpr double kHalfPi = 1.57079632679489661923;
+    constexpr double kHalfPi = kPi / 2;
     if (std::abs(angle - kHalfPi) < 1e-10)
         return {-y, x};
     if (std::abs(angle + kHalfPi) < 1e-10)

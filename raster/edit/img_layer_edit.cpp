@@ -9,6 +9,8 @@
 // put back from there when the paste fails.
 #include "raster/edit/img_layer.h"
 
+#include "platform/math_constants.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -211,7 +213,7 @@ int CKImgLayer::MirrorSelection(int kind, const gPoint* point)
     reditLayerStatus s{};
     s.layernum = currentRasterLayerNumber;
     (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
-    constexpr double halfPi = 1.57079632679489661923;
+    constexpr double halfPi = kPi / 2;
     reditMirror h{};
     switch (kind) {
     // The centre lines of the image lie between its middle pixels when the

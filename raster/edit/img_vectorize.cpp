@@ -6,13 +6,13 @@
 #include "entities/group.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
+#include "platform/math_constants.h"
 #include "r2vtool/r2v_entry.h"
 #include "raster/edit/img_layer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 
 namespace {
 
@@ -34,7 +34,7 @@ void receiveConvertResult(int32_t kind, const int32_t* values)
 double directionAngle(tagDVT2D p, tagDVT2D q)
 {
     const double g = std::atan2(q.y - p.y, q.x - p.x);
-    return g < 0 ? g + 2 * std::numbers::pi : g;
+    return g < 0 ? g + 2 * kPi : g;
 }
 
 // Nearly horizontal and nearly vertical long lines become exactly so,
@@ -49,7 +49,7 @@ void straighten(CKRVLine* line)
         std::abs(dx) < 1e-200 && std::abs(dy) < 1e-200 ? 0 : std::sqrt(dx * dx + dy * dy);
     if (!(length > o.straightenMinLen))
         return;
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = kPi;
     const double g = directionAngle(line->start, line->end);
     const double h = o.straightenAngle * pi / 180;
     if ((0 < g && g < h) || (2 * pi - h < g && g < 2 * pi) || (pi - h < g && g < pi + h)) {

@@ -22,6 +22,7 @@
 // The paste buffer is a picture of the interpreter's, named "PasteBuffer"
 // in REDIT_CUT and REDIT_PASTE; pasteUnits (inches per user unit of the
 // layer it was cut from) scales a paste into a layer of other units.
+#include "platform/math_constants.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
 #include "raster/edit/redit_selection.h"
@@ -481,7 +482,7 @@ int32_t reditCmdScaleSelection(int32_t, void* handle)
 
     gExtents window = h->window;
     st.scaleAngle = h->angle;
-    st.scaleAxisSwap = h->angle == 1.5707963267948966 || h->angle == 4.71238898038469;
+    st.scaleAxisSwap = h->angle == kPi / 2 || h->angle == 3 * kPi / 2;
     double targetRows = st.scaleAxisSwap ? h->ncols : h->nrows;
     double targetColumns = st.scaleAxisSwap ? h->nrows : h->ncols;
     double w = window.xmax - window.xmin, hgt = window.ymax - window.ymin;
