@@ -733,11 +733,18 @@ int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& /*tempF
 
 bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes)
 {
+    return ReplaceFileWhole(target, std::vector<std::string>{bytes});
+}
+
+bool ReplaceFileWhole(const std::filesystem::path& target, const std::vector<std::string>& pieces)
+{
     std::filesystem::path temporary;
     FileHandle file = createReplacementFile(target, &temporary);
     if (!file)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    bool written = true;
+    for (const std::string& bytes : pieces)
+        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     std::error_code ec;
     if (!closeFile(std::move(file)) || !written) {
         std::filesystem::remove(temporary, ec);

@@ -60,6 +60,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Nothing to load: the writer is linked into the program; always succeeds.
 [[nodiscard]] int32_t LoadDxfWriter();
@@ -142,5 +143,8 @@
 // the target once written whole, keeping the permissions of the file it
 // replaces: a failure leaves the target as it was and no file behind.
 [[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes);
+// The same with the bytes in pieces, written in their order.
+[[nodiscard]] bool ReplaceFileWhole(const std::filesystem::path& target,
+                                    const std::vector<std::string>& pieces);
 
 std::u16string EscapeDxfText(const std::u16string& text);

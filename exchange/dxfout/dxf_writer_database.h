@@ -51,5 +51,5 @@ struct DxfDatabase {
 // DXF names compare without regard to ASCII case.
 bool SameDxfName(const std::u16string& a, const std::u16string& b);
 
-// The whole file as code page 932 bytes.
-std::string SerializeDxf(const DxfDatabase& db);
+// The whole file as code page 932 bytes, in pieces to be written in turn.
+std::vector<std::string> SerializeDxf(const DxfDatabase& db);

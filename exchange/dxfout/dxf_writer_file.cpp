@@ -27,6 +27,22 @@ namespace {
 class DxfOut {
 public:
     std::string data;
+    // The entities' part of a large file, in pieces of about kPieceBytes
+    // already full (`data` follows them): one buffer for the whole file
+    // outgrew any room reserved by a rule of thumb and was copied into
+    // fresh memory twice its size.
+    std::vector<std::string> pieces;
+    static constexpr size_t kPieceBytes = size_t(4) << 20;
+
+    // After a record: a full buffer becomes a piece and a new one starts.
+    void EndRecord()
+    {
+        if (data.size() < kPieceBytes)
+            return;
+        pieces.push_back(std::move(data));
+        data = std::string();
+        data.reserve(kPieceBytes + (size_t(64) << 10));
+    }
 
     // Right-aligned in three columns, as "%3d" (without printf: a file of
     // a million entities has some twenty million codes).
@@ -368,17 +384,17 @@ class Serializer {
 public:
     explicit Serializer(const DxfDatabase& db) : db_(db), completion_(db), t_(completion_.t) {}
 
-    std::string Run()
+    std::vector<std::string> Run()
     {
         AssignHandles();
         DxfOut body;
-        // Room for the file as a rule (a line takes some 140 bytes): a
-        // buffer grown by doubling would touch about three times the memory
-        // and copy it; room reserved and not used is never touched.
+        // Room for a small file as a rule (a line takes some 140 bytes);
+        // a large one goes into pieces, each touched once.
         size_t entities = db_.modelSpace.size();
         for (const DxfBlockEntry& b : db_.blocks)
             entities += b.entities.size();
-        body.data.reserve(size_t(256) * 1024 + 192 * entities);
+        body.data.reserve(std::min(size_t(256) * 1024 + 192 * entities,
+                                   DxfOut::kPieceBytes + (size_t(64) << 10)));
         WriteClasses(body);
         WriteTables(body);
         WriteBlocks(body);
@@ -401,10 +417,15 @@ public:
         head.Ascii(9, "$HANDSEED");
         head.Handle(5, next_);
         head.Ascii(0, "ENDSEC");
-        // The header goes in front of the body in the body's own buffer,
-        // which has room for it as a rule: no second copy of the file.
-        body.data.insert(0, head.data);
-        return std::move(body.data);
+        // The header, known last (its handle seed counts every record),
+        // goes first; the body's pieces follow without being moved.
+        std::vector<std::string> file;
+        file.reserve(body.pieces.size() + 2);
+        file.push_back(std::move(head.data));
+        for (std::string& piece : body.pieces)
+            file.push_back(std::move(piece));
+        file.push_back(std::move(body.data));
+        return file;
     }
 
 private:
@@ -755,7 +776,10 @@ private:
 
     void WriteEntities(DxfOut& out, const DxfEntities& entities, const BlockHandles& owner)
     {
-        entities.ForEach([&](const auto& r) { Write(out, r, owner.record); });
+        entities.ForEach([&](const auto& r) {
+            Write(out, r, owner.record);
+            out.EndRecord();
+        });
     }
 
     void Write(DxfOut& out, const tagDXFLINE& r, uint64_t owner)
@@ -1307,7 +1331,7 @@ private:
 
 } // namespace
 
-std::string SerializeDxf(const DxfDatabase& db)
+std::vector<std::string> SerializeDxf(const DxfDatabase& db)
 {
     return Serializer(db).Run();
 }

@@ -287,54 +287,62 @@ TEST_F(DxfMixedOrder, FileIsByteIdenticalToTheReference)
     EXPECT_TRUE(written == reference) << "first difference on line " << line;
 }
 
-// Thousands of records of two kinds, more than the writer keeps together
-// in one piece: each comes back in its place with its own coordinates, as
-// a plain reading of the file's pairs sees them.
+// Thousands of records of two kinds, fewer and more than the writer keeps
+// together in one piece (70,000 fill some ten pieces): each comes back in
+// its place with its own coordinates, as a plain reading of the file's
+// pairs sees them, between the header in front and EOF at the end.
 TEST(DxfWriterOrder, ManyRecordsKeepTheirPlaceAndValues)
 {
-    ScratchFolder folder;
-    const auto file = folder / "many.dxf";
-    ASSERT_EQ(LoadDxfWriter() & odWriteDxfInit(), 1);
-    std::vector<std::pair<std::string, double>> handedOver;
-    for (int i = 0; i < 10000; ++i) {
-        const double x = i * 0.5;
-        if (i % 7 == 3) {
-            tagDXFCIRCLE c = On<tagDXFCIRCLE>(u"0", 1);
-            c.centre = {x, 1, 0};
-            c.radius = 1;
-            ASSERT_EQ(odWriteDxfCircData(c), 1);
-            handedOver.emplace_back("CIRCLE", x);
-        } else {
-            tagDXFLINE l = On<tagDXFLINE>(u"0", 2);
-            l.start = {x, 2, 0};
-            l.end = {x + 1, 3, 0};
-            ASSERT_EQ(odWriteDxfLineData(l), 1);
-            handedOver.emplace_back("LINE", x);
+    for (const int count : {10000, 70000}) {
+        SCOPED_TRACE(count);
+        ScratchFolder folder;
+        const auto file = folder / "many.dxf";
+        ASSERT_EQ(LoadDxfWriter() & odWriteDxfInit(), 1);
+        std::vector<std::pair<std::string, double>> handedOver;
+        for (int i = 0; i < count; ++i) {
+            const double x = i * 0.5;
+            if (i % 7 == 3) {
+                tagDXFCIRCLE c = On<tagDXFCIRCLE>(u"0", 1);
+                c.centre = {x, 1, 0};
+                c.radius = 1;
+                ASSERT_EQ(odWriteDxfCircData(c), 1);
+                handedOver.emplace_back("CIRCLE", x);
+            } else {
+                tagDXFLINE l = On<tagDXFLINE>(u"0", 2);
+                l.start = {x, 2, 0};
+                l.end = {x + 1, 3, 0};
+                ASSERT_EQ(odWriteDxfLineData(l), 1);
+                handedOver.emplace_back("LINE", x);
+            }
         }
-    }
-    ASSERT_EQ(odWriteDxfFile(file.u16string(), u"/tmp", u"/tmp", 0, 3), 1);
+        ASSERT_EQ(odWriteDxfFile(file.u16string(), u"/tmp", u"/tmp", 0, 3), 1);
 
-    std::vector<DxfPair> pairs;
-    ASSERT_TRUE(ReadPairs(file, pairs));
-    std::vector<std::pair<std::string, double>> found;
-    bool inEntities = false;
-    for (size_t i = 0; i + 1 < pairs.size(); ++i) {
-        if (pairs[i].code == 2 && i > 0 && pairs[i - 1].value == "SECTION")
-            inEntities = pairs[i].value == "ENTITIES";
-        if (inEntities && pairs[i].code == 0 && pairs[i].value != "ENDSEC" &&
-            pairs[i].value != "SECTION")
-            found.emplace_back(pairs[i].value, 0.0);
-        if (inEntities && pairs[i].code == 10 && !found.empty())
-            found.back().second = std::stod(pairs[i].value);
-    }
-    ASSERT_EQ(found.size(), handedOver.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        if (found[i] != handedOver[i]) {
-            ADD_FAILURE() << "entity " << i << ": " << found[i].first << " at " << found[i].second
-                          << ", handed over " << handedOver[i].first << " at "
-                          << handedOver[i].second;
-            break;
+        std::vector<DxfPair> pairs;
+        ASSERT_TRUE(ReadPairs(file, pairs));
+        ASSERT_GE(pairs.size(), 3u);
+        EXPECT_EQ(pairs[0].value, "SECTION");
+        EXPECT_EQ(pairs[1].value, "HEADER");
+        EXPECT_EQ(pairs.back().value, "EOF");
+        std::vector<std::pair<std::string, double>> found;
+        bool inEntities = false;
+        for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+            if (pairs[i].code == 2 && i > 0 && pairs[i - 1].value == "SECTION")
+                inEntities = pairs[i].value == "ENTITIES";
+            if (inEntities && pairs[i].code == 0 && pairs[i].value != "ENDSEC" &&
+                pairs[i].value != "SECTION")
+                found.emplace_back(pairs[i].value, 0.0);
+            if (inEntities && pairs[i].code == 10 && !found.empty())
+                found.back().second = std::stod(pairs[i].value);
         }
+        ASSERT_EQ(found.size(), handedOver.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            if (found[i] != handedOver[i]) {
+                ADD_FAILURE() << "entity " << i << ": " << found[i].first << " at "
+                              << found[i].second << ", handed over " << handedOver[i].first
+                              << " at " << handedOver[i].second;
+                break;
+            }
+    }
 }
 
 } // namespace
