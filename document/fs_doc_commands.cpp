@@ -23,13 +23,13 @@ void CFsDoc::SetActiveLayer(int32_t index, int redraw)
 {
     DocumentFrame& frame = documentFrame();
     // Running raster corrections hold on to their layer.
-    if (frame.CurrentOperation() == CMD_GRID_CORRECTION && index >= 0 && index < IMG_LAYER_COUNT &&
+    if (frame.CurrentOperation() == ID_MODIFY_WARPING2 && index >= 0 && index < IMG_LAYER_COUNT &&
         HasLayerTable() && Layer(index).blank) {
         refuse(u"方眼補正コマンド実行中はラスターデータの無いレイヤへアクティブレイヤを変更"
                u"できません。");
         return;
     }
-    if (frame.CurrentOperation() == CMD_MULTI_POINT_CORRECTION) {
+    if (frame.CurrentOperation() == ID_MODIFY_WARPING) {
         refuse(u"多点補正コマンド実行中はアクティブレイヤを変更できません。");
         return;
     }
@@ -43,8 +43,8 @@ void CFsDoc::SetActiveLayer(int32_t index, int redraw)
     frame.RefreshLayerCombo();
     if (redraw)
         frame.UpdateAllViews(*this, 0, nullptr);
-    if (frame.CurrentOperation() == CMD_RASTER_ERASER)
-        frame.StartOperation(CMD_RASTER_ERASER); // the eraser follows the layer
+    if (frame.CurrentOperation() == ID_EDIT_RS_ERASE)
+        frame.StartOperation(ID_EDIT_RS_ERASE); // the eraser follows the layer
 }
 
 int CFsDoc::ClearSelection(int redraw)
@@ -84,14 +84,14 @@ void CFsDoc::SyncDimSelectMode()
     if (static_cast<size_t>(dimensions) == selection.indices.size())
         frame.PostCommand(CMD_SELECT_DIMENSIONS);
     else if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
-        frame.PostCommand(CMD_SELECT_OBJECTS);
+        frame.PostCommand(ID_SELECT_OBJECT);
 }
 
 void CFsDoc::LeaveDimSelectMode()
 {
     DocumentFrame& frame = documentFrame();
     if (frame.CurrentOperation() == CMD_SELECT_DIMENSIONS)
-        frame.PostCommand(CMD_ESCAPE_SELECTION);
+        frame.PostCommand(ID_SELECT_ESCAPE);
 }
 
 CFsDoc::CommandState CFsDoc::OnUpdateSelectionCommand(uint32_t command)
@@ -130,7 +130,7 @@ CFsDoc::CommandState CFsDoc::OnUpdateToggleColorR() const
 void CFsDoc::OnFilterSettings()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_FILTER_SETTINGS);
+    frame.SetLastCommand(ID_SELECT_FILTERSET);
     frame.SendCommand(CMD_OPEN_FILTER);
 }
 

@@ -551,7 +551,7 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
         userHeight = shortSide;
     }
 
-    frame.PlaceViews(*this, CMD_ZOOM_ALL);
+    frame.PlaceViews(*this, CMD_ZOOM_RESET);
     grips.clear();
     frame.StartOperation(CMD_SELECT);
 

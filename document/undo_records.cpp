@@ -690,13 +690,13 @@ public:
     }
     int Undo() override
     {
-        if (documentFrame().CurrentOperation() == kOffsetInputCommand)
+        if (documentFrame().CurrentOperation() == ID_INPUT_OFFSET)
             documentFrame().SetOffsetDistance(distance_ - step_);
         return UndoInDxfRecord::Undo();
     }
     int Redo() override
     {
-        if (documentFrame().CurrentOperation() == kOffsetInputCommand)
+        if (documentFrame().CurrentOperation() == ID_INPUT_OFFSET)
             documentFrame().SetOffsetDistance(distance_);
         return UndoInDxfRecord::Redo();
     }

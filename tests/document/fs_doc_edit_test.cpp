@@ -181,7 +181,7 @@ TEST_F(FsDocEdit, UndoRulesAroundOperations)
     doc->OnEditUndo();
     EXPECT_EQ(frame.started.back(), uint32_t{CMD_SELECT});
 
-    frame.operation = CMD_RASTER_ERASER;
+    frame.operation = ID_EDIT_RS_ERASE;
     EXPECT_FALSE(doc->OnUpdateEditCommand(57643).enabled);
     EXPECT_FALSE(doc->OnUpdateEditCommand(57644).enabled);
     frame.operation = 0;
