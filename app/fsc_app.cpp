@@ -127,14 +127,14 @@ void CFscApp::fillRecentFileMenu(QMenu& menu)
 bool CFscApp::OnCommand(uint32_t command)
 {
     switch (command) {
-    case CMD_APP_ABOUT: onAppAbout(); return true;
-    case CMD_FILE_CLOSE_ALL: onFileCloseAll(); return true;
-    case CMD_FILE_NEW: onFileNew(); return true;
-    case CMD_FILE_OPEN: onFileOpen(); return true;
-    case CMD_FILE_PRINT_SETUP: onFilePrintSetup(); return true;
-    case CMD_RASTBATCH_EDIT: onRasterBatchEdit(); return true;
-    case CMD_WEB_UPDATE: (void)openUrl(QUrl(QString::fromLatin1(kUpdatePageUrl))); return true;
-    case CMD_WEB_BRELLOW: (void)openUrl(QUrl(QString::fromLatin1(kMakerPageUrl))); return true;
+    case ID_APP_ABOUT: onAppAbout(); return true;
+    case ID_FILE_CLOSEALL: onFileCloseAll(); return true;
+    case ID_FILE_NEW: onFileNew(); return true;
+    case ID_FILE_OPEN: onFileOpen(); return true;
+    case ID_FILE_PRINT_SETUP: onFilePrintSetup(); return true;
+    case ID_RASTBATCH_EDIT: onRasterBatchEdit(); return true;
+    case ID_WEB_UPDATE: (void)openUrl(QUrl(QString::fromLatin1(kUpdatePageUrl))); return true;
+    case ID_WEB_BRELLOW: (void)openUrl(QUrl(QString::fromLatin1(kMakerPageUrl))); return true;
     default: break;
     }
     if (isRecentFileCommand(command)) {
@@ -146,9 +146,9 @@ bool CFscApp::OnCommand(uint32_t command)
 
 std::optional<bool> CFscApp::IsCommandEnabled(uint32_t command) const
 {
-    if (command == CMD_FILE_CLOSE_ALL)
+    if (command == ID_FILE_CLOSEALL)
         return frame_.ActiveDocumentWindow() != nullptr;
-    if (command == CMD_RASTBATCH_EDIT) {
+    if (command == ID_RASTBATCH_EDIT) {
         std::error_code error;
         return std::filesystem::is_regular_file(
             InstallFolder() / std::filesystem::path(kRasterBatchProgram), error);
@@ -201,12 +201,12 @@ void CFscApp::onFileNew()
     auto doc = std::make_unique<CFsDoc>();
     if (doc->OnNewDocument()) // false: cancelled or said why
         (void)frame_.AddDocumentWindow(std::move(doc));
-    frame_.lastCommand = CMD_FILE_NEW;
+    frame_.lastCommand = ID_FILE_NEW;
 }
 
 void CFscApp::onFileOpen()
 {
-    frame_.lastCommand = CMD_FILE_OPEN;
+    frame_.lastCommand = ID_FILE_OPEN;
     if (openFolder_.empty())
         openFolder_ = Options().General.workDirectory;
 
@@ -240,7 +240,7 @@ void CFscApp::onFilePrintSetup()
     if (!printer_)
         printer_ = std::make_unique<QPrinter>();
     runPrintSetupDialog(*printer_);
-    frame_.lastCommand = CMD_FILE_PRINT_SETUP;
+    frame_.lastCommand = ID_FILE_PRINT_SETUP;
 }
 
 void CFscApp::onOpenRecentFile(uint32_t command)
@@ -266,7 +266,7 @@ void CFscApp::onOpenRecentFile(uint32_t command)
 // for it to end.
 void CFscApp::onRasterBatchEdit()
 {
-    frame_.lastCommand = CMD_RASTBATCH_EDIT;
+    frame_.lastCommand = ID_RASTBATCH_EDIT;
     const std::filesystem::path program =
         InstallFolder() / std::filesystem::path(kRasterBatchProgram);
     const ProcessResult result = runProcess({program.string()});

@@ -24,6 +24,7 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "document/work_backup.h"
 #include "entities/face_names.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/install_folder.h"
@@ -84,19 +85,19 @@ CommandState vectorizeRule(CFsDoc& doc, uint32_t command)
 // holds black pixels.
 CommandState blackPixelsRule(CFsDoc& doc, uint32_t)
 {
-    return doc.OnUpdateVectorizeCommand(CFsDoc::CMD_VECTORIZE_ALL);
+    return doc.OnUpdateVectorizeCommand(CMD_VECTORIZE_ALL);
 }
 
 constexpr DocumentCommand kDocumentCommands[] = {
-    {CMD_EDIT_UNDO, [](CFsDoc& d, uint32_t) { d.OnEditUndo(); }, editRule},
-    {CMD_EDIT_REDO, [](CFsDoc& d, uint32_t) { d.OnEditRedo(); }, editRule},
-    {CMD_EDIT_CUT, [](CFsDoc& d, uint32_t) { d.OnEditCut(); }, editRule},
-    {CMD_EDIT_COPY, [](CFsDoc& d, uint32_t) { d.OnEditCopy(); }, editRule},
-    {CMD_EDIT_PASTE, [](CFsDoc& d, uint32_t) { d.OnEditPaste(); }, editRule},
-    {CMD_EDIT_DELETE, [](CFsDoc& d, uint32_t) { d.OnEditDelete(); }, editRule},
-    {CMD_SELECT_ALL, [](CFsDoc& d, uint32_t) { d.OnSelectAll(); }, selectRule},
-    {CMD_SELECT_CLEAR, [](CFsDoc& d, uint32_t) { d.OnSelectClear(); }, selectRule},
-    {CMD_ESCAPE_SELECTION, [](CFsDoc& d, uint32_t) { d.OnSelectEscape(); }, nullptr},
+    {ID_EDIT_UNDO, [](CFsDoc& d, uint32_t) { d.OnEditUndo(); }, editRule},
+    {ID_EDIT_REDO, [](CFsDoc& d, uint32_t) { d.OnEditRedo(); }, editRule},
+    {ID_EDIT_CUT, [](CFsDoc& d, uint32_t) { d.OnEditCut(); }, editRule},
+    {ID_EDIT_COPY, [](CFsDoc& d, uint32_t) { d.OnEditCopy(); }, editRule},
+    {ID_EDIT_PASTE, [](CFsDoc& d, uint32_t) { d.OnEditPaste(); }, editRule},
+    {ID_EDIT_DELETE, [](CFsDoc& d, uint32_t) { d.OnEditDelete(); }, editRule},
+    {ID_SELECT_ALL, [](CFsDoc& d, uint32_t) { d.OnSelectAll(); }, selectRule},
+    {ID_SELECT_CLEAR, [](CFsDoc& d, uint32_t) { d.OnSelectClear(); }, selectRule},
+    {ID_SELECT_ESCAPE, [](CFsDoc& d, uint32_t) { d.OnSelectEscape(); }, nullptr},
     {CMD_SELECT_ADD_MODE, [](CFsDoc& d, uint32_t) { d.OnSelectAddMode(); }, selectRule, true},
     {CMD_SELECT_REMOVE_MODE, [](CFsDoc& d, uint32_t) { d.OnSelectRemoveMode(); }, selectRule, true},
     {CMD_SELECT_CUT_MODE, [](CFsDoc& d, uint32_t) { d.OnSelectCutMode(); }, selectRule, true},
@@ -105,27 +106,24 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {CMD_POINT_MODE_FIRST + 2, [](CFsDoc& d, uint32_t c) { d.OnPointMode(c); }, selectRule, true},
     {CMD_POINT_MODE_LAST, [](CFsDoc& d, uint32_t c) { d.OnPointMode(c); }, selectRule, true},
     {CMD_POINT_MODE_CYCLE, [](CFsDoc& d, uint32_t) { d.OnPointModeCycle(); }, selectRule},
-    {CMD_VIEW_REDRAW, [](CFsDoc& d, uint32_t) { d.OnViewRedraw(); }, nullptr},
-    {CFsDoc::CMD_TURN_LEFT, [](CFsDoc& d, uint32_t) { d.OnEditRotate90L(); }, selectionRule},
-    {CFsDoc::CMD_TURN_RIGHT, [](CFsDoc& d, uint32_t) { d.OnEditRotate90R(); }, selectionRule},
-    {CFsDoc::CMD_FLIP_VERTICAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(1, c); }, selectionRule},
-    {CFsDoc::CMD_FLIP_HORIZONTAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(0, c); },
-     selectionRule},
-    {CFsDoc::CMD_MIRROR_VERTICAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(3, c); },
-     selectionRule},
-    {CFsDoc::CMD_MIRROR_HORIZONTAL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(2, c); },
-     selectionRule},
-    {CMD_RASTER_R90, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(90); }, nullptr},
-    {CMD_RASTER_R180, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(180); }, nullptr},
-    {CMD_RASTER_R270, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(270); }, nullptr},
-    {CMD_MODIFY_INVERT, [](CFsDoc& d, uint32_t) { d.OnModifyInvert(); }, blackPixelsRule},
+    {ID_VIEW_REDRAW, [](CFsDoc& d, uint32_t) { d.OnViewRedraw(); }, nullptr},
+    {ID_EDIT_ROTATE_90L, [](CFsDoc& d, uint32_t) { d.OnEditRotate90L(); }, selectionRule},
+    {ID_EDIT_ROTATE_90R, [](CFsDoc& d, uint32_t) { d.OnEditRotate90R(); }, selectionRule},
+    {ID_EDIT_REVER_UL, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(1, c); }, selectionRule},
+    {ID_EDIT_REVER_LR, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(0, c); }, selectionRule},
+    {ID_EDIT_REVER_UL_ENT, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(3, c); }, selectionRule},
+    {ID_EDIT_REVER_LR_ENT, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(2, c); }, selectionRule},
+    {ID_RASTER_R90, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(90); }, nullptr},
+    {ID_RASTER_R180, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(180); }, nullptr},
+    {ID_RASTER_R270, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(270); }, nullptr},
+    {ID_MODIFY_INVERT, [](CFsDoc& d, uint32_t) { d.OnModifyInvert(); }, blackPixelsRule},
     {CMD_INVERT_IMAGE, [](CFsDoc& d, uint32_t) { d.OnInvertImage(); }, nullptr},
-    {CMD_RESIZE_ALL, [](CFsDoc& d, uint32_t) { d.OnModifyResize(); }, nullptr},
+    {ID_MODIFY_RESIZE, [](CFsDoc& d, uint32_t) { d.OnModifyResize(); }, nullptr},
     {CMD_SCALE_SELECTION_BY2, [](CFsDoc& d, uint32_t) { d.OnScaleSelectionBy2(); }, nullptr},
-    {CFsDoc::CMD_MODIFY_AREA, nullptr, vectorizeRule},
-    {CFsDoc::CMD_VECTORIZE_ALL, nullptr, vectorizeRule},
-    {CFsDoc::CMD_EDIT_EDGE, nullptr, vectorizeRule},
-    {CFsDoc::CMD_EDIT_V2R, nullptr, vectorizeRule},
+    {ID_MODIFY_AREA, nullptr, vectorizeRule},
+    {CMD_VECTORIZE_ALL, nullptr, vectorizeRule},
+    {ID_EDIT_EDGE, nullptr, vectorizeRule},
+    {ID_EDIT_V2R, nullptr, vectorizeRule},
 };
 
 const DocumentCommand* documentCommand(uint32_t command)
@@ -140,16 +138,16 @@ const DocumentCommand* documentCommand(uint32_t command)
 bool needsDocument(uint32_t command)
 {
     switch (command) {
-    case CMD_CLOSE:
-    case CMD_FILE_SAVE:
-    case CMD_FILE_SAVE_AS:
-    case CMD_ZOOM_ALL_VIEW:
-    case CMD_ZOOM_IN:
-    case CMD_ZOOM_OUT:
+    case ID_FILE_CLOSE:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_ZOOM_ALL:
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
     case CMD_ZOOM_RESET:
-    case CMD_WINDOW_ARRANGE:
-    case CMD_WINDOW_CASCADE:
-    case CMD_WINDOW_TILE_HORZ: return true;
+    case ID_WINDOW_ARRANGE:
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ: return true;
     default: return false;
     }
 }
@@ -471,7 +469,7 @@ void CMainFrame::onAutoBackup()
         autoBackup_.start(autoBackupInterval);
     // A drawing with content; the modified flag plays no part.
     if (application && application->IsBackupUnneeded() == 0)
-        (void)OnCommand(CMD_SAVE_TMP);
+        (void)OnCommand(ID_SAVE_TMP);
 }
 
 // --- Documents -----------------------------------------------------------------
@@ -703,7 +701,7 @@ bool CMainFrame::dispatchCommand(uint32_t command)
 std::optional<ViewCommandState> CMainFrame::viewCommandState(uint32_t command)
 {
     if (command != CMD_SELECT_VIEWER_AREA && command != CMD_EDIT_VECTOR_TEXT &&
-        command != CMD_VIEW_GUIDE)
+        command != ID_VIEW_GUIDE)
         return std::nullopt;
     DocumentWindow* window = ActiveDocumentWindow();
     if (!window)
@@ -726,18 +724,18 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
     if (application)
         if (const std::optional<bool> enabled = application->IsCommandEnabled(command))
             return *enabled;
-    if (command == CMD_SAVE_TMP)
+    if (command == ID_SAVE_TMP)
         return application && application->IsBackupUnneeded() == 0;
-    if (command == CMD_LOAD_TMP)
+    if (command == ID_LOAD_TMP)
         return HasWorkBackup(paths_.settingsFolder);
-    if (window && command == CMD_FILE_SAVE)
+    if (window && command == ID_FILE_SAVE)
         return window->Document().OnUpdateFileSave().enabled;
-    if (window && command == CMD_FILE_SAVE_AS)
+    if (window && command == ID_FILE_SAVE_AS)
         return window->Document().OnUpdateFileSaveAs().enabled;
     if (needsDocument(command))
         return window != nullptr;
     // Printing is not built: its key stays dead until somebody takes it.
-    if (command == CMD_FILE_PRINT)
+    if (command == ID_FILE_PRINT)
         return false;
     return true;
 }
@@ -763,7 +761,7 @@ void CMainFrame::updateMenu(QMenu& menu)
             action->setCheckable(true);
             action->setChecked(state->checked);
         }
-        if (command == CMD_VIEW_STATUS_BAR) {
+        if (command == ID_VIEW_STATUS_BAR) {
             action->setCheckable(true);
             action->setChecked(!StatusBar().isHidden());
         }
@@ -773,19 +771,19 @@ void CMainFrame::updateMenu(QMenu& menu)
 bool CMainFrame::frameCommand(uint32_t command)
 {
     switch (command) {
-    case CMD_CLOSE:
+    case ID_FILE_CLOSE:
         if (QMdiSubWindow* w = MdiArea().activeSubWindow())
             w->close();
         return true;
-    case CMD_APP_EXIT: close(); return true;
+    case ID_APP_EXIT: close(); return true;
     case CMD_STARTUP: OnStartupCommand(); return true;
-    case CMD_SAVE_TMP: (void)SaveWorkBackup(paths_.settingsFolder); return true; // says why not
-    case CMD_LOAD_TMP: LoadWorkBackup(paths_.settingsFolder); return true;
-    case CMD_VIEW_STATUS_BAR: StatusBar().setVisible(StatusBar().isHidden()); return true;
+    case ID_SAVE_TMP: (void)SaveWorkBackup(paths_.settingsFolder); return true; // says why not
+    case ID_LOAD_TMP: LoadWorkBackup(paths_.settingsFolder); return true;
+    case ID_VIEW_STATUS_BAR: StatusBar().setVisible(StatusBar().isHidden()); return true;
     case CMD_VIEW_FULL_SCREEN: OnViewFullScreen(); return true;
-    case CMD_WINDOW_CASCADE: MdiArea().cascadeSubWindows(); return true;
-    case CMD_WINDOW_TILE_HORZ:
-    case CMD_WINDOW_ARRANGE: MdiArea().tileSubWindows(); return true;
+    case ID_WINDOW_CASCADE: MdiArea().cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_ARRANGE: MdiArea().tileSubWindows(); return true;
     default: return OnFrameCommand(command); // help and the windows dialog
     }
 }

@@ -26,22 +26,6 @@
 
 class CFsDoc;
 
-// Command ids the document sends, posts or records.
-enum DocCommand : uint32_t {
-    CMD_SELECT = 33451,
-    CMD_SELECT_OBJECTS = 33457,
-    CMD_ESCAPE_SELECTION = 33482,
-    CMD_FILTER_SETTINGS = 33491,
-    CMD_OPEN_FILTER = 33492,
-    CMD_RASTER_ERASER = 33388,
-    CMD_MULTI_POINT_CORRECTION = 33763,
-    CMD_GRID_CORRECTION = 33765,
-    CMD_ZOOM_ALL = 33850,
-    CMD_TOGGLE_COLOR_R = 33885,
-    CMD_SELECT_DIMENSIONS = 34027,
-    CMD_CLOSE = 57602,
-};
-
 // The page values the new-file dialog shows and returns.
 struct NewFileSettings {
     double dpi = 200;

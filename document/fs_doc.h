@@ -43,6 +43,7 @@
 #include "entities/vector_document.h"
 #include "platform/dib.h"
 #include "raster/edit/img_layer.h"
+#include "resources/command_ids.h"
 
 class CFsView;
 class CKUndoMgr;
@@ -186,16 +187,6 @@ public:
     RenderLayers(const std::vector<int32_t>& raster, int32_t sizeLayer, const CKRsVtGrp* entities);
 
     // --- Small commands (fs_doc_commands.cpp) ------------------------------
-    // The commands that act on a selection and share one update rule.
-    enum SelectionCommand : uint32_t {
-        CMD_ARRAY_COPY = 33357,
-        CMD_TURN_LEFT = 33378,
-        CMD_TURN_RIGHT = 33379,
-        CMD_FLIP_VERTICAL = 33380,
-        CMD_FLIP_HORIZONTAL = 33381,
-        CMD_MIRROR_VERTICAL = 33382,
-        CMD_MIRROR_HORIZONTAL = 33383,
-    };
     void SetActiveLayer(int32_t index, int redraw);
     int ClearSelection(int redraw);
     // Dimension selection when only dimensions are selected, object
@@ -362,14 +353,6 @@ public:
     std::array<int32_t, IMG_LAYER_COUNT> layerChoice{};
 
     // --- Vectorize and rasterize (fs_doc_vectorize.cpp) ----------------------
-    enum VectorizeCommand : uint32_t {
-        CMD_EDIT_V2R = 33386,
-        CMD_EDIT_EDGE = 33387,
-        CMD_DESELECT_MODIFIED = 33730,
-        CMD_MODIFY_AREA = 33732,
-        CMD_VECTORIZE_ALL = 33733,
-        CMD_VECTORIZE_SIMPLE = 33741,
-    };
     // The active layer's selection into entities of the root group.
     void OnModifyArea();
     // The whole image of the active layer.

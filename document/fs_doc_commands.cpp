@@ -24,13 +24,13 @@ void CFsDoc::SetActiveLayer(int32_t index, int redraw)
 {
     DocumentFrame& frame = documentFrame();
     // Running raster corrections hold on to their layer.
-    if (Operations().CurrentOperation() == CMD_GRID_CORRECTION && index >= 0 &&
+    if (Operations().CurrentOperation() == ID_MODIFY_WARPING2 && index >= 0 &&
         index < IMG_LAYER_COUNT && HasLayerTable() && Layer(index).blank) {
         refuse(u"方眼補正コマンド実行中はラスターデータの無いレイヤへアクティブレイヤを変更"
                u"できません。");
         return;
     }
-    if (Operations().CurrentOperation() == CMD_MULTI_POINT_CORRECTION) {
+    if (Operations().CurrentOperation() == ID_MODIFY_WARPING) {
         refuse(u"多点補正コマンド実行中はアクティブレイヤを変更できません。");
         return;
     }
@@ -44,8 +44,8 @@ void CFsDoc::SetActiveLayer(int32_t index, int redraw)
     frame.RefreshLayerCombo();
     if (redraw)
         frame.UpdateAllViews(*this, 0, nullptr);
-    if (Operations().CurrentOperation() == CMD_RASTER_ERASER)
-        Operations().StartOperation(CMD_RASTER_ERASER); // the eraser follows the layer
+    if (Operations().CurrentOperation() == ID_EDIT_RS_ERASE)
+        Operations().StartOperation(ID_EDIT_RS_ERASE); // the eraser follows the layer
 }
 
 int CFsDoc::ClearSelection(int redraw)
@@ -85,14 +85,14 @@ void CFsDoc::SyncDimSelectMode()
     if (static_cast<size_t>(dimensions) == selection.indices.size())
         frame.PostCommand(CMD_SELECT_DIMENSIONS);
     else if (Operations().CurrentOperation() == CMD_SELECT_DIMENSIONS)
-        frame.PostCommand(CMD_SELECT_OBJECTS);
+        frame.PostCommand(ID_SELECT_OBJECT);
 }
 
 void CFsDoc::LeaveDimSelectMode()
 {
     DocumentFrame& frame = documentFrame();
     if (Operations().CurrentOperation() == CMD_SELECT_DIMENSIONS)
-        frame.PostCommand(CMD_ESCAPE_SELECTION);
+        frame.PostCommand(ID_SELECT_ESCAPE);
 }
 
 CFsDoc::CommandState CFsDoc::OnUpdateSelectionCommand(uint32_t command)
@@ -130,7 +130,7 @@ CFsDoc::CommandState CFsDoc::OnUpdateToggleColorR() const
 void CFsDoc::OnFilterSettings()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_FILTER_SETTINGS);
+    frame.SetLastCommand(ID_SELECT_FILTERSET);
     frame.SendCommand(CMD_OPEN_FILTER);
 }
 

@@ -147,7 +147,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
         (void)root_.Draw(ctx);
         if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay) {
             const uint32_t op = Operations().CurrentOperation();
-            if ((op >= 33758 && op <= 33760) || op == 34028)
+            if ((op >= ID_MODIFY_PARAM && op <= ID_MODIFY_PARAMF) || op == ID_MODIFY_PARAM_AUTO)
                 drawMeasuredParameterMarks(ctx);
         }
         SelectPenColor(dc, SelectionColor());

@@ -12,21 +12,6 @@
 
 namespace {
 
-enum EditCommand : uint32_t {
-    CMD_EDIT_DELETE = 33351,
-    CMD_MOVE_RESIZE = 33389,
-    CMD_BALLOON = 33598,
-    CMD_MARKER = 33600,
-    CMD_OFFSET = 33612,
-    CMD_APPEND_DXF = 33613,
-    CMD_POINT_MOVE = 33744,
-    CMD_EDIT_COPY = 57634,
-    CMD_EDIT_CUT = 57635,
-    CMD_EDIT_PASTE = 57637,
-    CMD_EDIT_UNDO = 57643,
-    CMD_EDIT_REDO = 57644,
-};
-
 enum ClipboardKind : int32_t { CLIP_NONE = 0, CLIP_RASTER = 1, CLIP_VECTOR = 2 };
 
 void sheetSizeMm(CFsDoc& doc, int32_t page[2])
@@ -81,7 +66,7 @@ void CFsDoc::OnEditCut()
         docApp().clipboardKind = vectorMode ? CLIP_VECTOR : CLIP_RASTER;
         frame.UpdateAllViews(*this, 0, nullptr);
     }
-    frame.SetLastCommand(CMD_EDIT_CUT);
+    frame.SetLastCommand(ID_EDIT_CUT);
 }
 
 void CFsDoc::OnEditCopy()
@@ -94,7 +79,7 @@ void CFsDoc::OnEditCopy()
     } else if (HasLayerTable() && Layer(activeLayer).CutSelectionToCutFile()) {
         docApp().clipboardKind = CLIP_RASTER;
     }
-    documentFrame().SetLastCommand(CMD_EDIT_COPY);
+    documentFrame().SetLastCommand(ID_EDIT_COPY);
 }
 
 void CFsDoc::OnEditPaste()
@@ -123,7 +108,7 @@ void CFsDoc::OnEditPaste()
     }
     if (pasted) {
         SetModifiedFlag(1);
-        Operations().StartOperation(CMD_MOVE_RESIZE); // the pasted piece is placed at once
+        Operations().StartOperation(ID_EDIT_TRACKER); // the pasted piece is placed at once
         frame.UpdateAllViews(*this, 0, nullptr);
     }
 }
@@ -159,25 +144,25 @@ void CFsDoc::OnEditDelete()
     }
     // With nothing selected the whole view is redrawn.
     frame.UpdateAllViews(*this, redraw ? 1 : 0, redraw ? &*redraw : nullptr);
-    frame.SetLastCommand(CMD_EDIT_DELETE);
+    frame.SetLastCommand(ID_EDIT_DELETE);
 }
 
 void CFsDoc::OnEditUndo()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_EDIT_UNDO);
+    frame.SetLastCommand(ID_EDIT_UNDO);
     int done = 0;
     {
         WaitCursor wait;
         SetModifiedFlag(1);
         // Operations that keep their own selection or state across an undo.
         const uint32_t operation = Operations().CurrentOperation();
-        const bool keeps = operation == CMD_SELECT_OBJECTS || operation == CMD_BALLOON ||
-                           operation == CMD_MARKER || operation == CMD_OFFSET ||
-                           operation == CMD_APPEND_DXF;
+        const bool keeps = operation == ID_SELECT_OBJECT || operation == ID_INPUT_DIMB ||
+                           operation == ID_INPUT_DIMM || operation == ID_INPUT_OFFSET ||
+                           operation == ID_INPUT_DXF;
         const bool offsetUnset =
-            operation == CMD_OFFSET && (Operations().CurrentOperationStep() < 12 ||
-                                        Operations().CurrentOperationOffset() == 0);
+            operation == ID_INPUT_OFFSET && (Operations().CurrentOperationStep() < 12 ||
+                                             Operations().CurrentOperationOffset() == 0);
         if (!keeps || offsetUnset)
             OnSelectEscape();
         done = undo_->Undo();
@@ -200,7 +185,7 @@ void CFsDoc::OnEditRedo()
     }
     if (done)
         frame.UpdateAllViews(*this, 0, nullptr);
-    frame.SetLastCommand(CMD_EDIT_REDO);
+    frame.SetLastCommand(ID_EDIT_REDO);
 }
 
 CFsDoc::CommandState CFsDoc::OnUpdateEditCommand(uint32_t command)
@@ -208,24 +193,24 @@ CFsDoc::CommandState CFsDoc::OnUpdateEditCommand(uint32_t command)
     CommandState state;
     const uint32_t operation = Operations().CurrentOperation();
     switch (command) {
-    case CMD_EDIT_CUT:
-    case CMD_EDIT_COPY:
-    case CMD_EDIT_DELETE:
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_DELETE:
         if (!HasLayerTable())
             break;
-        state.enabled = vectorMode ? selection.total > 0 && operation != CMD_POINT_MOVE
+        state.enabled = vectorMode ? selection.total > 0 && operation != ID_MODIFY_POINT_MOVE
                                    : Layer(activeLayer).hasSelection != 0;
         break;
-    case CMD_EDIT_PASTE:
+    case ID_EDIT_PASTE:
         state.enabled =
             docApp().clipboardKind == CLIP_RASTER || docApp().clipboardKind == CLIP_VECTOR;
         break;
-    case CMD_EDIT_UNDO:
-        state.enabled = operation != CMD_RASTER_ERASER && undo_->RecordCount() > 0 &&
-                        undo_->CurrentIndex() >= 0;
+    case ID_EDIT_UNDO:
+        state.enabled =
+            operation != ID_EDIT_RS_ERASE && undo_->RecordCount() > 0 && undo_->CurrentIndex() >= 0;
         break;
-    case CMD_EDIT_REDO:
-        state.enabled = operation != CMD_RASTER_ERASER && undo_->CurrentIndex() >= -1 &&
+    case ID_EDIT_REDO:
+        state.enabled = operation != ID_EDIT_RS_ERASE && undo_->CurrentIndex() >= -1 &&
                         undo_->CurrentIndex() < undo_->RecordCount() - 1;
         break;
     default: state.enabled = true;

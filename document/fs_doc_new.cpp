@@ -55,7 +55,7 @@ void setResolution(CFsDoc& doc, double x, double y)
 void showNewDrawing(CFsDoc& doc)
 {
     DocumentFrame& frame = documentFrame();
-    frame.PlaceViews(doc, CMD_ZOOM_ALL);
+    frame.PlaceViews(doc, CMD_ZOOM_RESET);
     doc.grips.clear();
     doc.Operations().StartOperation(CMD_SELECT);
 }
@@ -197,7 +197,7 @@ void CFsDoc::OnCloseDocument()
     UnlockFiles();
     DocumentFrame& frame = documentFrame();
     frame.RefreshLayerCombo();
-    frame.SetLastCommand(CMD_CLOSE);
+    frame.SetLastCommand(ID_FILE_CLOSE);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,16 +212,16 @@ struct DocumentHandler {
 
 // The commands the document handles itself.
 constexpr DocumentHandler kDocumentHandlers[] = {
-    {CMD_FILTER_SETTINGS, &CFsDoc::OnFilterSettings},
+    {ID_SELECT_FILTERSET, &CFsDoc::OnFilterSettings},
     {CMD_TOGGLE_COLOR_R, &CFsDoc::OnToggleColorR},
-    {CMD_FILE_SAVE, &CFsDoc::OnFileSave},
-    {CMD_FILE_SAVE_AS, &CFsDoc::OnFileSaveAs},
-    {CFsDoc::CMD_EDIT_V2R, &CFsDoc::OnEditV2R},
-    {CFsDoc::CMD_EDIT_EDGE, &CFsDoc::OnEditEdge},
-    {CFsDoc::CMD_DESELECT_MODIFIED, &CFsDoc::OnDeselectModified},
-    {CFsDoc::CMD_MODIFY_AREA, &CFsDoc::OnModifyArea},
-    {CFsDoc::CMD_VECTORIZE_ALL, &CFsDoc::OnVectorizeAll},
-    {CFsDoc::CMD_VECTORIZE_SIMPLE, &CFsDoc::OnVectorizeSimple},
+    {ID_FILE_SAVE, &CFsDoc::OnFileSave},
+    {ID_FILE_SAVE_AS, &CFsDoc::OnFileSaveAs},
+    {ID_EDIT_V2R, &CFsDoc::OnEditV2R},
+    {ID_EDIT_EDGE, &CFsDoc::OnEditEdge},
+    {CMD_DESELECT_MODIFIED, &CFsDoc::OnDeselectModified},
+    {ID_MODIFY_AREA, &CFsDoc::OnModifyArea},
+    {CMD_VECTORIZE_ALL, &CFsDoc::OnVectorizeAll},
+    {CMD_VECTORIZE_SIMPLE, &CFsDoc::OnVectorizeSimple},
 };
 
 } // namespace

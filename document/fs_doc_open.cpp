@@ -552,7 +552,7 @@ int CFsDoc::OnOpenDocument(const std::filesystem::path& path)
         userHeight = shortSide;
     }
 
-    frame.PlaceViews(*this, CMD_ZOOM_ALL);
+    frame.PlaceViews(*this, CMD_ZOOM_RESET);
     grips.clear();
     Operations().StartOperation(CMD_SELECT);
 

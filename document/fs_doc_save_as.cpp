@@ -129,7 +129,7 @@ int32_t& RememberedSaveAsFilter()
 
 void CFsDoc::OnFileSave()
 {
-    documentFrame().SetLastCommand(CMD_FILE_SAVE);
+    documentFrame().SetLastCommand(ID_FILE_SAVE);
     std::error_code ec;
     if (readOnly || pathName_.empty() || !fs::exists(pathName_, ec)) {
         OnFileSaveAs();
@@ -146,7 +146,7 @@ void CFsDoc::OnFileSave()
 void CFsDoc::OnFileSaveAs()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_FILE_SAVE_AS);
+    frame.SetLastCommand(ID_FILE_SAVE_AS);
     const SaveAsStart start = saveAsStart(pathName_, forceRvk);
     SaveDialogRequest request;
     request.startName = start.name;

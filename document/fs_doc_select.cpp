@@ -12,22 +12,6 @@
 
 namespace {
 
-enum SelectCommand : uint32_t {
-    CMD_CANCEL_RASTER_SELECTION = 33350,
-    CMD_MOVE_RESIZE_SELECTION = 33389,
-    CMD_RECT_RASTER_SELECT = 33458,
-    CMD_VIEWER_AREA_SELECT = 33480,
-    CMD_SELECT_ALL = 33481,
-    CMD_SELECT_CLEAR = 33483,
-    CMD_SELECT_ADD_MODE = 33484,
-    CMD_SELECT_REMOVE_MODE = 33485,
-    CMD_SELECT_CUT_MODE = 33489,
-    CMD_POINT_MODE_FIRST = 33790,
-    CMD_POINT_MODE_LAST = 33793,
-    CMD_POINT_MODE_CYCLE = 33795,
-    CMD_VIEW_REDRAW = 33847,
-};
-
 bool boundsOf(gExtents& image, gExtents& selection)
 {
     reditBounds b{};
@@ -77,7 +61,7 @@ int CFsDoc::GetSelectionExtents(DBox& box)
 void CFsDoc::OnSelectAll()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_SELECT_ALL);
+    frame.SetLastCommand(ID_SELECT_ALL);
     WaitCursor wait;
     if (vectorMode) {
         grips.clear();
@@ -94,8 +78,8 @@ void CFsDoc::OnSelectAll()
         Operations().ShowSelectionGrips();
     } else if (HasLayerTable()) {
         // The rectangle selection changes the last command; select-all keeps it.
-        frame.SendCommand(CMD_RECT_RASTER_SELECT);
-        frame.SetLastCommand(CMD_SELECT_ALL);
+        frame.SendCommand(ID_SELECT_RECT);
+        frame.SetLastCommand(ID_SELECT_ALL);
         MakeEngineLayerCurrent(activeLayer);
         (void)Layer(activeLayer).SelectWholeImage(0, 0); // an empty image selects nothing
     }
@@ -106,7 +90,7 @@ void CFsDoc::OnSelectAll()
 
 void CFsDoc::OnSelectClear()
 {
-    documentFrame().SetLastCommand(CMD_SELECT_CLEAR);
+    documentFrame().SetLastCommand(ID_SELECT_CLEAR);
     (void)ClearSelection(0); // the redraw below covers both outcomes
     documentFrame().UpdateAllViews(*this, 0, nullptr);
 }
@@ -114,7 +98,7 @@ void CFsDoc::OnSelectClear()
 void CFsDoc::OnSelectEscape()
 {
     DocumentFrame& frame = documentFrame();
-    if (Operations().CurrentOperation() == CMD_MOVE_RESIZE_SELECTION)
+    if (Operations().CurrentOperation() == ID_EDIT_TRACKER)
         undo_->CloseTrackRecord();
     if (ClearSelection(0)) {
         std::error_code error;
@@ -169,7 +153,7 @@ void CFsDoc::OnPointModeCycle()
 
 void CFsDoc::OnViewRedraw()
 {
-    documentFrame().SetLastCommand(CMD_VIEW_REDRAW);
+    documentFrame().SetLastCommand(ID_VIEW_REDRAW);
     documentFrame().UpdateAllViews(*this, 0, nullptr);
 }
 
@@ -208,11 +192,11 @@ CFsDoc::CommandState CFsDoc::OnUpdateSelectCommand(uint32_t command)
     const bool haveLayer = HasLayerTable();
     const bool activeBlank = !haveLayer || Layer(activeLayer).blank != 0;
     switch (command) {
-    case CMD_SELECT_ALL:
-    case CMD_SELECT_CLEAR:
+    case ID_SELECT_ALL:
+    case ID_SELECT_CLEAR:
         state.enabled = vectorMode ? RootGroup()->Count() > 0 : !activeBlank;
         break;
-    case CMD_VIEWER_AREA_SELECT: state.enabled = !vectorMode && !activeBlank; break;
+    case CMD_SELECT_VIEWER_AREA: state.enabled = !vectorMode && !activeBlank; break;
     case CMD_SELECT_ADD_MODE: {
         if (haveLayer) {
             MakeEngineLayerCurrent(activeLayer);

@@ -15,17 +15,6 @@
 
 namespace {
 
-enum TransformCommand : uint32_t {
-    CMD_ROTATE_90L = 33378,
-    CMD_ROTATE_90R = 33379,
-    CMD_RASTER_R90 = 33421,
-    CMD_RASTER_R270 = 33423,
-    CMD_RASTER_R180 = 33424,
-    CMD_INVERT_IMAGE = 33735,
-    CMD_RESIZE_ALL = 33740,
-    CMD_MODIFY_INVERT = 33764,
-};
-
 reditLayerStatus currentLayerStatus()
 {
     reditLayerStatus s{};
@@ -89,12 +78,12 @@ int replaceSelectedThenTransform(CFsDoc& doc, const int32_t page[2], Transform t
 
 void CFsDoc::OnEditRotate90L()
 {
-    rotateSelection(kPi / 2, CMD_ROTATE_90L);
+    rotateSelection(kPi / 2, ID_EDIT_ROTATE_90L);
 }
 
 void CFsDoc::OnEditRotate90R()
 {
-    rotateSelection(-kPi / 2, CMD_ROTATE_90R);
+    rotateSelection(-kPi / 2, ID_EDIT_ROTATE_90R);
 }
 
 bool CFsDoc::beginSelectionTransform(tagDVT2D& centre)
@@ -164,9 +153,9 @@ void CFsDoc::OnEditMirror(int kind, uint32_t command)
 
 void CFsDoc::OnRasterTurn(int degrees)
 {
-    const uint32_t command = degrees == 90    ? CMD_RASTER_R90
-                             : degrees == 180 ? CMD_RASTER_R180
-                                              : CMD_RASTER_R270;
+    const uint32_t command = degrees == 90    ? ID_RASTER_R90
+                             : degrees == 180 ? ID_RASTER_R180
+                                              : ID_RASTER_R270;
     DocumentFrame& frame = documentFrame();
     if (!HasLayerTable())
         return;
@@ -289,7 +278,7 @@ void CFsDoc::OnModifyInvert()
         WaitCursor wait;
         OnInvertImage();
     }
-    documentFrame().SetLastCommand(CMD_MODIFY_INVERT);
+    documentFrame().SetLastCommand(ID_MODIFY_INVERT);
 }
 
 void CFsDoc::OnInvertImage()
@@ -337,7 +326,7 @@ void CFsDoc::OnModifyResize()
     if (HasLayerTable())
         resizeAllLayers(frame);
     frame.UnlockCommandBar();
-    frame.SetLastCommand(CMD_RESIZE_ALL);
+    frame.SetLastCommand(ID_MODIFY_RESIZE);
 }
 
 void CFsDoc::resizeAllLayers(DocumentFrame& frame)

@@ -53,7 +53,7 @@ void CFsDoc::OnModifyArea()
     }
     // Without a selection the whole view is redrawn.
     frame.UpdateAllViews(*this, hasBox ? 1 : 0, hasBox ? &box : nullptr);
-    frame.SetLastCommand(CMD_MODIFY_AREA);
+    frame.SetLastCommand(ID_MODIFY_AREA);
 }
 
 void CFsDoc::OnVectorizeAll()
@@ -101,7 +101,7 @@ void CFsDoc::OnEditEdge()
             undo_->EndRecord(Layer(activeLayer).VectorizeEdges(&Root()));
     }
     documentFrame().UpdateAllViews(*this, 0, nullptr);
-    documentFrame().SetLastCommand(CMD_EDIT_EDGE);
+    documentFrame().SetLastCommand(ID_EDIT_EDGE);
 }
 
 void CFsDoc::OnEditV2R()
@@ -120,7 +120,7 @@ void CFsDoc::OnEditV2R()
             (void)Layer(activeLayer).SelectWholeImage(1, 1); // nothing selected is fine
     }
     documentFrame().UpdateAllViews(*this, 0, nullptr);
-    documentFrame().SetLastCommand(CMD_EDIT_V2R);
+    documentFrame().SetLastCommand(ID_EDIT_V2R);
 }
 
 int CFsDoc::RasterizeSelection()
@@ -170,10 +170,10 @@ CFsDoc::CommandState CFsDoc::OnUpdateVectorizeCommand(uint32_t command)
         return state;
     const CKImgLayer& layer = Layer(activeLayer);
     switch (command) {
-    case CMD_MODIFY_AREA:
-    case CMD_EDIT_EDGE: state.enabled = !vectorMode && layer.hasSelection; break;
+    case ID_MODIFY_AREA:
+    case ID_EDIT_EDGE: state.enabled = !vectorMode && layer.hasSelection; break;
     case CMD_VECTORIZE_ALL: state.enabled = layer.engineLayer >= 0 && !layer.blank; break;
-    case CMD_EDIT_V2R:
+    case ID_EDIT_V2R:
         state.enabled = vectorMode && selection.total - selection.constructionLines > 0;
         break;
     default: state.enabled = true;

@@ -540,7 +540,7 @@ void CFsView::paintFeedbackImage(DeviceContext& dc, const DcRect& u)
 void CFsView::drawOperationFeedback(DeviceContext& dc)
 {
     const uint32_t op = doc_.Operations().CurrentOperation();
-    if (op != CMD_SELECT && op != CMD_SELECT_OBJECTS && op != CMD_SELECT_DIMENSIONS)
+    if (op != CMD_SELECT && op != ID_SELECT_OBJECT && op != CMD_SELECT_DIMENSIONS)
         return;
     DeviceContext* const previousDc = ctx_.dc;
     const int32_t previousPass = ctx_.drawPass;

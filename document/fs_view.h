@@ -34,6 +34,7 @@
 #include "entities/draw_context.h"
 #include "geometry/dvt2d.h"
 #include "platform/dc.h"
+#include "resources/command_ids.h"
 
 class CFsDoc;
 class CKRsVt;
@@ -41,30 +42,7 @@ class CKRsVt;
 inline constexpr uint32_t kMessageCannotZoomFurther = 50200;
 inline constexpr char16_t kCannotZoomFurther[] = u"これ以上、ウィンドウを拡大できません";
 
-// View commands.
-enum ViewCommand : uint32_t {
-    CMD_SCROLL_UP = 33010,
-    CMD_SCROLL_DOWN = 33011,
-    CMD_SCROLL_LEFT = 33012,
-    CMD_SCROLL_RIGHT = 33013,
-    CMD_CTRL_LEFT = 33020,
-    CMD_CTRL_RIGHT = 33021,
-    CMD_CTRL_UP = 33022,
-    CMD_CTRL_DOWN = 33023,
-    CMD_ENTER_KEY = 33024,
-    CMD_ZOOM_RESET = 33850,
-    CMD_ZOOM_ALL_VIEW = 33851,
-    CMD_ZOOM_IN = 33852,
-    CMD_ZOOM_OUT = 33853,
-    CMD_SELECT_VIEWER_AREA = 33480,
-    CMD_EDIT_VECTOR_TEXT = 33754,
-    CMD_VIEW_GUIDE = 33838,
-    CMD_ALT_SPACE = 34003,
-};
-
-// Operations the view treats apart.
-inline constexpr uint32_t kMoveResizeOperation = 33389;
-inline constexpr uint32_t kGuideInputOperation = 33660;
+// The guide-line operations, which the guide display leaves alone.
 inline constexpr uint32_t kFirstGuideLineOperation = 33661;
 inline constexpr uint32_t kLastGuideLineOperation = 33699;
 

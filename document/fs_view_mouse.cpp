@@ -160,14 +160,14 @@ int CFsView::OnMouseWheel(const ViewWheelEvent& e)
 void CFsView::OnKey(const ViewKeyEvent& e)
 {
     switch (e.key) {
-    case ViewKey::Up: (void)OnCommand(e.control ? CMD_CTRL_UP : CMD_SCROLL_UP); break;
-    case ViewKey::Down: (void)OnCommand(e.control ? CMD_CTRL_DOWN : CMD_SCROLL_DOWN); break;
-    case ViewKey::Left: (void)OnCommand(e.control ? CMD_CTRL_LEFT : CMD_SCROLL_LEFT); break;
-    case ViewKey::Right: (void)OnCommand(e.control ? CMD_CTRL_RIGHT : CMD_SCROLL_RIGHT); break;
+    case ViewKey::Up: (void)OnCommand(e.control ? CMD_CTRL_UP : ID_SCROLL_UP); break;
+    case ViewKey::Down: (void)OnCommand(e.control ? CMD_CTRL_DOWN : ID_SCROLL_DOWN); break;
+    case ViewKey::Left: (void)OnCommand(e.control ? CMD_CTRL_LEFT : ID_SCROLL_LEFT); break;
+    case ViewKey::Right: (void)OnCommand(e.control ? CMD_CTRL_RIGHT : ID_SCROLL_RIGHT); break;
     case ViewKey::PageUp: OnZoomIn(); break;
     case ViewKey::PageDown: OnZoomOut(); break;
     case ViewKey::Home: OnZoomAll(); break;
-    case ViewKey::Enter: (void)OnCommand(CMD_ENTER_KEY); break;
+    case ViewKey::Enter: (void)OnCommand(ID_ENTERKEY_DOWN); break;
     case ViewKey::Other: break;
     }
 }
@@ -176,23 +176,23 @@ bool CFsView::OnCommand(uint32_t command)
 {
     switch (command) {
     case CMD_ZOOM_RESET: OnZoomReset(); return true;
-    case CMD_ZOOM_ALL_VIEW: OnZoomAll(); return true;
-    case CMD_ZOOM_IN: OnZoomIn(); return true;
-    case CMD_ZOOM_OUT: OnZoomOut(); return true;
-    case CMD_SCROLL_UP: scrollBy(0, -kScrollStep); return true;
-    case CMD_SCROLL_DOWN: scrollBy(0, kScrollStep); return true;
-    case CMD_SCROLL_LEFT: scrollBy(-kScrollStep, 0); return true;
-    case CMD_SCROLL_RIGHT: scrollBy(kScrollStep, 0); return true;
+    case ID_ZOOM_ALL: OnZoomAll(); return true;
+    case ID_ZOOM_IN: OnZoomIn(); return true;
+    case ID_ZOOM_OUT: OnZoomOut(); return true;
+    case ID_SCROLL_UP: scrollBy(0, -kScrollStep); return true;
+    case ID_SCROLL_DOWN: scrollBy(0, kScrollStep); return true;
+    case ID_SCROLL_LEFT: scrollBy(-kScrollStep, 0); return true;
+    case ID_SCROLL_RIGHT: scrollBy(kScrollStep, 0); return true;
     case CMD_CTRL_LEFT:
     case CMD_CTRL_RIGHT:
     case CMD_CTRL_UP:
     case CMD_CTRL_DOWN:
-    case CMD_ENTER_KEY:
+    case ID_ENTERKEY_DOWN:
         (void)doc_.Operations().KeyToOperation(*this, command); // no operation: nothing to do
         return true;
     case CMD_SELECT_VIEWER_AREA: OnSelectViewerArea(); return true;
     case CMD_EDIT_VECTOR_TEXT: OnEditVectorText(); return true;
-    case CMD_VIEW_GUIDE: OnViewGuide(); return true;
+    case ID_VIEW_GUIDE: OnViewGuide(); return true;
     case CMD_ALT_SPACE: OnAltSpace(); return true;
     default: return false;
     }
@@ -215,18 +215,18 @@ void CFsView::OnZoomReset()
 
 void CFsView::OnZoomAll()
 {
-    documentFrame().SetLastCommand(CMD_ZOOM_ALL_VIEW);
+    documentFrame().SetLastCommand(ID_ZOOM_ALL);
     OnZoomReset();
 }
 
 void CFsView::OnZoomIn()
 {
-    zoomStep(CMD_ZOOM_IN, true);
+    zoomStep(ID_ZOOM_IN, true);
 }
 
 void CFsView::OnZoomOut()
 {
-    zoomStep(CMD_ZOOM_OUT, false);
+    zoomStep(ID_ZOOM_OUT, false);
 }
 
 void CFsView::zoomStep(uint32_t command, bool in)
@@ -429,7 +429,7 @@ void CFsView::OnActivateView(bool activate, CFsView* activated, CFsView* deactiv
         return;
     operations.OperationViewActivate(*this, activate ? 5 : 0);
     // The move-and-resize frame is drawn in the active view only.
-    if (operation == kMoveResizeOperation)
+    if (operation == ID_EDIT_TRACKER)
         for (CFsView* view : {activated, deactivated})
             if (view) {
                 view->Window().Invalidate(nullptr, true);
@@ -446,7 +446,7 @@ int CFsView::OnShiftKey(uint32_t keys, int64_t state)
 void CFsView::OnAltSpace()
 {
     DocumentOperations& operations = doc_.Operations();
-    if (operations.CurrentOperation() == kMoveResizeOperation)
+    if (operations.CurrentOperation() == ID_EDIT_TRACKER)
         return;
     const std::unique_ptr<DeviceContext> dc = window_.ClientDC();
     OnPrepareDC(*dc);
@@ -554,7 +554,7 @@ void CFsView::OnEditVectorText()
         text.textWidth = size.cx / scale;
         text.height = request.fixedHeight ? request.fixedHeightMm : std::abs(font.height) / scale;
     }
-    if (doc_.Operations().CurrentOperation() == kMoveResizeOperation)
+    if (doc_.Operations().CurrentOperation() == ID_EDIT_TRACKER)
         doc_.Operations().RefreshTracker();
     frame.UpdateAllViews(doc_, 0, nullptr);
 }
@@ -562,7 +562,7 @@ void CFsView::OnEditVectorText()
 void CFsView::OnViewGuide()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_VIEW_GUIDE);
+    frame.SetLastCommand(ID_VIEW_GUIDE);
     const uint32_t operation = doc_.Operations().CurrentOperation();
     // The guide-line operations need their lines on the screen.
     if (operation >= kFirstGuideLineOperation && operation <= kLastGuideLineOperation)
@@ -583,10 +583,10 @@ std::optional<ViewCommandState> CFsView::OnUpdateCommand(uint32_t command)
     case CMD_EDIT_VECTOR_TEXT:
         return ViewCommandState{!selectedTextsOnly(*doc_.RootGroup()).empty(),
                                 operation == CMD_EDIT_VECTOR_TEXT};
-    case CMD_VIEW_GUIDE: {
+    case ID_VIEW_GUIDE: {
         const CKRsVtGrp& root = *doc_.RootGroup();
         return ViewCommandState{root.constructionCount > 0,
-                                operation == kGuideInputOperation || root.constructionShown != 0};
+                                operation == CMD_GUIDE_INPUT || root.constructionShown != 0};
     }
     default: return std::nullopt;
     }

@@ -687,13 +687,13 @@ public:
     }
     int Undo() override
     {
-        if (Doc().Operations().CurrentOperation() == kOffsetInputCommand)
+        if (Doc().Operations().CurrentOperation() == ID_INPUT_OFFSET)
             Doc().Operations().SetOffsetDistance(distance_ - step_);
         return UndoInDxfRecord::Undo();
     }
     int Redo() override
     {
-        if (Doc().Operations().CurrentOperation() == kOffsetInputCommand)
+        if (Doc().Operations().CurrentOperation() == ID_INPUT_OFFSET)
             Doc().Operations().SetOffsetDistance(distance_);
         return UndoInDxfRecord::Redo();
     }

@@ -47,6 +47,3 @@ std::unique_ptr<CKUndoCmd> MakeUndoRecord(CKUndoMgr& manager, int32_t type, cons
 // Entities one placed dimension is drawn with, for the dimension input's
 // kind code (type 23); 0 keeps none.
 int32_t DimensionEntityCount(int32_t kindCode);
-
-// Command id of the offset input, whose running distance type 35 puts back.
-inline constexpr uint32_t kOffsetInputCommand = 33612;

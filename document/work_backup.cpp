@@ -431,7 +431,7 @@ bool IsOwnBackupFile(const std::filesystem::path& settingsFolder, const std::u16
 bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_SAVE_TMP);
+    frame.SetLastCommand(ID_SAVE_TMP);
     WaitCursor wait;
 
     const std::filesystem::path folder = BackupFolder(settingsFolder);
@@ -506,7 +506,7 @@ bool SaveWorkBackup(const std::filesystem::path& settingsFolder)
 void LoadWorkBackup(const std::filesystem::path& settingsFolder, size_t most)
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_LOAD_TMP);
+    frame.SetLastCommand(ID_LOAD_TMP);
     WaitCursor wait;
 
     BackupIndex index;

@@ -43,9 +43,6 @@ inline constexpr size_t kBackupPathUnits = 260;  // 520 bytes with the terminato
 inline constexpr size_t kBackupTitleUnits = 256; // 512 bytes with the terminator
 inline constexpr int32_t kBackupMaxLayers = 255;
 
-inline constexpr uint32_t CMD_SAVE_TMP = 33302;
-inline constexpr uint32_t CMD_LOAD_TMP = 33303;
-
 // Restore messages.
 inline constexpr char16_t kBackupNotSaved[] = u"復帰できません\n未保存です";
 inline constexpr char16_t kBackupFileMissing[] =

@@ -8,257 +8,9 @@
 #include "environment/ck_pfile.h"
 #include "environment/ck_profile.h"
 #include "platform/text.h"
+#include "resources/command_table.h"
 
 namespace {
-
-struct CommandRow {
-    const char16_t* symbol;
-    uint32_t id;
-};
-
-// Every command a shortcut may name, in menu order.
-constexpr CommandRow kCommandRows[] = {
-    {u"ID_FILE_NEW", 57600},
-    {u"ID_FILE_OPEN", 57601},
-    {u"ID_FILE_CLOSE", 57602},
-    {u"ID_FILE_CLOSEALL", 33301},
-    {u"ID_FILE_SAVE", 57603},
-    {u"ID_FILE_SAVE_AS", 57604},
-    {u"ID_SAVE_TMP", 33302},
-    {u"ID_LOAD_TMP", 33303},
-    {u"ID_CONVERT_SINGLE", 33306},
-    {u"ID_CONVERT_MULTI", 33307},
-    {u"ID_RASTBATCH_EDIT", 33425},
-    {u"ID_FILE_CONV", 34029},
-    {u"ID_FILE_PRINT_SETUP", 57606},
-    {u"ID_FILE_PRINT_PREVIEW", 57609},
-    {u"ID_FILE_PRINT", 57607},
-    {u"ID_APP_EXIT", 57665},
-    {u"ID_EDIT_UNDO", 57643},
-    {u"ID_EDIT_REDO", 57644},
-    {u"ID_EDIT_COPY2CLIP", 33360},
-    {u"ID_EDIT_CUT", 57635},
-    {u"ID_EDIT_DELETE", 33351},
-    {u"ID_EDIT_COPY", 57634},
-    {u"ID_EDIT_COPY_NEW", 33359},
-    {u"ID_EDIT_COPY_FREE", 33358},
-    {u"ID_EDIT_COPY_HMIRROR", 33354},
-    {u"ID_EDIT_COPY_VMIRROR", 33355},
-    {u"ID_EDIT_COPY_2PMIRROR", 33356},
-    {u"ID_EDIT_COPY_ARRAY", 33357},
-    {u"ID_EDIT_COPY_2P", 33352},
-    {u"ID_EDIT_COPY_RATE", 33353},
-    {u"ID_EDIT_MOVE_NEW", 33369},
-    {u"ID_EDIT_MOVE_FREE", 33368},
-    {u"ID_EDIT_MOVE_HMIRROR", 33365},
-    {u"ID_EDIT_MOVE_VMIRROR", 33366},
-    {u"ID_EDIT_MOVE_2PMIRROR", 33367},
-    {u"ID_EDIT_MOVE_2P", 33363},
-    {u"ID_EDIT_MOVE_RATE", 33364},
-    {u"ID_EDIT_PASTE", 57637},
-    {u"ID_EDIT_TRACKER", 33389},
-    {u"ID_EDIT_ROTATE", 33376},
-    {u"ID_EDIT_ROTATE_FREE", 33377},
-    {u"ID_EDIT_ROTATE_90L", 33378},
-    {u"ID_EDIT_ROTATE_90R", 33379},
-    {u"ID_EDIT_REVER_UL", 33380},
-    {u"ID_EDIT_REVER_LR", 33381},
-    {u"ID_EDIT_REVER_UL_ENT", 33382},
-    {u"ID_EDIT_REVER_LR_ENT", 33383},
-    {u"ID_EDIT_GROUP", 33384},
-    {u"ID_EDIT_UNGROUP", 33385},
-    {u"ID_DISP_ORDER_FRONT", 34030},
-    {u"ID_DISP_ORDER_END", 34031},
-    {u"ID_DISP_ORDER_ENT_FRONT", 34032},
-    {u"ID_DISP_ORDER_ENT_END", 34033},
-    {u"ID_EDIT_RESOLVEDIM", 33394},
-    {u"ID_MODIFY_AREA", 33732},
-    {u"ID_MODIFY_VEC_TEXT", 33753},
-    {u"ID_EDIT_OCRTEXT", 33393},
-    {u"ID_EDIT_V2R", 33386},
-    {u"ID_EDIT_EDGE", 33387},
-    {u"ID_MODIFY_INVERT", 33764},
-    {u"ID_MODIFY_STR_AREA", 33756},
-    {u"ID_EDIT_RS_ERASE", 33388},
-    {u"ID_MODIFY_RESIZE", 33740},
-    {u"ID_RASTER_R90", 33421},
-    {u"ID_RASTER_R180", 33424},
-    {u"ID_RASTER_R270", 33423},
-    {u"ID_MODIFY_HORLINE", 33737},
-    {u"ID_MODIFY_VERTLINE", 33738},
-    {u"ID_MODIFY_WARPING", 33763},
-    {u"ID_MODIFY_WARPING2", 33765},
-    {u"ID_INPUT_DXF", 33613},
-    {u"ID_EDIT_CLIPENT_DEL", 33391},
-    {u"ID_EDIT_CLIPENT_SECTDEL", 33392},
-    {u"ID_MODIFY_ALIGN_LEFT", 33766},
-    {u"ID_MODIFY_ALIGN_CENTER", 33767},
-    {u"ID_MODIFY_ALIGN_RIGHT", 33768},
-    {u"ID_MODIFY_ALIGN_TOP", 33769},
-    {u"ID_MODIFY_ALIGN_MIDDLE", 33770},
-    {u"ID_MODIFY_ALIGN_BOTTOM", 33771},
-    {u"ID_EDIT_PROPERTY", 33390},
-    {u"ID_INPUT_LINETO", 33522},
-    {u"ID_INPUT_LINE", 33521},
-    {u"ID_INPUT_LINE_PT", 33523},
-    {u"ID_INPUT_LINE_2T", 33524},
-    {u"ID_INPUT_RECTWH", 33526},
-    {u"ID_INPUT_RECT", 33525},
-    {u"ID_INPUT_RECT3P", 33532},
-    {u"ID_INPUT_POLYGON", 33527},
-    {u"ID_INPUT_PALINE", 33529},
-    {u"ID_INPUT_CIRCLE_PNT", 33541},
-    {u"ID_INPUT_CIRCLE_PT", 33542},
-    {u"ID_INPUT_CIRCLE_RAD", 33540},
-    {u"ID_INPUT_CIRCLE_R2P", 33543},
-    {u"ID_INPUT_CIRCLE_R2T", 33544},
-    {u"ID_INPUT_CIRCLE_RT", 33545},
-    {u"ID_INPUT_CIRCLE_2P", 33546},
-    {u"ID_INPUT_CIRCLE_3P", 33547},
-    {u"ID_INPUT_CIRCLE_2PT", 33548},
-    {u"ID_INPUT_CIRCLE_2TP", 33549},
-    {u"ID_INPUT_CIRCLE_3T", 33550},
-    {u"ID_INPUT_ARC_PNT", 33561},
-    {u"ID_INPUT_ARC_PT", 33562},
-    {u"ID_INPUT_ARC_RAD", 33560},
-    {u"ID_INPUT_ARC_R2P", 33563},
-    {u"ID_INPUT_ARC_R2T", 33564},
-    {u"ID_INPUT_ARC_RT", 33565},
-    {u"ID_INPUT_ARC_2PD", 33571},
-    {u"ID_INPUT_ARC_2P", 33566},
-    {u"ID_INPUT_ARC_3P", 33567},
-    {u"ID_INPUT_ARC_2PT", 33569},
-    {u"ID_INPUT_ARC_2TP", 33570},
-    {u"ID_INPUT_ARC_3T", 33568},
-    {u"ID_INPUT_DIM_LENGTH_H", 33620},
-    {u"ID_INPUT_DIM_LENGTH_V", 33621},
-    {u"ID_INPUT_DIM_LENGTH_F", 33622},
-    {u"ID_INPUT_DIM_DIAMETER", 33623},
-    {u"ID_INPUT_DIM_RADIUS", 33624},
-    {u"ID_INPUT_DIM_ANGLE", 33625},
-    {u"ID_INPUT_DIM_RUN", 33626},
-    {u"ID_INPUT_DIMN", 33590},
-    {u"ID_INPUT_DIMNV", 33591},
-    {u"ID_INPUT_DIMNF", 33592},
-    {u"ID_INPUT_DIMOH", 33602},
-    {u"ID_INPUT_DIMOV", 33603},
-    {u"ID_INPUT_DIMOF", 33604},
-    {u"ID_INPUT_DIMA", 33593},
-    {u"ID_INPUT_DIMR", 33594},
-    {u"ID_INPUT_DIMK", 33595},
-    {u"ID_INPUT_DIMD", 33596},
-    {u"ID_INPUT_DIMC", 33601},
-    {u"ID_INPUT_DIML", 33597},
-    {u"ID_INPUT_DIMB", 33598},
-    {u"ID_INPUT_DIMM", 33600},
-    {u"ID_INPUT_CHAR", 33610},
-    {u"ID_INPUT_POLYLINE", 33528},
-    {u"ID_INPUT_SPLINE", 33531},
-    {u"ID_INPUT_OVAL_3P", 33580},
-    {u"ID_INPUT_EARC_3P", 33581},
-    {u"ID_INPUT_FILL", 33611},
-    {u"ID_INPUT_CLOUD", 33530},
-    {u"ID_INPUT_PENSKETCH", 33614},
-    {u"ID_INPUT_GUIDE_CROSS_SINGLE", 33664},
-    {u"ID_INPUT_GUIDE_HORIZON_SINGLE", 33662},
-    {u"ID_INPUT_GUIDE_VERTICAL_SINGLE", 33663},
-    {u"ID_INPUT_GUIDE_BASEVERT_SINGLE", 33668},
-    {u"ID_INPUT_GUIDE_ANGLE_SINGLE", 33666},
-    {u"ID_INPUT_GUIDE_BASE_SINGLE", 33667},
-    {u"ID_INPUT_GUIDE_POINT_SINGLE", 33665},
-    {u"ID_INPUT_GUIDE_TATCH_SINGLE", 33669},
-    {u"ID_INPUT_GUIDE_2TATCH_SINGLE", 33670},
-    {u"ID_DELETE_GUIDE_ALL", 33690},
-    {u"ID_INPUT_OFFSET", 33612},
-    {u"ID_SELECT_RSMODE", 33487},
-    {u"ID_SELECT_SPECKLE", 33488},
-    {u"ID_SELECT_FILTERSET", 33491},
-    {u"ID_SELECT_RECT", 33458},
-    {u"ID_SELECT_OBJECT", 33457},
-    {u"ID_SELECT_CROSS", 33453},
-    {u"ID_SELECT_LINE", 33454},
-    {u"ID_SELECT_ARC", 33455},
-    {u"ID_SELECT_CIRCLE", 33456},
-    {u"ID_SELECT_STR_RECT", 33462},
-    {u"ID_SELECT_STR_LINE", 33463},
-    {u"ID_SELECT_POLYGON", 33460},
-    {u"ID_SELECT_ALL", 33481},
-    {u"ID_SELECT_CLEAR", 33483},
-    {u"ID_MODIFY_POINT_MOVE", 33744},
-    {u"ID_MODIFY_POINT_MOVE_ENT", 33745},
-    {u"ID_MODIFY_POINT_MOVE_RANG", 33746},
-    {u"ID_MODIFY_POINT_MOVE_EXP", 33747},
-    {u"ID_MODIFY_POINT_MOVE_HORI", 33748},
-    {u"ID_MODIFY_POINT_MOVE_VERT", 33749},
-    {u"ID_MODIFY_POLYLINE", 33750},
-    {u"ID_MODIFY_POLYHEIGHT", 33752},
-    {u"ID_MODIFY_ANG_PROCESS", 33755},
-    {u"ID_MODIFY_POLYLINK", 33761},
-    {u"ID_MODIFY_POLYCUT", 33751},
-    {u"ID_MODIFY_PARAM_AUTO", 34028},
-    {u"ID_MODIFY_PARAM", 33758},
-    {u"ID_MODIFY_PARAMV", 33759},
-    {u"ID_MODIFY_PARAMF", 33760},
-    {u"ID_MODIFY_ARC2CIRC", 33772},
-    {u"ID_MODIFY_POLY2SP", 34023},
-    {u"ID_MODIFY_LINE2SP", 34026},
-    {u"ID_CALC_LENGTH", 33700},
-    {u"ID_CALC_MLENGTH", 33703},
-    {u"ID_CALC_ANGLE", 33701},
-    {u"ID_CALC_AREA", 33702},
-    {u"ID_LAYER_MOVE", 33783},
-    {u"ID_LAYER_COPY", 33784},
-    {u"ID_LAYER_IMAGE", 33785},
-    {u"ID_ZOOM_ALL", 33851},
-    {u"ID_ZOOM_IN", 33852},
-    {u"ID_ZOOM_OUT", 33853},
-    {u"ID_ZOOM_RECT", 33854},
-    {u"ID_VIEW_REDRAW", 33847},
-    {u"ID_VIEW_GUIDE", 33838},
-    {u"ID_VIEW_STATUS_BAR", 59393},
-    {u"ID_VIEW_TOOLBAR", 59392},
-    {u"ID_VIEW_CMDBAR", 33842},
-    {u"ID_VIEW_SELECTBAR", 33831},
-    {u"ID_VIEW_SHOWBAR", 33833},
-    {u"ID_VIEW_IMGED_BAR", 33830},
-    {u"ID_VIEW_DRAWBAR", 33834},
-    {u"ID_VIEW_MOVEBAR", 33836},
-    {u"ID_VIEW_CALC_BAR", 33839},
-    {u"ID_VIEW_CONV_BAR", 33840},
-    {u"ID_VIEW_MODIFYBAR", 33832},
-    {u"ID_VIEW_LINE_OPT_BAR", 33835},
-    {u"ID_VIEW_LAYER_BAR", 33843},
-    {u"ID_OPTION_PMODEONOFF", 33800},
-    {u"ID_OPTION_PMODESET", 33805},
-    {u"ID_OPTION_LTYPE", 33808},
-    {u"ID_OPTION_COLOR", 33806},
-    {u"ID_OPTION_ANNDIM", 34024},
-    {u"ID_OPTION_DEFDIM", 34025},
-    {u"ID_OPTION_DIMN", 33809},
-    {u"ID_OPTION_HATCH", 34011},
-    {u"ID_OPTION_PARAMETER", 33807},
-    {u"ID_OPTION_CONVERT", 33810},
-    {u"ID_OPTION_CONVTEXT", 33811},
-    {u"ID_OPTION_FIXEDTEXT", 34013},
-    {u"ID_OPTION_ACKEY", 34035},
-    {u"ID_OPTION_PRINTMODE", 33812},
-    {u"ID_OPTION_MEASURE", 33813},
-    {u"ID_WINDOW_NEW", 57648},
-    {u"ID_WINDOW_CASCADE", 57650},
-    {u"ID_WINDOW_TILE_HORZ", 57651},
-    {u"ID_WINDOW_ARRANGE", 57649},
-    {u"ID_HELP_INDEX", 57666},
-    {u"ID_WEB_UPDATE", 34004},
-    {u"ID_WEB_BRELLOW", 34005},
-    {u"ID_APP_ABOUT", 57664},
-    {u"ID_WINDOWS_VER", 34018},
-    {u"ID_SELECT_ESCAPE", 33482},
-    {u"ID_ENTERKEY_DOWN", 33024},
-    {u"ID_SCROLL_UP", 33010},
-    {u"ID_SCROLL_DOWN", 33011},
-    {u"ID_SCROLL_LEFT", 33012},
-    {u"ID_SCROLL_RIGHT", 33013},
-};
 
 // Key names by virtual-key code. `combos`: 1 the key alone may be a
 // shortcut, 2 with Shift, 4 with Ctrl (and Ctrl+Shift with either).
@@ -332,16 +84,19 @@ std::u16string KeyLineName(int i)
 }
 
 constexpr uint8_t kPlain = kAccelVirtualKey | kAccelNoInvert;
+static_assert(kShiftModifier == kAccelShift && kCtrlModifier == kAccelControl &&
+              kAltModifier == kAccelAlt);
 
 } // namespace
 
 int CkProfileIdInfo::Load()
 {
     Version = kCommandTableVersion;
-    for (const CommandRow& row : kCommandRows) {
-        Ids.push_back(row.id);
-        Names.emplace_back(row.symbol);
-    }
+    for (const CommandRow& row : CommandTable())
+        if (row.keyMap) {
+            Ids.push_back(row.id);
+            Names.emplace_back(row.name);
+        }
     return 1;
 }
 
@@ -426,8 +181,8 @@ void CkProfileMenuKey::Load()
         Records.push_back(r);
     }
     fromFile_ = Records.size();
-    Records.push_back({kPlain, 27, 33482}); // Escape: ID_SELECT_ESCAPE
-    Records.push_back({kPlain, 13, 33024}); // Enter: ID_ENTERKEY_DOWN
+    Records.push_back({kPlain, uint16_t(Key::Escape), ID_SELECT_ESCAPE});
+    Records.push_back({kPlain, uint16_t(Key::Enter), ID_ENTERKEY_DOWN});
 }
 
 bool CkProfileMenuKey::Save(const std::filesystem::path& path) const
@@ -486,19 +241,13 @@ void CjxKeyManager::AddKey(const AccelRecord& record, bool withModifiers)
 
 const std::vector<AccelRecord>& CjxKeyManager::BuiltInShortcuts()
 {
-    constexpr uint8_t kS = kPlain | kAccelShift, kC = kPlain | kAccelControl,
-                      kA = kPlain | kAccelAlt;
-    static const std::vector<AccelRecord> table = {
-        {kPlain, 112, 57670}, {kA, 8, 57643},      {kPlain, 46, 33351}, {kS, 46, 57635},
-        {kPlain, 40, 33011},  {kC, 40, 33023},     {kPlain, 27, 33482}, {kPlain, 36, 33851},
-        {kPlain, 45, 33795},  {kC, 45, 57634},     {kS, 45, 57637},     {kPlain, 37, 33012},
-        {kC, 37, 33020},      {kPlain, 34, 33853}, {kPlain, 33, 33852}, {kPlain, 13, 33024},
-        {kPlain, 39, 33013},  {kC, 39, 33021},     {kA, 32, 34003},     {kPlain, 38, 33010},
-        {kC, 38, 33022},      {kC, 65, 33481},     {kC, 67, 57634},     {kC, 78, 57600},
-        {kC, 79, 57601},      {kC, 80, 57607},     {kC, 82, 33847},     {kC, 83, 57603},
-        {kC, 86, 57637},      {kC, 87, 33851},     {kC, 88, 57635},     {kC, 89, 57644},
-        {kC, 90, 57643},      {kS, 112, 57669},
-    };
+    static const std::vector<AccelRecord> table = [] {
+        std::vector<AccelRecord> records;
+        for (const Shortcut& s : DefaultShortcuts())
+            records.push_back({static_cast<uint8_t>(kPlain | s.modifiers), uint16_t(s.key),
+                               static_cast<uint16_t>(s.command)});
+        return records;
+    }();
     return table;
 }
 

@@ -428,7 +428,7 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path)
 void OnConvertSingle()
 {
     DocumentFrame& frame = documentFrame();
-    frame.SetLastCommand(CMD_CONVERT_SINGLE);
+    frame.SetLastCommand(ID_CONVERT_SINGLE);
     CFsDoc* source = docApp().active;
     if (!source || !source->HasLayerTable())
         return;
@@ -458,7 +458,7 @@ void OnConvertSingle()
     WaitCursor wait;
     if (k == 6) {
         (void)WriteTextList(*source, target);
-        frame.SetLastCommand(CMD_CONVERT_SINGLE);
+        frame.SetLastCommand(ID_CONVERT_SINGLE);
         return;
     }
 
@@ -504,7 +504,7 @@ void OnConvertSingle()
         source->MakeEngineLayerCurrent(source->activeLayer);
     }
     frame.UpdateAllViews(*source, 0, nullptr);
-    frame.SetLastCommand(CMD_CONVERT_SINGLE);
+    frame.SetLastCommand(ID_CONVERT_SINGLE);
 }
 
 bool OnUpdateConvertSingle(bool frameStarted)

@@ -28,9 +28,9 @@
 #include <filesystem>
 #include <string>
 
-class CFsDoc;
+#include "resources/command_ids.h"
 
-inline constexpr uint32_t CMD_CONVERT_SINGLE = 33306;
+class CFsDoc;
 
 inline constexpr char16_t kSingleOutputFilters[] =
     u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|*.dxf|"

@@ -202,7 +202,7 @@ bool COpCmdManager::KeyToOperation(CFsView& view, uint32_t command)
     if (!op)
         return false;
     switch (command) {
-    case CMD_ENTER_KEY: (void)op->OnEnterKey(&view); return true;
+    case ID_ENTERKEY_DOWN: (void)op->OnEnterKey(&view); return true;
     case CMD_CTRL_LEFT:
     case CMD_CTRL_RIGHT:
     case CMD_CTRL_UP:

@@ -260,10 +260,10 @@ bool CkExMDIFrameWnd::ownsWidget(const QWidget* widget) const
 bool CkExMDIFrameWnd::OnFrameCommand(uint32_t command)
 {
     switch (command) {
-    case kCmdHelp: OnHelp(); return true;
-    case kCmdContextHelp: OnContextHelp(); return true;
-    case kCmdDefaultHelp: WinHelpInternal(0, kHelpCommandFinder); return true;
-    case kCmdWindowManager: (void)OnWindowManager(); return true;
+    case ID_HELP: OnHelp(); return true;
+    case ID_CONTEXT_HELP: OnContextHelp(); return true;
+    case ID_DEFAULT_HELP: WinHelpInternal(0, kHelpCommandFinder); return true;
+    case CMD_WINDOW_MANAGER: (void)OnWindowManager(); return true;
     default: return false;
     }
 }
@@ -291,9 +291,10 @@ void CkExMDIFrameWnd::OnInitMenuPopup(QMenu& menu)
         return;
     const QList<QAction*> items = menu.actions();
     bool qualifies = &menu == panesMenu_.data();
+    // The toolbars entry of the view menu stands for the panes list.
     for (const QAction* action : items) {
         bool ok = false;
-        if (action->data().toUInt(&ok) == kCmdPanesMenuPlaceholder && ok)
+        if (action->data().toUInt(&ok) == ID_VIEW_TOOLBAR && ok)
             qualifies = true;
     }
     if (!qualifies)
@@ -383,7 +384,7 @@ void CkExMDIFrameWnd::defaultHelp()
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (auto* pane = dynamic_cast<CkExDockablePane*>(w); pane && pane->OnCommandHelp())
             return;
-    (void)OnFrameCommand(kCmdDefaultHelp);
+    (void)OnFrameCommand(ID_DEFAULT_HELP);
 }
 
 bool CkExMDIFrameWnd::OnHelpInfo()
@@ -414,7 +415,7 @@ void CkExMDIFrameWnd::endHelpMode(uint32_t context)
     QGuiApplication::restoreOverrideCursor();
     setMessageText(savedMessage_.empty() ? kIdlePrompt : std::u16string_view(savedMessage_));
     if (context == kNoHelpContext)
-        (void)OnFrameCommand(kCmdDefaultHelp);
+        (void)OnFrameCommand(ID_DEFAULT_HELP);
     else if (context != 0)
         WinHelpInternal(context, kHelpCommandContext);
     if (!helpMode_)
@@ -528,8 +529,8 @@ bool CkExMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
         // A command chosen by its keys in help mode asks for its help; the
         // help commands themselves run.
         const uint32_t context = commandContext(qobject_cast<QAction*>(watched));
-        if (context == 0 || context == kHelpCommandBase + kCmdHelp ||
-            context == kHelpCommandBase + kCmdContextHelp)
+        if (context == 0 || context == kHelpCommandBase + ID_HELP ||
+            context == kHelpCommandBase + ID_CONTEXT_HELP)
             return false;
         endHelpMode(context);
         return true;

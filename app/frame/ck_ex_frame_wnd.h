@@ -38,17 +38,11 @@
 #include <QTimer>
 
 #include "app/frame/ck_ex_bars.h"
+#include "resources/command_ids.h"
 
 class QDialog;
 class QMdiArea;
 class QMenu;
-
-inline constexpr uint32_t kCmdContextHelp = 57669;
-inline constexpr uint32_t kCmdHelp = 57670;
-inline constexpr uint32_t kCmdDefaultHelp = 57671;
-inline constexpr uint32_t kCmdWindowManager = 25499;
-// The view menu's toolbars entry: a popup holding it gets the panes list.
-inline constexpr uint32_t kCmdPanesMenuPlaceholder = 59392;
 
 inline constexpr uint32_t kHelpCommandBase = 0x10000;
 inline constexpr uint32_t kNoHelpContext = 0xFFFFFFFF;

@@ -6,6 +6,6 @@
 void AddExchangeCommands(CMainFrame& frame)
 {
     frame.AddCommand(
-        CMD_CONVERT_SINGLE, [] { OnConvertSingle(); },
+        ID_CONVERT_SINGLE, [] { OnConvertSingle(); },
         [&frame] { return OnUpdateConvertSingle(frame.started); });
 }

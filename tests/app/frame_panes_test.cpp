@@ -205,7 +205,7 @@ TEST_F(FramePanesTest, PopupGetsThePanesListOnlyWithoutEmbeddedMenuBar)
         auto* context = new QMenu(frame.get());
         frame->WatchPopupMenu(*context);
         for (QMenu* menu : {viewMenu, context}) {
-            menu->addAction(untouched[0])->setData(kCmdPanesMenuPlaceholder);
+            menu->addAction(untouched[0])->setData(ID_VIEW_TOOLBAR);
             menu->addAction(untouched[1])->setData(33457u);
             emit menu->aboutToShow();
             EXPECT_EQ(texts(*menu), c.expected);
@@ -228,7 +228,7 @@ TEST_F(FramePanesTest, PanesListIsFreshEachTimeAndFollowsVisibility)
     showFrame();
     QMenu menu(frame.get());
     frame->WatchPopupMenu(menu);
-    menu.addAction(QStringLiteral("ツールバー"))->setData(kCmdPanesMenuPlaceholder);
+    menu.addAction(QStringLiteral("ツールバー"))->setData(ID_VIEW_TOOLBAR);
     emit menu.aboutToShow();
     EXPECT_EQ(frame->PanesMenu(), &menu);
     ASSERT_EQ(menu.actions().size(), 1);
@@ -270,7 +270,7 @@ TEST_F(FramePanesTest, WindowsDialogActivatesAndClosesWindows)
     }
     frame->MdiArea().setActiveSubWindow(windows[2]);
 
-    ASSERT_TRUE(frame->OnFrameCommand(kCmdWindowManager));
+    ASSERT_TRUE(frame->OnFrameCommand(CMD_WINDOW_MANAGER));
     auto* dialog = frame->findChild<CkExWindowsDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -554,7 +554,7 @@ TEST_F(FramePanesTest, F1WithoutAPopupHelpsWithTheFocusedPane)
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), c.focus);
         frame->promptContext = c.promptContext;
-        ASSERT_TRUE(frame->OnFrameCommand(kCmdHelp));
+        ASSERT_TRUE(frame->OnFrameCommand(ID_HELP));
         EXPECT_EQ(requests, c.expected);
     }
 }
@@ -604,7 +604,7 @@ TEST_F(FramePanesTest, ShiftF1HelpsWithTheNextClick)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(&c - cases));
         requests.clear();
-        ASSERT_TRUE(frame->OnFrameCommand(kCmdContextHelp));
+        ASSERT_TRUE(frame->OnFrameCommand(ID_CONTEXT_HELP));
         ASSERT_TRUE(frame->InHelpMode());
         EXPECT_NE(status->Pane(0)->text(), q(u"前の表示"));
         if (c.clicked)
@@ -636,7 +636,7 @@ TEST_F(FramePanesTest, ShiftF1OpensMenusAndHelpsWithTheirItems)
     QObject::connect(undo, &QAction::triggered, [&undone] { ++undone; });
     showFrame();
 
-    ASSERT_TRUE(frame->OnFrameCommand(kCmdContextHelp));
+    ASSERT_TRUE(frame->OnFrameCommand(ID_CONTEXT_HELP));
     const QRect title = frame->MenuBar().actionGeometry(menu->menuAction());
     QTest::mouseClick(&frame->MenuBar(), Qt::LeftButton, {}, title.center());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));

@@ -109,13 +109,13 @@ TEST_F(FscAppTest, OpenRemembersFolderAndPatternAndAppendsTheFilterExtension)
 {
     Options().General.workDirectory = (dir / "work").u16string() + u"/";
     dialogAnswer = {dir / "plans" / "plan", 3};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].initialName, (dir / "work").u16string() + u"/*.tif");
     EXPECT_EQ(dialogs[0].filters, kOpenFilters);
     EXPECT_EQ(dialogs[0].flags, 6u);
     EXPECT_EQ(opened, std::vector<std::filesystem::path>{dir / "plans" / "plan.rvk"});
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_FILE_OPEN});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_FILE_OPEN});
     ASSERT_EQ(mainFrame->DocumentWindows().size(), 1u);
     EXPECT_TRUE(headlessUi().messages().empty());
 
@@ -123,26 +123,26 @@ TEST_F(FscAppTest, OpenRemembersFolderAndPatternAndAppendsTheFilterExtension)
     // is its extension as typed. A file in the root proposes the pattern
     // alone.
     dialogAnswer = {"/SHEET.TIF", 3};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].initialName, (dir / "plans").u16string() + u"/*.rvk");
     EXPECT_EQ(opened.back(), std::filesystem::path("/SHEET.TIF"));
 
     dialogAnswer.reset(); // Cancel: nothing opened, nothing remembered
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(dialogs.back().initialName, u"*.TIF");
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(dialogs.back().initialName, u"*.TIF");
     EXPECT_EQ(opened.size(), 2u);
 
     // The PDF filter appends ".pdf"; a later filter without an entry
     // appends nothing and remembers "*".
     dialogAnswer = {dir / "scan", 25};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(opened.back(), dir / "scan.pdf");
     EXPECT_EQ(app->OpenPattern(), u"*.pdf");
     dialogAnswer = {dir / "scan", 26};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     EXPECT_EQ(opened.back(), dir / "scan");
     EXPECT_EQ(app->OpenPattern(), u"*");
     EXPECT_EQ(app->OpenFolder(), dir.u16string() + u"/");
@@ -177,14 +177,14 @@ TEST_F(FscAppTest, OpenFailureIsReportedOnce)
         return 0;
     };
     dialogAnswer = {dir / "silent.rvk", 3};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(headlessUi().messages().size(), 1u);
     EXPECT_EQ(headlessUi().messages()[0].text, kOpenFailed);
     EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Error);
     EXPECT_EQ(headlessUi().messages()[0].buttons, MessageButtons::Ok);
 
     dialogAnswer = {dir / "says.rvk", 3};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(headlessUi().messages().size(), 2u);
     EXPECT_EQ(headlessUi().messages()[1].text, u"壊れています");
     EXPECT_TRUE(mainFrame->DocumentWindows().empty());
@@ -234,7 +234,7 @@ TEST_F(FscAppTest, FailedOpensSayWhatIsWrongAndOpenNothing)
         SCOPED_TRACE(c.file);
         headlessUi().reset();
         dialogAnswer = {c.file, 1};
-        ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_OPEN));
+        ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
         ASSERT_EQ(headlessUi().messages().size(), 1u);
         EXPECT_EQ(headlessUi().messages()[0].text, c.message);
         EXPECT_EQ(headlessUi().messages()[0].icon, c.icon);
@@ -313,7 +313,7 @@ TEST_F(FscAppTest, RecentFiles)
 // the first Cancel: the ones before it are closed, it and the rest stay.
 TEST_F(FscAppTest, CloseAllStopsAtTheFirstCancel)
 {
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_FILE_CLOSE_ALL));
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_FILE_CLOSEALL));
     std::vector<CFsDoc*> asked;
     mainFrame->saveModified = [&asked](CFsDoc& doc) {
         asked.push_back(&doc);
@@ -325,12 +325,12 @@ TEST_F(FscAppTest, CloseAllStopsAtTheFirstCancel)
         window->Document().SetModifiedFlag(1);
         docs.push_back(&window->Document());
     }
-    EXPECT_TRUE(mainFrame->IsCommandEnabled(CMD_FILE_CLOSE_ALL));
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_FILE_CLOSEALL));
 
     headlessUi().queueAnswer(MessageAnswer::No);
     headlessUi().queueAnswer(MessageAnswer::No);
     headlessUi().queueAnswer(MessageAnswer::Cancel);
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_CLOSE_ALL));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_CLOSEALL));
     EXPECT_EQ(asked, (std::vector<CFsDoc*>{docs[0], docs[1], docs[2]}));
     EXPECT_EQ(headlessUi().queuedAnswers(), 0u);
     QApplication::processEvents();
@@ -341,10 +341,10 @@ TEST_F(FscAppTest, CloseAllStopsAtTheFirstCancel)
 
     headlessUi().queueAnswer(MessageAnswer::No);
     headlessUi().queueAnswer(MessageAnswer::No);
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_CLOSE_ALL));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_CLOSEALL));
     QApplication::processEvents();
     EXPECT_TRUE(mainFrame->DocumentWindows().empty());
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_FILE_CLOSE_ALL));
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_FILE_CLOSEALL));
 }
 
 TEST_F(FscAppTest, NewAndPrinterSetupSetTheLastCommand)
@@ -353,29 +353,29 @@ TEST_F(FscAppTest, NewAndPrinterSetupSetTheLastCommand)
     (void)installDocumentFrame(&frame);
     docApp().firstNewDone = true;
     frame.newFileAnswer = NewFileSettings{};
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_NEW));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_NEW));
     EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u);
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_FILE_NEW});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_FILE_NEW});
 
     frame.newFileAnswer.reset(); // Cancel
     mainFrame->lastCommand = 0;
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_NEW));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_NEW));
     EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u);
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_FILE_NEW});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_FILE_NEW});
 
     std::vector<QPrinter*> setups;
     app->runPrintSetupDialog = [&setups](QPrinter& printer) { setups.push_back(&printer); };
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_PRINT_SETUP));
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_PRINT_SETUP));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_PRINT_SETUP));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_PRINT_SETUP));
     ASSERT_EQ(setups.size(), 2u);
     EXPECT_EQ(setups[0], setups[1]) << "one printer for the run";
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_FILE_PRINT_SETUP});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_FILE_PRINT_SETUP});
 }
 
 TEST_F(FscAppTest, BackupIsUnneededOnlyWithoutContent)
 {
     EXPECT_EQ(app->IsBackupUnneeded(), 1) << "nothing open";
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_SAVE_TMP));
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_SAVE_TMP));
 
     // A modified drawing with nothing in it needs none.
     DocumentWindow* empty = mainFrame->AddDocumentWindow(emptyDocument());
@@ -390,7 +390,7 @@ TEST_F(FscAppTest, BackupIsUnneededOnlyWithoutContent)
     line->end = {5, 5};
     ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(line), 1), 0);
     EXPECT_EQ(app->IsBackupUnneeded(), 0) << "an entity";
-    EXPECT_TRUE(mainFrame->IsCommandEnabled(CMD_SAVE_TMP));
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_SAVE_TMP));
 
     mainFrame->saveModified = nullptr;
     ASSERT_TRUE(empty->close());
@@ -418,16 +418,16 @@ TEST_F(FscAppTest, RasterBatchEditorRuleAndStartFailure)
 {
     SetInstallFolder(dir);
     const std::filesystem::path program = dir / "Orbatch64.exe";
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_RASTBATCH_EDIT)) << "absent";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_RASTBATCH_EDIT)) << "absent";
     std::filesystem::create_directory(program);
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_RASTBATCH_EDIT)) << "a folder";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_RASTBATCH_EDIT)) << "a folder";
     std::filesystem::remove(program);
     touch(program); // a file, but nothing that runs
     std::filesystem::permissions(program, std::filesystem::perms::owner_read);
-    EXPECT_TRUE(mainFrame->IsCommandEnabled(CMD_RASTBATCH_EDIT));
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_RASTBATCH_EDIT));
 
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_RASTBATCH_EDIT));
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_RASTBATCH_EDIT});
+    ASSERT_TRUE(mainFrame->OnCommand(ID_RASTBATCH_EDIT));
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_RASTBATCH_EDIT});
     ASSERT_EQ(headlessUi().messages().size(), 1u);
     EXPECT_EQ(headlessUi().messages()[0].text, kRasterBatchFailed);
     EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::None);
@@ -441,8 +441,8 @@ TEST_F(FscAppTest, WebPages)
         urls.push_back(url);
         return false; // a failure says nothing
     };
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_WEB_UPDATE));
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_WEB_BRELLOW));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_WEB_UPDATE));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_WEB_BRELLOW));
     EXPECT_EQ(urls,
               (std::vector<QUrl>{QUrl(QStringLiteral("https://www.tessmarline.example/update")),
                                  QUrl(QStringLiteral("https://www.tessmarline.example/"))}));
@@ -464,7 +464,7 @@ TEST_F(FscAppTest, AboutBox)
         EXPECT_EQ(dialog->OkButton().text(), QStringLiteral("了解(&O)"));
         dialog->OkButton().click();
     });
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_APP_ABOUT));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_APP_ABOUT));
     EXPECT_TRUE(seen);
 }
 

@@ -210,10 +210,10 @@ TEST_F(MainFrameTest, MenusTitleAndFivePanes)
         int menu;
         uint32_t command;
         const char16_t* text;
-    } items[] = {{1, CMD_EDIT_UNDO, u"アンドゥ(&U)"},
-                 {1, CMD_EDIT_REDO, u"リドゥ(&Y)"},
-                 {1, CMD_EDIT_DELETE, u"削除(&X)"},
-                 {2, CMD_ZOOM_ALL_VIEW, u"全表示(&A)"}};
+    } items[] = {{1, ID_EDIT_UNDO, u"アンドゥ(&U)"},
+                 {1, ID_EDIT_REDO, u"リドゥ(&Y)"},
+                 {1, ID_EDIT_DELETE, u"削除(&X)"},
+                 {2, ID_ZOOM_ALL, u"全表示(&A)"}};
     for (const auto& item : items) {
         const QAction* action = actionOf(item.menu, item.command);
         ASSERT_NE(action, nullptr) << item.command;
@@ -435,15 +435,15 @@ TEST_F(MainFrameTest, UndoAndRedoFromTheEditMenu)
     };
     chooseFromMenu(kEdit, Qt::Key_U);
     EXPECT_EQ(lineYs(), (std::vector<double>{10, 30})) << "nothing to undo yet";
-    EXPECT_FALSE(actionOf(kEdit, CMD_EDIT_UNDO)->isEnabled());
+    EXPECT_FALSE(actionOf(kEdit, ID_EDIT_UNDO)->isEnabled());
 
     chooseFromMenu(kEdit, Qt::Key_X);
     EXPECT_EQ(lineYs(), (std::vector<double>{10}));
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_EDIT_DELETE});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_EDIT_DELETE});
 
     chooseFromMenu(kEdit, Qt::Key_U);
     EXPECT_EQ(lineYs(), (std::vector<double>{10, 30}));
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_EDIT_UNDO});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_EDIT_UNDO});
 
     chooseFromMenu(kEdit, Qt::Key_Y);
     EXPECT_EQ(lineYs(), (std::vector<double>{10}));
@@ -524,7 +524,7 @@ TEST_F(MainFrameTest, OpenIntoWindowsAndPostedCommands)
     EXPECT_EQ(qtFrame->OpenDocuments(), std::vector<CFsDoc*>{&window->Document()});
 
     const double zoom = window->ViewWidget().View().zoom;
-    qtFrame->PostCommand(CMD_ZOOM_IN);
+    qtFrame->PostCommand(ID_ZOOM_IN);
     EXPECT_EQ(window->ViewWidget().View().zoom, zoom) << "not before the event loop";
     QApplication::processEvents();
     EXPECT_GT(window->ViewWidget().View().zoom, zoom);
@@ -736,7 +736,7 @@ TEST_F(MainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
 
     // The File menu's Close and the frame's own close ask the same way.
     headlessUi().queueAnswer(MessageAnswer::Cancel);
-    EXPECT_TRUE(mainFrame->OnCommand(CMD_CLOSE));
+    EXPECT_TRUE(mainFrame->OnCommand(ID_FILE_CLOSE));
     EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u);
     headlessUi().queueAnswer(MessageAnswer::Cancel);
     EXPECT_FALSE(mainFrame->close());
@@ -758,7 +758,7 @@ TEST_F(MainFrameTest, ViewCommandsFollowTheActiveViewsRules)
     create();
     constexpr int kEdit = 1;
     constexpr int kView = 2;
-    for (uint32_t command : {CMD_SELECT_VIEWER_AREA, CMD_EDIT_VECTOR_TEXT, CMD_VIEW_GUIDE})
+    for (uint32_t command : {CMD_SELECT_VIEWER_AREA, CMD_EDIT_VECTOR_TEXT, ID_VIEW_GUIDE})
         EXPECT_FALSE(mainFrame->IsCommandEnabled(command)) << command << " without a window";
 
     DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
@@ -767,16 +767,16 @@ TEST_F(MainFrameTest, ViewCommandsFollowTheActiveViewsRules)
     EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_EDIT_VECTOR_TEXT)) << "no text selected";
     chooseFromMenu(kView, Qt::Key_G);
     EXPECT_EQ(root.constructionShown, 1) << "no guide lines: the item is disabled";
-    EXPECT_FALSE(actionOf(kView, CMD_VIEW_GUIDE)->isEnabled());
+    EXPECT_FALSE(actionOf(kView, ID_VIEW_GUIDE)->isEnabled());
 
     root.constructionCount = 1;
     chooseFromMenu(kView, Qt::Key_G);
     EXPECT_EQ(root.constructionShown, 0);
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_VIEW_GUIDE});
-    EXPECT_FALSE(actionOf(kView, CMD_VIEW_GUIDE)->isChecked());
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_VIEW_GUIDE});
+    EXPECT_FALSE(actionOf(kView, ID_VIEW_GUIDE)->isChecked());
     chooseFromMenu(kView, Qt::Key_G);
     EXPECT_EQ(root.constructionShown, 1);
-    EXPECT_TRUE(actionOf(kView, CMD_VIEW_GUIDE)->isChecked());
+    EXPECT_TRUE(actionOf(kView, ID_VIEW_GUIDE)->isChecked());
     EXPECT_NE(actionOf(kEdit, CMD_SELECT_VIEWER_AREA), nullptr);
 }
 
@@ -787,19 +787,19 @@ TEST_F(MainFrameTest, ViewCommandsFollowTheActiveViewsRules)
 TEST_F(MainFrameTest, BackupCommandsSaveAndRestoreDrawings)
 {
     create();
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_SAVE_TMP)) << "nothing open";
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_LOAD_TMP)) << "nothing saved";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_SAVE_TMP)) << "nothing open";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_LOAD_TMP)) << "nothing saved";
     DocumentWindow* window = mainFrame->AddDocumentWindow(blockDocument());
     window->Document().SetTitle(u"block");
-    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_SAVE_TMP));
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_SAVE_TMP));
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(ID_SAVE_TMP));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_SAVE_TMP));
     EXPECT_TRUE(std::filesystem::exists(dir / "settings" / "Backup.dat"));
-    EXPECT_TRUE(mainFrame->IsCommandEnabled(CMD_LOAD_TMP));
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_LOAD_TMP));
 
     ASSERT_TRUE(window->close());
     QApplication::processEvents();
     ASSERT_TRUE(mainFrame->DocumentWindows().empty());
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_LOAD_TMP));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_LOAD_TMP));
     ASSERT_EQ(mainFrame->DocumentWindows().size(), 1u);
     CFsDoc& restored = mainFrame->DocumentWindows().front()->Document();
     EXPECT_EQ(restored.Title(), u"block");
@@ -980,18 +980,18 @@ TEST_F(MainFrameTest, TitleFollowsNameAndModifiedState)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessmarline1"));
 
     ASSERT_EQ(doc.SelectEntity(1), 1);
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_EDIT_DELETE));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_EDIT_DELETE));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessmarline1 [更新]"));
 
     const QString folder = q(dir.u16string());
     answerFileDialog(3, folder + QStringLiteral("/plan")); // TessmarlineV11 (*.rvk)
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_FILE_SAVE_AS));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_SAVE_AS));
     EXPECT_TRUE(std::filesystem::exists(dir / "plan.rvk"));
     EXPECT_FALSE(std::filesystem::exists(dir / "plan.tif"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk ") + folder + u'/');
 
     ASSERT_EQ(doc.SelectEntity(0), 1);
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_EDIT_DELETE));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_EDIT_DELETE));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("plan.rvk [更新] ") + folder + u'/');
 
     // A second new drawing takes the next number.
@@ -1012,12 +1012,12 @@ TEST_F(MainFrameTest, CtrlWFitsTheView)
     ASSERT_NO_FATAL_FAILURE(showIn400By300(*window));
     mainFrame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainFrame.get()));
-    ASSERT_TRUE(mainFrame->OnCommand(CMD_ZOOM_IN));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_ZOOM_IN));
     ASSERT_DOUBLE_EQ(window->ViewWidget().View().zoom, 1.4);
     mainFrame->lastCommand = 0;
 
     QTest::keyClick(&window->ViewWidget(), Qt::Key_W, Qt::ControlModifier);
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_ZOOM_ALL_VIEW});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_ZOOM_ALL});
     EXPECT_DOUBLE_EQ(window->ViewWidget().View().zoom, 1);
     EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u) << "the window stays open";
 }

@@ -211,34 +211,34 @@ struct MenuCase {
 
 constexpr MenuCase kMenuCases[] = {
     // File
-    {CMD_FILE_NEW, true, true},
-    {CMD_FILE_OPEN, true, true},
-    {CMD_CLOSE, true, true},
-    {CMD_FILE_CLOSE_ALL, true, true},
-    {CMD_FILE_SAVE, false, false}, // no file yet
-    {CMD_FILE_SAVE_AS, true, true},
-    {CMD_CONVERT_SINGLE, true, true},
-    {CMD_SAVE_TMP, true, true},
-    {CMD_LOAD_TMP, false, false},
-    {CMD_FILE_PRINT_SETUP, true, true},
-    {CMD_RASTBATCH_EDIT, false, false},
+    {ID_FILE_NEW, true, true},
+    {ID_FILE_OPEN, true, true},
+    {ID_FILE_CLOSE, true, true},
+    {ID_FILE_CLOSEALL, true, true},
+    {ID_FILE_SAVE, false, false}, // no file yet
+    {ID_FILE_SAVE_AS, true, true},
+    {ID_CONVERT_SINGLE, true, true},
+    {ID_SAVE_TMP, true, true},
+    {ID_LOAD_TMP, false, false},
+    {ID_FILE_PRINT_SETUP, true, true},
+    {ID_RASTBATCH_EDIT, false, false},
     {CMD_FILE_MRU_FILE1, false, false},
-    {CMD_APP_EXIT, true, true},
+    {ID_APP_EXIT, true, true},
     // Edit
-    {CMD_EDIT_UNDO, false, false},
-    {CMD_EDIT_REDO, false, false},
-    {CMD_EDIT_CUT, true, true},
-    {CMD_EDIT_COPY, true, true},
-    {CMD_EDIT_PASTE, false, false},
-    {CMD_EDIT_DELETE, true, true},
-    {CFsDoc::CMD_TURN_LEFT, true, true},
-    {CFsDoc::CMD_TURN_RIGHT, true, true},
-    {CFsDoc::CMD_FLIP_VERTICAL, true, true},
-    {CFsDoc::CMD_FLIP_HORIZONTAL, true, true},
-    {CFsDoc::CMD_MIRROR_VERTICAL, true, true},
-    {CFsDoc::CMD_MIRROR_HORIZONTAL, true, true},
-    {CMD_SELECT_ALL, true, true},
-    {CMD_SELECT_CLEAR, true, true},
+    {ID_EDIT_UNDO, false, false},
+    {ID_EDIT_REDO, false, false},
+    {ID_EDIT_CUT, true, true},
+    {ID_EDIT_COPY, true, true},
+    {ID_EDIT_PASTE, false, false},
+    {ID_EDIT_DELETE, true, true},
+    {ID_EDIT_ROTATE_90L, true, true},
+    {ID_EDIT_ROTATE_90R, true, true},
+    {ID_EDIT_REVER_UL, true, true},
+    {ID_EDIT_REVER_LR, true, true},
+    {ID_EDIT_REVER_UL_ENT, true, true},
+    {ID_EDIT_REVER_LR_ENT, true, true},
+    {ID_SELECT_ALL, true, true},
+    {ID_SELECT_CLEAR, true, true},
     {CMD_SELECT_VIEWER_AREA, true, false},
     {CMD_SELECT_ADD_MODE, false, true},    // the whole image lifted: no black pixels left
     {CMD_SELECT_REMOVE_MODE, true, false}, // the raster selection
@@ -248,30 +248,30 @@ constexpr MenuCase kMenuCases[] = {
     {CMD_POINT_MODE_FIRST + 2, true, true},
     {CMD_POINT_MODE_LAST, true, true},
     // View
-    {CMD_ZOOM_ALL_VIEW, true, true},
-    {CMD_ZOOM_IN, true, true},
-    {CMD_ZOOM_OUT, true, true},
-    {CMD_VIEW_REDRAW, true, true},
-    {CMD_VIEW_GUIDE, false, false}, // no guide lines
-    {CMD_VIEW_STATUS_BAR, true, true},
+    {ID_ZOOM_ALL, true, true},
+    {ID_ZOOM_IN, true, true},
+    {ID_ZOOM_OUT, true, true},
+    {ID_VIEW_REDRAW, true, true},
+    {ID_VIEW_GUIDE, false, false}, // no guide lines
+    {ID_VIEW_STATUS_BAR, true, true},
     {CMD_VIEW_FULL_SCREEN, true, true},
     // Raster
-    {CFsDoc::CMD_MODIFY_AREA, true, false},
-    {CFsDoc::CMD_EDIT_V2R, false, true},
-    {CFsDoc::CMD_EDIT_EDGE, true, false},
-    {CMD_MODIFY_INVERT, true, true},
-    {CMD_RESIZE_ALL, true, true},
-    {CMD_RASTER_R90, true, true},
-    {CMD_RASTER_R180, true, true},
-    {CMD_RASTER_R270, true, true},
+    {ID_MODIFY_AREA, true, false},
+    {ID_EDIT_V2R, false, true},
+    {ID_EDIT_EDGE, true, false},
+    {ID_MODIFY_INVERT, true, true},
+    {ID_MODIFY_RESIZE, true, true},
+    {ID_RASTER_R90, true, true},
+    {ID_RASTER_R180, true, true},
+    {ID_RASTER_R270, true, true},
     // Window
-    {CMD_WINDOW_CASCADE, true, true},
-    {CMD_WINDOW_TILE_HORZ, true, true},
-    {CMD_WINDOW_ARRANGE, true, true},
+    {ID_WINDOW_CASCADE, true, true},
+    {ID_WINDOW_TILE_HORZ, true, true},
+    {ID_WINDOW_ARRANGE, true, true},
     // Help
-    {CMD_WEB_UPDATE, true, true},
-    {CMD_WEB_BRELLOW, true, true},
-    {CMD_APP_ABOUT, true, true},
+    {ID_WEB_UPDATE, true, true},
+    {ID_WEB_BRELLOW, true, true},
+    {ID_APP_ABOUT, true, true},
 };
 
 // Walks the real menu bar: the items are exactly the table's commands, each
@@ -303,7 +303,7 @@ TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
         // above this one; a stand-in takes its place.
         int singleOutputs = 0;
         mainFrame->AddCommand(
-            CMD_CONVERT_SINGLE, [&singleOutputs] { ++singleOutputs; }, nullptr);
+            ID_CONVERT_SINGLE, [&singleOutputs] { ++singleOutputs; }, nullptr);
         auto owned = smallDocument();
         CFsDoc& doc = *owned;
         mainFrame->AddDocumentWindow(std::move(owned));
@@ -312,7 +312,7 @@ TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
             addLine(doc, 1);
             addLine(doc, 2);
         }
-        ASSERT_TRUE(mainFrame->OnCommand(CMD_SELECT_ALL));
+        ASSERT_TRUE(mainFrame->OnCommand(ID_SELECT_ALL));
         ASSERT_EQ(vector ? doc.selection.total : doc.Layer(0).hasSelection, vector ? 2 : 1);
 
         std::map<uint32_t, QAction*> onMenus;
@@ -338,7 +338,7 @@ TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
                 enabled.push_back(c.command);
         }
         std::ranges::stable_partition(enabled, [](uint32_t c) {
-            return c != CMD_CLOSE && c != CMD_FILE_CLOSE_ALL && c != CMD_APP_EXIT;
+            return c != ID_FILE_CLOSE && c != ID_FILE_CLOSEALL && c != ID_APP_EXIT;
         });
         for (const uint32_t command : enabled) {
             messages.setStatusText(u"");
@@ -396,7 +396,7 @@ TEST_F(MenuCommandsTest, CtrlPWaitsForPrinting)
     installBuiltInKeys();
     mainFrame->AddDocumentWindow(smallDocument());
     FsViewWidget& view = activeView();
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_FILE_PRINT));
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_FILE_PRINT));
     mainFrame->lastCommand = 0;
     QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(mainFrame->lastCommand, 0u);
@@ -404,7 +404,7 @@ TEST_F(MenuCommandsTest, CtrlPWaitsForPrinting)
     int printed = 0;
     bool canPrint = false;
     mainFrame->AddCommand(
-        CMD_FILE_PRINT, [&printed] { ++printed; }, [&canPrint] { return canPrint; });
+        ID_FILE_PRINT, [&printed] { ++printed; }, [&canPrint] { return canPrint; });
     QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed, 0) << "disabled by its rule";
     canPrint = true;
@@ -438,20 +438,20 @@ TEST_F(MenuCommandsTest, TurnRunsThroughItsLayerChoiceUnderUndo)
         return model.Ok(choice) == CDlgImgLayerSelect::Outcome::Accepted;
     };
 
-    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_RASTER_R180));
-    EXPECT_TRUE(mainFrame->OnCommand(CMD_RASTER_R180));
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(ID_RASTER_R180));
+    EXPECT_TRUE(mainFrame->OnCommand(ID_RASTER_R180));
     EXPECT_EQ(pixels(doc, 0), layer0);
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(CMD_EDIT_UNDO)) << "nothing recorded";
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_EDIT_UNDO)) << "nothing recorded";
 
     cancel = false;
-    EXPECT_TRUE(mainFrame->OnCommand(CMD_RASTER_R180));
+    EXPECT_TRUE(mainFrame->OnCommand(ID_RASTER_R180));
     EXPECT_EQ(shownLayers, (std::vector<size_t>{size_t(doc.layerCount), size_t(doc.layerCount)}));
     EXPECT_EQ(pixels(doc, 0), turnedHalf(layer0));
     EXPECT_EQ(pixels(doc, 1), layer1);
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_RASTER_R180});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_RASTER_R180});
 
-    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_EDIT_UNDO));
-    EXPECT_TRUE(mainFrame->OnCommand(CMD_EDIT_UNDO));
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(mainFrame->OnCommand(ID_EDIT_UNDO));
     EXPECT_EQ(pixels(doc, 0), layer0);
     EXPECT_EQ(pixels(doc, 1), layer1);
 }
@@ -473,8 +473,8 @@ TEST_F(MenuCommandsTest, ResizeRunsThroughItsDialogUnderUndo)
         model.dpi = 2 * kDpi;
         return model.Ok();
     };
-    ASSERT_TRUE(mainFrame->IsCommandEnabled(CMD_RESIZE_ALL));
-    EXPECT_TRUE(mainFrame->OnCommand(CMD_RESIZE_ALL));
+    ASSERT_TRUE(mainFrame->IsCommandEnabled(ID_MODIFY_RESIZE));
+    EXPECT_TRUE(mainFrame->OnCommand(ID_MODIFY_RESIZE));
     EXPECT_EQ(shownSizes, (std::vector<std::pair<double, double>>{{6, 4}}));
 
     const auto doubled = [](const BitModel& m) {
@@ -491,9 +491,9 @@ TEST_F(MenuCommandsTest, ResizeRunsThroughItsDialogUnderUndo)
     EXPECT_EQ(doc.resolutionX, 2 * kDpi);
     EXPECT_EQ(doc.sheetWidth, 6);
     EXPECT_EQ(doc.sheetHeight, 4);
-    EXPECT_EQ(mainFrame->lastCommand, uint32_t{CMD_RESIZE_ALL});
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_MODIFY_RESIZE});
 
-    EXPECT_TRUE(mainFrame->OnCommand(CMD_EDIT_UNDO));
+    EXPECT_TRUE(mainFrame->OnCommand(ID_EDIT_UNDO));
     EXPECT_EQ(pixels(doc, 0), layer0);
     EXPECT_EQ(pixels(doc, 1), layer1);
     EXPECT_EQ(doc.resolutionX, kDpi);

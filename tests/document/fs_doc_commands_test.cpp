@@ -47,12 +47,11 @@ TEST_F(FsDocCommands, CorrectionsRefuseLayerChanges)
         const char16_t* refusal; // none: allowed
     };
     const Case cases[] = {
-        {"grid correction, layer without raster", CMD_GRID_CORRECTION, false, kGridRefusal},
-        {"grid correction, layer with raster", CMD_GRID_CORRECTION, true, nullptr},
-        {"multi-point correction, layer without raster", CMD_MULTI_POINT_CORRECTION, false,
+        {"grid correction, layer without raster", ID_MODIFY_WARPING2, false, kGridRefusal},
+        {"grid correction, layer with raster", ID_MODIFY_WARPING2, true, nullptr},
+        {"multi-point correction, layer without raster", ID_MODIFY_WARPING, false,
          kMultiPointRefusal},
-        {"multi-point correction, layer with raster", CMD_MULTI_POINT_CORRECTION, true,
-         kMultiPointRefusal},
+        {"multi-point correction, layer with raster", ID_MODIFY_WARPING, true, kMultiPointRefusal},
         {"no operation", 0, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -97,14 +96,14 @@ TEST_F(FsDocCommands, ActivatingDropsTheOldSelectionAndRestartsTheEraser)
 
     // Another layer: the old selection goes, which forces a redraw; the
     // running eraser starts again on the new layer.
-    operations(doc).operation = CMD_RASTER_ERASER;
+    operations(doc).operation = ID_EDIT_RS_ERASE;
     doc.SetActiveLayer(4, 0);
     EXPECT_EQ(doc.activeLayer, 4);
     EXPECT_EQ(doc.Layer(0).hasSelection, 0);
     EXPECT_EQ(doc.Layer(4).visible, 1);
     EXPECT_EQ(engineCurrentLayerNumber, doc.Layer(4).engineLayer);
     EXPECT_EQ(frame.viewUpdates.size(), 1u);
-    EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_RASTER_ERASER});
+    EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{ID_EDIT_RS_ERASE});
 
     // Outside the layers in use nothing happens.
     doc.SetActiveLayer(255, 1);
@@ -173,11 +172,11 @@ TEST_F(FsDocCommands, DimensionSelectionFollowsWhatIsSelected)
     operations(doc).operation = CMD_SELECT_DIMENSIONS;
     ASSERT_EQ(doc.SelectEntity(1), 1);
     doc.SyncDimSelectMode();
-    EXPECT_EQ(frame.posted, std::vector<uint32_t>{CMD_SELECT_OBJECTS});
+    EXPECT_EQ(frame.posted, std::vector<uint32_t>{ID_SELECT_OBJECT});
 
     // Mixed, but not in dimension selection: nothing to switch.
     frame.posted.clear();
-    operations(doc).operation = CMD_SELECT_OBJECTS;
+    operations(doc).operation = ID_SELECT_OBJECT;
     doc.SyncDimSelectMode();
     EXPECT_TRUE(frame.posted.empty());
 
@@ -185,7 +184,7 @@ TEST_F(FsDocCommands, DimensionSelectionFollowsWhatIsSelected)
     EXPECT_TRUE(frame.posted.empty());
     operations(doc).operation = CMD_SELECT_DIMENSIONS;
     doc.LeaveDimSelectMode();
-    EXPECT_EQ(frame.posted, std::vector<uint32_t>{CMD_ESCAPE_SELECTION});
+    EXPECT_EQ(frame.posted, std::vector<uint32_t>{ID_SELECT_ESCAPE});
 }
 
 // Enabled with a selection of the mode; checked while the command's own
@@ -199,14 +198,14 @@ TEST_F(FsDocCommands, SelectionCommandsUpdateRule)
         uint32_t operation;
         bool enabled, checked, backToSelect;
     };
-    const uint32_t turn = CFsDoc::CMD_TURN_LEFT;
+    const uint32_t turn = ID_EDIT_ROTATE_90L;
     const Case cases[] = {
         {"vector, selected, idle", 1, true, 0, true, false, false},
         {"vector, selected, running", 1, true, turn, true, true, false},
         {"vector, nothing, idle", 1, false, 0, false, false, false},
         {"vector, nothing, running", 1, false, turn, false, false, true},
         {"raster, selected, running", 0, true, turn, true, true, false},
-        {"raster, nothing, other operation", 0, false, CFsDoc::CMD_ARRAY_COPY, false, false, false},
+        {"raster, nothing, other operation", 0, false, ID_EDIT_COPY_ARRAY, false, false, false},
         {"raster, nothing, running", 0, false, turn, false, false, true},
     };
     for (const Case& c : cases) {
@@ -244,7 +243,7 @@ TEST_F(FsDocCommands, ColorRToggleAndFilterSettings)
     EXPECT_EQ(frame.viewUpdates.size(), 2u);
 
     doc.OnFilterSettings();
-    EXPECT_EQ(frame.lastCommand, CMD_FILTER_SETTINGS);
+    EXPECT_EQ(frame.lastCommand, ID_SELECT_FILTERSET);
     EXPECT_EQ(frame.sent, std::vector<uint32_t>{CMD_OPEN_FILTER});
 }
 

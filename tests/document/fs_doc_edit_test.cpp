@@ -181,7 +181,7 @@ TEST_F(FsDocEdit, UndoRulesAroundOperations)
     doc->OnEditUndo();
     EXPECT_EQ(operations().started.back(), uint32_t{CMD_SELECT});
 
-    operations().operation = CMD_RASTER_ERASER;
+    operations().operation = ID_EDIT_RS_ERASE;
     EXPECT_FALSE(doc->OnUpdateEditCommand(57643).enabled);
     EXPECT_FALSE(doc->OnUpdateEditCommand(57644).enabled);
     operations().operation = 0;

@@ -128,7 +128,7 @@ TEST_F(FsDocNew, A4LandscapeFromTheDialog)
     EXPECT_EQ(w, 277);
     EXPECT_EQ(h, 200);
     EXPECT_EQ(frame.placedViews.size(), 0u) << "the dialog's frame placed them";
-    EXPECT_EQ(dialog.placedViews, std::vector<uint32_t>{CMD_ZOOM_ALL});
+    EXPECT_EQ(dialog.placedViews, std::vector<uint32_t>{CMD_ZOOM_RESET});
     EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
 }
 
@@ -192,7 +192,7 @@ TEST_F(FsDocNew, SilentOpenCopiesTheActiveDocument)
     }
     EXPECT_EQ(doc.LayerName(5), u"主曲線");
     EXPECT_EQ(doc.Layer(254).colorIndex, 3);
-    EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_ALL});
+    EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_RESET});
     EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
 
     docApp().active = nullptr;
@@ -237,7 +237,7 @@ TEST_F(FsDocNew, CloseReleasesImagesAndLocks)
         EXPECT_EQ(imagesHeld(), 0);
         EXPECT_TRUE(writerMayLock(file));
         EXPECT_EQ(frame.layerComboRefreshes, 1);
-        EXPECT_EQ(frame.lastCommand, CMD_CLOSE);
+        EXPECT_EQ(frame.lastCommand, ID_FILE_CLOSE);
     }
     EXPECT_EQ(imagesHeld(), 0) << "nothing closed twice or left behind";
 }
@@ -247,9 +247,9 @@ TEST_F(FsDocNew, CloseReleasesImagesAndLocks)
 TEST_F(FsDocNew, OperationsComeFirstInRouting)
 {
     CFsDoc doc;
-    operations(doc).operationCommands = {CMD_TOGGLE_COLOR_R, CMD_FILTER_SETTINGS};
+    operations(doc).operationCommands = {CMD_TOGGLE_COLOR_R, ID_SELECT_FILTERSET};
     EXPECT_TRUE(doc.OnCmdMsg(CMD_TOGGLE_COLOR_R));
-    EXPECT_TRUE(doc.OnCmdMsg(CMD_FILTER_SETTINGS));
+    EXPECT_TRUE(doc.OnCmdMsg(ID_SELECT_FILTERSET));
     EXPECT_EQ(Options().RasterSystemColor, 0);
     EXPECT_TRUE(frame.viewUpdates.empty());
     EXPECT_TRUE(frame.sent.empty());
@@ -257,9 +257,9 @@ TEST_F(FsDocNew, OperationsComeFirstInRouting)
     operations(doc).operationCommands.clear();
     EXPECT_TRUE(doc.OnCmdMsg(CMD_TOGGLE_COLOR_R));
     EXPECT_EQ(Options().RasterSystemColor, 1);
-    EXPECT_TRUE(doc.OnCmdMsg(CMD_FILTER_SETTINGS));
+    EXPECT_TRUE(doc.OnCmdMsg(ID_SELECT_FILTERSET));
     EXPECT_EQ(frame.sent, std::vector<uint32_t>{CMD_OPEN_FILTER});
-    EXPECT_FALSE(doc.OnCmdMsg(CMD_ZOOM_ALL)) << "nobody's";
+    EXPECT_FALSE(doc.OnCmdMsg(CMD_ZOOM_RESET)) << "nobody's";
 }
 
 // The document file, and the .rvr beside an .rvd, refuse writers that ask

@@ -223,7 +223,7 @@ TEST_F(FsDocOpen, DocumentFilesOfEveryExtensionOpen)
         EXPECT_EQ(doc.sheetHeight, 8);
         EXPECT_EQ(doc.paperIndex, kPaperUser);
         EXPECT_EQ(doc.orientation, 1);
-        EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_ALL});
+        EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_RESET});
         EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
         EXPECT_TRUE(doc.grips.empty());
         EXPECT_FALSE(writerMayLock(file));

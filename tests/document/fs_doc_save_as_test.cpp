@@ -91,7 +91,7 @@ TEST_F(FsDocSaveAs, StartNameAndFilterFollowThePathAndTheRememberedFilter)
             shown.filters.rfind(u"TIFF ファイル(*.tif)|*.tif|TIFF ファイル(*.tiff)|*.tiff|", 0),
             0u);
         EXPECT_TRUE(shown.filters.ends_with(u"|PDF ファイル (*.pdf)|*.pdf||"));
-        EXPECT_EQ(frame.lastCommand, CMD_FILE_SAVE_AS);
+        EXPECT_EQ(frame.lastCommand, ID_FILE_SAVE_AS);
         EXPECT_EQ(doc->PathName(), std::filesystem::path(c.pathName)) << "Cancel changes nothing";
     }
 }
@@ -155,7 +155,7 @@ TEST_F(FsDocSaveAs, SaveWritesTheOwnFileOrAsksForAName)
     doc->SetPathName(own);
     doc->OnFileSave();
     EXPECT_EQ(frame.saveDialogs.size(), 1u);
-    EXPECT_EQ(frame.lastCommand, CMD_FILE_SAVE);
+    EXPECT_EQ(frame.lastCommand, ID_FILE_SAVE);
     EXPECT_FALSE(docApp().plainSave);
     EXPECT_EQ(readPages(own), std::vector<BitModel>{raster});
     EXPECT_EQ(logLines().size(), 1u) << "finished, not merged";
@@ -183,12 +183,12 @@ TEST_F(FsDocSaveAs, UpdateRulesAndRouting)
     frame.waitCursors = 0;
 
     doc->SetPathName({});
-    EXPECT_TRUE(doc->OnCmdMsg(CMD_FILE_SAVE));
+    EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE));
     EXPECT_EQ(frame.saveDialogs.size(), 1u) << "Save of an unnamed drawing asks a name";
-    EXPECT_TRUE(doc->OnCmdMsg(CMD_FILE_SAVE_AS));
+    EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE_AS));
     EXPECT_EQ(frame.saveDialogs.size(), 2u);
-    operations().operationCommands.push_back(CMD_FILE_SAVE_AS);
-    EXPECT_TRUE(doc->OnCmdMsg(CMD_FILE_SAVE_AS));
+    operations().operationCommands.push_back(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE_AS));
     EXPECT_EQ(frame.saveDialogs.size(), 2u) << "the operation manager took it";
 }
 

@@ -175,10 +175,10 @@ TEST_F(FsDocVectorize, SelectionBecomesEntities)
         paint(0, drawing);
         selectAll();
         doc->Layer(0).UpdateSelectionFlag();
-        EXPECT_TRUE(doc->OnUpdateVectorizeCommand(CFsDoc::CMD_MODIFY_AREA).enabled);
+        EXPECT_TRUE(doc->OnUpdateVectorizeCommand(ID_MODIFY_AREA).enabled);
         Options().Convert.deleteRaster = erase;
         const int32_t records = undo().RecordCount();
-        ASSERT_TRUE(doc->OnCmdMsg(CFsDoc::CMD_MODIFY_AREA));
+        ASSERT_TRUE(doc->OnCmdMsg(ID_MODIFY_AREA));
         expectTruth();
         EXPECT_EQ(pixels(0), erase ? BitModel(kSheetHeight, kSheetWidth) : drawing);
         EXPECT_EQ(frame.lastCommand, 33732u);
@@ -214,18 +214,18 @@ TEST_F(FsDocVectorize, UndoAndRedoOfVectorize)
 // fitted with, each lying on a stroke drawn.
 TEST_F(FsDocVectorize, WholeImageAndSimpleRunUnderARecord)
 {
-    const uint32_t commands[] = {CFsDoc::CMD_VECTORIZE_ALL, CFsDoc::CMD_VECTORIZE_SIMPLE};
+    const uint32_t commands[] = {CMD_VECTORIZE_ALL, CMD_VECTORIZE_SIMPLE};
     for (const uint32_t command : commands) {
         SCOPED_TRACE(command);
         root().Clear();
         ASSERT_EQ(doc->Layer(0).CreateBlankImage(kSheetWidth, kSheetHeight, kDpi, kDpi), 1);
         paint(0, drawing);
-        if (command == CFsDoc::CMD_VECTORIZE_SIMPLE)
+        if (command == CMD_VECTORIZE_SIMPLE)
             selectAll();
         const DocState before = Capture(1);
         const int32_t current = undo().CurrentIndex();
         ASSERT_TRUE(doc->OnCmdMsg(command));
-        if (command == CFsDoc::CMD_VECTORIZE_ALL)
+        if (command == CMD_VECTORIZE_ALL)
             expectTruth();
         else
             expectSegmentsOnTheStrokes();
@@ -294,10 +294,10 @@ TEST_F(FsDocVectorize, RasterizeThenVectorize)
     doc->vectorMode = 1;
     for (int32_t i = 0; i < root().Count(); ++i)
         select(i);
-    EXPECT_TRUE(doc->OnUpdateVectorizeCommand(CFsDoc::CMD_EDIT_V2R).enabled);
+    EXPECT_TRUE(doc->OnUpdateVectorizeCommand(ID_EDIT_V2R).enabled);
     const DocState before = Capture(1);
 
-    ASSERT_TRUE(doc->OnCmdMsg(CFsDoc::CMD_EDIT_V2R));
+    ASSERT_TRUE(doc->OnCmdMsg(ID_EDIT_V2R));
     EXPECT_EQ(frame.lastCommand, 33386u);
     ASSERT_EQ(root().Count(), 1) << "the construction line stays";
     EXPECT_EQ(root().At(0)->GetType(), kTypeCline);
@@ -326,9 +326,9 @@ TEST_F(FsDocVectorize, EdgeReplacesTheSelectionByItsOutline)
     paint(0, block);
     selectWindow(0, 90, 90, 210, 160);
     doc->Layer(0).UpdateSelectionFlag();
-    EXPECT_TRUE(doc->OnUpdateVectorizeCommand(CFsDoc::CMD_EDIT_EDGE).enabled);
+    EXPECT_TRUE(doc->OnUpdateVectorizeCommand(ID_EDIT_EDGE).enabled);
     const DocState before = Capture(1);
-    ASSERT_TRUE(doc->OnCmdMsg(CFsDoc::CMD_EDIT_EDGE));
+    ASSERT_TRUE(doc->OnCmdMsg(ID_EDIT_EDGE));
     BitModel outline(kSheetHeight, kSheetWidth);
     for (uint32_t y = 100; y <= 149; ++y)
         for (uint32_t x = 100; x <= 199; ++x)

@@ -229,8 +229,8 @@ TEST_F(FsViewCommands, ActivationTellsTheFrameAndTheOperation)
         {"deactivated, no operation", 0, false, 0, 0, 0, {}, 0},
         {"activated, selection", 33451, true, 1, 1, 0, {5}, 0},
         {"deactivated, selection", 33451, false, 0, 0, 0, {0}, 0},
-        {"activated, move and resize", kMoveResizeOperation, true, 1, 1, 0, {5}, 1},
-        {"deactivated, move and resize", kMoveResizeOperation, false, 0, 0, 0, {0}, 1},
+        {"activated, move and resize", ID_EDIT_TRACKER, true, 1, 1, 0, {5}, 1},
+        {"deactivated, move and resize", ID_EDIT_TRACKER, false, 0, 0, 0, {0}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +280,7 @@ TEST_F(FsViewCommands, ShiftAndAltSpaceReachTheOperation)
     // The operation draws on a context prepared for the scroll position.
     EXPECT_TRUE(view->OnCommand(CMD_ALT_SPACE));
     EXPECT_EQ(operations(doc()).altSpaces, (std::vector<std::pair<int32_t, int32_t>>{{-200, -50}}));
-    operations(doc()).operation = kMoveResizeOperation;
+    operations(doc()).operation = ID_EDIT_TRACKER;
     EXPECT_TRUE(view->OnCommand(CMD_ALT_SPACE));
     EXPECT_EQ(operations(doc()).altSpaces.size(), 1u);
 
@@ -404,7 +404,7 @@ TEST_F(FsViewCommands, EditVectorTextChangesTheSelectedTextsUnderOneUndoRecord)
 TEST_F(FsViewCommands, EditOneTextWithTheFixedHeight)
 {
     CKRVText* a = addText(u"AB", 5, true);
-    operations(doc()).operation = kMoveResizeOperation;
+    operations(doc()).operation = ID_EDIT_TRACKER;
     TextDialogRequest answer;
     answer.text = u"NEW TEXT";
     answer.font.height = -40;
@@ -454,7 +454,7 @@ TEST_F(FsViewCommands, EditVectorTextNeedsTextsOnly)
 TEST_F(FsViewCommands, GuideDisplay)
 {
     CKRsVtGrp& root = doc().Root();
-    EXPECT_EQ(view->OnUpdateCommand(CMD_VIEW_GUIDE), (ViewCommandState{false, true}));
+    EXPECT_EQ(view->OnUpdateCommand(ID_VIEW_GUIDE), (ViewCommandState{false, true}));
     root.constructionCount = 2;
     struct Case {
         const char* what;
@@ -467,7 +467,7 @@ TEST_F(FsViewCommands, GuideDisplay)
     const Case cases[] = {
         {"shown", 0, 1, {true, true}, 0, 1},
         {"hidden", 0, 0, {true, false}, 1, 1},
-        {"hidden, guide input", kGuideInputOperation, 0, {true, true}, 1, 1},
+        {"hidden, guide input", CMD_GUIDE_INPUT, 0, {true, true}, 1, 1},
         {"guide-line operation", 33661, 1, {true, true}, 1, 0},
         {"last guide-line operation", 33699, 0, {true, false}, 0, 0},
         {"past the guide-line operations", 33700, 0, {true, false}, 1, 1},
@@ -478,11 +478,11 @@ TEST_F(FsViewCommands, GuideDisplay)
         frame.lastCommand = 0;
         frame.viewUpdates.clear();
         root.constructionShown = c.shownBefore;
-        EXPECT_EQ(view->OnUpdateCommand(CMD_VIEW_GUIDE), c.rule);
-        EXPECT_TRUE(view->OnCommand(CMD_VIEW_GUIDE));
+        EXPECT_EQ(view->OnUpdateCommand(ID_VIEW_GUIDE), c.rule);
+        EXPECT_TRUE(view->OnCommand(ID_VIEW_GUIDE));
         EXPECT_EQ(root.constructionShown, c.shownAfter);
-        EXPECT_EQ(frame.lastCommand, uint32_t(CMD_VIEW_GUIDE));
+        EXPECT_EQ(frame.lastCommand, uint32_t(ID_VIEW_GUIDE));
         EXPECT_EQ(frame.viewUpdates.size(), size_t(c.viewUpdates));
     }
-    EXPECT_FALSE(view->OnUpdateCommand(CMD_ZOOM_IN).has_value());
+    EXPECT_FALSE(view->OnUpdateCommand(ID_ZOOM_IN).has_value());
 }

@@ -349,7 +349,7 @@ TEST_F(FsView, ButtonsReachTheOperationWithThePickTolerance)
     view->OnKey({ViewKey::Left, true});
     view->OnKey({ViewKey::Left, false});
     EXPECT_EQ(operations(*owned).operationKeys,
-              (std::vector<uint32_t>{CMD_ENTER_KEY, CMD_CTRL_LEFT}));
+              (std::vector<uint32_t>{ID_ENTERKEY_DOWN, CMD_CTRL_LEFT}));
 
     // Without an operation only the right button's press goes on, to the manager.
     operations(*owned).operation = 0;
@@ -396,10 +396,10 @@ TEST_F(FsView, WheelMiddleButtonAndKeys)
         // Logical 600 of 800 across; at zoom 1 nothing scrolls.
         {"wheel out", wheel(-120, {200, 150}), 1, 0.75, 0.5, {0, 0}, 33451},
         // Keys zoom about the window's centre and are the last command.
-        {"page up", key(ViewKey::PageUp), 2, 0.5, 0.5, {200, 50}, CMD_ZOOM_IN},
-        {"page up", key(ViewKey::PageUp), 4, 0.5, 0.5, {600, 250}, CMD_ZOOM_IN},
-        {"page down", key(ViewKey::PageDown), 2, 0.5, 0.5, {200, 50}, CMD_ZOOM_OUT},
-        {"wheel in", wheel(120, {200, 150}), 4, 0.5, 0.5, {600, 250}, CMD_ZOOM_OUT},
+        {"page up", key(ViewKey::PageUp), 2, 0.5, 0.5, {200, 50}, ID_ZOOM_IN},
+        {"page up", key(ViewKey::PageUp), 4, 0.5, 0.5, {600, 250}, ID_ZOOM_IN},
+        {"page down", key(ViewKey::PageDown), 2, 0.5, 0.5, {200, 50}, ID_ZOOM_OUT},
+        {"wheel in", wheel(120, {200, 150}), 4, 0.5, 0.5, {600, 250}, ID_ZOOM_OUT},
         // The drawing follows the mouse: right and up move the scroll
         // position left and down; never below 0.
         {"middle down",
@@ -408,31 +408,25 @@ TEST_F(FsView, WheelMiddleButtonAndKeys)
          0.5,
          0.5,
          {600, 250},
-         CMD_ZOOM_OUT},
+         ID_ZOOM_OUT},
         {"drag",
          mouse(ViewMouse::Move, MK_MIDDLE, {130, 90}),
          4,
          0.5,
          0.5,
          {570, 260},
-         CMD_ZOOM_OUT},
+         ID_ZOOM_OUT},
         {"drag far",
          mouse(ViewMouse::Move, MK_MIDDLE, {1000, 400}),
          4,
          0.5,
          0.5,
          {0, 0},
-         CMD_ZOOM_OUT},
-        {"middle up",
-         mouse(ViewMouse::MiddleUp, 0, {1000, 400}),
-         4,
-         0.5,
-         0.5,
-         {0, 0},
-         CMD_ZOOM_OUT},
-        {"scroll right", key(ViewKey::Right), 4, 0.5, 0.5, {32, 0}, CMD_ZOOM_OUT},
-        {"scroll down", key(ViewKey::Down), 4, 0.5, 0.5, {32, 32}, CMD_ZOOM_OUT},
-        {"home", key(ViewKey::Home), 1, 0.5, 0.5, {0, 0}, CMD_ZOOM_ALL_VIEW},
+         ID_ZOOM_OUT},
+        {"middle up", mouse(ViewMouse::MiddleUp, 0, {1000, 400}), 4, 0.5, 0.5, {0, 0}, ID_ZOOM_OUT},
+        {"scroll right", key(ViewKey::Right), 4, 0.5, 0.5, {32, 0}, ID_ZOOM_OUT},
+        {"scroll down", key(ViewKey::Down), 4, 0.5, 0.5, {32, 32}, ID_ZOOM_OUT},
+        {"home", key(ViewKey::Home), 1, 0.5, 0.5, {0, 0}, ID_ZOOM_ALL},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

@@ -739,7 +739,7 @@ TEST_F(UndoRecords, OffsetInputPutsItsDistanceBack)
 {
     UndoParam p;
     p.values = {1, 12.5, 2.5};
-    operations().operation = kOffsetInputCommand;
+    operations().operation = ID_INPUT_OFFSET;
     ASSERT_EQ(undo().BeginRecord(35, p, 0), 1);
     appendLines(1, false);
     undo().EndRecord(1);

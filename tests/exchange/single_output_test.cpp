@@ -234,7 +234,7 @@ TEST_F(SingleOutput, WritesTheDrawingAsDxf)
     }
     EXPECT_EQ(SingleOutputFilter(), 3);
     EXPECT_TRUE(headlessUi().messages().empty()) << "a message where none was due";
-    EXPECT_EQ(frame.lastCommand, CMD_CONVERT_SINGLE);
+    EXPECT_EQ(frame.lastCommand, ID_CONVERT_SINGLE);
 }
 
 // The colour rules of the split mode: 0 gives every entity the active

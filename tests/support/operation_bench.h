@@ -39,7 +39,7 @@ enum class BenchInput {
     DoubleClick, // down, up, double click, up
     RightDown,
     RightUp,
-    Key,   // `command` to the view: CMD_ENTER_KEY, CMD_CTRL_LEFT …
+    Key,   // `command` to the view: ID_ENTERKEY_DOWN, CMD_CTRL_LEFT …
     Typed, // `text` on the command line, then Enter
 };
 
