@@ -1,46 +1,28 @@
 // The document's view of the windows above it, on the main frame.
 //
 //   QtDocumentFrame  DocumentFrame over CMainFrame: views, the last
-//                    command, posted and sent commands, the dialogs the
-//                    document opens, the recent files, the open documents
+//                    command, posted and sent commands, the recent files,
+//                    the open documents
 //   QtFileFilters    a "name|pattern|…||" filter list as Qt file-dialog
 //                    filters ("name (*.a *.b)")
-//   SaveDialogTarget the name a save dialog's answer writes
-//
-// The save dialog answers with the name that will be written: a name typed
-// without one of the list's extensions gets the chosen filter's. When that
-// file exists it asks "<name> は既に存在します。\n上書きしますか?" first, No
-// keeping the dialog open; a TIFF is not asked about, since a save adds its
-// pages to it.
 //
 // The operation manager and the command bar have no windows yet: the
 // frame answers as when no operation runs (no operation, nothing taken, no
-// grips) and keeps the command bar's lock as a flag. The size and layer
-// choice dialogs run their models through faces that tests replace. The
-// text dialog edits the string, the face and the fixed height.
+// grips) and keeps the command bar's lock as a flag.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
 #include <QStringList>
 
 #include "document/doc_frame.h"
 
-class CDlgImgLayerSelect;
-class CDlgResizeNew;
 class CMainFrame;
 class QtUi;
 
-inline constexpr std::u16string_view kOverwriteQuestion = u"は既に存在します。\n上書きしますか?";
-
 QStringList QtFileFilters(std::u16string_view filters);
-// `typed` as it is when its extension is one of `filters`' (case ignored),
-// else with the extension of filter `filterIndex` (1-based) appended.
-std::filesystem::path SaveDialogTarget(const std::filesystem::path& typed,
-                                       std::u16string_view filters, int32_t filterIndex);
 
 class QtDocumentFrame : public DocumentFrame {
 public:
@@ -48,10 +30,6 @@ public:
     QtDocumentFrame(CMainFrame& frame, const QtUi* ui);
 
     bool commandBarLocked = false;
-    // The faces of the size and layer choice dialogs over their models;
-    // false on Cancel. Each starts as the Qt one.
-    std::function<bool(CDlgResizeNew&)> runResizeFace;
-    std::function<bool(CDlgImgLayerSelect&, std::array<int32_t, 255>&)> runLayerChoiceFace;
 
     void UpdateAllViews(const CFsDoc& doc, int hint, const DBox* box) override;
     void PlaceViews(const CFsDoc& doc, uint32_t command) override;
@@ -64,13 +42,10 @@ public:
     bool RouteToOperations(uint32_t) override { return false; }
     void StartOperation(uint32_t) override {}
     void RefreshTracker() override {}
-    bool RunNewFileDialog(NewFileSettings& settings) override;
     void ShowSelectionGrips(const CFsDoc& doc) override;
     void ClearOperationGrips() override {}
     void LockCommandBar(std::u16string_view message) override;
     void UnlockCommandBar() override { commandBarLocked = false; }
-    bool RunResizeDialog(ResizeSettings& settings) override;
-    bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
     int32_t CurrentOperationStep() const override { return 0; }
     double CurrentOperationOffset() const override { return 0; }
     void RebuildOperationGrips() override {}
@@ -88,9 +63,6 @@ public:
     void RefreshCommandBarForNoOperation() override {}
     void OperationAltSpace(CFsView&, DeviceContext&) override {}
     void OperationShiftKey(CFsView&, uint32_t, int32_t) override {}
-    bool RunTextDialog(TextDialogRequest& request) override;
-    bool RunInputDpiDialog(double& dpi) override;
-    bool RunSaveDialog(SaveDialogRequest& request) override;
     void AddToRecentFiles(const std::filesystem::path& path) override;
     std::vector<CFsDoc*> OpenDocuments() override;
     CFsDoc* CreateDocumentWindow() override;

@@ -24,17 +24,19 @@ tm_folder(r2vtool               HEADLESS USES cr2vlib)
 tm_folder(cleantool             HEADLESS USES cr2vlib raster/picture)
 tm_folder(recognition           HEADLESS USES raster/picture)
 tm_folder(raster/edit           HEADLESS USES raster/draw raster/io r2vtool cleantool recognition entities)
-tm_folder(document              HEADLESS USES entities/dimensions raster/edit)
+# The dialogs' models, shown through a host that app/main installs.
+tm_folder(dialogs/model         HEADLESS USES platform)
+tm_folder(document              HEADLESS USES entities/dimensions raster/edit dialogs/model)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
 tm_folder(app                   DISPLAY  USES document resources platform/qt raster/io platform)
 tm_folder(operations            DISPLAY  USES app)
 tm_folder(operations/draw       DISPLAY  USES operations)
 tm_folder(operations/dimensions DISPLAY  USES operations)
-tm_folder(dialogs               DISPLAY  USES operations)
+tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)
 tm_folder(exchange/dxfout       HEADLESS USES entities/dimensions raster/edit)
 tm_folder(exchange              HEADLESS USES document exchange/dxfout)
 # The program's entry ties the application shell to the exchange folder above it.
-tm_folder(app/main              DISPLAY  USES app exchange)
+tm_folder(app/main              DISPLAY  USES app dialogs exchange)
 
 # Benchmarks and tools: each program exercises one folder.
 tm_program_folders(bench tools)

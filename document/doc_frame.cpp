@@ -29,36 +29,6 @@ void HeadlessDocumentFrame::StartOperation(uint32_t command)
     operation = command;
 }
 
-bool HeadlessDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
-{
-    ++newFileDialogs;
-    if (!newFileAnswer)
-        return false;
-    settings = *newFileAnswer;
-    return true;
-}
-
-bool HeadlessDocumentFrame::RunResizeDialog(ResizeSettings& settings)
-{
-    resizeShown = settings;
-    if (!resizeAnswer)
-        return false;
-    settings.dpi = resizeAnswer->dpi;
-    settings.widthMm = resizeAnswer->widthMm;
-    settings.heightMm = resizeAnswer->heightMm;
-    settings.paperIndex = resizeAnswer->paperIndex;
-    settings.orientation = resizeAnswer->orientation;
-    return true;
-}
-
-bool HeadlessDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>& choice)
-{
-    if (!layerChoiceAnswer)
-        return false;
-    choice = *layerChoiceAnswer;
-    return true;
-}
-
 bool HeadlessDocumentFrame::ToOperation(CFsView&, ViewInput input, uint32_t keys, int32_t x,
                                         int32_t y)
 {
@@ -79,25 +49,6 @@ bool HeadlessDocumentFrame::KeyToOperation(CFsView&, uint32_t command)
 
 HeadlessDocumentFrame::HeadlessDocumentFrame() = default;
 HeadlessDocumentFrame::~HeadlessDocumentFrame() = default;
-
-bool HeadlessDocumentFrame::RunInputDpiDialog(double& dpi)
-{
-    ++dpiDialogs;
-    if (!dpiAnswer)
-        return false;
-    dpi = *dpiAnswer;
-    return true;
-}
-
-bool HeadlessDocumentFrame::RunSaveDialog(SaveDialogRequest& request)
-{
-    saveDialogs.push_back(request);
-    if (!saveDialogAnswer)
-        return false;
-    request.chosen = saveDialogAnswer->first;
-    request.filterIndex = saveDialogAnswer->second;
-    return true;
-}
 
 CFsDoc* HeadlessDocumentFrame::CreateDocumentWindow()
 {
@@ -153,13 +104,4 @@ void HeadlessDocumentFrame::OperationAltSpace(CFsView&, DeviceContext& dc)
         return;
     const DcPoint origin = dc.viewportOrg();
     altSpaces.emplace_back(origin.x, origin.y);
-}
-
-bool HeadlessDocumentFrame::RunTextDialog(TextDialogRequest& request)
-{
-    textDialogs.push_back(request);
-    if (!textAnswer)
-        return false;
-    request = *textAnswer;
-    return true;
 }

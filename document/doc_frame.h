@@ -8,10 +8,11 @@
 //   installDocumentFrame   installs another one; returns the previous
 //   HeadlessDocumentFrame  the default: records calls, answers scripted
 //   DocumentApp            application-wide flags the document reads
-//   NewFileSettings        what the new-file dialog edits
+//
+// The dialogs the document opens are models shown through dialogHost()
+// (dialogs/model/dialog_host.h), not through the frame.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "geometry/dvt2d.h"
-#include "platform/font.h"
 
 class CFsDoc;
 class CFsView;
@@ -43,53 +43,6 @@ enum DocCommand : uint32_t {
     CMD_TOGGLE_COLOR_R = 33885,
     CMD_SELECT_DIMENSIONS = 34027,
     CMD_CLOSE = 57602,
-};
-
-// The page values the new-file dialog shows and returns.
-struct NewFileSettings {
-    double dpi = 200;
-    int32_t paperIndex = 1;
-    int32_t userWidth = 0;
-    int32_t userHeight = 0;
-    int32_t orientation = 1;
-    double margins[4] = {};
-    int32_t scaleNumerator = 1;
-    int32_t scaleDenominator = 1;
-};
-
-// What the size and resolution dialog shows and returns.
-struct ResizeSettings {
-    int32_t scaleNumerator = 1;
-    int32_t scaleDenominator = 1;
-    double widthPixels = 0; // the active layer's image
-    double heightPixels = 0;
-    double rowDpi = 0;
-    double columnDpi = 0;
-    int32_t paperIndex = 1;
-    int32_t orientation = 1;
-    bool keepAspect = true;
-    double aspect = 1; // height over width
-    // Answers.
-    double dpi = 0;
-    double widthMm = 0;
-    double heightMm = 0;
-};
-
-// What the save dialog shows and returns.
-struct SaveDialogRequest {
-    std::filesystem::path startName;
-    std::u16string defaultExtension; // with its dot
-    std::u16string filters;          // "name|pattern|…||"
-    int32_t filterIndex = 0;         // 1-based; 0 none
-    std::filesystem::path chosen;    // the answer
-};
-
-// What the text dialog shows and returns.
-struct TextDialogRequest {
-    std::u16string text; // the one selected text's; empty with several
-    LogFont font;        // height in device units of the screen
-    bool fixedHeight = false;
-    double fixedHeightMm = 0;
 };
 
 class DocumentFrame {
@@ -119,9 +72,6 @@ public:
     virtual void StartOperation(uint32_t command) = 0;
     virtual void RefreshTracker() = 0;
 
-    // The new-file dialog; false on Cancel.
-    virtual bool RunNewFileDialog(NewFileSettings& settings) = 0;
-
     // Selection commands: hands the current operation the active view,
     // rebuilds its grips and redraws every view over the grip box.
     virtual void ShowSelectionGrips(const CFsDoc& doc) = 0;
@@ -130,10 +80,6 @@ public:
     // The command bar refuses typed input while a command runs.
     virtual void LockCommandBar(std::u16string_view message) = 0;
     virtual void UnlockCommandBar() = 0;
-    // The size and resolution dialog; false on Cancel.
-    virtual bool RunResizeDialog(ResizeSettings& settings) = 0;
-    // The layer choice dialog: one flag per layer, on entry all set.
-    virtual bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) = 0;
     // The current operation's step and its stored offset distance (the
     // offset input keeps one); 0 without an operation.
     virtual int32_t CurrentOperationStep() const = 0;
@@ -189,14 +135,8 @@ public:
     virtual void OperationAltSpace(CFsView& view, DeviceContext& dc) = 0;
     // Shift went down (1) or up (0) with these keys.
     virtual void OperationShiftKey(CFsView& view, uint32_t keys, int32_t down) = 0;
-    // The text dialog; false on Cancel.
-    virtual bool RunTextDialog(TextDialogRequest& request) = 0;
 
     // --- Open, save and backup -------------------------------------------------
-    // The resolution dialog for converting PDF pages; false on Cancel.
-    virtual bool RunInputDpiDialog(double& dpi) = 0;
-    // The previewing save dialog; false on Cancel.
-    virtual bool RunSaveDialog(SaveDialogRequest& request) = 0;
     // The application's recent-file list.
     virtual void AddToRecentFiles(const std::filesystem::path& path) = 0;
     // The open documents in the order of the document template.
@@ -228,9 +168,7 @@ public:
     int commandBarRefreshes = 0;
     int trackerRefreshes = 0;
     uint32_t operation = 0;
-    std::vector<uint32_t> operationCommands;      // the manager takes these
-    std::optional<NewFileSettings> newFileAnswer; // none: Cancel
-    int newFileDialogs = 0;
+    std::vector<uint32_t> operationCommands; // the manager takes these
 
     void UpdateAllViews(const CFsDoc&, int hint, const DBox* box) override;
     void PlaceViews(const CFsDoc&, uint32_t command) override;
@@ -243,7 +181,6 @@ public:
     bool RouteToOperations(uint32_t command) override;
     void StartOperation(uint32_t command) override;
     void RefreshTracker() override { ++trackerRefreshes; }
-    bool RunNewFileDialog(NewFileSettings& settings) override;
 
     int gripRebuilds = 0;
     void ShowSelectionGrips(const CFsDoc&) override { ++gripRebuilds; }
@@ -257,11 +194,6 @@ public:
         commandBarLocked = true;
     }
     void UnlockCommandBar() override { commandBarLocked = false; }
-    std::optional<ResizeSettings> resizeAnswer; // none: Cancel
-    std::optional<ResizeSettings> resizeShown;
-    bool RunResizeDialog(ResizeSettings& settings) override;
-    std::optional<std::array<int32_t, 255>> layerChoiceAnswer; // none: Cancel
-    bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
     int32_t operationStep = 0;
     double operationOffset = 0;
     int32_t CurrentOperationStep() const override { return operationStep; }
@@ -324,18 +256,8 @@ public:
         if (operation != 0)
             shiftKeys.push_back({keys, down});
     }
-    std::vector<TextDialogRequest> textDialogs;  // as shown
-    std::optional<TextDialogRequest> textAnswer; // none: Cancel
-    bool RunTextDialog(TextDialogRequest& request) override;
 
     // --- Open, save and backup -------------------------------------------------
-    std::optional<double> dpiAnswer; // none: Cancel
-    int dpiDialogs = 0;
-    bool RunInputDpiDialog(double& dpi) override;
-    std::vector<SaveDialogRequest> saveDialogs; // as shown
-    // The answer: the path and filter chosen; none: Cancel.
-    std::optional<std::pair<std::filesystem::path, int32_t>> saveDialogAnswer;
-    bool RunSaveDialog(SaveDialogRequest& request) override;
     std::vector<std::filesystem::path> recentFiles;
     void AddToRecentFiles(const std::filesystem::path& path) override
     {
