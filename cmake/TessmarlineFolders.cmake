@@ -30,17 +30,19 @@ tm_folder(raster/edit           HEADLESS USES raster/draw raster/io r2vtool clea
 tm_folder(exchange/dxf          HEADLESS USES entities/dimensions)
 tm_folder(exchange/dxfout       HEADLESS USES exchange/dxf raster/edit)
 tm_folder(exchange/dxfin        HEADLESS USES exchange/dxf)
-tm_folder(document              HEADLESS USES entities/dimensions raster/edit resources)
+# The dialogs' models, shown through a host that app/main installs.
+tm_folder(dialogs/model         HEADLESS USES platform)
+tm_folder(document              HEADLESS USES entities/dimensions raster/edit resources dialogs/model)
 tm_folder(operations            HEADLESS USES document)
 tm_folder(operations/select     HEADLESS USES operations)
 tm_folder(operations/draw       HEADLESS USES operations)
 tm_folder(operations/dimensions HEADLESS USES operations)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
 tm_folder(app                   DISPLAY  USES document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
-tm_folder(dialogs               DISPLAY  USES operations)
+tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)
 tm_folder(exchange              HEADLESS USES document exchange/dxfout)
 # The program's entry ties the application shell to the exchange folder above it.
-tm_folder(app/main              DISPLAY  USES app exchange)
+tm_folder(app/main              DISPLAY  USES app dialogs exchange)
 
 # Benchmarks and tools: each program exercises one folder.
 tm_program_folders(bench tools)

@@ -12,57 +12,21 @@ void HeadlessDocumentFrame::PlaceViews(const CFsDoc&, uint32_t command)
     placedViews.push_back(command);
 }
 
-bool HeadlessDocumentFrame::RunNewFileDialog(NewFileSettings& settings)
 {
-    ++newFileDialogs;
-    if (!newFileAnswer)
-        return false;
-    settings = *newFileAnswer;
+    return false;
     return true;
 }
-
-bool HeadlessDocumentFrame::RunResizeDialog(ResizeSettings& settings)
 {
-    resizeShown = settings;
-    if (!resizeAnswer)
-        return false;
-    settings.dpi = resizeAnswer->dpi;
-    settings.widthMm = resizeAnswer->widthMm;
-    settings.heightMm = resizeAnswer->heightMm;
-    settings.paperIndex = resizeAnswer->paperIndex;
-    settings.orientation = resizeAnswer->orientation;
+    return false;
     return true;
 }
-
-bool HeadlessDocumentFrame::RunLayerChoiceDialog(std::array<int32_t, 255>& choice)
 {
-    if (!layerChoiceAnswer)
-        return false;
-    choice = *layerChoiceAnswer;
+    return false;
     return true;
 }
 
 HeadlessDocumentFrame::HeadlessDocumentFrame() = default;
 HeadlessDocumentFrame::~HeadlessDocumentFrame() = default;
-
-bool HeadlessDocumentFrame::RunInputDpiDialog(double& dpi)
-{
-    ++dpiDialogs;
-    if (!dpiAnswer)
-        return false;
-    dpi = *dpiAnswer;
-    return true;
-}
-
-bool HeadlessDocumentFrame::RunSaveDialog(SaveDialogRequest& request)
-{
-    saveDialogs.push_back(request);
-    if (!saveDialogAnswer)
-        return false;
-    request.chosen = saveDialogAnswer->first;
-    request.filterIndex = saveDialogAnswer->second;
-    return true;
-}
 
 CFsDoc* HeadlessDocumentFrame::CreateDocumentWindow()
 {
@@ -105,11 +69,4 @@ void SetActiveDocument(CFsDoc* doc)
     SetActiveDocumentLookup([]() -> DocumentServices* { return docApp().active; });
 }
 
-bool HeadlessDocumentFrame::RunTextDialog(TextDialogRequest& request)
-{
-    textDialogs.push_back(request);
-    if (!textAnswer)
-        return false;
-    request = *textAnswer;
-    return true;
-}
+{}

@@ -9,10 +9,11 @@
 //   installDocumentFrame   installs another one; returns the previous
 //   HeadlessDocumentFrame  the default: records calls, answers scripted
 //   DocumentApp            application-wide flags the document reads
-//   NewFileSettings        what the new-file dialog edits
+//
+// The dialogs the document opens are models shown through dialogHost()
+// (dialogs/model/dialog_host.h), not through the frame.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,56 +23,8 @@
 #include <vector>
 
 #include "geometry/dvt2d.h"
-#include "platform/font.h"
 
 class CFsDoc;
-
-// The page values the new-file dialog shows and returns.
-struct NewFileSettings {
-    double dpi = 200;
-    int32_t paperIndex = 1;
-    int32_t userWidth = 0;
-    int32_t userHeight = 0;
-    int32_t orientation = 1;
-    double margins[4] = {};
-    int32_t scaleNumerator = 1;
-    int32_t scaleDenominator = 1;
-};
-
-// What the size and resolution dialog shows and returns.
-struct ResizeSettings {
-    int32_t scaleNumerator = 1;
-    int32_t scaleDenominator = 1;
-    double widthPixels = 0; // the active layer's image
-    double heightPixels = 0;
-    double rowDpi = 0;
-    double columnDpi = 0;
-    int32_t paperIndex = 1;
-    int32_t orientation = 1;
-    bool keepAspect = true;
-    double aspect = 1; // height over width
-    // Answers.
-    double dpi = 0;
-    double widthMm = 0;
-    double heightMm = 0;
-};
-
-// What the save dialog shows and returns.
-struct SaveDialogRequest {
-    std::filesystem::path startName;
-    std::u16string defaultExtension; // with its dot
-    std::u16string filters;          // "name|pattern|…||"
-    int32_t filterIndex = 0;         // 1-based; 0 none
-    std::filesystem::path chosen;    // the answer
-};
-
-// What the text dialog shows and returns.
-struct TextDialogRequest {
-    std::u16string text; // the one selected text's; empty with several
-    LogFont font;        // height in device units of the screen
-    bool fixedHeight = false;
-    double fixedHeightMm = 0;
-};
 
 class DocumentFrame {
 public:
@@ -90,28 +43,15 @@ public:
     virtual void SendCommand(uint32_t command) = 0;
     virtual void RefreshCommandBar() = 0;
 
-    // The new-file dialog; false on Cancel.
-    virtual bool RunNewFileDialog(NewFileSettings& settings) = 0;
-
     // The command bar refuses typed input while a command runs.
     virtual void LockCommandBar(std::u16string_view message) = 0;
     virtual void UnlockCommandBar() = 0;
-    // The size and resolution dialog; false on Cancel.
-    virtual bool RunResizeDialog(ResizeSettings& settings) = 0;
-    // The layer choice dialog: one flag per layer, on entry all set.
-    virtual bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) = 0;
 
     // --- The view's input ----------------------------------------------------
     // The main frame's last command, which the wheel leaves as it found it.
     virtual uint32_t LastCommand() const = 0;
-    // The text dialog; false on Cancel.
-    virtual bool RunTextDialog(TextDialogRequest& request) = 0;
 
     // --- Open, save and backup -------------------------------------------------
-    // The resolution dialog for converting PDF pages; false on Cancel.
-    virtual bool RunInputDpiDialog(double& dpi) = 0;
-    // The previewing save dialog; false on Cancel.
-    virtual bool RunSaveDialog(SaveDialogRequest& request) = 0;
     // The application's recent-file list.
     virtual void AddToRecentFiles(const std::filesystem::path& path) = 0;
     // The open documents in the order of the document template.
@@ -135,8 +75,6 @@ public:
     std::vector<uint32_t> posted;
     std::vector<uint32_t> sent;
     int commandBarRefreshes = 0;
-    std::optional<NewFileSettings> newFileAnswer; // none: Cancel
-    int newFileDialogs = 0;
 
     void UpdateAllViews(const CFsDoc&, int hint, const DBox* box) override;
     void PlaceViews(const CFsDoc&, uint32_t command) override;
@@ -145,7 +83,6 @@ public:
     void PostCommand(uint32_t command) override { posted.push_back(command); }
     void SendCommand(uint32_t command) override { sent.push_back(command); }
     void RefreshCommandBar() override { ++commandBarRefreshes; }
-    bool RunNewFileDialog(NewFileSettings& settings) override;
 
     std::vector<std::u16string> commandBarLocks;
     bool commandBarLocked = false;
@@ -155,26 +92,11 @@ public:
         commandBarLocked = true;
     }
     void UnlockCommandBar() override { commandBarLocked = false; }
-    std::optional<ResizeSettings> resizeAnswer; // none: Cancel
-    std::optional<ResizeSettings> resizeShown;
-    bool RunResizeDialog(ResizeSettings& settings) override;
-    std::optional<std::array<int32_t, 255>> layerChoiceAnswer; // none: Cancel
-    bool RunLayerChoiceDialog(std::array<int32_t, 255>& choice) override;
 
     // --- The view's input ----------------------------------------------------
     uint32_t LastCommand() const override { return lastCommand; }
-    std::vector<TextDialogRequest> textDialogs;  // as shown
-    std::optional<TextDialogRequest> textAnswer; // none: Cancel
-    bool RunTextDialog(TextDialogRequest& request) override;
 
     // --- Open, save and backup -------------------------------------------------
-    std::optional<double> dpiAnswer; // none: Cancel
-    int dpiDialogs = 0;
-    bool RunInputDpiDialog(double& dpi) override;
-    std::vector<SaveDialogRequest> saveDialogs; // as shown
-    // The answer: the path and filter chosen; none: Cancel.
-    std::optional<std::pair<std::filesystem::path, int32_t>> saveDialogAnswer;
-    bool RunSaveDialog(SaveDialogRequest& request) override;
     std::vector<std::filesystem::path> recentFiles;
     void AddToRecentFiles(const std::filesystem::path& path) override
     {

@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_new_file.h"
 #include "document/doc_frame.h"
+#include "document/doc_open.h"
 #include "document/doc_operations.h"
 #include "document/doc_save.h"
 #include "environment/option_values.h"
@@ -126,8 +129,11 @@ bool CFsDoc::OnNewDocument()
         std::copy(std::begin(defaults.margins), std::end(defaults.margins), settings.margins);
         settings.scaleNumerator = 1;
         settings.scaleDenominator = 1;
-        if (!documentFrame().RunNewFileDialog(settings))
+        static_assert(CDlgNewFile::kMaxDpi == kMaxSheetDpi);
+        CDlgNewFile dialog(settings);
+        if (dialogHost().Show(dialog) != kIdOk)
             return false;
+        settings = dialog.settings;
 
         Options().DefaultDpi = settings.dpi;
         defaults.settings[0] = settings.paperIndex;

@@ -33,6 +33,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_input_dpi.h"
 #include "document/aux_programs.h"
 #include "document/doc_file.h"
 #include "document/doc_frame.h"
@@ -630,8 +632,11 @@ bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
         allPages = pages > 1;
     } else {
         double dpi = Options().DefaultDpi;
-        if (!documentFrame().RunInputDpiDialog(dpi))
+        static_assert(CDlgInputDpi::kMaxDpi == kMaxSheetDpi);
+        CDlgInputDpi dialog(dpi);
+        if (dialogHost().Show(dialog) != kIdOk)
             return false;
+        dpi = dialog.dpi;
         // Converted at a finer resolution, the pages could only be refused.
         if (std::floor(dpi) > kMaxSheetDpi) {
             showError(kPaperUnsupported);

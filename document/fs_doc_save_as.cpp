@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_save_file.h"
 #include "document/doc_frame.h"
 #include "document/doc_save.h"
 #include "document/fs_doc.h"
@@ -153,8 +155,10 @@ void CFsDoc::OnFileSaveAs()
     request.defaultExtension = u".tif";
     request.filters = kSaveAsFilters;
     request.filterIndex = start.filter;
-    if (!frame.RunSaveDialog(request))
+    CDlgSaveFile dialog(request);
+    if (dialogHost().Show(dialog) != kIdOk)
         return;
+    request = dialog.request;
     RememberedSaveAsFilter() = request.filterIndex;
     const fs::path target = savedName(request.chosen, request.filterIndex);
     WaitCursor wait;

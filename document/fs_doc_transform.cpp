@@ -2,6 +2,9 @@
 // active layer, resize every layer and scale the raster selection by two.
 // Each change runs inside one undo record; a record that cannot open skips
 // the change.
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_resize_new.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -167,8 +170,13 @@ void CFsDoc::OnRasterTurn(int degrees)
           bounds.selection.ymin == bounds.selection.ymax))
         (void)Layer(activeLayer).CutSelectionToCutFile(); // a failed copy loses no pixel
     layerChoice.fill(1);
-    if (!frame.RunLayerChoiceDialog(layerChoice))
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < std::min(layerCount, IMG_LAYER_COUNT); ++i)
+        names.emplace_back(Layer(i).name);
+    CDlgImgLayerSelect choice(std::move(names), layerChoice);
+    if (dialogHost().Show(choice) != kIdOk)
         return;
+    layerChoice = choice.Choice();
 
     WaitCursor wait;
     SetModifiedFlag(1);
@@ -344,8 +352,12 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
     dialog.orientation = orientation;
     dialog.keepAspect = true;
     dialog.aspect = status.imageWidth > 0 ? status.imageHeight / status.imageWidth : 1;
-    if (!frame.RunResizeDialog(dialog))
+    CDlgResizeNew resize(dialog);
+    if (dialogHost().Show(resize) != kIdOk)
         return;
+    resize.Answer(dialog);
+    if (CFsDoc* active = docApp().active)
+        active->SetMeasureScale(resize.scaleNumerator, resize.scaleDenominator);
 
     // The new pixel size. Sizes taken from a paper or from millimetres are
     // already at the new resolution; only sizes carried over from the old

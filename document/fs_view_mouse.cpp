@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_text.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -523,9 +525,11 @@ void CFsView::OnEditVectorText()
     request.font.height = -shownHeight;
     request.fixedHeight = docApp().textFixedHeight;
     request.fixedHeightMm = docApp().textFixedHeightMm;
-    DocumentFrame& frame = documentFrame();
-    if (!frame.RunTextDialog(request))
+    CDlgText dialog(request);
+    if (dialogHost().Show(dialog) != kIdOk)
         return;
+    request = dialog.request;
+    DocumentFrame& frame = documentFrame();
     docApp().textFixedHeight = request.fixedHeight;
     docApp().textFixedHeightMm = request.fixedHeightMm;
 

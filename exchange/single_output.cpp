@@ -12,6 +12,8 @@
 // aside for the command and put back afterwards.
 #include "exchange/single_output.h"
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_save_file.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "entities/group.h"
@@ -448,8 +450,10 @@ void OnConvertSingle()
     }
     request.filters = kSingleOutputFilters;
     request.filterIndex = remembered >= 1 && remembered <= 6 ? remembered : 1;
-    if (!frame.RunSaveDialog(request))
+    CDlgSaveFile dialog(request);
+    if (dialogHost().Show(dialog) != kIdOk)
         return;
+    request = dialog.request;
     const int32_t k =
         request.filterIndex >= 1 && request.filterIndex <= 6 ? request.filterIndex : 1;
     remembered = k;

@@ -7,6 +7,7 @@
 #include "app/qt_menu_model.h"
 #include "app/single_instance.h"
 #include "app/startup_ui.h"
+#include "dialogs/qt_dialog_host.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     (void)installScreenFontFamilies(&fontFamilies);
     (void)installDocumentFrame(&documentFrame);
     (void)installOperationFactory(MakeOperationManager); // every document gets its manager
+    QtDialogHost dialogs(&frame);
+    (void)installDialogHost(&dialogs);
 
     // The start-up shows no empty drawing: the user's first New is a real one.
     docApp().firstNewDone = true;
@@ -142,6 +145,7 @@ int main(int argc, char** argv)
     // Nothing may reach the windows once they are gone.
     (void)installDocumentFrame(nullptr);
     (void)installOperationFactory(nullptr);
+    (void)installDialogHost(nullptr);
     (void)installUiServices(nullptr);
     (void)installGlyphPainter(nullptr);
     (void)installScreenFontFamilies(nullptr);

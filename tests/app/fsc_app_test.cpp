@@ -197,9 +197,11 @@ TEST_F(FscAppTest, OpenFailureIsReportedOnce)
 // window, no new-file dialog, no recent-file entry.
 TEST_F(FscAppTest, FailedOpensSayWhatIsWrongAndOpenNothing)
 {
-    (void)installDocumentFrame(&frame); // the new-file dialog is the headless frame's
+    (void)installDocumentFrame(&frame);
+    ValueAnswers answers;
+    const DialogHostScope scripted(answers);
     docApp().firstNewDone = true;
-    frame.newFileAnswer = NewFileSettings{}; // a dialog, were one shown, would make a drawing
+    answers.newFileAnswer = NewFileSettings{}; // a dialog, were one shown, would make a drawing
     mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
         return doc.OnOpenDocument(path);
     };
@@ -241,7 +243,7 @@ TEST_F(FscAppTest, FailedOpensSayWhatIsWrongAndOpenNothing)
         QApplication::processEvents();
         EXPECT_TRUE(mainFrame->DocumentWindows().empty());
         EXPECT_TRUE(frame.documents.empty());
-        EXPECT_EQ(frame.newFileDialogs, 0);
+        EXPECT_EQ(answers.newFileDialogs, 0);
         EXPECT_TRUE(mainFrame->recentFiles.empty());
     }
 }
@@ -349,15 +351,17 @@ TEST_F(FscAppTest, CloseAllStopsAtTheFirstCancel)
 
 TEST_F(FscAppTest, NewAndPrinterSetupSetTheLastCommand)
 {
-    // The new-file dialog is the headless frame's.
+    // The new-file dialog is answered by script.
     (void)installDocumentFrame(&frame);
+    ValueAnswers answers;
+    const DialogHostScope scripted(answers);
     docApp().firstNewDone = true;
-    frame.newFileAnswer = NewFileSettings{};
+    answers.newFileAnswer = NewFileSettings{};
     ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_NEW));
     EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u);
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_FILE_NEW});
 
-    frame.newFileAnswer.reset(); // Cancel
+    answers.newFileAnswer.reset(); // Cancel
     mainFrame->lastCommand = 0;
     ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_NEW));
     EXPECT_EQ(mainFrame->DocumentWindows().size(), 1u);

@@ -45,7 +45,6 @@
 #include "platform/qt_ui.h"
 #include "raster/io/app_writers/dib.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
-#include "tests/app/file_dialog_answer.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
@@ -984,7 +983,7 @@ TEST_F(MainFrameTest, TitleFollowsNameAndModifiedState)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tessmarline1 [更新]"));
 
     const QString folder = q(dir.u16string());
-    answerFileDialog(3, folder + QStringLiteral("/plan")); // TessmarlineV11 (*.rvk)
+    dialogs.saveDialogAnswer = std::make_pair(dir / "plan", 3); // TessmarlineV11 (*.rvk)
     ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_SAVE_AS));
     EXPECT_TRUE(std::filesystem::exists(dir / "plan.rvk"));
     EXPECT_FALSE(std::filesystem::exists(dir / "plan.tif"));
@@ -1141,88 +1140,4 @@ TEST_F(MainFrameTest, OpeningShowsTheWaitCursorAndItsTexts)
     }
     EXPECT_EQ(qtUi.waitCursorDepth(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-// The save dialog answers with the name that will be written: a typed name
-// without one of the list's extensions gets the chosen filter's, never the
-// caller's default.
-TEST_F(MainFrameTest, SaveDialogGivesTypedNamesTheChosenFiltersExtension)
-{
-    create();
-    constexpr char16_t kSaveAs[] =
-        u"TIFF ファイル(*.tif)|*.tif|TIFF ファイル(*.tiff)|*.tiff|TessmarlineV11 ファイル "
-        u"(*.rvk)|*.rvk|TessmarlineV10 ファイル (*.rvj)|*.rvj|TessmarlineV9 ファイル "
-        u"(*.rvi)|*.rvi|TessmarlineV8 ファイル (*.rvh)|*.rvh|TessmarlineV7 ファイル "
-        u"(*.rvg)|*.rvg|TessmarlineV6 ファイル (*.rvf)|*.rvf|TessmarlineV5 ファイル "
-        u"(*.zuz)|*.zuz|TessmarlineV4 ファイル (*.rvx)|*.rvx|PDF ファイル (*.pdf)|*.pdf||";
-    constexpr char16_t kVector[] =
-        u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|"
-        u"*.dxf|R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル "
-        u"(*.txt)|*.txt|";
-    struct Case {
-        const char16_t* filters;
-        int filter;
-        const char* typed;
-        const char* written;
-    };
-    const Case cases[] = {
-        {kSaveAs, 1, "plan", "plan.tif"},          {kSaveAs, 2, "plan", "plan.tiff"},
-        {kSaveAs, 3, "plan", "plan.rvk"},          {kSaveAs, 4, "plan", "plan.rvj"},
-        {kSaveAs, 5, "plan", "plan.rvi"},          {kSaveAs, 6, "plan", "plan.rvh"},
-        {kSaveAs, 7, "plan", "plan.rvg"},          {kSaveAs, 8, "plan", "plan.rvf"},
-        {kSaveAs, 9, "plan", "plan.zuz"},          {kSaveAs, 10, "plan", "plan.rvx"},
-        {kSaveAs, 11, "plan", "plan.pdf"},         {kSaveAs, 3, "plan.v2", "plan.v2.rvk"},
-        {kSaveAs, 3, "PLAN.TIF", "PLAN.TIF"},      {kSaveAs, 1, "plan.rvk", "plan.rvk"},
-        {kSaveAs, 11, "plan.dxf", "plan.dxf.pdf"}, {kVector, 1, "plan", "plan.dxf"},
-        {kVector, 2, "plan", "plan.dwg"},          {kVector, 3, "plan", "plan.dxf"},
-        {kVector, 4, "plan", "plan.dwg"},          {kVector, 5, "plan", "plan.cvg"},
-        {kVector, 6, "plan", "plan.txt"},          {kVector, 1, "plan.abc", "plan.abc.dxf"},
-        {kVector, 1, "plan.DWG", "plan.DWG"},      {kVector, 2, "out.dxf", "out.dxf"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.filter << " " << c.typed);
-        SaveDialogRequest request;
-        request.startName = dir / "*.tif";
-        request.defaultExtension = u".tif"; // what Save As hands over
-        request.filters = c.filters;
-        request.filterIndex = 1;
-        answerFileDialog(c.filter, q((dir / c.typed).u16string()));
-        ASSERT_TRUE(qtFrame->RunSaveDialog(request));
-        EXPECT_EQ(request.chosen, dir / c.written);
-        EXPECT_EQ(request.filterIndex, c.filter);
-    }
-    EXPECT_TRUE(headlessUi().messages().empty());
-}
-
-// The question before a file is replaced names the file that will be
-// written; No keeps the dialog open and answers nothing. A TIFF takes the
-// drawing's pages and is not asked about.
-TEST_F(MainFrameTest, SaveDialogAsksAboutTheNameItWrites)
-{
-    create();
-    std::ofstream(dir / "plan.dxf") << "old";
-    std::ofstream(dir / "scan.tif") << "old";
-    const auto run = [&](int filter, const char* typed) {
-        SaveDialogRequest request;
-        request.startName = dir / "*.dxf";
-        request.filters = u"A2K DXF ファイル(*.dxf)|*.dxf|TIFF ファイル(*.tif)|*.tif|";
-        answerFileDialog(filter, q((dir / typed).u16string()));
-        return qtFrame->RunSaveDialog(request) ? request.chosen : std::filesystem::path();
-    };
-    const std::u16string question =
-        (dir / "plan.dxf").u16string() + u" " + u"は既に存在します。\n上書きしますか?";
-
-    headlessUi().queueAnswer(MessageAnswer::No);
-    EXPECT_EQ(run(1, "plan"), std::filesystem::path()) << "No keeps the dialog open";
-    ASSERT_EQ(headlessUi().messages().size(), 1u);
-    EXPECT_EQ(headlessUi().messages()[0].text, question);
-    EXPECT_EQ(headlessUi().messages()[0].buttons, MessageButtons::YesNo);
-
-    headlessUi().queueAnswer(MessageAnswer::Yes);
-    EXPECT_EQ(run(1, "plan"), dir / "plan.dxf");
-    ASSERT_EQ(headlessUi().messages().size(), 2u);
-
-    EXPECT_EQ(run(2, "scan"), dir / "scan.tif");
-    EXPECT_EQ(run(1, "new"), dir / "new.dxf");
-    EXPECT_EQ(headlessUi().messages().size(), 2u) << "nothing more asked";
 }

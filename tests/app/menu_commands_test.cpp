@@ -14,18 +14,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
-#include "app/dlg_img_layer_select.h"
-#include "app/dlg_resize_new.h"
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
 #include "app/qt_accelerators.h"
@@ -37,19 +30,6 @@
 #include "tests/app/main_frame_fixture.h"
 
 namespace {
-
-// Presses the dialog's accepting button, whatever its text.
-void accept(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
 
 constexpr uint32_t kWidth = 60; // the sheet of 6 × 4 mm at 10 pixels per mm
 constexpr uint32_t kHeight = 40;
@@ -424,28 +404,26 @@ TEST_F(MenuCommandsTest, TurnRunsThroughItsLayerChoiceUnderUndo)
     CFsDoc& doc = *owned;
     mainFrame->AddDocumentWindow(std::move(owned));
 
-    std::vector<size_t> shownLayers;
-    bool cancel = true;
-    qtFrame->runLayerChoiceFace = [&](CDlgImgLayerSelect& model, std::array<int32_t, 255>& choice) {
-        shownLayers.push_back(model.Names().size());
-        EXPECT_TRUE(model.IsTarget(0) && model.IsTarget(1)) << "every layer a target at first";
-        model.ClearAll();
-        if (cancel) {
-            messages.queueAnswer(MessageAnswer::No); // no target: do not choose again
-            return model.Ok(choice) == CDlgImgLayerSelect::Outcome::Accepted;
-        }
-        model.SetTarget(0, true);
-        return model.Ok(choice) == CDlgImgLayerSelect::Outcome::Accepted;
-    };
+    const size_t layers = size_t(doc.layerCount);
+    // No layer left, and No to choosing again: cancelled.
+    dialogs.Queue(DialogKind::LayerChoice, LayerChoiceAnswer({}, layers));
+    messages.queueAnswer(MessageAnswer::No);
 
     ASSERT_TRUE(mainFrame->IsCommandEnabled(ID_RASTER_R180));
     EXPECT_TRUE(mainFrame->OnCommand(ID_RASTER_R180));
     EXPECT_EQ(pixels(doc, 0), layer0);
     EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_EDIT_UNDO)) << "nothing recorded";
 
-    cancel = false;
+    std::array<int32_t, 255> first{};
+    first[0] = 1;
+    dialogs.Queue(DialogKind::LayerChoice, LayerChoiceAnswer(first, layers));
     EXPECT_TRUE(mainFrame->OnCommand(ID_RASTER_R180));
-    EXPECT_EQ(shownLayers, (std::vector<size_t>{size_t(doc.layerCount), size_t(doc.layerCount)}));
+    ASSERT_EQ(dialogs.ShownCount(DialogKind::LayerChoice), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& shown = dialogs.Shown<CDlgImgLayerSelect>(DialogKind::LayerChoice, i);
+        EXPECT_EQ(shown.Names().size(), layers);
+        EXPECT_TRUE(shown.IsTarget(0) && shown.IsTarget(1)) << "every layer a target at first";
+    }
     EXPECT_EQ(pixels(doc, 0), turnedHalf(layer0));
     EXPECT_EQ(pixels(doc, 1), layer1);
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_RASTER_R180});
@@ -467,15 +445,12 @@ TEST_F(MenuCommandsTest, ResizeRunsThroughItsDialogUnderUndo)
     CFsDoc& doc = *owned;
     mainFrame->AddDocumentWindow(std::move(owned));
 
-    std::vector<std::pair<double, double>> shownSizes;
-    qtFrame->runResizeFace = [&](CDlgResizeNew& model) {
-        shownSizes.emplace_back(model.customWidthMm, model.customHeightMm);
-        model.dpi = 2 * kDpi;
-        return model.Ok();
-    };
+    dialogs.Queue(DialogKind::Resize, {{{"resolution", 2 * kDpi}}, kIdOk});
     ASSERT_TRUE(mainFrame->IsCommandEnabled(ID_MODIFY_RESIZE));
     EXPECT_TRUE(mainFrame->OnCommand(ID_MODIFY_RESIZE));
-    EXPECT_EQ(shownSizes, (std::vector<std::pair<double, double>>{{6, 4}}));
+    ASSERT_EQ(dialogs.ShownCount(DialogKind::Resize), 1u);
+    const auto& shown = dialogs.Shown<CDlgResizeNew>(DialogKind::Resize);
+    EXPECT_EQ(std::make_pair(shown.customWidthMm, shown.customHeightMm), std::make_pair(6.0, 4.0));
 
     const auto doubled = [](const BitModel& m) {
         BitModel d(2 * m.rows, 2 * m.columns);
@@ -497,77 +472,4 @@ TEST_F(MenuCommandsTest, ResizeRunsThroughItsDialogUnderUndo)
     EXPECT_EQ(pixels(doc, 0), layer0);
     EXPECT_EQ(pixels(doc, 1), layer1);
     EXPECT_EQ(doc.resolutionX, kDpi);
-}
-
-// The Qt faces over their models: the resolution typed into the size
-// dialog is the one its OK answers; the layer list's "全解除" and one
-// checked row leave that layer alone the target.
-TEST_F(MenuCommandsTest, DialogFacesHandTheirFieldsToTheModels)
-{
-    create();
-    ResizeSettings request;
-    request.widthPixels = kWidth;
-    request.heightPixels = kHeight;
-    request.rowDpi = request.columnDpi = kDpi;
-    request.paperIndex = kPaperUser;
-    request.aspect = double(kHeight) / kWidth;
-    CDlgResizeNew resize(request);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("resolution"));
-        ASSERT_NE(resolution, nullptr);
-        resolution->setValue(400);
-        accept(*dialog);
-    });
-    ASSERT_TRUE(RunResizeNewFace(mainFrame.get(), resize));
-    EXPECT_EQ(resize.dpi, 400);
-    EXPECT_EQ(resize.customWidthMm, 6);
-
-    std::array<int32_t, 255> choice{};
-    choice.fill(1);
-    CDlgImgLayerSelect layers({u"LAYER1", u"LAYER2", u"LAYER3"}, choice);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("clearAll")),
-                          Qt::LeftButton);
-        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
-        ASSERT_EQ(list->count(), 3);
-        list->item(1)->setCheckState(Qt::Checked);
-        accept(*dialog);
-    });
-    ASSERT_TRUE(RunImgLayerSelectFace(mainFrame.get(), layers, choice));
-    EXPECT_EQ(choice[0], 0);
-    EXPECT_EQ(choice[1], 1);
-    EXPECT_EQ(choice[2], 0);
-    EXPECT_EQ(choice[3], 1) << "layers past the list are left alone";
-}
-
-// The resolution faces of New and of the PDF open offer nothing finer than
-// a drawing may have: a drawing made or converted finer would be refused
-// when it is opened again.
-TEST_F(MenuCommandsTest, ResolutionFacesStopAtTheFinestDrawingThatOpens)
-{
-    create();
-    QtDocumentFrame faces(*mainFrame, nullptr);
-    const auto typeFinest = [] {
-        QTimer::singleShot(0, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            auto* field = dialog->findChild<QDoubleSpinBox*>();
-            ASSERT_NE(field, nullptr);
-            field->setValue(2400);
-            accept(*dialog);
-        });
-    };
-    NewFileSettings settings;
-    settings.dpi = 400;
-    typeFinest();
-    ASSERT_TRUE(faces.RunNewFileDialog(settings));
-    EXPECT_EQ(settings.dpi, kMaxSheetDpi);
-    double dpi = 400;
-    typeFinest();
-    ASSERT_TRUE(faces.RunInputDpiDialog(dpi));
-    EXPECT_EQ(dpi, kMaxSheetDpi);
 }

@@ -120,7 +120,7 @@ TEST_F(OpenPdf, TwoPagesOpenAsLayersWithTheirPixelsAtTheAskedResolution)
     for (const double dpi : {100.0, 150.0}) {
         SCOPED_TRACE(dpi);
         headlessUi().reset();
-        frame.dpiAnswer = dpi;
+        dialogs.dpiAnswer = dpi;
         headlessUi().queueAnswer(MessageAnswer::Yes); // read every page
         CFsDoc doc;
         ASSERT_EQ(doc.OnOpenDocument(pdf), 1);
@@ -175,7 +175,7 @@ TEST_F(OpenPdf, SavedRasterFilesOpenBackWithTheirPixels)
         EXPECT_TRUE(headlessUi().messages().empty());
         doc.UnlockFiles();
 
-        frame.dpiAnswer = kDpi;
+        dialogs.dpiAnswer = kDpi;
         CFsDoc back;
         ASSERT_EQ(back.OnOpenDocument(target), 1);
         EXPECT_TRUE(headlessUi().messages().empty());
@@ -231,7 +231,7 @@ TEST_F(OpenPdf, APageWithTwoLayersOpensWithTheirNames)
                                      {{"Walls", true, inches(walls)},
                                       {"\xe6\xb3\xa8\xe8\xa8\x98 (notes)", false, inches(notes)}});
 
-    frame.dpiAnswer = kDpi;
+    dialogs.dpiAnswer = kDpi;
     CFsDoc doc;
     ASSERT_EQ(doc.OnOpenDocument(pdf), 1);
     EXPECT_TRUE(headlessUi().messages().empty());

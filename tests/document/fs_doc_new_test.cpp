@@ -10,13 +10,14 @@
 namespace {
 
 // The new-file dialog as the test answers it, remembering what it showed.
-class DialogFrame : public HeadlessDocumentFrame {
+class NewFileDialogAnswers : public ValueAnswers {
 public:
     std::optional<NewFileSettings> shown;
-    bool RunNewFileDialog(NewFileSettings& settings) override
+    int Show(CjxDialog& dialog) override
     {
-        shown = settings;
-        return HeadlessDocumentFrame::RunNewFileDialog(settings);
+        if (dialog.Kind() == DialogKind::NewFile)
+            shown = static_cast<CDlgNewFile&>(dialog).settings;
+        return ValueAnswers::Show(dialog);
     }
 };
 
@@ -61,16 +62,16 @@ class FsDocNew : public DocObjectTest {};
 
 TEST_F(FsDocNew, FirstNewCreatesNothingAndTheSecondAsks)
 {
-    frame.newFileAnswer = a4Landscape();
+    dialogs.newFileAnswer = a4Landscape();
     CFsDoc first;
     EXPECT_FALSE(first.OnNewDocument());
     EXPECT_FALSE(first.HasLayerTable());
-    EXPECT_EQ(frame.newFileDialogs, 0);
+    EXPECT_EQ(dialogs.newFileDialogs, 0);
     EXPECT_EQ(imagesHeld(), 0);
 
     CFsDoc second;
     EXPECT_TRUE(second.OnNewDocument());
-    EXPECT_EQ(frame.newFileDialogs, 1);
+    EXPECT_EQ(dialogs.newFileDialogs, 1);
     EXPECT_EQ(second.layerCount, 255);
 }
 
@@ -79,9 +80,9 @@ TEST_F(FsDocNew, FirstNewCreatesNothingAndTheSecondAsks)
 // engine rounds to 2181 × 1575 pixels.
 TEST_F(FsDocNew, A4LandscapeFromTheDialog)
 {
-    DialogFrame dialog;
+    NewFileDialogAnswers dialog;
     dialog.newFileAnswer = a4Landscape();
-    (void)installDocumentFrame(&dialog);
+    (void)installDialogHost(&dialog);
     docApp().firstNewDone = true;
     Options().DefaultDpi = 300;
     Options().PageSetup.settings[0] = 3;
@@ -90,7 +91,7 @@ TEST_F(FsDocNew, A4LandscapeFromTheDialog)
 
     CFsDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    (void)installDocumentFrame(&frame);
+    (void)installDialogHost(&dialogs);
 
     // The dialog opened on the defaults and scale 1/1.
     ASSERT_TRUE(dialog.shown);
@@ -127,8 +128,7 @@ TEST_F(FsDocNew, A4LandscapeFromTheDialog)
     doc.GetSheetSize(w, h);
     EXPECT_EQ(w, 277);
     EXPECT_EQ(h, 200);
-    EXPECT_EQ(frame.placedViews.size(), 0u) << "the dialog's frame placed them";
-    EXPECT_EQ(dialog.placedViews, std::vector<uint32_t>{CMD_ZOOM_RESET});
+    EXPECT_EQ(frame.placedViews, std::vector<uint32_t>{CMD_ZOOM_RESET});
     EXPECT_EQ(operations(doc).started, std::vector<uint32_t>{CMD_SELECT});
 }
 
@@ -138,7 +138,7 @@ TEST_F(FsDocNew, CancelCreatesNothing)
     Options().DefaultDpi = 300;
     CFsDoc doc;
     EXPECT_FALSE(doc.OnNewDocument());
-    EXPECT_EQ(frame.newFileDialogs, 1);
+    EXPECT_EQ(dialogs.newFileDialogs, 1);
     EXPECT_FALSE(doc.HasLayerTable());
     EXPECT_EQ(imagesHeld(), 0);
     EXPECT_EQ(Options().DefaultDpi, 300) << "the defaults stay";
@@ -170,7 +170,7 @@ TEST_F(FsDocNew, SilentOpenCopiesTheActiveDocument)
 
     CFsDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_EQ(frame.newFileDialogs, 0);
+    EXPECT_EQ(dialogs.newFileDialogs, 0);
     EXPECT_EQ(doc.paperIndex, 12);
     EXPECT_EQ(doc.userWidth, 70);
     EXPECT_EQ(doc.userHeight, 50);
@@ -214,7 +214,7 @@ TEST_F(FsDocNew, BackupBuildsFromThePageWithoutAsking)
     std::fill(std::begin(doc.margins), std::end(doc.margins), 0.0);
     doc.UpdateSheetSize();
     ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_EQ(frame.newFileDialogs, 0);
+    EXPECT_EQ(dialogs.newFileDialogs, 0);
     EXPECT_FALSE(docApp().firstNewDone);
     EXPECT_EQ(doc.layerCount, 255);
     EXPECT_EQ(doc.LayerName(0), u"LAYER1");

@@ -12,17 +12,20 @@
 #include "environment/option_values.h"
 #include "platform/ui.h"
 #include "raster/edit/img_display.h"
+#include "tests/dialogs/model/dialog_answers.h"
 #include "tests/raster/edit/img_layer_support.h"
 
 class DocObjectTest : public ImgLayerTest {
 protected:
     HeadlessDocumentFrame frame;
+    ValueAnswers dialogs; // answers the dialogs the document shows
 
     void SetUp() override
     {
         ResetOptionValues();
         ImgLayerTest::SetUp();
         previous_ = installDocumentFrame(&frame);
+        previousDialogs_ = installDialogHost(&dialogs);
         docApp() = DocumentApp{};
         headlessUi().reset();
         FreeRasterSegmentList();
@@ -34,6 +37,7 @@ protected:
         SetActiveDocumentLookup(nullptr);
         docApp() = DocumentApp{};
         (void)installDocumentFrame(previous_); // gives back ours
+        (void)installDialogHost(previousDialogs_);
         headlessUi().reset();
         FreeRasterSegmentList();
         rasterDisplayState() = RasterDisplayState{};
@@ -66,4 +70,5 @@ protected:
 
 private:
     DocumentFrame* previous_ = nullptr;
+    DialogHost* previousDialogs_ = nullptr;
 };

@@ -387,7 +387,7 @@ TEST_F(FsDocOpen, ADamagedDocumentSaysWhyAndOpensNothing)
     answer.dpi = 200;
     answer.paperIndex = 1;
     answer.orientation = 1;
-    frame.newFileAnswer = answer; // a dialog, were one shown, would make a drawing
+    dialogs.newFileAnswer = answer; // a dialog, were one shown, would make a drawing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         headlessUi().reset();
@@ -399,7 +399,7 @@ TEST_F(FsDocOpen, ADamagedDocumentSaysWhyAndOpensNothing)
         ASSERT_FALSE(headlessUi().messages().empty());
         EXPECT_EQ(headlessUi().messages().back().text, c.message);
         EXPECT_EQ(headlessUi().messages().back().icon, MessageIcon::Error);
-        EXPECT_EQ(frame.newFileDialogs, 0);
+        EXPECT_EQ(dialogs.newFileDialogs, 0);
         EXPECT_FALSE(doc.HasLayerTable());
         EXPECT_TRUE(doc.PathName().empty());
         EXPECT_TRUE(writerMayLock(c.file));
@@ -1282,7 +1282,7 @@ TEST_F(FsDocOpen, PathsWithoutAReadableFileSayWhy)
         {"locked.rvk", kCannotReadDocument, MessageIcon::Error, true},
     };
     writeGrey(path("grey.tif"), 8, 8);
-    frame.newFileAnswer = NewFileSettings{};
+    dialogs.newFileAnswer = NewFileSettings{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         headlessUi().reset();
@@ -1319,7 +1319,7 @@ TEST_F(FsDocOpen, PathsWithoutAReadableFileSayWhy)
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: not the message, 4: layers left";
     }
-    EXPECT_EQ(frame.newFileDialogs, 0);
+    EXPECT_EQ(dialogs.newFileDialogs, 0);
     EXPECT_TRUE(leftInTmp().empty());
 }
 
@@ -1335,7 +1335,7 @@ protected:
         FsDocOpen::SetUp();
         pdf = path("drawing.pdf");
         std::ofstream(pdf) << "%PDF-1.4\n";
-        frame.dpiAnswer = 300;
+        dialogs.dpiAnswer = 300;
     }
     // The page converter: counts `pages`, then converts with `body`.
     void converter(int pages, const std::string& body) const
@@ -1358,7 +1358,7 @@ TEST_F(FsDocOpenPdf, AOnePagePdfOpensThroughTheConverter)
     CFsDoc doc;
     ASSERT_EQ(doc.OnOpenDocument(pdf), 1);
     EXPECT_TRUE(headlessUi().messages().empty());
-    EXPECT_EQ(frame.dpiDialogs, 1);
+    EXPECT_EQ(dialogs.dpiDialogs, 1);
     const std::vector<std::string> log = logged("page.log");
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], pdf);
@@ -1396,7 +1396,10 @@ TEST_F(FsDocOpenPdf, AResolutionAboveTheHighestIsRefusedBeforeConverting)
         SCOPED_TRACE(c.dpi);
         std::filesystem::remove(path("page.log"));
         headlessUi().reset();
-        frame.dpiAnswer = c.dpi;
+        // The dialog's field stops at 2000 itself: the document's own
+        // check stands behind it.
+        HandOverHost unchecked([&c](CjxDialog& d) { static_cast<CDlgInputDpi&>(d).dpi = c.dpi; });
+        const DialogHostScope scope(unchecked);
         const int32_t imagesBefore = nextRasterLayerNumber;
         CFsDoc doc;
         const int opened = doc.OnOpenDocument(pdf);
@@ -1465,7 +1468,7 @@ TEST_F(FsDocOpenPdf, SeveralPagesAreAllReadOrOneIsPicked)
         EXPECT_EQ(pixels(doc, 2), pages[2]);
         docApp().silentOpen = false;
     }
-    EXPECT_EQ(frame.dpiDialogs, 2);
+    EXPECT_EQ(dialogs.dpiDialogs, 2);
     EXPECT_TRUE(leftInTmp().empty());
 }
 
@@ -1518,7 +1521,7 @@ TEST_F(FsDocOpenPdf, FailingProgramsLeaveTheDocumentAsItWas)
         headlessUi().reset();
         if (c.pages > 1)
             headlessUi().queueAnswer(MessageAnswer::No); // pick a page
-        frame.dpiAnswer = c.cancelDpi ? std::nullopt : std::optional<double>(300);
+        dialogs.dpiAnswer = c.cancelDpi ? std::nullopt : std::optional<double>(300);
         CFsDoc doc;
         doc.SetTitle(u"before");
         EXPECT_EQ(doc.OnOpenDocument(pdf), 0);

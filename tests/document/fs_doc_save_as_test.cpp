@@ -12,18 +12,20 @@ namespace {
 constexpr char16_t kRvkQuestion[] = u"ベクトル情報(*.RVK)を保存していません。\n保存しますか？";
 constexpr char16_t kModifiedQuestion[] = u"修正後のデータを保存していません。\n保存しますか？";
 
-// A frame whose save dialog answers from a queue (none: Cancel).
-class ScriptedSaveFrame : public HeadlessDocumentFrame {
+// Save dialogs answered from a queue (none: Cancel).
+class ScriptedSaveDialogs : public ValueAnswers {
 public:
     std::deque<std::optional<std::pair<std::filesystem::path, int32_t>>> answers;
-    bool RunSaveDialog(SaveDialogRequest& request) override
+    int Show(CjxDialog& dialog) override
     {
-        saveDialogAnswer.reset();
-        if (!answers.empty()) {
-            saveDialogAnswer = answers.front();
-            answers.pop_front();
+        if (dialog.Kind() == DialogKind::SaveFile) {
+            saveDialogAnswer.reset();
+            if (!answers.empty()) {
+                saveDialogAnswer = answers.front();
+                answers.pop_front();
+            }
         }
-        return HeadlessDocumentFrame::RunSaveDialog(request);
+        return ValueAnswers::Show(dialog);
     }
 };
 
@@ -79,10 +81,10 @@ TEST_F(FsDocSaveAs, StartNameAndFilterFollowThePathAndTheRememberedFilter)
         doc->SetPathName(c.pathName);
         RememberedSaveAsFilter() = c.remembered;
         doc->forceRvk = c.forceRvk;
-        frame.saveDialogs.clear();
+        dialogs.saveDialogs.clear();
         doc->OnFileSaveAs(); // the headless dialog cancels
-        ASSERT_EQ(frame.saveDialogs.size(), 1u);
-        const SaveDialogRequest& shown = frame.saveDialogs[0];
+        ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
+        const SaveDialogRequest& shown = dialogs.saveDialogs[0];
         EXPECT_EQ(shown.startName, std::filesystem::path(c.startName));
         EXPECT_EQ(shown.filterIndex, c.filter);
         EXPECT_EQ(RememberedSaveAsFilter(), c.rememberedAfter);
@@ -122,7 +124,7 @@ TEST_F(FsDocSaveAs, TypedNameKeepsAListedExtensionOrGetsTheFilters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         doc->SetModifiedFlag(1);
-        frame.saveDialogAnswer = std::make_pair(dir / c.typed, c.filter);
+        dialogs.saveDialogAnswer = std::make_pair(dir / c.typed, c.filter);
         doc->OnFileSaveAs();
         const std::filesystem::path saved = dir / c.saved;
         EXPECT_TRUE(std::filesystem::exists(saved));
@@ -147,14 +149,14 @@ TEST_F(FsDocSaveAs, SaveWritesTheOwnFileOrAsksForAName)
 
     doc->SetModifiedFlag(1);
     doc->OnFileSave();
-    EXPECT_EQ(frame.saveDialogs.size(), 1u) << "no name yet";
+    EXPECT_EQ(dialogs.saveDialogs.size(), 1u) << "no name yet";
     EXPECT_EQ(doc->IsModified(), 1);
 
     const std::filesystem::path own = dir / "own.tif";
     writePages(own, {BitModel(kHeight, kWidth)}, kDpi);
     doc->SetPathName(own);
     doc->OnFileSave();
-    EXPECT_EQ(frame.saveDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.saveDialogs.size(), 1u);
     EXPECT_EQ(frame.lastCommand, ID_FILE_SAVE);
     EXPECT_FALSE(docApp().plainSave);
     EXPECT_EQ(readPages(own), std::vector<BitModel>{raster});
@@ -163,12 +165,12 @@ TEST_F(FsDocSaveAs, SaveWritesTheOwnFileOrAsksForAName)
 
     doc->readOnly = 1;
     doc->OnFileSave();
-    EXPECT_EQ(frame.saveDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.saveDialogs.size(), 2u);
     doc->readOnly = 0;
 
     doc->SetPathName(dir / "gone.rvk");
     doc->OnFileSave();
-    EXPECT_EQ(frame.saveDialogs.size(), 3u);
+    EXPECT_EQ(dialogs.saveDialogs.size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(dir / "gone.rvk"));
 }
 
@@ -184,20 +186,20 @@ TEST_F(FsDocSaveAs, UpdateRulesAndRouting)
 
     doc->SetPathName({});
     EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE));
-    EXPECT_EQ(frame.saveDialogs.size(), 1u) << "Save of an unnamed drawing asks a name";
+    EXPECT_EQ(dialogs.saveDialogs.size(), 1u) << "Save of an unnamed drawing asks a name";
     EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE_AS));
-    EXPECT_EQ(frame.saveDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.saveDialogs.size(), 2u);
     operations().operationCommands.push_back(ID_FILE_SAVE_AS);
     EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE_AS));
-    EXPECT_EQ(frame.saveDialogs.size(), 2u) << "the operation manager took it";
+    EXPECT_EQ(dialogs.saveDialogs.size(), 2u) << "the operation manager took it";
 }
 
 // The save question asks until the drawing is clean or the user says No
 // or Cancel; a cancelled Save As asks again.
 TEST_F(FsDocSaveAs, SaveQuestionLoops)
 {
-    ScriptedSaveFrame scripted;
-    (void)installDocumentFrame(&scripted);
+    ScriptedSaveDialogs scripted;
+    (void)installDialogHost(&scripted);
     BitModel raster(kHeight, kWidth);
     fillRect(raster, 5, 25, 20, 35);
     paint(0, raster);
@@ -273,5 +275,5 @@ TEST_F(FsDocSaveAs, SaveQuestionLoops)
     EXPECT_EQ(ui.messages()[0].text, u"y.rvk 図面は\n" + std::u16string(kModifiedQuestion));
     EXPECT_EQ(doc->IsModified(), 0);
     EXPECT_EQ(scripted.saveDialogs.size(), 2u) << "no dialog for the own file";
-    (void)installDocumentFrame(&frame);
+    (void)installDialogHost(&dialogs);
 }

@@ -189,8 +189,8 @@ TEST_F(FsDocTransform, HalfTurnOfEveryLayer)
     paint(1, b);
     doc->Layer(0).blank = doc->Layer(1).blank = 0;
     const int32_t orientation = doc->orientation;
-    frame.layerChoiceAnswer.emplace();
-    frame.layerChoiceAnswer->fill(1);
+    dialogs.layerChoiceAnswer.emplace();
+    dialogs.layerChoiceAnswer->fill(1);
     const DocState before = Capture();
     doc->OnRasterTurn(180);
     EXPECT_EQ(pixels(0), turnHalf(a));
@@ -212,8 +212,8 @@ TEST_F(FsDocTransform, QuarterTurns)
     a.at(1, 1) = 1;
     paint(0, a);
     doc->Layer(0).blank = 0;
-    frame.layerChoiceAnswer.emplace();
-    frame.layerChoiceAnswer->fill(1);
+    dialogs.layerChoiceAnswer.emplace();
+    dialogs.layerChoiceAnswer->fill(1);
     const int32_t orientation = doc->orientation;
     doc->paperIndex = 1;
     doc->OnRasterTurn(90);
@@ -225,8 +225,8 @@ TEST_F(FsDocTransform, QuarterTurns)
     EXPECT_EQ(h, kWidth);
 
     // Only layer 0 turns back: every layer gets the same canvas.
-    frame.layerChoiceAnswer->fill(0);
-    (*frame.layerChoiceAnswer)[0] = 1;
+    dialogs.layerChoiceAnswer->fill(0);
+    (*dialogs.layerChoiceAnswer)[0] = 1;
     doc->OnRasterTurn(270);
     for (int32_t i : {0, 1, 254}) {
         doc->MakeEngineLayerCurrent(i);
@@ -272,8 +272,8 @@ TEST_F(FsDocTransform, TurnsMoveTheSurveyFrameAndUndoPutsItBack)
         doc->survey.offsetX = 1.5;
         doc->survey.offsetY = 2;
         doc->survey.rotation = 0.25;
-        frame.layerChoiceAnswer.emplace();
-        frame.layerChoiceAnswer->fill(1);
+        dialogs.layerChoiceAnswer.emplace();
+        dialogs.layerChoiceAnswer->fill(1);
         const std::vector<uint8_t> savedBefore = SavedBytes();
         const DocState before = Capture();
 
@@ -314,8 +314,8 @@ TEST_F(FsDocTransform, TurnFailingPartWayRestoresEverything)
     // Layer 3's engine layer loses its image: its turn fails.
     doc->MakeEngineLayerCurrent(3);
     (void)RasterEdit(REDIT_CLOSE, nullptr);
-    frame.layerChoiceAnswer.emplace();
-    frame.layerChoiceAnswer->fill(1);
+    dialogs.layerChoiceAnswer.emplace();
+    dialogs.layerChoiceAnswer->fill(1);
     const DocState before = Capture();
     doc->OnRasterTurn(180);
     EXPECT_EQ(Describe(Capture(), before), "");
@@ -334,14 +334,14 @@ TEST_F(FsDocTransform, UnrecordableCommandsChangeNothing)
         m.at(x, 9) = 1;
     paint(0, m);
     doc->Layer(0).blank = 0;
-    frame.layerChoiceAnswer.emplace();
-    frame.layerChoiceAnswer->fill(1);
-    frame.resizeAnswer = ResizeSettings{};
-    frame.resizeAnswer->dpi = 2 * kDpi;
-    frame.resizeAnswer->paperIndex = doc->paperIndex;
-    frame.resizeAnswer->orientation = doc->orientation;
-    frame.resizeAnswer->widthMm = 6;
-    frame.resizeAnswer->heightMm = 4;
+    dialogs.layerChoiceAnswer.emplace();
+    dialogs.layerChoiceAnswer->fill(1);
+    dialogs.resizeAnswer = ResizeSettings{};
+    dialogs.resizeAnswer->dpi = 2 * kDpi;
+    dialogs.resizeAnswer->paperIndex = doc->paperIndex;
+    dialogs.resizeAnswer->orientation = doc->orientation;
+    dialogs.resizeAnswer->widthMm = 6;
+    dialogs.resizeAnswer->heightMm = 4;
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -402,12 +402,12 @@ TEST_F(FsDocTransform, ResizeAll)
     m.at(10, 10) = 1;
     paint(0, m);
     doc->Layer(0).blank = 0;
-    frame.resizeAnswer = ResizeSettings{};
-    frame.resizeAnswer->dpi = 2 * kDpi;
-    frame.resizeAnswer->paperIndex = doc->paperIndex;
-    frame.resizeAnswer->orientation = doc->orientation;
-    frame.resizeAnswer->widthMm = 6;
-    frame.resizeAnswer->heightMm = 4;
+    dialogs.resizeAnswer = ResizeSettings{};
+    dialogs.resizeAnswer->dpi = 2 * kDpi;
+    dialogs.resizeAnswer->paperIndex = doc->paperIndex;
+    dialogs.resizeAnswer->orientation = doc->orientation;
+    dialogs.resizeAnswer->widthMm = 6;
+    dialogs.resizeAnswer->heightMm = 4;
     const DocState before = Capture();
     doc->OnModifyResize();
     EXPECT_FALSE(frame.commandBarLocked);
@@ -424,9 +424,15 @@ TEST_F(FsDocTransform, ResizeAll)
     EXPECT_EQ(Describe(Capture(), before), "");
 
     const int32_t records = undo().RecordCount();
-    frame.resizeAnswer->dpi = kDpi;
-    frame.resizeAnswer->paperIndex = kPaperUser;
-    frame.resizeAnswer->widthMm = 1e12;
+    // The dialog's fields stop far below: the command's own check stands
+    // behind them.
+    HandOverHost unchecked([](CjxDialog& d) {
+        auto& resize = static_cast<CDlgResizeNew&>(d);
+        resize.dpi = kDpi;
+        resize.paperIndex = kPaperUser;
+        resize.customWidthMm = 1e12;
+    });
+    const DialogHostScope scope(unchecked);
     const DocState kept = Capture();
     doc->OnModifyResize();
     EXPECT_EQ(Describe(Capture(), kept), "");
@@ -620,12 +626,12 @@ TEST_F(FsDocTransform, ResizeAllByPixelsThroughUndoAndRedo)
         paint(0, a);
         paint(1, b);
         doc->Layer(0).blank = doc->Layer(1).blank = 0;
-        frame.resizeAnswer = ResizeSettings{};
-        frame.resizeAnswer->dpi = c.dpi;
-        frame.resizeAnswer->paperIndex = doc->paperIndex;
-        frame.resizeAnswer->orientation = doc->orientation;
-        frame.resizeAnswer->widthMm = c.widthMm;
-        frame.resizeAnswer->heightMm = c.heightMm;
+        dialogs.resizeAnswer = ResizeSettings{};
+        dialogs.resizeAnswer->dpi = c.dpi;
+        dialogs.resizeAnswer->paperIndex = doc->paperIndex;
+        dialogs.resizeAnswer->orientation = doc->orientation;
+        dialogs.resizeAnswer->widthMm = c.widthMm;
+        dialogs.resizeAnswer->heightMm = c.heightMm;
         const std::vector<uint8_t> savedBefore = SavedBytes();
         const DocState before = Capture();
         doc->OnModifyResize();
@@ -729,13 +735,13 @@ TEST_F(FsDocTransform, TurnOfOneLayerThenOfEveryLayerUndoesToEachPageBefore)
         fillRect(b, 30, 2, 33, 38);
         paint(0, a);
         paint(1, b);
-        frame.layerChoiceAnswer.emplace();
-        frame.layerChoiceAnswer->fill(0);
-        (*frame.layerChoiceAnswer)[0] = 1;
+        dialogs.layerChoiceAnswer.emplace();
+        dialogs.layerChoiceAnswer->fill(0);
+        (*dialogs.layerChoiceAnswer)[0] = 1;
         const DocState start = Capture(3);
         doc->OnRasterTurn(c.first);
         const DocState oneTurned = Capture(3);
-        frame.layerChoiceAnswer->fill(1);
+        dialogs.layerChoiceAnswer->fill(1);
         doc->OnRasterTurn(c.second);
         const DocState allTurned = Capture(3);
         ASSERT_EQ(undo().RecordCount(), 2);
@@ -795,9 +801,9 @@ TEST_F(FsDocTransform, ResizeAfterATurnUndoesToTheTurnedPage)
             fillRect(b, 30, 2, 33, 38);
             paint(0, a);
             paint(1, b);
-            frame.layerChoiceAnswer.emplace();
-            frame.layerChoiceAnswer->fill(t.everyLayer ? 1 : 0);
-            (*frame.layerChoiceAnswer)[0] = 1;
+            dialogs.layerChoiceAnswer.emplace();
+            dialogs.layerChoiceAnswer->fill(t.everyLayer ? 1 : 0);
+            (*dialogs.layerChoiceAnswer)[0] = 1;
             const DocState start = Capture(3);
             doc->OnRasterTurn(90);
             const DocState turned = Capture(3);
@@ -807,12 +813,12 @@ TEST_F(FsDocTransform, ResizeAfterATurnUndoesToTheTurnedPage)
             }
             EXPECT_EQ(doc->sheetWidth, t.sheetW);
             EXPECT_EQ(doc->sheetHeight, t.sheetH);
-            frame.resizeAnswer = ResizeSettings{};
-            frame.resizeAnswer->dpi = c.dpi;
-            frame.resizeAnswer->paperIndex = doc->paperIndex;
-            frame.resizeAnswer->orientation = doc->orientation;
-            frame.resizeAnswer->widthMm = c.widthMm;
-            frame.resizeAnswer->heightMm = c.heightMm;
+            dialogs.resizeAnswer = ResizeSettings{};
+            dialogs.resizeAnswer->dpi = c.dpi;
+            dialogs.resizeAnswer->paperIndex = doc->paperIndex;
+            dialogs.resizeAnswer->orientation = doc->orientation;
+            dialogs.resizeAnswer->widthMm = c.widthMm;
+            dialogs.resizeAnswer->heightMm = c.heightMm;
             doc->OnModifyResize();
             ASSERT_EQ(undo().RecordCount(), 2);
             const DocState resized = Capture(3);

@@ -362,9 +362,9 @@ TEST_F(FsViewCommands, EditVectorTextChangesTheSelectedTextsUnderOneUndoRecord)
 
     // Cancel changes nothing.
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
-    ASSERT_EQ(frame.textDialogs.size(), 1u);
-    EXPECT_EQ(frame.textDialogs[0].text, u"") << "two texts: no string to show";
-    EXPECT_EQ(std::abs(frame.textDialogs[0].font.height), 20) << "5 mm at 4 units per mm";
+    ASSERT_EQ(dialogs.textDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.textDialogs[0].text, u"") << "two texts: no string to show";
+    EXPECT_EQ(std::abs(dialogs.textDialogs[0].font.height), 20) << "5 mm at 4 units per mm";
     EXPECT_EQ(doc().UndoManager().RecordCount(), records);
     EXPECT_EQ(doc().IsModified(), 0);
     EXPECT_TRUE(frame.viewUpdates.empty());
@@ -373,7 +373,7 @@ TEST_F(FsViewCommands, EditVectorTextChangesTheSelectedTextsUnderOneUndoRecord)
     answer.text = u"ignored with two";
     answer.font.height = -24; // 6 mm
     answer.font.setFaceName(u"Tessmarline Test Face");
-    frame.textAnswer = answer;
+    dialogs.textAnswer = answer;
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
     const int32_t face = FindOrAddFont(answer.font);
     for (CKRVText* t : {a, b}) {
@@ -410,10 +410,10 @@ TEST_F(FsViewCommands, EditOneTextWithTheFixedHeight)
     answer.font.height = -40;
     answer.fixedHeight = true;
     answer.fixedHeightMm = 2.6; // 10.4 units: a 10-unit font
-    frame.textAnswer = answer;
+    dialogs.textAnswer = answer;
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
-    ASSERT_EQ(frame.textDialogs.size(), 1u);
-    EXPECT_EQ(frame.textDialogs[0].text, u"AB");
+    ASSERT_EQ(dialogs.textDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.textDialogs[0].text, u"AB");
     EXPECT_EQ(a->text, u"NEW TEXT");
     EXPECT_DOUBLE_EQ(a->height, 2.6);
     EXPECT_DOUBLE_EQ(a->textWidth, 8 * 5 / 4.0);
@@ -433,8 +433,8 @@ TEST_F(FsViewCommands, ATextWithALostFontShowsItsHeight)
     CurrentTextFont.height = 0;
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
     CurrentTextFont = current;
-    ASSERT_EQ(frame.textDialogs.size(), 1u);
-    EXPECT_EQ(frame.textDialogs[0].font.height, -20);
+    ASSERT_EQ(dialogs.textDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.textDialogs[0].font.height, -20);
 }
 
 TEST_F(FsViewCommands, EditVectorTextNeedsTextsOnly)
@@ -446,9 +446,9 @@ TEST_F(FsViewCommands, EditVectorTextNeedsTextsOnly)
     ASSERT_NE(doc().Root().AppendEntity(std::move(line), 1), 0);
     ASSERT_EQ(doc().SelectEntity(1), 1);
     EXPECT_EQ(view->OnUpdateCommand(CMD_EDIT_VECTOR_TEXT), (ViewCommandState{false, false}));
-    frame.textAnswer = TextDialogRequest{};
+    dialogs.textAnswer = TextDialogRequest{};
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
-    EXPECT_TRUE(frame.textDialogs.empty());
+    EXPECT_TRUE(dialogs.textDialogs.empty());
 }
 
 TEST_F(FsViewCommands, GuideDisplay)

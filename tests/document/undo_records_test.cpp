@@ -635,21 +635,21 @@ TEST_F(UndoRecords, RandomSequencesUndoToTheStartAndRedoToTheEnd)
             case 5: step(21, {}, 0, [&] { addLine(0.1 * x, 0.1 * y, 0.2 * x, 0.3, l * 2); }); break;
             case 7: // the layer alone
             case 8: // every layer
-                frame.layerChoiceAnswer.emplace();
-                frame.layerChoiceAnswer->fill(op == 8 ? 1 : 0);
-                (*frame.layerChoiceAnswer)[static_cast<size_t>(l)] = 1;
+                dialogs.layerChoiceAnswer.emplace();
+                dialogs.layerChoiceAnswer->fill(op == 8 ? 1 : 0);
+                (*dialogs.layerChoiceAnswer)[static_cast<size_t>(l)] = 1;
                 doc->OnRasterTurn(degrees);
                 break;
             case 9: {
                 // A new resolution, or a new sheet at the same one.
                 const bool newDpi = pick(2) == 0;
-                frame.resizeAnswer = ResizeSettings{};
-                frame.resizeAnswer->dpi =
+                dialogs.resizeAnswer = ResizeSettings{};
+                dialogs.resizeAnswer->dpi =
                     newDpi ? (doc->resolutionX == kDpi ? 2 * kDpi : kDpi) : doc->resolutionX;
-                frame.resizeAnswer->paperIndex = doc->paperIndex;
-                frame.resizeAnswer->orientation = doc->orientation;
-                frame.resizeAnswer->widthMm = 4 + pick(5);
-                frame.resizeAnswer->heightMm = 4 + pick(5);
+                dialogs.resizeAnswer->paperIndex = doc->paperIndex;
+                dialogs.resizeAnswer->orientation = doc->orientation;
+                dialogs.resizeAnswer->widthMm = 4 + pick(5);
+                dialogs.resizeAnswer->heightMm = 4 + pick(5);
                 doc->OnModifyResize();
                 break;
             }

@@ -32,6 +32,7 @@
 #include "entities/cline.h"
 #include "entities/line.h"
 #include "platform/bytestream.h"
+#include "tests/dialogs/model/dialog_answers.h"
 #include "tests/raster/edit/img_layer_support.h"
 
 struct DocState {
@@ -152,6 +153,8 @@ public:                                    // the case table reaches in through 
 
     HeadlessDocumentFrame frame;
     DocumentFrame* previousFrame = nullptr;
+    ValueAnswers dialogs; // answers the dialogs the document shows
+    DialogHost* previousDialogs = nullptr;
     std::unique_ptr<CFsDoc> doc;
     int painted = 0;
 
@@ -159,6 +162,7 @@ public:                                    // the case table reaches in through 
     {
         ImgLayerTest::SetUp();
         previousFrame = installDocumentFrame(&frame);
+        previousDialogs = installDialogHost(&dialogs);
         doc = std::make_unique<CFsDoc>();
         doc->resolutionX = doc->resolutionY = kDpi;
         doc->pixelsPerMmX = doc->pixelsPerMmY = kDpi / 25.4;
@@ -176,6 +180,7 @@ public:                                    // the case table reaches in through 
     {
         doc.reset();
         installDocumentFrame(previousFrame);
+        installDialogHost(previousDialogs);
         ImgLayerTest::TearDown();
     }
 

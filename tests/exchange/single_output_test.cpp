@@ -146,7 +146,7 @@ protected:
 
     void run(const std::string& name, int32_t filter)
     {
-        frame.saveDialogAnswer = std::make_pair(out / name, filter);
+        dialogs.saveDialogAnswer = std::make_pair(out / name, filter);
         OnConvertSingle();
     }
     OracleReport readBack(const std::filesystem::path& file)
@@ -399,22 +399,22 @@ TEST_F(SingleOutput, DialogStartNameAndFilter)
     drawVectors();
     settings({{u"VECTONLY", 1}});
     Options().General.workDirectory = u"/work/folder/";
-    frame.saveDialogAnswer.reset(); // Cancel: nothing happens
+    dialogs.saveDialogAnswer.reset(); // Cancel: nothing happens
     OnConvertSingle();
     run("first", 3);
     doc->SetPathName("/drawings/v1.2/plan.rvk");
     run("second", 1);
     doc->SetPathName("/drawings/v1.2/noext");
-    frame.saveDialogAnswer.reset();
+    dialogs.saveDialogAnswer.reset();
     OnConvertSingle();
-    ASSERT_EQ(frame.saveDialogs.size(), 4u);
-    EXPECT_EQ(frame.saveDialogs[0].startName, std::filesystem::path("/work/folder/*.dxf"));
-    EXPECT_EQ(frame.saveDialogs[0].filterIndex, 1);
-    EXPECT_EQ(frame.saveDialogs[0].filters, kSingleOutputFilters);
-    EXPECT_EQ(frame.saveDialogs[2].startName, std::filesystem::path("/drawings/v1.2/plan"));
-    EXPECT_EQ(frame.saveDialogs[2].filterIndex, 3);
-    EXPECT_EQ(frame.saveDialogs[3].startName, std::filesystem::path("/drawings/v1.2/noext"));
-    EXPECT_EQ(frame.saveDialogs[3].filterIndex, 1);
+    ASSERT_EQ(dialogs.saveDialogs.size(), 4u);
+    EXPECT_EQ(dialogs.saveDialogs[0].startName, std::filesystem::path("/work/folder/*.dxf"));
+    EXPECT_EQ(dialogs.saveDialogs[0].filterIndex, 1);
+    EXPECT_EQ(dialogs.saveDialogs[0].filters, kSingleOutputFilters);
+    EXPECT_EQ(dialogs.saveDialogs[2].startName, std::filesystem::path("/drawings/v1.2/plan"));
+    EXPECT_EQ(dialogs.saveDialogs[2].filterIndex, 3);
+    EXPECT_EQ(dialogs.saveDialogs[3].startName, std::filesystem::path("/drawings/v1.2/noext"));
+    EXPECT_EQ(dialogs.saveDialogs[3].filterIndex, 1);
     EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"first.dxf", "second.dxf"}));
 }
 
@@ -457,7 +457,7 @@ TEST_F(SingleOutput, UnwritableTargetFailsWithoutAFile)
         headlessUi().reset();
         EXPECT_EQ(ExportVectorFile(*doc, target), 0);
         EXPECT_EQ(lastMessage(), kCannotSaveFile);
-        frame.saveDialogAnswer = std::make_pair(target, 1);
+        dialogs.saveDialogAnswer = std::make_pair(target, 1);
         OnConvertSingle();
         EXPECT_EQ(lastMessage(), kCannotSaveFile);
     }

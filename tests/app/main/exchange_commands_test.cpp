@@ -1,6 +1,7 @@
 // The single vector output on the main frame as the program's entry adds
 // it: the File menu's item with its status text, disabled without a
-// drawing and enabled with one open.
+// drawing and enabled with one open; its save dialog shown by the
+// program's dialog host.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
+#include "dialogs/qt_dialog_host.h"
 #include "entities/line.h"
 #include "environment/color_table.h"
 #include "platform/profile.h"
@@ -39,6 +41,8 @@ protected:
     }
     void TearDown() override
     {
+        (void)installDialogHost(&dialogs);
+        qtDialogs.reset();
         frame.reset();
         qtFrame.reset();
         setSettingsFolder({});
@@ -46,6 +50,7 @@ protected:
     }
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<QtDocumentFrame> qtFrame;
+    std::unique_ptr<QtDialogHost> qtDialogs;
 
     // The main frame with the exchange commands, as the program makes it.
     void createFrame()
@@ -57,6 +62,8 @@ protected:
         ASSERT_TRUE(frame->Create(paths));
         qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);
         (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
+        qtDialogs = std::make_unique<QtDialogHost>(frame.get());
+        (void)installDialogHost(qtDialogs.get());
         AddExchangeCommands(*frame);
     }
     // A drawing of one line in a window of the frame.

@@ -1,13 +1,10 @@
-// The layer choice of the image turn commands: a headless model of its
-// target flags and rules, and a plain Qt face (a list of the layers with a
-// check box each) over it.
+// The layer choice of the image turn commands.
 //
 //   CDlgImgLayerSelect        the model: every layer a target at first;
 //                             on OK the flags go back to the command
-//   RunImgLayerSelectFace     the modal Qt face; false on Cancel
 //
-// The model asks its question through the UI services, so that tests drive
-// it without a display.
+// The model asks its question through the UI services. Fields: one check
+// a layer, "layer.0", "layer.1", … in the order of the list.
 #pragma once
 
 #include <array>
@@ -15,9 +12,9 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+#include "dialogs/model/jx_dialog.h"
 
-class CDlgImgLayerSelect {
+class CDlgImgLayerSelect : public CjxDialog {
 public:
     enum class Outcome { Accepted, StayOpen, Cancelled };
 
@@ -36,10 +33,18 @@ public:
     // go into `choice`, which is untouched in the other outcomes.
     Outcome Ok(std::array<int32_t, 255>& choice) const;
 
+    // The command's flags: as it prepared them, and after OK the answer.
+    const std::array<int32_t, 255>& Choice() const { return choice_; }
+
+    std::unique_ptr<CjxDialog> Clone() const override
+    {
+        return std::make_unique<CDlgImgLayerSelect>(*this);
+    }
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnOK() override;
+
 private:
     std::vector<std::u16string> names_;
     std::vector<int32_t> targets_;
+    std::array<int32_t, 255> choice_;
 };
-
-bool RunImgLayerSelectFace(QWidget* parent, CDlgImgLayerSelect& model,
-                           std::array<int32_t, 255>& choice);

@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dlg_img_layer_select.h"
-#include "app/dlg_resize_new.h"
-#include "document/doc_frame.h"
+#include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_resize_new.h"
 #include "platform/ui.h"
 
 namespace {

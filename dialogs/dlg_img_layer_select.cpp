@@ -1,6 +1,4 @@
-#include "app/dlg_img_layer_select.h"
-
-#include <algorithm>
+#include "dialogs/dlg_img_layer_select.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,55 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ui.h"
+#include "dialogs/model/dlg_img_layer_select.h"
 
-CDlgImgLayerSelect::CDlgImgLayerSelect(std::vector<std::u16string> names,
-                                       const std::array<int32_t, 255>& choice)
-    : names_(std::move(names))
-{
-    names_.resize(std::min(names_.size(), choice.size()));
-    targets_.assign(choice.begin(), choice.begin() + static_cast<std::ptrdiff_t>(names_.size()));
-}
-
-void CDlgImgLayerSelect::SetTarget(size_t layer, bool on)
-{
-    if (layer < targets_.size())
-        targets_[layer] = on ? 1 : 0;
-}
-
-void CDlgImgLayerSelect::SelectAll()
-{
-    std::ranges::fill(targets_, 1);
-}
-
-void CDlgImgLayerSelect::ClearAll()
-{
-    std::ranges::fill(targets_, 0);
-}
-
-void CDlgImgLayerSelect::InvertAll()
-{
-    for (int32_t& t : targets_)
-        t = t != 0 ? 0 : 1;
-}
-
-CDlgImgLayerSelect::Outcome CDlgImgLayerSelect::Ok(std::array<int32_t, 255>& choice) const
-{
-    if (std::ranges::none_of(targets_, [](int32_t t) { return t != 0; })) {
-        const MessageAnswer again =
-            ui().messageBox(u"対象レイヤが指定されていません。\n再指定しますか？", u"",
-                            MessageButtons::YesNo, MessageIcon::Question);
-        return again == MessageAnswer::Yes ? Outcome::StayOpen : Outcome::Cancelled;
-    }
-    std::ranges::copy(targets_, choice.begin());
-    return Outcome::Accepted;
-}
-
-// ---------------------------------------------------------------------------
-// The Qt face
-
-bool RunImgLayerSelectFace(QWidget* parent, CDlgImgLayerSelect& model,
-                           std::array<int32_t, 255>& choice)
+bool RunImgLayerSelectFace(QWidget* parent, CDlgImgLayerSelect& model)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("レイヤ選択"));
@@ -99,11 +51,10 @@ bool RunImgLayerSelectFace(QWidget* parent, CDlgImgLayerSelect& model,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        switch (model.Ok(choice)) {
-        case CDlgImgLayerSelect::Outcome::Accepted: dialog.accept(); break;
-        case CDlgImgLayerSelect::Outcome::Cancelled: dialog.reject(); break;
-        case CDlgImgLayerSelect::Outcome::StayOpen: break;
-        }
+        if (model.OnOK())
+            dialog.accept();
+        else if (model.cancelledOnOK)
+            dialog.reject();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     return dialog.exec() == QDialog::Accepted;

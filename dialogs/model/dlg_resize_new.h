@@ -1,27 +1,46 @@
-// The size and resolution dialog of the resize-all command: a headless
-// model of its fields and rules, and a plain Qt face over it.
+// The size and resolution dialog of the resize-all command.
 //
+//   ResizeSettings         what the command hands the dialog and reads back
 //   CDlgResizeNew          the model: opened from the command's request,
 //                          answers the request on OK
 //   UnsupportedSheet       whether a width and height in mm exceed the
 //                          largest sheet (364 × 515 mm, either way round)
-//   RunResizeNewFace       the modal Qt face; false on Cancel
 //
 // The model checks what the face hands it as the fields lose the focus and
-// on OK, and says why it refuses through the UI services, so that tests
-// drive it without a display.
+// on OK, and says why it refuses through the UI services. On OK the
+// command gives the active document the scale.
+//
+// Fields: "paper" (0 to 12, 12 the custom size), "orientation" (0
+// portrait, 1 landscape), "width" and "height" (mm), "keepAspect",
+// "resolution" (dpi), "scaleNumerator", "scaleDenominator".
 #pragma once
 
 #include <cstdint>
 
-#include "document/doc_frame.h"
+#include "dialogs/model/jx_dialog.h"
 
-class QWidget;
+// What the size and resolution dialog shows and returns.
+struct ResizeSettings {
+    int32_t scaleNumerator = 1;
+    int32_t scaleDenominator = 1;
+    double widthPixels = 0; // the active layer's image
+    double heightPixels = 0;
+    double rowDpi = 0;
+    double columnDpi = 0;
+    int32_t paperIndex = 1;
+    int32_t orientation = 1;
+    bool keepAspect = true;
+    double aspect = 1; // height over width
+    // Answers.
+    double dpi = 0;
+    double widthMm = 0;
+    double heightMm = 0;
+};
 
 // The sheet 364 × 515 mm is the largest the dialog offers.
 bool UnsupportedSheet(double widthMm, double heightMm);
 
-class CDlgResizeNew {
+class CDlgResizeNew : public CjxDialog {
 public:
     static constexpr int32_t kUserPaper = 12; // "任意(mm)": the custom fields
     static constexpr double kMinDpi = 30, kMaxDpi = 2000;
@@ -64,12 +83,16 @@ public:
     void SetKeepAspect(bool on);
 
     // OK: false keeps the dialog open (an unsupported custom size, whatever
-    // the paper, says why). On true the active document takes the scale.
+    // the paper, says why).
     bool Ok();
     // The answers the command reads.
     void Answer(ResizeSettings& request) const;
-};
 
-// The dialog's values and rules through Qt widgets. Without a display the
-// tests use the model alone.
-bool RunResizeNewFace(QWidget* parent, CDlgResizeNew& model);
+    std::unique_ptr<CjxDialog> Clone() const override
+    {
+        return std::make_unique<CDlgResizeNew>(*this);
+    }
+    void DoDataExchange(DataExchange& dx) override;
+    bool FieldEnabled(std::string_view field) const override;
+    bool OnOK() override { return Ok(); }
+};

@@ -1,0 +1,139 @@
+#include "dialogs/model/dialog_host.h"
+
+#include <stdexcept>
+
+namespace {
+
+DialogHost* installedHost = nullptr;
+
+// The fields as a script sees them: each loaded value, and whether the
+// script has typed into it since.
+class FieldStore : public DataExchange {
+public:
+    FieldStore(ExchangeMode mode, std::map<std::string, FieldValue>& fields,
+               const std::map<std::string, bool>& modified)
+        : DataExchange(mode), fields_(fields), modified_(modified)
+    {}
+
+protected:
+    std::optional<FieldValue> Read(std::string_view field) override
+    {
+        const auto it = fields_.find(std::string(field));
+        if (it == fields_.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool Modified(std::string_view field) override
+    {
+        const auto it = modified_.find(std::string(field));
+        return it != modified_.end() && it->second;
+    }
+    void Write(std::string_view field, const FieldValue& value) override
+    {
+        fields_[std::string(field)] = value;
+    }
+
+private:
+    std::map<std::string, FieldValue>& fields_;
+    const std::map<std::string, bool>& modified_;
+};
+
+} // namespace
+
+ScriptedDialogHost& scriptedDialogHost()
+{
+    static ScriptedDialogHost host;
+    return host;
+}
+
+DialogHost& dialogHost()
+{
+    return installedHost ? *installedHost : scriptedDialogHost();
+}
+
+DialogHost* installDialogHost(DialogHost* host)
+{
+    DialogHost* previous = &dialogHost();
+    installedHost = host;
+    return previous;
+}
+
+void ScriptedDialogHost::Queue(DialogKind kind, Answer answer)
+{
+    queued_[kind].push_back(std::move(answer));
+}
+
+void ScriptedDialogHost::Always(DialogKind kind, Answer answer)
+{
+    standing_[kind] = std::move(answer);
+}
+
+void ScriptedDialogHost::Never(DialogKind kind)
+{
+    standing_.erase(kind);
+}
+
+void ScriptedDialogHost::Clear(DialogKind kind)
+{
+    queued_.erase(kind);
+}
+
+size_t ScriptedDialogHost::ShownCount(DialogKind kind) const
+{
+    size_t count = 0;
+    for (const auto& dialog : shown)
+        count += dialog->Kind() == kind;
+    return count;
+}
+
+std::vector<std::map<std::string, FieldValue>> ScriptedDialogHost::Loaded(DialogKind kind) const
+{
+    std::vector<std::map<std::string, FieldValue>> fields;
+    for (const auto& [k, loaded] : loaded_)
+        if (k == kind)
+            fields.push_back(loaded);
+    return fields;
+}
+
+int ScriptedDialogHost::Show(CjxDialog& dialog)
+{
+    const DialogKind kind = dialog.Kind();
+    shown.push_back(dialog.Clone());
+    std::map<std::string, FieldValue> fields;
+    std::map<std::string, bool> modified;
+    FieldStore load(ExchangeMode::Load, fields, modified);
+    (void)dialog.UpdateData(load);
+    loaded_.emplace_back(kind, fields);
+    for (;;) {
+        Answer answer;
+        if (auto& queue = queued_[kind]; !queue.empty()) {
+            answer = std::move(queue.front());
+            queue.pop_front();
+        } else if (const auto it = standing_.find(kind); it != standing_.end()) {
+            answer = it->second;
+        } else {
+            return kIdCancel;
+        }
+        if (answer.end != kIdOk)
+            return kIdCancel;
+        for (const auto& [field, value] : answer.fields) {
+            // A script typing into a field the dialog lacks or keeps
+            // disabled is a fault of the script. The fields typed before
+            // count, as the face follows each change.
+            if (!fields.contains(field) || !dialog.FieldEnabled(field))
+                throw std::logic_error("no field to type into: " + field);
+            fields[field] = value;
+            modified[field] = true;
+            FieldStore follow(ExchangeMode::Save, fields, modified);
+            (void)dialog.UpdateData(follow);
+        }
+        FieldStore save(ExchangeMode::Save, fields, modified);
+        if (dialog.UpdateData(save) && dialog.OnOK())
+            return kIdOk;
+        if (dialog.cancelledOnOK)
+            return kIdCancel;
+        // Kept open: a standing answer would be given again and again.
+        if (queued_[kind].empty())
+            return kIdCancel;
+    }
+}

@@ -1,0 +1,106 @@
+// The headless side of the program's dialogs: each dialog is a model of
+// its values that a host shows, a Qt face in the program and a script in
+// the tests.
+//
+//   DialogKind    which dialog a model is, for the host to pick its face
+//   CjxDialog     the model base: values, field exchange, checks on OK
+//                 and the rules that enable its fields
+//   DataExchange  one exchange between a model's values and the fields
+//                 of whatever shows it, in one of the exchange modes
+//   FieldValue    a field's content: a number (checks and choices too) or
+//                 a text
+//
+// The exchange modes are the framework's save (1) and load (0) and the
+// two loads the program's dialogs add: -1 also remembers the clamped value
+// as the field's restore value, -2 loads only the fields the user has not
+// modified. A save that finds a field outside its range fails the exchange
+// without a message, and the dialog stays open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile };
+
+// End codes of a modal dialog.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+enum class ExchangeMode : int { Save = 1, Load = 0, LoadRemember = -1, LoadUnmodified = -2 };
+
+using FieldValue = std::variant<double, std::u16string>;
+
+class DataExchange {
+public:
+    explicit DataExchange(ExchangeMode mode) : mode_(mode) {}
+    virtual ~DataExchange() = default;
+
+    ExchangeMode Mode() const { return mode_; }
+    bool Saving() const { return mode_ == ExchangeMode::Save; }
+    // A field refused its content; the dialog stays open.
+    bool Failed() const { return failed_; }
+    void Fail() { failed_ = true; }
+
+    // The model's side, one call a field: loads move the value into the
+    // field, a save the field's content into the value. A field the host
+    // does not show is left alone either way.
+    void Text(std::string_view field, std::u16string& value);
+    void Number(std::string_view field, double& value);
+    void Check(std::string_view field, bool& value);
+    // A group of radio buttons or a list: the index chosen.
+    void Choice(std::string_view field, int32_t& value);
+    // Numbers within [min, max]: a save outside them fails the exchange.
+    void RangeInt(std::string_view field, int32_t& value, int32_t min, int32_t max);
+    void RangeDouble(std::string_view field, double& value, double min, double max);
+
+protected:
+    // The host's side. Read: the field's content, none when there is no
+    // such field. Modified: whether the user changed it since the last
+    // load. Write: loads `value` into the field.
+    virtual std::optional<FieldValue> Read(std::string_view field) = 0;
+    virtual bool Modified(std::string_view field) = 0;
+    virtual void Write(std::string_view field, const FieldValue& value) = 0;
+
+private:
+    // The load modes' common rule: whether `field` takes a loaded value.
+    bool Loads(std::string_view field);
+    std::optional<double> SavedNumber(std::string_view field);
+
+    ExchangeMode mode_;
+    bool failed_ = false;
+};
+
+class CjxDialog {
+public:
+    explicit CjxDialog(DialogKind kind) : kind_(kind) {}
+    virtual ~CjxDialog() = default;
+
+    DialogKind Kind() const { return kind_; }
+    // A copy as it stands, for the records of the scripted host.
+    virtual std::unique_ptr<CjxDialog> Clone() const = 0;
+
+    // Moves the values to the fields or back (DataExchange).
+    virtual void DoDataExchange(DataExchange& dx) = 0;
+    // Whether `field` takes input with the values as they stand.
+    virtual bool FieldEnabled(std::string_view /*field*/) const { return true; }
+    // OK after a successful save: false keeps the dialog open (the model
+    // has said why). A model may also end the dialog as cancelled.
+    virtual bool OnOK() { return true; }
+    // Set by OnOK when the answer to its question ends the dialog as
+    // cancelled.
+    bool cancelledOnOK = false;
+
+    // Runs one exchange over `dx`; false when it failed.
+    bool UpdateData(DataExchange& dx)
+    {
+        DoDataExchange(dx);
+        return !dx.Failed();
+    }
+
+private:
+    DialogKind kind_;
+};

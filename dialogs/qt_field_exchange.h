@@ -1,0 +1,35 @@
+// The field exchange of the Qt faces: a model's fields are the face's
+// widgets of the same object name.
+//
+//   QtFieldExchange  DataExchange over the widgets of one dialog: spin
+//                    boxes hold numbers, checkable buttons checks, button
+//                    groups the id checked, line and text edits texts, a
+//                    font box its face name
+//   RunFaceModal     runs a face: loads its model, and on OK saves the
+//                    fields back and asks the model; a refused save or OK
+//                    keeps it open
+//
+// A multi-line edit shows lines broken by LF; the model keeps them broken
+// by CR LF.
+#pragma once
+
+#include "dialogs/model/jx_dialog.h"
+
+class QDialog;
+class QDialogButtonBox;
+
+class QtFieldExchange : public DataExchange {
+public:
+    QtFieldExchange(ExchangeMode mode, QDialog& dialog) : DataExchange(mode), dialog_(dialog) {}
+
+protected:
+    std::optional<FieldValue> Read(std::string_view field) override;
+    bool Modified(std::string_view field) override;
+    void Write(std::string_view field, const FieldValue& value) override;
+
+private:
+    QDialog& dialog_;
+};
+
+// True on OK. `buttons` answer OK (accepted) and Cancel (rejected).
+bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model);

@@ -1,0 +1,263 @@
+// The Qt faces of the dialogs over their models, offscreen: what is typed
+// into a face reaches its model, the program's host shows each model
+// through its face, and the save face answers with the name it writes.
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/dlg_img_layer_select.h"
+#include "dialogs/dlg_resize_new.h"
+#include "dialogs/dlg_save_file.h"
+#include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_new_file.h"
+#include "dialogs/model/dlg_resize_new.h"
+#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/dlg_text.h"
+#include "dialogs/qt_dialog_host.h"
+#include "document/doc_open.h"
+#include "platform/ui.h"
+#include "tests/app/file_dialog_answer.h"
+#include "tests/support/qt_application.h"
+#include "tests/support/scratch_folder.h"
+
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+constexpr uint32_t kWidth = 60; // the sheet of 6 × 4 mm at 10 pixels per mm
+constexpr uint32_t kHeight = 40;
+constexpr double kDpi = 254;
+constexpr int32_t kPaperUser = CDlgResizeNew::kUserPaper;
+
+// Presses the dialog's accepting button, whatever its text.
+void accept(QWidget& dialog)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            button->click();
+            return;
+        }
+    FAIL() << "no accepting button";
+}
+
+QString q(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+class DialogFacesTest : public testing::Test {
+protected:
+    void SetUp() override { headlessUi().reset(); }
+    void TearDown() override { headlessUi().reset(); }
+
+    QApplication& application = TestApplication(); // before any widget
+    QWidget parent;
+    ScratchFolder scratch;
+    const std::filesystem::path& dir = scratch.path();
+};
+
+} // namespace
+
+// The Qt faces over their models: the resolution typed into the size
+// dialog is the one its OK answers; the layer list's "全解除" and one
+// checked row leave that layer alone the target.
+TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
+{
+    ResizeSettings request;
+    request.widthPixels = kWidth;
+    request.heightPixels = kHeight;
+    request.rowDpi = request.columnDpi = kDpi;
+    request.paperIndex = kPaperUser;
+    request.aspect = double(kHeight) / kWidth;
+    CDlgResizeNew resize(request);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("resolution"));
+        ASSERT_NE(resolution, nullptr);
+        resolution->setValue(400);
+        accept(*dialog);
+    });
+    ASSERT_TRUE(RunResizeNewFace(&parent, resize));
+    EXPECT_EQ(resize.dpi, 400);
+    EXPECT_EQ(resize.customWidthMm, 6);
+
+    std::array<int32_t, 255> choice{};
+    choice.fill(1);
+    CDlgImgLayerSelect layers({u"LAYER1", u"LAYER2", u"LAYER3"}, choice);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("clearAll")),
+                          Qt::LeftButton);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
+        ASSERT_EQ(list->count(), 3);
+        list->item(1)->setCheckState(Qt::Checked);
+        accept(*dialog);
+    });
+    ASSERT_TRUE(RunImgLayerSelectFace(&parent, layers));
+    EXPECT_EQ(layers.Choice()[0], 0);
+    EXPECT_EQ(layers.Choice()[1], 1);
+    EXPECT_EQ(layers.Choice()[2], 0);
+    EXPECT_EQ(layers.Choice()[3], 1) << "layers past the list are left alone";
+}
+
+// The resolution faces of New and of the PDF open, shown by the program's
+// host, offer nothing finer than a drawing may have: a drawing made or
+// converted finer would be refused when it is opened again.
+TEST_F(DialogFacesTest, ResolutionFacesStopAtTheFinestDrawingThatOpens)
+{
+    QtDialogHost host(&parent);
+    const auto typeFinest = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* field = dialog->findChild<QDoubleSpinBox*>();
+            ASSERT_NE(field, nullptr);
+            field->setValue(2400);
+            accept(*dialog);
+        });
+    };
+    NewFileSettings settings;
+    settings.dpi = 400;
+    CDlgNewFile newFile(settings);
+    typeFinest();
+    ASSERT_EQ(host.Show(newFile), kIdOk);
+    EXPECT_EQ(newFile.settings.dpi, kMaxSheetDpi);
+    CDlgInputDpi inputDpi(400);
+    typeFinest();
+    ASSERT_EQ(host.Show(inputDpi), kIdOk);
+    EXPECT_EQ(inputDpi.dpi, kMaxSheetDpi);
+}
+
+// The save dialog answers with the name that will be written: a typed name
+// without one of the list's extensions gets the chosen filter's, never the
+// caller's default.
+TEST_F(DialogFacesTest, SaveDialogGivesTypedNamesTheChosenFiltersExtension)
+{
+    constexpr char16_t kSaveAs[] =
+        u"TIFF ファイル(*.tif)|*.tif|TIFF ファイル(*.tiff)|*.tiff|TessmarlineV11 ファイル "
+        u"(*.rvk)|*.rvk|TessmarlineV10 ファイル (*.rvj)|*.rvj|TessmarlineV9 ファイル "
+        u"(*.rvi)|*.rvi|TessmarlineV8 ファイル (*.rvh)|*.rvh|TessmarlineV7 ファイル "
+        u"(*.rvg)|*.rvg|TessmarlineV6 ファイル (*.rvf)|*.rvf|TessmarlineV5 ファイル "
+        u"(*.zuz)|*.zuz|TessmarlineV4 ファイル (*.rvx)|*.rvx|PDF ファイル (*.pdf)|*.pdf||";
+    constexpr char16_t kVector[] =
+        u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|"
+        u"*.dxf|R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル "
+        u"(*.txt)|*.txt|";
+    struct Case {
+        const char16_t* filters;
+        int filter;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {kSaveAs, 1, "plan", "plan.tif"},          {kSaveAs, 2, "plan", "plan.tiff"},
+        {kSaveAs, 3, "plan", "plan.rvk"},          {kSaveAs, 4, "plan", "plan.rvj"},
+        {kSaveAs, 5, "plan", "plan.rvi"},          {kSaveAs, 6, "plan", "plan.rvh"},
+        {kSaveAs, 7, "plan", "plan.rvg"},          {kSaveAs, 8, "plan", "plan.rvf"},
+        {kSaveAs, 9, "plan", "plan.zuz"},          {kSaveAs, 10, "plan", "plan.rvx"},
+        {kSaveAs, 11, "plan", "plan.pdf"},         {kSaveAs, 3, "plan.v2", "plan.v2.rvk"},
+        {kSaveAs, 3, "PLAN.TIF", "PLAN.TIF"},      {kSaveAs, 1, "plan.rvk", "plan.rvk"},
+        {kSaveAs, 11, "plan.dxf", "plan.dxf.pdf"}, {kVector, 1, "plan", "plan.dxf"},
+        {kVector, 2, "plan", "plan.dwg"},          {kVector, 3, "plan", "plan.dxf"},
+        {kVector, 4, "plan", "plan.dwg"},          {kVector, 5, "plan", "plan.cvg"},
+        {kVector, 6, "plan", "plan.txt"},          {kVector, 1, "plan.abc", "plan.abc.dxf"},
+        {kVector, 1, "plan.DWG", "plan.DWG"},      {kVector, 2, "out.dxf", "out.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.typed);
+        SaveDialogRequest request;
+        request.startName = dir / "*.tif";
+        request.defaultExtension = u".tif"; // what Save As hands over
+        request.filters = c.filters;
+        request.filterIndex = 1;
+        CDlgSaveFile model(request);
+        answerFileDialog(c.filter, q((dir / c.typed).u16string()));
+        ASSERT_TRUE(RunSaveFileFace(&parent, model));
+        EXPECT_EQ(model.request.chosen, dir / c.written);
+        EXPECT_EQ(model.request.filterIndex, c.filter);
+    }
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// The question before a file is replaced names the file that will be
+// written; No keeps the dialog open and answers nothing. A TIFF takes the
+// drawing's pages and is not asked about.
+TEST_F(DialogFacesTest, SaveDialogAsksAboutTheNameItWrites)
+{
+    std::ofstream(dir / "plan.dxf") << "old";
+    std::ofstream(dir / "scan.tif") << "old";
+    const auto run = [&](int filter, const char* typed) {
+        SaveDialogRequest request;
+        request.startName = dir / "*.dxf";
+        request.filters = u"A2K DXF ファイル(*.dxf)|*.dxf|TIFF ファイル(*.tif)|*.tif|";
+        CDlgSaveFile model(request);
+        answerFileDialog(filter, q((dir / typed).u16string()));
+        return RunSaveFileFace(&parent, model) ? model.request.chosen : std::filesystem::path();
+    };
+    const std::u16string question =
+        (dir / "plan.dxf").u16string() + u" " + u"は既に存在します。\n上書きしますか?";
+
+    headlessUi().queueAnswer(MessageAnswer::No);
+    EXPECT_EQ(run(1, "plan"), std::filesystem::path()) << "No keeps the dialog open";
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text, question);
+    EXPECT_EQ(headlessUi().messages()[0].buttons, MessageButtons::YesNo);
+
+    headlessUi().queueAnswer(MessageAnswer::Yes);
+    EXPECT_EQ(run(1, "plan"), dir / "plan.dxf");
+    ASSERT_EQ(headlessUi().messages().size(), 2u);
+
+    EXPECT_EQ(run(2, "scan"), dir / "scan.tif");
+    EXPECT_EQ(run(1, "new"), dir / "new.dxf");
+    EXPECT_EQ(headlessUi().messages().size(), 2u) << "nothing more asked";
+}
+
+// The text face shows the entity's CR LF lines as lines and hands them back
+// so; the fixed height shows 2.5 mm while none is set, and OK returns it.
+TEST_F(DialogFacesTest, TextFaceExchangesLinesAndTheFixedHeight)
+{
+    TextDialogRequest request;
+    request.text = u"AB\r\nCD";
+    CDlgText model(request);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("AB\nCD"));
+        auto* height = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("height"));
+        ASSERT_NE(height, nullptr);
+        EXPECT_EQ(height->value(), 2.5);
+        text->setPlainText(QStringLiteral("X\nY\nZ"));
+        dialog->findChild<QCheckBox*>(QStringLiteral("fixedHeight"))->setChecked(true);
+        accept(*dialog);
+    });
+    ASSERT_EQ(QtDialogHost(&parent).Show(model), kIdOk);
+    EXPECT_EQ(model.request.text, u"X\r\nY\r\nZ");
+    EXPECT_TRUE(model.request.fixedHeight);
+    EXPECT_EQ(model.request.fixedHeightMm, 2.5);
+}

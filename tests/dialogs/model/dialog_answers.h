@@ -1,0 +1,176 @@
+// Scripted answers to the program's dialogs, built from the values a test
+// wants back: each types those values into the dialog's fields and presses
+// OK, as a user would.
+//
+//   NewFileAnswer … TextAnswer  one answer from the values
+//   ValueAnswers                a scripted host answering by values
+//   DialogHostScope             installs a host for the life of a scope
+//   HandOverHost                a host that sets the model past its checks
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_new_file.h"
+#include "dialogs/model/dlg_resize_new.h"
+#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/dlg_text.h"
+
+inline ScriptedDialogHost::Answer NewFileAnswer(const NewFileSettings& s)
+{
+    ScriptedDialogHost::Answer a;
+    a.fields = {{"dpi", s.dpi},
+                {"paper", double(s.paperIndex)},
+                {"userWidth", double(s.userWidth)},
+                {"userHeight", double(s.userHeight)},
+                {"orientation", double(s.orientation)},
+                {"scaleNumerator", double(s.scaleNumerator)},
+                {"scaleDenominator", double(s.scaleDenominator)}};
+    for (int i = 0; i < 4; ++i)
+        a.fields.emplace_back("margin." + std::to_string(i), s.margins[i]);
+    return a;
+}
+
+inline ScriptedDialogHost::Answer DpiAnswer(double dpi)
+{
+    return {{{"dpi", dpi}}, kIdOk};
+}
+
+inline ScriptedDialogHost::Answer SaveAnswer(const std::filesystem::path& name, int32_t filter)
+{
+    return {{{"name", name.u16string()}, {"filter", double(filter)}}, kIdOk};
+}
+
+// The paper, then the fields it enables: the orientation with a paper of
+// the table, the size with the custom one; then the resolution.
+inline ScriptedDialogHost::Answer ResizeAnswer(const ResizeSettings& s)
+{
+    ScriptedDialogHost::Answer a;
+    a.fields = {{"paper", double(s.paperIndex)}};
+    if (s.paperIndex == CDlgResizeNew::kUserPaper) {
+        a.fields.emplace_back("width", s.widthMm);
+        a.fields.emplace_back("height", s.heightMm);
+    } else {
+        a.fields.emplace_back("orientation", double(s.orientation));
+    }
+    a.fields.emplace_back("resolution", s.dpi);
+    return a;
+}
+
+// The check of each of the first `layers` layers as `choice` has it.
+inline ScriptedDialogHost::Answer LayerChoiceAnswer(const std::array<int32_t, 255>& choice,
+                                                    size_t layers)
+{
+    ScriptedDialogHost::Answer a;
+    for (size_t i = 0; i < layers && i < choice.size(); ++i)
+        a.fields.emplace_back("layer." + std::to_string(i), choice[i] != 0 ? 1.0 : 0.0);
+    return a;
+}
+
+// The fixed height is typed only when there is one to type.
+inline ScriptedDialogHost::Answer TextAnswer(const TextDialogRequest& r)
+{
+    ScriptedDialogHost::Answer a;
+    a.fields = {{"text", r.text},
+                {"face", std::u16string(r.font.face())},
+                {"fontHeight", double(r.font.height)},
+                {"fixedHeight", r.fixedHeight ? 1.0 : 0.0}};
+    if (r.fixedHeightMm > 0)
+        a.fields.emplace_back("height", r.fixedHeightMm);
+    return a;
+}
+
+// A scripted host answered by values, as the tests of the commands that
+// open the dialogs set them: each value is typed in when its dialog opens
+// (none: Cancel), and what each dialog showed is kept.
+class ValueAnswers : public ScriptedDialogHost {
+public:
+    std::optional<NewFileSettings> newFileAnswer;
+    int newFileDialogs = 0;
+    std::optional<ResizeSettings> resizeAnswer;
+    std::optional<std::array<int32_t, 255>> layerChoiceAnswer;
+    std::optional<TextDialogRequest> textAnswer;
+    std::vector<TextDialogRequest> textDialogs; // as shown
+    std::optional<double> dpiAnswer;
+    int dpiDialogs = 0;
+    // The path and filter chosen.
+    std::optional<std::pair<std::filesystem::path, int32_t>> saveDialogAnswer;
+    std::vector<SaveDialogRequest> saveDialogs; // as shown
+
+    int Show(CjxDialog& dialog) override
+    {
+        std::optional<Answer> answer;
+        switch (dialog.Kind()) {
+        case DialogKind::NewFile:
+            ++newFileDialogs;
+            if (newFileAnswer)
+                answer = NewFileAnswer(*newFileAnswer);
+            break;
+        case DialogKind::Resize:
+            if (resizeAnswer)
+                answer = ResizeAnswer(*resizeAnswer);
+            break;
+        case DialogKind::LayerChoice:
+            if (layerChoiceAnswer)
+                answer = LayerChoiceAnswer(*layerChoiceAnswer,
+                                           static_cast<CDlgImgLayerSelect&>(dialog).Names().size());
+            break;
+        case DialogKind::Text:
+            textDialogs.push_back(static_cast<CDlgText&>(dialog).request);
+            if (textAnswer)
+                answer = TextAnswer(*textAnswer);
+            break;
+        case DialogKind::InputDpi:
+            ++dpiDialogs;
+            if (dpiAnswer)
+                answer = DpiAnswer(*dpiAnswer);
+            break;
+        case DialogKind::SaveFile:
+            saveDialogs.push_back(static_cast<CDlgSaveFile&>(dialog).request);
+            if (saveDialogAnswer)
+                answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
+            break;
+        }
+        if (answer)
+            Queue(dialog.Kind(), std::move(*answer));
+        const int end = ScriptedDialogHost::Show(dialog);
+        Clear(dialog.Kind()); // an answer the dialog left unused is not kept
+        return end;
+    }
+};
+
+// Installs a dialog host for the life of a scope.
+class DialogHostScope {
+public:
+    explicit DialogHostScope(DialogHost& host) : previous_(installDialogHost(&host)) {}
+    ~DialogHostScope() { (void)installDialogHost(previous_); }
+    DialogHostScope(const DialogHostScope&) = delete;
+    DialogHostScope& operator=(const DialogHostScope&) = delete;
+
+private:
+    DialogHost* previous_;
+};
+
+// A host whose face hands over whatever it is told, past every field's
+// check: for the guards of the commands behind their dialogs.
+class HandOverHost : public DialogHost {
+public:
+    explicit HandOverHost(std::function<void(CjxDialog&)> set) : set_(std::move(set)) {}
+    int Show(CjxDialog& dialog) override
+    {
+        set_(dialog);
+        return kIdOk;
+    }
+
+private:
+    std::function<void(CjxDialog&)> set_;
+};
