@@ -5,7 +5,8 @@
 // the raster layer, the entities in their two passes. At fit-to-window
 // (zoom 1) and at one image pixel per device unit (the sheet's middle).
 // Beside them a second document of 1,000,000 entities over an A0 sheet
-// without raster, at a deep zoom where the window shows some 1,300.
+// without raster, at a deep zoom where the window shows some 1,300, also
+// with an edit noted before each frame.
 #include "dense_a0_page.h"
 
 #include <benchmark/benchmark.h>
@@ -132,7 +133,7 @@ void saveFrame(const QtRasterDC& dc, const char* row)
                   static_cast<std::streamsize>(image.width()) * image.depth() / 8);
 }
 
-void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row)
+void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, bool edited = false)
 {
     SetActiveDocument(&doc);
     RecordingViewWindow window;
@@ -143,6 +144,8 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row)
     if (!view.UpdateScrollSizes())
         std::abort();
     for (auto _ : state) {
+        if (edited)
+            doc.Root().NoteEdited();
         QtRasterDC dc(kViewWidth, kViewHeight);
         view.OnPrepareDC(dc);
         view.OnDraw(dc);
@@ -178,8 +181,16 @@ void BM_ViewFrameDeepZoomMillion(benchmark::State& state)
     frames(state, manyEntities(), 40 / fit, "deep_zoom_million");
 }
 
+void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
+{
+    // The same frame after an edit: the group's box index is built anew.
+    const double fit = std::min(kViewWidth / kSheetWidth, kViewHeight / kSheetHeight);
+    frames(state, manyEntities(), 40 / fit, "deep_zoom_million_after_edit", true);
+}
+
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameDeepZoomMillionAfterEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace

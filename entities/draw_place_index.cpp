@@ -59,16 +59,16 @@ int32_t DrawPlaceIndex::Row(double y) const
     return Clamped(std::floor((y - y0_) * perCellY_), rows_);
 }
 
-void DrawPlaceIndex::Build(std::vector<Place> places)
+void DrawPlaceIndex::Build()
 {
-    places_ = std::move(places);
     always_.clear();
     cellStart_.clear();
     cellPlaces_.clear();
     const uint32_t n = static_cast<uint32_t>(places_.size());
 
     // Sort the places: 0 never drawn, 1 always found, 2 on the grid.
-    std::vector<uint8_t> kind(n, 2);
+    std::vector<uint8_t>& kind = kind_;
+    kind.assign(n, 2);
     DBox bounds = DBox::Empty();
     uint32_t gridded = 0;
     for (uint32_t k = 0; k < n; ++k) {
@@ -107,20 +107,20 @@ void DrawPlaceIndex::Build(std::vector<Place> places)
     struct Range {
         int32_t c0, c1, r0, r1;
     };
-    std::vector<Range> ranges(n);
-    for (uint32_t k = 0; k < n; ++k) {
-        if (kind[k] != 2)
-            continue;
-        const DBox& b = places_[k].box;
+    const auto rangeOf = [&](const DBox& b) {
         double lx, hx, ly, hy;
         Span(b.minX, b.maxX, lx, hx);
         Span(b.minY, b.maxY, ly, hy);
-        Range r{Column(lx), Column(hx), Row(ly), Row(hy)};
+        return Range{Column(lx), Column(hx), Row(ly), Row(hy)};
+    };
+    for (uint32_t k = 0; k < n; ++k) {
+        if (kind[k] != 2)
+            continue;
+        const Range r = rangeOf(places_[k].box);
         if (int64_t(r.c1 - r.c0 + 1) * (r.r1 - r.r0 + 1) > kMaxCellsPerPlace) {
             kind[k] = 1;
             continue;
         }
-        ranges[k] = r;
         for (int32_t row = r.r0; row <= r.r1; ++row)
             for (int32_t c = r.c0; c <= r.c1; ++c)
                 ++cellStart_[static_cast<size_t>(row) * columns_ + c + 1];
@@ -128,13 +128,14 @@ void DrawPlaceIndex::Build(std::vector<Place> places)
     for (size_t i = 1; i < cellStart_.size(); ++i)
         cellStart_[i] += cellStart_[i - 1];
     cellPlaces_.resize(cellStart_.back());
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    std::vector<uint32_t>& fill = fill_;
+    fill.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (uint32_t k = 0; k < n; ++k) {
         if (kind[k] == 1)
             always_.push_back(k);
         if (kind[k] != 2)
             continue;
-        const Range& r = ranges[k];
+        const Range r = rangeOf(places_[k].box);
         for (int32_t row = r.r0; row <= r.r1; ++row)
             for (int32_t c = r.c0; c <= r.c1; ++c)
                 cellPlaces_[fill[static_cast<size_t>(row) * columns_ + c]++] = k;

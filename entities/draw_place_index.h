@@ -2,7 +2,7 @@
 // view's frame visits only the places whose entity can touch its window
 // instead of every entity of the drawing.
 //
-//   Build   the places in draw order, their boxes taken once
+//   Places, Build   the places in draw order, their boxes taken once
 //   Find    the places that may touch a window, in draw order
 //
 // A place is one id of a draw-order list with the array index it names;
@@ -34,8 +34,12 @@ public:
         bool live = false; // box asked afresh each frame
     };
 
-    // Takes the places, in draw order.
-    void Build(std::vector<Place> places);
+    // The places, in draw order, filled by the caller before Build. Their
+    // room, and that of the grid, is kept from one build to the next: a
+    // million places fill some 60 MB, which fresh pages make slow to
+    // write.
+    std::vector<Place>& Places() { return places_; }
+    void Build();
     // Numbers of the places that may touch the window, ascending. False,
     // with nothing found, for a window the grid cannot answer (inverted,
     // not finite or beyond ±1e30): the caller then visits every place.
@@ -56,4 +60,6 @@ private:
     int32_t columns_ = 0, rows_ = 0;
     std::vector<uint32_t> cellStart_; // columns × rows + 1 offsets
     std::vector<uint32_t> cellPlaces_;
+    std::vector<uint8_t> kind_;  // scratch of Build
+    std::vector<uint32_t> fill_; // scratch of Build
 };

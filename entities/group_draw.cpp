@@ -96,11 +96,8 @@ bool CKRsVtGrp::DrawIndexCurrent() const
 
 void CKRsVtGrp::BuildDrawIndex()
 {
-    std::vector<DrawPlaceIndex::Place> places;
-    size_t total = 0;
-    for (const auto& list : drawOrder)
-        total += list.size();
-    places.reserve(total);
+    std::vector<DrawPlaceIndex::Place>& places = drawIndex_.Places();
+    places.clear();
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         int32_t next = 0;
@@ -120,7 +117,7 @@ void CKRsVtGrp::BuildDrawIndex()
         }
         drawIndexLists_[list] = drawOrder[list];
     }
-    drawIndex_.Build(std::move(places));
+    drawIndex_.Build();
     drawIndexBuilt_ = true;
     drawIndexEdits_ = edits_;
     drawnMarksValid_ = false;
