@@ -12,19 +12,6 @@ void HeadlessDocumentFrame::PlaceViews(const CFsDoc&, uint32_t command)
     placedViews.push_back(command);
 }
 
-{
-    return false;
-    return true;
-}
-{
-    return false;
-    return true;
-}
-{
-    return false;
-    return true;
-}
-
 HeadlessDocumentFrame::HeadlessDocumentFrame() = default;
 HeadlessDocumentFrame::~HeadlessDocumentFrame() = default;
 
@@ -69,4 +56,3 @@ void SetActiveDocument(CFsDoc* doc)
     SetActiveDocumentLookup([]() -> DocumentServices* { return docApp().active; });
 }
 
-{}
