@@ -95,8 +95,6 @@ void QtDocumentFrame::SendCommand(uint32_t command)
     (void)frame_.OnCommand(command); // a command nobody takes does nothing
 }
 
-{}
-
 void QtDocumentFrame::LockCommandBar(std::u16string_view message)
 {
     commandBarLocked = true;
