@@ -30,6 +30,7 @@
 // only when every step succeeded.
 #include "synthetic_drawing.h"
 
+#include "dialogs/model/dialog_host.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -232,6 +233,8 @@ int main(int argc, char** argv)
 
     HeadlessDocumentFrame frame;
     (void)installDocumentFrame(&frame);
+    ScriptedDialogHost dialogs;
+    (void)installDialogHost(&dialogs);
     SetActiveDocumentLookup([]() -> DocumentServices* { return docApp().active; });
     docApp().silentOpen = true;
 
@@ -262,7 +265,10 @@ int main(int argc, char** argv)
                 if (!doc->WriteDocumentFile(save))
                     status = fail("not saved");
             if (output) {
-                frame.saveDialogAnswer = std::make_pair(std::filesystem::path(argv[3]), 1);
+                dialogs.Queue(
+                    DialogKind::SaveFile,
+                    {{{"name", std::filesystem::path(argv[3]).u16string()}, {"filter", 1.0}},
+                     kIdOk});
                 const Clock::time_point outStart = Clock::now();
                 OnConvertSingle();
                 std::fprintf(stderr, "output %.0f ms\n", msSince(outStart));
@@ -278,5 +284,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "message: %s\n", toUtf8(m.text).c_str());
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
+    (void)installDialogHost(nullptr);
     return status;
 }
