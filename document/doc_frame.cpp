@@ -55,4 +55,3 @@ void SetActiveDocument(CFsDoc* doc)
     docApp().active = doc;
     SetActiveDocumentLookup([]() -> DocumentServices* { return docApp().active; });
 }
-
