@@ -60,6 +60,21 @@ bool SameIds(const std::vector<EntityId>& a, const std::vector<EntityId>& b)
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(EntityId)) == 0);
 }
 
+// The outermost group draws unselected entities in pass 0 and selected
+// ones in passes 1 and 2; hidden layers keep theirs back, except for
+// construction lines. The pass first: most entities belong to the other one.
+bool PassAndLayerAdmit(CKRsVt& e, CKDrawContext& ctx, bool outermost)
+{
+    if (outermost) {
+        const bool selected = e.IsSelected() != 0;
+        if (ctx.drawPass == 0 && selected)
+            return false;
+        if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
+            return false;
+    }
+    return e.IsConstructionLine() || ctx.IsLayerVisible(e.layer);
+}
+
 } // namespace
 
 // The lists mostly follow the array: try the entity after the last one
@@ -181,14 +196,7 @@ bool CKRsVtGrp::DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitL
             continue;
         CKRsVt* e = At(p.at);
         e->drawn = 0;
-        if (outermost) {
-            const bool selected = e->IsSelected() != 0;
-            if (ctx.drawPass == 0 && selected)
-                continue;
-            if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
-                continue;
-        }
-        if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
+        if (!PassAndLayerAdmit(*e, ctx, outermost))
             continue;
         if (OutsideView(p.live ? BoxOf(*e) : p.box, window))
             continue;
@@ -236,15 +244,7 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
             next = at + 1;
             CKRsVt* e = At(at);
             e->drawn = 0;
-            // The pass first: most entities belong to the other one.
-            if (outermost) {
-                const bool selected = e->IsSelected() != 0;
-                if (ctx.drawPass == 0 && selected)
-                    continue;
-                if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
-                    continue;
-            }
-            if (!e->IsConstructionLine() && !ctx.IsLayerVisible(e->layer))
+            if (!PassAndLayerAdmit(*e, ctx, outermost))
                 continue;
             if (culled && OutsideView(BoxOf(*e), ctx.view->visibleSheet))
                 continue;
