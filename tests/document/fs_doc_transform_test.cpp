@@ -30,6 +30,17 @@ protected:
         installUiServices(previousUi);
         UndoTest::TearDown();
     }
+    // The size dialog answers OK with this resolution and size, paper and
+    // orientation as the document has them.
+    void answerResize(double dpi, double widthMm, double heightMm)
+    {
+        dialogs.resizeAnswer = ResizeSettings{};
+        dialogs.resizeAnswer->dpi = dpi;
+        dialogs.resizeAnswer->paperIndex = doc->paperIndex;
+        dialogs.resizeAnswer->orientation = doc->orientation;
+        dialogs.resizeAnswer->widthMm = widthMm;
+        dialogs.resizeAnswer->heightMm = heightMm;
+    }
     // Undo gives `before` back and redo `after`, and the saved document
     // after a redo is byte for byte the one after the command, the one
     // after a second undo the one after the first; with `savedBefore`, the
@@ -336,12 +347,7 @@ TEST_F(FsDocTransform, UnrecordableCommandsChangeNothing)
     doc->Layer(0).blank = 0;
     dialogs.layerChoiceAnswer.emplace();
     dialogs.layerChoiceAnswer->fill(1);
-    dialogs.resizeAnswer = ResizeSettings{};
-    dialogs.resizeAnswer->dpi = 2 * kDpi;
-    dialogs.resizeAnswer->paperIndex = doc->paperIndex;
-    dialogs.resizeAnswer->orientation = doc->orientation;
-    dialogs.resizeAnswer->widthMm = 6;
-    dialogs.resizeAnswer->heightMm = 4;
+    answerResize(2 * kDpi, 6, 4);
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -402,12 +408,7 @@ TEST_F(FsDocTransform, ResizeAll)
     m.at(10, 10) = 1;
     paint(0, m);
     doc->Layer(0).blank = 0;
-    dialogs.resizeAnswer = ResizeSettings{};
-    dialogs.resizeAnswer->dpi = 2 * kDpi;
-    dialogs.resizeAnswer->paperIndex = doc->paperIndex;
-    dialogs.resizeAnswer->orientation = doc->orientation;
-    dialogs.resizeAnswer->widthMm = 6;
-    dialogs.resizeAnswer->heightMm = 4;
+    answerResize(2 * kDpi, 6, 4);
     const DocState before = Capture();
     doc->OnModifyResize();
     EXPECT_FALSE(frame.commandBarLocked);
@@ -626,12 +627,7 @@ TEST_F(FsDocTransform, ResizeAllByPixelsThroughUndoAndRedo)
         paint(0, a);
         paint(1, b);
         doc->Layer(0).blank = doc->Layer(1).blank = 0;
-        dialogs.resizeAnswer = ResizeSettings{};
-        dialogs.resizeAnswer->dpi = c.dpi;
-        dialogs.resizeAnswer->paperIndex = doc->paperIndex;
-        dialogs.resizeAnswer->orientation = doc->orientation;
-        dialogs.resizeAnswer->widthMm = c.widthMm;
-        dialogs.resizeAnswer->heightMm = c.heightMm;
+        answerResize(c.dpi, c.widthMm, c.heightMm);
         const std::vector<uint8_t> savedBefore = SavedBytes();
         const DocState before = Capture();
         doc->OnModifyResize();
@@ -813,12 +809,7 @@ TEST_F(FsDocTransform, ResizeAfterATurnUndoesToTheTurnedPage)
             }
             EXPECT_EQ(doc->sheetWidth, t.sheetW);
             EXPECT_EQ(doc->sheetHeight, t.sheetH);
-            dialogs.resizeAnswer = ResizeSettings{};
-            dialogs.resizeAnswer->dpi = c.dpi;
-            dialogs.resizeAnswer->paperIndex = doc->paperIndex;
-            dialogs.resizeAnswer->orientation = doc->orientation;
-            dialogs.resizeAnswer->widthMm = c.widthMm;
-            dialogs.resizeAnswer->heightMm = c.heightMm;
+            answerResize(c.dpi, c.widthMm, c.heightMm);
             doc->OnModifyResize();
             ASSERT_EQ(undo().RecordCount(), 2);
             const DocState resized = Capture(3);
