@@ -378,7 +378,7 @@ private:
     // with nothing selected.
     bool beginSelectionTransform(tagDVT2D& centre);
     void rotateSelection(double angle, uint32_t command);
-    void resizeAllLayers(DocumentFrame& frame);
+    void resizeAllLayers();
 
     std::unique_ptr<std::array<CKImgLayer, IMG_LAYER_COUNT>> layers_;
     mutable CKRsVtGrp root_;

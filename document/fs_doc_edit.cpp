@@ -1,6 +1,7 @@
 // The Edit menu's clipboard commands, delete, undo and redo. The clipboard
 // is the program's own: the vector paste group and the raster cut work
 // file, with one kind shared by every document saying which a paste takes.
+#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -25,7 +26,7 @@ void sheetSizeMm(CFsDoc& doc, int32_t page[2])
 
 void CFsDoc::OnEditCut()
 {
-    DocumentFrame& frame = documentFrame();
+    DocumentChange change(*this, ID_EDIT_CUT);
     bool cut = false;
     {
         WaitCursor wait;
@@ -33,7 +34,7 @@ void CFsDoc::OnEditCut()
         if (vectorMode) {
             int32_t page[2] = {0, 0};
             sheetSizeMm(*this, page);
-            if (undo_->BeginRecord(UNDO_CUT_VT, 0, 0)) {
+            if (change.Open(UNDO_CUT_VT)) {
                 CKRsVtGrp& root = Root();
                 // The entities move into the paste group with new ids; their
                 // old ids leave the drawing's draw-order lists.
@@ -49,24 +50,25 @@ void CFsDoc::OnEditCut()
                     if (auto at = std::find(order.begin(), order.end(), id); at != order.end())
                         order.erase(at);
                 }
-                undo_->EndRecord(result);
+                change.Close(result);
                 cut = result != 0;
             }
-        } else if (HasLayerTable() && undo_->BeginRecord(UNDO_CUT, 0, 0)) {
+        } else if (HasLayerTable() && change.Open(UNDO_CUT)) {
             CKImgLayer& layer = Layer(activeLayer);
             const int saved = layer.CutSelectionToCutFile();
             const int erased = saved ? RasterEdit(REDIT_ERASE, nullptr) : REDIT_E_NO_IMAGE;
             (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // picking starts afresh either way
             currentRasterLayerNumber = layer.engineLayer;
             cut = erased == REDIT_OK;
-            undo_->EndRecord(cut ? 1 : 0);
+            change.Close(cut ? 1 : 0);
         }
     }
     if (cut) {
         docApp().clipboardKind = vectorMode ? CLIP_VECTOR : CLIP_RASTER;
-        frame.UpdateAllViews(*this, 0, nullptr);
+        change.Commit();
+    } else {
+        documentFrame().SetLastCommand(ID_EDIT_CUT); // a failed cut redraws nothing
     }
-    frame.SetLastCommand(ID_EDIT_CUT);
 }
 
 void CFsDoc::OnEditCopy()
@@ -84,7 +86,7 @@ void CFsDoc::OnEditCopy()
 
 void CFsDoc::OnEditPaste()
 {
-    DocumentFrame& frame = documentFrame();
+    DocumentChange change(*this); // no last command
     int pasted = 0;
     {
         WaitCursor wait;
@@ -94,41 +96,40 @@ void CFsDoc::OnEditPaste()
             int32_t page[2] = {0, 0};
             sheetSizeMm(*this, page);
             vectorMode = 1;
-            if (!undo_->BeginRecord(UNDO_PASTE_VT, 0, 0))
+            if (!change.Open(UNDO_PASTE_VT))
                 return;
             const int32_t colour = HasLayerTable() ? Layer(activeLayer).colorIndex : 0;
             pasted = Root().PasteAt(page, selection, screenFactor, activeLayer, colour);
         } else {
             vectorMode = 0;
-            if (!HasLayerTable() || !undo_->BeginRecord(UNDO_PASTE, 0, 0))
+            if (!HasLayerTable() || !change.Open(UNDO_PASTE))
                 return;
             pasted = Layer(activeLayer).PasteFileFloating(CutWorkFilePath().u16string());
         }
-        undo_->EndRecord(pasted);
+        change.Close(pasted);
     }
     if (pasted) {
-        SetModifiedFlag(1);
         Operations().StartOperation(ID_EDIT_TRACKER); // the pasted piece is placed at once
-        frame.UpdateAllViews(*this, 0, nullptr);
+        change.Commit();
     }
 }
 
 void CFsDoc::OnEditDelete()
 {
-    DocumentFrame& frame = documentFrame();
+    DocumentChange change(*this, ID_EDIT_DELETE);
     SetModifiedFlag(1);
     DBox box = DBox::Zero();
     const bool haveBox = GetSelectionExtents(box) != 0;
     if (vectorMode) {
-        if (undo_->BeginRecord(UNDO_ERASE_VT, 0, 0)) {
+        if (change.Open(UNDO_ERASE_VT)) {
             auto removed = Root().RemoveSelected(selection);
             // Nothing removed is no change: the record keeps no after-state.
             const int result = removed.empty() ? 0 : 1;
             removed.clear(); // the record holds copies of its own
-            undo_->EndRecord(result);
+            change.Close(result);
         }
-    } else if (HasLayerTable() && undo_->BeginRecord(UNDO_ERASE, 0, 0)) {
-        undo_->EndRecord(Layer(activeLayer).EraseSelection());
+    } else if (HasLayerTable() && change.Open(UNDO_ERASE)) {
+        change.Close(Layer(activeLayer).EraseSelection());
     }
     Operations().RefreshTracker();
     std::optional<DBox> redraw;
@@ -143,8 +144,7 @@ void CFsDoc::OnEditDelete()
         }
     }
     // With nothing selected the whole view is redrawn.
-    frame.UpdateAllViews(*this, redraw ? 1 : 0, redraw ? &*redraw : nullptr);
-    frame.SetLastCommand(ID_EDIT_DELETE);
+    change.Commit(redraw ? 1 : 0, redraw ? &*redraw : nullptr);
 }
 
 void CFsDoc::OnEditUndo()

@@ -5,6 +5,7 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_resize_new.h"
+#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -26,14 +27,6 @@ reditLayerStatus currentLayerStatus()
     return s;
 }
 
-// A change that could not be taken back is not made.
-constexpr char16_t kNotRecorded[] = u"元に戻す情報を保存できないため、実行できませんでした。";
-
-bool refuseUnrecorded()
-{
-    (void)ui().messageBox(kNotRecorded, u"", MessageButtons::Ok, MessageIcon::Error);
-    return false;
-}
 constexpr char16_t kTurnFailed[] = u"レイヤを回転できませんでした。";
 
 // The selection centre in pixels. It comes in mm from whole-pixel bounds;
@@ -104,23 +97,22 @@ void CFsDoc::rotateSelection(double angle, uint32_t command)
     tagDVT2D centre{};
     if (!beginSelectionTransform(centre))
         return;
-    DocumentFrame& frame = documentFrame();
+    DocumentChange change(*this, command);
     if (!vectorMode) {
-        if (HasLayerTable() && (undo_->BeginRecord(UNDO_ROTATE, 0, 0) || refuseUnrecorded())) {
+        if (HasLayerTable() && change.OpenOrRefuse(UNDO_ROTATE)) {
             const gPoint c = centreInPixels(centre, pixelsPerMmX, pixelsPerMmY);
-            undo_->EndRecord(Layer(activeLayer).RotateSelection(&c, angle));
+            change.Close(Layer(activeLayer).RotateSelection(&c, angle));
         }
-    } else if (undo_->BeginRecord(UNDO_ROTATE_VT, 0, 0) || refuseUnrecorded()) {
+    } else if (change.OpenOrRefuse(UNDO_ROTATE_VT)) {
         int32_t page[2] = {0, 0};
         if (HasLayerTable())
             MakeEngineLayerCurrent(activeLayer);
         (void)GetLayerImageSizeMm(0, page); // never below 1
-        undo_->EndRecord(replaceSelectedThenTransform(
+        change.Close(replaceSelectedThenTransform(
             *this, page, [&](CKRsVtGrp& root) { return root.RotateSelected(centre, angle); }));
     }
     Operations().RefreshTracker();
-    frame.UpdateAllViews(*this, 0, nullptr);
-    frame.SetLastCommand(command);
+    change.Commit();
 }
 
 void CFsDoc::OnEditMirror(int kind, uint32_t command)
@@ -128,27 +120,26 @@ void CFsDoc::OnEditMirror(int kind, uint32_t command)
     tagDVT2D centre{};
     if (!beginSelectionTransform(centre))
         return;
-    DocumentFrame& frame = documentFrame();
+    DocumentChange change(*this, command);
     if (!vectorMode) {
-        if (HasLayerTable() && (undo_->BeginRecord(UNDO_REVERSE, 0, 0) || refuseUnrecorded())) {
+        if (HasLayerTable() && change.OpenOrRefuse(UNDO_REVERSE)) {
             const gPoint c = centreInPixels(centre, pixelsPerMmX, pixelsPerMmY);
-            undo_->EndRecord(Layer(activeLayer).MirrorSelection(kind, &c));
+            change.Close(Layer(activeLayer).MirrorSelection(kind, &c));
         }
     } else {
         int32_t page[2] = {0, 0};
         GetSheetSize(page[0], page[1]); // the paper less margins without an image
-        if (undo_->BeginRecord(UNDO_REVERSE_VT, 0, 0) || refuseUnrecorded()) {
+        if (change.OpenOrRefuse(UNDO_REVERSE_VT)) {
             (void)replaceSelectedThenTransform(*this, page, [&](CKRsVtGrp& root) {
                 for (uint32_t index : selection.indices)
                     root.At(static_cast<int32_t>(index))->Mirror(kind, page, centre);
                 return 1;
             });
-            undo_->EndRecord(1);
+            change.Close(1);
         }
     }
     Operations().RefreshTracker();
-    frame.UpdateAllViews(*this, 0, nullptr);
-    frame.SetLastCommand(command);
+    change.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -189,10 +180,9 @@ void CFsDoc::OnRasterTurn(int degrees)
     UndoParam param;
     param.turn = &block;
     // Without its record the turn could not be taken back: nothing turns.
-    if (!undo_->BeginRecord(UNDO_TURN, param, 0)) {
-        (void)refuseUnrecorded();
+    DocumentChange change(*this, command);
+    if (!change.OpenOrRefuse(UNDO_TURN, param))
         return;
-    }
 
     // The sheet before the turn, in mm.
     MakeEngineLayerCurrent(activeLayer);
@@ -232,8 +222,7 @@ void CFsDoc::OnRasterTurn(int degrees)
                 if (layerChoice[static_cast<size_t>(j)])
                     (void)Layer(j).TurnImage(-t); // quarter turns are exact both ways
             survey = surveyBefore;
-            undo_->EndRecord(0);
-            undo_->TruncateAfter(undo_->CurrentIndex() - 1);
+            change.Abandon();
             MakeEngineLayerCurrent(activeLayer);
             (void)ui().messageBox(kTurnFailed, u"", MessageButtons::Ok, MessageIcon::Error);
             frame.UpdateAllViews(*this, 0, nullptr);
@@ -272,9 +261,8 @@ void CFsDoc::OnRasterTurn(int degrees)
     }
 
     MakeEngineLayerCurrent(activeLayer);
-    undo_->EndRecord(result);
-    frame.UpdateAllViews(*this, 0, nullptr);
-    frame.SetLastCommand(command);
+    change.Close(result);
+    change.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -301,9 +289,10 @@ void CFsDoc::OnInvertImage()
     OnSelectAll();
     (void)Layer(activeLayer).SelectWholeImage(1, 1); // an empty image had nothing selected
     vectorMode = savedMode;
-    if (undo_->BeginRecord(UNDO_INVERT, 0, 0) || refuseUnrecorded())
-        undo_->EndRecord(Layer(activeLayer).InvertImage());
-    documentFrame().UpdateAllViews(*this, 0, nullptr);
+    DocumentChange change(*this); // OnModifyInvert stores its own last command
+    if (change.OpenOrRefuse(UNDO_INVERT))
+        change.Close(Layer(activeLayer).InvertImage());
+    change.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -332,12 +321,12 @@ void CFsDoc::OnModifyResize()
     DocumentFrame& frame = documentFrame();
     frame.LockCommandBar(u"ダイアログからサイズ、解像度を選択してください。");
     if (HasLayerTable())
-        resizeAllLayers(frame);
+        resizeAllLayers();
     frame.UnlockCommandBar();
     frame.SetLastCommand(ID_MODIFY_RESIZE);
 }
 
-void CFsDoc::resizeAllLayers(DocumentFrame& frame)
+void CFsDoc::resizeAllLayers()
 {
     MakeEngineLayerCurrent(activeLayer);
     const reditLayerStatus status = currentLayerStatus();
@@ -415,7 +404,8 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
     SetModifiedFlag(1);
     WaitCursor wait;
     deselectForResize(*this);
-    if (undo_->BeginRecord(UNDO_RESIZE, 0, 0) || refuseUnrecorded()) {
+    DocumentChange change(*this); // OnModifyResize stores the last command, also on cancel
+    if (change.OpenOrRefuse(UNDO_RESIZE)) {
         // The page values change together with the layers.
         if (dialog.paperIndex != paperIndex) {
             paperIndex = dialog.paperIndex;
@@ -474,9 +464,9 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
         }
         vectorMode = savedMode;
         MakeEngineLayerCurrent(activeLayer);
-        undo_->EndRecord(result);
+        change.Close(result);
     }
-    frame.UpdateAllViews(*this, 0, nullptr);
+    change.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -484,6 +474,7 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
 
 void CFsDoc::OnScaleSelectionBy2()
 {
+    DocumentChange change(*this);
     SetModifiedFlag(1);
     if (HasLayerTable() && Layer(activeLayer).rasterScaleFlag) {
         MakeEngineLayerCurrent(activeLayer);
@@ -495,8 +486,8 @@ void CFsDoc::OnScaleSelectionBy2()
             fixed = {s.xmin, s.ymin};
         // A transform of the selection in place, recorded as the selection
         // transform records its moves.
-        if (undo_->BeginRecord(UNDO_MOVE_TRANS, 0, 0) || refuseUnrecorded())
-            undo_->EndRecord(Layer(activeLayer).ScaleSelection(2.0, 2.0, &fixed, 0));
+        if (change.OpenOrRefuse(UNDO_MOVE_TRANS))
+            change.Close(Layer(activeLayer).ScaleSelection(2.0, 2.0, &fixed, 0));
     }
-    documentFrame().UpdateAllViews(*this, 0, nullptr);
+    change.Commit();
 }

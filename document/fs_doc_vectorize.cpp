@@ -3,6 +3,7 @@
 // Every command that may change the raster runs under an undo record, so
 // undo brings back raster and entities as they were; a record that cannot
 // be opened skips the change.
+#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/undo_cmd.h"
@@ -27,10 +28,11 @@ void warn(const char16_t* text)
 
 int CFsDoc::VectorizeUnderRecord(int composedSegments)
 {
-    if (!HasLayerTable() || !undo_->BeginRecord(UNDO_RTOV, 0, 1))
+    DocumentChange change(*this); // the caller ends the command
+    if (!HasLayerTable() || !change.Open(UNDO_RTOV, 0, 1))
         return 0;
     const int result = Layer(activeLayer).VectorizeSelection(&Root(), composedSegments);
-    undo_->EndRecord(result);
+    change.Close(result);
     // A failed conversion may still have erased raster: put it back.
     if (!result && Options().Convert.deleteRaster)
         if (CKUndoCmd* record = undo_->Current())
@@ -40,7 +42,7 @@ int CFsDoc::VectorizeUnderRecord(int composedSegments)
 
 void CFsDoc::OnModifyArea()
 {
-    DocumentFrame& frame = documentFrame();
+    DocumentChange change(*this, ID_MODIFY_AREA); // recorded by VectorizeUnderRecord
     DBox box;
     int hasBox = 0;
     {
@@ -52,12 +54,12 @@ void CFsDoc::OnModifyArea()
             Layer(activeLayer).UpdateSelectionFlag();
     }
     // Without a selection the whole view is redrawn.
-    frame.UpdateAllViews(*this, hasBox ? 1 : 0, hasBox ? &box : nullptr);
-    frame.SetLastCommand(ID_MODIFY_AREA);
+    change.Commit(hasBox ? 1 : 0, hasBox ? &box : nullptr);
 }
 
 void CFsDoc::OnVectorizeAll()
 {
+    DocumentChange change(*this); // recorded by VectorizeUnderRecord
     {
         WaitCursor wait;
         SetModifiedFlag(1);
@@ -68,18 +70,19 @@ void CFsDoc::OnVectorizeAll()
             (void)VectorizeUnderRecord(1); // the result shows on the screen
         }
     }
-    documentFrame().UpdateAllViews(*this, 0, nullptr);
+    change.Commit();
 }
 
 void CFsDoc::OnVectorizeSimple()
 {
+    DocumentChange change(*this); // recorded by VectorizeUnderRecord
     SetModifiedFlag(1);
     DBox box;
     const int hasBox = GetSelectionExtents(box);
     if (!VectorizeUnderRecord(0))
         return;
     Layer(activeLayer).UpdateSelectionFlag();
-    documentFrame().UpdateAllViews(*this, hasBox ? 1 : 0, hasBox ? &box : nullptr);
+    change.Commit(hasBox ? 1 : 0, hasBox ? &box : nullptr);
 }
 
 void CFsDoc::OnDeselectModified()
@@ -90,6 +93,7 @@ void CFsDoc::OnDeselectModified()
 
 void CFsDoc::OnEditEdge()
 {
+    DocumentChange change(*this, ID_EDIT_EDGE);
     {
         WaitCursor wait;
         SetModifiedFlag(1);
@@ -97,15 +101,15 @@ void CFsDoc::OnEditEdge()
         int32_t word = !Options().General.edge ? 1 : o.mode ? 4 : 2;
         if (o.deleteRaster)
             word |= 0x10;
-        if (HasLayerTable() && undo_->BeginRecord(UNDO_EDGE, word, 1))
-            undo_->EndRecord(Layer(activeLayer).VectorizeEdges(&Root()));
+        if (HasLayerTable() && change.Open(UNDO_EDGE, word, 1))
+            change.Close(Layer(activeLayer).VectorizeEdges(&Root()));
     }
-    documentFrame().UpdateAllViews(*this, 0, nullptr);
-    documentFrame().SetLastCommand(ID_EDIT_EDGE);
+    change.Commit();
 }
 
 void CFsDoc::OnEditV2R()
 {
+    DocumentChange change(*this, ID_EDIT_V2R);
     {
         WaitCursor wait;
         SetModifiedFlag(1);
@@ -114,13 +118,12 @@ void CFsDoc::OnEditV2R()
             if (CKRsVt* e = root_.At(i); e->IsSelected() && e->IsConstructionLine())
                 e->AndStatus(~kStatusSelected);
         root_.CollectSelection(selection);
-        if (HasLayerTable() && undo_->BeginRecord(UNDO_VTOR, 0, 1))
-            undo_->EndRecord(RasterizeSelection());
+        if (HasLayerTable() && change.Open(UNDO_VTOR, 0, 1))
+            change.Close(RasterizeSelection());
         if (HasLayerTable())
             (void)Layer(activeLayer).SelectWholeImage(1, 1); // nothing selected is fine
     }
-    documentFrame().UpdateAllViews(*this, 0, nullptr);
-    documentFrame().SetLastCommand(ID_EDIT_V2R);
+    change.Commit();
 }
 
 int CFsDoc::RasterizeSelection()

@@ -17,6 +17,7 @@
 
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_text.h"
+#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -529,18 +530,18 @@ void CFsView::OnEditVectorText()
     if (dialogHost().Show(dialog) != kIdOk)
         return;
     request = dialog.request;
-    DocumentFrame& frame = documentFrame();
     docApp().textFixedHeight = request.fixedHeight;
     docApp().textFixedHeightMm = request.fixedHeightMm;
 
+    DocumentChange change(doc_); // no last command
     doc_.SetModifiedFlag(1);
-    // The record keeps the texts as they are and trades them back on undo.
+    // The record keeps the texts as they are and trades them back on undo:
+    // it holds all it needs once open.
     UndoParam param;
     param.indices = indices;
-    CKUndoMgr& undo = doc_.UndoManager();
-    if (!undo.BeginRecord(kUndoTextChange, param, static_cast<int32_t>(indices.size())))
+    if (!change.Open(kUndoTextChange, param, static_cast<int32_t>(indices.size())))
         return;
-    undo.EndRecord(1);
+    change.Close(1);
 
     LogFont font = request.font;
     if (request.fixedHeight)
@@ -560,7 +561,7 @@ void CFsView::OnEditVectorText()
     }
     if (doc_.Operations().CurrentOperation() == ID_EDIT_TRACKER)
         doc_.Operations().RefreshTracker();
-    frame.UpdateAllViews(doc_, 0, nullptr);
+    change.Commit();
 }
 
 void CFsView::OnViewGuide()
