@@ -1,0 +1,41 @@
+// The wide-pen rule as a test model, independent of the scan conversion.
+#pragma once
+
+#include "platform/dc.h"
+
+#include <cstdint>
+#include <vector>
+
+// The wide-pen rule pixel by pixel in plain 64-bit integers: the nearest
+// point of the segment is a, b or the foot of the perpendicular; the pixel
+// is covered when four times its squared distance is below w^2, or equal
+// with the pixel above the nearest point (or level with it and to its left).
+inline bool modelWideCovers(DcPoint a, DcPoint b, int64_t w, int64_t x, int64_t y)
+{
+    const int64_t vx = b.x - a.x, vy = b.y - a.y, ux = x - a.x, uy = y - a.y;
+    const int64_t vv = vx * vx + vy * vy, dot = ux * vx + uy * vy;
+    // distance^2 = num / den, the offset from the nearest point = (ox, oy) / den
+    int64_t num, den, ox, oy;
+    if (vv == 0 || dot <= 0) {
+        num = ux * ux + uy * uy, den = 1, ox = ux, oy = uy;
+    } else if (dot >= vv) {
+        const int64_t px = x - b.x, py = y - b.y;
+        num = px * px + py * py, den = 1, ox = px, oy = py;
+    } else {
+        const int64_t cross = ux * vy - uy * vx;
+        num = cross * cross, den = vv, ox = ux * vv - dot * vx, oy = uy * vv - dot * vy;
+    }
+    if (4 * num != w * w * den)
+        return 4 * num < w * w * den;
+    return oy < 0 || (oy == 0 && ox < 0);
+}
+
+// Pixel (x, y) lies under the pen along the polyline (one point: a dot).
+inline bool modelWidePolylineCovers(const std::vector<DcPoint>& pts, int64_t w, int64_t x,
+                                    int64_t y)
+{
+    for (size_t i = 0; i + 1 < pts.size() || i == 0; ++i)
+        if (modelWideCovers(pts[i], pts.size() == 1 ? pts[i] : pts[i + 1], w, x, y))
+            return true;
+    return false;
+}
