@@ -217,6 +217,9 @@ TEST(ScanConversion, WidePolylinesCoverExactlyThePixelsOfTheDistanceRule)
         {{{118, 1}, {119, 89}}, surface},
         {{{-60, -10}, {-5, -30}}, surface},
         {{{200, 40}, {300, 41}}, surface},
+        // ends so far out that the scan tests every candidate pixel
+        {{{-40000000, 30}, {40000000, 61}}, surface},
+        {{{50, -30000000}, {52, 30000000}}, surface},
         // polylines: joins at every angle, a spike, repeated and closing points
         {{{10, 80}, {40, 20}, {70, 80}, {100, 20}}, surface},
         {{{20, 20}, {100, 22}, {21, 24}}, surface},
@@ -241,7 +244,7 @@ TEST(ScanConversion, WidePolylinesCoverExactlyThePixelsOfTheDistanceRule)
     const int32_t widths[] = {2, 3, 4, 5, 6, 7, 8, 10, 13, 16, 21, 25, 32, 40};
     for (size_t c = 0; c < cases.size(); ++c)
         for (int32_t w : widths) {
-            if (c >= 32 && (w + static_cast<int32_t>(c)) % 3 != 0)
+            if (c >= 34 && (w + static_cast<int32_t>(c)) % 3 != 0)
                 continue;               // the random polylines at a third of the widths
             Spans spans = {{-5, 0, 1}}; // what the caller had stays first
             scanWidePolyline(cases[c].pts, w, cases[c].clip, spans);
