@@ -26,28 +26,33 @@ inline double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-inline void paint(TPicture* p, int64_t x0, int64_t x1, int64_t y)
+inline void paint(TPicture* p, int64_t x0, int64_t x1, int64_t y, int64_t columns = kColumns,
+                  int64_t rows = kRows)
 {
     x0 = std::max<int64_t>(x0, 0);
-    x1 = std::min<int64_t>(x1, kColumns - 1);
-    if (y < 0 || y >= kRows || x1 < x0)
+    x1 = std::min<int64_t>(x1, columns - 1);
+    if (y < 0 || y >= rows || x1 < x0)
         return;
     if (!FillSpanTPicture(p, uint32_t(y), uint32_t(x0), uint32_t(x1), 1))
         std::abort();
 }
 
-inline TPicture* densePage()
+// The same drawing on a page of another size (the view's A3 row).
+inline TPicture* densePage(uint32_t rows = kRows, uint32_t columns = kColumns)
 {
-    TPicture* p = AllocTPicture(kRows, kColumns);
+    TPicture* p = AllocTPicture(rows, columns);
+    const auto paint = [rows, columns](TPicture* q, int64_t x0, int64_t x1, int64_t y) {
+        dense_a0::paint(q, x0, x1, y, columns, rows);
+    };
     if (!p)
         std::abort();
     const int64_t grid = 31, frame = 787; // 2 mm and 50 mm at 400 dpi
-    for (int64_t y = 0; y < kRows; ++y) {
+    for (int64_t y = 0; y < rows; ++y) {
         if (y % grid < 2 || y % frame < 6) {
-            paint(p, 0, kColumns - 1, y);
+            paint(p, 0, columns - 1, y);
             continue;
         }
-        for (int64_t x = 0; x < kColumns; x += grid) {
+        for (int64_t x = 0; x < columns; x += grid) {
             paint(p, x, x + (x % frame < grid ? 5 : 1), y);
             // A small letter-like mark in two cells of three.
             const int64_t inCell = y % grid, cell = x / grid + y / grid;
@@ -56,8 +61,8 @@ inline TPicture* densePage()
         }
     }
     // Rings and diagonal strokes over the grid.
-    for (int64_t cy = 400; cy < kRows; cy += 900)
-        for (int64_t cx = 400; cx < kColumns; cx += 900)
+    for (int64_t cy = 400; cy < rows; cy += 900)
+        for (int64_t cx = 400; cx < columns; cx += 900)
             for (int64_t dy = -300; dy <= 300; ++dy) {
                 const double outer = std::sqrt(300.0 * 300 - double(dy * dy));
                 const double inner =
@@ -71,11 +76,11 @@ inline TPicture* densePage()
 
 struct Page {
     TPicture* picture = nullptr;
-    Page()
+    Page(uint32_t rows = kRows, uint32_t columns = kColumns)
     {
         if (ToolboxHeapBegin() != 1)
             std::abort();
-        picture = densePage();
+        picture = densePage(rows, columns);
     }
 };
 

@@ -6,7 +6,8 @@
 // (zoom 1) and at one image pixel per device unit (the sheet's middle).
 // Beside them a second document of 1,000,000 entities over an A0 sheet
 // without raster, at a deep zoom where the window shows some 1,300, also
-// with an edit noted before each frame.
+// with an edit noted before each frame; and the same drawing on an A3 page
+// at 400 dpi with 100,000 entities, at fit-to-window.
 #include "dense_a0_page.h"
 
 #include <benchmark/benchmark.h>
@@ -36,10 +37,11 @@ constexpr int kManyEntities = 1000000;
 constexpr double kSheetWidth = 841, kSheetHeight = 1189; // A0 portrait, mm
 
 // Mostly lines, as vectorised scans are, with arcs, circles and polylines,
-// on a grid of `columns` over the whole sheet (250 × 400 for 100,000).
-void addEntities(CFsDoc& doc, int count, int columns)
+// on a grid of `columns` over the whole sheet (250 × 400 for 100,000); the
+// grid's pitch scaled by `spread` for a sheet smaller than A0.
+void addEntities(CFsDoc& doc, int count, int columns, double spread = 1)
 {
-    const double pitch = 3.3 * 250 / columns, rowPitch = 2.9 * 250 / columns;
+    const double pitch = spread * 3.3 * 250 / columns, rowPitch = spread * 2.9 * 250 / columns;
     for (int i = 0; i < count; ++i) {
         const double x = 10 + (i % columns) * pitch, y = 10 + (i / columns) * rowPitch;
         std::unique_ptr<CKRsVt> e;
@@ -98,6 +100,29 @@ CFsDoc& document()
         d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
         addEntities(*d, kEntities, 250);
         SetActiveDocument(d);
+        return d;
+    }();
+    return *doc;
+}
+
+// A3 portrait at 400 dpi, the same drawing generator and 100,000 entities
+// on a 250 × 400 grid about 1.1 by 1 mm apart.
+CFsDoc& denseA3()
+{
+    static CFsDoc* doc = [] {
+        constexpr uint32_t columns = 4677, rows = 6614; // 297 × 420 mm
+        static dense_a0::Page page(rows, columns);
+        auto* d = new CFsDoc; // lives as long as the process
+        if (!d->AllocLayerTable() || d->Layer(0).CreateBlankImage(columns, rows, 400, 400) != 1)
+            std::abort();
+        d->MakeEngineLayerCurrent(0);
+        if (reditMakeDeferredImage() != REDIT_OK ||
+            !rastOrImage(reditState().curImage, page.picture, 0))
+            std::abort();
+        d->Layer(0).blank = 0;
+        d->resolutionX = d->resolutionY = 400;
+        d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
+        addEntities(*d, kEntities, 250, 0.34);
         return d;
     }();
     return *doc;
@@ -165,6 +190,11 @@ void BM_ViewFrameFitToWindow(benchmark::State& state)
     frames(state, document(), 1.0, "fit");
 }
 
+void BM_ViewFrameFitToWindowA3(benchmark::State& state)
+{
+    frames(state, denseA3(), 1.0, "fit_a3");
+}
+
 void BM_ViewFrameOneToOne(benchmark::State& state)
 {
     // Zoom 1 fits the sheet's height; one image pixel per device unit is
@@ -189,6 +219,7 @@ void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
 }
 
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameFitToWindowA3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillionAfterEdit)->Unit(benchmark::kMillisecond);

@@ -195,59 +195,181 @@ bool wideSegmentCovers(DcPoint a, DcPoint b, int32_t width, int32_t x, int32_t y
     return lhs == rhs && (ny < 0 || (ny == 0 && nx < 0));
 }
 
+namespace {
+
+// The first pass of a wide stroke, kept for coordinates so far out that the
+// doubles of the row-end scan below could no longer be trusted: every
+// candidate pixel is tested.
+void scanWideSegmentPerPixel(DcPoint a, DcPoint b, int32_t width, const DcRect& clip, Spans& out)
+{
+    const double r = width / 2.0;
+    const int64_t yLo = std::max<int64_t>(clip.top, std::min<int64_t>(a.y, b.y) - width);
+    const int64_t yHi = std::min<int64_t>(clip.bottom - 1, std::max<int64_t>(a.y, b.y) + width);
+    const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
+    const double len = std::hypot(vx, vy);
+    for (int64_t y = yLo; y <= yHi; ++y) {
+        // The stroke's extent on this row in doubles, then the exact test
+        // on the candidates one pixel beyond it.
+        double lo = 1e300, hi = -1e300;
+        for (const DcPoint& p : {a, b}) {
+            const double dy = double(y) - p.y;
+            if (std::abs(dy) <= r) {
+                const double h = std::sqrt(r * r - dy * dy);
+                lo = std::min(lo, p.x - h);
+                hi = std::max(hi, p.x + h);
+            }
+        }
+        if (len > 0) {
+            double bl = -1e300, bh = 1e300;
+            const double ry = double(y) - a.y;
+            solveLinear(vy, -ry * vx - a.x * vy, -r * len, r * len, bl, bh); // cross
+            solveLinear(vx, ry * vy - a.x * vx, 0, len * len, bl, bh);       // along
+            if (bl <= bh) {
+                lo = std::min(lo, bl);
+                hi = std::max(hi, bh);
+            }
+        }
+        if (lo > hi)
+            continue;
+        const int64_t x0 = std::max<int64_t>(
+            clip.left, static_cast<int64_t>(std::floor(std::max(lo, -4e18 / 2))) - 1);
+        const int64_t x1 = std::min<int64_t>(
+            clip.right - 1, static_cast<int64_t>(std::ceil(std::min(hi, 4e18 / 2))) + 1);
+        for (int64_t x = x0; x <= x1; ++x)
+            if (wideCovers(a, b, width, r * r, static_cast<int32_t>(x), static_cast<int32_t>(y)))
+                addPixel(out, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+}
+
+// Within these bounds every product of the row-end scan is exact or off by
+// far less than its margin, and wideCovers decides as the exact test does.
+constexpr int64_t kScanCoordLimit = int64_t(1) << 24;
+constexpr int32_t kScanWidthLimit = 1 << 12;
+// The row ends in doubles are within 2^-16 of the true ones inside those
+// bounds; an integer closer than this to an end is tested exactly.
+constexpr double kEndMargin = 1.0 / 1024;
+
+// One run per row: a segment's stroke is convex, so the pixels it covers on
+// a row are one run, and the tie rule adds at most the run's two end points.
+// The row's real extent is found in doubles; only an integer within the
+// margin of an end needs the exact test, the others inside are covered.
+void scanWideSegment(DcPoint a, DcPoint b, int32_t width, const DcRect& clip, Spans& out)
+{
+    const double r = width / 2.0, r2 = r * r;
+    const int64_t reach = width / 2 + 1; // rows beyond the ends' rows a pen can touch
+    const int64_t yLo = std::max<int64_t>(clip.top, std::min<int64_t>(a.y, b.y) - reach);
+    const int64_t yHi = std::min<int64_t>(clip.bottom - 1, std::max<int64_t>(a.y, b.y) + reach);
+    const double ax = a.x, bx = b.x;
+    const int64_t ivx = int64_t(b.x) - a.x, ivy = int64_t(b.y) - a.y;
+    const double vx = double(ivx), vy = double(ivy);
+    const double vv = vx * vx + vy * vy;  // exact
+    const double rl = std::sqrt(r2 * vv); // half the band's width times the length
+    const double invVx = ivx != 0 ? 1 / vx : 0, invVy = ivy != 0 ? 1 / vy : 0;
+    for (int64_t y = yLo; y <= yHi; ++y) {
+        const int64_t dya = y - a.y, dyb = y - b.y;
+        // A horizontal stroke's bottom edge row: every point lies at exactly
+        // w/2 below the stroke, on the side the tie rule leaves out.
+        if (ivy == 0 && 2 * dya == width)
+            continue;
+        double lo = 1e300, hi = -1e300;
+        if (2 * std::llabs(dya) <= width) {
+            const double h = std::sqrt(r2 - double(dya) * double(dya));
+            lo = ax - h;
+            hi = ax + h;
+        }
+        if (2 * std::llabs(dyb) <= width) {
+            const double h = std::sqrt(r2 - double(dyb) * double(dyb));
+            lo = std::min(lo, bx - h);
+            hi = std::max(hi, bx + h);
+        }
+        if (vv > 0) {
+            // |(x - ax) vy - dya vx| <= r len and 0 <= (x - ax) vx + dya vy <= vv
+            double bl = -1e300, bh = 1e300;
+            const double c = double(dya) * vx;
+            if (ivy != 0) {
+                double p = (c - rl) * invVy, q = (c + rl) * invVy;
+                if (p > q)
+                    std::swap(p, q);
+                bl = ax + p;
+                bh = ax + q;
+            } else if (std::abs(c) > rl) {
+                bl = 1;
+                bh = 0;
+            }
+            const double s = -double(dya) * vy;
+            if (ivx != 0) {
+                double p = s * invVx, q = (s + vv) * invVx;
+                if (p > q)
+                    std::swap(p, q);
+                bl = std::max(bl, ax + p);
+                bh = std::min(bh, ax + q);
+            } else if (s > 0 || s < -vv) {
+                bl = 1;
+                bh = 0;
+            }
+            if (bl <= bh) {
+                lo = std::min(lo, bl);
+                hi = std::max(hi, bh);
+            }
+        }
+        if (lo > hi)
+            continue;
+        int64_t x0 = std::max<int64_t>(clip.left, static_cast<int64_t>(std::ceil(lo - kEndMargin)));
+        int64_t x1 =
+            std::min<int64_t>(clip.right - 1, static_cast<int64_t>(std::floor(hi + kEndMargin)));
+        if (x0 > x1)
+            continue;
+        const auto yy = static_cast<int32_t>(y);
+        if (x0 < lo + kEndMargin && !wideCovers(a, b, width, r2, static_cast<int32_t>(x0), yy))
+            ++x0;
+        if (x1 > hi - kEndMargin && x1 >= x0 &&
+            !wideCovers(a, b, width, r2, static_cast<int32_t>(x1), yy))
+            --x1;
+        if (x0 <= x1)
+            out.push_back({yy, static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1)});
+    }
+}
+
+bool withinScanLimits(DcPoint p)
+{
+    return std::llabs(p.x) <= kScanCoordLimit && std::llabs(p.y) <= kScanCoordLimit;
+}
+
+} // namespace
+
 void scanWidePolyline(std::span<const DcPoint> points, int32_t width, const DcRect& clip,
                       Spans& out)
 {
     if (points.empty() || clip.isEmpty())
         return;
     const size_t first = out.size();
-    const double r = width / 2.0;
     const size_t segments = points.size() == 1 ? 1 : points.size() - 1;
+    const bool clipNear =
+        std::llabs(clip.left) <= kScanCoordLimit && std::llabs(clip.right) <= kScanCoordLimit &&
+        std::llabs(clip.top) <= kScanCoordLimit && std::llabs(clip.bottom) <= kScanCoordLimit;
     for (size_t i = 0; i < segments; ++i) {
         const DcPoint a = points[i];
         const DcPoint b = points.size() == 1 ? a : points[i + 1];
-        const int64_t yLo = std::max<int64_t>(clip.top, std::min<int64_t>(a.y, b.y) - width);
-        const int64_t yHi = std::min<int64_t>(clip.bottom - 1, std::max<int64_t>(a.y, b.y) + width);
-        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
-        const double len = std::hypot(vx, vy);
-        for (int64_t y = yLo; y <= yHi; ++y) {
-            // The stroke's extent on this row in doubles, then the exact test
-            // on the candidates one pixel beyond it.
-            double lo = 1e300, hi = -1e300;
-            for (const DcPoint& p : {a, b}) {
-                const double dy = double(y) - p.y;
-                if (std::abs(dy) <= r) {
-                    const double h = std::sqrt(r * r - dy * dy);
-                    lo = std::min(lo, p.x - h);
-                    hi = std::max(hi, p.x + h);
-                }
-            }
-            if (len > 0) {
-                double bl = -1e300, bh = 1e300;
-                const double ry = double(y) - a.y;
-                solveLinear(vy, -ry * vx - a.x * vy, -r * len, r * len, bl, bh); // cross
-                solveLinear(vx, ry * vy - a.x * vx, 0, len * len, bl, bh);       // along
-                if (bl <= bh) {
-                    lo = std::min(lo, bl);
-                    hi = std::max(hi, bh);
-                }
-            }
-            if (lo > hi)
-                continue;
-            const int64_t x0 = std::max<int64_t>(
-                clip.left, static_cast<int64_t>(std::floor(std::max(lo, -4e18 / 2))) - 1);
-            const int64_t x1 = std::min<int64_t>(
-                clip.right - 1, static_cast<int64_t>(std::ceil(std::min(hi, 4e18 / 2))) + 1);
-            for (int64_t x = x0; x <= x1; ++x)
-                if (wideCovers(a, b, width, r * r, static_cast<int32_t>(x),
-                               static_cast<int32_t>(y)))
-                    addPixel(out, static_cast<int32_t>(x), static_cast<int32_t>(y));
-        }
+        if (clipNear && width <= kScanWidthLimit && withinScanLimits(a) && withinScanLimits(b))
+            scanWideSegment(a, b, width, clip, out);
+        else
+            scanWideSegmentPerPixel(a, b, width, clip, out);
     }
-    Spans mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-    normalizeSpans(mine);
-    out.resize(first);
-    out.insert(out.end(), mine.begin(), mine.end());
+    // One segment gives one run per row, in row order: already normalised.
+    if ((segments == 1 && clipNear && width <= kScanWidthLimit) || out.size() - first < 2)
+        return;
+    // The union of the segments, sorted and merged in place.
+    const auto tail = out.begin() + static_cast<std::ptrdiff_t>(first);
+    std::sort(tail, out.end(),
+              [](const Span& l, const Span& r) { return l.y != r.y ? l.y < r.y : l.x0 < r.x0; });
+    size_t o = first;
+    for (size_t i = first + 1; i < out.size(); ++i) {
+        if (out[i].y == out[o].y && out[i].x0 <= out[o].x1)
+            out[o].x1 = std::max(out[o].x1, out[i].x1);
+        else
+            out[++o] = out[i];
+    }
+    out.resize(o + 1);
 }
 
 void scanPolygon(std::span<const DcPoint> pts, PolyFillMode mode, const DcRect& clip, Spans& out)

@@ -145,6 +145,21 @@ void QtRasterDC::forEachPixel(const Spans& spans, F&& f)
 void QtRasterDC::paintPen(const Spans& spans, Color c, Rop2 rop)
 {
     const uint32_t pen = toPixel(c);
+    if (rop == Rop2::CopyPen && clipMask_.empty()) {
+        // The common case: each run is one fill of the row.
+        const DcRect& b = clipBounds_;
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        for (const Span& s : spans) {
+            if (s.y < b.top || s.y >= b.bottom)
+                continue;
+            const int32_t x0 = std::max(s.x0, b.left), x1 = std::min(s.x1, b.right);
+            if (x0 < x1)
+                std::fill(reinterpret_cast<uint32_t*>(bits + stride * s.y) + x0,
+                          reinterpret_cast<uint32_t*>(bits + stride * s.y) + x1, 0xFF000000u | pen);
+        }
+        return;
+    }
     forEachPixel(spans, [&](uint32_t& px, int32_t, int32_t) {
         px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
     });

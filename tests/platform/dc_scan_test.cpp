@@ -1,4 +1,5 @@
 #include "platform/dc_scan.h"
+#include "tests/platform/wide_pen_model.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,103 @@ TEST(ScanConversion, WideStrokesAgreeWithTheExactDistanceTest)
         }
         EXPECT_EQ(got, want) << "round " << round;
     }
+}
+
+PixelSet modelWidePolyline(const std::vector<DcPoint>& pts, int32_t w, const DcRect& clip)
+{
+    PixelSet s;
+    for (int32_t y = clip.top; y < clip.bottom; ++y)
+        for (int32_t x = clip.left; x < clip.right; ++x)
+            if (modelWidePolylineCovers(pts, w, x, y))
+                s.insert({x, y});
+    return s;
+}
+
+void expectNormalised(const Spans& spans)
+{
+    for (size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_LT(spans[i].x0, spans[i].x1);
+        if (i == 0)
+            continue;
+        EXPECT_TRUE(spans[i - 1].y < spans[i].y ||
+                    (spans[i - 1].y == spans[i].y && spans[i - 1].x1 < spans[i].x0))
+            << "run " << i << " not after the one before";
+    }
+}
+
+TEST(ScanConversion, WidePolylinesCoverExactlyThePixelsOfTheDistanceRule)
+{
+    // A 120 x 90 surface: strokes that cross its edges are clipped there.
+    const DcRect surface{0, 0, 120, 90};
+    struct Case {
+        std::vector<DcPoint> pts;
+        DcRect clip;
+    };
+    const DcRect inner{13, 7, 101, 77}; // a clip inside the surface
+    std::vector<Case> cases = {
+        // rows, columns, diagonals and shallow and steep slopes, both ways
+        {{{20, 40}, {100, 40}}, surface},
+        {{{100, 41}, {20, 41}}, surface},
+        {{{60, 10}, {60, 80}}, surface},
+        {{{61, 80}, {61, 10}}, surface},
+        {{{20, 10}, {90, 80}}, surface},
+        {{{90, 10}, {20, 80}}, surface},
+        {{{10, 30}, {110, 44}}, surface},
+        {{{110, 60}, {10, 47}}, surface},
+        {{{50, 5}, {63, 85}}, surface},
+        {{{71, 85}, {58, 5}}, surface},
+        {{{17, 23}, {88, 61}}, surface},
+        // very short and zero-length segments, a single point
+        {{{40, 40}, {41, 40}}, surface},
+        {{{40, 40}, {41, 42}}, surface},
+        {{{40, 40}, {40, 40}}, surface},
+        {{{33, 44}}, surface},
+        // crossing the surface's edges and corners, and lying wholly beyond
+        {{{-30, 45}, {150, 45}}, surface},
+        {{{60, -40}, {60, 130}}, surface},
+        {{{-20, -20}, {140, 110}}, surface},
+        {{{2, 2}, {-1, 88}}, surface},
+        {{{118, 1}, {119, 89}}, surface},
+        {{{-60, -10}, {-5, -30}}, surface},
+        {{{200, 40}, {300, 41}}, surface},
+        // ends so far out that the scan tests every candidate pixel
+        {{{-40000000, 30}, {40000000, 61}}, surface},
+        {{{50, -30000000}, {52, 30000000}}, surface},
+        // polylines: joins at every angle, a spike, repeated and closing points
+        {{{10, 80}, {40, 20}, {70, 80}, {100, 20}}, surface},
+        {{{20, 20}, {100, 22}, {21, 24}}, surface},
+        {{{30, 30}, {90, 30}, {90, 60}, {30, 60}, {30, 30}}, surface},
+        {{{50, 45}, {50, 45}, {70, 50}, {70, 50}, {71, 50}}, surface},
+        {{{5, 85}, {60, 3}, {115, 85}, {5, 85}}, surface},
+        {{{40, 40}, {44, 41}, {47, 44}, {48, 48}, {47, 52}, {44, 55}, {40, 56}}, surface},
+        // the same inside a clip that is not the surface
+        {{{10, 80}, {40, 20}, {70, 80}, {100, 20}}, inner},
+        {{{-30, 45}, {150, 45}}, inner},
+        {{{60, -40}, {60, 130}}, inner},
+        {{{20, 10}, {90, 80}}, inner},
+    };
+    std::mt19937 rng(69);
+    std::uniform_int_distribution<int32_t> cx(-20, 140), cy(-20, 110), n(1, 6);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<DcPoint> pts(static_cast<size_t>(n(rng)));
+        for (DcPoint& p : pts)
+            p = {cx(rng), cy(rng)};
+        cases.push_back({pts, i % 2 ? inner : surface});
+    }
+    const int32_t widths[] = {2, 3, 4, 5, 6, 7, 8, 10, 13, 16, 21, 25, 32, 40};
+    for (size_t c = 0; c < cases.size(); ++c)
+        for (int32_t w : widths) {
+            if (c >= 34 && (w + static_cast<int32_t>(c)) % 3 != 0)
+                continue;               // the random polylines at a third of the widths
+            Spans spans = {{-5, 0, 1}}; // what the caller had stays first
+            scanWidePolyline(cases[c].pts, w, cases[c].clip, spans);
+            ASSERT_FALSE(spans.empty());
+            EXPECT_EQ(spans.front(), (Span{-5, 0, 1}));
+            const Spans mine(spans.begin() + 1, spans.end());
+            expectNormalised(mine);
+            EXPECT_EQ(pixelsOf(mine), modelWidePolyline(cases[c].pts, w, cases[c].clip))
+                << "case " << c << " width " << w;
+        }
 }
 
 TEST(ScanConversion, SubtractingSpansLeavesThePixelDifference)

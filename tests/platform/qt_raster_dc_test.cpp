@@ -1,5 +1,6 @@
 #include "platform/qt_font.h"
 #include "platform/qt_raster_dc.h"
+#include "tests/platform/wide_pen_model.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,42 @@ TEST(QtRasterDC, PenWidthZeroIsOnePixelAndWidePensCoverTheirWidth)
     EXPECT_EQ(dc.pixel(7, 10), white);
     EXPECT_EQ(dc.pixel(32, 10), black);
     EXPECT_EQ(dc.pixel(33, 10), white);
+}
+
+TEST(QtRasterDC, WidePolylinesMixEachPixelUnderThePenOnceAndNoOther)
+{
+    // Over a random picture, so a pixel missed, written twice (XOR) or
+    // written beside the pen shows; the strokes run off the surface's edges.
+    const std::vector<std::vector<DcPoint>> lines = {
+        {{-10, 20}, {70, 24}},
+        {{5, 40}, {30, 2}, {55, 40}, {58, -9}},
+        {{30, 22}, {30, 22}},
+        {{12, 12}, {48, 12}, {48, 33}, {12, 33}, {12, 12}},
+    };
+    const QImage picture = randomImage(60, 45, 7);
+    for (const std::vector<DcPoint>& pts : lines)
+        for (int32_t w : {2, 5, 8, 17})
+            for (Rop2 rop : {Rop2::CopyPen, Rop2::XorPen}) {
+                QtRasterDC dc(picture);
+                const Color pen = rgb(0x12, 0x34, 0x56);
+                dc.selectPen(Pen::solid(pen, w));
+                dc.setRop2(rop);
+                ASSERT_TRUE(dc.polyline(pts));
+                int wrong = 0;
+                for (int y = 0; y < 45; ++y)
+                    for (int x = 0; x < 60; ++x) {
+                        const uint32_t was = picture.pixel(x, y) & 0xFFFFFFu;
+                        const Color before =
+                            rgb(static_cast<uint8_t>(was >> 16), static_cast<uint8_t>(was >> 8),
+                                static_cast<uint8_t>(was));
+                        const Color want = !modelWidePolylineCovers(pts, w, x, y) ? before
+                                           : rop == Rop2::CopyPen                 ? pen
+                                                                                  : before ^ pen;
+                        if (dc.pixel(x, y) != want && ++wrong <= 3)
+                            ADD_FAILURE() << "width " << w << " pixel (" << x << ", " << y << ")";
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
 }
 
 TEST(QtRasterDC, ClipRectangleAndClipRegionLimitEveryPrimitive)
