@@ -414,6 +414,9 @@ bool reditRunsOnDeferredImage(int command)
     case REDIT_SET_INSERT_BY_LAYER:
     case REDIT_LAYER_ZOOM:
     case REDIT_ZOOM:
+    // A blank layer's bounds are empty, with its picture or without, and
+    // every undo step asks each layer for them.
+    case REDIT_BOUNDS:
     case REDIT_RELEASE: return true;
     default: return false;
     }

@@ -208,6 +208,7 @@ int32_t* rioReadRasterSline(RCB* rcb)
     }
     if (rcb->status != 0 && rcb->status != RIO_EOP)
         return nullptr;
+    rcb->rowBitmap = nullptr;
     int code = driverOf(rcb->inFormat).readLine(rcb);
     if (code == 0) {
         if (rcb->linesRead >= rcb->rows) {
@@ -446,6 +447,15 @@ int rioSetRows(RCB* rcb, int rows)
 int32_t* rioGetSline(const RCB* rcb)
 {
     return rcb ? rcb->sline : nullptr;
+}
+void rioPreferBitmapRows(RCB* rcb, int wanted)
+{
+    if (rcb)
+        rcb->bitmapRowsWanted = wanted != 0;
+}
+const uint32_t* rioGetRowBitmap(const RCB* rcb)
+{
+    return rcb ? rcb->rowBitmap : nullptr;
 }
 double rioGetColumnDPI(const RCB* rcb)
 {

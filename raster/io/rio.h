@@ -123,6 +123,8 @@ struct RCB {
     char calsNotes[122];
     rioReadCallback readCallback;
     rioWriteCallback writeCallback;
+    int bitmapRowsWanted;
+    const uint32_t* rowBitmap;
 };
 
 // Opening and transfer.
@@ -162,6 +164,13 @@ int rioSetColumns(RCB* rcb, int columns);
 int rioGetRows(const RCB* rcb);
 int rioSetRows(RCB* rcb, int rows);
 int32_t* rioGetSline(const RCB* rcb);
+// A caller that paints whole rows may take a plain row as its bitmap and
+// spare the reader the run list. Once asked for, a row the driver read as
+// bytes (uncompressed or PackBits strips) comes as rioGetRowBitmap: bytes in
+// file order, 1 = black, whole words, bits past the columns undefined; its
+// sline is not made. Other rows give null and their sline as before.
+void rioPreferBitmapRows(RCB* rcb, int wanted);
+const uint32_t* rioGetRowBitmap(const RCB* rcb);
 double rioGetColumnDPI(const RCB* rcb);
 int rioSetColumnDPI(RCB* rcb, double dpi);
 double rioGetRowDPI(const RCB* rcb);

@@ -100,6 +100,11 @@ int rioTiffReadByteRow(RCB* rcb)
     if (t->photometric == 1 && t->tileCount == 0)
         for (int i = 0; i < bytes; ++i)
             row[i] = static_cast<uint8_t>(~row[i]);
+    // A tile's row goes into the assembled row as runs.
+    if (rcb->bitmapRowsWanted && t->tileCount == 0) {
+        rcb->rowBitmap = t->rowBits;
+        return 0;
+    }
     BitmapStringToSline(t->rowBits, rcb->sline, 0, static_cast<uint32_t>(rcb->columns - 1));
     return 0;
 }

@@ -263,6 +263,36 @@ void paintBandRow(ImportTarget* target, uint32_t k, const int32_t* sline, uint32
     }
 }
 
+// ORs a row given as its bitmap (bytes in file order, whole words) into row
+// k of the band, cut to `columns` pixels. The band holds words in the same
+// byte order, so a word goes in as it stands.
+void paintBandBitmapRow(ImportTarget* target, uint32_t k, const uint32_t* bits, uint32_t columns)
+{
+    uint32_t* row = target->band + k;
+    const uint32_t words = (columns + 31) >> 5;
+    const uint32_t lastMask = SwapBytes32(0xFFFFFFFFu << ((0u - columns) & 31));
+    for (uint32_t c = 0; c < words; ++c) {
+        const uint32_t w = c + 1 == words ? bits[c] & lastMask : bits[c];
+        if (w == 0)
+            continue;
+        target->inkFirst = std::min(target->inkFirst, c);
+        target->inkLast = std::max(target->inkLast, c);
+        row[32 * uint64_t(c)] |= w;
+    }
+}
+
+// Makes the band hold the tile row of row y, storing the rows it held
+// before. False (rast error 1) when storing fails.
+bool bandForRow(ImportTarget* target, uint32_t y, const char* context)
+{
+    const uint32_t r = y >> 5;
+    if (target->bandHoldsRows && r != target->bandTileRow && !storeBand(target, context))
+        return false;
+    target->bandTileRow = r;
+    target->bandHoldsRows = true;
+    return true;
+}
+
 // ORs `sline` into row y; rows come in ascending order (a row may come
 // again), and the band is stored when a row of the next tile row arrives.
 // False (rast error 1) when storing fails.
@@ -271,12 +301,24 @@ bool paintRow(ImportTarget* target, uint32_t y, const int32_t* sline, const char
     TPicture* p = target->picture;
     if (y >= p->rows)
         return true;
-    const uint32_t r = y >> 5;
-    if (target->bandHoldsRows && r != target->bandTileRow && !storeBand(target, context))
+    if (!bandForRow(target, y, context))
         return false;
-    target->bandTileRow = r;
-    target->bandHoldsRows = true;
     paintBandRow(target, y & 31, sline, p->columns);
+    return true;
+}
+
+// The row the transfer read last, as its bitmap when the reader gave one.
+bool paintReadRow(ImportTarget* target, uint32_t y, const RCB* rcb, const char* context)
+{
+    const uint32_t* bits = rioGetRowBitmap(rcb);
+    if (!bits)
+        return paintRow(target, y, rioGetSline(rcb), context);
+    TPicture* p = target->picture;
+    if (y >= p->rows)
+        return true;
+    if (!bandForRow(target, y, context))
+        return false;
+    paintBandBitmapRow(target, y & 31, bits, p->columns);
     return true;
 }
 
@@ -383,8 +425,9 @@ TPicture* ImportTPicture(FILE* file, int32_t format, TileioProgress progress, in
 
     bool outOfMemory = false;
     uint32_t y = 0;
+    rioPreferBitmapRows(source.rcb, 1);
     while (rioReadRasterSline(source.rcb)) {
-        if (!paintRow(&target, y, rioGetSline(source.rcb), IMPORT)) {
+        if (!paintReadRow(&target, y, source.rcb, IMPORT)) {
             outOfMemory = true;
             break;
         }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "raster/edit/redit_state.h"
 #include "raster/edit/redit_trace.h"
 #include "tests/document/undo_support.h"
 
@@ -72,6 +73,30 @@ TEST_F(UndoMgrErase, UndoAndRedoWalkTheIndex)
     EXPECT_EQ(undo().Redo(), 1);
     EXPECT_EQ(undo().CurrentIndex(), 1);
     EXPECT_EQ(Describe(Capture(), s2), "");
+}
+
+// The layers never drawn on keep their pictures unmade through undo and
+// redo: each step asks every layer for its selection, which a blank layer
+// answers without a picture (before, each step made all 254 of them).
+TEST_F(UndoMgrErase, UndoAndRedoLeaveBlankLayersUnmade)
+{
+    const auto unmade = [&] {
+        int32_t n = 0;
+        for (int32_t i = 1; i < IMG_LAYER_COUNT; ++i) {
+            const RasterLayerRecord* rec = reditFindLayer(doc->Layer(i).engineLayer);
+            n += rec && rec->deferred.pending;
+        }
+        return n;
+    };
+    ASSERT_EQ(unmade(), IMG_LAYER_COUNT - 1);
+    const DocState before = Capture(1); // layer 0 only: reading a layer makes its picture
+    erase(4, 4, 10, 10);
+    const DocState after = Capture(1);
+    ASSERT_EQ(undo().Undo(), 1);
+    EXPECT_EQ(Describe(Capture(1), before), "");
+    ASSERT_EQ(undo().Redo(), 1);
+    EXPECT_EQ(Describe(Capture(1), after), "");
+    EXPECT_EQ(unmade(), IMG_LAYER_COUNT - 1);
 }
 
 // Opening a record after undo steps deletes the undone records with their

@@ -1350,7 +1350,7 @@ TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
         uint32_t rows, columns;
     } sizes[] = {{1, 700}, {32, 1},   {33, 33},   {65, 40},
                  {129, 7}, {257, 95}, {1025, 33}, {700, 129}};
-    TiffVariant g4, packBits, tiled;
+    TiffVariant g4, packBits, tiled, plain, packBitsMinBlack, plainTiled;
     g4.compression = 4;
     g4.rowsPerStrip = 40;
     packBits.compression = 32773;
@@ -1358,8 +1358,15 @@ TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
     tiled.tiled = true;
     tiled.tileWidth = 48;
     tiled.tileLength = 80;
+    // Byte rows of strips come to the picture as bitmaps, of tiles as runs.
+    plain.rowsPerStrip = 3;
+    plain.fillOrder = 2;
+    packBitsMinBlack.compression = 32773;
+    packBitsMinBlack.photometric = 1;
+    plainTiled.tiled = true;
+    plainTiled.photometric = 1;
     for (const auto& size : sizes)
-        for (const TiffVariant& v : {g4, packBits, tiled})
+        for (const TiffVariant& v : {g4, packBits, tiled, plain, packBitsMinBlack, plainTiled})
             for (const bool scaled : {false, true}) {
                 SCOPED_TRACE(std::to_string(size.rows) + " x " + std::to_string(size.columns) +
                              " " + v.name() + (scaled ? " scaled" : ""));
@@ -1377,6 +1384,7 @@ TEST_F(TileioTest, PagesOfAwkwardSizesImportAsTheModel)
                 EXPECT_EQ(rastGetLastError(), RAST_NO_ERROR);
                 EXPECT_EQ(p->magic, TPICTURE_MAGIC);
                 EXPECT_EQ(modelFromPicture(p.get()), model);
+                EXPECT_EQ(blackOutsidePixels(p.get()), 0u);
             }
 }
 
