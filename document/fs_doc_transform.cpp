@@ -18,14 +18,6 @@
 
 namespace {
 
-reditLayerStatus currentLayerStatus()
-{
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
-    return s;
-}
-
 // A change that could not be taken back is not made.
 constexpr char16_t kNotRecorded[] = u"元に戻す情報を保存できないため、実行できませんでした。";
 
@@ -164,10 +156,9 @@ void CFsDoc::OnRasterTurn(int degrees)
         return;
     // The open selection goes to the cut work file before the layers turn.
     MakeEngineLayerCurrent(activeLayer);
-    reditBounds bounds{};
-    if (RasterEdit(REDIT_BOUNDS, &bounds) == REDIT_OK &&
-        !(bounds.selection.xmin == bounds.selection.xmax &&
-          bounds.selection.ymin == bounds.selection.ymax))
+    reditBounds bounds;
+    if (GetLayerBounds(&bounds) == REDIT_OK && !(bounds.selection.xmin == bounds.selection.xmax &&
+                                                 bounds.selection.ymin == bounds.selection.ymax))
         (void)Layer(activeLayer).CutSelectionToCutFile(); // a failed copy loses no pixel
     layerChoice.fill(1);
     std::vector<std::u16string> names;
@@ -196,7 +187,7 @@ void CFsDoc::OnRasterTurn(int degrees)
 
     // The sheet before the turn, in mm.
     MakeEngineLayerCurrent(activeLayer);
-    const reditLayerStatus before = currentLayerStatus();
+    const reditLayerStatus before = CurrentLayerStatus();
     const double W = before.imageWidth / pixelsPerMmX;
     const double H = before.imageHeight / pixelsPerMmY;
 
@@ -239,8 +230,8 @@ void CFsDoc::OnRasterTurn(int degrees)
             frame.UpdateAllViews(*this, 0, nullptr);
             return;
         }
-        reditBounds b{};
-        (void)RasterEdit(REDIT_BOUNDS, &b); // zeros without an image
+        reditBounds b;
+        (void)GetLayerBounds(&b); // zeros without an image
         if (!(b.image.xmin == b.image.xmax && b.image.ymin == b.image.ymax))
             lastBounds = b.image; // a blank layer counts as the one before it
         if (lastBounds.xmax / pixelsPerMmX > W || lastBounds.ymax / pixelsPerMmY > H)
@@ -340,7 +331,7 @@ void CFsDoc::OnModifyResize()
 void CFsDoc::resizeAllLayers(DocumentFrame& frame)
 {
     MakeEngineLayerCurrent(activeLayer);
-    const reditLayerStatus status = currentLayerStatus();
+    const reditLayerStatus status = CurrentLayerStatus();
     ResizeSettings dialog;
     dialog.scaleNumerator = scaleNumerator;
     dialog.scaleDenominator = scaleDenominator;
@@ -444,8 +435,7 @@ void CFsDoc::resizeAllLayers(DocumentFrame& frame)
         for (int32_t i = 0; i < layerCount; ++i) {
             CKImgLayer& layer = Layer(i);
             MakeEngineLayerCurrent(i);
-            reditResetDPI dpi{D, D};
-            (void)RasterEdit(REDIT_RESET_DPI, &dpi); // a layer without image keeps none
+            (void)ResetLayerDpi(D, D); // a layer without image keeps none
             const auto scale = [&] {
                 if (layer.blank)
                     return;
@@ -487,8 +477,8 @@ void CFsDoc::OnScaleSelectionBy2()
     SetModifiedFlag(1);
     if (HasLayerTable() && Layer(activeLayer).rasterScaleFlag) {
         MakeEngineLayerCurrent(activeLayer);
-        reditBounds bounds{};
-        (void)RasterEdit(REDIT_BOUNDS, &bounds); // zeros: the image origin is the fixed point
+        reditBounds bounds;
+        (void)GetLayerBounds(&bounds); // zeros: the image origin is the fixed point
         gPoint fixed{bounds.image.xmin, bounds.image.ymin};
         const gExtents& s = bounds.selection;
         if (!(s.xmin == s.xmax && s.ymin == s.ymax))
