@@ -61,6 +61,7 @@ CFsDoc::CFsDoc()
     resolutionX = resolutionY = Options().DefaultDpi;
     pixelsPerMmX = pixelsPerMmY = resolutionX / 25.4;
     screenFactor = measureScreenFactor();
+    root_.SetDocument(this);
 }
 
 CFsDoc::~CFsDoc()
