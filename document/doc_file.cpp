@@ -585,9 +585,7 @@ try {
     }
 
     MakeEngineLayerCurrent(activeLayer);
-    reditLayerStatus status{};
-    status.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &status); // zeros without an image
+    const reditLayerStatus status = CurrentLayerStatus();
     h.layerCount = count;
     h.flags = (written.Count() > 0 ? 1u : 0u) | (anyPage ? 2u : 0u) | (guideCount > 0 ? 4u : 0u);
     h.dpiX = resolutionX;

@@ -98,10 +98,7 @@ bool extractPage(FILE* source, int32_t page, const std::filesystem::path& target
 reditLayerStatus statusOf(CFsDoc& doc, int32_t layer)
 {
     doc.MakeEngineLayerCurrent(layer);
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
-    return s;
+    return CurrentLayerStatus();
 }
 
 void resetRecord(CKImgLayer& layer)
@@ -346,9 +343,8 @@ int ReadMultiPageTiff(CFsDoc& doc, const std::filesystem::path& path, const Laye
         const bool widenX = s.imageColumnDpi < s.imageRowDpi;
         const double width = s.imageWidth * (widenX ? ratio : 1);
         const double height = s.imageHeight * (widenX ? 1 : ratio);
-        reditResetDPI dpi{high, high};
         gPoint origin{0, 0};
-        if (!mayBecome(width, height, fileBytes) || RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK ||
+        if (!mayBecome(width, height, fileBytes) || ResetLayerDpi(high, high) != REDIT_OK ||
             !layer.ResizeCanvas(width, height, &origin) ||
             (layer.blank == 0 && !scaleWhole(layer, widenX ? ratio : 1, widenX ? 1 : ratio))) {
             showPageError(i + 1, kPageUnsupported);

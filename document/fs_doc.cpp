@@ -61,6 +61,7 @@ CFsDoc::CFsDoc()
     resolutionX = resolutionY = Options().DefaultDpi;
     pixelsPerMmX = pixelsPerMmY = resolutionX / 25.4;
     screenFactor = measureScreenFactor();
+    root_.SetDocument(this);
 }
 
 CFsDoc::~CFsDoc()
@@ -108,20 +109,12 @@ void CFsDoc::FreeLayerTable()
 
 void CFsDoc::MakeEngineLayerCurrent(int32_t index)
 {
-    const int32_t engine = Layer(index).engineLayer;
-    currentRasterLayerNumber = engine;
-    if (engine == engineCurrentLayerNumber)
-        return;
-    reditCurRastLayer h{std::max(engine, 0)};
-    (void)RasterEdit(REDIT_SET_CUR_RAST_LAYER, &h); // a missing image shows in the next command
-    engineCurrentLayerNumber = engine;
+    MakeLayerCurrent(Layer(index).engineLayer);
 }
 
 bool CFsDoc::CreateMissingLayers()
 {
-    reditLayerStatus status{};
-    status.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &status); // zeros without an image
+    const reditLayerStatus status = CurrentLayerStatus();
     for (int32_t i = std::max(layerCount, 0); i < IMG_LAYER_COUNT; ++i) {
         CKImgLayer& layer = Layer(i);
         if (layer.engineLayer == -1 &&
@@ -192,9 +185,7 @@ void CFsDoc::GetSheetSize(int32_t& width, int32_t& height)
     int32_t size[2] = {0, 0};
     if (HasLayerTable()) {
         MakeEngineLayerCurrent(activeLayer);
-        reditLayerStatus s{};
-        s.layernum = currentRasterLayerNumber;
-        (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
+        const reditLayerStatus s = CurrentLayerStatus();
         const auto mm = [](double pixels, double dpi) {
             return dpi > 0 ? static_cast<int32_t>(pixels / (dpi / 25.4) + 0.5) : 0;
         };
@@ -264,12 +255,8 @@ double CFsDoc::SheetHeightMm() const
 {
     if (!HasLayerTable() || Layer(activeLayer).engineLayer < 0)
         return 0;
-    const int32_t saved = currentRasterLayerNumber;
-    currentRasterLayerNumber = Layer(activeLayer).engineLayer;
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
-    currentRasterLayerNumber = saved;
+    reditLayerStatus s;
+    (void)GetLayerStatus(Layer(activeLayer).engineLayer, &s); // zeros without an image
     return pixelsPerMmY > 0 ? s.imageHeight / pixelsPerMmY : 0;
 }
 

@@ -54,12 +54,7 @@ void CFsDoc::OnEditCut()
                 cut = result != 0;
             }
         } else if (HasLayerTable() && change.Open(UNDO_CUT)) {
-            CKImgLayer& layer = Layer(activeLayer);
-            const int saved = layer.CutSelectionToCutFile();
-            const int erased = saved ? RasterEdit(REDIT_ERASE, nullptr) : REDIT_E_NO_IMAGE;
-            (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // picking starts afresh either way
-            currentRasterLayerNumber = layer.engineLayer;
-            cut = erased == REDIT_OK;
+            cut = Layer(activeLayer).CutSelection() != 0;
             change.Close(cut ? 1 : 0);
         }
     }

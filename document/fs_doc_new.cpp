@@ -93,9 +93,7 @@ bool CFsDoc::OnNewDocument()
         (void)GetLayerImageSizeMm(0, size); // never below 1 mm
         sheetWidth = size[0];
         sheetHeight = size[1];
-        reditLayerStatus status{};
-        status.layernum = currentRasterLayerNumber;
-        (void)RasterEdit(REDIT_LAYER_STATUS, &status); // zeros without an image
+        const reditLayerStatus status = CurrentLayerStatus();
         setResolution(*this, status.imageColumnDpi, status.imageRowDpi);
         scaleNumerator = active->scaleNumerator;
         scaleDenominator = active->scaleDenominator;
@@ -190,12 +188,8 @@ void CFsDoc::OnCloseDocument()
             CKImgLayer& layer = Layer(i);
             if (layer.engineLayer < 0)
                 continue;
-            MakeEngineLayerCurrent(i);
-            (void)RasterEdit(REDIT_CLOSE, nullptr); // always succeeds
             // The record no longer owns an image: its destructor closes nothing.
-            layer.engineLayer = -1;
-            layer.blank = 1;
-            layer.hasSelection = 0;
+            layer.CloseImage();
         }
         // The recorded runs belong to the images just closed.
         FreeRasterSegmentList();

@@ -242,10 +242,7 @@ void setLayerName(CKImgLayer& layer, std::u16string_view name)
 reditLayerStatus layerStatus(CFsDoc& doc, int32_t layer)
 {
     doc.MakeEngineLayerCurrent(layer);
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
-    return s;
+    return CurrentLayerStatus();
 }
 
 // The resolution the layer's load gives a page that states none; the raster
@@ -288,8 +285,7 @@ bool makeSquarePixels(CFsDoc& doc, int32_t index, const reditLayerStatus& s)
     const double fy = widenX ? 1 : ratio;
     CKImgLayer& layer = doc.Layer(index);
     doc.MakeEngineLayerCurrent(index);
-    reditResetDPI dpi{high, high};
-    if (RasterEdit(REDIT_RESET_DPI, &dpi) != REDIT_OK)
+    if (ResetLayerDpi(high, high) != REDIT_OK)
         return false;
     gPoint origin{0, 0};
     if (!layer.ResizeCanvas(s.imageWidth * fx, s.imageHeight * fy, &origin))

@@ -15,7 +15,6 @@
 #include "platform/dc_scan.h"
 #include "platform/glyphs.h"
 #include "raster/edit/img_display.h"
-#include "raster/edit/redit_state.h"
 
 namespace {
 
@@ -323,9 +322,7 @@ std::optional<RenderedDib> renderCore(CFsDoc& doc, const RenderRequest& r)
     if (!doc.HasLayerTable() || r.sizeLayer < 0 || r.sizeLayer >= IMG_LAYER_COUNT)
         return std::nullopt;
     doc.MakeEngineLayerCurrent(r.sizeLayer);
-    reditLayerStatus status{};
-    status.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &status); // zeros without an image
+    const reditLayerStatus status = CurrentLayerStatus();
     const double w = status.imageWidth, h = status.imageHeight;
     if (!(w >= 1 && h >= 1 && w < 0x7fffffff && h < 0x7fffffff))
         return std::nullopt;
@@ -374,7 +371,7 @@ std::optional<RenderedDib> renderCore(CFsDoc& doc, const RenderRequest& r)
         rasterDisplayState().wholeRedrawStatus = REDIT_OK;
         (void)DrawLayerWhole(&view, dc, mode);
         if (layer.blank == 0 && (!shown || rasterDisplayState().wholeRedrawStatus != REDIT_OK ||
-                                 reditState().curLayer != layer.engineLayer)) {
+                                 InterpreterCurrentLayer() != layer.engineLayer)) {
             engineCurrentLayerNumber = INT32_MIN;
             doc.MakeEngineLayerCurrent(doc.activeLayer);
             return std::nullopt;
@@ -385,11 +382,7 @@ std::optional<RenderedDib> renderCore(CFsDoc& doc, const RenderRequest& r)
     // interpreter that had to let its work images go during the last
     // drawing answers this switch with REDIT_RELEASED: that layer was not
     // drawn.
-    const int32_t active = doc.Layer(doc.activeLayer).engineLayer;
-    reditCurRastLayer back{std::max(active, 0)};
-    const int switched = RasterEdit(REDIT_SET_CUR_RAST_LAYER, &back);
-    currentRasterLayerNumber = active;
-    engineCurrentLayerNumber = active;
+    const int switched = SetCurrentLayer(doc.Layer(doc.activeLayer).engineLayer);
     if (drawnOne && switched == REDIT_RELEASED)
         return std::nullopt;
 
@@ -436,21 +429,13 @@ bool CFsDoc::ShowOnlyEngineLayer(int32_t index)
         const int32_t engine = Layer(i).engineLayer;
         if (engine < 0)
             continue;
-        reditLayerVisible v{i == index ? 1 : 0, engine};
-        const int status = RasterEdit(REDIT_SET_LAYER_VISIBLE, &v);
+        const int status = SetLayerVisible(engine, i == index ? 1 : 0);
         if (i == index)
             shown = status == REDIT_OK;
     }
     // The images of other open documents live in the same interpreter, whose
     // display draws every visible one: they are hidden too.
-    const int32_t wanted = Layer(index).engineLayer;
-    const RasterEditState& st = reditState();
-    for (int32_t n = 0; n < st.layerCount; ++n) {
-        if (n == wanted || !st.layers[n])
-            continue;
-        reditLayerVisible v{0, n};
-        (void)RasterEdit(REDIT_SET_LAYER_VISIBLE, &v); // the record exists
-    }
+    HideOtherEngineLayers(Layer(index).engineLayer);
     return shown;
 }
 

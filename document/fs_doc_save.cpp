@@ -511,9 +511,7 @@ bool RasterSave::savePdf()
     pages.replace_filename(page_.stem().string() + "_0.tif");
     if (fileExists(target_) && !keep_ && (!docApp().plainSave || IsMultiPagePdf(target_))) {
         doc_.MakeEngineLayerCurrent(doc_.activeLayer);
-        reditLayerStatus status{};
-        status.layernum = currentRasterLayerNumber;
-        (void)RasterEdit(REDIT_LAYER_STATUS, &status); // zeros without an image
+        const reditLayerStatus status = CurrentLayerStatus();
         const long dpi = std::lround(status.imageColumnDpi);
         // The converter's exit code says nothing here; its file does.
         if (runProgram(kPdfPageProgram, {target_.string(), pages.string(), std::to_string(dpi)},

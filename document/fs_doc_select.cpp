@@ -14,8 +14,8 @@ namespace {
 
 bool boundsOf(gExtents& image, gExtents& selection)
 {
-    reditBounds b{};
-    if (RasterEdit(REDIT_BOUNDS, &b) != REDIT_OK)
+    reditBounds b;
+    if (GetLayerBounds(&b) != REDIT_OK)
         return false;
     image = b.image;
     selection = b.selection;
@@ -164,11 +164,7 @@ void CFsDoc::OnReselectPrevious()
     CKImgLayer& layer = Layer(activeLayer);
     if (layer.engineLayer >= 0)
         MakeEngineLayerCurrent(activeLayer);
-    layer.Preamble();
-    (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // a failed step leaves the selection as it was
-    (void)RasterEdit(REDIT_ADD, nullptr);
-    (void)RasterEdit(REDIT_PREVIOUS, nullptr);
-    currentRasterLayerNumber = layer.engineLayer;
+    layer.ReselectPrevious();
     documentFrame().UpdateAllViews(*this, 0, nullptr);
 }
 

@@ -19,14 +19,6 @@
 
 namespace {
 
-reditLayerStatus currentLayerStatus()
-{
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros without an image
-    return s;
-}
-
 constexpr char16_t kTurnFailed[] = u"レイヤを回転できませんでした。";
 
 // The selection centre in pixels. It comes in mm from whole-pixel bounds;
@@ -155,10 +147,9 @@ void CFsDoc::OnRasterTurn(int degrees)
         return;
     // The open selection goes to the cut work file before the layers turn.
     MakeEngineLayerCurrent(activeLayer);
-    reditBounds bounds{};
-    if (RasterEdit(REDIT_BOUNDS, &bounds) == REDIT_OK &&
-        !(bounds.selection.xmin == bounds.selection.xmax &&
-          bounds.selection.ymin == bounds.selection.ymax))
+    reditBounds bounds;
+    if (GetLayerBounds(&bounds) == REDIT_OK && !(bounds.selection.xmin == bounds.selection.xmax &&
+                                                 bounds.selection.ymin == bounds.selection.ymax))
         (void)Layer(activeLayer).CutSelectionToCutFile(); // a failed copy loses no pixel
     layerChoice.fill(1);
     std::vector<std::u16string> names;
@@ -186,7 +177,7 @@ void CFsDoc::OnRasterTurn(int degrees)
 
     // The sheet before the turn, in mm.
     MakeEngineLayerCurrent(activeLayer);
-    const reditLayerStatus before = currentLayerStatus();
+    const reditLayerStatus before = CurrentLayerStatus();
     const double W = before.imageWidth / pixelsPerMmX;
     const double H = before.imageHeight / pixelsPerMmY;
 
@@ -228,8 +219,8 @@ void CFsDoc::OnRasterTurn(int degrees)
             frame.UpdateAllViews(*this, 0, nullptr);
             return;
         }
-        reditBounds b{};
-        (void)RasterEdit(REDIT_BOUNDS, &b); // zeros without an image
+        reditBounds b;
+        (void)GetLayerBounds(&b); // zeros without an image
         if (!(b.image.xmin == b.image.xmax && b.image.ymin == b.image.ymax))
             lastBounds = b.image; // a blank layer counts as the one before it
         if (lastBounds.xmax / pixelsPerMmX > W || lastBounds.ymax / pixelsPerMmY > H)
@@ -329,7 +320,7 @@ void CFsDoc::OnModifyResize()
 void CFsDoc::resizeAllLayers()
 {
     MakeEngineLayerCurrent(activeLayer);
-    const reditLayerStatus status = currentLayerStatus();
+    const reditLayerStatus status = CurrentLayerStatus();
     ResizeSettings dialog;
     dialog.scaleNumerator = scaleNumerator;
     dialog.scaleDenominator = scaleDenominator;
@@ -434,8 +425,7 @@ void CFsDoc::resizeAllLayers()
         for (int32_t i = 0; i < layerCount; ++i) {
             CKImgLayer& layer = Layer(i);
             MakeEngineLayerCurrent(i);
-            reditResetDPI dpi{D, D};
-            (void)RasterEdit(REDIT_RESET_DPI, &dpi); // a layer without image keeps none
+            (void)ResetLayerDpi(D, D); // a layer without image keeps none
             const auto scale = [&] {
                 if (layer.blank)
                     return;
@@ -478,8 +468,8 @@ void CFsDoc::OnScaleSelectionBy2()
     SetModifiedFlag(1);
     if (HasLayerTable() && Layer(activeLayer).rasterScaleFlag) {
         MakeEngineLayerCurrent(activeLayer);
-        reditBounds bounds{};
-        (void)RasterEdit(REDIT_BOUNDS, &bounds); // zeros: the image origin is the fixed point
+        reditBounds bounds;
+        (void)GetLayerBounds(&bounds); // zeros: the image origin is the fixed point
         gPoint fixed{bounds.image.xmin, bounds.image.ymin};
         const gExtents& s = bounds.selection;
         if (!(s.xmin == s.xmax && s.ymin == s.ymax))

@@ -18,7 +18,6 @@
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
-#include "raster/edit/redit_state.h"
 #include "raster/io/rast_file.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -212,7 +211,7 @@ int CKUndoCmd::RestoreRasterFiles(int when, int kindIfOther, int32_t layer, bool
         // of memory leaves the old pixels, which the paste would only add
         // to. The layer is then as it was.
         bool black = false, selectionBlack = false;
-        reditBoundsContent(&black, &selectionBlack);
+        GetLayerContent(&black, &selectionBlack);
         if (black || selectionBlack) {
             currentRasterLayerNumber = image.engineLayer;
             return 0;

@@ -318,8 +318,8 @@ int CFsDoc::DropRasterSelections()
         // The bounds query answers for the current engine layer: this one.
         MakeEngineLayerCurrent(i);
         const auto selected = [] {
-            reditBounds bounds{};
-            (void)RasterEdit(REDIT_BOUNDS, &bounds); // always answers
+            reditBounds bounds;
+            (void)GetLayerBounds(&bounds); // always answers
             const gExtents& s = bounds.selection;
             return s.xmax - s.xmin != 0 || s.ymax - s.ymin != 0;
         };

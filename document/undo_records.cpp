@@ -202,9 +202,8 @@ protected:
         Canvases sizes;
         for (int32_t i = 0; i < doc.layerCount; ++i) {
             const int32_t engine = doc.Layer(i).engineLayer;
-            reditLayerStatus s{};
-            s.layernum = engine;
-            if (engine >= 0 && RasterEdit(REDIT_LAYER_STATUS, &s) != 0 && s.layernum == engine)
+            reditLayerStatus s;
+            if (engine >= 0 && GetLayerStatus(engine, &s) != 0 && s.layernum == engine)
                 sizes.emplace_back(s.imageWidth, s.imageHeight);
             else
                 sizes.emplace_back(0, 0);
@@ -295,8 +294,8 @@ private:
             CKImgLayer& layer = doc.Layer(i);
             if (resetDpi) {
                 doc.MakeEngineLayerCurrent(i);
-                reditResetDPI dpi{page.resolutionY, page.resolutionX};
-                (void)RasterEdit(REDIT_RESET_DPI, &dpi); // a layer without an image fails below
+                (void)ResetLayerDpi(page.resolutionY,
+                                    page.resolutionX); // without an image: fails below
             }
             if (!ResizeToKept(layer, canvases, i, sheet))
                 result = 0;
@@ -304,10 +303,7 @@ private:
                 result = 0;
         }
         if (resetDpi && previous >= 0 && previous != engineCurrentLayerNumber) {
-            reditCurRastLayer back{previous};
-            (void)RasterEdit(REDIT_SET_CUR_RAST_LAYER, &back); // it held an image before
-            engineCurrentLayerNumber = previous;
-            currentRasterLayerNumber = previous;
+            (void)SetCurrentLayer(previous); // it held an image before
         }
         return result;
     }

@@ -8,6 +8,7 @@
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/text.h"
+#include "entities/vector_document.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "geometry/lines.h"
@@ -60,7 +61,7 @@ std::u16string Widen(const char* s)
 std::u16string CKRVMparam::FormatValue(tagDVT2D s, tagDVT2D e)
 {
     double l = PointDistance(s, e);
-    DocumentServices* doc = ActiveDocumentServices();
+    DocumentServices* doc = DocumentOf(nullptr); // a drawing has no group at hand
     if (Options().DisplayUnit != 4) {
         int32_t num = 1, den = 1;
         if (doc)

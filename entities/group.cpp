@@ -90,6 +90,14 @@ int CKRsVtGrp::DrawOrderList(int32_t type)
     }
 }
 
+void CKRsVtGrp::SetDocument(DocumentServices* document)
+{
+    document_ = document;
+    for (const auto& e : entities_)
+        if (e->GetType() == kTypeGroup)
+            static_cast<CKRsVtGrp&>(*e).SetDocument(document);
+}
+
 int32_t CKRsVtGrp::AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawOrder)
 {
     ++edits_;
@@ -109,6 +117,8 @@ int32_t CKRsVtGrp::AppendEntity(std::unique_ptr<CKRsVt> entity, int placeInDrawO
     }
     if (entity->IsConstructionLine())
         ++constructionCount;
+    if (entity->GetType() == kTypeGroup)
+        static_cast<CKRsVtGrp&>(*entity).SetDocument(document_);
     entities_.push_back(std::move(entity));
     return Count();
 }
@@ -122,6 +132,8 @@ int32_t CKRsVtGrp::InsertEntity(int32_t index, std::unique_ptr<CKRsVt> entity)
         entity->id = NewEntityId();
     if (entity->IsConstructionLine())
         ++constructionCount;
+    if (entity->GetType() == kTypeGroup)
+        static_cast<CKRsVtGrp&>(*entity).SetDocument(document_);
     const size_t at = std::min(entities_.size(), static_cast<size_t>(std::max(index, 0)));
     entities_.insert(entities_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entity));
     return Count();

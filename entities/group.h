@@ -37,6 +37,7 @@
 #include "entities/tm_head.h"
 
 class CKSelection;
+class DocumentServices;
 
 // Raised by group operations around bulk extent refreshes; dimensions
 // rebuild their parts while it is positive.
@@ -94,6 +95,12 @@ public:
     CKRsVtGrp(const CKRsVtGrp&) = delete;
     CKRsVtGrp& operator=(const CKRsVtGrp&) = delete;
     ~CKRsVtGrp() override;
+
+    // The document the group belongs to; null for a working set (the paste
+    // group, copies for undo and the clipboard). A document gives its root
+    // group itself; a group taken in as a member takes its holder's.
+    DocumentServices* Document() const { return document_; }
+    void SetDocument(DocumentServices* document);
 
     int32_t Count() const { return static_cast<int32_t>(entities_.size()); }
     CKRsVt* At(int32_t i) const { return entities_[static_cast<size_t>(i)].get(); }
@@ -311,6 +318,8 @@ public:
 
 private:
     friend class DrawFrameScope;
+
+    DocumentServices* document_ = nullptr;
 
     // Grows the array in steps of 1024 pointers; false when that fails.
     [[nodiscard]] bool Reserve(size_t count);

@@ -6,9 +6,21 @@
 #include "entities/int_list.h"
 #include "entities/selection.h"
 
+DocumentServices* DocumentOf(const CKRsVtGrp* group)
+{
+    if (group && group->Document())
+        return group->Document();
+    return ActiveDocumentServices();
+}
+
+VectorDocumentServices* VectorDocumentOf(const CKRsVtGrp* group)
+{
+    return dynamic_cast<VectorDocumentServices*>(DocumentOf(group));
+}
+
 VectorDocumentServices* ActiveVectorDocument()
 {
-    return dynamic_cast<VectorDocumentServices*>(ActiveDocumentServices());
+    return VectorDocumentOf(nullptr);
 }
 
 int GetSelectionDrawExtent(CKRsVtGrp& group, VectorDocumentServices& document, DBox& box)
@@ -29,9 +41,9 @@ int GetSelectionDrawExtent(CKRsVtGrp& group, VectorDocumentServices& document, D
     return 1;
 }
 
-int CopyActiveSelectionIndices(CKIntList& list)
+int CopySelectionIndices(const CKRsVtGrp* group, CKIntList& list)
 {
-    VectorDocumentServices* doc = ActiveVectorDocument();
+    VectorDocumentServices* doc = VectorDocumentOf(group);
     if (!doc || doc->Selection().indices.empty())
         return 0;
     const auto& indices = doc->Selection().indices;

@@ -1,5 +1,5 @@
-// The active document's vector data as the entity model reaches it: the
-// document implements VectorDocumentServices beside DocumentServices.
+// A document's vector data as the entity model reaches it, through the group
+// that holds an entity: VectorDocumentServices beside DocumentServices.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,17 @@ public:
     virtual int32_t LayerColor(int32_t /*layer*/) const { return 0; }
 };
 
+// The document an entity of the group belongs to: the group's own; with
+// no group, or a working set that belongs to none, the active document.
+DocumentServices* DocumentOf(const CKRsVtGrp* group);
+// The same when it holds vector data, else null.
+VectorDocumentServices* VectorDocumentOf(const CKRsVtGrp* group);
 // The active document when it holds vector data, else null.
 VectorDocumentServices* ActiveVectorDocument();
 
 // Union of the draw extents of the root-group entities the document's
 // selection names; 0 when the selection is empty.
 int GetSelectionDrawExtent(CKRsVtGrp& group, VectorDocumentServices& document, DBox& box);
-// The active document's selected indices, ascending; 0 without an active
-// document or a selection.
-int CopyActiveSelectionIndices(CKIntList& list);
+// The selected indices of the group's document (DocumentOf), ascending; 0
+// without a document or a selection.
+int CopySelectionIndices(const CKRsVtGrp* group, CKIntList& list);

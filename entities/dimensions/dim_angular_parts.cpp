@@ -17,7 +17,7 @@
 
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_vectors.h"
-#include "environment/active_document.h"
+#include "entities/vector_document.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/lines.h"
@@ -109,7 +109,7 @@ std::unique_ptr<CMxSubEntList> CKRVDima::BuildSubElements(CKRsVtGrp* doc)
 
     // A text is measured only for an open document.
     double w = 0.0, h = 0.0;
-    if (ActiveDocumentServices()) {
+    if (DocumentOf(doc)) {
         std::u16string text;
         BuildDisplayText(doc, &text);
         DimTextExtent e;

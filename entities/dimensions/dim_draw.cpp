@@ -758,7 +758,8 @@ int CKRVDim::Draw(CKDrawContext& ctx)
 int CKRVDim::DrawSubElements(CKDrawContext& ctx)
 {
     if (!m_pSubEnts) {
-        const std::optional<DimDocument> doc = ActiveDimDocument();
+        // A drawing has no group at hand: the active document answers.
+        const std::optional<DimDocument> doc = DimDocumentOf(nullptr);
         if (!doc)
             return 0;
         GetExtent(nullptr, doc->root);
@@ -772,7 +773,7 @@ int CKRVDim::DrawSubElements(CKDrawContext& ctx)
 
 int CKRVDim::DrawText(CKDrawContext& ctx)
 {
-    const std::optional<DimDocument> doc = ActiveDimDocument();
+    const std::optional<DimDocument> doc = DimDocumentOf(nullptr);
     if (!doc)
         return 0;
     if (!m_pSubEnts)
@@ -884,7 +885,7 @@ void CKRVDim::DrawXor(CKDrawContext& ctx, const Pen& rubberBandPen)
     ExtendBoxByPoints(frames, 4, m_ptTextBox);
     if (m_bHasTextBox2)
         ExtendBoxByPoints(frames, 4, m_ptTextBox2);
-    if (const std::optional<DimDocument> doc = ActiveDimDocument())
+    if (const std::optional<DimDocument> doc = DimDocumentOf(nullptr))
         GetExtent(nullptr, doc->root);
     m_rcExtent.minX = std::min(m_rcExtent.minX, frames.minX);
     m_rcExtent.minY = std::min(m_rcExtent.minY, frames.minY);

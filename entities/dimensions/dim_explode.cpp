@@ -153,7 +153,7 @@ int ExplodeDimension(CKRVDim& dim, CKRsVtGrp& root, std::vector<int32_t>& added)
 
 int ExplodeSelectedDimensions(CKRsVtGrp& root, const std::vector<uint32_t>& indices)
 {
-    DocumentServices* doc = ActiveDocumentServices();
+    DocumentServices* doc = DocumentOf(&root);
     if (!doc || !doc->BeginUndoRecord(kUndoExplodeDimensions, 0, 1))
         return 0;
 

@@ -12,7 +12,7 @@
 
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_vectors.h"
-#include "environment/active_document.h"
+#include "entities/vector_document.h"
 #include "environment/option_values.h"
 #include "geometry/vectors.h"
 
@@ -43,7 +43,7 @@ double TerminatorExtent(int kind, double size)
 void MeasureText(CKRVDiml& d, CKRsVtGrp* doc, double& length, double& height)
 {
     length = height = 0.0;
-    if (!ActiveDocumentServices())
+    if (!DocumentOf(doc))
         return;
     std::u16string text;
     d.BuildDisplayText(doc, &text);

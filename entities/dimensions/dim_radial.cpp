@@ -14,7 +14,7 @@
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
-#include "environment/active_document.h"
+#include "entities/vector_document.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/vectors.h"
@@ -60,7 +60,7 @@ tagDVT2D TurnOffset(tagDVT2D o, double c, double s)
 
 double TextWidth(CKRVDim& d, CKRsVtGrp* doc)
 {
-    if (!ActiveDocumentServices())
+    if (!DocumentOf(doc))
         return 0.0;
     std::u16string text;
     d.BuildDisplayText(doc, &text);

@@ -433,8 +433,8 @@ int ApplyDimStyleToSelected(CKRsVtGrp& group, const CMxFont& attrs, const DimFon
 int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point)
 {
     CKIntList indices;
-    DocumentServices* doc = ActiveDocumentServices();
-    if (!CopyActiveSelectionIndices(indices) || !doc->BeginUndoRecord(kUndoMoveDimensions, 0, 1))
+    DocumentServices* doc = DocumentOf(&group);
+    if (!CopySelectionIndices(&group, indices) || !doc->BeginUndoRecord(kUndoMoveDimensions, 0, 1))
         return 0;
     bool moved = false;
     for (int32_t k = 0; k < indices.Count(); ++k)

@@ -4,7 +4,7 @@
 // the same on the page as in the drawing.
 #include "entities/dimensions/dim_text_place.h"
 
-#include "environment/active_document.h"
+#include "entities/vector_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +66,9 @@ double RoundToTenThousandth(double v)
 
 } // namespace
 
-std::optional<DimDocument> ActiveDimDocument()
+std::optional<DimDocument> DimDocumentOf(const CKRsVtGrp* group)
 {
-    const DocumentServices* services = ActiveDocumentServices();
+    const DocumentServices* services = DocumentOf(group);
     if (!services || !services->RootGroup())
         return std::nullopt;
     return DimDocument{services->RootGroup(), services->SheetHeightMm()};
@@ -76,7 +76,9 @@ std::optional<DimDocument> ActiveDimDocument()
 
 void ToPageCoords(tagDVT2D p, double& x, double& y)
 {
-    const std::optional<DimDocument> doc = ActiveDimDocument();
+    // Text directions are set where no group is at hand (a mirror, a
+    // read): the active document answers.
+    const std::optional<DimDocument> doc = DimDocumentOf(nullptr);
     if (!doc) {
         x = p.x;
         y = p.y;
@@ -650,7 +652,7 @@ int CKRVDiml::ProgressiveTextOffset(double& dx, double& dy, tagDVT2D d, double c
 void CKRVDiml::UpdateTextPlacement(CKRsVtGrp* doc)
 {
     double length = 0.0;
-    if (ActiveDimDocument()) {
+    if (DimDocumentOf(doc)) {
         std::u16string text;
         BuildDisplayText(doc, &text);
         DimTextExtent e;

@@ -1,6 +1,6 @@
 // Where a dimension's text goes and which way it reads.
 //
-//   DimDocument, ActiveDimDocument
+//   DimDocument, DimDocumentOf
 //                          the active document's root group and sheet
 //                          height, as drawing and placement use them
 //   ToPageCoords           a sheet point in page coordinates (y from the
@@ -24,16 +24,16 @@
 
 class CKRsVtGrp;
 
-// The active document as the dimension code sees it: its root group and
+// A document as the dimension code sees it: its root group and
 // the height in millimetres of its raster sheet (image height over pixels
 // per millimetre; 0 when no raster layer holds an image).
 struct DimDocument {
     CKRsVtGrp* root = nullptr;
     double sheetHeight = 0.0;
 };
-// From the active document (environment/active_document.h); none when no
-// document is open or it has no root group.
-std::optional<DimDocument> ActiveDimDocument();
+// From the document the group belongs to (DocumentOf); none when there is
+// no document or it has no root group.
+std::optional<DimDocument> DimDocumentOf(const CKRsVtGrp* group);
 
 // Page coordinates: y measured down from the sheet's height, both rounded
 // to 1e-4 mm half away from zero. Without an active document the point

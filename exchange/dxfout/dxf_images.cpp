@@ -18,7 +18,6 @@
 #include "entities/rsvt.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "raster/edit/img_layer.h"
-#include "raster/edit/redit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +41,12 @@ void DxfExporter::WriteRasterImages()
         const CKImgLayer* layer = rasterLayers[i];
         if (!layer || layer->engineLayer < 0)
             continue; // never given an image
-        reditLayerStatus status{};
-        status.layernum = layer->engineLayer;
+        reditLayerStatus status;
         // The status reports the first layer with an image from the number
         // asked on (or the current one): only an answer for this very
         // layer gives its size.
-        if (RasterEdit(REDIT_LAYER_STATUS, &status) == 0 || status.layernum != layer->engineLayer)
+        if (GetLayerStatus(layer->engineLayer, &status) == 0 ||
+            status.layernum != layer->engineLayer)
             continue;
         const double xDpi = status.imageColumnDpi, yDpi = status.imageRowDpi;
         if (!(xDpi > 0) || !(yDpi > 0))

@@ -72,14 +72,6 @@ void installNoDisplay()
     (void)RasterEdit(REDIT_FUNCTION, &h); // always succeeds
 }
 
-reditLayerStatus layerStatus()
-{
-    reditLayerStatus s{};
-    s.layernum = currentRasterLayerNumber;
-    (void)RasterEdit(REDIT_LAYER_STATUS, &s); // zeros when there is no image
-    return s;
-}
-
 } // namespace
 
 std::filesystem::path CutWorkFilePath()
@@ -110,7 +102,7 @@ bool ImgLayerFileName(const std::u16string& path, char (&field)[REDIT_NAME_SIZE]
 
 int ResetLayerZoom()
 {
-    const reditLayerStatus s = layerStatus();
+    const reditLayerStatus s = CurrentLayerStatus();
     reditLayerZoom z{};
     z.viewport = {0, 0, s.imageWidth, s.imageHeight};
     z.canvasNrows = static_cast<int32_t>(s.imageHeight);
@@ -158,7 +150,7 @@ int GetCurrentLayerImageSize(double* width, double* height)
 
 int GetLayerImageSizeMm(int, int32_t size[2])
 {
-    const reditLayerStatus s = layerStatus();
+    const reditLayerStatus s = CurrentLayerStatus();
     const auto mm = [](double pixels, double dpi) {
         return dpi > 0 ? static_cast<int32_t>(pixels / (dpi / 25.4) + 0.5) : 0;
     };
@@ -176,10 +168,18 @@ int GetLayerImageSizeMm(int, int32_t size[2])
 
 CKImgLayer::~CKImgLayer()
 {
-    currentRasterLayerNumber = engineLayer;
-    closeEngineLayer(engineLayer); // a record without an image closes nothing
+    CloseImage();
     // The runs the display kept may name this layer's pixels.
     FreeRasterSegmentList();
+}
+
+void CKImgLayer::CloseImage()
+{
+    currentRasterLayerNumber = engineLayer;
+    closeEngineLayer(engineLayer); // a record without an image closes nothing
+    engineLayer = -1;
+    blank = 1;
+    hasSelection = 0;
 }
 
 void CKImgLayer::Preamble()
@@ -230,7 +230,7 @@ int CKImgLayer::LoadImageFile(const std::u16string& path, int flag)
         (void)RasterEdit(REDIT_SET_CUR_RAST_LAYER, &h); // the load reports a failure
         engineCurrentLayerNumber = h.layer;
     }
-    (void)layerStatus();
+    (void)CurrentLayerStatus();
     installNoDisplay();
     reditColor color{0, 2, 4, nullptr};
     (void)RasterEdit(REDIT_COLOR, &color); // always succeeds
@@ -253,7 +253,7 @@ int CKImgLayer::LoadImageFile(const std::u16string& path, int flag)
         return fail();
     if (RasterEdit(REDIT_LOAD, &load) != REDIT_OK)
         return fail();
-    const reditLayerStatus s = layerStatus();
+    const reditLayerStatus s = CurrentLayerStatus();
     reditLayerVisible visibleHandle{1, n};
     if (RasterEdit(REDIT_SET_LAYER_VISIBLE, &visibleHandle) != REDIT_OK)
         return fail();
@@ -279,7 +279,7 @@ int CKImgLayer::LoadImageFile(const std::u16string& path, int flag)
     bool imageHolds = false, selectionHolds = false;
     reditBoundsContent(&imageHolds, &selectionHolds);
     blank = imageHolds ? 0 : 1;
-    (void)layerStatus();
+    (void)CurrentLayerStatus();
     guid = newGuid();
     return added == REDIT_OK ? 1 : 0;
 }

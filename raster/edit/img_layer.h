@@ -7,22 +7,31 @@
 //
 //   CKImgLayer                       the record (255 per document)
 //   Layer       CreateBlankImage, LoadImageFile, TurnImage, InvertImage,
-//               ResizeCanvas                         (img_layer.cpp)
+//               ResizeCanvas, CloseImage             (img_layer.cpp)
 //   Selection   SelectObjectAt, SelectWindow, SelectTextInWindow,
 //               SelectTextAlongLine, SelectPolygon, SelectCrossingWindow,
 //               SelectAlongLine, SelectAlongArc, SelectAlongCircle,
 //               SelectWholeImage, ClearSelection, CancelSelection,
-//               EraseSelection, SelectSpeckles, UpdateSelectionFlag
+//               EraseSelection, ReselectPrevious, SelectSpeckles,
+//               UpdateSelectionFlag
 //                                                    (img_layer_select.cpp)
 //   Edits       CutSelectionToCutFile, PasteFileFloating, PasteFileAt,
 //               MoveOrCopySelection, RotateSelection, ScaleSelection,
-//               MirrorSelection, CopySelectionArray  (img_layer_edit.cpp)
+//               MirrorSelection, CopySelectionArray, CutSelection
+//                                                    (img_layer_edit.cpp)
 //   Warp        WarpImage                            (img_warp.cpp)
 //   Vectorize   VectorizeSelection, VectorizeEdges, VectorizeLayer
 //                                                    (img_vectorize.cpp)
 //   Module      SaveRasterToFile, GetCurrentLayerImageSize,
 //               GetLayerImageSizeMm, ResetLayerZoom, the layer numbers
 //               and the work file paths
+//   Engine      MakeLayerCurrent, SetCurrentLayer, GetLayerStatus,
+//               CurrentLayerStatus, ResetLayerDpi, SetLayerVisible,
+//               HideOtherEngineLayers, InterpreterCurrentLayer,
+//               GetLayerBounds, GetLayerContent   (img_layer_engine.cpp)
+//
+// The document reaches the interpreter's layer state only through these;
+// the interpreter's own module state (redit_state.h) stays inside raster/.
 //
 // Results are 1 for success and 0 for failure; nothing shows a message.
 // Points are image pixels (x column, y row, y downwards), angles radians.
@@ -73,6 +82,9 @@ struct CKImgLayer {
     [[nodiscard]] int TurnImage(double angle);
     [[nodiscard]] int InvertImage();
     [[nodiscard]] int ResizeCanvas(double width, double height, gPoint* origin);
+    // Closes the record's engine layer and leaves the record without an
+    // image.
+    void CloseImage();
 
     // Selection operations; remove != 0 removes from the selection.
     [[nodiscard]] int SelectObjectAt(const gPoint* point, int remove);
@@ -89,12 +101,18 @@ struct CKImgLayer {
     [[nodiscard]] int ClearSelection();
     [[nodiscard]] int CancelSelection();
     [[nodiscard]] int EraseSelection();
+    // Picks the selection the engine had before the last one, without
+    // asking whether it did.
+    void ReselectPrevious();
     [[nodiscard]] int SelectSpeckles(int on, double width, double height);
     // Refreshes hasSelection from the engine's current layer.
     void UpdateSelectionFlag();
 
     // Edits through the work files.
     [[nodiscard]] int CutSelectionToCutFile();
+    // CutSelectionToCutFile, then the selection is erased; nothing is
+    // erased when the copy failed.
+    [[nodiscard]] int CutSelection();
     [[nodiscard]] int PasteFileFloating(const std::u16string& path);
     [[nodiscard]] int PasteFileAt(gPoint* point, const std::u16string& path);
     // mode 0 moves, 1 copies, other modes move a floating copy.
@@ -153,3 +171,33 @@ int ResetLayerZoom();
 // Copies the path (as UTF-8, the engine's file names) into a name field;
 // false when it does not fit.
 [[nodiscard]] bool ImgLayerFileName(const std::u16string& path, char (&field)[REDIT_NAME_SIZE]);
+
+// The interpreter's layer state (img_layer_engine.cpp). Layer numbers are
+// engine layer numbers; results are the commands' own status codes.
+//
+// Makes the layer current unless it is the one last made current; a
+// negative number (no image) asks for layer 0 and is remembered as given.
+// Sets currentRasterLayerNumber either way.
+void MakeLayerCurrent(int32_t engineLayer);
+// The same without the skip; the switch's status (REDIT_RELEASED when the
+// interpreter had to let its work images go).
+int SetCurrentLayer(int32_t engineLayer);
+// REDIT_LAYER_STATUS from `engineLayer` on: the first layer from there
+// that holds an image, else the current one (status->layernum says which);
+// 0 none, 1 another layer, 2 the current one. Zeros without an image.
+int GetLayerStatus(int32_t engineLayer, reditLayerStatus* status);
+// The status for currentRasterLayerNumber; zeros without an image.
+reditLayerStatus CurrentLayerStatus();
+// Gives the current layer's image a new resolution; fails without one.
+int ResetLayerDpi(double rowDpi, double columnDpi);
+// A layer without a record in the interpreter is no error.
+int SetLayerVisible(int32_t engineLayer, int visible);
+// Hides every layer the interpreter holds but this one, those of other
+// documents too: its display draws every visible layer.
+void HideOtherEngineLayers(int32_t engineLayer);
+// The interpreter's own current layer, which a display may have switched.
+int32_t InterpreterCurrentLayer();
+// The current layer's image and selection extents; zeros without an image.
+int GetLayerBounds(reditBounds* bounds);
+// Whether the current image and its selection hold any black pixel.
+void GetLayerContent(bool* image, bool* selection);

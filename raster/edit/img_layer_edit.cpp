@@ -112,6 +112,14 @@ int CKImgLayer::CutSelectionToCutFile()
     return result;
 }
 
+int CKImgLayer::CutSelection()
+{
+    const bool erased = CutSelectionToCutFile() && RasterEdit(REDIT_ERASE, nullptr) == REDIT_OK;
+    (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // picking starts afresh either way
+    currentRasterLayerNumber = engineLayer;
+    return erased ? 1 : 0;
+}
+
 int CKImgLayer::PasteFileFloating(const std::u16string& path)
 {
     Preamble();

@@ -230,6 +230,15 @@ int CKImgLayer::EraseSelection()
     return status == REDIT_OK ? 1 : 0;
 }
 
+void CKImgLayer::ReselectPrevious()
+{
+    Preamble();
+    (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // a failed step leaves the selection as it was
+    (void)RasterEdit(REDIT_ADD, nullptr);
+    (void)RasterEdit(REDIT_PREVIOUS, nullptr);
+    currentRasterLayerNumber = engineLayer;
+}
+
 int CKImgLayer::SelectSpeckles(int on, double width, double height)
 {
     Preamble();

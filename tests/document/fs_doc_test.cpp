@@ -3,6 +3,9 @@
 #include "document/fs_doc.h"
 
 #include "document/doc_frame.h"
+#include "document/undo_mgr.h"
+#include "entities/dimensions/dim_kinds.h"
+#include "entities/dimensions/dim_selection.h"
 #include "entities/line.h"
 #include "tests/raster/edit/img_layer_support.h"
 
@@ -38,6 +41,31 @@ TEST_F(FsDoc, MissingLayersGetImagesOfTheCurrentSizeAndNames)
         EXPECT_EQ(h, 80);
     }
     EXPECT_EQ(DefaultLayerName(254), u"LAYER255");
+}
+
+// Two documents open, the second active: moving a dimension of the first
+// takes the first one's selection and records the step there.
+TEST_F(FsDoc, EntitiesOfADocumentThatIsNotActiveAnswerToTheirOwn)
+{
+    CFsDoc first, second;
+    auto d = std::make_unique<CKRVDiml>();
+    d->m_bDimFlags = kDimExtLine1 | kDimExtLine2 | kDimTermDir;
+    tagDVT2D s[12] = {};
+    s[1] = {20, 0};
+    s[3] = {1, 0};
+    s[5] = s[11] = {10, 10};
+    d->SetDefiningPoints(&first.Root(), s, 1);
+    ASSERT_NE(first.Root().AppendEntity(std::move(d), 1), 0);
+    ASSERT_EQ(first.SelectEntity(0), 1);
+    SetActiveDocument(&second);
+    const double before = static_cast<CKRVDiml&>(*first.Root().At(0)).m_ptLine1.y;
+
+    DBox box = DBox::Zero();
+    EXPECT_EQ(MoveSelectedDims(first.Root(), box, {10, 20}), 1);
+    SetActiveDocument(nullptr);
+    EXPECT_EQ(first.UndoManager().RecordCount(), 1);
+    EXPECT_EQ(second.UndoManager().RecordCount(), 0);
+    EXPECT_NE(static_cast<CKRVDiml&>(*first.Root().At(0)).m_ptLine1.y, before);
 }
 
 // Marking and clearing the modified state, with and without a path.

@@ -479,19 +479,43 @@ FakeVectorDocument* g_active = nullptr;
 
 } // namespace
 
+// A group knows its document: given to the root, taken by every group
+// that becomes a member, at any depth; copies belong to none.
+TEST(Group, MembersBelongToTheirHoldersDocument)
+{
+    FakeVectorDocument doc;
+    auto inner = std::make_unique<CKRsVtGrp>();
+    CKRsVtGrp* deeper = inner.get();
+    auto middle = std::make_unique<CKRsVtGrp>();
+    ASSERT_GT(middle->AppendEntity(std::move(inner), 1), 0);
+    CKRsVtGrp* held = middle.get();
+    ASSERT_GT(doc.root.AppendEntity(std::move(middle), 1), 0);
+    EXPECT_EQ(deeper->Document(), nullptr);
+
+    doc.root.SetDocument(&doc);
+    EXPECT_EQ(held->Document(), &doc);
+    EXPECT_EQ(deeper->Document(), &doc);
+    auto late = std::make_unique<CKRsVtGrp>();
+    CKRsVtGrp* inserted = late.get();
+    ASSERT_GT(held->InsertEntity(0, std::move(late)), 0);
+    EXPECT_EQ(inserted->Document(), &doc);
+    EXPECT_EQ(DocumentOf(inserted), &doc);
+    EXPECT_EQ(doc.root.DeepCopy()->Document(), nullptr);
+}
+
 TEST(Selection, OfTheActiveDocument)
 {
     CKIntList list;
-    EXPECT_EQ(CopyActiveSelectionIndices(list), 0);
+    EXPECT_EQ(CopySelectionIndices(nullptr, list), 0);
     FakeVectorDocument doc;
     g_active = &doc;
     SetActiveDocumentLookup([]() -> DocumentServices* { return g_active; });
-    EXPECT_EQ(CopyActiveSelectionIndices(list), 0);
+    EXPECT_EQ(CopySelectionIndices(nullptr, list), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(doc.root.AppendEntity(Line(i, i, i + 1, i + 1), 1), 0);
     Select(doc.root, doc.selection, 3);
     Select(doc.root, doc.selection, 0);
-    ASSERT_EQ(CopyActiveSelectionIndices(list), 1);
+    ASSERT_EQ(CopySelectionIndices(nullptr, list), 1);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(list[1], 3);

@@ -182,6 +182,25 @@ TEST_F(DimExplode, RefusedOrWithoutDocumentNothingChanges)
     EXPECT_EQ(document.undo.records, 0);
 }
 
+// Two documents open, the other one active: the step is recorded in the
+// document the group belongs to.
+TEST_F(DimExplode, TheGroupsOwnDocumentRecordsTheStep)
+{
+    root.SetDocument(&document);
+    CKRsVtGrp otherRoot;
+    UndoDocument other;
+    other.root = &otherRoot;
+    SetActiveFakeDocument(&other);
+    CKRVDiml* dim = AddLinear();
+    dim->OrStatus(kStatusSelected);
+
+    EXPECT_EQ(ExplodeSelectedDimensions(root, {0}), 8);
+    EXPECT_EQ(document.undo.records, 1);
+    EXPECT_EQ(document.undo.type, 64);
+    EXPECT_EQ(other.undo.records, 0);
+    EXPECT_FALSE(root.At(0)->IsDimension());
+}
+
 TEST_F(DimExplode, PiecesOneByOne)
 {
     CKRVDiml* dim = AddLinear();

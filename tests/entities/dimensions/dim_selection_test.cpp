@@ -315,4 +315,22 @@ TEST_F(DimSelection, MovingSucceedsWhenAnyDimensionMoved)
     EXPECT_EQ(Dim(0).m_ptLine1, placed);
 }
 
+// Two documents open, the other one active: the selection and the record
+// are those of the document the group belongs to.
+TEST_F(DimSelection, MovingInADocumentThatIsNotActive)
+{
+    doc.root.SetDocument(&doc);
+    Add(Linear(doc.root, {0, 0}, {20, 0}, 10));
+    Select({0});
+    LayeredDocument active; // nothing selected there
+    ActiveLayered() = &active;
+    const tagDVT2D before = Dim(0).m_ptLine1;
+    DBox box = DBox::Zero();
+    EXPECT_EQ(MoveSelectedDims(doc.root, box, {10, 20}), 1);
+    ActiveLayered() = &doc;
+    EXPECT_EQ(doc.undo.records, 1);
+    EXPECT_EQ(active.undo.records, 0);
+    EXPECT_NE(Dim(0).m_ptLine1.y, before.y);
+}
+
 } // namespace
