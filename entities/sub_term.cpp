@@ -118,7 +118,7 @@ int CKMxSubTerm::Draw(CKDrawContext& ctx)
     case 2: ctx.DrawLine(points[0], points[1]); break;
     case 3: ctx.DrawCircleCtx(points[0], radius); break;
     case 4: {
-        const Brush previous = ctx.dc->selectBrush(Brush::solid(PenState.color));
+        const Brush previous = ctx.dc->selectBrush(Brush::solid(ctx.PenState.color));
         const tagDVT2D c = ctx.ToDeviceDouble(points[0]);
         const double r = radius * ctx.scaleX;
         ctx.dc->ellipse(RoundHalfAway(c.x - r), RoundHalfAway(c.y - r), RoundHalfAway(c.x + r),

@@ -188,7 +188,7 @@ TEST_F(DrawTest, SubElementListDrawsWithItsPenUntilAPieceLeavesTheView)
     list.AddLine(2, {200, 10}, {300, 10}, 0);   // outside: the drawing stops
     list.AddLine(3, {10, 20}, {20, 20}, 0);
     dc.setRop2(Rop2::XorPen);
-    PenState.color = rgb(9, 9, 9);
+    ctx.PenState.color = rgb(9, 9, 9);
     const Pen pen = Pen::solid(rgb(0, 0, 255), 2);
     list.Draw(ctx, pen);
     const auto& recs = dc.records();
