@@ -140,7 +140,7 @@ void BM_DrawMixedEntitiesRaster(benchmark::State& state)
     CKDrawContext ctx;
     PrepareContext(ctx, view, dc);
     for (auto _ : state) {
-        ResetPenState(0);
+        ResetPenState(ctx, 0);
         dc.fill(rgb(255, 255, 255));
         g->Draw(ctx);
         benchmark::DoNotOptimize(dc.image().constBits());
@@ -157,7 +157,7 @@ void BM_DrawMixedEntitiesRecording(benchmark::State& state)
     CKDrawContext ctx;
     PrepareContext(ctx, view, dc);
     for (auto _ : state) {
-        ResetPenState(0);
+        ResetPenState(ctx, 0);
         dc.clear();
         g->Draw(ctx);
         benchmark::DoNotOptimize(dc.records().data());

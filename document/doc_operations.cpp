@@ -4,7 +4,6 @@
 
 #include "document/fs_doc.h"
 #include "entities/draw_context.h"
-#include "geometry/pick_tolerance.h"
 #include "platform/dc.h"
 
 namespace {
@@ -46,13 +45,12 @@ void HeadlessDocumentOperations::StartOperation(uint32_t command)
     operation = command;
 }
 
-bool HeadlessDocumentOperations::ToOperation(CFsView&, ViewInput input, uint32_t keys, int32_t x,
-                                             int32_t y)
+bool HeadlessDocumentOperations::ToOperation(CFsView&, const OperationInput& input)
 {
     // The right button's press goes to the manager even without an operation.
-    if (operation == 0 && input != ViewInput::RightDown)
+    if (operation == 0 && input.input != ViewInput::RightDown)
         return false;
-    operationInputs.push_back({input, keys, x, y, PickTolerance});
+    operationInputs.push_back(input);
     return true;
 }
 

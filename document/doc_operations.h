@@ -74,12 +74,18 @@ public:
     // The last snap result of the operations' cursor snapping; a left
     // button press reaches the operation only when it is non-zero.
     virtual int32_t LastSnapResult() const = 0;
-    // Hands a mouse message, its key state, client point and view to the
-    // current operation (the right button's press to the manager, which
-    // offers it to the operation or opens the context menu); false without
-    // one.
-    virtual bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x,
-                             int32_t y) = 0;
+    // A mouse message as the view hands it on: its key state, client point
+    // and the view's pick tolerance (mm), which the operation picks with.
+    struct OperationInput {
+        ViewInput input;
+        uint32_t keys;
+        int32_t x, y;
+        double pickTolerance;
+    };
+    // Hands a mouse message and its view to the current operation (the
+    // right button's press to the manager, which offers it to the operation
+    // or opens the context menu); false without one.
+    virtual bool ToOperation(CFsView& view, const OperationInput& input) = 0;
     // Ctrl+arrow (the command id) and Enter for the current operation.
     virtual bool KeyToOperation(CFsView& view, uint32_t command) = 0;
     // The current operation's own cursor over the view; false when it
@@ -146,17 +152,11 @@ public:
     void SetOffsetDistance(double distance) override { offsetDistances.push_back(distance); }
 
     // --- The view's input ----------------------------------------------------
-    struct OperationInput {
-        ViewInput input;
-        uint32_t keys;
-        int32_t x, y;
-        double pickTolerance; // as the operation saw it
-    };
     std::vector<OperationInput> operationInputs;
     std::vector<uint32_t> operationKeys;
     int32_t snapResult = 1;
     int32_t LastSnapResult() const override { return snapResult; }
-    bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
+    bool ToOperation(CFsView& view, const OperationInput& input) override;
     bool KeyToOperation(CFsView& view, uint32_t command) override;
     bool operationSetsCursor = false; // the operation's answer
     int operationCursorQueries = 0;

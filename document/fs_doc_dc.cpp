@@ -37,12 +37,13 @@ void showOnlyActive(CFsDoc& doc)
 }
 
 // Pen, brush, background, text colour and font of the feedback drawing.
-void selectDrawingTools(DeviceContext& dc)
+void selectDrawingTools(CKDrawContext& ctx)
 {
+    DeviceContext& dc = *ctx.dc;
     const Color drawing = DefaultPenColor();
     const Color background = Options().PenColorTable[kEntryBackground];
-    ResetPenState(drawing);
-    SelectPenColor(dc, drawing);
+    ResetPenState(ctx, drawing);
+    SelectPenColor(ctx, drawing);
     (void)dc.selectBrush(Brush::solid(background));
     (void)dc.setBkColor(background);
     (void)dc.setBkMode(BkMode::Transparent);
@@ -117,12 +118,12 @@ void CFsDoc::DrawOnDC(DeviceContext& dc)
     const int saved = dc.saveState();
     if (activeLayer >= 0 && activeLayer < std::min(layerCount, IMG_LAYER_COUNT))
         drawLayerAlone(*this, ctx, activeLayer);
-    selectDrawingTools(dc);
+    selectDrawingTools(ctx);
     copyLayerFlags(*this, ctx, -1);
     // Dragged entities show in the feedback colour, whatever their own.
-    if (PenState.color != kFeedbackColor) {
+    if (ctx.PenState.color != kFeedbackColor) {
         (void)dc.setTextColor(kFeedbackColor);
-        SelectPenColor(dc, kFeedbackColor);
+        SelectPenColor(ctx, kFeedbackColor);
     }
     ctx.externalPen = 1;
     (void)root_.Draw(ctx);
@@ -153,8 +154,8 @@ void CFsDoc::DrawPreview(DeviceContext& dc, const DcRect& rect)
     vectorMode = 0;
     ctx.vectorMode = 0;
     copyLayerFlags(*this, ctx, -1);
-    ResetPenState(DefaultPenColor());
-    SelectPenColor(dc, DefaultPenColor());
+    ResetPenState(ctx, DefaultPenColor());
+    SelectPenColor(ctx, DefaultPenColor());
     (void)root_.Draw(ctx);
     (void)dc.restoreState(saved);
 }
@@ -177,7 +178,7 @@ void CFsDoc::DrawThumbnail(DeviceContext& dc, const DcRect& rect, int32_t layer)
             drawLayerAlone(*this, ctx, layer);
             showOnlyActive(*this);
         }
-        selectDrawingTools(dc);
+        selectDrawingTools(ctx);
         (void)dc.intersectClipRect(ctx.page.left, ctx.page.top, ctx.page.right, ctx.page.bottom);
         copyLayerFlags(*this, ctx, layer);
         ctx.vectorMode = 1;

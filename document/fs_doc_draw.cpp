@@ -120,8 +120,8 @@ void CFsDoc::Draw(CKDrawContext& ctx)
 
     // --- Entities
     const int savedState = dc.saveState();
-    ResetPenState(DefaultPenColor());
-    SelectPenColor(dc, DefaultPenColor());
+    ResetPenState(ctx, DefaultPenColor());
+    SelectPenColor(ctx, DefaultPenColor());
     (void)dc.setBkColor(Options().PenColorTable[kEntryBackground]);
     (void)dc.setBkMode(BkMode::Transparent);
     (void)dc.setTextAlign(TextAlign::Bottom);
@@ -150,7 +150,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
             if ((op >= ID_MODIFY_PARAM && op <= ID_MODIFY_PARAMF) || op == ID_MODIFY_PARAM_AUTO)
                 drawMeasuredParameterMarks(ctx);
         }
-        SelectPenColor(dc, SelectionColor());
+        SelectPenColor(ctx, SelectionColor());
         ctx.drawPass = 1;
         (void)root_.Draw(ctx);
     }

@@ -299,7 +299,9 @@ public:
     // Corners in mm, lower first; an empty rectangle changes nothing.
     void ZoomToRect(tagDVT2D lower, tagDVT2D upper);
     void CenterOnRect(tagDVT2D lower, tagDVT2D upper);
-    void SetPickTolerance() const;
+    // Eight device pixels in mm at the view's zoom, which its mouse input
+    // carries; the default without a sheet.
+    double PickTolerance() const;
     // A scroll-bar request (ScrollCode); `thumb` is the thumb's position
     // for the thumb codes.
     void OnScroll(bool horizontal, int32_t code, int32_t thumb);

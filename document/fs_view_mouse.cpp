@@ -41,13 +41,9 @@ constexpr char16_t kReady[] = u"レディ";
 
 } // namespace
 
-// Eight device pixels in millimetres.
-void CFsView::SetPickTolerance() const
+double CFsView::PickTolerance() const
 {
-    if (!(ctx_.scaleX > 0))
-        return; // no sheet: nothing to pick on
-    PickTolerance = 8.0 / ctx_.scaleX;
-    PickToleranceSq = PickTolerance * PickTolerance;
+    return ctx_.scaleX > 0 ? 8.0 / ctx_.scaleX : kDefaultPickTolerance;
 }
 
 void CFsView::OnMouse(const ViewMouseEvent& e)
@@ -55,9 +51,8 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
     using In = DocumentOperations::ViewInput;
     DocumentOperations& operations = doc_.Operations();
     const auto toOperation = [&](In input) {
-        SetPickTolerance();
-        (void)operations.ToOperation(*this, input, e.keys, e.point.x,
-                                     e.point.y); // none: default handling
+        (void)operations.ToOperation(*this, {input, e.keys, e.point.x, e.point.y,
+                                             PickTolerance()}); // none: default handling
     };
     switch (e.kind) {
     case ViewMouse::LeftDown:
@@ -68,8 +63,7 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
     case ViewMouse::LeftUp: toOperation(In::LeftUp); break;
     case ViewMouse::LeftDoubleClick: toOperation(In::LeftDoubleClick); break;
     case ViewMouse::RightDown:
-        (void)operations.ToOperation(*this, In::RightDown, e.keys, e.point.x,
-                                     e.point.y); // the manager's
+        toOperation(In::RightDown); // the manager's
         break;
     case ViewMouse::RightUp: toOperation(In::RightUp); break;
     case ViewMouse::RightDoubleClick: break;
@@ -83,7 +77,7 @@ void CFsView::OnMouse(const ViewMouseEvent& e)
             panning = 0;
             window_.SetPanCursor(false);
         }
-        (void)operations.ToOperation(*this, In::Move, e.keys, e.point.x, e.point.y);
+        toOperation(In::Move);
         break;
     case ViewMouse::MiddleDown:
         window_.SetPanCursor(true);

@@ -23,7 +23,7 @@ public:
                           const VectorizerScale& scale) override;
 
     int GetBoundingBox(DBox& box) const override;
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
 
 protected:
     void MapDefiningPoints(const PointMap& map) override;

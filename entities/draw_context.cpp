@@ -31,7 +31,6 @@ Color Channelwise(Color c, auto&& f)
 
 } // namespace
 
-PenStateRecord PenState;
 const std::array<double, 181> HalfDegreeSineTable = MakeHalfDegreeSines();
 
 Color IndexedPenColor(int entry)
@@ -145,47 +144,50 @@ uint32_t CKRsVt::GetDrawColor(const CKDrawContext& ctx) const
 
 // ---------------------------------------------------------------- pens
 
-void ResetPenState(Color color)
+void ResetPenState(CKDrawContext& ctx, Color color)
 {
-    PenState = {color, 0, 1};
+    ctx.PenState = {color, 0, 1};
 }
 
-static void MakeCurrentPen(DeviceContext& dc)
+static void MakeCurrentPen(CKDrawContext& ctx)
 {
+    const PenStateRecord& pen = ctx.PenState;
     // Selecting replaces (and so releases) whatever pen was selected.
-    dc.selectPen(Pen{static_cast<PenStyle>(PenState.style), PenState.width, PenState.color});
+    ctx.dc->selectPen(Pen{static_cast<PenStyle>(pen.style), pen.width, pen.color});
 }
 
-void SelectPenColor(DeviceContext& dc, Color color)
+void SelectPenColor(CKDrawContext& ctx, Color color)
 {
-    PenState.color = color;
-    dc.setTextColor(color);
-    MakeCurrentPen(dc);
+    ctx.PenState.color = color;
+    ctx.dc->setTextColor(color);
+    MakeCurrentPen(ctx);
 }
 
-void SelectPenWidth(DeviceContext& dc, int32_t width)
+void SelectPenWidth(CKDrawContext& ctx, int32_t width)
 {
+    PenStateRecord& pen = ctx.PenState;
     const int32_t w = width == 1 ? 0 : width;
     const int32_t solid = Options().CurrentLineTypes.penStyle[0];
-    if (w != PenState.width || PenState.style != solid) {
-        PenState.style = solid;
-        PenState.width = w;
-        MakeCurrentPen(dc);
+    if (w != pen.width || pen.style != solid) {
+        pen.style = solid;
+        pen.width = w;
+        MakeCurrentPen(ctx);
     }
 }
 
-void SelectLineTypePen(DeviceContext& dc, int32_t lineType, int32_t width)
+void SelectLineTypePen(CKDrawContext& ctx, int32_t lineType, int32_t width)
 {
     const int32_t style =
         lineType >= 0 && lineType < 5 ? Options().CurrentLineTypes.penStyle[lineType] : 0;
     if (style == 0) {
-        SelectPenWidth(dc, width);
+        SelectPenWidth(ctx, width);
         return;
     }
-    if (style != PenState.style) {
-        PenState.style = style;
-        PenState.width = 0;
-        MakeCurrentPen(dc);
+    PenStateRecord& pen = ctx.PenState;
+    if (style != pen.style) {
+        pen.style = style;
+        pen.width = 0;
+        MakeCurrentPen(ctx);
     }
 }
 
@@ -197,12 +199,13 @@ int32_t PenWidthOfClass(int32_t widthClass, double scale)
 
 // ---------------------------------------------------------------- ghost
 
-tagDVT2D GhostTransform(tagDVT2D p)
+tagDVT2D GhostTransform(const CKDrawContext& ctx, tagDVT2D p)
 {
-    tagDVT2D d = p - GhostDrawState.base;
-    if (GhostDrawState.scale >= 1e-12)
-        d = GhostDrawState.scale * d;
-    return GhostDrawState.target + RotateVector(d, GhostDrawState.angle);
+    const GhostDrawStateRecord& ghost = ctx.GhostDrawState;
+    tagDVT2D d = p - ghost.base;
+    if (ghost.scale >= 1e-12)
+        d = ghost.scale * d;
+    return ghost.target + RotateVector(d, ghost.angle);
 }
 
 int CKRsVt::DrawWithPen(CKDrawContext& ctx, Rop2 rop2, const Pen& drawPen, CKRsVtGrp* group)
@@ -233,7 +236,7 @@ int CKRsVt::DrawWithPen(CKDrawContext& ctx, Rop2 rop2, const Pen& drawPen, CKRsV
 
 DcPoint MapEntityPoint(const CKDrawContext& ctx, tagDVT2D p)
 {
-    return ctx.ToDevice(GhostDrawState.active ? GhostTransform(p) : p);
+    return ctx.ToDevice(ctx.GhostDrawState.active ? GhostTransform(ctx, p) : p);
 }
 
 bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)
@@ -245,13 +248,13 @@ bool BeginEntityDraw(const CKRsVt& entity, CKDrawContext& ctx, int32_t penWidth)
         return true;
     if (!ctx.externalPen) {
         const Color c = entity.GetDrawColor(ctx);
-        if (c != PenState.color)
-            SelectPenColor(*ctx.dc, c);
+        if (c != ctx.PenState.color)
+            SelectPenColor(ctx, c);
     }
-    if (GhostDrawState.active)
-        ctx.dc->setRop2(static_cast<Rop2>(GhostDrawState.rop2));
+    if (ctx.GhostDrawState.active)
+        ctx.dc->setRop2(static_cast<Rop2>(ctx.GhostDrawState.rop2));
     else if (penWidth >= 0)
-        SelectPenWidth(*ctx.dc, penWidth);
+        SelectPenWidth(ctx, penWidth);
     return true;
 }
 
@@ -260,8 +263,8 @@ void EndEntityDraw(const CKRsVt& entity, CKDrawContext& ctx)
     if (!ctx.dc || entity.IsSelected() || ctx.externalPen || entity.externalPen)
         return;
     const Color d = DefaultPenColor();
-    if (d != PenState.color)
-        SelectPenColor(*ctx.dc, d);
+    if (d != ctx.PenState.color)
+        SelectPenColor(ctx, d);
 }
 
 // ---------------------------------------------------------------- curves

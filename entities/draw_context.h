@@ -1,14 +1,16 @@
 // What every entity Draw shares: the draw context that the view, printing
-// and rasterizing prepare, the process-wide pen state and pen replacement,
-// the colour an entity is drawn in, the drag-preview ("ghost") transform and
-// the draw-context curve primitives that dimensions draw through.
+// and rasterizing prepare, with the pen state and the drag-preview
+// ("ghost") record it carries, the pen replacement, the colour an entity is
+// drawn in, the ghost transform and the draw-context curve primitives that
+// dimensions draw through.
 //
 //   CKDrawContext          the context: device context, page origin, scales,
-//                          passes and flags; DrawingToLogical, ToDevice
+//                          passes and flags, pen state and ghost record;
+//                          DrawingToLogical, ToDevice
 //   IndexedPenColor, SelectionColor, DefaultPenColor
 //                          colours of the option values' PenColorTable
-//   PenState               the pen cache; SelectPenColor, SelectPenWidth,
-//                          SelectLineTypePen
+//   PenState               the context's pen cache; SelectPenColor,
+//                          SelectPenWidth, SelectLineTypePen
 //   GhostTransform         the drag preview's point mapping (ghost_draw.h)
 //   HalfDegreeSineTable    sin(i/2°), i = 0 … 180
 //   ChooseArcStepDegrees, TessellateCircleDevice, TessellateArcDevice,
@@ -62,6 +64,15 @@ struct RasterRun {
 
 // ---------------------------------------------------------------- the context
 
+// The pen last selected into the context's device context by entity
+// drawing; a pen is made only when colour, style or width differ, so a run
+// of entities of one colour and width costs one pen. A rendering resets it.
+struct PenStateRecord {
+    Color color = 0;
+    int32_t style = 0; // PenStyle values 0 … 4
+    int32_t width = 1; // device units
+};
+
 struct CKDrawContext {
     const DrawView* view = nullptr;
     DeviceContext* dc = nullptr;
@@ -80,6 +91,9 @@ struct CKDrawContext {
     double printerRatio = 1.0; // printer to view resolution
     // The raster display's drawn runs, which translucent fills let show.
     std::span<const RasterRun> rasterRuns;
+    PenStateRecord PenState;
+    // Active only in the context of a drag preview.
+    GhostDrawStateRecord GhostDrawState;
 
     bool IsPrinting() const { return dc && dc->isPrinting(); }
     // The device's TECHNOLOGY capability, 1 (raster display) without one.
@@ -147,31 +161,25 @@ int32_t RoundHalfAway(double v);
 
 // ---------------------------------------------------------------- pen state
 
-struct PenStateRecord {
-    Color color = 0;
-    int32_t style = 0; // PenStyle values 0 … 4
-    int32_t width = 1; // device units
-};
-extern PenStateRecord PenState;
-
 // Starts a rendering: style 0, width 1 and the colour.
-void ResetPenState(Color color);
-// Makes the colour current: text colour and a new pen of the current style
-// and width.
-void SelectPenColor(DeviceContext& dc, Color color);
+void ResetPenState(CKDrawContext& ctx, Color color);
+// The pen functions select into the context's device context, which must
+// be set. Makes the colour current: text colour and a new pen of the
+// current style and width.
+void SelectPenColor(CKDrawContext& ctx, Color color);
 // Solid pen of the width (1 is asked for as the cosmetic 0); new only when
 // the width or style differ.
-void SelectPenWidth(DeviceContext& dc, int32_t width);
+void SelectPenWidth(CKDrawContext& ctx, int32_t width);
 // The platform pen style of the line type: styled pens are cosmetic.
-void SelectLineTypePen(DeviceContext& dc, int32_t lineType, int32_t width);
+void SelectLineTypePen(CKDrawContext& ctx, int32_t lineType, int32_t width);
 // Pen width in device units of a width class at a scale.
 int32_t PenWidthOfClass(int32_t widthClass, double scale);
 
 // ---------------------------------------------------------------- ghost
 
-// O + rotate(s·(P − B), a), still in millimetres; scales below 1e-12 are
-// ignored.
-tagDVT2D GhostTransform(tagDVT2D p);
+// O + rotate(s·(P − B), a) by the context's ghost record, still in
+// millimetres; scales below 1e-12 are ignored.
+tagDVT2D GhostTransform(const CKDrawContext& ctx, tagDVT2D p);
 
 // ---------------------------------------------------------------- the Draw skeleton
 

@@ -403,7 +403,7 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
     DeviceContext& dc = *ctx.dc;
     const DcPoint p0 = ctx.ToDevice({box.minX, box.minY}), p1 = ctx.ToDevice({box.maxX, box.maxY});
     const DcRect rect = DcRect{p0.x, p0.y, p1.x, p1.y}.normalized().inflated(2, 2);
-    const Color pen = PenState.color;
+    const Color pen = ctx.PenState.color;
     const Color background = Options().PenColorTable[kEntryBackground];
     const bool display = ctx.DeviceTechnology() == Technology::RasterDisplay;
     double t = Param(params, count, 0);
@@ -436,7 +436,7 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
     for (const RasterRun& run : ctx.rasterRuns) {
         const Color c = run.color == rgb(0, 255, 0) ? rgb(0, 255, 0) : MixColorsEven(run.color, l);
         if (first || c != current) {
-            dc.selectPen(Pen::solid(c, PenState.width));
+            dc.selectPen(Pen::solid(c, ctx.PenState.width));
             current = c;
             first = false;
         }
@@ -582,11 +582,11 @@ int CKRVFillSub::Draw(CKDrawContext& ctx) const
 {
     if (!ctx.dc || vertices.empty())
         return 1;
-    if (GhostDrawState.active) {
+    if (ctx.GhostDrawState.active) {
         std::vector<DcPoint> pts(vertices.size());
         for (size_t i = 0; i < vertices.size(); ++i)
-            pts[i] = ctx.ToDevice(GhostTransform(vertices[i]));
-        ctx.dc->setRop2(static_cast<Rop2>(GhostDrawState.rop2));
+            pts[i] = ctx.ToDevice(GhostTransform(ctx, vertices[i]));
+        ctx.dc->setRop2(static_cast<Rop2>(ctx.GhostDrawState.rop2));
         ctx.dc->polyline(pts);
         return 1;
     }
@@ -606,7 +606,7 @@ int CKRVFill::Draw(CKDrawContext& ctx)
     Options().DrawColors.fadeOtherLayers = fade;
     if (!drawing)
         return 1;
-    if (GhostDrawState.active) {
+    if (ctx.GhostDrawState.active) {
         for (const auto& b : boundaries)
             b->Draw(ctx);
     } else {

@@ -26,14 +26,14 @@ int CKRsVt::Draw(CKDrawContext&)
 
 namespace {
 
-tagDVT2D GhostOrSelf(tagDVT2D p)
+tagDVT2D GhostOrSelf(const CKDrawContext& ctx, tagDVT2D p)
 {
-    return GhostDrawState.active ? GhostTransform(p) : p;
+    return ctx.GhostDrawState.active ? GhostTransform(ctx, p) : p;
 }
 
-double GhostScale()
+double GhostScale(const CKDrawContext& ctx)
 {
-    return GhostDrawState.scale >= 1e-12 ? GhostDrawState.scale : 1.0;
+    return ctx.GhostDrawState.scale >= 1e-12 ? ctx.GhostDrawState.scale : 1.0;
 }
 
 void SegmentWithLineType(const CKDrawContext& ctx, int32_t lineType, DcPoint p1, DcPoint p2)
@@ -54,7 +54,7 @@ int CKRVLine::Draw(CKDrawContext& ctx)
         return 1;
     DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
     bool visible = true;
-    if (!GhostDrawState.active) {
+    if (!ctx.GhostDrawState.active) {
         DcRect box;
         ctx.dc->clipBox(box);
         // Ends strictly inside the clipping frame (and the range the
@@ -85,7 +85,7 @@ int CKRVArc::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
         return 1;
-    const DcRect square = ctx.CircleSquare(GhostOrSelf(centre), radius);
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(ctx, centre), radius);
     DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
     if (direction != 0)
         std::swap(p1, p2);
@@ -99,9 +99,9 @@ int CKRVCircle::Draw(CKDrawContext& ctx)
 {
     if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
         return 1;
-    const DcRect square = ctx.CircleSquare(GhostOrSelf(centre), radius);
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(ctx, centre), radius);
     const DcPoint p =
-        GhostDrawState.active
+        ctx.GhostDrawState.active
             ? MapEntityPoint(ctx, {centre.x + radius, centre.y})
             : DcPoint{square.right,
                       static_cast<int32_t>((int64_t{square.top} + square.bottom) / 2)};
@@ -116,7 +116,7 @@ int CKRVArrow::Draw(CKDrawContext& ctx)
         return 1;
     // The arrow alone draws its line type with the platform's pen styles.
     if (!externalPen)
-        SelectLineTypePen(*ctx.dc, lineType, PenWidthOfClass(widthClass, ctx.scaleX));
+        SelectLineTypePen(ctx, lineType, PenWidthOfClass(widthClass, ctx.scaleX));
     const DcPoint p0 = MapEntityPoint(ctx, first), p1 = MapEntityPoint(ctx, tip),
                   p2 = MapEntityPoint(ctx, third);
     ctx.dc->moveTo(p1.x, p1.y);
@@ -133,7 +133,7 @@ int CKRVPolyLine::Draw(CKDrawContext& ctx)
         return 1;
     // Also the ghost is brought to the solid pen of the entity's width.
     if (!externalPen)
-        SelectPenWidth(*ctx.dc, PenWidthOfClass(widthClass, ctx.scaleX));
+        SelectPenWidth(ctx, PenWidthOfClass(widthClass, ctx.scaleX));
     const int32_t n = VertexCount();
     const int32_t segments = open == 1 ? n - 1 : n;
     for (int32_t i = 1; i <= segments && n >= 2; ++i) {
@@ -151,8 +151,8 @@ int CKRVOval::Draw(CKDrawContext& ctx)
         return 1;
     const DcPoint c = MapEntityPoint(ctx, centre),
                   q = MapEntityPoint(ctx, {centre.x + a, centre.y});
-    const double s = GhostDrawState.active ? GhostScale() : 1.0;
-    const double phi = GhostDrawState.active ? rot + GhostDrawState.angle : rot;
+    const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
+    const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
     const tagDVT2D qd{double(q.x), double(q.y)};
     DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)}, qd, qd,
                                 a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
@@ -168,8 +168,8 @@ int CKRVEarc::Draw(CKDrawContext& ctx)
     DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
     if (direction != 0)
         std::swap(p1, p2);
-    const double s = GhostDrawState.active ? GhostScale() : 1.0;
-    const double phi = GhostDrawState.active ? rot + GhostDrawState.angle : rot;
+    const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
+    const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
     DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)},
                                 {double(p1.x), double(p1.y)}, {double(p2.x), double(p2.y)},
                                 a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
@@ -195,6 +195,6 @@ int CKRVCline::Draw(CKDrawContext& ctx)
     ctx.dc->lineTo(p2.x, p2.y);
     ctx.dc->selectPen(previous);
     // The next entity that wants another pen must make one.
-    PenState = {color, static_cast<int32_t>(PenStyle::DashDot), 0};
+    ctx.PenState = {color, static_cast<int32_t>(PenStyle::DashDot), 0};
     return 1;
 }

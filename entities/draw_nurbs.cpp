@@ -11,7 +11,7 @@ int CKRVNurbs::Draw(CKDrawContext& ctx)
     if (!BeginEntityDraw(*this, ctx, -1))
         return 1;
     if (!externalPen)
-        SelectPenWidth(*ctx.dc, PenWidthOfClass(widthClass, ctx.scaleX));
+        SelectPenWidth(ctx, PenWidthOfClass(widthClass, ctx.scaleX));
     // Half a device unit, squared, in mm².
     const double tolerance = ctx.IsPrinting() ? 0.0 : (0.5 / ctx.scaleX) * (0.5 / ctx.scaleX);
     CKTVt2Ds points;

@@ -113,7 +113,7 @@ int CKRVPenSketch::Draw(CKDrawContext& ctx)
         w = 1;
     deviceWidth = w;
     const Color colour = GetDrawColor(ctx);
-    if (GhostDrawState.active) {
+    if (ctx.GhostDrawState.active) {
         // The drag preview shows the strokes as plain lines.
         CKRVLine line;
         line.widthClass = 1;

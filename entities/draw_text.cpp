@@ -223,7 +223,7 @@ int CKRVText::Draw(CKDrawContext& ctx)
     if (!BeginEntityDraw(*this, ctx, -1))
         return 1;
     DeviceContext& dc = *ctx.dc;
-    if (GhostDrawState.active) {
+    if (ctx.GhostDrawState.active) {
         // The ghost of a text is its box; Begin set the ghost mix mode.
         DBox b;
         GetBoundingBox(b);
@@ -234,7 +234,7 @@ int CKRVText::Draw(CKDrawContext& ctx)
                                      {b.minX, b.minY}};
         DcPoint pts[5];
         for (int i = 0; i < 5; ++i)
-            pts[i] = ctx.ToDevice(GhostTransform(corners[i]));
+            pts[i] = ctx.ToDevice(GhostTransform(ctx, corners[i]));
         dc.polyline(pts);
         dc.setRop2(previousRop);
         return 1;

@@ -35,7 +35,7 @@ public:
     int GetGrips(CKVt2DMNAr& grips) const override;
     int MoveGrip(CKRsVtGrp* group, tagDVT2D p, int n) override;
     int SetEndPoint(int which, tagDVT2D p) override;
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                      double& dist2) const override;
     int NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,

@@ -49,7 +49,7 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                      double& dist2) const override;
     int NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,

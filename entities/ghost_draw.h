@@ -1,7 +1,9 @@
 // The drag-preview state of the move, copy, resize and tracker operations.
-// An operation fills it and sets `active` around its feedback drawing;
-// entity drawing then maps each point P to O + rotate(s × (P − B)), and the
-// group refreshes all extents and draws without culling.
+// It travels in the draw context (CKDrawContext::GhostDrawState): an
+// operation fills it and sets `active` in the context of its feedback
+// drawing; entity drawing in that context then maps each point P to
+// O + rotate(s × (P − B)), and the group refreshes all extents and draws
+// without culling. Other contexts drawing at the same time are untouched.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +21,3 @@ struct GhostDrawStateRecord {
     int32_t baseDevice[2] = {};
     int32_t targetDevice[2] = {};
 };
-
-extern GhostDrawStateRecord GhostDrawState;

@@ -4,11 +4,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "entities/ghost_draw.h"
 #include "entities/selection.h"
 
 int32_t DimRebuildDepth = 0;
-GhostDrawStateRecord GhostDrawState;
 
 namespace {
 

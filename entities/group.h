@@ -161,7 +161,7 @@ public:
     // active document's layer table says; the first of equally near
     // entities wins. DistanceTo gives the index of the nearest entity as
     // its part. All report nothing without an active document.
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                      double& dist2) const override;
     int NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
@@ -177,7 +177,7 @@ public:
     // that changes takes its whole group with it; the record (may be null)
     // follows every bit changed. Only shown entities are candidates; each
     // returns 1 when any entity changed.
-    int SelectAtPoint(tagDVT2D p, int toggle, CKSelection* record);
+    int SelectAtPoint(tagDVT2D p, double tolerance, int toggle, CKSelection* record);
     // Entities whose box (the whole group's box for grouped ones) lies
     // inside the rectangle of the two corners, edges included.
     int SelectInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record);
@@ -293,19 +293,20 @@ public:
     // Index within ids of the one drawn last; -1 for none.
     int32_t FindTopmostInIdList(const std::vector<EntityId>& ids) const;
 
-    // Picking. Appends every unselected entity the point hits and returns
-    // the index in `out` of the best: nearest, then smallest, then not a
-    // construction line.
-    int32_t CollectHitEntities(tagDVT2D p, std::vector<CKRsVt*>& out) const;
+    // Picking, each within the caller's pick tolerance (mm). Appends every
+    // unselected entity the point hits and returns the index in `out` of
+    // the best: nearest, then smallest, then not a construction line.
+    int32_t CollectHitEntities(tagDVT2D p, double tolerance, std::vector<CKRsVt*>& out) const;
     // The same on the active document's root group into emptied arrays,
     // with each hit's index in that group; 0 and nothing without an
     // active document.
-    static int32_t CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& out,
+    static int32_t CollectHitEntitiesIndexed(tagDVT2D p, double tolerance,
+                                             std::vector<CKRsVt*>& out,
                                              std::vector<int32_t>& indices);
     // The entity on a visible layer nearest to the point, of kind 0 lines
     // and construction lines, 1 arcs and circles, else any, when it lies
     // within the pick tolerance. 1 with it, 0 with none.
-    int PickNearestVisible(tagDVT2D p, CKRsVt*& out, int kind) const;
+    int PickNearestVisible(tagDVT2D p, double tolerance, CKRsVt*& out, int kind) const;
 
     // Vector output. Mode 2 turns every polyline into lines, mode m ≥ 3
     // into open polylines of at most m vertices; the new entities keep

@@ -213,7 +213,7 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     CurrentGroupScope scope(this);
     const int32_t tech = ctx.DeviceTechnology();
     bool cull = true;
-    if ((ctx.view && ctx.view->fullRedraw) || GhostDrawState.active) {
+    if ((ctx.view && ctx.view->fullRedraw) || ctx.GhostDrawState.active) {
         if (!extentsFresh_)
             RefreshAllExtents();
         extentsFresh_ = inFrame_;
@@ -263,7 +263,7 @@ int CKRsVtGrp::DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int l
     DeviceContext& dc = *ctx.dc;
     CurrentGroupScope scope(this);
     const Color colour0 = 0;
-    ResetPenState(colour0);
+    ResetPenState(ctx, colour0);
     dc.setBkMode(BkMode::Transparent);
     if (textPass == 0) {
         dc.setBkColor(Options().PenColorTable[kEntryBackground]);

@@ -47,7 +47,7 @@ int NearestOver(const CKRsVtGrp& group, PointQuery query, tagDVT2D p, Include in
 
 } // namespace
 
-int CKRsVtGrp::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRsVtGrp::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
     const VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc)
@@ -62,7 +62,7 @@ int CKRsVtGrp::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
             continue;
         int32_t ownPart;
         double d;
-        if (e->DistanceTo(p, ownPart, d) && d < best) {
+        if (e->DistanceTo(p, tolerance, ownPart, d) && d < best) {
             best = d;
             bestIndex = i;
         }

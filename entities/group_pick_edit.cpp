@@ -11,7 +11,6 @@
 
 #include "entities/group.h"
 #include "entities/vector_document.h"
-#include "geometry/pick_tolerance.h"
 
 namespace {
 
@@ -32,7 +31,8 @@ double BoxSize(const CKRsVt& e)
 
 // Walks the group and appends each hit; `hit(index)` hears of every one.
 template <class OnHit>
-int32_t CollectHits(const CKRsVtGrp& group, tagDVT2D p, std::vector<CKRsVt*>& out, OnHit hit)
+int32_t CollectHits(const CKRsVtGrp& group, tagDVT2D p, double tolerance, std::vector<CKRsVt*>& out,
+                    OnHit hit)
 {
     double best = 3.4e38;
     double bestSize = 3.4e38 * 3.4e38;
@@ -44,7 +44,7 @@ int32_t CollectHits(const CKRsVtGrp& group, tagDVT2D p, std::vector<CKRsVt*>& ou
             continue;
         int32_t part;
         double d;
-        if (!e->DistanceTo(p, part, d))
+        if (!e->DistanceTo(p, tolerance, part, d))
             continue;
         out.push_back(e);
         hit(i);
@@ -78,12 +78,13 @@ bool OfKind(const CKRsVt& e, int kind)
 
 } // namespace
 
-int32_t CKRsVtGrp::CollectHitEntities(tagDVT2D p, std::vector<CKRsVt*>& out) const
+int32_t CKRsVtGrp::CollectHitEntities(tagDVT2D p, double tolerance, std::vector<CKRsVt*>& out) const
 {
-    return CollectHits(*this, p, out, [](int32_t) {});
+    return CollectHits(*this, p, tolerance, out, [](int32_t) {});
 }
 
-int32_t CKRsVtGrp::CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& out,
+int32_t CKRsVtGrp::CollectHitEntitiesIndexed(tagDVT2D p, double tolerance,
+                                             std::vector<CKRsVt*>& out,
                                              std::vector<int32_t>& indices)
 {
     out.clear();
@@ -91,10 +92,11 @@ int32_t CKRsVtGrp::CollectHitEntitiesIndexed(tagDVT2D p, std::vector<CKRsVt*>& o
     VectorDocumentServices* doc = ActiveVectorDocument();
     if (!doc)
         return 0;
-    return CollectHits(doc->Root(), p, out, [&indices](int32_t i) { indices.push_back(i); });
+    return CollectHits(doc->Root(), p, tolerance, out,
+                       [&indices](int32_t i) { indices.push_back(i); });
 }
 
-int CKRsVtGrp::PickNearestVisible(tagDVT2D p, CKRsVt*& out, int kind) const
+int CKRsVtGrp::PickNearestVisible(tagDVT2D p, double tolerance, CKRsVt*& out, int kind) const
 {
     out = nullptr;
     const VectorDocumentServices* doc = ActiveVectorDocument();
@@ -121,7 +123,7 @@ int CKRsVtGrp::PickNearestVisible(tagDVT2D p, CKRsVt*& out, int kind) const
             bestEntity = e;
         }
     }
-    if (!bestEntity || best > PickToleranceSq)
+    if (!bestEntity || best > tolerance * tolerance)
         return 0;
     out = bestEntity;
     return 1;

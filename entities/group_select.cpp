@@ -186,11 +186,11 @@ int CKRsVtGrp::PassesSelectionFilter(const CKRsVt& e) const
     return 1;
 }
 
-int CKRsVtGrp::SelectAtPoint(tagDVT2D p, int toggle, CKSelection* record)
+int CKRsVtGrp::SelectAtPoint(tagDVT2D p, double tolerance, int toggle, CKSelection* record)
 {
     int32_t index;
     double d;
-    if (!DistanceTo(p, index, d))
+    if (!DistanceTo(p, tolerance, index, d))
         return 0;
     bool changed = false;
     ChangeEntity(*this, index, toggle, record, SelectionFilterSwitch == 1, changed);

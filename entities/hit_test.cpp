@@ -112,9 +112,9 @@ MxEllipse EllipseOf(tagDVT2D c, double a, double b, double rot)
 }
 
 // Outside the ellipse grown by the pick tolerance on both axes.
-bool OutsideGrownEllipse(tagDVT2D local, double a, double b)
+bool OutsideGrownEllipse(tagDVT2D local, double a, double b, double tolerance)
 {
-    const double u = local.x / (a + PickTolerance), w = local.y / (b + PickTolerance);
+    const double u = local.x / (a + tolerance), w = local.y / (b + tolerance);
     return u * u + w * w > 1;
 }
 
@@ -198,7 +198,7 @@ int TextBoxDistance(const tagDVT2D c[4], tagDVT2D p, int32_t& part, double& dist
 }
 
 // Every kind without a rule of its own answers nothing.
-int CKRsVt::DistanceTo(tagDVT2D, int32_t&, double&) const
+int CKRsVt::DistanceTo(tagDVT2D, double, int32_t&, double&) const
 {
     return 0;
 }
@@ -215,16 +215,16 @@ int CKRsVt::CrossesSegment(tagDVT2D, tagDVT2D) const
     return 0;
 }
 
-int CKRsVt::HitTest(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRsVt::HitTest(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    return DistanceTo(p, part, dist2) && dist2 <= PickToleranceSq ? 1 : 0;
+    return DistanceTo(p, tolerance, part, dist2) && dist2 <= tolerance * tolerance ? 1 : 0;
 }
 
 // Line.
 
-int CKRVLine::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVLine::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInPickBox(*this, p, PickTolerance))
+    if (!IsInPickBox(*this, p, tolerance))
         return 0;
     part = 0;
     return PointSegmentDistance2(p, start, end, dist2);
@@ -249,9 +249,9 @@ int CKRVLine::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Arc and circle: measured radially from anywhere inside their sweep.
 
-int CKRVArc::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVArc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInSweep(p, PickTolerance))
+    if (!IsInSweep(p, tolerance))
         return 0;
     const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
     part = 0;
@@ -294,9 +294,9 @@ int CKRVArc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
     return 0;
 }
 
-int CKRVCircle::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVCircle::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInSweep(p, PickTolerance))
+    if (!IsInSweep(p, tolerance))
         return 0;
     const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
     part = 0;
@@ -334,9 +334,9 @@ int CKRVCircle::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Arrow: the two strokes B–A (part 0) and B–C (part 1).
 
-int CKRVArrow::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVArrow::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInPickBox(*this, p, PickTolerance))
+    if (!IsInPickBox(*this, p, tolerance))
         return 0;
     double d0, d1;
     const int m0 = PointSegmentDistance2(p, tip, first, d0);
@@ -356,7 +356,7 @@ int CKRVArrow::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
 
 // Text: hit anywhere inside its box, never near it.
 
-int CKRVText::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVText::DistanceTo(tagDVT2D p, double, int32_t& part, double& dist2) const
 {
     tagDVT2D c[4];
     GetTextBox(c);
@@ -379,9 +379,9 @@ int CKRVText::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Polyline.
 
-int CKRVPolyLine::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVPolyLine::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInPickBox(*this, p, PickTolerance))
+    if (!IsInPickBox(*this, p, tolerance))
         return 0;
     int index;
     if (!FindNearestSegmentEx(VertexCount(), vertices.data(), sizeof(tagDVT2D), p, index, dist2,
@@ -415,10 +415,10 @@ int CKRVPolyLine::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Ellipse.
 
-int CKRVOval::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVOval::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
     const tagDVT2D local = EllipseToLocal(EllipseOf(centre, a, b, rot), p);
-    if (OutsideGrownEllipse(local, a, b))
+    if (OutsideGrownEllipse(local, a, b, tolerance))
         return 0;
     part = 0;
     dist2 = RadialDist2(local, a, b);
@@ -456,11 +456,11 @@ int CKRVOval::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 // Elliptic arc: inside its range measured as the ellipse; beyond it only
 // within the pick tolerance of an end.
 
-int CKRVEarc::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVEarc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
     const MxEllipse e = EllipseOf(centre, a, b, rot);
     const tagDVT2D local = EllipseToLocal(e, p);
-    if (OutsideGrownEllipse(local, a, b))
+    if (OutsideGrownEllipse(local, a, b, tolerance))
         return 0;
     const double r = std::hypot(local.x / a, local.y / b);
     if (r < 1e-200)
@@ -487,11 +487,11 @@ int CKRVEarc::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
         return 1;
     }
     const double ds = Dist2(p, start), de = Dist2(p, end);
-    if (ds <= PickToleranceSq) {
+    if (ds <= tolerance * tolerance) {
         dist2 = ds;
         return 1;
     }
-    if (de <= PickToleranceSq) {
+    if (de <= tolerance * tolerance) {
         dist2 = de;
         return 1;
     }
@@ -533,7 +533,7 @@ int CKRVEarc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Fill: the nearest boundary loop; inside a loop counts as on it.
 
-int CKRVFill::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVFill::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
     double best = 0;
     int32_t bestLoop = -1;
@@ -543,13 +543,13 @@ int CKRVFill::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
             continue;
         DBox box;
         CalcPointsBox(static_cast<int>(v.size()), v.data(), box);
-        if (!IsPointInBox(box, p, PickTolerance))
+        if (!IsPointInBox(box, p, tolerance))
             continue;
         int index;
         double l;
         const int measured = FindNearestSegmentEx(static_cast<int>(v.size()), v.data(),
                                                   sizeof(tagDVT2D), p, index, l, 0);
-        if (IsInSweep(p, PickTolerance))
+        if (IsInSweep(p, tolerance))
             l = 0;
         else if (!measured)
             continue;
@@ -586,7 +586,8 @@ int CKRVFill::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& neare
 
 int CKRVFill::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 {
-    if (IsInSweep(p, PickTolerance) || IsInSweep(q, PickTolerance))
+    // The fill's sweep is its inside, without a tolerance.
+    if (IsInSweep(p, 0) || IsInSweep(q, 0))
         return 1;
     for (const auto& loop : boundaries)
         if (ChainCrosses(p, q, loop->vertices.data(), loop->vertices.size(), true))
@@ -596,9 +597,9 @@ int CKRVFill::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Spline: its sample polyline.
 
-int CKRVNurbs::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVNurbs::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInPickBox(*this, p, PickTolerance))
+    if (!IsInPickBox(*this, p, tolerance))
         return 0;
     CKTVt2Ds pts;
     const int32_t n = Tessellate(pts, 0);
@@ -620,9 +621,9 @@ int CKRVNurbs::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 // Construction line: a little farther than it is, so that a drawn line
 // through the same point wins the pick.
 
-int CKRVCline::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVCline::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsInPickBox(*this, p, PickTolerance))
+    if (!IsInPickBox(*this, p, tolerance))
         return 0;
     if (!PointSegmentDistance2(p, first, second, dist2))
         return 0;
@@ -650,7 +651,7 @@ int CKRVCline::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 
 // Pen sketch: strokes are found with the looser trace tolerance.
 
-int CKRVPenSketch::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVPenSketch::DistanceTo(tagDVT2D p, double, int32_t& part, double& dist2) const
 {
     if (!IsInPickBox(*this, p, TraceTolerance))
         return 0;

@@ -21,6 +21,7 @@
 #include "entities/trace_path.h"
 #include "entities/vector_document.h"
 #include "geometry/ellipses.h"
+#include "geometry/pick_tolerance.h"
 #include "platform/math_constants.h"
 
 namespace {
@@ -383,7 +384,7 @@ void Trace::CrossKnots(const CKTraceKnot& k, std::optional<tagDVT2D> far, const 
         int32_t part = 0;
         double d2 = 0.0;
         points.clear();
-        if (f.HitTest(*far, part, d2))
+        if (f.HitTest(*far, TraceTolerance, part, d2))
             points.push_back(*far);
         kept = Survivors(k, far, e, points, h);
     }
@@ -392,9 +393,9 @@ void Trace::CrossKnots(const CKTraceKnot& k, std::optional<tagDVT2D> far, const 
         if (const std::optional<EndPoints> own = EndsOf(f)) {
             int32_t part = 0;
             double d2 = 0.0;
-            if (e.HitTest(own->start, part, d2))
+            if (e.HitTest(own->start, TraceTolerance, part, d2))
                 points.push_back(own->start);
-            if (e.HitTest(own->end, part, d2))
+            if (e.HitTest(own->end, TraceTolerance, part, d2))
                 points.push_back(own->end);
         }
         kept = Survivors(k, far, e, points, h);

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] std::unique_ptr<CKRsVt> Clone() const override;
 
     int GetBoundingBox(DBox& box) const override;
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int GetKeyPoints(tagDVT2D* points) const override;
@@ -103,7 +103,8 @@ public:
     [[nodiscard]] int PieceMidPoint(CMxPtrk& piece, tagDVT2D* out) const;
     // DistanceTo measured on the piece alone; 0 when p lies outside the
     // piece's box widened by the pick tolerance.
-    int PieceDistance(CMxPtrk& piece, tagDVT2D p, int32_t& index, double& dist2) const;
+    int PieceDistance(CMxPtrk& piece, tagDVT2D p, double tolerance, int32_t& index,
+                      double& dist2) const;
     // Makes `target` the curve of the piece by cutting the knot spans at
     // its two parameters; only the spline data of the target is written.
     void ExtractPiece(CKRVNurbs& target, const CMxPtrk& piece) const;

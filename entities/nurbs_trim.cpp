@@ -28,7 +28,6 @@
 #include "entities/trace_path.h"
 #include "geometry/nurbs_intersections.h"
 #include "geometry/nurbs_samples.h"
-#include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 
 namespace {
@@ -404,10 +403,11 @@ int CKRVNurbs::PieceMidPoint(CMxPtrk& piece, tagDVT2D* out) const
     return 1;
 }
 
-int CKRVNurbs::PieceDistance(CMxPtrk& piece, tagDVT2D p, int32_t& index, double& dist2) const
+int CKRVNurbs::PieceDistance(CMxPtrk& piece, tagDVT2D p, double tolerance, int32_t& index,
+                             double& dist2) const
 {
     if (!((piece.startFlags | piece.endFlags) & kCut))
-        return DistanceTo(p, index, dist2);
+        return DistanceTo(p, tolerance, index, dist2);
     CKRVNurbs own;
     double t0 = 0.0, t1 = 0.0;
     if (!piece.IsWhole() && (piece.startFlags & kKnown) && (piece.endFlags & kKnown) &&
@@ -417,7 +417,7 @@ int CKRVNurbs::PieceDistance(CMxPtrk& piece, tagDVT2D p, int32_t& index, double&
         CopyTo(own);
     DBox box;
     own.GetBoundingBox(box);
-    if (!BoxHolds(box, p, PickTolerance))
+    if (!BoxHolds(box, p, tolerance))
         return 0;
     CKTVt2Ds points;
     const int32_t n = own.Tessellate(points, 0);

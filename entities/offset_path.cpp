@@ -17,6 +17,7 @@
 #include "entities/oval.h"
 #include "entities/piece_geometry.h"
 #include "entities/trace_path.h"
+#include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 
 namespace {
@@ -210,7 +211,7 @@ int CMxTrackPath::GetPointSide(tagDVT2D p, int32_t n, const int32_t* order) cons
         for (int32_t i = 0; i < n && i < PieceCount(); ++i) {
             const int32_t entry = order ? order[i] : i;
             double d2 = 0.0;
-            if (pieces[PieceOf(entry)].DistanceToPoint(p, d2, ref) && d2 < bestD) {
+            if (pieces[PieceOf(entry)].DistanceToPoint(p, TraceTolerance, d2, ref) && d2 < bestD) {
                 bestD = d2;
                 best = entry;
                 found = true;

@@ -30,7 +30,7 @@ public:
     int Draw(CKDrawContext& ctx) override;
 
     int GetBoundingBox(DBox& box) const override;
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
 
     // Grows the stroke table to n entries, new ones empty; never shrinks.

@@ -15,7 +15,6 @@
 #include "entities/polyline.h"
 #include "entities/trace_path.h"
 #include "geometry/lines.h"
-#include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 #include "platform/math_constants.h"
 
@@ -342,20 +341,21 @@ int GetPieceMidPoints(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D out[
     }
 }
 
-int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, double& dist2)
+int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, double tolerance,
+                    double& dist2)
 {
     const int32_t type = entity.GetType();
     const bool closed = type == kTypeCircle || type == kTypeOval;
     if (closed ? !BothGiven(ends) : !AnyGiven(ends)) {
         int32_t part = 0;
-        return entity.DistanceTo(p, part, dist2);
+        return entity.DistanceTo(p, tolerance, part, dist2);
     }
     switch (type) {
     case kTypeLine: {
         const auto& l = static_cast<const CKRVLine&>(entity);
         tagDVT2D s, e;
         StretchPoints({l.start, l.end}, ends, s, e);
-        const double t = PickTolerance;
+        const double t = tolerance;
         if (p.x < std::min(s.x, e.x) - t || p.x > std::max(s.x, e.x) + t ||
             p.y < std::min(s.y, e.y) - t || p.y > std::max(s.y, e.y) + t)
             return 0;
@@ -366,7 +366,7 @@ int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, dou
         const CKRVArc arc = type == kTypeArc
                                 ? ArcStretch(static_cast<const CKRVArc&>(entity), ends)
                                 : CircleStretch(static_cast<const CKRVCircle&>(entity), ends);
-        if (!arc.IsInSweep(p, PickTolerance))
+        if (!arc.IsInSweep(p, tolerance))
             return 0;
         const double d = std::hypot(p.x - arc.centre.x, p.y - arc.centre.y) - arc.radius;
         dist2 = d * d;
@@ -378,7 +378,7 @@ int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, dou
                                  ? EarcStretch(static_cast<const CKRVEarc&>(entity), ends)
                                  : OvalStretch(static_cast<const CKRVOval&>(entity), ends);
         int32_t part = 0;
-        return arc.DistanceTo(p, part, dist2);
+        return arc.DistanceTo(p, tolerance, part, dist2);
     }
     default: return 0;
     }
@@ -387,10 +387,11 @@ int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, dou
 namespace {
 
 // The piece's distance with the ends as the flags say, whole or bit 0.
-int PieceDistance(const CMxPtrk& piece, tagDVT2D p, double& dist2, CKRsVtGrp* group, bool bit0)
+int PieceDistance(const CMxPtrk& piece, tagDVT2D p, double tolerance, double& dist2,
+                  CKRsVtGrp* group, bool bit0)
 {
     if (piece.IsConnector()) {
-        const double t = PickTolerance;
+        const double t = tolerance;
         const tagDVT2D s = piece.start, e = piece.end;
         if (p.x < std::min(s.x, e.x) - t || p.x > std::max(s.x, e.x) + t ||
             p.y < std::min(s.y, e.y) - t || p.y > std::max(s.y, e.y) + t)
@@ -406,7 +407,7 @@ int PieceDistance(const CMxPtrk& piece, tagDVT2D p, double& dist2, CKRsVtGrp* gr
     if (e->GetType() == kTypeNurbs) {
         CMxPtrk own = piece; // the spline stores the parameters it finds
         int32_t part = 0;
-        return static_cast<const CKRVNurbs&>(*e).PieceDistance(own, p, part, dist2);
+        return static_cast<const CKRVNurbs&>(*e).PieceDistance(own, p, tolerance, part, dist2);
     }
     PieceEnds ends;
     ends.reversed = piece.reversed & 1;
@@ -416,19 +417,21 @@ int PieceDistance(const CMxPtrk& piece, tagDVT2D p, double& dist2, CKRsVtGrp* gr
     ends.end = piece.end;
     if (piece.IsWhole())
         ends.startGiven = ends.endGiven = 0;
-    return PieceDistanceTo(*e, ends, p, dist2);
+    return PieceDistanceTo(*e, ends, p, tolerance, dist2);
 }
 
 } // namespace
 
-int CMxPtrk::DistanceToPoint(tagDVT2D p, double& dist2, CKRsVtGrp* const* groupRef) const
+int CMxPtrk::DistanceToPoint(tagDVT2D p, double tolerance, double& dist2,
+                             CKRsVtGrp* const* groupRef) const
 {
-    return PieceDistance(*this, p, dist2, groupRef ? *groupRef : nullptr, false);
+    return PieceDistance(*this, p, tolerance, dist2, groupRef ? *groupRef : nullptr, false);
 }
 
-int CMxPtrk::GetDistance(tagDVT2D p, double& dist2, CKRsVtGrp* const* groupRef) const
+int CMxPtrk::GetDistance(tagDVT2D p, double tolerance, double& dist2,
+                         CKRsVtGrp* const* groupRef) const
 {
-    return PieceDistance(*this, p, dist2, groupRef ? *groupRef : nullptr, true);
+    return PieceDistance(*this, p, tolerance, dist2, groupRef ? *groupRef : nullptr, true);
 }
 
 int CMxPtrk::MidPoints(tagDVT2D out[4], CKRsVtGrp* owner) const

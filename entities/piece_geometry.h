@@ -59,7 +59,8 @@ int EllipticArcMidPoint(const CKRVEarc& arc, tagDVT2D& out);
 // Squared distance of p from the stretch, with the pick tolerance as the
 // kinds' own tests apply it; 1 when measured, 0 when p is too far or the
 // kind has no rule.
-int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, double& dist2);
+int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, double tolerance,
+                    double& dist2);
 
 // The piece as a new entity of its own, or none: connectors and kinds other
 // than lines, arcs, circles, ellipses, elliptic arcs, splines and

@@ -163,11 +163,11 @@ public:
     // Picking and snapping. DistanceTo measures the squared distance from p
     // and the part hit (segment, loop, text edge); it returns 1 when the
     // entity was measured, 0 when p is too far for the kind to care. The
-    // kinds test their box widened by PickTolerance first: every entity
-    // is asked on every mouse move.
-    virtual int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const;
+    // kinds test their box widened by the caller's pick tolerance (mm)
+    // first: every entity is asked on every mouse move.
+    virtual int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const;
     // DistanceTo within the pick tolerance.
-    int HitTest(tagDVT2D p, int32_t& part, double& dist2) const;
+    int HitTest(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const;
     // The point of the entity nearest to p (snapping to an element) and
     // the nearest defining point (snapping to ends); the entity output
     // names the one that answered (a group names its member).

@@ -100,7 +100,7 @@ int CMxSubArc::CountSegmentCrossings(const MxSegment& segment, int) const
     return count;
 }
 
-int CMxSubArc::DistanceTo(tagDVT2D p, double& dist2) const
+int CMxSubArc::DistanceTo(tagDVT2D p, double, double& dist2) const
 {
     if (IsPointNearArc(*this, p, 2)) {
         const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;

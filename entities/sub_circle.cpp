@@ -77,7 +77,7 @@ int CMxSubCirc::CountSegmentCrossings(const MxSegment& segment, int) const
     return IntersectSegmentCurve(x, segment, centre, radius, 1);
 }
 
-int CMxSubCirc::DistanceTo(tagDVT2D p, double& dist2) const
+int CMxSubCirc::DistanceTo(tagDVT2D p, double, double& dist2) const
 {
     // A fixed margin of 2 mm, then within 1 mm of the circle.
     const double dx = p.x - centre.x, dy = p.y - centre.y;

@@ -17,7 +17,7 @@ public:
     void Rotate(tagDVT2D base, double c, double s) override;
     std::unique_ptr<CKRsVt> Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
-    int DistanceTo(tagDVT2D p, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     int ScanLineCrossings(double v, CKVt2DMNAr& list) const override;
     int IsPointInside(tagDVT2D p, double tolerance) const override;

@@ -28,7 +28,7 @@ int CMxSubEnt::CountSegmentCrossings(const MxSegment&, int) const
     return 0;
 }
 
-int CMxSubEnt::DistanceTo(tagDVT2D, double&) const
+int CMxSubEnt::DistanceTo(tagDVT2D, double, double&) const
 {
     return 0;
 }

@@ -44,7 +44,7 @@ public:
     virtual int CountSegmentCrossings(const MxSegment& segment, int maximum) const;
     // The squared distance of p for picking; 1 when measured (near enough
     // for the kind's own test).
-    virtual int DistanceTo(tagDVT2D p, double& dist2) const;
+    virtual int DistanceTo(tagDVT2D p, double tolerance, double& dist2) const;
     using CKRsVt::DistanceTo;
     void Mirror(int, const int32_t*, tagDVT2D) override {}
     void MirrorY(double) override {}

@@ -2,7 +2,6 @@
 
 #include "entities/draw_context.h"
 #include "geometry/angles.h"
-#include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 
 int CMxSubLine::GetBox(DBox& box) const
@@ -81,12 +80,12 @@ int CMxSubLine::CountSegmentCrossings(const MxSegment& segment, int) const
     return IntersectLinesRec(x, segment, {start.x, start.y, end.x, end.y}, 1) ? 1 : 0;
 }
 
-int CMxSubLine::DistanceTo(tagDVT2D p, double& dist2) const
+int CMxSubLine::DistanceTo(tagDVT2D p, double tolerance, double& dist2) const
 {
     DBox b;
     CMxLine::GetBox(b);
-    if (p.x < b.minX - PickTolerance || p.x > b.maxX + PickTolerance ||
-        p.y < b.minY - PickTolerance || p.y > b.maxY + PickTolerance)
+    if (p.x < b.minX - tolerance || p.x > b.maxX + tolerance || p.y < b.minY - tolerance ||
+        p.y > b.maxY + tolerance)
         return 0;
     return PointSegmentDistance2(p, start, end, dist2);
 }

@@ -18,7 +18,7 @@ public:
     void MirrorAboutLine(tagDVT2D b, double c, double s) override;
     std::unique_ptr<CKRsVt> Clone() const override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
-    int DistanceTo(tagDVT2D p, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
     // A dimension's line pieces always count as auxiliary lines.

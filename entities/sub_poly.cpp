@@ -75,7 +75,7 @@ int64_t CKMxSubPoly::SegmentCrossings(const MxSegment& segment, CKTVt2Ds& out, i
     return out.GetSize();
 }
 
-int CKMxSubPoly::DistanceTo(tagDVT2D p, double& dist2) const
+int CKMxSubPoly::DistanceTo(tagDVT2D p, double, double& dist2) const
 {
     int index = -1;
     double d2 = 0;

@@ -21,7 +21,7 @@ public:
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
-    int DistanceTo(tagDVT2D p, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
     // The nearest point of the open outline; 0 for fewer than two points.
     int NearestOutlinePoint(tagDVT2D p, tagDVT2D& out) const;

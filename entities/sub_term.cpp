@@ -5,7 +5,6 @@
 #include "entities/draw_context.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
-#include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 #include "geometry/vectors.h"
 
@@ -73,12 +72,12 @@ int CKMxSubTerm::CountSegmentCrossings(const MxSegment& segment, int) const
     return 0;
 }
 
-int CKMxSubTerm::DistanceTo(tagDVT2D p, double& dist2) const
+int CKMxSubTerm::DistanceTo(tagDVT2D p, double tolerance, double& dist2) const
 {
     if (kind == 3 || kind == 4) {
         const double dx = p.x - points[0].x, dy = p.y - points[0].y;
-        if (dx * dx + dy * dy < (PickTolerance + radius) * (PickTolerance + radius)) {
-            dist2 = PickToleranceSq;
+        if (dx * dx + dy * dy < (tolerance + radius) * (tolerance + radius)) {
+            dist2 = tolerance * tolerance;
             return 1;
         }
         return 0;
@@ -103,7 +102,7 @@ int CKMxSubTerm::DistanceTo(tagDVT2D p, double& dist2) const
     if (!measured)
         return 0;
     dist2 = best;
-    return best <= PickToleranceSq ? 1 : 0;
+    return best <= tolerance * tolerance ? 1 : 0;
 }
 
 int CKMxSubTerm::Draw(CKDrawContext& ctx)
@@ -118,7 +117,7 @@ int CKMxSubTerm::Draw(CKDrawContext& ctx)
     case 2: ctx.DrawLine(points[0], points[1]); break;
     case 3: ctx.DrawCircleCtx(points[0], radius); break;
     case 4: {
-        const Brush previous = ctx.dc->selectBrush(Brush::solid(PenState.color));
+        const Brush previous = ctx.dc->selectBrush(Brush::solid(ctx.PenState.color));
         const tagDVT2D c = ctx.ToDeviceDouble(points[0]);
         const double r = radius * ctx.scaleX;
         ctx.dc->ellipse(RoundHalfAway(c.x - r), RoundHalfAway(c.y - r), RoundHalfAway(c.x + r),

@@ -28,7 +28,7 @@ public:
     void GetExtent(DBox* box, CKRsVtGrp* group = nullptr) override;
     void Rotate(tagDVT2D base, double c, double s) override;
     int CountSegmentCrossings(const MxSegment& segment, int maximum) const override;
-    int DistanceTo(tagDVT2D p, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, double& dist2) const override;
     int Draw(CKDrawContext& ctx) override;
 };
 

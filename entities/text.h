@@ -34,7 +34,7 @@ public:
     int MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const;
 
     int GetBoundingBox(DBox& box) const override;
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
     void Scale(tagDVT2D base, double factor) override;
     void Rotate(tagDVT2D base, double c, double s) override;

@@ -32,15 +32,13 @@ bool SameEnds(const CMxPtrk& a, const CMxPtrk& b)
 void SetTolerances(double tol)
 {
     TraceTolerance = tol;
-    PickTolerance = tol;
     TraceToleranceSq = tol * tol;
-    PickToleranceSq = tol * tol;
     TraceFineTolerance = tol * tol / 10.0;
 }
 
 // Whether the list covers the piece: its ends and middle points all lie on
-// stretches of the same entity in the list (within the pick tolerance, set
-// to the tracing one by the callers). Connectors have no entity to sample:
+// stretches of the same entity in the list (within the trace tolerance,
+// set to the tracing one by the callers). Connectors have no entity to sample:
 // they are compared by their ends against connectors only, so polygon
 // loops can be told apart.
 bool PieceCoveredBy(const CMxPtrk& piece, const CMxPtrk* list, int64_t n)
@@ -74,7 +72,8 @@ bool PieceCoveredBy(const CMxPtrk& piece, const CMxPtrk* list, int64_t n)
         for (int s = 0; s < count; ++s) {
             double d2 = 0.0;
             if (!found[s])
-                found[s] = other.DistanceToPoint(samples[s], d2, nullptr) && d2 <= PickToleranceSq;
+                found[s] = other.DistanceToPoint(samples[s], TraceTolerance, d2, nullptr) &&
+                           d2 <= TraceToleranceSq;
             all = all && found[s];
         }
         if (all)
@@ -356,7 +355,7 @@ TraceTolerances::TraceTolerances(bool widest)
     const double tol = widest ? 3.4e38 : 0.001;
     SetTolerances(tol);
     if (!widest) {
-        TraceToleranceSq = PickToleranceSq = 1e-6;
+        TraceToleranceSq = 1e-6;
         TraceFineTolerance = 1e-7;
     }
 }

@@ -46,11 +46,13 @@ struct CMxPtrk {
     // A connector's box is that of its two points; an entity piece's box
     // that of the stretch between its ends (GetPieceBox).
     DBox Box() const;
-    // Squared distance of p from the piece, 1 when measured; the group, when
-    // given, stands in for the piece's own. DistanceToPoint reads the whole
-    // flag bytes, GetDistance only their bit 0.
-    int DistanceToPoint(tagDVT2D p, double& dist2, CKRsVtGrp* const* groupRef) const;
-    int GetDistance(tagDVT2D p, double& dist2, CKRsVtGrp* const* groupRef) const;
+    // Squared distance of p from the piece within the pick tolerance, 1 when
+    // measured; the group, when given, stands in for the piece's own.
+    // DistanceToPoint reads the whole flag bytes, GetDistance only their
+    // bit 0.
+    int DistanceToPoint(tagDVT2D p, double tolerance, double& dist2,
+                        CKRsVtGrp* const* groupRef) const;
+    int GetDistance(tagDVT2D p, double tolerance, double& dist2, CKRsVtGrp* const* groupRef) const;
     // Middle points of the stretch (0, 1 or 4; a spline piece gives the
     // point at its middle parameter).
     int MidPoints(tagDVT2D out[4], CKRsVtGrp* owner) const;
@@ -139,7 +141,7 @@ extern double TraceSavedTolerance; // 1.0 at start
 
 // Sets the tracing tolerances (0.001) for its lifetime, or with `widest`
 // the near-infinite ones of the nearest-piece search, then restores them
-// from the saved trace tolerance.
+// from the saved trace tolerance. Tracing picks with the trace tolerance.
 class TraceTolerances {
 public:
     explicit TraceTolerances(bool widest = false);

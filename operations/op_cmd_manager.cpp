@@ -94,12 +94,12 @@ void COpCmdManager::EndTransientOperation()
         mainOp_->UpdatePrompt(1);
 }
 
-int COpCmdManager::OnRButtonDown(uint32_t flags, DcPoint point, CFsView& view)
+int COpCmdManager::OnRButtonDown(uint32_t flags, DcPoint point, double pickTolerance, CFsView& view)
 {
     VCKOperate* op = CurrentOp();
     if (!op)
         return 0;
-    view.SetPickTolerance();
+    op->SetPickTolerance(pickTolerance);
     if (op->OnRButtonDown(flags, point, &view) != 0)
         return 1;
     if (op == transientOp_.get() && op->GetStep() == 0) {
@@ -177,15 +177,17 @@ void COpCmdManager::StepPlacedDimensions(int) {}
 
 void COpCmdManager::SetOffsetDistance(double) {}
 
-bool COpCmdManager::ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y)
+bool COpCmdManager::ToOperation(CFsView& view, const OperationInput& in)
 {
-    const DcPoint point{x, y};
-    if (input == ViewInput::RightDown)
-        return OnRButtonDown(keys, point, view) != 0;
+    const DcPoint point{in.x, in.y};
+    const uint32_t keys = in.keys;
+    if (in.input == ViewInput::RightDown)
+        return OnRButtonDown(keys, point, in.pickTolerance, view) != 0;
     VCKOperate* op = CurrentOp();
     if (!op)
         return false;
-    switch (input) {
+    op->SetPickTolerance(in.pickTolerance);
+    switch (in.input) {
     case ViewInput::LeftDown: (void)op->OnLButtonDown(keys, point, &view); break;
     case ViewInput::LeftUp: (void)op->OnLButtonUp(keys, point, &view); break;
     case ViewInput::LeftDoubleClick: (void)op->OnLButtonDblClk(keys, point, &view); break;

@@ -52,9 +52,9 @@ public:
     VCKOperate* CurrentOp() const;
     VCKOperate* MainOperation() const { return mainOp_.get(); }
     VCKOperate* TransientOperation() const { return transientOp_.get(); }
-    // The right button's press from the view: 0 without an operation,
-    // else 1 (taken).
-    int OnRButtonDown(uint32_t flags, DcPoint point, CFsView& view);
+    // The right button's press from the view, with the view's pick
+    // tolerance: 0 without an operation, else 1 (taken).
+    int OnRButtonDown(uint32_t flags, DcPoint point, double pickTolerance, CFsView& view);
     // Alt+Space from the view, with its prepared client context.
     void OnAltSpace(DeviceContext& dc);
 
@@ -76,7 +76,7 @@ public:
     void StepPlacedDimensions(int steps) override;
     void SetOffsetDistance(double distance) override;
     int32_t LastSnapResult() const override { return lastSnapResult; }
-    bool ToOperation(CFsView& view, ViewInput input, uint32_t keys, int32_t x, int32_t y) override;
+    bool ToOperation(CFsView& view, const OperationInput& input) override;
     bool KeyToOperation(CFsView& view, uint32_t command) override;
     bool OperationSetCursor(CFsView& view) override;
     void OperationViewActivate(CFsView& view, int state) override;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "geometry/dvt2d.h"
+#include "geometry/pick_tolerance.h"
 #include "platform/dc.h"
 
 class CFsDoc;
@@ -93,6 +94,9 @@ public:
 
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
+    // The pick tolerance (mm) of the view input about to be handled; the
+    // manager takes it from the input before each handler.
+    void SetPickTolerance(double tolerance) { pickTolerance_ = tolerance; }
 
 protected:
     // The raw and snapped points of a client point of the view.
@@ -105,5 +109,6 @@ protected:
     CFsView* view_ = nullptr;
     int32_t step_ = 0;
     int32_t busy_ = 0;
-    tagDVT2D mousePoint_{}; // unsnapped, of the last move
+    tagDVT2D mousePoint_{};                        // unsnapped, of the last move
+    double pickTolerance_ = kDefaultPickTolerance; // of the input being handled
 };

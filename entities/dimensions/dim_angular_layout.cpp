@@ -21,6 +21,7 @@
 #include "entities/dimensions/dim_vectors.h"
 #include "entities/group.h"
 #include "geometry/angles.h"
+#include "geometry/pick_tolerance.h"
 #include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
@@ -260,7 +261,8 @@ int CKRVDima::FindArms(CKRsVtGrp* doc, DimArmRecord& arms, int32_t* construction
         Side& s = sides[i];
         std::vector<CKRsVt*> hits;
         if (doc)
-            (void)doc->CollectHitEntities(s.arm, hits); // every hit counts, not the best
+            // Every hit counts, not the best; no view picks here.
+            (void)doc->CollectHitEntities(s.arm, kDefaultPickTolerance, hits);
         if (hits.empty())
             return 0;
         const tagDVT2D d1 = s.extEnd - s.extStart, d2 = s.arm - m_ptVertex;

@@ -722,10 +722,10 @@ int CKRVDim::Draw(CKDrawContext& ctx)
     const bool ownPen = !ctx.externalPen && !externalPen;
     if (ownPen) {
         const Color c = GetDrawColor(ctx);
-        if (c != PenState.color)
-            SelectPenColor(dc, c);
+        if (c != ctx.PenState.color)
+            SelectPenColor(ctx, c);
     }
-    if (GhostDrawState.active) {
+    if (ctx.GhostDrawState.active) {
         DBox box;
         GetBoundingBox(box);
         tagDVT2D pts[5] = {{box.minX, box.minY},
@@ -734,23 +734,23 @@ int CKRVDim::Draw(CKDrawContext& ctx)
                            {box.minX, box.maxY},
                            {box.minX, box.minY}};
         for (tagDVT2D& p : pts)
-            p = GhostTransform(p);
+            p = GhostTransform(ctx, p);
         DcPoint device[5];
         ctx.DrawingToLogical(5, pts, device);
-        const Rop2 previous = dc.setRop2(static_cast<Rop2>(GhostDrawState.rop2));
+        const Rop2 previous = dc.setRop2(static_cast<Rop2>(ctx.GhostDrawState.rop2));
         dc.polyline(device);
         dc.setRop2(previous);
         return 1;
     }
     if (!externalPen)
-        SelectPenWidth(dc, PenWidthOfClass(m_nLineWidth, ctx.scaleX));
+        SelectPenWidth(ctx, PenWidthOfClass(m_nLineWidth, ctx.scaleX));
     DrawSubElements(ctx);
     if (IsPartDrawable(ctx, 2))
         DrawText(ctx);
     if (!IsSelected() && ownPen) {
         const Color d = DefaultPenColor();
-        if (d != PenState.color)
-            SelectPenColor(dc, d);
+        if (d != ctx.PenState.color)
+            SelectPenColor(ctx, d);
     }
     return 1;
 }

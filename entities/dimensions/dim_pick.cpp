@@ -4,7 +4,6 @@
 #include "entities/hit_test.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
-#include "geometry/pick_tolerance.h"
 
 namespace {
 
@@ -18,9 +17,9 @@ bool PickableByTextAlone(const CKRVDim& dim)
 
 } // namespace
 
-int CKRVDim::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
+int CKRVDim::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    if (!IsPointInBox(m_rcExtent, p, PickTolerance))
+    if (!IsPointInBox(m_rcExtent, p, tolerance))
         return 0;
     if (!m_pSubEnts && !PickableByTextAlone(*this))
         return 0;
@@ -37,7 +36,7 @@ int CKRVDim::DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const
     if (m_pSubEnts) {
         for (int i = 0; i < m_pSubEnts->Count(); ++i) {
             const CMxSubEnt* element = m_pSubEnts->At(i);
-            if (element && element->DistanceTo(p, d) && d < best) {
+            if (element && element->DistanceTo(p, tolerance, d) && d < best) {
                 best = d;
                 bestPart = i + element->partCode;
             }

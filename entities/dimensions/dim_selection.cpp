@@ -451,7 +451,8 @@ int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point)
     return 1;
 }
 
-int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, std::vector<int32_t>* out)
+int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, double tolerance,
+                           std::vector<int32_t>* out)
 {
     tagDVT2D c, a, q;
     if (dim.GetType() == kTypeDimRadius) {
@@ -475,7 +476,8 @@ int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, std::vecto
 
     std::vector<CKRsVt*> hits;
     std::vector<int32_t> indices;
-    (void)CKRsVtGrp::CollectHitEntitiesIndexed(b, hits, indices); // every hit is looked at
+    (void)CKRsVtGrp::CollectHitEntitiesIndexed(b, tolerance, hits,
+                                               indices); // every hit is looked at
     int counted = 0;
     for (size_t i = 0; i < hits.size(); ++i) {
         const CKRsVt& e = *hits[i];
@@ -495,7 +497,7 @@ int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, std::vecto
             continue;
         int32_t part;
         double d2;
-        if (point && !e.DistanceTo(*point, part, d2))
+        if (point && !e.DistanceTo(*point, tolerance, part, d2))
             continue;
         ++counted;
         if (out)

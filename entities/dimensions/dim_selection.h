@@ -73,8 +73,10 @@ int ApplyDimStyleToSelected(CKRsVtGrp& group, const CMxFont& attrs, const DimFon
 // The arcs and circles of the active root group that a radius or
 // diameter dimension measures: hit at its leader point (its circle point
 // when the two coincide), about its centre, at its radius, and hit by
-// `point` when one is given. Their count; other dimensions give 0.
-int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, std::vector<int32_t>* out);
+// `point` when one is given, each within the pick tolerance. Their count;
+// other dimensions give 0.
+int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, double tolerance,
+                           std::vector<int32_t>* out);
 
 // Places every selected dimension again through the point, as one undo
 // step; 1 with the box of the selected dimensions when any of them moved.

@@ -137,7 +137,7 @@ public:
 
     // Picking (dim_pick.cpp): by the text boxes and the sub-elements; a
     // dimension without sub-elements only by the text of styles 24 to 26.
-    int DistanceTo(tagDVT2D p, int32_t& part, double& dist2) const override;
+    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
 
     // Records (dim_file.cpp). Write gives the dimension's own record: the

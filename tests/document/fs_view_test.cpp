@@ -10,7 +10,6 @@
 
 #include "document/fs_view.h"
 #include "entities/line.h"
-#include "geometry/pick_tolerance.h"
 #include "platform/recording_dc.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/document/fs_view_support.h"
@@ -338,7 +337,6 @@ TEST_F(FsView, ButtonsReachTheOperationWithThePickTolerance)
     EXPECT_EQ(operations(*owned).operationInputs[1].input, In::LeftDown);
     EXPECT_EQ(operations(*owned).operationInputs[1].x, 11);
     EXPECT_DOUBLE_EQ(operations(*owned).operationInputs[1].pickTolerance, 8.0 / 2.0);
-    EXPECT_DOUBLE_EQ(PickToleranceSq, 16.0);
 
     zoomTo(2.0);
     view->OnMouse({ViewMouse::RightUp, MK_RIGHT, {5, 5}});
@@ -358,6 +356,44 @@ TEST_F(FsView, ButtonsReachTheOperationWithThePickTolerance)
     view->OnMouse({ViewMouse::RightDown, MK_RIGHT, {1, 1}});
     ASSERT_EQ(operations(*owned).operationInputs.size(), 1u);
     EXPECT_EQ(operations(*owned).operationInputs[0].input, In::RightDown);
+}
+
+// Two views of one document pick each with its own tolerance, whatever the
+// other handed on last: a line 3 mm from the pick is hit from the view at
+// zoom 1 (8 pixels are 4 mm) and missed from the one at zoom 2 (2 mm).
+TEST_F(FsView, TwoViewsPickWithTheirOwnTolerance)
+{
+    operations(*owned).operation = 33451;
+    RecordingViewWindow otherWindow;
+    CFsView zoomed(*owned, otherWindow);
+    zoomed.OnInitialUpdate();
+    zoomed.zoom = 2.0;
+    ASSERT_EQ(zoomed.UpdateScrollSizes(), 1);
+    CKRVLine line;
+    line.start = {0, 3};
+    line.end = {10, 3};
+
+    struct Step {
+        CFsView* from;
+        ViewMouse kind;
+        double tolerance;
+        bool hit;
+    };
+    const Step steps[] = {
+        {view.get(), ViewMouse::LeftUp, 4.0, true},    {&zoomed, ViewMouse::Move, 2.0, false},
+        {view.get(), ViewMouse::RightDown, 4.0, true}, {&zoomed, ViewMouse::LeftUp, 2.0, false},
+        {&zoomed, ViewMouse::RightDown, 2.0, false},   {view.get(), ViewMouse::Move, 4.0, true},
+    };
+    for (const Step& s : steps) {
+        s.from->OnMouse({s.kind, 0, {5, 5}});
+        ASSERT_FALSE(operations(*owned).operationInputs.empty());
+        const double tolerance = operations(*owned).operationInputs.back().pickTolerance;
+        EXPECT_DOUBLE_EQ(tolerance, s.tolerance) << int(s.kind);
+        int32_t part;
+        double d2;
+        EXPECT_EQ(line.HitTest({5, 0}, tolerance, part, d2), s.hit ? 1 : 0) << int(s.kind);
+    }
+    EXPECT_EQ(operations(*owned).operationInputs.size(), std::size(steps));
 }
 
 // A sequence of wheel notches, middle-button drags and keys against the

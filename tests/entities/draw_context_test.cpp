@@ -91,24 +91,24 @@ TEST_F(DrawTest, PensAndColourRestore)
     EXPECT_EQ(dc.records()[0].pen, Pen::solid(rgb(255, 0, 0), 3));
     EXPECT_EQ(dc.records()[0].textColor, rgb(255, 0, 0));
     // After an unselected entity the default colour is current again.
-    EXPECT_EQ(PenState.color, rgb(0, 0, 0));
+    EXPECT_EQ(ctx.PenState.color, rgb(0, 0, 0));
     EXPECT_EQ(dc.textColor(), rgb(0, 0, 0));
 
     l.status = kStatusSelected;
     l.Draw(ctx);
     EXPECT_EQ(dc.records()[1].pen.color, rgb(0, 0, 255));
-    EXPECT_EQ(PenState.color, rgb(0, 0, 255));
+    EXPECT_EQ(ctx.PenState.color, rgb(0, 0, 255));
 
     // Width 1 is the cosmetic pen; so is 0.
-    SelectPenWidth(dc, 1);
+    SelectPenWidth(ctx, 1);
     EXPECT_EQ(dc.pen().width, 0);
-    SelectPenWidth(dc, 0);
+    SelectPenWidth(ctx, 0);
     EXPECT_EQ(dc.pen().width, 0);
-    SelectPenWidth(dc, 4);
+    SelectPenWidth(ctx, 4);
     EXPECT_EQ(dc.pen().width, 4);
 
     // Styled pens for the arrow are cosmetic and kept while the style stays.
-    SelectLineTypePen(dc, 2, 5);
+    SelectLineTypePen(ctx, 2, 5);
     EXPECT_EQ(dc.pen().style, PenStyle::Dot);
     EXPECT_EQ(dc.pen().width, 0);
 }
@@ -210,15 +210,15 @@ TEST_F(DrawTest, KindsDrawnWithAPenKeepIt)
     for (CKRsVt* e : kinds) {
         e->SetLineAttr(0, 10, 2); // 4.5 mm: a 5-unit pen of its own
         dc.clear();
-        const PenStateRecord cache = PenState;
+        const PenStateRecord cache = ctx.PenState;
         EXPECT_EQ(e->DrawWithPen(ctx, Rop2::NotXorPen, rubber, nullptr), 1);
         ASSERT_FALSE(dc.records().empty()) << e->GetType();
         for (const auto& r : dc.records()) {
             EXPECT_EQ(r.pen, rubber) << e->GetType();
             EXPECT_EQ(r.rop2, Rop2::NotXorPen) << e->GetType();
         }
-        EXPECT_EQ(PenState.color, cache.color) << e->GetType();
-        EXPECT_EQ(PenState.width, cache.width) << e->GetType();
+        EXPECT_EQ(ctx.PenState.color, cache.color) << e->GetType();
+        EXPECT_EQ(ctx.PenState.width, cache.width) << e->GetType();
     }
 }
 
@@ -235,11 +235,11 @@ TEST_F(DrawTest, RasterBandPassDrawsNothing)
 
 TEST_F(DrawTest, GhostTransformMovesScalesAndTurns)
 {
-    GhostDrawState.active = 1;
-    GhostDrawState.base = {10, 10};
-    GhostDrawState.target = {100, 200};
-    GhostDrawState.scale = 2.0;
-    GhostDrawState.angle = kPi / 2;
+    ctx.GhostDrawState.active = 1;
+    ctx.GhostDrawState.base = {10, 10};
+    ctx.GhostDrawState.target = {100, 200};
+    ctx.GhostDrawState.scale = 2.0;
+    ctx.GhostDrawState.angle = kPi / 2;
     // (20, 10) − B = (10, 0); × 2 = (20, 0); turned a quarter: (0, 20).
     CKRVLine l = MakeLine(3);
     l.Draw(ctx);
@@ -247,8 +247,8 @@ TEST_F(DrawTest, GhostTransformMovesScalesAndTurns)
     EXPECT_EQ(Lines()[0], (std::array<int32_t, 4>{100, 200, 100, 220}));
     EXPECT_EQ(dc.records()[0].rop2, Rop2::NotXorPen);
     // A vanishing scale is ignored.
-    GhostDrawState.scale = 0.0;
-    const tagDVT2D p = GhostTransform({20, 10});
+    ctx.GhostDrawState.scale = 0.0;
+    const tagDVT2D p = GhostTransform(ctx, {20, 10});
     EXPECT_NEAR(p.x, 100, 1e-12);
     EXPECT_NEAR(p.y, 210, 1e-12);
 }

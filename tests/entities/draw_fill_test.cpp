@@ -297,8 +297,8 @@ TEST_F(DrawTest, TranslucentFillsTintTowardsTheBackground)
 
 TEST_F(DrawTest, GhostFillsShowTheirOutlines)
 {
-    GhostDrawState.active = 1;
-    GhostDrawState.target = {5, 0};
+    ctx.GhostDrawState.active = 1;
+    ctx.GhostDrawState.target = {5, 0};
     CKRVFill f = Fill({0, 0, 10, 10}, 0, {});
     f.Draw(ctx);
     const auto polys = Records(DcRecord::Kind::Polyline);

@@ -10,9 +10,9 @@ TEST_F(DrawTest, HostileEntitiesDrawAndFinish)
     std::mt19937 rng(2026);
     for (int round = 0; round < 100; ++round) {
         ctx.scaleX = ctx.scaleY = round % 3 == 0 ? 1e6 : round % 3 == 1 ? 1.0 : 1e-6;
-        GhostDrawState.active = round % 5 == 0;
-        GhostDrawState.scale = Hostile(rng);
-        GhostDrawState.angle = Hostile(rng);
+        ctx.GhostDrawState.active = round % 5 == 0;
+        ctx.GhostDrawState.scale = Hostile(rng);
+        ctx.GhostDrawState.angle = Hostile(rng);
         for (auto& e : HostileEntities(rng)) {
             dc.clear();
             EXPECT_EQ(e->Draw(ctx), 1);

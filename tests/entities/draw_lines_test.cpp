@@ -287,7 +287,7 @@ TEST_F(DrawTest, ConstructionLinesKeepTheirOwnColourAndStyle)
     ASSERT_EQ(Lines(), (Segs{{1, 2, 30, 40}}));
     EXPECT_EQ(dc.records()[0].pen, (Pen{PenStyle::DashDot, 0, rgb(0, 200, 0)}));
     EXPECT_EQ(dc.pen(), before);
-    EXPECT_EQ(PenState.style, 3);
+    EXPECT_EQ(ctx.PenState.style, 3);
     c.status = kStatusSelected;
     c.Draw(ctx);
     EXPECT_EQ(dc.records()[1].pen.color, rgb(0, 0, 200));
@@ -374,6 +374,50 @@ TEST_F(DrawTest, GroupDrawsInListOrderByPassAndSkipsUnknownIds)
         EXPECT_EQ(r.pen.style, PenStyle::Solid);
 }
 
+// The drag preview lives in the context of its feedback drawing: a frame
+// drawn meanwhile in another context is the frame drawn without it, culling
+// included.
+TEST_F(DrawTest, AGhostInOneContextLeavesAnotherContextAlone)
+{
+    CKRsVtGrp g;
+    (void)AppendTo(g, std::make_unique<CKRVLine>(Line({0, 1}, {10, 1}, 0)));
+    (void)AppendTo(g, std::make_unique<CKRVLine>(Line({2000, 3}, {2010, 3}, 0))); // culled
+    (void)g.Draw(ctx);
+    const std::vector<DcRecord> alone = dc.records();
+    ASSERT_EQ(Lines(), (Segs{{0, 1, 10, 1}}));
+    RecordingDC feedbackDc(DeviceCaps::forPixels(1000, 1000));
+    CKDrawContext feedback = ctx;
+    feedback.dc = &feedbackDc;
+    feedback.GhostDrawState.active = 1;
+    feedback.GhostDrawState.target = {100, 100};
+    feedback.GhostDrawState.rop2 = static_cast<int32_t>(Rop2::NotXorPen);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        dc.clear();
+        feedbackDc.clear();
+        (void)g.Draw(feedback);
+        (void)g.Draw(ctx);
+        const std::vector<DcRecord>& drawn = dc.records();
+        ASSERT_EQ(drawn.size(), alone.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].kind, alone[i].kind);
+            EXPECT_EQ(drawn[i].points, alone[i].points);
+            EXPECT_EQ(drawn[i].pen, alone[i].pen);
+            EXPECT_EQ(drawn[i].rop2, alone[i].rop2);
+        }
+        // The feedback itself is moved by (100, 100) and not culled.
+        std::vector<std::array<int32_t, 4>> moved;
+        for (const auto& r : feedbackDc.records())
+            if (r.kind == DcRecord::Kind::Line) {
+                moved.push_back({r.points[0].x, r.points[0].y, r.points[1].x, r.points[1].y});
+                EXPECT_EQ(r.rop2, Rop2::NotXorPen);
+            }
+        EXPECT_EQ(moved.size(), 2u);
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(moved[0], (std::array<int32_t, 4>{100, 101, 110, 101}));
+    }
+}
+
 TEST_F(DrawTest, GroupDrawsAReorderedListInItsOwnOrder)
 {
     CKRsVtGrp g;
@@ -458,11 +502,11 @@ TEST_F(DrawTest, AnIdentityGhostDrawsWhatTheEntityDraws)
     poly.vertices = {{10, 10}, {200, 40}, {120, 180}};
     for (CKRsVt* e : std::initializer_list<CKRsVt*>{&arc, &circle, &earc, &poly}) {
         dc.clear();
-        GhostDrawState = {};
+        ctx.GhostDrawState = {};
         e->Draw(ctx);
         const Segs normal = Lines();
         dc.clear();
-        GhostDrawState.active = 1;
+        ctx.GhostDrawState.active = 1;
         e->Draw(ctx);
         EXPECT_FALSE(normal.empty()) << e->GetType();
         EXPECT_EQ(Lines(), normal) << e->GetType();

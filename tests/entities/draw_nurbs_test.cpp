@@ -75,15 +75,15 @@ TEST_F(DrawTest, SplinesIgnoreTheDragPreview)
     c->Draw(ctx);
     const auto plain = Records(DcRecord::Kind::Polyline);
     dc.clear();
-    GhostDrawState.active = 1;
-    GhostDrawState.target = {50, 50};
+    ctx.GhostDrawState.active = 1;
+    ctx.GhostDrawState.target = {50, 50};
     c->Draw(ctx);
     const auto ghost = Records(DcRecord::Kind::Polyline);
     ASSERT_EQ(ghost.size(), 1u);
     EXPECT_EQ(ghost[0].points, plain[0].points);
 
     dc.clear();
-    GhostDrawState = {};
+    ctx.GhostDrawState = {};
     CKRVNurbs empty;
     empty.Draw(ctx);
     EXPECT_TRUE(Records(DcRecord::Kind::Polyline).empty());

@@ -75,7 +75,7 @@ TEST_F(DrawTest, PenSketchDotsAndGhosts)
     ASSERT_EQ(Records(DcRecord::Kind::Stroke).size(), 1u);
     EXPECT_EQ(Records(DcRecord::Kind::Stroke)[0].points, (std::vector<DcPoint>{{4, 4}, {5, 5}}));
     dc.clear();
-    GhostDrawState.active = 1;
+    ctx.GhostDrawState.active = 1;
     CKRVPenSketch g = Sketch(2, 1.0f, {{{0, 0}, {10, 0}, {10, 10}}});
     g.Draw(ctx);
     EXPECT_TRUE(Records(DcRecord::Kind::Stroke).empty());

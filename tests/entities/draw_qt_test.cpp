@@ -40,8 +40,7 @@ protected:
         ctx.page = {0, 0, 200, 100};
         ctx.vectorMode = 1;
         Options().PenColorTable[3] = red;
-        ResetPenState(rgb(0, 0, 0));
-        GhostDrawState = {};
+        ResetPenState(ctx, rgb(0, 0, 0));
     }
     ~RasterDrawTest() override { ResetOptionValues(); }
 
@@ -175,7 +174,7 @@ TEST_F(RasterDrawTest, HostileEntitiesDrawAndFinish)
     Options().PenColorTable[kEntryBackground] = white;
     Options().PenColorTable[kEntrySelectionIndex] = 3;
     Options().PenColorTable[kEntryDefaultIndex] = 3;
-    ResetPenState(red);
+    ResetPenState(ctx, red);
     dc.selectPen(Pen::solid(red));
     std::mt19937 rng(1128);
     int64_t inked = 0;

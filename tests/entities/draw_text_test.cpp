@@ -158,7 +158,7 @@ TEST_F(TextDrawTest, TextEntitiesDrawInTheirPenColour)
 
     // Ghosts show the box.
     dc.clear();
-    GhostDrawState.active = 1;
+    ctx.GhostDrawState.active = 1;
     t.height = 10;
     t.textWidth = 20;
     t.Draw(ctx);

@@ -660,7 +660,7 @@ TEST_F(GroupEdit, CollectHitEntitiesChoosesTheBestHit)
             }
         }
         std::vector<CKRsVt*> out;
-        EXPECT_EQ(grp.CollectHitEntities({50, 0}, out), c.best);
+        EXPECT_EQ(grp.CollectHitEntities({50, 0}, kDefaultPickTolerance, out), c.best);
         EXPECT_EQ(out.size(), c.order.size());
     }
 
@@ -670,22 +670,14 @@ TEST_F(GroupEdit, CollectHitEntitiesChoosesTheBestHit)
     CKRVLine* chosen = AppendTo(g, Line(40, 0, 60, 0));
     chosen->OrStatus(kStatusSelected);
     std::vector<CKRsVt*> out = {nullptr};
-    EXPECT_EQ(g.CollectHitEntities({50, 0}, out), 1);
+    EXPECT_EQ(g.CollectHitEntities({50, 0}, kDefaultPickTolerance, out), 1);
     EXPECT_EQ(out, (std::vector<CKRsVt*>{nullptr, hit}));
     out.clear();
-    EXPECT_EQ(g.CollectHitEntities({50, 30}, out), 0);
+    EXPECT_EQ(g.CollectHitEntities({50, 30}, kDefaultPickTolerance, out), 0);
     EXPECT_TRUE(out.empty());
 }
 
-class GroupEditPick : public ActiveLayeredDocument {
-protected:
-    void TearDown() override
-    {
-        PickTolerance = 2.0;
-        PickToleranceSq = 4.0;
-        ActiveLayeredDocument::TearDown();
-    }
-};
+class GroupEditPick : public ActiveLayeredDocument {};
 
 TEST_F(GroupEditPick, CollectHitEntitiesIndexedWorksOnTheActiveRoot)
 {
@@ -694,12 +686,14 @@ TEST_F(GroupEditPick, CollectHitEntitiesIndexedWorksOnTheActiveRoot)
     Add(Line(40, 0, 60, 0));
     std::vector<CKRsVt*> out = {nullptr, nullptr};
     std::vector<int32_t> indices = {7};
-    EXPECT_EQ(CKRsVtGrp::CollectHitEntitiesIndexed({50, 0}, out, indices), 1);
+    EXPECT_EQ(CKRsVtGrp::CollectHitEntitiesIndexed({50, 0}, kDefaultPickTolerance, out, indices),
+              1);
     EXPECT_EQ(out, (std::vector<CKRsVt*>{doc.root.At(0), doc.root.At(2)}));
     EXPECT_EQ(indices, (std::vector<int32_t>{0, 2}));
 
     SetActiveDocumentLookup(nullptr);
-    EXPECT_EQ(CKRsVtGrp::CollectHitEntitiesIndexed({50, 0}, out, indices), 0);
+    EXPECT_EQ(CKRsVtGrp::CollectHitEntitiesIndexed({50, 0}, kDefaultPickTolerance, out, indices),
+              0);
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(indices.empty());
 }
@@ -731,7 +725,7 @@ TEST_F(GroupEditPick, PickNearestVisibleByKindAndLayer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         CKRsVt* out = nullptr;
-        EXPECT_EQ(root.PickNearestVisible({50, 0}, out, c.kind), 1);
+        EXPECT_EQ(root.PickNearestVisible({50, 0}, kDefaultPickTolerance, out, c.kind), 1);
         EXPECT_EQ(out, c.expected);
     }
 
@@ -741,20 +735,19 @@ TEST_F(GroupEditPick, PickNearestVisibleByKindAndLayer)
     ASSERT_GT(other.root.AppendEntity(Cline(0, 1.0, 100, 1.0), 1), 0);
     ASSERT_GT(other.root.AppendEntity(Line(0, 1.0, 100, 1.0), 1), 0);
     CKRsVt* out = nullptr;
-    EXPECT_EQ(other.root.PickNearestVisible({50, 0}, out, 0), 1);
+    EXPECT_EQ(other.root.PickNearestVisible({50, 0}, kDefaultPickTolerance, out, 0), 1);
     EXPECT_EQ(out, other.root.At(1));
     ActiveLayered() = &doc;
 
     // Out of reach of the pick tolerance: none.
-    PickTolerance = 0.9;
-    PickToleranceSq = 0.81;
+    const double reach = 0.9;
     out = root.At(0);
-    EXPECT_EQ(root.PickNearestVisible({50, 0}, out, 0), 0);
+    EXPECT_EQ(root.PickNearestVisible({50, 0}, reach, out, 0), 0);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(root.PickNearestVisible({50, 0}, out, 1), 1); // the circle at 0.5
+    EXPECT_EQ(root.PickNearestVisible({50, 0}, reach, out, 1), 1); // the circle at 0.5
 
     SetActiveDocumentLookup(nullptr);
-    EXPECT_EQ(root.PickNearestVisible({50, 0}, out, 2), 0);
+    EXPECT_EQ(root.PickNearestVisible({50, 0}, reach, out, 2), 0);
 }
 
 TEST_F(GroupEdit, CopySelectedAtPointsMakesTheArrayRowByRow)

@@ -82,8 +82,6 @@ class LoopTrace : public ActiveLayeredDocument {
 protected:
     void TearDown() override
     {
-        PickTolerance = 2.0;
-        PickToleranceSq = 4.0;
         TraceTolerance = 1.0;
         ActiveLayeredDocument::TearDown();
     }
@@ -128,7 +126,6 @@ TEST_F(LoopTrace, SquareOfLines)
     EXPECT_EQ(box, (DBox{0, 0, 10, 10}));
     EXPECT_EQ(path.box, (DBox{0, 0, 10, 10}));
     // The tracing tolerances are gone again: the saved trace tolerance rules.
-    EXPECT_EQ(PickTolerance, 1.0);
     EXPECT_EQ(TraceTolerance, 1.0);
 }
 
@@ -265,7 +262,7 @@ TEST_F(LoopTrace, CancellingLeavesThePathAlone)
     EXPECT_EQ(tracer.aborted, 1);
     EXPECT_EQ(path.PieceCount(), 0);
     EXPECT_EQ(asked, 3); // no knot was looked at after the cancel
-    EXPECT_EQ(PickTolerance, 1.0);
+    EXPECT_EQ(TraceTolerance, 1.0);
     // The next trace starts afresh.
     tracer.cancelPending = nullptr;
     EXPECT_TRUE(Trace({5, 5}));

@@ -319,22 +319,19 @@ TEST(NurbsPieces, DistanceIsMeasuredOnThePieceAlone)
     piece.start = {10, 0};
     piece.end = {20, 0};
     piece.startFlags = piece.endFlags = CMxPtrk::kHasPoint | CMxPtrk::kCut;
-    const double saved = PickTolerance;
-    PickTolerance = 2.0;
     int32_t index = -1;
     double d2 = -1;
-    EXPECT_TRUE(c->PieceDistance(piece, {15, 1}, index, d2));
+    EXPECT_TRUE(c->PieceDistance(piece, {15, 1}, kDefaultPickTolerance, index, d2));
     EXPECT_NEAR(d2, 1.0, 1e-9);
     // Beside the curve but beyond the piece (and its tolerance).
     d2 = -1;
-    EXPECT_FALSE(c->PieceDistance(piece, {25, 0.5}, index, d2));
+    EXPECT_FALSE(c->PieceDistance(piece, {25, 0.5}, kDefaultPickTolerance, index, d2));
     EXPECT_EQ(d2, -1);
     // Without a cut end the whole curve answers.
     CMxPtrk whole;
     whole.startFlags = whole.endFlags = CMxPtrk::kHasPoint;
-    EXPECT_TRUE(c->PieceDistance(whole, {25, 0.5}, index, d2));
+    EXPECT_TRUE(c->PieceDistance(whole, {25, 0.5}, kDefaultPickTolerance, index, d2));
     EXPECT_NEAR(d2, 0.25, 1e-9);
-    PickTolerance = saved;
 }
 
 // ---- Extracted pieces ----

@@ -68,12 +68,7 @@ CMxPtrk WholeStretch(CKRsVtGrp& group, int32_t i)
 
 class OffsetPath : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        PickTolerance = 2.0;
-        PickToleranceSq = 4.0;
-        TraceTolerance = 1.0;
-    }
+    void TearDown() override { TraceTolerance = 1.0; }
     void Fill(CMxTrackPath& path, const std::vector<int32_t>& indices)
     {
         path.groupRef = &current;
@@ -329,7 +324,7 @@ TEST_F(OffsetPath, EachKindMovesToItsRightOrLeft)
         } else {
             double d2 = 0;
             int32_t part = 0;
-            ASSERT_EQ(copy->DistanceTo(c.after, part, d2), 1) << c.name;
+            ASSERT_EQ(copy->DistanceTo(c.after, kDefaultPickTolerance, part, d2), 1) << c.name;
             EXPECT_NEAR(d2, 0, 1e-24) << c.name;
         }
     }

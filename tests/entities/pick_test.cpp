@@ -118,11 +118,11 @@ void CheckDistances(const CKRsVt& e, const std::vector<DistanceCase>& cases)
         SCOPED_TRACE(c.what);
         int32_t part = -7;
         double d = -1;
-        EXPECT_EQ(e.DistanceTo(c.p, part, d), c.measured);
+        EXPECT_EQ(e.DistanceTo(c.p, kDefaultPickTolerance, part, d), c.measured);
         if (c.measured) {
             EXPECT_NEAR(d, c.dist2, 1e-9);
         }
-        EXPECT_EQ(e.HitTest(c.p, part, d), c.hit);
+        EXPECT_EQ(e.HitTest(c.p, kDefaultPickTolerance, part, d), c.hit);
     }
 }
 
@@ -224,12 +224,12 @@ TEST(HitTest, PolylineGivesTheNearestSegment)
         SCOPED_TRACE(c.what);
         int32_t part = -1;
         double d = -1;
-        ASSERT_EQ(open->DistanceTo(c.p, part, d), c.openMeasured);
+        ASSERT_EQ(open->DistanceTo(c.p, kDefaultPickTolerance, part, d), c.openMeasured);
         if (c.openMeasured) {
             EXPECT_EQ(part, c.openPart);
             EXPECT_NEAR(d, c.openDist2, 1e-9);
         }
-        ASSERT_EQ(closed->DistanceTo(c.p, part, d), c.closedMeasured);
+        ASSERT_EQ(closed->DistanceTo(c.p, kDefaultPickTolerance, part, d), c.closedMeasured);
         if (c.closedMeasured) {
             EXPECT_NEAR(d, c.closedDist2, 1e-9);
         }
@@ -255,16 +255,16 @@ TEST(HitTest, ArrowTakesTheNearerStroke)
     a.third = {0, 10};
     int32_t part = -1;
     double d = 0;
-    ASSERT_EQ(a.DistanceTo({5, 1}, part, d), 1);
+    ASSERT_EQ(a.DistanceTo({5, 1}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 0);
     EXPECT_NEAR(d, 1.0, 1e-12);
-    ASSERT_EQ(a.DistanceTo({0.5, 6}, part, d), 1);
+    ASSERT_EQ(a.DistanceTo({0.5, 6}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 1);
     EXPECT_NEAR(d, 0.25, 1e-12);
     // Equally near both: the first stroke.
-    ASSERT_EQ(a.DistanceTo({1, 1}, part, d), 1);
+    ASSERT_EQ(a.DistanceTo({1, 1}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 0);
-    EXPECT_EQ(a.DistanceTo({13, 0}, part, d), 0);
+    EXPECT_EQ(a.DistanceTo({13, 0}, kDefaultPickTolerance, part, d), 0);
 }
 
 TEST(HitTest, FillMeasuresItsLoopsAndCountsInsideAsOn)
@@ -277,13 +277,13 @@ TEST(HitTest, FillMeasuresItsLoopsAndCountsInsideAsOn)
     }
     int32_t part = -1;
     double d = -1;
-    ASSERT_EQ(f.DistanceTo({35, 5}, part, d), 1);
+    ASSERT_EQ(f.DistanceTo({35, 5}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 1);
     EXPECT_EQ(d, 0);
-    ASSERT_EQ(f.DistanceTo({11, 5}, part, d), 1);
+    ASSERT_EQ(f.DistanceTo({11, 5}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 0);
     EXPECT_NEAR(d, 1.0, 1e-12);
-    EXPECT_EQ(f.DistanceTo({20, 5}, part, d), 0);
+    EXPECT_EQ(f.DistanceTo({20, 5}, kDefaultPickTolerance, part, d), 0);
 }
 
 TEST(HitTest, ConstructionLineAndPenSketch)
@@ -291,21 +291,21 @@ TEST(HitTest, ConstructionLineAndPenSketch)
     auto c = Cline(0, 0, 10, 0);
     int32_t part = -1;
     double d = -1;
-    ASSERT_EQ(c->DistanceTo({5, 1}, part, d), 1);
+    ASSERT_EQ(c->DistanceTo({5, 1}, kDefaultPickTolerance, part, d), 1);
     EXPECT_NEAR(d, 1.1, 1e-12);
     auto dot = Cline(3, 3, 3, 3);
-    EXPECT_EQ(dot->DistanceTo({3, 3}, part, d), 0);
+    EXPECT_EQ(dot->DistanceTo({3, 3}, kDefaultPickTolerance, part, d), 0);
 
     // The sketch's box (its points and half the pen width) grows by the
     // trace tolerance, 1 mm, not by the pick tolerance.
     CKRVPenSketch s;
     s.strokes = {{{0, 0}, {10, 0}}, {{0, 20}, {5, 20}, {10, 20}}};
-    ASSERT_EQ(s.DistanceTo({7, 19}, part, d), 1);
+    ASSERT_EQ(s.DistanceTo({7, 19}, kDefaultPickTolerance, part, d), 1);
     EXPECT_NEAR(d, 1.0, 1e-12);
     EXPECT_EQ(part, 1);
-    ASSERT_EQ(s.DistanceTo({5, -0.9}, part, d), 1);
+    ASSERT_EQ(s.DistanceTo({5, -0.9}, kDefaultPickTolerance, part, d), 1);
     EXPECT_NEAR(d, 0.81, 1e-12);
-    EXPECT_EQ(s.DistanceTo({5, -1.6}, part, d), 0);
+    EXPECT_EQ(s.DistanceTo({5, -1.6}, kDefaultPickTolerance, part, d), 0);
 }
 
 TEST(HitTest, ToleranceIsReadAtTheTimeOfTheCall)
@@ -313,14 +313,9 @@ TEST(HitTest, ToleranceIsReadAtTheTimeOfTheCall)
     auto l = Line(0, 0, 10, 0);
     int32_t part;
     double d;
-    EXPECT_EQ(l->HitTest({5, 1.5}, part, d), 1);
-    const double saved = PickTolerance, savedSq = PickToleranceSq;
-    PickTolerance = 1.0;
-    PickToleranceSq = 1.0;
-    EXPECT_EQ(l->HitTest({5, 1.5}, part, d), 0);
-    EXPECT_EQ(l->HitTest({5, 0.9}, part, d), 1);
-    PickTolerance = saved;
-    PickToleranceSq = savedSq;
+    EXPECT_EQ(l->HitTest({5, 1.5}, kDefaultPickTolerance, part, d), 1);
+    EXPECT_EQ(l->HitTest({5, 1.5}, 1.0, part, d), 0);
+    EXPECT_EQ(l->HitTest({5, 0.9}, 1.0, part, d), 1);
 }
 
 TEST(TextBoxDistance, EdgesInsideAndTheBandBelowOneMillimetre)
@@ -488,18 +483,18 @@ TEST_F(GroupPick, DistanceToTakesTheFirstNearestShownEntity)
     Add(Line(2, -6, 2, 6));      // 3: as near as 1
     int32_t part = -1;
     double d = -1;
-    ASSERT_EQ(doc.root.DistanceTo({1, 0}, part, d), 1);
+    ASSERT_EQ(doc.root.DistanceTo({1, 0}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 1);
     EXPECT_NEAR(d, 1.0, 1e-12);
 
     // Hidden construction lines leave the line alone at 1 mm either way.
     doc.root.constructionShown = 0;
-    ASSERT_EQ(doc.root.DistanceTo({0, 0}, part, d), 1);
+    ASSERT_EQ(doc.root.DistanceTo({0, 0}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 1);
     EXPECT_NEAR(d, 4.0, 1e-12);
 
     ActiveLayered() = nullptr;
-    EXPECT_EQ(doc.root.DistanceTo({1, 0}, part, d), 0);
+    EXPECT_EQ(doc.root.DistanceTo({1, 0}, kDefaultPickTolerance, part, d), 0);
 }
 
 TEST_F(GroupPick, NearestPointComparesAllKindsAndSkipsHiddenLayers)
@@ -610,7 +605,7 @@ TEST(HitTest, FillInsideOnEitherSideOfTheOrigin)
         EXPECT_EQ(f.IsInSweep({x0 - 5, 5}, 0), 0);
         int32_t part = -1;
         double d = -1;
-        ASSERT_EQ(f.DistanceTo({x0 + 5, 5}, part, d), 1);
+        ASSERT_EQ(f.DistanceTo({x0 + 5, 5}, kDefaultPickTolerance, part, d), 1);
         EXPECT_EQ(d, 0);
     }
 }

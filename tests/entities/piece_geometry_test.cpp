@@ -18,7 +18,6 @@
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "entities/trace_path.h"
-#include "geometry/pick_tolerance.h"
 #include "support/entity_fixtures.h"
 
 namespace {
@@ -247,9 +246,7 @@ TEST(PieceGeometry, MidPointsLieHalfWayAlongTheStretch)
 TEST(PieceGeometry, DistancesAgreeWithTheSampledStretchAndStopAtItsEnds)
 {
     const Sheet sheet;
-    const double pick = PickTolerance, pickSq = PickToleranceSq;
-    PickTolerance = 0.5;
-    PickToleranceSq = 0.25;
+    const double tolerance = 0.5;
     for (const StretchCase& c : Stretches(sheet)) {
         // Points just off the stretch's middle and quarter points are
         // measured like the stretch itself.
@@ -260,14 +257,15 @@ TEST(PieceGeometry, DistancesAgreeWithTheSampledStretchAndStopAtItsEnds)
             const tagDVT2D normal{-(next.y - q.y) / len, (next.x - q.x) / len};
             const tagDVT2D p = q + 0.2 * normal;
             double d2 = -1;
-            ASSERT_EQ(PieceDistanceTo(*c.entity, c.ends, p, d2), 1) << c.name << " " << u;
+            ASSERT_EQ(PieceDistanceTo(*c.entity, c.ends, p, tolerance, d2), 1)
+                << c.name << " " << u;
             // Lines and arcs give the true distance; ellipses their radial
             // measure, the one the whole ellipse gives inside the stretch.
             const int32_t type = c.entity->GetType();
             if (type == kTypeOval || type == kTypeEarc) {
                 int32_t part = 0;
                 double whole = -1;
-                ASSERT_EQ(sheet.oval.DistanceTo(p, part, whole), 1);
+                ASSERT_EQ(sheet.oval.DistanceTo(p, tolerance, part, whole), 1);
                 EXPECT_NEAR(d2, whole, 1e-12) << c.name << " " << u;
             } else {
                 EXPECT_NEAR(d2, SampledDist2(c.curve, p), 1e-6) << c.name << " " << u;
@@ -277,19 +275,17 @@ TEST(PieceGeometry, DistancesAgreeWithTheSampledStretchAndStopAtItsEnds)
     // Beyond a cut, where the whole entity would still answer, the stretch
     // does not.
     double d2 = 0;
-    EXPECT_EQ(PieceDistanceTo(sheet.line, Ends(0, {3, 3}, {5, 4}), {8, 5.5}, d2), 0);
-    EXPECT_EQ(PieceDistanceTo(sheet.circle, Ends(0, {1, 0}, {0, 1}), {-1, 0}, d2), 0);
-    EXPECT_EQ(PieceDistanceTo(sheet.circle, Ends(1, {1, 0}, {0, 1}), {-1, 0}, d2), 1);
+    EXPECT_EQ(PieceDistanceTo(sheet.line, Ends(0, {3, 3}, {5, 4}), {8, 5.5}, tolerance, d2), 0);
+    EXPECT_EQ(PieceDistanceTo(sheet.circle, Ends(0, {1, 0}, {0, 1}), {-1, 0}, tolerance, d2), 0);
+    EXPECT_EQ(PieceDistanceTo(sheet.circle, Ends(1, {1, 0}, {0, 1}), {-1, 0}, tolerance, d2), 1);
     EXPECT_NEAR(d2, 0, 1e-24);
     EXPECT_EQ(PieceDistanceTo(sheet.arc, Ends(0, Polar({5, 5}, 4, 1.0), Polar({5, 5}, 4, 2.5)),
-                              Polar({5, 5}, 4, 0.2), d2),
+                              Polar({5, 5}, 4, 0.2), tolerance, d2),
               0);
     // A cut polyline is never measured.
     CKRVPolyLine poly;
     poly.vertices = {{0, 0}, {5, 5}};
-    EXPECT_EQ(PieceDistanceTo(poly, Ends(0, {0, 0}, {5, 5}), {1, 1}, d2), 0);
-    PickTolerance = pick;
-    PickToleranceSq = pickSq;
+    EXPECT_EQ(PieceDistanceTo(poly, Ends(0, {0, 0}, {5, 5}), {1, 1}, tolerance, d2), 0);
 }
 
 TEST(PieceGeometry, PiecesBecomeEntities)

@@ -15,6 +15,7 @@
 #include "entities/pen_sketch.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST_F(Selecting, AGroupIsTakenWholeOrNotAtAll)
     EXPECT_EQ(doc.selection.groupMembers, 2);
 
     // Toggling at a member clears the whole group and its record entries.
-    EXPECT_EQ(doc.root.SelectAtPoint({3.5, 3.5}, 1, &doc.selection), 1);
+    EXPECT_EQ(doc.root.SelectAtPoint({3.5, 3.5}, kDefaultPickTolerance, 1, &doc.selection), 1);
     EXPECT_EQ(Selected(), (std::set<uint32_t>{4}));
     EXPECT_EQ(Recorded(), (std::set<uint32_t>{4}));
     EXPECT_EQ(doc.selection.groupHeads, 0);
@@ -232,12 +233,12 @@ TEST_F(Selecting, PointPicksTheNearestWithoutATolerance)
     Add(Circle(0, 0, 50));
     Add(Line(100, 0, 110, 0));
     Add(Line(20, 20, 21, 21), 2); // nearer, but hidden
-    EXPECT_EQ(doc.root.SelectAtPoint({20.5, 20.5}, 0, &doc.selection), 1);
+    EXPECT_EQ(doc.root.SelectAtPoint({20.5, 20.5}, kDefaultPickTolerance, 0, &doc.selection), 1);
     EXPECT_EQ(Selected(), (std::set<uint32_t>{0}));
-    EXPECT_EQ(doc.root.SelectAtPoint({20.5, 20.5}, 0, &doc.selection), 0);
-    EXPECT_EQ(doc.root.SelectAtPoint({200, 200}, 0, &doc.selection), 0);
+    EXPECT_EQ(doc.root.SelectAtPoint({20.5, 20.5}, kDefaultPickTolerance, 0, &doc.selection), 0);
+    EXPECT_EQ(doc.root.SelectAtPoint({200, 200}, kDefaultPickTolerance, 0, &doc.selection), 0);
     ActiveLayered() = nullptr;
-    EXPECT_EQ(doc.root.SelectAtPoint({105, 0}, 0, &doc.selection), 0);
+    EXPECT_EQ(doc.root.SelectAtPoint({105, 0}, kDefaultPickTolerance, 0, &doc.selection), 0);
 }
 
 TEST_F(Selecting, FilterSwitchAndTexts)

@@ -13,6 +13,7 @@
 #include "entities/sub_line.h"
 #include "entities/sub_poly.h"
 #include "entities/sub_term.h"
+#include "geometry/pick_tolerance.h"
 #include "platform/math_constants.h"
 #include "support/draw_fixture.h"
 
@@ -188,7 +189,7 @@ TEST_F(DrawTest, SubElementListDrawsWithItsPenUntilAPieceLeavesTheView)
     list.AddLine(2, {200, 10}, {300, 10}, 0);   // outside: the drawing stops
     list.AddLine(3, {10, 20}, {20, 20}, 0);
     dc.setRop2(Rop2::XorPen);
-    PenState.color = rgb(9, 9, 9);
+    ctx.PenState.color = rgb(9, 9, 9);
     const Pen pen = Pen::solid(rgb(0, 0, 255), 2);
     list.Draw(ctx, pen);
     const auto& recs = dc.records();
@@ -324,12 +325,12 @@ TEST(SubElements, PickingDistances)
     };
     for (const auto& c : cases) {
         double d2 = -1.0;
-        EXPECT_EQ(c.piece->DistanceTo(c.p, d2), c.measured)
+        EXPECT_EQ(c.piece->DistanceTo(c.p, kDefaultPickTolerance, d2), c.measured)
             << c.piece->GetType() << " " << c.p.x << "," << c.p.y;
         EXPECT_NEAR(d2, c.dist2, 1e-9) << c.piece->GetType() << " " << c.p.x << "," << c.p.y;
     }
     double d2 = -1;
-    EXPECT_EQ(arrow->DistanceTo({-1.5, 0.5}, d2), 1);
+    EXPECT_EQ(arrow->DistanceTo({-1.5, 0.5}, kDefaultPickTolerance, d2), 1);
     EXPECT_LT(d2, 0.1);
-    EXPECT_EQ(arrow->DistanceTo({-1.5, 3.5}, d2), 0);
+    EXPECT_EQ(arrow->DistanceTo({-1.5, 3.5}, kDefaultPickTolerance, d2), 0);
 }

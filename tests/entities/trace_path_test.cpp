@@ -214,7 +214,7 @@ TEST(TracePath, ToggleLoopAddsThenRemoves)
     const tagDVT2D corners[] = {{10, 5}, {0, 0}};
     ASSERT_EQ(rectangle.AddPolygonLoop(2, corners), 1);
 
-    const double pick = PickTolerance, trace = TraceTolerance;
+    const double trace = TraceTolerance;
     EXPECT_EQ(path.ToggleLoop(triangle), 1);
     EXPECT_EQ(path.PieceCount(), 7);
     EXPECT_EQ(path.loopSizes, (std::vector<uint32_t>{4, 3}));
@@ -235,43 +235,31 @@ TEST(TracePath, ToggleLoopAddsThenRemoves)
     EXPECT_EQ(path.ToggleLoop(triangle), -1);
     EXPECT_EQ(path.PieceCount(), 0);
 
-    // The switch leaves trace and pick tolerance at the saved trace tolerance.
+    // The switch leaves the trace tolerance at the saved one.
     EXPECT_EQ(TraceTolerance, trace);
-    EXPECT_EQ(PickTolerance, trace);
-    PickTolerance = pick;
-    PickToleranceSq = pick * pick;
     TraceFineTolerance = 0.9;
 }
 
 TEST(TracePath, ToleranceSwitchAndRestore)
 {
     TraceTolerance = 2.0;
-    PickTolerance = 5.0;
     {
         TraceTolerances tracing;
         EXPECT_EQ(TraceTolerance, 0.001);
         EXPECT_EQ(TraceToleranceSq, 1e-6);
         EXPECT_EQ(TraceFineTolerance, 1e-7);
-        EXPECT_EQ(PickTolerance, 0.001);
-        EXPECT_EQ(PickToleranceSq, 1e-6);
     }
     EXPECT_EQ(TraceTolerance, 2.0);
-    EXPECT_EQ(PickTolerance, 2.0);
     EXPECT_EQ(TraceToleranceSq, 4.0);
-    EXPECT_EQ(PickToleranceSq, 4.0);
     EXPECT_EQ(TraceFineTolerance, 0.4);
     {
         TraceTolerances widest(true);
         EXPECT_EQ(TraceTolerance, 3.4e38);
-        EXPECT_EQ(PickTolerance, 3.4e38);
     }
     EXPECT_EQ(TraceTolerance, 2.0);
-    EXPECT_EQ(PickTolerance, 2.0);
     TraceTolerance = 1.0;
     TraceToleranceSq = 1.0;
     TraceFineTolerance = 0.9;
-    PickTolerance = 2.0;
-    PickToleranceSq = 4.0;
 }
 
 TEST(TracePath, RemovingPieces)

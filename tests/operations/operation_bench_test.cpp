@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/pick_tolerance.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
@@ -37,7 +36,7 @@ public:
 
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D) override
     {
-        log_.push_back({"point", point, raw, step_, flags, PickTolerance});
+        log_.push_back({"point", point, raw, step_, flags, pickTolerance_});
         ++step_;
         return 1;
     }
@@ -69,7 +68,7 @@ public:
     }
     int StepBack(uint32_t flags, DcPoint point) override
     {
-        log_.push_back({"back", point, {}, step_, flags, PickTolerance});
+        log_.push_back({"back", point, {}, step_, flags, pickTolerance_});
         return VCKOperate::StepBack(flags, point);
     }
     int OnKeyIn() override
@@ -181,7 +180,8 @@ TEST(OperationBench, RightClickStepsBackAndIsAlwaysTaken)
     EXPECT_EQ(log[2].step, 0);
     EXPECT_EQ(bench.Document().Operations().CurrentOperationStep(), 0);
     EXPECT_TRUE(bench.Document().Operations().ToOperation(
-        bench.View(), DocumentOperations::ViewInput::RightDown, MK_RIGHT, 2, 52));
+        bench.View(),
+        {DocumentOperations::ViewInput::RightDown, MK_RIGHT, 2, 52, bench.View().PickTolerance()}));
     EXPECT_EQ(bench.Document().Operations().CurrentOperation(), kMain);
 }
 

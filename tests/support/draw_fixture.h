@@ -1,6 +1,6 @@
 // A recording context prepared as the view prepares one: 1 device unit per
 // millimetre unless a test changes it, the sheet at the device origin, the
-// document in vector mode, option values, pen state and ghost state reset.
+// document in vector mode, option values and pen state reset.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,14 +22,9 @@ protected:
         ctx.dc = &dc;
         ctx.page = {0, 0, 1000, 1000};
         ctx.vectorMode = 1;
-        ResetPenState(0);
-        GhostDrawState = {};
+        ResetPenState(ctx, 0);
     }
-    ~DrawTest() override
-    {
-        GhostDrawState = {};
-        ResetOptionValues();
-    }
+    ~DrawTest() override { ResetOptionValues(); }
 
     std::vector<DcRecord> Records(DcRecord::Kind kind) const
     {

@@ -57,8 +57,7 @@ protected:
     {
         DimTest::SetUp();
         setScreenDevice(DeviceCaps{}, modelFontMetrics());
-        ResetPenState(0);
-        GhostDrawState = {};
+        ResetPenState(ctx, 0);
         activeDocument.root = &doc;
         activeDocument.sheetHeight = 1000.0;
         SetActiveFakeDocument(&activeDocument);
@@ -66,7 +65,6 @@ protected:
     void TearDown() override
     {
         SetActiveFakeDocument(nullptr);
-        GhostDrawState = {};
         DimTest::TearDown();
     }
 
@@ -145,7 +143,7 @@ TEST_F(DimDraw, PenWidthOfTheLineWidthClass)
     const Case cases[] = {{0, 3, 0}, {0, 6.67, 0}, {4, 2, 2}, {15, 1, 8}};
     for (const Case& c : cases) {
         dc.clear();
-        ResetPenState(0);
+        ResetPenState(ctx, 0);
         ctx.scaleX = ctx.scaleY = c.scale;
         auto d = Linear();
         d->m_strText.clear();
@@ -175,11 +173,11 @@ TEST_F(DimDraw, PreviewDrawsTheMovedFrameOnly)
     auto d = Linear();
     d->m_rcExtent = {0, 0, 20, 10};
     ctx.scaleX = ctx.scaleY = 1;
-    GhostDrawState.active = 1;
-    GhostDrawState.base = {0, 0};
-    GhostDrawState.target = {100, 200};
-    GhostDrawState.scale = 1e-13; // below 1e-12: not scaled
-    GhostDrawState.rop2 = static_cast<int32_t>(Rop2::NotXorPen);
+    ctx.GhostDrawState.active = 1;
+    ctx.GhostDrawState.base = {0, 0};
+    ctx.GhostDrawState.target = {100, 200};
+    ctx.GhostDrawState.scale = 1e-13; // below 1e-12: not scaled
+    ctx.GhostDrawState.rop2 = static_cast<int32_t>(Rop2::NotXorPen);
     EXPECT_EQ(d->Draw(ctx), 1);
     ASSERT_EQ(dc.records().size(), 1u);
     const DcRecord& r = dc.records()[0];

@@ -30,9 +30,6 @@ std::unique_ptr<CKRVDiml> MakePickable(bool withLine)
 
 TEST(DimPick, DistancesByTextBoxAndSubElement)
 {
-    const double savedTol = PickTolerance, savedTolSq = PickToleranceSq;
-    PickTolerance = 2.0;
-    PickToleranceSq = 4.0;
     struct Case {
         const char* what;
         tagDVT2D p;
@@ -53,14 +50,12 @@ TEST(DimPick, DistancesByTextBoxAndSubElement)
     for (const Case& c : cases) {
         int32_t part = -1;
         double d = -1;
-        EXPECT_EQ(dim->DistanceTo(c.p, part, d), c.measured) << c.what;
+        EXPECT_EQ(dim->DistanceTo(c.p, kDefaultPickTolerance, part, d), c.measured) << c.what;
         if (c.measured) {
             EXPECT_EQ(part, c.part) << c.what;
             EXPECT_NEAR(d, c.dist2, 1e-9) << c.what;
         }
     }
-    PickTolerance = savedTol;
-    PickToleranceSq = savedTolSq;
 }
 
 TEST(DimPick, WithoutSubElementsOnlyTextStylesArePicked)
@@ -77,7 +72,8 @@ TEST(DimPick, WithoutSubElementsOnlyTextStylesArePicked)
         dim->m_bDimFlags = c.flags;
         int32_t part;
         double d;
-        EXPECT_EQ(dim->DistanceTo({5, 2}, part, d), c.measured) << int(c.style);
+        EXPECT_EQ(dim->DistanceTo({5, 2}, kDefaultPickTolerance, part, d), c.measured)
+            << int(c.style);
     }
 }
 
@@ -90,7 +86,7 @@ TEST(DimPick, SecondTextBoxIsTestedWhenTheMainOneMisses)
     dim->m_rcExtent = {0, -3, 24, 4};
     int32_t part = -1;
     double d = -1;
-    ASSERT_EQ(dim->DistanceTo({22, 2}, part, d), 1);
+    ASSERT_EQ(dim->DistanceTo({22, 2}, kDefaultPickTolerance, part, d), 1);
     EXPECT_EQ(part, 0);
     EXPECT_DOUBLE_EQ(d, 0.25);
 }

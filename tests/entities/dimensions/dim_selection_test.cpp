@@ -12,6 +12,7 @@
 #include "entities/dimensions/dim_selection.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
+#include "geometry/pick_tolerance.h"
 
 namespace {
 
@@ -282,14 +283,14 @@ TEST_F(DimSelection, ArcsAndCirclesARadiusMeasures)
     CKRVDimr radius;
     radius.m_ptOnCircle = radius.m_ptAnchor = {5, 0};
     std::vector<int32_t> found;
-    EXPECT_EQ(CollectDimensionedArcs(radius, nullptr, &found), 2);
+    EXPECT_EQ(CollectDimensionedArcs(radius, nullptr, kDefaultPickTolerance, &found), 2);
     EXPECT_EQ(found, (std::vector<int32_t>{0, 1}));
     // Asked at a point beyond the arc's end, only the circle is there.
     const tagDVT2D above{0, 5};
-    EXPECT_EQ(CollectDimensionedArcs(radius, &above, nullptr), 1);
+    EXPECT_EQ(CollectDimensionedArcs(radius, &above, kDefaultPickTolerance, nullptr), 1);
 
     CKRVDiml linear;
-    EXPECT_EQ(CollectDimensionedArcs(linear, nullptr, &found), 0);
+    EXPECT_EQ(CollectDimensionedArcs(linear, nullptr, kDefaultPickTolerance, &found), 0);
 }
 
 // One dimension that cannot move does not hide the ones that did.
