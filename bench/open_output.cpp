@@ -24,9 +24,9 @@
 // without its sheet check: the program refuses sheets beyond 364 x 515 mm
 // (A1, A0) with "サポート外の用紙サイズです。".
 //
-// Each phase's wall time goes to standard error; TM_OPEN_REPEAT=n repeats
-// the open (and output) n times in the process; TM_OPEN_SAVE=path saves
-// the document as read. The exit status is 0
+// Each phase's wall time, CPU time and page faults go to standard error;
+// TM_OPEN_REPEAT=n repeats the open (and output) n times in the process;
+// TM_OPEN_SAVE=path saves the document as read. The exit status is 0
 // only when every step succeeded.
 #include "synthetic_drawing.h"
 
@@ -57,6 +57,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,21 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's CPU time (user and system) in ms and its page faults so
+// far: on a busy machine the wall times of a phase say little.
+struct Usage {
+    double cpuMs;
+    long faults;
+};
+
+Usage usageNow()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {ms(u.ru_utime) + ms(u.ru_stime), u.ru_minflt + u.ru_majflt};
 }
 
 int fail(const char* what)
@@ -246,6 +262,7 @@ int main(int argc, char** argv)
     for (long run = 0; run < repeat && status == 0; ++run) {
         auto doc = std::make_unique<CFsDoc>();
         const Clock::time_point start = Clock::now();
+        const Usage before = usageNow();
         const bool opened =
             beyondSheet ? openBeyondSheet(*doc, argv[2]) : doc->OnOpenDocument(argv[2]) != 0;
         if (!opened) {
@@ -253,10 +270,16 @@ int main(int argc, char** argv)
         } else {
             SetActiveDocument(doc.get());
             const double openMs = msSince(start);
+            const Usage opening = usageNow();
             drawFirstFrame(*doc);
             const double frameMs = msSince(start);
-            std::fprintf(stderr, "open %.0f ms, first frame at %.0f ms, %d entities\n", openMs,
-                         frameMs, doc->Root().Count());
+            const Usage framing = usageNow();
+            std::fprintf(stderr,
+                         "open %.0f ms (CPU %.0f ms, %ld faults), first frame at %.0f ms (CPU "
+                         "%.0f ms, %ld faults), %d entities\n",
+                         openMs, opening.cpuMs - before.cpuMs, opening.faults - before.faults,
+                         frameMs, framing.cpuMs - before.cpuMs, framing.faults - before.faults,
+                         doc->Root().Count());
             if (!output && argc >= 4 && doc->Root().Count() != std::atol(argv[3]))
                 status = fail("entity count");
             // TM_OPEN_SAVE=path: what was read, saved again (to compare two

@@ -113,6 +113,12 @@ void CKRsVtGrp::BuildDrawIndex()
 {
     std::vector<DrawPlaceIndex::Place>& places = drawIndex_.Places();
     places.clear();
+    // Room for every place at once: a first build of a large drawing
+    // would otherwise copy its places into fresh memory at each doubling.
+    size_t placesListed = 0;
+    for (const auto& list : drawOrder)
+        placesListed += list.size();
+    places.reserve(placesListed);
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         int32_t next = 0;
@@ -230,6 +236,12 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     else
         drawnMarks_.clear();
     drawnMarksValid_ = visitList1 || drawnMarksValid_;
+    // Room for a mark per place: the first frame of a large drawing would
+    // otherwise copy them into fresh memory at each doubling.
+    size_t places = drawnMarks_.size();
+    for (const auto& list : drawOrder)
+        places += list.size();
+    drawnMarks_.reserve(places);
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         if (list == 1 && !visitList1)

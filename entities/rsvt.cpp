@@ -1,7 +1,34 @@
 #include "entities/rsvt.h"
 
+#include "entities/entity_arena.h"
 #include "entities/record_io.h"
 #include "geometry/angles.h"
+
+void* CKRsVt::operator new(std::size_t bytes)
+{
+    if (void* p = EntityArena::Allocate(bytes))
+        return p;
+    return ::operator new(bytes);
+}
+
+void* CKRsVt::operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    if (void* p = EntityArena::Allocate(bytes))
+        return p;
+    return ::operator new(bytes, std::nothrow);
+}
+
+void CKRsVt::operator delete(void* p, std::size_t bytes) noexcept
+{
+    if (!EntityArena::Free(p, bytes))
+        ::operator delete(p);
+}
+
+void CKRsVt::operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    if (!EntityArena::Free(p, 0))
+        ::operator delete(p);
+}
 
 int CKRsVt::Write(ByteStream& file, uint32_t) const
 {

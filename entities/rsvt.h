@@ -22,8 +22,10 @@
 // hand out new owners; raw pointers and references to entities never own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -109,6 +111,14 @@ struct EndPoints {
 
 class CKRsVt : public CKObject {
 public:
+    // Entities made while an EntityArena lives on the thread take their
+    // room from it (entity_arena.h); delete finds where each came from.
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* p, std::size_t bytes) noexcept;
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
+
     // Common part.
     uint32_t status = 0;
     int32_t drawn = 0; // 1 when the last group drawing drew the entity

@@ -15,10 +15,11 @@
 // what remains of the stream, a section cut short fails with the section
 // message, and a failed read leaves the group as it was.
 #include <algorithm>
-#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "entities/dim_write_hooks.h"
+#include "entities/entity_arena.h"
 #include "entities/factory.h"
 #include "entities/font_table.h"
 #include "entities/group.h"
@@ -39,6 +40,9 @@ constexpr uint32_t kGroupBodyFollows = 0x80000000u;
 // keeps a hostile file from exhausting the stack.
 constexpr int kMaxGroupDepth = 64;
 int groupReadDepth = 0;
+// Sections of at least this many records place their entities in an
+// arena (entity_arena.h): small ones are not worth a slab.
+constexpr int32_t kArenaRecords = 2048;
 
 // The fixed message of a section without a valid header or end.
 const char16_t kSectionMessage[] =
@@ -260,6 +264,11 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
         return 0;
     }
 
+    // The outermost section's arena serves the nested ones too.
+    std::optional<EntityArena> arena;
+    if (groupReadDepth == 0 && n >= kArenaRecords)
+        arena.emplace();
+
     // Entities are read into a list of their own and handed to the group
     // only when the whole section has been read.
     std::vector<std::unique_ptr<CKRsVt>> read;
@@ -322,8 +331,17 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
             }
     }
 
-    // Commit: everything read is complete.
+    // Commit: everything read is complete. The lists are sized first, so
+    // that a large drawing's are written once into memory of their size.
     std::vector<EntityId> lists[kDrawOrderLists];
+    {
+        size_t listed[kDrawOrderLists] = {};
+        for (const auto& e : read)
+            if (const int list = DrawOrderList(e->GetType()); list >= 0)
+                ++listed[list];
+        for (int i = 0; i < kDrawOrderLists; ++i)
+            lists[i].reserve(listed[i]);
+    }
     for (int32_t slot : slots) {
         if (slot < 0)
             continue;
@@ -332,11 +350,9 @@ int CKRsVtGrp::ReadGroup(ByteStream& file)
         if (list >= 0)
             lists[list].push_back(e->id);
     }
-    if (!Reserve(read.size()))
-        return 0;
     ++edits_;
-    entities_.clear();
-    std::move(read.begin(), read.end(), std::back_inserter(entities_));
+    // The array read becomes the group's: no second array of pointers.
+    entities_ = std::move(read);
     for (int i = 0; i < kDrawOrderLists; ++i)
         drawOrder[i] = std::move(lists[i]);
     status = readStatus;

@@ -5,16 +5,20 @@
 #include "document/doc_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "document/doc_frame.h"
 #include "document/doc_pages.h"
 #include "document/fs_doc.h"
+#include "entities/entity_arena.h"
 #include "entities/font_table.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
@@ -1208,4 +1212,215 @@ TEST_F(DocFile, SavedFilesTakeTheUmaskOrKeepTheirMode)
         }
     }
     ::umask(before);
+}
+
+// ---------------------------------------------------------------------------
+// Large drawings: every kind, many times over
+
+namespace {
+
+// The drawing of `rounds` rounds of every kind the current stamp keeps
+// (measured-parameter marks are never written), each round moved and on a
+// layer and pen of its own, with the drawing order of two lists changed
+// from the order of making.
+void addRounds(CKRsVtGrp& root, int32_t rounds)
+{
+    for (int32_t round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<CKRsVt>> made = MakeSampleEntities();
+        made.push_back(sampleSpline());
+        auto nested = std::make_unique<CKRsVtGrp>();
+        nested->status = kStatusGroupHead;
+        ASSERT_GT(nested->AppendEntity(sampleSpline(), 1), 0);
+        made.push_back(std::move(nested));
+        for (uint32_t status : {kStatusGroupHead, kStatusGroupMember}) {
+            auto line = std::make_unique<CKRVLine>();
+            line->status = status;
+            line->end = {5, double(round)};
+            made.push_back(std::move(line));
+        }
+        for (auto& d : sampleDimensions())
+            made.push_back(std::move(d));
+        for (auto& e : made) {
+            if (e->GetType() != kTypeGroup) {
+                e->Move(round * 0.5, -round * 0.25);
+                e->layer = (e->layer + round) % 255;
+                e->pen = (e->pen + round) % 285;
+            }
+            ASSERT_GT(root.AppendEntity(std::move(e), 1), 0);
+        }
+    }
+    std::reverse(root.drawOrder[2].begin(), root.drawOrder[2].end());
+    if (!root.drawOrder[3].empty())
+        std::rotate(root.drawOrder[3].begin(), root.drawOrder[3].begin() + 1,
+                    root.drawOrder[3].end());
+}
+
+// Each draw-order list as the array indices of the entities it names.
+std::vector<std::vector<int32_t>> drawOrderIndices(const CKRsVtGrp& g)
+{
+    std::vector<std::vector<int32_t>> lists;
+    for (const auto& list : g.drawOrder) {
+        std::vector<int32_t> at;
+        for (const EntityId& id : list) {
+            int32_t found = -1;
+            for (int32_t i = 0; i < g.Count() && found < 0; ++i)
+                if (g.At(i)->id == id)
+                    found = i;
+            at.push_back(found);
+        }
+        lists.push_back(std::move(at));
+    }
+    return lists;
+}
+
+} // namespace
+
+// Drawings of every kind, small and past the size whose entities the
+// reader places in large-page slabs, read back entity for entity, field
+// for field (the record each writes), against the list that was written,
+// and in the drawing order that was written. Entities so read are still
+// deleted one by one, and the slabs go once the last entity has.
+TEST_F(DocFile, DrawingsOfEveryKindReadBackEntityForEntity)
+{
+    ASSERT_TRUE(RegisterDimensionKinds());
+    struct Case {
+        const char* name;
+        int32_t rounds;
+        bool slabs;
+    };
+    const Case cases[] = {
+        {"one round", 1, false},
+        {"under 2048 records", 100, false},
+        {"past 2048 records", 110, true},
+        {"many rounds", 400, true},
+    };
+    const uint32_t v = stamp::kCurrent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalFontTable.entries.clear();
+        ASSERT_EQ(EntityArena::SlabCount(), 0u);
+        CFsDoc doc;
+        build(doc);
+        CKRsVtGrp& root = *doc.RootGroup();
+        addRounds(root, c.rounds);
+        ASSERT_EQ(root.Count() >= 2048, c.slabs) << root.Count();
+        root.header.version = v;
+        std::vector<std::string> want;
+        for (int32_t i = 0; i < root.Count(); ++i) {
+            const CKRsVt& e = *root.At(i);
+            // A group has no copy: its record, members and all, as it is.
+            want.push_back(e.GetType() == kTypeGroup ? recordOf(e, v) : expectedRecord(e, v));
+        }
+        const std::vector<std::vector<int32_t>> wantOrder = drawOrderIndices(root);
+        ASSERT_EQ(doc.WriteDocumentFile(path("large-kinds.rvk")), 1);
+
+        std::vector<std::string> got;
+        {
+            CFsDoc back;
+            ASSERT_EQ(back.ReadDocumentFile(path("large-kinds.rvk")), 1);
+            EXPECT_TRUE(ui_.messages().empty());
+            CKRsVtGrp& g = *back.RootGroup();
+            EXPECT_EQ(EntityArena::SlabCount() > 0, c.slabs);
+            for (int32_t i = 0; i < g.Count(); ++i)
+                got.push_back(recordOf(*g.At(i), v));
+            ASSERT_EQ(got, want);
+            EXPECT_EQ(drawOrderIndices(g), wantOrder);
+
+            // Every third entity deleted on its own, the rest untouched.
+            std::vector<std::string> kept;
+            for (int32_t i = g.Count() - 1; i >= 0; --i) {
+                if (i % 3 == 0)
+                    g.RemoveAt(i).reset();
+                else
+                    kept.push_back(want[static_cast<size_t>(i)]);
+            }
+            std::reverse(kept.begin(), kept.end());
+            std::vector<std::string> left;
+            for (int32_t i = 0; i < g.Count(); ++i)
+                left.push_back(recordOf(*g.At(i), v));
+            EXPECT_EQ(left, kept);
+        }
+        EXPECT_EQ(EntityArena::SlabCount(), 0u) << "a slab outlived its entities";
+    }
+}
+
+namespace {
+
+// A field of /proc/self/status in kB; -1 when missing.
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+} // namespace
+
+// A record count larger than the section holds is refused as a section
+// cut short, the document left as it was, within 256 MB of address space
+// more than the test holds (each open runs in a child so limited): no
+// room is made for what the count claims beyond what the file can hold.
+TEST_F(DocFile, RecordCountsBeyondTheFileAreRefusedWithinAFewHundredMegabytes)
+{
+    CFsDoc doc;
+    build(doc);
+    CKRsVtGrp& root = *doc.RootGroup();
+    root.header.version = stamp::kCurrent;
+    for (int32_t i = 0; i < 3000; ++i) {
+        auto line = std::make_unique<CKRVLine>();
+        line->end = {i * 0.5, 1};
+        ASSERT_GT(root.AppendEntity(std::move(line), 1), 0);
+    }
+    ASSERT_EQ(doc.WriteDocumentFile(path("counted.rvk")), 1);
+    const std::vector<uint8_t> good = bytesOf("counted.rvk");
+    // Without raster pages the file ends with the vector section.
+    MemoryStream section;
+    ASSERT_EQ(root.WriteGroup(section), 1);
+    const std::vector<uint8_t>& s = section.data();
+    ASSERT_GT(good.size(), s.size());
+    const size_t sectionAt = good.size() - s.size();
+    ASSERT_TRUE(std::equal(s.begin(), s.end(), good.begin() + long(sectionAt)));
+    const size_t countAt = sectionAt + 4 + 8 + 32; // status, layer and pen, extent
+    int32_t written = 0;
+    std::memcpy(&written, good.data() + countAt, 4);
+    ASSERT_EQ(written, 3000);
+
+    const int32_t rest = int32_t((good.size() - countAt - 4) / 4);
+    const struct {
+        const char* name;
+        int32_t count;
+    } cases[] = {
+        {"one more than written", 3001},
+        {"all the rest at four bytes a record", rest},
+        {"the largest count", INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = good;
+        std::memcpy(bad.data() + countAt, &c.count, 4);
+        writeBytes("lying.rvk", bad);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const long kb = statusKb("VmSize:");
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = rlim_t(kb) * 1024 + (rlim_t(256) << 20);
+            if (kb < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(9);
+            ui_.reset();
+            CFsDoc back;
+            const bool opened = back.ReadDocumentFile(path("lying.rvk")) != 0;
+            const bool told = !ui_.messages().empty();
+            const bool untouched = back.RootGroup()->Count() == 0;
+            const bool slabsGone = EntityArena::SlabCount() == 0;
+            ::_exit(opened ? 1 : !told ? 2 : !untouched ? 3 : !slabsGone ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ran out of its address space";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1 opened, 2 refused unannounced, 3 drawing changed, 4 a slab left";
+    }
 }
