@@ -259,8 +259,40 @@ const int32_t* readPictureRow(void* context)
     fail(kFrameSource, code, message);
 }
 
+// The raster stages' memory (the frame, its value lists, the stages' work
+// lists) comes from the pool's side chain and is given back once the
+// tracer has made its chains from the frame: the vectorizer then reuses it
+// rather than memory never touched before.
+class SideChain {
+public:
+    SideChain()
+    {
+        OGMMSelectSideChain(true);
+        mark_ = OGMMMarkPool();
+    }
+    ~SideChain() { close(); }
+    SideChain(const SideChain&) = delete;
+    SideChain& operator=(const SideChain&) = delete;
+
+    // Back to the main chain, the side chain's memory kept.
+    void leave() { OGMMSelectSideChain(false); }
+    void close()
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        OGMMSelectSideChain(true);
+        OGMMReleaseToMark(mark_);
+        OGMMSelectSideChain(false);
+    }
+
+private:
+    OGMMPoolMark mark_{};
+    bool closed_ = false;
+};
+
 // The raster stages and the vectorizer on one frame.
-V_record* frameStages(VrFrame* frame, vrRecogParam* param)
+V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side)
 {
     frame = VrDistTransform(frame);
     if (!frame)
@@ -272,7 +304,9 @@ V_record* frameStages(VrFrame* frame, vrRecogParam* param)
         frame = VrThinning(frame);
     if (!frame)
         return nullptr;
+    side.leave();
     VrAnalysedObject* object = VrTracer(frame);
+    side.close();
     if (!object)
         return nullptr;
     object = VrAnalyzer(object, param);
@@ -693,7 +727,11 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
     if (VrFrame* frame = record->frame) {
         record->frame = nullptr;
         const OGMMPoolMark mark = OGMMMarkPool();
-        V_record* object = frameStages(frame, param);
+        V_record* object;
+        {
+            SideChain side;
+            object = frameStages(frame, param, side);
+        }
         OGMMReleaseToMark(mark);
         if (object)
             vrAddObjectToHandle(object, handle);
@@ -707,15 +745,19 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
             gWork.left->prev = nullptr;
         grabbed->next = nullptr;
         const OGMMPoolMark mark = OGMMMarkPool();
-        VrFrame* frame;
-        try {
-            frame = VrFrameCreator(grabbed);
-        } catch (...) {
+        V_record* object;
+        {
+            SideChain side;
+            VrFrame* frame;
+            try {
+                frame = VrFrameCreator(grabbed);
+            } catch (...) {
+                vrFreeGrabbedObject(grabbed);
+                throw;
+            }
             vrFreeGrabbedObject(grabbed);
-            throw;
+            object = frameStages(frame, param, side);
         }
-        vrFreeGrabbedObject(grabbed);
-        V_record* object = frameStages(frame, param);
         OGMMReleaseToMark(mark);
         if (object)
             vrAddObjectToHandle(object, handle);
