@@ -25,21 +25,32 @@ WorkEntry gStaticList[kStaticEntries];
     vrStageFail(VR_STAGE_NO_MEMORY, "VrDistTransform - Insufficient memory");
 }
 
-// The neighbour row's slices as a closed work list, in reading order.
+// The neighbour row's slices as a closed work list, in reading order. A
+// frame with rows of more slices than the static list holds gets one list
+// from the pool, as long as its longest row, kept for every row: the pool's
+// free keeps nothing, so a list a row would pile up with the frame's size.
 struct WorkList {
     WorkEntry* entries = gStaticList;
     bool allocated = false;
 
-    void unpack(VrFrame* frame, VrFrameRow* row, bool reverse)
+    void reserve(VrFrame* frame)
     {
-        const int32_t capacity = row ? row->sliceCount + 1 : 1;
-        if (capacity > kStaticEntries) {
-            entries =
-                static_cast<WorkEntry*>(OGMMPoolAlloc(sizeof(WorkEntry) * uint64_t(capacity)));
-            if (!entries)
-                noMemory(frame);
-            allocated = true;
+        int32_t most = 0;
+        for (const VrFrameRow* row = frame->firstRow; row; row = row->next)
+            most = std::max(most, row->sliceCount);
+        const int32_t capacity = most + 1;
+        if (capacity <= kStaticEntries)
+            return;
+        entries = static_cast<WorkEntry*>(OGMMPoolAlloc(sizeof(WorkEntry) * uint64_t(capacity)));
+        if (!entries) {
+            entries = gStaticList;
+            noMemory(frame);
         }
+        allocated = true;
+    }
+
+    void unpack(VrFrameRow* row, bool reverse)
+    {
         int32_t n = 0;
         auto add = [&](const VrBlackSlice& slice) {
             entries[n++] = WorkEntry{slice.first, slice.first + slice.length - 1, slice.values};
@@ -91,7 +102,7 @@ int16_t stored(int32_t d)
 
 void forwardRow(VrFrame* frame, VrFrameRow* row, WorkList& work)
 {
-    work.unpack(frame, row->prev, false);
+    work.unpack(row->prev, false);
     ForwardCursor above{work.entries};
     vrForEachSlice(row, [&](VrBlackSlice& slice) {
         if (!slice.values) {
@@ -115,12 +126,11 @@ void forwardRow(VrFrame* frame, VrFrameRow* row, WorkList& work)
             left = slice.values[i] + kAxis;
         }
     });
-    work.release();
 }
 
-void backwardRow(VrFrame* frame, VrFrameRow* row, WorkList& work)
+void backwardRow(VrFrameRow* row, WorkList& work)
 {
-    work.unpack(frame, row->next, true);
+    work.unpack(row->next, true);
     BackwardCursor below{work.entries};
     vrForEachSliceReverse(row, [&](VrBlackSlice& slice) {
         const int32_t last = slice.first + slice.length - 1;
@@ -138,7 +148,6 @@ void backwardRow(VrFrame* frame, VrFrameRow* row, WorkList& work)
             right = slice.values[i] + kAxis;
         }
     });
-    work.release();
 }
 
 } // namespace
@@ -148,9 +157,11 @@ VrFrame* VrDistTransform(VrFrame* frame)
     if (!frame)
         return nullptr;
     WorkList work;
+    work.reserve(frame);
     for (VrFrameRow* row = frame->firstRow; row; row = row->next)
         forwardRow(frame, row, work);
     for (VrFrameRow* row = frame->lastRow; row; row = row->prev)
-        backwardRow(frame, row, work);
+        backwardRow(row, work);
+    work.release();
     return frame;
 }

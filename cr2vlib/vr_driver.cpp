@@ -9,6 +9,7 @@
 #include "cr2vlib/vr_dist.h"
 #include "cr2vlib/vr_error.h"
 #include "cr2vlib/vr_loops.h"
+#include "cr2vlib/vr_raster_status.h"
 #include "cr2vlib/vr_thin.h"
 #include "cr2vlib/vr_trace.h"
 #include "cr2vlib/vr_vectorize.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -257,24 +259,40 @@ const int32_t* readPictureRow(void* context)
     fail(kFrameSource, code, message);
 }
 
-VrFrame* framesFromRaster(VrFrame* frame, VrRaster* raster, int32_t rows)
-{
-    VrFrameRow* previous = nullptr;
-    for (int32_t row = 0; row < rows; ++row) {
-        VrFrameRow* r = CreateFrameRecd(raster, row);
-        r->prev = previous;
-        if (previous)
-            previous->next = r;
-        else
-            frame->firstRow = r;
-        previous = r;
+// The raster stages' memory (the frame, its value lists, the stages' work
+// lists) comes from the pool's side chain and is given back once the
+// tracer has made its chains from the frame: the vectorizer then reuses it
+// rather than memory never touched before.
+class SideChain {
+public:
+    SideChain()
+    {
+        OGMMSelectSideChain(true);
+        mark_ = OGMMMarkPool();
     }
-    frame->lastRow = previous;
-    return frame;
-}
+    ~SideChain() { close(); }
+    SideChain(const SideChain&) = delete;
+    SideChain& operator=(const SideChain&) = delete;
+
+    // Back to the main chain, the side chain's memory kept.
+    void leave() { OGMMSelectSideChain(false); }
+    void close()
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        OGMMSelectSideChain(true);
+        OGMMReleaseToMark(mark_);
+        OGMMSelectSideChain(false);
+    }
+
+private:
+    OGMMPoolMark mark_{};
+    bool closed_ = false;
+};
 
 // The raster stages and the vectorizer on one frame.
-V_record* frameStages(VrFrame* frame, vrRecogParam* param)
+V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side)
 {
     frame = VrDistTransform(frame);
     if (!frame)
@@ -286,7 +304,9 @@ V_record* frameStages(VrFrame* frame, vrRecogParam* param)
         frame = VrThinning(frame);
     if (!frame)
         return nullptr;
+    side.leave();
     VrAnalysedObject* object = VrTracer(frame);
+    side.close();
     if (!object)
         return nullptr;
     object = VrAnalyzer(object, param);
@@ -510,18 +530,17 @@ VrSearchResult* vrObjectSearch(VrGrabbedObjects* record, const vrRecogParam* par
     return result;
 }
 
-VrFrameRow* CreateFrameRecd(VrRaster* raster, int32_t row)
+namespace {
+
+// A frame row of n runs, left to right: run(k) gives the k-th as its first
+// and last columns.
+template <class Runs>
+VrFrameRow* newFrameRow(int32_t n, Runs&& run)
 {
-    if (row < 0 || row >= raster->rowCount || !raster->rowTable[row])
-        frameFail(VR_CODE_LOGIC, "VrFrameCreator - illegal offset in CreateFrameRecd");
-    int32_t n = 0;
-    for (VrRun* r = raster->rowTable[row]; r; r = r->next)
-        ++n;
     auto* frameRow = poolNew<VrFrameRow>(kFrameSource, "VrFrameCreator - Insufficient memory");
     frameRow->sliceCount = n;
-    int32_t k = 0;
     VrSliceBlock* block = nullptr;
-    for (VrRun* r = raster->rowTable[row]; r; r = r->next, ++k) {
+    for (int32_t k = 0; k < n; ++k) {
         VrBlackSlice* slice;
         if (k < VR_FRAME_ROW_SLICES) {
             slice = &frameRow->slices[k];
@@ -542,12 +561,57 @@ VrFrameRow* CreateFrameRecd(VrRaster* raster, int32_t row)
             }
             slice = &block->slices[place];
         }
-        slice->first = r->first;
-        slice->length = uint16_t(r->last - r->first + 1);
+        const auto [first, last] = run(k);
+        slice->first = first;
+        slice->length = uint16_t(last - first + 1);
     }
     return frameRow;
 }
 
+struct Span {
+    uint16_t first, last; // inclusive
+};
+
+// Where a strand's next filled entry is.
+struct StrandCursor {
+    const VrRunBlock* block;
+    int32_t index;
+};
+
+bool nextEntry(StrandCursor& c, int32_t& start, int32_t& length)
+{
+    for (; c.block; c.block = c.block->next, c.index = 0)
+        for (; c.index < VR_RUN_BLOCK_ENTRIES; ++c.index)
+            if (c.block->length[c.index]) {
+                start = c.block->start[c.index];
+                length = c.block->length[c.index];
+                ++c.index;
+                return true;
+            }
+    return false;
+}
+
+} // namespace
+
+VrFrameRow* CreateFrameRecd(VrRaster* raster, int32_t row)
+{
+    if (row < 0 || row >= raster->rowCount || !raster->rowTable[row])
+        frameFail(VR_CODE_LOGIC, "VrFrameCreator - illegal offset in CreateFrameRecd");
+    int32_t n = 0;
+    for (VrRun* r = raster->rowTable[row]; r; r = r->next)
+        ++n;
+    VrRun* r = raster->rowTable[row];
+    return newFrameRow(n, [&](int32_t) {
+        const Span span{r->first, r->last};
+        r = r->next;
+        return span;
+    });
+}
+
+// The object's rows are made in one sweep down its strands, each giving its
+// rows' runs in turn (the n-th filled entry is row firstRow + n), sorted and
+// joined where they touch: the runs a raster of the strands would hold,
+// without a raster that would stay in the pool until the object is done.
 VrFrame* VrFrameCreator(const VrGrabbedObject* object)
 {
     auto* frame = poolNew<VrFrame>(kFrameSource, "VrFrameCreator - Insufficient memory");
@@ -557,31 +621,86 @@ VrFrame* VrFrameCreator(const VrGrabbedObject* object)
     frame->ymin = uint16_t(object->ymin);
     frame->ymax = uint16_t(object->ymax);
     const int32_t rows = object->ymax - object->ymin + 1;
-    VrRaster* raster = nullptr;
+    const int32_t columns = object->xmax + 1;
     try {
-        raster = VrRasterCreate(rows, object->xmax + 1);
-        if (!raster)
-            frameFail(VR_CODE_NO_MEMORY, "VrFrameCreator - Insufficient memory");
-        for (const VrStrand* s = object->first; s; s = s->next) {
-            int32_t k = 0;
-            for (const VrRunBlock* b = s->first; b; b = b->next)
-                for (int32_t i = 0; i < VR_RUN_BLOCK_ENTRIES; ++i) {
-                    if (!b->length[i])
-                        continue;
-                    const int32_t row = s->firstRow + k - object->ymin;
-                    ++k;
-                    if (!VrRasterAddRun(raster, uint16_t(b->start[i]), uint16_t(row),
-                                        uint16_t(b->length[i])))
-                        frameFail(VR_CODE_LOGIC, "VrFrameCreator - BlackSlice");
+        if (rows < 0 || columns < 0 || rows > VR_RASTER_MAX_SIDE || columns > VR_RASTER_MAX_SIDE)
+            vrStageFail(VR_STAGE_ILLEGAL_RASTER, "VrRaster - Raster beyond 65535 rows or columns");
+        std::vector<const VrStrand*> strands;
+        for (const VrStrand* s = object->first; s; s = s->next)
+            strands.push_back(s);
+        std::stable_sort(strands.begin(), strands.end(), [](const VrStrand* a, const VrStrand* b) {
+            return a->firstRow < b->firstRow;
+        });
+        std::vector<StrandCursor> active;
+        std::vector<Span> spans;
+        size_t waiting = 0;
+        bool badRun = false, emptyRow = false;
+        VrFrameRow* previous = nullptr;
+        for (int32_t row = 0; row < rows; ++row) {
+            for (; waiting < strands.size() && strands[waiting]->firstRow - object->ymin <= row;
+                 ++waiting) {
+                if (strands[waiting]->firstRow - object->ymin < row)
+                    badRun = true; // rows above the object's first
+                else
+                    active.push_back(StrandCursor{strands[waiting]->first, 0});
+            }
+            spans.clear();
+            for (size_t i = 0; i < active.size();) {
+                int32_t start, length;
+                if (!nextEntry(active[i], start, length)) {
+                    active[i] = active.back();
+                    active.pop_back();
+                    continue;
                 }
+                ++i;
+                const auto x = uint16_t(start);
+                const auto n = uint16_t(length);
+                const auto last = uint16_t(x + n - 1);
+                if (n == 0 || x >= columns || last >= columns || last < x) {
+                    badRun = true;
+                    continue;
+                }
+                spans.push_back(Span{x, last});
+            }
+            if (badRun || emptyRow)
+                continue; // only the sweep's end tells which failure it is
+            if (spans.empty()) {
+                emptyRow = true;
+                continue;
+            }
+            std::sort(spans.begin(), spans.end(),
+                      [](const Span& a, const Span& b) { return a.first < b.first; });
+            size_t joined = 0;
+            for (size_t i = 1; i < spans.size(); ++i) {
+                if (spans[i].first <= spans[joined].last + 1)
+                    spans[joined].last = std::max(spans[joined].last, spans[i].last);
+                else
+                    spans[++joined] = spans[i];
+            }
+            VrFrameRow* r = newFrameRow(int32_t(joined + 1), [&](int32_t k) { return spans[k]; });
+            r->prev = previous;
+            if (previous)
+                previous->next = r;
+            else
+                frame->firstRow = r;
+            previous = r;
         }
-        framesFromRaster(frame, raster, rows);
+        frame->lastRow = previous;
+        // Entries left over lie below the object's last row.
+        int32_t start, length;
+        for (StrandCursor& c : active)
+            if (nextEntry(c, start, length))
+                badRun = true;
+        if (waiting < strands.size())
+            badRun = true;
+        if (badRun)
+            frameFail(VR_CODE_LOGIC, "VrFrameCreator - BlackSlice");
+        if (emptyRow)
+            frameFail(VR_CODE_LOGIC, "VrFrameCreator - illegal offset in CreateFrameRecd");
     } catch (...) {
-        VrRasterFree(raster);
         vrFreeFrame(frame);
         throw;
     }
-    VrRasterFree(raster);
     return frame;
 }
 
@@ -608,7 +727,11 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
     if (VrFrame* frame = record->frame) {
         record->frame = nullptr;
         const OGMMPoolMark mark = OGMMMarkPool();
-        V_record* object = frameStages(frame, param);
+        V_record* object;
+        {
+            SideChain side;
+            object = frameStages(frame, param, side);
+        }
         OGMMReleaseToMark(mark);
         if (object)
             vrAddObjectToHandle(object, handle);
@@ -622,15 +745,19 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
             gWork.left->prev = nullptr;
         grabbed->next = nullptr;
         const OGMMPoolMark mark = OGMMMarkPool();
-        VrFrame* frame;
-        try {
-            frame = VrFrameCreator(grabbed);
-        } catch (...) {
+        V_record* object;
+        {
+            SideChain side;
+            VrFrame* frame;
+            try {
+                frame = VrFrameCreator(grabbed);
+            } catch (...) {
+                vrFreeGrabbedObject(grabbed);
+                throw;
+            }
             vrFreeGrabbedObject(grabbed);
-            throw;
+            object = frameStages(frame, param, side);
         }
-        vrFreeGrabbedObject(grabbed);
-        V_record* object = frameStages(frame, param);
         OGMMReleaseToMark(mark);
         if (object)
             vrAddObjectToHandle(object, handle);

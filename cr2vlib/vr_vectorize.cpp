@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,20 +141,29 @@ struct Work {
     VrTraceChain* chain; // being walked
     int32_t tolerance;
     bool small;
-    int32_t x[VR_VEC_MAX_VERTICES + 1], y[VR_VEC_MAX_VERTICES + 1];
-    int32_t indices[VR_VEC_MAX_VERTICES + 2];
-    Segment segments[VR_VEC_MAX_VERTICES];
-    FitItem items[VR_VEC_MAX_VERTICES];
     int32_t segmentCount;
     // Link records made, sorted before the blobs are gathered.
     V_record** made;
     int32_t madeCount, madeRoom;
+    int32_t edgeCount[2];
+    // Scratch arrays from x on (175 KB), not cleared for each object: every
+    // element read is written first for the same piece or run stack. The
+    // walk writes x, y 0 .. n - 1 before partitioning them; PRTITION
+    // writes the indices it returns; segments and items are written up to
+    // segmentCount before they are read; vrNextRunStack writes the rows it
+    // returns; and partitionEdge writes both sides' edges and counts before
+    // FILLRCG reads them.
+    int32_t x[VR_VEC_MAX_VERTICES + 1], y[VR_VEC_MAX_VERTICES + 1];
+    int32_t indices[VR_VEC_MAX_VERTICES + 2];
+    Segment segments[VR_VEC_MAX_VERTICES];
+    FitItem items[VR_VEC_MAX_VERTICES];
     // Run stacks.
     int32_t left[VR_VEC_MAX_STACK_ROWS + 1], right[VR_VEC_MAX_STACK_ROWS + 1];
     int32_t rows[VR_VEC_MAX_STACK_ROWS + 1];
     int32_t edgeX[2][VR_VEC_MAX_STACK_ROWS + 1], edgeY[2][VR_VEC_MAX_STACK_ROWS + 1];
-    int32_t edgeCount[2];
 };
+
+int gScratchFill = -1; // a test's byte for the scratch arrays; -1 leaves them
 
 void append(Work& w, V_record* r)
 {
@@ -1159,11 +1169,21 @@ int16_t vrFillRecordKind(const int32_t* leftX, const int32_t* leftY, int32_t lef
     return ratio >= 10 && ratio <= 13 ? V_FILL_DISC : V_FILL_POLYGON;
 }
 
+void vrSetVectorizerScratchFill(int byte)
+{
+    gScratchFill = byte;
+}
+
 V_record* vrCadVectorizer(VrAnalysedObject* input, const vrRecogParam* param)
 {
     if (!input)
         return nullptr;
-    auto* work = static_cast<Work*>(poolAlloc(sizeof(Work), kNoMemory));
+    auto* work = static_cast<Work*>(OGMMPoolAlloc(sizeof(Work)));
+    if (!work)
+        failMemory(kNoMemory);
+    std::memset(work, 0, offsetof(Work, x));
+    if (gScratchFill >= 0)
+        std::memset(work->x, gScratchFill, sizeof(Work) - offsetof(Work, x));
     try {
         V_record* object = vectorize(*work, input, param);
         poolFree(work->made);

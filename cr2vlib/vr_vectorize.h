@@ -55,6 +55,10 @@ struct VrRunTable {
 };
 
 [[nodiscard]] V_record* vrCadVectorizer(VrAnalysedObject* object, const vrRecogParam* param);
+// For tests: the byte the work area's scratch arrays are filled with for
+// each object, so that a result leaning on their first contents shows;
+// -1, the default, leaves them as the pool gives them.
+void vrSetVectorizerScratchFill(int byte);
 
 // Writes the indices of the segment starts, then n - 1, then -1, into
 // `out` (room for n + 1 entries); the number of indices before the -1.

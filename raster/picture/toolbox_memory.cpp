@@ -9,7 +9,8 @@
 //   (FillTileWords and CopyTileWords are inline in the header)
 //   QOV_initOGMMPool, OGMMPoolAlloc, OGMMPoolCalloc, OGMMPoolFree,
 //   OGMMHeapCalloc, OGMMHeapFree, OGMMReleaseBlocks, OGMMResetPool,
-//   OGMMDestroyHeap, OGMMBlockCount, OGMMMarkPool, OGMMReleaseToMark
+//   OGMMDestroyHeap, OGMMBlockCount, OGMMSelectSideChain, OGMMMarkPool,
+//   OGMMReleaseToMark
 //
 // Every size product is formed in 64 bits and checked, so a count times a
 // size that does not fit is refused rather than wrapped to a small block.
@@ -327,6 +328,10 @@ struct OgmmState {
     uint32_t blockCount = 0;
 };
 OgmmState gOgmm;
+// The chain not selected (its heap field unused): the side chain while the
+// main one is selected, and the other way round.
+OgmmState gOgmmOther;
+bool gOgmmSide = false;
 uint64_t gOgmmReleases = 0; // dates marks: one taken before a release is stale
 
 void ogmmClearState()
@@ -334,7 +339,18 @@ void ogmmClearState()
     HeapHandle heap = gOgmm.heap;
     gOgmm = OgmmState{};
     gOgmm.heap = heap;
+    gOgmmOther = OgmmState{};
+    gOgmmSide = false;
     ++gOgmmReleases;
+}
+
+void freeChain(void* block)
+{
+    while (block) {
+        void* next = linkOf(block);
+        heapFree(gOgmm.heap, block);
+        block = next;
+    }
 }
 
 // Links a fresh block in front of the chain.
@@ -429,11 +445,8 @@ int OGMMReleaseBlocks(int32_t key)
 {
     if (key != 0)
         return 0;
-    for (void* block = gOgmm.chain; block;) {
-        void* next = linkOf(block);
-        heapFree(gOgmm.heap, block);
-        block = next;
-    }
+    freeChain(gOgmm.chain);
+    freeChain(gOgmmOther.chain);
     ogmmClearState();
     return 1;
 }
@@ -448,12 +461,25 @@ void OGMMDestroyHeap()
     if (gOgmm.heap)
         DestroyPrivateHeap(gOgmm.heap);
     gOgmm = OgmmState{};
+    gOgmmOther = OgmmState{};
+    gOgmmSide = false;
     ++gOgmmReleases;
 }
 
 uint32_t OGMMBlockCount()
 {
-    return gOgmm.blockCount;
+    return gOgmm.blockCount + gOgmmOther.blockCount;
+}
+
+void OGMMSelectSideChain(bool side)
+{
+    if (side == gOgmmSide)
+        return;
+    std::swap(gOgmm.position, gOgmmOther.position);
+    std::swap(gOgmm.end, gOgmmOther.end);
+    std::swap(gOgmm.chain, gOgmmOther.chain);
+    std::swap(gOgmm.blockCount, gOgmmOther.blockCount);
+    gOgmmSide = side;
 }
 
 OGMMPoolMark OGMMMarkPool()

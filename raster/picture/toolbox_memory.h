@@ -146,7 +146,12 @@ int OGMMHeapFree(void* block);
 int OGMMReleaseBlocks(int32_t key);
 void OGMMResetPool();
 void OGMMDestroyHeap();
-uint32_t OGMMBlockCount();
+uint32_t OGMMBlockCount(); // of both chains
+// The pool keeps a second chain of blocks in the same heap, for work
+// memory that is done with before what is made beside it: while the side
+// chain is selected, allocations, marks and releases to a mark concern it.
+// A release of the pool frees both.
+void OGMMSelectSideChain(bool side);
 
 struct OGMMPoolMark {
     void* chain;      // newest block at the mark

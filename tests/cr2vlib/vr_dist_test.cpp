@@ -101,6 +101,27 @@ TEST_F(VrDistTest, RowsWithManySlices)
     vrFreeFrame(frame);
 }
 
+// A frame of many rows of more than 64 slices: the transform's own memory is
+// the value lists and one work list, not a work list a row.
+TEST_F(VrDistTest, WorkListIsNotTakenAgainForEveryRow)
+{
+    constexpr int32_t kRows = 4000, kColumns = 300;
+    Grid g(kRows, kColumns);
+    for (int32_t y = 0; y < kRows; ++y)
+        for (int32_t x = 0; x < kColumns; ++x)
+            g.at(x, y) = x % 3 != 2 ? 1 : 0; // 100 slices of two pixels a row
+    VrFrame* frame = frameFromGrid(g);
+    ASSERT_EQ(frame->firstRow->sliceCount, 100);
+    const uint32_t before = OGMMBlockCount();
+    (void)VrDistTransform(frame);
+    // Each value list is two pixels, 16 bytes once rounded up in the pool.
+    const uint64_t values = uint64_t(kRows) * 100 * 16;
+    const uint64_t blocks = values / (OGMM_BLOCK_SIZE - 16) + 2;
+    EXPECT_LE(OGMMBlockCount() - before, blocks);
+    EXPECT_EQ(frameValues(frame, kRows, kColumns).at(0, 0), 10);
+    vrFreeFrame(frame);
+}
+
 // Each allocation of the transform fails in turn: the stage reports out of
 // memory (it has freed the frame), until it runs through.
 TEST_F(VrDistTest, EveryAllocationFailureIsReported)

@@ -280,6 +280,178 @@ TEST_F(VrDriverTest, FrameRowsUseContinuationBlocksOfNine)
     }
 }
 
+// Each frame row's slices against the maximal runs of a grid's row, for
+// rows ymin .. ymax.
+using RowRuns = std::vector<std::vector<std::pair<int32_t, int32_t>>>; // first, length
+
+RowRuns frameRuns(VrFrame* frame)
+{
+    RowRuns out;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
+        out.emplace_back();
+        vrForEachSlice(row, [&](VrBlackSlice& s) { out.back().push_back({s.first, s.length}); });
+        EXPECT_EQ(int32_t(out.back().size()), row->sliceCount);
+    }
+    return out;
+}
+
+RowRuns gridRuns(const Grid& g, int32_t ymin, int32_t ymax)
+{
+    RowRuns out;
+    for (int32_t y = ymin; y <= ymax; ++y) {
+        out.emplace_back();
+        for (int32_t x = 0; x < g.columns; ++x)
+            if (g.at(x, y) && !g.at(x - 1, y)) {
+                int32_t e = x;
+                while (g.at(e, y))
+                    ++e;
+                out.back().push_back({x, e - x});
+            }
+    }
+    return out;
+}
+
+// A comb: a bar with teeth one column apart, so its rows hold many slices
+// and continuation blocks.
+Grid comb(int32_t rows, int32_t teeth)
+{
+    Grid g(rows, 3 * teeth + 2);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < g.columns; ++x)
+            g.at(x, y) = y < 2 || x % 3 != 2 ? 1 : 0;
+    return g;
+}
+
+TEST_F(VrDriverTest, FramesHoldTheObjectsRunsRowByRow)
+{
+    std::mt19937 rng(20261214);
+    std::vector<Grid> grids;
+    for (int round = 0; round < 20; ++round)
+        grids.push_back(randomBlobs(60, 90, rng, 12));
+    grids.push_back(comb(40, 30));
+    for (const Grid& grid : grids) {
+        VrGrabbedObjects* record = grab(grid);
+        ASSERT_NE(record, nullptr);
+        for (const VrGrabbedObject* o = record->objects; o; o = o->next) {
+            VrFrame* frame = VrFrameCreator(o);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->xmin, o->xmin);
+            EXPECT_EQ(frame->xmax, o->xmax);
+            EXPECT_EQ(frame->ymin, o->ymin);
+            EXPECT_EQ(frame->ymax, o->ymax);
+            EXPECT_EQ(frame->pixelCount, o->pixelCount);
+            const Grid mine = objectPixels(o, grid.rows, grid.columns);
+            EXPECT_EQ(frameRuns(frame), gridRuns(mine, o->ymin, o->ymax)) << gridText(mine);
+            vrFreeFrame(frame);
+        }
+        vrFreeGrabbedRecord(record);
+    }
+}
+
+// An object put together by hand: strands out of row order, runs of two
+// strands that overlap or touch in a row (joined, as a raster joins them),
+// a row of 20 slices, and faulty strands that end the conversion with a
+// logic error.
+struct HandObject {
+    VrGrabbedObject* object;
+    HandObject(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax)
+    {
+        object = static_cast<VrGrabbedObject*>(OGMMPoolCalloc(1, sizeof(VrGrabbedObject)));
+        object->xmin = xmin;
+        object->ymin = ymin;
+        object->xmax = xmax;
+        object->ymax = ymax;
+    }
+    // A strand of (start, length) runs, one a row from firstRow.
+    void strand(int32_t firstRow, const std::vector<std::pair<int32_t, int32_t>>& runs)
+    {
+        auto* s = static_cast<VrStrand*>(OGMMPoolCalloc(1, sizeof(VrStrand)));
+        s->firstRow = firstRow;
+        s->lastRow = firstRow + int32_t(runs.size()) - 1;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const size_t place = i % VR_RUN_BLOCK_ENTRIES;
+            if (place == 0) {
+                auto* b = static_cast<VrRunBlock*>(OGMMPoolCalloc(1, sizeof(VrRunBlock)));
+                b->prev = s->current;
+                if (s->current)
+                    s->current->next = b;
+                else
+                    s->first = b;
+                s->current = b;
+            }
+            s->current->start[place] = runs[i].first;
+            s->current->length[place] = runs[i].second;
+        }
+        s->prev = object->last;
+        if (object->last)
+            object->last->next = s;
+        else
+            object->first = s;
+        object->last = s;
+    }
+};
+
+TEST_F(VrDriverTest, FrameJoinsTouchingRunsOfStrandsInAnyOrder)
+{
+    HandObject h(0, 10, 99, 13);
+    h.strand(11, {{20, 5}, {30, 4}, {40, 2}}); // rows 11 .. 13
+    h.strand(10, {{0, 10}, {5, 15}, {10, 25}, {50, 3}});
+    std::vector<std::pair<int32_t, int32_t>> many;
+    for (int32_t k = 0; k < 20; ++k)
+        many.push_back({60 + 2 * k, 1});
+    h.strand(13, {many.begin(), many.begin() + 1}); // single run at 60
+    for (int32_t k = 1; k < 20; ++k)
+        h.strand(13, {many[size_t(k)]});
+    VrFrame* frame = VrFrameCreator(h.object);
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> last{{40, 2}, {50, 3}};
+    last.insert(last.end(), many.begin(), many.end());
+    const RowRuns expected{{{0, 10}}, {{5, 20}}, {{10, 25}}, last};
+    EXPECT_EQ(frameRuns(frame), expected);
+    vrFreeFrame(frame);
+}
+
+TEST_F(VrDriverTest, FaultyStrandsAreALogicError)
+{
+    const struct {
+        int32_t firstRow;
+        std::vector<std::pair<int32_t, int32_t>> runs;
+    } table[] = {
+        {0, {{0, 5}, {98, 5}}},        // past the object's last column
+        {0, {{0, 5}, {0, 5}, {0, 5}}}, // past its last row
+        {-1, {{0, 5}, {0, 5}}},        // above its first row
+        {0, {{0, 5}}},                 // row 1 without a run
+    };
+    for (const auto& c : table) {
+        HandObject h(0, 0, 99, 1);
+        h.strand(c.firstRow, c.runs);
+        if (c.firstRow != 0 || c.runs.size() != 1)
+            h.strand(0, {{10, 1}, {10, 1}});
+        const int status = trapped([&] { (void)VrFrameCreator(h.object); });
+        EXPECT_EQ(status, VR_STATUS_FATAL);
+        EXPECT_EQ(vrLastFatalCode(), VR_CODE_LOGIC);
+    }
+}
+
+// The pool holds the frame and nothing else of its making: no raster of
+// runs is left behind until the object is done.
+TEST_F(VrDriverTest, FrameCreatorLeavesOnlyTheFrameInThePool)
+{
+    const Grid grid = comb(2000, 60);
+    VrGrabbedObjects* record = grab(grid);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->count, 1);
+    const uint32_t before = OGMMBlockCount();
+    VrFrame* frame = VrFrameCreator(record->objects);
+    ASSERT_NE(frame, nullptr);
+    // A row of 60 slices is the row record (144 bytes with its first 7)
+    // and 6 continuation blocks of 160 bytes.
+    const uint64_t rows = uint64_t(grid.rows) * (144 + 6 * 160);
+    EXPECT_LE(OGMMBlockCount() - before, rows / (OGMM_BLOCK_SIZE - 16) + 2);
+    vrFreeFrame(frame);
+    vrFreeGrabbedRecord(record);
+}
+
 TEST_F(VrDriverTest, EmptyRowOfAFrameIsALogicError)
 {
     VrRaster* raster = VrRasterCreate(3, 10);

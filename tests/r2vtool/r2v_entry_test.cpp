@@ -5,6 +5,7 @@
 
 #include "cr2vlib/vr_check.h"
 #include "cr2vlib/vr_driver.h"
+#include "cr2vlib/vr_vectorize.h"
 #include "platform/heap.h"
 #include "r2v_fixture.h"
 #include "r2vtool/r2v_entry.h"
@@ -500,6 +501,89 @@ TEST_F(R2vEntryTest, DatabaseIsConsistentAfterEveryPass)
                 ADD_FAILURE() << "after " << i.pass << ":\n" << i.output;
         }
     r2vSetPassObserver(nullptr);
+}
+
+// Every blob's fill records after the driver's pass, as numbers: kind,
+// vertex count and values.
+std::vector<int32_t> gFills;
+void recordFills(const char* pass, VrDatabaseHandle* handle)
+{
+    if (std::string(pass) != "driver")
+        return;
+    for (V_record* o = handle->objects; o; o = o->next)
+        for (V_record* b = o->object.lists[V_BLOB]; b; b = b->next)
+            for (V_fill* f = b->blob.fillList; f; f = f->next) {
+                gFills.push_back(f->kind);
+                gFills.push_back(f->vertexCount);
+                const int n = f->kind == V_FILL_DISC ? 3 : 2 * f->vertexCount;
+                for (int i = 0; i < n; ++i)
+                    gFills.push_back(V_Fill_values(f)[i]);
+            }
+}
+
+// The vectorizer's scratch arrays are not cleared for each object: the
+// results do not change whatever the arrays hold beforehand (all zero as
+// they were once cleared, all ones, a pattern), with each drawn picture,
+// a solid block and disc (fills, from the run stacks) and a page of
+// random strokes, plain and with every option.
+TEST_F(R2vEntryTest, ResultsDoNotLeanOnTheScratchArraysFirstContents)
+{
+    std::vector<ObservedPicture> drawings(std::begin(kObservedPictures),
+                                          std::end(kObservedPictures));
+    drawings.push_back({"fills", [](TPicture* p) {
+                            R2vEntryTest::fillRect(p, 20, 20, 110, 90);
+                            R2vEntryTest::ring(p, 170, 140, 0, 40);
+                        }});
+    drawings.push_back(
+        {"strokes", [](TPicture* p) {
+             uint32_t seed = 777;
+             auto next = [&](uint32_t n) {
+                 seed = seed * 1103515245u + 12345u;
+                 return int32_t((seed >> 8) % n);
+             };
+             for (int i = 0; i < 25; ++i) {
+                 const int32_t x = next(200) + 10, y = next(160) + 10;
+                 const int32_t w = next(3) + 1;
+                 if (i % 2)
+                     R2vEntryTest::fillRect(p, x, y, std::min(x + next(80), 229), y + w);
+                 else
+                     R2vEntryTest::fillRect(p, x, y, x + w, std::min(y + next(80), 189));
+             }
+         }});
+    int withFills = 0;
+    for (int32_t options : {0, 1})
+        for (const ObservedPicture& drawn : drawings) {
+            SCOPED_TRACE(::testing::Message() << drawn.name << ", options " << options);
+            std::vector<std::vector<Result>> runs;
+            std::vector<std::vector<int32_t>> fills;
+            r2vSetPassObserver(recordFills);
+            for (int fill : {0x00, 0xFF, 0x5A}) {
+                vrSetVectorizerScratchFill(fill);
+                gResults.clear();
+                gFills.clear();
+                TPicture* p = picture(200, 240);
+                drawn.draw(p);
+                EXPECT_EQ(rastCadR2v(p, 10.0, 0, 10.0, 0, 1, options, collect, nullptr, options, 0,
+                                     options, 0),
+                          VR_STATUS_DONE)
+                    << logText();
+                runs.push_back(gResults);
+                fills.push_back(gFills);
+            }
+            vrSetVectorizerScratchFill(-1);
+            r2vSetPassObserver(nullptr);
+            ASSERT_FALSE(runs[0].empty() && fills[0].empty());
+            withFills += fills[0].empty() ? 0 : 1;
+            for (size_t k = 1; k < runs.size(); ++k) {
+                EXPECT_EQ(fills[k], fills[0]);
+                ASSERT_EQ(runs[k].size(), runs[0].size());
+                for (size_t i = 0; i < runs[0].size(); ++i) {
+                    EXPECT_EQ(runs[k][i].kind, runs[0][i].kind);
+                    EXPECT_EQ(runs[k][i].data, runs[0][i].data);
+                }
+            }
+        }
+    EXPECT_GT(withFills, 0);
 }
 
 // A stroke whose two ends meet at one junction, with a thin line landing

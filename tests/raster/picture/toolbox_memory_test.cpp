@@ -246,6 +246,47 @@ TEST_F(ToolboxTest, OgmmReleaseToMarkGivesBackWhatWasTakenSince)
     EXPECT_NE(OGMMPoolAlloc(100), fresh);
 }
 
+// Work on the side chain is given back without touching what the main
+// chain took meanwhile, interleaved with it, and the main chain goes on
+// where it was; a release of the pool frees both chains.
+TEST_F(ToolboxTest, OgmmSideChainIsReleasedApartFromTheMainChain)
+{
+    auto* before = static_cast<char*>(OGMMPoolAlloc(100));
+    ASSERT_NE(before, nullptr);
+    const OGMMPoolMark mainMark = OGMMMarkPool();
+    OGMMSelectSideChain(true);
+    const OGMMPoolMark sideMark = OGMMMarkPool();
+    auto* side = static_cast<char*>(OGMMPoolAlloc(200000));
+    ASSERT_NE(side, nullptr);
+    std::memset(side, 2, 200000);
+    EXPECT_EQ(OGMMBlockCount(), 2u);
+    OGMMSelectSideChain(false);
+    auto* made = static_cast<char*>(OGMMPoolAlloc(100));
+    EXPECT_EQ(made, before + 112); // the main chain's block, where it was left
+    std::memset(made, 0x5A, 100);
+    for (size_t n : {200000u, 200000u}) {
+        auto* p = static_cast<char*>(OGMMPoolAlloc(n));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x5A, n);
+    }
+    EXPECT_EQ(OGMMBlockCount(), 3u); // the first 200,000 bytes still fit the main block
+    OGMMSelectSideChain(true);
+    OGMMReleaseToMark(sideMark);
+    OGMMSelectSideChain(false);
+    EXPECT_EQ(OGMMBlockCount(), 2u); // the side block alone went
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(made[i], 0x5A); // the sanitizer catches a main block freed
+    OGMMReleaseToMark(mainMark);
+    EXPECT_EQ(OGMMBlockCount(), 1u);
+    OGMMSelectSideChain(true);
+    ASSERT_NE(OGMMPoolAlloc(200000), nullptr);
+    EXPECT_EQ(OGMMBlockCount(), 2u);
+    EXPECT_EQ(OGMMReleaseBlocks(0), 1); // with the side chain selected
+    EXPECT_EQ(OGMMBlockCount(), 0u);
+    OGMMSelectSideChain(false); // after a release the main chain is selected already
+    EXPECT_EQ(OGMMBlockCount(), 0u);
+}
+
 TEST(TileWords, FillAndCopy)
 {
     uint32_t a[32], b[32];
