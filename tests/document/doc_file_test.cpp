@@ -10,10 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "document/doc_frame.h"
 #include "document/doc_pages.h"
@@ -30,6 +27,7 @@
 #include "platform/ui.h"
 #include "tests/entities/dimensions/dim_fixture.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/entity_fixtures.h"
 #include "tests/support/fuzz_seeds.h"
 
@@ -1344,20 +1342,6 @@ TEST_F(DocFile, DrawingsOfEveryKindReadBackEntityForEntity)
     }
 }
 
-namespace {
-
-// A field of /proc/self/status in kB; -1 when missing.
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return -1;
-}
-
-} // namespace
-
 // A record count larger than the section holds is refused as a section
 // cut short, the document left as it was, within 256 MB of address space
 // more than the test holds (each open runs in a child so limited): no
@@ -1401,26 +1385,16 @@ TEST_F(DocFile, RecordCountsBeyondTheFileAreRefusedWithinAFewHundredMegabytes)
         std::vector<uint8_t> bad = good;
         std::memcpy(bad.data() + countAt, &c.count, 4);
         writeBytes("lying.rvk", bad);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const long kb = statusKb("VmSize:");
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = rlim_t(kb) * 1024 + (rlim_t(256) << 20);
-            if (kb < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
-                ::_exit(9);
+        const std::optional<int> code = exitCodeWithinAddressSpace(size_t(256) << 20, [&] {
             ui_.reset();
             CFsDoc back;
             const bool opened = back.ReadDocumentFile(path("lying.rvk")) != 0;
             const bool told = !ui_.messages().empty();
             const bool untouched = back.RootGroup()->Count() == 0;
             const bool slabsGone = EntityArena::SlabCount() == 0;
-            ::_exit(opened ? 1 : !told ? 2 : !untouched ? 3 : !slabsGone ? 4 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ran out of its address space";
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "1 opened, 2 refused unannounced, 3 drawing changed, 4 a slab left";
+            return opened ? 1 : !told ? 2 : !untouched ? 3 : !slabsGone ? 4 : 0;
+        });
+        ASSERT_TRUE(code) << "ran out of its address space";
+        EXPECT_EQ(*code, 0) << "1 opened, 2 refused unannounced, 3 drawing changed, 4 a slab left";
     }
 }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include "raster/io/rast_file.h"
 #include "raster/picture/toolbox_memory.h"
 #include "tests/document/fs_doc_object_support.h"
+#include "tests/support/address_limit.h"
 
 namespace {
 
@@ -1015,20 +1015,6 @@ TEST_F(FsDocOpen, SheetsBeyondTheLimitsAreRefusedBeforeAnyLayerImage)
     }
 }
 
-namespace {
-
-// A field of /proc/self/status in kB; -1 when missing.
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return -1;
-}
-
-} // namespace
-
 // The files above as small as they come (a few kB) open, or are refused,
 // within 256 MB of address space more than the test holds: each open runs
 // in a child whose address space is limited so, and must end with the
@@ -1064,26 +1050,17 @@ TEST_F(FsDocOpen, SmallFilesOpenOrAreRefusedWithinAFewHundredMegabytes)
         const std::string file = path(c.file);
         c.make(file);
         ASSERT_LT(std::filesystem::file_size(file), 10000u);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const long kb = statusKb("VmSize:");
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = rlim_t(kb) * 1024 + (rlim_t(256) << 20);
-            if (kb < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
-                ::_exit(9);
+        const std::optional<int> code = exitCodeWithinAddressSpace(size_t(256) << 20, [&] {
             headlessUi().reset();
             CFsDoc doc;
             const bool opened = doc.OnOpenDocument(file) != 0;
             const bool refusedRightly =
                 !opened && messageTexts() == std::vector<std::u16string>{kPaperUnsupported};
-            ::_exit(opened ? 1 : refusedRightly ? 0 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status)) << "ran out of its address space";
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), c.opens ? 1 : 0)
+            return opened ? 1 : refusedRightly ? 0 : 2;
+        });
+        EXPECT_TRUE(code) << "ran out of its address space";
+        if (code) {
+            EXPECT_EQ(*code, c.opens ? 1 : 0)
                 << "0: refused with the paper message, 1: opened, 2: refused otherwise";
         }
     }
