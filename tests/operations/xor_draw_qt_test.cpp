@@ -1,0 +1,171 @@
+// Ghosts drawn into real pixels: every figure drawn twice in its mix mode
+// leaves the surface as a plain copy of its pixels taken before, over a
+// surface of many colours; and the pixels a figure covers match a set
+// worked out by hand.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "environment/option_values.h"
+#include "operations/xor_draw.h"
+#include "platform/qt_raster_dc.h"
+
+namespace {
+
+constexpr int kWidth = 120, kHeight = 90;
+
+// A surface where neighbouring pixels differ in every channel.
+QImage mottled()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 37 + y * 11) & 255, (y * 53 + x * 7) & 255, (x * y) & 255));
+    return image;
+}
+
+std::vector<Color> pixels(const QtRasterDC& dc)
+{
+    std::vector<Color> out(size_t(kWidth) * kHeight);
+    EXPECT_TRUE(dc.readPixels({0, 0, kWidth, kHeight}, out));
+    return out;
+}
+
+size_t differing(const std::vector<Color>& a, const std::vector<Color>& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+struct Ghost {
+    std::string name;
+    std::function<void(DeviceContext&, Rop2, const Pen&)> draw;
+};
+
+const DcPoint kDimension[4] = {{10, 80}, {100, 20}, {60, 5}, {5, 40}};
+
+std::vector<Ghost> ghosts()
+{
+    return {
+        {"line",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             DrawLineRop(dc, {3, 4}, {110, 70}, r, p);
+         }},
+        {"steep line",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             DrawLineRop(dc, {60, 85}, {58, 2}, r, p);
+         }},
+        {"rectangle",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             DrawRectRop(dc, {100, 70}, {8, 9}, r, p);
+         }},
+        {"flat rectangle",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             DrawRectRop(dc, {5, 30}, {90, 30}, r, p);
+         }},
+        {"polyline crossing itself",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             const DcPoint pts[] = {{5, 5}, {100, 80}, {100, 5}, {5, 80}, {50, 0}};
+             DrawPolylineRop(dc, pts, r, p);
+         }},
+        {"elliptic arc",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             DrawEllipseArcRop(dc, {60, 45}, {100, 45}, {60, 20}, 40, 25, 0.4, r, p);
+         }},
+        {"whole ellipse",
+         [](DeviceContext& dc, Rop2 r, const Pen& p) {
+             DrawEllipseArcRop(dc, {60, 45}, {90, 45}, {90, 45}, 50, 30, -1.1, r, p);
+         }},
+        {"dimension stage 2",
+         [](DeviceContext& dc, Rop2, const Pen& p) {
+             DrawXorDimensionShape(dc, 11, 2, kDimension, p);
+         }},
+        {"dimension stage 3", [](DeviceContext& dc, Rop2,
+                                 const Pen& p) { DrawXorDimensionShape(dc, 0, 2, kDimension, p); }},
+    };
+}
+
+} // namespace
+
+// The copy mode leaves residue, which the comparison must see; the two
+// reversible modes never do, with a solid or a dotted pen whose gaps an
+// opaque background paints.
+TEST(XorDrawPixels, EveryGhostDrawnTwiceRestoresTheSurface)
+{
+    ResetOptionValues();
+    const QImage start = mottled();
+    const std::vector<Pen> pens = {Pen::solid(rgb(255, 0, 0)), RubberBandPen(),
+                                   Pen::solid(rgb(0, 128, 255), 3)};
+    for (const Ghost& ghost : ghosts())
+        for (const Rop2 rop : {Rop2::NotXorPen, Rop2::XorPen, Rop2::CopyPen})
+            for (const Pen& pen : pens) {
+                SCOPED_TRACE(ghost.name + " rop " + std::to_string(int(rop)) + " pen style " +
+                             std::to_string(int(pen.style)));
+                QtRasterDC dc(start);
+                (void)dc.setBkMode(BkMode::Opaque);
+                (void)dc.setBkColor(rgb(10, 200, 30));
+                const std::vector<Color> before = pixels(dc);
+                ghost.draw(dc, rop, pen);
+                const std::vector<Color> once = pixels(dc);
+                EXPECT_GT(differing(before, once), 20u) << "the ghost shows";
+                ghost.draw(dc, rop, pen);
+                const size_t residue = differing(before, pixels(dc));
+                const bool reversible = rop != Rop2::CopyPen || ghost.name.starts_with("dimension");
+                if (reversible)
+                    EXPECT_EQ(residue, 0u);
+                else
+                    EXPECT_GT(residue, 0u);
+            }
+}
+
+// Pixels on white with a black pen: NOT (white XOR black) is black, so the
+// covered pixels are exactly the black ones.
+TEST(XorDrawPixels, FiguresCoverTheHandComputedPixels)
+{
+    using PixelSet = std::set<std::pair<int, int>>;
+    const auto covered = [](const std::function<void(DeviceContext&)>& draw) {
+        QtRasterDC dc(20, 12, rgb(255, 255, 255));
+        draw(dc);
+        PixelSet set;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const Color c = dc.pixel(x, y);
+                EXPECT_TRUE(c == rgb(0, 0, 0) || c == rgb(255, 255, 255)) << x << "," << y;
+                if (c == rgb(0, 0, 0))
+                    set.insert({x, y});
+            }
+        return set;
+    };
+    const Pen black = Pen::black();
+
+    // The end point is not drawn.
+    EXPECT_EQ(covered([&](DeviceContext& dc) {
+                  DrawLineRop(dc, {2, 3}, {7, 3}, Rop2::NotXorPen, black);
+              }),
+              (PixelSet{{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}));
+
+    // The closed outline of columns 1 … 4 and rows 1 … 3, each pixel once.
+    PixelSet frame;
+    for (int x = 1; x <= 4; ++x)
+        frame.insert({x, 1}), frame.insert({x, 3});
+    frame.insert({1, 2});
+    frame.insert({4, 2});
+    EXPECT_EQ(covered([&](DeviceContext& dc) {
+                  DrawRectRop(dc, {1, 1}, {4, 3}, Rop2::NotXorPen, black);
+              }),
+              frame);
+
+    // Shape 3 at stage 2: p0 → p1 → p2, the last point left out.
+    const DcPoint p[4] = {{1, 1}, {5, 1}, {5, 4}, {0, 0}};
+    EXPECT_EQ(covered([&](DeviceContext& dc) { DrawXorDimensionShape(dc, 3, 2, p, black); }),
+              (PixelSet{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3}}));
+}
