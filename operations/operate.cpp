@@ -1,7 +1,11 @@
 #include "operations/operate.h"
 
 #include "document/doc_frame.h"
+#include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "entities/group.h"
+#include "environment/option_values.h"
+#include "operations/op_cmd_manager.h"
 #include "platform/ui.h"
 
 namespace {
@@ -10,19 +14,89 @@ constexpr char16_t kReady[] = u"レディ";
 // The diameter and radius dimensions take their text position on release.
 constexpr int32_t kDiameterDimension = 33623;
 constexpr int32_t kRadiusDimension = 33624;
+// Points a buffer holds when Begin is given no count.
+constexpr int32_t kDefaultPoints = 20;
+// WM_SETCURSOR's hit-test code over the client area.
+constexpr int32_t kHitClient = 1;
+constexpr uint32_t kShiftKey = 16;
+// The views' update hint of the move/copy preview's box.
+constexpr int kHintPreview = 0x10007;
+// The coordinate-mode combo of the command bar and its survey entry.
+constexpr int32_t kModeCombo = 101;
+constexpr int32_t kSurveyMode = 2;
+constexpr int32_t kUnitMetre = 2;
+// The select operations whose grip drag the view draws itself.
+constexpr int32_t kSelect = 33451;
+constexpr int32_t kSelectObject = 33457;
+constexpr int32_t kSelectDimension = 34027;
+// Move and copy operations.
+constexpr int32_t kMoveCopyCommands[] = {33352, 33353, 33356, 33358, 33359,
+                                         33363, 33364, 33367, 33368, 33369};
+
+// The display unit saved while the coordinate mode shows survey
+// coordinates, which are in metres.
+struct SavedDisplayUnit {
+    int32_t unit = 0;
+    bool saved = false;
+};
+SavedDisplayUnit& savedDisplayUnit()
+{
+    static SavedDisplayUnit saved;
+    return saved;
+}
+
+COpCmdManager* managerOf(CFsDoc* document)
+{
+    return document ? dynamic_cast<COpCmdManager*>(&document->Operations()) : nullptr;
+}
+
+// A client context of the view prepared as for painting, with its draw
+// context.
+struct ClientContext {
+    explicit ClientContext(CFsView& view) : dc(view.Window().ClientDC())
+    {
+        if (!dc)
+            return;
+        view.OnPrepareDC(*dc);
+        (void)view.BuildDrawContext(*dc, ctx);
+    }
+    std::unique_ptr<DeviceContext> dc;
+    CKDrawContext ctx;
+};
+
+bool boxIsEmpty(const DBox& box)
+{
+    return box.minX > box.maxX || box.minY > box.maxY;
+}
 
 } // namespace
+
+OperationSwitches& operationSwitches()
+{
+    static OperationSwitches switches;
+    return switches;
+}
+
+VCKOperate::~VCKOperate() = default;
 
 std::u16string VCKOperate::GetStatusPrompt() const
 {
     return kReady;
 }
 
-int VCKOperate::Begin(CFsDoc* document, int32_t commandId, int32_t)
+std::vector<int32_t> VCKOperate::GetOptionControls() const
+{
+    return {kModeCombo};
+}
+
+int VCKOperate::Begin(CFsDoc* document, int32_t commandId, int32_t pointCount)
 {
     document_ = document;
     commandId_ = commandId;
+    (void)ToggleFeedback();
     UpdatePrompt(1);
+    pointBuffer_.assign(static_cast<size_t>(pointCount > 0 ? pointCount : kDefaultPoints),
+                        tagDVT2D{});
     return 1;
 }
 
@@ -31,9 +105,39 @@ int VCKOperate::Activate(int)
     return 1;
 }
 
+void VCKOperate::End()
+{
+    pointBuffer_.clear();
+    pointBuffer_.shrink_to_fit();
+    (void)ToggleFeedback();
+}
+
 int VCKOperate::DrawFeedback(CKDrawContext&)
 {
     return 1;
+}
+
+int VCKOperate::ToggleFeedback()
+{
+    if (!view_)
+        return 0;
+    ClientContext client(*view_);
+    if (!client.dc)
+        return 0;
+    if (document_ && !document_->grips.empty() && !hitGrips_.empty()) {
+        const CKSelection& selection = document_->selection;
+        const GeneralOptions& general = Options().General;
+        const bool gripsShown = (selection.total >= 1 && general.dynamicDrag != 0 &&
+                                 selection.total <= general.dragPointEntityMax) ||
+                                ForcesGripDisplay() != 0;
+        const COpCmdManager* manager = managerOf(document_);
+        const VCKOperate* current = manager ? manager->CurrentOp() : nullptr;
+        const int32_t command = current ? current->GetCommandId() : 0;
+        if (gripsShown &&
+            (command == kSelect || command == kSelectObject || command == kSelectDimension))
+            return view_->DrawSelectFeedback(*client.dc);
+    }
+    return DrawFeedback(client.ctx);
 }
 
 int VCKOperate::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D)
@@ -64,10 +168,38 @@ int VCKOperate::OnKeyIn()
     return 0;
 }
 
-void VCKOperate::TakeCursorPoint(DcPoint point, CFsView& view)
+int32_t VCKOperate::SnapCursor(uint32_t flags, DcPoint point, CFsView& view)
 {
+    COpCmdManager* manager = managerOf(document_);
+    if (manager)
+        manager->lastSnapResult = 0;
+    pickTolerance_ = view.PickTolerance();
     view.DeviceToDrawing(point, rawPoint_);
     snappedPoint_ = rawPoint_;
+
+    const int32_t mask = GetSnapFlags();
+    int32_t result = 1;
+    // The entity and raster searches are not in this build: where the
+    // mask asks for one, only a free point is taken.
+    (void)flags;
+    if (mask & SnapKind::Searching)
+        result = mask & SnapKind::FreePoint;
+    if (manager)
+        manager->lastSnapResult = result;
+
+    if (OnSetCursor(&view, kHitClient, 0) != 0)
+        return 0;
+    const int32_t area = Options().PointMode.area;
+    if (result & SnapKind::Searching)
+        return (result & (SnapKind::Searching & ~SnapKind::OnElement) ? kSnapCursorPoint
+                                                                      : kSnapCursorOnElement) +
+               area;
+    return GetCursorId();
+}
+
+int VCKOperate::OnOptionCommand(int32_t)
+{
+    return 0;
 }
 
 int VCKOperate::OnLButtonDblClk(uint32_t, DcPoint, CFsView* view)
@@ -78,10 +210,12 @@ int VCKOperate::OnLButtonDblClk(uint32_t, DcPoint, CFsView* view)
 
 int VCKOperate::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
+    (void)ToggleFeedback();
     view_ = view;
     if (view)
-        TakeCursorPoint(point, *view);
+        (void)SnapCursor(flags, point, *view);
     const int result = OnPoint(flags, point, rawPoint_, snappedPoint_);
+    (void)ToggleFeedback();
     UpdatePrompt(1);
     return result;
 }
@@ -96,6 +230,7 @@ int VCKOperate::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOperate::OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 {
+    (void)ToggleFeedback();
     busy_ = 1;
     view_ = view;
     const int result = StepBack(flags, point);
@@ -103,6 +238,7 @@ int VCKOperate::OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view)
     // Nothing to step back from: the click is taken all the same.
     if (result == 0)
         return 1;
+    (void)ToggleFeedback();
     UpdatePrompt(1);
     return result;
 }
@@ -119,7 +255,9 @@ int VCKOperate::OnMouseMove(uint32_t flags, DcPoint point, CFsView* view)
     view_ = view;
     if (!view)
         return 0;
-    TakeCursorPoint(point, *view);
+    if (flags == static_cast<uint32_t>(-1))
+        flags = operationSwitches().shiftLatch == 0 ? uint32_t{MK_SHIFT} : 0u;
+    (void)SnapCursor(flags, point, *view);
     mousePoint_ = rawPoint_;
     if (step_ == 0)
         return OnHover(flags, point, view);
@@ -128,19 +266,38 @@ int VCKOperate::OnMouseMove(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOperate::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 {
+    (void)ToggleFeedback();
     busy_ = 1;
     view_ = view;
-    if (view)
-        TakeCursorPoint(point, *view);
-    mousePoint_ = rawPoint_;
+    if (view) {
+        view->DeviceToDrawing(point, mousePoint_);
+        (void)SnapCursor(flags, point, *view);
+    }
     const int result = OnDrag(flags, point, rawPoint_, snappedPoint_);
     busy_ = 0;
+    (void)ToggleFeedback();
     return result;
 }
 
 int VCKOperate::OnSetCursor(CFsView*, int32_t, uint32_t)
 {
     return 0;
+}
+
+int32_t VCKOperate::GetSnapFlags()
+{
+    const PointModeOptions& mode = Options().PointMode;
+    if (mode.on == 0)
+        return 0;
+    switch (GetStepPickKind()) {
+    case 1:
+    case 2:
+    case 5: return SnapKind::FreePoint;
+    case 3:
+    case 6: return 0;
+    case 4: return mode.kinds | SnapKind::FreePoint;
+    default: return mode.kinds;
+    }
 }
 
 int VCKOperate::OnCtrlArrowKey(uint32_t)
@@ -150,8 +307,10 @@ int VCKOperate::OnCtrlArrowKey(uint32_t)
 
 int VCKOperate::OnEnterKey(CFsView* view)
 {
+    (void)ToggleFeedback();
     view_ = view;
     const int result = OnKeyIn();
+    (void)ToggleFeedback();
     UpdatePrompt(1);
     return result;
 }
@@ -175,8 +334,126 @@ void VCKOperate::UpdatePrompt(int rebuild)
 
 void VCKOperate::OnViewActivate(int) {}
 
+void VCKOperate::OnShiftKey(uint32_t key, int down, CFsView* view)
+{
+    if (key != kShiftKey || !view)
+        return;
+    const bool shown = IsMovePreviewShown() != 0;
+    OperationSwitches& switches = operationSwitches();
+    if (down) {
+        if (switches.shiftLatch)
+            switches.movePreview = !switches.movePreview;
+        switches.shiftLatch = 0;
+    } else {
+        switches.shiftLatch = 1;
+    }
+    const auto invalidatePreview = [&] {
+        if (boxIsEmpty(previewBounds_))
+            return;
+        view->OnUpdate(kHintPreview, &previewBounds_);
+        if (document_)
+            documentFrame().UpdateAllViews(*document_, kHintPreview, &previewBounds_);
+    };
+    if (shown && IsMovePreviewShown() == 0)
+        invalidatePreview();
+    const CFsView* replayed = view_ ? view_ : view;
+    (void)OnMouseMove(static_cast<uint32_t>(-1), replayed->lastMouse, view_);
+    if (shown && IsMovePreviewShown() != 0)
+        invalidatePreview();
+}
+
+int32_t VCKOperate::GetMoveCopyStep()
+{
+    const COpCmdManager* manager = managerOf(document_);
+    const VCKOperate* current = manager ? manager->CurrentOp() : nullptr;
+    if (!current)
+        return 0;
+    for (const int32_t command : kMoveCopyCommands)
+        if (current->GetCommandId() == command)
+            return current->GetStep();
+    return 0;
+}
+
 int VCKOperate::GetGripBounds(DBox& bounds)
 {
     bounds = DBox::Empty();
     return 1;
+}
+
+int VCKOperate::HasSnapPoint()
+{
+    const COpCmdManager* manager = managerOf(document_);
+    return manager && manager->lastSnapResult != 0 ? 1 : 0;
+}
+
+void VCKOperate::SetModifiedAndRefreshGrips(int modified)
+{
+    if (document_)
+        document_->SetModifiedFlag(modified);
+}
+
+int VCKOperate::CheckSelectionChanged(int force)
+{
+    if (!document_)
+        return 0;
+    const CKSelection& selection = document_->selection;
+    const int32_t count = selection.total;
+    if (count < 1)
+        return 0;
+    const CKRsVtGrp& root = *document_->RootGroup();
+    const CKRsVt* first = nullptr;
+    if (!selection.indices.empty() &&
+        selection.indices.front() < static_cast<uint32_t>(root.Count()))
+        first = root.At(static_cast<int32_t>(selection.indices.front()));
+    if (force == 0 && count == rememberedCount_ && first && first == rememberedEntity_)
+        return 0;
+    rememberedEntity_ = first;
+    rememberedCount_ = count;
+    return 1;
+}
+
+void VCKOperate::RedrawFeedback(int draw)
+{
+    if (!view_)
+        return;
+    ClientContext client(*view_);
+    if (client.dc && draw != 0)
+        (void)DrawFeedback(client.ctx);
+}
+
+void VCKOperate::OnEntityRedraw(CKRsVt*) {}
+
+int VCKOperate::OnCommandBarOption(int32_t control, int32_t modeIndex)
+{
+    (void)ToggleFeedback();
+    const int result = OnOptionCommand(control);
+    (void)ToggleFeedback();
+    UpdatePrompt(1);
+    if (document_ && control == kModeCombo) {
+        // Survey coordinates are shown in metres; the unit in force before
+        // comes back with any other mode.
+        SavedDisplayUnit& saved = savedDisplayUnit();
+        int32_t& unit = Options().DisplayUnit;
+        if (modeIndex == kSurveyMode) {
+            // Chosen again, it keeps the unit saved the first time.
+            if (!saved.saved)
+                saved.unit = unit;
+            saved.saved = true;
+            unit = kUnitMetre;
+        } else if (saved.saved) {
+            unit = saved.unit;
+            saved.saved = false;
+        }
+        documentFrame().UpdateAllViews(*document_, 0, nullptr);
+    }
+    return result;
+}
+
+int VCKOperate::OnCommandBarButton(int32_t control)
+{
+    (void)ToggleFeedback();
+    const int result = OnOptionCommand(control);
+    (void)ToggleFeedback();
+    UpdatePrompt(1);
+    return result;
 }

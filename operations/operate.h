@@ -2,24 +2,32 @@
 // operation manager installs and hands the view's mouse messages, the keys
 // and the command line's input.
 //
-//   VCKOperate   command id, step, document and view; the virtual
-//                handlers the manager routes to, with their base
-//                behaviour
+//   VCKOperate          command id, step, document and view, the cursor
+//                       points, the selection-drag, preview and grip-drag
+//                       state of the operations that use them; the virtual
+//                       handlers the manager routes to, with their base
+//                       behaviour; the ghost helpers (operate_xor.cpp)
+//   OperationSwitches   the move/copy preview switch and the Shift latch
 //
 // Flags are the mouse message's key state (MK_LEFT, MK_SHIFT …), points
 // the view's client pixels. A left press reaches OnLButtonDown only when
 // the document's last snap result is non-zero (the view's rule); the right
 // button's press comes through the manager (COpCmdManager::OnRButtonDown).
-// Each handler stores the view it came from and ends with UpdatePrompt(1)
-// where the step may have changed.
 //
-// Not here yet: cursor snapping (the snapped point is the raw point), the
-// exclusive-or rubber band around each handler, grips and the move and
-// copy preview.
+// The feedback protocol: an operation's rubber band is drawn by
+// DrawFeedback in a reversible mix mode straight onto a client context of
+// the view (ToggleFeedback), so a second drawing of the same state takes
+// it away. Every handler that changes the state erases the band first,
+// changes the state, draws it again and shows the prompts (UpdatePrompt).
+// The busy flag is set while a handler runs with the band erased, so that
+// the document's drawing leaves it alone meanwhile.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "geometry/dvt2d.h"
 #include "geometry/pick_tolerance.h"
@@ -27,30 +35,67 @@
 
 class CFsDoc;
 class CFsView;
+class CKRsVt;
 struct CKDrawContext;
+
+// Point-mode and snap-result bits.
+namespace SnapKind {
+constexpr int32_t FreePoint = 0x01;
+constexpr int32_t EndPoint = 0x02;
+constexpr int32_t Intersection = 0x04;
+constexpr int32_t Vertex = 0x08;
+constexpr int32_t OnElement = 0x10;
+constexpr int32_t Midpoint = 0x20;
+// Every kind that looks for something under the cursor.
+constexpr int32_t Searching = 0x3E;
+} // namespace SnapKind
+
+// The snap cursors, one per search-area size: the first for end points,
+// intersections, vertices and midpoints, the second for points on an
+// element.
+inline constexpr int32_t kSnapCursorPoint = 3431;
+inline constexpr int32_t kSnapCursorOnElement = 3434;
+
+// Switches shared by every operation.
+struct OperationSwitches {
+    // Move and copy show the selection itself where it would go.
+    int32_t movePreview = 0;
+    // Set while Shift is up: an auto-repeated key-down toggles nothing.
+    int32_t shiftLatch = 1;
+};
+OperationSwitches& operationSwitches();
 
 class VCKOperate {
 public:
     VCKOperate() = default;
-    virtual ~VCKOperate() = default;
+    virtual ~VCKOperate();
     VCKOperate(const VCKOperate&) = delete;
     VCKOperate& operator=(const VCKOperate&) = delete;
 
     virtual int32_t GetCommandId() const { return commandId_; }
     virtual int32_t GetStep() const { return step_; }
     virtual std::u16string GetTitle() const { return {}; }
-    // An empty prompt disables the command line.
+    // An empty prompt disables the command line and its mode combo.
     virtual std::u16string GetKeyInPrompt() const { return {}; }
     virtual std::u16string GetStatusPrompt() const;
+    // The command bar's option controls: the coordinate-mode combo.
+    virtual std::vector<int32_t> GetOptionControls() const;
 
-    // Takes the document and the command id; 1.
+    // Takes the document and the command id, draws the (empty) band, shows
+    // the prompts and makes the point buffer: `pointCount` points, 20 when
+    // it is not positive. 1.
     virtual int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount);
     // A transient operation is activated after Begin; 1.
     virtual int Activate(int state);
-    // Before the manager deletes the operation.
-    virtual void End() {}
-    // The rubber band into `ctx`; 1.
+    // Before the manager deletes the operation: the point buffer goes and
+    // the band is erased.
+    virtual void End();
+    // The rubber band into `ctx`, in a reversible mix mode; 1.
     virtual int DrawFeedback(CKDrawContext& ctx);
+    // Draws the band onto a client context of the view: the view's select
+    // feedback while grips of the selection are dragged, else DrawFeedback.
+    // 0 without a view.
+    virtual int ToggleFeedback();
     // One input step at the snapped point; derived operations advance the
     // step. 0.
     virtual int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped);
@@ -62,23 +107,44 @@ public:
     virtual int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped);
     // Enter on the command line: derived operations read it. 0.
     virtual int OnKeyIn();
+    // The raw and snapped points of a client point of the view, the pick
+    // tolerance of its zoom and the document's last snap result; returns
+    // the cursor resource to show, 0 for the document's own.
+    virtual int32_t SnapCursor(uint32_t flags, DcPoint point, CFsView& view);
+    // An option control of the command bar was used (104 and 105 the mode
+    // combos, 112 the finish button). 0.
+    virtual int OnOptionCommand(int32_t control);
 
     // --- Mouse messages ----------------------------------------------------------
     virtual int OnLButtonDblClk(uint32_t flags, DcPoint point, CFsView* view);
     virtual int OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view);
     virtual int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view);
-    // StepBack; when that declines, 1 (taken) all the same.
+    // StepBack with the band erased; when that declines, 1 (taken) all the
+    // same, and the band stays erased.
     virtual int OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view);
     virtual int OnRButtonUp(uint32_t flags, DcPoint point, CFsView* view);
+    // Flags of -1 replay a move: Shift is then read from the latch.
     virtual int OnMouseMove(uint32_t flags, DcPoint point, CFsView* view);
     virtual int OnTrackMove(uint32_t flags, DcPoint point, CFsView* view);
     // Non-zero when the operation set the cursor itself.
     virtual int OnSetCursor(CFsView* view, int32_t hitTest, uint32_t message);
 
+    // --- Snapping ----------------------------------------------------------------
+    // The entity being built, which the intersection snap also meets; none.
+    virtual CKRsVt* GetEntityInProgress() { return nullptr; }
+    // The point-mode mask for the current step; 0 without snapping.
+    virtual int32_t GetSnapFlags();
+    // The input of the current step: 0 a point by the point mode; 1, 2 and
+    // 5 an element pick (free point); 3 and 6 no snapping; 4 the point
+    // mode and the free point.
+    virtual int32_t GetStepPickKind() { return 0; }
+    // The polygon selection closes its polygon here.
+    virtual void ClosePolygon() {}
+
     // --- Keys and prompts --------------------------------------------------------
     // Ctrl+Left, Right, Up and Down as their command ids. 0.
     virtual int OnCtrlArrowKey(uint32_t command);
-    // OnKeyIn, then the prompts.
+    // OnKeyIn with the band erased, then the prompts.
     virtual int OnEnterKey(CFsView* view);
     virtual void RefreshCommandBar(int rebuild);
     // The status bar's first pane: the status prompt, or "レディ".
@@ -87,10 +153,41 @@ public:
     virtual void UpdatePrompt(int rebuild);
     // 5 when the view was activated, 0 when deactivated.
     virtual void OnViewActivate(int show);
+    // Shift (key 16) went down (1) or up (0) over `view`: toggles the
+    // move/copy preview once per press and replays the mouse move.
+    virtual void OnShiftKey(uint32_t key, int down, CFsView* view);
+    // Non-zero while a move or copy shows the selection where it would go.
+    virtual int IsMovePreviewShown() { return 0; }
+    // The step of the current move or copy operation, else 0.
+    virtual int32_t GetMoveCopyStep();
 
-    // --- Grips -------------------------------------------------------------------
+    // --- Grips and selection -------------------------------------------------------
     // The box of the grips shown, Empty without; 1.
     virtual int GetGripBounds(DBox& bounds);
+    // Non-zero when the document's last snap result is.
+    virtual int HasSnapPoint();
+    // The operation's own cursor resource; 0 for the document's.
+    virtual int32_t GetCursorId() { return 0; }
+    // Non-zero shows grips whatever the selection count.
+    virtual int ForcesGripDisplay() { return 0; }
+    virtual int AllowsGripEdit() { return ForcesGripDisplay(); }
+    virtual void SetModifiedAndRefreshGrips(int modified);
+    // 1 when the selection differs from the one remembered (or `force`),
+    // which it then remembers; 0 without a selection.
+    virtual int CheckSelectionChanged(int force);
+    virtual void SetView(CFsView* view) { view_ = view; }
+    // The band drawn onto a client context when `draw` is non-zero.
+    virtual void RedrawFeedback(int draw);
+    // Before an entity is redrawn.
+    virtual void OnEntityRedraw(CKRsVt* entity);
+
+    // --- Command bar ---------------------------------------------------------------
+    // The command bar's option control `control` was used (command 33025);
+    // `modeIndex` is the coordinate-mode combo's selection when the
+    // control is that combo (101).
+    int OnCommandBarOption(int32_t control, int32_t modeIndex);
+    // The command bar's button `control` was pressed (command 33026).
+    int OnCommandBarButton(int32_t control);
 
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
@@ -98,10 +195,23 @@ public:
     // manager takes it from the input before each handler.
     void SetPickTolerance(double tolerance) { pickTolerance_ = tolerance; }
 
-protected:
-    // The raw and snapped points of a client point of the view.
-    void TakeCursorPoint(DcPoint point, CFsView& view);
+    // --- Ghosts in sheet coordinates (operate_xor.cpp) -----------------------------
+    // Points map through the view's transform; nothing is drawn without a
+    // view. The band's figures use NotXorPen, entity outlines XorPen.
+    void DrawXorLine(DeviceContext& dc, tagDVT2D p, tagDVT2D q) const;
+    void DrawXorRect(DeviceContext& dc, tagDVT2D p, tagDVT2D q) const;
+    // Two diagonals of 9 pixels through the point, solid.
+    void DrawXorCross(DeviceContext& dc, tagDVT2D p) const;
+    // The entity's outline in the colour of pen `colour` (< 0: its own
+    // pen), shown over the background by XOR with it; construction lines
+    // dash-dot in their settings colour.
+    void DrawXorEntity(DeviceContext& dc, CKRsVt& entity, int32_t colour, int offset) const;
+    // The outline by the entity's kind; a null pen is the rubber-band pen;
+    // a non-zero offset shifts it 2 pixels right and down.
+    void DrawEntityOutline(DeviceContext& dc, CKRsVt& entity, Rop2 rop, const Pen* pen,
+                           int offset) const;
 
+protected:
     int32_t commandId_ = 0;
     tagDVT2D rawPoint_{};
     tagDVT2D snappedPoint_{};
@@ -109,6 +219,31 @@ protected:
     CFsView* view_ = nullptr;
     int32_t step_ = 0;
     int32_t busy_ = 0;
-    tagDVT2D mousePoint_{};                        // unsnapped, of the last move
+    // The selection operation's drag.
+    DBox dragStartBounds_ = DBox::Empty(); // the selection's box when a drag begins
+    DcPoint buttonDownPoint_{};            // client point of the last left press
+    int32_t dragMoved_ = 0;
+    int32_t dragKind_ = 0;
+    // The move/copy ghost: its entity copies and the sheet box it covers.
+    std::vector<std::unique_ptr<CKRsVt>> previewCopies_;
+    tagDVT2D dragPoint_{};
+    DBox previewBounds_ = DBox::Empty();
+    // The operation's clicked points, from Begin to End.
+    std::vector<tagDVT2D> pointBuffer_;
+    tagDVT2D mousePoint_{}; // unsnapped, of the last move
+    // Grip drag: where it started, 0 idle, 1 a grip pressed, 2 grips
+    // dragged, 3 the whole selection dragged; the mode MoveGrip takes; the
+    // document grips under the press and the root-group index of each
+    // one's entity, with a copy of each entity drawn while dragging.
+    tagDVT2D gripDragStart_{};
+    int32_t buttonDown_ = 0;
+    int32_t gripDragState_ = 0;
+    int32_t gripMoveMode_ = 0;
+    std::vector<uint32_t> hitGrips_;
+    std::vector<uint32_t> hitEntities_;
+    std::vector<std::unique_ptr<CKRsVt>> gripDragCopies_;
+    // The selection CheckSelectionChanged saw last.
+    const CKRsVt* rememberedEntity_ = nullptr;
+    int32_t rememberedCount_ = 0;
     double pickTolerance_ = kDefaultPickTolerance; // of the input being handled
 };

@@ -12,13 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "entities/nurbs.h"
+#include "entities/pen_sketch.h"
+#include "entities/text.h"
 #include "environment/option_values.h"
 #include "operations/xor_draw.h"
 #include "platform/qt_raster_dc.h"
+#include "support/entity_makers.h"
+#include "tests/support/operation_bench.h"
 
 namespace {
 
-constexpr int kWidth = 120, kHeight = 90;
+constexpr int kWidth = 400, kHeight = 300; // the bench's client area
 
 // A surface where neighbouring pixels differ in every channel.
 QImage mottled()
@@ -168,4 +173,96 @@ TEST(XorDrawPixels, FiguresCoverTheHandComputedPixels)
     const DcPoint p[4] = {{1, 1}, {5, 1}, {5, 4}, {0, 0}};
     EXPECT_EQ(covered([&](DeviceContext& dc) { DrawXorDimensionShape(dc, 3, 2, p, black); }),
               (PixelSet{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3}}));
+}
+
+namespace {
+
+// Gives the tests the operation's ghost helpers.
+class GhostOperation : public VCKOperate {};
+
+std::vector<std::pair<std::string, Ent>> everyKind()
+{
+    auto text = std::make_shared<CKRVText>();
+    text->insert = {20, 40};
+    text->text = u"AB";
+    text->height = 5;
+    text->textWidth = 12;
+    auto sketch = std::make_shared<CKRVPenSketch>();
+    sketch->strokes = {{{60, 10}, {70, 30}, {90, 20}}};
+    sketch->deviceWidth = 3;
+    auto curve = std::make_shared<CKRVPolyLine>();
+    curve->vertices = {{100, 10}, {120, 40}, {140, 15}, {160, 45}};
+    std::shared_ptr<CKRVNurbs> nurbs = CreateNurbsFromCurve(*curve);
+    return {
+        {"line", MakeLine({3, 4}, {150, 90})},
+        {"construction line", MakeCline({150, 4}, {3, 90})},
+        {"arc", MakeArc({60, 50}, 30, {90, 50}, {60, 20}, 0)},
+        {"arc the other way", MakeArc({60, 50}, 30, {90, 50}, {60, 20}, 1)},
+        {"circle", MakeCircle({100, 50}, 25)},
+        {"text", text},
+        {"open polyline", MakePolyline({{10, 10}, {80, 10}, {80, 80}}, false)},
+        {"closed polyline", MakePolyline({{10, 10}, {80, 10}, {80, 80}}, true)},
+        {"ellipse", MakeOval({100, 50}, 40, 20, 0.5)},
+        {"elliptic arc", MakeEarc({100, 50}, 40, 20, -0.3, {140, 50}, {100, 30}, 1)},
+        {"elliptic arc, flag clear", MakeEarc({100, 50}, 40, 20, -0.3, {140, 50}, {100, 30}, 0)},
+        {"curve", nurbs},
+        {"pen sketch", sketch},
+    };
+}
+
+} // namespace
+
+// The cross's two diagonals of 9 pixels share their middle pixel, which
+// the second one turns back: 16 pixels show, the centre does not.
+TEST(XorDrawPixels, TheCrossShowsSixteenPixelsAroundItsCentre)
+{
+    OperationBench bench;
+    ResetOptionValues();
+    GhostOperation op;
+    op.SetView(&bench.View());
+    QtRasterDC dc(60, 100, rgb(255, 255, 255));
+    op.DrawXorCross(dc, {10, 10}); // client (20, 70)
+    std::set<std::pair<int, int>> expected, shown;
+    for (int k = 0; k < 9; ++k) {
+        expected.insert({16 + k, 66 + k});
+        expected.insert({24 - k, 66 + k});
+    }
+    expected.erase({20, 70});
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (dc.pixel(x, y) != rgb(255, 255, 255)) {
+                EXPECT_EQ(dc.pixel(x, y), Options().PenColorTable[kEntryRubberBand]);
+                shown.insert({x, y});
+            }
+    EXPECT_EQ(shown, expected);
+    ResetOptionValues();
+}
+
+// Every kind's outline, drawn twice as a coloured XOR ghost, as a rubber
+// band and beside itself, leaves the view's pixels as they were.
+TEST(XorDrawPixels, EveryOutlineDrawnTwiceRestoresTheView)
+{
+    OperationBench bench;
+    ResetOptionValues();
+    GhostOperation op;
+    op.SetView(&bench.View());
+    const Pen band = RubberBandPen();
+    for (const auto& [name, entity] : everyKind())
+        for (int offset : {0, 1})
+            for (const bool coloured : {true, false}) {
+                SCOPED_TRACE(name + (offset ? " beside" : "") + (coloured ? " coloured" : ""));
+                QtRasterDC dc(mottled());
+                const std::vector<Color> before = pixels(dc);
+                const auto draw = [&] {
+                    if (coloured)
+                        op.DrawXorEntity(dc, *entity, 5, offset);
+                    else
+                        op.DrawEntityOutline(dc, *entity, Rop2::NotXorPen, &band, offset);
+                };
+                draw();
+                EXPECT_GT(differing(before, pixels(dc)), 10u) << "the outline shows";
+                draw();
+                EXPECT_EQ(differing(before, pixels(dc)), 0u);
+            }
+    ResetOptionValues();
 }
