@@ -1,5 +1,7 @@
 #include "operations/operate.h"
 
+#include <algorithm>
+
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -7,6 +9,8 @@
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
 #include "platform/ui.h"
+#include "raster/edit/img_layer.h"
+#include "raster/edit/redit.h"
 
 namespace {
 
@@ -14,6 +18,10 @@ constexpr char16_t kReady[] = u"レディ";
 // The diameter and radius dimensions take their text position on release.
 constexpr int32_t kDiameterDimension = 33623;
 constexpr int32_t kRadiusDimension = 33624;
+// The raster snap looks no further than this many pixels.
+constexpr double kRasterApertureLimit = 10;
+// The type the raster snap reports for a point on a stroke.
+constexpr uint32_t kRasterOnStroke = 4;
 // Points a buffer holds when Begin is given no count.
 constexpr int32_t kDefaultPoints = 20;
 // WM_SETCURSOR's hit-test code over the client area.
@@ -179,11 +187,11 @@ int32_t VCKOperate::SnapCursor(uint32_t flags, DcPoint point, CFsView& view)
 
     const int32_t mask = GetSnapFlags();
     int32_t result = 1;
-    // The entity and raster searches are not in this build: where the
-    // mask asks for one, only a free point is taken.
-    (void)flags;
+    // Shift snaps to the raster. The entity search is not in this build:
+    // without Shift only a free point is taken.
     if (mask & SnapKind::Searching)
-        result = mask & SnapKind::FreePoint;
+        result = (flags & MK_SHIFT) ? SnapToRaster(mask, rawPoint_, snappedPoint_)
+                                    : mask & SnapKind::FreePoint;
     if (manager)
         manager->lastSnapResult = result;
 
@@ -195,6 +203,46 @@ int32_t VCKOperate::SnapCursor(uint32_t flags, DcPoint point, CFsView& view)
                                                                       : kSnapCursorOnElement) +
                area;
     return GetCursorId();
+}
+
+int32_t VCKOperate::SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result)
+{
+    if (!document_)
+        return 0;
+    const int32_t mode = ((mask & (SnapKind::EndPoint | SnapKind::Vertex)) ? 1 : 0) |
+                         ((mask & SnapKind::Intersection) ? 2 : 0) |
+                         ((mask & SnapKind::OnElement) ? 4 : 0);
+    if (mode == 0)
+        return mask & SnapKind::FreePoint;
+    if (document_->HasLayerTable()) {
+        CKImgLayer& layer = document_->Layer(document_->activeLayer);
+        if (layer.engineLayer >= 0)
+            layer.Preamble(); // current, drawing nothing, one canvas pixel a pixel
+    }
+    (void)RasterEdit(REDIT_PICK_SELECT, nullptr);
+    (void)RasterEdit(REDIT_ADD, nullptr);
+    // The search area's size: 0 large, 1 medium, 2 small.
+    double aperture = 2 * pickTolerance_;
+    const int32_t area = Options().PointMode.area;
+    if (area == 0)
+        aperture *= 2;
+    else if (area == 2)
+        aperture /= 2;
+    const double ppmX = document_->pixelsPerMmX, ppmY = document_->pixelsPerMmY;
+    reditSnap snap{{source.x * ppmX, source.y * ppmY},
+                   mode,
+                   std::min(aperture * ppmX, kRasterApertureLimit),
+                   0,
+                   {0, 0},
+                   999};
+    const int status = RasterEdit(REDIT_SNAP, &snap);
+    // The pick started above is given back.
+    (void)RasterEdit(REDIT_ADD, nullptr);
+    (void)RasterEdit(REDIT_PREVIOUS, nullptr);
+    if (status != REDIT_OK || !(ppmX > 0) || !(ppmY > 0))
+        return mask & SnapKind::FreePoint;
+    result = {(snap.source.x + snap.result.x) / ppmX, (snap.source.y + snap.result.y) / ppmY};
+    return snap.type == kRasterOnStroke ? SnapKind::OnElement : SnapKind::EndPoint;
 }
 
 int VCKOperate::OnOptionCommand(int32_t)

@@ -140,6 +140,10 @@ public:
     virtual int32_t GetStepPickKind() { return 0; }
     // The polygon selection closes its polygon here.
     virtual void ClosePolygon() {}
+    // Moves `source` (mm) onto the black pixels of the visible layers near
+    // it: an end point (0x02) or a point on a stroke (0x10). Where nothing
+    // is found, the free-point bit of `mask`; 0 without a document.
+    int32_t SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result);
 
     // --- Keys and prompts --------------------------------------------------------
     // Ctrl+Left, Right, Up and Down as their command ids. 0.

@@ -1,0 +1,114 @@
+// Snapping to raster with Shift held: a bar of black pixels loaded into
+// the bench document's active layer (written by libtiff), points pressed
+// near it through the view, and the snapped point against the bar's
+// geometry in pixels worked out by hand. 200 dpi: 200 / 25.4 pixels a
+// millimetre; the bench's pick tolerance of 4 mm gives an aperture that
+// the 10-pixel limit cuts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "environment/option_values.h"
+#include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/operation_bench.h"
+
+namespace {
+
+constexpr uint32_t kW = 400, kH = 200;
+constexpr double kPpm = 200 / 25.4;
+
+// Records the snapped point of each press.
+class PressOperation : public VCKOperate {
+public:
+    std::optional<tagDVT2D> pressed;
+    int OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped) override
+    {
+        pressed = snapped;
+        return 1;
+    }
+    using VCKOperate::SnapToRaster;
+};
+
+class RasterSnap : public ImgLayerTest {
+protected:
+    void SetUp() override
+    {
+        ImgLayerTest::SetUp();
+        ResetOptionValues();
+        Options().WorkFolder = dir;
+        bench = std::make_unique<OperationBench>();
+        CFsDoc& doc = bench->Document();
+        ASSERT_TRUE(doc.AllocLayerTable());
+        BitModel bar(kH, kW);
+        fillRect(bar, 50, 100, 349, 105); // columns 50 … 349, rows 100 … 105
+        loadModel(doc.Layer(0), bar);
+        auto made = std::make_unique<PressOperation>();
+        op = made.get();
+        ASSERT_EQ(bench->Install(std::move(made), 33521), 1);
+    }
+    void TearDown() override
+    {
+        bench.reset();
+        ResetOptionValues();
+        ImgLayerTest::TearDown();
+    }
+    // A Shift press at the image pixel (x, y).
+    std::optional<tagDVT2D> pressAt(double x, double y, int32_t kinds)
+    {
+        Options().PointMode.on = 1;
+        Options().PointMode.kinds = kinds;
+        op->pressed.reset();
+        const BenchRow rows[] = {
+            {.input = BenchInput::Move, .at = Mm(x / kPpm, y / kPpm), .keys = MK_SHIFT},
+            {.input = BenchInput::LeftDown, .at = Mm(x / kPpm, y / kPpm), .keys = MK_SHIFT},
+        };
+        bench->Run(rows);
+        return op->pressed;
+    }
+
+    std::unique_ptr<OperationBench> bench;
+    PressOperation* op = nullptr;
+};
+
+} // namespace
+
+// Above the bar a point on the element lands on it; beyond the aperture
+// nothing is found and only the free-point bit lets the press through.
+TEST_F(RasterSnap, ShiftSnapsOntoTheBarWithinTheAperture)
+{
+    const std::optional<tagDVT2D> on = pressAt(200, 95, SnapKind::OnElement);
+    ASSERT_TRUE(on.has_value());
+    EXPECT_NEAR(on->x * kPpm, 200, 1.0);
+    EXPECT_GE(on->y * kPpm, 99.5);
+    EXPECT_LE(on->y * kPpm, 106);
+    EXPECT_EQ(bench->Manager().lastSnapResult, SnapKind::OnElement);
+
+    // 40 pixels off: beyond the aperture.
+    EXPECT_FALSE(pressAt(200, 60, SnapKind::OnElement).has_value());
+    EXPECT_EQ(bench->Manager().lastSnapResult, 0);
+    const std::optional<tagDVT2D> free =
+        pressAt(200, 60, SnapKind::OnElement | SnapKind::FreePoint);
+    ASSERT_TRUE(free.has_value());
+    EXPECT_NEAR(free->y * kPpm, 60, 1.0); // the raw point
+}
+
+TEST_F(RasterSnap, EndPointsOfTheBar)
+{
+    const std::optional<tagDVT2D> end = pressAt(54, 103, SnapKind::EndPoint);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_NEAR(end->x * kPpm, 50, 4);
+    EXPECT_NEAR(end->y * kPpm, 102.5, 1.5);
+    EXPECT_EQ(bench->Manager().lastSnapResult, SnapKind::EndPoint);
+}
+
+// No document: refused; no raster kind in the mask: the free-point bit.
+TEST_F(RasterSnap, WithoutADocumentOrARasterKindNothingIsSearched)
+{
+    PressOperation alone;
+    tagDVT2D out{-1, -1};
+    EXPECT_EQ(alone.SnapToRaster(0x3F, {1, 1}, out), 0);
+    EXPECT_EQ(op->SnapToRaster(SnapKind::Midpoint | SnapKind::FreePoint, {1, 1}, out), 1);
+    EXPECT_EQ(op->SnapToRaster(SnapKind::Midpoint, {1, 1}, out), 0);
+    EXPECT_DOUBLE_EQ(out.x, -1);
+}
