@@ -491,3 +491,69 @@ TEST(OperateGhosts, NothingIsDrawnWithoutAView)
     EXPECT_TRUE(dc.records().empty());
     EXPECT_EQ(op.ToggleFeedback(), 0);
 }
+
+namespace {
+
+// Notes the pass of each band drawing: the view's select feedback redraw
+// asks at pass 3 into its own image, ToggleFeedback itself at pass 0.
+class GripHolder : public VCKOperate {
+public:
+    std::vector<int32_t> passes;
+    int forces = 0;
+    int DrawFeedback(CKDrawContext& ctx) override
+    {
+        passes.push_back(ctx.drawPass);
+        return 1;
+    }
+    int ForcesGripDisplay() override { return forces; }
+    void PressGrips(bool pressed)
+    {
+        hitGrips_ = pressed ? std::vector<uint32_t>{0} : std::vector<uint32_t>{};
+    }
+};
+
+} // namespace
+
+// While grips of a small selection are pressed in a select operation the
+// view redraws them itself; everywhere else the band is the operation's.
+TEST(OperateProtocol, PressedGripsOfTheSelectOperationsAreTheViewsToDraw)
+{
+    struct Case {
+        uint32_t command;
+        int selected; // lines selected
+        int forces;
+        bool pressed;
+        bool grips;
+        bool viewDraws;
+    };
+    const Case cases[] = {
+        {33457, 1, 0, true, true, true},   {33451, 2, 0, true, true, true},
+        {34027, 1, 0, true, true, true},   {33521, 1, 0, true, true, false},
+        {33457, 1, 0, false, true, false}, {33457, 1, 0, true, false, false},
+        {33457, 0, 0, true, true, false},  {33457, 0, 1, true, true, true},
+        {33457, 6, 0, true, true, false},  {33457, 6, 1, true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "command " << k.command << " selected " << k.selected << " forces "
+                     << k.forces << " pressed " << k.pressed << " grips " << k.grips);
+        ResetOptionValues();
+        OperationBench bench;
+        CFsDoc& doc = bench.Document();
+        for (int i = 0; i < k.selected; ++i) {
+            ASSERT_GT(doc.RootGroup()->AppendEntity(std::make_unique<CKRVLine>(), 1), 0);
+            doc.selection.UpdateEntity(*doc.RootGroup()->At(i), uint32_t(i), 0);
+        }
+        if (k.grips)
+            doc.grips.push_back({});
+        auto made = std::make_unique<GripHolder>();
+        GripHolder* op = made.get();
+        op->forces = k.forces;
+        op->PressGrips(k.pressed);
+        ASSERT_EQ(bench.Install(std::move(made), k.command), 1);
+        op->SetView(&bench.View());
+        EXPECT_EQ(op->ToggleFeedback(), 1);
+        EXPECT_EQ(op->passes, std::vector<int32_t>{k.viewDraws ? 3 : 0});
+    }
+    ResetOptionValues();
+}
