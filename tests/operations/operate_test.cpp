@@ -557,3 +557,47 @@ TEST(OperateProtocol, PressedGripsOfTheSelectOperationsAreTheViewsToDraw)
     }
     ResetOptionValues();
 }
+
+namespace {
+
+// Shows its preview while the switch is on, or always.
+class PreviewHolder : public VCKOperate {
+public:
+    bool alwaysShown = false;
+    PreviewHolder() { previewBounds_ = {10, 10, 20, 30}; }
+    int IsMovePreviewShown() override
+    {
+        return alwaysShown || operationSwitches().movePreview != 0 ? 1 : 0;
+    }
+};
+
+} // namespace
+
+// The preview's box is invalidated in every view when Shift hides the
+// preview, and again after the replayed move when it stays shown.
+TEST(OperateShift, ThePreviewsBoxIsRedrawnWhenShiftChangesIt)
+{
+    struct Case {
+        bool alwaysShown;
+        bool startOn;
+        size_t updates; // for one key-down
+    };
+    for (const Case& k : {Case{false, false, 0}, Case{false, true, 1}, Case{true, false, 1}}) {
+        OperationBench bench;
+        operationSwitches() = {};
+        operationSwitches().movePreview = k.startOn ? 1 : 0;
+        auto made = std::make_unique<PreviewHolder>();
+        PreviewHolder* op = made.get();
+        op->alwaysShown = k.alwaysShown;
+        ASSERT_EQ(bench.Install(std::move(made), kCommand), 1);
+        bench.Frame().viewUpdates.clear();
+        op->OnShiftKey(16, 1, &bench.View());
+        ASSERT_EQ(bench.Frame().viewUpdates.size(), k.updates) << k.alwaysShown << " " << k.startOn;
+        for (const auto& update : bench.Frame().viewUpdates) {
+            EXPECT_EQ(update.hint, 0x10007);
+            ASSERT_TRUE(update.box.has_value());
+            EXPECT_DOUBLE_EQ(update.box->maxY, 30);
+        }
+    }
+    operationSwitches() = {};
+}
