@@ -112,3 +112,28 @@ TEST_F(RasterSnap, WithoutADocumentOrARasterKindNothingIsSearched)
     EXPECT_EQ(op->SnapToRaster(SnapKind::Midpoint, {1, 1}, out), 0);
     EXPECT_DOUBLE_EQ(out.x, -1);
 }
+
+// The snap cursor by what was found and the search area's size; without
+// a find the operation's own cursor, 0 for the document's.
+TEST_F(RasterSnap, TheCursorFollowsTheSnapKindAndTheSearchArea)
+{
+    struct Case {
+        int32_t kinds;
+        double x, y; // image pixels
+        int32_t area;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {SnapKind::OnElement, 200, 95, 0, 3434}, {SnapKind::OnElement, 200, 95, 2, 3436},
+        {SnapKind::EndPoint, 54, 103, 1, 3432},  {SnapKind::OnElement | 1, 200, 60, 1, 0},
+        {SnapKind::OnElement, 200, 60, 1, 0},
+    };
+    for (const Case& k : cases) {
+        Options().PointMode.on = 1;
+        Options().PointMode.kinds = k.kinds;
+        Options().PointMode.area = k.area;
+        const DcPoint at = bench->Client(Mm(k.x / kPpm, k.y / kPpm));
+        EXPECT_EQ(op->SnapCursor(MK_SHIFT, at, bench->View()), k.cursor)
+            << k.kinds << " at " << k.x << "," << k.y << " area " << k.area;
+    }
+}

@@ -601,3 +601,20 @@ TEST(OperateShift, ThePreviewsBoxIsRedrawnWhenShiftChangesIt)
     }
     operationSwitches() = {};
 }
+
+TEST(OperateGhosts, BandLinesAndRectanglesInDevicePoints)
+{
+    BenchWithBand b;
+    b.op->SetView(&b.bench.View());
+    RecordingDC dc;
+    b.op->DrawXorLine(dc, {10, 10}, {30.2, 19.7}); // T(60.4 + 0.5), T(39.4 + 0.5)
+    b.op->DrawXorRect(dc, {30, 20}, {10, 10});
+    ASSERT_EQ(dc.records().size(), 2u);
+    EXPECT_EQ(dc.records()[0].points, (std::vector<DcPoint>{{20, 70}, {60, 89}}));
+    EXPECT_EQ(dc.records()[1].points,
+              (std::vector<DcPoint>{{60, 90}, {20, 90}, {20, 70}, {60, 70}, {60, 90}}));
+    for (const DcRecord& r : dc.records()) {
+        EXPECT_EQ(r.rop2, Rop2::NotXorPen);
+        EXPECT_EQ(r.pen, RubberBandPen());
+    }
+}
