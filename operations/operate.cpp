@@ -1,6 +1,7 @@
 #include "operations/operate.h"
 
 #include <algorithm>
+#include <span>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -11,13 +12,11 @@
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 #include "raster/edit/redit.h"
+#include "resources/command_ids.h"
 
 namespace {
 
 constexpr char16_t kReady[] = u"レディ";
-// The diameter and radius dimensions take their text position on release.
-constexpr int32_t kDiameterDimension = 33623;
-constexpr int32_t kRadiusDimension = 33624;
 // The raster snap looks no further than this many pixels.
 constexpr double kRasterApertureLimit = 10;
 // The type the raster snap reports for a point on a stroke.
@@ -33,13 +32,18 @@ constexpr int kHintPreview = 0x10007;
 constexpr int32_t kModeCombo = 101;
 constexpr int32_t kSurveyMode = 2;
 constexpr int32_t kUnitMetre = 2;
-// The select operations whose grip drag the view draws itself.
-constexpr int32_t kSelect = 33451;
-constexpr int32_t kSelectObject = 33457;
-constexpr int32_t kSelectDimension = 34027;
-// Move and copy operations.
-constexpr int32_t kMoveCopyCommands[] = {33352, 33353, 33356, 33358, 33359,
-                                         33363, 33364, 33367, 33368, 33369};
+// The select operations, whose grip drag the view draws itself.
+constexpr uint32_t kSelectCommands[] = {CMD_SELECT, ID_SELECT_OBJECT, CMD_SELECT_DIMENSIONS};
+// The move and copy operations that report their step.
+constexpr uint32_t kMoveCopyCommands[] = {
+    ID_EDIT_COPY_2P, ID_EDIT_COPY_RATE, ID_EDIT_COPY_2PMIRROR, ID_EDIT_COPY_FREE, ID_EDIT_COPY_NEW,
+    ID_EDIT_MOVE_2P, ID_EDIT_MOVE_RATE, ID_EDIT_MOVE_2PMIRROR, ID_EDIT_MOVE_FREE, ID_EDIT_MOVE_NEW};
+
+bool isOneOf(int32_t command, std::span<const uint32_t> commands)
+{
+    return std::find(commands.begin(), commands.end(), static_cast<uint32_t>(command)) !=
+           commands.end();
+}
 
 // The display unit saved while the coordinate mode shows survey
 // coordinates, which are in metres.
@@ -140,9 +144,7 @@ int VCKOperate::ToggleFeedback()
                                 ForcesGripDisplay() != 0;
         const COpCmdManager* manager = managerOf(document_);
         const VCKOperate* current = manager ? manager->CurrentOp() : nullptr;
-        const int32_t command = current ? current->GetCommandId() : 0;
-        if (gripsShown &&
-            (command == kSelect || command == kSelectObject || command == kSelectDimension))
+        if (gripsShown && current && isOneOf(current->GetCommandId(), kSelectCommands))
             return view_->DrawSelectFeedback(*client.dc);
     }
     return DrawFeedback(client.ctx);
@@ -271,7 +273,9 @@ int VCKOperate::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
 int VCKOperate::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
 {
     view_ = view;
-    if ((commandId_ == kDiameterDimension || commandId_ == kRadiusDimension) && step_ == 6)
+    // The diameter and radius dimensions take their text position on release.
+    const auto command = static_cast<uint32_t>(commandId_);
+    if ((command == ID_INPUT_DIM_DIAMETER || command == ID_INPUT_DIM_RADIUS) && step_ == 6)
         (void)OnDrag(flags, point, rawPoint_, snappedPoint_); // the release itself takes nothing
     return 0;
 }
@@ -414,12 +418,7 @@ int32_t VCKOperate::GetMoveCopyStep()
 {
     const COpCmdManager* manager = managerOf(document_);
     const VCKOperate* current = manager ? manager->CurrentOp() : nullptr;
-    if (!current)
-        return 0;
-    for (const int32_t command : kMoveCopyCommands)
-        if (current->GetCommandId() == command)
-            return current->GetStep();
-    return 0;
+    return current && isOneOf(current->GetCommandId(), kMoveCopyCommands) ? current->GetStep() : 0;
 }
 
 int VCKOperate::GetGripBounds(DBox& bounds)
