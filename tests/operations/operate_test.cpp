@@ -16,6 +16,7 @@
 
 #include "entities/group.h"
 #include "entities/nurbs.h"
+#include "entities/pen_sketch.h"
 #include "environment/option_values.h"
 #include "operations/xor_draw.h"
 #include "platform/recording_dc.h"
@@ -616,5 +617,82 @@ TEST(OperateGhosts, BandLinesAndRectanglesInDevicePoints)
     for (const DcRecord& r : dc.records()) {
         EXPECT_EQ(r.rop2, Rop2::NotXorPen);
         EXPECT_EQ(r.pen, RubberBandPen());
+    }
+}
+
+namespace {
+
+// An entity of any kind with a fixed extent.
+class BoxedKind : public CKRsVt {
+public:
+    BoxedKind(int32_t type, DBox box) : type_(type), box_(box) {}
+    int32_t GetType() const override { return type_; }
+    int GetBoundingBox(DBox& box) const override
+    {
+        box = box_;
+        return 1;
+    }
+    void GetExtent(DBox* box, CKRsVtGrp*) override
+    {
+        if (box)
+            *box = box_;
+    }
+
+private:
+    int32_t type_;
+    DBox box_;
+};
+
+std::vector<DcPoint> outline(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    return {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+}
+
+} // namespace
+
+// Dimensions are their extent, one pixel up and left, or 2 down and right
+// beside; a pen sketch its box moved by its pen width in pixels; arrows,
+// fills and marks draw nothing. The extent (10, 10)-(30, 20) is client
+// (20, 70)-(60, 90).
+TEST(OperateGhosts, DimensionsAndSketchesAreBoxes)
+{
+    BenchWithBand b;
+    b.op->SetView(&b.bench.View());
+    auto sketch = std::make_shared<CKRVPenSketch>();
+    sketch->strokes = {{{10, 10}, {30, 20}}};
+    sketch->penWidth = 1; // the box grows by half of it: (9.5, 9.5)-(30.5, 20.5)
+    sketch->deviceWidth = 3;
+    struct Case {
+        const char* name;
+        Ent entity;
+        int offset;
+        std::vector<DcPoint> points; // empty: nothing drawn
+    };
+    const DBox box{10, 10, 30, 20};
+    const Case cases[] = {
+        {"linear", std::make_shared<BoxedKind>(kTypeDimLinear, box), 0, outline(19, 69, 59, 89)},
+        {"linear beside", std::make_shared<BoxedKind>(kTypeDimLinear, box), 1,
+         outline(22, 72, 62, 92)},
+        {"diameter", std::make_shared<BoxedKind>(kTypeDimDiameter, box), 0,
+         outline(19, 69, 59, 89)},
+        {"radius", std::make_shared<BoxedKind>(kTypeDimRadius, box), 0, outline(19, 69, 59, 89)},
+        {"angular beside", std::make_shared<BoxedKind>(kTypeDimAngular, box), 1,
+         outline(22, 72, 62, 92)},
+        {"sketch", sketch, 0, outline(22, 72, 64, 94)},
+        {"sketch beside", sketch, 1, outline(22, 72, 64, 94)},
+        {"arrow", std::make_shared<BoxedKind>(kTypeArrow, box), 0, {}},
+        {"fill", std::make_shared<BoxedKind>(kTypeFill, box), 0, {}},
+        {"mark", std::make_shared<BoxedKind>(kTypeMparam, box), 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RecordingDC dc;
+        b.op->DrawEntityOutline(dc, *k.entity, Rop2::NotXorPen, nullptr, k.offset);
+        if (k.points.empty()) {
+            EXPECT_TRUE(dc.records().empty());
+            continue;
+        }
+        ASSERT_EQ(dc.records().size(), 1u);
+        EXPECT_EQ(dc.records()[0].points, k.points);
     }
 }
