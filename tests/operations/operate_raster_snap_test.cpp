@@ -137,3 +137,31 @@ TEST_F(RasterSnap, TheCursorFollowsTheSnapKindAndTheSearchArea)
             << k.kinds << " at " << k.x << "," << k.y << " area " << k.area;
     }
 }
+
+// Zoomed in so far that the aperture stays under the limit: the pick
+// tolerance is 8 client pixels, 0.204 mm or 1.6 image pixels, and the
+// search area's size 0 doubles the aperture of size 1, 2 halves it. A
+// point d pixels above the bar is reached by the larger apertures only.
+TEST_F(RasterSnap, TheSearchAreaSizeScalesTheAperture)
+{
+    bench->View().ZoomToRect({20, 10}, {30, 15});
+    ASSERT_NEAR(bench->View().PickTolerance() * kPpm, 1.6, 0.01);
+    struct Case {
+        double d; // image pixels above the bar's top row
+        int32_t area;
+        bool found;
+    };
+    const Case cases[] = {
+        {0.5, 0, true},  {0.5, 1, true},  {0.5, 2, false}, {2.5, 0, true},
+        {2.5, 1, false}, {2.5, 2, false}, {6.5, 0, false},
+    };
+    for (const Case& k : cases) {
+        Options().PointMode.on = 1;
+        Options().PointMode.kinds = SnapKind::OnElement;
+        Options().PointMode.area = k.area;
+        const DcPoint at = bench->Client(Mm(200 / kPpm, (100 - k.d) / kPpm));
+        (void)op->SnapCursor(MK_SHIFT, at, bench->View());
+        EXPECT_EQ(bench->Manager().lastSnapResult, k.found ? SnapKind::OnElement : 0)
+            << k.d << " pixels off, area " << k.area;
+    }
+}
