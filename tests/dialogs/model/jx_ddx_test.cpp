@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/model/dialog_host.h"
 #include "dialogs/model/jx_ddx.h"
 #include "dialogs/model/jx_edit.h"
 #include "platform/text.h"
@@ -333,6 +334,49 @@ TEST_F(JxDdxTest, RefusedEntryIsNotRestored)
     EXPECT_EQ(d, 5);
     EXPECT_EQ(field().Text(), u"5");
     EXPECT_TRUE(field().Modified());
+}
+
+// The scripted host shows the helpers' fields as edits: what a script
+// types is checked as the face checks it when the field is left.
+TEST_F(JxDdxTest, ScriptedHostTypesIntoEdits)
+{
+    class Sizes : public CjxDialog {
+    public:
+        Sizes() : CjxDialog(DialogKind::Text) {}
+        double length = 5;
+        int32_t count = 3;
+        std::u16string name = u"a";
+        std::unique_ptr<CjxDialog> Clone() const override { return std::make_unique<Sizes>(*this); }
+        void DoDataExchange(DataExchange& dx) override
+        {
+            (void)DDX_RangeDouble(dx, "length", length, 0, 10000, -1, 1);
+            (void)DDX_RangeInt(dx, "count", count, 1, 9, -1);
+            DDX_EditText(dx, "name", name);
+        }
+    };
+    ScriptedDialogHost host;
+    host.Queue(
+        DialogKind::Text,
+        {{{"length", std::u16string(u"2*3")}, {"count", 7.0}, {"name", std::u16string(u"b")}},
+         kIdOk});
+    Sizes first;
+    EXPECT_EQ(host.Show(first), kIdOk);
+    EXPECT_EQ(first.length, 6);
+    EXPECT_EQ(first.count, 7);
+    EXPECT_EQ(first.name, u"b");
+    EXPECT_TRUE(messages().empty());
+    const std::map<std::string, FieldValue> loaded = {{"length", std::u16string(u"5")},
+                                                      {"count", std::u16string(u"3")},
+                                                      {"name", std::u16string(u"a")}};
+    EXPECT_EQ(host.Loaded(DialogKind::Text).at(0), loaded);
+
+    // Refused on leaving: the message, and the value as it was.
+    host.Queue(DialogKind::Text, {{{"length", std::u16string(u"20000")}}, kIdOk});
+    Sizes second;
+    EXPECT_EQ(host.Show(second), kIdOk);
+    EXPECT_EQ(second.length, 5);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u": \n\n数値の入力範囲は 0 から 10000 まで。");
 }
 
 } // namespace
