@@ -5,7 +5,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
+
+#include "dialogs/model/jx_dialog_aw.h"
 
 namespace {
 
@@ -155,13 +158,34 @@ JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name)
     return nullptr;
 }
 
+void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor)
+{
+    const QRect desktop = anchor.screen()->geometry();
+    const QPoint topLeft = anchor.mapToGlobal(QPoint(0, 0));
+    const ScreenRect around{topLeft.x(), topLeft.y(), topLeft.x() + anchor.width(),
+                            topLeft.y() + anchor.height()};
+    dialog.adjustSize();
+    const QSize size = dialog.frameGeometry().size();
+    if (const std::optional<ScreenPoint> at = PlaceNextToAnchor(around, size.width(), size.height(),
+                                                                desktop.width(), desktop.height()))
+        dialog.move(at->x, at->y);
+}
+
 JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
-    : JxDialogEditOwner(model), dialog_(dialog)
+    : JxDialogEditOwner(model), dialog_(dialog), model_(model)
 {
     for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
         if (auto* edit = dynamic_cast<JxLineEdit*>(line))
             edit->Model().SetOwner(this);
+    ApplyEnableRules();
     qApp->installEventFilter(this);
+}
+
+void JxDialogRules::ApplyEnableRules()
+{
+    for (QLineEdit* line : dialog_.findChildren<QLineEdit*>())
+        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
+            edit->setEnabled(model_.FieldEnabled(edit->Model().Name()));
 }
 
 JxDialogRules::~JxDialogRules()

@@ -8,6 +8,8 @@
 //                   fields' notices, and Enter outside an edit moves the
 //                   focus on instead of pressing a button
 //   FindJxEdit      the JxLineEdit of a name in a dialog, or null
+//   PlaceFaceNextToAnchor  moves a face next to its anchor widget before
+//                   it is shown (PlaceNextToAnchor)
 //
 // QtFieldExchange finds the fields by object name, so the DDX_ helpers work
 // through the same CjxEdit that the face shows.
@@ -49,6 +51,7 @@ private:
 };
 
 JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name);
+void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor);
 
 class JxDialogRules : public QObject, public JxDialogEditOwner {
 public:
@@ -58,6 +61,10 @@ public:
     JxDialogRules(const JxDialogRules&) = delete;
     JxDialogRules& operator=(const JxDialogRules&) = delete;
 
+    // Enables each field as the model's rules say; the face calls it again
+    // when a value they depend on changes.
+    void ApplyEnableRules();
+
     void MoveFocus(bool previous) override;
     std::u16string Caption() const override;
 
@@ -66,4 +73,5 @@ protected:
 
 private:
     QDialog& dialog_;
+    CjxDialog& model_;
 };

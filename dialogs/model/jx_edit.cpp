@@ -122,22 +122,21 @@ void CjxEdit::SetRange(uint32_t kind, double lower, double upper, double factor)
     const uint32_t oldKind = Kind();
     const double oldLower = lower_, oldUpper = upper_;
     flags = (flags & ~JxEditFlag::kKind) | (kind & JxEditFlag::kKind);
+    // The text kind's upper limit is a whole count of characters: the
+    // larger of the two as given.
+    const double longest =
+        std::clamp(std::max(std::trunc(lower), std::trunc(upper)), 0.0, double(INT32_MAX));
+    if (factor == 25.4) {
+        lower -= lower / 1000000;
+        upper -= upper / 1000000;
+    }
+    lower_ = lower / factor;
+    upper_ = upper / factor;
     if (Kind() == JxEditKind::kText) {
-        // The longer of the two, as a whole count of characters.
-        const double longest =
-            std::clamp(std::max(std::trunc(lower), std::trunc(upper)), 0.0, double(INT32_MAX));
-        lower_ = lower / factor;
         upper_ = longest;
         textLimit_ = static_cast<int32_t>(longest);
         if (face_)
             face_->SetTextLimit(textLimit_);
-    } else {
-        if (factor == 25.4) {
-            lower -= lower / 1000000;
-            upper -= upper / 1000000;
-        }
-        lower_ = lower / factor;
-        upper_ = upper / factor;
     }
     if (Kind() != oldKind || lower_ != oldLower || upper_ != oldUpper)
         flags &= ~JxEditFlag::kRestoreValid;

@@ -30,7 +30,13 @@ public:
     double length = 5;
     std::vector<std::string> enters;
 
+    bool countFixed = false;
+
     std::unique_ptr<CjxDialog> Clone() const override { return nullptr; }
+    bool FieldEnabled(std::string_view field) const override
+    {
+        return !(countFixed && field == "count");
+    }
     void DoDataExchange(DataExchange& dx) override
     {
         DDX_CalcByte(dx, "count", count);
@@ -170,6 +176,34 @@ TEST_F(JxEditFaceTest, EnterOutsideEditsMovesTheFocus)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_NE(QApplication::focusWidget(), button);
+}
+
+// The model's enable rules reach the fields; a disabled field passes its
+// check whatever it holds.
+TEST_F(JxEditFaceTest, EnableRules)
+{
+    Type(count, QStringLiteral("300"));
+    model.countFixed = true;
+    rules->ApplyEnableRules();
+    EXPECT_FALSE(count->isEnabled());
+    EXPECT_TRUE(length->isEnabled());
+    uint8_t before = model.count;
+    EXPECT_TRUE(count->Model().Validate(true));
+    model.countFixed = false;
+    rules->ApplyEnableRules();
+    EXPECT_TRUE(count->isEnabled());
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(model.count, before);
+}
+
+// A text field stops at its length and says so.
+TEST_F(JxEditFaceTest, TextLimit)
+{
+    count->Model().SetRange(JxEditKind::kText, 1, 3);
+    Type(count, QStringLiteral("abcd"));
+    EXPECT_EQ(count->text(), QStringLiteral("abc"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u"寸法: \n\n入力文字数は半角3文字以内にしてください");
 }
 
 // The input method: closed for number fields (Latin digits preferred),
