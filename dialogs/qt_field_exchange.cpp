@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include "dialogs/qt_jx_edit.h"
+
 namespace {
 
 QString toQString(std::u16string_view text)
@@ -30,6 +32,12 @@ std::u16string text(const FieldValue& value)
 }
 
 } // namespace
+
+CjxEdit* QtFieldExchange::Edit(std::string_view field)
+{
+    JxLineEdit* edit = FindJxEdit(dialog_, field);
+    return edit ? &edit->Model() : nullptr;
+}
 
 std::optional<FieldValue> QtFieldExchange::Read(std::string_view field)
 {
@@ -56,6 +64,8 @@ std::optional<FieldValue> QtFieldExchange::Read(std::string_view field)
 
 bool QtFieldExchange::Modified(std::string_view field)
 {
+    if (const CjxEdit* edit = Edit(field))
+        return edit->Modified();
     const QString name = QString::fromLatin1(field.data(), qsizetype(field.size()));
     if (auto* line = dialog_.findChild<QLineEdit*>(name))
         return line->isModified();
@@ -64,6 +74,10 @@ bool QtFieldExchange::Modified(std::string_view field)
 
 void QtFieldExchange::Write(std::string_view field, const FieldValue& value)
 {
+    if (CjxEdit* edit = Edit(field)) {
+        edit->SetText(text(value));
+        return;
+    }
     const QString name = QString::fromLatin1(field.data(), qsizetype(field.size()));
     if (auto* group = dialog_.findChild<QButtonGroup*>(name)) {
         if (QAbstractButton* button = group->button(int(number(value))))

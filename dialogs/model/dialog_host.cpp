@@ -2,18 +2,34 @@
 
 #include <stdexcept>
 
+#include "environment/ck_profile.h"
+
 namespace {
 
 DialogHost* installedHost = nullptr;
 
+using EditFields = std::map<std::string, std::unique_ptr<CjxEdit>, std::less<>>;
+
 // The fields as a script sees them: each loaded value, and whether the
-// script has typed into it since.
+// script has typed into it since. A field the DDX_ helpers ask for as an
+// edit is one from then on, enabled as the dialog's rules say.
 class FieldStore : public DataExchange {
 public:
     FieldStore(ExchangeMode mode, std::map<std::string, FieldValue>& fields,
-               const std::map<std::string, bool>& modified)
-        : DataExchange(mode), fields_(fields), modified_(modified)
+               const std::map<std::string, bool>& modified, EditFields& edits,
+               const CjxDialog& dialog)
+        : DataExchange(mode), fields_(fields), modified_(modified), edits_(edits), dialog_(dialog)
     {}
+
+    CjxEdit* Edit(std::string_view field) override
+    {
+        auto it = edits_.find(field);
+        if (it == edits_.end())
+            it = edits_.emplace(std::string(field), std::make_unique<CjxEdit>(std::string(field)))
+                     .first;
+        it->second->SetEnabled(dialog_.FieldEnabled(field));
+        return it->second.get();
+    }
 
 protected:
     std::optional<FieldValue> Read(std::string_view field) override
@@ -36,7 +52,17 @@ protected:
 private:
     std::map<std::string, FieldValue>& fields_;
     const std::map<std::string, bool>& modified_;
+    EditFields& edits_;
+    const CjxDialog& dialog_;
 };
+
+// What the script types into an edit: a number in its shortest exact form.
+std::u16string TypedText(const FieldValue& value)
+{
+    if (const double* number = std::get_if<double>(&value))
+        return FormatReal(*number, "%.17g");
+    return std::get<std::u16string>(value);
+}
 
 } // namespace
 
@@ -101,8 +127,14 @@ int ScriptedDialogHost::Show(CjxDialog& dialog)
     shown.push_back(dialog.Clone());
     std::map<std::string, FieldValue> fields;
     std::map<std::string, bool> modified;
-    FieldStore load(ExchangeMode::Load, fields, modified);
+    EditFields edits;
+    JxDialogEditOwner owner(dialog);
+    FieldStore load(ExchangeMode::Load, fields, modified, edits, dialog);
     (void)dialog.UpdateData(load);
+    for (const auto& [name, edit] : edits) {
+        edit->SetOwner(&owner);
+        fields[name] = edit->Text();
+    }
     loaded_.emplace_back(kind, fields);
     for (;;) {
         Answer answer;
@@ -122,12 +154,19 @@ int ScriptedDialogHost::Show(CjxDialog& dialog)
             // count, as the face follows each change.
             if (!fields.contains(field) || !dialog.FieldEnabled(field))
                 throw std::logic_error("no field to type into: " + field);
-            fields[field] = value;
+            if (const auto edit = edits.find(field); edit != edits.end()) {
+                // Typed, then left: the field checks itself as it loses
+                // the focus.
+                edit->second->OnTextChanged(TypedText(value));
+                edit->second->OnFocusLost();
+            } else {
+                fields[field] = value;
+            }
             modified[field] = true;
-            FieldStore follow(ExchangeMode::Save, fields, modified);
+            FieldStore follow(ExchangeMode::Save, fields, modified, edits, dialog);
             (void)dialog.UpdateData(follow);
         }
-        FieldStore save(ExchangeMode::Save, fields, modified);
+        FieldStore save(ExchangeMode::Save, fields, modified, edits, dialog);
         if (dialog.UpdateData(save) && dialog.OnOK())
             return kIdOk;
         if (dialog.cancelledOnOK)

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "dialogs/model/jx_edit.h"
+#include "environment/ck_profile.h"
+
 bool DataExchange::Loads(std::string_view field)
 {
     return mode_ != ExchangeMode::LoadUnmodified || !Modified(field);
@@ -79,4 +82,24 @@ void DataExchange::RangeDouble(std::string_view field, double& value, double min
         return;
     }
     value = *number;
+}
+
+std::optional<std::u16string> DataExchange::FieldText(std::string_view field)
+{
+    if (const CjxEdit* edit = Edit(field))
+        return edit->Text();
+    const std::optional<FieldValue> content = Read(field);
+    if (!content)
+        return std::nullopt;
+    if (const double* number = std::get_if<double>(&*content))
+        return FormatReal(*number, "%.15g");
+    return std::get<std::u16string>(*content);
+}
+
+void DataExchange::SetFieldText(std::string_view field, std::u16string_view text)
+{
+    if (CjxEdit* edit = Edit(field))
+        edit->SetText(text);
+    else
+        Write(field, std::u16string(text));
 }

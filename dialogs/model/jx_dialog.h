@@ -9,6 +9,7 @@
 //                 of whatever shows it, in one of the exchange modes
 //   FieldValue    a field's content: a number (checks and choices too) or
 //                 a text
+//   JxDialogEditOwner  the dialog's side of its edit fields' notices
 //
 // The exchange modes are the framework's save (1) and load (0) and the
 // two loads the program's dialogs add: -1 also remembers the clamped value
@@ -23,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "dialogs/model/jx_edit.h"
 
 enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile };
 
@@ -56,6 +59,15 @@ public:
     // Numbers within [min, max]: a save outside them fails the exchange.
     void RangeInt(std::string_view field, int32_t& value, int32_t min, int32_t max);
     void RangeDouble(std::string_view field, double& value, double min, double max);
+
+    // The edit field named `field`, when the host shows it as one
+    // (dialogs/model/jx_edit.h); the DDX_ helpers work through it.
+    virtual CjxEdit* Edit(std::string_view /*field*/) { return nullptr; }
+    // A field's text, the edit's when it is one; a number field gives its
+    // number as text. None without the field.
+    std::optional<std::u16string> FieldText(std::string_view field);
+    // Loads `text` into the field, as a program sets a text.
+    void SetFieldText(std::string_view field, std::u16string_view text);
 
 protected:
     // The host's side. Read: the field's content, none when there is no
@@ -93,6 +105,8 @@ public:
     // Set by OnOK when the answer to its question ends the dialog as
     // cancelled.
     bool cancelledOnOK = false;
+    // Enter in the edit field `field`, once its text passed.
+    virtual void OnEditEnter(std::string_view /*field*/) {}
 
     // Runs one exchange over `dx`; false when it failed.
     bool UpdateData(DataExchange& dx)
@@ -103,4 +117,21 @@ public:
 
 private:
     DialogKind kind_;
+};
+
+// A dialog as the owner of its edit fields. Enter in a field reaches the
+// model and counts as handled, so it neither moves the focus nor ends the
+// dialog; a face adds the focus moves and the caption.
+class JxDialogEditOwner : public JxEditOwner {
+public:
+    explicit JxDialogEditOwner(CjxDialog& dialog) : dialog_(dialog) {}
+
+    bool OnEditEnter(CjxEdit& edit) override
+    {
+        dialog_.OnEditEnter(edit.Name());
+        return true;
+    }
+
+private:
+    CjxDialog& dialog_;
 };

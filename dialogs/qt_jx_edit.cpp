@@ -1,0 +1,228 @@
+#include "dialogs/qt_jx_edit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+
+#include "dialogs/model/jx_dialog_aw.h"
+
+namespace {
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// The character a key press types, as the fields' filter sees it: Ctrl
+// with a letter is its control character (the clipboard keys among them);
+// keys that type nothing give 0.
+char16_t TypedChar(const QKeyEvent& e)
+{
+    const Qt::KeyboardModifiers mods = e.modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && e.key() >= Qt::Key_A &&
+        e.key() <= Qt::Key_Z)
+        return char16_t(e.key() - Qt::Key_A + 1);
+    if (e.key() == Qt::Key_Delete || e.key() == Qt::Key_Escape || e.text().size() != 1)
+        return 0;
+    return e.text()[0].unicode();
+}
+
+bool IsEdit(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+} // namespace
+
+JxLineEdit::JxLineEdit(const QString& name, QWidget* parent)
+    : QLineEdit(parent), model_(name.toStdString())
+{
+    setObjectName(name);
+    model_.SetFace(this);
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.OnTextChanged(text.toStdU16String()); });
+}
+
+void JxLineEdit::ShowText(std::u16string_view text)
+{
+    setText(toQString(text));
+}
+
+void JxLineEdit::Refresh()
+{
+    update();
+}
+
+void JxLineEdit::Beep()
+{
+    QApplication::beep();
+}
+
+void JxLineEdit::SelectAll()
+{
+    if (hasFocus())
+        selectAll();
+}
+
+void JxLineEdit::SetTextLimit(int32_t length)
+{
+    setMaxLength(length > 0 ? length : 32767);
+}
+
+void JxLineEdit::setVisible(bool visible)
+{
+    QLineEdit::setVisible(visible);
+    model_.SetShown(!isHidden());
+}
+
+bool JxLineEdit::event(QEvent* e)
+{
+    // Tab belongs to the field before the focus chain sees it.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            (void)model_.OnChar(u'\t', back);
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void JxLineEdit::keyPressEvent(QKeyEvent* e)
+{
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const char16_t c =
+        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? char16_t(u'\r') : TypedChar(*e);
+    if (c == 0) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (model_.OnChar(c, shift) != CjxEdit::Typed::Insert) {
+        e->accept();
+        return;
+    }
+    if (c >= u' ' && !hasSelectedText() && text().size() >= maxLength()) {
+        model_.OnTextLimitReached(maxLength());
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void JxLineEdit::focusInEvent(QFocusEvent* e)
+{
+    // The input method opens only for the fields that want it; numbers
+    // and codes are typed in Latin letters and digits.
+    const bool open = model_.OnFocusGained();
+    const uint32_t kind = model_.Kind();
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    if (!open) {
+        hints = Qt::ImhLatinOnly | Qt::ImhNoPredictiveText;
+        if (kind >= JxEditKind::kByte && kind <= JxEditKind::kDouble)
+            hints |= Qt::ImhPreferNumbers;
+    }
+    setInputMethodHints(hints);
+    QLineEdit::focusInEvent(e);
+}
+
+void JxLineEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    // A menu or another window (the field's own message among them) takes
+    // the focus only for a while: the field is still the one edited.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        model_.OnFocusLost();
+}
+
+void JxLineEdit::changeEvent(QEvent* e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        model_.SetEnabled(isEnabled());
+}
+
+JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name)
+{
+    const QString objectName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    for (QLineEdit* line : dialog.findChildren<QLineEdit*>(objectName))
+        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
+            return edit;
+    return nullptr;
+}
+
+void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor)
+{
+    const QRect desktop = anchor.screen()->geometry();
+    const QPoint topLeft = anchor.mapToGlobal(QPoint(0, 0));
+    const ScreenRect around{topLeft.x(), topLeft.y(), topLeft.x() + anchor.width(),
+                            topLeft.y() + anchor.height()};
+    dialog.adjustSize();
+    const QSize size = dialog.frameGeometry().size();
+    if (const std::optional<ScreenPoint> at = PlaceNextToAnchor(around, size.width(), size.height(),
+                                                                desktop.width(), desktop.height()))
+        dialog.move(at->x, at->y);
+}
+
+JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
+    : JxDialogEditOwner(model), dialog_(dialog), model_(model)
+{
+    for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
+        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
+            edit->Model().SetOwner(this);
+    ApplyEnableRules();
+    qApp->installEventFilter(this);
+}
+
+void JxDialogRules::ApplyEnableRules()
+{
+    for (QLineEdit* line : dialog_.findChildren<QLineEdit*>())
+        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
+            edit->setEnabled(model_.FieldEnabled(edit->Model().Name()));
+}
+
+JxDialogRules::~JxDialogRules()
+{
+    qApp->removeEventFilter(this);
+    for (QLineEdit* line : dialog_.findChildren<QLineEdit*>())
+        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
+            edit->Model().SetOwner(nullptr);
+}
+
+void JxDialogRules::MoveFocus(bool previous)
+{
+    QKeyEvent tab(QEvent::KeyPress, previous ? Qt::Key_Backtab : Qt::Key_Tab,
+                  previous ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog_, &tab);
+}
+
+std::u16string JxDialogRules::Caption() const
+{
+    return dialog_.windowTitle().toStdU16String();
+}
+
+bool JxDialogRules::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != &dialog_)
+        return false;
+    // Enter is left to edits (and from them to the dialog); on anything
+    // else it moves the focus on instead of pressing a button.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (widget != focus || IsEdit(focus)))
+        return false;
+    MoveFocus(false);
+    return true;
+}

@@ -1,0 +1,77 @@
+// The Qt face of the dialogs' edit fields and the dialog rules around them.
+//
+//   JxLineEdit      a QLineEdit showing one CjxEdit: typed characters go
+//                   through the field's filter, Enter and Tab to the field,
+//                   focus changes to its checks; the input method is told
+//                   by hints whether the field wants it
+//   JxDialogRules   for the life of a face: the dialog owns its edit
+//                   fields' notices, and Enter outside an edit moves the
+//                   focus on instead of pressing a button
+//   FindJxEdit      the JxLineEdit of a name in a dialog, or null
+//   PlaceFaceNextToAnchor  moves a face next to its anchor widget before
+//                   it is shown (PlaceNextToAnchor)
+//
+// QtFieldExchange finds the fields by object name, so the DDX_ helpers work
+// through the same CjxEdit that the face shows.
+#pragma once
+
+#include <QLineEdit>
+#include <QObject>
+
+#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/jx_edit.h"
+
+class QDialog;
+
+class JxLineEdit : public QLineEdit, public JxEditFace {
+public:
+    // `name` is both the object name and the field's name.
+    JxLineEdit(const QString& name, QWidget* parent);
+
+    CjxEdit& Model() { return model_; }
+
+    // JxEditFace
+    void ShowText(std::u16string_view text) override;
+    void Refresh() override;
+    void Beep() override;
+    void SelectAll() override;
+    void SetTextLimit(int32_t length) override;
+
+    void setVisible(bool visible) override;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    CjxEdit model_;
+};
+
+JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name);
+void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor);
+
+class JxDialogRules : public QObject, public JxDialogEditOwner {
+public:
+    // Owns the notices of every JxLineEdit in `dialog` made so far.
+    JxDialogRules(QDialog& dialog, CjxDialog& model);
+    ~JxDialogRules() override;
+    JxDialogRules(const JxDialogRules&) = delete;
+    JxDialogRules& operator=(const JxDialogRules&) = delete;
+
+    // Enables each field as the model's rules say; the face calls it again
+    // when a value they depend on changes.
+    void ApplyEnableRules();
+
+    void MoveFocus(bool previous) override;
+    std::u16string Caption() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QDialog& dialog_;
+    CjxDialog& model_;
+};

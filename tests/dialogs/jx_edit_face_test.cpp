@@ -1,0 +1,221 @@
+// The edit fields' Qt face, offscreen: keys typed into it reach the field's
+// filter and checks, the exchange helpers read what was typed, refused
+// values bring the range message and the restore value back, and Enter on
+// anything but an edit moves the focus on instead of closing the dialog.
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/model/jx_ddx.h"
+#include "dialogs/qt_field_exchange.h"
+#include "dialogs/qt_jx_edit.h"
+#include "platform/ui.h"
+#include "tests/support/qt_application.h"
+
+namespace {
+
+class Sizes : public CjxDialog {
+public:
+    Sizes() : CjxDialog(DialogKind::Text) {}
+    uint8_t count = 5;
+    double length = 5;
+    std::vector<std::string> enters;
+
+    bool countFixed = false;
+
+    std::unique_ptr<CjxDialog> Clone() const override { return nullptr; }
+    bool FieldEnabled(std::string_view field) const override
+    {
+        return !(countFixed && field == "count");
+    }
+    void DoDataExchange(DataExchange& dx) override
+    {
+        DDX_CalcByte(dx, "count", count);
+        (void)DDX_RangeDouble(dx, "length", length, 0, 10000, -1, 1);
+    }
+    void OnEditEnter(std::string_view field) override { enters.emplace_back(field); }
+};
+
+class JxEditFaceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessUi().reset();
+        dialog.setWindowTitle(QStringLiteral("寸法"));
+        auto* layout = new QVBoxLayout(&dialog);
+        count = new JxLineEdit(QStringLiteral("count"), &dialog);
+        length = new JxLineEdit(QStringLiteral("length"), &dialog);
+        percent = new JxLineEdit(QStringLiteral("percent"), &dialog);
+        check = new QCheckBox(QStringLiteral("check"), &dialog);
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        for (QWidget* w : {(QWidget*)count, (QWidget*)length, (QWidget*)percent, (QWidget*)check,
+                           (QWidget*)buttons})
+            layout->addWidget(w);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        percent->Model().SetRange(JxEditKind::kByte, 0, 100);
+        percent->Model().SetText(u"50");
+        rules = std::make_unique<JxDialogRules>(dialog, model);
+        QtFieldExchange load(ExchangeMode::Load, dialog);
+        (void)model.UpdateData(load);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+    void TearDown() override
+    {
+        rules.reset();
+        headlessUi().reset();
+    }
+
+    // Replaces a field's text by typing.
+    static void Type(JxLineEdit* edit, const QString& keys)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, keys);
+    }
+    bool Save()
+    {
+        QtFieldExchange save(ExchangeMode::Save, dialog);
+        return model.UpdateData(save);
+    }
+    const std::vector<HeadlessUi::Message>& messages() { return headlessUi().messages(); }
+
+    QApplication& application = TestApplication(); // before any widget
+    Sizes model;
+    QDialog dialog;
+    JxLineEdit* count = nullptr;
+    JxLineEdit* length = nullptr;
+    JxLineEdit* percent = nullptr;
+    QCheckBox* check = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+    std::unique_ptr<JxDialogRules> rules;
+};
+
+TEST_F(JxEditFaceTest, TypedValuesReachTheVariables)
+{
+    EXPECT_EQ(count->text(), QStringLiteral("5"));
+    EXPECT_EQ(length->text(), QStringLiteral("5"));
+
+    Type(count, QStringLiteral("300"));
+    EXPECT_EQ(count->text(), QStringLiteral("300"));
+    EXPECT_FALSE(Save()) << "a byte cannot hold 300";
+    EXPECT_EQ(model.count, 5);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u"寸法: \n\n数値の入力範囲は 0 から 255 まで。");
+
+    Type(count, QStringLiteral("2*100+55"));
+    Type(length, QStringLiteral("1/3"));
+    EXPECT_TRUE(Save());
+    EXPECT_EQ(model.count, 255);
+    EXPECT_EQ(model.length, 1.0 / 3);
+    EXPECT_EQ(length->text(), QStringLiteral("0.333333"));
+}
+
+// Leaving a field with a refused value: the message, and the restore value
+// back in the field, marked modified.
+TEST_F(JxEditFaceTest, RefusedValueOnLeaving)
+{
+    Type(length, QStringLiteral("20000"));
+    QTest::keyClick(length, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), percent);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u"寸法: \n\n数値の入力範囲は 0 から 10000 まで。");
+    EXPECT_EQ(length->text(), QStringLiteral("5"));
+    EXPECT_TRUE(length->Model().Modified());
+}
+
+// The filter of a byte field drops "+" (with a beep); Enter checks the
+// field, tells the dialog and leaves the focus where it is.
+TEST_F(JxEditFaceTest, FilterAndEnter)
+{
+    Type(percent, QStringLiteral("12+3"));
+    EXPECT_EQ(percent->text(), QStringLiteral("123"));
+    QTest::keyClick(percent, Qt::Key_Return);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u"寸法: \n\n数値の入力範囲は 0 から 100 まで。");
+    EXPECT_EQ(percent->text(), QStringLiteral("50"));
+    EXPECT_TRUE(model.enters.empty());
+
+    QTest::keyClick(percent, Qt::Key_Return);
+    EXPECT_EQ(model.enters, std::vector<std::string>{"percent"});
+    EXPECT_EQ(QApplication::focusWidget(), percent);
+    EXPECT_TRUE(dialog.isVisible());
+
+    // Ctrl+V types a control character: dropped in a number field, while
+    // a field of no kind pastes.
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    percent->selectAll();
+    QTest::keyClick(percent, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(percent->text(), QStringLiteral("50"));
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(count->text(), QStringLiteral("7"));
+}
+
+// Enter on a check box or a button moves the focus on; it never presses
+// OK.
+TEST_F(JxEditFaceTest, EnterOutsideEditsMovesTheFocus)
+{
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Return);
+    QWidget* button = QApplication::focusWidget();
+    ASSERT_TRUE(button && buttons->isAncestorOf(button)) << "the next control";
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_NE(QApplication::focusWidget(), button);
+}
+
+// The model's enable rules reach the fields; a disabled field passes its
+// check whatever it holds.
+TEST_F(JxEditFaceTest, EnableRules)
+{
+    Type(count, QStringLiteral("300"));
+    model.countFixed = true;
+    rules->ApplyEnableRules();
+    EXPECT_FALSE(count->isEnabled());
+    EXPECT_TRUE(length->isEnabled());
+    uint8_t before = model.count;
+    EXPECT_TRUE(count->Model().Validate(true));
+    model.countFixed = false;
+    rules->ApplyEnableRules();
+    EXPECT_TRUE(count->isEnabled());
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(model.count, before);
+}
+
+// A text field stops at its length and says so.
+TEST_F(JxEditFaceTest, TextLimit)
+{
+    count->Model().SetRange(JxEditKind::kText, 1, 3);
+    Type(count, QStringLiteral("abcd"));
+    EXPECT_EQ(count->text(), QStringLiteral("abc"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u"寸法: \n\n入力文字数は半角3文字以内にしてください");
+}
+
+// The input method: closed for number fields (Latin digits preferred),
+// open for a field that asks for it.
+TEST_F(JxEditFaceTest, InputMethodHints)
+{
+    percent->setFocus();
+    EXPECT_TRUE(percent->inputMethodHints() & Qt::ImhPreferNumbers);
+    EXPECT_TRUE(percent->inputMethodHints() & Qt::ImhLatinOnly);
+    count->Model().flags |= JxEditFlag::kInputMethod;
+    count->setFocus();
+    EXPECT_EQ(count->inputMethodHints(), Qt::ImhNone);
+}
+
+} // namespace
