@@ -1,6 +1,7 @@
 #include "app/fs_view_widget.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QCursor>
@@ -41,6 +42,26 @@ DcPoint pointOf(const QMouseEvent* e)
 }
 
 } // namespace
+
+// A client context on the viewport's image: it draws on what the screen
+// shows and hands the image back, shown, when it goes.
+class ScreenDC : public QtRasterDC {
+public:
+    ScreenDC(const FsViewWidget& widget, const QImage& screen)
+        : QtRasterDC(screen, widget.logicalDpiX()), widget_(widget)
+    {}
+    ~ScreenDC() override
+    {
+        widget_.screen_ = image();
+        widget_.screenLent_ = false;
+        widget_.viewport()->update();
+    }
+    ScreenDC(const ScreenDC&) = delete;
+    ScreenDC& operator=(const ScreenDC&) = delete;
+
+private:
+    const FsViewWidget& widget_;
+};
 
 FsViewWidget::FsViewWidget(CFsDoc& doc, QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -138,10 +159,10 @@ bool FsViewWidget::HasScrollBar(bool horizontal) const
 
 void FsViewWidget::Invalidate(const DcRect* rect, bool)
 {
-    if (rect)
-        viewport()->update(QRect(rect->left, rect->top, rect->width(), rect->height()));
-    else
-        viewport()->update();
+    const QRect r =
+        rect ? QRect(rect->left, rect->top, rect->width(), rect->height()) : viewport()->rect();
+    stale_ += r;
+    viewport()->update(r);
 }
 
 void FsViewWidget::UpdateNow()
@@ -191,11 +212,26 @@ void FsViewWidget::WarpCursor(DcPoint client)
     QCursor::setPos(viewport()->mapToGlobal(QPoint(client.x, client.y)));
 }
 
-// Measuring needs the screen's fonts, not its pixels.
 std::unique_ptr<DeviceContext> FsViewWidget::ClientDC() const
 {
-    return std::make_unique<QtRasterDC>(1, 1, Options().PenColorTable[kEntryBackground],
-                                        logicalDpiX());
+    const DcSize client = ClientSize();
+    if (screenLent_ || client.cx <= 0 || client.cy <= 0) {
+        // One context draws on the screen at a time; another one only
+        // measures, and what it would have drawn is drawn again.
+        stale_ += viewport()->rect();
+        viewport()->update();
+        return std::make_unique<QtRasterDC>(1, 1, Options().PenColorTable[kEntryBackground],
+                                            logicalDpiX());
+    }
+    if (screen_.size() != QSize(client.cx, client.cy)) {
+        screen_ = QImage(client.cx, client.cy, QImage::Format_RGB32);
+        screen_.fill(QColor(0, 0, 0));
+        stale_ = QRegion(viewport()->rect());
+    }
+    // Handed over whole, so the context draws without copying it.
+    QImage lent = std::exchange(screen_, QImage());
+    screenLent_ = true;
+    return std::make_unique<ScreenDC>(*this, lent);
 }
 
 void FsViewWidget::refreshCursor()
@@ -215,23 +251,37 @@ void FsViewWidget::ShowStopMessage(uint32_t, std::u16string_view text)
 void FsViewWidget::paintEvent(QPaintEvent* event)
 {
     const DcSize client = ClientSize();
-    if (client.cx <= 0 || client.cy <= 0)
+    if (client.cx <= 0 || client.cy <= 0 || screenLent_)
         return;
-    QtRasterDC dc(client.cx, client.cy, Options().PenColorTable[kEntryBackground], logicalDpiX());
-    view_->OnPrepareDC(dc);
-    // Only what needs painting is drawn; the clip is in logical units.
-    const QRect r = event->rect();
-    const DcPoint scroll = ScrollPosition();
-    (void)dc.intersectClipRect(r.left() + scroll.x, r.top() + scroll.y, r.right() + 1 + scroll.x,
-                               r.bottom() + 1 + scroll.y);
-    view_->OnDraw(dc);
+    if (screen_.size() != QSize(client.cx, client.cy)) {
+        screen_ = QImage(client.cx, client.cy, QImage::Format_RGB32);
+        stale_ = QRegion(viewport()->rect());
+    }
+    const QRect redraw = (stale_ & event->region()).boundingRect();
+    if (!redraw.isEmpty()) {
+        QImage lent = std::exchange(screen_, QImage());
+        QtRasterDC dc(lent, logicalDpiX());
+        lent = QImage(); // the context's copy is the only one: drawn in place
+        (void)dc.fillRect({redraw.left(), redraw.top(), redraw.right() + 1, redraw.bottom() + 1},
+                          Brush::solid(Options().PenColorTable[kEntryBackground]));
+        view_->OnPrepareDC(dc);
+        // Only what needs painting is drawn; the clip is in logical units.
+        const DcPoint scroll = ScrollPosition();
+        (void)dc.intersectClipRect(redraw.left() + scroll.x, redraw.top() + scroll.y,
+                                   redraw.right() + 1 + scroll.x, redraw.bottom() + 1 + scroll.y);
+        view_->OnDraw(dc);
+        screen_ = dc.image();
+        stale_ -= redraw;
+    }
     QPainter painter(viewport());
-    painter.drawImage(r.topLeft(), dc.image(), r);
+    const QRect r = event->rect();
+    painter.drawImage(r.topLeft(), screen_, r);
 }
 
 void FsViewWidget::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    stale_ = QRegion(viewport()->rect());
     // Zoom 1 fits the window: the scale follows the client size.
     if (!view_->UpdateScrollSizes())
         applyScrollRanges(); // the sizes stand; the ranges follow the client
@@ -240,6 +290,7 @@ void FsViewWidget::resizeEvent(QResizeEvent* event)
 
 void FsViewWidget::scrollContentsBy(int, int)
 {
+    stale_ = QRegion(viewport()->rect());
     viewport()->update();
 }
 

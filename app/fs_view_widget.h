@@ -5,14 +5,18 @@
 // scroll requests: steps, pages and ends as they are, a dragged thumb as
 // thumb tracking, its release as the thumb's position and the end.
 //
-// The whole viewport is drawn into an image of its size, clipped to what
-// needs painting, and the image is put on the screen; the view itself
-// never touches Qt.
+// The viewport shows an image of its size that the widget keeps: what the
+// view invalidates is drawn into it again, clipped to that, and the image
+// is put on the screen. Client contexts draw into the same image, so the
+// operations' exclusive-or ghosts reach the screen and a second drawing
+// takes them off again; the view itself never touches Qt.
 #pragma once
 
 #include <memory>
 
 #include <QAbstractScrollArea>
+#include <QImage>
+#include <QRegion>
 
 #include "document/fs_view.h"
 
@@ -67,7 +71,15 @@ private:
     // A scroll bar's action as the view's scroll request.
     void scrollAction(bool horizontal, int action);
 
+    friend class ScreenDC;
+
     std::unique_ptr<CFsView> view_;
+    // What the viewport shows, and the parts of it the view must draw
+    // again before they are shown. A client context holds the image while
+    // it lives (`screenLent_`).
+    mutable QImage screen_;
+    mutable QRegion stale_;
+    mutable bool screenLent_ = false;
     DcSize total_, page_, line_;
     ViewCursor cursor_ = ViewCursor::Default;
 };

@@ -5,6 +5,10 @@
 //
 // The sheet is 100 × 50 mm (787 × 394 pixels at 200 dpi) in a viewport of
 // 400 × 300: 4 device units per mm at zoom 1, the sheet 50 units down.
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -198,4 +202,51 @@ TEST_F(FsViewWidgetTest, MiddleButtonPansThroughQtEvents)
             EXPECT_EQ(operations(*owned).operationInputs.size(), inputsBefore);
         }
     }
+}
+
+// A ghost drawn with NOT-XOR through the view's client context reaches
+// the screen and stays through a repaint that invalidates nothing; drawn a
+// second time it leaves every pixel as it was. What the view invalidates
+// is drawn again from the document, which takes a ghost away.
+TEST_F(FsViewWidgetTest, ClientContextGhostsReachTheScreenAndDrawingTwiceRestoresIt)
+{
+    const QImage before = grab();
+    const auto ghost = [&] {
+        const std::unique_ptr<DeviceContext> dc = widget->ClientDC();
+        widget->View().OnPrepareDC(*dc);
+        (void)dc->setRop2(Rop2::NotXorPen);
+        (void)dc->selectPen(Pen::solid(rgb(255, 0, 0)));
+        const DcPoint scroll = widget->ScrollPosition();
+        // Across the raster block and the line: device row 140, 20 … 380.
+        (void)dc->polyline(std::array{DcPoint{20 + scroll.x, 140 + scroll.y},
+                                      DcPoint{380 + scroll.x, 140 + scroll.y}});
+    };
+    // Pixels that differ from `before`, as (x, y) pairs.
+    const auto changed = [&](const QImage& now) {
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (now.pixel(x, y) != before.pixel(x, y))
+                    out.emplace_back(x, y);
+        return out;
+    };
+
+    ghost();
+    QImage shown = grab();
+    std::vector<std::pair<int, int>> diff = changed(shown);
+    ASSERT_FALSE(diff.empty());
+    for (const auto& [x, y] : diff)
+        EXPECT_EQ(y, 140) << "x " << x;
+    EXPECT_GE(diff.size(), 300u); // NOT-XOR with red changes every pixel it crosses
+
+    widget->viewport()->repaint();
+    EXPECT_EQ(changed(grab()), diff);
+
+    ghost();
+    EXPECT_TRUE(changed(grab()).empty());
+
+    ghost();
+    const DcRect all{0, 0, 400, 300};
+    widget->Invalidate(&all, true);
+    EXPECT_TRUE(changed(grab()).empty());
 }
