@@ -6,12 +6,15 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "app/context_menus.h"
+#include "document/doc_frame.h"
 #include "environment/option_values.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/ui.h"
@@ -241,6 +244,21 @@ void FsViewWidget::resizeEvent(QResizeEvent* event)
 void FsViewWidget::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+void FsViewWidget::ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string_view repeatText,
+                                   DcPoint client)
+{
+    auto* popup = new QMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    // Posted: the command may close this view while the menu is still in
+    // its signal.
+    const auto post = [](uint32_t command) { documentFrame().PostCommand(command); };
+    if (!BuildContextMenu(*popup, menu, repeat, repeatText, post)) {
+        delete popup;
+        return;
+    }
+    popup->popup(viewport()->mapToGlobal(QPoint(client.x, client.y)));
 }
 
 void FsViewWidget::mousePressEvent(QMouseEvent* e)

@@ -92,6 +92,15 @@ public:
     // The box of the grips shown, Empty without; 1.
     virtual int GetGripBounds(DBox& bounds);
 
+    // --- Commands ----------------------------------------------------------------
+    // The manager offers every command to the current operation before its
+    // own handlers; non-zero when the operation took it.
+    virtual int OnCmdMsg(uint32_t command)
+    {
+        (void)command;
+        return 0;
+    }
+
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
     // The pick tolerance (mm) of the view input about to be handled; the
