@@ -6,11 +6,14 @@
 // warp whose selection is gone ends.
 #include <algorithm>
 
+#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "document/undo_cmd.h"
 #include "entities/rsvt.h"
 #include "operations/op_cmd_manager.h"
+#include "raster/edit/img_layer.h"
 
 namespace {
 
@@ -241,4 +244,49 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         return std::nullopt;
     }
     return update;
+}
+
+// The source is cut and erased before the target takes the paste. From
+// the cut on, whatever fails, the record ends as a success: it holds the
+// source as it was, so Undo gives the raster back. Only a source whose
+// state could not be kept is left untouched, with no record.
+int COpCmdManager::MoveRasterToLayer(int32_t layer)
+{
+    CFsDoc& doc = document_;
+    const int32_t source = doc.activeLayer;
+    if (!doc.HasLayerTable() || layer == source || layer < 0 || layer >= doc.layerCount)
+        return 0;
+    // A layer without an image would paste into whichever engine layer is
+    // current instead.
+    if (doc.Layer(layer).engineLayer < 0)
+        return 0;
+    CKImgLayer& from = doc.Layer(source);
+    from.Preamble();
+    reditBounds bounds{};
+    (void)RasterEdit(REDIT_BOUNDS, &bounds); // always answers
+    // The paste's insert point: the left and, one row below the last, the
+    // bottom of the selection's pixels.
+    gPoint at{bounds.selection.xmin, bounds.selection.ymax + 1};
+
+    DocumentChange change(doc, ID_LAYER_MOVE);
+    if (!change.Open(36, UndoParam(layer)))
+        return 0;
+    CKUndoCmd& record = *doc.UndoManager().Current();
+    if (!record.SaveLayerBefore(0)) {
+        change.Abandon(); // nothing moved yet
+        return 0;
+    }
+    if (!from.CutSelection()) {
+        change.Commit();
+        return 0;
+    }
+    (void)from.SelectWholeImage(1, 1); // nothing left selected is no failure
+    (void)record.SaveLayerAfter(0);
+    doc.SetActiveLayer(layer, 0);
+    (void)record.SaveLayerBefore(1);
+    const int pasted = doc.Layer(layer).PasteFileAt(&at, CutWorkFilePath().u16string());
+    (void)record.SaveLayerAfter(1);
+    change.Commit();
+    (void)doc.Layer(layer).SelectWholeImage(1, 1);
+    return pasted;
 }

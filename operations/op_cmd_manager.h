@@ -88,6 +88,11 @@ public:
     // The manager's update rule of `command`; none when it has none. A rule
     // may replace a main operation that lost what it works on.
     std::optional<CommandUpdate> OnManagerUpdate(uint32_t command);
+    // The layer move of raster selection mode, once the layer is chosen:
+    // the active layer's selection goes to `layer` at the same place, which
+    // becomes the active layer, in one undo record. A paste that fails puts
+    // the raster back and leaves no record; 1 when moved.
+    int MoveRasterToLayer(int32_t layer);
 
     // The result of the last cursor snapping; 0 refuses left presses.
     // Without snapping every point is taken.

@@ -154,3 +154,23 @@ TEST(ContextMenus, FourMenusByModeAndSelection)
     }
     EXPECT_TRUE(ContextMenuItems(107).empty());
 }
+
+// The manager's update rules and handlers are what the main frame's menus
+// and keys reach.
+TEST_F(ContextMenuTest, TheManagersRulesAndHandlersReachTheMainFrame)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    document.vectorMode = 1;
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_EDIT_MOVE_2P));
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_INPUT_LINE));
+    document.selection.indices.assign(1, 0);
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_EDIT_MOVE_2P));
+    document.selection = CKSelection{};
+    // Raster selection by the command, through the frame's routing.
+    EXPECT_TRUE(mainFrame->OnCommand(ID_SELECT_RSMODE));
+    EXPECT_EQ(document.vectorMode, 0);
+}
