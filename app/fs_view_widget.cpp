@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 
 #include "app/context_menus.h"
+#include "app/main_frame.h"
+#include "app/main_menu.h"
 #include "document/doc_frame.h"
 #include "environment/option_values.h"
 #include "platform/qt_raster_dc.h"
@@ -257,6 +259,13 @@ void FsViewWidget::ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string
     if (!BuildContextMenu(*popup, menu, repeat, repeatText, post)) {
         delete popup;
         return;
+    }
+    // The items follow the same rules as the main menu's.
+    if (auto* frame = dynamic_cast<CMainFrame*>(window())) {
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            if (const uint32_t command = CommandOf(*action); command != 0)
+                action->setEnabled(frame->IsCommandEnabled(command));
+        }
     }
     popup->popup(viewport()->mapToGlobal(QPoint(client.x, client.y)));
 }

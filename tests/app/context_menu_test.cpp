@@ -112,13 +112,27 @@ TEST_F(ContextMenuTest, OpensOnlyWhenTheOperationDeclinesTheClick)
         EXPECT_EQ(actions[0]->data().toUInt(), uint32_t(ID_MODIFY_AREA));
         EXPECT_EQ(actions[0]->text(), QString::fromUtf16(u"ベクタ化－図形"));
         EXPECT_TRUE(actions[1]->isSeparator());
+        // Its items follow the update rules: crossing selection needs an
+        // entity, undo a step.
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            const uint32_t command = action->data().toUInt();
+            if (command == ID_SELECT_CROSS || command == ID_EDIT_UNDO) {
+                EXPECT_FALSE(action->isEnabled()) << command;
+            }
+        }
         // It opens where the click was.
         EXPECT_LT((popup->pos() - viewport->mapToGlobal(QPoint(120, 90))).manhattanLength(), 2);
         // The chosen command goes to the frame's routing.
+        QAction* line = nullptr;
+        for (QAction* action : popup->findChildren<QAction*>())
+            if (action->data().toUInt() == ID_INPUT_LINE)
+                line = action;
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(line->isEnabled());
         const size_t posted = frame.posted.size();
-        actions[0]->trigger();
+        line->trigger();
         ASSERT_EQ(frame.posted.size(), posted + 1);
-        EXPECT_EQ(frame.posted.back(), uint32_t(ID_MODIFY_AREA));
+        EXPECT_EQ(frame.posted.back(), uint32_t(ID_INPUT_LINE));
         closePopup();
     }
 }
