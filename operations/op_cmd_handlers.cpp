@@ -12,6 +12,7 @@
 #include "document/fs_view.h"
 #include "document/undo_cmd.h"
 #include "entities/rsvt.h"
+#include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
 #include "raster/edit/img_layer.h"
 
@@ -77,7 +78,60 @@ bool activeLayerHasSelection(const CFsDoc& doc)
     return doc.HasLayerTable() && doc.Layer(doc.activeLayer).hasSelection != 0;
 }
 
+// Starts (on 1) or ends (on 0) the speckle selection of the document's
+// active layer; 1 when the layer did.
+int selectSpeckles(CFsDoc& doc, int on)
+{
+    if (!doc.HasLayerTable())
+        return 0;
+    return doc.Layer(doc.activeLayer)
+        .SelectSpeckles(on, Options().SpeckleX * doc.pixelsPerMmX,
+                        Options().SpeckleY * doc.pixelsPerMmY);
+}
+
 } // namespace
+
+void COpCmdManager::endFilterSelection()
+{
+    if (!document_.drawableOnly)
+        return;
+    (void)selectSpeckles(document_, 0); // the flag goes off either way
+    document_.drawableOnly = 0;
+}
+
+void COpCmdManager::filter()
+{
+    CFsDoc& doc = document_;
+    DocumentFrame& frame = documentFrame();
+    if (doc.ClearSelection(0))
+        frame.UpdateAllViews(doc, 0, nullptr);
+    // One document at a time filters.
+    if (!doc.drawableOnly) {
+        for (CFsDoc* other : frame.OpenDocuments()) {
+            if (!other || other == &doc)
+                continue;
+            if (!other->vectorMode && other->ClearSelection(0))
+                frame.UpdateAllViews(*other, 0, nullptr);
+            if (other->drawableOnly) {
+                other->drawableOnly = 0;
+                (void)selectSpeckles(*other, 0);
+            }
+        }
+    }
+    if (!doc.vectorMode) {
+        if (!selectSpeckles(doc, doc.drawableOnly ? 0 : 1))
+            return;
+    }
+    doc.drawableOnly = doc.drawableOnly ? 0 : 1;
+    if (!doc.drawableOnly)
+        return;
+    doc.selectAndCut = 0;
+    const uint32_t current = CurrentOperation();
+    if (current != 0 && current != ID_SELECT_RECT && current != ID_SELECT_POLYGON) {
+        documentCursor_ = 0; // the arrow
+        frame.RefreshCommandBar();
+    }
+}
 
 int COpCmdManager::start(uint32_t command)
 {
@@ -159,8 +213,12 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
         (void)start(command);
         documentFrame().UpdateAllViews(document_, 0, nullptr);
     } else if (command == ID_MODIFY_HORLINE || command == ID_MODIFY_VERTLINE) {
-        if (start(command) != 0)
+        if (start(command) != 0) {
+            endFilterSelection();
             (void)document_.ClearSelection(1);
+        }
+    } else if (command == ID_SELECT_SPECKLE) {
+        filter();
     } else if (command == ID_ZOOM_RECT) {
         if (mainCommand_ != ID_ZOOM_RECT && transientCommand_ != ID_ZOOM_RECT)
             (void)CreateOperation(command, 1);
@@ -212,6 +270,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         update = {true, vector};
     } else if (command == ID_SELECT_RSMODE) {
         update = {true, !vector};
+    } else if (command == ID_SELECT_SPECKLE) {
+        update = {true, document_.drawableOnly != 0};
     } else if (command == ID_EDIT_RS_ERASE) {
         update = current ? CommandUpdate{true, true}
                          : CommandUpdate{!vector && activeLayerHasImage(document_), false};

@@ -233,6 +233,7 @@ void COpCmdManager::ToggleSelectMode()
     documentFrame().UpdateAllViews(document_, 0, nullptr);
     if (document_.vectorMode) {
         document_.selectAndCut = 0;
+        endFilterSelection();
         (void)CreateOperation(CMD_SELECT, 0);
     } else {
         DocumentFrame& frame = documentFrame();

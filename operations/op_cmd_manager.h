@@ -77,7 +77,8 @@ public:
     // Alt+Space from the view, with its prepared client context.
     void OnAltSpace(DeviceContext& dc);
     // Switches between raster and vector selection; an operation in the
-    // middle of its input keeps the mode unless it restarts.
+    // middle of its input keeps the mode unless it restarts. An open
+    // speckle selection ends on the way to vector selection.
     void ToggleSelectMode();
     // The cursor resource the document shows over its views (0 none).
     uint32_t DocumentCursor() const { return documentCursor_; }
@@ -130,6 +131,9 @@ private:
     int start(uint32_t command);
     int startVector(uint32_t command);
     void pointMove(uint32_t command);
+    // The speckle selection (the document's filter flag).
+    void filter();
+    void endFilterSelection();
     // Update rules.
     bool selectionItem(uint32_t command);
     bool checkCurrent(uint32_t command) const;

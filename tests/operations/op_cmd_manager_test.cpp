@@ -538,6 +538,7 @@ TEST(OperationManager, ToggleSelectModeByOperationAndMode)
         bench.Run(rows);
         doc.vectorMode = c.vectorBefore;
         doc.selectAndCut = 1;
+        doc.drawableOnly = 1; // a speckle selection is open
         bench.Frame().lastCommand = ID_ZOOM_ALL;
         bench.Frame().sent.clear();
         ASSERT_TRUE(doc.OnCmdMsg(c.vectorBefore ? uint32_t(ID_SELECT_RSMODE) : 33486u));
@@ -547,7 +548,9 @@ TEST(OperationManager, ToggleSelectModeByOperationAndMode)
         const bool toRaster = c.vectorBefore == 1 && c.vectorAfter == 0;
         EXPECT_EQ(bench.Frame().sent,
                   toRaster ? std::vector<uint32_t>{ID_SELECT_RECT} : std::vector<uint32_t>{});
-        EXPECT_EQ(doc.selectAndCut, c.vectorBefore == 0 && c.vectorAfter == 1 ? 0 : 1);
+        const bool toVector = c.vectorBefore == 0 && c.vectorAfter == 1;
+        EXPECT_EQ(doc.selectAndCut, toVector ? 0 : 1);
+        EXPECT_EQ(doc.drawableOnly, toVector ? 0 : 1);
     }
 }
 
@@ -577,4 +580,33 @@ TEST(OperationManager, PointMoveKeepsOnlyASelectionOfLines)
         EXPECT_EQ(bench.Manager().CurrentOperation(), uint32_t(ID_MODIFY_POINT_MOVE_ENT));
         EXPECT_EQ(doc.selection.indices.size(), c.kept);
     }
+}
+
+// The filter (speckle selection) in vector selection: one document at a
+// time; turning it on ends the select-and-cut mode and checks the item.
+TEST(OperationManager, FilterIsOnInOneDocumentAtATime)
+{
+    OperationBench bench;
+    CFsDoc& doc = bench.Document();
+    CFsDoc other;
+    other.vectorMode = 1;
+    other.drawableOnly = 1;
+    bench.Frame().documents = {&doc, &other};
+    doc.vectorMode = 1;
+    doc.selectAndCut = 1;
+    ASSERT_TRUE(doc.OnCmdMsg(ID_SELECT_SPECKLE));
+    EXPECT_EQ(doc.drawableOnly, 1);
+    EXPECT_EQ(other.drawableOnly, 0);
+    EXPECT_EQ(doc.selectAndCut, 0);
+    EXPECT_TRUE(bench.Manager().UpdateCommand(ID_SELECT_SPECKLE)->checked);
+    // Chosen again it goes off; the other document stays off.
+    ASSERT_TRUE(doc.OnCmdMsg(ID_SELECT_SPECKLE));
+    EXPECT_EQ(doc.drawableOnly, 0);
+    EXPECT_EQ(other.drawableOnly, 0);
+    EXPECT_FALSE(bench.Manager().UpdateCommand(ID_SELECT_SPECKLE)->checked);
+    // Raster selection without an image to filter leaves it off.
+    doc.vectorMode = 0;
+    ASSERT_TRUE(doc.OnCmdMsg(ID_SELECT_SPECKLE));
+    EXPECT_EQ(doc.drawableOnly, 0);
+    bench.Frame().documents.clear();
 }
