@@ -610,3 +610,21 @@ TEST(OperationManager, FilterIsOnInOneDocumentAtATime)
     EXPECT_EQ(doc.drawableOnly, 0);
     bench.Frame().documents.clear();
 }
+
+// The tracker starts once; chosen again while it runs, nothing happens.
+TEST(OperationManager, TheTrackerStartsOnce)
+{
+    OperationBench bench;
+    MadeTable made;
+    bench.Manager().UseFactoryTable(made.rows);
+    CFsDoc& doc = bench.Document();
+    doc.vectorMode = 1;
+    ASSERT_GE(doc.RootGroup()->AppendEntity(std::make_unique<CKRVLine>(), 0), 0);
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    ASSERT_TRUE(doc.OnCmdMsg(ID_EDIT_TRACKER));
+    EXPECT_EQ(bench.Manager().CurrentOperation(), uint32_t(ID_EDIT_TRACKER));
+    EXPECT_EQ(made.lives.made, 1);
+    ASSERT_TRUE(doc.OnCmdMsg(ID_EDIT_TRACKER));
+    EXPECT_EQ(made.lives.made, 1);
+    EXPECT_EQ(bench.Manager().CurrentOperation(), uint32_t(ID_EDIT_TRACKER));
+}
