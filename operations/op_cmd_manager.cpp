@@ -7,14 +7,14 @@
 
 namespace {
 
+// The selection cursor, which an operation that could not begin shows.
 constexpr uint32_t kSelectCursor = 1032;
 // WM_SETCURSOR's hit-test code over the client area.
 constexpr int32_t kHitClient = 1;
 // Operations take this many points at first.
 constexpr int32_t kInitialPoints = 4;
 
-// The move and copy operations; creating one clears the Alt+Space switch
-// and the preview.
+// The move and copy operations; creating one clears the Alt+Space switch.
 bool isMoveOrCopy(uint32_t command)
 {
     switch (command) {
