@@ -7,12 +7,17 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "app/context_menus.h"
+#include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "document/doc_frame.h"
 #include "environment/option_values.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/ui.h"
@@ -292,6 +297,28 @@ void FsViewWidget::scrollContentsBy(int, int)
 {
     stale_ = QRegion(viewport()->rect());
     viewport()->update();
+}
+
+void FsViewWidget::ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string_view repeatText,
+                                   DcPoint client)
+{
+    auto* popup = new QMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    // Posted: the command may close this view while the menu is still in
+    // its signal.
+    const auto post = [](uint32_t command) { documentFrame().PostCommand(command); };
+    if (!BuildContextMenu(*popup, menu, repeat, repeatText, post)) {
+        delete popup;
+        return;
+    }
+    // The items follow the same rules as the main menu's.
+    if (auto* frame = dynamic_cast<CMainFrame*>(window())) {
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            if (const uint32_t command = CommandOf(*action); command != 0)
+                action->setEnabled(frame->IsCommandEnabled(command));
+        }
+    }
+    popup->popup(viewport()->mapToGlobal(QPoint(client.x, client.y)));
 }
 
 void FsViewWidget::mousePressEvent(QMouseEvent* e)

@@ -49,6 +49,8 @@ public:
     void SetViewCursor(ViewCursor cursor) override;
     void WarpCursor(DcPoint client) override;
     void ShowStopMessage(uint32_t id, std::u16string_view text) override;
+    void ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string_view repeatText,
+                         DcPoint client) override;
     std::unique_ptr<DeviceContext> ClientDC() const override;
 
 protected:

@@ -22,6 +22,7 @@
 #include "app/fsc_app.h"
 #include "app/main_menu.h"
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "document/work_backup.h"
@@ -714,6 +715,10 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
     if (auto added = addedCommands_.find(command); added != addedCommands_.end())
         return !added->second.enabled || added->second.enabled();
     DocumentWindow* window = ActiveDocumentWindow();
+    // The operations see the commands before the document does.
+    if (window)
+        if (const auto update = window->Document().Operations().UpdateCommand(command))
+            return update->enabled;
     if (const DocumentCommand* c = documentCommand(command)) {
         if (!window)
             return false;
@@ -752,6 +757,13 @@ void CMainFrame::updateMenu(QMenu& menu)
         if (command == 0)
             continue;
         action->setEnabled(IsCommandEnabled(command));
+        if (DocumentWindow* window = ActiveDocumentWindow()) {
+            if (const auto update = window->Document().Operations().UpdateCommand(command)) {
+                action->setCheckable(update->checked);
+                action->setChecked(update->checked);
+                continue;
+            }
+        }
         if (const DocumentCommand* c = documentCommand(command); c && c->checkable) {
             DocumentWindow* window = ActiveDocumentWindow();
             action->setCheckable(true);

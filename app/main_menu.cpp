@@ -118,13 +118,15 @@ QString toQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-void addItems(QMenu& menu, std::span<const MenuItem> items,
-              const std::function<void(uint32_t command)>& onCommand)
+} // namespace
+
+void AddMenuItems(QMenu& menu, std::span<const MenuItem> items,
+                  const std::function<void(uint32_t command)>& onCommand)
 {
     for (const MenuItem& item : items) {
         if (!item.items.empty()) {
             QMenu* sub = menu.addMenu(toQString(item.text));
-            addItems(*sub, item.items, onCommand);
+            AddMenuItems(*sub, item.items, onCommand);
             continue;
         }
         if (item.command == 0) {
@@ -144,14 +146,12 @@ void addItems(QMenu& menu, std::span<const MenuItem> items,
     }
 }
 
-} // namespace
-
 const std::span<const TopMenu> kMainMenu{kMenus};
 
 void BuildMainMenu(QMenuBar& bar, const std::function<void(uint32_t command)>& onCommand)
 {
     for (const TopMenu& top : kMainMenu)
-        addItems(*bar.addMenu(toQString(top.text)), top.items, onCommand);
+        AddMenuItems(*bar.addMenu(toQString(top.text)), top.items, onCommand);
 }
 
 uint32_t CommandOf(const QAction& action)

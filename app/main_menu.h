@@ -5,6 +5,7 @@
 //   BuildMainMenu  fills a menu bar from it; each action carries its
 //                  command in its data (the form QtMenuModel reads), a
 //                  submenu's action none
+//   AddMenuItems   adds items to a menu the same way
 //   CommandOf      the command an action carries, 0 for none
 //
 // Only commands somebody handles stand on the menus.
@@ -18,6 +19,7 @@
 #include "resources/command_ids.h"
 
 class QAction;
+class QMenu;
 class QMenuBar;
 
 // A command's item takes its text, prompt and tip from the command table.
@@ -35,4 +37,6 @@ struct TopMenu {
 extern const std::span<const TopMenu> kMainMenu;
 
 void BuildMainMenu(QMenuBar& bar, const std::function<void(uint32_t command)>& onCommand);
+void AddMenuItems(QMenu& menu, std::span<const MenuItem> items,
+                  const std::function<void(uint32_t command)>& onCommand);
 uint32_t CommandOf(const QAction& action);

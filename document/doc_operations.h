@@ -35,6 +35,13 @@ public:
     virtual uint32_t CurrentOperation() const = 0;
     // Offers a command to the operations' own routing; true when taken.
     virtual bool RouteToOperations(uint32_t command) = 0;
+    // The operations' rule for a command's menu item and button: whether it
+    // is enabled and checked; none when they have no rule for it.
+    struct CommandUpdate {
+        bool enabled = false;
+        bool checked = false;
+    };
+    virtual std::optional<CommandUpdate> UpdateCommand(uint32_t command) = 0;
     // Ends the running operations and creates `command` anew.
     virtual void StartOperation(uint32_t command) = 0;
     // The move-and-resize tracker takes the selection's bounds again.
@@ -129,6 +136,7 @@ public:
     std::vector<uint32_t> operationCommands; // the operations take these
     uint32_t CurrentOperation() const override { return operation; }
     bool RouteToOperations(uint32_t command) override;
+    std::optional<CommandUpdate> UpdateCommand(uint32_t) override { return std::nullopt; }
     void StartOperation(uint32_t command) override;
     void RefreshTracker() override { ++trackerRefreshes; }
 

@@ -118,6 +118,11 @@ public:
     virtual void WarpCursor(DcPoint client) = 0;
     // A stop message; `id` names it.
     virtual void ShowStopMessage(uint32_t id, std::u16string_view text) = 0;
+    // Opens context menu `menu` at a client point, headed by `repeat` (0
+    // none) with its short name; the chosen command goes through the
+    // program's command routing.
+    virtual void ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string_view repeatText,
+                                 DcPoint client) = 0;
     // A context on the client area for measuring and for the operations'
     // immediate drawing; not yet prepared. Headless: one that records.
     virtual std::unique_ptr<DeviceContext> ClientDC() const;
@@ -177,6 +182,18 @@ public:
     }
     void WarpCursor(DcPoint p) override { warps.push_back(p); }
     void ShowStopMessage(uint32_t id, std::u16string_view) override { messages.push_back(id); }
+    struct ContextMenu {
+        int32_t menu;
+        uint32_t repeat;
+        std::u16string repeatText;
+        DcPoint client;
+    };
+    std::vector<ContextMenu> contextMenus;
+    void ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string_view repeatText,
+                         DcPoint at) override
+    {
+        contextMenus.push_back({menu, repeat, std::u16string(repeatText), at});
+    }
 };
 
 // A scroll bar's thumb drag: where it started, one per direction for the

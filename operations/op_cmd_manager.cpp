@@ -3,17 +3,53 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "resources/strings.h"
 
 namespace {
 
-constexpr uint32_t kSelectObject = 33457;
-constexpr uint32_t kSelectDimension = 34027;
+// The selection cursor, which an operation that could not begin shows.
+constexpr uint32_t kSelectCursor = 1032;
 // WM_SETCURSOR's hit-test code over the client area.
 constexpr int32_t kHitClient = 1;
 // Operations take this many points at first.
 constexpr int32_t kInitialPoints = 4;
 
+// The move and copy operations; creating one clears the Alt+Space switch.
+bool isMoveOrCopy(uint32_t command)
+{
+    switch (command) {
+    case ID_EDIT_COPY_2P:
+    case ID_EDIT_COPY_RATE:
+    case ID_EDIT_COPY_FREE:
+    case ID_EDIT_COPY_NEW:
+    case ID_EDIT_MOVE_2P:
+    case ID_EDIT_MOVE_RATE:
+    case ID_EDIT_MOVE_FREE:
+    case ID_EDIT_MOVE_NEW: return true;
+    default: return false;
+    }
+}
+
+// The commands whose operations restart, rather than refuse, a switch of
+// the selection mode in the middle of their input.
+bool restartsOnModeSwitch(uint32_t command)
+{
+    return command == ID_INPUT_DXF || command == ID_MODIFY_WARPING2 || command == ID_OPTION_MEASURE;
+}
+
+// The short name a command's string ends with after its last line break;
+// empty without one, or with the break at the very start.
+std::u16string_view shortName(std::u16string_view text)
+{
+    const size_t firstBreak = text.find(u'\n');
+    if (firstBreak == std::u16string_view::npos || firstBreak == 0)
+        return {};
+    return text.substr(text.rfind(u'\n') + 1);
+}
+
 } // namespace
+
+int32_t AltSpaceSwitch = 0;
 
 std::unique_ptr<DocumentOperations> MakeOperationManager(CFsDoc& document)
 {
@@ -33,11 +69,28 @@ VCKOperate* COpCmdManager::CurrentOp() const
     return transientOp_ ? transientOp_.get() : mainOp_.get();
 }
 
-int COpCmdManager::CreateOperation(uint32_t, int)
+int COpCmdManager::CreateOperation(uint32_t command, int transient)
 {
-    // No command has an operation yet: nothing is installed and the main
-    // frame's last command stays as it is.
-    return 0;
+    const FactoryRow* row = FindFactoryRow(factory_, command);
+    // An id without an operation installs nothing and must not be offered
+    // again as the last command.
+    if (!row || !row->make)
+        return 0;
+    std::unique_ptr<VCKOperate> operation = row->make(command);
+    if (!operation)
+        return 0;
+    if (isMoveOrCopy(command))
+        AltSpaceSwitch = 0;
+    DocumentFrame& frame = documentFrame();
+    const uint32_t last = frame.LastCommand();
+    const int result =
+        InstallOperation(std::move(operation), row->installAs, row->cursor, transient);
+    // Plain object selection keeps the command the menu offers again.
+    if (command == CMD_SELECT)
+        frame.SetLastCommand(last);
+    else
+        frame.SetLastCommand(command == CMD_SELECT_DIMENSIONS ? ID_SELECT_OBJECT : command);
+    return result;
 }
 
 int COpCmdManager::InstallOperation(std::unique_ptr<VCKOperate> operation, uint32_t command,
@@ -59,12 +112,17 @@ int COpCmdManager::InstallOperation(std::unique_ptr<VCKOperate> operation, uint3
         mainOp_ = std::move(operation);
         mainCommand_ = command;
         mainCursor_ = cursor;
+        // Begin may install another main operation, which deletes this one:
+        // from here on only the members are read.
         const int begun = mainOp_->Begin(&document_, static_cast<int32_t>(command), kInitialPoints);
-        // Read again: a Begin may have installed another main operation.
+        if ((command == ID_SELECT_CROSS || command == ID_SELECT_OBJECT) && mainOp_)
+            ShowSelectionGrips();
         if (mainOp_)
             mainOp_->UpdatePrompt(1);
-        if (!begun)
+        if (!begun) {
+            documentCursor_ = kSelectCursor;
             return 1;
+        }
     } else {
         if (transientOp_) {
             transientOp_->End();
@@ -74,24 +132,33 @@ int COpCmdManager::InstallOperation(std::unique_ptr<VCKOperate> operation, uint3
         transientOp_ = std::move(operation);
         transientCommand_ = command;
         transientCursor_ = cursor;
+        // As above: each call may have replaced the transient operation.
         (void)transientOp_->Begin(&document_, static_cast<int32_t>(command), kInitialPoints);
-        (void)transientOp_->Activate(0);
-        transientOp_->UpdatePrompt(1);
+        if (transientOp_)
+            (void)transientOp_->Activate(0);
+        if (transientOp_)
+            transientOp_->UpdatePrompt(1);
     }
-    if (cursor != 0)
-        documentFrame().SetLastCommand(command == kSelectDimension ? kSelectObject : command);
+    if (cursor != 0) {
+        documentCursor_ = cursor;
+        documentFrame().SetLastCommand(command == CMD_SELECT_DIMENSIONS ? ID_SELECT_OBJECT
+                                                                        : command);
+    }
     return 1;
 }
 
 void COpCmdManager::EndTransientOperation()
 {
-    if (!transientOp_)
-        return;
-    transientOp_->End();
-    transientOp_.reset();
+    if (transientOp_) {
+        transientOp_->End();
+        transientOp_.reset();
+    }
     transientCommand_ = transientCursor_ = 0;
-    if (mainOp_ && mainOp_->GetCommandId() != 0)
+    if (mainOp_ && mainCommand_ != 0) {
         mainOp_->UpdatePrompt(1);
+        if (mainCursor_ != 0)
+            documentCursor_ = mainCursor_;
+    }
 }
 
 int COpCmdManager::OnRButtonDown(uint32_t flags, DcPoint point, double pickTolerance, CFsView& view)
@@ -102,21 +169,78 @@ int COpCmdManager::OnRButtonDown(uint32_t flags, DcPoint point, double pickToler
     op->SetPickTolerance(pickTolerance);
     if (op->OnRButtonDown(flags, point, &view) != 0)
         return 1;
-    if (op == transientOp_.get() && op->GetStep() == 0) {
+    // The handler may have replaced the operations: read them again.
+    if (transientOp_ && transientOp_.get() == op && op->GetStep() == 0) {
         EndTransientOperation();
         return 1;
     }
-    // The context menu has no window yet.
+    showContextMenu(point, view);
     return 1;
 }
 
-void COpCmdManager::OnAltSpace(DeviceContext&)
+void COpCmdManager::showContextMenu(DcPoint point, CFsView& view)
 {
-    const VCKOperate* op = CurrentOp();
+    int32_t menu = 0;
+    if (document_.vectorMode)
+        menu = document_.selection.indices.empty() ? 104 : 106;
+    else
+        menu = document_.HasLayerTable() && document_.Layer(document_.activeLayer).hasSelection != 0
+                   ? 105
+                   : 103;
+    const uint32_t last = documentFrame().LastCommand();
+    const std::u16string_view name = shortName(LoadString(last));
+    view.Window().ShowContextMenu(menu, name.empty() ? 0 : last, name, point);
+}
+
+void COpCmdManager::OnAltSpace(DeviceContext& dc)
+{
+    VCKOperate* op = CurrentOp();
     if (!op || op->GetCommandId() == 0 || op->GetStep() == 0)
         return;
-    // The move, copy and append operations that draw through the switch
-    // are not here yet.
+    const uint32_t command = static_cast<uint32_t>(op->GetCommandId());
+    const int32_t step = op->GetStep();
+    if ((command == ID_EDIT_COPY_2P || command == ID_EDIT_MOVE_2P) && step < 3)
+        return;
+    if ((command == ID_EDIT_COPY_FREE || command == ID_EDIT_MOVE_FREE) && step < 2)
+        return;
+    if (isMoveOrCopy(command)) {
+        // Drawn with the switch on, the document shows the ghost; the second
+        // drawing, before the switch goes off, takes it away.
+        if (!AltSpaceSwitch) {
+            AltSpaceSwitch = 1;
+            document_.DrawOnDC(dc);
+        } else {
+            document_.DrawOnDC(dc);
+            AltSpaceSwitch = 0;
+        }
+        return;
+    }
+    if (command == ID_INPUT_DXF) {
+        AltSpaceSwitch = AltSpaceSwitch ? 0 : 1;
+        return;
+    }
+    AltSpaceSwitch = 0;
+}
+
+void COpCmdManager::ToggleSelectMode()
+{
+    // Only the operations that start again may lose their input.
+    if (const VCKOperate* op = CurrentOp();
+        op && op->GetStep() > 0 && !restartsOnModeSwitch(static_cast<uint32_t>(op->GetCommandId())))
+        return;
+    (void)document_.ClearSelection(0);
+    document_.vectorMode = document_.vectorMode ? 0 : 1;
+    documentFrame().UpdateAllViews(document_, 0, nullptr);
+    if (document_.vectorMode) {
+        document_.selectAndCut = 0;
+        endFilterSelection();
+        (void)CreateOperation(CMD_SELECT, 0);
+    } else {
+        DocumentFrame& frame = documentFrame();
+        const uint32_t last = frame.LastCommand();
+        frame.SendCommand(ID_SELECT_RECT);
+        frame.SetLastCommand(last);
+    }
 }
 
 uint32_t COpCmdManager::CurrentOperation() const
@@ -125,10 +249,16 @@ uint32_t COpCmdManager::CurrentOperation() const
     return op ? static_cast<uint32_t>(op->GetCommandId()) : 0;
 }
 
-bool COpCmdManager::RouteToOperations(uint32_t)
+bool COpCmdManager::RouteToOperations(uint32_t command)
 {
-    // Neither the operations nor the manager take commands of their own yet.
-    return false;
+    if (VCKOperate* op = CurrentOp(); op && op->OnCmdMsg(command) != 0)
+        return true;
+    return OnManagerCommand(command);
+}
+
+std::optional<DocumentOperations::CommandUpdate> COpCmdManager::UpdateCommand(uint32_t command)
+{
+    return OnManagerUpdate(command);
 }
 
 void COpCmdManager::StartOperation(uint32_t command)

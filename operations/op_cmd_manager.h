@@ -9,23 +9,38 @@
 //                         operations, routing of commands, mouse messages
 //                         and keys, the right button, Alt+Space; the
 //                         document's DocumentOperations
+//                         (op_cmd_manager.cpp); the menu and toolbar
+//                         commands that start operations and their update
+//                         rules (op_cmd_handlers.cpp)
 //   MakeOperationManager  the factory the program installs
+//   AltSpaceSwitch        the Alt+Space switch: while on, the document is
+//                         drawn where the move or copy in progress puts it
+//
+// Operations come from the factory table (op_factory.h): an id the table
+// does not hold, or whose class is not built yet, makes none.
 //
 // The right button's press comes to the manager itself: the current
 // operation steps back first (the base always takes the click); only an
 // operation that declines it ends a transient operation at its step 0, or
-// would open the context menu. A left press reaches the operation only
-// with a non-zero last snap result, which the view checks.
+// opens the context menu through the view's window. A left press reaches
+// the operation only with a non-zero last snap result, which the view
+// checks.
 //
-// The factory table is empty as yet: CreateOperation makes no operation
-// and StartOperation leaves the document without one, as it was.
+// An operation's Begin may install another main operation, which deletes
+// the one being begun: after Begin the manager reads its members again and
+// never touches the operation it started.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "document/doc_operations.h"
+#include "operations/op_factory.h"
 #include "operations/operate.h"
+
+// The Alt+Space switch, one for the program.
+extern int32_t AltSpaceSwitch;
 
 class COpCmdManager : public DocumentOperations {
 public:
@@ -37,8 +52,12 @@ public:
 
     // Makes the operation of `command` (the factory table) and installs it
     // as the main operation, or with `transient` as the transient one.
-    // 0 for a command the table does not have.
+    // 0 when no operation was made; the main frame's last command then
+    // stays as it was.
     int CreateOperation(uint32_t command, int transient);
+    // The table operations are made from: the program's unless tests give
+    // their own makers.
+    void UseFactoryTable(std::span<const FactoryRow> table) { factory_ = table; }
     // Makes `operation` current under `command` with the cursor `cursor`;
     // the main one ends and replaces both, a transient one only the
     // transient one. 0 for a null operation, else 1.
@@ -57,6 +76,24 @@ public:
     int OnRButtonDown(uint32_t flags, DcPoint point, double pickTolerance, CFsView& view);
     // Alt+Space from the view, with its prepared client context.
     void OnAltSpace(DeviceContext& dc);
+    // Switches between raster and vector selection; an operation in the
+    // middle of its input keeps the mode unless it restarts. An open
+    // speckle selection ends on the way to vector selection.
+    void ToggleSelectMode();
+    // The cursor resource the document shows over its views (0 none).
+    uint32_t DocumentCursor() const { return documentCursor_; }
+
+    // --- Commands (op_cmd_handlers.cpp) ------------------------------------------
+    // The manager's own handler of `command`; false when it has none.
+    bool OnManagerCommand(uint32_t command);
+    // The manager's update rule of `command`; none when it has none. A rule
+    // may replace a main operation that lost what it works on.
+    std::optional<CommandUpdate> OnManagerUpdate(uint32_t command);
+    // The layer move of raster selection mode, once the layer is chosen:
+    // the active layer's selection goes to `layer` at the same place, which
+    // becomes the active layer, in one undo record. A paste that fails puts
+    // the raster back and leaves no record; 1 when moved.
+    int MoveRasterToLayer(int32_t layer);
 
     // The result of the last cursor snapping; 0 refuses left presses.
     // Without snapping every point is taken.
@@ -65,6 +102,7 @@ public:
     // --- DocumentOperations -----------------------------------------------------
     uint32_t CurrentOperation() const override;
     bool RouteToOperations(uint32_t command) override;
+    std::optional<CommandUpdate> UpdateCommand(uint32_t command) override;
     void StartOperation(uint32_t command) override;
     void RefreshTracker() override;
     void ShowSelectionGrips() override;
@@ -87,7 +125,23 @@ public:
     void DrawOperationFeedback(CKDrawContext& ctx) override;
 
 private:
+    // The context menu of the current selection mode at a client point.
+    void showContextMenu(DcPoint point, CFsView& view);
+    // Commands that start operations.
+    int start(uint32_t command);
+    int startVector(uint32_t command);
+    void pointMove(uint32_t command);
+    // The speckle selection (the document's filter flag).
+    void filter();
+    void endFilterSelection();
+    // Update rules.
+    bool selectionItem(uint32_t command);
+    bool checkCurrent(uint32_t command) const;
+    void fallBack(uint32_t command);
+
     CFsDoc& document_;
+    std::span<const FactoryRow> factory_ = FactoryTable();
+    uint32_t documentCursor_ = 0;
     uint32_t mainCommand_ = 0;
     uint32_t transientCommand_ = 0;
     uint32_t mainCursor_ = 0;

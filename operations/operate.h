@@ -193,6 +193,15 @@ public:
     // The command bar's button `control` was pressed (command 33026).
     int OnCommandBarButton(int32_t control);
 
+    // --- Commands ----------------------------------------------------------------
+    // The manager offers every command to the current operation before its
+    // own handlers; non-zero when the operation took it.
+    virtual int OnCmdMsg(uint32_t command)
+    {
+        (void)command;
+        return 0;
+    }
+
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
     // The pick tolerance (mm) of the view input about to be handled; the

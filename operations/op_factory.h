@@ -1,0 +1,36 @@
+// The operation factory: which operation class a command id makes, the id
+// it is installed under and the cursor it shows.
+//
+//   FactoryRow          one command id of the table
+//   MakeOperationFn     makes the operation of a row's class
+//   FactoryTable        every command id that has an operation, in id order
+//   FindFactoryRow      the row of an id in a table; null for an id the
+//                       table does not hold (an unknown id)
+//
+// The table names the class of every id. A row whose class is not built
+// yet has no maker: its id is known, but it makes no operation, so that a
+// new operation class only fills in its maker. Ids in one row of the
+// classes' own descriptions share the class and the maker; a maker is given
+// the command id (the diameter and radius dimensions are built with it,
+// the run dimension and its linear siblings take their kind from it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+class VCKOperate;
+
+using MakeOperationFn = std::unique_ptr<VCKOperate> (*)(uint32_t command);
+
+struct FactoryRow {
+    uint32_t command;
+    uint32_t installAs; // the id the operation runs under
+    uint32_t cursor;    // cursor resource
+    std::string_view className;
+    MakeOperationFn make = nullptr; // null while the class is not built
+};
+
+std::span<const FactoryRow> FactoryTable();
+const FactoryRow* FindFactoryRow(std::span<const FactoryRow> table, uint32_t command);
