@@ -24,6 +24,7 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "environment/option_values.h"
+#include "operations/rsvt_array.h"
 #include "platform/math_constants.h"
 #include "raster/edit/img_layer.h"
 #include "raster/edit/redit_state.h"
@@ -469,4 +470,43 @@ TEST_F(OperateInput, InvalidatedRectsAndRedrawnEntitiesReachTheViews)
     op->RedrawEntity(line.get());
     EXPECT_EQ(bench->Window().invalidations.size(), 2u);
     EXPECT_EQ(otherWindow.invalidations.size(), 2u);
+}
+
+namespace {
+
+// Counts its destructions.
+class CountedEntity : public CodedEntity {
+public:
+    explicit CountedEntity(int& destroyed) : CodedEntity(1), destroyed_(destroyed) {}
+    ~CountedEntity() override { ++destroyed_; }
+
+private:
+    int& destroyed_;
+};
+
+} // namespace
+
+TEST(RsVtArray, AnOwningArrayDeletesWhatItHoldsALendingOneNothing)
+{
+    int destroyed = 0;
+    {
+        _CKRsVtAr owning(1);
+        owning.Add(new CountedEntity(destroyed));
+        owning.Add(new CountedEntity(destroyed));
+        ASSERT_EQ(owning.GetSize(), 2u);
+    }
+    EXPECT_EQ(destroyed, 2);
+
+    CountedEntity kept(destroyed);
+    {
+        _CKRsVtAr lending;
+        lending.Add(&kept);
+    }
+    EXPECT_EQ(destroyed, 2);
+
+    _CKRsVtAr emptied(1);
+    emptied.Add(new CountedEntity(destroyed));
+    emptied.DeleteAll();
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(emptied.GetSize(), 0u);
 }
