@@ -132,6 +132,35 @@ public:
     // The entity redrawn in the operation's view and the others (hint 3).
     void RedrawEntity(const CKRsVt* entity);
 
+    // --- Grips ---
+    // Grips are on while "DynamicDrag" is and "DragPntEntNum" > 0. The
+    // document's grip list holds the grips of the first selected entities,
+    // entity after entity in selection order, each starting with its
+    // number-0 grip; a grip on the place of an earlier one is marked 0x200
+    // (not drawn). clearDrag drops the drag in progress; invalidate redraws
+    // the old and new grip boxes.
+    void RebuildGrips(int clearDrag, int invalidate);
+    void ClearGrips(int clearDrag, int invalidate);
+    // On the press: at most one grip of each selected entity within 6 pixels
+    // (the first in its order); the hit set and a copy of each hit entity
+    // are kept for the drag. Non-zero when any grip was hit.
+    int HitTestGrips(tagDVT2D point);
+    void ClearGripDrag();
+    // The drag preview: the hit grip of each copy follows the point.
+    void MoveGripCopies(tagDVT2D point);
+    // On the release: applies the drag to the document unless cancelled or
+    // the last snap found nothing. Grips dragged reshape their entities in
+    // place, or with Shift (and not kGripAltKey) add reshaped copies; the
+    // whole selection dragged (state 3) moves, or with Shift is copied. One
+    // undo record each. Ends the drag either way.
+    void DragGrips(tagDVT2D point, uint32_t keys, int cancel);
+    // The boxes drawn round the grips, 6 mm each way, and the copies'
+    // bounding boxes; both start from (0, 0, 0, 0).
+    void GetGripBoxBounds(DBox& out) const;
+    void GetGripDragBounds(DBox& out) const;
+    // The grip boxes and, while dragging, the copies.
+    void DrawGripBoxes(CKDrawContext& ctx);
+
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
     // The pick tolerance (mm) of the view input about to be handled; the
@@ -151,7 +180,20 @@ protected:
     int32_t busy_ = 0;
     tagDVT2D mousePoint_{};                        // unsnapped, of the last move
     double pickTolerance_ = kDefaultPickTolerance; // of the input being handled
+
+    // --- Grips ---
+    tagDVT2D gripDragStart_{}; // where the grip or selection drag started
+    // 0 idle, 1 a grip pressed, 2 grips dragged, 3 the selection dragged
+    int32_t gripDragState_ = 0;
+    int32_t gripMoveMode_ = 0;
+    std::vector<uint32_t> hitGrips_;    // indices into the document's grip list
+    std::vector<uint32_t> hitEntities_; // the root-group index of each one's entity
+    std::vector<std::unique_ptr<CKRsVt>> gripDragCopies_; // one per hit grip
 };
+
+// --- Grips ---
+// Alt held at a grip drag's release, beside the mouse key flags.
+inline constexpr uint32_t kGripAltKey = 0x20;
 
 // --- Typed input and new entities ---
 // Moves the mouse cursor to a client point of the window; the window takes

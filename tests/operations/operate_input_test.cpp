@@ -26,13 +26,10 @@
 #include "environment/option_values.h"
 #include "operations/rsvt_array.h"
 #include "platform/math_constants.h"
-#include "raster/edit/img_layer.h"
-#include "raster/edit/redit_state.h"
+#include "tests/operations/layered_bench.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
-
-constexpr uint32_t kCommand = 33521;
 
 // The base itself, with the pick tolerance it holds in view.
 class PlainOperation : public VCKOperate {
@@ -58,44 +55,29 @@ std::unique_ptr<CKRVCline> MakeGuide(tagDVT2D a, tagDVT2D b, int32_t layer = 0)
     return guide;
 }
 
-// A bench whose document has the bench's sheet, 200 × 100 mm, as the
-// image of its layer 0 (10 pixels a millimetre), and an installed base
-// operation.
+// The input helpers on a bench whose document has a layer table.
 class OperateInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reditResetState();
-        currentRasterLayerNumber = 0;
-        engineCurrentLayerNumber = -1;
-        nextRasterLayerNumber = 0;
-        ResetOptionValues();
-        bench = std::make_unique<OperationBench>();
-        CFsDoc& doc = bench->Document();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = 10;
-        ASSERT_TRUE(doc.AllocLayerTable());
-        ASSERT_EQ(doc.Layer(0).CreateBlankImage(2000, 1000, 254, 254), 1);
-        doc.MakeEngineLayerCurrent(0);
-        doc.layerCount = 4;
-        for (int32_t i = 0; i < 4; ++i)
-            doc.Layer(i).visible = 1;
         auto operation = std::make_unique<PlainOperation>();
         op = operation.get();
-        ASSERT_EQ(bench->Install(std::move(operation), kCommand), 1);
+        scene = std::make_unique<LayeredBench>(std::move(operation));
+        bench = scene->bench.get();
     }
     void TearDown() override
     {
         op = nullptr;
-        bench.reset();
-        reditResetState();
-        ResetOptionValues();
+        bench = nullptr;
+        scene.reset();
     }
-    CFsDoc& Doc() { return bench->Document(); }
-    HeadlessDocumentFrame& Frame() { return bench->Frame(); }
-    CKRsVtGrp& Root() { return *Doc().RootGroup(); }
-    void Add(std::unique_ptr<CKRsVt> e) { ASSERT_GT(Root().AppendEntity(std::move(e), 1), 0); }
+    CFsDoc& Doc() { return scene->Doc(); }
+    HeadlessDocumentFrame& Frame() { return scene->Frame(); }
+    CKRsVtGrp& Root() { return scene->Root(); }
+    void Add(std::unique_ptr<CKRsVt> e) { (void)scene->Add(std::move(e)); }
 
-    std::unique_ptr<OperationBench> bench;
+    std::unique_ptr<LayeredBench> scene;
+    OperationBench* bench = nullptr;
     PlainOperation* op = nullptr;
 };
 
