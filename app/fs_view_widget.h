@@ -3,7 +3,8 @@
 // scroll sizes, and whose mouse, wheel and key events reach the view as its
 // plain input records. The scroll bars' actions reach the view as its
 // scroll requests: steps, pages and ends as they are, a dragged thumb as
-// thumb tracking, its release as the thumb's position and the end.
+// thumb tracking, its release as the thumb's position and the end. The
+// move that a cursor warp makes the window system send is dropped.
 //
 // The whole viewport is drawn into an image of its size, clipped to what
 // needs painting, and the image is put on the screen; the view itself
@@ -11,8 +12,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QAbstractScrollArea>
+#include <QPoint>
 
 #include "document/fs_view.h"
 
@@ -70,4 +73,6 @@ private:
     std::unique_ptr<CFsView> view_;
     DcSize total_, page_, line_;
     ViewCursor cursor_ = ViewCursor::Default;
+    // The client point of the last warp until its move has come.
+    std::optional<QPoint> warpedTo_;
 };
