@@ -214,7 +214,10 @@ void FsViewWidget::SetViewCursor(ViewCursor cursor)
 
 void FsViewWidget::WarpCursor(DcPoint client)
 {
-    QCursor::setPos(viewport()->mapToGlobal(QPoint(client.x, client.y)));
+    // The window system answers the warp with a move to the same point,
+    // which is no input of the user's.
+    warpedTo_ = QPoint(client.x, client.y);
+    QCursor::setPos(viewport()->mapToGlobal(*warpedTo_));
 }
 
 std::unique_ptr<DeviceContext> FsViewWidget::ClientDC() const
@@ -365,6 +368,14 @@ void FsViewWidget::enterEvent(QEnterEvent* event)
 
 void FsViewWidget::mouseMoveEvent(QMouseEvent* e)
 {
+    if (warpedTo_) {
+        // Where the window system refused the warp, the first real move
+        // ends the wait.
+        const bool fromWarp = e->position().toPoint() == *warpedTo_;
+        warpedTo_.reset();
+        if (fromWarp)
+            return;
+    }
     refreshCursor();
     view_->OnMouse({ViewMouse::Move, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
 }

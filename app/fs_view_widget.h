@@ -3,7 +3,8 @@
 // scroll sizes, and whose mouse, wheel and key events reach the view as its
 // plain input records. The scroll bars' actions reach the view as its
 // scroll requests: steps, pages and ends as they are, a dragged thumb as
-// thumb tracking, its release as the thumb's position and the end.
+// thumb tracking, its release as the thumb's position and the end. The
+// move that a cursor warp makes the window system send is dropped.
 //
 // The viewport shows an image of its size that the widget keeps: what the
 // view invalidates is drawn into it again, clipped to that, and the image
@@ -13,9 +14,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 
 #include "document/fs_view.h"
@@ -84,4 +87,6 @@ private:
     mutable bool screenLent_ = false;
     DcSize total_, page_, line_;
     ViewCursor cursor_ = ViewCursor::Default;
+    // The client point of the last warp until its move has come.
+    std::optional<QPoint> warpedTo_;
 };

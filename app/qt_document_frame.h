@@ -6,11 +6,14 @@
 //   QtFileFilters    a "name|pattern|…||" filter list as Qt file-dialog
 //                    filters ("name (*.a *.b)")
 //
-// The command bar has no window yet: the frame keeps its lock as a flag.
+// The command bar has no window yet: the frame keeps its lock as a flag,
+// and typed input finds no command line.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <QStringList>
@@ -36,6 +39,8 @@ public:
     void PostCommand(uint32_t command) override;
     void SendCommand(uint32_t command) override;
     void RefreshCommandBar() override {}
+    std::optional<std::u16string> CommandLineText() const override { return std::nullopt; }
+    int32_t CoordinateModeSelection() const override { return -1; }
     void LockCommandBar(std::u16string_view message) override;
     void UnlockCommandBar() override { commandBarLocked = false; }
     uint32_t LastCommand() const override;

@@ -42,6 +42,11 @@ public:
     virtual void PostCommand(uint32_t command) = 0;
     virtual void SendCommand(uint32_t command) = 0;
     virtual void RefreshCommandBar() = 0;
+    // The command bar's command line as typed; none without a command bar.
+    virtual std::optional<std::u16string> CommandLineText() const = 0;
+    // The selection of the command bar's coordinate-mode combo: 0 absolute,
+    // 1 relative, 2 survey; -1 without the combo.
+    virtual int32_t CoordinateModeSelection() const = 0;
 
     // The command bar refuses typed input while a command runs.
     virtual void LockCommandBar(std::u16string_view message) = 0;
@@ -83,6 +88,10 @@ public:
     void PostCommand(uint32_t command) override { posted.push_back(command); }
     void SendCommand(uint32_t command) override { sent.push_back(command); }
     void RefreshCommandBar() override { ++commandBarRefreshes; }
+    std::optional<std::u16string> commandLine = std::u16string(); // a bar, its line empty
+    int32_t coordinateMode = 0;
+    std::optional<std::u16string> CommandLineText() const override { return commandLine; }
+    int32_t CoordinateModeSelection() const override { return coordinateMode; }
 
     std::vector<std::u16string> commandBarLocks;
     bool commandBarLocked = false;

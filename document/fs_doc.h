@@ -16,6 +16,7 @@
 //   fs_doc_select.cpp    selection commands, point mode, selection extents
 //   fs_doc_edit.cpp      clipboard, delete, undo and redo commands
 //   fs_doc_transform.cpp rotate, mirror, turn, invert and resize commands
+//   fs_doc_survey.cpp    survey coordinates to the sheet
 //   fs_doc_open.cpp      opening documents, raster files, TIFF and PDF
 //   fs_doc_save*.cpp     saving by extension, Save, Save As, the save question
 //   doc_file.cpp         the document file in every version
@@ -316,6 +317,10 @@ public:
     std::u16string LayerName(int32_t layer) const override;
     int32_t ActiveLayer() const override { return activeLayer; }
     int32_t LayerColor(int32_t layer) const override;
+    // Survey coordinates (metres) to a sheet point (mm): each coordinate less
+    // the survey origin, times 1000 rounded to six decimals, times the
+    // drawing scale, then out of the survey frame (fs_doc_survey.cpp).
+    void SurveyToDrawing(tagDVT2D metres, tagDVT2D& out) const;
 
     // --- State (the order of the document record) ---------------------------
     int32_t forceRvk = 0;    // the next Save As proposes .rvk
@@ -344,6 +349,8 @@ public:
     int32_t scaleNumerator = 1;
     int32_t scaleDenominator = 1;
     SurveyFrame survey;
+    // The last point an operation accepted; relative typed input starts here.
+    tagDVT2D lastInputPoint{};
     int32_t vectorOutputMode = 0;
     int32_t readOnly = 0;
     RasterEraserState eraser;

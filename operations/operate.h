@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/rsvt.h"
 #include "geometry/dvt2d.h"
 #include "geometry/pick_tolerance.h"
 #include "platform/dc.h"
@@ -37,6 +38,8 @@ class CFsDoc;
 class CFsView;
 class CKRsVt;
 struct CKDrawContext;
+struct UndoParam;
+class ViewWindow;
 
 // Point-mode and snap-result bits.
 namespace SnapKind {
@@ -202,6 +205,70 @@ public:
         return 0;
     }
 
+    // --- Typed input and new entities ---
+    // The command line as a point in the command bar's coordinate mode
+    // (absolute with y up from the sheet's bottom, relative to the last
+    // input point, survey): 0 read, 1 empty line, 2 a number that does not
+    // evaluate, 3 no comma, 99 no document or no command bar.
+    int ReadKeyInPoint(tagDVT2D& out);
+    // The command line as a length at the drawing scale in the display unit
+    // (raw ≠ 0: the number as typed): 0 read, 1 empty, 2 not a number,
+    // 99 no command bar.
+    int ReadKeyInValue(double& out, int raw);
+    // A new entity takes the active layer, that layer's colour as its pen
+    // and, by kind, the current line type and width class.
+    void ApplyCurrentAttributes(CKRsVt* entity);
+    // Appends the entities in order, with new ids, under one undo record of
+    // `type`; the document is marked modified and the views redraw their
+    // joint box (hint 49). All go in or none: when one cannot, those this
+    // call appended are taken out again, every entity not kept is freed,
+    // the record is ended as failed and the result is 0. Else the new
+    // entity count of the root group (0 for an empty list).
+    int AppendEntitiesWithUndo(std::vector<std::unique_ptr<CKRsVt>> entities, int32_t type,
+                               const UndoParam& param);
+    // The root-group index of the element nearest to `point` within 22 mm
+    // (kind 0 lines, polylines and construction lines, 1 lines and
+    // polylines, 2 construction lines; the earlier of equals) and its
+    // segment; -1 for none. The pick tolerance is 22 mm meanwhile.
+    int PickNearestElement(tagDVT2D point, tagDVT2D& segmentStart, tagDVT2D& segmentEnd, int kind);
+    // The mouse cursor onto a sheet point of the operation's view, unless
+    // the view scrolls instead because the point is near its edge.
+    void MoveCursorTo(tagDVT2D point);
+    // The operation's view invalidates the sheet box at once (hint
+    // 0x10020007), the document's other views as an update (0x20007).
+    void InvalidateDrawingRect(const DBox& rect);
+    // The entity redrawn in the operation's view and the others (hint 3).
+    void RedrawEntity(const CKRsVt* entity);
+
+    // --- Grips ---
+    // Grips are on while "DynamicDrag" is and "DragPntEntNum" > 0. The
+    // document's grip list holds the grips of the first selected entities,
+    // entity after entity in selection order, each starting with its
+    // number-0 grip; a grip on the place of an earlier one is marked 0x200
+    // (not drawn). clearDrag drops the drag in progress; invalidate redraws
+    // the old and new grip boxes.
+    void RebuildGrips(int clearDrag, int invalidate);
+    void ClearGrips(int clearDrag, int invalidate);
+    // On the press: at most one grip of each selected entity within 6 pixels
+    // (the first in its order); the hit set and a copy of each hit entity
+    // are kept for the drag. Non-zero when any grip was hit.
+    int HitTestGrips(tagDVT2D point);
+    void ClearGripDrag();
+    // The drag preview: the hit grip of each copy follows the point.
+    void MoveGripCopies(tagDVT2D point);
+    // On the release: applies the drag to the document unless cancelled or
+    // the last snap found nothing. Grips dragged reshape their entities in
+    // place, or with Shift (and not kGripAltKey) add reshaped copies; the
+    // whole selection dragged (state 3) moves, or with Shift is copied. One
+    // undo record each. Ends the drag either way.
+    void DragGrips(tagDVT2D point, uint32_t keys, int cancel);
+    // The boxes drawn round the grips, 6 mm each way, and the copies'
+    // bounding boxes; both start from (0, 0, 0, 0).
+    void GetGripBoxBounds(DBox& out) const;
+    void GetGripDragBounds(DBox& out) const;
+    // The grip boxes and, while dragging, the copies.
+    void DrawGripBoxes(CKDrawContext& ctx);
+
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
     // The pick tolerance (mm) of the view input about to be handled; the
@@ -260,3 +327,12 @@ protected:
     int32_t rememberedCount_ = 0;
     double pickTolerance_ = kDefaultPickTolerance; // of the input being handled
 };
+
+// --- Grips ---
+// Alt held at a grip drag's release, beside the mouse key flags.
+inline constexpr uint32_t kGripAltKey = 0x20;
+
+// --- Typed input and new entities ---
+// Moves the mouse cursor to a client point of the window; the window takes
+// the move as no mouse input of its own.
+void WarpCursor(ViewWindow& window, DcPoint client);

@@ -250,3 +250,26 @@ TEST_F(FsViewWidgetTest, ClientContextGhostsReachTheScreenAndDrawingTwiceRestore
     widget->Invalidate(&all, true);
     EXPECT_TRUE(changed(grab()).empty());
 }
+
+// A warp moves the cursor onto a client point; the move the window system
+// sends for it is no input, while the user's next move is.
+TEST_F(FsViewWidgetTest, AWarpsMoveNeverReachesTheOperation)
+{
+    operations(*owned).operation = 33521; // an operation takes the moves
+    QWidget* port = widget->viewport();
+    QTest::mouseMove(port, {50, 60});
+    QApplication::processEvents();
+    const size_t before = operations(*owned).operationInputs.size();
+
+    widget->WarpCursor({120, 130});
+    QApplication::processEvents();
+    EXPECT_EQ(port->mapFromGlobal(QCursor::pos()), QPoint(120, 130));
+    EXPECT_EQ(operations(*owned).operationInputs.size(), before);
+
+    QTest::mouseMove(port, {140, 150});
+    ASSERT_EQ(operations(*owned).operationInputs.size(), before + 1);
+    const DocumentOperations::OperationInput& last = operations(*owned).operationInputs.back();
+    EXPECT_EQ(last.input, DocumentOperations::ViewInput::Move);
+    EXPECT_EQ(last.x, 140);
+    EXPECT_EQ(last.y, 150);
+}

@@ -92,6 +92,7 @@ void OperationBench::Run(std::span<const BenchRow> rows)
         case BenchInput::Key: (void)view_->OnCommand(row.command); break;
         case BenchInput::Typed:
             commandLine = row.text;
+            frame_.commandLine = row.text;
             (void)view_->OnCommand(ID_ENTERKEY_DOWN);
             break;
         }

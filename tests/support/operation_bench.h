@@ -16,8 +16,8 @@
 //
 // The bench installs its own headless frame and user-interface services
 // for its lifetime and puts back the ones it found. Typed input goes to
-// `commandLine`, which stands in for the command bar's line, then Enter
-// goes through the view.
+// `commandLine` and to the headless frame's command line, which the
+// operations read, then Enter goes through the view.
 #pragma once
 
 #include <cstdint>

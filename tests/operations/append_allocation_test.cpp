@@ -1,0 +1,70 @@
+// Every allocation of an append of new entities failing in turn (the
+// counting operator new of this executable): the entities go in all
+// together, under a record that keeps them, or none goes in and the
+// record keeps nothing. Entities that were not kept show as leaks under
+// the address sanitizer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "document/fs_doc.h"
+#include "document/undo_cmd.h"
+#include "document/undo_mgr.h"
+#include "entities/line.h"
+#include "operations/operate.h"
+#include "tests/support/counting_new.h"
+
+namespace {
+
+std::vector<std::unique_ptr<CKRsVt>> ThreeLines()
+{
+    std::vector<std::unique_ptr<CKRsVt>> list;
+    for (int i = 0; i < 3; ++i) {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {double(i), 0};
+        line->end = {double(i), 10};
+        list.push_back(std::move(line));
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(AppendAllocation, AllTheEntitiesOrNone)
+{
+    bool passedTheLast = false;
+    for (long n = 1; n < 400 && !passedTheLast; ++n) {
+        SCOPED_TRACE(n);
+        CFsDoc doc;
+        VCKOperate op;
+        ASSERT_EQ(op.Begin(&doc, 33521, 4), 1);
+        std::vector<std::unique_ptr<CKRsVt>> list = ThreeLines();
+        int result = -1;
+        bool escaped = false;
+        const long seen = armed(n, [&] {
+            try {
+                result = op.AppendEntitiesWithUndo(std::move(list), 30, UndoParam(3));
+            } catch (const std::bad_alloc&) {
+                escaped = true;
+            }
+        });
+        passedTheLast = seen < n;
+
+        const int32_t count = doc.RootGroup()->Count();
+        ASSERT_TRUE(count == 0 || count == 3) << count << " entities went in";
+        if (!escaped) {
+            EXPECT_EQ(result, count);
+        }
+        const CKUndoCmd* record = doc.UndoManager().Current();
+        if (count == 0 && record) {
+            EXPECT_FALSE(record->hasAfter);
+        }
+        if (count == 3 && record && record->hasAfter) {
+            ASSERT_NE(doc.UndoManager().Undo(), 0);
+            EXPECT_EQ(doc.RootGroup()->Count(), 0);
+        }
+    }
+    EXPECT_TRUE(passedTheLast);
+}
