@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "entities/arc_extent.h"
+#include "entities/draw/arc_extent.h"
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "entities/draw_context.h"
-#include "entities/font_table.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/font_table.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/text.h"

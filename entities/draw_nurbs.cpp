@@ -2,8 +2,8 @@
 // table to the coarsest level whose recorded deviations stay below half a
 // device unit; printing draws every sample. The curve has no drag preview
 // of its own: it draws at its place with its pen whatever the ghost state.
-#include "entities/draw_context.h"
-#include "entities/line_types.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/line_types.h"
 #include "entities/nurbs.h"
 
 int CKRVNurbs::Draw(CKDrawContext& ctx)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "entities/draw_context.h"
-#include "entities/draw_fill.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_fill.h"
 #include "entities/line.h"
 #include "entities/pen_sketch.h"
 #include "environment/option_values.h"

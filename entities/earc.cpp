@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "entities/arc_extent.h"
+#include "entities/draw/arc_extent.h"
 #include "entities/oval.h"
 #include "entities/record_io.h"
 #include "geometry/angles.h"

@@ -11,7 +11,7 @@
 #include "entities/arrow.h"
 #include "entities/circle.h"
 #include "entities/cline.h"
-#include "entities/draw_text.h"
+#include "entities/draw/draw_text.h"
 #include "entities/earc.h"
 #include "entities/fill.h"
 #include "entities/line.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "entities/nurbs.h"
-#include "entities/trace_path.h"
+#include "entities/trace/trace_path.h"
 #include "geometry/nurbs_intersections.h"
 #include "geometry/nurbs_samples.h"
 #include "geometry/point_search.h"

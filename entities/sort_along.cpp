@@ -11,7 +11,7 @@
 #include "entities/earc.h"
 #include "entities/line.h"
 #include "entities/oval.h"
-#include "entities/trace_path.h"
+#include "entities/trace/trace_path.h"
 #include "platform/math_constants.h"
 
 namespace {
