@@ -1,12 +1,20 @@
+// Circular arc (type 2). Direction flag 0: from start to end counter-
+// clockwise on the screen (decreasing atan2 on the y-down sheet); non-zero:
+// the other way. The flag is not stored in files: Write normalises a
+// flag-1 arc by exchanging its ends, so every stored arc reads back as a
+// flag-0 arc over the same curve.
 #include "entities/arc.h"
 
 #include <cmath>
 #include <utility>
 
+#include "entities/curve_params.h"
 #include "entities/draw/arc_extent.h"
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/segment_intersections.h"
 #include "platform/math_constants.h"
 
 double ScreenAngle(tagDVT2D c, tagDVT2D p)
@@ -149,4 +157,35 @@ int CKRVArc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVArc::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVArc::ParamOfPoint(tagDVT2D q) const
+{
+    return PolarAngle(centre, q);
+}
+
+double CKRVArc::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? ArcDistance(direction, sense, from, ParamOfPoint(*q)) : 0.0;
+}
+
+int CKRVArc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    int n = IntersectSegmentCurve(out, Segment(s0, s1), centre, radius, bounded);
+    if (!bounded)
+        return n;
+    double lo = PolarAngle(centre, start), hi = PolarAngle(centre, end);
+    if (!direction)
+        std::swap(lo, hi);
+    if (hi < lo)
+        hi += 2 * kPi;
+    if (hi - lo < 1e-6)
+        return n;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = PolarAngle(centre, out[i]);
+        if ((lo <= t && t <= hi) || (lo <= t + 2 * kPi && t + 2 * kPi <= hi))
+            out[kept++] = out[i];
+    }
+    return kept;
 }

@@ -1,7 +1,14 @@
+// Circle (type 3).
 #include "entities/circle.h"
 
+#include <cmath>
+#include <utility>
+
+#include "entities/curve_params.h"
 #include "entities/record_io.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/segment_intersections.h"
 #include "platform/math_constants.h"
 
 int CKRVCircle::Write(ByteStream& file, uint32_t) const
@@ -80,4 +87,19 @@ int CKRVCircle::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVCircle::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVCircle::ParamOfPoint(tagDVT2D q) const
+{
+    return PolarAngle(centre, q);
+}
+
+double CKRVCircle::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? Wrap(Difference(sense, from, ParamOfPoint(*q))) : 2 * kPi;
+}
+
+int CKRVCircle::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    return IntersectSegmentCurve(out, Segment(s0, s1), centre, radius, bounded);
 }

@@ -1,13 +1,20 @@
+// Elliptic arc (type 8). Its direction flag has the arc's sense; judged
+// with eccentric angles t = atan2(Y·a, X·b) of local coordinates, flag
+// non-zero runs from start to end through increasing t. As for the arc,
+// the flag is not stored: Write exchanges the ends of a flag-1 arc.
 #include "entities/earc.h"
 
 #include <cmath>
 #include <utility>
 
+#include "entities/curve_params.h"
 #include "entities/draw/arc_extent.h"
 #include "entities/oval.h"
 #include "entities/record_io.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/ellipses.h"
+#include "geometry/segment_intersections.h"
 #include "platform/math_constants.h"
 
 tagDVT2D CKRVEarc::PointAt(double t) const
@@ -171,4 +178,37 @@ int CKRVEarc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVEarc::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVEarc::ParamOfPoint(tagDVT2D q) const
+{
+    return Turn(EccentricAngle(MxEllipse{centre, a, b, rot}, q));
+}
+
+double CKRVEarc::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? ArcDistance(direction, sense, from, ParamOfPoint(*q)) : 0.0;
+}
+
+int CKRVEarc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    const int n =
+        IntersectSegmentEllipse2(out, Segment(s0, s1), MxEllipse{centre, a, b, rot}, bounded);
+    if (!bounded)
+        return n;
+    double lo = ParamOfPoint(direction ? start : end);
+    double hi = EccentricAngle(MxEllipse{centre, a, b, rot}, direction ? end : start);
+    for (int i = 0; i < 8 && hi < lo; ++i)
+        hi += 2 * kPi;
+    lo -= 1e-10;
+    hi += 1e-10;
+    int kept = 0;
+    for (int i = 0; i < n && i < 2; ++i) {
+        double t = EccentricAngle(MxEllipse{centre, a, b, rot}, out[i]);
+        for (int k = 0; k < 8 && t < lo; ++k)
+            t += 2 * kPi;
+        if (t <= hi)
+            out[kept++] = out[i];
+    }
+    return kept;
 }

@@ -1,10 +1,17 @@
+// Line (type 1): a segment with line type, width class and width in mm.
 #include "entities/line.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
+#include "entities/curve_params.h"
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/segment_intersections.h"
+#include "platform/math_constants.h"
 
 int CKRVLine::Write(ByteStream& file, uint32_t) const
 {
@@ -70,4 +77,19 @@ int CKRVLine::GetKeyPoints(tagDVT2D* points) const
 int CKRVLine::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 {
     return ProjectPointOnLine(p, start, end, foot);
+}
+
+double CKRVLine::ParamOfPoint(tagDVT2D q) const
+{
+    return LineParam(start, end, q);
+}
+
+double CKRVLine::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? Difference(sense, from, ParamOfPoint(*q)) : 0.0;
+}
+
+int CKRVLine::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    return IntersectLinesRec(out[0], Segment(s0, s1), Segment(start, end), bounded);
 }

@@ -1,9 +1,15 @@
+// Ellipse (type 7): centre, semi-axis a along its own x axis, b along its
+// y axis, rotation of that axis in radians (not reduced into [0, 2π)).
 #include "entities/oval.h"
 
 #include <cmath>
+#include <utility>
 
+#include "entities/curve_params.h"
 #include "entities/record_io.h"
 #include "geometry/angles.h"
+#include "geometry/ellipses.h"
+#include "geometry/segment_intersections.h"
 #include "platform/math_constants.h"
 
 void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy)
@@ -130,4 +136,19 @@ int CKRVOval::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVOval::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVOval::ParamOfPoint(tagDVT2D q) const
+{
+    return Turn(EccentricAngle(MxEllipse{centre, a, b, rot}, q));
+}
+
+double CKRVOval::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? Wrap(Difference(sense, from, ParamOfPoint(*q))) : 2 * kPi;
+}
+
+int CKRVOval::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    return IntersectSegmentEllipse2(out, Segment(s0, s1), MxEllipse{centre, a, b, rot}, bounded);
 }

@@ -1,9 +1,18 @@
+// Polyline (type 6): n vertices, open (n − 1 segments) or closed (n, the
+// last back to the first), with an optional contour height.
 #include "entities/polyline.h"
 
+#include <cmath>
+#include <utility>
+
+#include "entities/curve_params.h"
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "platform/math_constants.h"
 
 int CKRVPolyLine::Write(ByteStream& file, uint32_t) const
 {
@@ -104,4 +113,22 @@ int32_t CKRVPolyLine::DeleteVertex(int32_t i)
     if (i >= 0 && i < VertexCount() && VertexCount() > 2)
         vertices.erase(vertices.begin() + i);
     return VertexCount();
+}
+
+double CKRVPolyLine::ParamOfPoint(tagDVT2D q) const
+{
+    return vertices.size() == 2 ? LineParam(vertices[0], vertices[1], q) : 0.0;
+}
+
+int CKRVPolyLine::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    const size_t count = vertices.size();
+    if (count < 2)
+        return 0;
+    const size_t segments = open == 0 ? count : count - 1;
+    int n = 0;
+    for (size_t i = 0; i < segments; ++i)
+        n += IntersectLinesRec(out[n], Segment(s0, s1),
+                               Segment(vertices[i], vertices[(i + 1) % count]), bounded);
+    return n;
 }

@@ -1,8 +1,36 @@
+// The entity interface: every vector object of a drawing derives from
+// CKRsVt and carries its common part (status word, ids, layer, pen and a
+// few drawing flags) before the kind's own record.
+//
+// Type codes: 1 line, 2 arc, 3 circle, 4 arrow, 5 text, 6 polyline,
+// 7 ellipse, 8 elliptic arc, 9 fill, 10 spline, 11–14 dimensions, 15 pen
+// sketch, 17 measured-parameter mark, 101 construction line, 199604 group.
+//
+// Coordinates are millimetres on the y-down sheet. Rotate(B, c, s) maps a
+// point P to B + (dx·c + dy·s, dy·c − dx·s), (dx, dy) = P − B: passing
+// cos φ and sin φ turns by φ counter-clockwise as seen on the screen.
+//
+// Transforms: Move, Scale, Rotate and Mirror map every point that defines
+// a kind (MapDefiningPoints: ends, centres, vertices, insertion points),
+// and MirrorY is Mirror in y about the given height. Kinds that keep more
+// than points (radii, semi-axes, rotations, text directions, a direction
+// flag that must survive a mirror) add their own step after the points.
+//
+// Ownership: an entity has one owner, a std::unique_ptr — the group's
+// array, a sub-element list, an undo record or the operation building it —
+// and its destructor releases everything it holds. Clone and the factory
+// hand out new owners; raw pointers and references to entities never own.
 #include "entities/rsvt.h"
+
+#include <cmath>
+#include <utility>
 
 #include "entities/entity_arena.h"
 #include "entities/record_io.h"
 #include "geometry/angles.h"
+#include "geometry/ellipses.h"
+#include "geometry/segment_intersections.h"
+#include "platform/math_constants.h"
 
 void* CKRsVt::operator new(std::size_t bytes)
 {
@@ -150,4 +178,20 @@ void CKRsVt::CopyCommonTo(CKRsVt& other) const
     other.drawFlags = drawFlags;
     other.fontMade = fontMade;
     other.auxFlags = auxFlags;
+}
+
+int CKRsVt::TrimSideTest(tagDVT2D p, tagDVT2D q, int& reverse) const
+{
+    const std::optional<EndPoints> ends = GetEndPoints();
+    if (!ends) {
+        const double t = ParamOfPoint(p);
+        reverse = ParamDistance(0, t, &q) > 0.5 * ParamRange();
+        return 1;
+    }
+    const double t0 = ParamOfPoint(ends->start);
+    const double dEnd = ParamDistance(0, t0, &ends->end);
+    const double dP = ParamDistance(0, t0, &p);
+    const double dQ = ParamDistance(0, t0, &q);
+    reverse = dP > dQ;
+    return 0 < dQ && dQ < dEnd;
 }
