@@ -10,7 +10,11 @@
 
 #include "entities/curve_params.h"
 #include "entities/draw/arc_extent.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
@@ -188,4 +192,18 @@ int CKRVArc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bound
             out[kept++] = out[i];
     }
     return kept;
+}
+
+int CKRVArc::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(ctx, centre), radius);
+    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    if (direction != 0)
+        std::swap(p1, p2);
+    if (!(p1 == p2))
+        DrawCurveWithLineType(ctx, lineType, square, p1, p2);
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

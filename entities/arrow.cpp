@@ -1,6 +1,12 @@
+// Arrow (type 4): drawn as the segments tip–first and tip–third.
 #include "entities/arrow.h"
 
+#include <cmath>
+
+#include "entities/draw/draw_context.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 
 int CKRVArrow::Write(ByteStream& file, uint32_t) const
@@ -47,4 +53,21 @@ void CKRVArrow::MapDefiningPoints(const PointMap& map)
     map(first);
     map(tip);
     map(third);
+}
+
+int CKRVArrow::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, -1))
+        return 1;
+    // The arrow alone draws its line type with the platform's pen styles.
+    if (!externalPen)
+        SelectLineTypePen(ctx, lineType, PenWidthOfClass(widthClass, ctx.scaleX));
+    const DcPoint p0 = MapEntityPoint(ctx, first), p1 = MapEntityPoint(ctx, tip),
+                  p2 = MapEntityPoint(ctx, third);
+    ctx.dc->moveTo(p1.x, p1.y);
+    ctx.dc->lineTo(p0.x, p0.y);
+    ctx.dc->moveTo(p1.x, p1.y);
+    ctx.dc->lineTo(p2.x, p2.y);
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

@@ -5,7 +5,11 @@
 #include <utility>
 
 #include "entities/curve_params.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/segment_intersections.h"
@@ -102,4 +106,19 @@ double CKRVCircle::ParamDistance(int sense, double from, const tagDVT2D* q) cons
 int CKRVCircle::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
 {
     return IntersectSegmentCurve(out, Segment(s0, s1), centre, radius, bounded);
+}
+
+int CKRVCircle::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(ctx, centre), radius);
+    const DcPoint p =
+        ctx.GhostDrawState.active
+            ? MapEntityPoint(ctx, {centre.x + radius, centre.y})
+            : DcPoint{square.right,
+                      static_cast<int32_t>((int64_t{square.top} + square.bottom) / 2)};
+    DrawCurveWithLineType(ctx, lineType, square, p, p);
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

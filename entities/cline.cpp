@@ -1,6 +1,14 @@
+// Construction line (type 101): a guide through two points. It has no line
+// type or width, takes its colour from the settings, is counted and drawn
+// apart by the group and never mirrors.
 #include "entities/cline.h"
 
+#include <cmath>
+
+#include "entities/draw/draw_context.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/lines.h"
 
@@ -49,4 +57,26 @@ int CKRVCline::GetKeyPoints(tagDVT2D* points) const
 int CKRVCline::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 {
     return ProjectPointOnLine(p, first, second, foot);
+}
+
+int CKRVCline::Draw(CKDrawContext& ctx)
+{
+    // Construction lines keep their own colour and dash-dot look whatever
+    // the pass or the caller's pen.
+    if (!ctx.dc)
+        return 1;
+    const Color index = IsSelected()
+                            ? Options().PenColorTable[kEntrySelectionIndex]
+                            : static_cast<Color>(Options().DrawColors.constructionColorIndex);
+    const Color color = index < static_cast<Color>(kPenColorEntries)
+                            ? Options().PenColorTable[index]
+                            : Options().PenColorTable[0];
+    const Pen previous = ctx.dc->selectPen(Pen{PenStyle::DashDot, 0, color});
+    const DcPoint p1 = ctx.ToDevice(first), p2 = ctx.ToDevice(second);
+    ctx.dc->moveTo(p1.x, p1.y);
+    ctx.dc->lineTo(p2.x, p2.y);
+    ctx.dc->selectPen(previous);
+    // The next entity that wants another pen must make one.
+    ctx.PenState = {color, static_cast<int32_t>(PenStyle::DashDot), 0};
+    return 1;
 }

@@ -9,8 +9,12 @@
 
 #include "entities/curve_params.h"
 #include "entities/draw/arc_extent.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/line_types.h"
 #include "entities/oval.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
@@ -211,4 +215,21 @@ int CKRVEarc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int boun
             out[kept++] = out[i];
     }
     return kept;
+}
+
+int CKRVEarc::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcPoint c = MapEntityPoint(ctx, centre);
+    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    if (direction != 0)
+        std::swap(p1, p2);
+    const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
+    const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
+    DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)},
+                                {double(p1.x), double(p1.y)}, {double(p2.x), double(p2.y)},
+                                a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

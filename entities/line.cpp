@@ -6,7 +6,11 @@
 #include <utility>
 
 #include "entities/curve_params.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
@@ -92,4 +96,37 @@ double CKRVLine::ParamDistance(int sense, double from, const tagDVT2D* q) const
 int CKRVLine::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
 {
     return IntersectLinesRec(out[0], Segment(s0, s1), Segment(start, end), bounded);
+}
+
+int CKRVLine::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    bool visible = true;
+    if (!ctx.GhostDrawState.active) {
+        DcRect box;
+        ctx.dc->clipBox(box);
+        // Ends strictly inside the clipping frame (and the range the
+        // device coordinates saturate to) come back from the clip as they
+        // are; most lines of a drawing have them.
+        const auto inside = [&box](DcPoint p) {
+            constexpr int64_t kLimit = 2'000'000'000;
+            const auto within = [](int64_t v, int64_t lo, int64_t hi) {
+                return v > lo && v < hi && v >= -kLimit && v <= kLimit;
+            };
+            return within(p.x, int64_t(box.left) - 1, box.right) &&
+                   within(p.y, int64_t(box.top) - 1, box.bottom);
+        };
+        if (!inside(p1) || !inside(p2)) {
+            tagDVT2D a{double(p1.x), double(p1.y)}, b{double(p2.x), double(p2.y)};
+            visible = ClipToClipBox(box, a, b);
+            p1 = {TruncToInt(a.x), TruncToInt(a.y)};
+            p2 = {TruncToInt(b.x), TruncToInt(b.y)};
+        }
+    }
+    if (visible)
+        SegmentWithLineType(ctx, lineType, p1, p2);
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

@@ -6,7 +6,11 @@
 #include <utility>
 
 #include "entities/curve_params.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/ellipses.h"
 #include "geometry/segment_intersections.h"
@@ -151,4 +155,19 @@ double CKRVOval::ParamDistance(int sense, double from, const tagDVT2D* q) const
 int CKRVOval::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
 {
     return IntersectSegmentEllipse2(out, Segment(s0, s1), MxEllipse{centre, a, b, rot}, bounded);
+}
+
+int CKRVOval::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcPoint c = MapEntityPoint(ctx, centre),
+                  q = MapEntityPoint(ctx, {centre.x + a, centre.y});
+    const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
+    const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
+    const tagDVT2D qd{double(q.x), double(q.y)};
+    DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)}, qd, qd,
+                                a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

@@ -6,7 +6,11 @@
 #include <utility>
 
 #include "entities/curve_params.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/line_types.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
@@ -131,4 +135,22 @@ int CKRVPolyLine::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int 
         n += IntersectLinesRec(out[n], Segment(s0, s1),
                                Segment(vertices[i], vertices[(i + 1) % count]), bounded);
     return n;
+}
+
+int CKRVPolyLine::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, -1))
+        return 1;
+    // Also the ghost is brought to the solid pen of the entity's width.
+    if (!externalPen)
+        SelectPenWidth(ctx, PenWidthOfClass(widthClass, ctx.scaleX));
+    const int32_t n = VertexCount();
+    const int32_t segments = open == 1 ? n - 1 : n;
+    for (int32_t i = 1; i <= segments && n >= 2; ++i) {
+        const DcPoint p1 = MapEntityPoint(ctx, vertices[static_cast<size_t>(i - 1)]);
+        const DcPoint p2 = MapEntityPoint(ctx, vertices[static_cast<size_t>(i % n)]);
+        SegmentWithLineType(ctx, lineType, p1, p2);
+    }
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

@@ -25,8 +25,11 @@
 #include <cmath>
 #include <utility>
 
+#include "entities/draw/draw_context.h"
+#include "entities/draw/line_types.h"
 #include "entities/entity_arena.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/ellipses.h"
 #include "geometry/segment_intersections.h"
@@ -194,4 +197,9 @@ int CKRsVt::TrimSideTest(tagDVT2D p, tagDVT2D q, int& reverse) const
     const double dQ = ParamDistance(0, t0, &q);
     reverse = dP > dQ;
     return 0 < dQ && dQ < dEnd;
+}
+
+int CKRsVt::Draw(CKDrawContext&)
+{
+    return 1;
 }
