@@ -13,8 +13,10 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
@@ -206,4 +208,111 @@ int CKRVArc::Draw(CKDrawContext& ctx)
         DrawCurveWithLineType(ctx, lineType, square, p1, p2);
     EndEntityDraw(*this, ctx);
     return 1;
+}
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * kPi;
+
+double AngleAbout(tagDVT2D c, tagDVT2D p)
+{
+    double a = std::atan2(p.y - c.y, p.x - c.x);
+    return a < 0.0 ? a + kTwoPi : a;
+}
+
+} // namespace
+
+int CKRVArc::GetAngles(double& s, double& e) const
+{
+    s = AngleAbout(centre, start);
+    e = AngleAbout(centre, end);
+    if (direction == 0)
+        std::swap(s, e);
+    if (e < s)
+        e += kTwoPi;
+    if (e - s < kTol) {
+        e = s + kTwoPi;
+        return 1;
+    }
+    return 0;
+}
+
+int CKRVArc::IsAngleInSweep(tagDVT2D p) const
+{
+    double s = 0.0, e = 0.0;
+    if (GetAngles(s, e))
+        return 1;
+    double phi = AngleAbout(centre, p);
+    auto within = [&](double a) { return s - kTol <= a && a <= e + kTol; };
+    return within(phi) || within(phi + kTwoPi) ? 1 : 0;
+}
+
+int CKRVArc::IsPointInSector(tagDVT2D p, double t) const
+{
+    double dx = p.x - centre.x, dy = p.y - centre.y;
+    if (dx * dx + dy * dy > (t + radius) * (t + radius))
+        return 0;
+    return IsAngleInSweep(p);
+}
+
+int CKRVArc::SetEndPoint(int which, tagDVT2D p)
+{
+    if (Same(p, start) || Same(p, end))
+        return 0;
+    (which == 0 ? start : end) = p;
+    return 1;
+}
+
+int CKRVArc::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    Add(grips, start, 1, 1);
+    Add(grips, end, 1, 2);
+    tagDVT2D m = 0.5 * (start + end);
+    double d = std::hypot(m.x - centre.x, m.y - centre.y);
+    tagDVT2D middle;
+    if (d >= kTol) {
+        tagDVT2D u = (radius / d) * (m - centre);
+        middle = centre + u;
+        if (!IsPointInSector(middle, kTol))
+            middle = centre - u;
+    } else {
+        // A half circle: the chord passes through the centre.
+        tagDVT2D r = start - centre;
+        middle = centre + tagDVT2D{-r.y, r.x};
+        if (!IsPointInSector(middle, kTol))
+            middle = centre + tagDVT2D{r.y, -r.x};
+    }
+    Add(grips, middle, 1, 3);
+    return 4;
+}
+
+int CKRVArc::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        Move(p.x - centre.x, p.y - centre.y);
+        return 1;
+    }
+    double d = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (n == 1 || n == 2) {
+        if (Same(p, centre) || d < kTol)
+            return 0;
+        return SetEndPoint(n - 1, centre + (radius / d) * (p - centre));
+    }
+    if (n == 3 || n == 4) {
+        if (d < kTol)
+            return 0;
+        radius = d;
+        // Both ends slide along their rays to the new radius; an end already
+        // there is refused by SetEndPoint and simply stays.
+        tagDVT2D ends[2] = {start, end};
+        for (int which = 0; which < 2; ++which) {
+            tagDVT2D r = ends[which] - centre;
+            double l = std::hypot(r.x, r.y);
+            if (l >= kTol)
+                (void)SetEndPoint(which, centre + (radius / l) * r);
+        }
+        return 1;
+    }
+    return 0;
 }

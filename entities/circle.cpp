@@ -8,8 +8,10 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
+#include "geometry/angles.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/segment_intersections.h"
@@ -120,5 +122,30 @@ int CKRVCircle::Draw(CKDrawContext& ctx)
                       static_cast<int32_t>((int64_t{square.top} + square.bottom) / 2)};
     DrawCurveWithLineType(ctx, lineType, square, p, p);
     EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVCircle::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    Add(grips, {centre.x + radius, centre.y}, 1, 1);
+    Add(grips, {centre.x, centre.y + radius}, 1, 2);
+    Add(grips, {centre.x - radius, centre.y}, 1, 3);
+    Add(grips, {centre.x, centre.y - radius}, 1, 4);
+    return 5;
+}
+
+int CKRVCircle::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        Move(p.x - centre.x, p.y - centre.y);
+        return 1;
+    }
+    if (n < 1 || n > 4)
+        return 0;
+    double d = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (d < kTol)
+        return 0;
+    radius = d;
     return 1;
 }

@@ -4,13 +4,18 @@
 #include "entities/cline.h"
 
 #include <cmath>
+#include <utility>
 
 #include "entities/draw/draw_context.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "platform/math_constants.h"
 
 int CKRVCline::Write(ByteStream& file, uint32_t) const
 {
@@ -79,4 +84,17 @@ int CKRVCline::Draw(CKDrawContext& ctx)
     // The next entity that wants another pen must make one.
     ctx.PenState = {color, static_cast<int32_t>(PenStyle::DashDot), 0};
     return 1;
+}
+
+int CKRVCline::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, 0.5 * (first + second));
+    Add(grips, first, 1, 1);
+    Add(grips, second, 1, 2);
+    return 3;
+}
+
+int CKRVCline::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    return MoveSegmentGrip(*this, first, second, p, n);
 }

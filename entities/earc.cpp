@@ -12,6 +12,7 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/oval.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
@@ -232,4 +233,36 @@ int CKRVEarc::Draw(CKDrawContext& ctx)
                                 a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
     EndEntityDraw(*this, ctx);
     return 1;
+}
+
+int CKRVEarc::SetEndPoint(int which, tagDVT2D p)
+{
+    if (Same(p, start) || Same(p, end))
+        return 0;
+    (which == 0 ? start : end) = p;
+    return 1;
+}
+
+int CKRVEarc::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    Add(grips, start, 1, 1);
+    Add(grips, end, 1, 2);
+    return 3;
+}
+
+int CKRVEarc::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        Move(p.x - centre.x, p.y - centre.y);
+        return 1;
+    }
+    if (n == 1 || n == 2) {
+        tagDVT2D on;
+        if (Same(p, centre) || !ProjectPointOnEllipse(p, Shape(), on))
+            return 0;
+        return SetEndPoint(n - 1, on);
+    }
+    // Grips 3 and 4 are never offered, yet a drag naming them is harmless.
+    return n == 3 || n == 4 ? 1 : 0;
 }

@@ -9,8 +9,10 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
@@ -129,4 +131,17 @@ int CKRVLine::Draw(CKDrawContext& ctx)
         SegmentWithLineType(ctx, lineType, p1, p2);
     EndEntityDraw(*this, ctx);
     return 1;
+}
+
+int CKRVLine::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, 0.5 * (start + end));
+    Add(grips, start, 1, 1);
+    Add(grips, end, 1, 2);
+    return 3;
+}
+
+int CKRVLine::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    return MoveSegmentGrip(*this, start, end, p, n);
 }

@@ -9,6 +9,7 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
@@ -169,5 +170,34 @@ int CKRVOval::Draw(CKDrawContext& ctx)
     DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)}, qd, qd,
                                 a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
     EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVOval::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    tagDVT2D ends[4] = {{centre.x + a, centre.y},
+                        {centre.x, centre.y + b},
+                        {centre.x - a, centre.y},
+                        {centre.x, centre.y - b}};
+    RotatePoints(4, ends, centre, std::cos(rot), std::sin(rot));
+    for (int i = 0; i < 4; ++i)
+        Add(grips, ends[i], 1, i + 1);
+    return 5;
+}
+
+int CKRVOval::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        // Only the centre moves: the axes and the rotation are relative to it.
+        centre = p;
+        return 1;
+    }
+    if (n < 1 || n > 4)
+        return 0;
+    double d = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (d < kTol)
+        return 0;
+    (n % 2 == 1 ? a : b) = d;
     return 1;
 }

@@ -9,8 +9,10 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
 #include "entities/draw/line_types.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
@@ -152,5 +154,29 @@ int CKRVPolyLine::Draw(CKDrawContext& ctx)
         SegmentWithLineType(ctx, lineType, p1, p2);
     }
     EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVPolyLine::GetGrips(CKVt2DMNAr& grips) const
+{
+    if (vertices.empty())
+        return 0;
+    Start(grips, BoxCentre(*this));
+    for (size_t i = 0; i < vertices.size(); ++i)
+        Add(grips, vertices[i], 1, static_cast<int32_t>(i) + 1);
+    return static_cast<int>(grips.size());
+}
+
+int CKRVPolyLine::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    int count = static_cast<int>(vertices.size());
+    if (count == 0 || n < 0 || n > count)
+        return 0;
+    if (n == 0) {
+        tagDVT2D c = BoxCentre(*this);
+        Move(p.x - c.x, p.y - c.y);
+        return 1;
+    }
+    vertices[static_cast<size_t>(n - 1)] = p;
     return 1;
 }

@@ -28,6 +28,7 @@
 #include "entities/draw/draw_context.h"
 #include "entities/draw/line_types.h"
 #include "entities/entity_arena.h"
+#include "entities/grips.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
@@ -202,4 +203,28 @@ int CKRsVt::TrimSideTest(tagDVT2D p, tagDVT2D q, int& reverse) const
 int CKRsVt::Draw(CKDrawContext&)
 {
     return 1;
+}
+
+int CKRsVt::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, BoxCentre(*this));
+    int32_t count = 0;
+    const tagDVT2D* v = GetGripVertices(count);
+    for (int32_t i = 0; i < count; ++i)
+        Add(grips, v[i], 1, i + 1);
+    return static_cast<int>(grips.size());
+}
+
+int CKRsVt::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        tagDVT2D c = BoxCentre(*this);
+        Move(p.x - c.x, p.y - c.y);
+        return 1;
+    }
+    int32_t count = 0;
+    (void)GetGripVertices(count);
+    if (n < 0 || n > count)
+        return 0;
+    return SetGripVertex(n - 1, p);
 }
