@@ -1,20 +1,31 @@
 // Circle (type 3).
 #include "entities/circle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/curve_params.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
 #include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 int CKRVCircle::Write(ByteStream& file, uint32_t) const
@@ -148,4 +159,42 @@ int CKRVCircle::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
         return 0;
     radius = d;
     return 1;
+}
+
+int CKRVCircle::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    if (!IsInSweep(p, tolerance))
+        return 0;
+    const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
+    part = 0;
+    dist2 = d * d;
+    return 1;
+}
+
+int CKRVCircle::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                             double& dist2) const
+{
+    PointBeforeEnd(centre, p, radius, nearest);
+    entity = this;
+    dist2 = Dist2(p, nearest);
+    return 1;
+}
+
+int CKRVCircle::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                                double& dist2) const
+{
+    Nearest n;
+    n.Offer(p, centre);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVCircle::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    tagDVT2D x[2];
+    const int n = IntersectLineCircle(p, q, centre, radius, x[0], x[1]);
+    const DBox segment = BoxOf(p, q);
+    for (int i = 0; i < n && i < 2; ++i)
+        if (InBox(segment, x[i]))
+            return 1;
+    return 0;
 }

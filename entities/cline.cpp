@@ -3,18 +3,29 @@
 // apart by the group and never mirrors.
 #include "entities/cline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/draw/draw_context.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 int CKRVCline::Write(ByteStream& file, uint32_t) const
@@ -97,4 +108,35 @@ int CKRVCline::GetGrips(CKVt2DMNAr& grips) const
 int CKRVCline::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
 {
     return MoveSegmentGrip(*this, first, second, p, n);
+}
+
+// Construction line: a little farther than it is, so that a drawn line
+// through the same point wins the pick.
+
+int CKRVCline::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    if (!IsInPickBox(*this, p, tolerance))
+        return 0;
+    if (!PointSegmentDistance2(p, first, second, dist2))
+        return 0;
+    dist2 *= 1.1;
+    part = 0;
+    return 1;
+}
+
+int CKRVCline::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                            double& dist2) const
+{
+    return NearestOnSegment(this, first, second, p, entity, nearest, dist2);
+}
+
+int CKRVCline::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                               double& dist2) const
+{
+    return NearerEnd(this, first, second, p, entity, nearest, dist2);
+}
+
+int CKRVCline::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    return SegmentsMeet(p, q, first, second);
 }

@@ -4,22 +4,33 @@
 // the flag is not stored: Write exchanges the ends of a flag-1 arc.
 #include "entities/earc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/curve_params.h"
 #include "entities/draw/arc_extent.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
 #include "entities/oval.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
 #include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 tagDVT2D CKRVEarc::PointAt(double t) const
@@ -265,4 +276,82 @@ int CKRVEarc::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
     }
     // Grips 3 and 4 are never offered, yet a drag naming them is harmless.
     return n == 3 || n == 4 ? 1 : 0;
+}
+
+// Elliptic arc: inside its range measured as the ellipse; beyond it only
+// within the pick tolerance of an end.
+
+int CKRVEarc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    const MxEllipse e = EllipseOf(centre, a, b, rot);
+    const tagDVT2D local = EllipseToLocal(e, p);
+    if (OutsideGrownEllipse(local, a, b, tolerance))
+        return 0;
+    const double r = std::hypot(local.x / a, local.y / b);
+    if (r < 1e-200)
+        return 0;
+    const tagDVT2D f = EllipseToLocal(e, direction == 1 ? start : end);
+    const tagDVT2D g = EllipseToLocal(e, direction == 1 ? end : start);
+    double tF = std::atan2(f.y * a, f.x * b);
+    if (tF < 0)
+        tF += 2 * kPi;
+    double tG = std::atan2(g.y * a, g.x * b);
+    // Bounded so that a non-finite angle cannot loop.
+    for (int i = 0; i < 4 && tG < tF; ++i)
+        tG += 2 * kPi;
+    part = 0;
+    if (tG - tF < 8.726646259971648e-5) {
+        dist2 = RadialDist2(local, a, b);
+        return 1;
+    }
+    double tP = std::atan2(local.y / r * a, local.x / r * b);
+    for (int i = 0; i < 4 && tP < tF - 1e-10; ++i)
+        tP += 2 * kPi;
+    if (tP >= tF - 1e-10 && !(tP > tG + 1e-10)) {
+        dist2 = RadialDist2(local, a, b);
+        return 1;
+    }
+    const double ds = Dist2(p, start), de = Dist2(p, end);
+    if (ds <= tolerance * tolerance) {
+        dist2 = ds;
+        return 1;
+    }
+    if (de <= tolerance * tolerance) {
+        dist2 = de;
+        return 1;
+    }
+    return 0;
+}
+
+int CKRVEarc::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                           double& dist2) const
+{
+    NearestPointOnEllipse(EllipseOf(centre, a, b, rot), start, p, nearest);
+    entity = this;
+    dist2 = Dist2(p, nearest);
+    return 1;
+}
+
+int CKRVEarc::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                              double& dist2) const
+{
+    Nearest n;
+    n.Offer(p, centre);
+    n.Offer(p, start);
+    n.Offer(p, end);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVEarc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    tagDVT2D x[2];
+    const int n = IntersectSegmentEllipse(p, q, EllipseOf(centre, a, b, rot), x);
+    const double s = LineAngle(centre, start), e = LineAngle(centre, end);
+    const double lo = std::min(s, e), hi = std::max(s, e);
+    for (int i = 0; i < n && i < 2; ++i) {
+        const double t = LineAngle(centre, x[i]);
+        if (t >= lo && t <= hi)
+            return 1;
+    }
+    return 0;
 }

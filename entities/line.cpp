@@ -4,19 +4,28 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/curve_params.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
 #include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 int CKRVLine::Write(ByteStream& file, uint32_t) const
@@ -144,4 +153,31 @@ int CKRVLine::GetGrips(CKVt2DMNAr& grips) const
 int CKRVLine::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
 {
     return MoveSegmentGrip(*this, start, end, p, n);
+}
+
+// Line.
+
+int CKRVLine::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    if (!IsInPickBox(*this, p, tolerance))
+        return 0;
+    part = 0;
+    return PointSegmentDistance2(p, start, end, dist2);
+}
+
+int CKRVLine::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                           double& dist2) const
+{
+    return NearestOnSegment(this, start, end, p, entity, nearest, dist2);
+}
+
+int CKRVLine::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                              double& dist2) const
+{
+    return NearerEnd(this, start, end, p, entity, nearest, dist2);
+}
+
+int CKRVLine::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    return SegmentsMeet(p, q, start, end);
 }

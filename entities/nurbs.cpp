@@ -1,11 +1,39 @@
+// Spline (type 10): a B-spline curve of any degree, optionally rational.
+// Curves the program builds are cubic through the points the user placed
+// (see RebuildFromPoints); curves read from files keep their own knots,
+// weights and control points. A curve without knots and with two fit
+// points stands for the straight segment between them.
+//
+// The record exists from stamp 20200720 on; older files carry no body and
+// read back as an empty curve. A record whose counts disagree
+// (c ≠ m − p − 1, knots without control points) or whose knots decrease is
+// refused, never evaluated. One with fewer control points than degree + 1,
+// as a curve built from one point has, reads as a curve without a span:
+// its extent is its points and it draws and crosses nothing.
 #include "entities/nurbs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "entities/draw/draw_text.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/polyline.h"
 #include "entities/record_io.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
 #include "geometry/nurbs_intersections.h"
 #include "geometry/nurbs_samples.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
 #include "geometry/scan_crossings.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 // Record: fixed fields (92 bytes), then knots, weights when rational,
 // control points and fit points, each present when its count is positive.
@@ -291,4 +319,27 @@ std::unique_ptr<CKRVNurbs> CreateNurbsFromCurve(const CKRVPolyLine& polyline)
     c->lineWidth = polyline.width;
     c->SetFromPolyLine(polyline);
     return c;
+}
+
+// Spline: its sample polyline.
+
+int CKRVNurbs::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    if (!IsInPickBox(*this, p, tolerance))
+        return 0;
+    CKTVt2Ds pts;
+    const int32_t n = Tessellate(pts, 0);
+    int index;
+    if (!FindNearestSegmentEx(n, pts.GetData(), sizeof(tagDVT2D), p, index, dist2,
+                              (flags & 1) != 0))
+        return 0;
+    part = index;
+    return 1;
+}
+
+int CKRVNurbs::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    CKTVt2Ds pts;
+    const int32_t n = Tessellate(pts, 0);
+    return n > 0 && ChainCrosses(p, q, pts.GetData(), static_cast<size_t>(n), false);
 }

@@ -2,19 +2,31 @@
 // y axis, rotation of that axis in radians (not reduced into [0, 2π)).
 #include "entities/oval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/curve_params.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
 #include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy)
@@ -200,4 +212,44 @@ int CKRVOval::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
         return 0;
     (n % 2 == 1 ? a : b) = d;
     return 1;
+}
+
+// Ellipse.
+
+int CKRVOval::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    const tagDVT2D local = EllipseToLocal(EllipseOf(centre, a, b, rot), p);
+    if (OutsideGrownEllipse(local, a, b, tolerance))
+        return 0;
+    part = 0;
+    dist2 = RadialDist2(local, a, b);
+    return 1;
+}
+
+int CKRVOval::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                           double& dist2) const
+{
+    const MxEllipse e = EllipseOf(centre, a, b, rot);
+    tagDVT2D x[2];
+    tagDVT2D g{0, 0};
+    if (IntersectSegmentEllipse(centre, {centre.x + a, centre.y}, e, x) > 0)
+        g = x[0];
+    NearestPointOnEllipse(e, g, p, nearest);
+    entity = this;
+    dist2 = Dist2(p, nearest);
+    return 1;
+}
+
+int CKRVOval::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                              double& dist2) const
+{
+    Nearest n;
+    n.Offer(p, centre);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVOval::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    tagDVT2D x[2];
+    return IntersectSegmentEllipse(p, q, EllipseOf(centre, a, b, rot), x) > 0;
 }

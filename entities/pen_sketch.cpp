@@ -1,6 +1,25 @@
+// Pen sketch (type 15): free-hand strokes drawn with one pen kind (0 plain,
+// 1 textured, 2 marker) and one pen width. Documents older than the
+// current stamp cannot hold it; the document writer burns it into raster.
 #include "entities/pen_sketch.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "entities/draw/draw_text.h"
+#include "entities/hit_test.h"
 #include "entities/record_io.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 int32_t CKRVPenSketch::GetFileSize() const
 {
@@ -93,4 +112,47 @@ int CKRVPenSketch::SetStrokePoints(int32_t i, int32_t count, const tagDVT2D* poi
     else
         strokes[static_cast<size_t>(i)].clear();
     return 1;
+}
+
+// Pen sketch: strokes are found with the looser trace tolerance.
+
+int CKRVPenSketch::DistanceTo(tagDVT2D p, double, int32_t& part, double& dist2) const
+{
+    if (!IsInPickBox(*this, p, TraceTolerance))
+        return 0;
+    bool measured = false;
+    double best = 0;
+    for (const auto& stroke : strokes) {
+        if (stroke.size() < 2)
+            continue;
+        int index;
+        double d;
+        if (!FindNearestSegment(static_cast<int>(stroke.size()), stroke.data(), sizeof(tagDVT2D), p,
+                                index, d))
+            continue;
+        part = index;
+        if (!measured || d < best)
+            best = d;
+        measured = true;
+    }
+    if (!measured)
+        return 0;
+    dist2 = best;
+    return 1;
+}
+
+int CKRVPenSketch::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    const MxSegment s{p.x, p.y, q.x, q.y};
+    for (const auto& stroke : strokes) {
+        if (stroke.empty())
+            continue;
+        tagDVT2D x[2];
+        if (IntersectSegmentPolyline(x, s, static_cast<int>(stroke.size()), stroke.data(), 1) > 0)
+            return 1;
+        for (const tagDVT2D& point : stroke)
+            if (IntersectSegmentCurve(x, s, point, penWidth / 2.0, 1) > 0)
+                return 1;
+    }
+    return 0;
 }

@@ -2,22 +2,31 @@
 // last back to the first), with an optional contour height.
 #include "entities/polyline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/curve_params.h"
 #include "entities/draw/draw_context.h"
 #include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
 #include "geometry/point_search.h"
 #include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 int CKRVPolyLine::Write(ByteStream& file, uint32_t) const
@@ -179,4 +188,40 @@ int CKRVPolyLine::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
     }
     vertices[static_cast<size_t>(n - 1)] = p;
     return 1;
+}
+
+// Polyline.
+
+int CKRVPolyLine::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    if (!IsInPickBox(*this, p, tolerance))
+        return 0;
+    int index;
+    if (!FindNearestSegmentEx(VertexCount(), vertices.data(), sizeof(tagDVT2D), p, index, dist2,
+                              open == 0))
+        return 0;
+    part = index;
+    return 1;
+}
+
+int CKRVPolyLine::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                               double& dist2) const
+{
+    Nearest n;
+    OfferChain(n, p, vertices, open == 0);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVPolyLine::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                                  double& dist2) const
+{
+    Nearest n;
+    for (const tagDVT2D& v : vertices)
+        n.Offer(p, v);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVPolyLine::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    return ChainCrosses(p, q, vertices.data(), vertices.size(), open == 0);
 }

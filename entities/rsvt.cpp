@@ -22,18 +22,29 @@
 // hand out new owners; raw pointers and references to entities never own.
 #include "entities/rsvt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "entities/draw/draw_context.h"
+#include "entities/draw/draw_text.h"
 #include "entities/draw/line_types.h"
 #include "entities/entity_arena.h"
 #include "entities/grips.h"
+#include "entities/hit_test.h"
 #include "entities/record_io.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
 #include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
 #include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 void* CKRsVt::operator new(std::size_t bytes)
@@ -227,4 +238,30 @@ int CKRsVt::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
     if (n < 0 || n > count)
         return 0;
     return SetGripVertex(n - 1, p);
+}
+
+// Every kind without a rule of its own answers nothing.
+int CKRsVt::DistanceTo(tagDVT2D, double, int32_t&, double&) const
+{
+    return 0;
+}
+
+int CKRsVt::NearestPoint(tagDVT2D, const CKRsVt*&, tagDVT2D&, double&) const
+{
+    return 0;
+}
+
+int CKRsVt::NearestEndPoint(tagDVT2D, const CKRsVt*&, tagDVT2D&, double&) const
+{
+    return 0;
+}
+
+int CKRsVt::CrossesSegment(tagDVT2D, tagDVT2D) const
+{
+    return 0;
+}
+
+int CKRsVt::HitTest(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    return DistanceTo(p, tolerance, part, dist2) && dist2 <= tolerance * tolerance ? 1 : 0;
 }
