@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -197,4 +200,10 @@ int CKRVCircle::CrossesSegment(tagDVT2D p, tagDVT2D q) const
         if (InBox(segment, x[i]))
             return 1;
     return 0;
+}
+
+int CKRVCircle::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                                const tagDVT2D* points) const
+{
+    return SortAlongClosed(path, group, index, n, points, centre);
 }

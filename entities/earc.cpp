@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "entities/oval.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -354,4 +357,10 @@ int CKRVEarc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
             return 1;
     }
     return 0;
+}
+
+int CKRVEarc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                              const tagDVT2D* points) const
+{
+    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
 }

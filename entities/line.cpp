@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -180,4 +183,23 @@ int CKRVLine::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& neare
 int CKRVLine::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 {
     return SegmentsMeet(p, q, start, end);
+}
+
+int CKRVLine::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                              const tagDVT2D* points) const
+{
+    if (n < 1)
+        return 0;
+    std::vector<double> key(static_cast<size_t>(n));
+    std::vector<tagDVT2D> feet(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const tagDVT2D d = points[i] - start;
+        key[static_cast<size_t>(i)] = Dot(d, d);
+        tagDVT2D foot = points[i];
+        if (ProjectPoint(points[i], foot))
+            feet[static_cast<size_t>(i)] = foot;
+        else
+            feet[static_cast<size_t>(i)] = points[i];
+    }
+    return AddOpenCurvePieces(path, group, index, {start, end}, feet, OrderByKey(key), false);
 }

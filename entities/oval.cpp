@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -252,4 +255,10 @@ int CKRVOval::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 {
     tagDVT2D x[2];
     return IntersectSegmentEllipse(p, q, EllipseOf(centre, a, b, rot), x) > 0;
+}
+
+int CKRVOval::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                              const tagDVT2D* points) const
+{
+    return SortAlongClosed(path, group, index, n, points, centre);
 }
