@@ -23,6 +23,8 @@
 #include "entities/record_io.h"
 #include "entities/sort_along.h"
 #include "entities/trace/trace_path.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -381,4 +383,18 @@ int CKRVArc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index
                              const tagDVT2D* points) const
 {
     return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
+}
+
+int CKRVArc::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)
+{
+    const auto* v = static_cast<const int32_t*>(data);
+    SetStatus(0);
+    lineType = 0;
+    centre = scaled(v, scale);
+    radius = v[2] / scale.x;
+    start = scaled(v + 3, scale);
+    end = scaled(v + 5, scale);
+    width = v[7] / scale.x;
+    widthClass = widthClassOf(width);
+    return putOnActiveLayer(*this);
 }

@@ -10,6 +10,8 @@
 #include "entities/draw/line_types.h"
 #include "entities/hit_test.h"
 #include "entities/record_io.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
@@ -105,4 +107,16 @@ int CKRVArrow::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& d
         return 1;
     }
     return 0;
+}
+
+int CKRVArrow::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)
+{
+    const auto* v = static_cast<const int32_t*>(data);
+    SetStatus(0);
+    lineType = 0;
+    // The result's second and third points are the arrow's third and second.
+    first = scaled(v, scale);
+    third = scaled(v + 2, scale);
+    tip = scaled(v + 4, scale);
+    return putOnActiveLayer(*this);
 }

@@ -18,6 +18,8 @@
 #include "entities/record_io.h"
 #include "entities/sort_along.h"
 #include "entities/trace/trace_path.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -206,4 +208,16 @@ int CKRVCircle::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t in
                                 const tagDVT2D* points) const
 {
     return SortAlongClosed(path, group, index, n, points, centre);
+}
+
+int CKRVCircle::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)
+{
+    const auto* v = static_cast<const int32_t*>(data);
+    SetStatus(0);
+    lineType = 0;
+    centre = scaled(v, scale);
+    radius = v[2] / scale.x;
+    width = v[3] / scale.x;
+    widthClass = widthClassOf(width);
+    return putOnActiveLayer(*this);
 }

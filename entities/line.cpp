@@ -18,6 +18,8 @@
 #include "entities/record_io.h"
 #include "entities/sort_along.h"
 #include "entities/trace/trace_path.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -202,4 +204,17 @@ int CKRVLine::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t inde
             feet[static_cast<size_t>(i)] = points[i];
     }
     return AddOpenCurvePieces(path, group, index, {start, end}, feet, OrderByKey(key), false);
+}
+
+int CKRVLine::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)
+{
+    const auto* v = static_cast<const int32_t*>(data);
+    SetStatus(0);
+    lineType = 0;
+    // The ends lie on the stroke's centre line, as arcs and circles do.
+    start = scaled(v, scale);
+    end = scaled(v + 2, scale);
+    width = v[4] / scale.x;
+    widthClass = widthClassOf(width);
+    return putOnActiveLayer(*this);
 }

@@ -16,6 +16,8 @@
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
@@ -224,4 +226,28 @@ int CKRVPolyLine::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& n
 int CKRVPolyLine::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 {
     return ChainCrosses(p, q, vertices.data(), vertices.size(), open == 0);
+}
+
+namespace {
+
+// A contour polyline keeps at most this many vertices.
+constexpr int32_t kMaxPolylineVertices = 32000;
+
+} // namespace
+
+int CKRVPolyLine::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)
+{
+    // Contour results are doubles: width in 1/1024 pixel, the vertex
+    // count, then the vertices in whole pixels.
+    const auto* v = static_cast<const double*>(data);
+    SetStatus(0);
+    lineType = 0;
+    const auto count = std::min(static_cast<int32_t>(v[1]), kMaxPolylineVertices);
+    vertices.clear();
+    for (int32_t i = 0; i < count; ++i)
+        vertices.push_back({v[2 + 2 * i] * 1024 / scale.x, v[3 + 2 * i] * 1024 / scale.y});
+    width = v[0] / scale.x;
+    widthClass = widthClassOf(width);
+    open = 1;
+    return putOnActiveLayer(*this);
 }
