@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "entities/draw/draw_fill.h"
 #include "entities/draw/draw_text.h"
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
 #include "geometry/ellipse_feet.h"
@@ -245,4 +248,77 @@ int CKRVFill::CrossesSegment(tagDVT2D p, tagDVT2D q) const
         if (ChainCrosses(p, q, loop->vertices.data(), loop->vertices.size(), true))
             return 1;
     return 0;
+}
+
+namespace {
+
+int ParamCount(const CKRVFillSub& b)
+{
+    return static_cast<int>(b.params.size());
+}
+const double* ParamData(const CKRVFillSub& b)
+{
+    return b.params.empty() ? nullptr : b.params.data();
+}
+
+} // namespace
+
+void CKRVFillSub::FillBoundary(CKDrawContext& ctx) const
+{
+    if (!ctx.dc)
+        return;
+    const SavedClip saved(*ctx.dc);
+    std::optional<Region> region =
+        ctx.RegionFromPolygon(static_cast<int>(vertices.size()), vertices.data());
+    if (!region)
+        return;
+    ctx.dc->selectClipRegion(&*region);
+    DrawFillPattern(ctx, BoxOf(vertices), patternType, ParamData(*this), ParamCount(*this),
+                    vertices);
+    saved.Restore(*ctx.dc);
+}
+
+int CKRVFillSub::Draw(CKDrawContext& ctx) const
+{
+    if (!ctx.dc || vertices.empty())
+        return 1;
+    if (ctx.GhostDrawState.active) {
+        std::vector<DcPoint> pts(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            pts[i] = ctx.ToDevice(GhostTransform(ctx, vertices[i]));
+        ctx.dc->setRop2(static_cast<Rop2>(ctx.GhostDrawState.rop2));
+        ctx.dc->polyline(pts);
+        return 1;
+    }
+    FillBoundary(ctx);
+    return 1;
+}
+
+int CKRVFill::Draw(CKDrawContext& ctx)
+{
+    if (boundaries.empty() || !ctx.dc)
+        return 1;
+    const int32_t fade = Options().DrawColors.fadeOtherLayers;
+    // A translucent fill is not faded a second time.
+    if (!ctx.externalPen && !IsSelected() && boundaries[0]->patternType == 15)
+        Options().DrawColors.fadeOtherLayers = 0;
+    const bool drawing = BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX));
+    Options().DrawColors.fadeOtherLayers = fade;
+    if (!drawing)
+        return 1;
+    if (ctx.GhostDrawState.active) {
+        for (const auto& b : boundaries)
+            b->Draw(ctx);
+    } else {
+        const int32_t type = boundaries[0]->patternType;
+        const bool oneType = std::all_of(boundaries.begin(), boundaries.end(),
+                                         [type](const auto& b) { return b->patternType == type; });
+        if (oneType)
+            DrawFillRegion(*this, ctx, type, ParamData(*boundaries[0]), ParamCount(*boundaries[0]));
+        else
+            for (const auto& b : boundaries)
+                b->Draw(ctx);
+    }
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "entities/draw/draw_context.h"
 #include "entities/draw/draw_text.h"
+#include "entities/draw/font_table.h"
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
@@ -162,4 +164,58 @@ int CKRVText::CrossesSegment(tagDVT2D p, tagDVT2D q) const
         return 1;
     const tagDVT2D c[4] = {{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}};
     return ChainCrosses(p, q, c, 4, true);
+}
+
+namespace {
+
+constexpr int32_t kMaxTextHeight = 1 << 20;
+
+// The font of a text for a height in device units.
+LogFont TextFont(int32_t fontIndex, int32_t height, tagDVT2D dir)
+{
+    LogFont font;
+    MakeLogFont(fontIndex, height, dir.x, dir.y, font);
+    return font;
+}
+
+} // namespace
+
+int CKRVText::Draw(CKDrawContext& ctx)
+{
+    const Rop2 previousRop = ctx.dc ? ctx.dc->rop2() : Rop2::CopyPen;
+    if (!BeginEntityDraw(*this, ctx, -1))
+        return 1;
+    DeviceContext& dc = *ctx.dc;
+    if (ctx.GhostDrawState.active) {
+        // The ghost of a text is its box; Begin set the ghost mix mode.
+        DBox b;
+        GetBoundingBox(b);
+        const tagDVT2D corners[5] = {{b.minX, b.minY},
+                                     {b.maxX, b.minY},
+                                     {b.maxX, b.maxY},
+                                     {b.minX, b.maxY},
+                                     {b.minX, b.minY}};
+        DcPoint pts[5];
+        for (int i = 0; i < 5; ++i)
+            pts[i] = ctx.ToDevice(GhostTransform(ctx, corners[i]));
+        dc.polyline(pts);
+        dc.setRop2(previousRop);
+        return 1;
+    }
+    const int32_t h = TruncToInt(ctx.scaleX * height + 0.5);
+    // A text a million device units tall cannot be seen whole on any
+    // device; such heights come only from damaged files, and their glyph
+    // metrics would leave the integer range.
+    if (h > kMaxTextHeight) {
+        EndEntityDraw(*this, ctx);
+        return 1;
+    }
+    DrawTextFitted(dc, text, ctx.ToDevice(insert), dir, TextFont(fontIndex, h, dir), h);
+    EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVText::MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const
+{
+    return MeasureTextRuns(dc, text, TextFont(fontIndex, deviceHeight, dir), size);
 }

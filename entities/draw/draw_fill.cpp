@@ -1,4 +1,4 @@
-// Fill Draw, region clipping and the sixteen pattern generators.
+// Fill region clipping and the sixteen pattern generators.
 //
 // Hatch directions: angle a points along (cos a, −sin a) on the y-down
 // sheet. Line k of a line hatch passes through K − S_k·(sin a, cos a), K a
@@ -446,25 +446,6 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
     dc.selectPen(saved);
 }
 
-// The clip box before a fill, and whether anything clipped at all.
-struct SavedClip {
-    DcRect box;
-    bool clipped = false;
-
-    explicit SavedClip(const DeviceContext& dc)
-    {
-        clipped = dc.clipRegion().has_value() || dc.clipRect().has_value();
-        if (dc.clipBox(box) == ClipKind::Error)
-            box = {};
-    }
-    void Restore(DeviceContext& dc) const
-    {
-        dc.selectClipRegion(nullptr);
-        if (clipped && !box.isEmpty())
-            dc.intersectClipRect(box.left, box.top, box.right, box.bottom);
-    }
-};
-
 } // namespace
 
 Color MixColorsEven(Color a, Color b)
@@ -511,25 +492,12 @@ void DrawFillPattern(CKDrawContext& ctx, const DBox& box, int32_t type, const do
     }
 }
 
-namespace {
-
 DBox BoxOf(const std::vector<tagDVT2D>& v)
 {
     DBox b;
     CalcPointsBox(static_cast<int>(v.size()), v.data(), b);
     return b;
 }
-
-int ParamCount(const CKRVFillSub& b)
-{
-    return static_cast<int>(b.params.size());
-}
-const double* ParamData(const CKRVFillSub& b)
-{
-    return b.params.empty() ? nullptr : b.params.data();
-}
-
-} // namespace
 
 void DrawFillRegion(const CKRVFill& fill, CKDrawContext& ctx, int32_t type, const double* params,
                     int paramCount)
@@ -561,64 +529,4 @@ void DrawFillRegion(const CKRVFill& fill, CKDrawContext& ctx, int32_t type, cons
     DrawFillPattern(ctx, box, type, opaque ? nullptr : params, opaque ? 0 : paramCount,
                     first.vertices);
     saved.Restore(dc);
-}
-
-void CKRVFillSub::FillBoundary(CKDrawContext& ctx) const
-{
-    if (!ctx.dc)
-        return;
-    const SavedClip saved(*ctx.dc);
-    std::optional<Region> region =
-        ctx.RegionFromPolygon(static_cast<int>(vertices.size()), vertices.data());
-    if (!region)
-        return;
-    ctx.dc->selectClipRegion(&*region);
-    DrawFillPattern(ctx, BoxOf(vertices), patternType, ParamData(*this), ParamCount(*this),
-                    vertices);
-    saved.Restore(*ctx.dc);
-}
-
-int CKRVFillSub::Draw(CKDrawContext& ctx) const
-{
-    if (!ctx.dc || vertices.empty())
-        return 1;
-    if (ctx.GhostDrawState.active) {
-        std::vector<DcPoint> pts(vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i)
-            pts[i] = ctx.ToDevice(GhostTransform(ctx, vertices[i]));
-        ctx.dc->setRop2(static_cast<Rop2>(ctx.GhostDrawState.rop2));
-        ctx.dc->polyline(pts);
-        return 1;
-    }
-    FillBoundary(ctx);
-    return 1;
-}
-
-int CKRVFill::Draw(CKDrawContext& ctx)
-{
-    if (boundaries.empty() || !ctx.dc)
-        return 1;
-    const int32_t fade = Options().DrawColors.fadeOtherLayers;
-    // A translucent fill is not faded a second time.
-    if (!ctx.externalPen && !IsSelected() && boundaries[0]->patternType == 15)
-        Options().DrawColors.fadeOtherLayers = 0;
-    const bool drawing = BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX));
-    Options().DrawColors.fadeOtherLayers = fade;
-    if (!drawing)
-        return 1;
-    if (ctx.GhostDrawState.active) {
-        for (const auto& b : boundaries)
-            b->Draw(ctx);
-    } else {
-        const int32_t type = boundaries[0]->patternType;
-        const bool oneType = std::all_of(boundaries.begin(), boundaries.end(),
-                                         [type](const auto& b) { return b->patternType == type; });
-        if (oneType)
-            DrawFillRegion(*this, ctx, type, ParamData(*boundaries[0]), ParamCount(*boundaries[0]));
-        else
-            for (const auto& b : boundaries)
-                b->Draw(ctx);
-    }
-    EndEntityDraw(*this, ctx);
-    return 1;
 }

@@ -46,3 +46,25 @@ void DrawFillRegion(const CKRVFill& fill, CKDrawContext& ctx, int32_t type, cons
                     int paramCount);
 // Each channel (a + b) / 2 as the translucent fill mixes raster runs.
 Color MixColorsEven(Color a, Color b);
+
+// The clip box before a fill, and whether anything clipped at all.
+struct SavedClip {
+    DcRect box;
+    bool clipped = false;
+
+    explicit SavedClip(const DeviceContext& dc)
+    {
+        clipped = dc.clipRegion().has_value() || dc.clipRect().has_value();
+        if (dc.clipBox(box) == ClipKind::Error)
+            box = {};
+    }
+    void Restore(DeviceContext& dc) const
+    {
+        dc.selectClipRegion(nullptr);
+        if (clipped && !box.isEmpty())
+            dc.intersectClipRect(box.left, box.top, box.right, box.bottom);
+    }
+};
+
+// The box of a boundary's vertices.
+DBox BoxOf(const std::vector<tagDVT2D>& v);

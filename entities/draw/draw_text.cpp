@@ -12,8 +12,6 @@ namespace {
 
 using namespace TextRunFlag;
 
-constexpr int32_t kMaxTextHeight = 1 << 20;
-
 bool IsControl(char16_t c)
 {
     return c >= 0xE082 && c <= 0xE090 && c != 0xE08D;
@@ -201,58 +199,4 @@ int IsPointInTriangle(tagDVT2D a, tagDVT2D b, tagDVT2D c, tagDVT2D p)
     if (c1 < 0)
         return !(c2 > 0 || c3 > 0);
     return !((c2 > 0 && c3 < 0) || (c2 < 0 && c3 > 0));
-}
-
-// ---------------------------------------------------------------- the text entity
-
-namespace {
-
-// The font of a text for a height in device units.
-LogFont TextFont(int32_t fontIndex, int32_t height, tagDVT2D dir)
-{
-    LogFont font;
-    MakeLogFont(fontIndex, height, dir.x, dir.y, font);
-    return font;
-}
-
-} // namespace
-
-int CKRVText::Draw(CKDrawContext& ctx)
-{
-    const Rop2 previousRop = ctx.dc ? ctx.dc->rop2() : Rop2::CopyPen;
-    if (!BeginEntityDraw(*this, ctx, -1))
-        return 1;
-    DeviceContext& dc = *ctx.dc;
-    if (ctx.GhostDrawState.active) {
-        // The ghost of a text is its box; Begin set the ghost mix mode.
-        DBox b;
-        GetBoundingBox(b);
-        const tagDVT2D corners[5] = {{b.minX, b.minY},
-                                     {b.maxX, b.minY},
-                                     {b.maxX, b.maxY},
-                                     {b.minX, b.maxY},
-                                     {b.minX, b.minY}};
-        DcPoint pts[5];
-        for (int i = 0; i < 5; ++i)
-            pts[i] = ctx.ToDevice(GhostTransform(ctx, corners[i]));
-        dc.polyline(pts);
-        dc.setRop2(previousRop);
-        return 1;
-    }
-    const int32_t h = TruncToInt(ctx.scaleX * height + 0.5);
-    // A text a million device units tall cannot be seen whole on any
-    // device; such heights come only from damaged files, and their glyph
-    // metrics would leave the integer range.
-    if (h > kMaxTextHeight) {
-        EndEntityDraw(*this, ctx);
-        return 1;
-    }
-    DrawTextFitted(dc, text, ctx.ToDevice(insert), dir, TextFont(fontIndex, h, dir), h);
-    EndEntityDraw(*this, ctx);
-    return 1;
-}
-
-int CKRVText::MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const
-{
-    return MeasureTextRuns(dc, text, TextFont(fontIndex, deviceHeight, dir), size);
 }
