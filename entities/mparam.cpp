@@ -1,12 +1,18 @@
+// Measured-parameter mark (type 17): a transient annotation of a measured
+// value made by the measuring operation. It has no record body and is not
+// written to files; a reader passes over a type-17 header. The marks draw
+// with the option values' MparamDrawSettings and DimLine.
+//
 // Drawing of the measured-parameter mark: temporary lines and a text drawn
 // through their own Draw, so every drawing rule applies to the pieces.
+#include "entities/mparam.h"
+
 #include <cmath>
 #include <cstdio>
 
 #include "entities/draw/draw_context.h"
 #include "entities/draw/font_table.h"
 #include "entities/line.h"
-#include "entities/mparam.h"
 #include "entities/text.h"
 #include "entities/vector_document.h"
 #include "environment/active_document.h"
