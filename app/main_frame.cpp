@@ -26,7 +26,7 @@
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "document/work_backup.h"
-#include "entities/face_names.h"
+#include "entities/draw/face_names.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/install_folder.h"
 #include "environment/option_values.h"

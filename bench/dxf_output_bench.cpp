@@ -25,7 +25,7 @@
 #include <fstream>
 #include <string>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "platform/process.h"

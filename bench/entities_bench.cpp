@@ -5,8 +5,8 @@
 
 #include "entities/arc.h"
 #include "entities/circle.h"
-#include "entities/font_table.h"
-#include "entities/group.h"
+#include "entities/draw/font_table.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
 #include "entities/text.h"

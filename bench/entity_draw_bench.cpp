@@ -10,9 +10,9 @@
 
 #include "entities/arc.h"
 #include "entities/circle.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "entities/fill.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"

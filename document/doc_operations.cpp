@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/fs_doc.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "platform/dc.h"
 
 namespace {

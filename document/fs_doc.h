@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "entities/group.h"
-#include "entities/selection.h"
+#include "entities/group/group.h"
+#include "entities/group/selection.h"
 #include "entities/vector_document.h"
 #include "platform/dib.h"
 #include "raster/edit/img_layer.h"

@@ -7,7 +7,7 @@
 
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "environment/option_values.h"
 #include "raster/edit/img_display.h"
 

@@ -18,7 +18,7 @@
 
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
 #include "raster/edit/img_display.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "document/fs_doc.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "platform/dc_scan.h"
 #include "platform/glyphs.h"
 #include "raster/edit/img_display.h"

@@ -12,7 +12,7 @@
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "entities/rsvt.h"
 #include "environment/option_values.h"
 #include "platform/recording_dc.h"

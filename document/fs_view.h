@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "geometry/dvt2d.h"
 #include "platform/dc.h"
 #include "resources/command_ids.h"

@@ -23,7 +23,7 @@
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "document/undo_mgr.h"
-#include "entities/font_table.h"
+#include "entities/draw/font_table.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "geometry/pick_tolerance.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/undo_mgr.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 
 class CFsDoc;
 

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "raster/edit/img_layer.h"
 
 class CFsDoc;

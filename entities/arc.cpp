@@ -1,12 +1,41 @@
+// Circular arc (type 2). Direction flag 0: from start to end counter-
+// clockwise on the screen (decreasing atan2 on the y-down sheet); non-zero:
+// the other way. The flag is not stored in files: Write normalises a
+// flag-1 arc by exchanging its ends, so every stored arc reads back as a
+// flag-0 arc over the same curve.
 #include "entities/arc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
+#include <vector>
 
-#include "entities/arc_extent.h"
+#include "entities/curve_params.h"
+#include "entities/draw/arc_extent.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
+#include "entities/draw/line_types.h"
+#include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
+#include "environment/option_values.h"
+#include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 double ScreenAngle(tagDVT2D c, tagDVT2D p)
@@ -149,4 +178,223 @@ int CKRVArc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVArc::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVArc::ParamOfPoint(tagDVT2D q) const
+{
+    return PolarAngle(centre, q);
+}
+
+double CKRVArc::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? ArcDistance(direction, sense, from, ParamOfPoint(*q)) : 0.0;
+}
+
+int CKRVArc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    int n = IntersectSegmentCurve(out, Segment(s0, s1), centre, radius, bounded);
+    if (!bounded)
+        return n;
+    double lo = PolarAngle(centre, start), hi = PolarAngle(centre, end);
+    if (!direction)
+        std::swap(lo, hi);
+    if (hi < lo)
+        hi += 2 * kPi;
+    if (hi - lo < 1e-6)
+        return n;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = PolarAngle(centre, out[i]);
+        if ((lo <= t && t <= hi) || (lo <= t + 2 * kPi && t + 2 * kPi <= hi))
+            out[kept++] = out[i];
+    }
+    return kept;
+}
+
+int CKRVArc::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcRect square = ctx.CircleSquare(GhostOrSelf(ctx, centre), radius);
+    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    if (direction != 0)
+        std::swap(p1, p2);
+    if (!(p1 == p2))
+        DrawCurveWithLineType(ctx, lineType, square, p1, p2);
+    EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * kPi;
+
+double AngleAbout(tagDVT2D c, tagDVT2D p)
+{
+    double a = std::atan2(p.y - c.y, p.x - c.x);
+    return a < 0.0 ? a + kTwoPi : a;
+}
+
+} // namespace
+
+int CKRVArc::GetAngles(double& s, double& e) const
+{
+    s = AngleAbout(centre, start);
+    e = AngleAbout(centre, end);
+    if (direction == 0)
+        std::swap(s, e);
+    if (e < s)
+        e += kTwoPi;
+    if (e - s < kTol) {
+        e = s + kTwoPi;
+        return 1;
+    }
+    return 0;
+}
+
+int CKRVArc::IsAngleInSweep(tagDVT2D p) const
+{
+    double s = 0.0, e = 0.0;
+    if (GetAngles(s, e))
+        return 1;
+    double phi = AngleAbout(centre, p);
+    auto within = [&](double a) { return s - kTol <= a && a <= e + kTol; };
+    return within(phi) || within(phi + kTwoPi) ? 1 : 0;
+}
+
+int CKRVArc::IsPointInSector(tagDVT2D p, double t) const
+{
+    double dx = p.x - centre.x, dy = p.y - centre.y;
+    if (dx * dx + dy * dy > (t + radius) * (t + radius))
+        return 0;
+    return IsAngleInSweep(p);
+}
+
+int CKRVArc::SetEndPoint(int which, tagDVT2D p)
+{
+    if (Same(p, start) || Same(p, end))
+        return 0;
+    (which == 0 ? start : end) = p;
+    return 1;
+}
+
+int CKRVArc::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    Add(grips, start, 1, 1);
+    Add(grips, end, 1, 2);
+    tagDVT2D m = 0.5 * (start + end);
+    double d = std::hypot(m.x - centre.x, m.y - centre.y);
+    tagDVT2D middle;
+    if (d >= kTol) {
+        tagDVT2D u = (radius / d) * (m - centre);
+        middle = centre + u;
+        if (!IsPointInSector(middle, kTol))
+            middle = centre - u;
+    } else {
+        // A half circle: the chord passes through the centre.
+        tagDVT2D r = start - centre;
+        middle = centre + tagDVT2D{-r.y, r.x};
+        if (!IsPointInSector(middle, kTol))
+            middle = centre + tagDVT2D{r.y, -r.x};
+    }
+    Add(grips, middle, 1, 3);
+    return 4;
+}
+
+int CKRVArc::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        Move(p.x - centre.x, p.y - centre.y);
+        return 1;
+    }
+    double d = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (n == 1 || n == 2) {
+        if (Same(p, centre) || d < kTol)
+            return 0;
+        return SetEndPoint(n - 1, centre + (radius / d) * (p - centre));
+    }
+    if (n == 3 || n == 4) {
+        if (d < kTol)
+            return 0;
+        radius = d;
+        // Both ends slide along their rays to the new radius; an end already
+        // there is refused by SetEndPoint and simply stays.
+        tagDVT2D ends[2] = {start, end};
+        for (int which = 0; which < 2; ++which) {
+            tagDVT2D r = ends[which] - centre;
+            double l = std::hypot(r.x, r.y);
+            if (l >= kTol)
+                (void)SetEndPoint(which, centre + (radius / l) * r);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+// Arc and circle: measured radially from anywhere inside their sweep.
+
+int CKRVArc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    if (!IsInSweep(p, tolerance))
+        return 0;
+    const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
+    part = 0;
+    dist2 = d * d;
+    return 1;
+}
+
+int CKRVArc::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest, double& dist2) const
+{
+    tagDVT2D n;
+    PointBeforeEnd(centre, p, radius, n);
+    if (!IsInSweep(n, 2.0))
+        return 0;
+    entity = this;
+    nearest = n;
+    dist2 = Dist2(p, n);
+    return 1;
+}
+
+int CKRVArc::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                             double& dist2) const
+{
+    Nearest n;
+    n.Offer(p, centre);
+    n.Offer(p, start);
+    n.Offer(p, end);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVArc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    tagDVT2D x[2];
+    const int n = IntersectLineCircle(p, q, centre, radius, x[0], x[1]);
+    const DBox segment = BoxOf(p, q);
+    DBox own;
+    GetBoundingBox(own);
+    for (int i = 0; i < n && i < 2; ++i)
+        if (InBox(segment, x[i]) && InBox(own, x[i]))
+            return 1;
+    return 0;
+}
+
+int CKRVArc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                             const tagDVT2D* points) const
+{
+    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
+}
+
+int CKRVArc::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)
+{
+    const auto* v = static_cast<const int32_t*>(data);
+    SetStatus(0);
+    lineType = 0;
+    centre = scaled(v, scale);
+    radius = v[2] / scale.x;
+    start = scaled(v + 3, scale);
+    end = scaled(v + 5, scale);
+    width = v[7] / scale.x;
+    widthClass = widthClassOf(width);
+    return putOnActiveLayer(*this);
 }

@@ -1,13 +1,39 @@
+// Elliptic arc (type 8). Its direction flag has the arc's sense; judged
+// with eccentric angles t = atan2(Y·a, X·b) of local coordinates, flag
+// non-zero runs from start to end through increasing t. As for the arc,
+// the flag is not stored: Write exchanges the ends of a flag-1 arc.
 #include "entities/earc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
+#include <vector>
 
-#include "entities/arc_extent.h"
+#include "entities/curve_params.h"
+#include "entities/draw/arc_extent.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
+#include "entities/draw/line_types.h"
+#include "entities/grips.h"
+#include "entities/hit_test.h"
 #include "entities/oval.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
+#include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 tagDVT2D CKRVEarc::PointAt(double t) const
@@ -171,4 +197,170 @@ int CKRVEarc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVEarc::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVEarc::ParamOfPoint(tagDVT2D q) const
+{
+    return Turn(EccentricAngle(MxEllipse{centre, a, b, rot}, q));
+}
+
+double CKRVEarc::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? ArcDistance(direction, sense, from, ParamOfPoint(*q)) : 0.0;
+}
+
+int CKRVEarc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    const int n =
+        IntersectSegmentEllipse2(out, Segment(s0, s1), MxEllipse{centre, a, b, rot}, bounded);
+    if (!bounded)
+        return n;
+    double lo = ParamOfPoint(direction ? start : end);
+    double hi = EccentricAngle(MxEllipse{centre, a, b, rot}, direction ? end : start);
+    for (int i = 0; i < 8 && hi < lo; ++i)
+        hi += 2 * kPi;
+    lo -= 1e-10;
+    hi += 1e-10;
+    int kept = 0;
+    for (int i = 0; i < n && i < 2; ++i) {
+        double t = EccentricAngle(MxEllipse{centre, a, b, rot}, out[i]);
+        for (int k = 0; k < 8 && t < lo; ++k)
+            t += 2 * kPi;
+        if (t <= hi)
+            out[kept++] = out[i];
+    }
+    return kept;
+}
+
+int CKRVEarc::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcPoint c = MapEntityPoint(ctx, centre);
+    DcPoint p1 = MapEntityPoint(ctx, start), p2 = MapEntityPoint(ctx, end);
+    if (direction != 0)
+        std::swap(p1, p2);
+    const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
+    const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
+    DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)},
+                                {double(p1.x), double(p1.y)}, {double(p2.x), double(p2.y)},
+                                a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
+    EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVEarc::SetEndPoint(int which, tagDVT2D p)
+{
+    if (Same(p, start) || Same(p, end))
+        return 0;
+    (which == 0 ? start : end) = p;
+    return 1;
+}
+
+int CKRVEarc::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    Add(grips, start, 1, 1);
+    Add(grips, end, 1, 2);
+    return 3;
+}
+
+int CKRVEarc::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        Move(p.x - centre.x, p.y - centre.y);
+        return 1;
+    }
+    if (n == 1 || n == 2) {
+        tagDVT2D on;
+        if (Same(p, centre) || !ProjectPointOnEllipse(p, Shape(), on))
+            return 0;
+        return SetEndPoint(n - 1, on);
+    }
+    // Grips 3 and 4 are never offered, yet a drag naming them is harmless.
+    return n == 3 || n == 4 ? 1 : 0;
+}
+
+// Elliptic arc: inside its range measured as the ellipse; beyond it only
+// within the pick tolerance of an end.
+
+int CKRVEarc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    const MxEllipse e = EllipseOf(centre, a, b, rot);
+    const tagDVT2D local = EllipseToLocal(e, p);
+    if (OutsideGrownEllipse(local, a, b, tolerance))
+        return 0;
+    const double r = std::hypot(local.x / a, local.y / b);
+    if (r < 1e-200)
+        return 0;
+    const tagDVT2D f = EllipseToLocal(e, direction == 1 ? start : end);
+    const tagDVT2D g = EllipseToLocal(e, direction == 1 ? end : start);
+    double tF = std::atan2(f.y * a, f.x * b);
+    if (tF < 0)
+        tF += 2 * kPi;
+    double tG = std::atan2(g.y * a, g.x * b);
+    // Bounded so that a non-finite angle cannot loop.
+    for (int i = 0; i < 4 && tG < tF; ++i)
+        tG += 2 * kPi;
+    part = 0;
+    if (tG - tF < 8.726646259971648e-5) {
+        dist2 = RadialDist2(local, a, b);
+        return 1;
+    }
+    double tP = std::atan2(local.y / r * a, local.x / r * b);
+    for (int i = 0; i < 4 && tP < tF - 1e-10; ++i)
+        tP += 2 * kPi;
+    if (tP >= tF - 1e-10 && !(tP > tG + 1e-10)) {
+        dist2 = RadialDist2(local, a, b);
+        return 1;
+    }
+    const double ds = Dist2(p, start), de = Dist2(p, end);
+    if (ds <= tolerance * tolerance) {
+        dist2 = ds;
+        return 1;
+    }
+    if (de <= tolerance * tolerance) {
+        dist2 = de;
+        return 1;
+    }
+    return 0;
+}
+
+int CKRVEarc::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                           double& dist2) const
+{
+    NearestPointOnEllipse(EllipseOf(centre, a, b, rot), start, p, nearest);
+    entity = this;
+    dist2 = Dist2(p, nearest);
+    return 1;
+}
+
+int CKRVEarc::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                              double& dist2) const
+{
+    Nearest n;
+    n.Offer(p, centre);
+    n.Offer(p, start);
+    n.Offer(p, end);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVEarc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    tagDVT2D x[2];
+    const int n = IntersectSegmentEllipse(p, q, EllipseOf(centre, a, b, rot), x);
+    const double s = LineAngle(centre, start), e = LineAngle(centre, end);
+    const double lo = std::min(s, e), hi = std::max(s, e);
+    for (int i = 0; i < n && i < 2; ++i) {
+        const double t = LineAngle(centre, x[i]);
+        if (t >= lo && t <= hi)
+            return 1;
+    }
+    return 0;
+}
+
+int CKRVEarc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                              const tagDVT2D* points) const
+{
+    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
 }

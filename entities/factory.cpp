@@ -8,7 +8,7 @@
 #include "entities/cline.h"
 #include "entities/earc.h"
 #include "entities/fill.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/oval.h"

@@ -1,9 +1,31 @@
+// Fill and hatch (type 9): closed boundaries, each with its own pattern.
+//
+// Pattern types 0 … 15 carry 0 … 5 parameters (angles, spacings) that no
+// transform changes: 2 for types 1 and 8, 4 for 2, 3 for 3, 10 and 14, 5
+// for 12 and 13, 1 for 15, none for the others.
 #include "entities/fill.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
+#include "entities/draw/draw_fill.h"
+#include "entities/draw/draw_text.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "environment/option_values.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
 #include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 int FillPatternParamCount(int32_t t)
 {
@@ -162,4 +184,141 @@ int CKRVFill::IsInSweep(tagDVT2D p, double) const
             return 1;
     }
     return 0;
+}
+
+// Fill: the nearest boundary loop; inside a loop counts as on it.
+
+int CKRVFill::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    double best = 0;
+    int32_t bestLoop = -1;
+    for (int32_t i = 0; i < BoundaryCount(); ++i) {
+        const auto& v = boundaries[static_cast<size_t>(i)]->vertices;
+        if (v.empty())
+            continue;
+        DBox box;
+        CalcPointsBox(static_cast<int>(v.size()), v.data(), box);
+        if (!IsPointInBox(box, p, tolerance))
+            continue;
+        int index;
+        double l;
+        const int measured = FindNearestSegmentEx(static_cast<int>(v.size()), v.data(),
+                                                  sizeof(tagDVT2D), p, index, l, 0);
+        if (IsInSweep(p, tolerance))
+            l = 0;
+        else if (!measured)
+            continue;
+        if (bestLoop < 0 || l < best) {
+            best = l;
+            bestLoop = i;
+        }
+    }
+    if (bestLoop < 0)
+        return 0;
+    part = bestLoop;
+    dist2 = best;
+    return 1;
+}
+
+int CKRVFill::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                           double& dist2) const
+{
+    Nearest n;
+    for (const auto& loop : boundaries)
+        OfferChain(n, p, loop->vertices, false);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVFill::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                              double& dist2) const
+{
+    Nearest n;
+    for (const auto& loop : boundaries)
+        for (const tagDVT2D& v : loop->vertices)
+            n.Offer(p, v);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVFill::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    // The fill's sweep is its inside, without a tolerance.
+    if (IsInSweep(p, 0) || IsInSweep(q, 0))
+        return 1;
+    for (const auto& loop : boundaries)
+        if (ChainCrosses(p, q, loop->vertices.data(), loop->vertices.size(), true))
+            return 1;
+    return 0;
+}
+
+namespace {
+
+int ParamCount(const CKRVFillSub& b)
+{
+    return static_cast<int>(b.params.size());
+}
+const double* ParamData(const CKRVFillSub& b)
+{
+    return b.params.empty() ? nullptr : b.params.data();
+}
+
+} // namespace
+
+void CKRVFillSub::FillBoundary(CKDrawContext& ctx) const
+{
+    if (!ctx.dc)
+        return;
+    const SavedClip saved(*ctx.dc);
+    std::optional<Region> region =
+        ctx.RegionFromPolygon(static_cast<int>(vertices.size()), vertices.data());
+    if (!region)
+        return;
+    ctx.dc->selectClipRegion(&*region);
+    DrawFillPattern(ctx, BoxOf(vertices), patternType, ParamData(*this), ParamCount(*this),
+                    vertices);
+    saved.Restore(*ctx.dc);
+}
+
+int CKRVFillSub::Draw(CKDrawContext& ctx) const
+{
+    if (!ctx.dc || vertices.empty())
+        return 1;
+    if (ctx.GhostDrawState.active) {
+        std::vector<DcPoint> pts(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            pts[i] = ctx.ToDevice(GhostTransform(ctx, vertices[i]));
+        ctx.dc->setRop2(static_cast<Rop2>(ctx.GhostDrawState.rop2));
+        ctx.dc->polyline(pts);
+        return 1;
+    }
+    FillBoundary(ctx);
+    return 1;
+}
+
+int CKRVFill::Draw(CKDrawContext& ctx)
+{
+    if (boundaries.empty() || !ctx.dc)
+        return 1;
+    const int32_t fade = Options().DrawColors.fadeOtherLayers;
+    // A translucent fill is not faded a second time.
+    if (!ctx.externalPen && !IsSelected() && boundaries[0]->patternType == 15)
+        Options().DrawColors.fadeOtherLayers = 0;
+    const bool drawing = BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX));
+    Options().DrawColors.fadeOtherLayers = fade;
+    if (!drawing)
+        return 1;
+    if (ctx.GhostDrawState.active) {
+        for (const auto& b : boundaries)
+            b->Draw(ctx);
+    } else {
+        const int32_t type = boundaries[0]->patternType;
+        const bool oneType = std::all_of(boundaries.begin(), boundaries.end(),
+                                         [type](const auto& b) { return b->patternType == type; });
+        if (oneType)
+            DrawFillRegion(*this, ctx, type, ParamData(*boundaries[0]), ParamCount(*boundaries[0]));
+        else
+            for (const auto& b : boundaries)
+                b->Draw(ctx);
+    }
+    EndEntityDraw(*this, ctx);
+    return 1;
 }

@@ -1,9 +1,35 @@
+// Ellipse (type 7): centre, semi-axis a along its own x axis, b along its
+// y axis, rotation of that axis in radians (not reduced into [0, 2π)).
 #include "entities/oval.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <utility>
+#include <vector>
 
+#include "entities/curve_params.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_lines.h"
+#include "entities/draw/draw_text.h"
+#include "entities/draw/line_types.h"
+#include "entities/grips.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/sort_along.h"
+#include "entities/trace/trace_path.h"
+#include "environment/option_values.h"
 #include "geometry/angles.h"
+#include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 void EllipseHalfExtents(double a, double b, double rot, double& hx, double& hy)
@@ -130,4 +156,109 @@ int CKRVOval::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
 double CKRVOval::ParamRange() const
 {
     return 2 * kPi;
+}
+
+double CKRVOval::ParamOfPoint(tagDVT2D q) const
+{
+    return Turn(EccentricAngle(MxEllipse{centre, a, b, rot}, q));
+}
+
+double CKRVOval::ParamDistance(int sense, double from, const tagDVT2D* q) const
+{
+    return q ? Wrap(Difference(sense, from, ParamOfPoint(*q))) : 2 * kPi;
+}
+
+int CKRVOval::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
+{
+    return IntersectSegmentEllipse2(out, Segment(s0, s1), MxEllipse{centre, a, b, rot}, bounded);
+}
+
+int CKRVOval::Draw(CKDrawContext& ctx)
+{
+    if (!BeginEntityDraw(*this, ctx, PenWidthOfClass(widthClass, ctx.scaleX)))
+        return 1;
+    const DcPoint c = MapEntityPoint(ctx, centre),
+                  q = MapEntityPoint(ctx, {centre.x + a, centre.y});
+    const double s = ctx.GhostDrawState.active ? GhostScale(ctx) : 1.0;
+    const double phi = ctx.GhostDrawState.active ? rot + ctx.GhostDrawState.angle : rot;
+    const tagDVT2D qd{double(q.x), double(q.y)};
+    DrawEllipticArcWithLineType(ctx, lineType, {double(c.x), double(c.y)}, qd, qd,
+                                a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
+    EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVOval::GetGrips(CKVt2DMNAr& grips) const
+{
+    Start(grips, centre);
+    tagDVT2D ends[4] = {{centre.x + a, centre.y},
+                        {centre.x, centre.y + b},
+                        {centre.x - a, centre.y},
+                        {centre.x, centre.y - b}};
+    RotatePoints(4, ends, centre, std::cos(rot), std::sin(rot));
+    for (int i = 0; i < 4; ++i)
+        Add(grips, ends[i], 1, i + 1);
+    return 5;
+}
+
+int CKRVOval::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
+{
+    if (n == 0) {
+        // Only the centre moves: the axes and the rotation are relative to it.
+        centre = p;
+        return 1;
+    }
+    if (n < 1 || n > 4)
+        return 0;
+    double d = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (d < kTol)
+        return 0;
+    (n % 2 == 1 ? a : b) = d;
+    return 1;
+}
+
+// Ellipse.
+
+int CKRVOval::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
+{
+    const tagDVT2D local = EllipseToLocal(EllipseOf(centre, a, b, rot), p);
+    if (OutsideGrownEllipse(local, a, b, tolerance))
+        return 0;
+    part = 0;
+    dist2 = RadialDist2(local, a, b);
+    return 1;
+}
+
+int CKRVOval::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                           double& dist2) const
+{
+    const MxEllipse e = EllipseOf(centre, a, b, rot);
+    tagDVT2D x[2];
+    tagDVT2D g{0, 0};
+    if (IntersectSegmentEllipse(centre, {centre.x + a, centre.y}, e, x) > 0)
+        g = x[0];
+    NearestPointOnEllipse(e, g, p, nearest);
+    entity = this;
+    dist2 = Dist2(p, nearest);
+    return 1;
+}
+
+int CKRVOval::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
+                              double& dist2) const
+{
+    Nearest n;
+    n.Offer(p, centre);
+    return n.Give(this, entity, nearest, dist2);
+}
+
+int CKRVOval::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    tagDVT2D x[2];
+    return IntersectSegmentEllipse(p, q, EllipseOf(centre, a, b, rot), x) > 0;
+}
+
+int CKRVOval::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
+                              const tagDVT2D* points) const
+{
+    return SortAlongClosed(path, group, index, n, points, centre);
 }

@@ -1,17 +1,14 @@
 // Cutting plain curves into pieces at a set of points: the points are
 // ordered along the curve and each stretch between neighbours becomes a
 // piece. Open curves also get the stretches out to their two ends.
+#include "entities/sort_along.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
-#include "entities/arc.h"
-#include "entities/circle.h"
-#include "entities/earc.h"
-#include "entities/line.h"
-#include "entities/oval.h"
-#include "entities/trace_path.h"
+#include "entities/trace/trace_path.h"
 #include "platform/math_constants.h"
 
 namespace {
@@ -19,6 +16,8 @@ namespace {
 constexpr double kTwoPi = 2 * kPi;
 constexpr uint8_t kEnd = CMxPtrk::kHasPoint;
 constexpr uint8_t kCutPoint = CMxPtrk::kHasPoint | CMxPtrk::kCut;
+
+} // namespace
 
 std::vector<int> OrderByKey(const std::vector<double>& key)
 {
@@ -29,6 +28,8 @@ std::vector<int> OrderByKey(const std::vector<double>& key)
     });
     return order;
 }
+
+namespace {
 
 // Polar angles about the centre measured from `reference`, in [0, 2π].
 std::vector<int> SortPointsByAngle(int n, const tagDVT2D* points, double reference, tagDVT2D centre)
@@ -63,6 +64,8 @@ void Append(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, tagDVT2D a, uin
     path.pieces.Add(p);
 }
 
+} // namespace
+
 int AddOpenCurvePieces(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, EndPoints ends,
                        const std::vector<tagDVT2D>& points, const std::vector<int>& order,
                        bool reversed)
@@ -82,6 +85,8 @@ int AddOpenCurvePieces(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, EndP
     return static_cast<int>(order.size()) + 1;
 }
 
+namespace {
+
 int AddClosedCurvePieces(CMxTrackPath& path, CKRsVtGrp* group, int32_t index,
                          const tagDVT2D* points, const std::vector<int>& order)
 {
@@ -91,6 +96,8 @@ int AddClosedCurvePieces(CMxTrackPath& path, CKRsVtGrp* group, int32_t index,
                kCutPoint, 0);
     return static_cast<int>(n);
 }
+
+} // namespace
 
 int SortAlongOpenArc(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
                      const tagDVT2D* points, tagDVT2D centre, EndPoints ends, int32_t direction)
@@ -111,49 +118,4 @@ int SortAlongClosed(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
         return 0;
     return AddClosedCurvePieces(path, group, index, points,
                                 SortPointsByAngle(n, points, 0.0, centre));
-}
-
-} // namespace
-
-int CKRVLine::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                              const tagDVT2D* points) const
-{
-    if (n < 1)
-        return 0;
-    std::vector<double> key(static_cast<size_t>(n));
-    std::vector<tagDVT2D> feet(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const tagDVT2D d = points[i] - start;
-        key[static_cast<size_t>(i)] = Dot(d, d);
-        tagDVT2D foot = points[i];
-        if (ProjectPoint(points[i], foot))
-            feet[static_cast<size_t>(i)] = foot;
-        else
-            feet[static_cast<size_t>(i)] = points[i];
-    }
-    return AddOpenCurvePieces(path, group, index, {start, end}, feet, OrderByKey(key), false);
-}
-
-int CKRVArc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                             const tagDVT2D* points) const
-{
-    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
-}
-
-int CKRVEarc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                              const tagDVT2D* points) const
-{
-    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
-}
-
-int CKRVCircle::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                                const tagDVT2D* points) const
-{
-    return SortAlongClosed(path, group, index, n, points, centre);
-}
-
-int CKRVOval::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                              const tagDVT2D* points) const
-{
-    return SortAlongClosed(path, group, index, n, points, centre);
 }

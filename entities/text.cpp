@@ -1,10 +1,29 @@
+// Text (type 5): one or more lines (CR LF or U+E084 break them) drawn from
+// an insertion point along a baseline direction. The font is an index into
+// GlobalFontTable; the group maps it to the file's own table on writing.
 #include "entities/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_text.h"
+#include "entities/draw/font_table.h"
+#include "entities/hit_test.h"
+#include "entities/pick_helpers.h"
 #include "entities/record_io.h"
 #include "geometry/boxes.h"
+#include "geometry/corners.h"
+#include "geometry/ellipse_feet.h"
+#include "geometry/ellipses.h"
+#include "geometry/lines.h"
+#include "geometry/pick_tolerance.h"
+#include "geometry/point_search.h"
+#include "geometry/segment_intersections.h"
 #include "geometry/text_helpers.h"
+#include "geometry/vectors.h"
+#include "platform/math_constants.h"
 
 int CKRVText::Write(ByteStream& file, uint32_t v) const
 {
@@ -122,4 +141,81 @@ void CKRVText::Mirror(int mode, const int32_t* page, tagDVT2D m)
         insert = {far.x, 2 * k - far.y};
         dir = {-dir.x, dir.y};
     }
+}
+
+// Text: hit anywhere inside its box, never near it.
+
+int CKRVText::DistanceTo(tagDVT2D p, double, int32_t& part, double& dist2) const
+{
+    tagDVT2D c[4];
+    GetTextBox(c);
+    if (!IsPointInTriangle(c[0], c[1], c[2], p) && !IsPointInTriangle(c[2], c[3], c[0], p))
+        return 0;
+    part = 0;
+    dist2 = 0;
+    return 1;
+}
+
+int CKRVText::CrossesSegment(tagDVT2D p, tagDVT2D q) const
+{
+    DBox b;
+    GetBoundingBox(b);
+    if (InBox(b, p) || InBox(b, q))
+        return 1;
+    const tagDVT2D c[4] = {{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}};
+    return ChainCrosses(p, q, c, 4, true);
+}
+
+namespace {
+
+constexpr int32_t kMaxTextHeight = 1 << 20;
+
+// The font of a text for a height in device units.
+LogFont TextFont(int32_t fontIndex, int32_t height, tagDVT2D dir)
+{
+    LogFont font;
+    MakeLogFont(fontIndex, height, dir.x, dir.y, font);
+    return font;
+}
+
+} // namespace
+
+int CKRVText::Draw(CKDrawContext& ctx)
+{
+    const Rop2 previousRop = ctx.dc ? ctx.dc->rop2() : Rop2::CopyPen;
+    if (!BeginEntityDraw(*this, ctx, -1))
+        return 1;
+    DeviceContext& dc = *ctx.dc;
+    if (ctx.GhostDrawState.active) {
+        // The ghost of a text is its box; Begin set the ghost mix mode.
+        DBox b;
+        GetBoundingBox(b);
+        const tagDVT2D corners[5] = {{b.minX, b.minY},
+                                     {b.maxX, b.minY},
+                                     {b.maxX, b.maxY},
+                                     {b.minX, b.maxY},
+                                     {b.minX, b.minY}};
+        DcPoint pts[5];
+        for (int i = 0; i < 5; ++i)
+            pts[i] = ctx.ToDevice(GhostTransform(ctx, corners[i]));
+        dc.polyline(pts);
+        dc.setRop2(previousRop);
+        return 1;
+    }
+    const int32_t h = TruncToInt(ctx.scaleX * height + 0.5);
+    // A text a million device units tall cannot be seen whole on any
+    // device; such heights come only from damaged files, and their glyph
+    // metrics would leave the integer range.
+    if (h > kMaxTextHeight) {
+        EndEntityDraw(*this, ctx);
+        return 1;
+    }
+    DrawTextFitted(dc, text, ctx.ToDevice(insert), dir, TextFont(fontIndex, h, dir), h);
+    EndEntityDraw(*this, ctx);
+    return 1;
+}
+
+int CKRVText::MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const
+{
+    return MeasureTextRuns(dc, text, TextFont(fontIndex, deviceHeight, dir), size);
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
+#include "entities/group/selection.h"
 #include "entities/int_list.h"
-#include "entities/selection.h"
 
 DocumentServices* DocumentOf(const CKRsVtGrp* group)
 {

@@ -16,7 +16,7 @@
 #include "dialogs/model/dlg_save_file.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/text.h"
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "entities/dimensions/dim_vectors.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/boxes.h"

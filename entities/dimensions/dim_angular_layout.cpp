@@ -19,7 +19,7 @@
 
 #include "entities/cline.h"
 #include "entities/dimensions/dim_vectors.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "geometry/angles.h"
 #include "geometry/pick_tolerance.h"
 #include "geometry/vectors.h"

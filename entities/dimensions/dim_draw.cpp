@@ -15,7 +15,7 @@
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_text_place.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/text_helpers.h"

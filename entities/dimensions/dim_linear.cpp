@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "entities/dimensions/dim_vectors.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/lines.h"

@@ -15,7 +15,7 @@
 // filled (4) terminators with a radius above 1e-6.
 #pragma once
 
-#include "entities/sub_element.h"
+#include "entities/trace/sub_element.h"
 
 class PlainPieceSink {
 public:

@@ -13,7 +13,7 @@
 #include "entities/arc.h"
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_vectors.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/vector_document.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"

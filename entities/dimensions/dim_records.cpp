@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "entities/dimensions/dimension.h"
-#include "entities/face_names.h"
+#include "entities/draw/face_names.h"
 #include "environment/option_values.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "entities/circle.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_value.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
+#include "entities/group/selection.h"
 #include "entities/int_list.h"
-#include "entities/selection.h"
 #include "entities/vector_document.h"
 #include "environment/option_values.h"
 

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "entities/dimensions/dim_value.h"
-#include "entities/draw_context.h"
-#include "entities/face_names.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/face_names.h"
 #include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/text_helpers.h"

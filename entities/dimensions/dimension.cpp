@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "entities/dimensions/dim_kinds.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
 #include "geometry/text_width.h"

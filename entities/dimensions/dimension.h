@@ -39,7 +39,7 @@
 #include "entities/dimensions/dim_records.h"
 #include "entities/dimensions/fit_tables.h"
 #include "entities/rsvt.h"
-#include "entities/sub_element_list.h"
+#include "entities/trace/sub_element_list.h"
 #include "platform/font.h"
 
 class CKRVText;

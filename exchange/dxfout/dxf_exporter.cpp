@@ -10,7 +10,7 @@
 // drawing.
 #include "exchange/dxfout/dxf_exporter.h"
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "environment/active_document.h"
 #include "exchange/dxfout/dxf_writer.h"
 

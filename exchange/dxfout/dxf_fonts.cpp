@@ -5,7 +5,7 @@
 #include "exchange/dxfout/dxf_exporter.h"
 
 #include "entities/dimensions/dim_text_measure.h"
-#include "entities/face_names.h"
+#include "entities/draw/face_names.h"
 #include "environment/option_values.h"
 #include "environment/text_files.h"
 #include "exchange/dxfout/dxf_writer.h"

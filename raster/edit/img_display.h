@@ -29,7 +29,7 @@
 
 #include "raster/edit/img_layer.h"
 
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "platform/dc.h"
 #include "raster/picture/rast_geometry.h"
 

@@ -3,7 +3,7 @@
 #include "raster/edit/img_vectorize.h"
 
 #include "entities/factory.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
 #include "platform/math_constants.h"

@@ -1,7 +1,7 @@
 // Texts in the document's 1-bit renderings (what raster saves write): with
 // the screen fonts' glyph painter installed a text leaves black pixels
 // inside its own box and nowhere else; without one it leaves none.
-#include "entities/font_table.h"
+#include "entities/draw/font_table.h"
 #include "entities/text.h"
 #include "platform/qt_font.h"
 #include "tests/document/fs_doc_object_support.h"

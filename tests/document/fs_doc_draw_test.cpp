@@ -3,7 +3,7 @@
 // the entities in two passes.
 #include <set>
 
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "entities/fill.h"
 #include "entities/line.h"
 #include "entities/polyline.h"

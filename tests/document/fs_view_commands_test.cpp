@@ -13,7 +13,7 @@
 
 #include "document/fs_view.h"
 #include "document/undo_mgr.h"
-#include "entities/font_table.h"
+#include "entities/draw/font_table.h"
 #include "entities/line.h"
 #include "entities/text.h"
 #include "platform/recording_dc.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "entities/draw_fill.h"
+#include "entities/draw/draw_fill.h"
 #include "entities/fill.h"
 #include "environment/option_values.h"
 #include "support/draw_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "entities/font_table.h"
+#include "entities/draw/font_table.h"
 #include "entities/mparam.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"

@@ -12,10 +12,10 @@
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/cline.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
+#include "entities/group/selection.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
-#include "entities/selection.h"
 #include "entities/text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "entities/draw_context.h"
-#include "entities/draw_text.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/draw_text.h"
 #include "entities/fill.h"
 #include "entities/line.h"
 #include "entities/pen_sketch.h"

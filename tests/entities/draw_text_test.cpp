@@ -2,8 +2,8 @@
 // of E device units is E/2 wide per character and E high.
 #include <gtest/gtest.h>
 
-#include "entities/draw_text.h"
-#include "entities/font_table.h"
+#include "entities/draw/draw_text.h"
+#include "entities/draw/font_table.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "support/draw_fixture.h"

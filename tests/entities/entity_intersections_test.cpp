@@ -1,5 +1,5 @@
 // Intersections of every pair of curve kinds, against hand-computed points.
-#include "entities/entity_intersections.h"
+#include "entities/trace/entity_intersections.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Scan-line crossings of every curve kind, chains, the ray to the right of
 // a point and the spline's inside test, against hand-computed tables.
-#include "entities/entity_scan_crossings.h"
+#include "entities/trace/entity_scan_crossings.h"
 
 #include <gtest/gtest.h>
 

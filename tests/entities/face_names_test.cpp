@@ -2,7 +2,7 @@
 // callback's filter.
 #include <gtest/gtest.h>
 
-#include "entities/face_names.h"
+#include "entities/draw/face_names.h"
 
 class FaceNames : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // Feet and tangent points, checked geometrically: a foot lies on the
 // element with A − F along its normal; a tangent point T lies on the
 // element with P − T along its tangent.
-#include "entities/foot_points.h"
+#include "entities/trace/foot_points.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,11 @@
 #include "entities/circle.h"
 #include "entities/earc.h"
 #include "entities/line.h"
-#include "entities/loop_trace.h"
 #include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
-#include "entities/trace_path.h"
+#include "entities/trace/loop_trace.h"
+#include "entities/trace/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
 

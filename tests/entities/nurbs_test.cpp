@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "entities/entity_intersections.h"
 #include "entities/factory.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
+#include "entities/trace/entity_intersections.h"
 #include "geometry/angles.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"

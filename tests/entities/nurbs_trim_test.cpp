@@ -10,7 +10,7 @@
 
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
-#include "entities/trace_path.h"
+#include "entities/trace/trace_path.h"
 #include "geometry/pick_tolerance.h"
 
 namespace {

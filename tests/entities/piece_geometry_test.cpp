@@ -10,14 +10,14 @@
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/earc.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/oval.h"
-#include "entities/piece_geometry.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
-#include "entities/trace_path.h"
+#include "entities/trace/piece_geometry.h"
+#include "entities/trace/trace_path.h"
 #include "support/entity_fixtures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "entities/circle.h"
 #include "entities/cline.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/pen_sketch.h"
 #include "entities/text.h"

@@ -7,12 +7,12 @@
 #include <random>
 
 #include "entities/shape_records.h"
-#include "entities/sub_arc.h"
-#include "entities/sub_circle.h"
-#include "entities/sub_element_list.h"
-#include "entities/sub_line.h"
-#include "entities/sub_poly.h"
-#include "entities/sub_term.h"
+#include "entities/trace/sub_arc.h"
+#include "entities/trace/sub_circle.h"
+#include "entities/trace/sub_element_list.h"
+#include "entities/trace/sub_line.h"
+#include "entities/trace/sub_poly.h"
+#include "entities/trace/sub_term.h"
 #include "geometry/pick_tolerance.h"
 #include "platform/math_constants.h"
 #include "support/draw_fixture.h"

@@ -1,7 +1,7 @@
 // Circles by tangency, checked geometrically: the centre lies at the
 // radius from every element it must touch (and from every point it must
 // pass through), plus the hand-computed cases.
-#include "entities/tangent_arcs.h"
+#include "entities/trace/tangent_arcs.h"
 
 #include <gtest/gtest.h>
 

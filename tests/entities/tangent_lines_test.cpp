@@ -1,6 +1,6 @@
 // Common tangents: the hand-computed cases, and a geometric check that the
 // line touches both elements.
-#include "entities/tangent_lines.h"
+#include "entities/trace/tangent_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
-#include "entities/trace_path.h"
+#include "entities/trace/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/entity_fixtures.h"
 

@@ -23,12 +23,12 @@
 #include "entities/oval.h"
 #include "entities/pen_sketch.h"
 #include "entities/polyline.h"
-#include "entities/sub_arc.h"
-#include "entities/sub_circle.h"
-#include "entities/sub_line.h"
-#include "entities/sub_poly.h"
-#include "entities/sub_term.h"
 #include "entities/text.h"
+#include "entities/trace/sub_arc.h"
+#include "entities/trace/sub_circle.h"
+#include "entities/trace/sub_line.h"
+#include "entities/trace/sub_poly.h"
+#include "entities/trace/sub_term.h"
 #include "support/entity_fixtures.h"
 
 namespace {

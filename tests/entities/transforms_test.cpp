@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "entities/arc.h"
-#include "entities/arc_extent.h"
 #include "entities/arrow.h"
 #include "entities/circle.h"
+#include "entities/draw/arc_extent.h"
 #include "entities/earc.h"
 #include "entities/fill.h"
 #include "entities/line.h"

@@ -7,10 +7,10 @@
 
 #include "entities/arc.h"
 #include "entities/circle.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/oval.h"
-#include "entities/trace_path.h"
+#include "entities/trace/trace_path.h"
 
 namespace {
 

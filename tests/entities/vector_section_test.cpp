@@ -10,9 +10,9 @@
 #include <random>
 #include <unistd.h>
 
+#include "entities/draw/font_table.h"
 #include "entities/factory.h"
-#include "entities/font_table.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/text.h"

@@ -9,7 +9,7 @@
 #include "dxfout/dxf_oracles.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
 #include "environment/ck_profile.h"

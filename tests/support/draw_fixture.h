@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "environment/option_values.h"
 #include "platform/recording_dc.h"
 

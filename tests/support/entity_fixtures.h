@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/rsvt.h"
 
 // One entity of each kind this library builds, with distinct values in

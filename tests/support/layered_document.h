@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "entities/group.h"
-#include "entities/selection.h"
+#include "entities/group/group.h"
+#include "entities/group/selection.h"
 #include "entities/vector_document.h"
 #include "tests/support/undo_log.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "tests/support/fake_document.h"
 
 class UndoDocument : public FakeDocument {

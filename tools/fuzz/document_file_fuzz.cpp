@@ -11,7 +11,7 @@
 
 #include "document/fs_doc.h"
 #include "entities/dimensions/dim_kinds.h"
-#include "entities/font_table.h"
+#include "entities/draw/font_table.h"
 #include "platform/ui.h"
 #include "raster/edit/redit_state.h"
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "entities/arc_extent.h"
 #include "entities/dimensions/dim_kinds.h"
+#include "entities/draw/arc_extent.h"
+#include "entities/draw/font_table.h"
 #include "entities/earc.h"
-#include "entities/font_table.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"
 #include "tests/support/vector_section_stamps.h"

@@ -12,10 +12,10 @@
 #include "entities/arc.h"
 #include "entities/cline.h"
 #include "entities/line.h"
-#include "entities/sub_arc.h"
-#include "entities/sub_circle.h"
-#include "entities/sub_line.h"
-#include "entities/sub_term.h"
+#include "entities/trace/sub_arc.h"
+#include "entities/trace/sub_circle.h"
+#include "entities/trace/sub_line.h"
+#include "entities/trace/sub_term.h"
 #include "tests/support/fake_document.h"
 
 namespace {

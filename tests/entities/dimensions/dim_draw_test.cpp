@@ -12,7 +12,7 @@
 #include "dim_fixture.h"
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_text_place.h"
-#include "entities/draw_context.h"
+#include "entities/draw/draw_context.h"
 #include "platform/recording_dc.h"
 #include "platform/text.h"
 #include "support/fake_document.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "entities/dimensions/dim_text_measure.h"
-#include "entities/font_table.h"
+#include "entities/draw/font_table.h"
 #include "entities/line.h"
-#include "entities/sub_poly.h"
-#include "entities/sub_term.h"
 #include "entities/text.h"
+#include "entities/trace/sub_poly.h"
+#include "entities/trace/sub_term.h"
 #include "environment/active_document.h"
 #include "platform/bytestream.h"
 #include "platform/ui.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "entities/dimensions/dim_kinds.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "environment/option_values.h"
 
 class DimTest : public ::testing::Test {

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "entities/sub_line.h"
-#include "entities/sub_poly.h"
-#include "entities/sub_term.h"
+#include "entities/trace/sub_line.h"
+#include "entities/trace/sub_poly.h"
+#include "entities/trace/sub_term.h"
 #include "geometry/vectors.h"
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "entities/dimensions/dim_kinds.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "geometry/pick_tolerance.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "entities/arc.h"
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/line.h"
-#include "entities/sub_arc.h"
-#include "entities/sub_line.h"
-#include "entities/sub_poly.h"
-#include "entities/sub_term.h"
+#include "entities/trace/sub_arc.h"
+#include "entities/trace/sub_line.h"
+#include "entities/trace/sub_poly.h"
+#include "entities/trace/sub_term.h"
 #include "tests/support/fake_document.h"
 
 namespace {

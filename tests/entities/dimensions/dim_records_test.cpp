@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dim_fixture.h"
-#include "entities/face_names.h"
+#include "entities/draw/face_names.h"
 
 using DimRecords = DimTest;
 

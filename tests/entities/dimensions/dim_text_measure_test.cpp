@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "dim_fixture.h"
-#include "entities/draw_context.h"
-#include "entities/face_names.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/face_names.h"
 #include "platform/recording_dc.h"
 #include "platform/text.h"
 

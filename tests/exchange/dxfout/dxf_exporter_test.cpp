@@ -15,7 +15,7 @@
 #include "entities/dimensions/dim_angular.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_radial.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/mparam.h"
 #include "entities/nurbs.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dxf_driver_fixtures.h"
-#include "entities/face_names.h"
-#include "entities/group.h"
+#include "entities/draw/face_names.h"
+#include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "platform/profile.h"

@@ -3,10 +3,10 @@
 // conversions of drawn pictures against the geometry that was drawn.
 #include "entities/arc.h"
 #include "entities/circle.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
+#include "entities/group/selection.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
-#include "entities/selection.h"
 #include "entities/vector_document.h"
 #include "raster/edit/img_vectorize.h"
 #include "tests/raster/edit/img_layer_support.h"

@@ -1,0 +1,164 @@
+#include "entities/group/draw_place_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The group's cull tolerance (group_draw.cpp).
+constexpr double kTolerance = 1e-6;
+// Beyond this no window reaches; boxes of entities without points sit at
+// ±3.4e38 and are never drawn.
+constexpr double kFar = 1e30;
+constexpr int32_t kMaxSide = 4096;
+// A place that would fill more cells is found for every window instead.
+constexpr int64_t kMaxCellsPerPlace = 64;
+
+bool Finite(const DBox& b)
+{
+    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+           std::isfinite(b.maxY);
+}
+
+// The span of one axis that the cull test can let through: it draws when
+// min − tol ≤ window max and window min ≤ max + tol, which for either
+// order of min and max needs the window to meet [lo, hi].
+void Span(double min, double max, double& lo, double& hi)
+{
+    lo = std::min(min, max) - kTolerance;
+    hi = std::max(min, max) + kTolerance;
+}
+
+// One grid dimension: the cells along a side of `length` for cells of
+// side `cell`.
+int32_t Cells(double length, double cell)
+{
+    if (!(length > 0) || !(cell > 0))
+        return 1;
+    return static_cast<int32_t>(std::clamp(std::ceil(length / cell), 1.0, double(kMaxSide)));
+}
+
+int32_t Clamped(double c, int32_t n)
+{
+    if (!(c > 0))
+        return 0;
+    if (c >= n - 1)
+        return n - 1;
+    return static_cast<int32_t>(c);
+}
+
+} // namespace
+
+int32_t DrawPlaceIndex::Column(double x) const
+{
+    return Clamped(std::floor((x - x0_) * perCellX_), columns_);
+}
+
+int32_t DrawPlaceIndex::Row(double y) const
+{
+    return Clamped(std::floor((y - y0_) * perCellY_), rows_);
+}
+
+void DrawPlaceIndex::Build()
+{
+    always_.clear();
+    cellStart_.clear();
+    cellPlaces_.clear();
+    const uint32_t n = static_cast<uint32_t>(places_.size());
+
+    // Sort the places: 0 never drawn, 1 always found, 2 on the grid.
+    std::vector<uint8_t>& kind = kind_;
+    kind.assign(n, 2);
+    DBox bounds = DBox::Empty();
+    uint32_t gridded = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const Place& p = places_[k];
+        if (p.live || !Finite(p.box)) {
+            kind[k] = 1;
+            continue;
+        }
+        double lx, hx, ly, hy;
+        Span(p.box.minX, p.box.maxX, lx, hx);
+        Span(p.box.minY, p.box.maxY, ly, hy);
+        if (lx > kFar || hx < -kFar || ly > kFar || hy < -kFar) {
+            kind[k] = 0;
+            continue;
+        }
+        bounds.Add(tagDVT2D{lx, ly});
+        bounds.Add(tagDVT2D{hx, hy});
+        ++gridded;
+    }
+
+    // About two places a cell, cells as square as the bounds allow.
+    x0_ = gridded ? bounds.minX : 0;
+    y0_ = gridded ? bounds.minY : 0;
+    const double w = gridded ? bounds.maxX - bounds.minX : 0;
+    const double h = gridded ? bounds.maxY - bounds.minY : 0;
+    const double target = std::max(1.0, gridded / 2.0);
+    const double cell = w > 0 && h > 0 ? std::sqrt(w * h / target) : std::max(w, h) / target;
+    columns_ = Cells(w, cell);
+    rows_ = Cells(h, cell);
+    perCellX_ = w > 0 ? columns_ / w : 0;
+    perCellY_ = h > 0 ? rows_ / h : 0;
+
+    // Count, then place, each gridded place in its cells in draw order, so
+    // every cell's list is ascending.
+    cellStart_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
+    struct Range {
+        int32_t c0, c1, r0, r1;
+    };
+    const auto rangeOf = [&](const DBox& b) {
+        double lx, hx, ly, hy;
+        Span(b.minX, b.maxX, lx, hx);
+        Span(b.minY, b.maxY, ly, hy);
+        return Range{Column(lx), Column(hx), Row(ly), Row(hy)};
+    };
+    for (uint32_t k = 0; k < n; ++k) {
+        if (kind[k] != 2)
+            continue;
+        const Range r = rangeOf(places_[k].box);
+        if (int64_t(r.c1 - r.c0 + 1) * (r.r1 - r.r0 + 1) > kMaxCellsPerPlace) {
+            kind[k] = 1;
+            continue;
+        }
+        for (int32_t row = r.r0; row <= r.r1; ++row)
+            for (int32_t c = r.c0; c <= r.c1; ++c)
+                ++cellStart_[static_cast<size_t>(row) * columns_ + c + 1];
+    }
+    for (size_t i = 1; i < cellStart_.size(); ++i)
+        cellStart_[i] += cellStart_[i - 1];
+    cellPlaces_.resize(cellStart_.back());
+    std::vector<uint32_t>& fill = fill_;
+    fill.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (uint32_t k = 0; k < n; ++k) {
+        if (kind[k] == 1)
+            always_.push_back(k);
+        if (kind[k] != 2)
+            continue;
+        const Range r = rangeOf(places_[k].box);
+        for (int32_t row = r.r0; row <= r.r1; ++row)
+            for (int32_t c = r.c0; c <= r.c1; ++c)
+                cellPlaces_[fill[static_cast<size_t>(row) * columns_ + c]++] = k;
+    }
+}
+
+bool DrawPlaceIndex::Find(const DBox& window, std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (!Finite(window) || window.minX > window.maxX || window.minY > window.maxY ||
+        window.minX < -kFar || window.maxX > kFar || window.minY < -kFar || window.maxY > kFar)
+        return false;
+    out.insert(out.end(), always_.begin(), always_.end());
+    if (cellPlaces_.empty())
+        return true;
+    const int32_t c0 = Column(window.minX), c1 = Column(window.maxX);
+    const int32_t r0 = Row(window.minY), r1 = Row(window.maxY);
+    for (int32_t row = r0; row <= r1; ++row) {
+        const size_t first = static_cast<size_t>(row) * columns_;
+        out.insert(out.end(), cellPlaces_.begin() + cellStart_[first + c0],
+                   cellPlaces_.begin() + cellStart_[first + c1 + 1]);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}

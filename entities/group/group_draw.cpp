@@ -1,0 +1,316 @@
+// Drawing of the entity group: Draw walks the draw-order lists for the
+// view, printing and preview; DrawAll renders the array with fixed colours
+// for the rasterizing paths.
+#include <cstring>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "entities/draw/draw_context.h"
+#include "entities/group/group.h"
+#include "entities/group/id_index.h"
+#include "environment/option_values.h"
+
+namespace {
+
+// The group being drawn, so that a group drawn from inside another knows
+// it is nested.
+const CKRsVtGrp* CurrentDrawGroup = nullptr;
+
+class CurrentGroupScope {
+public:
+    explicit CurrentGroupScope(const CKRsVtGrp* group) : saved_(CurrentDrawGroup)
+    {
+        CurrentDrawGroup = group;
+    }
+    ~CurrentGroupScope() { CurrentDrawGroup = saved_; }
+    CurrentGroupScope(const CurrentGroupScope&) = delete;
+    CurrentGroupScope& operator=(const CurrentGroupScope&) = delete;
+
+private:
+    const CKRsVtGrp* saved_;
+};
+
+bool OutsideView(const DBox& box, const DBox& view)
+{
+    return box.minX - 1e-6 > view.maxX || view.minX > box.maxX + 1e-6 ||
+           box.minY - 1e-6 > view.maxY || view.minY > box.maxY + 1e-6;
+}
+
+// Dimensions rebuild their parts, and with them their box, when their
+// extent is refreshed; a nested group's extent follows its members. Their
+// boxes are asked afresh in every frame.
+bool LiveBox(const CKRsVt& e)
+{
+    return e.IsDimension() || e.GetType() == kTypeGroup;
+}
+
+DBox BoxOf(const CKRsVt& e)
+{
+    DBox box = DBox::Empty();
+    e.GetBoundingBox(box);
+    return box;
+}
+
+static_assert(sizeof(EntityId) == 16 && std::has_unique_object_representations_v<EntityId>);
+
+bool SameIds(const std::vector<EntityId>& a, const std::vector<EntityId>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(EntityId)) == 0);
+}
+
+// The outermost group draws unselected entities in pass 0 and selected
+// ones in passes 1 and 2; hidden layers keep theirs back, except for
+// construction lines. The pass first: most entities belong to the other one.
+bool PassAndLayerAdmit(CKRsVt& e, CKDrawContext& ctx, bool outermost)
+{
+    if (outermost) {
+        const bool selected = e.IsSelected() != 0;
+        if (ctx.drawPass == 0 && selected)
+            return false;
+        if ((ctx.drawPass == 1 || ctx.drawPass == 2) && !selected)
+            return false;
+    }
+    return e.IsConstructionLine() || ctx.IsLayerVisible(e.layer);
+}
+
+} // namespace
+
+// The lists mostly follow the array: try the entity after the last one
+// found, and build an id index (once per walk) only when that misses.
+class CKRsVtGrp::ListedFinder {
+public:
+    explicit ListedFinder(const CKRsVtGrp& group) : group_(group) {}
+    int32_t operator()(const EntityId& listed, int32_t next)
+    {
+        if (next < group_.Count() && group_.At(next)->id == listed)
+            return next;
+        if (!index_) {
+            index_.emplace(static_cast<size_t>(group_.Count()));
+            for (int32_t i = 0; i < group_.Count(); ++i)
+                index_->Insert(group_.At(i)->id, i);
+        }
+        return index_->Find(listed);
+    }
+
+private:
+    const CKRsVtGrp& group_;
+    std::optional<EntityIdIndex> index_;
+};
+
+bool CKRsVtGrp::DrawIndexCurrent() const
+{
+    if (!drawIndexBuilt_ || drawIndexEdits_ != edits_)
+        return false;
+    for (int list = 0; list < kDrawOrderLists; ++list)
+        if (!SameIds(drawOrder[list], drawIndexLists_[list]))
+            return false;
+    return true;
+}
+
+void CKRsVtGrp::BuildDrawIndex()
+{
+    std::vector<DrawPlaceIndex::Place>& places = drawIndex_.Places();
+    places.clear();
+    // Room for every place at once: a first build of a large drawing
+    // would otherwise copy its places into fresh memory at each doubling.
+    size_t placesListed = 0;
+    for (const auto& list : drawOrder)
+        placesListed += list.size();
+    places.reserve(placesListed);
+    ListedFinder find(*this);
+    for (int list = 0; list < kDrawOrderLists; ++list) {
+        int32_t next = 0;
+        for (const EntityId& listed : drawOrder[list]) {
+            const int32_t at = find(listed, next);
+            if (at < 0)
+                continue; // a damaged list: the walk passes over it too
+            next = at + 1;
+            const CKRsVt& e = *At(at);
+            DrawPlaceIndex::Place p;
+            p.at = at;
+            p.list = static_cast<uint8_t>(list);
+            p.live = LiveBox(e);
+            if (!p.live)
+                p.box = BoxOf(e);
+            places.push_back(p);
+        }
+        drawIndexLists_[list] = drawOrder[list];
+    }
+    drawIndex_.Build();
+    drawIndexBuilt_ = true;
+    drawIndexEdits_ = edits_;
+    drawnMarksValid_ = false;
+}
+
+void CKRsVtGrp::SweepDrawnFlags(bool visitList1)
+{
+    drawnMarks_.clear();
+    for (uint32_t k = 0; k < drawIndex_.size(); ++k) {
+        const DrawPlaceIndex::Place& p = drawIndex_[k];
+        CKRsVt* e = At(p.at);
+        if (p.list != 1 || visitList1)
+            e->drawn = 0;
+        else if (e->drawn)
+            drawnMarks_.push_back({p.at, 1});
+    }
+    drawnMarksValid_ = true;
+}
+
+void CKRsVtGrp::FindInWindow(const DBox& window, std::vector<CKRsVt*>& out)
+{
+    out.clear();
+    if (!DrawIndexCurrent())
+        BuildDrawIndex();
+    const auto touches = [&](const DrawPlaceIndex::Place& p) {
+        return !OutsideView(p.live ? BoxOf(*At(p.at)) : p.box, window);
+    };
+    if (drawIndex_.Find(window, foundPlaces_)) {
+        for (uint32_t k : foundPlaces_)
+            if (touches(drawIndex_[k]))
+                out.push_back(At(drawIndex_[k].at));
+        return;
+    }
+    for (uint32_t k = 0; k < drawIndex_.size(); ++k)
+        if (touches(drawIndex_[k]))
+            out.push_back(At(drawIndex_[k].at));
+}
+
+bool CKRsVtGrp::DrawThroughIndex(CKDrawContext& ctx, bool outermost, bool visitList1)
+{
+    if (!DrawIndexCurrent())
+        BuildDrawIndex();
+    const DBox& window = ctx.view->visibleSheet;
+    if (!drawIndex_.Find(window, foundPlaces_))
+        return false;
+    // Every place the pass visits leaves it with its flag cleared unless
+    // drawn: the places drawn before, which it may not reach, first.
+    if (!drawnMarksValid_) {
+        SweepDrawnFlags(visitList1);
+    } else {
+        std::erase_if(drawnMarks_, [&](const DrawnMark& m) {
+            if (m.list == 1 && !visitList1)
+                return false;
+            At(m.at)->drawn = 0;
+            return true;
+        });
+    }
+    for (uint32_t k : foundPlaces_) {
+        const DrawPlaceIndex::Place& p = drawIndex_[k];
+        if (p.list == 1 && !visitList1)
+            continue;
+        CKRsVt* e = At(p.at);
+        e->drawn = 0;
+        if (!PassAndLayerAdmit(*e, ctx, outermost))
+            continue;
+        if (OutsideView(p.live ? BoxOf(*e) : p.box, window))
+            continue;
+        e->Draw(ctx);
+        e->drawn = 1;
+        drawnMarks_.push_back({p.at, p.list});
+    }
+    return true;
+}
+
+int CKRsVtGrp::Draw(CKDrawContext& ctx)
+{
+    const bool outermost = CurrentDrawGroup == nullptr;
+    CurrentGroupScope scope(this);
+    const int32_t tech = ctx.DeviceTechnology();
+    bool cull = true;
+    if ((ctx.view && ctx.view->fullRedraw) || ctx.GhostDrawState.active) {
+        if (!extentsFresh_)
+            RefreshAllExtents();
+        extentsFresh_ = inFrame_;
+        cull = false;
+    }
+    const bool visitList1 = constructionShown == 1 && tech == Technology::RasterDisplay;
+    const bool culled = cull && tech == Technology::RasterDisplay && ctx.view;
+    if (culled && DrawThroughIndex(ctx, outermost, visitList1))
+        return 1;
+    // Every place in turn. The flags it leaves set are noted for the
+    // indexed passes; those of list 1 stay known only when they were.
+    if (!visitList1 && drawnMarksValid_)
+        std::erase_if(drawnMarks_, [](const DrawnMark& m) { return m.list != 1; });
+    else
+        drawnMarks_.clear();
+    drawnMarksValid_ = visitList1 || drawnMarksValid_;
+    // Room for a mark per place: the first frame of a large drawing would
+    // otherwise copy them into fresh memory at each doubling.
+    size_t places = drawnMarks_.size();
+    for (const auto& list : drawOrder)
+        places += list.size();
+    drawnMarks_.reserve(places);
+    ListedFinder find(*this);
+    for (int list = 0; list < kDrawOrderLists; ++list) {
+        if (list == 1 && !visitList1)
+            continue;
+        int32_t next = 0;
+        for (const EntityId& listed : std::as_const(drawOrder[list])) {
+            // A list damaged outside the group's own operations may name
+            // an entity that is gone: pass over it.
+            const int32_t at = find(listed, next);
+            if (at < 0)
+                continue;
+            next = at + 1;
+            CKRsVt* e = At(at);
+            e->drawn = 0;
+            if (!PassAndLayerAdmit(*e, ctx, outermost))
+                continue;
+            if (culled && OutsideView(BoxOf(*e), ctx.view->visibleSheet))
+                continue;
+            e->Draw(ctx);
+            e->drawn = 1;
+            drawnMarks_.push_back({at, list});
+        }
+    }
+    return 1;
+}
+
+int CKRsVtGrp::DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int layerFilter)
+{
+    if (!ctx.dc)
+        return 1;
+    DeviceContext& dc = *ctx.dc;
+    CurrentGroupScope scope(this);
+    const Color colour0 = 0;
+    ResetPenState(ctx, colour0);
+    dc.setBkMode(BkMode::Transparent);
+    if (textPass == 0) {
+        dc.setBkColor(Options().PenColorTable[kEntryBackground]);
+        dc.setTextColor(colour0);
+    } else if (Options().DrawColors.printColorMode != 0) {
+        dc.setBkColor(Options().PenColorTable[0]);
+        dc.setTextColor(Options().PenColorTable[0]);
+    } else {
+        dc.setBkColor(colour0);
+        dc.setTextColor(Options().PenColorTable[kEntryBackground]);
+    }
+    dc.selectPen(Pen::solid(colour0, 1));
+    dc.selectBrush(Brush::solid(Options().PenColorTable[kEntryBackground]));
+    dc.setTextAlign(TextAlign::Bottom);
+    dc.selectFont(LogFont::systemFixed());
+    ctx.externalPen = 1;
+    ctx.drawPass = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        CKRsVt* e = At(i);
+        if (e->IsConstructionLine())
+            continue;
+        if (layerFilter && !ctx.IsLayerVisible(e->layer))
+            continue;
+        const bool isText = e->GetType() == kTypeText;
+        bool take;
+        if (selectedOnly)
+            take = e->IsSelected() && (textPass ? isText : !isText);
+        else
+            take = textPass ? isText : (layerFilter || !isText);
+        if (take)
+            e->Draw(ctx);
+    }
+    ctx.externalPen = 0;
+    dc.selectFont(LogFont::systemFixed());
+    dc.selectBrush(Brush::black());
+    dc.selectPen(Pen::black());
+    return 1;
+}
