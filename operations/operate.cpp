@@ -6,7 +6,7 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
 #include "platform/ui.h"

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "entities/group.h"
+#include "entities/group/group.h"
 #include "entities/nurbs.h"
 #include "entities/pen_sketch.h"
 #include "environment/option_values.h"
