@@ -12,11 +12,15 @@
 
 SnapApertureValue SnapAperture;
 
-double SetSnapAperture(double pickTolerance)
+double SnapApertureFactor()
 {
     const int32_t area = Options().PointMode.area;
-    const double factor = area == 0 ? 2.0 : area == 2 ? 0.5 : 1.0;
-    SnapAperture.aperture = pickTolerance * factor;
+    return area == 0 ? 2.0 : area == 2 ? 0.5 : 1.0;
+}
+
+double SetSnapAperture(double pickTolerance)
+{
+    SnapAperture.aperture = pickTolerance * SnapApertureFactor();
     SnapAperture.squared = SnapAperture.aperture * SnapAperture.aperture;
     return SnapAperture.aperture;
 }
@@ -43,34 +47,45 @@ const CKRsVt* SnapCandidates::Entity(const CKRsVtGrp& group, size_t at,
     return index == kSnapInProgress ? inProgress : group.At(index);
 }
 
+void SnapCandidates::Clear()
+{
+    indices.clear();
+    segments.clear();
+    dist2.clear();
+    best = -1;
+}
+
+void OfferSnapCandidate(const CKRsVt& e, int32_t type, int32_t index, tagDVT2D p,
+                        const uint8_t* layers, int guidesShown, SnapCandidates& out)
+{
+    // Every entity is asked on every mouse move: the kind and the layer,
+    // read without measuring, turn most of them away.
+    if (!IsSnapCandidateKind(type))
+        return;
+    // Of the candidate kinds only the construction line is one.
+    if (type == kTypeCline ? guidesShown == 0 : !SnapLayerShown(layers, e.layer))
+        return;
+    int32_t part = -1;
+    double d = 0;
+    if (!e.DistanceTo(p, SnapAperture.aperture, part, d) || !(d <= SnapAperture.squared))
+        return;
+    out.indices.push_back(index);
+    out.segments.push_back(type == kTypePolyLine ? part : -1);
+    out.dist2.push_back(d);
+    // Of equally near entities the earlier one stays.
+    if (out.best < 0 || d < out.dist2[static_cast<size_t>(out.best)])
+        out.best = static_cast<int32_t>(out.indices.size()) - 1;
+}
+
 void CollectSnapCandidates(const CKRsVtGrp& group, tagDVT2D p, const uint8_t* layers,
                            int guidesShown, const CKRsVt* inProgress, SnapCandidates& out)
 {
-    out.indices.clear();
-    out.segments.clear();
-    out.best = -1;
-    double best = kSnapFar;
-    auto offer = [&](const CKRsVt& e, int32_t index) {
-        if (!IsSnapCandidateKind(e.GetType()))
-            return;
-        if (e.IsConstructionLine() ? guidesShown == 0 : !SnapLayerShown(layers, e.layer))
-            return;
-        int32_t part = -1;
-        double d = 0;
-        if (!e.DistanceTo(p, SnapAperture.aperture, part, d) || !(d <= SnapAperture.squared))
-            return;
-        out.indices.push_back(index);
-        out.segments.push_back(e.GetType() == kTypePolyLine ? part : -1);
-        // Of equally near entities the earlier one stays.
-        if (d < best) {
-            best = d;
-            out.best = static_cast<int32_t>(out.indices.size()) - 1;
-        }
-    };
+    out.Clear();
     if (inProgress)
-        offer(*inProgress, kSnapInProgress);
+        OfferSnapCandidate(*inProgress, inProgress->GetType(), kSnapInProgress, p, layers,
+                           guidesShown, out);
     for (int32_t i = 0; i < group.Count(); ++i)
-        offer(*group.At(i), i);
+        OfferSnapCandidate(*group.At(i), group.At(i)->GetType(), i, p, layers, guidesShown, out);
 }
 
 double SnapArcSweep(tagDVT2D centre, tagDVT2D first, tagDVT2D second, double& a1)
@@ -121,7 +136,13 @@ int CKRsVtGrp::SnapToMidpoint(uint32_t mask, tagDVT2D p, tagDVT2D& snapped, cons
     CollectSnapCandidates(*this, p, layers, 0, nullptr, candidates);
     if (!(mask & 0x20) || candidates.best < 0)
         return 0;
-    const CKRsVt* e = candidates.Entity(*this, static_cast<size_t>(candidates.best), nullptr);
+    return SnapMidpointOf(*candidates.Entity(*this, static_cast<size_t>(candidates.best), nullptr),
+                          p, snapped);
+}
+
+int SnapMidpointOf(const CKRsVt& entity, tagDVT2D p, tagDVT2D& snapped)
+{
+    const CKRsVt* e = &entity;
     // A snapped point that is p itself means nothing was found before.
     double nearest = PlainDistance(p, snapped);
     int result = 0;

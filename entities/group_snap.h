@@ -7,6 +7,8 @@
 //   IsSnapCandidateKind              kinds that intersect, project and
 //                                    have midpoints
 //   CollectSnapCandidates            the entities near a point
+//   OfferSnapCandidate               one entity's step of that scan
+//   SnapMidpointOf                   the midpoint rule for one entity
 //   SnapArcSweep                     an arc's sweep as the snaps take it
 //
 // A snap looks inside its aperture: the caller's pick tolerance times the
@@ -62,13 +64,29 @@ bool IsSnapCandidateKind(int32_t type);
 struct SnapCandidates {
     std::vector<int32_t> indices;  // group index, or kSnapInProgress
     std::vector<int32_t> segments; // a polyline's nearest segment, else -1
+    std::vector<double> dist2;     // squared distance from the point
     int32_t best = -1;             // list position of the nearest; -1 none
 
     const CKRsVt* Entity(const CKRsVtGrp& group, size_t at, const CKRsVt* inProgress) const;
+    void Clear();
 };
+
+// One step of the scan: appends the entity, whose type code is `type`,
+// when it takes part and lies within SnapAperture of p.
+void OfferSnapCandidate(const CKRsVt& e, int32_t type, int32_t index, tagDVT2D p,
+                        const uint8_t* layers, int guidesShown, SnapCandidates& out);
 
 void CollectSnapCandidates(const CKRsVtGrp& group, tagDVT2D p, const uint8_t* layers,
                            int guidesShown, const CKRsVt* inProgress, SnapCandidates& out);
+
+// The search-area factor of the options: 2, 1 or 0.5.
+double SnapApertureFactor();
+
+// The midpoint rule of CKRsVtGrp::SnapToMidpoint for its nearest
+// candidate: the line's or arc's midpoint, or the circle's nearest
+// quadrant point, replaces `snapped` when snapped is p itself or farther
+// from p; 0x20 when it did, else 0.
+int SnapMidpointOf(const CKRsVt& entity, tagDVT2D p, tagDVT2D& snapped);
 
 // The sweep from `first` to `second` counter-clockwise on the sheet about
 // the centre, with a1 the angle of `first` (angles as ScreenAngle gives

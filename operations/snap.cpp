@@ -130,39 +130,41 @@ tagDVT2D HoldOnElement(const CKRsVt& e, tagDVT2D foot)
     }
 }
 
-} // namespace
+// The search of SnapToKeyPoints, one entity at a time.
+class KeyPointSearch {
+public:
+    KeyPointSearch(uint32_t mask, const uint8_t* layers, tagDVT2D p)
+        : mask_(mask), layers_(layers), p_(p)
+    {}
 
-int SnapToKeyPoints(const CKRsVtGrp& group, int32_t count, const CKRsVt* inProgress, uint32_t mask,
-                    const uint8_t* layers, tagDVT2D p, tagDVT2D& out, double& dist2)
-{
-    dist2 = kSnapFar;
-    int result = 0;
-    // No kind gives more than 10 key points.
-    tagDVT2D keys[10];
-    auto visit = [&](const CKRsVt& e) {
-        if (!SnapLayerShown(layers, e.layer) || e.IsConstructionLine())
+    // type: e's type code. Only construction lines are construction lines,
+    // and only polylines and splines have vertices.
+    void Offer(const CKRsVt& e, int32_t type)
+    {
+        if (!SnapLayerShown(layers_, e.layer) || type == kTypeCline)
             return;
         int kind = 0;
         tagDVT2D found{};
         double d = kSnapFar;
-        if (mask & kEnd) {
-            const int n = e.GetKeyPoints(keys);
+        if (mask_ & kEnd) {
+            const int n = e.GetKeyPoints(keys_);
             double dk;
             if (n >= 1) {
-                const int k = FindNearestPointIndex(p, n, keys, &dk);
+                const int k = FindNearestPointIndex(p_, n, keys_, &dk);
                 if (dk <= SnapAperture.squared) {
                     kind = kEnd;
-                    found = keys[k];
+                    found = keys_[k];
                     d = dk;
                 }
             }
         }
-        if (mask & kVertex) {
+        if ((mask_ & kVertex) && (type == kTypePolyLine || type == kTypeNurbs)) {
             int32_t n = 0;
             const tagDVT2D* vertices = e.GetVertices(n);
             double dv;
             if (vertices && n >= 1) {
-                const int v = FindNearestPointIndex(p, n, vertices, &dv);
+                const int v = FindNearestPointIndex(p_, n, vertices, &dv);
+                // Within one entity a vertex wins a tie with a key point.
                 if (dv <= SnapAperture.squared && (kind == 0 || d >= dv)) {
                     kind = kVertex;
                     found = vertices[v];
@@ -170,17 +172,68 @@ int SnapToKeyPoints(const CKRsVtGrp& group, int32_t count, const CKRsVt* inProgr
                 }
             }
         }
-        if (kind != 0 && d <= dist2) {
-            out = found;
-            dist2 = d;
-            result = kind;
+        // Between entities the later one wins a tie.
+        if (kind != 0 && d <= dist2_) {
+            point_ = found;
+            dist2_ = d;
+            result_ = kind;
         }
-    };
+    }
+
+    int Result(tagDVT2D& out, double& dist2) const
+    {
+        if (result_ != 0)
+            out = point_;
+        dist2 = dist2_;
+        return result_;
+    }
+
+private:
+    uint32_t mask_;
+    const uint8_t* layers_;
+    tagDVT2D p_;
+    tagDVT2D keys_[10]; // no kind gives more than 10 key points
+    tagDVT2D point_{};
+    double dist2_ = kSnapFar;
+    int result_ = 0;
+};
+
+// CKRsVtGrp::SnapToMidpoint with the pick tolerance `aperture`. When its
+// radius is the one the candidates were scanned with, its own scan would
+// find the same entities less the entity in progress and the construction
+// lines: the nearest of those is taken from the list instead of a second
+// pass over the group.
+int SnapToMidpointAfterScan(const CKRsVtGrp& group, const SnapCandidates& candidates, bool scanned,
+                            tagDVT2D p, tagDVT2D& snapped, const uint8_t* layers, double aperture)
+{
+    if (!scanned || aperture * SnapApertureFactor() != aperture)
+        return group.SnapToMidpoint(kMidpoint, p, snapped, layers, aperture);
+    SetSnapAperture(aperture);
+    const CKRsVt* nearest = nullptr;
+    double best = kSnapFar;
+    for (size_t i = 0; i < candidates.indices.size(); ++i) {
+        if (candidates.indices[i] == kSnapInProgress)
+            continue;
+        const CKRsVt* e = group.At(candidates.indices[i]);
+        if (e->GetType() != kTypeCline && candidates.dist2[i] < best) {
+            best = candidates.dist2[i];
+            nearest = e;
+        }
+    }
+    return nearest ? SnapMidpointOf(*nearest, p, snapped) : 0;
+}
+
+} // namespace
+
+int SnapToKeyPoints(const CKRsVtGrp& group, int32_t count, const CKRsVt* inProgress, uint32_t mask,
+                    const uint8_t* layers, tagDVT2D p, tagDVT2D& out, double& dist2)
+{
+    KeyPointSearch search(mask, layers, p);
     if (inProgress)
-        visit(*inProgress);
+        search.Offer(*inProgress, inProgress->GetType());
     for (int32_t i = 0; i < count && i < group.Count(); ++i)
-        visit(*group.At(i));
-    return result;
+        search.Offer(*group.At(i), group.At(i)->GetType());
+    return search.Result(out, dist2);
 }
 
 int SnapToIntersection(const CKRsVtGrp& group, const SnapCandidates& candidates, tagDVT2D p,
@@ -228,15 +281,35 @@ int SnapPoint(const CKRsVtGrp& group, uint32_t mask, tagDVT2D p, tagDVT2D& snapp
         return static_cast<int>(mask);
     if (!layers)
         return 0;
-    int result = 0;
-    double keyDist2 = kSnapFar;
-    if ((mask & (kEnd | kVertex)) && (group.Count() > 0 || inProgress))
-        result =
-            SnapToKeyPoints(group, group.Count(), inProgress, mask, layers, p, snapped, keyDist2);
+    // The end-point search and the candidate scan share one pass over the
+    // group, so that every entity is fetched once per move. The scan runs
+    // for intersections and for the point on the element (it only counts
+    // when no key point is found), and for midpoints whenever their radius
+    // is the scan's.
+    const bool keys = (mask & (kEnd | kVertex)) && (group.Count() > 0 || inProgress);
+    const bool scan = (mask & (kIntersection | kOnElement)) ||
+                      ((mask & kMidpoint) && SnapApertureFactor() == 1.0);
+    KeyPointSearch keySearch(mask, layers, p);
     SnapCandidates candidates;
-    if ((mask & kIntersection) || ((mask & kOnElement) && result == 0))
-        CollectSnapCandidates(group, p, layers, guidesShown,
-                              (mask & kIntersection) ? inProgress : nullptr, candidates);
+    if (inProgress) {
+        const int32_t type = inProgress->GetType();
+        if (keys)
+            keySearch.Offer(*inProgress, type);
+        if (scan && (mask & kIntersection))
+            OfferSnapCandidate(*inProgress, type, kSnapInProgress, p, layers, guidesShown,
+                               candidates);
+    }
+    if (keys || scan)
+        for (int32_t i = 0; i < group.Count(); ++i) {
+            const CKRsVt& e = *group.At(i);
+            const int32_t type = e.GetType();
+            if (keys)
+                keySearch.Offer(e, type);
+            if (scan)
+                OfferSnapCandidate(e, type, i, p, layers, guidesShown, candidates);
+        }
+    double keyDist2 = kSnapFar;
+    int result = keySearch.Result(snapped, keyDist2);
     if ((mask & kIntersection) && candidates.indices.size() >= 2) {
         tagDVT2D x;
         double xDist2;
@@ -249,7 +322,8 @@ int SnapPoint(const CKRsVtGrp& group, uint32_t mask, tagDVT2D p, tagDVT2D& snapp
     }
     // Looks within the aperture of the aperture: the search-area factor
     // counts twice for midpoints.
-    if ((mask & kMidpoint) && group.SnapToMidpoint(mask, p, snapped, layers, aperture) == 0x20)
+    if ((mask & kMidpoint) &&
+        SnapToMidpointAfterScan(group, candidates, scan, p, snapped, layers, aperture) == 0x20)
         return kMidpoint;
     if (result == 0 && (mask & kOnElement) && candidates.best >= 0) {
         const CKRsVt* e =

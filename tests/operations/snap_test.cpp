@@ -459,6 +459,10 @@ TEST_F(Snap, HiddenLayersAndGuides)
     EXPECT_EQ(Full(kEnd | kVertex, {-9.7, 5.2}, snapped), 0);
     EXPECT_EQ(Full(kMidpoint, {0.5, 5.9}, snapped), 0x20);
     ExpectNear(snapped, {0, 0}); // of the vertical line, not of the guide
+    // Nearest the guide, beside a parallel line: the line's midpoint.
+    Add(Line({3, 6}, {13, 6}));
+    EXPECT_EQ(Full(kIntersection | kMidpoint, {5, 5.3}, snapped), 0x20);
+    ExpectNear(snapped, {8, 6});
     guides = 0;
     EXPECT_EQ(Full(kIntersection, {0.3, 5.4}, snapped), 0);
     EXPECT_EQ(Full(kOnElement, {-5, 5.5}, snapped), 0);
@@ -552,6 +556,10 @@ TEST_F(Snap, TheEntityInProgress)
     EXPECT_EQ(Full(kEnd | kIntersection, {3.5, 9.5}, snapped, building.get()), 2);
     ExpectNear(snapped, {3, 10});
     EXPECT_EQ(Full(kIntersection, {3.5, 0.5}, snapped), 0);
+    // It has no midpoint to give, even when it is the nearest.
+    const auto beside = Line({-10, 1}, {10, 1});
+    EXPECT_EQ(Full(kIntersection | kMidpoint, {5, 0.8}, snapped, beside.get()), 0x20);
+    ExpectNear(snapped, {0, 0});
 }
 
 } // namespace
