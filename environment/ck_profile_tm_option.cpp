@@ -369,6 +369,7 @@ bool CkProfileTmOption::WriteConvert(const OptionValues& o) const
 void CkProfileTmOption::ReadPointMode(OptionValues& o) const
 {
     OptionValues d;
+    d.PointMode.kinds = kPointKindsWhenMissing;
     ReadOptionKeys(*this, nullptr, PointModeKeys(o), PointModeKeys(d));
 }
 

@@ -209,10 +209,16 @@ struct GeneralOptions {
     int32_t taskbarDisplay = 0;     // "ViewTask"
 };
 
+// "PModeFlg" of a settings file that lacks the key: the free point only.
+inline constexpr int32_t kPointKindsWhenMissing = 1;
+
+// The point mode before any settings are read, which is also what a new
+// settings folder keeps (and the exit writes): end points, intersections,
+// vertices, midpoints and the free point.
 struct PointModeOptions {
-    int32_t on = 0;    // "PModeAuto"
-    int32_t area = 1;  // "PModeASz": 0 large, 1 medium, 2 small
-    int32_t kinds = 1; // "PModeFlg"
+    int32_t on = 0;       // "PModeAuto"
+    int32_t area = 1;     // "PModeASz": 0 large, 1 medium, 2 small
+    int32_t kinds = 0x2F; // "PModeFlg"
 };
 
 // Page-setup defaults of "paper.ini"; the five settings in the order the

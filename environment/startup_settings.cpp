@@ -163,8 +163,13 @@ SettingsPaths LoadStartupSettings(const fs::path& programFolder, OptionValues& o
         o.FontText = text.substr(0, text.find(u'\0'));
     }
 
+    // A new settings folder has no settings file (the option record makes
+    // an empty one): the point mode keeps its built-in values, and the exit
+    // writes them.
+    const bool hadSettings = fs::is_regular_file(paths.optionIni, ec);
     const CkProfileTmOption options(paths.optionIni);
-    options.ReadPointMode(o);
+    if (hadSettings)
+        options.ReadPointMode(o);
     options.ReadColors(o);
     return paths;
 }

@@ -308,6 +308,16 @@ public:
     // within the pick tolerance. 1 with it, 0 with none.
     int PickNearestVisible(tagDVT2D p, double tolerance, CKRsVt*& out, int kind) const;
 
+    // --- Snapping to midpoints -------------------------------------------
+    // With the midpoint bit (0x20) in the mask: the midpoint of the line or
+    // arc nearest p within the aperture of this pick tolerance, or the
+    // nearest quadrant point of such a circle, replaces `snapped` when
+    // snapped is p itself or lies farther from p. 0x20 when it did, else 0
+    // (also for the other kinds and without a layer table). Construction
+    // lines never take part. Lives in group_snap.cpp.
+    int SnapToMidpoint(uint32_t mask, tagDVT2D p, tagDVT2D& snapped, const uint8_t* layers,
+                       double pickTolerance) const;
+
     // Vector output. Mode 2 turns every polyline into lines, mode m ≥ 3
     // into open polylines of at most m vertices; the new entities keep
     // line type, width class, layer and pen only and go to the end of the

@@ -187,7 +187,13 @@ void ExpectGroupDefaults(const OptionValues& o)
 
 TEST_F(OptionRecordFile, AFreshFileReadsAsTheDefaults)
 {
-    ExpectGroupDefaults(OptionValues());
+    // Before any settings are read snapping offers end points,
+    // intersections, vertices, midpoints and the free point; a file
+    // without the key offers the free point only.
+    OptionValues builtIn;
+    EXPECT_EQ(builtIn.PointMode.kinds, 0x2F);
+    builtIn.PointMode.kinds = 1;
+    ExpectGroupDefaults(builtIn);
 
     CkProfileTmOption p(Ini());
     EXPECT_EQ(fileBytes(Ini()), "\xFF\xFE");

@@ -69,6 +69,32 @@ TEST_F(StartupSettings, FirstRunCopiesDefaultsAndMakesTheWorkFolder)
     EXPECT_EQ(fileBytes(settings() / "MixKey.ini"), "the user's map");
 }
 
+// A new settings folder keeps the built-in point mode; a settings file
+// that lacks a point-mode key reads that key's default.
+TEST_F(StartupSettings, PointModeOfANewFolderAndOfAFileWithoutTheKeys)
+{
+    OptionValues fresh;
+    const SettingsPaths paths = LoadStartupSettings(program(), fresh);
+    EXPECT_EQ(fresh.PointMode.kinds, 0x2F);
+    EXPECT_EQ(fresh.PointMode.area, 1);
+    EXPECT_EQ(fresh.PointMode.on, 0);
+
+    putFileBytes(paths.optionIni, Utf16Bytes(u"[TessmarlineSettings]\r\nPModeASz=2\r\n"));
+    OptionValues read;
+    (void)LoadStartupSettings(program(), read);
+    EXPECT_EQ(read.PointMode.kinds, 1);
+    EXPECT_EQ(read.PointMode.area, 2);
+
+    // What the exit writes into the new folder comes back as it was.
+    std::filesystem::remove(paths.optionIni);
+    OptionValues first;
+    (void)LoadStartupSettings(program(), first);
+    ASSERT_TRUE(CkProfileTmOption(paths.optionIni).WritePointMode(first));
+    OptionValues second;
+    (void)LoadStartupSettings(program(), second);
+    EXPECT_EQ(second.PointMode.kinds, 0x2F);
+}
+
 TEST_F(StartupSettings, PaperIniCountsOnlyWithItsVersion)
 {
     std::string bytes(56, '\0');
