@@ -89,6 +89,19 @@ int selectSpeckles(CFsDoc& doc, int on)
                         Options().SpeckleY * doc.pixelsPerMmY);
 }
 
+// Clears the selection without drawing and puts the document in vector
+// selection mode; the views are drawn again when either changed anything.
+void enterVectorMode(CFsDoc& document)
+{
+    const int deselected = document.ClearSelection(0);
+    if (!document.vectorMode) {
+        document.vectorMode = 1;
+        documentFrame().UpdateAllViews(document, 0, nullptr);
+    } else if (deselected) {
+        documentFrame().UpdateAllViews(document, 0, nullptr);
+    }
+}
+
 } // namespace
 
 void COpCmdManager::endFilterSelection()
@@ -143,13 +156,7 @@ int COpCmdManager::startVector(uint32_t command)
     const int result = start(command);
     if (result == 0)
         return 0;
-    const int deselected = document_.ClearSelection(0);
-    if (!document_.vectorMode) {
-        document_.vectorMode = 1;
-        documentFrame().UpdateAllViews(document_, 0, nullptr);
-    } else if (deselected) {
-        documentFrame().UpdateAllViews(document_, 0, nullptr);
-    }
+    enterVectorMode(document_);
     return result;
 }
 
@@ -164,13 +171,7 @@ void COpCmdManager::pointMove(uint32_t command)
     const CKSelection& selection = document_.selection;
     if (selection.perType[kTypeLine - 1] > 0 && selection.perType[kTypePolyLine - 1] == 0)
         return; // lines alone are what the end-point move works on
-    const int deselected = document_.ClearSelection(0);
-    if (!document_.vectorMode) {
-        document_.vectorMode = 1;
-        documentFrame().UpdateAllViews(document_, 0, nullptr);
-    } else if (deselected) {
-        documentFrame().UpdateAllViews(document_, 0, nullptr);
-    }
+    enterVectorMode(document_);
 }
 
 bool COpCmdManager::OnManagerCommand(uint32_t command)
