@@ -1,6 +1,7 @@
 # Checks that headers private to one folder are included only inside it:
 # the raster command interpreter's module state belongs to raster/, and
-# everything else reaches a layer through the image-layer module.
+# everything else reaches a layer through the image-layer module; the
+# helpers several entity kinds share stay inside entities/.
 #
 #   cmake -DTM_ROOT=<tree> -P tests/tools/check_private_headers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,7 +10,13 @@ include(${TM_ROOT}/cmake/TessmarlineFolders.cmake)
 
 # <header> <folder whose code may include it>
 set(private_headers
-  "raster/edit/redit_state.h|raster")
+  "raster/edit/redit_state.h|raster"
+  "entities/curve_params.h|entities"
+  "entities/grips.h|entities"
+  "entities/pick_helpers.h|entities"
+  "entities/sort_along.h|entities"
+  "entities/vectorizer_fill.h|entities"
+  "entities/draw/draw_lines.h|entities")
 
 # The program's own folders; tests, benches and tools look inside on purpose.
 get_property(folders GLOBAL PROPERTY TM_FOLDERS)
