@@ -9,6 +9,7 @@
 #include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/snap.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 #include "raster/edit/redit.h"
@@ -189,11 +190,10 @@ int32_t VCKOperate::SnapCursor(uint32_t flags, DcPoint point, CFsView& view)
 
     const int32_t mask = GetSnapFlags();
     int32_t result = 1;
-    // Shift snaps to the raster. The entity search is not in this build:
-    // without Shift only a free point is taken.
+    // Shift snaps to the raster, else to the entities.
     if (mask & SnapKind::Searching)
         result = (flags & MK_SHIFT) ? SnapToRaster(mask, rawPoint_, snappedPoint_)
-                                    : mask & SnapKind::FreePoint;
+                                    : SnapToEntities(mask, rawPoint_, snappedPoint_);
     if (manager)
         manager->lastSnapResult = result;
 
@@ -245,6 +245,28 @@ int32_t VCKOperate::SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result
         return mask & SnapKind::FreePoint;
     result = {(snap.source.x + snap.result.x) / ppmX, (snap.source.y + snap.result.y) / ppmY};
     return snap.type == kRasterOnStroke ? SnapKind::OnElement : SnapKind::EndPoint;
+}
+
+int32_t VCKOperate::SnapToEntities(int32_t mask, tagDVT2D source, tagDVT2D& result)
+{
+    if (!document_)
+        return 0;
+    const std::array<uint8_t, 255> layers = LayerVisibilityTable(docApp().active);
+    const CKRsVtGrp& root = *document_->RootGroup();
+    const CKRsVt* inProgress = (mask & SnapKind::Intersection) ? GetEntityInProgress() : nullptr;
+    return SnapPoint(root, static_cast<uint32_t>(mask), source, result, layers.data(),
+                     root.constructionShown, inProgress, pickTolerance_);
+}
+
+std::array<uint8_t, 255> VCKOperate::LayerVisibilityTable(const CFsDoc* doc)
+{
+    std::array<uint8_t, 255> layers{};
+    if (!doc)
+        return layers;
+    const auto count = static_cast<size_t>(std::clamp<int32_t>(doc->LayerCount(), 0, 255));
+    for (size_t i = 0; i < count; ++i)
+        layers[i] = static_cast<uint8_t>(doc->LayerVisible(static_cast<int32_t>(i)) & 0xFF);
+    return layers;
 }
 
 int VCKOperate::OnOptionCommand(int32_t)

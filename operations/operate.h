@@ -23,6 +23,7 @@
 // the document's drawing leaves it alone meanwhile.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -147,6 +148,13 @@ public:
     // it: an end point (0x02) or a point on a stroke (0x10). Where nothing
     // is found, the free-point bit of `mask`; 0 without a document.
     int32_t SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result);
+    // Moves `source` onto the vector entities of the document near it by
+    // the mask (operations/snap.h), over the layers the active document
+    // shows; the snap kind found, 0 without a document.
+    int32_t SnapToEntities(int32_t mask, tagDVT2D source, tagDVT2D& result);
+    // The visibility byte of each layer of `doc`, zero beyond its layers
+    // or without it.
+    static std::array<uint8_t, 255> LayerVisibilityTable(const CFsDoc* doc);
 
     // --- Keys and prompts --------------------------------------------------------
     // Ctrl+Left, Right, Up and Down as their command ids. 0.
@@ -231,6 +239,11 @@ public:
     // polylines, 2 construction lines; the earlier of equals) and its
     // segment; -1 for none. The pick tolerance is 22 mm meanwhile.
     int PickNearestElement(tagDVT2D point, tagDVT2D& segmentStart, tagDVT2D& segmentEnd, int kind);
+    // `source` snapped by the step's mask over the layers the active
+    // document shows: the full snap when withFlags ≠ 0, else the point on
+    // an element. The snap kind; 0 without a document or an active
+    // document with a layer table.
+    int SnapPointForOp(tagDVT2D source, tagDVT2D& out, int withFlags);
     // The mouse cursor onto a sheet point of the operation's view, unless
     // the view scrolls instead because the point is near its edge.
     void MoveCursorTo(tagDVT2D point);
