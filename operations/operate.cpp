@@ -29,6 +29,8 @@ constexpr int32_t kHitClient = 1;
 constexpr uint32_t kShiftKey = 16;
 // The views' update hint of the move/copy preview's box.
 constexpr int kHintPreview = 0x10007;
+// The views' update hint of the grips' box when an operation ends.
+constexpr int kHintGripArea = 0x20007;
 // The coordinate-mode combo of the command bar and its survey entry.
 constexpr int32_t kModeCombo = 101;
 constexpr int32_t kSurveyMode = 2;
@@ -82,6 +84,12 @@ bool boxIsEmpty(const DBox& box)
     return box.minX > box.maxX || box.minY > box.maxY;
 }
 
+bool gripsEnabled()
+{
+    const GeneralOptions& general = Options().General;
+    return general.dynamicDrag != 0 && general.dragPointEntityMax > 0;
+}
+
 } // namespace
 
 OperationSwitches& operationSwitches()
@@ -123,6 +131,11 @@ void VCKOperate::End()
     pointBuffer_.clear();
     pointBuffer_.shrink_to_fit();
     (void)ToggleFeedback();
+    if (!document_)
+        return;
+    DBox box;
+    GetGripBoxBounds(box);
+    documentFrame().UpdateAllViews(*document_, kHintGripArea, &box);
 }
 
 int VCKOperate::DrawFeedback(CKDrawContext&)
@@ -446,6 +459,24 @@ int32_t VCKOperate::GetMoveCopyStep()
 int VCKOperate::GetGripBounds(DBox& bounds)
 {
     bounds = DBox::Empty();
+    if (!document_ || !gripsEnabled() || document_->grips.empty())
+        return 1;
+    GetGripBoxBounds(bounds);
+    if (gripDragState_ > 0) {
+        DBox drag;
+        GetGripDragBounds(drag);
+        bounds.Add(drag);
+    }
+    return 1;
+}
+
+int VCKOperate::DrawGrips()
+{
+    if (!view_)
+        return 1;
+    ClientContext client(*view_);
+    if (client.dc)
+        DrawGripBoxes(client.ctx);
     return 1;
 }
 
@@ -459,6 +490,8 @@ void VCKOperate::SetModifiedAndRefreshGrips(int modified)
 {
     if (document_)
         document_->SetModifiedFlag(modified);
+    if (gripsEnabled())
+        RebuildGrips(1, 1);
 }
 
 int VCKOperate::CheckSelectionChanged(int force)
@@ -490,7 +523,7 @@ void VCKOperate::RedrawFeedback(int draw)
         (void)DrawFeedback(client.ctx);
 }
 
-void VCKOperate::OnEntityRedraw(CKRsVt*) {}
+void VCKOperate::OnEntityRedraw(const CKRsVt*) {}
 
 int VCKOperate::OnCommandBarOption(int32_t control, int32_t modeIndex)
 {

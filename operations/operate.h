@@ -91,8 +91,8 @@ public:
     virtual int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount);
     // A transient operation is activated after Begin; 1.
     virtual int Activate(int state);
-    // Before the manager deletes the operation: the point buffer goes and
-    // the band is erased.
+    // Before the manager deletes the operation: the point buffer goes, the
+    // band is erased and the views redraw the grips' box.
     virtual void End();
     // The rubber band into `ctx`, in a reversible mix mode; 1.
     virtual int DrawFeedback(CKDrawContext& ctx);
@@ -177,15 +177,19 @@ public:
     virtual int32_t GetMoveCopyStep();
 
     // --- Grips and selection -------------------------------------------------------
-    // The box of the grips shown, Empty without; 1.
+    // The box of the grip boxes and, during a grip drag, of the copies;
+    // Empty without grips or with grips switched off. 1.
     virtual int GetGripBounds(DBox& bounds);
     // Non-zero when the document's last snap result is.
     virtual int HasSnapPoint();
+    // The grip boxes onto a client context of the view; 1.
+    virtual int DrawGrips();
     // The operation's own cursor resource; 0 for the document's.
     virtual int32_t GetCursorId() { return 0; }
     // Non-zero shows grips whatever the selection count.
     virtual int ForcesGripDisplay() { return 0; }
     virtual int AllowsGripEdit() { return ForcesGripDisplay(); }
+    // Marks the document and, with grips on, rebuilds them.
     virtual void SetModifiedAndRefreshGrips(int modified);
     // 1 when the selection differs from the one remembered (or `force`),
     // which it then remembers; 0 without a selection.
@@ -194,7 +198,7 @@ public:
     // The band drawn onto a client context when `draw` is non-zero.
     virtual void RedrawFeedback(int draw);
     // Before an entity is redrawn.
-    virtual void OnEntityRedraw(CKRsVt* entity);
+    virtual void OnEntityRedraw(const CKRsVt* entity);
 
     // --- Command bar ---------------------------------------------------------------
     // The command bar's option control `control` was used (command 33025);

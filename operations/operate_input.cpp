@@ -333,6 +333,7 @@ void VCKOperate::RedrawEntity(const CKRsVt* entity)
 {
     if (!view_ || !document_)
         return;
+    OnEntityRedraw(entity);
     view_->OnUpdate(kHintEntity, nullptr, entity);
     ForOtherViews(*document_, view_,
                   [&](CFsView& other) { other.OnUpdate(kHintEntity, nullptr, entity); });
