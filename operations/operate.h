@@ -254,7 +254,8 @@ public:
     // The operation's view invalidates the sheet box at once (hint
     // 0x10020007), the document's other views as an update (0x20007).
     void InvalidateDrawingRect(const DBox& rect);
-    // The entity redrawn in the operation's view and the others (hint 3).
+    // OnEntityRedraw, then the entity redrawn in the operation's view and
+    // the others (hint 3).
     void RedrawEntity(const CKRsVt* entity);
 
     // --- Grips ---
@@ -262,7 +263,8 @@ public:
     // document's grip list holds the grips of the first selected entities,
     // entity after entity in selection order, each starting with its
     // number-0 grip; a grip on the place of an earlier one is marked 0x200
-    // (not drawn). clearDrag drops the drag in progress; invalidate redraws
+    // (not drawn). ForcesGripDisplay builds them whatever the count, those
+    // of every entity after the first marked 0x300 (neither hit nor drawn). clearDrag drops the drag in progress; invalidate redraws
     // the old and new grip boxes.
     void RebuildGrips(int clearDrag, int invalidate);
     void ClearGrips(int clearDrag, int invalidate);
