@@ -13,6 +13,11 @@ constexpr uint32_t kSelectCursor = 1032;
 constexpr int32_t kHitClient = 1;
 // Operations take this many points at first.
 constexpr int32_t kInitialPoints = 4;
+constexpr uint32_t kShiftKey = 16;
+// The views' update hints: the selection operations' selection and grips
+// when installed, the grip boxes when shown.
+constexpr int kHintSelectionArea = 1;
+constexpr int kHintGrips = 0x10007;
 
 // The move and copy operations; creating one clears the Alt+Space switch.
 bool isMoveOrCopy(uint32_t command)
@@ -26,6 +31,20 @@ bool isMoveOrCopy(uint32_t command)
     case ID_EDIT_MOVE_RATE:
     case ID_EDIT_MOVE_FREE:
     case ID_EDIT_MOVE_NEW: return true;
+    default: return false;
+    }
+}
+
+// The mirror operations; creating one clears the move/copy preview.
+bool isMirror(uint32_t command)
+{
+    switch (command) {
+    case ID_EDIT_COPY_HMIRROR:
+    case ID_EDIT_COPY_VMIRROR:
+    case ID_EDIT_COPY_2PMIRROR:
+    case ID_EDIT_MOVE_HMIRROR:
+    case ID_EDIT_MOVE_VMIRROR:
+    case ID_EDIT_MOVE_2PMIRROR: return true;
     default: return false;
     }
 }
@@ -81,6 +100,8 @@ int COpCmdManager::CreateOperation(uint32_t command, int transient)
         return 0;
     if (isMoveOrCopy(command))
         AltSpaceSwitch = 0;
+    if (isMoveOrCopy(command) || isMirror(command))
+        operationSwitches().movePreview = 0;
     DocumentFrame& frame = documentFrame();
     const uint32_t last = frame.LastCommand();
     const int result =
@@ -115,8 +136,18 @@ int COpCmdManager::InstallOperation(std::unique_ptr<VCKOperate> operation, uint3
         // Begin may install another main operation, which deletes this one:
         // from here on only the members are read.
         const int begun = mainOp_->Begin(&document_, static_cast<int32_t>(command), kInitialPoints);
-        if ((command == ID_SELECT_CROSS || command == ID_SELECT_OBJECT) && mainOp_)
-            ShowSelectionGrips();
+        if ((command == ID_SELECT_CROSS || command == ID_SELECT_OBJECT) && mainOp_) {
+            mainOp_->RebuildGrips(1, 1);
+            DBox area = DBox::Empty();
+            DBox part;
+            if (document_.RootGroup()->GetSelectedBoundingBox(part))
+                area.Add(part);
+            if (!document_.grips.empty()) {
+                mainOp_->GetGripBoxBounds(part);
+                area.Add(part);
+            }
+            documentFrame().UpdateAllViews(document_, kHintSelectionArea, &area);
+        }
         if (mainOp_)
             mainOp_->UpdatePrompt(1);
         if (!begun) {
@@ -129,6 +160,9 @@ int COpCmdManager::InstallOperation(std::unique_ptr<VCKOperate> operation, uint3
             transientOp_.reset();
             transientCommand_ = transientCursor_ = 0;
         }
+        // The main operation's band goes while the transient one runs.
+        if (mainOp_)
+            (void)mainOp_->ToggleFeedback();
         transientOp_ = std::move(operation);
         transientCommand_ = command;
         transientCursor_ = cursor;
@@ -155,6 +189,7 @@ void COpCmdManager::EndTransientOperation()
     }
     transientCommand_ = transientCursor_ = 0;
     if (mainOp_ && mainCommand_ != 0) {
+        (void)mainOp_->ToggleFeedback();
         mainOp_->UpdatePrompt(1);
         if (mainCursor_ != 0)
             documentCursor_ = mainCursor_;
@@ -216,7 +251,13 @@ void COpCmdManager::OnAltSpace(DeviceContext& dc)
         return;
     }
     if (command == ID_INPUT_DXF) {
+        // Its band depends on the switch: erased before, drawn after.
+        const bool busy = op->IsBusy();
+        if (!busy)
+            (void)op->ToggleFeedback();
         AltSpaceSwitch = AltSpaceSwitch ? 0 : 1;
+        if (!busy)
+            (void)op->ToggleFeedback();
         return;
     }
     AltSpaceSwitch = 0;
@@ -273,10 +314,20 @@ void COpCmdManager::RefreshTracker()
 
 void COpCmdManager::ShowSelectionGrips()
 {
-    documentFrame().UpdateAllViews(document_, 0, nullptr);
+    VCKOperate* op = CurrentOp();
+    if (!op)
+        return;
+    op->RebuildGrips(1, 1);
+    DBox box;
+    op->GetGripBoxBounds(box);
+    documentFrame().UpdateAllViews(document_, kHintGrips, &box);
 }
 
-void COpCmdManager::ClearOperationGrips() {}
+void COpCmdManager::ClearOperationGrips()
+{
+    if (VCKOperate* op = CurrentOp())
+        op->ClearGrips(1, 1);
+}
 
 int32_t COpCmdManager::CurrentOperationStep() const
 {
@@ -289,17 +340,19 @@ double COpCmdManager::CurrentOperationOffset() const
     return 0; // only the offset input keeps one
 }
 
-void COpCmdManager::RebuildOperationGrips() {}
+void COpCmdManager::RebuildOperationGrips()
+{
+    if (VCKOperate* op = CurrentOp())
+        op->RebuildGrips(1, 1);
+}
 
 std::optional<DBox> COpCmdManager::OperationGripBox() const
 {
-    VCKOperate* op = CurrentOp();
-    if (!op)
+    const VCKOperate* op = CurrentOp();
+    if (!op || document_.grips.empty())
         return std::nullopt;
-    DBox box = DBox::Empty();
-    (void)op->GetGripBounds(box);
-    if (box.minX > box.maxX || box.minY > box.maxY)
-        return std::nullopt;
+    DBox box;
+    op->GetGripBoxBounds(box);
     return box;
 }
 
@@ -372,9 +425,10 @@ void COpCmdManager::OperationAltSpace(CFsView&, DeviceContext& dc)
     OnAltSpace(dc);
 }
 
-void COpCmdManager::OperationShiftKey(CFsView&, uint32_t, int32_t)
+void COpCmdManager::OperationShiftKey(CFsView& view, uint32_t, int32_t down)
 {
-    // Shift switches the move and copy preview, which is not here yet.
+    if (VCKOperate* op = CurrentOp())
+        op->OnShiftKey(kShiftKey, down, &view);
 }
 
 void COpCmdManager::DrawOperationFeedback(CKDrawContext& ctx)

@@ -9,6 +9,7 @@
 #include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/snap.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 #include "raster/edit/redit.h"
@@ -28,6 +29,8 @@ constexpr int32_t kHitClient = 1;
 constexpr uint32_t kShiftKey = 16;
 // The views' update hint of the move/copy preview's box.
 constexpr int kHintPreview = 0x10007;
+// The views' update hint of the grips' box when an operation ends.
+constexpr int kHintGripArea = 0x20007;
 // The coordinate-mode combo of the command bar and its survey entry.
 constexpr int32_t kModeCombo = 101;
 constexpr int32_t kSurveyMode = 2;
@@ -81,6 +84,12 @@ bool boxIsEmpty(const DBox& box)
     return box.minX > box.maxX || box.minY > box.maxY;
 }
 
+bool gripsEnabled()
+{
+    const GeneralOptions& general = Options().General;
+    return general.dynamicDrag != 0 && general.dragPointEntityMax > 0;
+}
+
 } // namespace
 
 OperationSwitches& operationSwitches()
@@ -122,6 +131,11 @@ void VCKOperate::End()
     pointBuffer_.clear();
     pointBuffer_.shrink_to_fit();
     (void)ToggleFeedback();
+    if (!document_)
+        return;
+    DBox box;
+    GetGripBoxBounds(box);
+    documentFrame().UpdateAllViews(*document_, kHintGripArea, &box);
 }
 
 int VCKOperate::DrawFeedback(CKDrawContext&)
@@ -189,11 +203,10 @@ int32_t VCKOperate::SnapCursor(uint32_t flags, DcPoint point, CFsView& view)
 
     const int32_t mask = GetSnapFlags();
     int32_t result = 1;
-    // Shift snaps to the raster. The entity search is not in this build:
-    // without Shift only a free point is taken.
+    // Shift snaps to the raster, else to the entities.
     if (mask & SnapKind::Searching)
         result = (flags & MK_SHIFT) ? SnapToRaster(mask, rawPoint_, snappedPoint_)
-                                    : mask & SnapKind::FreePoint;
+                                    : SnapToEntities(mask, rawPoint_, snappedPoint_);
     if (manager)
         manager->lastSnapResult = result;
 
@@ -245,6 +258,28 @@ int32_t VCKOperate::SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result
         return mask & SnapKind::FreePoint;
     result = {(snap.source.x + snap.result.x) / ppmX, (snap.source.y + snap.result.y) / ppmY};
     return snap.type == kRasterOnStroke ? SnapKind::OnElement : SnapKind::EndPoint;
+}
+
+int32_t VCKOperate::SnapToEntities(int32_t mask, tagDVT2D source, tagDVT2D& result)
+{
+    if (!document_)
+        return 0;
+    const std::array<uint8_t, 255> layers = LayerVisibilityTable(docApp().active);
+    const CKRsVtGrp& root = *document_->RootGroup();
+    const CKRsVt* inProgress = (mask & SnapKind::Intersection) ? GetEntityInProgress() : nullptr;
+    return SnapPoint(root, static_cast<uint32_t>(mask), source, result, layers.data(),
+                     root.constructionShown, inProgress, pickTolerance_);
+}
+
+std::array<uint8_t, 255> VCKOperate::LayerVisibilityTable(const CFsDoc* doc)
+{
+    std::array<uint8_t, 255> layers{};
+    if (!doc)
+        return layers;
+    const auto count = static_cast<size_t>(std::clamp<int32_t>(doc->LayerCount(), 0, 255));
+    for (size_t i = 0; i < count; ++i)
+        layers[i] = static_cast<uint8_t>(doc->LayerVisible(static_cast<int32_t>(i)) & 0xFF);
+    return layers;
 }
 
 int VCKOperate::OnOptionCommand(int32_t)
@@ -424,6 +459,24 @@ int32_t VCKOperate::GetMoveCopyStep()
 int VCKOperate::GetGripBounds(DBox& bounds)
 {
     bounds = DBox::Empty();
+    if (!document_ || !gripsEnabled() || document_->grips.empty())
+        return 1;
+    GetGripBoxBounds(bounds);
+    if (gripDragState_ > 0) {
+        DBox drag;
+        GetGripDragBounds(drag);
+        bounds.Add(drag);
+    }
+    return 1;
+}
+
+int VCKOperate::DrawGrips()
+{
+    if (!view_)
+        return 1;
+    ClientContext client(*view_);
+    if (client.dc)
+        DrawGripBoxes(client.ctx);
     return 1;
 }
 
@@ -437,6 +490,8 @@ void VCKOperate::SetModifiedAndRefreshGrips(int modified)
 {
     if (document_)
         document_->SetModifiedFlag(modified);
+    if (gripsEnabled())
+        RebuildGrips(1, 1);
 }
 
 int VCKOperate::CheckSelectionChanged(int force)
@@ -468,7 +523,7 @@ void VCKOperate::RedrawFeedback(int draw)
         (void)DrawFeedback(client.ctx);
 }
 
-void VCKOperate::OnEntityRedraw(CKRsVt*) {}
+void VCKOperate::OnEntityRedraw(const CKRsVt*) {}
 
 int VCKOperate::OnCommandBarOption(int32_t control, int32_t modeIndex)
 {

@@ -23,6 +23,7 @@
 // the document's drawing leaves it alone meanwhile.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -90,8 +91,8 @@ public:
     virtual int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount);
     // A transient operation is activated after Begin; 1.
     virtual int Activate(int state);
-    // Before the manager deletes the operation: the point buffer goes and
-    // the band is erased.
+    // Before the manager deletes the operation: the point buffer goes, the
+    // band is erased and the views redraw the grips' box.
     virtual void End();
     // The rubber band into `ctx`, in a reversible mix mode; 1.
     virtual int DrawFeedback(CKDrawContext& ctx);
@@ -147,6 +148,13 @@ public:
     // it: an end point (0x02) or a point on a stroke (0x10). Where nothing
     // is found, the free-point bit of `mask`; 0 without a document.
     int32_t SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result);
+    // Moves `source` onto the vector entities of the document near it by
+    // the mask (operations/snap.h), over the layers the active document
+    // shows; the snap kind found, 0 without a document.
+    int32_t SnapToEntities(int32_t mask, tagDVT2D source, tagDVT2D& result);
+    // The visibility byte of each layer of `doc`, zero beyond its layers
+    // or without it.
+    static std::array<uint8_t, 255> LayerVisibilityTable(const CFsDoc* doc);
 
     // --- Keys and prompts --------------------------------------------------------
     // Ctrl+Left, Right, Up and Down as their command ids. 0.
@@ -169,15 +177,19 @@ public:
     virtual int32_t GetMoveCopyStep();
 
     // --- Grips and selection -------------------------------------------------------
-    // The box of the grips shown, Empty without; 1.
+    // The box of the grip boxes and, during a grip drag, of the copies;
+    // Empty without grips or with grips switched off. 1.
     virtual int GetGripBounds(DBox& bounds);
     // Non-zero when the document's last snap result is.
     virtual int HasSnapPoint();
+    // The grip boxes onto a client context of the view; 1.
+    virtual int DrawGrips();
     // The operation's own cursor resource; 0 for the document's.
     virtual int32_t GetCursorId() { return 0; }
     // Non-zero shows grips whatever the selection count.
     virtual int ForcesGripDisplay() { return 0; }
     virtual int AllowsGripEdit() { return ForcesGripDisplay(); }
+    // Marks the document and, with grips on, rebuilds them.
     virtual void SetModifiedAndRefreshGrips(int modified);
     // 1 when the selection differs from the one remembered (or `force`),
     // which it then remembers; 0 without a selection.
@@ -186,7 +198,7 @@ public:
     // The band drawn onto a client context when `draw` is non-zero.
     virtual void RedrawFeedback(int draw);
     // Before an entity is redrawn.
-    virtual void OnEntityRedraw(CKRsVt* entity);
+    virtual void OnEntityRedraw(const CKRsVt* entity);
 
     // --- Command bar ---------------------------------------------------------------
     // The command bar's option control `control` was used (command 33025);
@@ -231,13 +243,19 @@ public:
     // polylines, 2 construction lines; the earlier of equals) and its
     // segment; -1 for none. The pick tolerance is 22 mm meanwhile.
     int PickNearestElement(tagDVT2D point, tagDVT2D& segmentStart, tagDVT2D& segmentEnd, int kind);
+    // `source` snapped by the step's mask over the layers the active
+    // document shows: the full snap when withFlags ≠ 0, else the point on
+    // an element. The snap kind; 0 without a document or an active
+    // document with a layer table.
+    int SnapPointForOp(tagDVT2D source, tagDVT2D& out, int withFlags);
     // The mouse cursor onto a sheet point of the operation's view, unless
     // the view scrolls instead because the point is near its edge.
     void MoveCursorTo(tagDVT2D point);
     // The operation's view invalidates the sheet box at once (hint
     // 0x10020007), the document's other views as an update (0x20007).
     void InvalidateDrawingRect(const DBox& rect);
-    // The entity redrawn in the operation's view and the others (hint 3).
+    // OnEntityRedraw, then the entity redrawn in the operation's view and
+    // the others (hint 3).
     void RedrawEntity(const CKRsVt* entity);
 
     // --- Grips ---
@@ -245,7 +263,8 @@ public:
     // document's grip list holds the grips of the first selected entities,
     // entity after entity in selection order, each starting with its
     // number-0 grip; a grip on the place of an earlier one is marked 0x200
-    // (not drawn). clearDrag drops the drag in progress; invalidate redraws
+    // (not drawn). ForcesGripDisplay builds them whatever the count, those
+    // of every entity after the first marked 0x300 (neither hit nor drawn). clearDrag drops the drag in progress; invalidate redraws
     // the old and new grip boxes.
     void RebuildGrips(int clearDrag, int invalidate);
     void ClearGrips(int clearDrag, int invalidate);

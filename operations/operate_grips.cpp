@@ -23,12 +23,15 @@
 #include "document/undo_mgr.h"
 #include "environment/option_values.h"
 #include "operations/operate.h"
+#include "operations/xor_draw.h"
 
 namespace {
 
 constexpr int32_t kGripCentre = 2;
 constexpr int32_t kGripNotHittable = 0x100;
 constexpr int32_t kGripNotDrawn = 0x200;
+// A later entity's grips while grips are forced: shown but not pressed.
+constexpr int32_t kGripFollower = kGripNotHittable | kGripNotDrawn;
 
 constexpr double kDuplicateTolerance = 1e-6;
 constexpr double kGripBoxMm = 6; // half the box counted for redrawing
@@ -45,9 +48,6 @@ constexpr int kHintAfterDrag = 0x10000004;
 constexpr int32_t kUndoMoveSelection = 41; // also reshaping in place
 constexpr int32_t kUndoCopySelection = 43;
 constexpr int32_t kUndoReshapedCopies = 62;
-
-// Colour-table entry of the rubber band and the grips.
-constexpr int kEntryRubberBand = 301;
 
 bool GripsEnabled()
 {
@@ -115,13 +115,17 @@ void VCKOperate::RebuildGrips(int clearDrag, int invalidate)
     const CKRsVtGrp& root = *document_->RootGroup();
     const std::vector<uint32_t>& selected = document_->selection.indices;
     const size_t most = static_cast<size_t>(Options().General.dragPointEntityMax);
-    if (!selected.empty() && selected.size() <= most) {
+    const bool forced = ForcesGripDisplay() != 0;
+    if ((!selected.empty() && selected.size() <= most) || forced) {
         CKVt2DMNAr own;
-        for (size_t k = 0; k < selected.size(); ++k) {
+        for (size_t k = 0; k < std::min(selected.size(), most); ++k) {
             if (selected[k] >= static_cast<uint32_t>(root.Count()))
                 break;
             if (root.At(static_cast<int32_t>(selected[k]))->GetGrips(own) <= 0)
                 continue;
+            if (forced && k > 0)
+                for (tagDVT2DMN& grip : own)
+                    grip.tag |= kGripFollower;
             grips.insert(grips.end(), own.begin(), own.end());
         }
     }
@@ -232,8 +236,7 @@ void VCKOperate::DrawGripBoxes(CKDrawContext& ctx)
     if (!GripsEnabled() || !document_ || !ctx.dc)
         return;
     DeviceContext& dc = *ctx.dc;
-    const Color colour = Options().PenColorTable[kEntryRubberBand];
-    const Pen gripPen = Pen::solid(colour);
+    const Pen gripPen = GripPen();
     for (const tagDVT2DMN& grip : document_->grips) {
         if (grip.tag & kGripNotDrawn)
             continue;
@@ -256,7 +259,7 @@ void VCKOperate::DrawGripBoxes(CKDrawContext& ctx)
     }
     if (gripDragState_ < 1)
         return;
-    const Pen rubberBand{PenStyle::Dot, 0, colour};
+    const Pen rubberBand = RubberBandPen();
     for (const std::unique_ptr<CKRsVt>& copy : gripDragCopies_)
         if (copy)
             (void)copy->DrawWithPen(ctx, Rop2::CopyPen, rubberBand, document_->RootGroup());
@@ -282,14 +285,16 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
         if (root.GetSelectedBoundingBox(selected))
             area.Add(selected);
     };
-    const auto modifiedAndRefreshed = [&] {
-        doc.SetModifiedFlag(1);
-        if (GripsEnabled())
-            RebuildGrips(1, 1);
-    };
 
-    const bool snapped = doc.Operations().LastSnapResult() != 0;
-    if (!cancel && snapped && gripDragState_ == 3) {
+    bool apply = cancel == 0 && HasSnapPoint() != 0;
+    // On-element snapping alone: a grip off an entity's centre is dragged
+    // only with its copy in hand.
+    if (GetSnapFlags() == SnapKind::OnElement && gripDragState_ < 3) {
+        const bool centre = !hitGrips_.empty() && (doc.grips[hitGrips_[0]].tag & kGripCentre);
+        if (HasSnapPoint() == 0 || (!centre && (gripDragCopies_.empty() || !gripDragCopies_[0])))
+            apply = false;
+    }
+    if (apply && gripDragState_ == 3) {
         // The selection dragged away from its grips.
         const tagDVT2D delta = point - gripDragStart_;
         takeSelection();
@@ -313,8 +318,8 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
             undo.EndRecord(1);
         }
         takeSelection();
-        modifiedAndRefreshed();
-    } else if (!cancel && snapped && (gripDragState_ == 1 || gripDragState_ == 2)) {
+        SetModifiedAndRefreshGrips(1);
+    } else if (apply && (gripDragState_ == 1 || gripDragState_ == 2)) {
         std::vector<int32_t> indices(hitEntities_.begin(), hitEntities_.end());
         std::vector<int32_t> numbers;
         for (uint32_t g : hitGrips_)
@@ -343,7 +348,7 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
                 if (changed) {
                     doc.lastInputPoint = point;
                     takeEntities();
-                    modifiedAndRefreshed();
+                    SetModifiedAndRefreshGrips(1);
                 }
             } else {
                 undo.EndRecord(0);
@@ -361,7 +366,7 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
             }
             takeSelection();
             undo.EndRecord(1);
-            modifiedAndRefreshed();
+            SetModifiedAndRefreshGrips(1);
         }
     }
 

@@ -7,6 +7,7 @@
 //   AppendEntitiesWithUndo           new entities under one undo record
 //   PickNearestElement               the line or construction line near a
 //                                    point
+//   SnapPointForOp                   a point snapped for the operation
 //   MoveCursorTo, WarpCursor         the mouse cursor onto a sheet point
 //   InvalidateDrawingRect, RedrawEntity   parts of the views
 //
@@ -16,6 +17,7 @@
 // y-down millimetres. Survey input is in metres of the survey frame.
 #include "operations/operate.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,7 @@
 #include "environment/evaluate_expression.h"
 #include "environment/option_values.h"
 #include "geometry/units.h"
+#include "operations/snap.h"
 
 namespace {
 
@@ -286,6 +289,21 @@ int VCKOperate::PickNearestElement(tagDVT2D point, tagDVT2D& segmentStart, tagDV
     return best;
 }
 
+int VCKOperate::SnapPointForOp(tagDVT2D source, tagDVT2D& out, int withFlags)
+{
+    const CFsDoc* active = docApp().active;
+    if (!document_ || !active || !active->HasLayerTable())
+        return 0;
+    const std::array<uint8_t, 255> layers = LayerVisibilityTable(active);
+    const CKRsVtGrp& root = *document_->RootGroup();
+    const auto mask = static_cast<uint32_t>(GetSnapFlags());
+    if (withFlags != 0)
+        return SnapPoint(root, mask, source, out, layers.data(), root.constructionShown, nullptr,
+                         pickTolerance_);
+    return SnapPointOnElement(root, mask, source, out, layers.data(), root.constructionShown,
+                              pickTolerance_);
+}
+
 void WarpCursor(ViewWindow& window, DcPoint client)
 {
     window.WarpCursor(client);
@@ -315,6 +333,7 @@ void VCKOperate::RedrawEntity(const CKRsVt* entity)
 {
     if (!view_ || !document_)
         return;
+    OnEntityRedraw(entity);
     view_->OnUpdate(kHintEntity, nullptr, entity);
     ForOtherViews(*document_, view_,
                   [&](CFsView& other) { other.OnUpdate(kHintEntity, nullptr, entity); });

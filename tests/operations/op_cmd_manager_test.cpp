@@ -2,8 +2,9 @@
 // against the table of ids written out as ranges by hand, creation and
 // installation (install ids, cursors, the last command, the Alt+Space
 // switch), an operation that installs another from its own Begin, command
-// routing (the current operation first, the manager's handlers next) and
-// the right button's context menu.
+// routing (the current operation first, the manager's handlers next), the
+// right button's context menu, the main band around a transient operation
+// and Alt+Space, Shift, and the grip requests of the document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include "entities/line.h"
 #include "entities/polyline.h"
 #include "operations/op_factory.h"
+#include "platform/recording_dc.h"
 #include "resources/command_table.h"
+#include "tests/operations/layered_bench.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
@@ -197,10 +200,12 @@ TEST(OperationManager, CreateOperationInstallsEachIdOfTheTable)
     MadeTable made;
     bench.Manager().UseFactoryTable(made.rows);
     const std::set<uint32_t> moveOrCopy = {33352, 33353, 33358, 33359, 33363, 33364, 33368, 33369};
+    const std::set<uint32_t> mirror = {33354, 33355, 33356, 33365, 33366, 33367};
     for (const FactoryRow& row : made.rows) {
         SCOPED_TRACE(row.command);
         bench.Frame().lastCommand = ID_ZOOM_ALL;
         AltSpaceSwitch = 1;
+        operationSwitches().movePreview = 1;
         ASSERT_EQ(bench.Manager().CreateOperation(row.command, 0), 1);
         EXPECT_EQ(bench.Manager().CurrentOperation(), row.command == 33451 ? 33457u : row.command);
         EXPECT_EQ(bench.Manager().DocumentCursor(), row.cursor);
@@ -209,8 +214,11 @@ TEST(OperationManager, CreateOperationInstallsEachIdOfTheTable)
                                                      : row.command;
         EXPECT_EQ(bench.Frame().lastCommand, last);
         EXPECT_EQ(AltSpaceSwitch, moveOrCopy.count(row.command) ? 0 : 1);
+        EXPECT_EQ(operationSwitches().movePreview,
+                  moveOrCopy.count(row.command) || mirror.count(row.command) ? 0 : 1);
     }
     AltSpaceSwitch = 0;
+    operationSwitches().movePreview = 0;
     // Each replaced operation was ended and deleted; the last one lives.
     EXPECT_EQ(made.lives.made, 156);
     EXPECT_EQ(made.lives.ended, 155);
@@ -627,4 +635,176 @@ TEST(OperationManager, TheTrackerStartsOnce)
     ASSERT_TRUE(doc.OnCmdMsg(ID_EDIT_TRACKER));
     EXPECT_EQ(made.lives.made, 1);
     EXPECT_EQ(bench.Manager().CurrentOperation(), uint32_t(ID_EDIT_TRACKER));
+}
+
+namespace {
+
+// Counts the drawings of its band and notes the Shift messages.
+class BandCounter : public VCKOperate {
+public:
+    int toggles = 0;
+    struct Shift {
+        uint32_t key;
+        int down;
+        CFsView* view;
+    };
+    std::vector<Shift> shifts;
+    int ToggleFeedback() override
+    {
+        ++toggles;
+        return VCKOperate::ToggleFeedback();
+    }
+    void OnShiftKey(uint32_t key, int down, CFsView* view) override
+    {
+        shifts.push_back({key, down, view});
+    }
+    void SetStep(int32_t step) { step_ = step; }
+    void SetBusy(int32_t busy) { busy_ = busy; }
+};
+
+std::unique_ptr<CKRsVt> GripLine(tagDVT2D a, tagDVT2D b)
+{
+    auto line = std::make_unique<CKRVLine>();
+    line->start = a;
+    line->end = b;
+    return line;
+}
+
+void ExpectBox(const DBox& box, const DBox& expected)
+{
+    EXPECT_EQ(box.minX, expected.minX);
+    EXPECT_EQ(box.minY, expected.minY);
+    EXPECT_EQ(box.maxX, expected.maxX);
+    EXPECT_EQ(box.maxY, expected.maxY);
+}
+
+} // namespace
+
+// The main operation's band is erased while a transient operation runs and
+// drawn again when that one ends.
+TEST(OperationManager, TheMainBandGivesWayToATransientOperation)
+{
+    OperationBench bench;
+    auto made = std::make_unique<BandCounter>();
+    BandCounter* main = made.get();
+    ASSERT_EQ(bench.Install(std::move(made), ID_INPUT_LINE), 1);
+    const int before = main->toggles;
+    ASSERT_EQ(bench.Install(std::make_unique<VCKOperate>(), ID_ZOOM_RECT, true), 1);
+    EXPECT_EQ(main->toggles, before + 1);
+    bench.Manager().EndTransientOperation();
+    EXPECT_EQ(main->toggles, before + 2);
+}
+
+// Alt+Space in the append switches its band off and on around the switch,
+// unless a handler of it is running.
+TEST(OperationManager, AltSpaceRedrawsTheAppendsBandAroundTheSwitch)
+{
+    struct Case {
+        uint32_t command;
+        int32_t busy;
+        int toggles;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {ID_INPUT_DXF, 0, 2, 1},
+        {ID_INPUT_DXF, 1, 0, 1},
+        {ID_INPUT_LINE, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " busy " << c.busy);
+        OperationBench bench;
+        auto made = std::make_unique<BandCounter>();
+        BandCounter* op = made.get();
+        ASSERT_EQ(bench.Install(std::move(made), c.command), 1);
+        op->SetStep(1);
+        op->SetBusy(c.busy);
+        const int before = op->toggles;
+        AltSpaceSwitch = 0;
+        RecordingDC dc;
+        bench.Manager().OnAltSpace(dc);
+        EXPECT_EQ(op->toggles - before, c.toggles);
+        EXPECT_EQ(AltSpaceSwitch, c.after);
+        AltSpaceSwitch = 0;
+    }
+}
+
+TEST(OperationManager, ShiftFromTheViewReachesTheCurrentOperation)
+{
+    OperationBench bench;
+    auto made = std::make_unique<BandCounter>();
+    BandCounter* op = made.get();
+    ASSERT_EQ(bench.Install(std::move(made), ID_INPUT_LINE), 1);
+    EXPECT_EQ(bench.View().OnShiftKey(MK_SHIFT, 1), 1);
+    EXPECT_EQ(bench.View().OnShiftKey(MK_SHIFT, 0), 1);
+    ASSERT_EQ(op->shifts.size(), 2u);
+    EXPECT_EQ(op->shifts[0].key, 16u);
+    EXPECT_EQ(op->shifts[0].down, 1);
+    EXPECT_EQ(op->shifts[0].view, &bench.View());
+    EXPECT_EQ(op->shifts[1].down, 0);
+}
+
+// The document's grip requests go to the current operation: a line from
+// (10, 10) to (50, 10) has grips at x 10, 30 and 50, boxed 6 mm each way
+// together with the sheet origin.
+TEST(OperationManager, GripRequestsReachTheCurrentOperation)
+{
+    LayeredBench scene(std::make_unique<VCKOperate>());
+    CFsDoc& doc = scene.Doc();
+    COpCmdManager& manager = scene.bench->Manager();
+    ASSERT_EQ(doc.SelectEntity(scene.Add(GripLine({10, 10}, {50, 10}))), 1);
+    EXPECT_FALSE(manager.OperationGripBox().has_value());
+
+    scene.Frame().viewUpdates.clear();
+    manager.ShowSelectionGrips();
+    EXPECT_EQ(doc.grips.size(), 3u);
+    ASSERT_EQ(scene.Frame().viewUpdates.size(), 1u);
+    EXPECT_EQ(scene.Frame().viewUpdates[0].hint, 0x10007);
+    ASSERT_TRUE(scene.Frame().viewUpdates[0].box.has_value());
+    ExpectBox(*scene.Frame().viewUpdates[0].box, {0, 0, 56, 16});
+    ASSERT_TRUE(manager.OperationGripBox().has_value());
+    ExpectBox(*manager.OperationGripBox(), {0, 0, 56, 16});
+
+    manager.ClearOperationGrips();
+    EXPECT_TRUE(doc.grips.empty());
+    EXPECT_FALSE(manager.OperationGripBox().has_value());
+
+    manager.RebuildOperationGrips();
+    EXPECT_EQ(doc.grips.size(), 3u);
+}
+
+// Installing the object or crossing selection builds the grips and
+// redraws the selection with them.
+TEST(OperationManager, TheSelectionOperationsShowTheGripsWhenInstalled)
+{
+    struct Case {
+        uint32_t command;
+        int32_t dynamicDrag;
+        size_t grips;
+        std::optional<DBox> redrawn; // hint 1
+    };
+    const Case cases[] = {
+        {ID_SELECT_OBJECT, 1, 3, DBox{0, 0, 56, 16}},
+        {ID_SELECT_CROSS, 1, 3, DBox{0, 0, 56, 16}},
+        {ID_SELECT_OBJECT, 0, 0, DBox{10, 10, 50, 10}},
+        {ID_INPUT_LINE, 1, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " grips on " << c.dynamicDrag);
+        LayeredBench scene(std::make_unique<VCKOperate>());
+        CFsDoc& doc = scene.Doc();
+        ASSERT_EQ(doc.SelectEntity(scene.Add(GripLine({10, 10}, {50, 10}))), 1);
+        Options().General.dynamicDrag = c.dynamicDrag;
+        scene.Frame().viewUpdates.clear();
+        ASSERT_EQ(scene.bench->Install(std::make_unique<VCKOperate>(), c.command), 1);
+        EXPECT_EQ(doc.grips.size(), c.grips);
+        std::optional<DBox> redrawn;
+        for (const auto& update : scene.Frame().viewUpdates)
+            if (update.hint == 1) {
+                ASSERT_TRUE(update.box.has_value());
+                redrawn = update.box;
+            }
+        ASSERT_EQ(redrawn.has_value(), c.redrawn.has_value());
+        if (redrawn)
+            ExpectBox(*redrawn, *c.redrawn);
+    }
 }

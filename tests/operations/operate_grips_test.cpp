@@ -48,6 +48,32 @@ public:
     const std::vector<uint32_t>& HitEntities() const { return hitEntities_; }
     size_t CopyCount() const { return gripDragCopies_.size(); }
     const CKRsVt* Copy(size_t i) const { return gripDragCopies_[i].get(); }
+    void DropCopy(size_t i) { gripDragCopies_[i].reset(); }
+
+    int forces = 0;
+    int ForcesGripDisplay() override { return forces; }
+    std::vector<const CKRsVt*> redrawn;
+    void OnEntityRedraw(const CKRsVt* entity) override { redrawn.push_back(entity); }
+};
+
+// A client context that hands what it recorded to `sink` when it goes.
+class SinkDC : public RecordingDC {
+public:
+    SinkDC(std::vector<DcRecord>& sink, const DeviceCaps& caps) : RecordingDC(caps), sink_(sink) {}
+    ~SinkDC() override { sink_.insert(sink_.end(), records().begin(), records().end()); }
+
+private:
+    std::vector<DcRecord>& sink_;
+};
+
+// A window whose client contexts are kept for the test.
+class CapturingWindow : public RecordingViewWindow {
+public:
+    mutable std::vector<DcRecord> drawn;
+    std::unique_ptr<DeviceContext> ClientDC() const override
+    {
+        return std::make_unique<SinkDC>(drawn, ScreenCaps());
+    }
 };
 
 std::unique_ptr<CKRsVt> Line(tagDVT2D a, tagDVT2D b)
@@ -404,4 +430,178 @@ TEST(Grips, RebuildingRedrawsTheGripBoxesWithTheSheetOrigin)
     EXPECT_TRUE(s.Doc().grips.empty());
     ASSERT_EQ(window.invalidations.size(), 1u);
     EXPECT_EQ(window.invalidations[0].rect, (DcRect{-1, 49, 113, 83}));
+}
+
+TEST(Grips, TheGripBoundsTakeInTheDraggedCopies)
+{
+    struct Case {
+        const char* what;
+        bool dragged;
+        int32_t dynamicDrag;
+        DBox bounds;
+    };
+    // The grips of (10, 10)–(50, 10) at 6 mm each way with the origin, and
+    // the copy dragged by its end to (80, 40).
+    const Case cases[] = {
+        {"idle", false, 1, {0, 0, 56, 16}},
+        {"dragged", true, 1, {0, 0, 80, 40}},
+        {"switched off", false, 0, DBox::Empty()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GripScene s;
+        (void)s.Select(List(Line({10, 10}, {50, 10})));
+        if (c.dragged) {
+            s.op->Press({50, 10});
+            s.op->DragTo({80, 40});
+        }
+        Options().General.dynamicDrag = c.dynamicDrag;
+        DBox bounds = DBox::Zero();
+        EXPECT_EQ(s.op->GetGripBounds(bounds), 1);
+        EXPECT_EQ(bounds.minX, c.bounds.minX);
+        EXPECT_EQ(bounds.minY, c.bounds.minY);
+        EXPECT_EQ(bounds.maxX, c.bounds.maxX);
+        EXPECT_EQ(bounds.maxY, c.bounds.maxY);
+    }
+}
+
+TEST(Grips, MarkingTheDocumentModifiedRebuildsTheGrips)
+{
+    GripScene s;
+    const int32_t index = s.scene->Add(Line({10, 10}, {50, 10}));
+    ASSERT_EQ(s.Doc().SelectEntity(index), 1);
+    ASSERT_TRUE(s.Doc().grips.empty());
+    s.op->SetModifiedAndRefreshGrips(1);
+    EXPECT_EQ(s.Doc().IsModified(), 1);
+    EXPECT_EQ(s.Doc().grips.size(), 3u);
+}
+
+// Forced grips are built for the first entities allowed even beyond the
+// count; those after the first are shown but neither drawn nor pressed.
+TEST(Grips, ForcedGripsOfLaterEntitiesAreOnlyShown)
+{
+    struct Case {
+        const char* what;
+        int forces;
+        int32_t most;
+        std::vector<int32_t> tags;
+    };
+    const Case cases[] = {
+        {"three of two, forced", 1, 2, {2, 1, 1, 0x302, 0x301, 0x301}},
+        {"three of two", 0, 2, {}},
+        {"three of five, forced", 1, 5, {2, 1, 1, 0x302, 0x301, 0x301, 0x302, 0x301, 0x301}},
+        {"three of five", 0, 5, {2, 1, 1, 2, 1, 1, 2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GripScene s;
+        s.op->forces = c.forces;
+        Options().General.dragPointEntityMax = c.most;
+        (void)s.Select(List(Line({10, 10}, {50, 10}), Line({10, 30}, {50, 30})));
+        (void)s.Select(List(Line({10, 50}, {50, 50})));
+        std::vector<int32_t> tags;
+        for (const tagDVT2DMN& grip : s.Doc().grips)
+            tags.push_back(static_cast<int32_t>(grip.tag));
+        EXPECT_EQ(tags, c.tags);
+        s.op->Press({10, 30}); // the second line's start
+        EXPECT_EQ(s.op->State(), c.tags.size() > 3 && c.forces == 0 ? 1 : 0);
+    }
+}
+
+// With on-element snapping alone a grip off the centre is applied only
+// with its copy; the centre grip needs none.
+TEST(Grips, OnElementSnappingAloneNeedsTheDraggedCopy)
+{
+    struct Case {
+        const char* what;
+        int32_t kinds;
+        tagDVT2D pressed;
+        bool copyLost;
+        std::vector<tagDVT2D> shape;
+    };
+    const Case cases[] = {
+        {"end, copy lost", 0x10, {50, 10}, true, {{10, 10}, {50, 10}}},
+        {"end, copy kept", 0x10, {50, 10}, false, {{10, 10}, {70, 30}}},
+        {"end, copy lost, every kind", 0x2F, {50, 10}, true, {{10, 10}, {70, 30}}},
+        {"centre, copy lost", 0x10, {30, 10}, true, {{50, 30}, {90, 30}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GripScene s;
+        Options().PointMode.on = 1;
+        Options().PointMode.kinds = c.kinds;
+        const EntityId id = s.Select(List(Line({10, 10}, {50, 10})))[0];
+        s.op->Press(c.pressed);
+        ASSERT_EQ(s.op->State(), 1);
+        s.op->DragTo({70, 30});
+        if (c.copyLost)
+            s.op->DropCopy(0);
+        s.scene->bench->Manager().lastSnapResult = 1;
+        s.op->DragGrips({70, 30}, 0, 0);
+        EXPECT_EQ(Shape(s.ById(id)), c.shape);
+        EXPECT_EQ(s.op->State(), 0);
+    }
+}
+
+TEST(Grips, DrawnOntoAClientContextOfTheView)
+{
+    GripScene s;
+    (void)s.Select(List(Line({10, 10}, {50, 10})));
+    CapturingWindow window;
+    window.client = OperationBench::kClient;
+    {
+        CFsView view(s.Doc(), window);
+        view.OnInitialUpdate();
+        s.op->SetView(&view);
+        EXPECT_EQ(s.op->DrawGrips(), 1);
+        s.op->SetView(nullptr);
+    }
+    // Client points: x 2 a millimetre, y 50 + 2 a millimetre.
+    const std::vector<std::vector<DcPoint>> expected{
+        {{57, 67}, {63, 73}},                         // centre (30, 10)
+        {{14, 64}, {26, 76}},  {{15, 65}, {25, 75}},  // (10, 10)
+        {{94, 64}, {106, 76}}, {{95, 65}, {105, 75}}, // (50, 10)
+    };
+    std::vector<std::vector<DcPoint>> drawn;
+    for (const DcRecord& r : window.drawn) {
+        EXPECT_EQ(r.kind, DcRecord::Kind::Rectangle);
+        EXPECT_EQ(r.rop2, Rop2::CopyPen);
+        EXPECT_EQ(r.pen.style, PenStyle::Solid);
+        drawn.push_back(r.points);
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(s.op->DrawGrips(), 1); // without a view
+}
+
+TEST(Grips, ARedrawnEntityIsAnnouncedFirst)
+{
+    GripScene s;
+    const int32_t index = s.scene->Add(Line({10, 10}, {50, 10}));
+    const CKRsVt* line = s.Root().At(index);
+    s.op->RedrawEntity(line);
+    EXPECT_EQ(s.op->redrawn, std::vector<const CKRsVt*>{line});
+    s.op->SetView(nullptr);
+    s.op->RedrawEntity(line);
+    EXPECT_EQ(s.op->redrawn.size(), 1u);
+}
+
+// The operation replaced, the views redraw where its grips were.
+TEST(Grips, AnEndedOperationRedrawsTheGripBox)
+{
+    GripScene s;
+    (void)s.Select(List(Line({10, 10}, {50, 10})));
+    HeadlessDocumentFrame& frame = s.scene->Frame();
+    frame.viewUpdates.clear();
+    ASSERT_EQ(s.scene->bench->Install(std::make_unique<VCKOperate>(), LayeredBench::kCommand), 1);
+    s.op = nullptr;
+    bool found = false;
+    for (const auto& update : frame.viewUpdates)
+        if (update.hint == 0x20007 && update.box) {
+            found = true;
+            EXPECT_EQ(update.box->minX, 0);
+            EXPECT_EQ(update.box->minY, 0);
+            EXPECT_EQ(update.box->maxX, 56);
+            EXPECT_EQ(update.box->maxY, 16);
+        }
+    EXPECT_TRUE(found);
 }

@@ -545,13 +545,16 @@ TEST(OperateProtocol, PressedGripsOfTheSelectOperationsAreTheViewsToDraw)
             ASSERT_GT(doc.RootGroup()->AppendEntity(std::make_unique<CKRVLine>(), 1), 0);
             doc.selection.UpdateEntity(*doc.RootGroup()->At(i), uint32_t(i), 0);
         }
-        if (k.grips)
-            doc.grips.push_back({});
         auto made = std::make_unique<GripHolder>();
         GripHolder* op = made.get();
         op->forces = k.forces;
-        op->PressGrips(k.pressed);
         ASSERT_EQ(bench.Install(std::move(made), k.command), 1);
+        // Installing a selection operation rebuilds the grips and drops any
+        // press: the grips and the press are set afterwards.
+        doc.grips.clear();
+        if (k.grips)
+            doc.grips.push_back({});
+        op->PressGrips(k.pressed);
         op->SetView(&bench.View());
         EXPECT_EQ(op->ToggleFeedback(), 1);
         EXPECT_EQ(op->passes, std::vector<int32_t>{k.viewDraws ? 3 : 0});
