@@ -22,6 +22,7 @@
 #include "entities/polyline.h"
 #include "environment/option_values.h"
 #include "operations/snap.h"
+#include "tests/support/entity_makers.h"
 #include "tests/support/expect_point.h"
 
 namespace {
@@ -30,78 +31,51 @@ using namespace snap_kind;
 
 const double kR2 = std::sqrt(0.5);
 
+// The tables own their entities: the shared test makers' entities, cloned.
 std::unique_ptr<CKRsVt> Line(tagDVT2D a, tagDVT2D b, int32_t layer = 0)
 {
-    auto l = std::make_unique<CKRVLine>();
-    l->start = a;
-    l->end = b;
+    const auto l = MakeLine(a, b);
     l->layer = layer;
-    return l;
+    return l->Clone();
 }
 
 std::unique_ptr<CKRsVt> Guide(tagDVT2D a, tagDVT2D b)
 {
-    auto l = std::make_unique<CKRVCline>();
-    l->first = a;
-    l->second = b;
-    return l;
+    return MakeCline(a, b)->Clone();
 }
 
 std::unique_ptr<CKRsVt> Circle(tagDVT2D c, double r)
 {
-    auto e = std::make_unique<CKRVCircle>();
-    e->centre = c;
-    e->radius = r;
-    return e;
+    return MakeCircle(c, r)->Clone();
 }
 
 // Direction 0: counter-clockwise on the sheet from start to end.
 std::unique_ptr<CKRsVt> Arc(tagDVT2D c, double r, tagDVT2D s, tagDVT2D e, int32_t direction)
 {
-    auto a = std::make_unique<CKRVArc>();
-    a->centre = c;
-    a->radius = r;
-    a->start = s;
-    a->end = e;
-    a->direction = direction;
-    return a;
+    return MakeArc(c, r, s, e, direction)->Clone();
 }
 
 std::unique_ptr<CKRsVt> Oval(tagDVT2D c, double a, double b)
 {
-    auto e = std::make_unique<CKRVOval>();
-    e->centre = c;
-    e->a = a;
-    e->b = b;
-    return e;
+    return MakeOval(c, a, b, 0)->Clone();
 }
 
 std::unique_ptr<CKRsVt> Earc(tagDVT2D c, double a, double b, tagDVT2D s, tagDVT2D e,
                              int32_t direction)
 {
-    auto x = std::make_unique<CKRVEarc>();
-    x->centre = c;
-    x->a = a;
-    x->b = b;
-    x->start = s;
-    x->end = e;
-    x->direction = direction;
-    return x;
+    return MakeEarc(c, a, b, 0, s, e, direction)->Clone();
 }
 
-std::unique_ptr<CKRVPolyLine> Poly(std::vector<tagDVT2D> v, bool closed)
+std::unique_ptr<CKRsVt> Poly(std::vector<tagDVT2D> v, bool closed)
 {
-    auto p = std::make_unique<CKRVPolyLine>();
-    p->vertices = std::move(v);
-    p->open = closed ? 0 : 1;
-    return p;
+    return MakePolyline(std::move(v), closed)->Clone();
 }
 
 // The spline through collinear points is their line.
 std::unique_ptr<CKRsVt> Spline(std::vector<tagDVT2D> v)
 {
     auto s = std::make_unique<CKRVNurbs>();
-    const auto path = Poly(std::move(v), false);
+    const auto path = MakePolyline(std::move(v), false);
     if (s->SetFromPolyLine(*path) <= 0)
         ADD_FAILURE() << "spline not built";
     return s;
