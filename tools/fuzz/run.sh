@@ -6,7 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seeds="${TM_FUZZ_SEEDS:-$PWD/build/fuzz-seeds}"
 
+# Line tables are all a crash report needs; full debug information made the
+# heavy files a sixth slower to compile.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DTM_FUZZ=ON -DTM_BUILD_TESTS=OFF -DTM_BUILD_BENCH=OFF -DTM_BUILD_APP=OFF >/dev/null
 mapfile -t fuzzers < build/fuzz/tools/fuzz/fuzzers.txt
 if ((${#fuzzers[@]} == 0)); then
