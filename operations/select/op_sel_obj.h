@@ -1,0 +1,33 @@
+// Object selection: a click picks the entity under the cursor, a drag
+// picks the entities wholly inside its window. A plain gesture replaces
+// the selection, Shift adds to it and Ctrl toggles what it hits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "operations/operate.h"
+
+class VCKOpSelObj : public VCKOperate {
+public:
+    std::u16string GetTitle() const override;
+    std::u16string GetKeyInPrompt() const override;
+    std::u16string GetStatusPrompt() const override;
+    int DrawFeedback(CKDrawContext& ctx) override;
+    int OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
+    int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;
+    int OnTrackMove(uint32_t flags, DcPoint point, CFsView* view) override;
+    int OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
+    // The free cursor point: a pick is never pulled onto a snap point.
+    int32_t GetStepPickKind() override { return 1; }
+
+    // A gesture from `first` to `second` (sheet mm) with the keys held,
+    // against the document's root group; 1 when the selection changed.
+    int SelectBetween(tagDVT2D first, tagDVT2D second, uint32_t keys);
+
+private:
+    tagDVT2D first_{};
+    tagDVT2D current_{};
+};
+
+std::unique_ptr<VCKOperate> MakeSelObj(uint32_t command);
