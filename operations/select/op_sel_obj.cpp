@@ -4,8 +4,13 @@
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
+#include "operations/op_cmd_manager.h"
 
 namespace {
+
+constexpr int32_t kModeCombo = 101;
+constexpr int32_t kFilterCheck = 126;
+constexpr int32_t kFilterButton = 127;
 
 // A gesture shorter than half the pick tolerance is a click.
 bool isClick(tagDVT2D a, tagDVT2D b, double tolerance)
@@ -30,6 +35,16 @@ std::u16string VCKOpSelObj::GetKeyInPrompt() const
 std::u16string VCKOpSelObj::GetStatusPrompt() const
 {
     return step_ == 0 ? u"ゾーン1点目を指定してください。" : u"ゾーン2点目を指定してください。";
+}
+
+std::vector<int32_t> VCKOpSelObj::GetOptionControls() const
+{
+    const auto* manager =
+        document_ ? dynamic_cast<const COpCmdManager*>(&document_->Operations()) : nullptr;
+    const VCKOperate* current = manager ? manager->CurrentOp() : nullptr;
+    if (document_ && document_->vectorMode && current && !current->GetTitle().empty())
+        return {kModeCombo, kFilterCheck, kFilterButton};
+    return {kModeCombo};
 }
 
 int VCKOpSelObj::DrawFeedback(CKDrawContext& ctx)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "operations/operate.h"
 
@@ -13,6 +14,9 @@ public:
     std::u16string GetTitle() const override;
     std::u16string GetKeyInPrompt() const override;
     std::u16string GetStatusPrompt() const override;
+    // The selection filter's check box and button join the coordinate mode
+    // in vector mode under a titled operation.
+    std::vector<int32_t> GetOptionControls() const override;
     int DrawFeedback(CKDrawContext& ctx) override;
     int OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;

@@ -125,6 +125,10 @@ TEST_F(SelObjTest, PromptsFollowTheStepAndTheRightButtonCancels)
     VCKOperate& op = *bench.Manager().MainOperation();
     EXPECT_EQ(op.GetTitle(), u"オブジェクト選択");
     EXPECT_EQ(op.GetKeyInPrompt(), u"1点目指定");
+    EXPECT_EQ(op.GetOptionControls(), (std::vector<int32_t>{101, 126, 127}));
+    bench.Document().vectorMode = 0;
+    EXPECT_EQ(op.GetOptionControls(), (std::vector<int32_t>{101}));
+    bench.Document().vectorMode = 1;
     bench.Run(std::vector<BenchRow>{{.input = BenchInput::LeftDown, .at = Mm(10, 10)},
                                     {.input = BenchInput::Move, .at = Mm(70, 50)}});
     EXPECT_EQ(op.GetStep(), 1);
