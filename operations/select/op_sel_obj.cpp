@@ -114,6 +114,37 @@ int VCKOpSelObj::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
     return 1;
 }
 
+int VCKOpSelObj::OnEnterKey(CFsView* view)
+{
+    tagDVT2D typed{};
+    if (ReadKeyInPoint(typed) != 0)
+        return 0;
+    (void)ToggleFeedback();
+    view_ = view;
+    if (step_ == 0) {
+        step_ = 1;
+        first_ = current_ = typed;
+        if (document_)
+            document_->lastInputPoint = typed;
+    } else {
+        step_ = 0;
+        current_ = typed;
+        CKRsVtGrp* root = document_ ? document_->RootGroup() : nullptr;
+        if (root && document_->vectorMode && root->Count() > 0) {
+            (void)document_->ClearSelection(0);
+            const bool click = isClick(first_, current_, pickTolerance_);
+            const int changed =
+                click ? root->SelectAtPoint(current_, pickTolerance_, 0, &document_->selection)
+                      : root->SelectInRect(first_, current_, 0, &document_->selection);
+            if (changed || !click)
+                documentFrame().UpdateAllViews(*document_, 0, nullptr);
+        }
+    }
+    (void)ToggleFeedback();
+    UpdatePrompt(1);
+    return 1;
+}
+
 int VCKOpSelObj::SelectBetween(tagDVT2D first, tagDVT2D second, uint32_t keys)
 {
     CKRsVtGrp& root = *document_->RootGroup();

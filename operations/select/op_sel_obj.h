@@ -22,6 +22,9 @@ public:
     int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnTrackMove(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
+    // A typed point is the first or second corner; the second always
+    // replaces the selection. A line that does not read is not taken.
+    int OnEnterKey(CFsView* view) override;
     // The free cursor point: a pick is never pulled onto a snap point.
     int32_t GetStepPickKind() override { return 1; }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "entities/line.h"
@@ -140,6 +141,32 @@ TEST_F(SelObjTest, PromptsFollowTheStepAndTheRightButtonCancels)
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_EQ(Selected(), 0u);
     EXPECT_EQ(bench.Ui().statusText(), u"ゾーン1点目を指定してください。");
+}
+
+// Typed corners count up from the sheet's bottom edge.
+TEST_F(SelObjTest, TypedPointsPickByClickOrWindow)
+{
+    ASSERT_EQ(bench.Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
+    VCKOperate& op = *bench.Manager().MainOperation();
+    const double height = bench.Document().SheetHeightMm();
+    const auto type = [&](std::u16string text) {
+        bench.Run(std::vector<BenchRow>{{.input = BenchInput::Typed, .text = std::move(text)}});
+    };
+    const auto typeAt = [&](int x, int y) {
+        const std::string text = std::to_string(x) + "," + std::to_string(int(height) - y);
+        type(std::u16string(text.begin(), text.end()));
+    };
+    typeAt(10, 10);
+    EXPECT_EQ(op.GetStep(), 1);
+    typeAt(70, 30);
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(Selected(), A);
+    typeAt(40, 40);
+    typeAt(40, 40);
+    EXPECT_EQ(Selected(), B);
+    type(u"forty");
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(Selected(), B);
 }
 
 } // namespace
