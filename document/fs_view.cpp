@@ -330,6 +330,9 @@ int CFsView::UpdateScrollSizes()
 void CFsView::OnUpdate(int hint, const DBox* box, const CKRsVt* entity)
 {
     const auto invalidateBox = [&](const DBox& b, int32_t grow) {
+        // An empty box (nothing selected, no grips) covers no pixel.
+        if (b.minX > b.maxX || b.minY > b.maxY)
+            return;
         RecordingDC client(window_.ScreenCaps());
         OnPrepareDC(client);
         (void)BuildDrawContext(client, ctx_);

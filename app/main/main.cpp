@@ -19,6 +19,7 @@
 #include "environment/startup_settings.h"
 #include "environment/work_files.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/select/select_factory.h"
 #include "platform/qt_font.h"
 #include "platform/qt_ui.h"
 #include "raster/io/tileio.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     const QtFontFamilies fontFamilies;
     (void)installScreenFontFamilies(&fontFamilies);
     (void)installDocumentFrame(&documentFrame);
-    (void)installOperationFactory(MakeOperationManager); // every document gets its manager
+    (void)installOperationFactory(MakeProgramOperationManager); // every document gets its manager
     QtDialogHost dialogs(&frame);
     (void)installDialogHost(&dialogs);
 

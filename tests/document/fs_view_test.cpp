@@ -242,6 +242,16 @@ TEST_F(FsView, UpdateHintsInvalidateTheirBoxes)
     EXPECT_FALSE(window.invalidations[4].rect.has_value());
 }
 
+// An empty box, as a redraw of nothing selected sends, invalidates nothing.
+TEST_F(FsView, EmptyUpdateBoxInvalidatesNothing)
+{
+    zoomTo(2.0);
+    window.invalidations.clear();
+    const DBox empty = DBox::Empty();
+    view->OnUpdate(HINT_BOX, &empty);
+    EXPECT_TRUE(window.invalidations.empty());
+}
+
 // Beyond the 32-bit range the scroll sizes refuse with message 50200 and
 // a zoom step keeps the zoom it had; under 2 units they refuse silently.
 TEST_F(FsView, ScrollSizesRefuseBeyondTheRange)

@@ -1,0 +1,14 @@
+// The operation factory with the selection operations' makers filled in,
+// and the manager the program installs for every document.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "operations/op_factory.h"
+
+class CFsDoc;
+class DocumentOperations;
+
+std::span<const FactoryRow> ProgramFactoryTable();
+std::unique_ptr<DocumentOperations> MakeProgramOperationManager(CFsDoc& document);
