@@ -1,5 +1,8 @@
 #include "app/main_menu.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -125,20 +128,27 @@ void AddMenuItems(QMenu& menu, std::span<const MenuItem> items,
 {
     for (const MenuItem& item : items) {
         if (!item.items.empty()) {
-            QMenu* sub = menu.addMenu(toQString(item.text));
+            auto sub = std::make_unique<QMenu>(toQString(item.text), &menu);
             AddMenuItems(*sub, item.items, onCommand);
+            const QList<QAction*> actions = sub->actions();
+            if (std::any_of(actions.begin(), actions.end(),
+                            [](const QAction* a) { return !a->isSeparator(); }))
+                menu.addMenu(sub.release());
             continue;
         }
         if (item.command == 0) {
-            menu.addSeparator();
+            menu.addSeparator(); // the menu hides doubled and trailing ones
             continue;
         }
+        // A command the table does not name is not built yet: no blank item.
         const CommandRow* row = FindCommand(item.command);
-        QAction* action = menu.addAction(row ? toQString(row->menuText) : QString());
+        if (!row || row->menuText.empty())
+            continue;
+        QAction* action = menu.addAction(toQString(row->menuText));
         action->setData(item.command);
-        if (row && !row->prompt.empty())
+        if (!row->prompt.empty())
             action->setStatusTip(toQString(row->prompt));
-        if (row && !row->tip.empty())
+        if (!row->tip.empty())
             action->setToolTip(toQString(row->tip));
         const uint32_t command = item.command;
         QObject::connect(action, &QAction::triggered, action,

@@ -122,17 +122,18 @@ TEST_F(ContextMenuTest, OpensOnlyWhenTheOperationDeclinesTheClick)
         }
         // It opens where the click was.
         EXPECT_LT((popup->pos() - viewport->mapToGlobal(QPoint(120, 90))).manhattanLength(), 2);
-        // The chosen command goes to the frame's routing.
-        QAction* line = nullptr;
-        for (QAction* action : popup->findChildren<QAction*>())
-            if (action->data().toUInt() == ID_INPUT_LINE)
-                line = action;
-        ASSERT_NE(line, nullptr);
-        ASSERT_TRUE(line->isEnabled());
+        // A chosen command, besides the repeat, goes to the frame's routing.
+        QAction* chosen = nullptr;
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            const uint32_t command = action->data().toUInt();
+            if (!chosen && command != 0 && command != ID_MODIFY_AREA && action->isEnabled())
+                chosen = action;
+        }
+        ASSERT_NE(chosen, nullptr);
         const size_t posted = frame.posted.size();
-        line->trigger();
+        chosen->trigger();
         ASSERT_EQ(frame.posted.size(), posted + 1);
-        EXPECT_EQ(frame.posted.back(), uint32_t(ID_INPUT_LINE));
+        EXPECT_EQ(frame.posted.back(), chosen->data().toUInt());
         closePopup();
     }
 }
@@ -187,4 +188,34 @@ TEST_F(ContextMenuTest, TheManagersRulesAndHandlersReachTheMainFrame)
     // Raster selection by the command, through the frame's routing.
     EXPECT_TRUE(mainFrame->OnCommand(ID_SELECT_RSMODE));
     EXPECT_EQ(document.vectorMode, 0);
+}
+
+// A built menu shows no blank item: commands the table does not name yet
+// are left out, and a submenu left with none is not shown.
+TEST(ContextMenus, BuiltMenusHoldNoBlankItems)
+{
+    TestApplication();
+    const auto blanks = [](auto&& self, const QMenu& menu) -> int {
+        int count = 0;
+        for (const QAction* a : menu.actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->text().isEmpty())
+                ++count;
+            if (a->menu()) {
+                EXPECT_FALSE(a->menu()->actions().isEmpty()) << a->text().toStdString();
+                count += self(self, *a->menu());
+            }
+        }
+        return count;
+    };
+    for (const int32_t menu : {103, 104, 105, 106}) {
+        SCOPED_TRACE(menu);
+        QMenu popup;
+        ASSERT_TRUE(BuildContextMenu(popup, menu, 0, u"", [](uint32_t) {}));
+        EXPECT_EQ(blanks(blanks, popup), 0);
+        // Undo heads every menu; the table names it.
+        ASSERT_FALSE(popup.actions().isEmpty());
+        EXPECT_EQ(CommandOf(*popup.actions().front()), uint32_t(ID_EDIT_UNDO));
+    }
 }
