@@ -49,7 +49,7 @@ int NearestOver(const CKRsVtGrp& group, PointQuery query, tagDVT2D p, Include in
 
 int CKRsVtGrp::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     if (!doc)
         return 0;
     double best = 3.4e38;
@@ -77,7 +77,7 @@ int CKRsVtGrp::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& d
 int CKRsVtGrp::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                             double& dist2) const
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     if (!doc)
         return 0;
     auto shown = [doc](const CKRsVt& e) { return SnapLayerShown(*doc, e.layer); };
@@ -87,7 +87,7 @@ int CKRsVtGrp::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest
 int CKRsVtGrp::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                                double& dist2) const
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     if (!doc)
         return 0;
     auto shown = [doc](const CKRsVt& e) { return SnapLayerShown(*doc, e.layer); };
@@ -98,7 +98,7 @@ int CKRsVtGrp::NearestMemberPoint(tagDVT2D p, int members, const CKRsVt*& entity
                                   double& dist2) const
 {
     entity = nullptr;
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     if (!doc)
         return 0;
     auto takesPart = [doc, members](const CKRsVt& e) {

@@ -99,7 +99,7 @@ int32_t CKRsVtGrp::CollectHitEntitiesIndexed(tagDVT2D p, double tolerance,
 int CKRsVtGrp::PickNearestVisible(tagDVT2D p, double tolerance, CKRsVt*& out, int kind) const
 {
     out = nullptr;
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     if (!doc)
         return 0;
     double best = 3.4e38;

@@ -176,7 +176,7 @@ int CKRsVtGrp::PassesSelectionFilter(const CKRsVt& e) const
     if (filter.layerEnabled) {
         if (filter.layerByIndex)
             return Contains(filter.layerIndices, e.layer) ? 1 : 0;
-        const VectorDocumentServices* doc = ActiveVectorDocument();
+        const VectorDocumentServices* doc = VectorDocumentOf(this);
         const std::u16string name = Upper(doc ? doc->LayerName(e.layer) : std::u16string());
         for (const std::u16string& wanted : filter.layerNames)
             if (name.find(Upper(wanted)) != std::u16string::npos)
@@ -199,7 +199,7 @@ int CKRsVtGrp::SelectAtPoint(tagDVT2D p, double tolerance, int toggle, CKSelecti
 
 int CKRsVtGrp::SelectInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record)
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     const Rect rect(p1, p2);
     bool changed = false;
     for (int32_t i = 0; i < Count(); ++i) {
@@ -218,7 +218,7 @@ int CKRsVtGrp::SelectInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* r
 int CKRsVtGrp::SelectCrossingSegment(tagDVT2D p, tagDVT2D q, int toggle, CKSelection* record,
                                      int forceFilter)
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     const bool useFilter = SelectionFilterSwitch == 1 || forceFilter;
     bool changed = false;
     for (int32_t i = 0; i < Count(); ++i)
@@ -229,7 +229,7 @@ int CKRsVtGrp::SelectCrossingSegment(tagDVT2D p, tagDVT2D q, int toggle, CKSelec
 
 int CKRsVtGrp::SelectTextInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record)
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     const Rect rect(p1, p2);
     bool changed = false;
     for (int32_t i = 0; i < Count(); ++i) {
@@ -254,7 +254,7 @@ int CKRsVtGrp::SelectTextInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelectio
 
 int CKRsVtGrp::SelectSpecklesInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record)
 {
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     const Rect rect(p1, p2);
     bool changed = false;
     for (int32_t i = 0; i < Count(); ++i) {
@@ -275,7 +275,7 @@ int CKRsVtGrp::SelectAll(int deselect, CKSelection* record)
         record->Empty();
     if (Count() == 0)
         return 0;
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     for (int32_t i = 0; i < Count(); ++i) {
         CKRsVt& e = *At(i);
         if (!IsShown(*this, doc, e))
@@ -299,7 +299,7 @@ int CKRsVtGrp::SelectAllDrawable(CKSelection* record)
         record->Empty();
     if (Count() == 0)
         return 0;
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     for (int32_t i = 0; i < Count(); ++i) {
         CKRsVt& e = *At(i);
         const bool take = e.GetType() != kTypeText && !IsGrouped(e) && IsShown(*this, doc, e);
@@ -316,7 +316,7 @@ int CKRsVtGrp::SelectAllSpeckles(CKSelection* record)
         record->Empty();
     if (Count() == 0)
         return 0;
-    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const VectorDocumentServices* doc = VectorDocumentOf(this);
     for (int32_t i = 0; i < Count(); ++i) {
         CKRsVt& e = *At(i);
         if (e.GetType() == kTypeText || IsGrouped(e) || !IsShown(*this, doc, e))

@@ -68,6 +68,33 @@ TEST_F(FsDoc, EntitiesOfADocumentThatIsNotActiveAnswerToTheirOwn)
     EXPECT_NE(static_cast<CKRVDiml&>(*first.Root().At(0)).m_ptLine1.y, before);
 }
 
+// Picking and selecting in a document that is not active read its own
+// layers: a line on the first one's hidden layer is neither selected nor
+// picked while the second, where that layer shows, is active.
+TEST_F(FsDoc, GroupsPickAndSelectByTheirOwnDocumentsLayers)
+{
+    CFsDoc first, second;
+    build(first, 200, 100);
+    build(second, 200, 100);
+    first.Layer(0).visible = 0;
+    second.Layer(0).visible = 1;
+    auto line = std::make_unique<CKRVLine>();
+    line->start = {0, 5};
+    line->end = {20, 5};
+    line->layer = 0;
+    ASSERT_NE(first.Root().AppendEntity(std::move(line), 1), 0);
+    SetActiveDocument(&second);
+
+    EXPECT_EQ(first.Root().SelectAll(0, nullptr), 1);
+    EXPECT_FALSE(first.Root().At(0)->IsSelected());
+    EXPECT_EQ(first.Root().SelectInRect({-1, 0}, {21, 10}, 0, nullptr), 0);
+    EXPECT_FALSE(first.Root().At(0)->IsSelected());
+    int32_t part = -1;
+    double dist2 = 0;
+    EXPECT_EQ(first.Root().DistanceTo({10, 5}, 1.0, part, dist2), 0);
+    SetActiveDocument(nullptr);
+}
+
 // Marking and clearing the modified state, with and without a path.
 TEST_F(FsDoc, ModifiedMarkInTheTitle)
 {
