@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
-#include "dialogs/qt_jx_edit.h"
+#include "controls/qt_jx_edit.h"
 
 namespace {
 

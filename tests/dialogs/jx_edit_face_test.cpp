@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/qt_jx_edit.h"
 #include "dialogs/model/jx_ddx.h"
 #include "dialogs/qt_field_exchange.h"
-#include "dialogs/qt_jx_edit.h"
 #include "platform/ui.h"
 #include "tests/support/qt_application.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/qt_jx_edit.h"
+#include "controls/qt_jx_edit.h"
 
 #include <QApplication>
 #include <QDialog>
