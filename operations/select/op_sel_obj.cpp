@@ -5,6 +5,7 @@
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/select/sel_raster.h"
 
 namespace {
 
@@ -98,6 +99,9 @@ int VCKOpSelObj::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
         document_->lastInputPoint = current_;
         if (document_->vectorMode)
             (void)SelectBetween(first_, current_, flags);
+        if (!document_->vectorMode && view)
+            (void)SelectRasterAtRelease(*document_, *view, first_, point, flags,
+                                        isClick(first_, current_, pickTolerance_));
     }
     UpdatePrompt(1);
     return 1;
@@ -139,6 +143,9 @@ int VCKOpSelObj::OnEnterKey(CFsView* view)
             if (changed || !click)
                 documentFrame().UpdateAllViews(*document_, 0, nullptr);
         }
+        if (document_ && !document_->vectorMode && view)
+            (void)SelectRasterTyped(*document_, *view, first_, current_,
+                                    isClick(first_, current_, pickTolerance_));
     }
     (void)ToggleFeedback();
     UpdatePrompt(1);
