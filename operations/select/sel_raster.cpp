@@ -109,6 +109,18 @@ int GetRasterSelectionBox(CFsDoc& doc, DBox& box, int32_t layer)
     return 1;
 }
 
+int RunRasterSelection(CFsDoc& doc, const std::function<int()>& select)
+{
+    int result = 0;
+    {
+        const WaitCursor wait;
+        result = select();
+    }
+    if (result)
+        documentFrame().UpdateAllViews(doc, 0, nullptr);
+    return result;
+}
+
 int SelectRasterAtRelease(CFsDoc& doc, const CFsView& view, tagDVT2D first, DcPoint release,
                           uint32_t keys, bool click)
 {
@@ -117,8 +129,7 @@ int SelectRasterAtRelease(CFsDoc& doc, const CFsView& view, tagDVT2D first, DcPo
     const int remove = RasterRemoveFlag(doc, keys, RemoveInvertKey::Ctrl);
     CKImgLayer& layer = doc.Layer(doc.activeLayer);
     const gPoint end = DeviceToImagePixels(view, release);
-    {
-        const WaitCursor wait;
+    return RunRasterSelection(doc, [&] {
         if (click) {
             if (!layer.SelectObjectAt(&end, remove))
                 return 0; // no object there: nothing to show
@@ -127,9 +138,8 @@ int SelectRasterAtRelease(CFsDoc& doc, const CFsView& view, tagDVT2D first, DcPo
             (void)layer.SelectCrossingWindow(&start, &end, remove); // an empty window picks nothing
         }
         (void)VectorizeOnSelect(doc, remove);
-    }
-    documentFrame().UpdateAllViews(doc, 0, nullptr);
-    return 1;
+        return 1;
+    });
 }
 
 int SelectRasterTyped(CFsDoc& doc, const CFsView& view, tagDVT2D first, tagDVT2D second, bool click)
@@ -138,16 +148,14 @@ int SelectRasterTyped(CFsDoc& doc, const CFsView& view, tagDVT2D first, tagDVT2D
         return 0;
     CKImgLayer& layer = doc.Layer(doc.activeLayer);
     const gPoint end = TypedToImagePixels(view, second);
-    {
-        const WaitCursor wait;
+    return RunRasterSelection(doc, [&] {
         if (click) {
-            (void)layer.SelectObjectAt(&end, 0); // typed, the view is redrawn all the same
+            (void)layer.SelectObjectAt(&end, 0); // typed, the views are redrawn all the same
         } else {
             const gPoint start = DrawingToImagePixels(doc, first);
             (void)layer.SelectCrossingWindow(&start, &end, 0);
         }
         (void)VectorizeOnSelect(doc, 0);
-    }
-    documentFrame().UpdateAllViews(doc, 0, nullptr);
-    return 1;
+        return 1;
+    });
 }

@@ -9,6 +9,7 @@
 //   TypedToImagePixels      a typed sheet point → device → image pixels
 //   IsActivePictureEmpty    REDIT_BOUNDS reports an empty image extent
 //   VectorizeOnSelect       the selection becomes entities at once (action 2)
+//   RunRasterSelection      the wait cursor round a gesture's calls, the redraw
 //   GetRasterSelectionBox   the selection box of a layer, mm
 //   SelectRasterAtRelease   the object selection's release in raster mode
 //   SelectRasterTyped       the object selection's typed second point
@@ -20,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "geometry/dvt2d.h"
 #include "platform/dc.h"
@@ -59,6 +61,11 @@ bool IsActivePictureEmpty(CFsDoc& doc);
 // opened. A conversion that fails with "CnvDel" on has its record put the
 // layer back. 1 when entities were made.
 int VectorizeOnSelect(CFsDoc& doc, int remove, int stopWithoutRecord = 1);
+
+// Runs the raster calls of one gesture (`select`, with vectorize on
+// select) under the wait cursor, then redraws every view of the document
+// unless `select` answered 0; its answer.
+int RunRasterSelection(CFsDoc& doc, const std::function<int()>& select);
 
 // The selection box of `layer`'s raster in mm; 1 when there is a selection
 // wider than a point, else 0 with `box` left alone.

@@ -228,6 +228,29 @@ TEST_F(SelRasterTest, NoActiveLayerOrAnEmptyPictureDoesNothing)
     ExpectSelected(0);
 }
 
+// From vector mode, the raster selection command switches the document
+// to raster selection; the object selection stays and picks raster, and
+// the remove mode command turns its clicks round.
+TEST_F(SelRasterTest, TheModeCommandsLeadToRasterSelection)
+{
+    Doc().vectorMode = 1;
+    ASSERT_EQ(bench->Manager().CreateOperation(CMD_SELECT, 0), 1);
+    Click(kShapes[0].click);
+    ExpectSelected(0);
+    ASSERT_TRUE(Doc().OnCmdMsg(ID_SELECT_RSMODE));
+    EXPECT_EQ(Doc().vectorMode, 0);
+    EXPECT_EQ(bench->Manager().CurrentOperation(), uint32_t{ID_SELECT_OBJECT});
+    Click(kShapes[0].click);
+    Click(kShapes[1].click);
+    ExpectSelected(A | B);
+    Doc().OnSelectRemoveMode();
+    Click(kShapes[0].click);
+    ExpectSelected(B);
+    Doc().OnSelectAddMode();
+    Click(kShapes[2].click);
+    ExpectSelected(B | C);
+}
+
 // Typed corners select as a click or a window, always adding, whatever
 // the remove mode.
 TEST_F(SelRasterTest, TypedPointsAlwaysAdd)
