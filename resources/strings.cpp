@@ -34,6 +34,8 @@ constexpr Text kMenuTexts[] = {
     {CMD_SELECT_ADD_MODE, u"追加選択(&A)"},
     {CMD_SELECT_REMOVE_MODE, u"除去選択(&R)"},
     {CMD_SELECT_CUT_MODE, u"選択切り取り(&C)"},
+    {ID_SELECT_RSMODE, u"ラスタ選択(&R)"},
+    {ID_SELECT_SPECKLE, u"フィルタ(&F)"},
     {CMD_POINT_MODE_FIRST, u"自由点(&F)"},
     {CMD_POINT_MODE_EXISTING, u"既存点(&E)"},
     {CMD_POINT_MODE_INTERSECTION, u"交点(&I)"},
