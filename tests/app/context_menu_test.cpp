@@ -6,9 +6,13 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/context_menus.h"
 #include "app/fs_view_widget.h"
 #include "app/main_frame.h"
+#include "app/main_menu.h"
 #include "operations/op_cmd_manager.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
@@ -217,5 +221,31 @@ TEST(ContextMenus, BuiltMenusHoldNoBlankItems)
         // Undo heads every menu; the table names it.
         ASSERT_FALSE(popup.actions().isEmpty());
         EXPECT_EQ(CommandOf(*popup.actions().front()), uint32_t(ID_EDIT_UNDO));
+    }
+}
+
+// Every context menu offers the raster selection command and the filter,
+// the way from vector to raster selection.
+TEST(ContextMenus, OfferTheRasterSelectionCommand)
+{
+    TestApplication();
+    const auto commands = [](auto&& self, const QMenu& menu, std::vector<uint32_t>& out) -> void {
+        for (const QAction* a : menu.actions()) {
+            if (a->menu())
+                self(self, *a->menu(), out);
+            else if (!a->isSeparator())
+                out.push_back(CommandOf(*a));
+        }
+    };
+    for (const int32_t menu : {103, 104, 105, 106}) {
+        SCOPED_TRACE(menu);
+        QMenu popup;
+        ASSERT_TRUE(BuildContextMenu(popup, menu, 0, u"", [](uint32_t) {}));
+        std::vector<uint32_t> offered;
+        commands(commands, popup, offered);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), uint32_t(ID_SELECT_RSMODE)),
+                  offered.end());
+        EXPECT_NE(std::find(offered.begin(), offered.end(), uint32_t(ID_SELECT_SPECKLE)),
+                  offered.end());
     }
 }
