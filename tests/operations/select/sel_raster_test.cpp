@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,6 +343,22 @@ TEST_F(SelRasterTest, AFailedConversionIsPutBack)
     EXPECT_EQ(Doc().UndoManager().Current()->GetType(), 5);
     EXPECT_EQ(Layer().hasSelection, 0);
     EXPECT_EQ(saved(Layer()), picture) << "every pixel back in the image, none selected";
+}
+
+// When the undo record cannot be opened (its work folder cannot be made)
+// the selection is not converted: it stays selected, nothing is recorded.
+TEST_F(SelRasterTest, NoConversionWithoutItsRecord)
+{
+    Doc().selectAndCut = kSelectActionVectorize;
+    {
+        std::ofstream blocker(path("blocker"));
+    }
+    Options().WorkFolder = dir / "blocker" / "work";
+    Click(kShapes[0].click);
+    Options().WorkFolder = dir;
+    EXPECT_EQ(Doc().UndoManager().RecordCount(), 0);
+    EXPECT_EQ(Root().Count(), 0);
+    ExpectSelected(A);
 }
 
 // The selection box of a layer: the selected shapes' extents in mm; none
