@@ -100,7 +100,7 @@ int GetRasterSelectionBox(CFsDoc& doc, DBox& box, int32_t layer)
     CKImgLayer& record = doc.Layer(layer);
     record.Preamble();
     reditStatus status{};
-    (void)RasterEdit(REDIT_STATUS, &status); // without an image REDIT_BOUNDS fails below
+    (void)RasterEdit(REDIT_STATUS, &status); // asked ahead of the bounds; not read
     reditBounds bounds{};
     if (GetLayerBounds(&bounds) != REDIT_OK || isPoint(bounds.selection))
         return 0;

@@ -15,9 +15,8 @@
 //   SelectRasterTyped       the object selection's typed second point
 //
 // The select calls run under the wait cursor and redraw every view of the
-// document at the end; a released click that finds no object draws
-// nothing.
-// Results are 1 for done and 0 for nothing done.
+// document at the end; a released click whose object pick answers 0 draws
+// nothing. Results are 1 for done and 0 for nothing done.
 #pragma once
 
 #include <cstdint>
