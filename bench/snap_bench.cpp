@@ -170,7 +170,10 @@ const std::vector<tagDVT2D>& moves()
     return walk;
 }
 
-void snapMoves(benchmark::State& state, const CKRsVtGrp& group)
+// afterEdit: every move follows an edit of the drawing, so each snap
+// first builds the group's snap index again (the first move after a
+// change).
+void snapMoves(benchmark::State& state, CKRsVtGrp& group, bool afterEdit = false)
 {
     std::array<uint8_t, kSnapLayerTableSize> layers;
     layers.fill(1);
@@ -181,6 +184,8 @@ void snapMoves(benchmark::State& state, const CKRsVtGrp& group)
     size_t i = 0;
     int64_t found = 0;
     for (auto _ : state) {
+        if (afterEdit)
+            group.NoteEdited();
         tagDVT2D snapped;
         const int kind =
             SnapPoint(group, mask, walk[i], snapped, layers.data(), 1, nullptr, tolerance);
@@ -203,6 +208,11 @@ void BM_SnapVectorizedScan(benchmark::State& state)
     snapMoves(state, vectorizedScan());
 }
 
+void BM_SnapA3EntitiesAfterEdit(benchmark::State& state)
+{
+    snapMoves(state, a3Entities(), true);
+}
+
 // Mask, then the zoom in hundredths of a device pixel per millimetre.
 void Arguments(benchmark::internal::Benchmark* b)
 {
@@ -215,6 +225,7 @@ void Arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_SnapA3Entities)->Apply(Arguments);
 BENCHMARK(BM_SnapVectorizedScan)->Apply(Arguments);
+BENCHMARK(BM_SnapA3EntitiesAfterEdit)->Args({0x2F, 257})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

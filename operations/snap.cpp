@@ -282,7 +282,7 @@ int SnapPoint(const CKRsVtGrp& group, uint32_t mask, tagDVT2D p, tagDVT2D& snapp
     if (!layers)
         return 0;
     // The end-point search and the candidate scan share one pass over the
-    // group, so that every entity is fetched once per move. The scan runs
+    // members near p, so that each is fetched once per move. The scan runs
     // for intersections and for the point on the element (it only counts
     // when no key point is found), and for midpoints whenever their radius
     // is the scan's.
@@ -299,8 +299,10 @@ int SnapPoint(const CKRsVtGrp& group, uint32_t mask, tagDVT2D p, tagDVT2D& snapp
             OfferSnapCandidate(*inProgress, type, kSnapInProgress, p, layers, guidesShown,
                                candidates);
     }
-    if (keys || scan)
-        for (int32_t i = 0; i < group.Count(); ++i) {
+    if (keys || scan) {
+        const SnapMembers members(group, p);
+        for (int32_t k = 0; k < members.size(); ++k) {
+            const int32_t i = members[k];
             const CKRsVt& e = *group.At(i);
             const int32_t type = e.GetType();
             if (keys)
@@ -308,6 +310,7 @@ int SnapPoint(const CKRsVtGrp& group, uint32_t mask, tagDVT2D p, tagDVT2D& snapp
             if (scan)
                 OfferSnapCandidate(e, type, i, p, layers, guidesShown, candidates);
         }
+    }
     double keyDist2 = kSnapFar;
     int result = keySearch.Result(snapped, keyDist2);
     if ((mask & kIntersection) && candidates.indices.size() >= 2) {

@@ -154,6 +154,13 @@ public:
     // The entity of every draw-order place whose box can touch the window
     // (the cull test of a culled frame), in draw order, lists 0 to 4.
     void FindInWindow(const DBox& window, std::vector<CKRsVt*>& out);
+    // Array indices, ascending, of the members a snap looking within
+    // `window` may take: those whose box, key points or vertices can lie
+    // in it, and those whose reach no box holds (construction lines,
+    // dimensions, nested groups). Built on first use after an edit, as
+    // the draw index is. False, with nothing found, for a window the grid
+    // cannot answer: the caller then asks every member.
+    [[nodiscard]] bool SnapPlacesNear(const DBox& window, std::vector<int32_t>& out) const;
     // Renders in array order with the caller's colours (rasterizing paths).
     int DrawAll(CKDrawContext& ctx, int selectedOnly, int textPass, int layerFilter);
 
@@ -362,6 +369,14 @@ private:
     std::vector<DrawnMark> drawnMarks_;
     bool drawnMarksValid_ = false;
     std::vector<uint32_t> foundPlaces_; // scratch of the indexed pass
+    // Every member's reach in array order, for the snaps; mutable as a
+    // cache the const snaps build.
+    void BuildSnapIndex() const;
+    mutable DrawPlaceIndex snapIndex_;
+    mutable bool snapIndexBuilt_ = false;
+    mutable uint64_t snapIndexEdits_ = 0;
+    mutable size_t snapIndexCount_ = 0;
+    mutable std::vector<uint32_t> snapFound_;
     // Set by DrawFrameScope: inFrame_ while one frame's passes run,
     // extentsFresh_ once its first full redraw has refreshed the extents.
     bool inFrame_ = false;

@@ -8,6 +8,7 @@
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
+#include "geometry/boxes.h"
 #include "platform/math_constants.h"
 
 SnapApertureValue SnapAperture;
@@ -84,8 +85,70 @@ void CollectSnapCandidates(const CKRsVtGrp& group, tagDVT2D p, const uint8_t* la
     if (inProgress)
         OfferSnapCandidate(*inProgress, inProgress->GetType(), kSnapInProgress, p, layers,
                            guidesShown, out);
-    for (int32_t i = 0; i < group.Count(); ++i)
+    SnapMembers members(group, p);
+    for (int32_t k = 0; k < members.size(); ++k) {
+        const int32_t i = members[k];
         OfferSnapCandidate(*group.At(i), group.At(i)->GetType(), i, p, layers, guidesShown, out);
+    }
+}
+
+SnapMembers::SnapMembers(const CKRsVtGrp& group, tagDVT2D p)
+{
+    count_ = group.Count();
+    if (count_ < kSnapIndexMinimum)
+        return;
+    // A hair wider than the aperture: what lies on its edge is taken.
+    const double a = SnapAperture.aperture * (1 + 1e-9) + 1e-9;
+    if (group.SnapPlacesNear({p.x - a, p.y - a, p.x + a, p.y + a}, near_)) {
+        indexed_ = true;
+        count_ = static_cast<int32_t>(near_.size());
+    }
+}
+
+// The reach of a member for the snaps: what its key points, vertices and
+// curve can put within an aperture. Construction lines run on without
+// end; dimensions and nested groups change their extents without an edit.
+void CKRsVtGrp::BuildSnapIndex() const
+{
+    std::vector<DrawPlaceIndex::Place>& places = snapIndex_.Places();
+    places.clear();
+    places.reserve(entities_.size());
+    tagDVT2D keys[10]; // no kind gives more than 10 key points
+    for (size_t i = 0; i < entities_.size(); ++i) {
+        const CKRsVt& e = *entities_[i];
+        DrawPlaceIndex::Place place;
+        place.at = static_cast<int32_t>(i);
+        const int32_t type = e.GetType();
+        place.live = type == kTypeCline || type == kTypeGroup || e.IsDimension();
+        if (!place.live) {
+            DBox reach = DBox::Empty();
+            (void)e.GetBoundingBox(reach);
+            ExtendBoxByPoints(reach, e.GetKeyPoints(keys), keys);
+            int32_t n = 0;
+            if (const tagDVT2D* vertices = e.GetVertices(n))
+                ExtendBoxByPoints(reach, n, vertices);
+            place.box = reach;
+        }
+        places.push_back(place);
+    }
+    snapIndex_.Build();
+    snapIndexBuilt_ = true;
+    snapIndexEdits_ = edits_;
+    snapIndexCount_ = entities_.size();
+}
+
+bool CKRsVtGrp::SnapPlacesNear(const DBox& window, std::vector<int32_t>& out) const
+{
+    out.clear();
+    if (!snapIndexBuilt_ || snapIndexEdits_ != edits_ || snapIndexCount_ != entities_.size())
+        BuildSnapIndex();
+    if (!snapIndex_.Find(window, snapFound_))
+        return false;
+    // Places are numbered in array order, so their numbers stay ascending.
+    out.reserve(snapFound_.size());
+    for (uint32_t k : snapFound_)
+        out.push_back(snapIndex_[k].at);
+    return true;
 }
 
 double SnapArcSweep(tagDVT2D centre, tagDVT2D first, tagDVT2D second, double& a1)

@@ -7,15 +7,17 @@
 //   IsSnapCandidateKind              kinds that intersect, project and
 //                                    have midpoints
 //   CollectSnapCandidates            the entities near a point
+//   SnapMembers                      the members a snap visits
 //   OfferSnapCandidate               one entity's step of that scan
 //   SnapMidpointOf                   the midpoint rule for one entity
 //   SnapArcSweep                     an arc's sweep as the snaps take it
 //
 // A snap looks inside its aperture: the caller's pick tolerance times the
 // factor of the search area "PModeASz" (large 2, small 0.5, else 1). The
-// entities' box pre-checks in DistanceTo get the same radius, so a drawing
-// of any size costs one box test per entity and only the entities inside
-// the aperture are measured. Distances are compared squared.
+// entities' box pre-checks in DistanceTo get the same radius, so only the
+// entities inside the aperture are measured; a large drawing is searched
+// through its snap index (SnapMembers), so that a mouse move visits the
+// entities near the cursor only. Distances are compared squared.
 //
 // Layer table: 255 bytes from the caller, byte i non-zero while layer i is
 // shown; no table means no snap at all.
@@ -78,6 +80,26 @@ void OfferSnapCandidate(const CKRsVt& e, int32_t type, int32_t index, tagDVT2D p
 
 void CollectSnapCandidates(const CKRsVtGrp& group, tagDVT2D p, const uint8_t* layers,
                            int guidesShown, const CKRsVt* inProgress, SnapCandidates& out);
+
+// A group of this many members or more is searched through its snap index
+// (CKRsVtGrp::SnapPlacesNear); a smaller one costs less to scan whole
+// than the index costs to build after each edit.
+inline constexpr int32_t kSnapIndexMinimum = 2048;
+
+// The members a snap within SnapAperture of p may take, as group indices
+// in group order: every member, or those the group's snap index finds near
+// p. Visiting these in turn finds what visiting every member would.
+class SnapMembers {
+public:
+    SnapMembers(const CKRsVtGrp& group, tagDVT2D p);
+    int32_t size() const { return count_; }
+    int32_t operator[](int32_t k) const { return indexed_ ? near_[static_cast<size_t>(k)] : k; }
+
+private:
+    std::vector<int32_t> near_;
+    int32_t count_ = 0;
+    bool indexed_ = false;
+};
 
 // The search-area factor of the options: 2, 1 or 0.5.
 double SnapApertureFactor();
