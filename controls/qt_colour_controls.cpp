@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "controls/qt_jx_combo.h"
 #include "platform/qt_raster_dc.h"
@@ -143,6 +144,9 @@ bool RunSelColorFace(QWidget* parent, CDlgSelColor& model)
     help->setGeometry(FromDialogUnits(287, 175, 70, 14));
     help->setEnabled(false); // the program has no help yet
     QSize size = FromDialogUnits(0, 0, 364, 196).size();
+    // Texts wider in this font than the template's boxes keep their ends.
+    for (QLabel* label : {title, system, entryLabel})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     // Initialisation: a grid that changed its width moves the controls on
     // its right and widens the dialog by as much.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -61,6 +62,12 @@ private:
 
 } // namespace
 
+int32_t PrimaryMonitorScalePercent()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int32_t(screen->logicalDotsPerInchX() / 96.0 * 100.0) : 100;
+}
+
 void DrawComboItem(QPainter& painter, const ComboBoxModel& model, const ComboDrawItem& item)
 {
     const DcRect& r = item.rect;
@@ -77,7 +84,7 @@ void DrawComboItem(QPainter& painter, const ComboBoxModel& model, const ComboDra
 }
 
 QtComboBox::QtComboBox(std::unique_ptr<ComboBoxModel> model, QWidget* parent)
-    : QComboBox(parent), model_(std::move(model))
+    : QComboBox(parent), model_(std::move(model)), plain_(palette())
 {
     setObjectName(QString::fromStdString(model_->Name()));
     setEditable(model_->Style().editable);
@@ -151,15 +158,13 @@ void QtComboBox::Refresh()
         if (edit->text().toStdU16String() != text)
             edit->setText(toQString(text));
     }
-    QPalette colours = QComboBox::palette();
+    QPalette colours = plain_;
     StateColours state;
     if (family && family->StateColoursFor(model_->Enabled(), view()->isVisible(), state)) {
         colours.setColor(QPalette::Base, toQColor(state.background));
         colours.setColor(QPalette::Button, toQColor(state.background));
         colours.setColor(QPalette::Text, toQColor(state.text));
         colours.setColor(QPalette::ButtonText, toQColor(state.text));
-    } else {
-        colours = QPalette();
     }
     setPalette(colours);
     if (QLineEdit* edit = lineEdit())
@@ -293,8 +298,13 @@ bool QtComboBox::eventFilter(QObject* watched, QEvent* e)
         auto* key = static_cast<QKeyEvent*>(e);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             (family->flags & JxComboFlag::kTabMoves)) {
-            family->OnTabKey(key->key() == Qt::Key_Backtab ||
-                             (key->modifiers() & Qt::ShiftModifier));
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            // Without an owner to move the focus, the dialog's own order does.
+            if (family->Owner())
+                family->OnTabKey(back);
+            else
+                focusNextPrevChild(!back);
             return true;
         }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && field) {

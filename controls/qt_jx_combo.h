@@ -7,6 +7,8 @@
 //                  the model's OnUserSelect; the CjxComboBox family also
 //                  gets its clicks, right clicks and keys, and its edit
 //                  field's Enter, Tab, typing and focus loss
+//   PrimaryMonitorScalePercent  the primary screen's scale, as a new
+//                  layer box takes it (effective DPI / 96 × 100, truncated)
 //   DrawComboItem  one owner-drawn item painted through a QtRasterDC the
 //                  size of the item, so the models draw with the same
 //                  code the tests check as pixels
@@ -16,6 +18,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPalette>
 #include <memory>
 
 #include "dialogs/model/jx_combo.h"
@@ -59,8 +62,12 @@ private:
     void SyncItems();
 
     std::unique_ptr<ComboBoxModel> model_;
+    // The look without a state colour.
+    QPalette plain_;
     bool refreshing_ = false;
 };
+
+int32_t PrimaryMonitorScalePercent();
 
 // Paints `item` of `model` at `item.rect` (device pixels of the painter).
 void DrawComboItem(QPainter& painter, const ComboBoxModel& model, const ComboDrawItem& item);

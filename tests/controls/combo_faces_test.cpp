@@ -32,6 +32,8 @@ class Owner : public ComboBoxOwner {
 public:
     int selChanges = 0;
     std::vector<int> messages;
+    std::vector<bool> moves;
+    void MoveFocus(bool previous) override { moves.push_back(previous); }
     void OnComboSelChange(ComboBoxModel&) override { ++selChanges; }
     void OnComboMessage(ComboBoxModel&, int message) override { messages.push_back(message); }
 };
@@ -182,6 +184,11 @@ TEST_F(ComboFaces, FontBoxTypedNameCommitsOnEnterOrIsRefused)
     EXPECT_EQ(model.GetCurSel(), 2);
     EXPECT_EQ(owner.selChanges, 1);
     EXPECT_TRUE(headlessUi().messages().empty());
+    // Enter moved the focus on; Tab does so too, Shift+Tab backwards.
+    EXPECT_EQ(owner.moves, (std::vector<bool>{false}));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(owner.moves, (std::vector<bool>{false, false, true}));
 
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), "courier");
