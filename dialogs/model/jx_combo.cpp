@@ -195,6 +195,9 @@ CjxComboBox::~CjxComboBox() = default;
 
 void CjxComboBox::Subclass()
 {
+    if (subclassed_)
+        return;
+    subclassed_ = true;
     const uint16_t old = flags;
     flags = JxComboFlag::kOwnColours;
     if (Style().editable && !noEdit && !edit_)
@@ -206,6 +209,7 @@ void CjxComboBox::Subclass()
 void CjxComboBox::Destroy()
 {
     edit_.reset();
+    subclassed_ = false;
 }
 
 void CjxComboBox::SetIndeterminate(bool on)

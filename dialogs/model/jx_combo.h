@@ -252,10 +252,11 @@ public:
     // The edit field of an editable box after Subclass; null otherwise.
     CjxComboEdit* Edit() const { return edit_.get(); }
 
-    // Attaching to a dialog control: flags back to own colours, the edit
-    // field made for an editable box, the selection field of an
+    // Attaching to a dialog control, once: flags back to own colours, the
+    // edit field made for an editable box, the selection field of an
     // owner-drawn box matched unless the old flags kept it.
     void Subclass();
+    bool Subclassed() const { return subclassed_; }
     // The window goes: the edit field with it.
     virtual void Destroy();
 
@@ -301,6 +302,7 @@ public:
 
 private:
     std::unique_ptr<CjxComboEdit> edit_;
+    bool subclassed_ = false;
 };
 
 // The font list and font map that the font boxes offer; the program's

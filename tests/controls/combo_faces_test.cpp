@@ -173,7 +173,8 @@ TEST_F(ComboFaces, FontBoxTypedNameCommitsOnEnterOrIsRefused)
     auto* box = Make(std::make_unique<CkFontComboBox>("font", fonts));
     auto& model = box->ModelAs<CkFontComboBox>();
     model.SetOwner(&owner);
-    model.FillFonts(0);
+    // Attaching the face keeps what the box's creation set: Tab moves on.
+    EXPECT_TRUE(model.flags & JxComboFlag::kTabMoves);
     model.SetCurSel(0); // Times
     Show();
     ASSERT_NE(box->lineEdit(), nullptr);
