@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -325,6 +326,12 @@ bool QtComboBox::eventFilter(QObject* watched, QEvent* e)
     } else if (e->type() == QEvent::MouseButtonPress) {
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             family->OnLButtonDown();
+    } else if (e->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse) {
+        // The box's right click (the look back, the check toggled) before
+        // the field's own menu; the platform sends this once per click.
+        if (family->OnRButtonUp())
+            return true;
     }
     return QComboBox::eventFilter(watched, e);
 }

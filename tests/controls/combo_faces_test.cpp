@@ -4,6 +4,7 @@
 // dialog's face hands its choice back. Runs offscreen.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -198,6 +199,18 @@ TEST_F(ComboFaces, FontBoxTypedNameCommitsOnEnterOrIsRefused)
     EXPECT_EQ(headlessUi().messages()[0].text, CkFontComboBox::kBadName);
     EXPECT_EQ(model.GetCurSel(), 2);
     EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("Courier"));
+
+    // Several values: a click into the field clears the look, a right
+    // click there brings it back while the text is unmodified.
+    model.FillFonts(1);
+    EXPECT_TRUE(model.Indeterminate());
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(model.Indeterminate());
+    // A right click reaches the field as the platform's context-menu event.
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 box->lineEdit()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box->lineEdit(), &rightClick);
+    EXPECT_TRUE(model.Indeterminate());
 }
 
 namespace {
