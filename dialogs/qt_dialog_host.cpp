@@ -1,5 +1,6 @@
 #include "dialogs/qt_dialog_host.h"
 
+#include "controls/qt_colour_controls.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_new_file.h"
@@ -25,6 +26,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::Text: return RunTextFace(parent, static_cast<CDlgText&>(dialog));
     case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDpi&>(dialog));
     case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
+    case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
     }
     return false;
 }

@@ -27,7 +27,7 @@
 
 #include "dialogs/model/jx_edit.h"
 
-enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile };
+enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile, SelColor };
 
 // End codes of a modal dialog.
 inline constexpr int kIdOk = 1;

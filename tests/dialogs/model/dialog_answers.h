@@ -139,6 +139,7 @@ public:
             if (saveDialogAnswer)
                 answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
             break;
+        case DialogKind::SelColor: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
