@@ -186,7 +186,7 @@ public:
     // Texts only, and groups made only of texts; the filter is not asked.
     int SelectTextInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record);
     // Ungrouped non-text entities no larger than the speckle size.
-    int SelectSpecklesInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record);
+    int SelectNonTextInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record);
     // Both rebuild the record from scratch; 0 for an empty group.
     int SelectAll(int deselect, CKSelection* record);
     int SelectAllSpeckles(CKSelection* record);

@@ -252,7 +252,7 @@ int CKRsVtGrp::SelectTextInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelectio
     return changed ? 1 : 0;
 }
 
-int CKRsVtGrp::SelectSpecklesInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record)
+int CKRsVtGrp::SelectNonTextInRect(tagDVT2D p1, tagDVT2D p2, int toggle, CKSelection* record)
 {
     const VectorDocumentServices* doc = VectorDocumentOf(this);
     const Rect rect(p1, p2);

@@ -300,11 +300,11 @@ TEST_F(Selecting, SpecklesUpToTheSpeckleSize)
     Add(Line(1, 3, 2, 3)); // 4, 5: a small group, never a speckle
     Add(Line(1, 4, 2, 4));
     Group(4, 5);
-    EXPECT_EQ(doc.root.SelectSpecklesInRect({-1, -1}, {20, 20}, 0, &doc.selection), 1);
+    EXPECT_EQ(doc.root.SelectNonTextInRect({-1, -1}, {20, 20}, 0, &doc.selection), 1);
     EXPECT_EQ(Selected(), (std::set<uint32_t>{1, 2}));
     // Outside the rectangle it is not taken.
     doc.root.SelectAll(1, &doc.selection);
-    EXPECT_EQ(doc.root.SelectSpecklesInRect({-1, -1}, {4, 6}, 0, &doc.selection), 1);
+    EXPECT_EQ(doc.root.SelectNonTextInRect({-1, -1}, {4, 6}, 0, &doc.selection), 1);
     EXPECT_EQ(Selected(), (std::set<uint32_t>{2}));
 
     doc.root.SelectAll(1, &doc.selection);
