@@ -348,6 +348,11 @@ int VCKOpSelObj::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
     (void)ToggleFeedback();
     view_ = view;
     step_ = 0;
+    // A drag cancelled leaves nothing armed for the next gesture to apply.
+    buttonDown_ = 0;
+    gripDragState_ = 0;
+    dragKind_ = 0;
+    ClearPreviewCopies();
     UpdatePrompt(1);
     return 1;
 }

@@ -217,6 +217,25 @@ TEST_F(SelObjDrag, TheSelectionDraggedMovesOrCopiesOrIsCancelled)
     }
 }
 
+// The right button cancels a drag: the release after it and the next
+// gesture, a window elsewhere, move nothing.
+TEST_F(SelObjDrag, ACancelledDragLeavesNothingForTheNextGesture)
+{
+    VCKOpSelObj& op = Start({0, 1});
+    const int32_t records = Undo().CurrentIndex();
+    Run({{.input = BenchInput::LeftDown, .at = Mm(30, 20)},
+         {.input = BenchInput::Move, .at = Mm(45, 30), .keys = MK_LEFT},
+         {.input = BenchInput::RightDown, .at = Mm(45, 30), .keys = MK_LEFT},
+         {.input = BenchInput::RightUp, .at = Mm(45, 30), .keys = MK_LEFT},
+         {.input = BenchInput::LeftUp, .at = Mm(45, 30)}});
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(op.GetStepPickKind(), 1);
+    EXPECT_EQ(Bench().Ui().statusText(), u"ゾーン1点目を指定してください。");
+    Run({{.input = BenchInput::Drag, .at = Mm(90, 60), .to = Mm(110, 90)}});
+    EXPECT_EQ(Undo().CurrentIndex(), records);
+    ExpectAsStored();
+}
+
 // While the selection is dragged, its box is drawn where the drag puts it
 // and the transform record says so; the ghosts of the entities only while
 // the selection is no larger than "DragEntNum".
