@@ -87,14 +87,14 @@ int32_t VCKOpSelObj::GetCursorId()
     return gripsEnabled() && gripDragState_ == 0 && !hitGrips_.empty() ? kGripCursor : 0;
 }
 
-bool VCKOpSelObj::GripsShown() const
+bool VCKOpSelObj::GripsShown()
 {
     if (!document_ || document_->grips.empty())
         return false;
     const GeneralOptions& g = Options().General;
     const int32_t count = document_->selection.total;
     return (count >= 1 && g.dynamicDrag != 0 && count <= g.dragPointEntityMax) ||
-           const_cast<VCKOpSelObj*>(this)->ForcesGripDisplay() != 0;
+           ForcesGripDisplay() != 0;
 }
 
 int VCKOpSelObj::DrawFeedback(CKDrawContext& ctx)

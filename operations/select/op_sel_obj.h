@@ -59,7 +59,8 @@ private:
     int SelectGesture(tagDVT2D first, tagDVT2D second, int toggle);
     // The release in vector mode.
     void ReleaseVector(uint32_t flags, DcPoint point);
-    bool GripsShown() const;
+    // Grips show for a small enough selection, or when forced.
+    bool GripsShown();
 
     tagDVT2D first_{};
     tagDVT2D current_{};
