@@ -19,6 +19,7 @@
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/draw/draw_context.h"
 #include "entities/line.h"
+#include "entities/pen_sketch.h"
 #include "environment/option_values.h"
 #include "operations/select/op_sel_obj.h"
 #include "operations/select/select_factory.h"
@@ -397,6 +398,45 @@ TEST_F(SelObjDrag, TheSelectionDecidesTheDimensionSelectMode)
     Run({{.input = BenchInput::Drag, .at = Mm(90, 90), .to = Mm(90, 90)}});
     EXPECT_EQ(Doc().selection.total, 0);
     EXPECT_EQ(posted, std::vector<uint32_t>{ID_SELECT_ESCAPE});
+}
+
+// The preview copies: a clone of each selected entity in group order; a
+// pen sketch gives one line per stroke segment, line type 0, width class 1
+// and the selection colour's pen.
+TEST_F(SelObjDrag, PreviewCopiesTakePenSketchesApartIntoLines)
+{
+    struct Probe : VCKOperate {
+        const std::vector<std::unique_ptr<CKRsVt>>& Copies() const { return previewCopies_; }
+    };
+    auto sketch = std::make_unique<CKRVPenSketch>();
+    sketch->strokes = {{{1, 1}, {5, 1}, {5, 7}}, {{9, 9}}, {}, {{2, 3}, {4, 4}}};
+    const int32_t k = scene.Add(std::move(sketch));
+    Options().PenColorTable[kEntrySelectionIndex] = 7;
+    Root().At(k)->layer = 0;
+    ASSERT_EQ(Doc().SelectEntity(2), 1);
+    ASSERT_EQ(Doc().SelectEntity(k), 1);
+    ASSERT_EQ(Doc().SelectEntity(0), 1);
+    auto made = std::make_unique<Probe>();
+    Probe& probe = *made;
+    ASSERT_EQ(Bench().Install(std::move(made), ID_SELECT_OBJECT), 1);
+
+    probe.ClonePreviewCopies();
+    const std::vector<Ends> expected{kA, kC, {{1, 1}, {5, 1}}, {{5, 1}, {5, 7}}, {{2, 3}, {4, 4}}};
+    ASSERT_EQ(probe.Copies().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto* line = dynamic_cast<const CKRVLine*>(probe.Copies()[i].get());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ((Ends{line->start, line->end}), expected[i]);
+        EXPECT_NE(static_cast<const CKRsVt*>(line), Root().At(static_cast<int32_t>(i)));
+        if (i >= 2) {
+            EXPECT_EQ(line->lineType, 0);
+            EXPECT_EQ(line->widthClass, 1);
+            EXPECT_EQ(line->pen, 7);
+        }
+    }
+    probe.ClearPreviewCopies();
+    EXPECT_TRUE(probe.Copies().empty());
 }
 
 // Select all hands the object selection the view to show its grips in.
