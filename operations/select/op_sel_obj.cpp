@@ -176,12 +176,12 @@ int VCKOpSelObj::OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view)
         document_->lastInputPoint = at;
     buttonDownPoint_ = point;
     dragKind_ = 0;
+    dragMoved_ = 0; // every press starts undragged, grips on or off
     mousePoint_ = at;
 
     const GeneralOptions& g = Options().General;
     if (document_ && g.dynamicDrag != 0 && g.dragPointEntityMax >= 1) {
         buttonDown_ = 1;
-        dragMoved_ = 0;
         int hit = 0;
         if (gripDragState_ == 0) {
             hit = HitTestGrips(at);
@@ -290,7 +290,9 @@ void VCKOpSelObj::ReleaseVector(uint32_t flags, DcPoint point)
     CFsDoc& doc = *document_;
     const int toggle = (flags & MK_CONTROL) != 0 ? 1 : 0;
     const bool gripHit = !hitGrips_.empty() && gripDragState_ != 3;
-    if ((flags & (MK_CONTROL | MK_SHIFT)) == 0 && dragKind_ != 2 && !gripHit)
+    // A press on the selection (a drag armed or under way) keeps it: the
+    // drag moves it, a click on it changes nothing.
+    if ((flags & (MK_CONTROL | MK_SHIFT)) == 0 && dragKind_ == 0 && !gripHit)
         (void)doc.ClearSelection(0);
     if (!dragMoved_ && pixelsFrom(buttonDownPoint_, point) >= Options().General.dragStartDistance)
         dragMoved_ = 1;

@@ -218,6 +218,29 @@ TEST_F(SelObjDrag, TheSelectionDraggedMovesOrCopiesOrIsCancelled)
     }
 }
 
+// With grips switched off the selection is still dragged, without its
+// ghosts; a click on it afterwards moves nothing and keeps it.
+TEST_F(SelObjDrag, WithoutGripsTheSelectionIsDraggedAndAClickOnItKeepsIt)
+{
+    Options().General.dragPointEntityMax = 0;
+    VCKOpSelObj& op = Start({0, 1});
+    const int32_t records = Undo().CurrentIndex();
+    Run({{.input = BenchInput::Drag, .at = Mm(30, 20), .to = Mm(45, 30)}});
+    const tagDVT2D d{15, 10};
+    EXPECT_EQ(EndsOf(0), (Ends{kA.start + d, kA.end + d}));
+    EXPECT_EQ(EndsOf(1), (Ends{kB.start + d, kB.end + d}));
+    ASSERT_EQ(Undo().CurrentIndex(), records + 1);
+    EXPECT_TRUE(Doc().grips.empty());
+
+    Run({{.input = BenchInput::Drag, .at = Mm(45, 30), .to = Mm(45, 30)}});
+    EXPECT_EQ(Undo().CurrentIndex(), records + 1);
+    EXPECT_EQ(EndsOf(0), (Ends{kA.start + d, kA.end + d}));
+    EXPECT_TRUE(Root().At(0)->IsSelected());
+    EXPECT_TRUE(Root().At(1)->IsSelected());
+    EXPECT_EQ(Doc().selection.total, 2);
+    EXPECT_EQ(op.GetStep(), 0);
+}
+
 // The right button cancels a drag: the release after it and the next
 // gesture, a window elsewhere, move nothing.
 TEST_F(SelObjDrag, ACancelledDragLeavesNothingForTheNextGesture)
@@ -392,7 +415,8 @@ TEST_F(SelObjDrag, TheSelectionDecidesTheDimensionSelectMode)
 
     ASSERT_EQ(Bench().Install(std::make_unique<VCKOpSelObj>(), CMD_SELECT_DIMENSIONS), 1);
     posted.clear();
-    Run({{.input = BenchInput::Drag, .at = Mm(30, 20), .to = Mm(30, 20)}});
+    Run({{.input = BenchInput::Drag, .at = Mm(30, 40), .to = Mm(30, 40)}});
+    EXPECT_TRUE(Root().At(1)->IsSelected());
     EXPECT_EQ(posted, std::vector<uint32_t>{ID_SELECT_OBJECT});
     posted.clear();
     Run({{.input = BenchInput::Drag, .at = Mm(90, 90), .to = Mm(90, 90)}});
