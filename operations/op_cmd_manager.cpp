@@ -1,5 +1,8 @@
 #include "operations/op_cmd_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -317,10 +320,21 @@ void COpCmdManager::ShowSelectionGrips()
     VCKOperate* op = CurrentOp();
     if (!op)
         return;
+    // The grips are drawn into the view the user works in.
+    if (CFsView* view = ActiveView())
+        op->SetView(view);
     op->RebuildGrips(1, 1);
     DBox box;
     op->GetGripBoxBounds(box);
     documentFrame().UpdateAllViews(document_, kHintGrips, &box);
+}
+
+CFsView* COpCmdManager::ActiveView() const
+{
+    const std::vector<CFsView*>& views = document_.Views();
+    if (activeView_ && std::find(views.begin(), views.end(), activeView_) != views.end())
+        return activeView_;
+    return views.empty() ? nullptr : views.front();
 }
 
 void COpCmdManager::ClearOperationGrips()
@@ -402,8 +416,10 @@ bool COpCmdManager::OperationSetCursor(CFsView& view)
     return op && op->OnSetCursor(&view, kHitClient, 0) != 0;
 }
 
-void COpCmdManager::OperationViewActivate(CFsView&, int state)
+void COpCmdManager::OperationViewActivate(CFsView& view, int state)
 {
+    if (state != 0)
+        activeView_ = &view;
     VCKOperate* op = CurrentOp();
     if (op && op->GetCommandId() != 0)
         op->OnViewActivate(state);

@@ -82,6 +82,9 @@ public:
     void ToggleSelectMode();
     // The cursor resource the document shows over its views (0 none).
     uint32_t DocumentCursor() const { return documentCursor_; }
+    // The document's view activated last, while it is still one of its
+    // views; else its first view; null without views.
+    CFsView* ActiveView() const;
 
     // --- Commands (op_cmd_handlers.cpp) ------------------------------------------
     // The manager's own handler of `command`; false when it has none.
@@ -148,6 +151,7 @@ private:
     uint32_t transientCursor_ = 0;
     std::unique_ptr<VCKOperate> mainOp_;
     std::unique_ptr<VCKOperate> transientOp_;
+    CFsView* activeView_ = nullptr; // checked against the views before use
 };
 
 std::unique_ptr<DocumentOperations> MakeOperationManager(CFsDoc& document);

@@ -288,6 +288,13 @@ public:
     // The grip boxes and, while dragging, the copies.
     void DrawGripBoxes(CKDrawContext& ctx);
 
+    // --- Move and copy preview ---
+    // One copy per selected entity of the root group, in group order, the
+    // old copies dropped first; a pen sketch gives one line per stroke
+    // segment, drawn in the selection colour.
+    void ClonePreviewCopies();
+    void ClearPreviewCopies();
+
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
     // The pick tolerance (mm) of the view input about to be handled; the

@@ -6,9 +6,12 @@
 
 #include "app/fs_view_widget.h"
 #include "document/doc_operations.h"
+#include "document/undo_mgr.h"
 #include "entities/line.h"
 #include "operations/select/select_factory.h"
+#include "platform/bytestream.h"
 #include "platform/qt_ui.h"
+#include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
 
 namespace {
@@ -63,6 +66,96 @@ TEST_F(SelectClickTest, ClickOnALineSelectsIt)
     EXPECT_EQ(document.selection.total, 1);
     EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
               QString::fromUtf16(u"ゾーン1点目を指定してください。"));
+}
+
+// The line's record as the document file stores it; whether it is
+// selected does not count (an undone step leaves nothing selected).
+std::vector<uint8_t> recordOf(CKRsVt& e)
+{
+    const uint32_t status = e.GetStatus();
+    e.AndStatus(~kStatusSelected);
+    MemoryStream s;
+    EXPECT_EQ(e.Write(s, stamp::kCurrent), 1);
+    e.SetStatus(status);
+    return s.data();
+}
+
+// From a drawing file opened as the program opens it: a click selects the
+// line, a drag of 30 pixels moves it by as much of the sheet, and one undo
+// gives it back as it was stored.
+TEST_F(SelectClickTest, ADrawingOpenedFromItsFileIsPickedAndDragged)
+{
+    const std::filesystem::path file = dir / "drawing.rvk";
+    {
+        CFsDoc doc;
+        build(doc, 787, 394); // 100 × 50 mm
+        doc.vectorMode = 1;
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {20, 20};
+        line->end = {80, 20};
+        ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(line), 1), 0);
+        ASSERT_EQ(doc.WriteDocumentFile(file), 1);
+    }
+    mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
+        return doc.OnOpenDocument(path);
+    };
+    CFsDoc* opened = app->OpenDocumentFile(file);
+    ASSERT_NE(opened, nullptr);
+    CFsDoc& document = *opened;
+    ASSERT_EQ(document.RootGroup()->Count(), 1);
+    // A drawing opens in raster selection; the user switches to vectors.
+    ASSERT_EQ(document.vectorMode, 0);
+    ASSERT_TRUE(mainFrame->OnCommand(ID_SELECT_RSMODE));
+    ASSERT_EQ(document.vectorMode, 1);
+    DocumentWindow* window = mainFrame->ActiveDocumentWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(&window->Document(), &document);
+    QTest::qWait(0);
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    const QString pane = QString::fromUtf16(u"ゾーン1点目を指定してください。");
+    const auto status = [&] { return mainFrame->StatusBar().Pane(0)->text(); };
+
+    // On the line, clear of its grips at its ends and middle.
+    DcPoint at{};
+    view.DrawingToDevice({35, 20}, at);
+    const QPoint press(at.x, at.y);
+    ASSERT_TRUE(viewport->rect().contains(press));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    EXPECT_EQ(status(), QString::fromUtf16(u"ゾーン2点目を指定してください。"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, press);
+    QTest::qWait(0);
+    EXPECT_EQ(document.RootGroup()->At(0)->IsSelected(), 1);
+    EXPECT_EQ(document.selection.total, 1);
+    EXPECT_EQ(status(), pane);
+    const std::vector<uint8_t> stored = recordOf(*document.RootGroup()->At(0));
+    const int32_t records = document.UndoManager().CurrentIndex();
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    for (int dx : {10, 20, 30})
+        QTest::mouseMove(viewport, press + QPoint(dx, 0));
+    EXPECT_EQ(status(), QString::fromUtf16(u"点を指定してください。"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, press + QPoint(30, 0));
+    QTest::qWait(0);
+
+    tagDVT2D from{}, to{};
+    view.DeviceToDrawing({press.x(), press.y()}, from);
+    view.DeviceToDrawing({press.x() + 30, press.y()}, to);
+    const double dx = to.x - from.x;
+    EXPECT_GT(dx, 1.0); // 30 pixels of the sheet
+    const auto* line = dynamic_cast<const CKRVLine*>(document.RootGroup()->At(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->start.x, 20 + dx, 1e-9);
+    EXPECT_NEAR(line->end.x, 80 + dx, 1e-9);
+    EXPECT_NEAR(line->start.y, 20, 1e-9);
+    EXPECT_NEAR(line->end.y, 20, 1e-9);
+    EXPECT_EQ(document.UndoManager().CurrentIndex(), records + 1);
+    EXPECT_EQ(status(), pane);
+
+    ASSERT_TRUE(mainFrame->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(document.UndoManager().CurrentIndex(), records);
+    ASSERT_EQ(document.RootGroup()->Count(), 1);
+    EXPECT_EQ(recordOf(*document.RootGroup()->At(0)), stored);
 }
 
 } // namespace

@@ -93,8 +93,11 @@ TEST_F(SelObjTest, ClicksAndWindowsFollowTheModifierKeys)
         {"click on a line", 0, Mm(40, 20), Mm(40, 20), 0, A},
         {"click replaces", B, Mm(40, 20), Mm(40, 20), 0, A},
         {"shift click adds", B, Mm(40, 20), Mm(40, 20), MK_SHIFT, A | B},
-        {"shift click keeps a selected one", A, Mm(40, 20), Mm(40, 20), MK_SHIFT, A},
-        {"ctrl click toggles off", A | B, Mm(40, 20), Mm(40, 20), MK_CONTROL, B},
+        // A selected line's grips sit at its ends and its middle (40, 20);
+        // a press on a grip picks nothing.
+        {"shift click keeps a selected one", A, Mm(30, 20), Mm(30, 20), MK_SHIFT, A},
+        {"ctrl click toggles off", A | B, Mm(30, 20), Mm(30, 20), MK_CONTROL, B},
+        {"ctrl click on a grip changes nothing", A | B, Mm(40, 20), Mm(40, 20), MK_CONTROL, A | B},
         {"ctrl click toggles on", C, Mm(40, 20), Mm(40, 20), MK_CONTROL, A | C},
         {"click near a line", 0, Mm(40, 21), Mm(40, 21), 0, A},
         {"click far clears", A, Mm(90, 60), Mm(90, 60), 0, 0},
@@ -109,9 +112,10 @@ TEST_F(SelObjTest, ClicksAndWindowsFollowTheModifierKeys)
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(bench.Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
+        // Installed on the selection, as after any selection: its grips.
         bench.Document().ClearSelection(0);
         Preselect(c.before);
+        ASSERT_EQ(bench.Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
         bench.Run(std::vector<BenchRow>{
             {.input = BenchInput::Drag, .at = c.at, .to = c.to, .keys = c.keys}});
         EXPECT_EQ(Selected(), c.after);
@@ -167,6 +171,12 @@ TEST_F(SelObjTest, TypedPointsPickByClickOrWindow)
     type(u"forty");
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_EQ(Selected(), B);
+    // Lines that do not read go to the command bar's error tip, the
+    // reader's code with them: no comma, an empty line, a bad number.
+    type(u"");
+    type(u"1,forty");
+    EXPECT_EQ(bench.Frame().inputErrors, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(op.GetStep(), 0);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+// The selection drag's ghosts in real pixels: the moved box and the
+// entities' outlines, drawn twice, leave the view as it was, over a
+// surface of many colours.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+#include "entities/draw/draw_context.h"
+#include "entities/line.h"
+#include "environment/option_values.h"
+#include "operations/select/op_sel_obj.h"
+#include "operations/select/select_factory.h"
+#include "platform/qt_raster_dc.h"
+#include "resources/command_ids.h"
+#include "tests/operations/layered_bench.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300; // the bench's client area
+
+// A surface where neighbouring pixels differ in every channel.
+QImage mottled()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 37 + y * 11) & 255, (y * 53 + x * 7) & 255, (x * y) & 255));
+    return image;
+}
+
+std::vector<Color> pixels(const QtRasterDC& dc)
+{
+    std::vector<Color> out(size_t(kWidth) * kHeight);
+    EXPECT_TRUE(dc.readPixels({0, 0, kWidth, kHeight}, out));
+    return out;
+}
+
+size_t differing(const std::vector<Color>& a, const std::vector<Color>& b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+} // namespace
+
+TEST(SelObjPixels, TheSelectionDragGhostDrawnTwiceRestoresTheView)
+{
+    for (const int32_t dragEntityMax : {100, 1}) {
+        SCOPED_TRACE(dragEntityMax);
+        LayeredBench scene(std::make_unique<VCKOperate>());
+        Options().PointMode.on = 0;
+        Options().General.dragEntityMax = dragEntityMax;
+        for (const double y : {20.0, 40.0, 41.0}) {
+            auto line = std::make_unique<CKRVLine>();
+            line->start = {20, y};
+            line->end = {60, y + 5};
+            (void)scene.Add(std::move(line));
+        }
+        CFsDoc& doc = scene.Doc();
+        doc.vectorMode = 1;
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_EQ(doc.SelectEntity(i), 1);
+        OperationBench& bench = *scene.bench;
+        bench.Manager().UseFactoryTable(ProgramFactoryTable());
+        ASSERT_EQ(bench.Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
+        VCKOperate& op = *bench.Manager().MainOperation();
+        bench.Run(std::vector<BenchRow>{
+            {.input = BenchInput::LeftDown, .at = Mm(30, 21.25)},
+            {.input = BenchInput::Move, .at = Mm(50, 40), .keys = MK_LEFT},
+            {.input = BenchInput::Move, .at = Mm(57.3, 44.6), .keys = MK_LEFT}});
+        ASSERT_EQ(op.GetStepPickKind(), 0) << "the selection is being dragged";
+
+        QtRasterDC dc(mottled());
+        CKDrawContext ctx;
+        (void)bench.View().BuildDrawContext(dc, ctx);
+        ctx.dc = &dc;
+        const std::vector<Color> before = pixels(dc);
+        (void)op.DrawFeedback(ctx);
+        EXPECT_GT(differing(before, pixels(dc)), 100u) << "the ghost shows";
+        (void)op.DrawFeedback(ctx);
+        EXPECT_EQ(differing(before, pixels(dc)), 0u);
+    }
+}
