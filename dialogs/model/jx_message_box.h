@@ -6,8 +6,7 @@
 //   NoticePosition  the top-left corner next to the anchor, or none: then
 //                   the notice is centred on the main window
 //
-// The notice lives kNoticeLifeMs (its timer kNoticeTimer) unless a click
-// closes it earlier.
+// The notice lives kNoticeLifeMs unless a click closes it earlier.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +18,6 @@
 
 #include "platform/dc.h"
 
-inline constexpr int kNoticeTimer = 1;
 inline constexpr int kNoticeLifeMs = 3000;
 // The notice's background: red 127, green 127, blue 0.
 inline constexpr uint32_t kNoticeColor = 0x00007F7F; // 0x00BBGGRR

@@ -59,10 +59,4 @@ TEST(NoticeBox, OpensBesideTheAnchorWhereThereIsRoom)
     EXPECT_EQ(NoticePosition({30, 500, 60, 520}, size, {0, 0, 120, 1080}), std::nullopt);
 }
 
-TEST(NoticeBox, LivesThreeSeconds)
-{
-    EXPECT_EQ(kNoticeLifeMs, 3000);
-    EXPECT_EQ(kNoticeTimer, 1);
-}
-
 } // namespace
