@@ -482,10 +482,13 @@ DocumentWindow* CMainFrame::AddDocumentWindow(std::unique_ptr<CFsDoc> doc)
     auto* window = new DocumentWindow(*this, std::move(doc));
     releaseKeysTakenByFrame(*window);
     MdiArea().addSubWindow(window);
-    window->resize(MdiArea().size() * 3 / 4);
-    window->show();
+    window->PlaceAtCreation(int32_t(DocumentWindows().size()));
+    const bool shown = PlaceChildFrame(*window);
+    if (shown)
+        window->ShowMaximised();
     SetActiveDocument(&window->Document());
-    MdiArea().setActiveSubWindow(window);
+    if (shown)
+        MdiArea().setActiveSubWindow(window);
     // A document made for a caller to fill gets its first view update
     // once the caller is done.
     if (window->Document().HasLayerTable()) {

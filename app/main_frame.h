@@ -50,8 +50,18 @@ public:
     // name while the document has no title.
     void UpdateTitle();
 
+    // Position and size as the window is made, for `openDocuments` open
+    // documents, this one included (child_frame.cpp).
+    void PlaceAtCreation(int32_t openDocuments);
+    // Every child window shows maximised; its placement is its restored
+    // geometry. (Qt's own hide and show around a state change must not
+    // maximise, so the program's show calls this rather than a show event.)
+    void ShowMaximised();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The active view's scroll area follows the new size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Closes the document once: its images and the locks on its files.
@@ -62,6 +72,11 @@ private:
     FsViewWidget* view_ = nullptr; // the window's widget
     bool documentClosed_ = false;
 };
+
+// The restored geometry of a document's window: the next of four cascade
+// slots, or hidden off screen while the program opens a document for its
+// own processing. False when the window stays hidden.
+bool PlaceChildFrame(DocumentWindow& frame);
 
 class CMainFrame : public CkExMDIFrameWnd {
 public:

@@ -57,7 +57,8 @@ void QtDocumentFrame::PlaceViews(const CFsDoc& doc, uint32_t command)
 {
     for (DocumentWindow* window : frame_.DocumentWindows())
         if (&window->Document() == &doc) {
-            window->show();
+            if (!window->isVisible() && !docApp().backgroundOpen)
+                window->ShowMaximised();
             (void)window->ViewWidget().View().OnCommand(command); // not a view command: nothing
         }
 }

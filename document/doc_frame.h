@@ -161,6 +161,11 @@ struct DocumentApp {
     // it is on.
     bool textFixedHeight = false;
     double textFixedHeightMm = 0;
+    // The program opens or makes a document for its own processing: its
+    // window stays hidden.
+    bool backgroundOpen = false;
+    // Every placement of a child frame counts here (NextPlacementSlot).
+    int32_t placementCounter = 0;
 };
 DocumentApp& docApp();
 // Makes `doc` (may be null) the active document, also for the code below
