@@ -292,6 +292,16 @@ uint32_t COpCmdManager::CurrentOperation() const
 
 bool COpCmdManager::RouteToOperations(uint32_t command)
 {
+    // An option control of the command bar was used: the current operation
+    // hears which one.
+    if (command == CMD_COMMAND_BAR_OPTION) {
+        if (VCKOperate* op = CurrentOp()) {
+            const DocumentFrame& frame = documentFrame();
+            (void)op->OnCommandBarOption(frame.CommandBarLastOption(),
+                                         frame.CoordinateModeSelection());
+        }
+        return true;
+    }
     if (VCKOperate* op = CurrentOp(); op && op->OnCmdMsg(command) != 0)
         return true;
     return OnManagerCommand(command);

@@ -210,7 +210,7 @@ bool CommandBarModel::Refresh(const CommandBarOperation* operation, bool rebuild
     modeLabelShown = true;
 
     if (operation) {
-        if (operation->commandId == CommandBarId::kPenSketchCommand) {
+        if (operation->commandId == ID_INPUT_PENSKETCH) {
             commandLineHidden = true;
             commandLineEnabled = false;
             modeLabelShown = false;

@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/command_ids.h"
+
 // Control ids of the bar's template and of its option controls that other
 // code reads.
 namespace CommandBarId {
@@ -55,11 +57,6 @@ inline constexpr int32_t kPenSketchDetail = 124;
 inline constexpr int32_t kVectorFilterCheck = 126;
 inline constexpr int32_t kVectorFilterButton = 127;
 inline constexpr int32_t kExtensionCheck = 128;
-// The pen-sketch input operation hides the command line.
-inline constexpr int32_t kPenSketchCommand = 33614;
-// Posted to the main window after an option use the bar leaves to the
-// current operation.
-inline constexpr uint32_t kOptionCommand = 33025;
 } // namespace CommandBarId
 
 struct CommandBarOperation {
@@ -114,7 +111,7 @@ class CommandBarModel {
 public:
     // What a click asks of the bar's face beyond the model's own change.
     enum class ClickAction {
-        PostOptionCommand,  // kOptionCommand to the main window
+        PostOptionCommand,  // CMD_COMMAND_BAR_OPTION to the main window
         VectorFilterDialog, // on OK: VectorFilterChosen
         HatchDialog,
         Extension,        // the operation's extension flag takes `extension`
