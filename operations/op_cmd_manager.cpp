@@ -427,7 +427,8 @@ void COpCmdManager::UpdatePrompt(int which)
 
 void COpCmdManager::RefreshCommandBarForNoOperation()
 {
-    // The command bar has no window yet.
+    // The bar finds no operation and shows itself idle.
+    documentFrame().RefreshCommandBar();
 }
 
 void COpCmdManager::OperationAltSpace(CFsView&, DeviceContext& dc)

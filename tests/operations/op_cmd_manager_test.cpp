@@ -837,3 +837,12 @@ TEST(OperationManager, TheCommandBarsOptionReachesTheCurrentOperation)
     EXPECT_EQ(transientOp.options, std::vector<int32_t>{103});
     EXPECT_EQ(mainOp.options, std::vector<int32_t>{112});
 }
+
+// A view activated without an operation shows the command bar idle.
+TEST(OperationManager, NoOperationRefreshesTheCommandBar)
+{
+    OperationBench bench;
+    const int before = bench.Frame().commandBarRefreshes;
+    bench.Manager().RefreshCommandBarForNoOperation();
+    EXPECT_EQ(bench.Frame().commandBarRefreshes, before + 1);
+}
