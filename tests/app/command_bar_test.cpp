@@ -209,6 +209,19 @@ TEST_F(CommandBarTest, TypedCornersReachTheSelection)
     EXPECT_EQ(doc.selection.total, 1);
 }
 
+// Escape in the command line is the frame's: the selection starts again.
+TEST_F(CommandBarTest, EscapeInTheCommandLineReachesTheFrame)
+{
+    (void)openDrawing();
+    type(QStringLiteral("10,20"));
+    ASSERT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 2点目指定"));
+    QTest::keyClicks(&bar->CommandLine(), QStringLiteral("30"));
+    QTest::keyClick(&bar->CommandLine(), Qt::Key_Escape);
+    QTest::qWait(0);
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 1点目指定"));
+    EXPECT_TRUE(bar->CommandLine().text().isEmpty());
+}
+
 TEST_F(CommandBarTest, TypedPointsAndErrorTips)
 {
     CFsDoc& doc = openDrawing();
