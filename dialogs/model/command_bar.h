@@ -2,6 +2,7 @@
 // operation, which option controls it holds and what they hold, the
 // selections that outlive them, the lock and the error tip's texts.
 //
+//   CommandBarId           the control ids other code reads and sets
 //   CommandBarOperation    what the bar asks of the current operation, as
 //                          plain values (command id, title, key-in prompt,
 //                          option control ids)
