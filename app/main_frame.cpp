@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
 #include "app/main_menu.h"
@@ -30,6 +31,7 @@
 #include "environment/ck_profile_tm_option.h"
 #include "environment/install_folder.h"
 #include "environment/option_values.h"
+#include "operations/op_cmd_manager.h"
 #include "platform/font.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -334,6 +336,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     for (QMenu* menu : MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
+    createCommandBar();
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -345,6 +348,41 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     startAutoBackup();
     started = true;
     return true;
+}
+
+CCommandBar* CMainFrame::CommandBar() const
+{
+    return commandBar_.data();
+}
+
+// The bar follows the active document's current operation and posts its
+// option command to the frame like a menu command.
+void CMainFrame::createCommandBar()
+{
+    commandBar_ = new CCommandBar(this);
+    commandBar_->currentOperation = []() -> std::optional<CommandBarOperation> {
+        const CFsDoc* doc = docApp().active;
+        const auto* manager =
+            doc ? dynamic_cast<const COpCmdManager*>(&doc->Operations()) : nullptr;
+        const VCKOperate* op = manager ? manager->CurrentOp() : nullptr;
+        if (!op)
+            return std::nullopt;
+        return CommandBarOperation{op->GetCommandId(), op->GetTitle(), op->GetKeyInPrompt(),
+                                   op->GetOptionControls()};
+    };
+    commandBar_->postCommand = [this](uint32_t command) {
+        QPointer<CMainFrame> frame(this);
+        QMetaObject::invokeMethod(
+            this,
+            [frame, command] {
+                if (frame)
+                    (void)frame->OnCommand(command); // no document: nobody takes it
+            },
+            Qt::QueuedConnection);
+    };
+    commandBar_->showMessage = [this](std::u16string_view text) { SetMessageText(text); };
+    addToolBar(Qt::TopToolBarArea, commandBar_);
+    commandBar_->RefreshForOperation(false, false);
 }
 
 void CMainFrame::SetMessageText(std::u16string_view text)

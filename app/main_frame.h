@@ -28,11 +28,14 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/frame/ck_ex_frame_wnd.h"
 #include "document/fs_view.h"
 #include "environment/recognizer_training.h"
 #include "environment/startup_settings.h"
 
+class CCommandBar;
 class CFscApp;
 class CFsDoc;
 class FsViewWidget;
@@ -99,6 +102,8 @@ public:
     int32_t systemFontCount = 0;
 
     CkExStatusBar& StatusBar() { return *statusBar_; }
+    // The command bar docked at the top; null before Create.
+    CCommandBar* CommandBar() const;
     // The message pane's text, painted at once: long work keeps the event
     // loop from painting it later.
     void SetMessageText(std::u16string_view text);
@@ -189,6 +194,8 @@ private:
     std::map<uint32_t, AddedCommand> addedCommands_;
     SettingsPaths paths_;
     CkExStatusBar* statusBar_ = nullptr;
+    void createCommandBar();
+    QPointer<CCommandBar> commandBar_;
     QTimer autoBackup_;
     friend class DocumentWindow;
     bool closingAll_ = false;

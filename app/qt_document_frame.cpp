@@ -1,10 +1,12 @@
 #include "app/qt_document_frame.h"
 
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <vector>
 
+#include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
 #include "app/main_frame.h"
 #include "document/fs_doc.h"
@@ -96,10 +98,52 @@ void QtDocumentFrame::SendCommand(uint32_t command)
     (void)frame_.OnCommand(command); // a command nobody takes does nothing
 }
 
+void QtDocumentFrame::RefreshCommandBar()
+{
+    if (CCommandBar* bar = frame_.CommandBar())
+        bar->RefreshForOperation(false, false);
+}
+
+std::optional<std::u16string> QtDocumentFrame::CommandLineText() const
+{
+    CCommandBar* bar = frame_.CommandBar();
+    if (!bar)
+        return std::nullopt;
+    return bar->CommandLine().text().toStdU16String();
+}
+
+int32_t QtDocumentFrame::CoordinateModeSelection() const
+{
+    const CCommandBar* bar = frame_.CommandBar();
+    return bar ? bar->Model().ModeSelection() : -1;
+}
+
 void QtDocumentFrame::LockCommandBar(std::u16string_view message)
 {
     commandBarLocked = true;
-    ui().setStatusText(message);
+    if (CCommandBar* bar = frame_.CommandBar())
+        bar->LockInput(message);
+    else
+        ui().setStatusText(message);
+}
+
+void QtDocumentFrame::UnlockCommandBar()
+{
+    commandBarLocked = false;
+    if (CCommandBar* bar = frame_.CommandBar())
+        bar->UnlockInput();
+}
+
+int QtDocumentFrame::ShowInputError(int kind)
+{
+    CCommandBar* bar = frame_.CommandBar();
+    return bar ? bar->ShowInputError(kind) : 0;
+}
+
+int32_t QtDocumentFrame::CommandBarLastOption() const
+{
+    const CCommandBar* bar = frame_.CommandBar();
+    return bar ? bar->Model().lastOptionId : 0;
 }
 
 void QtDocumentFrame::AddToRecentFiles(const std::filesystem::path& path)

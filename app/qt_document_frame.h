@@ -6,8 +6,9 @@
 //   QtFileFilters    a "name|pattern|…||" filter list as Qt file-dialog
 //                    filters ("name (*.a *.b)")
 //
-// The command bar has no window yet: the frame keeps its lock as a flag,
-// and typed input finds no command line.
+// The command bar is the main frame's (CMainFrame::CommandBar); a frame
+// without one keeps the lock as a flag, and typed input finds no command
+// line.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +39,13 @@ public:
     void SetLastCommand(uint32_t command) override;
     void PostCommand(uint32_t command) override;
     void SendCommand(uint32_t command) override;
-    void RefreshCommandBar() override {}
-    std::optional<std::u16string> CommandLineText() const override { return std::nullopt; }
-    int32_t CoordinateModeSelection() const override { return -1; }
+    void RefreshCommandBar() override;
+    std::optional<std::u16string> CommandLineText() const override;
+    int32_t CoordinateModeSelection() const override;
     void LockCommandBar(std::u16string_view message) override;
-    void UnlockCommandBar() override { commandBarLocked = false; }
+    void UnlockCommandBar() override;
+    int ShowInputError(int kind) override;
+    int32_t CommandBarLastOption() const override;
     uint32_t LastCommand() const override;
     void AddToRecentFiles(const std::filesystem::path& path) override;
     std::vector<CFsDoc*> OpenDocuments() override;

@@ -52,6 +52,16 @@ public:
     virtual void LockCommandBar(std::u16string_view message) = 0;
     virtual void UnlockCommandBar() = 0;
 
+    // --- Command bar ---------------------------------------------------------
+    // The error tip of an input error kind (the key-in readers' codes, 4 a
+    // radius, 5 an angle out of range), then the bar refreshed, which
+    // empties the command line; kind 1 shows no tip. 0 when no tip could
+    // be made.
+    virtual int ShowInputError(int kind) = 0;
+    // The option control of the command bar the user used last, which
+    // command CMD_COMMAND_BAR_OPTION reports to the current operation.
+    virtual int32_t CommandBarLastOption() const = 0;
+
     // --- The view's input ----------------------------------------------------
     // The main frame's last command, which the wheel leaves as it found it.
     virtual uint32_t LastCommand() const = 0;
@@ -110,6 +120,16 @@ public:
         commandBarLocked = true;
     }
     void UnlockCommandBar() override { commandBarLocked = false; }
+
+    // --- Command bar ---------------------------------------------------------
+    std::vector<int> inputErrors; // kinds shown
+    int32_t lastOption = 0;
+    int ShowInputError(int kind) override
+    {
+        inputErrors.push_back(kind);
+        return 1;
+    }
+    int32_t CommandBarLastOption() const override { return lastOption; }
 
     // --- The view's input ----------------------------------------------------
     uint32_t LastCommand() const override { return lastCommand; }

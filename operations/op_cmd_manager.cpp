@@ -295,6 +295,16 @@ uint32_t COpCmdManager::CurrentOperation() const
 
 bool COpCmdManager::RouteToOperations(uint32_t command)
 {
+    // An option control of the command bar was used: the current operation
+    // hears which one.
+    if (command == CMD_COMMAND_BAR_OPTION) {
+        if (VCKOperate* op = CurrentOp()) {
+            const DocumentFrame& frame = documentFrame();
+            (void)op->OnCommandBarOption(frame.CommandBarLastOption(),
+                                         frame.CoordinateModeSelection());
+        }
+        return true;
+    }
     if (VCKOperate* op = CurrentOp(); op && op->OnCmdMsg(command) != 0)
         return true;
     return OnManagerCommand(command);
@@ -433,7 +443,8 @@ void COpCmdManager::UpdatePrompt(int which)
 
 void COpCmdManager::RefreshCommandBarForNoOperation()
 {
-    // The command bar has no window yet.
+    // The bar finds no operation and shows itself idle.
+    documentFrame().RefreshCommandBar();
 }
 
 void COpCmdManager::OperationAltSpace(CFsView&, DeviceContext& dc)

@@ -3,6 +3,9 @@
 //   CkExMFCMenuBar   the embedded menu bar; frozen, it keeps no state
 //   CkExStatusBar    the status bar with the program's five panes
 //   kStatusPanes     the pane table: id, text measured for the width, tip
+//   CkExMFCToolBar   a toolbar that carries the controls of a dialog
+//                    template (the command bar's base): docked at the top
+//                    only, titled as a pane
 //
 // Pane 0 is the message pane, a quarter of the screen wide; the others are
 // as wide as their initial texts ("尺度 1/1" and six blanks for the scale,
@@ -18,6 +21,7 @@
 
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
 
 class QLabel;
 
@@ -68,4 +72,13 @@ public:
 private:
     std::array<QLabel*, kStatusPanes.size()> panes_{};
     int count_ = 0;
+};
+
+class CkExMFCToolBar : public QToolBar {
+public:
+    CkExMFCToolBar(const QString& title, QWidget* parent);
+
+    // While the bar is not shown, a child cannot take the focus: the bar's
+    // owner hands it the focus later instead.
+    bool DefersFocus() const { return !isVisible(); }
 };

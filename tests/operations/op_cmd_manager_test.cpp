@@ -808,3 +808,41 @@ TEST(OperationManager, TheSelectionOperationsShowTheGripsWhenInstalled)
             ExpectBox(*redrawn, *c.redrawn);
     }
 }
+
+// The command bar's option command goes to the current operation with the
+// id of the control used last, and only to it.
+TEST(OperationManager, TheCommandBarsOptionReachesTheCurrentOperation)
+{
+    class OptionOperation : public VCKOperate {
+    public:
+        std::vector<int32_t> options;
+        int OnOptionCommand(int32_t control) override
+        {
+            options.push_back(control);
+            return 1;
+        }
+    };
+    OperationBench bench;
+    auto main = std::make_unique<OptionOperation>();
+    OptionOperation& mainOp = *main;
+    auto transient = std::make_unique<OptionOperation>();
+    OptionOperation& transientOp = *transient;
+    ASSERT_EQ(bench.Install(std::move(main), ID_INPUT_LINE), 1);
+    bench.Frame().lastOption = 112;
+    EXPECT_TRUE(bench.Document().OnCmdMsg(CMD_COMMAND_BAR_OPTION));
+    EXPECT_EQ(mainOp.options, std::vector<int32_t>{112});
+    ASSERT_EQ(bench.Install(std::move(transient), ID_ZOOM_RECT, true), 1);
+    bench.Frame().lastOption = 103;
+    EXPECT_TRUE(bench.Document().OnCmdMsg(CMD_COMMAND_BAR_OPTION));
+    EXPECT_EQ(transientOp.options, std::vector<int32_t>{103});
+    EXPECT_EQ(mainOp.options, std::vector<int32_t>{112});
+}
+
+// A view activated without an operation shows the command bar idle.
+TEST(OperationManager, NoOperationRefreshesTheCommandBar)
+{
+    OperationBench bench;
+    const int before = bench.Frame().commandBarRefreshes;
+    bench.Manager().RefreshCommandBarForNoOperation();
+    EXPECT_EQ(bench.Frame().commandBarRefreshes, before + 1);
+}

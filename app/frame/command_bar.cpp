@@ -1,0 +1,478 @@
+#include "app/frame/command_bar.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include "environment/option_values.h"
+
+namespace {
+
+using Kind = OptionControlKind;
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// Dialog units of a font: x·(average character width)/4, y·height/8.
+struct DialogUnits {
+    int baseX = 8;
+    int baseY = 16;
+
+    explicit DialogUnits(const QFont& font)
+    {
+        const QFontMetrics metrics(font);
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        baseX = std::max(1, (letters / 26 + 1) / 2);
+        baseY = std::max(1, metrics.height());
+    }
+    int x(int units) const { return units * baseX / 4; }
+    int y(int units) const { return units * baseY / 8; }
+    QRect rect(int left, int top, int width, int height) const
+    {
+        return {x(left), y(top), x(width), y(height)};
+    }
+};
+
+// Template 308: the prompt label, the mode label and the command line, in
+// dialog units; the template is 431 wide.
+constexpr int kTemplateWidth = 431;
+constexpr QRect kPromptUnits(2, 2, 115, 8);
+constexpr QRect kModeUnits(120, 2, 9, 8);
+constexpr QRect kLineUnits(131, 0, 87, 12);
+// The bar is this much wider than its template.
+constexpr int kExtraWidth = 160;
+// Between the command line and the first option control, and between
+// controls, pixels.
+constexpr int kGap = 8;
+
+// Template 309 of the error tip, in dialog units.
+constexpr QRect kTipUnits(0, 0, 104, 28);
+constexpr QRect kTipIconUnits(3, 4, 20, 20);
+constexpr QRect kTipFirstUnits(25, 4, 74, 8);
+constexpr QRect kTipSecondUnits(37, 15, 63, 8);
+
+QRect inPixels(const DialogUnits& units, const QRect& r)
+{
+    return units.rect(r.x(), r.y(), r.width(), r.height());
+}
+
+// The pen tools' pictures: a nib of the tool's colour on the button.
+QIcon toolIcon(int32_t id, int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[] = {Qt::darkBlue, Qt::darkGray, QColor(255, 220, 0),
+                              QColor(240, 160, 160)};
+    const QColor colour = colours[std::clamp(id - CommandBarId::kBallpoint, 0, 3)];
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(colour);
+    const int m = side / 5;
+    if (id == CommandBarId::kEraser) {
+        painter.drawRect(m, side / 3, side - 2 * m, side / 3);
+    } else {
+        const QPointF nib[] = {{double(m), double(side - m)},
+                               {double(side - m), double(m + side / 6)},
+                               {double(side - m - side / 6), double(m)},
+                               {double(m), double(side - m - side / 4)}};
+        painter.drawPolygon(nib, 4);
+    }
+    return QIcon(pixmap);
+}
+
+// The bar's content: the template's controls and the option controls at
+// places of their own. It asks for its whole width but takes less, so a
+// narrow frame clips the bar instead of growing.
+class CommandSheet : public QWidget {
+public:
+    using QWidget::QWidget;
+    int preferredWidth = 0;
+    int fixedHeight = 0;
+    QSize sizeHint() const override { return {preferredWidth, fixedHeight}; }
+    QSize minimumSizeHint() const override { return {0, fixedHeight}; }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Error tip
+
+CDlgCmdBarErr::CDlgCmdBarErr(QWidget* owner) : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    const DialogUnits units(font());
+    setFixedSize(inPixels(units, kTipUnits).size());
+    icon_ = new QLabel(this);
+    const QRect iconRect = inPixels(units, kTipIconUnits);
+    icon_->setGeometry(iconRect);
+    const int side = std::min(iconRect.width(), iconRect.height());
+    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(side, side));
+    first_ = new QLabel(this);
+    first_->setGeometry(inPixels(units, kTipFirstUnits));
+    second_ = new QLabel(this);
+    second_->setGeometry(inPixels(units, kTipSecondUnits));
+    // The template's texts until the first error fills them.
+    first_->setText(QStringLiteral("エラー情報１"));
+    second_->setText(QStringLiteral("エラー情報２"));
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { close(); });
+}
+
+void CDlgCmdBarErr::ShowTip(const CommandBarErrorTip& tip, QPoint globalTopLeft)
+{
+    first_->setText(toQString(tip.first));
+    second_->setText(toQString(tip.second));
+    // The template's lines are sized for its own font: a longer text
+    // widens its line and the tip.
+    const DialogUnits units(font());
+    int right = inPixels(units, kTipUnits).width();
+    for (const auto& [text, place] :
+         {std::pair{first_, kTipFirstUnits}, std::pair{second_, kTipSecondUnits}}) {
+        QRect r = inPixels(units, place);
+        r.setWidth(std::max(r.width(), text->sizeHint().width()));
+        text->setGeometry(r);
+        right = std::max(right, r.right() + 1 + units.x(3));
+    }
+    setFixedSize(right, height());
+    move(globalTopLeft);
+    show();
+    raise();
+    // A new error restarts the seconds.
+    timer_.start(kSecondsShown * 1000);
+}
+
+QString CDlgCmdBarErr::FirstLine() const
+{
+    return first_->text();
+}
+
+QString CDlgCmdBarErr::SecondLine() const
+{
+    return second_->text();
+}
+
+void CDlgCmdBarErr::close()
+{
+    timer_.stop();
+    hide();
+}
+
+void CDlgCmdBarErr::mousePressEvent(QMouseEvent*)
+{
+    close();
+}
+
+void CDlgCmdBarErr::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().toolTipBase());
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---------------------------------------------------------------------------
+// Command bar
+
+CCommandBar::CCommandBar(QWidget* parent) : CkExMFCToolBar(QStringLiteral("コマンドライン"), parent)
+{
+    setObjectName(QStringLiteral("CommandBar"));
+    setMovable(false);
+    sheet_ = new CommandSheet(this);
+    sheet_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    prompt_ = new QLabel(QStringLiteral("コマンド"), sheet_);
+    prompt_->setObjectName(QStringLiteral("3513"));
+    mode_ = new QLabel(QStringLiteral("A>"), sheet_);
+    mode_->setObjectName(QStringLiteral("3514"));
+    line_ = new QLineEdit(sheet_);
+    line_->setObjectName(QStringLiteral("3515"));
+    line_->resize(inPixels(DialogUnits(font()), kLineUnits).size());
+    placeTemplate();
+    addWidget(sheet_);
+}
+
+CCommandBar::~CCommandBar()
+{
+    delete tip_;
+    tip_ = nullptr;
+}
+
+void CCommandBar::placeTemplate()
+{
+    const DialogUnits units(font());
+    const QRect line = inPixels(units, kLineUnits);
+    // The bar is as high as the command line with a little room, or as the
+    // tallest control that is no list.
+    int height = line.height() + 4;
+    for (const auto& [id, widget] : options_)
+        if (widget && !qobject_cast<QComboBox*>(widget.data()))
+            height = std::max(height, widget->height());
+    const auto centred = [height](QRect r) {
+        r.moveTop((height - r.height()) / 2);
+        return r;
+    };
+    prompt_->setGeometry(centred(inPixels(units, kPromptUnits)));
+    mode_->setGeometry(centred(inPixels(units, kModeUnits)));
+    // The width stays: the pen-sketch operation shrinks the line to none.
+    const QRect lineRect = centred(line);
+    line_->setGeometry(lineRect.x(), lineRect.y(), line_->width(), lineRect.height());
+    static_cast<CommandSheet*>(sheet_)->fixedHeight = height;
+    sheet_->setFixedHeight(height);
+    fitSheet();
+}
+
+void CCommandBar::fitSheet()
+{
+    const DialogUnits units(font());
+    int width = units.x(kTemplateWidth) + kExtraWidth;
+    for (const auto& [id, widget] : options_)
+        if (widget)
+            width = std::max(width, widget->geometry().right() + kGap);
+    static_cast<CommandSheet*>(sheet_)->preferredWidth = width;
+    sheet_->updateGeometry();
+}
+
+QWidget* CCommandBar::OptionWidget(int32_t id) const
+{
+    const auto found = options_.find(id);
+    return found == options_.end() ? nullptr : found->second.data();
+}
+
+void CCommandBar::post(uint32_t command)
+{
+    if (postCommand)
+        postCommand(command);
+}
+
+void CCommandBar::destroyOptionWidgets()
+{
+    for (auto& [id, widget] : options_)
+        delete widget.data();
+    options_.clear();
+}
+
+void CCommandBar::createOptionWidgets()
+{
+    // The pen-sketch operation's controls start where the mode label was.
+    const int originX =
+        model_.commandLineHidden ? mode_->geometry().left() : line_->geometry().right() + 1 + kGap;
+    for (const OptionControl& c : model_.Controls()) {
+        QWidget* widget = nullptr;
+        int height = c.height;
+        const int32_t id = c.id;
+        switch (c.kind) {
+        case Kind::DropList: {
+            auto* box = new QComboBox(sheet_);
+            for (const std::u16string& item : c.items)
+                box->addItem(toQString(item));
+            box->setCurrentIndex(c.selection);
+            QObject::connect(box, &QComboBox::currentIndexChanged, this, [this, id](int index) {
+                if (!syncing_ && model_.SelectOption(id, index))
+                    post(CMD_COMMAND_BAR_OPTION);
+            });
+            height = box->sizeHint().height(); // the list drops below
+            widget = box;
+            break;
+        }
+        case Kind::PushButton: {
+            auto* button = new QPushButton(toQString(c.text), sheet_);
+            QObject::connect(button, &QPushButton::clicked, this,
+                             [this, id] { onOptionClicked(id, false); });
+            widget = button;
+            break;
+        }
+        case Kind::CheckBox:
+        case Kind::CheckLeft: {
+            auto* box = new QCheckBox(toQString(c.text), sheet_);
+            if (c.kind == Kind::CheckLeft)
+                box->setLayoutDirection(Qt::RightToLeft);
+            box->setChecked(c.checked);
+            QObject::connect(box, &QCheckBox::clicked, this,
+                             [this, id](bool checked) { onOptionClicked(id, checked); });
+            height = box->sizeHint().height(); // centred on the bar
+            widget = box;
+            break;
+        }
+        case Kind::Label: {
+            auto* label = new QLabel(toQString(c.text), sheet_);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            widget = label;
+            break;
+        }
+        case Kind::ToolButton: {
+            auto* tool = new QToolButton(sheet_);
+            tool->setCheckable(true);
+            tool->setAutoRaise(true);
+            tool->setChecked(c.checked);
+            tool->setToolTip(toQString(c.text));
+            tool->setIcon(toolIcon(id, c.width));
+            tool->setIconSize(QSize(c.width - 4, c.width - 4));
+            QObject::connect(tool, &QToolButton::clicked, this,
+                             [this, id](bool) { onOptionClicked(id, true); });
+            widget = tool;
+            break;
+        }
+        case Kind::None: break;
+        }
+        if (!widget)
+            continue;
+        widget->setObjectName(QString::number(id));
+        widget->setFocusPolicy(c.kind == Kind::Label ? Qt::NoFocus : Qt::StrongFocus);
+        widget->setGeometry(originX + c.x, 0, c.width, height);
+        options_[id] = widget;
+    }
+    placeTemplate();
+    centreOptionWidgets();
+}
+
+void CCommandBar::centreOptionWidgets()
+{
+    const int height = sheet_->height();
+    for (auto& [id, widget] : options_)
+        if (widget)
+            widget->move(widget->x(), (height - widget->height()) / 2);
+}
+
+void CCommandBar::syncOptionWidgets()
+{
+    syncing_ = true;
+    for (const OptionControl& c : model_.Controls()) {
+        QWidget* widget = OptionWidget(c.id);
+        if (auto* box = qobject_cast<QComboBox*>(widget))
+            box->setCurrentIndex(c.selection);
+        else if (auto* check = qobject_cast<QCheckBox*>(widget))
+            check->setChecked(c.checked);
+        else if (auto* tool = qobject_cast<QToolButton*>(widget))
+            tool->setChecked(c.checked);
+    }
+    syncing_ = false;
+}
+
+void CCommandBar::RefreshForOperation(bool focus, bool rebuild)
+{
+    if (model_.Locked())
+        return;
+    if (rebuild) {
+        model_.DestroyOptionControls();
+        destroyOptionWidgets();
+    }
+    sheet_->update();
+    (void)model_.RememberGeometry(width(), line_->width(), line_->height());
+    if (line_->width() < model_.LineWidth())
+        line_->resize(model_.LineWidth(), model_.LineHeight());
+
+    const std::optional<CommandBarOperation> operation =
+        currentOperation ? currentOperation() : std::nullopt;
+    (void)model_.Refresh(operation ? &*operation : nullptr, rebuild, height(),
+                         Options().General.surveyMode);
+    if (model_.commandLineHidden)
+        line_->resize(0, model_.LineHeight());
+    if (model_.ControlsChanged()) {
+        destroyOptionWidgets();
+        createOptionWidgets();
+    } else {
+        centreOptionWidgets();
+    }
+
+    mode_->setVisible(model_.modeLabelShown);
+    line_->setEnabled(model_.CommandLineTakesInput());
+    for (auto& [id, widget] : options_) {
+        if (!widget)
+            continue;
+        widget->setVisible(model_.optionControlsShown);
+        widget->setEnabled(id == CommandBarId::kModeCombo ? model_.ModeComboTakesInput()
+                                                          : model_.OptionControlsTakeInput());
+    }
+    prompt_->setText(toQString(model_.promptLabel));
+    mode_->setText(toQString(model_.modeLabel));
+    line_->clear();
+
+    if (focus) {
+        if (DefersFocus()) {
+            QPointer<QLineEdit> line(line_);
+            QMetaObject::invokeMethod(
+                this,
+                [line] {
+                    if (line)
+                        line->setFocus();
+                },
+                Qt::QueuedConnection);
+        } else {
+            line_->setFocus();
+        }
+    }
+}
+
+void CCommandBar::LockInput(std::u16string_view message)
+{
+    model_.LockInput(message);
+    line_->setEnabled(false);
+    for (auto& [id, widget] : options_)
+        if (widget)
+            widget->setEnabled(false);
+    if (!message.empty() && showMessage)
+        showMessage(message);
+}
+
+void CCommandBar::UnlockInput()
+{
+    model_.UnlockInput();
+    line_->setEnabled(true);
+    for (auto& [id, widget] : options_)
+        if (widget)
+            widget->setEnabled(true);
+    RefreshForOperation(true, false);
+}
+
+int CCommandBar::ShowInputError(int kind)
+{
+    if (!tip_)
+        tip_ = new CDlgCmdBarErr(this);
+    const CommandBarErrorTip tip = ErrorTipFor(kind);
+    QWidget* anchor = OptionWidget(tip.anchor);
+    if (!anchor)
+        anchor = line_;
+    const QPoint corner = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (tip.shown)
+        tip_->ShowTip(tip, corner);
+    else
+        tip_->move(corner);
+    RefreshForOperation(true, false);
+    return 1;
+}
+
+void CCommandBar::SelectPenSketchTool(int32_t id, bool notify)
+{
+    model_.SelectPenSketchTool(id, notify);
+    syncOptionWidgets();
+    // The pen-sketch operation that would take the tool is not built.
+}
+
+void CCommandBar::onOptionClicked(int32_t id, bool checked)
+{
+    using Action = CommandBarModel::ClickAction;
+    const Action action = model_.OptionClicked(id, checked);
+    syncOptionWidgets();
+    switch (action) {
+    case Action::PostOptionCommand: post(CMD_COMMAND_BAR_OPTION); break;
+    // The vector filter and hatch dialogs, the operations' extension flag
+    // and the pen-sketch operation are not built: the model's change is all.
+    case Action::VectorFilterDialog:
+    case Action::HatchDialog:
+    case Action::Extension:
+    case Action::PenTool:
+    case Action::ClearPenSketches:
+    case Action::PenSketchDetail:
+    case Action::Nothing: break;
+    }
+}

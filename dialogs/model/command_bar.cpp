@@ -1,0 +1,352 @@
+#include "dialogs/model/command_bar.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Kind = OptionControlKind;
+
+// The list height of every drop-down list and the height check boxes are
+// made with (their glyph centred in it), pixels.
+constexpr int32_t kListHeight = 300;
+// Between one option control and the next, pixels.
+constexpr int32_t kControlGap = 8;
+
+// d·W/100 with d in tenths of a percent, truncated.
+int32_t percentOf(int32_t lineWidth, int32_t tenthsOfPercent)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(lineWidth) * tenthsOfPercent / 1000);
+}
+
+// The pen tools' square side and the height of their two push buttons.
+int32_t toolSide(int heightClass)
+{
+    return heightClass <= 0 ? 20 : heightClass == 1 ? 28 : 52;
+}
+
+struct ListRow {
+    int32_t id;
+    int32_t tenthsOfPercent;
+    std::vector<std::u16string> items;
+};
+
+const std::vector<ListRow>& listRows()
+{
+    static const std::vector<ListRow> rows = {
+        {102, 450, {u"単一", u"固定基準", u"移動基準"}},
+        {103, 300, {u"開", u"閉"}},
+        {104, 700, {u"自動閉ループ", u"任意トレース", u"点リスト", u"ポリラインと点リスト"}},
+        {105, 600, {u"自動トレース", u"任意トレース"}},
+        {106,
+         600,
+         {u"塗りつぶし", u"シングル", u"クロス", u"ダブル", u"細い砂", u"粗い砂",
+          u"細いコンクリート", u"粗いコンクリート", u"地面", u"木目", u"円柱", u"水", u"イモメジ",
+          u"ウマメジ", u"トリプル"}},
+        {107, 900, {u"ガイドライン含む", u"ガイドライン含まない"}},
+        {108, 600, {u"起点非表示", u"起点表示"}},
+        {109, 400, {u"連続", u"単独"}},
+        {110, 400, {u"要素", u"３点", u"自動"}},
+        {111,
+         650,
+         {u"自動認識", u"水平方向", u"垂直方向", u"測定点に平行", u"基準に平行", u"基準に垂直"}},
+    };
+    return rows;
+}
+
+// The pen-width box's bounds, mm.
+constexpr double kPenWidthMin = 0.01;
+constexpr double kPenWidthMax = 10.0;
+
+std::u16string twoDecimals(double value)
+{
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.2f", value);
+    return std::u16string(text, text + std::clamp(n, 0, int(sizeof text) - 1));
+}
+
+bool isPenTool(int32_t id)
+{
+    return id >= CommandBarId::kBallpoint && id <= CommandBarId::kEraser;
+}
+
+} // namespace
+
+int CommandBarHeightClass(int32_t barHeight)
+{
+    return barHeight < 30 ? 0 : barHeight < 60 ? 1 : 2;
+}
+
+OptionControl DescribeOptionControl(int32_t id, int32_t lineWidth, int32_t lineHeight,
+                                    int heightClass, int32_t surveyMode, int32_t vectorFilter,
+                                    int32_t extension)
+{
+    OptionControl c;
+    c.id = id;
+    const int32_t w = lineWidth;
+    const int32_t h = lineHeight;
+    const auto set = [&c](Kind kind, int32_t width, int32_t height, std::u16string text = {}) {
+        c.kind = kind;
+        c.width = width;
+        c.height = height;
+        c.text = std::move(text);
+    };
+    if (id == CommandBarId::kModeCombo) {
+        set(Kind::DropList, percentOf(w, 500), kListHeight);
+        c.items = {u"絶対座標", u"相対座標"};
+        if (surveyMode != 0)
+            c.items.emplace_back(u"測量座標");
+        return c;
+    }
+    for (const ListRow& row : listRows())
+        if (row.id == id) {
+            set(Kind::DropList, percentOf(w, row.tenthsOfPercent), kListHeight);
+            c.items = row.items;
+            return c;
+        }
+    const int32_t side = toolSide(heightClass);
+    switch (id) {
+    case 112: set(Kind::PushButton, percentOf(w, 350), h, u"終了"); break;
+    case 113: set(Kind::PushButton, percentOf(w, 350), h, u"配置"); break;
+    case CommandBarId::kHatchSettings: set(Kind::PushButton, percentOf(w, 350), h, u"設定"); break;
+    case CommandBarId::kVectorFilterButton:
+        set(Kind::PushButton, percentOf(w, 525), h, u"フィルタ");
+        break;
+    case CommandBarId::kClearPenSketches:
+        set(Kind::PushButton, percentOf(w, 400), side, u"全消去");
+        break;
+    case CommandBarId::kPenSketchDetail:
+        set(Kind::PushButton, percentOf(w, 400), side, u"詳細");
+        break;
+    case CommandBarId::kVectorFilterCheck:
+        set(Kind::CheckLeft, percentOf(w, 150), kListHeight);
+        c.checked = vectorFilter == 1;
+        break;
+    case CommandBarId::kExtensionCheck:
+        set(Kind::CheckBox, percentOf(w, 675), kListHeight, u"拡張切替");
+        c.checked = extension == 1;
+        break;
+    case 115: set(Kind::Label, 20, h, u"色:"); break;
+    case 117: set(Kind::Label, 60, h, u"ペン幅:"); break;
+    case 119:
+        set(Kind::ToolButton, side, side, u"ボールペン");
+        c.checked = true;
+        break;
+    case 120: set(Kind::ToolButton, side, side, u"鉛筆"); break;
+    case 121: set(Kind::ToolButton, side, side, u"蛍光ペン"); break;
+    case 122: set(Kind::ToolButton, side, side, u"消しゴム"); break;
+    // The layer box 116 and the pen-width box 118 have no face yet.
+    default: break;
+    }
+    return c;
+}
+
+CommandBarErrorTip ErrorTipFor(int kind)
+{
+    CommandBarErrorTip tip;
+    tip.anchor = kind == 6 ? CommandBarId::kPenWidth : CommandBarId::kCommandLine;
+    tip.shown = kind >= 2;
+    switch (kind) {
+    case 0:
+    case 1: break;
+    case 2: tip.first = u"数式エラー"; break;
+    case 3:
+        tip.first = u"点入力フォーマットエラー";
+        tip.second = u"点入力 x,y";
+        break;
+    case 4:
+        tip.first = u"半径入力エラー";
+        tip.second = u"1e-06≦Ｒ≦1e+15";
+        break;
+    case 5:
+        tip.first = u"角度入力エラー";
+        tip.second = u"-360≦Ａ≦360";
+        break;
+    case 6:
+        tip.first = u"ペン幅入力エラー";
+        tip.second = twoDecimals(kPenWidthMin) + u"≦Ｗ≦" + twoDecimals(kPenWidthMax);
+        break;
+    default: tip.first = u"入力エラー"; break;
+    }
+    return tip;
+}
+
+CommandBarModel::CommandBarModel()
+{
+    remembered_[size_t(CommandBarId::kHatchPattern)] = 1;
+    remembered_[110] = 2;
+}
+
+bool CommandBarModel::RememberGeometry(int32_t barWidth, int32_t lineWidth, int32_t lineHeight)
+{
+    if (barWidth_ >= 1)
+        return false;
+    barWidth_ = barWidth;
+    lineWidth_ = lineWidth;
+    lineHeight_ = lineHeight;
+    return true;
+}
+
+void CommandBarModel::DestroyOptionControls()
+{
+    for (const OptionControl& c : controls_)
+        if (c.kind == Kind::DropList && c.id >= 0 && size_t(c.id) < kRememberedIds)
+            remembered_[size_t(c.id)] = c.selection;
+    if (!controls_.empty())
+        controlsChanged_ = true;
+    controls_.clear();
+}
+
+bool CommandBarModel::Refresh(const CommandBarOperation* operation, bool rebuild, int32_t barHeight,
+                              int32_t surveyMode)
+{
+    controlsChanged_ = false;
+    if (locked_)
+        return false;
+    if (rebuild)
+        DestroyOptionControls();
+    commandLineHidden = false;
+    commandLineEnabled = true;
+    modeLabelShown = true;
+
+    if (operation) {
+        if (operation->commandId == ID_INPUT_PENSKETCH) {
+            commandLineHidden = true;
+            commandLineEnabled = false;
+            modeLabelShown = false;
+        }
+        const std::vector<int32_t>& ids = operation->optionControls;
+        const bool same = std::ranges::equal(
+            ids, controls_, [](int32_t id, const OptionControl& c) { return id == c.id; });
+        if (!same) {
+            DestroyOptionControls();
+            controlsChanged_ = true;
+            heightClass = CommandBarHeightClass(barHeight);
+            int32_t next = 0;
+            for (int32_t id : ids) {
+                OptionControl c = DescribeOptionControl(id, lineWidth_, lineHeight_, heightClass,
+                                                        surveyMode, vectorFilter, extension);
+                if (c.kind == Kind::None)
+                    continue;
+                if (c.kind == Kind::DropList && id >= 0 && size_t(id) < kRememberedIds) {
+                    const int32_t kept = remembered_[size_t(id)];
+                    c.selection = kept >= 0 && size_t(kept) < c.items.size() ? kept : -1;
+                }
+                c.x = isPenTool(id) && id != CommandBarId::kBallpoint ? next - kControlGap : next;
+                next = c.x + c.width + kControlGap;
+                controls_.push_back(std::move(c));
+            }
+        }
+    }
+
+    if (operation && !operation->title.empty()) {
+        optionControlsShown = true;
+        static constexpr std::u16string_view kModeLabels[] = {u"A>", u"D>", u"S>"};
+        const int32_t mode = ModeSelection();
+        modeLabel = mode >= 0 && mode <= 2 ? kModeLabels[mode] : kModeLabels[0];
+        const bool prompted = !operation->keyInPrompt.empty();
+        commandLineEnabled = prompted;
+        modeComboEnabled = prompted;
+        promptLabel = prompted ? operation->title + u" : " + operation->keyInPrompt
+                               : operation->title + u" :";
+    } else {
+        optionControlsShown = false;
+        commandLineEnabled = false;
+        modeComboEnabled = false;
+        promptLabel = u"コマンドライン";
+        modeLabel = u"D>";
+    }
+    return true;
+}
+
+OptionControl* CommandBarModel::control(int32_t id)
+{
+    for (OptionControl& c : controls_)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+const OptionControl* CommandBarModel::Control(int32_t id) const
+{
+    return const_cast<CommandBarModel*>(this)->control(id);
+}
+
+int32_t CommandBarModel::ModeSelection() const
+{
+    const OptionControl* mode = Control(CommandBarId::kModeCombo);
+    return mode ? mode->selection : -1;
+}
+
+int32_t CommandBarModel::RememberedSelection(int32_t id) const
+{
+    return id >= 0 && size_t(id) < kRememberedIds ? remembered_[size_t(id)] : -1;
+}
+
+bool CommandBarModel::SelectOption(int32_t id, int32_t index)
+{
+    OptionControl* c = control(id);
+    if (!c || c->kind != Kind::DropList)
+        return false;
+    c->selection = index >= 0 && size_t(index) < c->items.size() ? index : -1;
+    lastOptionId = id;
+    return true;
+}
+
+CommandBarModel::ClickAction CommandBarModel::OptionClicked(int32_t id, bool checked)
+{
+    lastOptionId = id;
+    if (OptionControl* c = control(id);
+        c && (c->kind == Kind::CheckBox || c->kind == Kind::CheckLeft))
+        c->checked = checked;
+    switch (id) {
+    case CommandBarId::kVectorFilterButton: return ClickAction::VectorFilterDialog;
+    case CommandBarId::kVectorFilterCheck:
+        vectorFilter = checked ? 1 : 0;
+        return ClickAction::Nothing;
+    case CommandBarId::kHatchSettings: return ClickAction::HatchDialog;
+    case CommandBarId::kExtensionCheck: extension = checked ? 1 : 0; return ClickAction::Extension;
+    case CommandBarId::kClearPenSketches: return ClickAction::ClearPenSketches;
+    case CommandBarId::kPenSketchDetail: return ClickAction::PenSketchDetail;
+    default: break;
+    }
+    if (isPenTool(id)) {
+        // A click checks an unchecked tool and leaves a checked one so.
+        if (OptionControl* c = control(id))
+            c->checked = true;
+        SelectPenSketchTool(id, true);
+        return ClickAction::PenTool;
+    }
+    return ClickAction::PostOptionCommand;
+}
+
+void CommandBarModel::VectorFilterChosen()
+{
+    vectorFilter = 1;
+    if (OptionControl* c = control(CommandBarId::kVectorFilterCheck))
+        c->checked = true;
+}
+
+void CommandBarModel::SelectPenSketchTool(int32_t id, bool notify)
+{
+    OptionControl* chosen = control(id);
+    if (!notify && chosen)
+        chosen->checked = true;
+    if (notify && !(chosen && chosen->checked))
+        return;
+    for (OptionControl& c : controls_)
+        if (isPenTool(c.id) && c.id != id)
+            c.checked = false;
+}
+
+void CommandBarModel::LockInput(std::u16string_view message)
+{
+    locked_ = true;
+    lockMessage_ = message;
+}
+
+void CommandBarModel::UnlockInput()
+{
+    locked_ = false;
+    lockMessage_.clear();
+}

@@ -1,0 +1,205 @@
+// The command bar without a window: what it shows for the current
+// operation, which option controls it holds and what they hold, the
+// selections that outlive them, the lock and the error tip's texts.
+//
+//   CommandBarId           the control ids other code reads and sets
+//   CommandBarOperation    what the bar asks of the current operation, as
+//                          plain values (command id, title, key-in prompt,
+//                          option control ids)
+//   OptionControlKind      what kind of window an option id gets
+//   OptionControl          one option control: kind, place and size in
+//                          pixels, texts, selection or check state
+//   DescribeOptionControl  the control of an option id for a command line
+//                          of W × H pixels and a bar height class
+//   CommandBarHeightClass  0, 1 or 2 for a bar under 30, under 60, or
+//                          60 pixels or more high
+//   CommandBarErrorTip     ErrorTipFor: the tip's two lines for an error
+//                          kind, and where it goes
+//   CommandBarModel        the bar's state across operations
+//
+// Method. A refresh compares the operation's option ids with the ids shown:
+// the same list in the same order keeps the controls (and so what the user
+// chose in them); any other list drops them, each drop-down list leaving
+// its selection under its id, and makes the new ones, whose lists start at
+// the selection left under their id. The face creates, keeps or drops its
+// windows as the model says and reports every selection and click back, so
+// the model always holds what the controls show.
+//
+// Sizes: "d %" of the table is d·W/100 pixels, truncated. Controls are laid
+// out from x = 0 (the face adds the command line's right edge + 8), each
+// 8 pixels right of the one before; the pen tools 120 to 122 start 8
+// pixels further left so that the four tools touch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "resources/command_ids.h"
+
+// Control ids of the bar's template and of its option controls that other
+// code reads.
+namespace CommandBarId {
+inline constexpr int32_t kPromptLabel = 3513;
+inline constexpr int32_t kModeLabel = 3514;
+inline constexpr int32_t kCommandLine = 3515;
+inline constexpr int32_t kModeCombo = 101;
+inline constexpr int32_t kHatchPattern = 106;
+inline constexpr int32_t kHatchSettings = 114;
+inline constexpr int32_t kPenLayer = 116;
+inline constexpr int32_t kPenWidth = 118;
+inline constexpr int32_t kBallpoint = 119;
+inline constexpr int32_t kEraser = 122;
+inline constexpr int32_t kClearPenSketches = 123;
+inline constexpr int32_t kPenSketchDetail = 124;
+inline constexpr int32_t kVectorFilterCheck = 126;
+inline constexpr int32_t kVectorFilterButton = 127;
+inline constexpr int32_t kExtensionCheck = 128;
+} // namespace CommandBarId
+
+struct CommandBarOperation {
+    int32_t commandId = 0;
+    std::u16string title;
+    std::u16string keyInPrompt;
+    std::vector<int32_t> optionControls;
+};
+
+enum class OptionControlKind {
+    None,       // the id makes no control
+    DropList,   // drop-down list
+    PushButton, // reports its click
+    CheckBox,   // automatic check box, text right of the box
+    CheckLeft,  // automatic check box, text left of the box
+    Label,      // right aligned, vertically centred
+    ToolButton, // pen-sketch tool: checked stays checked
+};
+
+struct OptionControl {
+    int32_t id = 0;
+    OptionControlKind kind = OptionControlKind::None;
+    int32_t x = 0; // from the start of the option controls, pixels
+    int32_t width = 0;
+    int32_t height = 0; // of a drop-down list: with its list
+    std::u16string text;
+    std::vector<std::u16string> items;
+    int32_t selection = -1; // of a list; -1 none
+    bool checked = false;
+};
+
+int CommandBarHeightClass(int32_t barHeight);
+
+// `lineWidth` and `lineHeight` are the command line's remembered size W and
+// H; `surveyMode` the option SurveyMode (the mode combo offers survey
+// coordinates when non-zero). Lists come without selection, check boxes
+// with the switches' states.
+OptionControl DescribeOptionControl(int32_t id, int32_t lineWidth, int32_t lineHeight,
+                                    int heightClass, int32_t surveyMode, int32_t vectorFilter,
+                                    int32_t extension);
+
+struct CommandBarErrorTip {
+    bool shown = false; // kind 1 shows nothing
+    std::u16string first;
+    std::u16string second;
+    // The tip's top-left goes to the bottom-left of this control.
+    int32_t anchor = CommandBarId::kCommandLine;
+};
+CommandBarErrorTip ErrorTipFor(int kind);
+
+class CommandBarModel {
+public:
+    // What a click asks of the bar's face beyond the model's own change.
+    enum class ClickAction {
+        PostOptionCommand,  // CMD_COMMAND_BAR_OPTION to the main window
+        VectorFilterDialog, // on OK: VectorFilterChosen
+        HatchDialog,
+        Extension,        // the operation's extension flag takes `extension`
+        PenTool,          // SelectPenSketchTool(id, notify on)
+        ClearPenSketches, // the pen-sketch operation clears the drawing's
+        PenSketchDetail,  // the pen-sketch operation shows its detail
+        Nothing,          // the model's change is all
+    };
+
+    CommandBarModel();
+
+    // --- Refresh -------------------------------------------------------------------
+    // The command line's size W × H and the bar's width, remembered at the
+    // first refresh only; true when they were taken now.
+    bool RememberGeometry(int32_t barWidth, int32_t lineWidth, int32_t lineHeight);
+    int32_t BarWidth() const { return barWidth_; }
+    int32_t LineWidth() const { return lineWidth_; }
+    int32_t LineHeight() const { return lineHeight_; }
+
+    // Steps of the refresh that decide what is shown, for `operation` (null:
+    // none) in a bar `barHeight` pixels high. A locked bar changes nothing
+    // and gives false. `surveyMode` is the option's value.
+    bool Refresh(const CommandBarOperation* operation, bool rebuild, int32_t barHeight,
+                 int32_t surveyMode);
+    // Set by the last Refresh when the controls were dropped or made anew
+    // (the face's windows must follow), clear when they were kept.
+    bool ControlsChanged() const { return controlsChanged_; }
+    // Drops every option control, each list's selection remembered.
+    void DestroyOptionControls();
+
+    const std::vector<OptionControl>& Controls() const { return controls_; }
+    // Null when the id is not shown.
+    const OptionControl* Control(int32_t id) const;
+    // The mode combo's selection; -1 without the combo.
+    int32_t ModeSelection() const;
+    // The remembered selection of a list id (0 to 124), -1 outside.
+    int32_t RememberedSelection(int32_t id) const;
+
+    // --- What the refresh shows ---------------------------------------------------
+    std::u16string promptLabel = u"コマンド";
+    std::u16string modeLabel = u"A>";
+    bool commandLineEnabled = true;
+    bool modeComboEnabled = true;
+    bool modeLabelShown = true;
+    bool optionControlsShown = true;
+    // The pen-sketch operation shrinks the command line to nothing.
+    bool commandLineHidden = false;
+
+    // --- The user's acts ----------------------------------------------------------
+    // A list's selection changed; true when the bar then posts the option
+    // command (always, for a shown list).
+    bool SelectOption(int32_t id, int32_t index);
+    // A button or check box was clicked; `checked` is its state after the
+    // click.
+    ClickAction OptionClicked(int32_t id, bool checked);
+    // The vector filter dialog ended with OK: check box 126 and its switch.
+    void VectorFilterChosen();
+    // With notify off the tool is checked; with notify on only a checked
+    // tool stays so. Every other tool is unchecked.
+    void SelectPenSketchTool(int32_t id, bool notify);
+
+    int32_t lastOptionId = 0;
+    int32_t vectorFilter = 0; // check box 126
+    int32_t extension = 0;    // check box 128
+    int heightClass = 0;
+
+    // --- Lock ----------------------------------------------------------------------
+    void LockInput(std::u16string_view message);
+    void UnlockInput();
+    bool Locked() const { return locked_; }
+    const std::u16string& LockMessage() const { return lockMessage_; }
+    // The option controls take input only while the bar is not locked; the
+    // command line and the mode combo also by the operation.
+    bool CommandLineTakesInput() const { return !locked_ && commandLineEnabled; }
+    bool ModeComboTakesInput() const { return !locked_ && modeComboEnabled; }
+    bool OptionControlsTakeInput() const { return !locked_; }
+
+private:
+    OptionControl* control(int32_t id);
+
+    static constexpr size_t kRememberedIds = 125;
+    std::array<int32_t, kRememberedIds> remembered_{};
+    std::vector<OptionControl> controls_;
+    bool controlsChanged_ = false;
+    int32_t barWidth_ = 0;
+    int32_t lineWidth_ = 0;
+    int32_t lineHeight_ = 0;
+    bool locked_ = false;
+    std::u16string lockMessage_;
+};

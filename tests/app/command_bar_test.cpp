@@ -1,0 +1,362 @@
+// The command bar of the real main frame, offscreen, with the program's
+// operations and its built-in keys: the bar's labels and controls follow
+// the current operation, typed points and values reach the operation
+// through Enter, and rejected input shows the error tip. Expected values
+// are worked out by hand (a degree-minute-second group d m s is
+// d + m/60 + s/3600, a slope a:b is atan(b/a) in degrees).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/frame/command_bar.h"
+#include "app/qt_accelerators.h"
+#include "document/doc_operations.h"
+#include "entities/line.h"
+#include "environment/keyboard_map.h"
+#include "environment/option_values.h"
+#include "operations/op_cmd_manager.h"
+#include "operations/select/select_factory.h"
+#include "platform/qt_ui.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+// A titled operation that reads the command line as a point or, with
+// `values` set, as a number as typed, and shows the readers' error kinds;
+// numbers outside ±360 are refused as angles.
+class TypedInputOp : public VCKOperate {
+public:
+    bool values = false;
+    std::vector<tagDVT2D> points;
+    std::vector<double> numbers;
+
+    std::u16string GetTitle() const override { return u"テスト入力"; }
+    std::u16string GetKeyInPrompt() const override { return values ? u"角度" : u"点"; }
+    std::vector<int32_t> GetOptionControls() const override { return {101, 112}; }
+    int OnKeyIn() override
+    {
+        if (values) {
+            double value = 0;
+            int result = ReadKeyInValue(value, 1);
+            if (result == 0 && std::abs(value) > 360)
+                result = 5;
+            if (result != 0) {
+                (void)documentFrame().ShowInputError(result);
+                return 0;
+            }
+            numbers.push_back(value);
+            return 1;
+        }
+        tagDVT2D point{};
+        const int result = ReadKeyInPoint(point);
+        if (result != 0) {
+            (void)documentFrame().ShowInputError(result);
+            return 0;
+        }
+        points.push_back(point);
+        return 1;
+    }
+};
+
+class CommandBarTest : public MainFrameFixture {
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        savedUnit = Options().DisplayUnit;
+        savedSurvey = Options().General.surveyMode;
+        Options().DisplayUnit = 0;
+        Options().General.surveyMode = 1;
+        (void)installOperationFactory(MakeProgramOperationManager);
+        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
+        qtUi.parentWindow = mainFrame.get();
+        qtUi.statusSink = [this](std::u16string_view text) { mainFrame->SetMessageText(text); };
+        previousUi = installUiServices(&qtUi);
+        // The program's built-in keys: Enter is ID_ENTERKEY_DOWN.
+        CkProfileMenuKey map;
+        CjxKeyManager keys;
+        const auto table = keys.BuildAccelTable(map);
+        ASSERT_TRUE(table);
+        CMainFrame* main = mainFrame.get();
+        (void)InstallAccelerators(*main, *table,
+                                  [main](uint16_t command) { (void)main->OnKeyCommand(command); });
+        bar = mainFrame->CommandBar();
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override
+    {
+        (void)installUiServices(previousUi);
+        releaseFrame();
+        (void)installOperationFactory(nullptr);
+        Options().DisplayUnit = savedUnit;
+        Options().General.surveyMode = savedSurvey;
+        MainFrameFixture::TearDown();
+    }
+
+    // A 100 × 50 mm vector drawing with one line, in its window, under the
+    // select operation as New and Open leave it.
+    CFsDoc& openDrawing()
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->vectorMode = 1;
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {20, doc->SheetHeightMm() - 12};
+        line->end = {40, doc->SheetHeightMm() - 12};
+        EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
+        doc->Operations().StartOperation(CMD_SELECT);
+        DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+        QTest::qWait(0);
+        return window->Document();
+    }
+
+    TypedInputOp& installTypedInput(CFsDoc& doc)
+    {
+        auto* manager = dynamic_cast<COpCmdManager*>(&doc.Operations());
+        EXPECT_NE(manager, nullptr);
+        auto op = std::make_unique<TypedInputOp>();
+        TypedInputOp& typed = *op;
+        (void)manager->InstallOperation(std::move(op), 40001, 0, 0);
+        return typed;
+    }
+
+    void type(const QString& text)
+    {
+        QLineEdit& line = bar->CommandLine();
+        line.setFocus();
+        QTest::keyClicks(&line, text);
+        QTest::keyClick(&line, Qt::Key_Return);
+        QTest::qWait(0);
+    }
+
+    QString prompt() const { return bar->PromptLabel().text(); }
+    QString mode() const { return bar->ModeLabel().text(); }
+
+    QtUi qtUi;
+    UiServices* previousUi = nullptr;
+    CCommandBar* bar = nullptr;
+    int32_t savedUnit = 0;
+    int32_t savedSurvey = 1;
+};
+
+TEST_F(CommandBarTest, IdleBarWithoutAnOperation)
+{
+    EXPECT_EQ(bar->PromptLabel().text(), QString::fromUtf16(u"コマンドライン"));
+    EXPECT_EQ(bar->ModeLabel().text(), QStringLiteral("D>"));
+    EXPECT_FALSE(bar->CommandLine().isEnabled());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->CommandLine().isVisible());
+}
+
+TEST_F(CommandBarTest, BarFollowsTheCurrentOperation)
+{
+    CFsDoc& doc = openDrawing();
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 1点目指定"));
+    EXPECT_EQ(mode(), QStringLiteral("A>"));
+    EXPECT_TRUE(bar->CommandLine().isEnabled());
+    // Vector mode under a titled operation: the mode combo and the filter.
+    auto* modeCombo = qobject_cast<QComboBox*>(bar->OptionWidget(101));
+    ASSERT_NE(modeCombo, nullptr);
+    EXPECT_EQ(modeCombo->count(), 3);
+    EXPECT_EQ(modeCombo->itemText(2), QString::fromUtf16(u"測量座標"));
+    EXPECT_NE(bar->OptionWidget(126), nullptr);
+    EXPECT_NE(bar->OptionWidget(127), nullptr);
+    EXPECT_TRUE(modeCombo->isVisible());
+
+    TypedInputOp& typed = installTypedInput(doc);
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"テスト入力 : 点"));
+    EXPECT_EQ(bar->OptionWidget(126), nullptr);
+    EXPECT_NE(bar->OptionWidget(112), nullptr);
+    typed.values = true;
+    bar->RefreshForOperation(false, false);
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"テスト入力 : 角度"));
+
+    // The operation's mode combo, chosen by the user, reaches it as the
+    // option command: survey coordinates show metres, and the unit comes
+    // back with absolute coordinates.
+    modeCombo = qobject_cast<QComboBox*>(bar->OptionWidget(101));
+    ASSERT_NE(modeCombo, nullptr);
+    modeCombo->setCurrentIndex(2);
+    QTest::qWait(0);
+    EXPECT_EQ(Options().DisplayUnit, 2);
+    EXPECT_EQ(mode(), QStringLiteral("S>"));
+    modeCombo->setCurrentIndex(0);
+    QTest::qWait(0);
+    EXPECT_EQ(Options().DisplayUnit, 0);
+    EXPECT_EQ(mode(), QStringLiteral("A>"));
+}
+
+TEST_F(CommandBarTest, TypedCornersReachTheSelection)
+{
+    CFsDoc& doc = openDrawing();
+    const double h = doc.SheetHeightMm();
+    type(QStringLiteral("10,20"));
+    // Absolute y counts up from the sheet's bottom edge.
+    EXPECT_DOUBLE_EQ(doc.lastInputPoint.x, 10);
+    EXPECT_DOUBLE_EQ(doc.lastInputPoint.y, h - 20);
+    EXPECT_TRUE(bar->CommandLine().text().isEmpty());
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 2点目指定"));
+
+    type(QStringLiteral("60,5"));
+    EXPECT_TRUE(bar->CommandLine().text().isEmpty());
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 1点目指定"));
+    EXPECT_EQ(doc.RootGroup()->At(0)->IsSelected(), 1);
+    EXPECT_EQ(doc.selection.total, 1);
+}
+
+// Escape in the command line is the frame's: the selection starts again.
+TEST_F(CommandBarTest, EscapeInTheCommandLineReachesTheFrame)
+{
+    (void)openDrawing();
+    type(QStringLiteral("10,20"));
+    ASSERT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 2点目指定"));
+    QTest::keyClicks(&bar->CommandLine(), QStringLiteral("30"));
+    QTest::keyClick(&bar->CommandLine(), Qt::Key_Escape);
+    QTest::qWait(0);
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 1点目指定"));
+    EXPECT_TRUE(bar->CommandLine().text().isEmpty());
+}
+
+TEST_F(CommandBarTest, TypedPointsAndErrorTips)
+{
+    CFsDoc& doc = openDrawing();
+    TypedInputOp& typed = installTypedInput(doc);
+    const double h = doc.SheetHeightMm();
+    const double slope34 = 53.13010235415598; // atan(4/3) in degrees
+
+    struct Case {
+        QString text;
+        bool accepted;
+        double x, y;
+        const char16_t* first;
+        const char16_t* second;
+    } cases[] = {
+        {QStringLiteral("10,20"), true, 10, h - 20, u"", u""},
+        {QStringLiteral("10 30 0,3:4"), true, 10.5, h - slope34, u"", u""},
+        {QStringLiteral("2*3+1,-10 30,99"), true, 7, h + 10.5, u"", u""},
+        {QStringLiteral("1,abc"), false, 0, 0, u"数式エラー", u""},
+        {QStringLiteral("12"), false, 0, 0, u"点入力フォーマットエラー", u"点入力 x,y"},
+        {QStringLiteral("1 2 3 4,5"), false, 0, 0, u"数式エラー", u""},
+    };
+    for (const Case& c : cases) {
+        const size_t before = typed.points.size();
+        type(c.text);
+        EXPECT_TRUE(bar->CommandLine().text().isEmpty()) << c.text.toStdString();
+        if (c.accepted) {
+            ASSERT_EQ(typed.points.size(), before + 1) << c.text.toStdString();
+            EXPECT_NEAR(typed.points.back().x, c.x, 1e-9) << c.text.toStdString();
+            EXPECT_NEAR(typed.points.back().y, c.y, 1e-4) << c.text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(typed.points.size(), before) << c.text.toStdString();
+        const CDlgCmdBarErr* tip = bar->ErrorTip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->isVisible()) << c.text.toStdString();
+        EXPECT_EQ(tip->FirstLine(), QString::fromUtf16(c.first));
+        EXPECT_EQ(tip->SecondLine(), QString::fromUtf16(c.second));
+        EXPECT_TRUE(tip->TimerRunning());
+        EXPECT_EQ(tip->TimerInterval(), 4000);
+        // The tip hangs below the command line.
+        const QPoint corner =
+            bar->CommandLine().mapToGlobal(QPoint(0, bar->CommandLine().height()));
+        EXPECT_EQ(tip->pos(), corner);
+    }
+}
+
+TEST_F(CommandBarTest, TypedValuesAndRangeErrors)
+{
+    CFsDoc& doc = openDrawing();
+    TypedInputOp& typed = installTypedInput(doc);
+    typed.values = true;
+    struct Case {
+        QString text;
+        bool accepted;
+        double value;
+        const char16_t* first;
+        const char16_t* second;
+    } cases[] = {
+        {QStringLiteral("10 30 0"), true, 10.5, u"", u""},
+        {QStringLiteral("10 30 20"), true, 10 + 30.0 / 60 + 20.0 / 3600, u"", u""},
+        {QStringLiteral("-10 30"), true, -10.5, u"", u""},
+        {QStringLiteral("3:4"), true, 53.13010235415598, u"", u""},
+        {QStringLiteral("1:1"), true, 45, u"", u""},
+        {QStringLiteral("(1+2)*4"), true, 12, u"", u""},
+        {QStringLiteral("400"), false, 0, u"角度入力エラー", u"-360≦Ａ≦360"},
+        {QStringLiteral("1 2 3 4"), false, 0, u"数式エラー", u""},
+        {QStringLiteral("abc"), false, 0, u"数式エラー", u""},
+    };
+    for (const Case& c : cases) {
+        const size_t before = typed.numbers.size();
+        type(c.text);
+        EXPECT_TRUE(bar->CommandLine().text().isEmpty()) << c.text.toStdString();
+        if (c.accepted) {
+            ASSERT_EQ(typed.numbers.size(), before + 1) << c.text.toStdString();
+            // A degree-minute-second group carries seven significant digits.
+            EXPECT_NEAR(typed.numbers.back(), c.value, 1e-5) << c.text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(typed.numbers.size(), before) << c.text.toStdString();
+        ASSERT_NE(bar->ErrorTip(), nullptr);
+        EXPECT_TRUE(bar->ErrorTip()->isVisible());
+        EXPECT_EQ(bar->ErrorTip()->FirstLine(), QString::fromUtf16(c.first));
+        EXPECT_EQ(bar->ErrorTip()->SecondLine(), QString::fromUtf16(c.second));
+    }
+}
+
+TEST_F(CommandBarTest, EmptyLineShowsNoTipButRefreshes)
+{
+    CFsDoc& doc = openDrawing();
+    TypedInputOp& typed = installTypedInput(doc);
+    type(QString());
+    EXPECT_TRUE(typed.points.empty());
+    // Kind 1: the tip is made but stays hidden.
+    ASSERT_NE(bar->ErrorTip(), nullptr);
+    EXPECT_FALSE(bar->ErrorTip()->isVisible());
+
+    type(QStringLiteral("5"));
+    ASSERT_TRUE(bar->ErrorTip()->isVisible());
+    // A click closes the tip before its time.
+    QTest::mouseClick(bar->ErrorTip(), Qt::LeftButton);
+    EXPECT_FALSE(bar->ErrorTip()->isVisible());
+    EXPECT_FALSE(bar->ErrorTip()->TimerRunning());
+}
+
+TEST_F(CommandBarTest, LockedBarRefusesInputUntilUnlocked)
+{
+    CFsDoc& doc = openDrawing();
+    (void)doc;
+    documentFrame().LockCommandBar(u"文字を確認、配置してください。");
+    EXPECT_FALSE(bar->CommandLine().isEnabled());
+    EXPECT_FALSE(bar->OptionWidget(101)->isEnabled());
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"文字を確認、配置してください。"));
+    // A refresh while locked changes nothing.
+    bar->CommandLine().setText(QStringLiteral("1,2"));
+    documentFrame().RefreshCommandBar();
+    EXPECT_EQ(bar->CommandLine().text(), QStringLiteral("1,2"));
+
+    documentFrame().UnlockCommandBar();
+    EXPECT_TRUE(bar->CommandLine().isEnabled());
+    EXPECT_TRUE(bar->OptionWidget(101)->isEnabled());
+    EXPECT_TRUE(bar->CommandLine().text().isEmpty());
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"オブジェクト選択 : 1点目指定"));
+}
+
+TEST_F(CommandBarTest, ClosingTheLastDrawingLeavesTheBarIdle)
+{
+    (void)openDrawing();
+    EXPECT_TRUE(bar->CommandLine().isEnabled());
+    (void)mainFrame->OnCommand(ID_FILE_CLOSE);
+    QTest::qWait(0);
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"コマンドライン"));
+    EXPECT_EQ(mode(), QStringLiteral("D>"));
+    EXPECT_FALSE(bar->CommandLine().isEnabled());
+    EXPECT_FALSE(bar->OptionWidget(101)->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+// The command bar without a window: labels and enables per operation, the
+// option controls kept or made anew, selections remembered by id, the
+// survey entry of the mode combo, the lock and the error tip's texts.
+// Expected texts, positions and sizes are worked out by hand from the
+// bar's tables.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/model/command_bar.h"
+
+namespace {
+
+using Kind = OptionControlKind;
+
+// A command line 200 × 20 pixels in a bar 25 pixels high (height class 0).
+constexpr int32_t kW = 200, kH = 20, kBarHeight = 25;
+
+CommandBarModel barWithGeometry()
+{
+    CommandBarModel bar;
+    EXPECT_TRUE(bar.RememberGeometry(600, kW, kH));
+    return bar;
+}
+
+CommandBarOperation op(std::u16string title, std::u16string prompt, std::vector<int32_t> ids,
+                       int32_t command = 33457)
+{
+    return {command, std::move(title), std::move(prompt), std::move(ids)};
+}
+
+std::vector<int32_t> idsOf(const CommandBarModel& bar)
+{
+    std::vector<int32_t> ids;
+    for (const OptionControl& c : bar.Controls())
+        ids.push_back(c.id);
+    return ids;
+}
+
+TEST(CommandBarModelTest, LabelsAndEnablesFollowTitleAndPrompt)
+{
+    struct Case {
+        bool hasOperation;
+        std::u16string title, prompt;
+        std::u16string label, mode;
+        bool lineEnabled, shown;
+    } cases[] = {
+        {false, u"", u"", u"コマンドライン", u"D>", false, false},
+        {true, u"", u"1点目指定", u"コマンドライン", u"D>", false, false},
+        {true, u"オブジェクト選択", u"", u"オブジェクト選択 :", u"A>", false, true},
+        {true, u"オブジェクト選択", u"1点目指定", u"オブジェクト選択 : 1点目指定", u"A>", true,
+         true},
+    };
+    for (const Case& c : cases) {
+        CommandBarModel bar = barWithGeometry();
+        const CommandBarOperation o = op(c.title, c.prompt, {101});
+        EXPECT_TRUE(bar.Refresh(c.hasOperation ? &o : nullptr, false, kBarHeight, 1));
+        EXPECT_EQ(bar.promptLabel, c.label);
+        EXPECT_EQ(bar.modeLabel, c.mode);
+        EXPECT_EQ(bar.commandLineEnabled, c.lineEnabled);
+        EXPECT_EQ(bar.modeComboEnabled, c.lineEnabled);
+        EXPECT_EQ(bar.optionControlsShown, c.shown);
+        EXPECT_FALSE(bar.commandLineHidden);
+    }
+}
+
+TEST(CommandBarModelTest, GeometryIsRememberedAtTheFirstRefreshOnly)
+{
+    CommandBarModel bar;
+    EXPECT_TRUE(bar.RememberGeometry(600, 200, 20));
+    EXPECT_FALSE(bar.RememberGeometry(900, 0, 30));
+    EXPECT_EQ(bar.BarWidth(), 600);
+    EXPECT_EQ(bar.LineWidth(), 200);
+    EXPECT_EQ(bar.LineHeight(), 20);
+}
+
+TEST(CommandBarModelTest, ControlsAreLaidOutLeftToRightBySizeTable)
+{
+    struct Expected {
+        int32_t id;
+        Kind kind;
+        int32_t x, width, height;
+    };
+    struct Case {
+        std::vector<int32_t> ids;
+        int32_t barHeight;
+        std::vector<Expected> controls;
+    } cases[] = {
+        // 50 % of 200, then 45 %, then a 35 % button H high.
+        {{101, 102, 112},
+         kBarHeight,
+         {{101, Kind::DropList, 0, 100, 300},
+          {102, Kind::DropList, 108, 90, 300},
+          {112, Kind::PushButton, 206, 70, 20}}},
+        // 52.5 % and 67.5 %, the check boxes 300 high; 126 15 %.
+        {{126, 127, 128},
+         kBarHeight,
+         {{126, Kind::CheckLeft, 0, 30, 300},
+          {127, Kind::PushButton, 38, 105, 20},
+          {128, Kind::CheckBox, 151, 135, 300}}},
+        // The four pen tools touch: each after the first starts 8 pixels
+        // left of where the gap would put it. Height class 1: 28 square.
+        {{119, 120, 121, 122},
+         45,
+         {{119, Kind::ToolButton, 0, 28, 28},
+          {120, Kind::ToolButton, 28, 28, 28},
+          {121, Kind::ToolButton, 56, 28, 28},
+          {122, Kind::ToolButton, 84, 28, 28}}},
+        // Labels by pixels; the layer and width boxes (116, 118) and an
+        // unknown id make nothing and take no room. 123 is S high (52 in
+        // class 2).
+        {{115, 116, 117, 118, 99, 123},
+         70,
+         {{115, Kind::Label, 0, 20, 20},
+          {117, Kind::Label, 28, 60, 20},
+          {123, Kind::PushButton, 96, 80, 52}}},
+    };
+    for (const Case& c : cases) {
+        CommandBarModel bar = barWithGeometry();
+        const CommandBarOperation o = op(u"t", u"p", c.ids);
+        ASSERT_TRUE(bar.Refresh(&o, false, c.barHeight, 1));
+        ASSERT_EQ(bar.Controls().size(), c.controls.size());
+        for (size_t i = 0; i < c.controls.size(); ++i) {
+            const OptionControl& got = bar.Controls()[i];
+            const Expected& want = c.controls[i];
+            EXPECT_EQ(got.id, want.id);
+            EXPECT_EQ(got.kind, want.kind) << want.id;
+            EXPECT_EQ(got.x, want.x) << want.id;
+            EXPECT_EQ(got.width, want.width) << want.id;
+            EXPECT_EQ(got.height, want.height) << want.id;
+        }
+    }
+}
+
+TEST(CommandBarModelTest, SameListKeepsControlsAndDifferentListRemembersById)
+{
+    CommandBarModel bar = barWithGeometry();
+    // Initial remembered selections: 106 the single hatch, 110 automatic.
+    EXPECT_EQ(bar.RememberedSelection(106), 1);
+    EXPECT_EQ(bar.RememberedSelection(110), 2);
+    EXPECT_EQ(bar.RememberedSelection(101), 0);
+
+    const CommandBarOperation hatch = op(u"ハッチ", u"点", {101, 106, 114});
+    ASSERT_TRUE(bar.Refresh(&hatch, false, kBarHeight, 1));
+    EXPECT_TRUE(bar.ControlsChanged());
+    EXPECT_EQ(bar.Control(106)->selection, 1);
+    EXPECT_EQ(bar.Control(101)->selection, 0);
+    EXPECT_TRUE(bar.SelectOption(106, 12));
+    EXPECT_EQ(bar.lastOptionId, 106);
+    EXPECT_TRUE(bar.SelectOption(101, 1));
+
+    // The same list in the same order: kept, selections and all.
+    ASSERT_TRUE(bar.Refresh(&hatch, false, kBarHeight, 1));
+    EXPECT_FALSE(bar.ControlsChanged());
+    EXPECT_EQ(bar.Control(106)->selection, 12);
+    EXPECT_EQ(bar.modeLabel, u"D>");
+
+    // The same ids in another order count as another list.
+    const CommandBarOperation reordered = op(u"ハッチ", u"点", {106, 101, 114});
+    ASSERT_TRUE(bar.Refresh(&reordered, false, kBarHeight, 1));
+    EXPECT_TRUE(bar.ControlsChanged());
+    EXPECT_EQ(idsOf(bar), (std::vector<int32_t>{106, 101, 114}));
+    EXPECT_EQ(bar.Control(106)->selection, 12);
+    EXPECT_EQ(bar.Control(101)->selection, 1);
+
+    // Another operation: the lists go, each selection stays under its id.
+    const CommandBarOperation plain = op(u"線", u"始点", {101});
+    ASSERT_TRUE(bar.Refresh(&plain, false, kBarHeight, 1));
+    EXPECT_TRUE(bar.ControlsChanged());
+    EXPECT_EQ(idsOf(bar), (std::vector<int32_t>{101}));
+    EXPECT_EQ(bar.RememberedSelection(106), 12);
+    EXPECT_EQ(bar.Control(101)->selection, 1);
+
+    ASSERT_TRUE(bar.Refresh(&hatch, false, kBarHeight, 1));
+    EXPECT_EQ(bar.Control(106)->selection, 12);
+
+    // A rebuild makes the same list anew, from the remembered selections.
+    EXPECT_TRUE(bar.SelectOption(106, 3));
+    ASSERT_TRUE(bar.Refresh(&hatch, true, kBarHeight, 1));
+    EXPECT_TRUE(bar.ControlsChanged());
+    EXPECT_EQ(bar.Control(106)->selection, 3);
+
+    // No operation leaves the controls standing, hidden.
+    ASSERT_TRUE(bar.Refresh(nullptr, false, kBarHeight, 1));
+    EXPECT_FALSE(bar.ControlsChanged());
+    EXPECT_EQ(idsOf(bar), (std::vector<int32_t>{101, 106, 114}));
+    EXPECT_FALSE(bar.optionControlsShown);
+}
+
+TEST(CommandBarModelTest, ModeComboEntriesAndLabelsBySurveyMode)
+{
+    struct Case {
+        int32_t surveyMode;
+        int32_t chosen; // selected before the next refresh
+        size_t entries;
+        std::u16string label;
+        int32_t selection;
+    } cases[] = {
+        {1, 0, 3, u"A>", 0},
+        {1, 1, 3, u"D>", 1},
+        {1, 2, 3, u"S>", 2},
+        {0, 0, 2, u"A>", 0},
+        {0, 1, 2, u"D>", 1},
+        // Without survey coordinates there is no third entry to choose.
+        {0, 2, 2, u"A>", -1},
+    };
+    for (const Case& c : cases) {
+        CommandBarModel bar = barWithGeometry();
+        const CommandBarOperation o = op(u"線", u"始点", {101});
+        ASSERT_TRUE(bar.Refresh(&o, false, kBarHeight, c.surveyMode));
+        const OptionControl* mode = bar.Control(101);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->items.size(), c.entries);
+        EXPECT_EQ(mode->items[0], u"絶対座標");
+        EXPECT_EQ(mode->items[1], u"相対座標");
+        (void)bar.SelectOption(101, c.chosen);
+        ASSERT_TRUE(bar.Refresh(&o, false, kBarHeight, c.surveyMode));
+        EXPECT_EQ(bar.modeLabel, c.label) << c.surveyMode << " " << c.chosen;
+        EXPECT_EQ(bar.ModeSelection(), c.selection);
+    }
+    // A survey selection remembered while survey mode was on finds no entry
+    // once it is off.
+    CommandBarModel bar = barWithGeometry();
+    const CommandBarOperation withMode = op(u"線", u"始点", {101});
+    const CommandBarOperation other = op(u"円", u"中心", {101, 103});
+    ASSERT_TRUE(bar.Refresh(&withMode, false, kBarHeight, 1));
+    (void)bar.SelectOption(101, 2);
+    ASSERT_TRUE(bar.Refresh(&other, false, kBarHeight, 0));
+    EXPECT_EQ(bar.ModeSelection(), -1);
+    EXPECT_EQ(bar.modeLabel, u"A>");
+    // No mode combo at all.
+    const CommandBarOperation none = op(u"円", u"中心", {103});
+    ASSERT_TRUE(bar.Refresh(&none, false, kBarHeight, 1));
+    EXPECT_EQ(bar.ModeSelection(), -1);
+    EXPECT_EQ(bar.modeLabel, u"A>");
+}
+
+TEST(CommandBarModelTest, PenSketchHidesTheCommandLine)
+{
+    CommandBarModel bar = barWithGeometry();
+    const CommandBarOperation sketch = op(u"ペンスケッチ", u"", {119, 120, 121, 122}, 33614);
+    ASSERT_TRUE(bar.Refresh(&sketch, false, kBarHeight, 1));
+    EXPECT_TRUE(bar.commandLineHidden);
+    EXPECT_FALSE(bar.modeLabelShown);
+    EXPECT_FALSE(bar.commandLineEnabled);
+    const CommandBarOperation line = op(u"線", u"始点", {101});
+    ASSERT_TRUE(bar.Refresh(&line, false, kBarHeight, 1));
+    EXPECT_FALSE(bar.commandLineHidden);
+    EXPECT_TRUE(bar.modeLabelShown);
+}
+
+TEST(CommandBarModelTest, LockedBarIgnoresRefreshesUntilUnlocked)
+{
+    CommandBarModel bar = barWithGeometry();
+    const CommandBarOperation first = op(u"線", u"始点", {101});
+    ASSERT_TRUE(bar.Refresh(&first, false, kBarHeight, 1));
+    EXPECT_TRUE(bar.CommandLineTakesInput());
+
+    bar.LockInput(u"ダイアログからサイズ、解像度を選択してください。");
+    EXPECT_TRUE(bar.Locked());
+    EXPECT_EQ(bar.LockMessage(), u"ダイアログからサイズ、解像度を選択してください。");
+    EXPECT_FALSE(bar.CommandLineTakesInput());
+    EXPECT_FALSE(bar.ModeComboTakesInput());
+    EXPECT_FALSE(bar.OptionControlsTakeInput());
+    const CommandBarOperation second = op(u"円", u"中心", {101, 103});
+    EXPECT_FALSE(bar.Refresh(&second, true, kBarHeight, 1));
+    EXPECT_FALSE(bar.ControlsChanged());
+    EXPECT_EQ(bar.promptLabel, u"線 : 始点");
+    EXPECT_EQ(idsOf(bar), (std::vector<int32_t>{101}));
+
+    // An empty message locks all the same.
+    bar.UnlockInput();
+    bar.LockInput(u"");
+    EXPECT_TRUE(bar.Locked());
+    bar.UnlockInput();
+    EXPECT_FALSE(bar.Locked());
+    EXPECT_TRUE(bar.LockMessage().empty());
+    EXPECT_TRUE(bar.OptionControlsTakeInput());
+    ASSERT_TRUE(bar.Refresh(&second, false, kBarHeight, 1));
+    EXPECT_EQ(bar.promptLabel, u"円 : 中心");
+    EXPECT_EQ(idsOf(bar), (std::vector<int32_t>{101, 103}));
+}
+
+TEST(CommandBarModelTest, ErrorKindsGiveTheTipTexts)
+{
+    struct Case {
+        int kind;
+        bool shown;
+        std::u16string first, second;
+        int32_t anchor;
+    } cases[] = {
+        {1, false, u"", u"", 3515},
+        {2, true, u"数式エラー", u"", 3515},
+        {3, true, u"点入力フォーマットエラー", u"点入力 x,y", 3515},
+        {4, true, u"半径入力エラー", u"1e-06≦Ｒ≦1e+15", 3515},
+        {5, true, u"角度入力エラー", u"-360≦Ａ≦360", 3515},
+        {6, true, u"ペン幅入力エラー", u"0.01≦Ｗ≦10.00", 118},
+        {7, true, u"入力エラー", u"", 3515},
+        {99, true, u"入力エラー", u"", 3515},
+    };
+    for (const Case& c : cases) {
+        const CommandBarErrorTip tip = ErrorTipFor(c.kind);
+        EXPECT_EQ(tip.shown, c.shown) << c.kind;
+        EXPECT_EQ(tip.first, c.first) << c.kind;
+        EXPECT_EQ(tip.second, c.second) << c.kind;
+        EXPECT_EQ(tip.anchor, c.anchor) << c.kind;
+    }
+}
+
+TEST(CommandBarModelTest, ClicksSetSwitchesAndSayWhatFollows)
+{
+    using Action = CommandBarModel::ClickAction;
+    CommandBarModel bar = barWithGeometry();
+    const CommandBarOperation o =
+        op(u"寸法", u"点", {101, 112, 114, 126, 127, 128, 119, 120, 121, 122, 123, 124});
+    ASSERT_TRUE(bar.Refresh(&o, false, kBarHeight, 1));
+
+    struct Case {
+        int32_t id;
+        bool checked;
+        Action action;
+        int32_t vectorFilter, extension;
+    } cases[] = {
+        {112, false, Action::PostOptionCommand, 0, 0},
+        {126, true, Action::Nothing, 1, 0},
+        {126, false, Action::Nothing, 0, 0},
+        {128, true, Action::Extension, 0, 1},
+        {127, false, Action::VectorFilterDialog, 0, 1},
+        {114, false, Action::HatchDialog, 0, 1},
+        {123, false, Action::ClearPenSketches, 0, 1},
+        {124, false, Action::PenSketchDetail, 0, 1},
+        {121, false, Action::PenTool, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bar.OptionClicked(c.id, c.checked), c.action) << c.id;
+        EXPECT_EQ(bar.lastOptionId, c.id);
+        EXPECT_EQ(bar.vectorFilter, c.vectorFilter) << c.id;
+        EXPECT_EQ(bar.extension, c.extension) << c.id;
+    }
+    EXPECT_EQ(bar.Control(128)->checked, true);
+    // The tool clicked is the one checked; 119 started checked.
+    EXPECT_FALSE(bar.Control(119)->checked);
+    EXPECT_TRUE(bar.Control(121)->checked);
+    // A checked tool clicked again stays checked.
+    EXPECT_EQ(bar.OptionClicked(121, false), Action::PenTool);
+    EXPECT_TRUE(bar.Control(121)->checked);
+
+    bar.VectorFilterChosen();
+    EXPECT_EQ(bar.vectorFilter, 1);
+    EXPECT_TRUE(bar.Control(126)->checked);
+
+    // The operation chooses a tool: notify off checks it.
+    bar.SelectPenSketchTool(122, false);
+    EXPECT_TRUE(bar.Control(122)->checked);
+    EXPECT_FALSE(bar.Control(121)->checked);
+    // Notify on for an unchecked tool changes nothing.
+    bar.SelectPenSketchTool(119, true);
+    EXPECT_FALSE(bar.Control(119)->checked);
+    EXPECT_TRUE(bar.Control(122)->checked);
+
+    // Check boxes are made with the switches' states.
+    const CommandBarOperation again = op(u"寸法", u"点", {126, 128});
+    ASSERT_TRUE(bar.Refresh(&again, false, kBarHeight, 1));
+    EXPECT_TRUE(bar.Control(126)->checked);
+    EXPECT_TRUE(bar.Control(128)->checked);
+}
+
+TEST(CommandBarModelTest, SelectingNeedsAShownList)
+{
+    CommandBarModel bar = barWithGeometry();
+    const CommandBarOperation o = op(u"線", u"始点", {101, 112});
+    ASSERT_TRUE(bar.Refresh(&o, false, kBarHeight, 1));
+    EXPECT_FALSE(bar.SelectOption(103, 1));
+    EXPECT_FALSE(bar.SelectOption(112, 0));
+    EXPECT_EQ(bar.lastOptionId, 0);
+    EXPECT_TRUE(bar.SelectOption(101, 1));
+    EXPECT_EQ(bar.lastOptionId, 101);
+}
+
+TEST(CommandBarModelTest, HatchPatternsAndOtherListsInTheirOrder)
+{
+    const OptionControl hatch = DescribeOptionControl(106, kW, kH, 0, 1, 0, 0);
+    ASSERT_EQ(hatch.items.size(), 15u);
+    EXPECT_EQ(hatch.items[0], u"塗りつぶし");
+    EXPECT_EQ(hatch.items[8], u"地面");
+    EXPECT_EQ(hatch.items[14], u"トリプル");
+    EXPECT_EQ(hatch.width, 120);
+    const OptionControl dims = DescribeOptionControl(110, kW, kH, 0, 1, 0, 0);
+    EXPECT_EQ(dims.items, (std::vector<std::u16string>{u"要素", u"３点", u"自動"}));
+    const OptionControl direction = DescribeOptionControl(111, kW, kH, 0, 1, 0, 0);
+    EXPECT_EQ(direction.width, 130);
+    EXPECT_EQ(direction.items.back(), u"基準に垂直");
+}
+
+} // namespace
