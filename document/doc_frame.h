@@ -75,15 +75,6 @@ public:
     virtual CFsDoc* CreateDocumentWindow() = 0;
     // The application's wait-cursor count: Save As waits while it is not 0.
     virtual int WaitCursorCount() const = 0;
-
-    // --- Typed input ---------------------------------------------------------
-    // The command bar's error tip for a typed-input result code (1 an empty
-    // line shows none); non-zero when shown, 0 without a command bar.
-    virtual int ShowInputError(int kind)
-    {
-        (void)kind;
-        return 0;
-    }
 };
 
 class HeadlessDocumentFrame : public DocumentFrame {
@@ -148,14 +139,6 @@ public:
     CFsDoc* CreateDocumentWindow() override;
     int waitCursors = 0;
     int WaitCursorCount() const override { return waitCursors; }
-
-    // --- Typed input ---------------------------------------------------------
-    std::vector<int> inputErrors; // the codes shown
-    int ShowInputError(int kind) override
-    {
-        inputErrors.push_back(kind);
-        return 1;
-    }
 
     HeadlessDocumentFrame();
     ~HeadlessDocumentFrame() override;
