@@ -44,9 +44,14 @@ function(tm_add_library dir)
 endfunction()
 
 # tm_add_test(<name> SOURCES ... [DEPS <folder>...] [LIBS ...] [COST <n>])
-# One executable per test folder keeps link time down; each gtest case
-# becomes a ctest test. COST puts an executable of long cases first in a
-# parallel run before ctest has timed them (a fresh tree).
+# One executable per test folder keeps link time down; each gtest suite
+# becomes a ctest test ("Suite.*") that runs its cases in one process, so a
+# case that needs a fresh process (no application made yet, no global state
+# set up) is the only case of its suite. TM_TEST_EACH_CASE=ON makes each
+# case a ctest test of its own instead, which shows a case that depends on
+# an earlier one. COST puts an executable of long cases first in a parallel
+# run before ctest has timed them (a fresh tree).
+option(TM_TEST_EACH_CASE "One ctest test and process per gtest case instead of per suite" OFF)
 function(tm_add_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LIBS" ${ARGN})
   set(cost "")
@@ -61,13 +66,46 @@ function(tm_add_test name)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  # A test process starts once per test case: a position-dependent program
+  # A test process starts once per suite: a position-dependent program
   # skips the dynamic loader's million relocations of a sanitized one.
   target_link_options(${name} PRIVATE -no-pie)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${cost}
-    DISCOVERY_TIMEOUT 60)
+  set(environment "QT_QPA_PLATFORM=offscreen;TM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(TM_TEST_EACH_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}" ${cost}
+      DISCOVERY_TIMEOUT 60)
+  else()
+    tm_add_gtest_suites(${name} "${environment}" "${cost}")
+  endif()
+endfunction()
+
+# One ctest test per gtest suite of a test program, found when ctest starts
+# (like gtest_discover_tests' PRE_TEST mode) and listed again only once the
+# program is rebuilt. Starting a sanitized program and its leak check at
+# exit cost more than most cases, so a process runs a whole suite.
+function(tm_add_gtest_suites name environment cost)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(list_file "${dir}/${name}_suites.cmake")
+  set(include_file "${dir}/${name}_include.cmake")
+  string(REPLACE ";" " " cost "${cost}")
+  set(properties "ENVIRONMENT [==[${environment}]==] ${cost}")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(exe [==[$<TARGET_FILE:${name}>]==])
+if(EXISTS \"\${exe}\")
+  if(NOT EXISTS [==[${list_file}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN \"\${exe}\" OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${PROJECT_SOURCE_DIR}/tools/gtest_suites.cmake]==])
+    tm_write_gtest_suites(\"\${exe}\" [==[${dir}]==] [==[${list_file}]==] 60
+      [===[${properties}]===])
+  endif()
+  include([==[${list_file}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # The place of a target: its folder's library by name (tm_platform_qt is

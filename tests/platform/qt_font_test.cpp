@@ -41,8 +41,9 @@ std::vector<std::set<std::u16string>> fontconfigScalableFamilies(bool& ran)
 } // namespace
 
 // Without an application object Qt has no font database: no families, and
-// no failure inside Qt.
-TEST(QtFontFamilies, NoneWithoutTheApplication)
+// no failure inside Qt. The only case of its suite, so ctest runs it before
+// any test of the program has made the application.
+TEST(QtFontFamiliesWithoutApplication, None)
 {
     if (QGuiApplication::instance())
         GTEST_SKIP() << "an application object exists already";

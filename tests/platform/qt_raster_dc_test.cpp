@@ -466,7 +466,9 @@ TEST(QtRasterDC, BlockTransfersCombineSourcePatternAndDestination)
         EXPECT_EQ(self.image().pixel(x, 0), before.pixel(x - 1, 0));
 }
 
-TEST(QtRasterDC, WithoutAnApplicationTextIsMeasuredByTheModelAndNotDrawn)
+// The only case of its suite, so ctest runs it before any test of the
+// program has made the application.
+TEST(QtRasterDCWithoutApplication, TextIsMeasuredByTheModelAndNotDrawn)
 {
     if (QGuiApplication::instance())
         GTEST_SKIP() << "an earlier test in this process made the application";

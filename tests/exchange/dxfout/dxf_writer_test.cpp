@@ -743,10 +743,10 @@ TEST(DxfWriterFile, TheOutputTakesTheUmaskOrKeepsItsMode)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-TEST(DxfWriterCalls, NothingIsAcceptedBeforeInit)
+// The only case of its suite, so ctest runs it in a process of its own and
+// no earlier test has set up a database; run after others it is moot.
+TEST(DxfWriterBeforeInit, NothingIsAccepted)
 {
-    // Run in a process of its own by ctest, so no earlier test set up a
-    // database; when run after others the check is moot.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
         GTEST_SKIP() << "needs a fresh process";
     tagDXFLINE line;
