@@ -19,37 +19,10 @@
 #include "operations/xor_draw.h"
 #include "platform/qt_raster_dc.h"
 #include "support/entity_makers.h"
+#include "tests/support/mottled_surface.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
-
-constexpr int kWidth = 400, kHeight = 300; // the bench's client area
-
-// A surface where neighbouring pixels differ in every channel.
-QImage mottled()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixel(x, y,
-                           qRgb((x * 37 + y * 11) & 255, (y * 53 + x * 7) & 255, (x * y) & 255));
-    return image;
-}
-
-std::vector<Color> pixels(const QtRasterDC& dc)
-{
-    std::vector<Color> out(size_t(kWidth) * kHeight);
-    EXPECT_TRUE(dc.readPixels({0, 0, kWidth, kHeight}, out));
-    return out;
-}
-
-size_t differing(const std::vector<Color>& a, const std::vector<Color>& b)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
 
 struct Ghost {
     std::string name;
@@ -107,7 +80,7 @@ std::vector<Ghost> ghosts()
 TEST(XorDrawPixels, EveryGhostDrawnTwiceRestoresTheSurface)
 {
     ResetOptionValues();
-    const QImage start = mottled();
+    const QImage start = mottled::Surface();
     const std::vector<Pen> pens = {Pen::solid(rgb(255, 0, 0)), RubberBandPen(),
                                    Pen::solid(rgb(0, 128, 255), 3)};
     for (const Ghost& ghost : ghosts())
@@ -118,12 +91,12 @@ TEST(XorDrawPixels, EveryGhostDrawnTwiceRestoresTheSurface)
                 QtRasterDC dc(start);
                 (void)dc.setBkMode(BkMode::Opaque);
                 (void)dc.setBkColor(rgb(10, 200, 30));
-                const std::vector<Color> before = pixels(dc);
+                const std::vector<Color> before = mottled::Pixels(dc);
                 ghost.draw(dc, rop, pen);
-                const std::vector<Color> once = pixels(dc);
-                EXPECT_GT(differing(before, once), 20u) << "the ghost shows";
+                const std::vector<Color> once = mottled::Pixels(dc);
+                EXPECT_GT(mottled::Differing(before, once), 20u) << "the ghost shows";
                 ghost.draw(dc, rop, pen);
-                const size_t residue = differing(before, pixels(dc));
+                const size_t residue = mottled::Differing(before, mottled::Pixels(dc));
                 const bool reversible = rop != Rop2::CopyPen || ghost.name.starts_with("dimension");
                 if (reversible)
                     EXPECT_EQ(residue, 0u);
@@ -251,8 +224,8 @@ TEST(XorDrawPixels, EveryOutlineDrawnTwiceRestoresTheView)
         for (int offset : {0, 1})
             for (const bool coloured : {true, false}) {
                 SCOPED_TRACE(name + (offset ? " beside" : "") + (coloured ? " coloured" : ""));
-                QtRasterDC dc(mottled());
-                const std::vector<Color> before = pixels(dc);
+                QtRasterDC dc(mottled::Surface());
+                const std::vector<Color> before = mottled::Pixels(dc);
                 const auto draw = [&] {
                     if (coloured)
                         op.DrawXorEntity(dc, *entity, 5, offset);
@@ -260,9 +233,10 @@ TEST(XorDrawPixels, EveryOutlineDrawnTwiceRestoresTheView)
                         op.DrawEntityOutline(dc, *entity, Rop2::NotXorPen, &band, offset);
                 };
                 draw();
-                EXPECT_GT(differing(before, pixels(dc)), 10u) << "the outline shows";
+                EXPECT_GT(mottled::Differing(before, mottled::Pixels(dc)), 10u)
+                    << "the outline shows";
                 draw();
-                EXPECT_EQ(differing(before, pixels(dc)), 0u);
+                EXPECT_EQ(mottled::Differing(before, mottled::Pixels(dc)), 0u);
             }
     ResetOptionValues();
 }

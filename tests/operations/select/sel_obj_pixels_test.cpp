@@ -16,38 +16,7 @@
 #include "platform/qt_raster_dc.h"
 #include "resources/command_ids.h"
 #include "tests/operations/layered_bench.h"
-
-namespace {
-
-constexpr int kWidth = 400, kHeight = 300; // the bench's client area
-
-// A surface where neighbouring pixels differ in every channel.
-QImage mottled()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixel(x, y,
-                           qRgb((x * 37 + y * 11) & 255, (y * 53 + x * 7) & 255, (x * y) & 255));
-    return image;
-}
-
-std::vector<Color> pixels(const QtRasterDC& dc)
-{
-    std::vector<Color> out(size_t(kWidth) * kHeight);
-    EXPECT_TRUE(dc.readPixels({0, 0, kWidth, kHeight}, out));
-    return out;
-}
-
-size_t differing(const std::vector<Color>& a, const std::vector<Color>& b)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
-
-} // namespace
+#include "tests/support/mottled_surface.h"
 
 TEST(SelObjPixels, TheSelectionDragGhostDrawnTwiceRestoresTheView)
 {
@@ -76,14 +45,14 @@ TEST(SelObjPixels, TheSelectionDragGhostDrawnTwiceRestoresTheView)
             {.input = BenchInput::Move, .at = Mm(57.3, 44.6), .keys = MK_LEFT}});
         ASSERT_EQ(op.GetStepPickKind(), 0) << "the selection is being dragged";
 
-        QtRasterDC dc(mottled());
+        QtRasterDC dc(mottled::Surface());
         CKDrawContext ctx;
         (void)bench.View().BuildDrawContext(dc, ctx);
         ctx.dc = &dc;
-        const std::vector<Color> before = pixels(dc);
+        const std::vector<Color> before = mottled::Pixels(dc);
         (void)op.DrawFeedback(ctx);
-        EXPECT_GT(differing(before, pixels(dc)), 100u) << "the ghost shows";
+        EXPECT_GT(mottled::Differing(before, mottled::Pixels(dc)), 100u) << "the ghost shows";
         (void)op.DrawFeedback(ctx);
-        EXPECT_EQ(differing(before, pixels(dc)), 0u);
+        EXPECT_EQ(mottled::Differing(before, mottled::Pixels(dc)), 0u);
     }
 }
