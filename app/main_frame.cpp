@@ -22,6 +22,7 @@
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
 #include "app/main_menu.h"
+#include "document/child_frame_layout.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -306,6 +307,22 @@ CMainFrame::CMainFrame(QWidget* parent) : CkExMDIFrameWnd(parent)
         SetActiveDocument(&window->Document());
         activated->OnActivateView(true, activated, deactivated);
     });
+    // The raster layer and the eraser follow from the document window
+    // activated last to the one activated now; the last one is kept while
+    // the frame itself is inactive.
+    auto lastChild = std::make_shared<QPointer<QMdiSubWindow>>();
+    QObject::connect(&MdiArea(), &QMdiArea::subWindowActivated, this,
+                     [lastChild](QMdiSubWindow* w) {
+                         auto* window = dynamic_cast<DocumentWindow*>(w);
+                         if (!window || window->Destroying() || window == lastChild->data())
+                             return;
+                         auto* left = dynamic_cast<DocumentWindow*>(lastChild->data());
+                         if (left && left->Destroying())
+                             left = nullptr;
+                         *lastChild = window;
+                         OnChildFrameActivate(&window->ViewWidget().View(),
+                                              left ? &left->ViewWidget().View() : nullptr);
+                     });
     // The indicators show the drawing of the window now active.
     QObject::connect(&MdiArea(), &QMdiArea::subWindowActivated, this,
                      [this] { UpdateIndicators(); });

@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "document/doc_frame.h"
+#include "document/doc_operations.h"
+#include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "environment/option_values.h"
+#include "raster/edit/img_layer.h"
+#include "resources/command_ids.h"
 
 DcRect ChildFrameCreateRect(DcSize client, int32_t openDocuments, int32_t captionHeight)
 {
@@ -48,4 +53,58 @@ void OnChildFrameSize(CFsView* activeView, const CFsDoc& doc)
     }
     (void)activeView->UpdateScrollSizes(); // a sheet it cannot size keeps its old area
     documentFrame().UpdateAllViews(doc, 0, nullptr);
+}
+
+namespace {
+
+// The interpreter switches only for a layer with an image that is not
+// already its current one: a switch stores the current layer's work
+// images.
+void makeActiveLayerCurrent(CFsDoc& doc)
+{
+    if (!doc.HasLayerTable())
+        return;
+    const int32_t engineLayer = doc.Layer(doc.activeLayer).engineLayer;
+    currentRasterLayerNumber = engineLayer;
+    if (engineLayer >= 0 && engineLayer != engineCurrentLayerNumber)
+        (void)SetCurrentLayer(engineLayer); // a missing image shows in the next command
+}
+
+void leaveSelection(CFsDoc& doc)
+{
+    (void)doc.ClearSelection(0); // nothing selected is no failure
+    if (doc.drawableOnly == 0)
+        return;
+    doc.drawableOnly = 0;
+    if (!doc.HasLayerTable())
+        return;
+    // Both sizes by the horizontal resolution.
+    (void)doc.Layer(doc.activeLayer)
+        .SelectSpeckles(0, Options().SpeckleX * doc.pixelsPerMmX,
+                        Options().SpeckleY * doc.pixelsPerMmX);
+}
+
+} // namespace
+
+void OnChildFrameActivate(CFsView* activated, CFsView* deactivated)
+{
+    CFsDoc* on = activated ? &activated->Document() : nullptr;
+    CFsDoc* off = deactivated ? &deactivated->Document() : nullptr;
+    if (on && off && on == off)
+        return;
+    const bool eraserFollows = off && off->Operations().CurrentOperation() == ID_EDIT_RS_ERASE;
+    if (eraserFollows)
+        off->OnSelectEscape();
+    if (off)
+        leaveSelection(*off);
+    if (!on)
+        return;
+    // The layer first: the eraser starts on the activated document's image.
+    makeActiveLayerCurrent(*on);
+    if (!eraserFollows)
+        return;
+    DocumentOperations& operations = on->Operations();
+    operations.StartOperation(ID_EDIT_RS_ERASE);
+    operations.OperationViewActivate(*activated, 5);
+    documentFrame().UpdateAllViews(*on, 0, nullptr);
 }

@@ -1,13 +1,17 @@
 // Where a document's child frame opens, without a window: its creation
 // size, the four cascade slots its restored geometry takes, the hidden
-// place of a document opened for internal processing, and what a size
-// change of a child frame does to the active view.
+// place of a document opened for internal processing, what a size
+// change of a child frame does to the active view, and what moves along
+// when another child frame becomes the active one.
 //
 //   ChildFrameCreateRect   position and size at creation
 //   NextPlacementSlot      advances the application's placement counter
 //                          and gives the slot 1 to 4
 //   ChildFramePlacementOf  the restored rectangle and whether it is shown
 //   OnChildFrameSize       the active view's scroll area after a size change
+//   OnChildFrameActivate   the raster interpreter's current layer, the left
+//                          document's selection and the eraser follow the
+//                          activated child frame
 //
 // Method of the creation size: the window cascades 16 pixels per open
 // document (five places from the sixth on) and takes the largest shape
@@ -44,3 +48,12 @@ ChildFramePlacement ChildFramePlacementOf(int32_t slot, DcSize parentClient, int
 // zoom 1 sets its scroll area afresh at its next drawing; at any other
 // zoom its scroll sizes are rebuilt now and the document's views redrawn.
 void OnChildFrameSize(CFsView* activeView, const CFsDoc& doc);
+
+// The active child frame changed: `activated` and `deactivated` are the
+// active views of the frames that gain and lose the activation (either may
+// be null). The activated document's active layer becomes the raster
+// interpreter's current one; the deactivated document's selection is
+// cleared without redraw and its speckle selection ended; a raster eraser
+// running in the deactivated document ends there and starts in the
+// activated one.
+void OnChildFrameActivate(CFsView* activated, CFsView* deactivated);

@@ -98,4 +98,62 @@ TEST_F(ChildFrameTest, DocumentOpenedForTheProgramStaysHidden)
     EXPECT_EQ(docApp().active, &window->Document());
 }
 
+// Activating another document's window makes its document the active one
+// and its active layer the interpreter's current one (the picture is read
+// back from the interpreter without naming a layer); commands then edit
+// that document.
+TEST_F(ChildFrameTest, ActivationMovesTheRasterLayerAndTheEdits)
+{
+    mainFrame->openDocument = [this](CFsDoc& doc, const std::filesystem::path& path) {
+        if (path.filename() == "a.rvk")
+            build(doc, 96, 40);
+        else
+            build(doc, 64, 32);
+        return 1;
+    };
+    DocumentWindow* a = mainFrame->OpenDocumentWindow(dir / "a.rvk");
+    DocumentWindow* b = mainFrame->OpenDocumentWindow(dir / "b.rvk");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // Restored, so that activating a window neither shows nor resizes its
+    // view (a resize asks the document for its sheet, which makes its layer
+    // current too): the layer has to follow the activation itself.
+    a->showNormal();
+    b->showNormal();
+    QApplication::processEvents();
+    const BitModel whiteA(40, 96), whiteB(32, 64);
+    BitModel blackA = whiteA;
+    std::fill(blackA.px.begin(), blackA.px.end(), uint8_t{1});
+    const auto interpreterPicture = [this] {
+        EXPECT_EQ(SaveRasterToFile(u16("current.tif"), 0, 0), 1);
+        const TiffRead r = readTiff(path("current.tif"));
+        EXPECT_TRUE(r.ok);
+        return r.model;
+    };
+    const struct {
+        DocumentWindow* window;
+        const BitModel* picture; // the interpreter's once the window is active
+        bool invert;
+    } steps[] = {
+        {a, &whiteA, true},
+        {b, &whiteB, false},
+        {a, &blackA, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.window == a ? "a" : "b");
+        mainFrame->MdiArea().setActiveSubWindow(s.window);
+        CFsDoc& doc = s.window->Document();
+        EXPECT_EQ(mainFrame->ActiveDocumentWindow(), s.window);
+        EXPECT_EQ(docApp().active, &doc);
+        EXPECT_EQ(InterpreterCurrentLayer(), doc.Layer(doc.activeLayer).engineLayer);
+        EXPECT_EQ(interpreterPicture(), *s.picture);
+        if (s.invert) {
+            EXPECT_TRUE(mainFrame->OnCommand(CMD_INVERT_IMAGE));
+            EXPECT_EQ(interpreterPicture(), blackA);
+        }
+    }
+    EXPECT_EQ(saved(b->Document().Layer(0)), whiteB) << "the edit left the other document alone";
+    EXPECT_EQ(saved(a->Document().Layer(0)), blackA);
+}
+
 } // namespace
