@@ -463,7 +463,10 @@ int32_t CCmdBarWidthComboBox::SetCurSel(int32_t index)
     if (index >= 0 && index == Selected())
         return index;
     WidthGuard on;
-    return CjxComboBox::SetCurSel(index);
+    const int32_t at = CjxComboBox::SetCurSel(index);
+    // The base shows the box before its edit field takes the item's text.
+    Refresh();
+    return at;
 }
 
 void CCmdBarWidthComboBox::CommitText()
