@@ -386,7 +386,8 @@ void CCommandBar::syncOptionWidgets()
     syncing_ = true;
     for (const OptionControl& c : model_.Controls()) {
         QWidget* widget = OptionWidget(c.id);
-        if (auto* box = qobject_cast<QComboBox*>(widget))
+        // The layer and width boxes show their own models.
+        if (auto* box = qobject_cast<QComboBox*>(widget); box && c.kind == Kind::DropList)
             box->setCurrentIndex(c.selection);
         else if (auto* check = qobject_cast<QCheckBox*>(widget))
             check->setChecked(c.checked);

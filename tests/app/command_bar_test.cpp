@@ -71,7 +71,7 @@ class PenBoxesOp : public VCKOperate {
 public:
     std::u16string GetTitle() const override { return u"テストペン"; }
     std::u16string GetKeyInPrompt() const override { return u"点"; }
-    std::vector<int32_t> GetOptionControls() const override { return {115, 116, 117, 118}; }
+    std::vector<int32_t> GetOptionControls() const override { return {115, 116, 117, 118, 119}; }
 };
 
 class CommandBarTest : public MainFrameFixture {
@@ -461,6 +461,13 @@ TEST_F(CommandBarTest, PenLayerAndWidthBoxes)
     EXPECT_EQ(width->itemText(0), QStringLiteral("2.50"));
     EXPECT_EQ(width->count(), 5);
     EXPECT_TRUE(width->lineEdit()->hasFocus());
+
+    // A tool click leaves what the boxes show.
+    QTest::mouseClick(bar->OptionWidget(119), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(width->currentIndex(), 0);
+    EXPECT_EQ(layers->currentIndex(), 2);
 }
 
 } // namespace
