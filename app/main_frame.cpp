@@ -384,8 +384,23 @@ void CMainFrame::createCommandBar()
         const VCKOperate* op = manager ? manager->CurrentOp() : nullptr;
         if (!op)
             return std::nullopt;
-        return CommandBarOperation{op->GetCommandId(), op->GetTitle(), op->GetKeyInPrompt(),
-                                   op->GetOptionControls()};
+        CommandBarOperation shown;
+        shown.commandId = op->GetCommandId();
+        shown.title = op->GetTitle();
+        shown.keyInPrompt = op->GetKeyInPrompt();
+        shown.optionControls = op->GetOptionControls();
+        // The layer box lists the document's layers; the layer of the pen
+        // tool that starts checked (the ballpoint) is selected.
+        if (std::ranges::find(shown.optionControls, CommandBarId::kPenLayer) !=
+                shown.optionControls.end() &&
+            doc->HasLayerTable()) {
+            for (int32_t i = 0; i < doc->layerCount; ++i) {
+                const CKImgLayer& layer = doc->Layer(i);
+                shown.layers.push_back({std::u16string(layer.name), uint32_t(layer.colorIndex)});
+            }
+            shown.penLayer = Options().PenSketch.layer[0];
+        }
+        return shown;
     };
     commandBar_->postCommand = [this](uint32_t command) {
         QPointer<CMainFrame> frame(this);

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -12,6 +14,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "controls/qt_jx_combo.h"
+#include "controls/qt_jx_message_box.h"
 #include "environment/option_values.h"
 
 namespace {
@@ -322,6 +326,40 @@ void CCommandBar::createOptionWidgets()
             widget = tool;
             break;
         }
+        case Kind::LayerBox: {
+            auto model = std::make_unique<CCmdBarLayerComboBox>(
+                std::to_string(id), PrimaryMonitorScalePercent(), model_.LineHeight());
+            model->FillLayers(&c.layers);
+            model->SetCurSel(c.selection);
+            model->layerChosen = [this](int32_t index) { SetPenSketchLayer(index, true); };
+            if (!layerBoxFont_)
+                layerBoxFont_ = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+            auto* box = new QtComboBox(std::move(model), sheet_);
+            box->setFont(*layerBoxFont_);
+            height = box->sizeHint().height();
+            widget = box;
+            break;
+        }
+        case Kind::WidthBox: {
+            auto model = std::make_unique<CCmdBarWidthComboBox>(std::to_string(id));
+            CCmdBarWidthComboBox& width = *model;
+            for (const std::u16string& item : c.items)
+                (void)width.AddString(item);
+            width.SetWindowText(c.text);
+            width.showInputError = [this](int kind) { (void)ShowInputError(kind); };
+            width.widthChosen = [this](double value) { SetPenSketchWidth(value, true); };
+            auto* box = new QtComboBox(std::move(model), sheet_);
+            width.showNotice = [box](std::u16string_view text) { (void)ShowNotice(text, box); };
+            box->setMaxVisibleItems(int(CCmdBarWidthComboBox::kKeptWidths));
+            // Enter and the focus leaving commit before the edit field's
+            // own handling sees them.
+            box->installEventFilter(this);
+            if (QLineEdit* edit = box->lineEdit())
+                edit->installEventFilter(this);
+            height = box->sizeHint().height();
+            widget = box;
+            break;
+        }
         case Kind::None: break;
         }
         if (!widget)
@@ -348,7 +386,8 @@ void CCommandBar::syncOptionWidgets()
     syncing_ = true;
     for (const OptionControl& c : model_.Controls()) {
         QWidget* widget = OptionWidget(c.id);
-        if (auto* box = qobject_cast<QComboBox*>(widget))
+        // The layer and width boxes show their own models.
+        if (auto* box = qobject_cast<QComboBox*>(widget); box && c.kind == Kind::DropList)
             box->setCurrentIndex(c.selection);
         else if (auto* check = qobject_cast<QCheckBox*>(widget))
             check->setChecked(c.checked);
@@ -456,6 +495,59 @@ void CCommandBar::SelectPenSketchTool(int32_t id, bool notify)
     model_.SelectPenSketchTool(id, notify);
     syncOptionWidgets();
     // The pen-sketch operation that would take the tool is not built.
+}
+
+void CCommandBar::SetPenSketchLayer(int32_t index, bool notify)
+{
+    model_.SetPenSketchLayer(index);
+    if (auto* box = dynamic_cast<QtComboBox*>(OptionWidget(CommandBarId::kPenLayer)))
+        (void)box->Model().SetCurSel(index);
+    // With notify on the pen-sketch operation would take the layer; it is
+    // not built.
+    (void)notify;
+}
+
+void CCommandBar::SetPenSketchWidth(double width, bool notify)
+{
+    model_.SetPenSketchWidth(width);
+    if (auto* box = dynamic_cast<QtComboBox*>(OptionWidget(CommandBarId::kPenWidth)))
+        box->ModelAs<CCmdBarWidthComboBox>().SetPenWidthComboValue(width);
+    // With notify on the pen-sketch operation would take the width; it is
+    // not built.
+    (void)notify;
+}
+
+bool CCommandBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = dynamic_cast<QtComboBox*>(OptionWidget(CommandBarId::kPenWidth));
+    if (!box || (watched != box && watched != box->lineEdit()))
+        return CkExMFCToolBar::eventFilter(watched, event);
+    auto& width = box->ModelAs<CCmdBarWidthComboBox>();
+    const auto isEnter = [event] {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    };
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Enter in the box is the box's, not the frame's accelerator.
+        if (isEnter()) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (isEnter()) {
+            width.CommitText();
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            width.CommitText();
+        break;
+    default: break;
+    }
+    return CkExMFCToolBar::eventFilter(watched, event);
 }
 
 void CCommandBar::onOptionClicked(int32_t id, bool checked)

@@ -19,9 +19,9 @@
 // Sizes: the template's dialog units are turned into pixels with the bar's
 // font (x·average character width/4, y·character height/8); the option
 // controls follow the command line 8 pixels apart and are centred
-// vertically in the bar. The layer box 116 and the pen-width box 118 make
-// no control yet; the vector filter and hatch dialogs (127, 114) do not
-// exist yet, so those buttons change nothing.
+// vertically in the bar. The vector filter and hatch dialogs (127, 114) do
+// not exist yet, so those buttons change nothing; nor is there a pen-sketch
+// operation to take a tool, layer or width chosen in the bar.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include <QFont>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -92,6 +93,9 @@ public:
     // the tip could not be made.
     int ShowInputError(int kind);
     void SelectPenSketchTool(int32_t id, bool notify);
+    // Show a layer in box 116 or a width in box 118.
+    void SetPenSketchLayer(int32_t index, bool notify);
+    void SetPenSketchWidth(double width, bool notify);
 
     const CommandBarModel& Model() const { return model_; }
     QLineEdit& CommandLine() { return *line_; }
@@ -111,6 +115,7 @@ private:
     void fitSheet();
     void onOptionClicked(int32_t id, bool checked);
     void post(uint32_t command);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CommandBarModel model_;
     QWidget* sheet_ = nullptr; // holds the template's controls and the options
@@ -118,7 +123,8 @@ private:
     QLabel* mode_ = nullptr;
     QLineEdit* line_ = nullptr;
     std::map<int32_t, QPointer<QWidget>> options_;
-    CDlgCmdBarErr* tip_ = nullptr; // owned through the bar
+    CDlgCmdBarErr* tip_ = nullptr;      // owned through the bar
+    std::optional<QFont> layerBoxFont_; // made at the first layer box
     // Set while the bar itself sets a control's state, so that the control's
     // change signal is not taken as the user's.
     bool syncing_ = false;

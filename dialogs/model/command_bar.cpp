@@ -1,7 +1,12 @@
 #include "dialogs/model/command_bar.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "environment/option_values.h"
 
 namespace {
 
@@ -54,16 +59,38 @@ const std::vector<ListRow>& listRows()
     return rows;
 }
 
-// The pen-width box's bounds, mm.
-constexpr double kPenWidthMin = 0.01;
-constexpr double kPenWidthMax = 10.0;
+// A typed width's bounds when no item matches it, mm.
+constexpr double kTypedWidthMin = 0.1;
 
 std::u16string twoDecimals(double value)
 {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%.2f", value);
-    return std::u16string(text, text + std::clamp(n, 0, int(sizeof text) - 1));
+    return PenWidthText(value);
 }
+
+// The leading number of a typed text, as the C library reads it (nothing
+// readable gives 0); `overflowed` when it is too large for a double.
+double readNumber(std::u16string_view text, bool& overflowed)
+{
+    std::string narrow;
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            break;
+        narrow.push_back(char(c));
+    }
+    errno = 0;
+    const double value = std::strtod(narrow.c_str(), nullptr);
+    overflowed = errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL);
+    return value;
+}
+
+// Sets the width boxes' guard for a scope.
+struct WidthGuard {
+    bool was = CCmdBarWidthComboBox::guard;
+    WidthGuard() { CCmdBarWidthComboBox::guard = true; }
+    ~WidthGuard() { CCmdBarWidthComboBox::guard = was; }
+    WidthGuard(const WidthGuard&) = delete;
+    WidthGuard& operator=(const WidthGuard&) = delete;
+};
 
 bool isPenTool(int32_t id)
 {
@@ -79,7 +106,7 @@ int CommandBarHeightClass(int32_t barHeight)
 
 OptionControl DescribeOptionControl(int32_t id, int32_t lineWidth, int32_t lineHeight,
                                     int heightClass, int32_t surveyMode, int32_t vectorFilter,
-                                    int32_t extension)
+                                    int32_t extension, const CommandBarOperation* operation)
 {
     OptionControl c;
     c.id = id;
@@ -135,7 +162,25 @@ OptionControl DescribeOptionControl(int32_t id, int32_t lineWidth, int32_t lineH
     case 120: set(Kind::ToolButton, side, side, u"鉛筆"); break;
     case 121: set(Kind::ToolButton, side, side, u"蛍光ペン"); break;
     case 122: set(Kind::ToolButton, side, side, u"消しゴム"); break;
-    // The layer box 116 and the pen-width box 118 have no face yet.
+    case CommandBarId::kPenLayer:
+        set(Kind::LayerBox, 150, h);
+        if (operation) {
+            c.layers = operation->layers;
+            for (const LayerEntry& layer : c.layers)
+                c.items.push_back(layer.name);
+            c.selection = operation->penLayer >= 0 && size_t(operation->penLayer) < c.items.size()
+                              ? operation->penLayer
+                              : -1;
+        }
+        break;
+    case CommandBarId::kPenWidth: {
+        set(Kind::WidthBox, percentOf(w, 500), 3 * h);
+        const PenSketchOptions& pens = Options().PenSketch;
+        for (double width : pens.width)
+            c.items.push_back(twoDecimals(width));
+        c.text = twoDecimals(pens.width[0]);
+        break;
+    }
     default: break;
     }
     return c;
@@ -224,8 +269,9 @@ bool CommandBarModel::Refresh(const CommandBarOperation* operation, bool rebuild
             heightClass = CommandBarHeightClass(barHeight);
             int32_t next = 0;
             for (int32_t id : ids) {
-                OptionControl c = DescribeOptionControl(id, lineWidth_, lineHeight_, heightClass,
-                                                        surveyMode, vectorFilter, extension);
+                OptionControl c =
+                    DescribeOptionControl(id, lineWidth_, lineHeight_, heightClass, surveyMode,
+                                          vectorFilter, extension, operation);
                 if (c.kind == Kind::None)
                     continue;
                 if (c.kind == Kind::DropList && id >= 0 && size_t(id) < kRememberedIds) {
@@ -339,6 +385,18 @@ void CommandBarModel::SelectPenSketchTool(int32_t id, bool notify)
             c.checked = false;
 }
 
+void CommandBarModel::SetPenSketchLayer(int32_t index)
+{
+    if (OptionControl* c = control(CommandBarId::kPenLayer))
+        c->selection = index >= 0 && size_t(index) < c->items.size() ? index : -1;
+}
+
+void CommandBarModel::SetPenSketchWidth(double width)
+{
+    if (OptionControl* c = control(CommandBarId::kPenWidth))
+        c->text = twoDecimals(width);
+}
+
 void CommandBarModel::LockInput(std::u16string_view message)
 {
     locked_ = true;
@@ -349,4 +407,144 @@ void CommandBarModel::UnlockInput()
 {
     locked_ = false;
     lockMessage_.clear();
+}
+
+std::u16string PenWidthText(double width)
+{
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%.2f", width);
+    return std::u16string(text, text + std::clamp(n, 0, int(sizeof text) - 1));
+}
+
+// ---------------------------------------------------------------- layer box
+
+CCmdBarLayerComboBox::CCmdBarLayerComboBox(std::string name, int32_t monitorScalePercent,
+                                           int32_t lineHeight)
+    : CLayerComboBox(std::move(name), monitorScalePercent), itemHeight_(lineHeight)
+{
+    selectionFieldHeight = lineHeight - 3;
+}
+
+void CCmdBarLayerComboBox::OnUserSelect(int32_t index)
+{
+    CLayerComboBox::OnUserSelect(index);
+    if (index >= 0 && index < GetCount() && layerChosen)
+        layerChosen(index);
+}
+
+// ---------------------------------------------------------------- width box
+
+bool CCmdBarWidthComboBox::guard = false;
+
+CCmdBarWidthComboBox::CCmdBarWidthComboBox(std::string name)
+    : CjxComboBox(std::move(name), ComboStyle{true, true, OwnerDraw::None, true})
+{
+    Subclass();
+    flags |= JxComboFlag::kTabMoves;
+    SetIndeterminate(false);
+}
+
+void CCmdBarWidthComboBox::SetPenWidthComboValue(double width)
+{
+    const std::u16string text = twoDecimals(width);
+    const int32_t found = FindStringExact(-1, text);
+    if (found >= 0) {
+        SetCurSel(found);
+        return;
+    }
+    InsertString(0, text);
+    SetCurSel(0);
+    if (size_t(GetCount()) > kKeptWidths)
+        DeleteString(GetCount() - 1);
+}
+
+int32_t CCmdBarWidthComboBox::SetCurSel(int32_t index)
+{
+    if (index >= 0 && index == Selected())
+        return index;
+    WidthGuard on;
+    const int32_t at = CjxComboBox::SetCurSel(index);
+    // The base shows the box before its edit field takes the item's text.
+    Refresh();
+    return at;
+}
+
+void CCmdBarWidthComboBox::CommitText()
+{
+    if (guard)
+        return;
+    const std::u16string text = Text();
+    double width = 0;
+    if (!text.empty()) {
+        bool overflowed = false;
+        width = readNumber(text, overflowed);
+        if (width < kPenWidthMin || width > kPenWidthMax) {
+            width = std::clamp(width, kPenWidthMin, kPenWidthMax);
+            if (showInputError)
+                showInputError(6);
+        }
+    }
+    if (width != lastWidth_) {
+        {
+            WidthGuard on;
+            SetPenWidthComboValue(width);
+        }
+        lastWidth_ = width;
+        // The selection-change notice that the bar reflects back to the box.
+        passSelection();
+    }
+    ValidateText();
+}
+
+int32_t CCmdBarWidthComboBox::ValidateText()
+{
+    if (Selected() >= 0)
+        return 0;
+    bool overflowed = false;
+    double width = readNumber(Text(), overflowed);
+    if (width == 0) {
+        ShowError(kNoWidth);
+        return 1;
+    }
+    int32_t result = 0;
+    if (width < kTypedWidthMin || width > kPenWidthMax) {
+        ShowError(kOutOfRange);
+        width = std::clamp(width, kTypedWidthMin, kPenWidthMax);
+        result = 1;
+    }
+    {
+        WidthGuard on;
+        SetPenWidthComboValue(width);
+    }
+    if (widthChosen)
+        widthChosen(width);
+    return result;
+}
+
+void CCmdBarWidthComboBox::ShowError(std::u16string_view text)
+{
+    if (showNotice)
+        showNotice(text);
+}
+
+void CCmdBarWidthComboBox::Destroy()
+{
+    ResetContent();
+    lastWidth_ = 0;
+    CjxComboBox::Destroy();
+}
+
+void CCmdBarWidthComboBox::OnUserSelect(int32_t index)
+{
+    CjxComboBox::OnUserSelect(index);
+    if (index >= 0 && index < GetCount())
+        passSelection();
+}
+
+void CCmdBarWidthComboBox::passSelection()
+{
+    bool overflowed = false;
+    const double width = readNumber(GetLBText(Selected()), overflowed);
+    if (!overflowed && widthChosen)
+        widthChosen(width);
 }

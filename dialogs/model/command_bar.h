@@ -16,6 +16,10 @@
 //   CommandBarErrorTip     ErrorTipFor: the tip's two lines for an error
 //                          kind, and where it goes
 //   CommandBarModel        the bar's state across operations
+//   CCmdBarLayerComboBox   option 116: the layers of the pen-sketch
+//                          operation's document; a choice goes to the bar
+//   CCmdBarWidthComboBox   option 118: the pen width, typed or picked from
+//                          the five widths used last
 //
 // Method. A refresh compares the operation's option ids with the ids shown:
 // the same list in the same order keeps the controls (and so what the user
@@ -33,11 +37,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dialogs/model/jx_combo.h"
+#include "dialogs/model/layer_combo.h"
 #include "resources/command_ids.h"
 
 // Control ids of the bar's template and of its option controls that other
@@ -65,6 +72,10 @@ struct CommandBarOperation {
     std::u16string title;
     std::u16string keyInPrompt;
     std::vector<int32_t> optionControls;
+    // For the layer box 116: the layers of the operation's document and
+    // the operation's layer.
+    std::vector<LayerEntry> layers;
+    int32_t penLayer = 0;
 };
 
 enum class OptionControlKind {
@@ -75,6 +86,8 @@ enum class OptionControlKind {
     CheckLeft,  // automatic check box, text left of the box
     Label,      // right aligned, vertically centred
     ToolButton, // pen-sketch tool: checked stays checked
+    LayerBox,   // CCmdBarLayerComboBox, owner-drawn drop-down list
+    WidthBox,   // CCmdBarWidthComboBox, editable sorted drop-down
 };
 
 struct OptionControl {
@@ -85,7 +98,8 @@ struct OptionControl {
     int32_t height = 0; // of a drop-down list: with its list
     std::u16string text;
     std::vector<std::u16string> items;
-    int32_t selection = -1; // of a list; -1 none
+    std::vector<LayerEntry> layers; // of the layer box
+    int32_t selection = -1;         // of a list; -1 none
     bool checked = false;
 };
 
@@ -94,10 +108,12 @@ int CommandBarHeightClass(int32_t barHeight);
 // `lineWidth` and `lineHeight` are the command line's remembered size W and
 // H; `surveyMode` the option SurveyMode (the mode combo offers survey
 // coordinates when non-zero). Lists come without selection, check boxes
-// with the switches' states.
+// with the switches' states. The layer box takes `operation`'s layers and
+// layer, the width box the pen tools' widths (Options().PenSketch).
 OptionControl DescribeOptionControl(int32_t id, int32_t lineWidth, int32_t lineHeight,
                                     int heightClass, int32_t surveyMode, int32_t vectorFilter,
-                                    int32_t extension);
+                                    int32_t extension,
+                                    const CommandBarOperation* operation = nullptr);
 
 struct CommandBarErrorTip {
     bool shown = false; // kind 1 shows nothing
@@ -173,6 +189,9 @@ public:
     // With notify off the tool is checked; with notify on only a checked
     // tool stays so. Every other tool is unchecked.
     void SelectPenSketchTool(int32_t id, bool notify);
+    // The layer box's selection and the width box's text, as shown.
+    void SetPenSketchLayer(int32_t index);
+    void SetPenSketchWidth(double width);
 
     int32_t lastOptionId = 0;
     int32_t vectorFilter = 0; // check box 126
@@ -202,4 +221,71 @@ private:
     int32_t lineHeight_ = 0;
     bool locked_ = false;
     std::u16string lockMessage_;
+};
+
+// The pen-width box's bounds for a commit (the error tip's), mm.
+inline constexpr double kPenWidthMin = 0.01;
+inline constexpr double kPenWidthMax = 10.0;
+// "%.2f", as the width box shows a width.
+std::u16string PenWidthText(double width);
+
+// The layer box of the pen-sketch tools. Its item height is the command
+// line's height H, its selection field H - 3.
+class CCmdBarLayerComboBox : public CLayerComboBox {
+public:
+    CCmdBarLayerComboBox(std::string name, int32_t monitorScalePercent, int32_t lineHeight);
+
+    int32_t MeasureItemHeight() const override { return itemHeight_; }
+    // The user's choice: SetPenSketchLayer(index, notify on) of the bar.
+    void OnUserSelect(int32_t index) override;
+
+    std::function<void(int32_t index)> layerChosen;
+
+private:
+    int32_t itemHeight_;
+};
+
+// The pen-width box. The list keeps the five widths used last, newest
+// first. A commit (focus leaving the box, Enter in its edit) clamps to
+// 0.01 … 10 with error tip 6; a typed text that matches no item is then
+// checked against 0.1 … 10 with a message. What the box asks of the bar
+// goes through its three hooks.
+class CCmdBarWidthComboBox : public CjxComboBox {
+public:
+    static constexpr std::u16string_view kNoWidth = u"ペン幅が正しくありません";
+    static constexpr std::u16string_view kOutOfRange = u"範囲が正しくありません\n 0.1 ≦ n ≦ 10.0";
+    static constexpr size_t kKeptWidths = 5;
+
+    explicit CCmdBarWidthComboBox(std::string name = "118");
+
+    // Selects the item "%.2f" of `width`, or inserts it first and drops
+    // the sixth.
+    void SetPenWidthComboValue(double width);
+    double LastCommittedWidth() const { return lastWidth_; }
+
+    void CommitText() override;
+    int32_t ValidateText() override;
+    void ShowError(std::u16string_view text) override;
+    void Destroy() override;
+    // The program's changes pass with the guard set; the index already
+    // selected changes nothing.
+    int32_t SetCurSel(int32_t index) override;
+    // A width picked from the list.
+    void OnUserSelect(int32_t index) override;
+
+    // ShowInputError(kind) of the bar.
+    std::function<void(int kind)> showInputError;
+    // SetPenSketchWidth(width, notify on) of the bar.
+    std::function<void(double width)> widthChosen;
+    // The notice pop-up at the box.
+    std::function<void(std::u16string_view text)> showNotice;
+
+    // Set while the program itself changes a width box's selection.
+    static bool guard;
+
+private:
+    // The selected item's width to the bar, as a selection change does.
+    void passSelection();
+
+    double lastWidth_ = 0;
 };

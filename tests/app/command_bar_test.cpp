@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 
 #include "app/frame/command_bar.h"
 #include "app/qt_accelerators.h"
+#include "controls/qt_jx_combo.h"
+#include "controls/qt_jx_message_box.h"
 #include "document/doc_operations.h"
 #include "entities/line.h"
 #include "environment/keyboard_map.h"
@@ -61,6 +64,14 @@ public:
         points.push_back(point);
         return 1;
     }
+};
+
+// A titled operation that shows the pen-sketch boxes with their labels.
+class PenBoxesOp : public VCKOperate {
+public:
+    std::u16string GetTitle() const override { return u"テストペン"; }
+    std::u16string GetKeyInPrompt() const override { return u"点"; }
+    std::vector<int32_t> GetOptionControls() const override { return {115, 116, 117, 118, 119}; }
 };
 
 class CommandBarTest : public MainFrameFixture {
@@ -123,6 +134,23 @@ protected:
         TypedInputOp& typed = *op;
         (void)manager->InstallOperation(std::move(op), 40001, 0, 0);
         return typed;
+    }
+
+    void installPenBoxes(CFsDoc& doc)
+    {
+        auto* manager = dynamic_cast<COpCmdManager*>(&doc.Operations());
+        ASSERT_NE(manager, nullptr);
+        (void)manager->InstallOperation(std::make_unique<PenBoxesOp>(), 40002, 0, 0);
+    }
+
+    // The notices now shown, newest last.
+    static std::vector<std::u16string> notices()
+    {
+        std::vector<std::u16string> texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* notice = dynamic_cast<CjxMessageBox*>(w); notice && notice->isVisible())
+                texts.push_back(notice->Text());
+        return texts;
     }
 
     void type(const QString& text)
@@ -357,6 +385,89 @@ TEST_F(CommandBarTest, ClosingTheLastDrawingLeavesTheBarIdle)
     EXPECT_EQ(mode(), QStringLiteral("D>"));
     EXPECT_FALSE(bar->CommandLine().isEnabled());
     EXPECT_FALSE(bar->OptionWidget(101)->isVisible());
+}
+
+TEST_F(CommandBarTest, PenLayerAndWidthBoxes)
+{
+    CFsDoc& doc = openDrawing();
+    ASSERT_NO_FATAL_FAILURE(installPenBoxes(doc));
+    ASSERT_EQ(prompt(), QString::fromUtf16(u"テストペン : 点"));
+
+    // The layer box lists the document's layers by name, in table order.
+    auto* layers = dynamic_cast<QtComboBox*>(bar->OptionWidget(116));
+    ASSERT_NE(layers, nullptr);
+    EXPECT_TRUE(layers->isVisible());
+    ASSERT_EQ(layers->count(), doc.layerCount);
+    for (int32_t i : {0, 1, 254})
+        EXPECT_EQ(layers->itemText(i), QString::fromUtf16(doc.Layer(i).name)) << i;
+    EXPECT_EQ(layers->currentIndex(), Options().PenSketch.layer[0]);
+    EXPECT_EQ(layers->Model().MeasureItemHeight(), bar->Model().LineHeight());
+    EXPECT_EQ(layers->Model().selectionFieldHeight, bar->Model().LineHeight() - 3);
+    // A choice in the list is the bar's pen layer.
+    emit layers->activated(2);
+    EXPECT_EQ(bar->Model().Control(116)->selection, 2);
+    EXPECT_EQ(layers->currentIndex(), 2);
+
+    auto* width = dynamic_cast<QtComboBox*>(bar->OptionWidget(118));
+    ASSERT_NE(width, nullptr);
+    EXPECT_TRUE(width->isVisible());
+    ASSERT_NE(width->lineEdit(), nullptr);
+    // The ballpoint's width as the text.
+    EXPECT_EQ(width->lineEdit()->text().toStdU16String(),
+              PenWidthText(Options().PenSketch.width[0]));
+    // The labels and boxes left to right, 8 pixels apart.
+    EXPECT_EQ(width->x(), bar->OptionWidget(117)->geometry().right() + 1 + 8);
+
+    // Typed out of range and left with Tab: clamped, with tip 6 below the
+    // box.
+    width->lineEdit()->setFocus();
+    width->lineEdit()->selectAll();
+    QTest::keyClicks(width->lineEdit(), QStringLiteral("12"));
+    QTest::keyClick(width->lineEdit(), Qt::Key_Tab);
+    QTest::qWait(0);
+    const CDlgCmdBarErr* tip = bar->ErrorTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->FirstLine(), QString::fromUtf16(u"ペン幅入力エラー"));
+    EXPECT_EQ(tip->SecondLine(), QString::fromUtf16(u"0.01≦Ｗ≦10.00"));
+    EXPECT_EQ(tip->pos(), width->mapToGlobal(QPoint(0, width->height())));
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(width->currentIndex(), 0);
+    EXPECT_EQ(width->itemText(0), QStringLiteral("10.00"));
+    EXPECT_TRUE(notices().empty());
+
+    // 0.05 left with Tab is taken; typed again it matches no item and is
+    // checked against 0.1 … 10 with a notice.
+    for (int round = 0; round < 2; ++round) {
+        width->lineEdit()->setFocus();
+        width->lineEdit()->selectAll();
+        QTest::keyClicks(width->lineEdit(), QStringLiteral("0.05"));
+        QTest::keyClick(width->lineEdit(), Qt::Key_Tab);
+        QTest::qWait(0);
+    }
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("0.10"));
+    EXPECT_EQ(width->itemText(0), QStringLiteral("0.10"));
+    EXPECT_EQ(width->itemText(1), QStringLiteral("0.05"));
+    EXPECT_EQ(notices(), std::vector<std::u16string>{
+                             std::u16string(u"範囲が正しくありません\n 0.1 ≦ n ≦ 10.0")});
+
+    // Enter in the box commits there and is not the frame's.
+    width->lineEdit()->setFocus();
+    width->lineEdit()->selectAll();
+    QTest::keyClicks(width->lineEdit(), QStringLiteral("2.5"));
+    QTest::keyClick(width->lineEdit(), Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(width->itemText(0), QStringLiteral("2.50"));
+    EXPECT_EQ(width->count(), 5);
+    EXPECT_TRUE(width->lineEdit()->hasFocus());
+
+    // A tool click leaves what the boxes show.
+    QTest::mouseClick(bar->OptionWidget(119), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(width->currentIndex(), 0);
+    EXPECT_EQ(layers->currentIndex(), 2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/model/command_bar.h"
+#include "environment/option_values.h"
 
 namespace {
 
@@ -27,7 +28,12 @@ CommandBarModel barWithGeometry()
 CommandBarOperation op(std::u16string title, std::u16string prompt, std::vector<int32_t> ids,
                        int32_t command = 33457)
 {
-    return {command, std::move(title), std::move(prompt), std::move(ids)};
+    CommandBarOperation o;
+    o.commandId = command;
+    o.title = std::move(title);
+    o.keyInPrompt = std::move(prompt);
+    o.optionControls = std::move(ids);
+    return o;
 }
 
 std::vector<int32_t> idsOf(const CommandBarModel& bar)
@@ -107,14 +113,16 @@ TEST(CommandBarModelTest, ControlsAreLaidOutLeftToRightBySizeTable)
           {120, Kind::ToolButton, 28, 28, 28},
           {121, Kind::ToolButton, 56, 28, 28},
           {122, Kind::ToolButton, 84, 28, 28}}},
-        // Labels by pixels; the layer and width boxes (116, 118) and an
-        // unknown id make nothing and take no room. 123 is S high (52 in
-        // class 2).
+        // Labels by pixels; the layer box 150 wide and H high, the width
+        // box 50 % with a list 3·H high; an unknown id makes nothing and
+        // takes no room. 123 is S high (52 in class 2).
         {{115, 116, 117, 118, 99, 123},
          70,
          {{115, Kind::Label, 0, 20, 20},
-          {117, Kind::Label, 28, 60, 20},
-          {123, Kind::PushButton, 96, 80, 52}}},
+          {116, Kind::LayerBox, 28, 150, 20},
+          {117, Kind::Label, 186, 60, 20},
+          {118, Kind::WidthBox, 254, 100, 60},
+          {123, Kind::PushButton, 362, 80, 52}}},
     };
     for (const Case& c : cases) {
         CommandBarModel bar = barWithGeometry();
@@ -391,6 +399,192 @@ TEST(CommandBarModelTest, HatchPatternsAndOtherListsInTheirOrder)
     const OptionControl direction = DescribeOptionControl(111, kW, kH, 0, 1, 0, 0);
     EXPECT_EQ(direction.width, 130);
     EXPECT_EQ(direction.items.back(), u"基準に垂直");
+}
+
+// The pen-sketch boxes take the operation's layers and layer and the pen
+// tools' widths, the ballpoint's as the text.
+TEST(CommandBarModelTest, PenBoxesShowLayersAndToolWidths)
+{
+    const PenSketchOptions saved = Options().PenSketch;
+    Options().PenSketch.width[0] = 0.5;
+    Options().PenSketch.width[1] = 1.25;
+    Options().PenSketch.width[2] = 3;
+    CommandBarModel bar = barWithGeometry();
+    CommandBarOperation o = op(u"ペンスケッチ", u"", {116, 118}, 33614);
+    o.layers = {{u"下図", 14}, {u"寸法", 2}, {u"文字", 6}};
+    o.penLayer = 2;
+    ASSERT_TRUE(bar.Refresh(&o, false, kBarHeight, 1));
+    Options().PenSketch = saved;
+    const OptionControl* layers = bar.Control(116);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->items, (std::vector<std::u16string>{u"下図", u"寸法", u"文字"}));
+    EXPECT_EQ(layers->layers.size(), 3u);
+    EXPECT_EQ(layers->selection, 2);
+    const OptionControl* width = bar.Control(118);
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->items, (std::vector<std::u16string>{u"0.50", u"1.25", u"3.00"}));
+    EXPECT_EQ(width->text, u"0.50");
+}
+
+// What the width box asked of the bar.
+struct WidthBoxCalls {
+    std::vector<int> tips;
+    std::vector<double> widths;
+    std::vector<std::u16string> notices;
+
+    void attach(CCmdBarWidthComboBox& box)
+    {
+        box.showInputError = [this](int kind) { tips.push_back(kind); };
+        box.widthChosen = [this](double width) { widths.push_back(width); };
+        box.showNotice = [this](std::u16string_view text) { notices.emplace_back(text); };
+    }
+};
+
+std::vector<std::u16string> itemsOf(const ComboBoxModel& box)
+{
+    std::vector<std::u16string> items;
+    for (const ComboBoxModel::Item& item : box.Items())
+        items.push_back(item.text);
+    return items;
+}
+
+// The list against a naive most-recent-first list of at most five texts.
+TEST(CmdBarWidthComboBoxTest, ListKeepsFiveWidthsNewestFirst)
+{
+    CCmdBarWidthComboBox box;
+    EXPECT_TRUE(box.Style().editable);
+    EXPECT_TRUE(box.Style().sorted);
+    EXPECT_TRUE(box.flags & JxComboFlag::kTabMoves);
+    EXPECT_FALSE(box.Indeterminate());
+    struct Step {
+        double width;
+        std::vector<std::u16string> items;
+        int32_t selected;
+    } steps[] = {
+        {1, {u"1.00"}, 0},
+        {2, {u"2.00", u"1.00"}, 0},
+        // An existing width is selected where it is, not added again.
+        {1.001, {u"2.00", u"1.00"}, 1},
+        {3, {u"3.00", u"2.00", u"1.00"}, 0},
+        {0.5, {u"0.50", u"3.00", u"2.00", u"1.00"}, 0},
+        {10, {u"10.00", u"0.50", u"3.00", u"2.00", u"1.00"}, 0},
+        // The sixth drops the oldest.
+        {2.25, {u"2.25", u"10.00", u"0.50", u"3.00", u"2.00"}, 0},
+        {3, {u"2.25", u"10.00", u"0.50", u"3.00", u"2.00"}, 3},
+    };
+    for (const Step& step : steps) {
+        box.SetPenWidthComboValue(step.width);
+        EXPECT_EQ(itemsOf(box), step.items) << step.width;
+        EXPECT_EQ(box.Selected(), step.selected) << step.width;
+        EXPECT_EQ(box.Text(), step.items[size_t(step.selected)]) << step.width;
+    }
+}
+
+// A commit clamps to 0.01 … 10 with error tip 6 and passes a changed width
+// on once; a typed text that still matches no item is then validated.
+TEST(CmdBarWidthComboBoxTest, CommitClampsWithTipSix)
+{
+    struct Case {
+        std::u16string typed;
+        std::vector<int> tips;
+        std::vector<double> widths;
+        std::u16string shown;
+        std::vector<std::u16string> notices;
+    } cases[] = {
+        {u"2.5", {}, {2.5}, u"2.50", {}},
+        {u"12", {6}, {10}, u"10.00", {}},
+        {u"-3", {6}, {0.01}, u"0.01", {}},
+        {u"0.001", {6}, {0.01}, u"0.01", {}},
+        // Nothing readable is 0, and so the lower bound.
+        {u"abc", {6}, {0.01}, u"0.01", {}},
+        // Too large for a double: clamped like any other.
+        {u"1e999", {6}, {10}, u"10.00", {}},
+        // Empty: 0, the width committed last (none), so only the check.
+        {u"", {}, {}, u"", {std::u16string(CCmdBarWidthComboBox::kNoWidth)}},
+    };
+    for (const Case& c : cases) {
+        CCmdBarWidthComboBox box;
+        WidthBoxCalls calls;
+        calls.attach(box);
+        box.OnEditTextChanged(c.typed);
+        box.CommitText();
+        const std::string label(c.typed.begin(), c.typed.end());
+        EXPECT_EQ(calls.tips, c.tips) << label;
+        EXPECT_EQ(calls.widths, c.widths) << label;
+        EXPECT_EQ(calls.notices, c.notices) << label;
+        EXPECT_EQ(box.Text(), c.shown) << label;
+        // The same text again changes nothing.
+        box.CommitText();
+        EXPECT_EQ(calls.widths, c.widths) << label;
+    }
+}
+
+TEST(CmdBarWidthComboBoxTest, CommittedThenValidatedAgainstTheNarrowerRange)
+{
+    CCmdBarWidthComboBox box;
+    WidthBoxCalls calls;
+    calls.attach(box);
+    box.OnEditTextChanged(u"0.05");
+    box.CommitText();
+    EXPECT_TRUE(calls.tips.empty());
+    EXPECT_TRUE(calls.notices.empty());
+    EXPECT_EQ(calls.widths, std::vector<double>{0.05});
+    EXPECT_DOUBLE_EQ(box.LastCommittedWidth(), 0.05);
+    EXPECT_EQ(itemsOf(box), std::vector<std::u16string>{u"0.05"});
+
+    // Typed again, no item is selected: 0.1 … 10 applies.
+    box.OnEditTextChanged(u"0.05");
+    ASSERT_EQ(box.Selected(), -1);
+    EXPECT_EQ(box.ValidateText(), 1);
+    EXPECT_EQ(calls.notices, std::vector<std::u16string>{
+                                 std::u16string(u"範囲が正しくありません\n 0.1 ≦ n ≦ 10.0")});
+    ASSERT_EQ(calls.widths.size(), 2u);
+    EXPECT_DOUBLE_EQ(calls.widths[1], 0.1);
+    EXPECT_EQ(itemsOf(box), (std::vector<std::u16string>{u"0.10", u"0.05"}));
+    EXPECT_EQ(box.Text(), u"0.10");
+    EXPECT_TRUE(calls.tips.empty());
+
+    // A value of 0 is refused without a change.
+    box.OnEditTextChanged(u"0");
+    EXPECT_EQ(box.ValidateText(), 1);
+    EXPECT_EQ(calls.notices.back(), CCmdBarWidthComboBox::kNoWidth);
+    EXPECT_EQ(calls.widths.size(), 2u);
+}
+
+TEST(CmdBarWidthComboBoxTest, GuardAndListChoices)
+{
+    CCmdBarWidthComboBox box;
+    WidthBoxCalls calls;
+    calls.attach(box);
+    for (double width : {1.0, 2.0, 3.0})
+        box.SetPenWidthComboValue(width);
+    EXPECT_TRUE(calls.widths.empty()); // the program's own changes
+    // While the program changes a box, commits pass through.
+    box.OnEditTextChanged(u"20");
+    CCmdBarWidthComboBox::guard = true;
+    box.CommitText();
+    CCmdBarWidthComboBox::guard = false;
+    EXPECT_TRUE(calls.tips.empty());
+    EXPECT_TRUE(calls.widths.empty());
+    // A pick from the list passes its width.
+    box.OnUserSelect(2);
+    EXPECT_EQ(calls.widths, std::vector<double>{1.0});
+    EXPECT_EQ(box.Text(), u"1.00");
+}
+
+TEST(CmdBarLayerComboBoxTest, HeightsAndChoice)
+{
+    CCmdBarLayerComboBox box("116", 100, 22);
+    EXPECT_EQ(box.MeasureItemHeight(), 22);
+    EXPECT_EQ(box.selectionFieldHeight, 19);
+    const std::vector<LayerEntry> layers = {{u"A", 1}, {u"B", 2}};
+    box.FillLayers(&layers);
+    std::vector<int32_t> chosen;
+    box.layerChosen = [&chosen](int32_t index) { chosen.push_back(index); };
+    box.OnUserSelect(1);
+    box.OnUserSelect(5); // no such item
+    EXPECT_EQ(chosen, std::vector<int32_t>{1});
+    EXPECT_EQ(box.Selected(), 1);
 }
 
 } // namespace
