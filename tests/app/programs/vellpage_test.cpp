@@ -300,10 +300,12 @@ TEST_F(Vellpage, OutsideToolsThatFailHangOrWriteGarbageGiveZero)
         PopplerTools tools;
         tools.pdfinfo = c.pdfinfo;
         tools.pdftoppm = c.pdftoppm;
-        // Only the fake tools are hurried; the real ones keep their time.
-        if (c.pdfinfo != "pdfinfo")
+        // Only the hanging tools are hurried: a loaded machine may take
+        // longer than that to start a shell that answers at once.
+        const bool hangs = c.says == std::string("time ran out");
+        if (hangs && c.pdfinfo != "pdfinfo")
             tools.infoTimeout = std::chrono::milliseconds(500);
-        if (c.pdftoppm != "pdftoppm")
+        if (hangs && c.pdftoppm != "pdftoppm")
             tools.renderTimeout = std::chrono::milliseconds(500);
         putFileBytes(tiff, "the previous target");
         std::string error;
