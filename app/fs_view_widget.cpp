@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -19,6 +20,7 @@
 #include "app/main_menu.h"
 #include "document/doc_frame.h"
 #include "environment/option_values.h"
+#include "operations/operate.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/ui.h"
 
@@ -44,6 +46,16 @@ DcPoint pointOf(const QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
     return {p.x(), p.y()};
+}
+
+// The shapes standing for the operations' cursor resources; the others
+// show the arrow.
+Qt::CursorShape shapeOfResource(int32_t resource)
+{
+    switch (resource) {
+    case kGripCursor: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
 }
 
 } // namespace
@@ -205,10 +217,25 @@ void FsViewWidget::SetPanCursor(bool on)
 void FsViewWidget::SetViewCursor(ViewCursor cursor)
 {
     cursor_ = cursor;
-    switch (cursor) {
+    applyCursor();
+}
+
+void FsViewWidget::SetCursorResource(int32_t resource)
+{
+    cursor_ = ViewCursor::Resource;
+    cursorResource_ = resource;
+    applyCursor();
+}
+
+void FsViewWidget::applyCursor()
+{
+    if (holdCursor_)
+        return;
+    switch (cursor_) {
     case ViewCursor::Default: viewport()->unsetCursor(); break;
     case ViewCursor::Pan: viewport()->setCursor(Qt::ClosedHandCursor); break;
     case ViewCursor::Arrow: viewport()->setCursor(Qt::ArrowCursor); break;
+    case ViewCursor::Resource: viewport()->setCursor(shapeOfResource(cursorResource_)); break;
     }
 }
 
@@ -376,8 +403,14 @@ void FsViewWidget::mouseMoveEvent(QMouseEvent* e)
         if (fromWarp)
             return;
     }
+    holdCursor_ = true;
     refreshCursor();
+    QPointer<QWidget> alive(this);
     view_->OnMouse({ViewMouse::Move, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
+    if (!alive)
+        return;
+    holdCursor_ = false;
+    applyCursor();
 }
 
 void FsViewWidget::wheelEvent(QWheelEvent* e)

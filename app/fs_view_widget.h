@@ -50,6 +50,7 @@ public:
     void SetPanCursor(bool on) override;
     ViewCursor CurrentCursor() const override { return cursor_; }
     void SetViewCursor(ViewCursor cursor) override;
+    void SetCursorResource(int32_t resource) override;
     void WarpCursor(DcPoint client) override;
     void ShowStopMessage(uint32_t id, std::u16string_view text) override;
     void ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string_view repeatText,
@@ -73,6 +74,8 @@ private:
     void applyScrollRanges();
     // The cursor for the point the mouse is over now.
     void refreshCursor();
+    // Shows `cursor_` unless a mouse move is being handled.
+    void applyCursor();
     // A scroll bar's action as the view's scroll request.
     void scrollAction(bool horizontal, int action);
 
@@ -87,6 +90,10 @@ private:
     mutable bool screenLent_ = false;
     DcSize total_, page_, line_;
     ViewCursor cursor_ = ViewCursor::Default;
+    int32_t cursorResource_ = 0;
+    // The view sets the arrow and then the operation its own cursor in one
+    // move; only the last one is shown.
+    bool holdCursor_ = false;
     // The client point of the last warp until its move has come.
     std::optional<QPoint> warpedTo_;
 };

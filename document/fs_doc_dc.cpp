@@ -2,9 +2,14 @@
 // drag feedback of the tracker and the move, copy and rotate operations,
 // a file dialog's preview of a whole drawing, and a layer's thumbnail.
 // Each borrows the first view's context and draws raster through the
-// image-layer display and entities through the root group.
+// image-layer display and entities through the root group. While the
+// Alt+Space switch is on, the feedback drawing goes through the drawing
+// transform record: raster runs move by its device origins, entities by
+// its millimetre origins, both scaled and turned by it and mixed with its
+// raster operation, so that drawing twice leaves the view as it was.
 #include <algorithm>
 
+#include "document/drawing_transform.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
@@ -29,6 +34,37 @@ void drawLayerAlone(CFsDoc& doc, const CKDrawContext& ctx, int32_t index)
     ImgLayerView view = ViewOf(doc.Layer(index));
     view.visible = true;
     (void)DrawLayerVisiblePart(&view, raster, -1); // nothing recorded: no runs to lose
+}
+
+// The record as the entity drawing's ghost: O + rotate(s·(P − B), a).
+void ghostFromRecord(const DrawingTransform& record, GhostDrawStateRecord& ghost)
+{
+    ghost.active = 1;
+    ghost.base = record.oldOrigin;
+    ghost.target = record.newOrigin;
+    ghost.scale = record.scaleX;
+    ghost.scaleY = record.scaleY;
+    ghost.angle = record.angle;
+    ghost.rop2 = static_cast<int32_t>(record.rop);
+    ghost.baseDevice[0] = record.oldOriginDevice.x;
+    ghost.baseDevice[1] = record.oldOriginDevice.y;
+    ghost.targetDevice[0] = record.newOriginDevice.x;
+    ghost.targetDevice[1] = record.newOriginDevice.y;
+}
+
+// The record as the raster display's ghost, in device units.
+RasterGhostTransform rasterGhostFromRecord(const DrawingTransform& record)
+{
+    RasterGhostTransform t;
+    t.originX = record.oldOriginDevice.x;
+    t.originY = record.oldOriginDevice.y;
+    t.translationX = record.newOriginDevice.x;
+    t.translationY = record.newOriginDevice.y;
+    t.scaleX = record.scaleX;
+    t.scaleY = record.scaleY;
+    t.angle = record.angle;
+    t.rop = record.rop;
+    return t;
 }
 
 void showOnlyActive(CFsDoc& doc)
@@ -115,9 +151,22 @@ void CFsDoc::DrawOnDC(DeviceContext& dc)
     (void)view.GetVisibleArea(ctx, x0, y0, x1, y1); // what the culling reads
     ctx.drawPass = 1;
     ctx.vectorMode = 1;
+    const bool transformed = AltSpaceSwitch != 0;
+    if (transformed)
+        ghostFromRecord(drawingTransform(), ctx.GhostDrawState);
     const int saved = dc.saveState();
-    if (activeLayer >= 0 && activeLayer < std::min(layerCount, IMG_LAYER_COUNT))
+    if (activeLayer >= 0 && activeLayer < std::min(layerCount, IMG_LAYER_COUNT)) {
+        RasterDisplayState& display = rasterDisplayState();
+        const uint8_t savedMode = display.rasterGhostMode;
+        const RasterGhostTransform savedGhost = display.ghost;
+        if (transformed) {
+            display.rasterGhostMode = 1;
+            display.ghost = rasterGhostFromRecord(drawingTransform());
+        }
         drawLayerAlone(*this, ctx, activeLayer);
+        display.rasterGhostMode = savedMode;
+        display.ghost = savedGhost;
+    }
     selectDrawingTools(ctx);
     copyLayerFlags(*this, ctx, -1);
     // Dragged entities show in the feedback colour, whatever their own.

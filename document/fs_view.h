@@ -61,9 +61,10 @@ enum ScrollCode : int32_t {
 
 // The cursors the view sets in its client area.
 enum class ViewCursor {
-    Default, // the window class's arrow, or what the system shows
-    Pan,     // while the middle button pans
-    Arrow,   // the document's arrow while an operation runs
+    Default,  // the window class's arrow, or what the system shows
+    Pan,      // while the middle button pans
+    Arrow,    // the document's arrow while an operation runs
+    Resource, // the cursor resource an operation asked for
 };
 
 // Enable and check state of a view command.
@@ -114,6 +115,9 @@ public:
     // The cursor shown over the client area, and setting it.
     virtual ViewCursor CurrentCursor() const = 0;
     virtual void SetViewCursor(ViewCursor cursor) = 0;
+    // An operation's cursor resource (operations/operate.h names them); a
+    // window without a shape for it shows the arrow.
+    virtual void SetCursorResource(int32_t resource) = 0;
     // Moves the mouse cursor to a client point.
     virtual void WarpCursor(DcPoint client) = 0;
     // A stop message; `id` names it.
@@ -143,6 +147,7 @@ public:
     int32_t wheelLines = 3;
     bool panCursor = false;
     ViewCursor cursor = ViewCursor::Default;
+    int32_t cursorResource = 0; // the last one set
     int cursorChanges = 0;
     std::vector<DcPoint> warps;
     std::vector<Invalidation> invalidations;
@@ -178,6 +183,12 @@ public:
     void SetViewCursor(ViewCursor c) override
     {
         cursor = c;
+        ++cursorChanges;
+    }
+    void SetCursorResource(int32_t resource) override
+    {
+        cursor = ViewCursor::Resource;
+        cursorResource = resource;
         ++cursorChanges;
     }
     void WarpCursor(DcPoint p) override { warps.push_back(p); }

@@ -71,8 +71,6 @@ std::u16string_view shortName(std::u16string_view text)
 
 } // namespace
 
-int32_t AltSpaceSwitch = 0;
-
 std::unique_ptr<DocumentOperations> MakeOperationManager(CFsDoc& document)
 {
     return std::make_unique<COpCmdManager>(document);

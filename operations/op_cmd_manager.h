@@ -13,8 +13,9 @@
 //                         commands that start operations and their update
 //                         rules (op_cmd_handlers.cpp)
 //   MakeOperationManager  the factory the program installs
-//   AltSpaceSwitch        the Alt+Space switch: while on, the document is
-//                         drawn where the move or copy in progress puts it
+//   AltSpaceSwitch        the Alt+Space switch (document/drawing_transform.h):
+//                         while on, the document is drawn where the move or
+//                         copy in progress puts it
 //
 // Operations come from the factory table (op_factory.h): an id the table
 // does not hold, or whose class is not built yet, makes none.
@@ -36,11 +37,9 @@
 #include <span>
 
 #include "document/doc_operations.h"
+#include "document/drawing_transform.h"
 #include "operations/op_factory.h"
 #include "operations/operate.h"
-
-// The Alt+Space switch, one for the program.
-extern int32_t AltSpaceSwitch;
 
 class COpCmdManager : public DocumentOperations {
 public:

@@ -213,11 +213,19 @@ int32_t VCKOperate::SnapCursor(uint32_t flags, DcPoint point, CFsView& view)
     if (OnSetCursor(&view, kHitClient, 0) != 0)
         return 0;
     const int32_t area = Options().PointMode.area;
-    if (result & SnapKind::Searching)
-        return (result & (SnapKind::Searching & ~SnapKind::OnElement) ? kSnapCursorPoint
-                                                                      : kSnapCursorOnElement) +
-               area;
-    return GetCursorId();
+    const int32_t cursor =
+        (result & SnapKind::Searching)
+            ? (result & (SnapKind::Searching & ~SnapKind::OnElement) ? kSnapCursorPoint
+                                                                     : kSnapCursorOnElement) +
+                  area
+            : GetCursorId();
+    // Without a resource of its own the operation shows the document's arrow.
+    ViewWindow& window = view.Window();
+    if (cursor != 0)
+        window.SetCursorResource(cursor);
+    else if (window.CurrentCursor() != ViewCursor::Arrow)
+        window.SetViewCursor(ViewCursor::Arrow);
+    return cursor;
 }
 
 int32_t VCKOperate::SnapToRaster(int32_t mask, tagDVT2D source, tagDVT2D& result)

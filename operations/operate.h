@@ -59,6 +59,8 @@ constexpr int32_t Searching = 0x3E;
 // element.
 inline constexpr int32_t kSnapCursorPoint = 3431;
 inline constexpr int32_t kSnapCursorOnElement = 3434;
+// Over a grip of the selection.
+inline constexpr int32_t kGripCursor = 4152;
 
 // Switches shared by every operation.
 struct OperationSwitches {
@@ -112,8 +114,8 @@ public:
     // Enter on the command line: derived operations read it. 0.
     virtual int OnKeyIn();
     // The raw and snapped points of a client point of the view, the pick
-    // tolerance of its zoom and the document's last snap result; returns
-    // the cursor resource to show, 0 for the document's own.
+    // tolerance of its zoom and the document's last snap result; shows
+    // and returns the cursor resource, 0 for the document's own.
     virtual int32_t SnapCursor(uint32_t flags, DcPoint point, CFsView& view);
     // An option control of the command bar was used (104 and 105 the mode
     // combos, 112 the finish button). 0.

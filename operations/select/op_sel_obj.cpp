@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kModeCombo = 101;
 constexpr int32_t kFilterCheck = 126;
 constexpr int32_t kFilterButton = 127;
-constexpr int32_t kGripCursor = 4152;
 constexpr int32_t kGripNotHittable = 0x100;
 constexpr int kHintGrips = 0x10007;
 

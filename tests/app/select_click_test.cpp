@@ -68,6 +68,45 @@ TEST_F(SelectClickTest, ClickOnALineSelectsIt)
               QString::fromUtf16(u"ゾーン1点目を指定してください。"));
 }
 
+// Over a grip of the selected line the view shows the grip cursor the
+// selection asks for, and away from it the arrow again. The operation
+// hit-tests the grips after it has chosen the cursor, so the cursor
+// follows on the next move.
+TEST_F(SelectClickTest, HoveringAGripShowsTheGripCursor)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    auto line = std::make_unique<CKRVLine>();
+    line->start = {20, 20};
+    line->end = {80, 20};
+    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
+    doc->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(0);
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    const auto device = [&](tagDVT2D p) {
+        DcPoint at{};
+        view.DrawingToDevice(p, at);
+        return QPoint(at.x, at.y);
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, device({35, 20}));
+    QTest::qWait(0);
+    ASSERT_EQ(window->Document().selection.total, 1);
+
+    const QPoint grip = device({80, 20}); // the end point's grip
+    ASSERT_TRUE(viewport->rect().contains(grip));
+    for (const QPoint at : {grip, grip + QPoint(1, 0)})
+        QTest::mouseMove(viewport, at);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SizeAllCursor);
+    const QPoint away = device({35, 30});
+    for (const QPoint at : {away, away + QPoint(1, 0)})
+        QTest::mouseMove(viewport, at);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+}
+
 // The line's record as the document file stores it; whether it is
 // selected does not count (an undone step leaves nothing selected).
 std::vector<uint8_t> recordOf(CKRsVt& e)

@@ -6,6 +6,7 @@
 // thumbnail rectangle of 104 × 104 device units loses 2 on every side:
 // 100 × 100, so the scale is 0.5 unit per mm and the sheet, 100 × 50 units,
 // sits at left 7 + 0 and top 7 + 25.
+#include "document/drawing_transform.h"
 #include "document/fs_view.h"
 #include "entities/line.h"
 #include "platform/recording_dc.h"
@@ -115,6 +116,43 @@ TEST_F(FsDocDc, FeedbackDrawsOnlySelectedEntitiesInTheFeedbackColour)
     // The view's transform: 2 units per mm, the sheet 50 units down.
     EXPECT_EQ(lines(dc, &colours), (std::vector<Segment>{{{20, 90}, {120, 90}}}));
     EXPECT_EQ(colours, std::vector<Color>{0xff4080});
+}
+
+// Under the Alt+Space switch the feedback goes through the transform
+// record: a move of (7.5, −3) mm is (15, −6) units at 2 units per mm, and
+// the record's raster operation mixes it. With the switch off the record
+// is not read.
+TEST_F(FsDocDc, TheSwitchDrawsTheFeedbackThroughTheTransformRecord)
+{
+    addLine({10, 10}, {60, 10}, 0);
+    addLine({10, 20}, {60, 20}, 0, true);
+    DrawingTransform& record = drawingTransform();
+    const DrawingTransform savedRecord = record;
+    record.oldOrigin = {10, 20};
+    record.newOrigin = {17.5, 17};
+    record.oldOriginDevice = {20, 90};
+    record.newOriginDevice = {35, 84};
+    record.scaleX = record.scaleY = 1;
+    record.angle = 0;
+    record.rop = Rop2::NotXorPen;
+    struct Case {
+        int32_t on;
+        Segment line;
+        Rop2 rop;
+    };
+    for (const Case& c : {Case{1, {{35, 84}, {135, 84}}, Rop2::NotXorPen},
+                          Case{0, {{20, 90}, {120, 90}}, Rop2::CopyPen}}) {
+        SCOPED_TRACE(c.on);
+        AltSpaceSwitch = c.on;
+        RecordingDC dc(window.screen);
+        view->OnPrepareDC(dc);
+        doc->DrawOnDC(dc);
+        AltSpaceSwitch = 0;
+        EXPECT_EQ(lines(dc), std::vector<Segment>{c.line});
+        for (const DcRecord& r : dc.records())
+            EXPECT_TRUE(r.kind != DcRecord::Kind::Line || r.rop2 == c.rop);
+    }
+    record = savedRecord;
 }
 
 TEST_F(FsDocDc, WithoutAViewNothingIsDrawn)

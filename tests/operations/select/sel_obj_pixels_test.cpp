@@ -1,6 +1,7 @@
-// The selection drag's ghosts in real pixels: the moved box and the
-// entities' outlines, drawn twice, leave the view as it was, over a
-// surface of many colours.
+// The selection drag's ghosts in real pixels: the moved box, the
+// entities' outlines and, under the Alt+Space switch, the document drawn
+// through the transform record, drawn twice, leave the view as it was,
+// over a surface of many colours.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/drawing_transform.h"
 #include "entities/draw/draw_context.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
@@ -20,8 +22,13 @@
 
 TEST(SelObjPixels, TheSelectionDragGhostDrawnTwiceRestoresTheView)
 {
-    for (const int32_t dragEntityMax : {100, 1}) {
-        SCOPED_TRACE(dragEntityMax);
+    struct Case {
+        int32_t dragEntityMax;
+        int32_t altSpace;
+    };
+    for (const auto [dragEntityMax, altSpace] :
+         {Case{100, 0}, Case{1, 0}, Case{100, 1}, Case{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << dragEntityMax << " " << altSpace);
         LayeredBench scene(std::make_unique<VCKOperate>());
         Options().PointMode.on = 0;
         Options().General.dragEntityMax = dragEntityMax;
@@ -50,9 +57,11 @@ TEST(SelObjPixels, TheSelectionDragGhostDrawnTwiceRestoresTheView)
         (void)bench.View().BuildDrawContext(dc, ctx);
         ctx.dc = &dc;
         const std::vector<Color> before = mottled::Pixels(dc);
+        AltSpaceSwitch = altSpace;
         (void)op.DrawFeedback(ctx);
         EXPECT_GT(mottled::Differing(before, mottled::Pixels(dc)), 100u) << "the ghost shows";
         (void)op.DrawFeedback(ctx);
+        AltSpaceSwitch = 0;
         EXPECT_EQ(mottled::Differing(before, mottled::Pixels(dc)), 0u);
     }
 }
