@@ -1,9 +1,11 @@
 #include "controls/qt_jx_edit.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -40,7 +42,7 @@ bool IsEdit(const QWidget* widget)
 } // namespace
 
 JxLineEdit::JxLineEdit(const QString& name, QWidget* parent)
-    : QLineEdit(parent), model_(name.toStdString())
+    : QLineEdit(parent), model_(name.toStdString()), plain_(palette())
 {
     setObjectName(name);
     model_.SetFace(this);
@@ -55,6 +57,14 @@ void JxLineEdit::ShowText(std::u16string_view text)
 
 void JxLineEdit::Refresh()
 {
+    QPalette colours = plain_;
+    StateColours state;
+    if (model_.StateColoursFor(state)) {
+        const auto toQColor = [](Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); };
+        colours.setColor(QPalette::Base, toQColor(state.background));
+        colours.setColor(QPalette::Text, toQColor(state.text));
+    }
+    setPalette(colours);
     update();
 }
 
@@ -145,8 +155,35 @@ void JxLineEdit::focusOutEvent(QFocusEvent* e)
 void JxLineEdit::changeEvent(QEvent* e)
 {
     QLineEdit::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange)
+    if (e->type() == QEvent::EnabledChange) {
         model_.SetEnabled(isEnabled());
+        Refresh();
+    }
+}
+
+void JxLineEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        QLineEdit::mouseReleaseEvent(e);
+        model_.OnLButtonUp();
+        return;
+    }
+    if (e->button() == Qt::RightButton && !model_.OnRButtonUp()) {
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void JxLineEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    // A right click on an unchecked check-box field checks it instead.
+    const uint32_t flags = model_.flags;
+    if ((flags & JxEditFlag::kCheckBox) && !(flags & JxEditFlag::kChecked)) {
+        e->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(e);
 }
 
 JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name)

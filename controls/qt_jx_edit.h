@@ -3,7 +3,9 @@
 //   JxLineEdit      a QLineEdit showing one CjxEdit: typed characters go
 //                   through the field's filter, Enter and Tab to the field,
 //                   focus changes to its checks; the input method is told
-//                   by hints whether the field wants it
+//                   by hints whether the field wants it; the background
+//                   shows the field's state (JxStateColour), and mouse
+//                   clicks check, uncheck or mark it
 //   JxDialogRules   for the life of a face: the dialog owns its edit
 //                   fields' notices, and Enter outside an edit moves the
 //                   focus on instead of pressing a button
@@ -17,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QPalette>
 
 #include "dialogs/model/jx_dialog.h"
 #include "dialogs/model/jx_edit.h"
@@ -45,9 +48,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     CjxEdit model_;
+    // The colours without a state look.
+    QPalette plain_;
 };
 
 JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name);

@@ -107,6 +107,11 @@ public:
     bool cancelledOnOK = false;
     // Enter in the edit field `field`, once its text passed.
     virtual void OnEditEnter(std::string_view /*field*/) {}
+    // A check-box field checked or unchecked by the user (a button click).
+    virtual void OnEditClicked(std::string_view /*field*/) {}
+    // The mark notice of the edit field `field` (CjxEdit::OnLButtonUp and
+    // OnRButtonUp).
+    virtual void OnEditMark(std::string_view /*field*/, int32_t /*code*/) {}
 
     // Runs one exchange over `dx`; false when it failed.
     bool UpdateData(DataExchange& dx)
@@ -131,6 +136,8 @@ public:
         dialog_.OnEditEnter(edit.Name());
         return true;
     }
+    void OnEditClicked(CjxEdit& edit) override { dialog_.OnEditClicked(edit.Name()); }
+    void OnEditMark(CjxEdit& edit, int32_t code) override { dialog_.OnEditMark(edit.Name(), code); }
 
 private:
     CjxDialog& dialog_;

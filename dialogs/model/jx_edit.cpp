@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "environment/ck_profile.h"
@@ -71,6 +72,16 @@ std::u16string Filled(std::u16string_view format, std::u16string_view first,
 }
 
 } // namespace
+
+Color ContrastText(Color background)
+{
+    const Color inverse = ~background & 0x00FFFFFF;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    if (near(redOf(background), redOf(inverse)) && near(greenOf(background), greenOf(inverse)) &&
+        near(blueOf(background), blueOf(inverse)))
+        return rgb(255, 255, 255);
+    return inverse;
+}
 
 CjxEdit::~CjxEdit()
 {
@@ -356,4 +367,71 @@ void CjxEdit::OnFocusLost()
 void CjxEdit::OnTextLimitReached(int32_t limit) const
 {
     ShowMessage(u"入力文字数は半角%s文字以内にしてください", WholeText(limit), u"");
+}
+
+int32_t CjxEdit::OnSetCheck(int32_t state)
+{
+    if (flags & JxEditFlag::kCheckBox) {
+        if (state == 1)
+            flags |= JxEditFlag::kChecked;
+        else
+            flags &= ~JxEditFlag::kChecked;
+        Refresh();
+    }
+    return 1;
+}
+
+void CjxEdit::OnLButtonUp()
+{
+    if ((flags & JxEditFlag::kSeveralValues) && owner_)
+        owner_->OnEditMark(*this, 0);
+    flags &= ~JxEditFlag::kSeveralValues;
+    Refresh();
+    if ((flags & JxEditFlag::kCheckBox) && (flags & JxEditFlag::kChecked)) {
+        flags &= ~JxEditFlag::kChecked;
+        Refresh();
+        if (owner_)
+            owner_->OnEditClicked(*this);
+    }
+}
+
+bool CjxEdit::OnRButtonUp()
+{
+    if (flags & JxEditFlag::kCheckBox) {
+        if (flags & JxEditFlag::kChecked)
+            return true;
+        flags |= JxEditFlag::kChecked;
+        Refresh();
+        if (owner_) {
+            owner_->OnEditClicked(*this);
+            owner_->OnEditMark(*this, 1);
+        }
+        return false;
+    }
+    if ((flags & JxEditFlag::kSeveralAllowed) && !(flags & JxEditFlag::kSeveralValues) &&
+        !modified_) {
+        flags |= JxEditFlag::kSeveralValues;
+        Refresh();
+    }
+    return !(flags & JxEditFlag::kChecked);
+}
+
+bool CjxEdit::StateColoursFor(StateColours& out) const
+{
+    if (!(flags & JxEditFlag::kStateColors) || !enabled_)
+        return false;
+    Color background;
+    if (((flags & JxEditFlag::kCheckBox) && (flags & JxEditFlag::kChecked)) ||
+        (flags & JxEditFlag::kAlwaysChecked))
+        background = JxStateColour::kChecked;
+    else if (flags & JxEditFlag::kSeveralValues)
+        background = JxStateColour::kSeveral;
+    else if (invalidField == this)
+        background = JxStateColour::kInvalid;
+    else if (modified_)
+        background = JxStateColour::kModified;
+    else
+        return false;
+    out = StateColoursOf(background);
+    return true;
 }
