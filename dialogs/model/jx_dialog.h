@@ -68,6 +68,11 @@ public:
     std::optional<std::u16string> FieldText(std::string_view field);
     // Loads `text` into the field, as a program sets a text.
     void SetFieldText(std::string_view field, std::u16string_view text);
+    // An exchange over the child template that a file dialog adds: the
+    // template takes the caption of the file dialog it lies on, which
+    // begins its fields' messages. A host whose fields already take that
+    // caption does nothing.
+    virtual void TakeParentCaption() {}
 
 protected:
     // The host's side. Read: the field's content, none when there is no
