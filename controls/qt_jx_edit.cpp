@@ -9,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include "dialogs/model/jx_dialog_aw.h"
+#include "platform/qt_font.h"
 
 namespace {
 
@@ -215,6 +217,9 @@ JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
         if (auto* edit = dynamic_cast<JxLineEdit*>(line))
             edit->Model().SetOwner(this);
     ApplyEnableRules();
+    if (model.customFont)
+        if (const std::optional<LogFont> font = model.GetDialogFont())
+            dialog.setFont(qtFont(*font));
     qApp->installEventFilter(this);
 }
 
@@ -245,8 +250,32 @@ std::u16string JxDialogRules::Caption() const
     return dialog_.windowTitle().toStdU16String();
 }
 
+// The wheel's turn as the dialog's OnWheel takes it, MK_ bits for the
+// buttons and keys.
+int32_t JxDialogRules::OnWheel(const QWheelEvent& wheel)
+{
+    uint32_t keys = 0;
+    const Qt::MouseButtons buttons = wheel.buttons();
+    const Qt::KeyboardModifiers mods = wheel.modifiers();
+    if (buttons & Qt::LeftButton)
+        keys |= 0x0001;
+    if (buttons & Qt::RightButton)
+        keys |= 0x0002;
+    if (mods & Qt::ShiftModifier)
+        keys |= 0x0004;
+    if (mods & Qt::ControlModifier)
+        keys |= 0x0008;
+    if (buttons & Qt::MiddleButton)
+        keys |= 0x0010;
+    const QPoint at = wheel.globalPosition().toPoint();
+    return model_.OnWheel(keys, wheel.angleDelta().y(), ScreenPoint{at.x(), at.y()});
+}
+
 bool JxDialogRules::eventFilter(QObject* watched, QEvent* e)
 {
+    // A turn no control took reaches the dialog.
+    if (e->type() == QEvent::Wheel && watched == &dialog_)
+        return OnWheel(*static_cast<QWheelEvent*>(e)) != 0;
     if (e->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent*>(e)->key();

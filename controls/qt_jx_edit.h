@@ -7,8 +7,10 @@
 //                   shows the field's state (JxStateColour), and mouse
 //                   clicks check, uncheck or mark it
 //   JxDialogRules   for the life of a face: the dialog owns its edit
-//                   fields' notices, and Enter outside an edit moves the
-//                   focus on instead of pressing a button
+//                   fields' notices, Enter outside an edit moves the
+//                   focus on instead of pressing a button, wheel turns no
+//                   control took go to the dialog's OnWheel, and a dialog
+//                   with its own font gets it
 //   FindJxEdit      the JxLineEdit of a name in a dialog, or null
 //   PlaceFaceNextToAnchor  moves a face next to its anchor widget before
 //                   it is shown (PlaceNextToAnchor)
@@ -25,6 +27,7 @@
 #include "dialogs/model/jx_edit.h"
 
 class QDialog;
+class QWheelEvent;
 
 class JxLineEdit : public QLineEdit, public JxEditFace {
 public:
@@ -79,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    int32_t OnWheel(const QWheelEvent& wheel);
+
     QDialog& dialog_;
     CjxDialog& model_;
 };

@@ -26,6 +26,8 @@
 #include <variant>
 
 #include "dialogs/model/jx_edit.h"
+#include "environment/dialog_helpers.h"
+#include "platform/font.h"
 
 enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile, SelColor };
 
@@ -117,6 +119,15 @@ public:
     // The mark notice of the edit field `field` (CjxEdit::OnLButtonUp and
     // OnRButtonUp).
     virtual void OnEditMark(std::string_view /*field*/, int32_t /*code*/) {}
+
+    // When non-zero, the dialog opens with the font GetDialogFont gives.
+    int32_t customFont = 0;
+    virtual std::optional<LogFont> GetDialogFont() const { return std::nullopt; }
+    // Every mouse-wheel turn that reaches the dialog: the button and key
+    // state (MK_ bits), the turn (120 a notch, positive away from the
+    // user) and the cursor on the screen. Non-zero: handled. The base
+    // takes every turn and does nothing with it.
+    virtual int32_t OnWheel(uint32_t /*keys*/, int32_t /*delta*/, ScreenPoint /*at*/) { return 1; }
 
     // Runs one exchange over `dx`; false when it failed.
     bool UpdateData(DataExchange& dx)

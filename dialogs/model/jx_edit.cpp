@@ -435,3 +435,17 @@ bool CjxEdit::StateColoursFor(StateColours& out) const
     out = StateColoursOf(background);
     return true;
 }
+
+CjxEdit::LineBreak CjxEdit::OnMultiLineEnter(int32_t selEnd) const
+{
+    if (maxLines <= 0)
+        return LineBreak::Insert;
+    const auto lines = std::count(text_.begin(), text_.end(), u'\n') + 1;
+    if (lines < maxLines)
+        return LineBreak::Insert;
+    const size_t firstBreak = text_.find(u'\n');
+    const int64_t secondLine = firstBreak == std::u16string::npos ? -1 : int64_t(firstBreak) + 1;
+    if (selEnd < 0 || selEnd > secondLine)
+        return LineBreak::Drop;
+    return LineBreak::DropCaretToEnd;
+}

@@ -191,6 +191,12 @@ public:
     // Gained: whether the input method opens.
     bool OnFocusGained();
     void OnFocusLost();
+    // Enter in a multi-line field, with the selection ending at `selEnd`
+    // (-1: unknown): inserted as a line break, or dropped once the field
+    // has `maxLines` lines; dropped from within the first line, the caret
+    // goes to the end of the text.
+    enum class LineBreak { Insert, Drop, DropCaretToEnd };
+    LineBreak OnMultiLineEnter(int32_t selEnd) const;
     // A typed character found the text at the control's `limit`.
     void OnTextLimitReached(int32_t limit) const;
 

@@ -522,4 +522,36 @@ TEST_F(JxEditTest, StateColours)
     }
 }
 
+// Enter in a multi-line field with a line cap: a break while the field has
+// fewer lines; at the cap none, the caret sent to the end when the
+// selection ends no further than the start of the second line.
+TEST_F(JxEditTest, MultiLineCap)
+{
+    using LineBreak = CjxEdit::LineBreak;
+    struct Case {
+        const char16_t* text;
+        int32_t maxLines, selEnd;
+        LineBreak expected;
+    };
+    const Case cases[] = {
+        {u"ab\ncd", -1, 5, LineBreak::Insert},
+        {u"ab\ncd", 0, 5, LineBreak::Insert},
+        {u"ab\ncd", 3, 5, LineBreak::Insert},
+        {u"ab", 2, 1, LineBreak::Insert},
+        {u"ab\ncd", 2, 0, LineBreak::DropCaretToEnd},
+        {u"ab\ncd", 2, 3, LineBreak::DropCaretToEnd}, // the second line's first character
+        {u"ab\ncd", 2, 4, LineBreak::Drop},
+        {u"ab\ncd", 2, -1, LineBreak::Drop}, // selection unknown
+        {u"ab\ncd\nef", 2, 1, LineBreak::DropCaretToEnd},
+        {u"abc", 1, 0, LineBreak::Drop}, // no second line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.text) + " max " + std::to_string(c.maxLines) + " at " +
+                     std::to_string(c.selEnd));
+        edit.maxLines = c.maxLines;
+        edit.SetText(c.text);
+        EXPECT_EQ(edit.OnMultiLineEnter(c.selEnd), c.expected);
+    }
+}
+
 } // namespace
