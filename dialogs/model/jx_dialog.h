@@ -29,7 +29,16 @@
 #include "environment/dialog_helpers.h"
 #include "platform/font.h"
 
-enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile, SelColor };
+enum class DialogKind {
+    NewFile,
+    Resize,
+    LayerChoice,
+    Text,
+    InputDpi,
+    SaveFile,
+    SelColor,
+    JxEditExt
+};
 
 // End codes of a modal dialog.
 inline constexpr int kIdOk = 1;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_jx_edit_ext.h"
 #include "environment/ck_profile.h"
 #include "environment/evaluate_expression.h"
 #include "platform/text.h"
@@ -289,6 +291,45 @@ void CjxEdit::OnTextChanged(std::u16string_view text)
     text_ = text;
     SetModified(true);
     AfterChange();
+    if (!text_.empty() && face_ && face_->FirstCharacterHidden())
+        ShowExtInput();
+}
+
+void CjxEdit::ShowExtInput()
+{
+    using namespace JxEditFlag;
+    if (!(flags & kExtInput))
+        return;
+    std::u16string lower, upper;
+    FormatRangeTexts(lower, upper);
+    CDlgJxEditExt dialog;
+    dialog.text = text_;
+    if (face_)
+        if (const std::optional<ScreenPoint> at = face_->ScreenTopLeft()) {
+            dialog.x = at->x;
+            dialog.y = at->y;
+        }
+    dialog.modified = modified_ ? 1 : 0;
+    dialog.innerFlags = (flags & ~(kSeveralValues | kTakesEnter | kTakesTab | kExtInput)) |
+                        kRestoreValid | kKeepSettings | kMessagesOff | kRestoreValid2;
+    dialog.innerRestore = restore_;
+    dialog.innerLower = lower_;
+    dialog.innerUpper = upper_;
+    const uint32_t kind = Kind();
+    if (kind >= JxEditKind::kByte && kind <= JxEditKind::kDouble && !lower.empty())
+        dialog.label = u"数値の入力範囲: " + lower + u" ～ " + upper;
+    if (dialogHost().Show(dialog) != kIdOk)
+        return;
+    // The restore value stays the field's own.
+    const bool changed = dialog.text != text_;
+    text_ = dialog.text;
+    if (face_)
+        face_->ShowText(text_);
+    SetModified(modified_ || changed);
+    AfterChange();
+    (void)Validate(true);
+    if (face_)
+        face_->TakeFocus();
 }
 
 bool CjxEdit::Accepts(char16_t c) const

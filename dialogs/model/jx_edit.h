@@ -22,6 +22,10 @@
 // it is. A value the field refuses is replaced by the restore value, the
 // last accepted one, and a message names the range.
 //
+// A field that allows it (JxEditFlag::kExtInput) opens its text in a
+// larger field (CDlgJxEditExt) once typing scrolls the first character
+// out of view.
+//
 // Check-box mode: a right click checks the field, a left click unchecks
 // it, each telling the dialog as a button click does; BM_SETCHECK sets
 // either state without notices. While checked, typing is ignored.
@@ -31,10 +35,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "environment/dialog_helpers.h"
 #include "platform/dc.h"
 
 namespace JxEditKind {
@@ -102,6 +108,10 @@ public:
     // The mark notice: 0 after a left click that cleared the several-values
     // look, 1 after a right click that checked a check-box field.
     virtual void OnEditMark(CjxEdit& /*edit*/, int32_t /*code*/) {}
+    // A field that allows it (JxEditFlag::kExtInput) opens its text in a
+    // larger field (CDlgJxEditExt) once typing scrolls the first character
+    // out of view.
+    //
     // Check-box mode: the user checked or unchecked the field.
     virtual void OnEditClicked(CjxEdit& /*edit*/) {}
     // The next control, or the previous one.
@@ -123,6 +133,11 @@ public:
     virtual void SelectAll() {}
     // At most `length` characters; 0 is the control's own maximum.
     virtual void SetTextLimit(int32_t /*length*/) {}
+    // Whether the first character has scrolled out of view to the left.
+    virtual bool FirstCharacterHidden() const { return false; }
+    // The field's top-left corner on the screen, when it is shown.
+    virtual std::optional<ScreenPoint> ScreenTopLeft() const { return std::nullopt; }
+    virtual void TakeFocus() {}
 };
 
 class CjxEdit {
@@ -173,6 +188,9 @@ public:
     // Whether the text passes; with `messages`, a refused number is put
     // back to the restore text and the range message shown.
     bool Validate(bool messages);
+    // With the extended input allowed: the text in the enlarged-entry
+    // dialog, and on OK back in the field, checked with messages.
+    void ShowExtInput();
     // The limits as the range message shows them.
     void FormatRangeTexts(std::u16string& lower, std::u16string& upper) const;
     // `format` filled with the two texts in order, after the caption.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/jx_dialog.h"
 #include "dialogs/model/jx_edit.h"
 #include "platform/text.h"
@@ -54,6 +56,11 @@ public:
     void SetTextLimit(int32_t length) override { limit = length; }
     int refreshes = 0;
     void Refresh() override { ++refreshes; }
+    bool firstHidden = false;
+    int focusTaken = 0;
+    bool FirstCharacterHidden() const override { return firstHidden; }
+    std::optional<ScreenPoint> ScreenTopLeft() const override { return ScreenPoint{40, 60}; }
+    void TakeFocus() override { ++focusTaken; }
 };
 
 class JxEditTest : public testing::Test {
@@ -552,6 +559,71 @@ TEST_F(JxEditTest, MultiLineCap)
         edit.SetText(c.text);
         EXPECT_EQ(edit.OnMultiLineEnter(c.selEnd), c.expected);
     }
+}
+
+// The enlarged-entry dialog: opened once typing hides the first character
+// of a field that allows it, with the field's text, place, modified flag
+// and settings (messages off); on OK its text comes back, checked.
+TEST_F(JxEditTest, ExtendedInput)
+{
+    ScriptedDialogHost& host = scriptedDialogHost();
+    host.shown.clear();
+    host.Clear(DialogKind::JxEditExt);
+    edit.SetRange(JxEditKind::kDouble, 0, 10000);
+    edit.SetText(u"5");
+    face.firstHidden = true;
+
+    edit.OnTextChanged(u"12+3");
+    EXPECT_EQ(host.ShownCount(DialogKind::JxEditExt), 0u) << "not allowed";
+
+    struct Case {
+        const char16_t* typed; // into the larger field
+        int end;               // OK or Cancel
+        const char16_t* shown; // the field afterwards
+    };
+    const Case cases[] = {
+        {u"1+2", kIdOk, u"1+2"},
+        {u"7", kIdCancel, u"12+3"},
+        // Refused by the inner field, which puts back the restore value
+        // without a message.
+        {u"20000", kIdOk, u"5"},
+    };
+    edit.flags |= JxEditFlag::kExtInput;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.typed));
+        const size_t shownBefore = host.ShownCount(DialogKind::JxEditExt);
+        const int focusBefore = face.focusTaken;
+        host.Queue(DialogKind::JxEditExt, {{{"edit", std::u16string(c.typed)}}, c.end});
+        edit.OnTextChanged(u"12+3");
+        ASSERT_EQ(host.ShownCount(DialogKind::JxEditExt), shownBefore + 1);
+        const auto& dialog = host.Shown<CDlgJxEditExt>(DialogKind::JxEditExt, shownBefore);
+        EXPECT_EQ(dialog.text, u"12+3");
+        EXPECT_EQ(dialog.label, u"数値の入力範囲: 0 ～ 10000");
+        EXPECT_EQ(dialog.x, 40);
+        EXPECT_EQ(dialog.y, 60);
+        EXPECT_EQ(dialog.modified, 1);
+        // 0x170066 without 0x10, 0x40000, 0x80000, 0x100000, with 0x20,
+        // 0x40, 0x200000, 0x400000 (the field's own restore bits are set).
+        EXPECT_EQ(dialog.innerFlags, 0x00630066u);
+        EXPECT_EQ(dialog.innerRestore, 5);
+        EXPECT_EQ(dialog.innerUpper, 10000);
+        EXPECT_EQ(host.Loaded(DialogKind::JxEditExt).back().at("edit"), FieldValue(u"12+3"));
+        EXPECT_EQ(edit.Text(), c.shown);
+        if (c.end == kIdOk) {
+            EXPECT_EQ(face.shown, c.shown);
+        }
+        EXPECT_TRUE(edit.Modified());
+        EXPECT_EQ(edit.RestoreValue(), 5);
+        EXPECT_EQ(face.focusTaken, focusBefore + (c.end == kIdOk ? 1 : 0));
+    }
+    EXPECT_TRUE(messages().empty());
+
+    // A text field has no range label.
+    edit.SetRange(JxEditKind::kText, 0, 20);
+    host.Queue(DialogKind::JxEditExt, {{}, kIdCancel});
+    edit.OnTextChanged(u"abc");
+    EXPECT_EQ(host.Shown<CDlgJxEditExt>(DialogKind::JxEditExt, 3).label, u"");
+    host.shown.clear();
 }
 
 } // namespace
