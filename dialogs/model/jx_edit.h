@@ -108,10 +108,6 @@ public:
     // The mark notice: 0 after a left click that cleared the several-values
     // look, 1 after a right click that checked a check-box field.
     virtual void OnEditMark(CjxEdit& /*edit*/, int32_t /*code*/) {}
-    // A field that allows it (JxEditFlag::kExtInput) opens its text in a
-    // larger field (CDlgJxEditExt) once typing scrolls the first character
-    // out of view.
-    //
     // Check-box mode: the user checked or unchecked the field.
     virtual void OnEditClicked(CjxEdit& /*edit*/) {}
     // The next control, or the previous one.
