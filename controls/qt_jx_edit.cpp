@@ -1,14 +1,18 @@
 #include "controls/qt_jx_edit.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include "dialogs/model/jx_dialog_aw.h"
+#include "platform/qt_font.h"
 
 namespace {
 
@@ -40,7 +44,7 @@ bool IsEdit(const QWidget* widget)
 } // namespace
 
 JxLineEdit::JxLineEdit(const QString& name, QWidget* parent)
-    : QLineEdit(parent), model_(name.toStdString())
+    : QLineEdit(parent), model_(name.toStdString()), plain_(palette())
 {
     setObjectName(name);
     model_.SetFace(this);
@@ -55,6 +59,14 @@ void JxLineEdit::ShowText(std::u16string_view text)
 
 void JxLineEdit::Refresh()
 {
+    QPalette colours = plain_;
+    StateColours state;
+    if (model_.StateColoursFor(state)) {
+        const auto toQColor = [](Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); };
+        colours.setColor(QPalette::Base, toQColor(state.background));
+        colours.setColor(QPalette::Text, toQColor(state.text));
+    }
+    setPalette(colours);
     update();
 }
 
@@ -145,8 +157,35 @@ void JxLineEdit::focusOutEvent(QFocusEvent* e)
 void JxLineEdit::changeEvent(QEvent* e)
 {
     QLineEdit::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange)
+    if (e->type() == QEvent::EnabledChange) {
         model_.SetEnabled(isEnabled());
+        Refresh();
+    }
+}
+
+void JxLineEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        QLineEdit::mouseReleaseEvent(e);
+        model_.OnLButtonUp();
+        return;
+    }
+    if (e->button() == Qt::RightButton && !model_.OnRButtonUp()) {
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void JxLineEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    // A right click on an unchecked check-box field checks it instead.
+    const uint32_t flags = model_.flags;
+    if ((flags & JxEditFlag::kCheckBox) && !(flags & JxEditFlag::kChecked)) {
+        e->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(e);
 }
 
 JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name)
@@ -178,6 +217,9 @@ JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
         if (auto* edit = dynamic_cast<JxLineEdit*>(line))
             edit->Model().SetOwner(this);
     ApplyEnableRules();
+    if (model.customFont)
+        if (const std::optional<LogFont> font = model.GetDialogFont())
+            dialog.setFont(qtFont(*font));
     qApp->installEventFilter(this);
 }
 
@@ -208,8 +250,32 @@ std::u16string JxDialogRules::Caption() const
     return dialog_.windowTitle().toStdU16String();
 }
 
+// The wheel's turn as the dialog's OnWheel takes it, MK_ bits for the
+// buttons and keys.
+int32_t JxDialogRules::OnWheel(const QWheelEvent& wheel)
+{
+    uint32_t keys = 0;
+    const Qt::MouseButtons buttons = wheel.buttons();
+    const Qt::KeyboardModifiers mods = wheel.modifiers();
+    if (buttons & Qt::LeftButton)
+        keys |= 0x0001;
+    if (buttons & Qt::RightButton)
+        keys |= 0x0002;
+    if (mods & Qt::ShiftModifier)
+        keys |= 0x0004;
+    if (mods & Qt::ControlModifier)
+        keys |= 0x0008;
+    if (buttons & Qt::MiddleButton)
+        keys |= 0x0010;
+    const QPoint at = wheel.globalPosition().toPoint();
+    return model_.OnWheel(keys, wheel.angleDelta().y(), ScreenPoint{at.x(), at.y()});
+}
+
 bool JxDialogRules::eventFilter(QObject* watched, QEvent* e)
 {
+    // A turn no control took reaches the dialog.
+    if (e->type() == QEvent::Wheel && watched == &dialog_)
+        return OnWheel(*static_cast<QWheelEvent*>(e)) != 0;
     if (e->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent*>(e)->key();

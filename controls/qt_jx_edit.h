@@ -3,10 +3,14 @@
 //   JxLineEdit      a QLineEdit showing one CjxEdit: typed characters go
 //                   through the field's filter, Enter and Tab to the field,
 //                   focus changes to its checks; the input method is told
-//                   by hints whether the field wants it
+//                   by hints whether the field wants it; the background
+//                   shows the field's state (JxStateColour), and mouse
+//                   clicks check, uncheck or mark it
 //   JxDialogRules   for the life of a face: the dialog owns its edit
-//                   fields' notices, and Enter outside an edit moves the
-//                   focus on instead of pressing a button
+//                   fields' notices, Enter outside an edit moves the
+//                   focus on instead of pressing a button, wheel turns no
+//                   control took go to the dialog's OnWheel, and a dialog
+//                   with its own font gets it
 //   FindJxEdit      the JxLineEdit of a name in a dialog, or null
 //   PlaceFaceNextToAnchor  moves a face next to its anchor widget before
 //                   it is shown (PlaceNextToAnchor)
@@ -17,11 +21,13 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QPalette>
 
 #include "dialogs/model/jx_dialog.h"
 #include "dialogs/model/jx_edit.h"
 
 class QDialog;
+class QWheelEvent;
 
 class JxLineEdit : public QLineEdit, public JxEditFace {
 public:
@@ -45,9 +51,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     CjxEdit model_;
+    // The colours without a state look.
+    QPalette plain_;
 };
 
 JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name);
@@ -72,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    int32_t OnWheel(const QWheelEvent& wheel);
+
     QDialog& dialog_;
     CjxDialog& model_;
 };

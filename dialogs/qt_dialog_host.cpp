@@ -27,6 +27,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDpi&>(dialog));
     case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
+    // No face yet: the program's own fields never ask for it.
+    case DialogKind::JxEditExt: return false;
     }
     return false;
 }

@@ -178,16 +178,6 @@ void CjxComboEdit::MoveFocus(bool previous)
 
 // ---------------------------------------------------------------- the base
 
-Color ContrastText(Color background)
-{
-    const Color inverse = ~background & 0x00FFFFFF;
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-    if (near(redOf(background), redOf(inverse)) && near(greenOf(background), greenOf(inverse)) &&
-        near(blueOf(background), blueOf(inverse)))
-        return rgb(255, 255, 255);
-    return inverse;
-}
-
 CjxComboBox::CjxComboBox(std::string name, ComboStyle style) : ComboBoxModel(std::move(name), style)
 {}
 
@@ -294,11 +284,11 @@ bool CjxComboBox::StateColoursFor(bool enabled, bool dropped, StateColours& out)
     if (!(flags & JxComboFlag::kOwnColours) || !enabled || dropped)
         return false;
     if (flags & JxComboFlag::kSeveralShown) {
-        out = {kSeveralBackground, ContrastText(kSeveralBackground)};
+        out = StateColoursOf(JxStateColour::kSeveral);
         return true;
     }
     if ((flags & JxComboFlag::kCheckBox) && (flags & JxComboFlag::kChecked)) {
-        out = {kCheckedBackground, ContrastText(kCheckedBackground)};
+        out = StateColoursOf(JxStateColour::kChecked);
         return true;
     }
     return false;

@@ -227,21 +227,8 @@ private:
     int32_t selEnd_ = 0;
 };
 
-// A state background and the text colour on it.
-struct StateColours {
-    Color background = 0;
-    Color text = 0;
-};
-
-// The text colour on `background`: its inverse, or white when every
-// channel lies within 2 of its inverse (middle grey).
-Color ContrastText(Color background);
-
 class CjxComboBox : public ComboBoxModel {
 public:
-    static constexpr Color kSeveralBackground = rgb(128, 128, 128);
-    static constexpr Color kCheckedBackground = rgb(0, 0, 0);
-
     explicit CjxComboBox(std::string name = {}, ComboStyle style = {});
     ~CjxComboBox() override;
 

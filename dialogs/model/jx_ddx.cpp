@@ -170,3 +170,26 @@ int DDX_RangeDouble(DataExchange& dx, std::string_view field, double& value, dou
         value = *entered;
     return valid;
 }
+
+void DDX_RangeDoubleInChild(DataExchange& dx, std::string_view field, double& value, double min,
+                            double max, double def)
+{
+    CjxEdit* edit = dx.Edit(field);
+    if (!edit)
+        return;
+    std::u16string text = FormatTrimmedNumber(value);
+    if (dx.Mode() == ExchangeMode::Load) {
+        dx.SetFieldText(field, text);
+    } else if (std::optional<std::u16string> typed = dx.FieldText(field)) {
+        text = std::move(*typed);
+    }
+    double entered = def;
+    if (!CalcExpressionValue(text, entered))
+        entered = def;
+    edit->SetRange(JxEditKind::kDouble, min, max, 1.0);
+    edit->SetText(FormatTrimmedNumber(entered));
+    dx.TakeParentCaption();
+    // As DDX_RangeDouble: a refused entry is never kept.
+    if (edit->Validate(true))
+        value = entered;
+}

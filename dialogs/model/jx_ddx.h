@@ -9,6 +9,9 @@
 //   DDX_RangeInt, DDX_RangeDouble
 //                       a number with limits and a default, shown in its
 //                       short form and checked with the range message
+//   DDX_RangeDoubleInChild
+//                       DDX_RangeDouble for a field on a file dialog's
+//                       child template, always checked
 //   DDX_PrepareNumEdit  the per-mode step of the DDX_Calc helpers
 //   EvaluateControlExpression   a field's text as an expression
 //
@@ -42,6 +45,11 @@ int DDX_RangeInt(DataExchange& dx, std::string_view field, int32_t& value, int32
 // `validate` 0: no check against the limits, always 1.
 int DDX_RangeDouble(DataExchange& dx, std::string_view field, double& value, double min, double max,
                     double def, int validate);
+
+// Nothing happens without the edit field. The template's plain text
+// exchange treats every mode but 0 as a save.
+void DDX_RangeDoubleInChild(DataExchange& dx, std::string_view field, double& value, double min,
+                            double max, double def);
 
 // 1 to go on, 0 to stop (a refused save fails the exchange).
 int DDX_PrepareNumEdit(DataExchange& dx, std::string_view field, double value);

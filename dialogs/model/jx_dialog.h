@@ -26,8 +26,19 @@
 #include <variant>
 
 #include "dialogs/model/jx_edit.h"
+#include "environment/dialog_helpers.h"
+#include "platform/font.h"
 
-enum class DialogKind { NewFile, Resize, LayerChoice, Text, InputDpi, SaveFile, SelColor };
+enum class DialogKind {
+    NewFile,
+    Resize,
+    LayerChoice,
+    Text,
+    InputDpi,
+    SaveFile,
+    SelColor,
+    JxEditExt
+};
 
 // End codes of a modal dialog.
 inline constexpr int kIdOk = 1;
@@ -68,6 +79,11 @@ public:
     std::optional<std::u16string> FieldText(std::string_view field);
     // Loads `text` into the field, as a program sets a text.
     void SetFieldText(std::string_view field, std::u16string_view text);
+    // An exchange over the child template that a file dialog adds: the
+    // template takes the caption of the file dialog it lies on, which
+    // begins its fields' messages. A host whose fields already take that
+    // caption does nothing.
+    virtual void TakeParentCaption() {}
 
 protected:
     // The host's side. Read: the field's content, none when there is no
@@ -107,6 +123,20 @@ public:
     bool cancelledOnOK = false;
     // Enter in the edit field `field`, once its text passed.
     virtual void OnEditEnter(std::string_view /*field*/) {}
+    // A check-box field checked or unchecked by the user (a button click).
+    virtual void OnEditClicked(std::string_view /*field*/) {}
+    // The mark notice of the edit field `field` (CjxEdit::OnLButtonUp and
+    // OnRButtonUp).
+    virtual void OnEditMark(std::string_view /*field*/, int32_t /*code*/) {}
+
+    // When non-zero, the dialog opens with the font GetDialogFont gives.
+    int32_t customFont = 0;
+    virtual std::optional<LogFont> GetDialogFont() const { return std::nullopt; }
+    // Every mouse-wheel turn that reaches the dialog: the button and key
+    // state (MK_ bits), the turn (120 a notch, positive away from the
+    // user) and the cursor on the screen. Non-zero: handled. The base
+    // takes every turn and does nothing with it.
+    virtual int32_t OnWheel(uint32_t /*keys*/, int32_t /*delta*/, ScreenPoint /*at*/) { return 1; }
 
     // Runs one exchange over `dx`; false when it failed.
     bool UpdateData(DataExchange& dx)
@@ -131,6 +161,8 @@ public:
         dialog_.OnEditEnter(edit.Name());
         return true;
     }
+    void OnEditClicked(CjxEdit& edit) override { dialog_.OnEditClicked(edit.Name()); }
+    void OnEditMark(CjxEdit& edit, int32_t code) override { dialog_.OnEditMark(edit.Name(), code); }
 
 private:
     CjxDialog& dialog_;

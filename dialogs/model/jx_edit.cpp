@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_jx_edit_ext.h"
 #include "environment/ck_profile.h"
 #include "environment/evaluate_expression.h"
 #include "platform/text.h"
@@ -71,6 +74,16 @@ std::u16string Filled(std::u16string_view format, std::u16string_view first,
 }
 
 } // namespace
+
+Color ContrastText(Color background)
+{
+    const Color inverse = ~background & 0x00FFFFFF;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    if (near(redOf(background), redOf(inverse)) && near(greenOf(background), greenOf(inverse)) &&
+        near(blueOf(background), blueOf(inverse)))
+        return rgb(255, 255, 255);
+    return inverse;
+}
 
 CjxEdit::~CjxEdit()
 {
@@ -278,6 +291,45 @@ void CjxEdit::OnTextChanged(std::u16string_view text)
     text_ = text;
     SetModified(true);
     AfterChange();
+    if (!text_.empty() && face_ && face_->FirstCharacterHidden())
+        ShowExtInput();
+}
+
+void CjxEdit::ShowExtInput()
+{
+    using namespace JxEditFlag;
+    if (!(flags & kExtInput))
+        return;
+    std::u16string lower, upper;
+    FormatRangeTexts(lower, upper);
+    CDlgJxEditExt dialog;
+    dialog.text = text_;
+    if (face_)
+        if (const std::optional<ScreenPoint> at = face_->ScreenTopLeft()) {
+            dialog.x = at->x;
+            dialog.y = at->y;
+        }
+    dialog.modified = modified_ ? 1 : 0;
+    dialog.innerFlags = (flags & ~(kSeveralValues | kTakesEnter | kTakesTab | kExtInput)) |
+                        kRestoreValid | kKeepSettings | kMessagesOff | kRestoreValid2;
+    dialog.innerRestore = restore_;
+    dialog.innerLower = lower_;
+    dialog.innerUpper = upper_;
+    const uint32_t kind = Kind();
+    if (kind >= JxEditKind::kByte && kind <= JxEditKind::kDouble && !lower.empty())
+        dialog.label = u"数値の入力範囲: " + lower + u" ～ " + upper;
+    if (dialogHost().Show(dialog) != kIdOk)
+        return;
+    // The restore value stays the field's own.
+    const bool changed = dialog.text != text_;
+    text_ = dialog.text;
+    if (face_)
+        face_->ShowText(text_);
+    SetModified(modified_ || changed);
+    AfterChange();
+    (void)Validate(true);
+    if (face_)
+        face_->TakeFocus();
 }
 
 bool CjxEdit::Accepts(char16_t c) const
@@ -356,4 +408,85 @@ void CjxEdit::OnFocusLost()
 void CjxEdit::OnTextLimitReached(int32_t limit) const
 {
     ShowMessage(u"入力文字数は半角%s文字以内にしてください", WholeText(limit), u"");
+}
+
+int32_t CjxEdit::OnSetCheck(int32_t state)
+{
+    if (flags & JxEditFlag::kCheckBox) {
+        if (state == 1)
+            flags |= JxEditFlag::kChecked;
+        else
+            flags &= ~JxEditFlag::kChecked;
+        Refresh();
+    }
+    return 1;
+}
+
+void CjxEdit::OnLButtonUp()
+{
+    if ((flags & JxEditFlag::kSeveralValues) && owner_)
+        owner_->OnEditMark(*this, 0);
+    flags &= ~JxEditFlag::kSeveralValues;
+    Refresh();
+    if ((flags & JxEditFlag::kCheckBox) && (flags & JxEditFlag::kChecked)) {
+        flags &= ~JxEditFlag::kChecked;
+        Refresh();
+        if (owner_)
+            owner_->OnEditClicked(*this);
+    }
+}
+
+bool CjxEdit::OnRButtonUp()
+{
+    if (flags & JxEditFlag::kCheckBox) {
+        if (flags & JxEditFlag::kChecked)
+            return true;
+        flags |= JxEditFlag::kChecked;
+        Refresh();
+        if (owner_) {
+            owner_->OnEditClicked(*this);
+            owner_->OnEditMark(*this, 1);
+        }
+        return false;
+    }
+    if ((flags & JxEditFlag::kSeveralAllowed) && !(flags & JxEditFlag::kSeveralValues) &&
+        !modified_) {
+        flags |= JxEditFlag::kSeveralValues;
+        Refresh();
+    }
+    return !(flags & JxEditFlag::kChecked);
+}
+
+bool CjxEdit::StateColoursFor(StateColours& out) const
+{
+    if (!(flags & JxEditFlag::kStateColors) || !enabled_)
+        return false;
+    Color background;
+    if (((flags & JxEditFlag::kCheckBox) && (flags & JxEditFlag::kChecked)) ||
+        (flags & JxEditFlag::kAlwaysChecked))
+        background = JxStateColour::kChecked;
+    else if (flags & JxEditFlag::kSeveralValues)
+        background = JxStateColour::kSeveral;
+    else if (invalidField == this)
+        background = JxStateColour::kInvalid;
+    else if (modified_)
+        background = JxStateColour::kModified;
+    else
+        return false;
+    out = StateColoursOf(background);
+    return true;
+}
+
+CjxEdit::LineBreak CjxEdit::OnMultiLineEnter(int32_t selEnd) const
+{
+    if (maxLines <= 0)
+        return LineBreak::Insert;
+    const auto lines = std::count(text_.begin(), text_.end(), u'\n') + 1;
+    if (lines < maxLines)
+        return LineBreak::Insert;
+    const size_t firstBreak = text_.find(u'\n');
+    const int64_t secondLine = firstBreak == std::u16string::npos ? -1 : int64_t(firstBreak) + 1;
+    if (selEnd < 0 || selEnd > secondLine)
+        return LineBreak::Drop;
+    return LineBreak::DropCaretToEnd;
 }

@@ -10,6 +10,9 @@
 //                  refused character, the text limit
 //   JxEditKind     the value kinds (flag bits 0-3)
 //   JxEditFlag     the other bits of the flag word
+//   JxStateColour  the backgrounds of the state looks (checked, several
+//                  values, invalid, modified), shared with the combo boxes
+//   ContrastText   the text colour on a state background
 //
 // Method. A text evaluates as a typed expression (EvaluateExpression:
 // degree-minute-second groups and "a:b" slopes are rewritten, then the
@@ -19,14 +22,26 @@
 // it is. A value the field refuses is replaced by the restore value, the
 // last accepted one, and a message names the range.
 //
+// A field that allows it (JxEditFlag::kExtInput) opens its text in a
+// larger field (CDlgJxEditExt) once typing scrolls the first character
+// out of view.
+//
+// Check-box mode: a right click checks the field, a left click unchecks
+// it, each telling the dialog as a button click does; BM_SETCHECK sets
+// either state without notices. While checked, typing is ignored.
+//
 // Every handler here is the one the face calls for the event of the same
 // name; a face that calls none of them still has a field that validates.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "environment/dialog_helpers.h"
+#include "platform/dc.h"
 
 namespace JxEditKind {
 inline constexpr uint32_t kNone = 0, kByte = 1, kWord = 2, kInt = 3, kLong = 4, kULong = 5,
@@ -56,6 +71,27 @@ inline constexpr uint32_t kSkipStar = 0x80000000;
 inline constexpr uint32_t kInitial = kFilter | kStateColors | kTakesEnter;
 } // namespace JxEditFlag
 
+namespace JxStateColour {
+inline constexpr Color kChecked = rgb(0, 0, 0);
+inline constexpr Color kSeveral = rgb(128, 128, 128);
+inline constexpr Color kInvalid = rgb(128, 0, 0);
+inline constexpr Color kModified = rgb(0, 128, 0);
+} // namespace JxStateColour
+
+// A state background and the text colour on it.
+struct StateColours {
+    Color background = 0;
+    Color text = 0;
+};
+
+// The text colour on `background`: its inverse, or white when every
+// channel lies within 2 of its inverse (middle grey).
+Color ContrastText(Color background);
+inline StateColours StateColoursOf(Color background)
+{
+    return {background, ContrastText(background)};
+}
+
 class CjxEdit;
 
 class JxEditOwner {
@@ -69,6 +105,11 @@ public:
     // Before a refused text is put back: true leaves the text as typed
     // (the message is still shown).
     virtual bool OnEditCorrection(CjxEdit& /*edit*/) { return false; }
+    // The mark notice: 0 after a left click that cleared the several-values
+    // look, 1 after a right click that checked a check-box field.
+    virtual void OnEditMark(CjxEdit& /*edit*/, int32_t /*code*/) {}
+    // Check-box mode: the user checked or unchecked the field.
+    virtual void OnEditClicked(CjxEdit& /*edit*/) {}
     // The next control, or the previous one.
     virtual void MoveFocus(bool /*previous*/) {}
     // The dialog's caption, which begins the field's messages.
@@ -88,6 +129,11 @@ public:
     virtual void SelectAll() {}
     // At most `length` characters; 0 is the control's own maximum.
     virtual void SetTextLimit(int32_t /*length*/) {}
+    // Whether the first character has scrolled out of view to the left.
+    virtual bool FirstCharacterHidden() const { return false; }
+    // The field's top-left corner on the screen, when it is shown.
+    virtual std::optional<ScreenPoint> ScreenTopLeft() const { return std::nullopt; }
+    virtual void TakeFocus() {}
 };
 
 class CjxEdit {
@@ -138,6 +184,9 @@ public:
     // Whether the text passes; with `messages`, a refused number is put
     // back to the restore text and the range message shown.
     bool Validate(bool messages);
+    // With the extended input allowed: the text in the enlarged-entry
+    // dialog, and on OK back in the field, checked with messages.
+    void ShowExtInput();
     // The limits as the range message shows them.
     void FormatRangeTexts(std::u16string& lower, std::u16string& upper) const;
     // `format` filled with the two texts in order, after the caption.
@@ -156,8 +205,27 @@ public:
     // Gained: whether the input method opens.
     bool OnFocusGained();
     void OnFocusLost();
+    // Enter in a multi-line field, with the selection ending at `selEnd`
+    // (-1: unknown): inserted as a line break, or dropped once the field
+    // has `maxLines` lines; dropped from within the first line, the caret
+    // goes to the end of the text.
+    enum class LineBreak { Insert, Drop, DropCaretToEnd };
+    LineBreak OnMultiLineEnter(int32_t selEnd) const;
     // A typed character found the text at the control's `limit`.
     void OnTextLimitReached(int32_t limit) const;
+
+    // BM_SETCHECK: in check-box mode 1 checks, anything else unchecks;
+    // no notices. Always 1.
+    int32_t OnSetCheck(int32_t state);
+    // BM_GETCHECK: 1 while checked.
+    int32_t OnGetCheck() const { return (flags & JxEditFlag::kChecked) ? 1 : 0; }
+    // Left button released (after the control's own handling).
+    void OnLButtonUp();
+    // Right button released: whether the control's own handling (its menu)
+    // follows.
+    bool OnRButtonUp();
+    // The colours of the field's state; false: the default colours.
+    bool StateColoursFor(StateColours& out) const;
 
     // The field whose text last failed while it was edited, or none.
     static const CjxEdit* InvalidField();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,25 @@ public:
         (void)DDX_RangeDouble(dx, "length", length, 0, 10000, -1, 1);
     }
     void OnEditEnter(std::string_view field) override { enters.emplace_back(field); }
+    // Wheel turns that reached the dialog.
+    struct Wheel {
+        uint32_t keys;
+        int32_t delta;
+        ScreenPoint at;
+    };
+    std::vector<Wheel> wheels;
+    int32_t OnWheel(uint32_t keys, int32_t delta, ScreenPoint at) override
+    {
+        wheels.push_back({keys, delta, at});
+        return CjxDialog::OnWheel(keys, delta, at);
+    }
+    // Clicks and mark notices in order, "click" or "mark<code>".
+    std::vector<std::string> notes;
+    void OnEditClicked(std::string_view) override { notes.emplace_back("click"); }
+    void OnEditMark(std::string_view, int32_t code) override
+    {
+        notes.push_back("mark" + std::to_string(code));
+    }
 };
 
 class JxEditFaceTest : public testing::Test {
@@ -90,6 +110,18 @@ protected:
         return model.UpdateData(save);
     }
     const std::vector<HeadlessUi::Message>& messages() { return headlessUi().messages(); }
+    // A mouse click, and any menu it opened closed again.
+    static void Click(QWidget* widget, Qt::MouseButton button)
+    {
+        QTest::mouseClick(widget, button, Qt::NoModifier, QPoint(widget->width() / 2, 4));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    // The background the field is painted with, near its right end.
+    static QColor Painted(JxLineEdit* edit)
+    {
+        return edit->grab().toImage().pixelColor(edit->width() - 6, edit->height() / 2);
+    }
 
     QApplication& application = TestApplication(); // before any widget
     Sizes model;
@@ -216,6 +248,106 @@ TEST_F(JxEditFaceTest, InputMethodHints)
     count->Model().flags |= JxEditFlag::kInputMethod;
     count->setFocus();
     EXPECT_EQ(count->inputMethodHints(), Qt::ImhNone);
+}
+
+// The several-values look: a right click shows it grey, typing clears it
+// (the field then shows as modified).
+TEST_F(JxEditFaceTest, SeveralValuesLookClearsOnTyping)
+{
+    percent->Model().flags |= JxEditFlag::kSeveralAllowed;
+    Click(percent, Qt::RightButton);
+    ASSERT_TRUE(percent->Model().flags & JxEditFlag::kSeveralValues);
+    EXPECT_EQ(Painted(percent), QColor(128, 128, 128));
+    EXPECT_EQ(percent->palette().color(QPalette::Text), QColor(255, 255, 255));
+
+    percent->setFocus();
+    QTest::keyClick(percent, Qt::Key_End);
+    QTest::keyClick(percent, Qt::Key_0);
+    EXPECT_EQ(percent->text(), QStringLiteral("500"));
+    EXPECT_FALSE(percent->Model().flags & JxEditFlag::kSeveralValues);
+    EXPECT_EQ(Painted(percent), QColor(128, 0, 0)) << "500 lies outside 0 to 100";
+    QTest::keyClick(percent, Qt::Key_Backspace);
+    EXPECT_EQ(Painted(percent), QColor(0, 128, 0)) << "modified";
+    EXPECT_TRUE(model.notes.empty());
+}
+
+// Check-box mode through the mouse: right click checks (black, white
+// text, typing ignored), left click unchecks; each tells the dialog.
+TEST_F(JxEditFaceTest, CheckBoxByClicks)
+{
+    percent->Model().flags |= JxEditFlag::kCheckBox;
+    Click(percent, Qt::RightButton);
+    EXPECT_EQ(percent->Model().OnGetCheck(), 1);
+    EXPECT_EQ(model.notes, (std::vector<std::string>{"click", "mark1"}));
+    EXPECT_EQ(Painted(percent), QColor(0, 0, 0));
+    EXPECT_EQ(percent->palette().color(QPalette::Text), QColor(255, 255, 255));
+
+    percent->setFocus();
+    QTest::keyClick(percent, Qt::Key_7);
+    EXPECT_EQ(percent->text(), QStringLiteral("50"));
+
+    model.notes.clear();
+    Click(percent, Qt::LeftButton);
+    EXPECT_EQ(percent->Model().OnGetCheck(), 0);
+    EXPECT_EQ(model.notes, std::vector<std::string>{"click"});
+    EXPECT_NE(Painted(percent), QColor(0, 0, 0));
+}
+
+// A wheel notch over an edit field: the field leaves it (so a real turn
+// passes on to the dialog; a synthesized one is not passed on) and keeps
+// its value; the dialog hears the keys, the turn and the cursor, and takes
+// every turn without doing anything with it.
+TEST_F(JxEditFaceTest, WheelGoesToTheDialog)
+{
+    const QPoint local(5, 5);
+    const QPoint global = percent->mapToGlobal(local);
+    const auto notch = [&](QWidget* to) {
+        QWheelEvent turn(to->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        const bool taken = QApplication::sendEvent(to, &turn);
+        return taken && turn.isAccepted();
+    };
+    EXPECT_FALSE(notch(percent));
+    EXPECT_TRUE(model.wheels.empty());
+    EXPECT_EQ(percent->text(), QStringLiteral("50"));
+    EXPECT_FALSE(percent->Model().Modified());
+
+    EXPECT_TRUE(notch(&dialog));
+    ASSERT_EQ(model.wheels.size(), 1u);
+    EXPECT_EQ(model.wheels[0].keys, 0x0004u | 0x0008u);
+    EXPECT_EQ(model.wheels[0].delta, -120);
+    EXPECT_EQ(model.wheels[0].at, (ScreenPoint{global.x(), global.y()}));
+    EXPECT_EQ(percent->text(), QStringLiteral("50"));
+}
+
+// A dialog with the custom-font flag opens with the font it gives; without
+// the flag it keeps the application's.
+TEST_F(JxEditFaceTest, CustomFont)
+{
+    class Styled : public Sizes {
+    public:
+        std::optional<LogFont> GetDialogFont() const override
+        {
+            LogFont font;
+            font.height = -23;
+            font.italic = 1;
+            font.setFaceName(u"DejaVu Sans");
+            return font;
+        }
+    };
+    for (const int32_t flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        Styled styled;
+        styled.customFont = flag;
+        QDialog other;
+        const QFont before = other.font();
+        JxDialogRules otherRules(other, styled);
+        EXPECT_EQ(other.font().pixelSize() == 23, flag != 0);
+        EXPECT_EQ(other.font().italic(), flag != 0);
+        if (!flag) {
+            EXPECT_EQ(other.font(), before);
+        }
+    }
 }
 
 } // namespace

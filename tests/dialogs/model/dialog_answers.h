@@ -139,7 +139,8 @@ public:
             if (saveDialogAnswer)
                 answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
             break;
-        case DialogKind::SelColor: break;
+        case DialogKind::SelColor:
+        case DialogKind::JxEditExt: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -321,6 +321,79 @@ TEST_F(JxDdxTest, RangeHelpers)
     EXPECT_EQ(n, 2);
 }
 
+// A field on a file dialog's child template, both ways: the template
+// takes the file dialog's caption, which begins the range message; modes
+// other than 0 read the field.
+TEST_F(JxDdxTest, RangeDoubleInChild)
+{
+    class Template : public JxEditOwner {
+    public:
+        std::u16string caption;
+        std::u16string Caption() const override { return caption; }
+    } child;
+    class ChildFields : public Fields {
+    public:
+        ChildFields(ExchangeMode mode, std::map<std::string, std::unique_ptr<CjxEdit>>& edits,
+                    std::map<std::string, FieldValue>& plain, Template& child)
+            : Fields(mode, edits, plain), child_(child)
+        {}
+        void TakeParentCaption() override { child_.caption = u"名前を付けて保存"; }
+
+    private:
+        Template& child_;
+    };
+    field().SetOwner(&child);
+    const auto exchange = [&](ExchangeMode mode, double& value) {
+        ChildFields dx(mode, edits, plain, child);
+        DDX_RangeDoubleInChild(dx, "f", value, 0, 10, -1);
+        EXPECT_FALSE(dx.Failed());
+    };
+
+    double d = 2.5;
+    exchange(ExchangeMode::Load, d);
+    EXPECT_EQ(field().Text(), u"2.5");
+    EXPECT_EQ(field().Kind(), JxEditKind::kDouble);
+    EXPECT_EQ(field().Lower(), 0);
+    EXPECT_EQ(field().Upper(), 10);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_TRUE(messages().empty());
+
+    struct Case {
+        ExchangeMode mode;
+        const char16_t* typed;
+        double value;          // the variable afterwards (before: 7)
+        const char16_t* shown; // the field afterwards
+        bool message;
+    };
+    const Case cases[] = {
+        {ExchangeMode::Save, u"1/4", 0.25, u"0.25", false},
+        {ExchangeMode::Save, u"20", 7, u"2.5", true},  // restore value of the load
+        {ExchangeMode::Save, u"abc", 7, u"2.5", true}, // the default -1 lies outside
+        {ExchangeMode::LoadRemember, u"3*2", 6, u"6", false},
+        {ExchangeMode::LoadUnmodified, u"4", 4, u"4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.typed));
+        field().OnTextChanged(c.typed);
+        const size_t before = messages().size();
+        double v = 7;
+        exchange(c.mode, v);
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(field().Text(), c.shown);
+        ASSERT_EQ(messages().size(), before + (c.message ? 1 : 0));
+        if (c.message) {
+            EXPECT_EQ(messages().back().text,
+                      u"名前を付けて保存: \n\n数値の入力範囲は 0 から 10 まで。");
+        }
+    }
+
+    // No such field: nothing happens.
+    double none = 7;
+    ChildFields dx(ExchangeMode::Save, edits, plain, child);
+    DDX_RangeDoubleInChild(dx, "none", none, 0, 10, -1);
+    EXPECT_EQ(none, 7);
+}
+
 // The first exchange may meet a field without a restore value: a refused
 // entry never becomes it.
 TEST_F(JxDdxTest, RefusedEntryIsNotRestored)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/jx_dialog.h"
 #include "dialogs/model/jx_edit.h"
 #include "platform/text.h"
@@ -35,6 +37,13 @@ public:
     }
     void MoveFocus(bool previous) override { moves.push_back(previous); }
     std::u16string Caption() const override { return u"寸法"; }
+    // Clicks and mark notices in order: "click", "mark0", "mark1".
+    std::vector<std::string> notes;
+    void OnEditClicked(CjxEdit&) override { notes.emplace_back("click"); }
+    void OnEditMark(CjxEdit&, int32_t code) override
+    {
+        notes.push_back("mark" + std::to_string(code));
+    }
 };
 
 class Face : public JxEditFace {
@@ -45,6 +54,13 @@ public:
     void ShowText(std::u16string_view text) override { shown = text; }
     void Beep() override { ++beeps; }
     void SetTextLimit(int32_t length) override { limit = length; }
+    int refreshes = 0;
+    void Refresh() override { ++refreshes; }
+    bool firstHidden = false;
+    int focusTaken = 0;
+    bool FirstCharacterHidden() const override { return firstHidden; }
+    std::optional<ScreenPoint> ScreenTopLeft() const override { return ScreenPoint{40, 60}; }
+    void TakeFocus() override { ++focusTaken; }
 };
 
 class JxEditTest : public testing::Test {
@@ -380,6 +396,234 @@ TEST_F(JxEditTest, FocusGained)
     edit.flags |= JxEditFlag::kInputMethod;
     EXPECT_TRUE(edit.OnFocusGained());
     EXPECT_EQ(owner.focusNotes, (std::vector<bool>{true, true}));
+}
+
+// Check-box mode, step by step: right click checks (a click, then the
+// mark notice 1, no menu), a second right click leaves it with its menu,
+// left click unchecks (a click); BM_SETCHECK sets either state silently.
+TEST_F(JxEditTest, CheckBoxMode)
+{
+    enum Action { RightUp, LeftUp, Set1, Set0, Set2 };
+    struct Step {
+        Action action;
+        bool menu; // RightUp: the control's own handling follows
+        int32_t checked;
+        std::vector<std::string> notes;
+    };
+    edit.flags |= JxEditFlag::kCheckBox;
+    EXPECT_EQ(edit.OnGetCheck(), 0);
+    const Step steps[] = {
+        {RightUp, false, 1, {"click", "mark1"}},
+        {RightUp, true, 1, {}},
+        {LeftUp, false, 0, {"click"}},
+        {LeftUp, false, 0, {}},
+        {Set1, false, 1, {}},
+        {Set2, false, 0, {}},
+        {Set1, false, 1, {}},
+        {LeftUp, false, 0, {"click"}},
+        {Set0, false, 0, {}},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        owner.notes.clear();
+        switch (step.action) {
+        case RightUp: EXPECT_EQ(edit.OnRButtonUp(), step.menu); break;
+        case LeftUp: edit.OnLButtonUp(); break;
+        case Set1: EXPECT_EQ(edit.OnSetCheck(1), 1); break;
+        case Set0: EXPECT_EQ(edit.OnSetCheck(0), 1); break;
+        case Set2: EXPECT_EQ(edit.OnSetCheck(2), 1); break;
+        }
+        EXPECT_EQ(edit.OnGetCheck(), step.checked);
+        EXPECT_EQ(owner.notes, step.notes);
+    }
+
+    // Checked, typing is ignored.
+    (void)edit.OnSetCheck(1);
+    EXPECT_EQ(edit.OnChar(u'5'), CjxEdit::Typed::Dropped);
+    EXPECT_EQ(face.beeps, 0);
+
+    // Outside check-box mode BM_SETCHECK changes nothing.
+    CjxEdit plain;
+    EXPECT_EQ(plain.OnSetCheck(1), 1);
+    EXPECT_EQ(plain.OnGetCheck(), 0);
+}
+
+// The several-values look: a right click shows it on an unmodified field
+// that allows it; a left click clears it with the mark notice 0, typing
+// clears it without.
+TEST_F(JxEditTest, SeveralValuesLook)
+{
+    const auto shown = [&] { return (edit.flags & JxEditFlag::kSeveralValues) != 0; };
+    EXPECT_TRUE(edit.OnRButtonUp());
+    EXPECT_FALSE(shown()) << "not allowed";
+
+    edit.flags |= JxEditFlag::kSeveralAllowed;
+    const int refreshes = face.refreshes;
+    EXPECT_TRUE(edit.OnRButtonUp()) << "the menu follows";
+    EXPECT_TRUE(shown());
+    EXPECT_GT(face.refreshes, refreshes);
+    edit.OnLButtonUp();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(owner.notes, std::vector<std::string>{"mark0"});
+
+    owner.notes.clear();
+    edit.OnLButtonUp();
+    EXPECT_TRUE(owner.notes.empty()) << "no mark without the look";
+
+    (void)edit.OnRButtonUp();
+    ASSERT_TRUE(shown());
+    edit.OnTextChanged(u"3");
+    EXPECT_FALSE(shown()) << "typing clears it";
+    EXPECT_TRUE(owner.notes.empty());
+
+    (void)edit.OnRButtonUp();
+    EXPECT_FALSE(shown()) << "a modified field keeps its text";
+}
+
+// The colours of each state, first match wins: checked (or always
+// checked), several values, invalid, modified. Text colours worked out by
+// hand: the complement, or white on the middle grey.
+TEST_F(JxEditTest, StateColours)
+{
+    using namespace JxEditFlag;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool invalid, modified, enabled;
+        bool coloured;
+        Color background, text;
+    };
+    const Case cases[] = {
+        {"plain", kInitial, false, false, true, false, 0, 0},
+        {"modified", kInitial, false, true, true, true, rgb(0, 128, 0), rgb(255, 127, 255)},
+        {"invalid", kInitial, true, true, true, true, rgb(128, 0, 0), rgb(127, 255, 255)},
+        {"several", kInitial | kSeveralValues, true, true, true, true, rgb(128, 128, 128),
+         rgb(255, 255, 255)},
+        {"checked", kInitial | kCheckBox | kChecked | kSeveralValues, true, true, true, true,
+         rgb(0, 0, 0), rgb(255, 255, 255)},
+        {"checked bit without the mode", kInitial | kChecked, false, false, true, false, 0, 0},
+        {"always checked", kInitial | kAlwaysChecked, false, false, true, true, rgb(0, 0, 0),
+         rgb(255, 255, 255)},
+        {"disabled", kInitial | kAlwaysChecked, false, true, false, false, 0, 0},
+        {"state colours off", kFilter | kAlwaysChecked, false, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CjxEdit field;
+        field.SetRange(JxEditKind::kInt, 0, 9);
+        field.SetText(u"1");
+        if (c.invalid)
+            field.OnTextChanged(u"10");
+        else if (c.modified)
+            field.OnTextChanged(u"2");
+        field.flags = c.flags | JxEditKind::kInt;
+        field.SetEnabled(c.enabled);
+        ASSERT_EQ(CjxEdit::InvalidField() == &field, c.invalid);
+        StateColours colours;
+        ASSERT_EQ(field.StateColoursFor(colours), c.coloured);
+        if (c.coloured) {
+            EXPECT_EQ(colours.background, c.background);
+            EXPECT_EQ(colours.text, c.text);
+        }
+    }
+}
+
+// Enter in a multi-line field with a line cap: a break while the field has
+// fewer lines; at the cap none, the caret sent to the end when the
+// selection ends no further than the start of the second line.
+TEST_F(JxEditTest, MultiLineCap)
+{
+    using LineBreak = CjxEdit::LineBreak;
+    struct Case {
+        const char16_t* text;
+        int32_t maxLines, selEnd;
+        LineBreak expected;
+    };
+    const Case cases[] = {
+        {u"ab\ncd", -1, 5, LineBreak::Insert},
+        {u"ab\ncd", 0, 5, LineBreak::Insert},
+        {u"ab\ncd", 3, 5, LineBreak::Insert},
+        {u"ab", 2, 1, LineBreak::Insert},
+        {u"ab\ncd", 2, 0, LineBreak::DropCaretToEnd},
+        {u"ab\ncd", 2, 3, LineBreak::DropCaretToEnd}, // the second line's first character
+        {u"ab\ncd", 2, 4, LineBreak::Drop},
+        {u"ab\ncd", 2, -1, LineBreak::Drop}, // selection unknown
+        {u"ab\ncd\nef", 2, 1, LineBreak::DropCaretToEnd},
+        {u"abc", 1, 0, LineBreak::Drop}, // no second line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.text) + " max " + std::to_string(c.maxLines) + " at " +
+                     std::to_string(c.selEnd));
+        edit.maxLines = c.maxLines;
+        edit.SetText(c.text);
+        EXPECT_EQ(edit.OnMultiLineEnter(c.selEnd), c.expected);
+    }
+}
+
+// The enlarged-entry dialog: opened once typing hides the first character
+// of a field that allows it, with the field's text, place, modified flag
+// and settings (messages off); on OK its text comes back, checked.
+TEST_F(JxEditTest, ExtendedInput)
+{
+    ScriptedDialogHost& host = scriptedDialogHost();
+    host.shown.clear();
+    host.Clear(DialogKind::JxEditExt);
+    edit.SetRange(JxEditKind::kDouble, 0, 10000);
+    edit.SetText(u"5");
+    face.firstHidden = true;
+
+    edit.OnTextChanged(u"12+3");
+    EXPECT_EQ(host.ShownCount(DialogKind::JxEditExt), 0u) << "not allowed";
+
+    struct Case {
+        const char16_t* typed; // into the larger field
+        int end;               // OK or Cancel
+        const char16_t* shown; // the field afterwards
+    };
+    const Case cases[] = {
+        {u"1+2", kIdOk, u"1+2"},
+        {u"7", kIdCancel, u"12+3"},
+        // Refused by the inner field, which puts back the restore value
+        // without a message.
+        {u"20000", kIdOk, u"5"},
+    };
+    edit.flags |= JxEditFlag::kExtInput;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.typed));
+        const size_t shownBefore = host.ShownCount(DialogKind::JxEditExt);
+        const int focusBefore = face.focusTaken;
+        host.Queue(DialogKind::JxEditExt, {{{"edit", std::u16string(c.typed)}}, c.end});
+        edit.OnTextChanged(u"12+3");
+        ASSERT_EQ(host.ShownCount(DialogKind::JxEditExt), shownBefore + 1);
+        const auto& dialog = host.Shown<CDlgJxEditExt>(DialogKind::JxEditExt, shownBefore);
+        EXPECT_EQ(dialog.text, u"12+3");
+        EXPECT_EQ(dialog.label, u"数値の入力範囲: 0 ～ 10000");
+        EXPECT_EQ(dialog.x, 40);
+        EXPECT_EQ(dialog.y, 60);
+        EXPECT_EQ(dialog.modified, 1);
+        // 0x170066 without 0x10, 0x40000, 0x80000, 0x100000, with 0x20,
+        // 0x40, 0x200000, 0x400000 (the field's own restore bits are set).
+        EXPECT_EQ(dialog.innerFlags, 0x00630066u);
+        EXPECT_EQ(dialog.innerRestore, 5);
+        EXPECT_EQ(dialog.innerUpper, 10000);
+        EXPECT_EQ(host.Loaded(DialogKind::JxEditExt).back().at("edit"), FieldValue(u"12+3"));
+        EXPECT_EQ(edit.Text(), c.shown);
+        if (c.end == kIdOk) {
+            EXPECT_EQ(face.shown, c.shown);
+        }
+        EXPECT_TRUE(edit.Modified());
+        EXPECT_EQ(edit.RestoreValue(), 5);
+        EXPECT_EQ(face.focusTaken, focusBefore + (c.end == kIdOk ? 1 : 0));
+    }
+    EXPECT_TRUE(messages().empty());
+
+    // A text field has no range label.
+    edit.SetRange(JxEditKind::kText, 0, 20);
+    host.Queue(DialogKind::JxEditExt, {{}, kIdCancel});
+    edit.OnTextChanged(u"abc");
+    EXPECT_EQ(host.Shown<CDlgJxEditExt>(DialogKind::JxEditExt, 3).label, u"");
+    host.shown.clear();
 }
 
 } // namespace
