@@ -39,9 +39,9 @@ tm_folder(operations/draw       HEADLESS USES operations)
 tm_folder(operations/dimensions HEADLESS USES operations)
 # Controls the frame's bars and the dialogs share: Qt faces over the
 # headless models of dialogs/model.
-tm_folder(controls              DISPLAY  USES dialogs/model platform/qt platform)
+tm_folder(app/controls          DISPLAY  USES dialogs/model platform/qt platform)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
-tm_folder(app                   DISPLAY  USES controls document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
+tm_folder(app                   DISPLAY  USES app/controls document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
 tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)
 tm_folder(exchange              HEADLESS USES document exchange/dxfout)
 # The program's entry ties the application shell to the exchange folder above it.

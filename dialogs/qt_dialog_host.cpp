@@ -1,6 +1,6 @@
 #include "dialogs/qt_dialog_host.h"
 
-#include "controls/qt_colour_controls.h"
+#include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_new_file.h"

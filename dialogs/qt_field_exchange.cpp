@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
-#include "controls/qt_jx_edit.h"
+#include "app/controls/qt_jx_edit.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "controls/qt_jx_combo.h"
-#include "controls/qt_jx_message_box.h"
+#include "app/controls/qt_jx_combo.h"
+#include "app/controls/qt_jx_message_box.h"
 #include "environment/option_values.h"
 
 namespace {

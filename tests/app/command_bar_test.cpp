@@ -14,10 +14,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/controls/qt_jx_combo.h"
+#include "app/controls/qt_jx_message_box.h"
 #include "app/frame/command_bar.h"
 #include "app/qt_accelerators.h"
-#include "controls/qt_jx_combo.h"
-#include "controls/qt_jx_message_box.h"
 #include "document/doc_operations.h"
 #include "entities/line.h"
 #include "environment/keyboard_map.h"

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qt_jx_edit.h"
+#include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/jx_ddx.h"
 #include "dialogs/qt_field_exchange.h"
 #include "platform/ui.h"

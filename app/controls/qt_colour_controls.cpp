@@ -1,4 +1,4 @@
-#include "controls/qt_colour_controls.h"
+#include "app/controls/qt_colour_controls.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "controls/qt_jx_combo.h"
+#include "app/controls/qt_jx_combo.h"
 #include "platform/qt_raster_dc.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qt_jx_message_box.h"
+#include "app/controls/qt_jx_message_box.h"
 #include "tests/support/qt_application.h"
 
 // Fontconfig keeps its configuration until process exit by design. Weak:

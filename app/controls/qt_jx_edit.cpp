@@ -1,4 +1,4 @@
-#include "controls/qt_jx_edit.h"
+#include "app/controls/qt_jx_edit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

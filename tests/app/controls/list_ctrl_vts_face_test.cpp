@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qt_list_ctrl_vts.h"
+#include "app/controls/qt_list_ctrl_vts.h"
 #include "tests/support/qt_application.h"
 
 namespace {

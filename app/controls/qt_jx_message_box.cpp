@@ -1,4 +1,4 @@
-#include "controls/qt_jx_message_box.h"
+#include "app/controls/qt_jx_message_box.h"
 
 #include <vector>
 

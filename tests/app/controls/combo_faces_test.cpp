@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qt_colour_controls.h"
-#include "controls/qt_jx_combo.h"
+#include "app/controls/qt_colour_controls.h"
+#include "app/controls/qt_jx_combo.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/layer_combo.h"
 #include "environment/option_values.h"

@@ -1,4 +1,4 @@
-#include "controls/qt_list_ctrl_vts.h"
+#include "app/controls/qt_list_ctrl_vts.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "controls/qt_jx_combo.h"
+#include "app/controls/qt_jx_combo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
