@@ -35,22 +35,29 @@ protected:
         MainFrameFixture::TearDown();
     }
 
+    // A 100 × 50 mm drawing in vector mode holding one line from (20, 20)
+    // to (80, 20), in a window of the main frame with the selection
+    // started, as New and Open leave a drawing.
+    DocumentWindow* openLineDrawing()
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->vectorMode = 1;
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {20, 20};
+        line->end = {80, 20};
+        EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
+        doc->Operations().StartOperation(CMD_SELECT);
+        return mainFrame->AddDocumentWindow(std::move(doc));
+    }
+
     QtUi qtUi;
     UiServices* previousUi = nullptr;
 };
 
 TEST_F(SelectClickTest, ClickOnALineSelectsIt)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    auto line = std::make_unique<CKRVLine>();
-    line->start = {20, 20};
-    line->end = {80, 20};
-    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
-    // What New and Open do once the drawing is there.
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openLineDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
     QTest::qWait(0);
@@ -74,15 +81,7 @@ TEST_F(SelectClickTest, ClickOnALineSelectsIt)
 // follows on the next move.
 TEST_F(SelectClickTest, HoveringAGripShowsTheGripCursor)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    auto line = std::make_unique<CKRVLine>();
-    line->start = {20, 20};
-    line->end = {80, 20};
-    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openLineDrawing();
     ASSERT_NE(window, nullptr);
     QTest::qWait(0);
     CFsView& view = window->ViewWidget().View();
