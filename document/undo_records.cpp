@@ -47,7 +47,9 @@ protected:
     // ends an open selection, so the selected pixels are taken out first
     // and pasted back where they were at the end: the image file holds the
     // pixels outside the selection. A selection that cannot be kept fails
-    // the save before any pixel moves.
+    // the save before any pixel moves. When the paste back fails, the
+    // selected pixels are in their file alone: with the image file written
+    // the state is still whole, and the record must stay to hold it.
     int SaveState(int32_t layer, bool after)
     {
         if (!layerInRange(Doc(), layer))
@@ -72,7 +74,9 @@ protected:
         const int whole = SaveRasterFile(wholeKind, layer);
         const int pasted = image.PasteFileFloating(selection.u16string());
         currentRasterLayerNumber = image.engineLayer;
-        return whole && pasted ? 1 : 0;
+        if (!pasted)
+            image.UpdateSelectionFlag();
+        return whole ? 1 : 0;
     }
     // The image alone.
     int SaveWhole(int32_t layer, bool after)

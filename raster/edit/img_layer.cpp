@@ -123,10 +123,11 @@ int SaveRasterToFile(const std::u16string& path, int, int mode)
             return 0;
         cut.window = {0, 0, st.width, st.height};
         cut.fmt = 10;
-        const int status = RasterEdit(REDIT_CUT, &cut);
-        (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // ends the cut's pick
-        if (status != REDIT_OK)
+        // A failed cut leaves the selection open for another try; a new
+        // pick would forget it, and the next layer switch would drop it.
+        if (RasterEdit(REDIT_CUT, &cut) != REDIT_OK)
             return 0;
+        (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // ends the cut's pick
         (void)RasterEdit(REDIT_ADD, nullptr);
         (void)RasterEdit(REDIT_PREVIOUS, nullptr);
         return 1;

@@ -224,8 +224,11 @@ int CKImgLayer::CancelSelection()
 int CKImgLayer::EraseSelection()
 {
     Preamble();
+    // An erase that could not start leaves the selection open; a new pick
+    // would forget it, and the next layer switch would drop its pixels.
     const int status = RasterEdit(REDIT_ERASE, nullptr);
-    (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // starts the next pick
+    if (status == REDIT_OK)
+        (void)RasterEdit(REDIT_PICK_SELECT, nullptr); // starts the next pick
     currentRasterLayerNumber = engineLayer;
     return status == REDIT_OK ? 1 : 0;
 }

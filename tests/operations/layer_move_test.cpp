@@ -6,6 +6,7 @@
 
 #include "document/undo_mgr.h"
 #include "operations/op_cmd_manager.h"
+#include "platform/heap.h"
 #include "tests/document/fs_doc_object_support.h"
 
 class LayerMoveTest : public DocObjectTest {
@@ -73,4 +74,30 @@ TEST_F(LayerMoveTest, ALayerWithoutAnImageTakesNothing)
     EXPECT_EQ(saved(doc.Layer(0)).px, d.picture.px);
     EXPECT_EQ(doc.activeLayer, 0);
     EXPECT_EQ(doc.UndoManager().RecordCount(), 0);
+}
+
+// One allocation of the raster engine failing, each in turn: whatever
+// step fails, the two layers together (each with its open selection) still
+// hold the picture, or the move's record is there and its undo gives the
+// source back.
+TEST_F(LayerMoveTest, AFailedAllocationAnywhereLosesNoRasterWithoutUndo)
+{
+    int failures = 0, successesInARow = 0;
+    for (long n = 1; n < 5000 && successesInARow < 50; ++n) {
+        Drawing d;
+        makeDrawing(d, true);
+        CFsDoc& doc = *d.doc;
+        heapFailNthAllocation(n);
+        const int moved = d.manager->MoveRasterToLayer(1);
+        heapFailNthAllocation(0);
+        successesInARow = moved ? successesInARow + 1 : 0;
+        failures += !moved;
+        if (orModels(whole(doc.Layer(0)), whole(doc.Layer(1))).px == d.picture.px)
+            continue;
+        ASSERT_EQ(doc.UndoManager().RecordCount(), 1) << "raster lost without a record, n " << n;
+        (void)doc.UndoManager().Undo(); // the target's half may fail; the source must come back
+        ASSERT_EQ(whole(doc.Layer(0)).px, d.picture.px) << n;
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(successesInARow, 50);
 }
