@@ -40,6 +40,8 @@ tm_folder(operations/dimensions HEADLESS USES operations)
 # Controls the frame's bars and the dialogs share: Qt faces over the
 # headless models of dialogs/model.
 tm_folder(app/controls          DISPLAY  USES dialogs/model platform/qt platform)
+# The toolbar icons, drawn from the SVGs of resources/icons.
+tm_folder(app/icons             DISPLAY  USES resources)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
 tm_folder(app                   DISPLAY  USES app/controls document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
 tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)

@@ -5,6 +5,7 @@
 //   CommandTable      every row: the keyboard map's commands first, in the
 //                     order of its command table, then the others
 //   FindCommand       the row of an id, null for an id without one
+//   CommandImages     the toolbar images' commands and icon names
 //   Key, Shortcut     a key by name, with modifiers, and the command it sends
 //   DefaultShortcuts  the built-in accelerators, in the order of their table
 //
@@ -31,6 +32,17 @@ struct CommandRow {
 
 std::span<const CommandRow> CommandTable();
 const CommandRow* FindCommand(uint32_t id);
+
+// The commands with a toolbar image, in the order of the toolbar image
+// strips (image i belongs to the i-th), each with the name of its icon: the
+// command's name in lower case without "ID_". The line-width, line-type
+// and layer boxes and four commands the table does not name have an image
+// but no row; their icons are named here.
+struct CommandImage {
+    uint32_t command;
+    std::u16string_view name;
+};
+std::span<const CommandImage> CommandImages();
 
 // Keys by their virtual-key codes, the codes accelerator records hold.
 // clang-format off

@@ -76,17 +76,17 @@ TEST(CommandTable, TextsComeFromTheStringTable)
 {
     struct Case {
         uint32_t id;
-        std::u16string_view menuText, prompt, tip;
+        std::u16string_view menuText, prompt, tip, image;
     };
     const Case cases[] = {
-        {57600, u"新規作成(&N)...", u"", u""},
-        {33306, u"単一(&S)...", u"作業中のファイルをベクタ変換して保存します", u"単一出力"},
-        {33484, u"追加選択(&A)", u"追加選択モードを選択します", u""},
-        {33487, u"ラスタ選択(&R)", u"", u""},
-        {33488, u"フィルタ(&F)", u"", u""},
+        {57600, u"新規作成(&N)...", u"", u"", u"file_new"},
+        {33306, u"単一(&S)...", u"作業中のファイルをベクタ変換して保存します", u"単一出力", u""},
+        {33484, u"追加選択(&A)", u"追加選択モードを選択します", u"", u""},
+        {33487, u"ラスタ選択(&R)", u"", u"", u"select_rsmode"},
+        {33488, u"フィルタ(&F)", u"", u"", u"select_speckle"},
         {33480, u"ビューア領域選択",
-         u"現在のビューア、即ち可見部の領域内のラスタデータを選択します", u"ビューア領域選択"},
-        {33023, u"", u"", u""},
+         u"現在のビューア、即ち可見部の領域内のラスタデータを選択します", u"ビューア領域選択", u""},
+        {33023, u"", u"", u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -96,7 +96,7 @@ TEST(CommandTable, TextsComeFromTheStringTable)
         EXPECT_EQ(row->menuText, MenuText(c.id));
         EXPECT_EQ(row->prompt, c.prompt);
         EXPECT_EQ(row->tip, c.tip);
-        EXPECT_TRUE(row->image.empty());
+        EXPECT_EQ(row->image, c.image);
     }
 }
 
