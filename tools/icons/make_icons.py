@@ -130,8 +130,17 @@ def arc_arrow(cx, cy, r, a0, a1, c=INK, w=W, size=3.4, ccw=True):
 
 
 def pixels(x, y, c=INK, s=2.0):
-    """The raster hint: a 3 x 3 checker of pixels with its top left at (x, y)."""
-    return "".join(box(x + i * s, y + j * s, s, s, c) for i in range(3) for j in range(3) if (i + j) % 2 == 0)
+    """The raster hint: a checker of pixels near (x, y), its top left.
+
+    The squares sit on a grid of 1.5 units, one pixel at 16 pixels, so that
+    the small icons show pixels rather than a grey blur: big squares (3
+    units, two pixels at 16 and whole pixels at every size) in a 2 x 2
+    checker, small ones (1.5 units) in a 3 x 3.
+    """
+    g = 3.0 if s >= 2.0 else 1.5
+    n = 2 if g == 3.0 else 3
+    x, y = round(x / g) * g, round(y / g) * g
+    return "".join(box(x + i * g, y + j * g, g, g, c) for i in range(n) for j in range(n) if (i + j) % 2 == 0)
 
 
 def plus(x, y, c=BLUE, s=3.0, w=2.0):
@@ -754,13 +763,16 @@ add(
     line(3, 20, 16, 20, INK, 1.0),
     line(3, 3, 3, 21, INK, 1.2),
 )
+# The free one: the horizontal drawing turned to an oblique direction.
 add(
     "input_dimof",
-    line(3, 13, 13, 3, INK, 1.2),
-    arrow(4.5, 14.5, 10, 20, BLUE, 1.3, 3.0, both=True),
-    arrow(9.5, 9.5, 19.5, 19.5, BLUE, 1.3, 3.0, both=True),
-    line(10, 20, 12, 18, INK, 1.0),
-    line(19.5, 19.5, 21.5, 17.5, INK, 1.0),
+    '<g transform="translate(12 12) rotate(-35) scale(0.82) translate(-12 -12)">',
+    line(3, 21, 3, 3, INK, 1.5),
+    dim_h(3, 11, 16, 21, BLUE, False),
+    dim_h(3, 20, 9, 21, BLUE, False),
+    line(11, 21, 11, 14, INK, 1.2),
+    line(20, 21, 20, 7, INK, 1.2),
+    "</g>",
 )
 
 # Dimension elements: a dimension measured on a drawn element
@@ -958,8 +970,8 @@ add("edit_rever_lr_ent", flip_h(BLUE, arrow(5, 21, 19, 21, BLUE, 1.2, 2.4, both=
 def family(prefix, keep):
     ghost = INK if keep else "#9aa0a6"
     orig = triangle_shape(3, 3, ghost, 1.0, dash=None if keep else "2,1.5")
-    add(f"{prefix}_new", orig, triangle_shape(13, 13, BLUE), arrow(8, 8, 14.5, 14.5, INK, 1.2, 2.8))
-    add(f"{prefix}_free", orig, triangle_shape(13, 13, BLUE), cursor(16, 4, INK, 0.9), path("M6.5,12 Q7,17 12,18", INK, 1.0, dash="1.5,1"))
+    add(f"{prefix}_new", orig, triangle_shape(14, 14, BLUE), arrow(9.5, 5.5, 17.5, 13, INK, 1.4, 3.0))
+    add(f"{prefix}_free", orig, triangle_shape(14, 14, BLUE), cursor(15, 3, INK, 0.9), path("M4,13 Q5,19 11,19", INK, 1.2, dash="1.5,1"))
     add(
         f"{prefix}_hmirror",
         poly([(5, 2.5), (5, 9.5), (16, 9.5)], ghost, W, True, dash=None if keep else "2,1.5"),
@@ -983,10 +995,10 @@ def family(prefix, keep):
     add(
         f"{prefix}_2p",
         orig,
-        triangle_shape(13, 13, BLUE),
+        triangle_shape(14, 14, BLUE),
         dot(3, 10),
-        dot(13, 20),
-        line(3, 10, 13, 20, INK, 1.0, "1.5,1.2"),
+        dot(14, 21),
+        line(3, 10, 14, 21, INK, 1.2, "1.5,1.2"),
     )
     add(
         f"{prefix}_rate",
@@ -1010,10 +1022,10 @@ add(
 # End points, polylines and measured changes
 add(
     "modify_radius",
-    arc(7, 17, 12, 0, 90, INK, 1.3, "2,1.5"),
-    arc(7, 17, 8, 0, 90, BLUE, 1.8),
-    dot(7, 17),
-    arrow(*at(7, 17, 12, 45), *at(7, 17, 8.6, 45), INK, 1.3, 2.8),
+    arc(4, 20, 17, 0, 90, INK, 1.4, "2.2,1.6"),
+    arc(4, 20, 10, 0, 90, BLUE, 1.9),
+    dot(4, 20),
+    arrow(*at(4, 20, 16.5, 45), *at(4, 20, 10.8, 45), INK, 1.5, 3.2),
 )
 add("modify_point_move", line(3, 21, 11, 9, INK, W, "2,1.5"), line(3, 21, 19, 13, BLUE, 1.8), dot(3, 21), dot(19, 13, BLUE, 2), arrow(11, 8, 17.6, 11.5, INK, 1.2, 2.6))
 add("modify_point_move_ent", line(3, 18, 14, 9, BLUE, 1.8), line(20, 2, 20, 22, INK, W), line(14, 9, 20, 4.1, BLUE, 1.8, "2,1.5"), dot(3, 18), dot(20, 4.1, BLUE, 2))
