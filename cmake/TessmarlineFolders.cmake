@@ -43,7 +43,7 @@ tm_folder(app/controls          DISPLAY  USES dialogs/model platform/qt platform
 # The toolbar icons, drawn from the SVGs of resources/icons.
 tm_folder(app/icons             DISPLAY  USES resources)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
-tm_folder(app                   DISPLAY  USES app/controls document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
+tm_folder(app                   DISPLAY  USES app/controls app/icons document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
 tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)
 tm_folder(exchange              HEADLESS USES document exchange/dxfout)
 # The program's entry ties the application shell to the exchange folder above it.
