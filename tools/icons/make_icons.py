@@ -648,8 +648,9 @@ def circle_family(prefix, shape):
     tan_left = line(cx - r - 0.9, 3, cx - r - 0.9, 21, INK, W)
     tan_bottom = line(3, cy + r + 0.9, 21, cy + r + 0.9, INK, W)
     s = shape(cx, cy, r)
-    radius = line(cx, cy, *at(cx, cy, r, 30), INK, 1.2)
-    add(f"{prefix}_rad", s, dot(cx, cy), radius, text("R", 8, 12.5, 4.6, INK, 1.2))
+    # The given radius: a radius line with "R" beyond its end.
+    radius = line(cx, cy, *at(cx, cy, r, 135), INK, 1.3)
+    add(f"{prefix}_rad", s, dot(cx, cy), radius, text("R", 1.2, 1.2, 5, INK, 1.3))
     add(f"{prefix}_pnt", s, dot(cx, cy), line(cx, cy, *at(cx, cy, r, 10), INK, 1.2, "1.6,1.2"), dot(*at(cx, cy, r, 10)))
     add(f"{prefix}_pt", s, dot(cx, cy), tan_bottom)
     add(f"{prefix}_r2p", s, dot(*at(cx, cy, r, 150)), dot(*at(cx, cy, r, 30)), R)
