@@ -313,6 +313,8 @@ void CkExMFCGroupToolBar::RecalcLayout()
         if (qobject_cast<QToolButton*>(item))
             buttonSize = buttonSize.expandedTo(item->sizeHint());
     }
+    if (!buttonSize.isValid())
+        buttonSize = QSize(0, 0); // separators only, or nothing
     const int separator = style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
     const GroupToolbarLayout layout =
         LayoutGroupToolbar(group_.commands, {buttonSize.width(), buttonSize.height()}, separator);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCursor>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
@@ -268,6 +269,36 @@ TEST_F(FlyoutFace, ButtonIsWiderByTheArrowAndUnknownGroupsMakeNone)
     EXPECT_EQ(button->sizeHint().height(), plain.sizeHint().height());
     EXPECT_EQ(CreateGroupButton(*bar, kCommands[0], 999), nullptr);
     EXPECT_EQ(button->GroupText(), u"直線");
+    // An empty group's button shows the group default number.
+    AddGroupToolbar(170, u"空", {}, window.get());
+    EXPECT_EQ(add(*bar, 0, 170)->Command(), 3000u);
+}
+
+TEST_F(FlyoutFace, ArrowSitsInTheLowerRightCornerAndMovesWhenPressed)
+{
+    showWindow();
+    const QColor dark = button->palette().color(QPalette::ButtonText);
+    const int w = button->width(), h = button->height();
+    // Small icons: corners (w - 8, h - 3), (w - 3, h - 3), (w - 3, h - 8);
+    // pressed, one pixel right and down.
+    QImage shot = button->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(w - 5, h - 5), dark);
+    EXPECT_NE(shot.pixelColor(w - 3, h - 3), dark);
+    button->setDown(true);
+    shot = button->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(w - 3, h - 3), dark);
+    button->setDown(false);
+}
+
+TEST_F(FlyoutFace, ToolbarHoverCheckFindsTheGroupButtonUnderThePoint)
+{
+    showWindow();
+    const QPoint plain = bar->widgetForAction(bar->actions().front())->geometry().center();
+    FlyoutHoverCheck(*bar, plain);
+    EXPECT_EQ(frame().PendingButton(), nullptr);
+    FlyoutHoverCheck(*bar, button->geometry().center());
+    EXPECT_EQ(frame().PendingButton(), button);
+    EXPECT_TRUE(frame().TimerRunning(kFlyoutOpenTimer));
 }
 
 } // namespace
