@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "app/controls/qt_jx_combo.h"
@@ -468,6 +470,60 @@ TEST_F(CommandBarTest, PenLayerAndWidthBoxes)
     EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("2.50"));
     EXPECT_EQ(width->currentIndex(), 0);
     EXPECT_EQ(layers->currentIndex(), 2);
+}
+
+// The mode combo keeps the table's width (half the command line, which
+// follows the bar's font) and still shows every entry whole in any font
+// size: each text fits the field its label is drawn in (the edit field
+// less a pixel each side), and the arrow keeps a strip of its own.
+TEST_F(CommandBarTest, ModeComboShowsWholeEntries)
+{
+    const QFont saved = QApplication::font();
+    const struct FontBack {
+        QFont font;
+        ~FontBack() { QApplication::setFont(font); }
+    } back{saved};
+    // The system's font, and a Japanese one whose Latin letters (and so
+    // the dialog units) are narrow.
+    for (const QString& family : {saved.family(), QStringLiteral("IPAGothic")})
+        for (const int pixels : {11, 12, 13, 14, 15, 16, 18, 20, 24}) {
+            QFont font = saved;
+            font.setFamily(family);
+            font.setPixelSize(pixels);
+            QApplication::setFont(font);
+            CCommandBar own(nullptr);
+            own.currentOperation = [] {
+                CommandBarOperation op;
+                op.title = u"テスト入力";
+                op.keyInPrompt = u"点";
+                op.optionControls = {101};
+                return std::optional<CommandBarOperation>(op);
+            };
+            own.show();
+            own.RefreshForOperation(false, true);
+            auto* modeCombo = qobject_cast<QComboBox*>(own.OptionWidget(101));
+            ASSERT_NE(modeCombo, nullptr) << pixels;
+            EXPECT_EQ(modeCombo->width(), own.Model().LineWidth() * 50 / 100) << pixels;
+            ASSERT_EQ(modeCombo->count(), 3) << pixels;
+            QStyleOptionComboBox option;
+            option.initFrom(modeCombo);
+            option.editable = modeCombo->isEditable();
+            option.frame = modeCombo->hasFrame();
+            option.subControls = QStyle::SC_All;
+            const QStyle* style = modeCombo->style();
+            const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, modeCombo);
+            const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxArrow, modeCombo);
+            EXPECT_GE(arrow.width(), 7) << pixels;
+            EXPECT_LT(field.right(), arrow.left()) << pixels;
+            EXPECT_LE(arrow.right(), modeCombo->rect().right()) << pixels;
+            const QFontMetrics metrics(modeCombo->font());
+            for (int i = 0; i < modeCombo->count(); ++i)
+                EXPECT_LE(metrics.horizontalAdvance(modeCombo->itemText(i)), field.width() - 2)
+                    << family.toStdString() << " " << pixels
+                    << " px: " << modeCombo->itemText(i).toStdString();
+        }
 }
 
 } // namespace
