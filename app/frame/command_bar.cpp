@@ -390,7 +390,7 @@ void CCommandBar::createOptionWidgets()
             width.widthChosen = [this](double value) { SetPenSketchWidth(value, true); };
             auto* box = new QtComboBox(std::move(model), sheet_);
             width.showNotice = [box](std::u16string_view text) { (void)ShowNotice(text, box); };
-            box->setMaxVisibleItems(int(CCmdBarWidthComboBox::kKeptWidths));
+            box->SetDroppedHeight(c.height);
             // Enter and the focus leaving commit before the edit field's
             // own handling sees them.
             box->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -524,6 +525,32 @@ TEST_F(CommandBarTest, ModeComboShowsWholeEntries)
                     << family.toStdString() << " " << pixels
                     << " px: " << modeCombo->itemText(i).toStdString();
         }
+}
+
+// The pen-width box is made 3·H high with its list, as a drop-down is: the
+// open list drops below the box and ends 3·H below the box's top, however
+// many widths it holds.
+TEST_F(CommandBarTest, WidthListEndsThreeLineHeightsBelowTheBox)
+{
+    CFsDoc& doc = openDrawing();
+    ASSERT_NO_FATAL_FAILURE(installPenBoxes(doc));
+    auto* width = dynamic_cast<QtComboBox*>(bar->OptionWidget(118));
+    ASSERT_NE(width, nullptr);
+    // A full list would show more than fits.
+    for (const double used : {1.5, 2.5, 3.5, 4.5, 5.5})
+        bar->SetPenSketchWidth(used, false);
+    ASSERT_EQ(width->count(), 5);
+    const int h = bar->Model().LineHeight();
+    ASSERT_GT(h, 0);
+    width->showPopup();
+    QTest::qWait(0);
+    const QWidget* list = width->view()->window();
+    ASSERT_NE(list, width->window());
+    ASSERT_TRUE(list->isVisible());
+    const QRect box(width->mapToGlobal(QPoint(0, 0)), width->size());
+    EXPECT_GE(list->geometry().top(), box.bottom());
+    EXPECT_EQ(list->geometry().bottom() + 1 - box.top(), 3 * h);
+    width->hidePopup();
 }
 
 } // namespace
