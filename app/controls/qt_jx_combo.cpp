@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -216,6 +217,17 @@ void QtComboBox::showPopup()
     else
         r.setTop(r.bottom() + 1 - std::max(droppedHeight_ - box.height(), least)); // above it
     list->setGeometry(r);
+}
+
+void QtComboBox::CloseInputMethod()
+{
+    QWidget* field = lineEdit() ? static_cast<QWidget*>(lineEdit()) : this;
+    // Ends a composition under way before the platform is told.
+    if (field->hasFocus())
+        QGuiApplication::inputMethod()->reset();
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (field->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
 
 QSize QtComboBox::sizeHint() const

@@ -44,6 +44,8 @@ public:
     int32_t TextWidth(std::u16string_view text) const override;
     int32_t ScrollBarWidth() const override;
     int32_t StandardSelectionHeight() const override;
+    // The edit field (or the box) takes no input method from now on.
+    void CloseInputMethod() override;
 
     // The height the box is made with, its list included: the open list
     // ends this far from the box's far edge. 0: the list's own height.

@@ -553,4 +553,29 @@ TEST_F(CommandBarTest, WidthListEndsThreeLineHeightsBelowTheBox)
     width->hidePopup();
 }
 
+// A commit of the pen-width box (the focus leaving it, or Enter) switches
+// its input method off: the edit field takes no composed input after it.
+TEST_F(CommandBarTest, WidthCommitSwitchesTheInputMethodOff)
+{
+    CFsDoc& doc = openDrawing();
+    ASSERT_NO_FATAL_FAILURE(installPenBoxes(doc));
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        auto* width = dynamic_cast<QtComboBox*>(bar->OptionWidget(118));
+        ASSERT_NE(width, nullptr);
+        QLineEdit* edit = width->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2.5"));
+        // Typing alone leaves it as it was.
+        EXPECT_TRUE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+        QTest::keyClick(edit, leave);
+        QTest::qWait(0);
+        EXPECT_FALSE(edit->testAttribute(Qt::WA_InputMethodEnabled)) << int(leave);
+        // A new box for the next round.
+        bar->RefreshForOperation(false, true);
+    }
+}
+
 } // namespace
