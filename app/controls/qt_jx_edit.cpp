@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -151,6 +153,32 @@ void JxLineEdit::setVisible(bool visible)
     model_.SetShown(!isHidden());
 }
 
+bool JxLineEdit::FirstCharacterHidden() const
+{
+    // The line scrolls once the caret would pass the right edge of the
+    // text area (the frame's contents less the line's own 2-pixel margins).
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins());
+    const int caretX = fontMetrics().horizontalAdvance(text().left(cursorPosition()));
+    return caretX + 1 > contents.width() - 2 * 2;
+}
+
+std::optional<ScreenPoint> JxLineEdit::ScreenTopLeft() const
+{
+    return TopLeftOnScreen(*this);
+}
+
+void JxLineEdit::TakeFocus()
+{
+    // Taking the focus brings the field's window forward, as after a
+    // dialog over it has closed.
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
 bool JxLineEdit::event(QEvent* e)
 {
     if (TabToField(model_, e))
@@ -288,6 +316,9 @@ std::optional<ScreenPoint> JxTextEdit::ScreenTopLeft() const
 
 void JxTextEdit::TakeFocus()
 {
+    // Taking the focus brings the field's window forward, as after a
+    // dialog over it has closed.
+    activateWindow();
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -5,7 +5,9 @@
 //                   focus changes to its checks; the input method is told
 //                   by hints whether the field wants it; the background
 //                   shows the field's state (JxStateColour), and mouse
-//                   clicks check, uncheck or mark it
+//                   clicks check, uncheck or mark it; once typing pushes
+//                   the first character out on the left, a field that
+//                   allows it opens its text in the enlarged-entry dialog
 //   JxTextEdit      the same for a multi-line field (a QPlainTextEdit):
 //                   Enter not taken by the field makes a new line, up to
 //                   the field's line cap; the wheel scrolls the text and
@@ -50,6 +52,9 @@ public:
     void Beep() override;
     void SelectAll() override;
     void SetTextLimit(int32_t length) override;
+    bool FirstCharacterHidden() const override;
+    std::optional<ScreenPoint> ScreenTopLeft() const override;
+    void TakeFocus() override;
 
     void setVisible(bool visible) override;
 
