@@ -3,12 +3,14 @@
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
+#include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_text.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
@@ -27,8 +29,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDpi&>(dialog));
     case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
-    // No face yet: the program's own fields never ask for it.
-    case DialogKind::JxEditExt: return false;
+    case DialogKind::JxEditExt:
+        return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
     }
     return false;
 }

@@ -35,8 +35,7 @@ std::u16string text(const FieldValue& value)
 
 CjxEdit* QtFieldExchange::Edit(std::string_view field)
 {
-    JxLineEdit* edit = FindJxEdit(dialog_, field);
-    return edit ? &edit->Model() : nullptr;
+    return FindJxEditModel(dialog_, field);
 }
 
 std::optional<FieldValue> QtFieldExchange::Read(std::string_view field)

@@ -4,8 +4,8 @@
 //   QtFieldExchange  DataExchange over the widgets of one dialog: spin
 //                    boxes hold numbers, checkable buttons checks, button
 //                    groups the id checked, line and text edits texts, a
-//                    font box its face name; a JxLineEdit is also the
-//                    field's CjxEdit for the DDX_ helpers
+//                    font box its face name; a JxLineEdit or JxTextEdit
+//                    is also the field's CjxEdit for the DDX_ helpers
 //   RunFaceModal     runs a face: loads its model, and on OK saves the
 //                    fields back and asks the model; a refused save or OK
 //                    keeps it open

@@ -1,10 +1,13 @@
 #include "app/controls/qt_jx_combo.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -196,6 +199,35 @@ int32_t QtComboBox::StandardSelectionHeight() const
     standard.setFont(parentWidget() ? parentWidget()->font() : font());
     standard.setVisible(false);
     return standard.sizeHint().height();
+}
+
+void QtComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    QWidget* list = view()->window();
+    if (droppedHeight_ <= 0 || !list || list == window() || !list->isVisible())
+        return;
+    // The box's own height counts; at least one item stays in view.
+    const int frame = list->height() - view()->viewport()->height();
+    const int least = frame + std::max(1, view()->sizeHintForRow(0));
+    QRect r = list->geometry();
+    const QRect box(mapToGlobal(QPoint(0, 0)), size());
+    if (r.top() >= box.center().y())
+        r.setBottom(std::max(box.top() + droppedHeight_, r.top() + least) - 1); // below the box
+    else
+        r.setTop(r.bottom() + 1 - std::max(droppedHeight_ - box.height(), least)); // above it
+    list->setGeometry(r);
+}
+
+void QtComboBox::CloseInputMethod()
+{
+    QWidget* field = lineEdit() ? static_cast<QWidget*>(lineEdit()) : this;
+    // Ends a composition under way before the platform is told.
+    if (field->hasFocus())
+        QGuiApplication::inputMethod()->reset();
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (field->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
 
 QSize QtComboBox::sizeHint() const

@@ -3,7 +3,8 @@
 //
 //   QtComboBox     owns its model; the list, the selection, the enabled
 //                  state and the several-values and checked looks follow
-//                  the model; a choice in the list (mouse or keys) goes to
+//                  the model; the open list may end where a box made with
+//                  a given height (list included) would end it; a choice in the list (mouse or keys) goes to
 //                  the model's OnUserSelect; the CjxComboBox family also
 //                  gets its clicks, right clicks and keys, and its edit
 //                  field's Enter, Tab, typing and focus loss
@@ -43,6 +44,13 @@ public:
     int32_t TextWidth(std::u16string_view text) const override;
     int32_t ScrollBarWidth() const override;
     int32_t StandardSelectionHeight() const override;
+    // The edit field (or the box) takes no input method from now on.
+    void CloseInputMethod() override;
+
+    // The height the box is made with, its list included: the open list
+    // ends this far from the box's far edge. 0: the list's own height.
+    void SetDroppedHeight(int pixels) { droppedHeight_ = pixels; }
+    void showPopup() override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -65,6 +73,7 @@ private:
     // The look without a state colour.
     QPalette plain_;
     bool refreshing_ = false;
+    int droppedHeight_ = 0;
 };
 
 int32_t PrimaryMonitorScalePercent();

@@ -1,5 +1,7 @@
 #include "app/controls/qt_jx_edit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -8,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -35,6 +39,70 @@ char16_t TypedChar(const QKeyEvent& e)
     return e.text()[0].unicode();
 }
 
+// Tab (with or without Shift) belongs to the field before the focus chain
+// sees it; true when `e` was one.
+bool TabToField(CjxEdit& field, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    (void)field.OnChar(u'\t', back);
+    return true;
+}
+
+// The input method opens only for the fields that want it; numbers and
+// codes are typed in Latin letters and digits.
+Qt::InputMethodHints HintsOnFocus(CjxEdit& field)
+{
+    const bool open = field.OnFocusGained();
+    const uint32_t kind = field.Kind();
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    if (!open) {
+        hints = Qt::ImhLatinOnly | Qt::ImhNoPredictiveText;
+        if (kind >= JxEditKind::kByte && kind <= JxEditKind::kDouble)
+            hints |= Qt::ImhPreferNumbers;
+    }
+    return hints;
+}
+
+// `plain` with the field's state look, if any.
+QPalette StateLook(const CjxEdit& field, QPalette plain)
+{
+    StateColours state;
+    if (field.StateColoursFor(state)) {
+        const auto toQColor = [](Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); };
+        plain.setColor(QPalette::Base, toQColor(state.background));
+        plain.setColor(QPalette::Text, toQColor(state.text));
+    }
+    return plain;
+}
+
+// A menu or another window (the field's own message among them) takes
+// the focus only for a while: the field is still the one edited.
+bool LeavesTheField(const QFocusEvent& e)
+{
+    return e.reason() != Qt::PopupFocusReason && e.reason() != Qt::ActiveWindowFocusReason;
+}
+
+// A right click on an unchecked check-box field checks it instead of
+// opening the menu.
+bool ChecksInsteadOfMenu(const CjxEdit& field)
+{
+    return (field.flags & JxEditFlag::kCheckBox) && !(field.flags & JxEditFlag::kChecked);
+}
+
+std::optional<ScreenPoint> TopLeftOnScreen(const QWidget& widget)
+{
+    if (!widget.isVisible())
+        return std::nullopt;
+    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
+    return ScreenPoint{at.x(), at.y()};
+}
+
 bool IsEdit(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
@@ -59,14 +127,7 @@ void JxLineEdit::ShowText(std::u16string_view text)
 
 void JxLineEdit::Refresh()
 {
-    QPalette colours = plain_;
-    StateColours state;
-    if (model_.StateColoursFor(state)) {
-        const auto toQColor = [](Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); };
-        colours.setColor(QPalette::Base, toQColor(state.background));
-        colours.setColor(QPalette::Text, toQColor(state.text));
-    }
-    setPalette(colours);
+    setPalette(StateLook(model_, plain_));
     update();
 }
 
@@ -92,19 +153,36 @@ void JxLineEdit::setVisible(bool visible)
     model_.SetShown(!isHidden());
 }
 
+bool JxLineEdit::FirstCharacterHidden() const
+{
+    // The line scrolls once the caret would pass the right edge of the
+    // text area (the frame's contents less the line's own 2-pixel margins).
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins());
+    const int caretX = fontMetrics().horizontalAdvance(text().left(cursorPosition()));
+    return caretX + 1 > contents.width() - 2 * 2;
+}
+
+std::optional<ScreenPoint> JxLineEdit::ScreenTopLeft() const
+{
+    return TopLeftOnScreen(*this);
+}
+
+void JxLineEdit::TakeFocus()
+{
+    // Taking the focus brings the field's window forward, as after a
+    // dialog over it has closed.
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
 bool JxLineEdit::event(QEvent* e)
 {
-    // Tab belongs to the field before the focus chain sees it.
-    if (e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const bool back =
-                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            (void)model_.OnChar(u'\t', back);
-            return true;
-        }
-    }
+    if (TabToField(model_, e))
+        return true;
     return QLineEdit::event(e);
 }
 
@@ -131,26 +209,14 @@ void JxLineEdit::keyPressEvent(QKeyEvent* e)
 
 void JxLineEdit::focusInEvent(QFocusEvent* e)
 {
-    // The input method opens only for the fields that want it; numbers
-    // and codes are typed in Latin letters and digits.
-    const bool open = model_.OnFocusGained();
-    const uint32_t kind = model_.Kind();
-    Qt::InputMethodHints hints = Qt::ImhNone;
-    if (!open) {
-        hints = Qt::ImhLatinOnly | Qt::ImhNoPredictiveText;
-        if (kind >= JxEditKind::kByte && kind <= JxEditKind::kDouble)
-            hints |= Qt::ImhPreferNumbers;
-    }
-    setInputMethodHints(hints);
+    setInputMethodHints(HintsOnFocus(model_));
     QLineEdit::focusInEvent(e);
 }
 
 void JxLineEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    // A menu or another window (the field's own message among them) takes
-    // the focus only for a while: the field is still the one edited.
-    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+    if (LeavesTheField(*e))
         model_.OnFocusLost();
 }
 
@@ -179,13 +245,198 @@ void JxLineEdit::mouseReleaseEvent(QMouseEvent* e)
 
 void JxLineEdit::contextMenuEvent(QContextMenuEvent* e)
 {
-    // A right click on an unchecked check-box field checks it instead.
-    const uint32_t flags = model_.flags;
-    if ((flags & JxEditFlag::kCheckBox) && !(flags & JxEditFlag::kChecked)) {
+    if (ChecksInsteadOfMenu(model_)) {
         e->accept();
         return;
     }
     QLineEdit::contextMenuEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// Multi-line field
+
+JxTextEdit::JxTextEdit(const QString& name, QWidget* parent)
+    : QPlainTextEdit(parent), model_(name.toStdString()), plain_(palette())
+{
+    setObjectName(name);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    model_.SetFace(this);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showing_)
+            model_.OnTextChanged(FieldText());
+    });
+}
+
+std::u16string JxTextEdit::FieldText() const
+{
+    return toPlainText().replace(u'\n', QStringLiteral("\r\n")).toStdU16String();
+}
+
+int32_t JxTextEdit::FieldPosition(int position) const
+{
+    // Each line break before it is one character more there (CR LF).
+    return int32_t(position + toPlainText().left(position).count(u'\n'));
+}
+
+void JxTextEdit::ShowText(std::u16string_view text)
+{
+    showing_ = true;
+    setPlainText(toQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    showing_ = false;
+}
+
+void JxTextEdit::Refresh()
+{
+    setPalette(StateLook(model_, plain_));
+    viewport()->update();
+}
+
+void JxTextEdit::Beep()
+{
+    QApplication::beep();
+}
+
+void JxTextEdit::SelectAll()
+{
+    if (hasFocus())
+        selectAll();
+}
+
+void JxTextEdit::SetTextLimit(int32_t length)
+{
+    textLimit_ = std::max(0, length);
+}
+
+std::optional<ScreenPoint> JxTextEdit::ScreenTopLeft() const
+{
+    return TopLeftOnScreen(*this);
+}
+
+void JxTextEdit::TakeFocus()
+{
+    // Taking the focus brings the field's window forward, as after a
+    // dialog over it has closed.
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void JxTextEdit::setVisible(bool visible)
+{
+    QPlainTextEdit::setVisible(visible);
+    model_.SetShown(!isHidden());
+}
+
+bool JxTextEdit::event(QEvent* e)
+{
+    if (TabToField(model_, e))
+        return true;
+    return QPlainTextEdit::event(e);
+}
+
+void JxTextEdit::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // A field at its line cap takes no further line.
+    if (enter && model_.maxLines > 0) {
+        switch (model_.OnMultiLineEnter(FieldPosition(textCursor().selectionEnd()))) {
+        case CjxEdit::LineBreak::Insert: break;
+        case CjxEdit::LineBreak::Drop: e->accept(); return;
+        case CjxEdit::LineBreak::DropCaretToEnd:
+            moveCursor(QTextCursor::End);
+            e->accept();
+            return;
+        }
+    }
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const char16_t c = enter ? char16_t(u'\r') : TypedChar(*e);
+    if (c == 0) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    if (model_.OnChar(c, shift) != CjxEdit::Typed::Insert) {
+        e->accept();
+        return;
+    }
+    // The limit counts the field's text, a line break as two characters.
+    if ((c >= u' ' || enter) && textLimit_ > 0 && !textCursor().hasSelection() &&
+        int32_t(FieldText().size()) + (enter ? 2 : 1) > textLimit_) {
+        model_.OnTextLimitReached(textLimit_);
+        e->accept();
+        return;
+    }
+    if (enter) {
+        // A plain line break, also with Shift.
+        insertPlainText(QStringLiteral("\n"));
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void JxTextEdit::focusInEvent(QFocusEvent* e)
+{
+    setInputMethodHints(HintsOnFocus(model_));
+    QPlainTextEdit::focusInEvent(e);
+}
+
+void JxTextEdit::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (LeavesTheField(*e))
+        model_.OnFocusLost();
+}
+
+void JxTextEdit::changeEvent(QEvent* e)
+{
+    QPlainTextEdit::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange) {
+        model_.SetEnabled(isEnabled());
+        Refresh();
+    }
+}
+
+void JxTextEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        QPlainTextEdit::mouseReleaseEvent(e);
+        model_.OnLButtonUp();
+        return;
+    }
+    if (e->button() == Qt::RightButton && !model_.OnRButtonUp()) {
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(e);
+}
+
+void JxTextEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (ChecksInsteadOfMenu(model_)) {
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::contextMenuEvent(e);
+}
+
+void JxTextEdit::wheelEvent(QWheelEvent* e)
+{
+    // A multi-line field keeps every turn, also one at the end of its
+    // text: the dialog behind it does not see it.
+    QPlainTextEdit::wheelEvent(e);
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------
+
+CjxEdit* JxEditOf(QWidget* widget)
+{
+    if (auto* line = dynamic_cast<JxLineEdit*>(widget))
+        return &line->Model();
+    if (auto* text = dynamic_cast<JxTextEdit*>(widget))
+        return &text->Model();
+    return nullptr;
 }
 
 JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name)
@@ -194,6 +445,15 @@ JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name)
     for (QLineEdit* line : dialog.findChildren<QLineEdit*>(objectName))
         if (auto* edit = dynamic_cast<JxLineEdit*>(line))
             return edit;
+    return nullptr;
+}
+
+CjxEdit* FindJxEditModel(QDialog& dialog, std::string_view name)
+{
+    const QString objectName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    for (QWidget* widget : dialog.findChildren<QWidget*>(objectName))
+        if (CjxEdit* field = JxEditOf(widget))
+            return field;
     return nullptr;
 }
 
@@ -213,9 +473,9 @@ void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor)
 JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
     : JxDialogEditOwner(model), dialog_(dialog), model_(model)
 {
-    for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
-        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
-            edit->Model().SetOwner(this);
+    for (QWidget* widget : dialog.findChildren<QWidget*>())
+        if (CjxEdit* field = JxEditOf(widget))
+            field->SetOwner(this);
     ApplyEnableRules();
     if (model.customFont)
         if (const std::optional<LogFont> font = model.GetDialogFont())
@@ -225,17 +485,17 @@ JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
 
 void JxDialogRules::ApplyEnableRules()
 {
-    for (QLineEdit* line : dialog_.findChildren<QLineEdit*>())
-        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
-            edit->setEnabled(model_.FieldEnabled(edit->Model().Name()));
+    for (QWidget* widget : dialog_.findChildren<QWidget*>())
+        if (const CjxEdit* field = JxEditOf(widget))
+            widget->setEnabled(model_.FieldEnabled(field->Name()));
 }
 
 JxDialogRules::~JxDialogRules()
 {
     qApp->removeEventFilter(this);
-    for (QLineEdit* line : dialog_.findChildren<QLineEdit*>())
-        if (auto* edit = dynamic_cast<JxLineEdit*>(line))
-            edit->Model().SetOwner(nullptr);
+    for (QWidget* widget : dialog_.findChildren<QWidget*>())
+        if (CjxEdit* field = JxEditOf(widget))
+            field->SetOwner(nullptr);
 }
 
 void JxDialogRules::MoveFocus(bool previous)

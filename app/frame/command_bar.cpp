@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include "app/controls/qt_jx_combo.h"
@@ -95,6 +97,38 @@ QIcon toolIcon(int32_t id, int side)
     }
     return QIcon(pixmap);
 }
+
+// The mode combo's look. Half the command line is narrow for its four-
+// character entries once the style's frame, padding and arrow strip are
+// taken: the arrow keeps a narrow strip and the text gets the rest.
+class NarrowArrowStyle : public QProxyStyle {
+public:
+    // The style's arrow is at most 8 pixels, with a separating line.
+    static constexpr int kArrowStrip = 10;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_ComboBox || (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField))
+            return r;
+        // Worked out left to right, then mirrored for a right-to-left box.
+        const QRect box = option->rect;
+        QRect arrow =
+            visualRect(option->direction, box,
+                       QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget));
+        if (arrow.width() <= kArrowStrip)
+            return r;
+        arrow.setLeft(arrow.right() - kArrowStrip + 1);
+        if (sub == SC_ComboBoxArrow)
+            return visualRect(option->direction, box, arrow);
+        QRect field = visualRect(option->direction, box, r);
+        const int frame = std::max(0, field.top() - box.top());
+        field.setLeft(box.left() + frame);
+        field.setRight(arrow.left() - 1);
+        return visualRect(option->direction, box, field);
+    }
+};
 
 // The bar's content: the template's controls and the option controls at
 // places of their own. It asks for its whole width but takes less, so a
@@ -280,6 +314,12 @@ void CCommandBar::createOptionWidgets()
             for (const std::u16string& item : c.items)
                 box->addItem(toQString(item));
             box->setCurrentIndex(c.selection);
+            if (id == CommandBarId::kModeCombo) {
+                // The box holds the style: gone with it.
+                auto* style = new NarrowArrowStyle;
+                style->setParent(box);
+                box->setStyle(style);
+            }
             QObject::connect(box, &QComboBox::currentIndexChanged, this, [this, id](int index) {
                 if (!syncing_ && model_.SelectOption(id, index))
                     post(CMD_COMMAND_BAR_OPTION);
@@ -350,7 +390,7 @@ void CCommandBar::createOptionWidgets()
             width.widthChosen = [this](double value) { SetPenSketchWidth(value, true); };
             auto* box = new QtComboBox(std::move(model), sheet_);
             width.showNotice = [box](std::u16string_view text) { (void)ShowNotice(text, box); };
-            box->setMaxVisibleItems(int(CCmdBarWidthComboBox::kKeptWidths));
+            box->SetDroppedHeight(c.height);
             // Enter and the focus leaving commit before the edit field's
             // own handling sees them.
             box->installEventFilter(this);

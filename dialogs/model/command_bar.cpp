@@ -473,6 +473,9 @@ void CCmdBarWidthComboBox::CommitText()
 {
     if (guard)
         return;
+    // A width is typed in digits: what the input method composed ends here.
+    if (ComboBoxFace* face = Face())
+        face->CloseInputMethod();
     const std::u16string text = Text();
     double width = 0;
     if (!text.empty()) {

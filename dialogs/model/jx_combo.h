@@ -8,8 +8,9 @@
 //                     the owner
 //   ComboBoxOwner     the box's parent: selection changes, commands and
 //                     private messages, focus moves
-//   ComboBoxFace      what shows the box: redraws, text widths and the
-//                     standard selection-field height
+//   ComboBoxFace      what shows the box: redraws, text widths, the
+//                     standard selection-field height and the edit
+//                     field's input method
 //   CjxComboBox       the dialogs' base: the several-values look, the
 //                     check-box mode, clicks and keys on the box, the
 //                     state colours and the subclassed edit field
@@ -68,6 +69,9 @@ public:
     // The selection-field height of a standard drop-down list with the
     // parent's font; -1 when none can be made.
     virtual int32_t StandardSelectionHeight() const { return -1; }
+    // The edit field's input method switches off: what is being composed
+    // ends and typing goes on directly.
+    virtual void CloseInputMethod() {}
 };
 
 enum class OwnerDraw { None, Fixed, Variable };

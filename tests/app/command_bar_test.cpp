@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "app/controls/qt_jx_combo.h"
@@ -468,6 +471,111 @@ TEST_F(CommandBarTest, PenLayerAndWidthBoxes)
     EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("2.50"));
     EXPECT_EQ(width->currentIndex(), 0);
     EXPECT_EQ(layers->currentIndex(), 2);
+}
+
+// The mode combo keeps the table's width (half the command line, which
+// follows the bar's font) and still shows every entry whole in any font
+// size: each text fits the field its label is drawn in (the edit field
+// less a pixel each side), and the arrow keeps a strip of its own.
+TEST_F(CommandBarTest, ModeComboShowsWholeEntries)
+{
+    const QFont saved = QApplication::font();
+    const struct FontBack {
+        QFont font;
+        ~FontBack() { QApplication::setFont(font); }
+    } back{saved};
+    // The system's font, and a Japanese one whose Latin letters (and so
+    // the dialog units) are narrow.
+    for (const QString& family : {saved.family(), QStringLiteral("IPAGothic")})
+        for (const int pixels : {11, 12, 13, 14, 15, 16, 18, 20, 24}) {
+            QFont font = saved;
+            font.setFamily(family);
+            font.setPixelSize(pixels);
+            QApplication::setFont(font);
+            CCommandBar own(nullptr);
+            own.currentOperation = [] {
+                CommandBarOperation op;
+                op.title = u"テスト入力";
+                op.keyInPrompt = u"点";
+                op.optionControls = {101};
+                return std::optional<CommandBarOperation>(op);
+            };
+            own.show();
+            own.RefreshForOperation(false, true);
+            auto* modeCombo = qobject_cast<QComboBox*>(own.OptionWidget(101));
+            ASSERT_NE(modeCombo, nullptr) << pixels;
+            EXPECT_EQ(modeCombo->width(), own.Model().LineWidth() * 50 / 100) << pixels;
+            ASSERT_EQ(modeCombo->count(), 3) << pixels;
+            QStyleOptionComboBox option;
+            option.initFrom(modeCombo);
+            option.editable = modeCombo->isEditable();
+            option.frame = modeCombo->hasFrame();
+            option.subControls = QStyle::SC_All;
+            const QStyle* style = modeCombo->style();
+            const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, modeCombo);
+            const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxArrow, modeCombo);
+            EXPECT_GE(arrow.width(), 7) << pixels;
+            EXPECT_LT(field.right(), arrow.left()) << pixels;
+            EXPECT_LE(arrow.right(), modeCombo->rect().right()) << pixels;
+            const QFontMetrics metrics(modeCombo->font());
+            for (int i = 0; i < modeCombo->count(); ++i)
+                EXPECT_LE(metrics.horizontalAdvance(modeCombo->itemText(i)), field.width() - 2)
+                    << family.toStdString() << " " << pixels
+                    << " px: " << modeCombo->itemText(i).toStdString();
+        }
+}
+
+// The pen-width box is made 3·H high with its list, as a drop-down is: the
+// open list drops below the box and ends 3·H below the box's top, however
+// many widths it holds.
+TEST_F(CommandBarTest, WidthListEndsThreeLineHeightsBelowTheBox)
+{
+    CFsDoc& doc = openDrawing();
+    ASSERT_NO_FATAL_FAILURE(installPenBoxes(doc));
+    auto* width = dynamic_cast<QtComboBox*>(bar->OptionWidget(118));
+    ASSERT_NE(width, nullptr);
+    // A full list would show more than fits.
+    for (const double used : {1.5, 2.5, 3.5, 4.5, 5.5})
+        bar->SetPenSketchWidth(used, false);
+    ASSERT_EQ(width->count(), 5);
+    const int h = bar->Model().LineHeight();
+    ASSERT_GT(h, 0);
+    width->showPopup();
+    QTest::qWait(0);
+    const QWidget* list = width->view()->window();
+    ASSERT_NE(list, width->window());
+    ASSERT_TRUE(list->isVisible());
+    const QRect box(width->mapToGlobal(QPoint(0, 0)), width->size());
+    EXPECT_GE(list->geometry().top(), box.bottom());
+    EXPECT_EQ(list->geometry().bottom() + 1 - box.top(), 3 * h);
+    width->hidePopup();
+}
+
+// A commit of the pen-width box (the focus leaving it, or Enter) switches
+// its input method off: the edit field takes no composed input after it.
+TEST_F(CommandBarTest, WidthCommitSwitchesTheInputMethodOff)
+{
+    CFsDoc& doc = openDrawing();
+    ASSERT_NO_FATAL_FAILURE(installPenBoxes(doc));
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        auto* width = dynamic_cast<QtComboBox*>(bar->OptionWidget(118));
+        ASSERT_NE(width, nullptr);
+        QLineEdit* edit = width->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2.5"));
+        // Typing alone leaves it as it was.
+        EXPECT_TRUE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+        QTest::keyClick(edit, leave);
+        QTest::qWait(0);
+        EXPECT_FALSE(edit->testAttribute(Qt::WA_InputMethodEnabled)) << int(leave);
+        // A new box for the next round.
+        bar->RefreshForOperation(false, true);
+    }
 }
 
 } // namespace

@@ -572,6 +572,41 @@ TEST(CmdBarWidthComboBoxTest, GuardAndListChoices)
     EXPECT_EQ(box.Text(), u"1.00");
 }
 
+// Each commit switches the box's input method off first, even one that
+// changes nothing; a commit the guard lets through does not.
+TEST(CmdBarWidthComboBoxTest, CommitSwitchesTheInputMethodOff)
+{
+    struct Face : ComboBoxFace {
+        int closed = 0;
+        // What the box had committed when its input method closed.
+        std::vector<double> committedAtClose;
+        const CCmdBarWidthComboBox* box = nullptr;
+        void Refresh() override {}
+        void CloseInputMethod() override
+        {
+            ++closed;
+            committedAtClose.push_back(box->LastCommittedWidth());
+        }
+    } face;
+    CCmdBarWidthComboBox box;
+    face.box = &box;
+    box.SetFace(&face);
+    WidthBoxCalls calls;
+    calls.attach(box);
+    box.OnEditTextChanged(u"2.5");
+    box.CommitText();
+    EXPECT_EQ(face.closed, 1);
+    box.CommitText();
+    EXPECT_EQ(face.closed, 2);
+    // Before the text is read: the first close saw no width committed.
+    EXPECT_EQ(face.committedAtClose, (std::vector<double>{0, 2.5}));
+    CCmdBarWidthComboBox::guard = true;
+    box.CommitText();
+    CCmdBarWidthComboBox::guard = false;
+    EXPECT_EQ(face.closed, 2);
+    box.SetFace(nullptr);
+}
+
 TEST(CmdBarLayerComboBoxTest, HeightsAndChoice)
 {
     CCmdBarLayerComboBox box("116", 100, 22);
