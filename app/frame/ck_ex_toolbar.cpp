@@ -105,7 +105,8 @@ uint32_t CkExMFCToolBar::Id() const
 
 void CkExMFCToolBar::SetId(uint32_t id)
 {
-    setObjectName(QString::number(id));
+    setObjectName(QString::number(id)); // the frame's state names it so
+    setProperty("paneId", id);          // the frame's pane helpers find it so
 }
 
 CkExToolBarManager* CkExMFCToolBar::Manager()

@@ -46,7 +46,8 @@ public:
     // owner hands it the focus later instead.
     bool DefersFocus() const { return !isVisible(); }
 
-    // The control id: the object name as a number; 0 without one.
+    // The control id: the object name as a number; 0 without one. It is
+    // also the toolbar's pane id (GetFramePane, ToggleFramePane).
     uint32_t Id() const;
     void SetId(uint32_t id);
     // The toolbar after which the manager docks this one; 0: its own place.

@@ -184,6 +184,10 @@ TEST_F(ToolbarManagerTest, GetToolBarAndFindManager)
     EXPECT_EQ(select->windowTitle(), q(u"選択ツールバー"));
     EXPECT_EQ(manager().GetToolBar(151), nullptr);
     EXPECT_EQ(manager().GetToolBar(0), nullptr);
+    // A toolbar is a pane of the frame by its id.
+    EXPECT_EQ(CkExMDIFrameWnd::GetFramePane(*mainFrame, 145), select);
+    CkExMDIFrameWnd::ToggleFramePane(*mainFrame, 145);
+    EXPECT_TRUE(select->isHidden());
     EXPECT_EQ(CkExToolBarManager::FindManager(select), &manager());
     EXPECT_EQ(CkExToolBarManager::FindManager(nullptr), &manager());
     EXPECT_EQ(CkExToolBarManager::FindManager(mainFrame->CommandBar()), nullptr);
