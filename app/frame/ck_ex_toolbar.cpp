@@ -85,7 +85,11 @@ CkExMFCToolBar::CkExMFCToolBar(const QString& title, QWidget* parent) : QToolBar
 {
     setAllowedAreas(Qt::TopToolBarArea);
     setFloatable(false);
-    setMovable(ToolbarFixPos() == 0);
+    ApplyFixedPosition();
+    // Listed from the start, as every toolbar of a frame (the command bar
+    // and the fly-out groups too).
+    if (CkExToolBarManager* manager = CkExToolBarManager::ManagerOfFrame(parent))
+        manager->AddToolbar(*this);
 }
 
 CkExMFCToolBar::~CkExMFCToolBar()
@@ -119,9 +123,18 @@ CkExToolBarManager* CkExMFCToolBar::Manager()
     return manager_;
 }
 
+// Leaving the mode gives a toolbar back what it was, so that one that is
+// never movable (the command bar) stays so.
 void CkExMFCToolBar::ApplyFixedPosition()
 {
-    setMovable(ToolbarFixPos() == 0);
+    const bool fix = ToolbarFixPos() != 0;
+    if (fix && !fixed_) {
+        movableBeforeFix_ = isMovable();
+        setMovable(false);
+    } else if (!fix && fixed_) {
+        setMovable(movableBeforeFix_);
+    }
+    fixed_ = fix;
 }
 
 void CkExMFCToolBar::clearButtons()

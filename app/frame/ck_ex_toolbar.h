@@ -94,4 +94,6 @@ private:
     std::vector<QAction*> actions_;         // one per descriptor
     std::map<uint32_t, QWidget*> controls_; // by command id
     CkExToolBarManager* manager_ = nullptr;
+    bool fixed_ = false; // held in place by the fixed-position flag
+    bool movableBeforeFix_ = true;
 };

@@ -127,6 +127,14 @@ CkExToolBarManager* CkExToolBarManager::FindManager(const QToolBar* bar)
     return nullptr;
 }
 
+CkExToolBarManager* CkExToolBarManager::ManagerOfFrame(const QWidget* frame)
+{
+    for (CkExToolBarManager* m : managers())
+        if (&m->frame_ == frame)
+            return m;
+    return FindManager(nullptr);
+}
+
 CkExMFCToolBar* CkExToolBarManager::GetToolBar(uint32_t id) const
 {
     for (const QPointer<CkExMFCToolBar>& t : toolbars_)
@@ -217,6 +225,10 @@ void CkExToolBarManager::DockAllBars()
     std::vector<CkExMFCToolBar*> docked;
     std::vector<Qt::ToolBarArea> used;
     for (CkExMFCToolBar* bar : Toolbars()) {
+        // The fly-out groups live in their own frame; the command bar has
+        // its own place (DockCommandBar).
+        if (bar->parentWidget() != &frame_ || !FindDefaultToolbar(bar->Id()))
+            continue;
         CkExMFCToolBar* anchor = bar->dockAfterId != 0 ? GetToolBar(bar->dockAfterId) : nullptr;
         if (anchor && std::ranges::find(docked, anchor) != docked.end()) {
             dockAfter(*bar, *anchor);
@@ -274,9 +286,10 @@ bool CTmToolBarMgr::CreateBars()
     return true;
 }
 
-void CTmToolBarMgr::DockCommandBar(QToolBar& commandBar)
+void CTmToolBarMgr::DockCommandBar(CkExMFCToolBar& commandBar)
 {
-    commandBar.setObjectName(QStringLiteral("308"));
+    commandBar.SetId(kCommandBarId);
+    AddToolbar(commandBar); // listed already when made on this frame
     Frame().addToolBarBreak(Qt::TopToolBarArea);
     Frame().addToolBar(Qt::TopToolBarArea, &commandBar);
 }

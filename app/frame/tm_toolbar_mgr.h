@@ -83,10 +83,13 @@ public:
     // No toolbar: the first manager; otherwise the manager listing it.
     static CkExToolBarManager* FindManager(const QToolBar* bar = nullptr);
     static bool IsRegistered(const CkExToolBarManager* manager);
+    // The manager of `frame`, else the first manager; null when none.
+    static CkExToolBarManager* ManagerOfFrame(const QWidget* frame);
 
     void AddToolbar(CkExMFCToolBar& bar);
     std::vector<CkExMFCToolBar*> Toolbars() const;
-    // Docks the managed toolbars in their default places, in list order.
+    // Docks the managed toolbars of the default layout in their default
+    // places, in list order.
     void DockAllBars();
 
     // The descriptors of a fly-out group; empty for an unknown group.
@@ -125,8 +128,10 @@ public:
     // The eleven toolbars in their default places; false when the frame's
     // status bar is missing (a toolbar that cannot be made is left out).
     bool CreateBars();
-    // The command bar on a row of its own at the top, after the toolbars.
-    void DockCommandBar(QToolBar& commandBar);
+    // The command bar (id 308) on a row of its own at the top, after the
+    // toolbars.
+    static constexpr uint32_t kCommandBarId = 308;
+    void DockCommandBar(CkExMFCToolBar& commandBar);
 
     // Toolbar 143's combos show the current line width and line type
     // (LWidthDef, LTypeDef); toolbar 144's lists the document's layers

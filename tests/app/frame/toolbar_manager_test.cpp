@@ -131,7 +131,7 @@ TEST_F(ToolbarManagerTest, DefaultLayoutRowsTitlesAndButtons)
     };
     for (const auto& [id, title] : titles)
         EXPECT_EQ(bar(id).windowTitle(), q(title)) << id;
-    EXPECT_EQ(manager().Toolbars().size(), 11u);
+    EXPECT_EQ(manager().Toolbars().size(), 12u); // and the command bar
 
     // Toolbar 141: eight plain buttons carrying their commands, in order.
     const std::vector<uint32_t> view = {33851, 33852, 33853, 33854, 33847, 33838, 33800, 33805};
@@ -190,7 +190,9 @@ TEST_F(ToolbarManagerTest, GetToolBarAndFindManager)
     EXPECT_TRUE(select->isHidden());
     EXPECT_EQ(CkExToolBarManager::FindManager(select), &manager());
     EXPECT_EQ(CkExToolBarManager::FindManager(nullptr), &manager());
-    EXPECT_EQ(CkExToolBarManager::FindManager(mainFrame->CommandBar()), nullptr);
+    // Every toolbar of the frame is listed, the command bar too.
+    EXPECT_EQ(CkExToolBarManager::FindManager(mainFrame->CommandBar()), &manager());
+    EXPECT_EQ(manager().GetToolBar(308), mainFrame->CommandBar());
     EXPECT_EQ(select->Manager(), &manager());
     EXPECT_EQ(manager().GroupDescriptors(173).size(), 4u);
     EXPECT_EQ(manager().GroupDescriptors(173)[0].command, 34030u);
@@ -297,8 +299,9 @@ TEST_F(ToolbarManagerTest, ComboChoiceSendsItsCommandAndShowsTheCurrentSetting)
 TEST_F(ToolbarManagerTest, FixedPositionKeepsEveryToolbarInPlace)
 {
     ASSERT_NO_FATAL_FAILURE(createFrame(paths));
-    for (CkExMFCToolBar* tb : manager().Toolbars())
-        EXPECT_TRUE(tb->isMovable()) << tb->Id();
+    for (const DefaultToolbar& table : DefaultToolbars())
+        EXPECT_TRUE(bar(table.id).isMovable()) << table.id;
+    EXPECT_FALSE(mainFrame->CommandBar()->isMovable()); // never
     SetToolbarFixPos(1);
     ASSERT_NO_FATAL_FAILURE(restart()); // stores "FixPos" 1
     EXPECT_EQ(applicationProfile().getInt(u"MFCToolBarParameters", u"FixPos", 0), 1);
@@ -308,6 +311,12 @@ TEST_F(ToolbarManagerTest, FixedPositionKeepsEveryToolbarInPlace)
     EXPECT_EQ(ToolbarFixPos(), 1);
     for (CkExMFCToolBar* tb : manager().Toolbars())
         EXPECT_FALSE(tb->isMovable()) << tb->Id();
+    // Leaving the mode frees the toolbars, but not the command bar.
+    SetToolbarFixPos(0);
+    manager().ApplyFixedPosition();
+    for (const DefaultToolbar& table : DefaultToolbars())
+        EXPECT_TRUE(bar(table.id).isMovable()) << table.id;
+    EXPECT_FALSE(mainFrame->CommandBar()->isMovable());
 }
 
 TEST_F(ToolbarManagerTest, EscapeInAToolbarEditBoxReachesTheFrame)
@@ -316,7 +325,7 @@ TEST_F(ToolbarManagerTest, EscapeInAToolbarEditBoxReachesTheFrame)
     static constexpr ToolbarDescriptor kEdits[] = {{40002, 0x2}, {40001, 0x1}, {251, 0x3}};
     auto* tb = new CkExMFCToolBar(QStringLiteral("入力"), mainFrame.get());
     tb->SetId(160);
-    manager().AddToolbar(*tb);
+    EXPECT_EQ(tb->Manager(), &manager()); // listed as it was made
     ASSERT_TRUE(tb->LoadButtons(kEdits));
     mainFrame->addToolBar(Qt::TopToolBarArea, tb);
     int escapes = 0;
