@@ -432,3 +432,37 @@ TEST_F(ToolbarManagerTest, ContextMenuListsTheToolbarsAndResets)
     EXPECT_EQ(view.actions().size(), 8);
     EXPECT_EQ(view.actions()[0]->data().toUInt(), uint32_t(ID_ZOOM_ALL));
 }
+
+TEST_F(ToolbarManagerTest, ControlButtonsNoticeTheOwnerAndIconSizesFollowTheKind)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame(paths));
+    std::vector<std::pair<uint32_t, uint32_t>> notices;
+    manager().controlNotice = [&notices](CkExMFCToolBar& tb, uint32_t command) {
+        notices.emplace_back(tb.Id(), command);
+    };
+    static constexpr ToolbarDescriptor kControls[] = {{57600, 0}, {40001, 0x1}, {40002, 0x2},
+                                                      {0, 0},     {252, 0x3},   {40003, 0x4}};
+    auto* tb = new CkExMFCToolBar(QStringLiteral("部品"), mainFrame.get());
+    tb->SetId(159);
+    ASSERT_TRUE(tb->LoadButtons(kControls));
+    EXPECT_EQ(notices, (std::vector<std::pair<uint32_t, uint32_t>>{
+                           {159, 40001}, {159, 40002}, {159, 252}, {159, 40003}}));
+    // The hosted control's slot takes the owner's control.
+    QWidget* slot = tb->ControlWidget(40003);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->objectName(), QStringLiteral("40003"));
+    ASSERT_NE(slot->layout(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(tb->ControlWidget(252))->text(), QStringLiteral("D>"));
+
+    struct Kind {
+        int32_t kind;
+        QSize image, button;
+    };
+    for (const Kind& k :
+         {Kind{1, {24, 24}, {34, 34}}, Kind{2, {48, 48}, {69, 69}}, Kind{0, {16, 16}, {23, 22}}}) {
+        manager().RefreshImages(k.kind);
+        EXPECT_EQ(bar(141).iconSize(), k.image) << k.kind;
+        QWidget* zoom = bar(141).widgetForAction(bar(141).CommandAction(ID_ZOOM_ALL));
+        EXPECT_EQ(zoom->minimumSize(), k.button) << k.kind;
+    }
+}
