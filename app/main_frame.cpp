@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include "app/frame/command_bar.h"
+#include "app/frame/tm_toolbar_mgr.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
 #include "app/main_menu.h"
@@ -353,7 +354,13 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     for (QMenu* menu : MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
+    toolbarMgr_ = std::make_unique<CTmToolBarMgr>(*this);
+    toolbarMgr_->onCommand = [this](uint32_t command) { (void)OnCommand(command); };
+    toolbarMgr_->updateActions = [this](const QList<QAction*>& a) { UpdateCommandActions(a); };
+    (void)toolbarMgr_->CreateBars(); // only fails without a status bar
     createCommandBar();
+    toolbarMgr_->DockCommandBar(*commandBar_);
+    (void)toolbarMgr_->LoadBarState(applicationProfile()); // none: the default layout
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -494,6 +501,7 @@ void CMainFrame::writeSettings()
     (void)profile.WriteString(nullptr, u"Font", Options().FontText);
     (void)profile.WritePenSketch();
     (void)SaveAppLook(*this);
+    (void)toolbarMgr_->SaveBarState(applicationProfile());
 }
 
 bool CMainFrame::OnClose()
@@ -825,7 +833,12 @@ bool CMainFrame::OnKeyCommand(uint32_t command)
 
 void CMainFrame::updateMenu(QMenu& menu)
 {
-    for (QAction* action : menu.actions()) {
+    UpdateCommandActions(menu.actions());
+}
+
+void CMainFrame::UpdateCommandActions(const QList<QAction*>& actions)
+{
+    for (QAction* action : actions) {
         const uint32_t command = CommandOf(*action);
         if (command == 0)
             continue;

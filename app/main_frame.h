@@ -38,6 +38,7 @@
 class CCommandBar;
 class CFscApp;
 class CFsDoc;
+class CTmToolBarMgr;
 class FsViewWidget;
 class QAction;
 class QMenu;
@@ -104,6 +105,10 @@ public:
     CkExStatusBar& StatusBar() { return *statusBar_; }
     // The command bar docked at the top; null before Create.
     CCommandBar* CommandBar() const;
+    // The toolbars' manager; null before Create.
+    CTmToolBarMgr* ToolBarManager() const { return toolbarMgr_.get(); }
+    // Enables and checks command actions by the update rule, as the menus.
+    void UpdateCommandActions(const QList<QAction*>& actions);
     // The message pane's text, painted at once: long work keeps the event
     // loop from painting it later.
     void SetMessageText(std::u16string_view text);
@@ -196,6 +201,7 @@ private:
     CkExStatusBar* statusBar_ = nullptr;
     void createCommandBar();
     QPointer<CCommandBar> commandBar_;
+    std::unique_ptr<CTmToolBarMgr> toolbarMgr_;
     QTimer autoBackup_;
     friend class DocumentWindow;
     bool closingAll_ = false;

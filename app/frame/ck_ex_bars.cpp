@@ -80,9 +80,3 @@ void CkExStatusBar::SetPaneText(int index, std::u16string_view text)
     if (QLabel* pane = Pane(index))
         pane->setText(toQString(text));
 }
-
-CkExMFCToolBar::CkExMFCToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent)
-{
-    setAllowedAreas(Qt::TopToolBarArea);
-    setFloatable(false);
-}

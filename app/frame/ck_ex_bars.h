@@ -3,9 +3,8 @@
 //   CkExMFCMenuBar   the embedded menu bar; frozen, it keeps no state
 //   CkExStatusBar    the status bar with the program's five panes
 //   kStatusPanes     the pane table: id, text measured for the width, tip
-//   CkExMFCToolBar   a toolbar that carries the controls of a dialog
-//                    template (the command bar's base): docked at the top
-//                    only, titled as a pane
+//   CkExMFCToolBar   the toolbar base (ck_ex_toolbar.h), the command
+//                    bar's too
 //
 // Pane 0 is the message pane, a quarter of the screen wide; the others are
 // as wide as their initial texts ("尺度 1/1" and six blanks for the scale,
@@ -22,6 +21,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include "app/frame/ck_ex_toolbar.h"
 
 class QLabel;
 
@@ -72,13 +73,4 @@ public:
 private:
     std::array<QLabel*, kStatusPanes.size()> panes_{};
     int count_ = 0;
-};
-
-class CkExMFCToolBar : public QToolBar {
-public:
-    CkExMFCToolBar(const QString& title, QWidget* parent);
-
-    // While the bar is not shown, a child cannot take the focus: the bar's
-    // owner hands it the focus later instead.
-    bool DefersFocus() const { return !isVisible(); }
 };

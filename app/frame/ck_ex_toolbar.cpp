@@ -1,0 +1,330 @@
+#include "app/frame/ck_ex_toolbar.h"
+
+#include <string>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolButton>
+
+#include "app/controls/qt_jx_combo.h"
+#include "app/frame/tm_toolbar_mgr.h"
+#include "dialogs/model/layer_combo.h"
+#include "environment/option_values.h"
+#include "resources/command_table.h"
+
+namespace {
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// The text a button shows without an icon: the command's tip, or its menu
+// text without the access key and the ellipsis, cut short.
+QString shortText(uint32_t command)
+{
+    const CommandRow* row = FindCommand(command);
+    QString text;
+    if (row)
+        text = toQString(row->tip.empty() ? row->menuText : row->tip);
+    if (const qsizetype key = text.indexOf(QStringLiteral("(&")); key >= 0)
+        text.truncate(key);
+    text.remove(QChar(u'&'));
+    text.remove(QStringLiteral("..."));
+    if (text.isEmpty())
+        text = QString::number(command);
+    return text.left(6);
+}
+
+QString tipText(uint32_t command)
+{
+    const CommandRow* row = FindCommand(command);
+    if (!row)
+        return {};
+    return toQString(row->tip.empty() ? row->menuText : row->tip).remove(QChar(u'&'));
+}
+
+std::unique_ptr<ComboBoxModel> comboModel(const ToolbarButtonSpec& spec)
+{
+    const std::string name = std::to_string(spec.command);
+    switch (spec.combo) {
+    case ComboButtonKind::LineWidth: {
+        auto box = std::make_unique<CLWidthComboBox>(name);
+        box->FillWidths(Options().MparamDrawSettings.widthClass);
+        return box;
+    }
+    case ComboButtonKind::LineType: {
+        auto box = std::make_unique<CLTypeComboBox>(name);
+        box->FillLineTypes(Options().CurrentLineTypes.count, Options().MparamDrawSettings.lineType);
+        CLTypeComboBox::itemHeight = 20; // the toolbar button sizes its items
+        return box;
+    }
+    case ComboButtonKind::Layer: {
+        auto box = std::make_unique<CLayerComboBox>(name, PrimaryMonitorScalePercent());
+        box->FillLayers(nullptr); // the manager fills it for the active document
+        CLayerComboBox::itemHeight = 20;
+        return box;
+    }
+    default: break;
+    }
+    ComboStyle style;
+    style.editable = (spec.comboStyle & 0x3) == 0x2;
+    style.sorted = (spec.comboStyle & 0x100) != 0;
+    return std::make_unique<ComboBoxModel>(name, style);
+}
+
+} // namespace
+
+CkExMFCToolBar::CkExMFCToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent)
+{
+    setAllowedAreas(Qt::TopToolBarArea);
+    setFloatable(false);
+    ApplyFixedPosition();
+    // Listed from the start, as every toolbar of a frame (the command bar
+    // and the fly-out groups too).
+    if (CkExToolBarManager* manager = CkExToolBarManager::ManagerOfFrame(parent))
+        manager->AddToolbar(*this);
+}
+
+CkExMFCToolBar::~CkExMFCToolBar()
+{
+    // The combo models would tell this owner of their going.
+    for (auto& [command, control] : controls_)
+        if (auto* box = dynamic_cast<QtComboBox*>(control))
+            box->Model().SetOwner(nullptr);
+}
+
+uint32_t CkExMFCToolBar::Id() const
+{
+    bool ok = false;
+    const uint32_t id = objectName().toUInt(&ok);
+    return ok ? id : 0;
+}
+
+void CkExMFCToolBar::SetId(uint32_t id)
+{
+    setObjectName(QString::number(id)); // the frame's state names it so
+    setProperty("paneId", id);          // the frame's pane helpers find it so
+}
+
+CkExToolBarManager* CkExMFCToolBar::Manager()
+{
+    if (!manager_ || !CkExToolBarManager::IsRegistered(manager_)) {
+        manager_ = CkExToolBarManager::FindManager(this);
+        if (!manager_)
+            return CkExToolBarManager::FindManager(nullptr); // not kept: it may list us later
+    }
+    return manager_;
+}
+
+// Leaving the mode gives a toolbar back what it was, so that one that is
+// never movable (the command bar) stays so.
+void CkExMFCToolBar::ApplyFixedPosition()
+{
+    const bool fix = ToolbarFixPos() != 0;
+    if (fix && !fixed_) {
+        movableBeforeFix_ = isMovable();
+        setMovable(false);
+    } else if (!fix && fixed_) {
+        setMovable(movableBeforeFix_);
+    }
+    fixed_ = fix;
+}
+
+void CkExMFCToolBar::clearButtons()
+{
+    for (auto& [command, control] : controls_)
+        if (auto* box = dynamic_cast<QtComboBox*>(control))
+            box->Model().SetOwner(nullptr);
+    controls_.clear();
+    actions_.clear();
+    specs_.clear();
+    // Removing keeps the actions alive: they go with the widgets they carry.
+    const QList<QAction*> old = actions();
+    clear();
+    qDeleteAll(old);
+}
+
+bool CkExMFCToolBar::LoadButtons(std::span<const ToolbarDescriptor> descriptors)
+{
+    if (descriptors.empty())
+        return false;
+    descriptors_ = descriptors;
+    clearButtons();
+    CkExToolBarManager* manager = Manager();
+    const bool groups = static_cast<bool>(GetGroupButtonFactory());
+    for (const ToolbarDescriptor& d : descriptors) {
+        ToolbarButtonSpec spec = CreateToolbarButton(d, CommandImageIndex(d.command) >= 0, groups);
+        QAction* action = nullptr;
+        switch (spec.type) {
+        case ToolbarButtonType::Separator: action = addSeparator(); break;
+        case ToolbarButtonType::Plain: {
+            const uint32_t command = spec.command;
+            const QIcon icon = ToolbarIcon(command);
+            action = addAction(icon, icon.isNull() ? shortText(command) : tipText(command));
+            action->setData(command);
+            action->setToolTip(tipText(command));
+            QObject::connect(action, &QAction::triggered, this, [this, command] {
+                if (CkExToolBarManager* m = Manager(); m && m->onCommand)
+                    m->onCommand(command);
+            });
+            if (manager)
+                if (QWidget* button = widgetForAction(action))
+                    button->setMinimumSize(manager->ButtonSize());
+            break;
+        }
+        case ToolbarButtonType::Group: {
+            QWidget* button = GetGroupButtonFactory()(*this, spec.command, spec.groupId);
+            if (!button) {
+                // The factory could not make it: as a missing group toolbar.
+                spec = CreateToolbarButton(d, false, false);
+                action = addSeparator();
+                break;
+            }
+            button->setObjectName(QString::number(spec.command));
+            controls_[spec.command] = button;
+            action = addWidget(button);
+            break;
+        }
+        default: {
+            QWidget* control = makeControl(spec);
+            controls_[spec.command] = control;
+            action = addWidget(control);
+            break;
+        }
+        }
+        actions_.push_back(action);
+        specs_.push_back(spec);
+        const bool notice =
+            spec.type == ToolbarButtonType::Combo || spec.type == ToolbarButtonType::Edit ||
+            spec.type == ToolbarButtonType::Label || spec.type == ToolbarButtonType::Control;
+        if (notice && manager && manager->controlNotice)
+            manager->controlNotice(*this, spec.command);
+    }
+    return true;
+}
+
+QWidget* CkExMFCToolBar::makeControl(const ToolbarButtonSpec& spec)
+{
+    QWidget* control = nullptr;
+    switch (spec.type) {
+    case ToolbarButtonType::Combo: {
+        auto* box = new QtComboBox(comboModel(spec), this);
+        box->Model().SetOwner(this);
+        box->setMaxVisibleItems(spec.dropDownHeight > 0 ? 25 : 10);
+        if (spec.width > 0)
+            box->setFixedWidth(spec.width);
+        if (QLineEdit* edit = box->lineEdit())
+            watchKeys(edit);
+        control = box;
+        break;
+    }
+    case ToolbarButtonType::Edit: {
+        auto* edit = new QLineEdit(this);
+        if (spec.width > 0)
+            edit->setFixedWidth(spec.width);
+        control = edit;
+        break;
+    }
+    case ToolbarButtonType::Label: {
+        auto* label = new QLabel(toQString(spec.label), this);
+        if (spec.width > 0)
+            label->setFixedWidth(spec.width);
+        control = label;
+        break;
+    }
+    default: {
+        // The owner puts its control in (the control notice).
+        control = new QWidget(this);
+        auto* layout = new QHBoxLayout(control);
+        layout->setContentsMargins(0, 0, 0, 0);
+        break;
+    }
+    }
+    control->setObjectName(QString::number(spec.command));
+    watchKeys(control);
+    return control;
+}
+
+void CkExMFCToolBar::watchKeys(QWidget* control)
+{
+    control->installEventFilter(this);
+}
+
+bool CkExMFCToolBar::RestoreOriginalState()
+{
+    if (descriptors_.empty())
+        return false;
+    const bool loaded = LoadButtons(descriptors_);
+    adjustSize();
+    updateGeometry();
+    update();
+    return loaded;
+}
+
+QAction* CkExMFCToolBar::ButtonAction(size_t index) const
+{
+    return index < actions_.size() ? actions_[index] : nullptr;
+}
+
+QAction* CkExMFCToolBar::CommandAction(uint32_t command) const
+{
+    for (size_t i = 0; i < specs_.size(); ++i)
+        if (specs_[i].type == ToolbarButtonType::Plain && specs_[i].command == command)
+            return actions_[i];
+    return nullptr;
+}
+
+QWidget* CkExMFCToolBar::ControlWidget(uint32_t command) const
+{
+    const auto it = controls_.find(command);
+    return it != controls_.end() ? it->second : nullptr;
+}
+
+QtComboBox* CkExMFCToolBar::Combo(uint32_t command) const
+{
+    return dynamic_cast<QtComboBox*>(ControlWidget(command));
+}
+
+void CkExMFCToolBar::OnComboSelChange(ComboBoxModel& box)
+{
+    const uint32_t command = uint32_t(std::stoul(box.Name()));
+    if (CkExToolBarManager* m = Manager(); m && m->onCommand)
+        m->onCommand(command);
+}
+
+// Escape belongs to the frame: no control of the toolbar may claim it
+// before the frame's accelerator sees it.
+bool CkExMFCToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->ignore();
+        return true;
+    }
+    return QToolBar::eventFilter(watched, event);
+}
+
+void CkExMFCToolBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = nullptr;
+    if (auto* frame = qobject_cast<QMainWindow*>(parentWidget()))
+        menu = frame->createPopupMenu(); // the toolbars to show or hide
+    if (!menu)
+        menu = new QMenu(this);
+    if (CanBeRestored()) {
+        menu->addSeparator();
+        QAction* reset = menu->addAction(QString::fromUtf16(u"リセット"));
+        QObject::connect(reset, &QAction::triggered, this,
+                         [this] { (void)RestoreOriginalState(); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
