@@ -21,6 +21,7 @@
 #include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
+#include "app/main_frame_commands.h"
 #include "app/main_menu.h"
 #include "document/child_frame_layout.h"
 #include "document/doc_frame.h"
@@ -352,6 +353,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     BuildMainMenu(MenuBar(), [this](uint32_t command) { (void)OnCommand(command); });
     for (QMenu* menu : MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
+    AddMainFrameCommands(*this);
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     createCommandBar();
     // The indicators follow the drawing whenever the program waits for
@@ -815,7 +817,7 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
     // Printing is not built: its key stays dead until somebody takes it.
     if (command == ID_FILE_PRINT)
         return false;
-    return true;
+    return TakenWithoutRule(*this, command, window != nullptr); // nobody: greyed
 }
 
 bool CMainFrame::OnKeyCommand(uint32_t command)
