@@ -22,6 +22,7 @@
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
+#include "app/main_frame_commands.h"
 #include "app/main_menu.h"
 #include "document/child_frame_layout.h"
 #include "document/doc_frame.h"
@@ -353,6 +354,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     BuildMainMenu(MenuBar(), [this](uint32_t command) { (void)OnCommand(command); });
     for (QMenu* menu : MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
+    AddMainFrameCommands(*this);
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     toolbarMgr_ = std::make_unique<CTmToolBarMgr>(*this);
     toolbarMgr_->onCommand = [this](uint32_t command) { (void)OnCommand(command); };
@@ -823,7 +825,7 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
     // Printing is not built: its key stays dead until somebody takes it.
     if (command == ID_FILE_PRINT)
         return false;
-    return true;
+    return TakenWithoutRule(*this, command, window != nullptr); // nobody: greyed
 }
 
 bool CMainFrame::OnKeyCommand(uint32_t command)

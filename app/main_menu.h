@@ -8,7 +8,8 @@
 //   AddMenuItems   adds items to a menu the same way
 //   CommandOf      the command an action carries, 0 for none
 //
-// Only commands somebody handles stand on the menus.
+// Every command of the command table stands on a menu but the ones only
+// keys send; the frame greys an item whose command nobody takes yet.
 #pragma once
 
 #include <cstdint>

@@ -201,7 +201,10 @@ TEST_F(MainFrameTest, MenusTitleAndFivePanes)
     for (QAction* a : mainFrame->MenuBar().actions())
         tops << a->text();
     EXPECT_EQ(tops, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),
-                                 QStringLiteral("表示(&V)"), QStringLiteral("ラスタ(&R)"),
+                                 QStringLiteral("表示(&V)"), QStringLiteral("描画(&D)"),
+                                 QStringLiteral("変形(&M)"), QStringLiteral("ラスタ(&R)"),
+                                 QStringLiteral("選択(&S)"), QStringLiteral("計測(&C)"),
+                                 QStringLiteral("レイヤ(&L)"), QStringLiteral("オプション(&O)"),
                                  QStringLiteral("ウィンドウ(&W)"), QStringLiteral("ヘルプ(&H)")}));
     // The edit and view commands under the names the user knows them by;
     // the zoom reset that new documents send has no entry of its own.

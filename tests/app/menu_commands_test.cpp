@@ -254,11 +254,11 @@ constexpr MenuCase kMenuCases[] = {
     {ID_APP_ABOUT, true, true},
 };
 
-// Walks the real menu bar: the items are exactly the table's commands, each
-// enabled as the table says in both modes, and each enabled one is taken by
-// a handler (the frame, the view, the document or the application) without
-// a word that it is not available. The commands that end the window or the
-// program run last.
+// Walks the real menu bar: the table's commands are all on it (the rest of
+// the bar is full_menu_test's), each enabled as the table says in both
+// modes, and each enabled one is taken by a handler (the frame, the view,
+// the document or the application) without a word that it is not
+// available. The commands that end the window or the program run last.
 TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
 {
     // Dialogs the commands open are cancelled as soon as they show.
@@ -304,7 +304,7 @@ TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
             expected.insert(c.command);
         for (const auto& [command, action] : onMenus)
             found.insert(command);
-        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(std::ranges::includes(found, expected));
 
         std::vector<uint32_t> enabled;
         for (const MenuCase& c : kMenuCases) {

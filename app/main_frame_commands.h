@@ -1,0 +1,25 @@
+// The main frame's commands that act on the whole program rather than on
+// one document, and the frame's knowledge of who takes a command.
+//
+//   AddMainFrameCommands  registers the display unit (33030-33034), the
+//                         point mode (33040-33043), the automatic point
+//                         mode, real-size printing, the toolbar, command
+//                         bar and status bar toggles and the option dialogs
+//                         with the frame, and keeps their items' check
+//                         marks as the menus open; run once the menus exist
+//   TakenWithoutRule      whether somebody takes a command that has no
+//                         update rule of its own: the frame, the
+//                         application and, with a document open, its view
+//                         and its handlers
+//
+// Toolbars are the frame's panes by their ids (140-150); a toggle is
+// enabled while its toolbar exists and checked while it shows. The option
+// dialogs are not built: their commands say so in a message box.
+#pragma once
+
+#include <cstdint>
+
+class CMainFrame;
+
+void AddMainFrameCommands(CMainFrame& frame);
+bool TakenWithoutRule(const CMainFrame& frame, uint32_t command, bool documentOpen);
