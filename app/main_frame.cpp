@@ -20,10 +20,13 @@
 
 #include "app/frame/command_bar.h"
 #include "app/frame/tm_toolbar_mgr.h"
+#include "app/frame/toolbar_popup.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
+#include "app/icons/command_icons.h"
 #include "app/main_frame_commands.h"
 #include "app/main_menu.h"
+#include "dialogs/model/toolbar_layout.h"
 #include "document/child_frame_layout.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
@@ -356,6 +359,8 @@ bool CMainFrame::Create(const SettingsPaths& paths)
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     AddMainFrameCommands(*this);
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
+    SetFlyoutIconSource(CommandIcon);
+    SetFlyoutCommandSink([this](uint32_t command) { (void)OnCommand(command); });
     toolbarMgr_ = std::make_unique<CTmToolBarMgr>(*this);
     toolbarMgr_->onCommand = [this](uint32_t command) { (void)OnCommand(command); };
     toolbarMgr_->updateActions = [this](const QList<QAction*>& a) { UpdateCommandActions(a); };
@@ -733,6 +738,9 @@ void CMainFrame::AddCommand(uint32_t command, std::function<void()> run,
 bool CMainFrame::OnCommand(uint32_t command)
 {
     const bool taken = dispatchCommand(command);
+    // The fly-out groups show the command of theirs that ran last.
+    if (taken && CommandImageIndex(command) >= 0)
+        NotePopupCommandRun(command);
     UpdateTitles();
     UpdateIndicators();
     return taken;

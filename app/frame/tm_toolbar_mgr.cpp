@@ -1,5 +1,8 @@
 #include "app/frame/tm_toolbar_mgr.h"
 
+#include "app/frame/toolbar_popup.h"
+#include "app/icons/command_icons.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -17,6 +20,7 @@
 
 namespace {
 
+// Null: the program's own icons and fly-out groups.
 std::function<QIcon(uint32_t)>& iconSource()
 {
     static std::function<QIcon(uint32_t)> source;
@@ -26,6 +30,12 @@ std::function<QIcon(uint32_t)>& iconSource()
 GroupButtonFactory& groupFactory()
 {
     static GroupButtonFactory factory;
+    return factory;
+}
+
+const GroupButtonFactory& ownGroupFactory()
+{
+    static const GroupButtonFactory factory = CreateGroupButton;
     return factory;
 }
 
@@ -76,7 +86,7 @@ void SetToolbarIconSource(std::function<QIcon(uint32_t command)> source)
 
 QIcon ToolbarIcon(uint32_t command)
 {
-    return iconSource() ? iconSource()(command) : QIcon();
+    return iconSource() ? iconSource()(command) : CommandIcon(command);
 }
 
 void SetGroupButtonFactory(GroupButtonFactory factory)
@@ -86,7 +96,7 @@ void SetGroupButtonFactory(GroupButtonFactory factory)
 
 const GroupButtonFactory& GetGroupButtonFactory()
 {
-    return groupFactory();
+    return groupFactory() ? groupFactory() : ownGroupFactory();
 }
 
 // --- CkExToolBarManager ---------------------------------------------------------
@@ -269,6 +279,15 @@ bool CTmToolBarMgr::CreateBars()
     if (!frame.statusBar())
         return false;
     SetupImages();
+    // The groups first: a group button finds its group toolbar when its
+    // toolbar is filled.
+    for (const FlyoutGroup& group : FlyoutGroups()) {
+        std::vector<uint32_t> commands;
+        commands.reserve(group.buttons.size());
+        for (const ToolbarDescriptor& d : group.buttons)
+            commands.push_back(d.command);
+        (void)AddGroupToolbar(group.id, group.title, commands, &frame);
+    }
     for (const DefaultToolbar& table : DefaultToolbars()) {
         auto* bar = new CkExMFCToolBar(
             QString::fromUtf16(table.title.data(), qsizetype(table.title.size())), &frame);

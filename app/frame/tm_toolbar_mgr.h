@@ -46,13 +46,13 @@ class QMainWindow;
 class QToolBar;
 class QWidget;
 
-// The icon of a command's button; a null icon (the default) shows a short
-// text instead.
+// The icon of a command's button; a null icon shows a short text instead.
+// No source set: the program's own icons.
 void SetToolbarIconSource(std::function<QIcon(uint32_t command)> source);
 QIcon ToolbarIcon(uint32_t command);
 
-// Makes the button of a fly-out group on `owner`; null, or no factory set,
-// leaves a separator in its place.
+// Makes the button of a fly-out group on `owner`; null leaves a separator
+// in its place. No factory set: the program's own group buttons.
 using GroupButtonFactory =
     std::function<QWidget*(QToolBar& owner, uint32_t command, uint32_t groupId)>;
 void SetGroupButtonFactory(GroupButtonFactory factory);

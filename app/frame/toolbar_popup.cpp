@@ -671,7 +671,7 @@ void NotePopupCommandRun(uint32_t command)
     const CToolBarPopupFrame* frame = theFrame();
     if (!frame)
         return;
-    std::vector<FlyoutGroup> groups;
+    std::vector<PopupGroup> groups;
     for (const CkExMFCGroupToolBar* group : frame->GroupToolBars())
         groups.push_back(group->Group());
     const std::vector<CToolBarPopupGroupButton*> buttons = liveButtons();

@@ -83,7 +83,7 @@ public:
     CkExMFCGroupToolBar(uint32_t groupId, std::u16string_view title, QWidget* parent);
     ~CkExMFCGroupToolBar() override;
 
-    const FlyoutGroup& Group() const { return group_; }
+    const PopupGroup& Group() const { return group_; }
     uint32_t GroupId() const { return group_.id; }
     void SetTitle(std::u16string_view title);
     // The first entry's command; 0 for an empty group.
@@ -106,7 +106,7 @@ private:
     void showCaption(int hot);
     void onClicked(uint32_t command);
 
-    FlyoutGroup group_;
+    PopupGroup group_;
     std::vector<QWidget*> items_; // one per entry; separators are lines
 };
 

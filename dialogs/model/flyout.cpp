@@ -166,20 +166,20 @@ std::vector<size_t> PopupButtonTwins(std::span<const ToolbarButtonSlot> toolbar,
     return twins;
 }
 
-const FlyoutGroup* FindFlyoutGroup(std::span<const FlyoutGroup> groups, uint32_t id)
+const PopupGroup* FindPopupGroup(std::span<const PopupGroup> groups, uint32_t id)
 {
-    const auto it = std::ranges::find(groups, id, &FlyoutGroup::id);
+    const auto it = std::ranges::find(groups, id, &PopupGroup::id);
     return it == groups.end() ? nullptr : &*it;
 }
 
 std::vector<size_t> RoutedGroupButtons(std::span<const uint32_t> buttonGroups,
-                                       std::span<const FlyoutGroup> groups, uint32_t command)
+                                       std::span<const PopupGroup> groups, uint32_t command)
 {
     std::vector<size_t> routed;
     if (command == 0)
         return routed; // a separator is no command
     for (size_t i = 0; i < buttonGroups.size(); ++i) {
-        const FlyoutGroup* group = FindFlyoutGroup(groups, buttonGroups[i]);
+        const PopupGroup* group = FindPopupGroup(groups, buttonGroups[i]);
         if (group && std::ranges::find(group->commands, command) != group->commands.end())
             routed.push_back(i);
     }

@@ -160,19 +160,19 @@ struct ToolbarButtonSlot {
 std::vector<size_t> PopupButtonTwins(std::span<const ToolbarButtonSlot> toolbar, size_t index,
                                      uint32_t command);
 
-struct FlyoutGroup {
+struct PopupGroup {
     uint32_t id = 0;
     std::u16string title;
     std::vector<uint32_t> commands; // 0: a separator
 };
 
 // The group of an id, or null.
-const FlyoutGroup* FindFlyoutGroup(std::span<const FlyoutGroup> groups, uint32_t id);
+const PopupGroup* FindPopupGroup(std::span<const PopupGroup> groups, uint32_t id);
 
 // The indices of the group buttons (given by their group ids) whose group
 // holds `command`: they take it when it runs.
 std::vector<size_t> RoutedGroupButtons(std::span<const uint32_t> buttonGroups,
-                                       std::span<const FlyoutGroup> groups, uint32_t command);
+                                       std::span<const PopupGroup> groups, uint32_t command);
 
 // --- Geometry -----------------------------------------------------------------
 

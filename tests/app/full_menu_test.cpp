@@ -324,32 +324,32 @@ TEST_F(FullMenuTest, TextsAndCheckMarksFollowTheSettings)
     }
 }
 
-// The move bar's toggle works on whatever toolbar has pane id 149: without
-// one its item is disabled; with one it hides and shows it and its mark
-// follows. The line-type bar's toggle stays disabled; the command bar's
-// and the status bar's follow their bars.
+// Each toolbar's toggle hides and shows the frame's toolbar of its id and
+// its mark follows; the command bar's and the status bar's follow their
+// bars.
 TEST_F(FullMenuTest, BarTogglesFollowTheirBars)
 {
     const std::map<uint32_t, Item> items = menuItems();
-    const Item& move = items.at(ID_VIEW_MOVEBAR);
-    open(move);
-    EXPECT_FALSE(move.action->isEnabled());
-
-    auto* toolbar = new QToolBar(mainFrame.get());
-    toolbar->setObjectName(QStringLiteral("149"));
-    toolbar->setProperty("paneId", 149u);
-    mainFrame->addToolBar(Qt::LeftToolBarArea, toolbar);
-    toolbar->show();
-    for (const bool shown : {true, false, true}) {
-        open(move);
-        EXPECT_TRUE(move.action->isEnabled());
-        EXPECT_EQ(move.action->isChecked(), shown);
-        EXPECT_EQ(toolbar->isHidden(), !shown);
-        move.action->trigger();
-        EXPECT_EQ(toolbar->isHidden(), shown);
+    const std::pair<uint32_t, uint32_t> toggles[] = {
+        {ID_VIEW_TOOLBAR, 140},      {ID_VIEW_SHOWBAR, 141},   {ID_VIEW_IMGED_BAR, 142},
+        {ID_VIEW_LINE_OPT_BAR, 143}, {ID_VIEW_LAYER_BAR, 144}, {ID_VIEW_SELECTBAR, 145},
+        {ID_VIEW_CALC_BAR, 146},     {ID_VIEW_CONV_BAR, 147},  {ID_VIEW_MODIFYBAR, 148},
+        {ID_VIEW_MOVEBAR, 149},      {ID_VIEW_DRAWBAR, 150},
+    };
+    for (const auto& [command, id] : toggles) {
+        SCOPED_TRACE(command);
+        QWidget* toolbar = CkExMDIFrameWnd::GetFramePane(*mainFrame, id);
+        ASSERT_NE(toolbar, nullptr);
+        const Item& item = items.at(command);
+        for (const bool shown : {true, false, true}) {
+            open(item);
+            EXPECT_TRUE(item.action->isEnabled());
+            EXPECT_EQ(item.action->isChecked(), shown);
+            EXPECT_EQ(toolbar->isHidden(), !shown);
+            item.action->trigger();
+            EXPECT_EQ(toolbar->isHidden(), shown);
+        }
     }
-    open(items.at(ID_VIEW_LINE_OPT_BAR));
-    EXPECT_FALSE(items.at(ID_VIEW_LINE_OPT_BAR).action->isEnabled());
 
     for (const uint32_t command : {ID_VIEW_CMDBAR, ID_VIEW_STATUS_BAR}) {
         SCOPED_TRACE(command);

@@ -21,6 +21,7 @@
 #include "app/controls/qt_jx_combo.h"
 #include "app/frame/command_bar.h"
 #include "app/frame/tm_toolbar_mgr.h"
+#include "app/frame/toolbar_popup.h"
 #include "tests/app/main_frame_fixture.h"
 
 // Fontconfig keeps its configuration until process exit by design; the
@@ -140,15 +141,18 @@ TEST_F(ToolbarManagerTest, DefaultLayoutRowsTitlesAndButtons)
     for (size_t i = 0; i < view.size(); ++i)
         EXPECT_EQ(viewActions[qsizetype(i)]->data().toUInt(), view[i]);
 
-    // Toolbar 140: the separators where the table has them; without a
-    // group button factory the two trailing group buttons are separators.
+    // Toolbar 140: the separators where the table has them; the two
+    // trailing buttons are the program's own fly-out group buttons.
     const QList<QAction*> edit = bar(140).actions();
     ASSERT_EQ(edit.size(), 28);
     std::vector<int> separators;
     for (int i = 0; i < edit.size(); ++i)
         if (edit[i]->isSeparator())
             separators.push_back(i);
-    EXPECT_EQ(separators, (std::vector<int>{4, 5, 8, 14, 17, 20, 25, 26, 27}));
+    EXPECT_EQ(separators, (std::vector<int>{4, 5, 8, 14, 17, 20, 25}));
+    for (const uint32_t command : {34030u, 33766u})
+        EXPECT_NE(dynamic_cast<CToolBarPopupGroupButton*>(bar(140).ControlWidget(command)), nullptr)
+            << command;
 
     // Toolbars 143 and 144: the combos with their widths, then a button.
     struct Combo {

@@ -20,11 +20,7 @@
 #include "resources/command_table.h"
 #include "support/qt_application.h"
 
-// Fontconfig keeps its configuration until process exit by design.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+// The program's fontconfig suppression is in toolbar_manager_test.cpp.
 
 namespace {
 

@@ -264,7 +264,7 @@ TEST(FlyoutGroupButtonTest, TwinsOnTheToolbarFollowAChangedCommand)
 
 TEST(FlyoutGroupButtonTest, RoutingReachesButtonsWhoseGroupHoldsTheCommand)
 {
-    const std::vector<FlyoutGroup> groups = {
+    const std::vector<PopupGroup> groups = {
         {161, u"直線", {33522, 33521, 33523}},
         {172, u"寸法要素", {33620, 33621, 0, 33394}},
     };
@@ -273,8 +273,8 @@ TEST(FlyoutGroupButtonTest, RoutingReachesButtonsWhoseGroupHoldsTheCommand)
     EXPECT_EQ(RoutedGroupButtons(buttons, groups, 33394), (std::vector<size_t>{1}));
     EXPECT_TRUE(RoutedGroupButtons(buttons, groups, 0).empty());
     EXPECT_TRUE(RoutedGroupButtons(buttons, groups, 57600).empty());
-    EXPECT_EQ(FindFlyoutGroup(groups, 172), &groups[1]);
-    EXPECT_EQ(FindFlyoutGroup(groups, 173), nullptr);
+    EXPECT_EQ(FindPopupGroup(groups, 172), &groups[1]);
+    EXPECT_EQ(FindPopupGroup(groups, 173), nullptr);
 }
 
 TEST(FlyoutGeometryTest, GroupToolbarWrapsFiveButtonsARow)
