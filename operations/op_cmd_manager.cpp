@@ -310,6 +310,10 @@ bool COpCmdManager::RouteToOperations(uint32_t command)
 
 std::optional<DocumentOperations::CommandUpdate> COpCmdManager::UpdateCommand(uint32_t command)
 {
+    // An operation whose class is not built yet would start nothing: its
+    // command is not offered, whatever its rule says.
+    if (const FactoryRow* row = FindFactoryRow(factory_, command); row && !row->make)
+        return CommandUpdate{false, false};
     return OnManagerUpdate(command);
 }
 

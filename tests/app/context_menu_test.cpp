@@ -14,6 +14,8 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/operate.h"
+#include "operations/select/select_factory.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -175,7 +177,7 @@ TEST(ContextMenus, FourMenusByModeAndSelection)
 }
 
 // The manager's update rules and handlers are what the main frame's menus
-// and keys reach.
+// and keys reach; an operation whose class has no maker is never offered.
 TEST_F(ContextMenuTest, TheManagersRulesAndHandlersReachTheMainFrame)
 {
     auto doc = std::make_unique<CFsDoc>();
@@ -184,10 +186,22 @@ TEST_F(ContextMenuTest, TheManagersRulesAndHandlersReachTheMainFrame)
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
     document.vectorMode = 1;
+    auto& manager = dynamic_cast<COpCmdManager&>(document.Operations());
+    document.selection.indices.assign(1, 0);
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_EDIT_MOVE_2P));
+    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_INPUT_LINE));
+
+    // The same ids with makers: the rules decide.
+    std::vector<FactoryRow> table(FactoryTable().begin(), FactoryTable().end());
+    for (FactoryRow& row : table)
+        row.make = [](uint32_t) -> std::unique_ptr<VCKOperate> { return nullptr; };
+    manager.UseFactoryTable(table);
+    document.selection = CKSelection{};
     EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_EDIT_MOVE_2P));
     EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_INPUT_LINE));
     document.selection.indices.assign(1, 0);
     EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_EDIT_MOVE_2P));
+    manager.UseFactoryTable(ProgramFactoryTable());
     document.selection = CKSelection{};
     // Raster selection by the command, through the frame's routing.
     EXPECT_TRUE(mainFrame->OnCommand(ID_SELECT_RSMODE));
