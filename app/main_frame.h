@@ -32,6 +32,7 @@
 
 #include "app/frame/ck_ex_frame_wnd.h"
 #include "document/fs_view.h"
+#include "environment/keyboard_map.h"
 #include "environment/recognizer_training.h"
 #include "environment/startup_settings.h"
 
@@ -157,6 +158,8 @@ public:
     bool started = false;
 
     uint32_t lastCommand = 0;
+    // The keyboard map's records; the side buttons look their commands up.
+    std::vector<AccelRecord> accelerators;
     int32_t autoBackupInterval = 0; // ms
     // Newest first; kept in the application profile, section "Recent File
     // List", keys "File1" to "File8", read when the frame is created and
