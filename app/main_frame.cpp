@@ -21,6 +21,7 @@
 #include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
+#include "app/main_frame_dialogs.h"
 #include "app/main_frame_input.h"
 #include "app/main_menu.h"
 #include "document/child_frame_layout.h"
@@ -356,6 +357,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     createCommandBar();
     new MainFrameInput(*this); // the frame's child
+    AddFrameDialogCommands(*this);
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

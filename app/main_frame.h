@@ -103,6 +103,7 @@ public:
     int32_t systemFontCount = 0;
 
     CkExStatusBar& StatusBar() { return *statusBar_; }
+    const SettingsPaths& Paths() const { return paths_; }
     // The command bar docked at the top; null before Create.
     CCommandBar* CommandBar() const;
     // The message pane's text, painted at once: long work keeps the event

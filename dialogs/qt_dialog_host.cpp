@@ -4,12 +4,14 @@
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_new_file.h"
+#include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_text.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_new_file.h"
+#include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_text.h"
@@ -29,6 +31,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
     // No face yet: the program's own fields never ask for it.
     case DialogKind::JxEditExt: return false;
+    case DialogKind::OpColor: return RunOpColorFace(parent, static_cast<CDlgOpColorNew&>(dialog));
     }
     return false;
 }

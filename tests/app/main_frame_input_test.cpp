@@ -16,7 +16,11 @@
 
 #include "app/fs_view_widget.h"
 #include "app/main_frame.h"
+#include "app/main_frame_dialogs.h"
 #include "app/main_frame_input.h"
+#include "dialogs/model/dlg_op_color.h"
+#include "environment/startup_settings.h"
+#include "platform/ui.h"
 #include "tests/app/main_frame_fixture.h"
 
 namespace {
@@ -58,6 +62,7 @@ protected:
         MainFrameFixture::SetUp();
         paths.settingsFolder = dir / "settings";
         paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+        std::filesystem::create_directories(paths.settingsFolder);
         createFrame(paths);
         runUntilIdle();
     }
@@ -269,4 +274,46 @@ TEST_F(FrameInputTest, WheelOutsideTheViewReachesIt)
     view.wheelBlocked = 0;
     turnWheel(*widget.viewport(), 120);
     EXPECT_DOUBLE_EQ(view.zoom, zoomed * 1.4);
+}
+
+// The colour command: a new background is announced, kept by the running
+// program as the colour table was built, and read by the next start.
+TEST_F(FrameInputTest, ColourCommandKeepsANewBackgroundForTheNextStart)
+{
+    ASSERT_EQ(Options().DrawColors.printColorMode, 0);
+    dialogs.Queue(DialogKind::OpColor, {{{"background", 1.0}, {"guide", 3.0}}, kIdOk});
+    ASSERT_TRUE(mainFrame->OnCommand(kOptionColour));
+    EXPECT_EQ(mainFrame->lastCommand, kOptionColour);
+    EXPECT_EQ(Options().DrawColors.printColorMode, 0);
+    EXPECT_EQ(Options().DrawColors.constructionColorIndex, 6);
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    OptionValues next;
+    LoadFrameSettings(paths, next);
+    EXPECT_EQ(next.DrawColors.printColorMode, 1);
+    EXPECT_EQ(next.DrawColors.constructionColorIndex, 12) << "OK writes no other colour";
+}
+
+// The work folder: chosen from the current one, kept with a separator and
+// written at once; Cancel keeps it.
+TEST_F(FrameInputTest, WorkFolderCommandTakesTheChosenFolder)
+{
+    Options().General.workDirectory = u"/before/";
+    QStringList starts;
+    std::optional<QString> answer = QStringLiteral("/chosen/folder");
+    const FolderChooser kept = WorkFolderChooser();
+    WorkFolderChooser() = [&](QWidget*, const QString& start) {
+        starts << start;
+        return answer;
+    };
+    ASSERT_TRUE(mainFrame->OnCommand(kOptionWorkFolder));
+    EXPECT_EQ(mainFrame->lastCommand, kOptionWorkFolder);
+    EXPECT_EQ(Options().General.workDirectory, u"/chosen/folder/");
+    answer.reset();
+    ASSERT_TRUE(mainFrame->OnCommand(kOptionWorkFolder));
+    WorkFolderChooser() = kept;
+    EXPECT_EQ(starts, (QStringList{"/before/", "/chosen/folder/"}));
+    EXPECT_EQ(Options().General.workDirectory, u"/chosen/folder/");
+    OptionValues next;
+    LoadFrameSettings(paths, next);
+    EXPECT_EQ(next.General.workDirectory, u"/chosen/folder/");
 }
