@@ -3,11 +3,15 @@
 #include <QFileDialog>
 
 #include "app/fs_view_widget.h"
+#include "app/key_map_dlg.h"
 #include "app/main_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_work_dir.h"
+#include "dialogs/model/key_map_editor.h"
+#include "environment/keyboard_map.h"
 #include "environment/option_values.h"
+#include "environment/startup_settings.h"
 
 namespace {
 
@@ -33,6 +37,22 @@ void chooseWorkFolder(CMainFrame& frame)
         (void)ApplyWorkFolder(chosen->toStdU16String(), Options(), frame.Paths().optionIni);
 }
 
+// The map is read only at start-up: nothing is reloaded after OK.
+void editKeyboardMap(CMainFrame& frame)
+{
+    frame.lastCommand = kOptionKeyMap;
+    CkProfileIdInfo commands;
+    (void)commands.Load(); // always 1
+    CkProfileMenuKey map;
+    map.Commands = &commands;
+    map.Path = frame.Paths().settingsFolder / kKeyboardMapName;
+    map.Load();
+    CKeyMapEditor editor(commands);
+    editor.Load(map);
+    if (RunKeyMapEditorFace(&frame, editor))
+        (void)editor.Save(map.Path); // a map that cannot be written keeps the old one
+}
+
 } // namespace
 
 FolderChooser& WorkFolderChooser()
@@ -55,4 +75,6 @@ void AddFrameDialogCommands(CMainFrame& frame)
         kOptionColour, [&frame] { runColourDialog(frame); }, nullptr);
     frame.AddCommand(
         kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
+    frame.AddCommand(
+        kOptionKeyMap, [&frame] { editKeyboardMap(frame); }, nullptr);
 }

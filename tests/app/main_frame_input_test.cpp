@@ -2,15 +2,23 @@
 // clicks on the indicator panes, the unit menu on the unit pane, the side
 // buttons through the keyboard map's records, Shift reaching the active
 // view from wherever the focus is, and wheel turns outside the view.
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -19,8 +27,10 @@
 #include "app/main_frame_dialogs.h"
 #include "app/main_frame_input.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "environment/keyboard_map.h"
 #include "environment/startup_settings.h"
 #include "platform/ui.h"
+#include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
 
 namespace {
@@ -48,6 +58,22 @@ void turnWheel(QWidget& over, int delta)
                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&e);
     (void)QApplication::instance()->notify(&over, &e);
+}
+
+// Runs `act` on the next modal dialog once it shows.
+void onDialog(std::function<void(QDialog&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
 }
 
 } // namespace
@@ -316,4 +342,44 @@ TEST_F(FrameInputTest, WorkFolderCommandTakesTheChosenFolder)
     OptionValues next;
     LoadFrameSettings(paths, next);
     EXPECT_EQ(next.General.workDirectory, u"/chosen/folder/");
+}
+
+// The keyboard-map editor: Ctrl+Shift+K given to a command and OK write
+// the map, which its reader reads back with the right flags; Cancel
+// writes nothing.
+TEST_F(FrameInputTest, KeyMapEditorWritesTheMapOnOkOnly)
+{
+    const std::filesystem::path mapFile = paths.settingsFolder / kKeyboardMapName;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QString shown;
+        onDialog([&](QDialog& dialog) {
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("commands"));
+            ASSERT_NE(list, nullptr);
+            const QList<QTreeWidgetItem*> items =
+                list->findItems(QStringLiteral("ID_ZOOM_IN"), Qt::MatchStartsWith, 0);
+            ASSERT_EQ(items.size(), 1);
+            list->setCurrentItem(items[0]);
+            auto* key = dialog.findChild<QComboBox*>(QStringLiteral("key"));
+            key->setCurrentIndex(key->findData(uint16_t('K')));
+            dialog.findChild<QCheckBox*>(QStringLiteral("shift"))->setChecked(true);
+            dialog.findChild<QCheckBox*>(QStringLiteral("ctrl"))->setChecked(true);
+            dialog.findChild<QPushButton*>(QStringLiteral("assign"))->click();
+            shown = items[0]->text(1);
+            auto* box = dialog.findChild<QDialogButtonBox*>();
+            box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        ASSERT_TRUE(mainFrame->OnCommand(kOptionKeyMap));
+        EXPECT_EQ(mainFrame->lastCommand, kOptionKeyMap);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("Shift+Ctrl+K"))) << shown.toStdString();
+        ASSERT_EQ(std::filesystem::exists(mapFile), ok);
+    }
+    CkProfileIdInfo commands;
+    (void)commands.Load();
+    CkProfileMenuKey map;
+    map.Commands = &commands;
+    map.Path = mapFile;
+    map.Load();
+    const AccelRecord expected{kPlain | kAccelShift | kAccelControl, 'K', uint16_t(ID_ZOOM_IN)};
+    EXPECT_EQ(std::ranges::count(map.FileRecords(), expected), 1);
 }
