@@ -16,6 +16,7 @@
 // records, and without records the 34 built-in shortcuts serve.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -69,7 +70,10 @@ public:
     void Load();
     void ClearKeys() { Records.clear(); }
     // The records read from the file, without the two appended.
-    std::span<const AccelRecord> FileRecords() const { return {Records.data(), fromFile_}; }
+    std::span<const AccelRecord> FileRecords() const
+    {
+        return {Records.data(), std::min(fromFile_, Records.size())};
+    }
     // Makes `records` the file's records, as an editor leaves them.
     void SetFileRecords(std::vector<AccelRecord> records)
     {

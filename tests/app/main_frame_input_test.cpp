@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -382,4 +384,34 @@ TEST_F(FrameInputTest, KeyMapEditorWritesTheMapOnOkOnly)
     map.Load();
     const AccelRecord expected{kPlain | kAccelShift | kAccelControl, 'K', uint16_t(ID_ZOOM_IN)};
     EXPECT_EQ(std::ranges::count(map.FileRecords(), expected), 1);
+}
+
+// The frame's own chooser is a directory dialog opening in the folder it
+// is given, answering with the folder picked.
+TEST_F(FrameInputTest, WorkFolderChooserPicksADirectory)
+{
+    const std::filesystem::path start = dir / "start", target = dir / "start" / "target";
+    std::filesystem::create_directories(target);
+    const QString startText = QString::fromStdString(start.string());
+    const QString targetText = QString::fromStdString(target.string());
+    for (const bool ok : {true, false}) {
+        onDialog([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->fileMode(), QFileDialog::Directory);
+            EXPECT_EQ(files->directory().absolutePath(), startText);
+            files->selectFile(targetText);
+            if (ok)
+                dialog.accept(); // the file dialog's own check of the choice
+            else
+                dialog.reject();
+        });
+        const std::optional<QString> chosen = WorkFolderChooser()(mainFrame.get(), startText);
+        if (ok) {
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_EQ(QDir(*chosen).absolutePath(), targetText);
+        } else {
+            EXPECT_FALSE(chosen.has_value());
+        }
+    }
 }
