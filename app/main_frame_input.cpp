@@ -160,9 +160,9 @@ void MainFrameInput::statusDoubleClick(const QMouseEvent& e)
 {
     switch (paneAt(e.globalPosition().toPoint())) {
     case kSelectModePane: {
-        const DocumentWindow* window = frame_.ActiveDocumentWindow();
-        const bool vector = window && const_cast<DocumentWindow*>(window)->Document().vectorMode;
-        postCommand(vector ? kSelectVectorMode : kSelectRasterMode);
+        DocumentWindow* window = frame_.ActiveDocumentWindow();
+        const bool vector = window && window->Document().vectorMode != 0;
+        postCommand(vector ? kSelectSwitchInVector : kSelectSwitchInRaster);
         break;
     }
     case kConvertModePane: {

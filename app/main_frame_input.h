@@ -34,8 +34,10 @@ class QWheelEvent;
 class QWidget;
 
 inline constexpr uint32_t kUnitCommandFirst = 33030; // "mm" … "pixel": 33030 … 33034
-inline constexpr uint32_t kSelectRasterMode = 33486;
-inline constexpr uint32_t kSelectVectorMode = 33487;
+// The selection-mode switch as posted while the active drawing is in
+// raster (or no drawing is open) and in vector selection mode.
+inline constexpr uint32_t kSelectSwitchInRaster = 33486;
+inline constexpr uint32_t kSelectSwitchInVector = 33487;
 inline constexpr uint32_t kScaleSettings = 33813;
 
 // Virtual-key codes of the first and second side buttons.

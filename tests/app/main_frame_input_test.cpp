@@ -148,24 +148,21 @@ TEST_F(FrameInputTest, ConversionPaneDoubleClickSwitchesCadAndMap)
 }
 
 // The selection pane asks for the other selection mode of the active
-// drawing (raster without one); the scale pane for the scale settings;
-// the unit pane's double click asks nothing.
+// drawing (raster without one); the scale pane for the scale settings.
 TEST_F(FrameInputTest, PaneDoubleClicksPostTheirCommands)
 {
-    for (uint32_t command : {kSelectRasterMode, kSelectVectorMode, kScaleSettings})
+    for (uint32_t command : {kSelectSwitchInRaster, kSelectSwitchInVector, kScaleSettings})
         record(command);
     QTest::mouseDClick(&pane(1), Qt::LeftButton);
     runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<uint32_t>{kSelectRasterMode}));
+    EXPECT_EQ(ran, (std::vector<uint32_t>{kSelectSwitchInRaster}));
     ran.clear();
     (void)openDocument(1);
     QTest::mouseDClick(&pane(1), Qt::LeftButton);
     QTest::mouseDClick(&pane(4), Qt::LeftButton);
     EXPECT_TRUE(ran.empty()) << "posted, not sent";
     runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<uint32_t>{kSelectVectorMode, kScaleSettings}));
-    if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-        menu->close(); // the unit pane's press within the double click
+    EXPECT_EQ(ran, (std::vector<uint32_t>{kSelectSwitchInVector, kScaleSettings}));
 }
 
 // A press on the unit pane pops up the five units at the pane's left
