@@ -25,6 +25,8 @@
 #include "app/fsc_app.h"
 #include "app/icons/command_icons.h"
 #include "app/main_frame_commands.h"
+#include "app/main_frame_dialogs.h"
+#include "app/main_frame_input.h"
 #include "app/main_menu.h"
 #include "dialogs/model/toolbar_layout.h"
 #include "document/child_frame_layout.h"
@@ -368,6 +370,8 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     createCommandBar();
     toolbarMgr_->DockCommandBar(*commandBar_);
     (void)toolbarMgr_->LoadBarState(applicationProfile()); // none: the default layout
+    new MainFrameInput(*this);                             // the frame's child
+    AddFrameDialogCommands(*this);
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

@@ -32,6 +32,7 @@
 
 #include "app/frame/ck_ex_frame_wnd.h"
 #include "document/fs_view.h"
+#include "environment/keyboard_map.h"
 #include "environment/recognizer_training.h"
 #include "environment/startup_settings.h"
 
@@ -103,6 +104,7 @@ public:
     int32_t systemFontCount = 0;
 
     CkExStatusBar& StatusBar() { return *statusBar_; }
+    const SettingsPaths& Paths() const { return paths_; }
     // The command bar docked at the top; null before Create.
     CCommandBar* CommandBar() const;
     // The toolbars' manager; null before Create.
@@ -162,6 +164,8 @@ public:
     bool started = false;
 
     uint32_t lastCommand = 0;
+    // The keyboard map's records; the side buttons look their commands up.
+    std::vector<AccelRecord> accelerators;
     int32_t autoBackupInterval = 0; // ms
     // Newest first; kept in the application profile, section "Recent File
     // List", keys "File1" to "File8", read when the frame is created and

@@ -5,6 +5,7 @@
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_new_file.h"
+#include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_text.h"
@@ -12,6 +13,7 @@
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_new_file.h"
+#include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_text.h"
@@ -31,6 +33,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
     case DialogKind::JxEditExt:
         return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
+    case DialogKind::OpColor: return RunOpColorFace(parent, static_cast<CDlgOpColorNew&>(dialog));
     }
     return false;
 }

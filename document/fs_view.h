@@ -362,6 +362,7 @@ public:
     double visible[4] = {}; // mm: x0, y0, x1, y1
     DcPoint wheelPoint;     // screen coordinates
     int32_t zoomAboutPoint = 0;
+    int32_t wheelBlocked = 0; // 1: the wheel does nothing anywhere in the frame
     int32_t panning = 0;
     DcPoint lastMouse;
     int32_t screenResX = 0; // logical pixels per inch at the last screen build

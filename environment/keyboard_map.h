@@ -7,7 +7,7 @@
 //   MenuModel           what the manager needs of a menu (toolkit-free)
 //   ShortcutMenuText    a menu item's text with its shortcut
 //
-// "MixKey.ini" is written by an outside editor and read at start-up: in
+// "MixKey.ini" is written by the keyboard-map editor and read at start-up: in
 // section "MixMenu" the version "MixMenuK_Ver" (980701), in section
 // "MixKey" the count "KeyNum" and lines "Key000" … holding the command
 // symbol, the key code and the flags Alt, Ctrl, Shift, virtual key, all
@@ -16,9 +16,11 @@
 // records, and without records the 34 built-in shortcuts serve.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,17 @@ public:
     // changes. Appends Escape and Enter after the file's records.
     void Load();
     void ClearKeys() { Records.clear(); }
+    // The records read from the file, without the two appended.
+    std::span<const AccelRecord> FileRecords() const
+    {
+        return {Records.data(), std::min(fromFile_, Records.size())};
+    }
+    // Makes `records` the file's records, as an editor leaves them.
+    void SetFileRecords(std::vector<AccelRecord> records)
+    {
+        Records = std::move(records);
+        fromFile_ = Records.size();
+    }
     // Writes the records read from the file (not the two appended) in the
     // file's form to `path`; false when a write failed.
     [[nodiscard]] bool Save(const std::filesystem::path& path) const;

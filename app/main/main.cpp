@@ -48,6 +48,7 @@ void ApplyKeyboardMap(CMainFrame& frame, const SettingsPaths& paths)
     const std::optional<std::vector<AccelRecord>> table = keys.BuildAccelTable(map);
     if (!table)
         return;
+    frame.accelerators = *table;
     (void)InstallAccelerators(frame, *table,
                               [&frame](uint16_t command) { (void)frame.OnKeyCommand(command); });
     QtMenuModel menu(frame.MenuBar());

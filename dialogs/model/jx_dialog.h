@@ -37,7 +37,8 @@ enum class DialogKind {
     InputDpi,
     SaveFile,
     SelColor,
-    JxEditExt
+    JxEditExt,
+    OpColor
 };
 
 // End codes of a modal dialog.

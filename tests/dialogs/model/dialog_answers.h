@@ -140,7 +140,8 @@ public:
                 answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
             break;
         case DialogKind::SelColor:
-        case DialogKind::JxEditExt: break;
+        case DialogKind::JxEditExt:
+        case DialogKind::OpColor: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -1,0 +1,80 @@
+#include "app/main_frame_dialogs.h"
+
+#include <QFileDialog>
+
+#include "app/fs_view_widget.h"
+#include "app/key_map_dlg.h"
+#include "app/main_frame.h"
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_work_dir.h"
+#include "dialogs/model/key_map_editor.h"
+#include "environment/keyboard_map.h"
+#include "environment/option_values.h"
+#include "environment/startup_settings.h"
+
+namespace {
+
+void runColourDialog(CMainFrame& frame)
+{
+    frame.lastCommand = kOptionColour;
+    CDlgOpColorNew dialog = CDlgOpColorNew::From(Options());
+    const int end = dialog.End(dialogHost().Show(dialog));
+    // A settings write that fails loses the choice for the next start only.
+    if (!ApplyOpColor(dialog, end, Options(), frame.Paths().optionIni).changed)
+        return;
+    for (DocumentWindow* window : frame.DocumentWindows())
+        window->ViewWidget().Invalidate(nullptr, true);
+}
+
+void chooseWorkFolder(CMainFrame& frame)
+{
+    frame.lastCommand = kOptionWorkFolder;
+    const std::u16string& current = Options().General.workDirectory;
+    const std::optional<QString> chosen =
+        WorkFolderChooser()(&frame, QString::fromUtf16(current.data(), qsizetype(current.size())));
+    if (chosen)
+        (void)ApplyWorkFolder(chosen->toStdU16String(), Options(), frame.Paths().optionIni);
+}
+
+// The map is read only at start-up: nothing is reloaded after OK.
+void editKeyboardMap(CMainFrame& frame)
+{
+    frame.lastCommand = kOptionKeyMap;
+    CkProfileIdInfo commands;
+    (void)commands.Load(); // always 1
+    CkProfileMenuKey map;
+    map.Commands = &commands;
+    map.Path = frame.Paths().settingsFolder / kKeyboardMapName;
+    map.Load();
+    CKeyMapEditor editor(commands);
+    editor.Load(map);
+    if (RunKeyMapEditorFace(&frame, editor))
+        (void)editor.Save(map.Path); // a map that cannot be written keeps the old one
+}
+
+} // namespace
+
+FolderChooser& WorkFolderChooser()
+{
+    static FolderChooser chooser = [](QWidget* parent,
+                                      const QString& start) -> std::optional<QString> {
+        QFileDialog dialog(parent, QStringLiteral("作業ディレクトリ"), start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front();
+    };
+    return chooser;
+}
+
+void AddFrameDialogCommands(CMainFrame& frame)
+{
+    frame.AddCommand(
+        kOptionColour, [&frame] { runColourDialog(frame); }, nullptr);
+    frame.AddCommand(
+        kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
+    frame.AddCommand(
+        kOptionKeyMap, [&frame] { editKeyboardMap(frame); }, nullptr);
+}
