@@ -366,6 +366,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     toolbarMgr_ = std::make_unique<CTmToolBarMgr>(*this);
     toolbarMgr_->onCommand = [this](uint32_t command) { (void)OnCommand(command); };
     toolbarMgr_->updateActions = [this](const QList<QAction*>& a) { UpdateCommandActions(a); };
+    toolbarMgr_->commandEnabled = [this](uint32_t command) { return IsCommandEnabled(command); };
     (void)toolbarMgr_->CreateBars(); // only fails without a status bar
     createCommandBar();
     toolbarMgr_->DockCommandBar(*commandBar_);

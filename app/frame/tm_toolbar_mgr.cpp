@@ -261,6 +261,8 @@ void CkExToolBarManager::ApplyFixedPosition()
 
 void CkExToolBarManager::UpdateCommandStates()
 {
+    if (commandEnabled)
+        UpdateFlyoutStates(commandEnabled);
     if (!updateActions)
         return;
     QList<QAction*> buttons;

@@ -75,6 +75,8 @@ public:
     std::function<void(uint32_t command)> onCommand;
     // The frame's update rule over the toolbars' button actions.
     std::function<void(const QList<QAction*>& actions)> updateActions;
+    // The same rule for one command: the fly-out groups' buttons.
+    std::function<bool(uint32_t command)> commandEnabled;
     // The control notice of a combo, edit, label or hosted-control button.
     std::function<void(CkExMFCToolBar& bar, uint32_t command)> controlNotice;
 

@@ -118,7 +118,10 @@ CToolBarPopupGroupButton::CToolBarPopupGroupButton(uint32_t command, uint32_t gr
         setIconSize(bar->iconSize());
         connect(bar, &QToolBar::iconSizeChanged, this, &QToolButton::setIconSize);
     }
-    connect(this, &QToolButton::clicked, this, [this] { runCommand(command_); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (commandEnabled_)
+            runCommand(command_);
+    });
     liveButtons().push_back(this);
     ShowCommand(command_);
 }
@@ -165,7 +168,12 @@ QSize CToolBarPopupGroupButton::sizeHint() const
 void CToolBarPopupGroupButton::ShowCommand(uint32_t command)
 {
     command_ = command;
-    setIcon(iconOf(command));
+    const QIcon icon = iconOf(command);
+    if (commandEnabled_) {
+        setIcon(icon);
+    } else {
+        setIcon(QIcon(icon.pixmap(iconSize(), devicePixelRatioF(), QIcon::Disabled)));
+    }
     setText(QString());
     setToolTip(qs(tipOf(command)));
     update();
@@ -664,6 +672,27 @@ void SetPopupButtonCommand(CToolBarPopupGroupButton& button, uint32_t command)
     button.ShowCommand(shown);
     for (const size_t twin : twins)
         groupButtons[twin]->ShowCommand(shown);
+}
+
+void CToolBarPopupGroupButton::SetCommandEnabled(bool enabled)
+{
+    if (enabled == commandEnabled_)
+        return;
+    commandEnabled_ = enabled;
+    ShowCommand(command_);
+}
+
+void UpdateFlyoutStates(const std::function<bool(uint32_t command)>& enabled)
+{
+    for (CToolBarPopupGroupButton* b : liveButtons())
+        b->SetCommandEnabled(enabled(b->Command()));
+    const CToolBarPopupFrame* frame = theFrame();
+    if (!frame)
+        return;
+    for (const CkExMFCGroupToolBar* group : frame->GroupToolBars())
+        for (const uint32_t command : group->Group().commands)
+            if (QToolButton* b = command ? group->ButtonOf(command) : nullptr)
+                b->setEnabled(enabled(command));
 }
 
 void NotePopupCommandRun(uint32_t command)

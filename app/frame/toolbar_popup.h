@@ -64,6 +64,10 @@ public:
 
     // Icon and tip of `command`, with no further rule (SetPopupButtonCommand).
     void ShowCommand(uint32_t command);
+    // A command that may not run is shown greyed and a click does nothing;
+    // the button itself stays live, so that its group still opens.
+    void SetCommandEnabled(bool enabled);
+    bool CommandEnabled() const { return commandEnabled_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -76,6 +80,7 @@ protected:
 private:
     uint32_t command_;
     uint32_t groupId_;
+    bool commandEnabled_ = true;
 };
 
 class CkExMFCGroupToolBar : public QToolBar {
@@ -175,6 +180,8 @@ CkExMFCGroupToolBar* GetGroupToolBar(const CToolBarPopupGroupButton& button);
 QWidget* CreateGroupButton(QToolBar& owner, uint32_t command, uint32_t groupId);
 void SetPopupButtonCommand(CToolBarPopupGroupButton& button, uint32_t command);
 void NotePopupCommandRun(uint32_t command);
+// The frame's update rule over every group button and group member.
+void UpdateFlyoutStates(const std::function<bool(uint32_t command)>& enabled);
 
 void ShowFlyout(CToolBarPopupGroupButton* button, bool show, bool delayed);
 void HideAllFlyouts();

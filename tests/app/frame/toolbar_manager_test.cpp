@@ -261,6 +261,18 @@ TEST_F(ToolbarManagerTest, ButtonClickRunsItsCommandAndADisabledOneIsDisabled)
     QTRY_VERIFY(inButton->isEnabled());
     QTest::mouseClick(inButton, Qt::LeftButton);
     EXPECT_EQ(ran, (std::vector<uint32_t>{ID_ZOOM_ALL, ID_ZOOM_IN}));
+
+    // A fly-out group button follows the same rule for the command it
+    // shows: the continuous line, whose operation is taken here.
+    auto* lines = dynamic_cast<CToolBarPopupGroupButton*>(bar(150).ControlWidget(ID_INPUT_LINETO));
+    ASSERT_NE(lines, nullptr);
+    mainFrame->AddCommand(
+        ID_INPUT_LINETO, [&ran] { ran.push_back(ID_INPUT_LINETO); }, [] { return false; });
+    manager().UpdateCommandStates();
+    EXPECT_FALSE(lines->CommandEnabled());
+    QTest::mouseClick(lines, Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST_F(ToolbarManagerTest, ComboChoiceSendsItsCommandAndShowsTheCurrentSetting)

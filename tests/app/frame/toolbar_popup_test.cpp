@@ -298,3 +298,34 @@ TEST_F(FlyoutFace, ToolbarHoverCheckFindsTheGroupButtonUnderThePoint)
 }
 
 } // namespace
+
+// The frame's update rule: a group button whose command may not run is
+// greyed and its click runs nothing, yet its group still opens; the group's
+// members that may not run are disabled there, so picking them runs nothing.
+TEST_F(FlyoutFace, CommandsThatMayNotRunAreGreyedButTheGroupStillOpens)
+{
+    showWindow();
+    const auto allowed = [](uint32_t command) { return command == kCommands[2]; };
+    UpdateFlyoutStates(allowed);
+    EXPECT_FALSE(button->CommandEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_NE(iconColour(*button), colourOf(kCommands[0]));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_TRUE(ran.empty());
+
+    QTest::mouseClick(button, Qt::RightButton);
+    ASSERT_TRUE(frame().isVisible());
+    CkExMFCGroupToolBar& group = *GetGroupToolBar(*button);
+    EXPECT_FALSE(group.ButtonOf(kCommands[1])->isEnabled());
+    EXPECT_TRUE(group.ButtonOf(kCommands[2])->isEnabled());
+    QTest::mouseClick(group.ButtonOf(kCommands[1]), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_TRUE(ran.empty());
+    QTest::mouseClick(group.ButtonOf(kCommands[2]), Qt::LeftButton);
+    QTRY_COMPARE(ran, std::vector<uint32_t>{kCommands[2]});
+    UpdateFlyoutStates(allowed); // the frame's next update
+    EXPECT_TRUE(button->CommandEnabled());
+    EXPECT_EQ(iconColour(*button), colourOf(kCommands[2]));
+    UpdateFlyoutStates([](uint32_t) { return true; });
+}
