@@ -26,22 +26,6 @@
 
 namespace {
 
-uint32_t keysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    uint32_t keys = 0;
-    if (buttons & Qt::LeftButton)
-        keys |= MK_LEFT;
-    if (buttons & Qt::RightButton)
-        keys |= MK_RIGHT;
-    if (buttons & Qt::MiddleButton)
-        keys |= MK_MIDDLE;
-    if (modifiers & Qt::ShiftModifier)
-        keys |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        keys |= MK_CONTROL;
-    return keys;
-}
-
 DcPoint pointOf(const QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
@@ -59,6 +43,22 @@ Qt::CursorShape shapeOfResource(int32_t resource)
 }
 
 } // namespace
+
+uint32_t MouseKeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    uint32_t keys = 0;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LEFT;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RIGHT;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MIDDLE;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
 
 // A client context on the viewport's image: it draws on what the screen
 // shows and hands the image back, shown, when it goes.
@@ -360,7 +360,7 @@ void FsViewWidget::mousePressEvent(QMouseEvent* e)
     case Qt::MiddleButton: kind = ViewMouse::MiddleDown; break;
     default: return;
     }
-    view_->OnMouse({kind, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
+    view_->OnMouse({kind, MouseKeysOf(e->buttons(), e->modifiers()), pointOf(e)});
 }
 
 void FsViewWidget::mouseReleaseEvent(QMouseEvent* e)
@@ -372,17 +372,17 @@ void FsViewWidget::mouseReleaseEvent(QMouseEvent* e)
     case Qt::MiddleButton: kind = ViewMouse::MiddleUp; break;
     default: return;
     }
-    view_->OnMouse({kind, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
+    view_->OnMouse({kind, MouseKeysOf(e->buttons(), e->modifiers()), pointOf(e)});
 }
 
 void FsViewWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         view_->OnMouse(
-            {ViewMouse::LeftDoubleClick, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
+            {ViewMouse::LeftDoubleClick, MouseKeysOf(e->buttons(), e->modifiers()), pointOf(e)});
     else if (e->button() == Qt::RightButton)
         view_->OnMouse(
-            {ViewMouse::RightDoubleClick, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
+            {ViewMouse::RightDoubleClick, MouseKeysOf(e->buttons(), e->modifiers()), pointOf(e)});
     else
         mousePressEvent(e); // a middle double click is a press
 }
@@ -406,7 +406,7 @@ void FsViewWidget::mouseMoveEvent(QMouseEvent* e)
     holdCursor_ = true;
     refreshCursor();
     QPointer<QWidget> alive(this);
-    view_->OnMouse({ViewMouse::Move, keysOf(e->buttons(), e->modifiers()), pointOf(e)});
+    view_->OnMouse({ViewMouse::Move, MouseKeysOf(e->buttons(), e->modifiers()), pointOf(e)});
     if (!alive)
         return;
     holdCursor_ = false;
@@ -422,7 +422,7 @@ void FsViewWidget::wheelEvent(QWheelEvent* e)
     }
     const QPoint global = e->globalPosition().toPoint();
     const int taken = view_->OnMouseWheel(
-        {delta, keysOf(e->buttons(), e->modifiers()), {global.x(), global.y()}});
+        {delta, MouseKeysOf(e->buttons(), e->modifiers()), {global.x(), global.y()}});
     e->setAccepted(taken != 0);
 }
 
@@ -441,7 +441,7 @@ void FsViewWidget::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Enter: key = ViewKey::Enter; break;
     case Qt::Key_Shift:
         if (!e->isAutoRepeat())
-            (void)view_->OnShiftKey(keysOf(QApplication::mouseButtons(), e->modifiers()), 1);
+            (void)view_->OnShiftKey(MouseKeysOf(QApplication::mouseButtons(), e->modifiers()), 1);
         return;
     default: QAbstractScrollArea::keyPressEvent(e); return;
     }
@@ -451,7 +451,7 @@ void FsViewWidget::keyPressEvent(QKeyEvent* e)
 void FsViewWidget::keyReleaseEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Shift && !e->isAutoRepeat()) {
-        (void)view_->OnShiftKey(keysOf(QApplication::mouseButtons(), e->modifiers()), 0);
+        (void)view_->OnShiftKey(MouseKeysOf(QApplication::mouseButtons(), e->modifiers()), 0);
         return;
     }
     QAbstractScrollArea::keyReleaseEvent(e);

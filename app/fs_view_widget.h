@@ -25,6 +25,9 @@
 
 class CFsDoc;
 
+// The view's key-state word (MK_ flags) of Qt's buttons and modifiers.
+uint32_t MouseKeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
 class FsViewWidget : public QAbstractScrollArea, public ViewWindow {
 public:
     explicit FsViewWidget(CFsDoc& doc, QWidget* parent = nullptr);

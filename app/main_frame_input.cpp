@@ -25,22 +25,6 @@ constexpr int kScalePane = 4;
 
 constexpr const char16_t* kUnitTexts[] = {u"mm", u"cm", u"m", u"inch", u"pixel"};
 
-uint32_t keysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    uint32_t keys = 0;
-    if (buttons & Qt::LeftButton)
-        keys |= MK_LEFT;
-    if (buttons & Qt::RightButton)
-        keys |= MK_RIGHT;
-    if (buttons & Qt::MiddleButton)
-        keys |= MK_MIDDLE;
-    if (modifiers & Qt::ShiftModifier)
-        keys |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        keys |= MK_CONTROL;
-    return keys;
-}
-
 bool within(const QWidget& outer, const QObject* watched)
 {
     return watched == &outer ||
@@ -125,7 +109,7 @@ void MainFrameInput::shiftKey(QObject* watched, bool down)
     if (!window || within(window->ViewWidget(), watched))
         return;
     (void)window->ViewWidget().View().OnShiftKey(
-        keysOf(QApplication::mouseButtons(), QApplication::keyboardModifiers()), down ? 1 : 0);
+        MouseKeysOf(QApplication::mouseButtons(), QApplication::keyboardModifiers()), down ? 1 : 0);
 }
 
 int MainFrameInput::paneAt(const QPoint& global) const
@@ -214,7 +198,8 @@ bool MainFrameInput::wheel(QObject* watched, QWheelEvent& e)
     const int delta = e.angleDelta().y();
     if (delta == 0)
         return false;
-    (void)view.OnMouseWheel({delta, keysOf(e.buttons(), e.modifiers()), {global.x(), global.y()}});
+    (void)view.OnMouseWheel(
+        {delta, MouseKeysOf(e.buttons(), e.modifiers()), {global.x(), global.y()}});
     return true;
 }
 
