@@ -24,9 +24,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include "app/frame/ck_ex_toolbar.h"
 #include "app/fs_view_widget.h"
 #include "app/fsc_app.h"
+#include "app/icons/command_icons.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_accelerators.h"
@@ -264,6 +267,57 @@ TEST_F(MainFrameTest, MenusTitleAndFivePanes)
 }
 
 // The status texts and the menus draw with a face that holds Japanese.
+// The window as the user sees it, grabbed: the menu bar and the eleven
+// toolbars of the default layout are on it, and the buttons show their
+// icons (ink where a button is; the same icon drawn alone as the model).
+TEST_F(MainFrameTest, TheGrabbedWindowShowsTheMenusToolbarsAndIcons)
+{
+    create();
+    mainFrame->resize(1400, 900);
+    QTest::qWait(50);
+    const QImage shot = mainFrame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto inkIn = [&shot](QRect r) {
+        const QRgb ground = shot.pixel(r.topLeft());
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) + 48 < qGray(ground);
+        return ink;
+    };
+    const QRect menus = mainFrame->MenuBar().geometry();
+    EXPECT_GT(inkIn(menus.adjusted(2, 2, -2, -2)), 200) << "menu titles";
+    for (uint32_t id = 140; id <= 150; ++id) {
+        SCOPED_TRACE(id);
+        auto* bar = dynamic_cast<CkExMFCToolBar*>(CkExMDIFrameWnd::GetFramePane(*mainFrame, id));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(mainFrame->rect().contains(bar->geometry()));
+    }
+    // A plain button and a group button, each against its icon drawn alone.
+    for (const auto& [id, command] : {std::pair<uint32_t, uint32_t>{141, ID_ZOOM_ALL},
+                                      std::pair<uint32_t, uint32_t>{150, ID_INPUT_LINETO}}) {
+        SCOPED_TRACE(command);
+        auto* bar = dynamic_cast<CkExMFCToolBar*>(CkExMDIFrameWnd::GetFramePane(*mainFrame, id));
+        ASSERT_NE(bar, nullptr);
+        QWidget* button = bar->ControlWidget(command);
+        if (!button)
+            button = bar->widgetForAction(bar->CommandAction(command));
+        ASSERT_NE(button, nullptr);
+        auto* tool = qobject_cast<QToolButton*>(button);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_FALSE(tool->icon().isNull());
+        EXPECT_EQ(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        const QRect place(button->mapTo(mainFrame.get(), QPoint(0, 0)), button->size());
+        QImage alone = CommandIcon(command).pixmap(bar->iconSize()).toImage();
+        int iconInk = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                iconInk += qAlpha(alone.pixel(x, y)) > 128;
+        ASSERT_GT(iconInk, 10);
+        EXPECT_GT(inkIn(place), iconInk / 3);
+    }
+}
+
 TEST_F(MainFrameTest, JapaneseFontHoldsTheTexts)
 {
     const QString family = JapaneseFontFamily();
