@@ -315,6 +315,10 @@ void QtComboBox::keyPressEvent(QKeyEvent* e)
 
 void QtComboBox::focusInEvent(QFocusEvent* e)
 {
+    // A commit closed the input method; back in the field the user may
+    // open it again.
+    if (QLineEdit* edit = lineEdit())
+        edit->setAttribute(Qt::WA_InputMethodEnabled, true);
     QComboBox::focusInEvent(e);
     if (auto* font = dynamic_cast<CkFontComboBox*>(model_.get()))
         font->OnFocusOrDrop();

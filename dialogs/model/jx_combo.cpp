@@ -439,6 +439,10 @@ int32_t CkFontComboBox::GetCurSelQuiet()
 
 void CkFontComboBox::CommitText()
 {
+    // A composition still open ends with the commit; the field may take the
+    // input method again when it next gets the focus.
+    if (ComboBoxFace* face = Face())
+        face->CloseInputMethod();
     const std::u16string typed = Text();
     const int32_t found = FindStringExact(-1, typed);
     if (found >= 0 && found != lastSelection_) {

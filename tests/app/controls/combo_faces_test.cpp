@@ -181,10 +181,18 @@ TEST_F(ComboFaces, FontBoxTypedNameCommitsOnEnterOrIsRefused)
     ASSERT_NE(box->lineEdit(), nullptr);
     box->lineEdit()->setFocus();
     box->lineEdit()->selectAll();
+    EXPECT_TRUE(box->lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
     QTest::keyClicks(box->lineEdit(), "Courier");
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(model.GetCurSel(), 2);
     EXPECT_EQ(owner.selChanges, 1);
+    // The commit switched the input method off; back in the field it may
+    // be used again.
+    EXPECT_FALSE(box->lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
+    box->lineEdit()->clearFocus();
+    box->lineEdit()->setFocus();
+    QTest::qWait(0);
+    EXPECT_TRUE(box->lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(headlessUi().messages().empty());
     // Enter moved the focus on; Tab does so too, Shift+Tab backwards.
     EXPECT_EQ(owner.moves, (std::vector<bool>{false}));
