@@ -360,6 +360,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     for (QMenu* menu : MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
     AddMainFrameCommands(*this);
+    AddHelpCommands(*this);
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
     SetFlyoutIconSource(CommandIcon);
     SetFlyoutCommandSink([this](uint32_t command) { (void)OnCommand(command); });

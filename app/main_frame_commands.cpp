@@ -193,3 +193,11 @@ bool TakenWithoutRule(const CMainFrame& frame, uint32_t command, bool documentOp
     default: return false;
     }
 }
+
+// The help index, like F1 and Shift+F1, ends in the frame's help call:
+// without a help viewer that says help could not be started.
+void AddHelpCommands(CMainFrame& frame)
+{
+    frame.AddCommand(
+        ID_HELP_INDEX, [&frame] { frame.WinHelpInternal(0, kHelpCommandContents); }, nullptr);
+}

@@ -23,3 +23,5 @@ class CMainFrame;
 
 void AddMainFrameCommands(CMainFrame& frame);
 bool TakenWithoutRule(const CMainFrame& frame, uint32_t command, bool documentOpen);
+// The help index (57666); F1 and Shift+F1 are the frame's own.
+void AddHelpCommands(CMainFrame& frame);
