@@ -14,6 +14,7 @@
 
 #include "app/controls/qt_jx_combo.h"
 #include "app/frame/tm_toolbar_mgr.h"
+#include "app/frame/toolbar_customize_dlg.h"
 #include "dialogs/model/layer_combo.h"
 #include "environment/option_values.h"
 #include "resources/command_table.h"
@@ -323,6 +324,11 @@ void CkExMFCToolBar::contextMenuEvent(QContextMenuEvent* event)
         QAction* reset = menu->addAction(QString::fromUtf16(u"リセット"));
         QObject::connect(reset, &QAction::triggered, this,
                          [this] { (void)RestoreOriginalState(); });
+    }
+    if (CkExToolBarManager* manager = Manager()) {
+        QAction* customize = menu->addAction(QString::fromUtf16(u"カスタマイズ..."));
+        QObject::connect(customize, &QAction::triggered, this,
+                         [manager] { (void)OpenToolbarCustomize(*manager); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -39,8 +39,7 @@ ToolbarCustomizeApply ToolbarCustomize::Apply() const
     }
     if (state_.fixedPosition != initial_.fixedPosition)
         apply.fixedPosition = state_.fixedPosition;
-    // New buttons of a reset toolbar take the icon size again.
-    if (state_.iconKind != initial_.iconKind || !apply.reset.empty())
+    if (state_.iconKind != initial_.iconKind)
         apply.iconKind = state_.iconKind;
     return apply;
 }

@@ -10,8 +10,8 @@
 //                          from the state the dialog opened with
 //   ToolbarCustomize       the dialog's edits; Apply() lists the changes
 //
-// Resets come first when applied: a reset toolbar gets its buttons anew,
-// and the icon size is then set on them again.
+// Resets come first when applied; a reset toolbar's new buttons take the
+// manager's current sizes.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ struct ToolbarCustomizeApply {
     std::vector<uint32_t> reset;             // in list order
     std::vector<uint32_t> toggle;            // toolbars to show or hide
     std::optional<bool> fixedPosition;       // the new flag
-    std::optional<ToolbarIconKind> iconKind; // the new kind; also after a reset
+    std::optional<ToolbarIconKind> iconKind; // the new kind
     bool operator==(const ToolbarCustomizeApply&) const = default;
 };
 
