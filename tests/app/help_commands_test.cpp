@@ -11,13 +11,6 @@
 #include "platform/ui.h"
 #include "tests/app/main_frame_fixture.h"
 
-// Fontconfig keeps its configuration until process exit by design; the
-// font lookups of the bars reach it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 class HelpCommandsTest : public MainFrameFixture {

@@ -19,13 +19,6 @@
 #include "app/frame/toolbar_customize_dlg.h"
 #include "tests/app/main_frame_fixture.h"
 
-// Fontconfig keeps its configuration until process exit by design; the
-// font lookups of the bars reach it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 QString q(std::u16string_view text)
