@@ -371,7 +371,8 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     createCommandBar();
     toolbarMgr_->DockCommandBar(*commandBar_);
     (void)toolbarMgr_->LoadBarState(applicationProfile()); // none: the default layout
-    new MainFrameInput(*this);                             // the frame's child
+    AddToolbarComboCommands(*this);
+    new MainFrameInput(*this); // the frame's child
     AddFrameDialogCommands(*this);
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
