@@ -371,9 +371,9 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     createCommandBar();
     toolbarMgr_->DockCommandBar(*commandBar_);
     (void)toolbarMgr_->LoadBarState(applicationProfile()); // none: the default layout
-    AddToolbarComboCommands(*this);
-    new MainFrameInput(*this); // the frame's child
+    new MainFrameInput(*this);                             // the frame's child
     AddFrameDialogCommands(*this);
+    AddToolbarComboCommands(*this);
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

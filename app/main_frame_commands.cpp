@@ -132,11 +132,11 @@ void applyPenToSelection(CFsDoc& doc, int which)
         return;
     const int32_t type = Options().MparamDrawSettings.lineType;
     const int32_t width = Options().MparamDrawSettings.widthClass;
-    const auto end = types.begin() + count;
-    const bool allType = std::all_of(types.begin(), end, [type](int32_t t) { return t == type; });
-    const bool allWidth = std::all_of(widths.begin(), widths.begin() + count,
-                                      [width](int32_t w) { return w == width; });
-    if (allType && allWidth)
+    const auto all = [count](const std::vector<int32_t>& values, int32_t value) {
+        return std::all_of(values.begin(), values.begin() + count,
+                           [value](int32_t v) { return v == value; });
+    };
+    if (all(types, type) && all(widths, width))
         return;
     doc.SetModifiedFlag(1);
     const bool recorded = doc.BeginUndoRecord(kUndoLineAttributes, 0, lined);

@@ -124,6 +124,9 @@ TEST_F(ToolbarComboTest, PenCombosSetTheCurrentPenAndGiveItToTheSelection)
         CFsDoc& doc = open();
         ASSERT_EQ(pen(doc), (std::pair<int32_t, int32_t>{0, 0}));
         ASSERT_EQ(doc.SelectEntity(0), 1);
+        // The pen it has already: nothing changes.
+        emit combo(c.combo).activated(0);
+        EXPECT_EQ(doc.IsModified(), 0);
         emit combo(c.combo).activated(c.index);
         EXPECT_EQ(Options().MparamDrawSettings.lineType, c.after.first);
         EXPECT_EQ(Options().MparamDrawSettings.widthClass, c.after.second);
