@@ -147,12 +147,17 @@ void applyPenToSelection(CFsDoc& doc, int which)
 }
 
 // The combos follow the update rule; the layer combo stays disabled while
-// it lists nothing.
+// it lists nothing. A document filled after its window came up lists its
+// layers now.
 void enableCombos(CMainFrame& frame)
 {
     CTmToolBarMgr* manager = frame.ToolBarManager();
     if (!manager)
         return;
+    if (DocumentWindow* window = frame.ActiveDocumentWindow())
+        if (QtComboBox* layers = manager->Combo(kLayerCombo);
+            layers && layers->count() == 0 && window->Document().HasLayerTable())
+            frame.RefreshLayerCombo();
     const bool enabled = documentActive(frame);
     for (const uint32_t command : kComboCommands)
         if (QtComboBox* box = manager->Combo(command)) {

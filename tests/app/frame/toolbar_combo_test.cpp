@@ -171,4 +171,17 @@ TEST_F(ToolbarComboTest, CombosAreEnabledOnlyWithADocument)
     EXPECT_EQ(combo(33804).count(), 0);
 }
 
+TEST_F(ToolbarComboTest, DocumentFilledAfterItsWindowCameUpListsItsLayers)
+{
+    CFsDoc* doc = qtFrame->CreateDocumentWindow();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(combo(33804).count(), 0);
+    ASSERT_NO_FATAL_FAILURE(build(*doc, 200, 100));
+    doc->activeLayer = 3;
+    manager().UpdateCommandStates();
+    EXPECT_EQ(combo(33804).count(), doc->layerCount);
+    EXPECT_EQ(manager().ComboSelection(33804), 3);
+    EXPECT_TRUE(combo(33804).isEnabled());
+}
+
 } // namespace
