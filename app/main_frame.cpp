@@ -374,6 +374,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     (void)toolbarMgr_->LoadBarState(applicationProfile()); // none: the default layout
     new MainFrameInput(*this);                             // the frame's child
     AddFrameDialogCommands(*this);
+    AddToolbarComboCommands(*this);
     // The indicators follow the drawing whenever the program waits for
     // input, as changes come from everywhere (views, dialogs, options).
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

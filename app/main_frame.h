@@ -122,6 +122,9 @@ public:
     std::function<int(CFsDoc&)> saveModified;
     // The command bar's layer combo follows the active document.
     std::function<void()> refreshLayerCombo;
+    // Toolbar 144's layer combo lists the active document's layers with its
+    // active one chosen; empty without a document.
+    void RefreshLayerCombo();
     // Takes the commands nobody below took and answers the auto-backup's
     // question; not owned. Unset: no application commands, no backup.
     CFscApp* application = nullptr;

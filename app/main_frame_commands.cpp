@@ -1,16 +1,22 @@
 #include "app/main_frame_commands.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMenu>
 
+#include "app/controls/qt_jx_combo.h"
 #include "app/frame/command_bar.h"
+#include "app/frame/tm_toolbar_mgr.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "entities/rsvt.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
 
@@ -95,7 +101,145 @@ void checkItems(CMainFrame& frame, QMenu& menu)
     }
 }
 
+// The combos' update rule and the command bar's controls'.
+constexpr uint32_t kComboCommands[] = {kLineWidthCombo, kLineTypeCombo, kLayerCombo};
+constexpr uint32_t kCommandBarControls[] = {251, 252, 253};
+
+// The line-attribute change record: the selection before and after.
+constexpr int32_t kUndoLineAttributes = 25;
+
+bool documentActive(const CMainFrame& frame)
+{
+    return frame.ActiveDocumentWindow() != nullptr;
+}
+
+// The selected entities that carry a line take the current line type
+// (which 1), width class (2) or both; a selection that has them already
+// stays as it is, with no undo step.
+void applyPenToSelection(CFsDoc& doc, int which)
+{
+    const CKSelection& selection = doc.Selection();
+    const int32_t lined = selection.total - selection.constructionLines -
+                          selection.perType[kTypeText - 1] - selection.groups;
+    if (lined <= 0)
+        return;
+    std::vector<int32_t> types(size_t(lined), 0);
+    std::vector<int32_t> widths(size_t(lined), 0);
+    int32_t count = lined;
+    CKRsVtGrp& root = *doc.RootGroup();
+    root.GetSelectedLineAttrs(count, types.data(), widths.data());
+    if (count <= 0)
+        return;
+    const int32_t type = Options().MparamDrawSettings.lineType;
+    const int32_t width = Options().MparamDrawSettings.widthClass;
+    const auto all = [count](const std::vector<int32_t>& values, int32_t value) {
+        return std::all_of(values.begin(), values.begin() + count,
+                           [value](int32_t v) { return v == value; });
+    };
+    if (all(types, type) && all(widths, width))
+        return;
+    doc.SetModifiedFlag(1);
+    const bool recorded = doc.BeginUndoRecord(kUndoLineAttributes, 0, lined);
+    root.SetSelectedLineAttr(type, width, which);
+    if (recorded)
+        doc.EndUndoRecord(1);
+    documentFrame().UpdateAllViews(doc, 0, nullptr);
+}
+
+// The combos follow the update rule; the layer combo stays disabled while
+// it lists nothing. A document filled after its window came up lists its
+// layers now.
+void enableCombos(CMainFrame& frame)
+{
+    CTmToolBarMgr* manager = frame.ToolBarManager();
+    if (!manager)
+        return;
+    if (DocumentWindow* window = frame.ActiveDocumentWindow())
+        if (QtComboBox* layers = manager->Combo(kLayerCombo);
+            layers && layers->count() == 0 && window->Document().HasLayerTable())
+            frame.RefreshLayerCombo();
+    const bool enabled = documentActive(frame);
+    for (const uint32_t command : kComboCommands)
+        if (QtComboBox* box = manager->Combo(command)) {
+            const bool on = enabled && (command != kLayerCombo || box->Model().GetCount() > 0);
+            if (box->Model().Enabled() != on)
+                box->Model().EnableWindow(on);
+        }
+}
+
 } // namespace
+
+void CMainFrame::RefreshLayerCombo()
+{
+    CTmToolBarMgr* manager = ToolBarManager();
+    if (!manager)
+        return;
+    DocumentWindow* window = ActiveDocumentWindow();
+    const CFsDoc* doc = window ? &window->Document() : nullptr;
+    manager->RefreshLayerList(doc);
+    if (doc && doc->HasLayerTable())
+        if (QtComboBox* box = manager->Combo(kLayerCombo)) {
+            (void)box->Model().SetCurSel(doc->activeLayer);
+            if (CkExMFCToolBar* bar = manager->GetToolBar(144))
+                bar->update();
+        }
+}
+
+void AddToolbarComboCommands(CMainFrame& frame)
+{
+    const auto rule = [&frame] { return documentActive(frame); };
+    frame.AddCommand(
+        kLineWidthCombo,
+        [&frame] {
+            CTmToolBarMgr* manager = frame.ToolBarManager();
+            const int selected = manager ? manager->ComboSelection(kLineWidthCombo) : -1;
+            if (selected < 0)
+                return;
+            Options().MparamDrawSettings.widthClass = selected;
+            if (DocumentWindow* window = frame.ActiveDocumentWindow())
+                applyPenToSelection(window->Document(), 2);
+        },
+        rule);
+    frame.AddCommand(
+        kLineTypeCombo,
+        [&frame] {
+            CTmToolBarMgr* manager = frame.ToolBarManager();
+            const int selected = manager ? manager->ComboSelection(kLineTypeCombo) : -1;
+            if (selected < 0)
+                return;
+            Options().MparamDrawSettings.lineType = selected;
+            if (DocumentWindow* window = frame.ActiveDocumentWindow())
+                applyPenToSelection(window->Document(), 1);
+        },
+        rule);
+    frame.AddCommand(
+        kLayerCombo,
+        [&frame] {
+            CTmToolBarMgr* manager = frame.ToolBarManager();
+            const int selected = manager ? manager->ComboSelection(kLayerCombo) : -1;
+            if (DocumentWindow* window = frame.ActiveDocumentWindow(); window && selected >= 0)
+                window->Document().SetActiveLayer(selected, 1);
+        },
+        rule);
+    // The controls run nothing of their own.
+    for (const uint32_t command : kCommandBarControls)
+        frame.AddCommand(command, nullptr, rule);
+
+    frame.refreshLayerCombo = [&frame] { frame.RefreshLayerCombo(); };
+    // Activation covers open and close too: the window opened becomes the
+    // active one, the last one closed leaves none.
+    QObject::connect(&frame.MdiArea(), &QMdiArea::subWindowActivated, &frame,
+                     [&frame] { frame.RefreshLayerCombo(); });
+    if (CTmToolBarMgr* manager = frame.ToolBarManager()) {
+        auto buttons = std::move(manager->updateActions);
+        manager->updateActions = [&frame, buttons](const QList<QAction*>& actions) {
+            if (buttons)
+                buttons(actions);
+            enableCombos(frame);
+        };
+    }
+    frame.RefreshLayerCombo();
+}
 
 void AddMainFrameCommands(CMainFrame& frame)
 {

@@ -7,6 +7,15 @@
 //                         bar and status bar toggles and the option dialogs
 //                         with the frame, and keeps their items' check
 //                         marks as the menus open; run once the menus exist
+//   AddToolbarComboCommands
+//                         the toolbar combos' commands: the line width
+//                         (33801) and line type (33803) become the current
+//                         ones and go to the active drawing's selection, the
+//                         layer (33804) becomes its active layer; with the
+//                         command bar's controls (251-253) they are enabled
+//                         while a document window is active. The layer
+//                         combo follows the active document. Run once the
+//                         toolbars exist
 //   TakenWithoutRule      whether somebody takes a command that has no
 //                         update rule of its own: the frame, the
 //                         application and, with a document open, its view
@@ -22,6 +31,7 @@
 class CMainFrame;
 
 void AddMainFrameCommands(CMainFrame& frame);
+void AddToolbarComboCommands(CMainFrame& frame);
 bool TakenWithoutRule(const CMainFrame& frame, uint32_t command, bool documentOpen);
 // The help index (57666); F1 and Shift+F1 are the frame's own.
 void AddHelpCommands(CMainFrame& frame);
