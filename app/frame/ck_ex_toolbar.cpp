@@ -51,10 +51,10 @@ QString tipText(uint32_t command)
     return toQString(row->tip.empty() ? row->menuText : row->tip).remove(QChar(u'&'));
 }
 
-std::unique_ptr<ComboBoxModel> comboModel(const ToolbarButtonSpec& spec)
+std::unique_ptr<ComboBoxModel> comboModel(const ToolbarButtonChoice& choice)
 {
-    const std::string name = std::to_string(spec.command);
-    switch (spec.combo) {
+    const std::string name = std::to_string(choice.command);
+    switch (choice.combo) {
     case ComboButtonKind::LineWidth: {
         auto box = std::make_unique<CLWidthComboBox>(name);
         box->FillWidths(Options().MparamDrawSettings.widthClass);
@@ -75,8 +75,8 @@ std::unique_ptr<ComboBoxModel> comboModel(const ToolbarButtonSpec& spec)
     default: break;
     }
     ComboStyle style;
-    style.editable = (spec.comboStyle & 0x3) == 0x2;
-    style.sorted = (spec.comboStyle & 0x100) != 0;
+    style.editable = (choice.comboStyle & 0x3) == 0x2;
+    style.sorted = (choice.comboStyle & 0x100) != 0;
     return std::make_unique<ComboBoxModel>(name, style);
 }
 
@@ -145,7 +145,7 @@ void CkExMFCToolBar::clearButtons()
             box->Model().SetOwner(nullptr);
     controls_.clear();
     actions_.clear();
-    specs_.clear();
+    choices_.clear();
     // Removing keeps the actions alive: they go with the widgets they carry.
     const QList<QAction*> old = actions();
     clear();
@@ -161,12 +161,13 @@ bool CkExMFCToolBar::LoadButtons(std::span<const ToolbarDescriptor> descriptors)
     CkExToolBarManager* manager = Manager();
     const bool groups = static_cast<bool>(GetGroupButtonFactory());
     for (const ToolbarDescriptor& d : descriptors) {
-        ToolbarButtonSpec spec = CreateToolbarButton(d, CommandImageIndex(d.command) >= 0, groups);
+        ToolbarButtonChoice choice =
+            CreateToolbarButton(d, CommandImageIndex(d.command) >= 0, groups);
         QAction* action = nullptr;
-        switch (spec.type) {
+        switch (choice.type) {
         case ToolbarButtonType::Separator: action = addSeparator(); break;
         case ToolbarButtonType::Plain: {
-            const uint32_t command = spec.command;
+            const uint32_t command = choice.command;
             const QIcon icon = ToolbarIcon(command);
             action = addAction(icon, icon.isNull() ? shortText(command) : tipText(command));
             action->setData(command);
@@ -181,46 +182,46 @@ bool CkExMFCToolBar::LoadButtons(std::span<const ToolbarDescriptor> descriptors)
             break;
         }
         case ToolbarButtonType::Group: {
-            QWidget* button = GetGroupButtonFactory()(*this, spec.command, spec.groupId);
+            QWidget* button = GetGroupButtonFactory()(*this, choice.command, choice.groupId);
             if (!button) {
                 // The factory could not make it: as a missing group toolbar.
-                spec = CreateToolbarButton(d, false, false);
+                choice = CreateToolbarButton(d, false, false);
                 action = addSeparator();
                 break;
             }
-            button->setObjectName(QString::number(spec.command));
-            controls_[spec.command] = button;
+            button->setObjectName(QString::number(choice.command));
+            controls_[choice.command] = button;
             action = addWidget(button);
             break;
         }
         default: {
-            QWidget* control = makeControl(spec);
-            controls_[spec.command] = control;
+            QWidget* control = makeControl(choice);
+            controls_[choice.command] = control;
             action = addWidget(control);
             break;
         }
         }
         actions_.push_back(action);
-        specs_.push_back(spec);
+        choices_.push_back(choice);
         const bool notice =
-            spec.type == ToolbarButtonType::Combo || spec.type == ToolbarButtonType::Edit ||
-            spec.type == ToolbarButtonType::Label || spec.type == ToolbarButtonType::Control;
+            choice.type == ToolbarButtonType::Combo || choice.type == ToolbarButtonType::Edit ||
+            choice.type == ToolbarButtonType::Label || choice.type == ToolbarButtonType::Control;
         if (notice && manager && manager->controlNotice)
-            manager->controlNotice(*this, spec.command);
+            manager->controlNotice(*this, choice.command);
     }
     return true;
 }
 
-QWidget* CkExMFCToolBar::makeControl(const ToolbarButtonSpec& spec)
+QWidget* CkExMFCToolBar::makeControl(const ToolbarButtonChoice& choice)
 {
     QWidget* control = nullptr;
-    switch (spec.type) {
+    switch (choice.type) {
     case ToolbarButtonType::Combo: {
-        auto* box = new QtComboBox(comboModel(spec), this);
+        auto* box = new QtComboBox(comboModel(choice), this);
         box->Model().SetOwner(this);
-        box->setMaxVisibleItems(spec.dropDownHeight > 0 ? 25 : 10);
-        if (spec.width > 0)
-            box->setFixedWidth(spec.width);
+        box->setMaxVisibleItems(choice.dropDownHeight > 0 ? 25 : 10);
+        if (choice.width > 0)
+            box->setFixedWidth(choice.width);
         if (QLineEdit* edit = box->lineEdit())
             watchKeys(edit);
         control = box;
@@ -228,15 +229,15 @@ QWidget* CkExMFCToolBar::makeControl(const ToolbarButtonSpec& spec)
     }
     case ToolbarButtonType::Edit: {
         auto* edit = new QLineEdit(this);
-        if (spec.width > 0)
-            edit->setFixedWidth(spec.width);
+        if (choice.width > 0)
+            edit->setFixedWidth(choice.width);
         control = edit;
         break;
     }
     case ToolbarButtonType::Label: {
-        auto* label = new QLabel(toQString(spec.label), this);
-        if (spec.width > 0)
-            label->setFixedWidth(spec.width);
+        auto* label = new QLabel(toQString(choice.label), this);
+        if (choice.width > 0)
+            label->setFixedWidth(choice.width);
         control = label;
         break;
     }
@@ -248,7 +249,7 @@ QWidget* CkExMFCToolBar::makeControl(const ToolbarButtonSpec& spec)
         break;
     }
     }
-    control->setObjectName(QString::number(spec.command));
+    control->setObjectName(QString::number(choice.command));
     watchKeys(control);
     return control;
 }
@@ -276,8 +277,8 @@ QAction* CkExMFCToolBar::ButtonAction(size_t index) const
 
 QAction* CkExMFCToolBar::CommandAction(uint32_t command) const
 {
-    for (size_t i = 0; i < specs_.size(); ++i)
-        if (specs_[i].type == ToolbarButtonType::Plain && specs_[i].command == command)
+    for (size_t i = 0; i < choices_.size(); ++i)
+        if (choices_[i].type == ToolbarButtonType::Plain && choices_[i].command == command)
             return actions_[i];
     return nullptr;
 }

@@ -62,7 +62,7 @@ public:
     std::span<const ToolbarDescriptor> Descriptors() const { return descriptors_; }
 
     // What the factory made of each descriptor, in order.
-    const std::vector<ToolbarButtonSpec>& Buttons() const { return specs_; }
+    const std::vector<ToolbarButtonChoice>& Buttons() const { return choices_; }
     // The action of descriptor `index` (separators too).
     QAction* ButtonAction(size_t index) const;
     // The first plain button's action of a command; null when none.
@@ -85,12 +85,12 @@ protected:
 
 private:
     void clearButtons();
-    QWidget* makeControl(const ToolbarButtonSpec& spec);
+    QWidget* makeControl(const ToolbarButtonChoice& choice);
     void OnComboSelChange(ComboBoxModel& box) override;
     void watchKeys(QWidget* control);
 
     std::span<const ToolbarDescriptor> descriptors_;
-    std::vector<ToolbarButtonSpec> specs_;
+    std::vector<ToolbarButtonChoice> choices_;
     std::vector<QAction*> actions_;         // one per descriptor
     std::map<uint32_t, QWidget*> controls_; // by command id
     CkExToolBarManager* manager_ = nullptr;

@@ -286,73 +286,73 @@ int32_t ControlWidth(uint32_t command)
     return any.value_or(0);
 }
 
-ToolbarButtonSpec CreateToolbarButton(ToolbarDescriptor d, bool hasDefaultImage,
-                                      bool groupToolbarExists)
+ToolbarButtonChoice CreateToolbarButton(ToolbarDescriptor d, bool hasDefaultImage,
+                                        bool groupToolbarExists)
 {
-    ToolbarButtonSpec spec;
-    spec.command = d.command;
-    spec.flags = d.flags;
+    ToolbarButtonChoice choice;
+    choice.command = d.command;
+    choice.flags = d.flags;
     if (d.command == 0)
-        return spec; // a plain separator
+        return choice; // a plain separator
     switch (KindOf(d.flags)) {
     case DescriptorKind::Combo: {
-        spec.type = ToolbarButtonType::Combo;
-        spec.width = ControlWidth(d.command);
-        spec.comboStyle = kComboBaseStyle;
+        choice.type = ToolbarButtonType::Combo;
+        choice.width = ControlWidth(d.command);
+        choice.comboStyle = kComboBaseStyle;
         if (d.flags & ToolbarFlag::kDropDownList)
-            spec.comboStyle |= 0x1;
+            choice.comboStyle |= 0x1;
         if (d.flags & ToolbarFlag::kOwnerDrawFixed)
-            spec.comboStyle |= 0x10;
+            choice.comboStyle |= 0x10;
         if (d.flags & ToolbarFlag::kSort)
-            spec.comboStyle |= 0x100;
+            choice.comboStyle |= 0x100;
         if (d.flags & ToolbarFlag::kAutoHScroll)
-            spec.comboStyle |= 0x40;
+            choice.comboStyle |= 0x40;
         switch (d.command) {
-        case kLineWidthCombo: spec.combo = ComboButtonKind::LineWidth; break;
-        case kLineTypeCombo: spec.combo = ComboButtonKind::LineType; break;
-        case kLayerCombo: spec.combo = ComboButtonKind::Layer; break;
-        case kCommandBarModeCombo: spec.combo = ComboButtonKind::CommandBarMode; break;
-        default: spec.combo = ComboButtonKind::Plain; break;
+        case kLineWidthCombo: choice.combo = ComboButtonKind::LineWidth; break;
+        case kLineTypeCombo: choice.combo = ComboButtonKind::LineType; break;
+        case kLayerCombo: choice.combo = ComboButtonKind::Layer; break;
+        case kCommandBarModeCombo: choice.combo = ComboButtonKind::CommandBarMode; break;
+        default: choice.combo = ComboButtonKind::Plain; break;
         }
-        if (spec.combo != ComboButtonKind::Plain)
-            spec.dropDownHeight = kSpecialComboDropDown;
-        return spec;
+        if (choice.combo != ComboButtonKind::Plain)
+            choice.dropDownHeight = kSpecialComboDropDown;
+        return choice;
     }
     case DescriptorKind::Edit:
-        spec.type = ToolbarButtonType::Edit;
-        spec.editStyle = kEditAutoHScroll;
-        spec.width = ControlWidth(d.command);
-        return spec;
+        choice.type = ToolbarButtonType::Edit;
+        choice.editStyle = kEditAutoHScroll;
+        choice.width = ControlWidth(d.command);
+        return choice;
     case DescriptorKind::Label:
-        spec.type = ToolbarButtonType::Label;
+        choice.type = ToolbarButtonType::Label;
         if (d.command == kCommandLineLabel) {
-            spec.label = kCommandLineLabelText;
-            spec.width = std::max(ControlWidth(d.command), 0);
+            choice.label = kCommandLineLabelText;
+            choice.width = std::max(ControlWidth(d.command), 0);
         } else if (d.command == kPromptLabel) {
-            spec.label = u"D>";
-            spec.width = ControlWidth(d.command);
+            choice.label = u"D>";
+            choice.width = ControlWidth(d.command);
         } else {
-            spec.label = u"----";
-            spec.width = 0;
+            choice.label = u"----";
+            choice.width = 0;
         }
-        return spec;
-    case DescriptorKind::Control: spec.type = ToolbarButtonType::Control; return spec;
+        return choice;
+    case DescriptorKind::Control: choice.type = ToolbarButtonType::Control; return choice;
     case DescriptorKind::Plain: break;
     }
     if (d.flags & ToolbarFlag::kGroupButton) {
         if (groupToolbarExists) {
-            spec.type = ToolbarButtonType::Group;
-            spec.groupId = GroupToolbarId(d.flags);
-            return spec;
+            choice.type = ToolbarButtonType::Group;
+            choice.groupId = GroupToolbarId(d.flags);
+            return choice;
         }
     } else if (hasDefaultImage) {
-        spec.type = ToolbarButtonType::Plain;
-        spec.imageIndex = CommandImageIndex(d.command);
-        return spec;
+        choice.type = ToolbarButtonType::Plain;
+        choice.imageIndex = CommandImageIndex(d.command);
+        return choice;
     }
     // The separator that stands for a button that cannot be made.
-    spec.imageIndex = kSeparatorImage;
-    return spec;
+    choice.imageIndex = kSeparatorImage;
+    return choice;
 }
 
 ToolbarSizes ToolbarSizesFor(int32_t monitorScalePercent)

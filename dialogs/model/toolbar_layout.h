@@ -118,7 +118,7 @@ int32_t ControlWidth(uint32_t command);
 enum class ToolbarButtonType : uint8_t { Separator, Plain, Combo, Edit, Label, Control, Group };
 enum class ComboButtonKind : uint8_t { None, Plain, LineWidth, LineType, Layer, CommandBarMode };
 
-struct ToolbarButtonSpec {
+struct ToolbarButtonChoice {
     ToolbarButtonType type = ToolbarButtonType::Separator;
     uint32_t command = 0;
     uint32_t flags = 0; // the whole descriptor flags word, kept as item data
@@ -144,8 +144,8 @@ inline constexpr std::u16string_view kCommandLineLabelText =
 // image of its own; `groupToolbarExists`: the group toolbar a group
 // button names exists. A group button without its group toolbar, and a
 // plain button without an image, become separators.
-ToolbarButtonSpec CreateToolbarButton(ToolbarDescriptor d, bool hasDefaultImage,
-                                      bool groupToolbarExists);
+ToolbarButtonChoice CreateToolbarButton(ToolbarDescriptor d, bool hasDefaultImage,
+                                        bool groupToolbarExists);
 
 struct ToolbarSize {
     int32_t width = 0;

@@ -321,7 +321,7 @@ TEST(ToolbarLayout, ButtonFactoryDecisions)
         {{34030, 0xAD000040}, true, false, T::Separator, C::None, 0, 0, 3, 0},
     };
     for (const Case& c : cases) {
-        const ToolbarButtonSpec s = CreateToolbarButton(c.d, c.image, c.group);
+        const ToolbarButtonChoice s = CreateToolbarButton(c.d, c.image, c.group);
         SCOPED_TRACE(testing::Message() << c.d.command << " flags " << std::hex << c.d.flags);
         EXPECT_EQ(s.type, c.type);
         EXPECT_EQ(s.command, c.d.command);
@@ -338,17 +338,17 @@ TEST(ToolbarLayout, ButtonFactoryDecisions)
 
 TEST(ToolbarLayout, LabelButtonTexts)
 {
-    const ToolbarButtonSpec line = CreateToolbarButton({251, 3}, false, false);
+    const ToolbarButtonChoice line = CreateToolbarButton({251, 3}, false, false);
     EXPECT_EQ(line.type, ToolbarButtonType::Label);
     std::u16string expected = u"コマンドライン";
     expected.append(9, u'\u3000');
     expected.append(5, u' ');
     EXPECT_EQ(line.label, expected);
     EXPECT_EQ(line.width, 46);
-    const ToolbarButtonSpec prompt = CreateToolbarButton({252, 3}, false, false);
+    const ToolbarButtonChoice prompt = CreateToolbarButton({252, 3}, false, false);
     EXPECT_EQ(prompt.label, u"D>");
     EXPECT_EQ(prompt.width, 46);
-    const ToolbarButtonSpec other = CreateToolbarButton({40000, 3}, true, false);
+    const ToolbarButtonChoice other = CreateToolbarButton({40000, 3}, true, false);
     EXPECT_EQ(other.label, u"----");
     EXPECT_EQ(other.width, 0);
 }
@@ -356,7 +356,7 @@ TEST(ToolbarLayout, LabelButtonTexts)
 TEST(ToolbarLayout, TrailingGroupButtonWithoutItsGroupIsASeparator)
 {
     const ToolbarDescriptor list[] = {{57600, 0}, {34030, 0xAD000040}};
-    std::vector<ToolbarButtonSpec> made;
+    std::vector<ToolbarButtonChoice> made;
     for (const ToolbarDescriptor& d : list)
         made.push_back(CreateToolbarButton(d, CommandImageIndex(d.command) >= 0, false));
     EXPECT_EQ(made.front().type, ToolbarButtonType::Plain);
