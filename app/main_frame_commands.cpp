@@ -13,6 +13,7 @@
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
+#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -138,12 +139,12 @@ void applyPenToSelection(CFsDoc& doc, int which)
     };
     if (all(types, type) && all(widths, width))
         return;
-    doc.SetModifiedFlag(1);
-    const bool recorded = doc.BeginUndoRecord(kUndoLineAttributes, 0, lined);
+    // No change without its undo step.
+    DocumentChange change(doc);
+    if (!change.OpenOrRefuse(kUndoLineAttributes, {}, lined))
+        return;
     root.SetSelectedLineAttr(type, width, which);
-    if (recorded)
-        doc.EndUndoRecord(1);
-    documentFrame().UpdateAllViews(doc, 0, nullptr);
+    change.Commit();
 }
 
 // The combos follow the update rule; the layer combo stays disabled while
