@@ -34,6 +34,7 @@
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/support/modal_dialog.h"
 
 namespace {
 
@@ -60,22 +61,6 @@ void turnWheel(QWidget& over, int delta)
                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&e);
     (void)QApplication::instance()->notify(&over, &e);
-}
-
-// Runs `act` on the next modal dialog once it shows.
-void onDialog(std::function<void(QDialog&)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
 }
 
 } // namespace

@@ -12,25 +12,10 @@
 
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/qt_dialog_host.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_application.h"
 
 namespace {
-
-// Runs `act` on the next modal dialog once it shows.
-void onDialog(std::function<void(QDialog&)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
 
 QButtonGroup& group(QDialog& dialog, const char* name)
 {
