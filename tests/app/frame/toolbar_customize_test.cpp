@@ -17,7 +17,7 @@
 
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_customize_dlg.h"
-#include "tests/app/main_frame_fixture.h"
+#include "tests/app/frame/toolbar_frame_fixture.h"
 
 namespace {
 
@@ -28,32 +28,12 @@ QString q(std::u16string_view text)
 
 constexpr uint32_t kDefaultIds[] = {140, 141, 142, 143, 144, 145, 148, 149, 150, 146, 147};
 
-class ToolbarCustomizeDlgTest : public MainFrameFixture {
+class ToolbarCustomizeDlgTest : public ToolbarFrameFixture {
 protected:
-    SettingsPaths paths;
-
     void SetUp() override
     {
-        MainFrameFixture::SetUp();
-        std::filesystem::create_directories(dir / "settings");
-        setSettingsFolder(dir / "settings");
-        paths.settingsFolder = dir / "settings";
-        paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+        ToolbarFrameFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(createFrame(paths));
-    }
-    void TearDown() override
-    {
-        releaseFrame();
-        SetToolbarFixPos(0);
-        MainFrameFixture::TearDown();
-    }
-
-    CTmToolBarMgr& manager() { return *mainFrame->ToolBarManager(); }
-    CkExMFCToolBar& bar(uint32_t id)
-    {
-        CkExMFCToolBar* found = manager().GetToolBar(id);
-        EXPECT_NE(found, nullptr) << id;
-        return *found;
     }
 
     // Opens the dialog by the context menu of toolbar `id`.

@@ -22,7 +22,7 @@
 #include "app/frame/command_bar.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_popup.h"
-#include "tests/app/main_frame_fixture.h"
+#include "tests/app/frame/toolbar_frame_fixture.h"
 
 // Fontconfig keeps its configuration until process exit by design; the
 // font lookups of the bars reach it.
@@ -45,34 +45,8 @@ QIcon smallIcon()
     return QIcon(pixmap);
 }
 
-class ToolbarManagerTest : public MainFrameFixture {
+class ToolbarManagerTest : public ToolbarFrameFixture {
 protected:
-    SettingsPaths paths;
-
-    void SetUp() override
-    {
-        MainFrameFixture::SetUp();
-        std::filesystem::create_directories(dir / "settings");
-        setSettingsFolder(dir / "settings");
-        paths.settingsFolder = dir / "settings";
-        paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
-    }
-    void TearDown() override
-    {
-        releaseFrame();
-        SetToolbarIconSource(nullptr);
-        SetGroupButtonFactory(nullptr);
-        SetToolbarFixPos(0);
-        MainFrameFixture::TearDown();
-    }
-
-    CTmToolBarMgr& manager() { return *mainFrame->ToolBarManager(); }
-    CkExMFCToolBar& bar(uint32_t id)
-    {
-        CkExMFCToolBar* found = manager().GetToolBar(id);
-        EXPECT_NE(found, nullptr) << id;
-        return *found;
-    }
     // Closing writes the settings, as the user's close does.
     void closeFrame()
     {
