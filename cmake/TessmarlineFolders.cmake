@@ -37,13 +37,16 @@ tm_folder(operations            HEADLESS USES document)
 tm_folder(operations/select     HEADLESS USES operations)
 tm_folder(operations/draw       HEADLESS USES operations)
 tm_folder(operations/dimensions HEADLESS USES operations)
+tm_folder(operations/transform  HEADLESS USES operations/select)
+# Every operation class's maker in the factory the program installs.
+tm_folder(operations/program    HEADLESS USES operations/select operations/transform operations/draw operations/dimensions)
 # Controls the frame's bars and the dialogs share: Qt faces over the
 # headless models of dialogs/model.
 tm_folder(app/controls          DISPLAY  USES dialogs/model platform/qt platform)
 # The toolbar icons, drawn from the SVGs of resources/icons.
 tm_folder(app/icons             DISPLAY  USES resources)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
-tm_folder(app                   DISPLAY  USES app/controls app/icons document operations/select operations/draw operations/dimensions resources platform/qt raster/io platform)
+tm_folder(app                   DISPLAY  USES app/controls app/icons document operations/program resources platform/qt raster/io platform)
 tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)
 tm_folder(exchange              HEADLESS USES document exchange/dxfout)
 # The program's entry ties the application shell to the exchange folder above it.

@@ -188,6 +188,18 @@ std::span<const FactoryRow> FactoryTable()
     return kFactory;
 }
 
+std::vector<FactoryRow>
+FactoryTableWith(std::initializer_list<std::span<const OperationMaker>> lists)
+{
+    std::vector<FactoryRow> rows(std::begin(kFactory), std::end(kFactory));
+    for (FactoryRow& row : rows)
+        for (const std::span<const OperationMaker> list : lists)
+            for (const OperationMaker& m : list)
+                if (!row.make && m.className == row.className)
+                    row.make = m.make;
+    return rows;
+}
+
 const FactoryRow* FindFactoryRow(std::span<const FactoryRow> table, uint32_t command)
 {
     const auto row =

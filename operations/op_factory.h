@@ -16,9 +16,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class VCKOperate;
 
@@ -33,4 +35,15 @@ struct FactoryRow {
 };
 
 std::span<const FactoryRow> FactoryTable();
+
+// The maker of one operation class. Each operations folder lists the
+// classes it builds; the program joins every folder's list, a test the
+// folders it needs.
+struct OperationMaker {
+    std::string_view className;
+    MakeOperationFn make;
+};
+// The factory table with the makers of the lists filled in by class name.
+std::vector<FactoryRow>
+FactoryTableWith(std::initializer_list<std::span<const OperationMaker>> lists);
 const FactoryRow* FindFactoryRow(std::span<const FactoryRow> table, uint32_t command);

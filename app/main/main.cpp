@@ -19,7 +19,7 @@
 #include "environment/startup_settings.h"
 #include "environment/work_files.h"
 #include "operations/op_cmd_manager.h"
-#include "operations/select/select_factory.h"
+#include "operations/program/program_factory.h"
 #include "platform/qt_font.h"
 #include "platform/qt_ui.h"
 #include "raster/io/tileio.h"

@@ -26,7 +26,7 @@
 #include "environment/keyboard_map.h"
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
-#include "operations/select/select_factory.h"
+#include "operations/program/program_factory.h"
 #include "platform/qt_ui.h"
 #include "tests/app/main_frame_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "app/main_menu.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/operate.h"
-#include "operations/select/select_factory.h"
+#include "operations/program/program_factory.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 

@@ -26,7 +26,7 @@
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "environment/option_values.h"
-#include "operations/select/select_factory.h"
+#include "operations/program/program_factory.h"
 #include "platform/ui.h"
 #include "resources/command_table.h"
 #include "tests/app/main_frame_fixture.h"

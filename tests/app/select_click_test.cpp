@@ -8,7 +8,7 @@
 #include "document/doc_operations.h"
 #include "document/undo_mgr.h"
 #include "entities/line.h"
-#include "operations/select/select_factory.h"
+#include "operations/program/program_factory.h"
 #include "platform/bytestream.h"
 #include "platform/qt_ui.h"
 #include "resources/command_ids.h"

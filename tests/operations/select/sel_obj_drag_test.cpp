@@ -22,7 +22,7 @@
 #include "entities/pen_sketch.h"
 #include "environment/option_values.h"
 #include "operations/select/op_sel_obj.h"
-#include "operations/select/select_factory.h"
+#include "operations/select/select_makers.h"
 #include "operations/select/selection_box.h"
 #include "platform/bytestream.h"
 #include "platform/recording_dc.h"
@@ -73,7 +73,7 @@ protected:
             line->end = e.end;
             (void)scene.Add(std::move(line));
         }
-        scene.bench->Manager().UseFactoryTable(ProgramFactoryTable());
+        scene.bench->Manager().UseFactoryTable(SelectFactoryTable());
         Doc().vectorMode = 1;
         for (int32_t i = 0; i < Root().Count(); ++i)
             stored.push_back(StoredOf(*Root().At(i)));

@@ -14,7 +14,7 @@
 #include "entities/line.h"
 #include "environment/option_values.h"
 #include "operations/select/op_sel_obj.h"
-#include "operations/select/select_factory.h"
+#include "operations/select/select_makers.h"
 #include "platform/qt_raster_dc.h"
 #include "resources/command_ids.h"
 #include "tests/operations/layered_bench.h"
@@ -43,7 +43,7 @@ TEST(SelObjPixels, TheSelectionDragGhostDrawnTwiceRestoresTheView)
         for (int32_t i = 0; i < 3; ++i)
             ASSERT_EQ(doc.SelectEntity(i), 1);
         OperationBench& bench = *scene.bench;
-        bench.Manager().UseFactoryTable(ProgramFactoryTable());
+        bench.Manager().UseFactoryTable(SelectFactoryTable());
         ASSERT_EQ(bench.Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
         VCKOperate& op = *bench.Manager().MainOperation();
         bench.Run(std::vector<BenchRow>{

@@ -12,7 +12,7 @@
 
 #include "entities/line.h"
 #include "operations/select/op_sel_obj.h"
-#include "operations/select/select_factory.h"
+#include "operations/select/select_makers.h"
 #include "resources/command_ids.h"
 #include "tests/support/operation_bench.h"
 
@@ -50,7 +50,7 @@ protected:
             line->end = ends[1];
             ASSERT_GT(root.AppendEntity(std::move(line), 1), 0);
         }
-        bench.Manager().UseFactoryTable(ProgramFactoryTable());
+        bench.Manager().UseFactoryTable(SelectFactoryTable());
     }
 
     uint32_t Selected()

@@ -17,7 +17,7 @@
 #include "environment/option_values.h"
 #include "operations/select/op_sel_obj.h"
 #include "operations/select/sel_raster.h"
-#include "operations/select/select_factory.h"
+#include "operations/select/select_makers.h"
 #include "resources/command_ids.h"
 #include "tests/raster/edit/img_layer_support.h"
 #include "tests/support/operation_bench.h"
@@ -75,7 +75,7 @@ protected:
         doc.layerCount = 2;
         doc.Layer(0).visible = doc.Layer(1).visible = 1;
         ASSERT_EQ(bench->View().UpdateScrollSizes(), 1); // the view reads the pixels per mm
-        bench->Manager().UseFactoryTable(ProgramFactoryTable());
+        bench->Manager().UseFactoryTable(SelectFactoryTable());
         ASSERT_EQ(bench->Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
     }
     void TearDown() override

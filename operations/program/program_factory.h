@@ -1,5 +1,5 @@
-// The operation factory with the selection operations' makers filled in,
-// and the manager the program installs for every document.
+// The operation factory with the makers of every operation class built so
+// far filled in, and the manager the program installs for every document.
 #pragma once
 
 #include <memory>
