@@ -146,6 +146,13 @@ int32_t QtDocumentFrame::CommandBarLastOption() const
     return bar ? bar->Model().lastOptionId : 0;
 }
 
+int32_t QtDocumentFrame::OptionListSelection(int32_t id) const
+{
+    const CCommandBar* bar = frame_.CommandBar();
+    const OptionControl* control = bar ? bar->Model().Control(id) : nullptr;
+    return control && control->kind == OptionControlKind::DropList ? control->selection : -1;
+}
+
 void QtDocumentFrame::AddToRecentFiles(const std::filesystem::path& path)
 {
     frame_.AddToRecentFiles(path);

@@ -46,6 +46,7 @@ public:
     void UnlockCommandBar() override;
     int ShowInputError(int kind) override;
     int32_t CommandBarLastOption() const override;
+    int32_t OptionListSelection(int32_t id) const override;
     uint32_t LastCommand() const override;
     void AddToRecentFiles(const std::filesystem::path& path) override;
     std::vector<CFsDoc*> OpenDocuments() override;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ public:
     // The option control of the command bar the user used last, which
     // command CMD_COMMAND_BAR_OPTION reports to the current operation.
     virtual int32_t CommandBarLastOption() const = 0;
+    // The selection of the command bar's drop-down option list `id`; -1
+    // when the bar does not show it or it has no selection.
+    virtual int32_t OptionListSelection(int32_t /*id*/) const { return -1; }
 
     // --- The view's input ----------------------------------------------------
     // The main frame's last command, which the wheel leaves as it found it.
@@ -121,6 +125,13 @@ public:
         return 1;
     }
     int32_t CommandBarLastOption() const override { return lastOption; }
+    // The option lists shown, by id, with their selections.
+    std::map<int32_t, int32_t> optionLists;
+    int32_t OptionListSelection(int32_t id) const override
+    {
+        const auto it = optionLists.find(id);
+        return it == optionLists.end() ? -1 : it->second;
+    }
 
     // --- The view's input ----------------------------------------------------
     uint32_t LastCommand() const override { return lastCommand; }

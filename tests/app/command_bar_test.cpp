@@ -27,6 +27,7 @@
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/program/program_factory.h"
+#include "operations/select/op_sel_loop.h"
 #include "platform/qt_ui.h"
 #include "tests/app/main_frame_fixture.h"
 
@@ -75,6 +76,13 @@ public:
     std::u16string GetTitle() const override { return u"テストペン"; }
     std::u16string GetKeyInPrompt() const override { return u"点"; }
     std::vector<int32_t> GetOptionControls() const override { return {115, 116, 117, 118, 119}; }
+};
+
+// A loop-picking operation that offers the closed-loop mode combo and the
+// finish button, as the erase and hatching operations do.
+class LoopModesOp : public VCKOpSelLoop {
+public:
+    std::vector<int32_t> GetOptionControls() const override { return {101, 104, 112}; }
 };
 
 class CommandBarTest : public MainFrameFixture {
@@ -220,6 +228,29 @@ TEST_F(CommandBarTest, BarFollowsTheCurrentOperation)
     QTest::qWait(0);
     EXPECT_EQ(Options().DisplayUnit, 0);
     EXPECT_EQ(mode(), QStringLiteral("A>"));
+}
+
+TEST_F(CommandBarTest, LoopModeComboReachesTheLoopPicking)
+{
+    CFsDoc& doc = openDrawing();
+    auto* manager = dynamic_cast<COpCmdManager*>(&doc.Operations());
+    ASSERT_NE(manager, nullptr);
+    auto op = std::make_unique<LoopModesOp>();
+    LoopModesOp& loop = *op;
+    ASSERT_EQ(manager->InstallOperation(std::move(op), ID_INPUT_FILL, 0, 0), 1);
+    auto* combo = qobject_cast<QComboBox*>(bar->OptionWidget(104));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 4);
+    // The list starts at its first entry: automatic closed loop.
+    EXPECT_EQ(loop.LoopMode(), 0);
+    EXPECT_EQ(prompt(), QString::fromUtf16(u"選択 : 輪郭を指定"));
+    // Entries 1 to 3 are modes 2 to 4.
+    for (const int entry : {2, 1, 3, 0}) {
+        SCOPED_TRACE(entry);
+        combo->setCurrentIndex(entry);
+        QTest::qWait(0);
+        EXPECT_EQ(loop.LoopMode(), entry == 0 ? 0 : entry + 1);
+    }
 }
 
 TEST_F(CommandBarTest, TypedCornersReachTheSelection)
