@@ -66,6 +66,7 @@ function(tm_add_test name)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${TM_TEST_COMPILE_OPTIONS})
   # A test process starts once per suite: a position-dependent program
   # skips the dynamic loader's million relocations of a sanitized one.
   target_link_options(${name} PRIVATE -no-pie)
