@@ -95,7 +95,8 @@ void VCKOpSelPoly::AddPoint(uint32_t flags, tagDVT2D at)
 
 void VCKOpSelPoly::ClosePolygon()
 {
-    Close(0);
+    if (!vertices_.empty()) // no polygon under way: nothing to close
+        Close(0);
 }
 
 void VCKOpSelPoly::Close(uint32_t flags)
@@ -136,15 +137,15 @@ bool VCKOpSelPoly::CloseAtCrossing(uint32_t flags)
 
 void VCKOpSelPoly::SelectAndReset(const std::vector<tagDVT2D>& polygon, uint32_t flags)
 {
-    const WaitCursor wait;
     step_ = 0;
     vertices_.clear();
     vertices_.shrink_to_fit();
     if (!document_)
         return;
     CFsDoc& doc = *document_;
-    const int remove = RasterRemoveFlag(doc, flags, RemoveInvertKey::Ctrl);
     if (HasActiveImageLayer(doc)) {
+        const WaitCursor wait;
+        const int remove = RasterRemoveFlag(doc, flags, RemoveInvertKey::Ctrl);
         std::vector<gPoint> pixels;
         pixels.reserve(polygon.size());
         for (const tagDVT2D& p : polygon)

@@ -311,6 +311,17 @@ TEST_F(SelShapesRasterTest, WindowObjects)
     Reset(1, A | B | D);
     Run({Click(30, 15), Click(90, 45)});
     ExpectSelection(Shapes(D));
+
+    // Vectorize on select converts what the window added, under one record.
+    Reset();
+    Doc().selectAndCut = kSelectActionVectorize;
+    Options().Convert.deleteRaster = 1;
+    Run({Click(30, 15), Click(90, 45)});
+    ASSERT_EQ(Doc().UndoManager().RecordCount(), 1);
+    EXPECT_EQ(Doc().UndoManager().Current()->GetType(), 5);
+    EXPECT_GE(Root().Count(), 2);
+    EXPECT_EQ(Layer().hasSelection, 0);
+    EXPECT_EQ(whole(Layer()), andNotModels(picture, Shapes(A | B)));
 }
 
 struct PolygonCase {
