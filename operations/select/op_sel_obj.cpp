@@ -307,13 +307,7 @@ void VCKOpSelObj::ReleaseVector(uint32_t flags, DcPoint point)
         ClearPreviewCopies();
     } else if (gripDragState_ <= 1 && (doc.grips.empty() || !gripHit)) {
         const int changed = SelectGesture(first_, current_, toggle);
-        if (SelectionGripsEnabled())
-            RebuildGrips(1, 1);
-        documentFrame().UpdateAllViews(doc, 0, nullptr);
-        if (changed && gripDragState_ == 0)
-            doc.SyncDimSelectMode();
-        if (!changed && !dragMoved_)
-            doc.LeaveDimSelectMode();
+        FinishVectorSelection(*this, doc, changed, gripDragState_, dragMoved_);
     }
     // A drag armed but never started leaves nothing behind.
     dragKind_ = 0;
