@@ -11,30 +11,14 @@
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/select/sel_raster.h"
+#include "operations/select/sel_rules.h"
 #include "operations/select/selection_box.h"
 #include "operations/xor_draw.h"
 
 namespace {
 
-constexpr int32_t kModeCombo = 101;
-constexpr int32_t kFilterCheck = 126;
-constexpr int32_t kFilterButton = 127;
 constexpr int32_t kGripNotHittable = 0x100;
 constexpr int kHintGrips = 0x10007;
-
-// A gesture shorter than half the pick tolerance is a click.
-bool isClick(tagDVT2D a, tagDVT2D b, double tolerance)
-{
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    return dx * dx + dy * dy <= tolerance * tolerance * 0.25;
-}
-
-bool gripsEnabled()
-{
-    const GeneralOptions& g = Options().General;
-    return g.dynamicDrag != 0 && g.dragPointEntityMax > 0;
-}
 
 // Whole device pixels from the press, as the drag threshold counts them.
 int32_t pixelsFrom(DcPoint a, DcPoint b)
@@ -69,12 +53,7 @@ std::u16string VCKOpSelObj::GetStatusPrompt() const
 
 std::vector<int32_t> VCKOpSelObj::GetOptionControls() const
 {
-    const auto* manager =
-        document_ ? dynamic_cast<const COpCmdManager*>(&document_->Operations()) : nullptr;
-    const VCKOperate* current = manager ? manager->CurrentOp() : nullptr;
-    if (document_ && document_->vectorMode && current && !current->GetTitle().empty())
-        return {kModeCombo, kFilterCheck, kFilterButton};
-    return {kModeCombo};
+    return SelectionOptionControls(document_);
 }
 
 int32_t VCKOpSelObj::GetStepPickKind()
@@ -84,17 +63,12 @@ int32_t VCKOpSelObj::GetStepPickKind()
 
 int32_t VCKOpSelObj::GetCursorId()
 {
-    return gripsEnabled() && gripDragState_ == 0 && !hitGrips_.empty() ? kGripCursor : 0;
+    return SelectionGripsEnabled() && gripDragState_ == 0 && !hitGrips_.empty() ? kGripCursor : 0;
 }
 
 bool VCKOpSelObj::GripsShown()
 {
-    if (!document_ || document_->grips.empty())
-        return false;
-    const GeneralOptions& g = Options().General;
-    const int32_t count = document_->selection.total;
-    return (count >= 1 && g.dynamicDrag != 0 && count <= g.dragPointEntityMax) ||
-           ForcesGripDisplay() != 0;
+    return SelectionGripsShown(document_, *this);
 }
 
 int VCKOpSelObj::DrawFeedback(CKDrawContext& ctx)
@@ -152,7 +126,7 @@ int VCKOpSelObj::DrawFeedback(CKDrawContext& ctx)
 int VCKOpSelObj::OnHover(uint32_t, DcPoint, CFsView* view)
 {
     view_ = view;
-    if (!gripsEnabled() || gripDragState_ != 0)
+    if (!SelectionGripsEnabled() || gripDragState_ != 0)
         return 0;
     current_ = snappedPoint_;
     (void)HitTestGrips(current_);
@@ -282,7 +256,7 @@ int VCKOpSelObj::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
             ReleaseVector(flags, point);
         if (!document_->vectorMode && view)
             (void)SelectRasterAtRelease(*document_, *view, first_, point, flags,
-                                        isClick(first_, current_, pickTolerance_));
+                                        IsClickGesture(first_, current_, pickTolerance_));
     }
     UpdatePrompt(1);
     return 1;
@@ -308,7 +282,7 @@ void VCKOpSelObj::ReleaseVector(uint32_t flags, DcPoint point)
     }
     const int cancel = inside ? 0 : 1;
 
-    if (gripDragState_ == 1 && gripsEnabled() && dragMoved_) {
+    if (gripDragState_ == 1 && SelectionGripsEnabled() && dragMoved_) {
         DragGrips(mousePoint_, flags, cancel);
         gripDragState_ = 0;
     } else if (gripDragState_ == 3 && dragMoved_) {
@@ -333,13 +307,7 @@ void VCKOpSelObj::ReleaseVector(uint32_t flags, DcPoint point)
         ClearPreviewCopies();
     } else if (gripDragState_ <= 1 && (doc.grips.empty() || !gripHit)) {
         const int changed = SelectGesture(first_, current_, toggle);
-        if (gripsEnabled())
-            RebuildGrips(1, 1);
-        documentFrame().UpdateAllViews(doc, 0, nullptr);
-        if (changed && gripDragState_ == 0)
-            doc.SyncDimSelectMode();
-        if (!changed && !dragMoved_)
-            doc.LeaveDimSelectMode();
+        FinishVectorSelection(*this, doc, changed, gripDragState_, dragMoved_);
     }
     // A drag armed but never started leaves nothing behind.
     dragKind_ = 0;
@@ -383,12 +351,12 @@ int VCKOpSelObj::OnEnterKey(CFsView* view)
         if (root && document_->vectorMode && root->Count() > 0) {
             (void)document_->ClearSelection(0);
             const int changed = SelectGesture(first_, current_, 0);
-            if (changed || !isClick(first_, current_, pickTolerance_))
+            if (changed || !IsClickGesture(first_, current_, pickTolerance_))
                 documentFrame().UpdateAllViews(*document_, 0, nullptr);
         }
         if (document_ && !document_->vectorMode && view)
             (void)SelectRasterTyped(*document_, *view, first_, current_,
-                                    isClick(first_, current_, pickTolerance_));
+                                    IsClickGesture(first_, current_, pickTolerance_));
     }
     (void)ToggleFeedback();
     UpdatePrompt(1);
@@ -399,7 +367,7 @@ int VCKOpSelObj::SelectGesture(tagDVT2D first, tagDVT2D second, int toggle)
 {
     CKRsVtGrp& root = *document_->RootGroup();
     CKSelection* record = &document_->selection;
-    if (isClick(first, second, pickTolerance_))
+    if (IsClickGesture(first, second, pickTolerance_))
         return root.SelectAtPoint(second, pickTolerance_, toggle, record);
     // The filter mode picks only the small loose entities.
     return document_->drawableOnly ? root.SelectSpecklesInRect(first, second, toggle, record)

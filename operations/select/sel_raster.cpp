@@ -9,6 +9,8 @@
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPoint(const gExtents& e)
@@ -158,4 +160,27 @@ int SelectRasterTyped(CFsDoc& doc, const CFsView& view, tagDVT2D first, tagDVT2D
         (void)VectorizeOnSelect(doc, 0);
         return 1;
     });
+}
+
+int SelectObjectsAlongLine(CFsDoc& doc, gPoint start, gPoint end, int remove)
+{
+    CKImgLayer& layer = doc.Layer(doc.activeLayer);
+    layer.Preamble();
+    reditLayerStatus status{};
+    status.layernum = layer.engineLayer;
+    (void)RasterEdit(REDIT_LAYER_STATUS, &status); // asked ahead of the pick; not read
+    (void)RasterEdit(remove ? REDIT_REMOVE : REDIT_ADD, nullptr);
+    gPoint vertices[2] = {start, end};
+    reditPLine line{};
+    line.source.extents = {std::min(start.x, end.x), std::min(start.y, end.y),
+                           std::max(start.x, end.x), std::max(start.y, end.y)};
+    line.source.vertexCount = 2;
+    line.source.flags = 0; // open
+    line.source.vertices = vertices;
+    line.width = 1;
+    const int result = RasterEdit(REDIT_PLINE, &line);
+    if (remove)
+        (void)RasterEdit(REDIT_ADD, nullptr); // the engine is left adding
+    layer.UpdateSelectionFlag();
+    return result == REDIT_OK ? 1 : 0;
 }

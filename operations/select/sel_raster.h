@@ -13,6 +13,7 @@
 //   GetRasterSelectionBox   the selection box of a layer, mm
 //   SelectRasterAtRelease   the object selection's release in raster mode
 //   SelectRasterTyped       the object selection's typed second point
+//   SelectObjectsAlongLine  the objects a segment touches (crossing line)
 //
 // The select calls run under the wait cursor and redraw every view of the
 // document at the end; a released click whose object pick answers 0 draws
@@ -80,3 +81,8 @@ int SelectRasterAtRelease(CFsDoc& doc, const CFsView& view, tagDVT2D first, DcPo
 // the remove flag 0 and no stop when the click finds no object.
 int SelectRasterTyped(CFsDoc& doc, const CFsView& view, tagDVT2D first, tagDVT2D second,
                       bool click);
+
+// The raster objects that the segment from `start` to `end` (image pixels)
+// touches, added to or (`remove`) taken from the selection of the active
+// layer, which the caller has checked; 1 when the pick succeeded.
+int SelectObjectsAlongLine(CFsDoc& doc, gPoint start, gPoint end, int remove);

@@ -2,12 +2,19 @@
 
 #include <vector>
 
+#include "operations/select/op_sel_cross.h"
 #include "operations/select/op_sel_obj.h"
+#include "operations/select/op_sel_poly.h"
+#include "operations/select/op_sel_raster_shapes.h"
+#include "operations/select/op_sel_rect.h"
 
 std::span<const OperationMaker> SelectOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpSelObj", MakeSelObj},
+        {"VCKOpSelObj", MakeSelObj},   {"VCKOpSelCross", MakeSelCross},
+        {"VCKOpSelRect", MakeSelRect}, {"VCKOpSelPoly", MakeSelPoly},
+        {"VCKOpSelLine", MakeSelLine}, {"VCKOpSelArc", MakeSelArc},
+        {"VCKOpSelCirc", MakeSelCirc},
     };
     return kMakers;
 }

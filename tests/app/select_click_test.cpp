@@ -1,10 +1,18 @@
 // A left click on a line in the real view widget of the main frame,
 // offscreen, with the program's operations: the line ends up selected and
-// the status bar's first pane shows what the selection asks for next.
+// the status bar's first pane shows what the selection asks for next; a
+// window selection chosen from the menu bar selects the raster inside it.
+#include <array>
+#include <utility>
+
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "app/fs_view_widget.h"
+#include "app/main_menu.h"
 #include "document/doc_operations.h"
 #include "document/undo_mgr.h"
 #include "entities/line.h"
@@ -194,6 +202,90 @@ TEST_F(SelectClickTest, ADrawingOpenedFromItsFileIsPickedAndDragged)
     EXPECT_EQ(document.UndoManager().CurrentIndex(), records);
     ASSERT_EQ(document.RootGroup()->Count(), 1);
     EXPECT_EQ(recordOf(*document.RootGroup()->At(0)), stored);
+}
+
+// The menu item of `command` in the frame's menu bar and the menu it
+// stands in; null when there is none.
+std::pair<QAction*, QMenu*> menuItem(QMenu& menu, uint32_t command)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (auto found = menuItem(*sub, command); found.first)
+                return found;
+        } else if (CommandOf(*action) == command) {
+            return {action, &menu};
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+// In raster mode the window selection, chosen from the real menu bar,
+// takes two clicks in the view and selects the image pixels inside the
+// window: a naive model cuts the block of the picture drawn in the test
+// at the pixels of the two clicked corners.
+TEST_F(SelectClickTest, AWindowChosenFromTheMenuSelectsThePixelsInside)
+{
+    auto owned = std::make_unique<CFsDoc>();
+    build(*owned, 787, 394); // 100 × 50 mm at 200 dpi
+    BitModel picture(394, 787);
+    fillRect(picture, 100, 100, 299, 149);
+    loadModel(owned->Layer(0), picture, "block.tif");
+    owned->Layer(0).blank = 0;
+    owned->activeLayer = 0;
+    owned->vectorMode = 0;
+    owned->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(owned));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* action = nullptr;
+    for (QAction* top : mainFrame->MenuBar().actions())
+        if (QMenu* menu = top->menu())
+            if (auto [found, in] = menuItem(*menu, ID_SELECT_RECT); found) {
+                emit in->aboutToShow(); // the item's state refreshed as the menu opens
+                action = found;
+            }
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    ASSERT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_SELECT_RECT});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"ゾーン1点目を指定してください。"));
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    // Corners across the middle of the block, in client pixels, and where
+    // they fall in the image.
+    std::array<QPoint, 2> corners{};
+    std::array<tagDVT2D, 2> pixels{};
+    const tagDVT2D sheet[2] = {{20, 10}, {30, 30}};
+    for (size_t i = 0; i < 2; ++i) {
+        DcPoint at{};
+        view.DrawingToDevice(sheet[i], at);
+        corners[i] = QPoint(at.x, at.y);
+        ASSERT_TRUE(viewport->rect().contains(corners[i]));
+        tagDVT2D mm{};
+        view.DeviceToDrawing(at, mm);
+        pixels[i] = {mm.x * document.pixelsPerMmX, mm.y * document.pixelsPerMmY};
+    }
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, corners[0]);
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"ゾーン2点目を指定してください。"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, corners[1]);
+    QTest::qWait(0);
+
+    const auto x0 = uint32_t(pixels[0].x), y0 = uint32_t(pixels[0].y);
+    const auto x1 = uint32_t(pixels[1].x), y1 = uint32_t(pixels[1].y);
+    ASSERT_GT(x0, 100u);
+    ASSERT_LT(x1, 299u);
+    const BitModel expected = windowOf(picture, x0, y0, x1, y1);
+    document.Layer(0).Preamble();
+    EXPECT_TRUE(selection() == expected);
+    EXPECT_TRUE(current() == andNotModels(picture, expected));
+    EXPECT_EQ(document.Layer(0).hasSelection, 1);
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"ゾーン1点目を指定してください。"));
 }
 
 } // namespace
