@@ -206,14 +206,17 @@ int CKRsVtGrp::SnapToMidpoint(uint32_t mask, tagDVT2D p, tagDVT2D& snapped, cons
 int SnapMidpointOf(const CKRsVt& entity, tagDVT2D p, tagDVT2D& snapped)
 {
     const CKRsVt* e = &entity;
-    // A snapped point that is p itself means nothing was found before.
+    // A snapped point that is p itself means nothing was found before; a
+    // point offered here at p itself is a find all the same.
     double nearest = PlainDistance(p, snapped);
+    bool found = nearest != 0.0;
     int result = 0;
     auto offer = [&](tagDVT2D m) {
         const double d = PlainDistance(p, m);
-        if (nearest == 0.0 || nearest > d) {
+        if (!found || nearest > d) {
             snapped = m;
             nearest = d;
+            found = true;
             result = 0x20;
         }
     };

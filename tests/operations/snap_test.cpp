@@ -171,6 +171,7 @@ TEST_F(Snap, EveryKindGivesItsHandComputedPoints)
         {"circle quadrant below", circle, kMidpoint, {50.5, 59}, 0x20, {50, 60}},
         {"circle quadrant left", circle, kMidpoint, {41, 50.2}, 0x20, {40, 50}},
         {"circle quadrant above", circle, kMidpoint, {49.5, 41}, 0x20, {50, 40}},
+        {"circle quadrant under the cursor", circle, kMidpoint, {60, 50}, 0x20, {60, 50}},
         {"circle foot", circle, kOnElement, {50, 41.5}, 0x10, {50, 40}},
         {"polyline first vertex", poly, kEnd, {0.5, 0.5}, 2, {0, 0}},
         {"polyline last vertex", poly, kEnd, {10.5, 9.5}, 2, {10, 10}},
