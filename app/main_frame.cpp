@@ -124,6 +124,7 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {ID_EDIT_REVER_LR, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(0, c); }, selectionRule},
     {ID_EDIT_REVER_UL_ENT, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(3, c); }, selectionRule},
     {ID_EDIT_REVER_LR_ENT, [](CFsDoc& d, uint32_t c) { d.OnEditMirror(2, c); }, selectionRule},
+    {ID_EDIT_COPY_ARRAY, [](CFsDoc& d, uint32_t) { d.OnEditCopyArray(); }, selectionRule},
     {ID_RASTER_R90, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(90); }, nullptr},
     {ID_RASTER_R180, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(180); }, nullptr},
     {ID_RASTER_R270, [](CFsDoc& d, uint32_t) { d.OnRasterTurn(270); }, nullptr},

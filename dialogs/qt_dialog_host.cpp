@@ -1,6 +1,9 @@
 #include "dialogs/qt_dialog_host.h"
 
 #include "app/controls/qt_colour_controls.h"
+#include "dialogs/dlg_ang_pros.h"
+#include "dialogs/dlg_copy_array.h"
+#include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_jx_edit_ext.h"
@@ -8,7 +11,11 @@
 #include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
+#include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_text.h"
+#include "dialogs/model/dlg_ang_pros.h"
+#include "dialogs/model/dlg_copy_array.h"
+#include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
@@ -16,6 +23,7 @@
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_text.h"
 
 namespace {
@@ -34,6 +42,11 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::JxEditExt:
         return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
     case DialogKind::OpColor: return RunOpColorFace(parent, static_cast<CDlgOpColorNew&>(dialog));
+    case DialogKind::CopyArray:
+        return RunCopyArrayFace(parent, static_cast<CDlgCopyArray&>(dialog));
+    case DialogKind::AngPros: return RunAngProsFace(parent, static_cast<CDlgAngPros&>(dialog));
+    case DialogKind::Distance: return RunDistanceFace(parent, static_cast<CDlgDistance&>(dialog));
+    case DialogKind::SetLayer: return RunSetLayerFace(parent, static_cast<CDlgSetLayer&>(dialog));
     }
     return false;
 }

@@ -16,6 +16,7 @@
 //   fs_doc_select.cpp    selection commands, point mode, selection extents
 //   fs_doc_edit.cpp      clipboard, delete, undo and redo commands
 //   fs_doc_transform.cpp rotate, mirror, turn, invert and resize commands
+//   fs_doc_array.cpp     the array copy
 //   fs_doc_survey.cpp    survey coordinates to the sheet
 //   fs_doc_open.cpp      opening documents, raster files, TIFF and PDF
 //   fs_doc_save*.cpp     saving by extension, Save, Save As, the save question
@@ -250,6 +251,15 @@ public:
     void OnInvertImage();
     void OnModifyResize();
     void OnScaleSelectionBy2();
+
+    // --- Array copy (fs_doc_array.cpp) --------------------------------------
+    // Command 33357: counts and spacings from the array dialog.
+    void OnEditCopyArray();
+    // Copies of the selection in `columns` × `rows` cells, `dx` mm to the
+    // right and `dy` mm upwards apart (the selection is the first cell),
+    // under one undo record; the copies end up selected in vector mode.
+    // Non-zero on success.
+    int ArrayCopySelection(int32_t columns, int32_t rows, double dx, double dy);
 
     // --- Views and other device contexts (fs_doc_dc.cpp) ---------------------
     // Views register themselves while they live; the other contexts borrow

@@ -96,6 +96,8 @@ enum UndoRecordType : int32_t {
     UNDO_REVERSE_VT = 20,
     UNDO_EDGE = 28,
     UNDO_MOVE_TRANS = 40,
+    UNDO_COPY_ARRAY = 44,
+    UNDO_COPY_ARRAY_VT = 45,
 };
 
 class CKUndoMgr {

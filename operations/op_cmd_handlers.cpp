@@ -230,6 +230,8 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
         ToggleSelectMode();
     } else if (command == kChangeRadius || listed(kLayerAdd, command)) {
         // Taken, and nothing to do.
+    } else if (command == ID_LAYER_MOVE || command == ID_LAYER_COPY) {
+        LayerMoveCopy(command);
     } else {
         return false;
     }
@@ -301,6 +303,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         update = {enabled, current};
     } else if (command == CMD_SELECT_DIMENSIONS) {
         update = {hasEntity(document_), false};
+    } else if (command == ID_LAYER_MOVE || command == ID_LAYER_COPY) {
+        update = OnUpdateLayerMoveCopy();
     } else {
         return std::nullopt;
     }

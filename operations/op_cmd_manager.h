@@ -96,6 +96,25 @@ public:
     // becomes the active layer, in one undo record. A paste that fails puts
     // the raster back and leaves no record; 1 when moved.
     int MoveRasterToLayer(int32_t layer);
+    // Commands 33783 (move) and 33784 (copy): the selection to the layer
+    // the layer dialog names (op_cmd_layers.cpp). The views are redrawn,
+    // also after Cancel.
+    void LayerMoveCopy(uint32_t command);
+    // Vector selection mode: the selected entities take the layer's index
+    // and colour, and the layer becomes active; 1 when moved.
+    int MoveEntitiesToLayer(int32_t layer);
+    // Vector selection mode: clones of the selected entities with the
+    // layer's index and colour are added and selected, the originals
+    // stay; 1 when any was copied.
+    int CopyEntitiesToLayer(int32_t layer);
+    // Raster selection mode: the active layer's selection is copied into
+    // `layer` at the same place, which becomes the active layer; the
+    // source keeps its pixels. 1 when pasted.
+    int CopyRasterToLayer(int32_t layer);
+    // Enabled with more than one layer, outside the multi-point
+    // correction, when a selected entity is not a guide line (vector) or
+    // the active layer has a raster selection (raster).
+    CommandUpdate OnUpdateLayerMoveCopy() const;
 
     // The result of the last cursor snapping; 0 refuses left presses.
     // Without snapping every point is taken.

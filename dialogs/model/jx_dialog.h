@@ -38,7 +38,11 @@ enum class DialogKind {
     SaveFile,
     SelColor,
     JxEditExt,
-    OpColor
+    OpColor,
+    CopyArray,
+    AngPros,
+    Distance,
+    SetLayer
 };
 
 // End codes of a modal dialog.

@@ -141,7 +141,11 @@ public:
             break;
         case DialogKind::SelColor:
         case DialogKind::JxEditExt:
-        case DialogKind::OpColor: break;
+        case DialogKind::OpColor:
+        case DialogKind::CopyArray:
+        case DialogKind::AngPros:
+        case DialogKind::Distance:
+        case DialogKind::SetLayer: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
