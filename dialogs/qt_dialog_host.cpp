@@ -1,6 +1,8 @@
 #include "dialogs/qt_dialog_host.h"
 
 #include "app/controls/qt_colour_controls.h"
+#include "dialogs/dlg_chx_ltype.h"
+#include "dialogs/dlg_chx_r.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_jx_edit_ext.h"
@@ -9,6 +11,8 @@
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_text.h"
+#include "dialogs/model/dlg_chx_ltype.h"
+#include "dialogs/model/dlg_chx_r.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
@@ -34,6 +38,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::JxEditExt:
         return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
     case DialogKind::OpColor: return RunOpColorFace(parent, static_cast<CDlgOpColorNew&>(dialog));
+    case DialogKind::LineTypeChange:
+        return RunChxLtypeFace(parent, static_cast<CDlgChxLtype&>(dialog));
+    case DialogKind::RadiusCenter: return RunChxRFace(parent, static_cast<DlgChxR&>(dialog));
     }
     return false;
 }

@@ -38,7 +38,9 @@ enum class DialogKind {
     SaveFile,
     SelColor,
     JxEditExt,
-    OpColor
+    OpColor,
+    LineTypeChange,
+    RadiusCenter
 };
 
 // End codes of a modal dialog.

@@ -141,7 +141,9 @@ public:
             break;
         case DialogKind::SelColor:
         case DialogKind::JxEditExt:
-        case DialogKind::OpColor: break;
+        case DialogKind::OpColor:
+        case DialogKind::LineTypeChange:
+        case DialogKind::RadiusCenter: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
