@@ -92,6 +92,17 @@ CommandState vectorizeRule(CFsDoc& doc, uint32_t command)
 {
     return doc.OnUpdateVectorizeCommand(command);
 }
+// Group, ungroup, draw order, explode and lines to spline.
+CommandState groupRule(CFsDoc& doc, uint32_t command)
+{
+    return doc.OnUpdateGroupCommand(command);
+}
+// The line type dialog needs a selected entity that carries a line.
+CommandState lineTypeRule(CFsDoc& doc, uint32_t)
+{
+    return doc.OnUpdateLineTypeChange();
+}
+constexpr uint32_t kLineTypeChange = 33742;
 // Invert shares the rule of vectorizing the whole image: the active layer
 // holds black pixels.
 CommandState blackPixelsRule(CFsDoc& doc, uint32_t)
@@ -136,6 +147,13 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {CMD_VECTORIZE_ALL, nullptr, vectorizeRule},
     {ID_EDIT_EDGE, nullptr, vectorizeRule},
     {ID_EDIT_V2R, nullptr, vectorizeRule},
+    {ID_EDIT_GROUP, [](CFsDoc& d, uint32_t) { d.OnGroup(); }, groupRule},
+    {ID_EDIT_UNGROUP, [](CFsDoc& d, uint32_t) { d.OnUngroup(); }, groupRule},
+    {ID_MODIFY_LINE2SP, [](CFsDoc& d, uint32_t) { d.OnLinesToSpline(); }, groupRule},
+    {ID_DISP_ORDER_FRONT, [](CFsDoc& d, uint32_t) { d.OnBringToFront(); }, groupRule},
+    {ID_DISP_ORDER_END, [](CFsDoc& d, uint32_t) { d.OnSendToBack(); }, groupRule},
+    {ID_EDIT_RESOLVEDIM, [](CFsDoc& d, uint32_t) { d.OnExplodeDimensions(); }, groupRule},
+    {kLineTypeChange, [](CFsDoc& d, uint32_t) { d.OnLineTypeChange(); }, lineTypeRule},
 };
 
 const DocumentCommand* documentCommand(uint32_t command)

@@ -13,7 +13,6 @@
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
-#include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -106,45 +105,9 @@ void checkItems(CMainFrame& frame, QMenu& menu)
 constexpr uint32_t kComboCommands[] = {kLineWidthCombo, kLineTypeCombo, kLayerCombo};
 constexpr uint32_t kCommandBarControls[] = {251, 252, 253};
 
-// The line-attribute change record: the selection before and after.
-constexpr int32_t kUndoLineAttributes = 25;
-
 bool documentActive(const CMainFrame& frame)
 {
     return frame.ActiveDocumentWindow() != nullptr;
-}
-
-// The selected entities that carry a line take the current line type
-// (which 1), width class (2) or both; a selection that has them already
-// stays as it is, with no undo step.
-void applyPenToSelection(CFsDoc& doc, int which)
-{
-    const CKSelection& selection = doc.Selection();
-    const int32_t lined = selection.total - selection.constructionLines -
-                          selection.perType[kTypeText - 1] - selection.groups;
-    if (lined <= 0)
-        return;
-    std::vector<int32_t> types(size_t(lined), 0);
-    std::vector<int32_t> widths(size_t(lined), 0);
-    int32_t count = lined;
-    CKRsVtGrp& root = *doc.RootGroup();
-    root.GetSelectedLineAttrs(count, types.data(), widths.data());
-    if (count <= 0)
-        return;
-    const int32_t type = Options().MparamDrawSettings.lineType;
-    const int32_t width = Options().MparamDrawSettings.widthClass;
-    const auto all = [count](const std::vector<int32_t>& values, int32_t value) {
-        return std::all_of(values.begin(), values.begin() + count,
-                           [value](int32_t v) { return v == value; });
-    };
-    if (all(types, type) && all(widths, width))
-        return;
-    // No change without its undo step.
-    DocumentChange change(doc);
-    if (!change.OpenOrRefuse(kUndoLineAttributes, {}, lined))
-        return;
-    root.SetSelectedLineAttr(type, width, which);
-    change.Commit();
 }
 
 // The combos follow the update rule; the layer combo stays disabled while
@@ -198,7 +161,7 @@ void AddToolbarComboCommands(CMainFrame& frame)
                 return;
             Options().MparamDrawSettings.widthClass = selected;
             if (DocumentWindow* window = frame.ActiveDocumentWindow())
-                applyPenToSelection(window->Document(), 2);
+                window->Document().ApplyPenToSelection(2);
         },
         rule);
     frame.AddCommand(
@@ -210,7 +173,7 @@ void AddToolbarComboCommands(CMainFrame& frame)
                 return;
             Options().MparamDrawSettings.lineType = selected;
             if (DocumentWindow* window = frame.ActiveDocumentWindow())
-                applyPenToSelection(window->Document(), 1);
+                window->Document().ApplyPenToSelection(1);
         },
         rule);
     frame.AddCommand(

@@ -2,6 +2,8 @@
 
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_ang_pros.h"
+#include "dialogs/dlg_chx_ltype.h"
+#include "dialogs/dlg_chx_r.h"
 #include "dialogs/dlg_copy_array.h"
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_img_layer_select.h"
@@ -14,6 +16,8 @@
 #include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_text.h"
 #include "dialogs/model/dlg_ang_pros.h"
+#include "dialogs/model/dlg_chx_ltype.h"
+#include "dialogs/model/dlg_chx_r.h"
 #include "dialogs/model/dlg_copy_array.h"
 #include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_img_layer_select.h"
@@ -47,6 +51,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::AngPros: return RunAngProsFace(parent, static_cast<CDlgAngPros&>(dialog));
     case DialogKind::Distance: return RunDistanceFace(parent, static_cast<CDlgDistance&>(dialog));
     case DialogKind::SetLayer: return RunSetLayerFace(parent, static_cast<CDlgSetLayer&>(dialog));
+    case DialogKind::LineTypeChange:
+        return RunChxLtypeFace(parent, static_cast<CDlgChxLtype&>(dialog));
+    case DialogKind::RadiusCenter: return RunChxRFace(parent, static_cast<DlgChxR&>(dialog));
     }
     return false;
 }

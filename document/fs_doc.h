@@ -17,6 +17,8 @@
 //   fs_doc_edit.cpp      clipboard, delete, undo and redo commands
 //   fs_doc_transform.cpp rotate, mirror, turn, invert and resize commands
 //   fs_doc_array.cpp     the array copy
+//   fs_doc_attr.cpp      align, line type, pen and radius commands
+//   fs_doc_group.cpp     grouping, draw order, explode, lines to spline
 //   fs_doc_survey.cpp    survey coordinates to the sheet
 //   fs_doc_open.cpp      opening documents, raster files, TIFF and PDF
 //   fs_doc_save*.cpp     saving by extension, Save, Save As, the save question
@@ -389,6 +391,30 @@ public:
     // Burns the selected entities into the active layer's raster and takes
     // them out of the root group, into the undo record the caller opened.
     [[nodiscard]] int RasterizeSelection();
+
+    // --- Alignment and line attributes (fs_doc_attr.cpp) ---------------------
+    // Aligns the selection on its first item (command 33766 … 33771).
+    void AlignSelected(uint32_t command);
+    // The line-type dialog over the selected entities (command 33742).
+    void OnLineTypeChange();
+    CommandState OnUpdateLineTypeChange() const;
+    // The current line type and width class (options) to the selection;
+    // which: 1 the type, 2 the width, anything else both.
+    void ApplyPenToSelection(int which);
+    // The radius-and-centre dialog for an arc or circle (mm, sheet y
+    // down); 1 when the user changed a value. The selection is cleared
+    // either way.
+    int EditRadiusAndCenter(tagDVT2D& centre, double& radius);
+
+    // --- Grouping, draw order, explode, lines to spline (fs_doc_group.cpp) ---
+    void OnGroup();
+    void OnUngroup();
+    void OnLinesToSpline();
+    void OnBringToFront();
+    void OnSendToBack();
+    void OnExplodeDimensions();
+    // Update rules of the six commands above.
+    CommandState OnUpdateGroupCommand(uint32_t command);
 
 private:
     // The selection's centre, the grips dropped, the document marked; false

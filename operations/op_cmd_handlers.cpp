@@ -57,6 +57,26 @@ bool isMirror(uint32_t command)
            (command >= ID_EDIT_MOVE_HMIRROR && command <= ID_EDIT_MOVE_2PMIRROR);
 }
 
+bool isAlignCommand(uint32_t command)
+{
+    return command >= ID_MODIFY_ALIGN_LEFT && command <= ID_MODIFY_ALIGN_BOTTOM;
+}
+
+// Vector selection, no guide line, and at least two top-level items: two
+// entities, a group and something else, or two groups.
+bool alignItem(const CFsDoc& doc)
+{
+    const CKSelection& s = doc.selection;
+    const auto count = static_cast<int32_t>(s.indices.size());
+    if (!doc.vectorMode || s.constructionLines > 0)
+        return false;
+    if (s.groupHeads == 0)
+        return count > 1;
+    if (s.groupHeads == 1)
+        return count - s.groupMembers > 1;
+    return true;
+}
+
 bool isGuideCommand(uint32_t command)
 {
     return command >= kFirstGuideLineOperation && command <= kLastGuideLineOperation;
@@ -232,6 +252,8 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
         // Taken, and nothing to do.
     } else if (command == ID_LAYER_MOVE || command == ID_LAYER_COPY) {
         LayerMoveCopy(command);
+    } else if (isAlignCommand(command)) {
+        document_.AlignSelected(command);
     } else {
         return false;
     }
@@ -305,6 +327,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         update = {hasEntity(document_), false};
     } else if (command == ID_LAYER_MOVE || command == ID_LAYER_COPY) {
         update = OnUpdateLayerMoveCopy();
+    } else if (isAlignCommand(command)) {
+        update = {alignItem(document_), false};
     } else {
         return std::nullopt;
     }

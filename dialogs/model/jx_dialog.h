@@ -42,7 +42,9 @@ enum class DialogKind {
     CopyArray,
     AngPros,
     Distance,
-    SetLayer
+    SetLayer,
+    LineTypeChange,
+    RadiusCenter
 };
 
 // End codes of a modal dialog.

@@ -846,3 +846,59 @@ TEST(OperationManager, NoOperationRefreshesTheCommandBar)
     bench.Manager().RefreshCommandBarForNoOperation();
     EXPECT_EQ(bench.Frame().commandBarRefreshes, before + 1);
 }
+
+// The alignment items: vector selection, no guide line and two top-level
+// items; the command goes to the document, which aligns on the first.
+TEST(OperationManager, AlignItemsAndTheirHandler)
+{
+    OperationBench bench;
+    MadeTable made;
+    COpCmdManager& manager = bench.Manager();
+    manager.UseFactoryTable(made.rows);
+    CFsDoc& doc = bench.Document();
+    struct Case {
+        int vector, selected, guides, heads, members;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, 0, false}, {1, 2, 0, 0, 0, true},  {0, 2, 0, 0, 0, false},
+        {1, 3, 1, 0, 0, false}, {1, 2, 0, 1, 1, false}, {1, 3, 0, 1, 1, true},
+        {1, 4, 0, 2, 2, true},  {1, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " selected, " << c.heads << " heads");
+        doc.vectorMode = c.vector;
+        doc.selection.indices.assign(size_t(c.selected), 0);
+        doc.selection.constructionLines = c.guides;
+        doc.selection.groupHeads = c.heads;
+        doc.selection.groupMembers = c.members;
+        for (uint32_t command = ID_MODIFY_ALIGN_LEFT; command <= ID_MODIFY_ALIGN_BOTTOM;
+             ++command) {
+            const auto update = manager.UpdateCommand(command);
+            ASSERT_TRUE(update.has_value());
+            EXPECT_EQ(update->enabled, c.enabled) << command;
+            EXPECT_FALSE(update->checked);
+        }
+    }
+    doc.selection = CKSelection{};
+
+    doc.vectorMode = 1;
+    CKRsVtGrp& root = *doc.RootGroup();
+    auto reference = std::make_unique<CKRVLine>();
+    reference->start = {1, 1};
+    reference->end = {3, 2};
+    auto other = std::make_unique<CKRVLine>();
+    other->start = {4, 3};
+    other->end = {5, 5};
+    ASSERT_GT(root.AppendEntity(std::move(reference), 1), 0);
+    ASSERT_GT(root.AppendEntity(std::move(other), 1), 0);
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    ASSERT_EQ(doc.SelectEntity(1), 1);
+    ASSERT_TRUE(doc.OnCmdMsg(ID_MODIFY_ALIGN_RIGHT));
+    const auto& moved = static_cast<const CKRVLine&>(*root.At(1));
+    EXPECT_EQ(moved.start.x, 2);
+    EXPECT_EQ(moved.end.x, 3);
+    EXPECT_EQ(moved.start.y, 3);
+    EXPECT_EQ(bench.Frame().lastCommand, uint32_t(ID_MODIFY_ALIGN_RIGHT));
+    EXPECT_TRUE(doc.selection.indices.empty());
+}

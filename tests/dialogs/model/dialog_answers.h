@@ -145,7 +145,9 @@ public:
         case DialogKind::CopyArray:
         case DialogKind::AngPros:
         case DialogKind::Distance:
-        case DialogKind::SetLayer: break;
+        case DialogKind::SetLayer:
+        case DialogKind::LineTypeChange:
+        case DialogKind::RadiusCenter: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
