@@ -3,6 +3,7 @@
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
+#include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_op_color.h"
@@ -11,6 +12,7 @@
 #include "dialogs/dlg_text.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_op_color.h"
@@ -34,6 +36,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::JxEditExt:
         return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
     case DialogKind::OpColor: return RunOpColorFace(parent, static_cast<CDlgOpColorNew&>(dialog));
+    case DialogKind::InputScale:
+        return RunInputScaleFace(parent, static_cast<CDlgInputScale&>(dialog));
     }
     return false;
 }

@@ -4,6 +4,10 @@
 //   VCKOpMvCp        base point → target point              33359 / 33369
 //   VCKOpMvCp2P      two base points onto two target points,
 //                    scaling and turning                    33352 / 33363
+//   VCKOpMvCpFree    a reference axis onto a destination
+//                    axis, turning                          33358 / 33368
+//   VCKOpMvCpRate    scaled by typed percentages about the
+//                    base point, then moved to a target     33353 / 33364
 //   VCKOpMvCpMirror  mirror in a horizontal, a vertical or a
 //                    two-point axis                         33354-6 / 33365-7
 //
@@ -87,6 +91,58 @@ private:
     double scale_ = 1;
 };
 
+class VCKOpMvCpFree : public VCKOperate {
+public:
+    ~VCKOpMvCpFree() override;
+    std::u16string GetTitle() const override;
+    std::u16string GetKeyInPrompt() const override;
+    std::u16string GetStatusPrompt() const override;
+    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
+    int DrawFeedback(CKDrawContext& ctx) override;
+    int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int OnKeyIn() override;
+    int IsMovePreviewShown() override;
+
+private:
+    bool Moves() const;
+    // The turn from the reference direction to the destination direction,
+    // counter-clockwise as seen.
+    double Turn() const;
+
+    DBox selectionBox_{};
+    DBox movedBox_{};
+    tagDVT2D reference1_{}, reference2_{}, destination_{}, anglePoint_{};
+    tagDVT2D previewOrigin_{};
+};
+
+class VCKOpMvCpRate : public VCKOperate {
+public:
+    ~VCKOpMvCpRate() override;
+    std::u16string GetTitle() const override;
+    std::u16string GetKeyInPrompt() const override;
+    std::u16string GetStatusPrompt() const override;
+    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
+    int DrawFeedback(CKDrawContext& ctx) override;
+    // Step 0 takes the base point and asks for the percentages
+    // (CDlgInputScale); step 1 the target.
+    int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int StepBack(uint32_t flags, DcPoint point) override;
+    int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int OnKeyIn() override;
+    int IsMovePreviewShown() override;
+
+private:
+    bool Moves() const;
+
+    DBox selectionBox_{};
+    DBox scaledBox_{};
+    tagDVT2D base_{}, target_{}, cursor_{};
+    tagDVT2D previewOrigin_{};
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
+};
+
 class VCKOpMvCpMirror : public VCKOperate {
 public:
     ~VCKOpMvCpMirror() override;
@@ -121,3 +177,5 @@ private:
 std::unique_ptr<VCKOperate> MakeMvCp(uint32_t command);
 std::unique_ptr<VCKOperate> MakeMvCp2P(uint32_t command);
 std::unique_ptr<VCKOperate> MakeMvCpMirror(uint32_t command);
+std::unique_ptr<VCKOperate> MakeMvCpFree(uint32_t command);
+std::unique_ptr<VCKOperate> MakeMvCpRate(uint32_t command);

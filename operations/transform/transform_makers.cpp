@@ -10,6 +10,8 @@ std::span<const OperationMaker> TransformOperationMakers()
         {"VCKOpMvCp", MakeMvCp},
         {"VCKOpMvCp2P", MakeMvCp2P},
         {"VCKOpMvCpMirror", MakeMvCpMirror},
+        {"VCKOpMvCpFree", MakeMvCpFree},
+        {"VCKOpMvCpRate", MakeMvCpRate},
     };
     return kMakers;
 }

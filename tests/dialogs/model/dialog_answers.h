@@ -142,6 +142,7 @@ public:
         case DialogKind::SelColor:
         case DialogKind::JxEditExt:
         case DialogKind::OpColor: break;
+        case DialogKind::InputScale: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_input_scale.h"
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
 #include "entities/cline.h"
@@ -323,4 +325,89 @@ TEST_F(MvCpRasterTest, AFailedMirrorMoveLosesNoPixels)
     EXPECT_EQ(op.OnPoint(0, {}, far, far), 0);
     EXPECT_EQ(Differing(Pixels(), picture), 0);
     EXPECT_EQ(Doc().UndoManager().RecordCount(), records);
+}
+
+// r1 = (20, 20), r2 = (30, 20), destination (50, 50), the angle point
+// straight above it on the screen: r1 goes to (50, 50) and the line turns
+// a quarter counter-clockwise as seen about it, its size unchanged.
+TEST_F(MvCpTest, FreeAlignTurnsTheReferenceOntoTheDestinationAxis)
+{
+    AddLine({20, 20}, {30, 20});
+    VCKOperate& op = Start(ID_EDIT_MOVE_FREE);
+    EXPECT_EQ(op.GetTitle(), u"２点基準合わせ");
+    Run({Click(20, 20), Click(30, 20)});
+    EXPECT_EQ(op.GetStatusPrompt(), u"移動先点を指定してください。");
+    Run({Click(50, 50)});
+    EXPECT_EQ(op.GetStatusPrompt(), u"角度点を指定してください。");
+    Run({Click(50, 40)});
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(RecordType(), 41);
+    ExpectLine(LineAt(0), {50, 50}, {50, 40});
+}
+
+// In vector mode the scale dialog takes one percentage: 50 % and a target
+// 10 mm right of the base halve the line about the base and move it 10 mm.
+// Cancel returns to step 0 with nothing changed.
+TEST_F(MvCpTest, RateScalesByTheDialogsPercentageThenMoves)
+{
+    AddLine({20, 20}, {60, 20});
+    ScriptedDialogHost& host = scriptedDialogHost();
+    host.shown.clear();
+    host.Queue(DialogKind::InputScale, {{}, kIdCancel});
+    host.Queue(DialogKind::InputScale, {{{"xRatio", 50.0}}, kIdOk});
+    VCKOperate& op = Start(ID_EDIT_MOVE_RATE);
+    EXPECT_EQ(op.GetTitle(), u"倍率拡縮移動");
+    Run({Click(20, 20)});
+    EXPECT_EQ(op.GetStep(), 0) << "cancelled";
+    Run({Click(20, 20)});
+    EXPECT_EQ(op.GetStep(), 1);
+    ASSERT_EQ(host.ShownCount(DialogKind::InputScale), 2u);
+    const auto& shown = host.Shown<CDlgInputScale>(DialogKind::InputScale, 1);
+    EXPECT_EQ(shown.xRatio, 100) << "opened at 100 %";
+    EXPECT_EQ(shown.yRatio, 100);
+    EXPECT_EQ(shown.separateXY, 0);
+    EXPECT_FALSE(shown.FieldEnabled("yRatio"));
+    EXPECT_EQ(shown.XLabel(), u"XY方向");
+    Run({Click(30, 20)});
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(RecordType(), 41);
+    ExpectLine(LineAt(0), {30, 20}, {50, 20});
+    host.Clear(DialogKind::InputScale);
+    host.shown.clear();
+}
+
+// The scale dialog's model: separate percentages are kept each in range;
+// one percentage gives both.
+TEST(InputScaleDialog, OnePercentageGivesBothAndSeparateOnesStayApart)
+{
+    ScriptedDialogHost host;
+    host.Queue(DialogKind::InputScale, {{{"xRatio", 250.0}}, kIdOk});
+    CDlgInputScale one(100, 100, 0);
+    EXPECT_EQ(host.Show(one), kIdOk);
+    EXPECT_EQ(one.xRatio, 250);
+    EXPECT_EQ(one.yRatio, 250);
+    host.Queue(DialogKind::InputScale, {{{"xRatio", 200.0}, {"yRatio", 0.00001}}, kIdOk});
+    host.Queue(DialogKind::InputScale, {{{"yRatio", 30.0}}, kIdOk});
+    CDlgInputScale two(100, 100, 1);
+    EXPECT_EQ(host.Show(two), kIdOk) << "below the range the dialog stays open";
+    EXPECT_EQ(two.xRatio, 200);
+    EXPECT_EQ(two.yRatio, 30);
+}
+
+// Shift once during the two-point scale shows the ghosts from step 1 on;
+// a second press hides them.
+TEST_F(MvCpTest, ShiftSwitchesTheGhostsOfTheTwoPointScale)
+{
+    AddLine({20, 20}, {30, 20});
+    VCKOperate& op = Start(ID_EDIT_COPY_2P);
+    EXPECT_EQ(op.IsMovePreviewShown(), 0);
+    Run({Click(20, 20)});
+    EXPECT_EQ(op.IsMovePreviewShown(), 0);
+    op.OnShiftKey(16, 1, &bench->View());
+    op.OnShiftKey(16, 0, &bench->View());
+    EXPECT_EQ(op.IsMovePreviewShown(), 1);
+    EXPECT_EQ(op.PreviewCopyCount(), 1);
+    op.OnShiftKey(16, 1, &bench->View());
+    op.OnShiftKey(16, 0, &bench->View());
+    EXPECT_EQ(op.IsMovePreviewShown(), 0);
 }
