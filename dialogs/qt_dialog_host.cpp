@@ -8,6 +8,7 @@
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_dpi.h"
+#include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_op_color.h"
@@ -22,6 +23,7 @@
 #include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_op_color.h"
@@ -54,6 +56,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::LineTypeChange:
         return RunChxLtypeFace(parent, static_cast<CDlgChxLtype&>(dialog));
     case DialogKind::RadiusCenter: return RunChxRFace(parent, static_cast<DlgChxR&>(dialog));
+    case DialogKind::InputScale:
+        return RunInputScaleFace(parent, static_cast<CDlgInputScale&>(dialog));
     }
     return false;
 }

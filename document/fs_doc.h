@@ -241,6 +241,15 @@ public:
     // Update rules: cut, copy and delete share one; paste, undo, redo.
     CommandState OnUpdateEditCommand(uint32_t command);
 
+    // --- Move and copy the selection (fs_doc_move.cpp) ----------------------
+    // Moves (move ≠ 0) or copies the selection from `base` to `target` (mm),
+    // scales it about the target by fx (raster: fx, fy), turns it about
+    // `centre` by `angle` (radians, counter-clockwise as seen), all under
+    // one undo record: vector 41 move, 43 copy; raster 40 move, 42 copy.
+    // A copy leaves the source as it was. Non-zero on success.
+    int TransformSelection(tagDVT2D base, tagDVT2D target, tagDVT2D centre, double angle, double fx,
+                           double fy, int move);
+
     // --- Rotate, mirror, turn, invert, resize (fs_doc_transform.cpp) -------
     void OnEditRotate90L();
     void OnEditRotate90R();

@@ -296,6 +296,34 @@ public:
     // segment, drawn in the selection colour.
     void ClonePreviewCopies();
     void ClearPreviewCopies();
+    // `point` turned about q by cos c and sin s in the sense of the current
+    // operation's command: the two-point scale commands turn it as the
+    // entities' Rotate does (−α on the y-down sheet), every other command
+    // the other way (+α), which the mirror step relies on.
+    tagDVT2D PreviewTransformPoint(tagDVT2D q, double c, double s, tagDVT2D point) const;
+    // The ghost of `entity` under the transform in progress: translated by
+    // t, scaled by `scale` and turned by `angle` about q, then, when
+    // `mirror` is set, reflected in the axis through q and m. Drawn with
+    // the preview pen in NotXorPen; its sheet box widens previewBounds_.
+    void DrawPreviewEntity(DeviceContext& dc, const CKRsVt& entity, tagDVT2D t, double angle,
+                           double scale, tagDVT2D q, tagDVT2D m, int mirror);
+    // The points of the elliptic arc from `start` to `end` at 5° steps of
+    // the parametric angle (rotation as DrawEllipseArcRop's); equal angles
+    // give the whole ellipse. Writes at most kEllipseArcPointsMax points
+    // and returns their count.
+    static int EllipseArcPoints(tagDVT2D centre, tagDVT2D start, tagDVT2D end, tagDVT2D* out,
+                                double rx, double ry, double rotation);
+    // The bounding box of that arc; direction 0 exchanges start and end.
+    static void EllipseArcBounds(tagDVT2D centre, tagDVT2D start, tagDVT2D end, DBox& out,
+                                 double rx, double ry, double rotation, int direction);
+    static constexpr int kEllipseArcPointsMax = 800;
+    // The sheet box the ghosts drawn since the last reset cover.
+    const DBox& PreviewBounds() const { return previewBounds_; }
+    void ResetPreviewBounds()
+    {
+        previewBounds_ = {99999999.0, 99999999.0, -99999999.0, -99999999.0};
+    }
+    int PreviewCopyCount() const { return static_cast<int>(previewCopies_.size()); }
 
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }

@@ -44,7 +44,8 @@ enum class DialogKind {
     Distance,
     SetLayer,
     LineTypeChange,
-    RadiusCenter
+    RadiusCenter,
+    InputScale
 };
 
 // End codes of a modal dialog.

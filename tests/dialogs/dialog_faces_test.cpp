@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
@@ -260,4 +262,44 @@ TEST_F(DialogFacesTest, TextFaceExchangesLinesAndTheFixedHeight)
     EXPECT_EQ(model.request.text, u"X\r\nY\r\nZ");
     EXPECT_TRUE(model.request.fixedHeight);
     EXPECT_EQ(model.request.fixedHeightMm, 2.5);
+}
+
+// The scale face shown by the program's host: with one percentage the y
+// field is disabled and the label reads "XY方向", and OK gives y the x
+// value; with separate percentages both are typed.
+TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
+{
+    QtDialogHost host(&parent);
+    CDlgInputScale one(100, 100, 0);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), q(u"倍率入力"));
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("xLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), q(u"XY方向"));
+        auto* y = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("yRatio"));
+        ASSERT_NE(y, nullptr);
+        EXPECT_FALSE(y->isEnabled());
+        dialog->findChild<QDoubleSpinBox*>(QStringLiteral("xRatio"))->setValue(50);
+        accept(*dialog);
+    });
+    ASSERT_EQ(host.Show(one), kIdOk);
+    EXPECT_EQ(one.xRatio, 50);
+    EXPECT_EQ(one.yRatio, 50);
+
+    CDlgInputScale two(100, 100, 1);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* y = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("yRatio"));
+        ASSERT_NE(y, nullptr);
+        EXPECT_TRUE(y->isEnabled());
+        dialog->findChild<QDoubleSpinBox*>(QStringLiteral("xRatio"))->setValue(200);
+        y->setValue(25);
+        accept(*dialog);
+    });
+    ASSERT_EQ(host.Show(two), kIdOk);
+    EXPECT_EQ(two.xRatio, 200);
+    EXPECT_EQ(two.yRatio, 25);
 }

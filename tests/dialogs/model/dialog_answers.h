@@ -147,7 +147,8 @@ public:
         case DialogKind::Distance:
         case DialogKind::SetLayer:
         case DialogKind::LineTypeChange:
-        case DialogKind::RadiusCenter: break;
+        case DialogKind::RadiusCenter:
+        case DialogKind::InputScale: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
