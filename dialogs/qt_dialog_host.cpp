@@ -2,6 +2,7 @@
 
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_img_layer_select.h"
+#include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_new_file.h"
@@ -10,6 +11,7 @@
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_text.h"
 #include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_new_file.h"
@@ -34,6 +36,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::JxEditExt:
         return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
     case DialogKind::OpColor: return RunOpColorFace(parent, static_cast<CDlgOpColorNew&>(dialog));
+    case DialogKind::InputAng: return RunInputAngFace(parent, static_cast<CDlgInputAng&>(dialog));
     }
     return false;
 }

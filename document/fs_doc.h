@@ -250,6 +250,10 @@ public:
     void OnInvertImage();
     void OnModifyResize();
     void OnScaleSelectionBy2();
+    // The rotation operations' turn of the selection about `centre` (mm)
+    // by `angle` (radians, counter-clockwise on the screen) under one undo
+    // record; a record that does not open skips it. The views redraw.
+    void RotateSelectionAbout(tagDVT2D centre, double angle);
 
     // --- Views and other device contexts (fs_doc_dc.cpp) ---------------------
     // Views register themselves while they live; the other contexts borrow

@@ -38,7 +38,8 @@ enum class DialogKind {
     SaveFile,
     SelColor,
     JxEditExt,
-    OpColor
+    OpColor,
+    InputAng
 };
 
 // End codes of a modal dialog.

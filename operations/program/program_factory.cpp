@@ -4,10 +4,12 @@
 
 #include "operations/op_cmd_manager.h"
 #include "operations/select/select_makers.h"
+#include "operations/transform/transform_makers.h"
 
 std::span<const FactoryRow> ProgramFactoryTable()
 {
-    static const std::vector<FactoryRow> table = FactoryTableWith({SelectOperationMakers()});
+    static const std::vector<FactoryRow> table =
+        FactoryTableWith({SelectOperationMakers(), TransformOperationMakers()});
     return table;
 }
 
