@@ -68,7 +68,12 @@ int CRectTracker::HitTest(DcPoint point) const
             if ((mask & (1u << handle)) && contains(GetHandleRect(handle), point))
                 return handle;
     }
-    return contains(rect_.normalized(), point) ? hitMiddle : hitNothing;
+    // The outline counts as the rectangle's, so that one without width or
+    // height can still be moved.
+    DcRect r = rect_.normalized();
+    if (style_ & (solidLine | dottedLine))
+        r = r.inflated(1, 1);
+    return contains(r, point) ? hitMiddle : hitNothing;
 }
 
 bool CRectTracker::BeginTrack(int handle, DcPoint point, DeviceContext* dc)

@@ -61,7 +61,8 @@ public:
     uint32_t GetStyle() const { return style_; }
     void SetStyle(uint32_t style) { style_ = style; }
 
-    // The handle or the middle under a point, or hitNothing.
+    // The handle or the middle under a point, or hitNothing; a line style
+    // widens the middle by its outline.
     int HitTest(DcPoint point) const;
     // The normalised rectangle grown by the outside handles.
     DcRect GetTrueRect() const;
