@@ -17,8 +17,7 @@ bool RunInputAngFace(QWidget* parent, CDlgInputAng& model)
     auto* form = new QFormLayout(&dialog);
     auto* angle = new QDoubleSpinBox(&dialog);
     angle->setObjectName(QStringLiteral("angle"));
-    // Wider than the model's range, so that the model's own check refuses.
-    angle->setRange(-1e6, 1e6);
+    angle->setRange(CDlgInputAng::kMinAngle, CDlgInputAng::kMaxAngle);
     angle->setDecimals(6);
     auto* row = new QHBoxLayout;
     row->addWidget(angle);

@@ -141,7 +141,8 @@ public:
             break;
         case DialogKind::SelColor:
         case DialogKind::JxEditExt:
-        case DialogKind::OpColor: break;
+        case DialogKind::OpColor:
+        case DialogKind::InputAng: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

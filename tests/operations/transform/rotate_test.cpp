@@ -141,6 +141,26 @@ TEST_F(RotateTest, FixedRotationAsksForItsAngleAndTurnsOnEveryClick)
     EXPECT_EQ(op.GetStep(), 1);
 }
 
+TEST_F(RotateTest, AnAngleOutOfRangeKeepsTheDialogOpen)
+{
+    ASSERT_EQ(AddLine({20, 20}, {60, 20}), 0);
+    Select({0});
+    // 400° is refused, the next answer cancels: no angle, step 0.
+    scriptedDialogHost().Queue(DialogKind::InputAng, {{{"angle", 400.0}}, kIdOk});
+    scriptedDialogHost().Queue(DialogKind::InputAng, {{}, kIdCancel});
+    VCKOpRotate& op = Start(ID_EDIT_ROTATE_FREE);
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(FixedRotationAngle(), 10);
+    // The right button asks again at step 1 only.
+    scriptedDialogHost().Queue(DialogKind::InputAng, {{{"angle", -360.0}}, kIdOk});
+    Run({{.input = BenchInput::Typed, .text = u"5"}});
+    ASSERT_EQ(op.GetStep(), 1);
+    Run({{.input = BenchInput::RightDown, .at = Mm(45, 45)},
+         {.input = BenchInput::RightUp, .at = Mm(45, 45)}});
+    EXPECT_EQ(FixedRotationAngle(), -360);
+    EXPECT_EQ(op.GetStep(), 1);
+}
+
 TEST_F(RotateTest, FixedRotationTakesTypedAngles)
 {
     ASSERT_EQ(AddLine({20, 20}, {60, 20}), 0);
