@@ -156,6 +156,12 @@ int VCKOpTrack::DrawFeedback(CKDrawContext& ctx)
     return 1;
 }
 
+void VCKOpTrack::RefreshTracker()
+{
+    if (document_ && document_->GetSelectionExtents(selection_))
+        tracker_.Reset(selection_);
+}
+
 std::optional<DcPoint> VCKOpTrack::ExistingPoint()
 {
     if (!document_ || !anySelected(*document_->RootGroup())) {

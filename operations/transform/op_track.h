@@ -52,6 +52,8 @@ public:
     int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;
     // No snapping.
     int32_t GetStepPickKind() override { return 6; }
+    // The box and the tracker as the selection stands now.
+    void RefreshTracker() override;
 
     const CKRectTracker& Tracker() const { return tracker_; }
     const DBox& SelectionBox() const { return selection_; }

@@ -147,6 +147,19 @@ TEST_F(TrackTest, RepeatedResizesDoNotDrift)
     EXPECT_EQ(op.Tracker().Rect(), (DcRect{40, 90, 120, 130}));
 }
 
+TEST_F(TrackTest, TheDocumentsRotationResetsTheTracker)
+{
+    TwoLines();
+    VCKOpTrack& op = Start();
+    // A quarter turn about (40, 30): the box (30, 10)-(50, 50).
+    Doc().OnEditRotate90L();
+    EXPECT_DOUBLE_EQ(op.SelectionBox().minX, 30);
+    EXPECT_DOUBLE_EQ(op.SelectionBox().maxY, 50);
+    EXPECT_DOUBLE_EQ(op.Tracker().start.minY, 10);
+    EXPECT_DOUBLE_EQ(op.Tracker().box.maxX, 50);
+    EXPECT_EQ(op.Tracker().Rect(), (DcRect{60, 70, 100, 150}));
+}
+
 TEST_F(TrackTest, ABandOutsideChangesNothing)
 {
     TwoLines();
