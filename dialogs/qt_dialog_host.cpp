@@ -7,6 +7,7 @@
 #include "dialogs/dlg_copy_array.h"
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_img_layer_select.h"
+#include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_jx_edit_ext.h"
@@ -22,6 +23,7 @@
 #include "dialogs/model/dlg_copy_array.h"
 #include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
@@ -58,6 +60,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::RadiusCenter: return RunChxRFace(parent, static_cast<DlgChxR&>(dialog));
     case DialogKind::InputScale:
         return RunInputScaleFace(parent, static_cast<CDlgInputScale&>(dialog));
+    case DialogKind::InputAng: return RunInputAngFace(parent, static_cast<CDlgInputAng&>(dialog));
     }
     return false;
 }

@@ -262,6 +262,10 @@ public:
     void OnInvertImage();
     void OnModifyResize();
     void OnScaleSelectionBy2();
+    // The rotation operations' turn of the selection about `centre` (mm)
+    // by `angle` (radians, counter-clockwise on the screen) under one undo
+    // record; a record that does not open skips it. The views redraw.
+    void RotateSelectionAbout(tagDVT2D centre, double angle);
 
     // --- Array copy (fs_doc_array.cpp) --------------------------------------
     // Command 33357: counts and spacings from the array dialog.

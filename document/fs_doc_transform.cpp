@@ -16,6 +16,7 @@
 #include "raster/picture/tpicture.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -50,16 +51,59 @@ bool addressable(double width, double height)
 namespace {
 
 // The selected entities are replaced by clones through the paste group (the
-// record keeps the originals), which the transform then moves.
+// record keeps the originals), which the transform then moves. From the
+// removal on the drawing has changed: the answer is then 1 whatever the
+// paste or the transform did, and the caller's record must end as a
+// success, so that Undo gives the originals back. 0 when nothing changed.
 template <class Transform>
 int replaceSelectedThenTransform(CFsDoc& doc, const int32_t page[2], Transform transform)
 {
     CKRsVtGrp& root = doc.Root();
-    (void)root.CopySelectedTo(page, VectorPasteGroup(), 0); // always 1
+    CKRsVtGrp& clones = VectorPasteGroup();
+    (void)root.CopySelectedTo(page, clones, 0); // always 1
+    // Room for the clones before anything goes: an append that cannot grow
+    // the array would drop its entity.
+    if (!root.ReserveMore(static_cast<size_t>(clones.Count())))
+        return 0;
     auto removed = root.RemoveSelected(doc.selection);
     removed.clear(); // the undo record holds copies of its own
-    (void)root.PasteFromBuffer(nullptr, doc.selection, 0); // always 1
-    return transform(root);
+    try {
+        (void)root.PasteFromBuffer(nullptr, doc.selection, 0); // always 1
+        (void)transform(root);
+    } catch (const std::bad_alloc&) {
+        // Out of memory half way: the drawing keeps what it has, and the
+        // record, ended as a success, holds the originals.
+    }
+    return 1;
+}
+
+// The rotation of the selection about `centre` (mm) by `angle` under its
+// own record, 12 for the raster selection and 19 for the entities; a
+// record that does not open skips it, telling why when `tell`.
+void rotateUnderRecord(CFsDoc& doc, DocumentChange& change, tagDVT2D centre, double angle,
+                       bool tell)
+{
+    const auto open = [&](int32_t type) {
+        return tell ? change.OpenOrRefuse(type) : change.Open(type);
+    };
+    if (!doc.vectorMode) {
+        if (doc.HasLayerTable() && open(UNDO_ROTATE)) {
+            const gPoint c = centreInPixels(centre, doc.pixelsPerMmX, doc.pixelsPerMmY);
+            change.Close(doc.Layer(doc.activeLayer).RotateSelection(&c, angle));
+        }
+        return;
+    }
+    if (!open(UNDO_ROTATE_VT))
+        return;
+    int32_t page[2] = {0, 0};
+    if (doc.HasLayerTable())
+        doc.MakeEngineLayerCurrent(doc.activeLayer);
+    (void)GetLayerImageSizeMm(0, page); // never below 1
+    if (replaceSelectedThenTransform(
+            doc, page, [&](CKRsVtGrp& root) { return root.RotateSelected(centre, angle); }))
+        change.Close(1);
+    else
+        change.Abandon();
 }
 
 } // namespace
@@ -90,20 +134,17 @@ void CFsDoc::rotateSelection(double angle, uint32_t command)
     if (!beginSelectionTransform(centre))
         return;
     DocumentChange change(*this, command);
-    if (!vectorMode) {
-        if (HasLayerTable() && change.OpenOrRefuse(UNDO_ROTATE)) {
-            const gPoint c = centreInPixels(centre, pixelsPerMmX, pixelsPerMmY);
-            change.Close(Layer(activeLayer).RotateSelection(&c, angle));
-        }
-    } else if (change.OpenOrRefuse(UNDO_ROTATE_VT)) {
-        int32_t page[2] = {0, 0};
-        if (HasLayerTable())
-            MakeEngineLayerCurrent(activeLayer);
-        (void)GetLayerImageSizeMm(0, page); // never below 1
-        change.Close(replaceSelectedThenTransform(
-            *this, page, [&](CKRsVtGrp& root) { return root.RotateSelected(centre, angle); }));
-    }
+    rotateUnderRecord(*this, change, centre, angle, true);
     Operations().RefreshTracker();
+    change.Commit();
+}
+
+void CFsDoc::RotateSelectionAbout(tagDVT2D centre, double angle)
+{
+    WaitCursor wait;
+    SetModifiedFlag(1);
+    DocumentChange change(*this);
+    rotateUnderRecord(*this, change, centre, angle, false);
     change.Commit();
 }
 

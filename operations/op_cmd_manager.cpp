@@ -324,7 +324,8 @@ void COpCmdManager::StartOperation(uint32_t command)
 
 void COpCmdManager::RefreshTracker()
 {
-    // The move-and-resize tracker is not here yet.
+    if (VCKOperate* op = CurrentOp(); op && CurrentOperation() == ID_EDIT_TRACKER)
+        op->RefreshTracker();
 }
 
 void COpCmdManager::ShowSelectionGrips()

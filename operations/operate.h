@@ -146,6 +146,8 @@ public:
     virtual int32_t GetStepPickKind() { return 0; }
     // The polygon selection closes its polygon here.
     virtual void ClosePolygon() {}
+    // The move-and-resize tracker takes the selection's box again.
+    virtual void RefreshTracker() {}
     // Moves `source` (mm) onto the black pixels of the visible layers near
     // it: an end point (0x02) or a point on a stroke (0x10). Where nothing
     // is found, the free-point bit of `mask`; 0 without a document.

@@ -45,7 +45,8 @@ enum class DialogKind {
     SetLayer,
     LineTypeChange,
     RadiusCenter,
-    InputScale
+    InputScale,
+    InputAng
 };
 
 // End codes of a modal dialog.

@@ -153,6 +153,9 @@ std::vector<std::unique_ptr<CKRsVt>> CKRsVtGrp::RemoveSelected(CKSelection& sele
 {
     ++edits_;
     std::vector<std::unique_ptr<CKRsVt>> removed;
+    // Room first: a growth failing half way would leave holes in the array.
+    removed.reserve(static_cast<size_t>(std::count_if(
+        entities_.begin(), entities_.end(), [](const auto& e) { return e->IsSelected(); })));
     size_t kept = 0;
     int32_t clines = 0;
     for (auto& e : entities_) {

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "operations/transform/op_edit.h"
 #include "operations/transform/op_mv_cp.h"
+#include "operations/transform/op_rotate.h"
+#include "operations/transform/op_track.h"
 
 std::span<const OperationMaker> TransformOperationMakers()
 {
@@ -12,6 +15,9 @@ std::span<const OperationMaker> TransformOperationMakers()
         {"VCKOpMvCpMirror", MakeMvCpMirror},
         {"VCKOpMvCpFree", MakeMvCpFree},
         {"VCKOpMvCpRate", MakeMvCpRate},
+        {"VCKOpRotate", MakeRotate},
+        {"VCKOpTrack", MakeTrack},
+        {"VCKOpEdit", MakeEdit},
     };
     return kMakers;
 }

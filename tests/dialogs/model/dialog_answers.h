@@ -148,7 +148,8 @@ public:
         case DialogKind::SetLayer:
         case DialogKind::LineTypeChange:
         case DialogKind::RadiusCenter:
-        case DialogKind::InputScale: break;
+        case DialogKind::InputScale:
+        case DialogKind::InputAng: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
