@@ -304,43 +304,45 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
     ASSERT_EQ(host.Show(two), kIdOk);
     EXPECT_EQ(two.xRatio, 200);
     EXPECT_EQ(two.yRatio, 25);
-    // The angle face, shown by the program's host under the model's caption:
-    // the angle typed becomes the fixed rotation angle that the next showing
-    // starts from; Cancel leaves it.
-    TEST_F(DialogFacesTest, AngleFaceStoresTheFixedRotationAngle)
-    {
-        QtDialogHost host(&parent);
-        FixedRotationAngle() = 10;
-        const auto type = [](double degrees, bool ok, QString* title, double* shown) {
-            QTimer::singleShot(0, [=] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                ASSERT_NE(dialog, nullptr);
-                *title = dialog->windowTitle();
-                auto* field = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("angle"));
-                ASSERT_NE(field, nullptr);
-                *shown = field->value();
-                field->setValue(degrees);
-                if (ok)
-                    accept(*dialog);
-                else
-                    static_cast<QDialog*>(dialog)->reject();
-            });
-        };
-        QString title;
-        double shown = 0;
-        CDlgInputAng first;
-        type(-45, true, &title, &shown);
-        ASSERT_EQ(host.Show(first), kIdOk);
-        EXPECT_EQ(title, QStringLiteral("固定回転"));
-        EXPECT_EQ(shown, 10);
-        EXPECT_EQ(FixedRotationAngle(), -45);
+}
 
-        CDlgInputAng second;
-        second.caption = u"角度入力";
-        type(30, false, &title, &shown);
-        EXPECT_EQ(host.Show(second), kIdCancel);
-        EXPECT_EQ(title, QStringLiteral("角度入力"));
-        EXPECT_EQ(shown, -45);
-        EXPECT_EQ(FixedRotationAngle(), -45);
-        FixedRotationAngle() = 10;
-    }
+// The angle face, shown by the program's host under the model's caption:
+// the angle typed becomes the fixed rotation angle that the next showing
+// starts from; Cancel leaves it.
+TEST_F(DialogFacesTest, AngleFaceStoresTheFixedRotationAngle)
+{
+    QtDialogHost host(&parent);
+    FixedRotationAngle() = 10;
+    const auto type = [](double degrees, bool ok, QString* title, double* shown) {
+        QTimer::singleShot(0, [=] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            *title = dialog->windowTitle();
+            auto* field = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("angle"));
+            ASSERT_NE(field, nullptr);
+            *shown = field->value();
+            field->setValue(degrees);
+            if (ok)
+                accept(*dialog);
+            else
+                static_cast<QDialog*>(dialog)->reject();
+        });
+    };
+    QString title;
+    double shown = 0;
+    CDlgInputAng first;
+    type(-45, true, &title, &shown);
+    ASSERT_EQ(host.Show(first), kIdOk);
+    EXPECT_EQ(title, QStringLiteral("固定回転"));
+    EXPECT_EQ(shown, 10);
+    EXPECT_EQ(FixedRotationAngle(), -45);
+
+    CDlgInputAng second;
+    second.caption = u"角度入力";
+    type(30, false, &title, &shown);
+    EXPECT_EQ(host.Show(second), kIdCancel);
+    EXPECT_EQ(title, QStringLiteral("角度入力"));
+    EXPECT_EQ(shown, -45);
+    EXPECT_EQ(FixedRotationAngle(), -45);
+    FixedRotationAngle() = 10;
+}
