@@ -34,6 +34,14 @@ void CFsDoc::OnEditCut()
         if (vectorMode) {
             int32_t page[2] = {0, 0};
             sheetSizeMm(*this, page);
+            // A nested group has no place in the paste group and stays in
+            // the drawing; deselected first, the record does not put a
+            // second copy of it back on undo.
+            for (int32_t i = 0; i < Root().Count(); ++i)
+                if (CKRsVt& e = *Root().At(i); e.IsSelected() && e.GetType() == kTypeGroup) {
+                    e.AndStatus(~kStatusSelected);
+                    selection.UpdateEntity(e, static_cast<uint32_t>(i), 1);
+                }
             if (change.Open(UNDO_CUT_VT)) {
                 CKRsVtGrp& root = Root();
                 // The entities move into the paste group with new ids; their

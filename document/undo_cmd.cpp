@@ -395,15 +395,23 @@ int CKUndoCmd::CopySelectionToRow(int row, int markNew)
     int32_t page[2] = {0, 0};
     (void)GetLayerImageSizeMm(0, page); // the page size travels with the copies
     const int result = root.CopySelectedTo(page, destination, 0);
+    // A nested group stands in no draw-order list, so the copy above passes
+    // it by; the row keeps it whole so that undo can give it back.
+    bool groupsWhole = true;
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        const CKRsVt& e = *root.At(i);
+        if (e.IsSelected() && e.GetType() == kTypeGroup)
+            groupsWhole = destination.AppendEntity(cloneEntity(e), 0) > 0 && groupsWhole;
+    }
     // Every selected entity that has a copy must be in the row: one that
     // did not fit (out of memory) would be lost to the edit the record is
     // for, so the record refuses instead.
     int32_t wanted = 0;
     for (int32_t i = 0; i < root.Count(); ++i) {
         const CKRsVt& e = *root.At(i);
-        wanted += e.IsSelected() && e.GetType() != kTypeMparam && e.GetType() != kTypeGroup;
+        wanted += e.IsSelected() && e.GetType() != kTypeMparam;
     }
-    const bool whole = destination.Count() >= wanted;
+    const bool whole = groupsWhole && destination.Count() >= wanted;
     // Where each copied entity stands, so that putting the row back keeps
     // the drawing's order.
     std::map<EntityId, int32_t> placeOf;

@@ -3,12 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-enum : int32_t { kMm = 0, kCm = 1, kM = 2, kInch = 3, kPixel = 4 };
-
-} // namespace
-
 double DisplayConversion::PixelMm(bool down) const
 {
     return mmPerInch / (down ? dpiY : dpiX);
@@ -17,10 +11,10 @@ double DisplayConversion::PixelMm(bool down) const
 double DisplayConversion::ToDisplay(double mm, bool down) const
 {
     switch (unit) {
-    case kCm: return mm / 10 / ratio;
-    case kM: return mm / 1000 / ratio;
-    case kInch: return mm / mmPerInch / ratio;
-    case kPixel: return mm / PixelMm(down);
+    case kUnitCm: return mm / 10 / ratio;
+    case kUnitM: return mm / 1000 / ratio;
+    case kUnitInch: return mm / mmPerInch / ratio;
+    case kUnitPixel: return mm / PixelMm(down);
     default: return mm / ratio;
     }
 }
@@ -28,10 +22,10 @@ double DisplayConversion::ToDisplay(double mm, bool down) const
 double DisplayConversion::FromDisplay(double shown, bool down) const
 {
     switch (unit) {
-    case kCm: return shown * 10 * ratio;
-    case kM: return shown * 1000 * ratio;
-    case kInch: return shown * mmPerInch * ratio;
-    case kPixel: return shown * PixelMm(down);
+    case kUnitCm: return shown * 10 * ratio;
+    case kUnitM: return shown * 1000 * ratio;
+    case kUnitInch: return shown * mmPerInch * ratio;
+    case kUnitPixel: return shown * PixelMm(down);
     default: return shown * ratio;
     }
 }
@@ -39,10 +33,10 @@ double DisplayConversion::FromDisplay(double shown, bool down) const
 std::u16string_view UnitLabel(int32_t unit)
 {
     switch (unit) {
-    case kCm: return u"cm";
-    case kM: return u"m";
-    case kInch: return u"inch";
-    case kPixel: return u"pixel";
+    case kUnitCm: return u"cm";
+    case kUnitM: return u"m";
+    case kUnitInch: return u"inch";
+    case kUnitPixel: return u"pixel";
     default: return u"mm";
     }
 }

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <string_view>
 
+// Display units.
+enum DisplayUnitCode : int32_t { kUnitMm = 0, kUnitCm, kUnitM, kUnitInch, kUnitPixel };
+
 struct DisplayConversion {
-    int32_t unit = 0;
+    int32_t unit = kUnitMm;
     double ratio = 1;
     double dpiX = 200;
     double dpiY = 200;

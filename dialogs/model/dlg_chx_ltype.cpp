@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-std::u16string DisplayUnitLabel(int32_t unit)
-{
-    static constexpr const char16_t* kLabels[] = {u"mm", u"cm", u"m", u"inch", u"pixel"};
-    return kLabels[unit >= 0 && unit <= 4 ? unit : 0];
-}
+#include "dialogs/model/display_units.h"
 
 CDlgChxLtype::CDlgChxLtype(int32_t shownType, int32_t shownClass, const LineWidthTable& widths,
                            const LineTypeTable& lineTypes, int32_t displayUnit)
     : CjxDialog(DialogKind::LineTypeChange), lineType(shownType), widthClass(shownClass),
-      widths_(widths), lineTypes_(lineTypes), unitLabel_(DisplayUnitLabel(displayUnit))
+      widths_(widths), lineTypes_(lineTypes), unitLabel_(UnitLabel(displayUnit))
 {
     widths_.count = std::clamp(widths_.count, 1, 16);
     lineTypes_.count = std::clamp(lineTypes_.count, 1, 5);

@@ -66,6 +66,3 @@ private:
     LineTypeTable lineTypes_;
     std::u16string unitLabel_;
 };
-
-// The label of a display unit (0 mm, 1 cm, 2 m, 3 inch, 4 pixel).
-std::u16string DisplayUnitLabel(int32_t unit);

@@ -3,12 +3,9 @@
 //   RadiusCenterRequest  what the document hands the dialog: millimetres
 //                        on the sheet, the centre's y measured upward
 //   DlgChxR              the model: the values in the display unit
-//   ToDisplayUnit, FromDisplayUnit   the display conversion
 //
-// The display conversion, with R the measuring ratio (numerator over
-// denominator of the drawing's scale): to the display cm ÷ 10, m ÷ 1000,
-// inch ÷ 25.4, pixel × dpi / 25.4, then, except for pixel, ÷ R; back the
-// other way round. Pixels ignore the scale in both directions.
+// Values go to the display and back by DisplayConversion; a ratio of 0 or
+// less counts as 1.
 //
 // Fields: "radius", "x" and "y" in the display unit, each shown rounded
 // to 3 decimals.
@@ -17,13 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/model/display_units.h"
 #include "dialogs/model/jx_dialog.h"
-
-// Display units.
-enum DisplayUnitCode : int32_t { kUnitMm = 0, kUnitCm, kUnitM, kUnitInch, kUnitPixel };
-
-double ToDisplayUnit(double mm, int32_t unit, double ratio, double dpi);
-double FromDisplayUnit(double value, int32_t unit, double ratio, double dpi);
 
 struct RadiusCenterRequest {
     int32_t unit = kUnitMm;

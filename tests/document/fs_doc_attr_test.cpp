@@ -76,6 +76,15 @@ struct Shift {
     double dx2, dy2; // the second
 };
 
+// The display conversion at 200 dpi.
+DisplayConversion at(int32_t unit, double ratio)
+{
+    DisplayConversion c;
+    c.unit = unit;
+    c.ratio = ratio;
+    return c;
+}
+
 } // namespace
 
 // R (1,1)-(3,2) is the reference; the single line S (4,3)-(5,5) and the
@@ -326,13 +335,13 @@ TEST_F(FsDocAttr, RadiusDialogConvertsByTheDisplayUnit)
         EXPECT_EQ(dialog.radius, 200);
         EXPECT_EQ(dialog.x, 100);
         EXPECT_EQ(dialog.y, 20);
-        EXPECT_NEAR(FromDisplayUnit(200, kUnitPixel, ratio, 200), 25.4, 1e-12);
+        EXPECT_NEAR(at(kUnitPixel, ratio).FromDisplay(200), 25.4, 1e-12);
     }
-    EXPECT_EQ(ToDisplayUnit(10, kUnitMm, 0.5, 200), 20);
-    EXPECT_EQ(FromDisplayUnit(20, kUnitMm, 0.5, 200), 10);
-    EXPECT_NEAR(ToDisplayUnit(25.4, kUnitInch, 1, 200), 1, 1e-12);
-    EXPECT_NEAR(ToDisplayUnit(25, kUnitCm, 1, 200), 2.5, 1e-12);
-    EXPECT_NEAR(ToDisplayUnit(2500, kUnitM, 0.5, 200), 5, 1e-12);
+    EXPECT_EQ(at(kUnitMm, 0.5).ToDisplay(10), 20);
+    EXPECT_EQ(at(kUnitMm, 0.5).FromDisplay(20), 10);
+    EXPECT_NEAR(at(kUnitInch, 1).ToDisplay(25.4), 1, 1e-12);
+    EXPECT_NEAR(at(kUnitCm, 1).ToDisplay(25), 2.5, 1e-12);
+    EXPECT_NEAR(at(kUnitM, 0.5).ToDisplay(2500), 5, 1e-12);
 }
 
 // Through the document: the centre's y is shown upward from the bottom of

@@ -203,3 +203,49 @@ TEST_F(FsDocEdit, UpdateRules)
     EXPECT_TRUE(doc->OnUpdateEditCommand(57637).enabled);
     EXPECT_FALSE(doc->OnUpdateEditCommand(57643).enabled) << "no record yet";
 }
+
+// A nested group read from a file is selected like any entity (select all
+// takes it); every edit of the selection must give it back on undo, so the
+// saved document after undo is the saved document before the edit.
+TEST_F(FsDocEdit, UndoGivesBackASelectedNestedGroup)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(CFsDoc&);
+    };
+    const Case cases[] = {
+        {"delete", [](CFsDoc& d) { d.OnEditDelete(); }},
+        {"cut", [](CFsDoc& d) { d.OnEditCut(); }},
+        {"move",
+         [](CFsDoc& d) {
+             (void)d.TransformSelection({0, 0}, {5, 3}, {0, 0}, 0, 1, 1, 1);
+         }},
+        {"rotate",
+         [](CFsDoc& d) {
+             (void)d.TransformSelection({0, 0}, {0, 0}, {1, 1}, 30, 1, 1, 1);
+         }},
+        {"copy",
+         [](CFsDoc& d) {
+             (void)d.TransformSelection({0, 0}, {5, 3}, {0, 0}, 0, 1, 1, 0);
+         }},
+    };
+    doc->vectorMode = 1;
+    addLine(1, 1, 2, 2);
+    auto nested = std::make_unique<CKRsVtGrp>();
+    auto inner = std::make_unique<CKRVLine>();
+    inner->start = {3, 3};
+    inner->end = {4, 5};
+    ASSERT_GT(nested->AppendEntity(std::move(inner), 1), 0);
+    nested->UpdateExtent();
+    ASSERT_GT(root().AppendEntity(std::move(nested), 1), 0);
+    addLine(6, 1, 7, 2);
+    const std::vector<uint8_t> before = SavedBytes();
+    for (const Case& c : cases) {
+        doc->OnSelectAll();
+        ASSERT_EQ(selectedCount(), 3) << c.name;
+        c.edit(*doc);
+        doc->OnEditUndo();
+        EXPECT_TRUE(SavedBytes() == before) << c.name;
+        EXPECT_EQ(root().Count(), 3) << c.name;
+    }
+}
