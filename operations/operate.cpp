@@ -567,3 +567,15 @@ int VCKOperate::OnCommandBarButton(int32_t control)
     UpdatePrompt(1);
     return result;
 }
+
+int VCKOperate::CancelGesture(CFsView* view)
+{
+    if (step_ == 0)
+        return 0;
+    (void)ToggleFeedback();
+    view_ = view;
+    step_ = 0;
+    (void)ToggleFeedback();
+    UpdatePrompt(1);
+    return 1;
+}

@@ -350,6 +350,11 @@ public:
                            int offset) const;
 
 protected:
+    // The right button of an operation whose gesture it cancels: declined
+    // at step 0, else the band is erased, the step returns to 0 and the
+    // band of step 0 is drawn; 1.
+    int CancelGesture(CFsView* view);
+
     int32_t commandId_ = 0;
     tagDVT2D rawPoint_{};
     tagDVT2D snappedPoint_{};

@@ -127,14 +127,7 @@ void VCKOpSelCross::Release(uint32_t flags, tagDVT2D current, gPoint end)
 
 int VCKOpSelCross::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 {
-    if (step_ == 0)
-        return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    step_ = 0;
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return CancelGesture(view);
 }
 
 int VCKOpSelCross::OnEnterKey(CFsView* view)

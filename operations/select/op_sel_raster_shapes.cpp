@@ -157,14 +157,7 @@ int VCKOpSelLine::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOpSelLine::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 {
-    if (step_ == 0)
-        return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    step_ = 0;
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return CancelGesture(view);
 }
 
 int VCKOpSelLine::OnEnterKey(CFsView* view)
@@ -260,14 +253,7 @@ int VCKOpSelCirc::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
 
 int VCKOpSelCirc::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 {
-    if (step_ == 0)
-        return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    step_ = 0;
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return CancelGesture(view);
 }
 
 int VCKOpSelCirc::OnEnterKey(CFsView* view)

@@ -136,14 +136,7 @@ void VCKOpSelRect::Select(uint32_t flags, bool typed)
 
 int VCKOpSelRect::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 {
-    if (step_ == 0)
-        return 0;
-    (void)ToggleFeedback();
-    view_ = view;
-    step_ = 0;
-    (void)ToggleFeedback();
-    UpdatePrompt(1);
-    return 1;
+    return CancelGesture(view);
 }
 
 int VCKOpSelRect::OnEnterKey(CFsView* view)
