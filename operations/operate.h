@@ -227,6 +227,9 @@ public:
     // input point, survey): 0 read, 1 empty line, 2 a number that does not
     // evaluate, 3 no comma, 99 no document or no command bar.
     int ReadKeyInPoint(tagDVT2D& out);
+    // ReadKeyInPoint; a reading error is shown by the command bar's error
+    // tip and the answer is false.
+    bool ReadKeyInPointOrShowError(tagDVT2D& out);
     // The command line as a length at the drawing scale in the display unit
     // (raw ≠ 0: the number as typed): 0 read, 1 empty, 2 not a number,
     // 99 no command bar.

@@ -138,6 +138,15 @@ int VCKOperate::ReadKeyInPoint(tagDVT2D& out)
     return 0;
 }
 
+bool VCKOperate::ReadKeyInPointOrShowError(tagDVT2D& out)
+{
+    if (const int code = ReadKeyInPoint(out); code != 0) {
+        (void)documentFrame().ShowInputError(code);
+        return false;
+    }
+    return true;
+}
+
 int VCKOperate::ReadKeyInValue(double& out, int raw)
 {
     const std::optional<std::u16string> typed = documentFrame().CommandLineText();

@@ -133,10 +133,8 @@ int VCKOpSelCross::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelCross::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     (void)ToggleFeedback();
     view_ = view;
     if (step_ == 0) {

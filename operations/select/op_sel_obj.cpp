@@ -333,10 +333,8 @@ int VCKOpSelObj::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelObj::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     (void)ToggleFeedback();
     view_ = view;
     if (step_ == 0) {

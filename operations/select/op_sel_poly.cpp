@@ -199,10 +199,8 @@ int VCKOpSelPoly::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelPoly::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     (void)ToggleFeedback();
     view_ = view;
     AddPoint(0, typed);

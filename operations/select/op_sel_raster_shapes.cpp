@@ -63,17 +63,6 @@ void warpTo(CFsView* view, tagDVT2D p)
     WarpCursor(view->Window(), device);
 }
 
-// Reads the command line's point; a line that does not read goes to the
-// command bar's error tip. True with the point.
-bool readTyped(VCKOperate& op, tagDVT2D& typed)
-{
-    if (const int code = op.ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // --- VCKOpSelLine ------------------------------------------------------------
@@ -163,7 +152,7 @@ int VCKOpSelLine::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelLine::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (!readTyped(*this, typed))
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
     (void)ToggleFeedback();
     view_ = view;
@@ -259,7 +248,7 @@ int VCKOpSelCirc::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelCirc::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (!readTyped(*this, typed))
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
     (void)ToggleFeedback();
     view_ = view;
@@ -398,7 +387,7 @@ int VCKOpSelArc::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelArc::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (!readTyped(*this, typed))
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
     (void)ToggleFeedback();
     view_ = view;

@@ -142,10 +142,8 @@ int VCKOpSelRect::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 int VCKOpSelRect::OnEnterKey(CFsView* view)
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     (void)ToggleFeedback();
     view_ = view;
     if (step_ == 0) {

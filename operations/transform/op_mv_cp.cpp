@@ -130,10 +130,8 @@ int VCKOpMvCp::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapped)
 int VCKOpMvCp::OnKeyIn()
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     return OnPoint(0, {}, typed, typed);
 }
 

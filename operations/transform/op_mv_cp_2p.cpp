@@ -197,10 +197,8 @@ int VCKOpMvCp2P::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snappe
 int VCKOpMvCp2P::OnKeyIn()
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     return OnPoint(0, {}, typed, typed);
 }
 

@@ -229,10 +229,8 @@ int VCKOpMvCpFree::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 int VCKOpMvCpFree::OnKeyIn()
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     return OnPoint(0, {}, typed, typed);
 }
 

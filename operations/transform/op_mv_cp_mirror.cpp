@@ -249,10 +249,8 @@ int VCKOpMvCpMirror::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
 int VCKOpMvCpMirror::OnKeyIn()
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     return OnPoint(0, {}, typed, typed);
 }
 

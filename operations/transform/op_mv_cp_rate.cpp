@@ -146,10 +146,8 @@ int VCKOpMvCpRate::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 int VCKOpMvCpRate::OnKeyIn()
 {
     tagDVT2D typed{};
-    if (const int code = ReadKeyInPoint(typed); code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (!ReadKeyInPointOrShowError(typed))
         return 0;
-    }
     return OnPoint(0, {}, typed, typed);
 }
 
