@@ -25,6 +25,17 @@ void errorBox(const char16_t* text)
     ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Error);
 }
 
+// The page carries whole dots per inch over 1. A read file may hold any
+// resolution; one a 32-bit numerator cannot carry is pinned to its limits.
+uint32_t wholeResolution(double dpi)
+{
+    if (!(dpi > 0))
+        return 0;
+    if (dpi >= 4294967295.0)
+        return 4294967295u;
+    return static_cast<uint32_t>(dpi);
+}
+
 bool supported(const BitmapInfoHeader* h)
 {
     return h && h->bitCount == 1 && h->width > 0 && h->height > 0;
@@ -102,9 +113,9 @@ bool writePage(FILE* f, int32_t base, const BitmapInfoHeader* header, const uint
         put32(e + 8, entries[i].value);
     }
     // next-IFD offset stays 0 at 2 + 156
-    put32(head.data() + 162, static_cast<uint32_t>(xDpi));
+    put32(head.data() + 162, wholeResolution(xDpi));
     put32(head.data() + 166, 1);
-    put32(head.data() + 170, static_cast<uint32_t>(yDpi));
+    put32(head.data() + 170, wholeResolution(yDpi));
     put32(head.data() + 174, 1);
     if (n > 1)
         for (uint32_t i = 0; i < n; ++i) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/ui.h"
@@ -103,6 +104,32 @@ TEST_F(AppWriters, TiffFilesShowThePictureInLibtiffAndHere)
             saveFuzzSeed(file, "app" + std::to_string(seed) + ".tif");
     }
     EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+TEST_F(AppWriters, ResolutionsBeyondAWholeNumeratorArePinned)
+{
+    // A page read from a file may carry any resolution; the written one is
+    // whole dots per inch over 1, within what 32 bits hold.
+    struct {
+        double dpi;
+        double written;
+    } const cases[] = {{400.7, 400},         {1, 1},
+                       {5e9, 4294967295.0},  {4294967296.5, 4294967295.0},
+                       {1e300, 4294967295.0}, {-3, 0},
+                       {std::numeric_limits<double>::quiet_NaN(), 0}};
+    Picture p = randomPicture(20, 10, 9);
+    Dib dib(p, true);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        std::string file = dir.path("dpi" + std::to_string(n++) + ".tif");
+        ASSERT_EQ(WriteTiffFile(file, dib.header(), dib.pixels.data(), c.dpi, c.dpi, 0), 1);
+        Picture theirs;
+        ASSERT_TRUE(libtiffRead(file, 1, theirs));
+        EXPECT_TRUE(theirs == p);
+        EXPECT_EQ(theirs.xDpi, static_cast<float>(c.written)); // libtiff reads a float
+        EXPECT_EQ(theirs.yDpi, static_cast<float>(c.written));
+    }
 }
 
 TEST_F(AppWriters, StripRules)
