@@ -1,5 +1,7 @@
 #include "dialogs/qt_dialog_host.h"
 
+#include <optional>
+
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_ang_pros.h"
 #include "dialogs/dlg_chx_ltype.h"
@@ -39,6 +41,7 @@ namespace {
 bool runFace(QWidget* parent, CjxDialog& dialog)
 {
     switch (dialog.Kind()) {
+    default: break; // the faces that end with their own codes: runCodeFace
     case DialogKind::NewFile: return RunNewFileFace(parent, static_cast<CDlgNewFile&>(dialog));
     case DialogKind::Resize: return RunResizeNewFace(parent, static_cast<CDlgResizeNew&>(dialog));
     case DialogKind::LayerChoice:
@@ -65,9 +68,19 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     return false;
 }
 
+// The faces whose own buttons end them with codes of their own.
+std::optional<int> runCodeFace(QWidget* /*parent*/, CjxDialog& dialog)
+{
+    switch (dialog.Kind()) {
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 int QtDialogHost::Show(CjxDialog& dialog)
 {
+    if (const std::optional<int> code = runCodeFace(parent_, dialog))
+        return *code;
     return runFace(parent_, dialog) ? kIdOk : kIdCancel;
 }

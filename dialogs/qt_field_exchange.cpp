@@ -101,7 +101,7 @@ void QtFieldExchange::Write(std::string_view field, const FieldValue& value)
             toQString(text(value)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model)
+int RunFaceModalCode(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model)
 {
     QtFieldExchange load(ExchangeMode::Load, dialog);
     (void)model.UpdateData(load);
@@ -113,5 +113,36 @@ bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model)
             dialog.reject();
     });
     QObject::connect(&buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return dialog.exec() == QDialog::Accepted;
+    const int code = dialog.exec();
+    if (code == QDialog::Rejected) {
+        if (!model.cancelledOnOK)
+            model.OnCancel();
+        return kIdCancel;
+    }
+    return code == QDialog::Accepted ? kIdOk : code;
+}
+
+bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model)
+{
+    return RunFaceModalCode(dialog, buttons, model) == kIdOk;
+}
+
+void ConnectFaceButton(QDialog& dialog, QAbstractButton& button, CjxDialog& model,
+                       std::string name)
+{
+    QObject::connect(&button, &QAbstractButton::clicked, &dialog,
+                     [&dialog, &model, name = std::move(name)] {
+                         if (model.ButtonTakesFields(name)) {
+                             QtFieldExchange take(ExchangeMode::Save, dialog);
+                             if (!model.UpdateData(take))
+                                 return;
+                         }
+                         const int code = model.OnButton(name);
+                         if (code != CjxDialog::kKeepOpen) {
+                             dialog.done(code);
+                             return;
+                         }
+                         QtFieldExchange again(ExchangeMode::Load, dialog);
+                         (void)model.UpdateData(again);
+                     });
 }

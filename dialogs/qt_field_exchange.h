@@ -8,7 +8,11 @@
 //                    is also the field's CjxEdit for the DDX_ helpers
 //   RunFaceModal     runs a face: loads its model, and on OK saves the
 //                    fields back and asks the model; a refused save or OK
-//                    keeps it open
+//                    keeps it open; Cancel tells the model (OnCancel)
+//   RunFaceModalCode the same, ending with the code of a dialog's own
+//                    button too
+//   ConnectFaceButton  one of the dialog's own buttons to its model
+//                    (CjxDialog::OnButton)
 //
 // A multi-line edit shows lines broken by LF; the model keeps them broken
 // by CR LF.
@@ -16,6 +20,9 @@
 
 #include "dialogs/model/jx_dialog.h"
 
+#include <string>
+
+class QAbstractButton;
 class QDialog;
 class QDialogButtonBox;
 
@@ -36,3 +43,8 @@ private:
 
 // True on OK. `buttons` answer OK (accepted) and Cancel (rejected).
 bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model);
+// kIdOk, kIdCancel or the code a button of the dialog's own ended it with
+// (never QDialog's 0 or 1).
+int RunFaceModalCode(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model);
+void ConnectFaceButton(QDialog& dialog, QAbstractButton& button, CjxDialog& model,
+                       std::string name);

@@ -144,10 +144,13 @@ int ScriptedDialogHost::Show(CjxDialog& dialog)
         } else if (const auto it = standing_.find(kind); it != standing_.end()) {
             answer = it->second;
         } else {
+            dialog.OnCancel();
             return kIdCancel;
         }
-        if (answer.end != kIdOk)
+        if (answer.end != kIdOk && answer.presses.empty()) {
+            dialog.OnCancel();
             return kIdCancel;
+        }
         for (const auto& [field, value] : answer.fields) {
             // A script typing into a field the dialog lacks or keeps
             // disabled is a fault of the script. The fields typed before
@@ -165,6 +168,21 @@ int ScriptedDialogHost::Show(CjxDialog& dialog)
             modified[field] = true;
             FieldStore follow(ExchangeMode::Save, fields, modified, edits, dialog);
             (void)dialog.UpdateData(follow);
+        }
+        for (const std::string& button : answer.presses) {
+            if (dialog.ButtonTakesFields(button)) {
+                FieldStore take(ExchangeMode::Save, fields, modified, edits, dialog);
+                if (!dialog.UpdateData(take))
+                    continue;
+            }
+            if (const int code = dialog.OnButton(button); code != CjxDialog::kKeepOpen)
+                return code;
+            FieldStore again(ExchangeMode::Load, fields, modified, edits, dialog);
+            (void)dialog.UpdateData(again);
+        }
+        if (answer.end != kIdOk) {
+            dialog.OnCancel();
+            return kIdCancel;
         }
         FieldStore save(ExchangeMode::Save, fields, modified, edits, dialog);
         if (dialog.UpdateData(save) && dialog.OnOK())

@@ -36,11 +36,13 @@ DialogHost* installDialogHost(DialogHost* host);
 
 class ScriptedDialogHost : public DialogHost {
 public:
-    // What the user does in one showing: types into fields, then presses
-    // OK or Cancel.
+    // What the user does in one showing: types into fields, presses the
+    // dialog's own buttons in order, then OK or Cancel. A button that ends
+    // the dialog ends the showing with its code.
     struct Answer {
         std::vector<std::pair<std::string, FieldValue>> fields;
         int end = kIdOk;
+        std::vector<std::string> presses;
     };
 
     // Answers are taken in order for their kind; a dialog kept open takes

@@ -46,7 +46,14 @@ enum class DialogKind {
     LineTypeChange,
     RadiusCenter,
     InputScale,
-    InputAng
+    InputAng,
+    CalcLength,
+    CalcAngle,
+    CalcArea,
+    Measure2P,
+    SetMeasure,
+    SetMeasure2,
+    WarpingGraph
 };
 
 // End codes of a modal dialog.
@@ -130,6 +137,17 @@ public:
     // Set by OnOK when the answer to its question ends the dialog as
     // cancelled.
     bool cancelledOnOK = false;
+    // Cancel, Esc or the close box: the model's last word before the
+    // dialog ends as cancelled.
+    virtual void OnCancel() {}
+    // A push button of the dialog's own, other than OK and Cancel, by
+    // name. The answer kKeepOpen keeps the dialog open and shows the values
+    // again; any other code ends the dialog with that code. A button that
+    // ButtonTakesFields names saves the fields first, and a failed save
+    // keeps the dialog open without asking the model.
+    static constexpr int kKeepOpen = 0;
+    virtual int OnButton(std::string_view /*button*/) { return kKeepOpen; }
+    virtual bool ButtonTakesFields(std::string_view /*button*/) const { return false; }
     // Enter in the edit field `field`, once its text passed.
     virtual void OnEditEnter(std::string_view /*field*/) {}
     // A check-box field checked or unchecked by the user (a button click).
