@@ -38,8 +38,10 @@ tm_folder(operations/select     HEADLESS USES operations)
 tm_folder(operations/draw       HEADLESS USES operations)
 tm_folder(operations/dimensions HEADLESS USES operations)
 tm_folder(operations/transform  HEADLESS USES operations/select)
+tm_folder(operations/measure    HEADLESS USES operations)
+tm_folder(operations/survey     HEADLESS USES operations)
 # Every operation class's maker in the factory the program installs.
-tm_folder(operations/program    HEADLESS USES operations/select operations/transform operations/draw operations/dimensions)
+tm_folder(operations/program    HEADLESS USES operations/select operations/transform operations/measure operations/survey operations/draw operations/dimensions)
 # Controls the frame's bars and the dialogs share: Qt faces over the
 # headless models of dialogs/model.
 tm_folder(app/controls          DISPLAY  USES dialogs/model platform/qt platform)

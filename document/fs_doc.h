@@ -20,6 +20,7 @@
 //   fs_doc_attr.cpp      align, line type, pen and radius commands
 //   fs_doc_group.cpp     grouping, draw order, explode, lines to spline
 //   fs_doc_survey.cpp    survey coordinates to the sheet
+//   fs_doc_survey_grid.cpp  the survey grid
 //   fs_doc_open.cpp      opening documents, raster files, TIFF and PDF
 //   fs_doc_save*.cpp     saving by extension, Save, Save As, the save question
 //   doc_file.cpp         the document file in every version
@@ -42,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/model/dlg_warping_graph.h"
 #include "entities/group/group.h"
 #include "entities/group/selection.h"
 #include "entities/vector_document.h"
@@ -102,6 +104,7 @@ struct SurveyFrame {
     int32_t gridY = 100;
     int32_t gridShown = 0;
 };
+
 
 // The raster eraser's settings as the document keeps them.
 struct RasterEraserState {
@@ -346,6 +349,10 @@ public:
     // the survey origin, times 1000 rounded to six decimals, times the
     // drawing scale, then out of the survey frame (fs_doc_survey.cpp).
     void SurveyToDrawing(tagDVT2D metres, tagDVT2D& out) const;
+    // The survey grid for the frame and spacing: its lines, crossings,
+    // labels and grid points; shows it and redraws every view
+    // (fs_doc_survey_grid.cpp).
+    void BuildSurveyGrid();
 
     // --- State (the order of the document record) ---------------------------
     int32_t forceRvk = 0;    // the next Save As proposes .rvk
@@ -374,6 +381,10 @@ public:
     int32_t scaleNumerator = 1;
     int32_t scaleDenominator = 1;
     SurveyFrame survey;
+    // The grid correction's points (one a crossing inside the sheet, built
+    // with the survey grid) and whether they are being shown or entered.
+    std::vector<GridPoint> gridPoints;
+    int32_t gridCorrection = 0;
     // The last point an operation accepted; relative typed input starts here.
     tagDVT2D lastInputPoint{};
     int32_t vectorOutputMode = 0;
