@@ -196,6 +196,11 @@ void COpCmdManager::pointMove(uint32_t command)
 
 bool COpCmdManager::OnManagerCommand(uint32_t command)
 {
+    for (const CommandHandlerRow& row : handlers_)
+        if (row.command == command) {
+            row.handle(*this);
+            return true;
+        }
     if (command == kEndTransient) {
         EndTransientOperation();
     } else if (listed(kSelectionCommands, command) || listed(kCalcCommands, command) ||
@@ -282,6 +287,9 @@ bool COpCmdManager::selectionItem(uint32_t command)
 
 std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(uint32_t command)
 {
+    for (const CommandHandlerRow& row : handlers_)
+        if (row.command == command)
+            return row.update ? row.update(*this) : CommandUpdate{true, false};
     const bool vector = document_.vectorMode != 0;
     const bool current = checkCurrent(command);
     CommandUpdate update;

@@ -20,6 +20,12 @@
 // Operations come from the factory table (op_factory.h): an id the table
 // does not hold, or whose class is not built yet, makes none.
 //
+// Commands whose operations need more than the factory gives (arguments
+// of their constructors, dialogs before them) come as handler rows from
+// the folders that build those operations (CommandHandlerRow); the
+// program joins the lists as it joins the makers. A row is asked before
+// the manager's own handlers and rules.
+//
 // The right button's press comes to the manager itself: the current
 // operation steps back first (the base always takes the click); only an
 // operation that declines it ends a transient operation at its step 0, or
@@ -41,6 +47,16 @@
 #include "operations/op_factory.h"
 #include "operations/operate.h"
 
+class COpCmdManager;
+
+// One command handled from outside the manager: `handle` runs the
+// command, `update` gives its rule (null: enabled, never checked).
+struct CommandHandlerRow {
+    uint32_t command;
+    void (*handle)(COpCmdManager& manager);
+    DocumentOperations::CommandUpdate (*update)(COpCmdManager& manager) = nullptr;
+};
+
 class COpCmdManager : public DocumentOperations {
 public:
     explicit COpCmdManager(CFsDoc& document);
@@ -57,6 +73,9 @@ public:
     // The table operations are made from: the program's unless tests give
     // their own makers.
     void UseFactoryTable(std::span<const FactoryRow> table) { factory_ = table; }
+    // The handler rows asked before the manager's own; none at first.
+    void UseCommandHandlers(std::span<const CommandHandlerRow> rows) { handlers_ = rows; }
+    CFsDoc& Document() const { return document_; }
     // Makes `operation` current under `command` with the cursor `cursor`;
     // the main one ends and replaces both, a transient one only the
     // transient one. 0 for a null operation, else 1.
@@ -81,6 +100,10 @@ public:
     void ToggleSelectMode();
     // The cursor resource the document shows over its views (0 none).
     uint32_t DocumentCursor() const { return documentCursor_; }
+    // An operation that changes its cursor as it goes (0: the arrow).
+    void SetDocumentCursor(uint32_t cursor) { documentCursor_ = cursor; }
+    // Whether the current operation runs under `command` (never for 0).
+    bool IsCurrentCommand(uint32_t command) const { return checkCurrent(command); }
     // The document's view activated last, while it is still one of its
     // views; else its first view; null without views.
     CFsView* ActiveView() const;
@@ -162,6 +185,7 @@ private:
 
     CFsDoc& document_;
     std::span<const FactoryRow> factory_ = FactoryTable();
+    std::span<const CommandHandlerRow> handlers_;
     uint32_t documentCursor_ = 0;
     uint32_t mainCommand_ = 0;
     uint32_t transientCommand_ = 0;

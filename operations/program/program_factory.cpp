@@ -4,6 +4,7 @@
 
 #include "operations/op_cmd_manager.h"
 #include "operations/select/select_makers.h"
+#include "operations/survey/survey_makers.h"
 #include "operations/transform/transform_makers.h"
 
 std::span<const FactoryRow> ProgramFactoryTable()
@@ -13,9 +14,21 @@ std::span<const FactoryRow> ProgramFactoryTable()
     return table;
 }
 
+std::span<const CommandHandlerRow> ProgramCommandHandlers()
+{
+    static const std::vector<CommandHandlerRow> rows = [] {
+        std::vector<CommandHandlerRow> all;
+        for (const std::span<const CommandHandlerRow> list : {SurveyCommandHandlers()})
+            all.insert(all.end(), list.begin(), list.end());
+        return all;
+    }();
+    return rows;
+}
+
 std::unique_ptr<DocumentOperations> MakeProgramOperationManager(CFsDoc& document)
 {
     auto manager = std::make_unique<COpCmdManager>(document);
     manager->UseFactoryTable(ProgramFactoryTable());
+    manager->UseCommandHandlers(ProgramCommandHandlers());
     return manager;
 }

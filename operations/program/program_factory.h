@@ -5,10 +5,13 @@
 #include <memory>
 #include <span>
 
+#include "operations/op_cmd_manager.h"
 #include "operations/op_factory.h"
 
 class CFsDoc;
 class DocumentOperations;
 
 std::span<const FactoryRow> ProgramFactoryTable();
+// The command handlers of every folder that gives the manager some.
+std::span<const CommandHandlerRow> ProgramCommandHandlers();
 std::unique_ptr<DocumentOperations> MakeProgramOperationManager(CFsDoc& document);
