@@ -150,11 +150,14 @@ void VCKOpMeasureSur::applyCorrection()
     if (!doc.HasLayerTable())
         return;
     CKImgLayer& layer = doc.Layer(doc.activeLayer);
-    (void)layer.SelectWholeImage(0, 0); // a blank layer has nothing to select
+    // The record keeps the picture before anything is selected: a
+    // selection open at that moment would be lifted and pasted back.
     const bool opened = doc.BeginUndoRecord(kUndoGridCorrection, 0, 0);
-    if (layer.blank == 0)
+    if (layer.blank == 0 && layer.SelectWholeImage(0, 0))
         (void)layer.WarpImage(from.data(), to.data(), static_cast<int>(from.size()));
-    (void)layer.SelectWholeImage(1, 0);
+    // The pixels stay where they are, nothing selected.
+    (void)layer.CancelSelection();
+    layer.UpdateSelectionFlag();
     if (opened)
         doc.EndUndoRecord(1);
 }
