@@ -62,13 +62,6 @@ VCKOpMeasureSur::VCKOpMeasureSur(CFsView* view, int32_t mode, int32_t subMode,
     }
 }
 
-VCKOpMeasureSur::~VCKOpMeasureSur()
-{
-    // A manager that goes with its document ends nothing: the flag alone.
-    if (document_)
-        document_->gridCorrection = 0;
-}
-
 void VCKOpMeasureSur::End()
 {
     gridInput_ = false;
@@ -182,6 +175,7 @@ int VCKOpMeasureSur::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
 {
     if (!document_)
         return 0;
+    document_->lastInputPoint = snapped;
     if (gridInput_) {
         gridPoint(snapped);
         return 1;

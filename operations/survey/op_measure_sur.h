@@ -35,7 +35,6 @@ public:
     // starts at once on the document's points in use.
     VCKOpMeasureSur(CFsView* view, int32_t mode, int32_t subMode, const CoordinateValues& values,
                     const ViewPlace& restore);
-    ~VCKOpMeasureSur() override;
 
     std::u16string GetTitle() const override;
     std::u16string GetKeyInPrompt() const override;

@@ -73,8 +73,8 @@ void VCKOpMeasureSur::gridPoint(tagDVT2D point)
         return;
     GridPoint& entry = working_[current_];
     entry.entered = point;
-    const tagDVT2D frame = ToRotatedFrame(point, {values_.originX, values_.originY},
-                                          values_.rotation, values_.flip);
+    const tagDVT2D frame =
+        ToRotatedFrame(point, {values_.originX, values_.originY}, values_.rotation, values_.flip);
     // Sheet mm at the drawing scale to whole survey metres.
     const double toMetres = double(values_.denominator) / double(values_.numerator) / 1000;
     entry.surveyX =

@@ -23,7 +23,9 @@ struct PointingAid {
 bool pointingAid(int code, PointingAid& aid)
 {
     switch (code) {
-    case CDlgSetMeasure2::kMeasureCode: aid = {VCKOpMeasureSur::kMeasure, kCursorMeasure}; return true;
+    case CDlgSetMeasure2::kMeasureCode:
+        aid = {VCKOpMeasureSur::kMeasure, kCursorMeasure};
+        return true;
     case CDlgSetMeasure2::kPickCode: aid = {VCKOpMeasureSur::kPick, kCursorPick}; return true;
     case CDlgSetMeasure2::kThreePointsCode:
         aid = {VCKOpMeasureSur::kThreePoints, kCursorThreePoints};

@@ -10,8 +10,8 @@
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "geometry/angles.h"
-#include "operations/operate.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/operate.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 

@@ -103,10 +103,9 @@ TEST_F(ScaleSettingFrameTest, MeasureButtonThenTwoClicksSetTheScale)
     view.DeviceToDrawing(clicks[1], b);
     char real[64];
     (void)std::snprintf(real, sizeof real, "%.6f", PointDistance(a, b) * 100);
-    dialogs.Queue(DialogKind::Measure2P,
-                  {{{"real", std::u16string(real, real + std::char_traits<char>::length(real))}},
-                   kIdOk,
-                   {}});
+    dialogs.Queue(
+        DialogKind::Measure2P,
+        {{{"real", std::u16string(real, real + std::char_traits<char>::length(real))}}, kIdOk, {}});
     dialogs.Queue(DialogKind::SetMeasure, {{}, kIdOk, {}});
     QWidget* viewport = window->ViewWidget().viewport();
     for (const DcPoint& at : clicks) {

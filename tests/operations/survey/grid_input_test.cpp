@@ -67,10 +67,7 @@ protected:
         EXPECT_NEAR(bench->View().centerY, cy, 1e-9);
     }
     // The three points in use clicked where the table puts them.
-    void EnterAll()
-    {
-        Run({Click(42.5, 31.5), Click(81.5, 28.5), Click(78.5, 72.5)});
-    }
+    void EnterAll() { Run({Click(42.5, 31.5), Click(81.5, 28.5), Click(78.5, 72.5)}); }
     CKUndoMgr& Undo() { return Doc().UndoManager(); }
 
     CoordinateValues values;
@@ -230,9 +227,9 @@ TEST_F(GridInputTest, StepBackGoesToThePreviousPointThenToThePointDialog)
     // Cancelled there: the spacing dialog, then "座標管理"; both cancelled
     // hand back to selection.
     Run(RightClick());
-    EXPECT_EQ(ShownKinds(), (std::vector<DialogKind>{DialogKind::WarpingGraph,
-                                                     DialogKind::WarpingGraph, DialogKind::Distance,
-                                                     DialogKind::SetMeasure2}));
+    EXPECT_EQ(ShownKinds(),
+              (std::vector<DialogKind>{DialogKind::WarpingGraph, DialogKind::WarpingGraph,
+                                       DialogKind::Distance, DialogKind::SetMeasure2}));
     EXPECT_FALSE(op.GridInput());
     EXPECT_EQ(Frame().posted, std::vector<uint32_t>{CMD_SELECT});
 }

@@ -55,7 +55,8 @@ TEST_F(MeasureSurTest, MeasuredLengthBecomesTheScaleInTheDialog)
         clearDialogs();
         CoordinateValues values;
         values.unit = c.unit;
-        VCKOpMeasureSur& op = Start(VCKOpMeasureSur::kScaleSetting, VCKOpMeasureSur::kMeasure, values);
+        VCKOpMeasureSur& op =
+            Start(VCKOpMeasureSur::kScaleSetting, VCKOpMeasureSur::kMeasure, values);
         EXPECT_EQ(op.GetTitle(), u"測定");
         EXPECT_EQ(op.GetKeyInPrompt(), u"始点を指定");
         Run({Click(20, 20)});
@@ -106,10 +107,10 @@ TEST_F(MeasureSurTest, ThreePointsGiveOriginRotationAndFlip)
     // About (50, 50); the sweep counts counter-clockwise with y up from the
     // axis to the side point: below half a turn no flip.
     const Case cases[] = {
-        {{80, 50}, {60, 60}, 0, 0},           // side at 45°
-        {{80, 50}, {60, 40}, 0, 1},           // at 315°
-        {{50, 80}, {40, 70}, kPi / 2, 0},     // axis at 90°, side at 116.6°
-        {{50, 80}, {60, 70}, kPi / 2, 1},     // side at 63.4°: 333° round
+        {{80, 50}, {60, 60}, 0, 0},       // side at 45°
+        {{80, 50}, {60, 40}, 0, 1},       // at 315°
+        {{50, 80}, {40, 70}, kPi / 2, 0}, // axis at 90°, side at 116.6°
+        {{50, 80}, {60, 70}, kPi / 2, 1}, // side at 63.4°: 333° round
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.side.x << ", " << c.side.y);
@@ -162,24 +163,45 @@ TEST_F(MeasureSurTest, EachClosingOfTheDialogLeadsOn)
         bool vector;
         std::vector<std::string> presses;
         int end;
-        int32_t subMode;      // afterwards
-        uint32_t cursor;      // the document's
+        int32_t subMode; // afterwards
+        uint32_t cursor; // the document's
         std::vector<uint32_t> posted;
         std::vector<DialogKind> kinds; // shown after the pick
     };
     const Case cases[] = {
         {"measure", 1, false, {"measure"}, kIdCancel, 1, 3417, {}, {DialogKind::SetMeasure2}},
         {"pick", 1, false, {"pick"}, kIdCancel, 2, 3424, {}, {DialogKind::SetMeasure2}},
-        {"three points", 3, false, {"threePoints"}, kIdCancel, 3, 3423, {},
+        {"three points",
+         3,
+         false,
+         {"threePoints"},
+         kIdCancel,
+         3,
+         3423,
+         {},
          {DialogKind::SetMeasure2}},
         {"cancel, raster", 1, false, {}, kIdCancel, 2, 0, {CMD_SELECT}, {DialogKind::SetMeasure2}},
         {"cancel, vector", 3, true, {}, kIdCancel, 2, 0, {33486}, {DialogKind::SetMeasure2}},
-        {"OK in the scale setting", 1, false, {}, kIdOk, 2, 0, {CMD_SELECT},
+        {"OK in the scale setting",
+         1,
+         false,
+         {},
+         kIdOk,
+         2,
+         0,
+         {CMD_SELECT},
          {DialogKind::SetMeasure2}},
         // OK in the grid correction: the spacing; cancelled, the dialog
         // again, cancelled: handed back. The click's last moves come at
         // sub-mode 0, which shows the grid cursor.
-        {"OK in the grid correction", 3, false, {}, kIdOk, 0, 3413, {CMD_SELECT},
+        {"OK in the grid correction",
+         3,
+         false,
+         {},
+         kIdOk,
+         0,
+         3413,
+         {CMD_SELECT},
          {DialogKind::SetMeasure2, DialogKind::Distance, DialogKind::SetMeasure2}},
     };
     for (const Case& c : cases) {

@@ -14,10 +14,7 @@ namespace {
 class SurveyCommandsTest : public SurveyTest {
 protected:
     void Command(uint32_t command) { ASSERT_TRUE(Manager().RouteToOperations(command)); }
-    VCKOpMeasureSur* Survey()
-    {
-        return dynamic_cast<VCKOpMeasureSur*>(Manager().MainOperation());
-    }
+    VCKOpMeasureSur* Survey() { return dynamic_cast<VCKOpMeasureSur*>(Manager().MainOperation()); }
 };
 
 TEST_F(SurveyCommandsTest, ScaleSettingOutsideSurveyModeOpensTheScaleDialog)
@@ -93,7 +90,10 @@ TEST_F(SurveyCommandsTest, GridCorrectionRule)
         bool enabled;
     };
     const Case cases[] = {
-        {1, 0, 0, true}, {0, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, false},
+        {1, 0, 0, true},
+        {0, 0, 0, false},
+        {1, 1, 0, false},
+        {1, 0, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.survey << c.vector << c.blank);
@@ -117,11 +117,11 @@ TEST_F(SurveyCommandsTest, GridCorrectionRunsItsDialogsIntoTheGridInput)
     Doc().gridPoints = {GridPoint{.number = 1, .target = {40, 30}},
                         GridPoint{.number = 2, .target = {80, 30}}};
     Answer(DialogKind::SetMeasure2, {{"denominator", 1000.0}});
-    Answer(DialogKind::Distance, {{"gridX", std::u16string(u"20")}, {"gridY", std::u16string(u"30")}});
+    Answer(DialogKind::Distance,
+           {{"gridX", std::u16string(u"20")}, {"gridY", std::u16string(u"30")}});
     Answer(DialogKind::WarpingGraph, {});
     Command(ID_MODIFY_WARPING2);
-    EXPECT_EQ(ShownKinds(), (std::vector<DialogKind>{DialogKind::SetMeasure2,
-                                                     DialogKind::Distance,
+    EXPECT_EQ(ShownKinds(), (std::vector<DialogKind>{DialogKind::SetMeasure2, DialogKind::Distance,
                                                      DialogKind::WarpingGraph}));
     EXPECT_EQ(Doc().survey.gridX, 20);
     EXPECT_EQ(Doc().survey.gridY, 30);
@@ -148,10 +148,9 @@ TEST_F(SurveyCommandsTest, GridCorrectionWithoutPointsSaysSoAndAsksTheSpacingAga
     Answer(DialogKind::WarpingGraph, {});
     // The spacing again: cancelled, "座標管理" again: cancelled.
     Command(ID_MODIFY_WARPING2);
-    EXPECT_EQ(ShownKinds(),
-              (std::vector<DialogKind>{DialogKind::SetMeasure2, DialogKind::Distance,
-                                       DialogKind::WarpingGraph, DialogKind::Distance,
-                                       DialogKind::SetMeasure2}));
+    EXPECT_EQ(ShownKinds(), (std::vector<DialogKind>{DialogKind::SetMeasure2, DialogKind::Distance,
+                                                     DialogKind::WarpingGraph, DialogKind::Distance,
+                                                     DialogKind::SetMeasure2}));
     ASSERT_EQ(bench->Ui().messages().size(), 1u);
     EXPECT_EQ(bench->Ui().messages()[0].text, kNoGridPoints);
     EXPECT_EQ(bench->Ui().messages()[0].icon, MessageIcon::Warning);
@@ -166,10 +165,9 @@ TEST_F(SurveyCommandsTest, GridCorrectionCancelledPointsHideTheGridAndAskTheSpac
     Answer(DialogKind::Distance, {});
     Answer(DialogKind::WarpingGraph, {}, kIdCancel);
     Command(ID_MODIFY_WARPING2);
-    EXPECT_EQ(ShownKinds(),
-              (std::vector<DialogKind>{DialogKind::SetMeasure2, DialogKind::Distance,
-                                       DialogKind::WarpingGraph, DialogKind::Distance,
-                                       DialogKind::SetMeasure2}));
+    EXPECT_EQ(ShownKinds(), (std::vector<DialogKind>{DialogKind::SetMeasure2, DialogKind::Distance,
+                                                     DialogKind::WarpingGraph, DialogKind::Distance,
+                                                     DialogKind::SetMeasure2}));
     EXPECT_EQ(Survey(), nullptr);
     EXPECT_EQ(Doc().gridCorrection, 0);
     EXPECT_TRUE(bench->Ui().messages().empty());
@@ -186,6 +184,29 @@ TEST_F(SurveyCommandsTest, GridCorrectionPointingAidsStartTheSetUp)
     EXPECT_FALSE(op->GridInput());
     EXPECT_EQ(Manager().DocumentCursor(), kCursorThreePoints);
     EXPECT_EQ(Manager().CurrentOperation(), uint32_t{ID_MODIFY_WARPING2});
+}
+
+// "原点初期化" stores the origin at once, with the active layer's height
+// (500 pixels at 5 a millimetre): kept though the dialog is then
+// cancelled; answered Cancel, nothing changes.
+TEST_F(SurveyCommandsTest, ResetOriginStoresTheSheetCornerAtOnce)
+{
+    Doc().SetSurveyOffset(300, 400);
+    Doc().SetMeasureOrigin(12, 34, 0.5, 0);
+    bench->Ui().queueAnswer(MessageAnswer::Cancel);
+    Answer(DialogKind::SetMeasure2, {}, kIdCancel, {"resetOrigin"});
+    Command(ID_OPTION_MEASURE);
+    EXPECT_EQ(Doc().survey.originX, 300);
+    EXPECT_DOUBLE_EQ(Doc().survey.offsetY, 34);
+    Answer(DialogKind::SetMeasure2, {}, kIdCancel, {"resetOrigin"});
+    Command(ID_OPTION_MEASURE);
+    EXPECT_EQ(Doc().survey.originX, 0);
+    EXPECT_EQ(Doc().survey.originY, 0);
+    EXPECT_DOUBLE_EQ(Doc().survey.offsetX, 0);
+    EXPECT_DOUBLE_EQ(Doc().survey.offsetY, 100);
+    EXPECT_DOUBLE_EQ(Doc().survey.rotation, 0);
+    EXPECT_EQ(Doc().survey.flip, 1);
+    EXPECT_EQ(Survey(), nullptr);
 }
 
 } // namespace
