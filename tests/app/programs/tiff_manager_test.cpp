@@ -202,7 +202,7 @@ TEST_F(TiffManager, APageOfAnyResolutionIsOfferedAndExtracted)
     const struct {
         double dpi;
         int dotsPerMeter; // 0: the picture's default
-    } cases[] = {{400, 15748}, {5e7, 1968503937}, {2e9, 0}, {4e9, 0}};
+    } cases[] = {{400, 15748}, {5e7, 1968503937}, {2e9, 0}, {4e9, 0}, {5e9, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
         const std::filesystem::path one = work / "one.tif";
