@@ -42,7 +42,7 @@ public:
     struct Answer {
         std::vector<std::pair<std::string, FieldValue>> fields;
         int end = kIdOk;
-        std::vector<std::string> presses;
+        std::vector<std::string> presses = {};
     };
 
     // Answers are taken in order for their kind; a dialog kept open takes
