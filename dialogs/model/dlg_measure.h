@@ -40,11 +40,13 @@ inline constexpr int32_t kMaxScaleTerm = 32000;
 bool SimplestScaleRatio(double numerator, double denominator, double tolerance, int32_t& a,
                         int32_t& b);
 
+inline constexpr char16_t kInvalidValue[] = u"値が無効です";
+
 // The measured length shows as "%.6f mm" and is kept as shown (to 6
 // decimals). The real length starts as the one given, or as the measured
-// one when none is given (0 or less); OK wants a positive number, read as
-// a plain number: an empty field keeps the dialog open, anything else says
-// "値が無効です".
+// one when none is given (0 or less). OK wants a positive number, read as
+// a plain number: an empty field keeps the dialog open without a word, a
+// text that reads as none or as 0 or less says kInvalidValue.
 class CDlgMeasure2P : public CjxDialog {
 public:
     static constexpr double kMinReal = 1e-6, kMaxReal = 3.4e35;
@@ -60,8 +62,6 @@ public:
     }
     void DoDataExchange(DataExchange& dx) override;
 };
-
-inline constexpr char16_t kInvalidValue[] = u"値が無効です";
 
 class CDlgSetMeasure : public CjxDialog {
 public:
@@ -87,7 +87,7 @@ public:
 struct CoordinateValues {
     int32_t denominator = 1;
     int32_t numerator = 1;
-    int32_t unit = 2; // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
+    int32_t unit = 2;    // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
     int32_t offsetX = 0; // survey origin offsets, whole metres
     int32_t offsetY = 0;
     double originX = 0; // survey frame origin on the sheet, mm

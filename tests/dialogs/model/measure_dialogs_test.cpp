@@ -121,8 +121,8 @@ TEST_F(MeasureDialogsTest, SetMeasureStoresExactRatios)
         int32_t a, b;
     };
     const Case cases[] = {
-        {1, 2, 1, 2}, {2, 3, 2, 3},     {1, 1.5, 2, 3},   {3, 1, 3, 1},
-        {1, 7, 1, 7}, {3, 7, 3, 7},     {0.5, 50, 1, 100}, {32000, 0.1, 32000, 1},
+        {1, 2, 1, 2}, {2, 3, 2, 3}, {1, 1.5, 2, 3},    {3, 1, 3, 1},
+        {1, 7, 1, 7}, {3, 7, 3, 7}, {0.5, 50, 1, 100}, {32000, 0.1, 32000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.numerator) + " / " + std::to_string(c.denominator));
@@ -180,15 +180,15 @@ TEST_F(MeasureDialogsTest, SimplestScaleRatioByHand)
         int32_t a, b;
     };
     const Case cases[] = {
-        {10.0017, 1000, 1e-3, 1, 100},   // 1/99 is 1 % off
+        {10.0017, 1000, 1e-3, 1, 100}, // 1/99 is 1 % off
         {1000, 10, 1e-9, 100, 1},
-        {3.14159265, 1, 1e-3, 22, 7},    // 19/6 is 0.8 % off
+        {3.14159265, 1, 1e-3, 22, 7}, // 19/6 is 0.8 % off
         {355, 113, 1e-9, 355, 113},
-        {2, 5, 0.2, 1, 3},               // 1/2 is 25 % off, 1/3 16.7 %
+        {2, 5, 0.2, 1, 3}, // 1/2 is 25 % off, 1/3 16.7 %
         {0.4, 1, 0, 2, 5},
-        {50000, 1, 1e-9, 32000, 1},      // beyond the terms
+        {50000, 1, 1e-9, 32000, 1}, // beyond the terms
         {1, 50000, 1e-9, 1, 32000},
-        {40000, 3, 1e-9, 26667, 2},      // 13333.5: 40000/3 needs a larger term
+        {40000, 3, 1e-9, 26667, 2}, // 13333.5: 40000/3 needs a larger term
         {1, 3.0000001, 1e-6, 1, 3},
     };
     for (const Case& c : cases) {
@@ -220,8 +220,8 @@ TEST_F(MeasureDialogsTest, SimplestScaleRatioMatchesNaiveSearch)
     const double tolerances[] = {0, 1e-9, 1e-6, 1e-3, 1e-2};
     for (int i = 0; i < 200; ++i) {
         const double numerator = tenths(random) / 10.0;
-        const double denominator = i % 3 == 0 ? tenths(random) % 2000 / 10.0 + 0.1
-                                              : tenths(random) / 10.0;
+        const double denominator =
+            i % 3 == 0 ? tenths(random) % 2000 / 10.0 + 0.1 : tenths(random) / 10.0;
         const double tolerance = tolerances[i % 5];
         SCOPED_TRACE(std::to_string(numerator) + " : " + std::to_string(denominator) + " ± " +
                      std::to_string(tolerance));
@@ -309,7 +309,6 @@ TEST_F(MeasureDialogsTest, SetMeasure2ButtonsTakeTheFieldsFirst)
         EXPECT_EQ(messages.messages()[0].text, kScaleTermRange);
         EXPECT_EQ(dialog.values.numerator, 1);
     }
-
 }
 
 // "原点初期化" asks first: Cancel changes nothing; OK puts the origin at
