@@ -13,6 +13,7 @@
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_jx_edit_ext.h"
+#include "dialogs/dlg_measure.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_resize_new.h"
@@ -29,6 +30,7 @@
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
+#include "dialogs/model/dlg_measure.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_resize_new.h"
@@ -64,15 +66,21 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::InputScale:
         return RunInputScaleFace(parent, static_cast<CDlgInputScale&>(dialog));
     case DialogKind::InputAng: return RunInputAngFace(parent, static_cast<CDlgInputAng&>(dialog));
+    case DialogKind::Measure2P:
+        return RunMeasure2PFace(parent, static_cast<CDlgMeasure2P&>(dialog));
+    case DialogKind::SetMeasure:
+        return RunSetMeasureFace(parent, static_cast<CDlgSetMeasure&>(dialog));
     }
     return false;
 }
 
 // The faces whose own buttons end them with codes of their own.
-std::optional<int> runCodeFace(QWidget* /*parent*/, CjxDialog& dialog)
+std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
 {
     switch (dialog.Kind()) {
     default: return std::nullopt;
+    case DialogKind::SetMeasure2:
+        return RunSetMeasure2Face(parent, static_cast<CDlgSetMeasure2&>(dialog));
     }
 }
 

@@ -16,11 +16,16 @@
 // "denominator", "unit", "offsetX", "offsetY". Buttons: CDlgSetMeasure
 // "measure"; CDlgSetMeasure2 "measure", "pick", "threePoints" (ending with
 // kMeasureCode, kPickCode, kThreePointsCode) and "resetOrigin".
+//
+// A scale term the range check refuses (text that does not evaluate counts
+// as -1, below every limit) is put back with the range message and keeps
+// the dialog open, for OK and for the buttons that take the fields alike.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "dialogs/model/jx_dialog.h"
 
@@ -28,18 +33,25 @@
 inline constexpr int32_t kMaxScaleTerm = 32000;
 
 // numerator : denominator as a : b in whole numbers of at most
-// kMaxScaleTerm, the first (smallest) whose ratio lies within `tolerance`
+// kMaxScaleTerm: the simplest ratio (smallest terms) within `tolerance`
 // (relative) of the given one, else the nearest those terms reach: 3 : 7
-// stays 3/7, 1 : 1.5 is 2/3, 1000 : 10 is 100/1. False, a and b untouched,
-// when either is not a positive finite number.
+// stays 3/7, 1 : 1.5 is 2/3, 1000 : 10 is 100/1, 50000 : 1 is 32000/1.
+// False, a and b untouched, when either is not a positive finite number.
 bool SimplestScaleRatio(double numerator, double denominator, double tolerance, int32_t& a,
                         int32_t& b);
 
+inline constexpr char16_t kInvalidValue[] = u"値が無効です";
+
+// The measured length shows as "%.6f mm" and is kept as shown (to 6
+// decimals). The real length starts as the one given, or as the measured
+// one when none is given (0 or less). OK wants a positive number, read as
+// a plain number: an empty field keeps the dialog open without a word, a
+// text that reads as none or as 0 or less says kInvalidValue.
 class CDlgMeasure2P : public CjxDialog {
 public:
-    CDlgMeasure2P(double measuredMm, double realMm)
-        : CjxDialog(DialogKind::Measure2P), measured(measuredMm), real(realMm)
-    {}
+    static constexpr double kMinReal = 1e-6, kMaxReal = 3.4e35;
+
+    CDlgMeasure2P(double measuredMm, double realMm);
 
     double measured; // mm on the sheet
     double real;     // mm, the answer after OK
@@ -106,4 +118,11 @@ public:
     void DoDataExchange(DataExchange& dx) override;
     int OnButton(std::string_view button) override;
     bool ButtonTakesFields(std::string_view button) const override;
+
+private:
+    // What the showing after "原点初期化" loads: the reset offsets, or
+    // nothing when it was declined. The scale fields keep what is typed in
+    // them, as the button does not take them.
+    enum class Reload { All, Offsets, None };
+    Reload reload_ = Reload::All;
 };
