@@ -48,7 +48,7 @@ public:
 
         Fields fields;
         int end = kIdOk;
-        std::vector<std::string> presses = {};
+        std::vector<std::string> presses;
     };
 
     // Answers are taken in order for their kind; a dialog kept open takes
