@@ -19,6 +19,7 @@
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_text.h"
+#include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
 #include "dialogs/model/dlg_chx_ltype.h"
 #include "dialogs/model/dlg_chx_r.h"
@@ -35,6 +36,7 @@
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_text.h"
+#include "dialogs/model/dlg_warping_graph.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::InputScale:
         return RunInputScaleFace(parent, static_cast<CDlgInputScale&>(dialog));
     case DialogKind::InputAng: return RunInputAngFace(parent, static_cast<CDlgInputAng&>(dialog));
+    case DialogKind::WarpingGraph:
+        return RunWarpingGraphFace(parent, static_cast<CDlgWarpingGraph&>(dialog));
     }
     return false;
 }
