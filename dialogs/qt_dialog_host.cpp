@@ -20,6 +20,7 @@
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_text.h"
+#include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
 #include "dialogs/model/dlg_chx_ltype.h"
 #include "dialogs/model/dlg_chx_r.h"
@@ -37,6 +38,7 @@
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_text.h"
+#include "dialogs/model/dlg_warping_graph.h"
 
 namespace {
 
@@ -70,6 +72,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunMeasure2PFace(parent, static_cast<CDlgMeasure2P&>(dialog));
     case DialogKind::SetMeasure:
         return RunSetMeasureFace(parent, static_cast<CDlgSetMeasure&>(dialog));
+    case DialogKind::WarpingGraph:
+        return RunWarpingGraphFace(parent, static_cast<CDlgWarpingGraph&>(dialog));
     }
     return false;
 }

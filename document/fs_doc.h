@@ -115,6 +115,26 @@ struct RasterEraserState {
     int32_t flags = 0;
 };
 
+// The survey grid's caches (fs_doc_survey_grid.cpp), frame points in
+// frame coordinates (survey_frame.h), drawing points in sheet mm.
+struct SurveyGridLine {
+    tagDVT2D from{};
+    tagDVT2D to{};
+};
+struct SurveyCrossing {
+    int32_t kept = 0; // 1: inside the sheet, labelled
+    tagDVT2D frame{};
+    tagDVT2D drawing{};
+};
+struct SurveyLabel {
+    int32_t number = 0; // from 1, row by row from the top
+    tagDVT2D frame{};
+    int32_t surveyX = 0; // whole metres
+    int32_t surveyY = 0;
+    tagDVT2D drawing{};
+    int32_t shown = 1;
+};
+
 class CFsDoc : public VectorDocumentServices {
 public:
     CFsDoc();
@@ -352,6 +372,10 @@ public:
     // labels and grid points; shows it and redraws every view
     // (fs_doc_survey_grid.cpp).
     void BuildSurveyGrid();
+    // The frame's origin mark and, while the grid is shown, its labels and
+    // lines, in pen 2 (fs_doc_survey_grid.cpp).
+    void DrawSurveyOverlay(CKDrawContext& ctx);
+    void DrawSurveyLabels(CKDrawContext& ctx);
 
     // --- State (the order of the document record) ---------------------------
     int32_t forceRvk = 0;    // the next Save As proposes .rvk
@@ -380,6 +404,9 @@ public:
     int32_t scaleNumerator = 1;
     int32_t scaleDenominator = 1;
     SurveyFrame survey;
+    std::vector<SurveyGridLine> surveyGridLines;
+    std::vector<SurveyCrossing> surveyCrossings; // the kept ones first
+    std::vector<SurveyLabel> surveyLabels;
     // The grid correction's points (one a crossing inside the sheet, built
     // with the survey grid) and whether they are being shown or entered.
     std::vector<GridPoint> gridPoints;

@@ -53,12 +53,6 @@ bool hasFillEntity(const CKRsVtGrp& root)
     return false;
 }
 
-// The survey grid over the sheet. It shows when SurveyMode is 1 and the
-// survey or grid-correction operation runs, the command bar's mode box
-// chooses the grid, or the grid cache is valid; drawing it belongs to the
-// survey overlay, which does not exist yet.
-void drawSurveyGrid(CFsDoc&, CKDrawContext&) {}
-
 // The marks of a running measured-parameter operation, drawn between the
 // two entity passes; they come with the operations.
 void drawMeasuredParameterMarks(CKDrawContext&) {}
@@ -111,11 +105,14 @@ void CFsDoc::Draw(CKDrawContext& ctx)
     if (runsLost)
         (void)ui().messageBox(u"エラー4", u"", MessageButtons::Ok, MessageIcon::Error);
 
-    // --- Survey grid, on the screen only
+    // --- Survey frame and grid (fs_doc_survey_grid.cpp), on the screen only.
+    // It shows when SurveyMode is 1 and the survey or grid-correction
+    // operation runs, the command bar's mode box chooses the grid, or the
+    // grid cache is valid.
     if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay &&
         Options().General.surveyMode == 1) {
         survey.gridShown = 1;
-        drawSurveyGrid(*this, ctx);
+        DrawSurveyOverlay(ctx);
     }
 
     // --- Entities

@@ -1,28 +1,43 @@
-// Survey coordinates to the sheet.
-//
-// The survey frame has its origin at (offsetX, offsetY) on the sheet and
-// is turned by `rotation`; with `flip` its y runs against the sheet's. A
-// frame point (x, y) lies on the sheet at
-//   (x cos a − y' sin a + ox, y' cos a + x sin a + oy),  y' = flip ? −y : y,
-// and a frame with no offset, rotation or flip is the sheet itself.
+// Survey coordinates to the sheet, and the survey frame's two point
+// conversions (survey_frame.h).
 #include <cmath>
+#include <numbers>
 
 #include "document/fs_doc.h"
+#include "document/survey_frame.h"
 #include "geometry/units.h"
 
 namespace {
 
+bool isSheet(const SurveyFrame& frame)
+{
+    return frame.offsetX == 0 && frame.offsetY == 0 && frame.rotation == 0 && frame.flip == 0;
+}
+
+} // namespace
+
+tagDVT2D ToRotatedFrame(const SurveyFrame& frame, tagDVT2D p)
+{
+    if (isSheet(frame))
+        return p;
+    const double a = std::fabs(frame.rotation) < 1e-6 ? 0.0 : 2 * std::numbers::pi - frame.rotation;
+    const double c = std::cos(a), s = std::sin(a);
+    const double x = p.x - frame.offsetX, y = p.y - frame.offsetY;
+    tagDVT2D out{x * c - y * s, y * c + x * s};
+    if (frame.flip)
+        out.y = -out.y;
+    return out;
+}
+
 tagDVT2D FromRotatedFrame(const SurveyFrame& frame, tagDVT2D p)
 {
-    if (frame.offsetX == 0 && frame.offsetY == 0 && frame.rotation == 0 && frame.flip == 0)
+    if (isSheet(frame))
         return p;
     if (frame.flip)
         p.y = -p.y;
     const double c = std::cos(frame.rotation), s = std::sin(frame.rotation);
     return {p.x * c - p.y * s + frame.offsetX, p.y * c + p.x * s + frame.offsetY};
 }
-
-} // namespace
 
 void CFsDoc::SurveyToDrawing(tagDVT2D metres, tagDVT2D& out) const
 {

@@ -7,13 +7,20 @@
 //   CDlgWarpingGraph  the model: the points, the selected row, the view
 //                     moves its buttons ask for
 //
-// Buttons: "delete" (the selected row leaves the correction), "left",
-// "up", "down", "right", "zoomIn", "zoomOut", "fit".
+// The list shows one row per point in use: its number ("%d"), where it was
+// entered ("%d, %d" in survey metres, empty until it was) and where it
+// belongs ("%d, %d"). Field "selectedRow" is the list's selection.
+//
+// Buttons: "delete" (the selected row leaves the correction; only with one
+// row selected and more than one row), "left", "up", "down", "right" (the
+// view moves 32 units), "zoomIn", "zoomOut", "fit". The wheel over the
+// dialog scrolls the view up and down.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,10 +56,21 @@ public:
     std::function<void()> fitView;
     std::function<void()> redrawViews;
 
+    // One row of the list.
+    struct Row {
+        std::u16string number;
+        std::u16string existing; // empty for a point not entered yet
+        std::u16string destination;
+    };
+    std::vector<Row> Rows() const;
+    int32_t RowCount() const;
+
     std::unique_ptr<CjxDialog> Clone() const override
     {
         return std::make_unique<CDlgWarpingGraph>(*this);
     }
     void DoDataExchange(DataExchange& dx) override;
+    bool FieldEnabled(std::string_view field) const override;
     int OnButton(std::string_view button) override;
+    int32_t OnWheel(uint32_t keys, int32_t delta, ScreenPoint at) override;
 };

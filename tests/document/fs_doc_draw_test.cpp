@@ -221,6 +221,7 @@ TEST_F(FsDocDraw, SubstitutedColoursReachThePen)
 TEST_F(FsDocDraw, RunsAreRecordedOnlyForFills)
 {
     CFsDoc& doc = *owned;
+    Options().General.surveyMode = 0; // its origin mark draws in pen 2 too
     RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
     CKDrawContext ctx = context(dc);
     doc.Draw(ctx);
