@@ -4,6 +4,7 @@
 
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_ang_pros.h"
+#include "dialogs/dlg_calc.h"
 #include "dialogs/dlg_chx_ltype.h"
 #include "dialogs/dlg_chx_r.h"
 #include "dialogs/dlg_copy_array.h"
@@ -20,6 +21,7 @@
 #include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_text.h"
 #include "dialogs/model/dlg_ang_pros.h"
+#include "dialogs/model/dlg_calc.h"
 #include "dialogs/model/dlg_chx_ltype.h"
 #include "dialogs/model/dlg_chx_r.h"
 #include "dialogs/model/dlg_copy_array.h"
@@ -64,6 +66,11 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::InputScale:
         return RunInputScaleFace(parent, static_cast<CDlgInputScale&>(dialog));
     case DialogKind::InputAng: return RunInputAngFace(parent, static_cast<CDlgInputAng&>(dialog));
+    case DialogKind::CalcLength:
+        return RunCalcLengthFace(parent, static_cast<CDlgCalcLength&>(dialog));
+    case DialogKind::CalcAngle:
+        return RunCalcAngleFace(parent, static_cast<CDlgCalcAngle&>(dialog));
+    case DialogKind::CalcArea: return RunCalcAreaFace(parent, static_cast<CDlgCalcArea&>(dialog));
     }
     return false;
 }
