@@ -16,6 +16,7 @@
 #include "operations/measure/measure_makers.h"
 #include "operations/measure/op_calc.h"
 #include "platform/math_constants.h"
+#include "platform/recording_dc.h"
 #include "resources/command_ids.h"
 #include "tests/support/operation_bench.h"
 
@@ -65,6 +66,17 @@ protected:
     }
     void Run(std::vector<BenchRow> rows) { bench.Run(rows); }
     void RightClick() { bench.Run(kRight); }
+    // What the operation's band draws into a fresh context.
+    std::vector<DcRecord> Band(VCKOperate& op)
+    {
+        RecordingDC dc;
+        CKDrawContext ctx;
+        (void)bench.View().BuildDrawContext(dc, ctx);
+        ctx.dc = &dc;
+        (void)op.DrawFeedback(ctx);
+        return dc.records();
+    }
+    DcPoint Device(tagDVT2D p) { return bench.Client(Mm(p.x, p.y)); }
 
     size_t Shown(DialogKind kind) const { return host().ShownCount(kind); }
     template <class T>
@@ -396,4 +408,45 @@ TEST_F(CalcTest, ChainLength)
     EXPECT_EQ(result.label, u"多点距離");
     EXPECT_EQ(result.Caption(), u"多点距離計測結果");
     EXPECT_EQ(op.GetStep(), 0);
+}
+
+// The bands: the distance's line; the angle's arms and the arc over the
+// angle measured, drawn counter-clockwise on the screen from the first arm
+// to the second (clockwise from the second to the first); the area's
+// closed polyline and the chain's open one.
+TEST_F(CalcTest, TheBandsShowWhatIsMeasured)
+{
+    auto& length = Start<VCKOpCalcLength>(ID_CALC_LENGTH);
+    EXPECT_TRUE(Band(length).empty());
+    Run({Click(10, 10), Move(40, 50)});
+    std::vector<DcRecord> band = Band(length);
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_EQ(band[0].kind, DcRecord::Kind::Line);
+    EXPECT_EQ(band[0].rop2, Rop2::NotXorPen);
+    EXPECT_EQ(band[0].points, (std::vector<DcPoint>{Device({10, 10}), Device({40, 50})}));
+
+    // Vertex (50, 50), first arm right, second arm 30 mm down the sheet:
+    // 270° measured, the arc's radius a third of the shorter arm.
+    auto& angle = Start<VCKOpCalcAngle>(ID_CALC_ANGLE);
+    Run({Click(50, 50), Click(80, 50), Move(50, 80)});
+    band = Band(angle);
+    ASSERT_EQ(band.size(), 3u);
+    EXPECT_EQ(band[0].points, (std::vector<DcPoint>{Device({50, 50}), Device({80, 50})}));
+    EXPECT_EQ(band[1].points, (std::vector<DcPoint>{Device({50, 50}), Device({50, 80})}));
+    ASSERT_EQ(band[2].kind, DcRecord::Kind::Arc);
+    EXPECT_EQ(band[2].rop2, Rop2::NotXorPen);
+    ASSERT_EQ(band[2].points.size(), 4u);
+    EXPECT_EQ(band[2].points[0], Device({40, 40}));
+    EXPECT_EQ(band[2].points[1], Device({60, 60}));
+    EXPECT_EQ(band[2].points[2], Device({60, 50}));                 // from the first arm
+    EXPECT_EQ(band[2].points[3], Device({50, 60}));                 // to the second
+
+    auto& area = Start<VCKOpCalcArea>(ID_CALC_AREA);
+    Run({Click(10, 10), Click(30, 10), Move(30, 30)});
+    band = Band(area);
+    ASSERT_EQ(band.size(), 3u) << "two sides and the closing one";
+    EXPECT_EQ(band[2].points, (std::vector<DcPoint>{Device({30, 30}), Device({10, 10})}));
+    auto& chain = Start<VCKOpCalcMLength>(ID_CALC_MLENGTH);
+    Run({Click(10, 10), Click(30, 10), Move(30, 30)});
+    EXPECT_EQ(Band(chain).size(), 2u) << "open";
 }

@@ -100,6 +100,10 @@ TEST_F(ClipTest, TwoClicksGiveTheCornersAndTheNextClickStartsAgain)
     Run({{.input = BenchInput::Typed, .text = u"10,-10"}});
     EXPECT_EQ(op.GetStep(), 1);
     EXPECT_EQ(op.FirstCorner(), bench.Client(Mm(10, 10)));
+    // The second typed corner too, not the window's origin.
+    Run({{.input = BenchInput::Typed, .text = u"50,-40"}});
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(op.SecondCorner(), bench.Client(Mm(50, 40)));
 }
 
 // With Ctrl and a 45° step the diagonal turns onto 0, 45, 90 … degrees,
