@@ -81,8 +81,7 @@ std::u16string_view AreaUnitLabel(int32_t unit)
 
 CDlgCalcLength::CDlgCalcLength(std::u16string_view what, double mm, const CalcUnits& units)
     : CjxDialog(DialogKind::CalcLength), label(what), lengthMm(mm),
-      value(CalcLengthShown(mm, units)), text(sixDecimals(value)),
-      unitText(UnitLabel(units.unit))
+      value(CalcLengthShown(mm, units)), text(sixDecimals(value)), unitText(UnitLabel(units.unit))
 {}
 
 void CDlgCalcLength::DoDataExchange(DataExchange& dx)

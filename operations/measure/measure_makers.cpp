@@ -8,10 +8,8 @@
 std::span<const OperationMaker> MeasureOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpCalcLength", MakeCalcLength},
-        {"VCKOpCalcAngle", MakeCalcAngle},
-        {"VCKOpCalcArea", MakeCalcArea},
-        {"VCKOpCalcMLength", MakeCalcMLength},
+        {"VCKOpCalcLength", MakeCalcLength}, {"VCKOpCalcAngle", MakeCalcAngle},
+        {"VCKOpCalcArea", MakeCalcArea},     {"VCKOpCalcMLength", MakeCalcMLength},
         {"VCKOp2PClip", Make2PClip},
     };
     return kMakers;

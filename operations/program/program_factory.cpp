@@ -9,8 +9,8 @@
 
 std::span<const FactoryRow> ProgramFactoryTable()
 {
-    static const std::vector<FactoryRow> table =
-        FactoryTableWith({SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers()});
+    static const std::vector<FactoryRow> table = FactoryTableWith(
+        {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers()});
     return table;
 }
 

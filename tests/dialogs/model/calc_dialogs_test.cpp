@@ -50,8 +50,8 @@ TEST_F(CalcDialogsTest, LengthShownByUnit)
     };
     const Case cases[] = {
         {25.4, units(kUnitInch), u"1.000000", u"inch"},
-        {25399.999, units(kUnitInch), u"1000.000000", u"inch"}, // 25.4 would give 999.999961
-        {10, units(kUnitMm, 0.5), u"20.000000", u"mm"},         // scale 1/2
+        {25399.999, units(kUnitInch), u"1000.000000", u"inch"},       // 25.4 would give 999.999961
+        {10, units(kUnitMm, 0.5), u"20.000000", u"mm"},               // scale 1/2
         {25.4, units(kUnitPixel, 0.5, 200), u"200.000008", u"pixel"}, // the scale plays no part
         {25.4, units(kUnitPixel, 1, 400), u"400.000016", u"pixel"},
         {123.4567891, units(kUnitCm), u"12.345679", u"cm"},
@@ -86,10 +86,8 @@ TEST_F(CalcDialogsTest, AngleInDegrees)
         double degrees;
     };
     const Case cases[] = {
-        {kPi / 2, u"90.000000", 90},
-        {3 * kPi / 2, u"270.000000", 270},
-        {2 * kPi, u"360.000000", 360},
-        {1, u"57.295780", 57.29578},
+        {kPi / 2, u"90.000000", 90},        {3 * kPi / 2, u"270.000000", 270},
+        {2 * kPi, u"360.000000", 360},      {1, u"57.295780", 57.29578},
         {kPi / 7, u"25.714286", 25.714286}, // 25.7142857…
         {-1, u"-57.295780", -57.29578},     // half away from zero on either side
     };
@@ -111,8 +109,7 @@ TEST_F(CalcDialogsTest, AreaPerimeterAndDistanceByUnit)
     };
     const Case cases[] = {
         {units(kUnitCm), 100, 40, 30, u"1.000000", u"4.000000", u"3.000000", u"c㎡", u"cm"},
-        {units(kUnitMm, 0.5), 50, 10, 5, u"200.000000", u"20.000000", u"10.000000", u"m㎡",
-         u"mm"},
+        {units(kUnitMm, 0.5), 50, 10, 5, u"200.000000", u"20.000000", u"10.000000", u"m㎡", u"mm"},
         {units(kUnitM), 1e6, 1000, 500, u"1.000000", u"1.000000", u"0.500000", u"㎡", u"m"},
         {units(kUnitInch), 645.16, 25.4, 0, u"1.000000", u"1.000000", u"0.000000", u"inch2",
          u"inch"},

@@ -145,15 +145,15 @@ TEST_F(CalcTest, CtrlKeepsTheDirectionOnTheAngleStep)
     auto& op = Start<VCKOpCalcLength>(ID_CALC_LENGTH);
     Run({Click(20, 20)});
     struct Case {
-        double x, y;       // the mouse
-        double degrees;    // the step it turns to (atan2 of the raw sheet)
+        double x, y;    // the mouse
+        double degrees; // the step it turns to (atan2 of the raw sheet)
     };
     const Case cases[] = {
-        {120, 60, 15},   // 21.8°
-        {120, 70, 30},   // 26.6°
-        {20, 90, 90},    // straight down the sheet
-        {0, 15, 195},    // 194.0°
-        {50, 0, 330},    // −33.7°
+        {120, 60, 15}, // 21.8°
+        {120, 70, 30}, // 26.6°
+        {20, 90, 90},  // straight down the sheet
+        {0, 15, 195},  // 194.0°
+        {50, 0, 330},  // −33.7°
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
@@ -179,8 +179,7 @@ TEST_F(CalcTest, CtrlKeepsTheDirectionOnTheAngleStep)
     EXPECT_EQ(op.Second(), (tagDVT2D{120, 60}));
     Run({Click(120, 60, MK_CONTROL)});
     ASSERT_EQ(Shown(DialogKind::CalcLength), 1u);
-    EXPECT_NEAR(Result<CDlgCalcLength>(DialogKind::CalcLength).lengthMm, std::hypot(100, 40),
-                1e-9);
+    EXPECT_NEAR(Result<CDlgCalcLength>(DialogKind::CalcLength).lengthMm, std::hypot(100, 40), 1e-9);
     EXPECT_NEAR(bench.Document().lastInputPoint.x, 20 + std::hypot(100, 40) * std::cos(kPi / 12),
                 1e-9);
 }
@@ -220,15 +219,15 @@ TEST_F(CalcTest, AngleInEveryQuadrant)
     };
     const double a = std::atan2(1.0, 2.0) * 180 / kPi; // 26.565…°
     const Case cases[] = {
-        {{50, 50}, {60, 50}, {50, 60}, 270},         // first 0°, second 90°
-        {{50, 50}, {50, 60}, {60, 50}, 90},          // the arms swapped
-        {{50, 50}, {60, 60}, {60, 40}, 90},          // 45° from 315°
-        {{50, 50}, {40, 40}, {60, 60}, 180},         // 225° from 45°
-        {{50, 50}, {40, 60}, {60, 50}, 135},         // 135° from 0°
-        {{50, 50}, {70, 60}, {40, 70}, 270},         // a from 90° + a
+        {{50, 50}, {60, 50}, {50, 60}, 270},              // first 0°, second 90°
+        {{50, 50}, {50, 60}, {60, 50}, 90},               // the arms swapped
+        {{50, 50}, {60, 60}, {60, 40}, 90},               // 45° from 315°
+        {{50, 50}, {40, 40}, {60, 60}, 180},              // 225° from 45°
+        {{50, 50}, {40, 60}, {60, 50}, 135},              // 135° from 0°
+        {{50, 50}, {70, 60}, {40, 70}, 270},              // a from 90° + a
         {{50, 50}, {45, 40}, {60, 55}, 180 + 90 - 2 * a}, // 180° + (90° − a) from a
-        {{30, 30}, {50, 40}, {50, 40}, 360},         // one direction: the whole turn
-        {{30, 30}, {50, 40}, {70, 50}, 360},         // collinear, same side
+        {{30, 30}, {50, 40}, {50, 40}, 360},              // one direction: the whole turn
+        {{30, 30}, {50, 40}, {70, 50}, 360},              // collinear, same side
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -438,8 +437,8 @@ TEST_F(CalcTest, TheBandsShowWhatIsMeasured)
     ASSERT_EQ(band[2].points.size(), 4u);
     EXPECT_EQ(band[2].points[0], Device({40, 40}));
     EXPECT_EQ(band[2].points[1], Device({60, 60}));
-    EXPECT_EQ(band[2].points[2], Device({60, 50}));                 // from the first arm
-    EXPECT_EQ(band[2].points[3], Device({50, 60}));                 // to the second
+    EXPECT_EQ(band[2].points[2], Device({60, 50})); // from the first arm
+    EXPECT_EQ(band[2].points[3], Device({50, 60})); // to the second
 
     auto& area = Start<VCKOpCalcArea>(ID_CALC_AREA);
     Run({Click(10, 10), Click(30, 10), Move(30, 30)});

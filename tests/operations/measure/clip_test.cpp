@@ -55,8 +55,8 @@ BenchRow MovePx(int32_t x, int32_t y, uint32_t keys = 0)
 std::vector<uint8_t> Packed(int32_t width, int32_t height, uint16_t bits,
                             std::vector<uint8_t> table, std::vector<uint8_t> rows)
 {
-    BitmapInfoHeader h{40, width, height, 1, bits, 0, uint32_t(rows.size()), 0, 0,
-                       uint32_t(table.size() / 4), 0};
+    BitmapInfoHeader h{
+        40, width, height, 1, bits, 0, uint32_t(rows.size()), 0, 0, uint32_t(table.size() / 4), 0};
     std::vector<uint8_t> out(sizeof h);
     std::memcpy(out.data(), &h, sizeof h);
     out.insert(out.end(), table.begin(), table.end());
@@ -137,8 +137,8 @@ TEST_F(ClipTest, CtrlSnapsTheDiagonal)
         const double angle = c.degrees * kPi / 180;
         EXPECT_NEAR(dx, length * std::cos(angle), 1.0);
         EXPECT_NEAR(dy, length * std::sin(angle), 1.0);
-        const bool far = std::abs(op.SecondCorner().x - c.x) > 5 ||
-                         std::abs(op.SecondCorner().y - c.y) > 5;
+        const bool far =
+            std::abs(op.SecondCorner().x - c.x) > 5 || std::abs(op.SecondCorner().y - c.y) > 5;
         ASSERT_EQ(bench.Window().warps.size(), warps + (far ? 1 : 0));
         if (far) {
             EXPECT_EQ(bench.Window().warps.back(), op.SecondCorner());
@@ -155,11 +155,12 @@ TEST(ClipboardImageFromDib, ReadsEveryDepthItIsGiven)
 {
     const std::vector<uint32_t> expected = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     // Bottom row first: blue, white; then the top row: red, green.
-    const std::vector<uint8_t> rows32 = {255, 0,   0, 0, 255, 255, 255, 0,
+    const std::vector<uint8_t> rows32 = {255, 0, 0,   0, 255, 255, 255, 0,
                                          0,   0, 255, 0, 0,   255, 0,   0};
-    const std::vector<uint8_t> rows24 = {255, 0, 0, 255, 255, 255, 0, 0, // padded to 8
-                                         0,   0, 255, 0, 255, 0,   0, 0};
-    const std::vector<uint8_t> table8 = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+    const std::vector<uint8_t> rows24 = {255, 0, 0,   255, 255, 255, 0, 0, // padded to 8
+                                         0,   0, 255, 0,   255, 0,   0, 0};
+    const std::vector<uint8_t> table8 = {0,   0, 255, 0, 0,   255, 0,   0,
+                                         255, 0, 0,   0, 255, 255, 255, 0};
     const std::vector<uint8_t> rows8 = {2, 3, 0, 0, 0, 1, 0, 0};
     struct Case {
         const char* name;
@@ -187,8 +188,8 @@ TEST(ClipboardImageFromDib, ReadsEveryDepthItIsGiven)
     EXPECT_EQ(mono->pixels, (std::vector<uint32_t>{w, k, w, k, k, w, k, w, k, w}));
 
     // A negative height: rows from the top.
-    const std::optional<ClipboardImage> topDown = ClipboardImageFromDib(Packed(
-        2, -2, 32, {}, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}));
+    const std::optional<ClipboardImage> topDown = ClipboardImageFromDib(
+        Packed(2, -2, 32, {}, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}));
     ASSERT_TRUE(topDown.has_value());
     EXPECT_EQ(topDown->pixels, expected);
 }
