@@ -127,8 +127,7 @@ bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model)
     return RunFaceModalCode(dialog, buttons, model) == kIdOk;
 }
 
-void ConnectFaceButton(QDialog& dialog, QAbstractButton& button, CjxDialog& model,
-                       std::string name)
+void ConnectFaceButton(QDialog& dialog, QAbstractButton& button, CjxDialog& model, std::string name)
 {
     QObject::connect(&button, &QAbstractButton::clicked, &dialog,
                      [&dialog, &model, name = std::move(name)] {

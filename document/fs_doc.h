@@ -105,7 +105,6 @@ struct SurveyFrame {
     int32_t gridShown = 0;
 };
 
-
 // The raster eraser's settings as the document keeps them.
 struct RasterEraserState {
     double width = 16.0; // mm

@@ -40,7 +40,13 @@ public:
     // dialog's own buttons in order, then OK or Cancel. A button that ends
     // the dialog ends the showing with its code.
     struct Answer {
-        std::vector<std::pair<std::string, FieldValue>> fields;
+        using Fields = std::vector<std::pair<std::string, FieldValue>>;
+        Answer() = default;
+        Answer(Fields typed, int ending = kIdOk, std::vector<std::string> pressed = {})
+            : fields(std::move(typed)), end(ending), presses(std::move(pressed))
+        {}
+
+        Fields fields;
         int end = kIdOk;
         std::vector<std::string> presses;
     };

@@ -75,7 +75,7 @@ public:
 struct CoordinateValues {
     int32_t denominator = 1;
     int32_t numerator = 1;
-    int32_t unit = 2; // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
+    int32_t unit = 2;    // 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
     int32_t offsetX = 0; // survey origin offsets, whole metres
     int32_t offsetY = 0;
     double originX = 0; // survey frame origin on the sheet, mm

@@ -20,8 +20,12 @@ int CDlgWarpingGraph::OnButton(std::string_view button)
             redrawViews();
     } else if (button == "left" || button == "right" || button == "up" || button == "down") {
         if (scrollView)
-            scrollView(button == "left" ? -step : button == "right" ? step : 0,
-                       button == "up" ? -step : button == "down" ? step : 0);
+            scrollView(button == "left"    ? -step
+                       : button == "right" ? step
+                                           : 0,
+                       button == "up"     ? -step
+                       : button == "down" ? step
+                                          : 0);
     } else if (button == "zoomIn" || button == "zoomOut") {
         if (zoomView)
             zoomView(button == "zoomIn" ? 1 : -1);

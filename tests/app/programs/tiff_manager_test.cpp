@@ -222,3 +222,39 @@ TEST_F(TiffManager, APageOfAnyResolutionIsOfferedAndExtracted)
         std::filesystem::remove(out);
     }
 }
+
+// A page in centimetres reads as 2.54 times its value in dots per inch, so
+// a file can give more than a whole 32-bit numerator holds; the merged
+// page is written with the largest resolution it can carry.
+TEST_F(TiffManager, AMergedPageBeyondThirtyTwoBitsOfResolutionIsPinned)
+{
+    const Page fresh = randomPage(20, 10, 2e9, 12);
+    const std::filesystem::path added = work / "cm.tif";
+    ASSERT_TRUE(libtiffWrite(added, {{fresh, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE}}));
+    // ResolutionUnit (296, short, one value) from inch (2) to centimetre (3).
+    std::string bytes = fileBytes(added);
+    const std::string inch{"\x28\x01\x03\x00\x01\x00\x00\x00\x02\x00", 10};
+    const size_t at = bytes.find(inch);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 8] = 3;
+    putFileBytes(added, bytes);
+    const std::filesystem::path small = work / "small.tif";
+    ASSERT_TRUE(libtiffWrite(
+        small, {{randomPage(16, 8, 200, 13), COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE}}));
+    const std::string existing = fileBytes(small);
+    writeFuzzSeed("tiff_manager", "merge-cm",
+                  std::string{char(2), char(existing.size() >> 8), char(existing.size() & 0xff)} +
+                      existing + bytes);
+
+    std::string error;
+    ASSERT_EQ(MergePage(small, added, answer(2), &error), 1) << error;
+    TIFF* t = TIFFOpen(small.c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(TIFFSetDirectory(t, 1));
+    float xDpi = 0, yDpi = 0;
+    TIFFGetField(t, TIFFTAG_XRESOLUTION, &xDpi);
+    TIFFGetField(t, TIFFTAG_YRESOLUTION, &yDpi);
+    TIFFClose(t);
+    EXPECT_EQ(xDpi, 4294967295.0f);
+    EXPECT_EQ(yDpi, 4294967295.0f);
+}

@@ -149,7 +149,14 @@ public:
         case DialogKind::LineTypeChange:
         case DialogKind::RadiusCenter:
         case DialogKind::InputScale:
-        case DialogKind::InputAng: break;
+        case DialogKind::InputAng:
+        case DialogKind::CalcLength:
+        case DialogKind::CalcAngle:
+        case DialogKind::CalcArea:
+        case DialogKind::Measure2P:
+        case DialogKind::SetMeasure:
+        case DialogKind::SetMeasure2:
+        case DialogKind::WarpingGraph: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -113,9 +113,12 @@ TEST_F(AppWriters, ResolutionsBeyondAWholeNumeratorArePinned)
     struct {
         double dpi;
         double written;
-    } const cases[] = {{400.7, 400},         {1, 1},
-                       {5e9, 4294967295.0},  {4294967296.5, 4294967295.0},
-                       {1e300, 4294967295.0}, {-3, 0},
+    } const cases[] = {{400.7, 400},
+                       {1, 1},
+                       {5e9, 4294967295.0},
+                       {4294967296.5, 4294967295.0},
+                       {1e300, 4294967295.0},
+                       {-3, 0},
                        {std::numeric_limits<double>::quiet_NaN(), 0}};
     Picture p = randomPicture(20, 10, 9);
     Dib dib(p, true);
