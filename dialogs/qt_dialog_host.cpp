@@ -4,6 +4,7 @@
 
 #include "app/controls/qt_colour_controls.h"
 #include "dialogs/dlg_ang_pros.h"
+#include "dialogs/dlg_calc.h"
 #include "dialogs/dlg_chx_ltype.h"
 #include "dialogs/dlg_chx_r.h"
 #include "dialogs/dlg_copy_array.h"
@@ -22,6 +23,7 @@
 #include "dialogs/dlg_text.h"
 #include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
+#include "dialogs/model/dlg_calc.h"
 #include "dialogs/model/dlg_chx_ltype.h"
 #include "dialogs/model/dlg_chx_r.h"
 #include "dialogs/model/dlg_copy_array.h"
@@ -74,6 +76,11 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunSetMeasureFace(parent, static_cast<CDlgSetMeasure&>(dialog));
     case DialogKind::WarpingGraph:
         return RunWarpingGraphFace(parent, static_cast<CDlgWarpingGraph&>(dialog));
+    case DialogKind::CalcLength:
+        return RunCalcLengthFace(parent, static_cast<CDlgCalcLength&>(dialog));
+    case DialogKind::CalcAngle:
+        return RunCalcAngleFace(parent, static_cast<CDlgCalcAngle&>(dialog));
+    case DialogKind::CalcArea: return RunCalcAreaFace(parent, static_cast<CDlgCalcArea&>(dialog));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "operations/measure/measure_makers.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/select/select_makers.h"
 #include "operations/survey/survey_makers.h"
@@ -9,8 +10,8 @@
 
 std::span<const FactoryRow> ProgramFactoryTable()
 {
-    static const std::vector<FactoryRow> table =
-        FactoryTableWith({SelectOperationMakers(), TransformOperationMakers()});
+    static const std::vector<FactoryRow> table = FactoryTableWith(
+        {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers()});
     return table;
 }
 

@@ -1,0 +1,22 @@
+#include "operations/measure/measure_makers.h"
+
+#include <vector>
+
+#include "operations/measure/op_2p_clip.h"
+#include "operations/measure/op_calc.h"
+
+std::span<const OperationMaker> MeasureOperationMakers()
+{
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpCalcLength", MakeCalcLength}, {"VCKOpCalcAngle", MakeCalcAngle},
+        {"VCKOpCalcArea", MakeCalcArea},     {"VCKOpCalcMLength", MakeCalcMLength},
+        {"VCKOp2PClip", Make2PClip},
+    };
+    return kMakers;
+}
+
+std::span<const FactoryRow> MeasureFactoryTable()
+{
+    static const std::vector<FactoryRow> table = FactoryTableWith({MeasureOperationMakers()});
+    return table;
+}
