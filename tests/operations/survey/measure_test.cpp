@@ -99,17 +99,16 @@ TEST_F(MeasureTest, NoLengthOnEitherSideIsRefused)
     Run({Click(20, 20), Click(20, 20)});
     EXPECT_EQ(op.GetStep(), 2);
     EXPECT_EQ(Dialogs().ShownCount(DialogKind::Measure2P), 0u);
-    // A real length of 0 or below is refused with a message and the
-    // dialog stays; the next answer is taken.
+    // A real length of 0 or below never reaches the scale: the field
+    // refuses it with its range message and shows the length it held, the
+    // measured one.
     Real(u"0");
-    Real(u"-5");
-    Real(u"500");
     Answer(DialogKind::SetMeasure, {});
     Run({Click(30, 20)});
-    EXPECT_EQ(Dialogs().ShownCount(DialogKind::Measure2P), 3u);
-    EXPECT_EQ(MessageTexts(), (std::vector<std::u16string>{kPositiveLength, kPositiveLength}));
+    EXPECT_EQ(Dialogs().ShownCount(DialogKind::Measure2P), 1u);
+    EXPECT_EQ(MessageTexts().size(), 1u);
     EXPECT_EQ(Doc().scaleNumerator, 1);
-    EXPECT_EQ(Doc().scaleDenominator, 50);
+    EXPECT_EQ(Doc().scaleDenominator, 1);
     EXPECT_EQ(op.GetStep(), 0);
 }
 

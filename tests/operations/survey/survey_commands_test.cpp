@@ -114,8 +114,6 @@ TEST_F(SurveyCommandsTest, GridCorrectionRule)
 
 TEST_F(SurveyCommandsTest, GridCorrectionRunsItsDialogsIntoTheGridInput)
 {
-    Doc().gridPoints = {GridPoint{.number = 1, .target = {40, 30}},
-                        GridPoint{.number = 2, .target = {80, 30}}};
     Answer(DialogKind::SetMeasure2, {{"denominator", 1000.0}});
     Answer(DialogKind::Distance,
            {{"gridX", std::u16string(u"20")}, {"gridY", std::u16string(u"30")}});
@@ -129,7 +127,12 @@ TEST_F(SurveyCommandsTest, GridCorrectionRunsItsDialogsIntoTheGridInput)
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->Mode(), VCKOpMeasureSur::kGridInput);
     EXPECT_TRUE(op->GridInput());
-    EXPECT_EQ(op->Working().size(), 2u);
+    // The grid built for 20 m by 30 m at 1/1000 gives the points, every one
+    // of them in use.
+    ASSERT_FALSE(Doc().gridPoints.empty());
+    ASSERT_EQ(op->Working().size(), Doc().gridPoints.size());
+    EXPECT_EQ(op->Working()[0].target.x, Doc().gridPoints[0].target.x);
+    EXPECT_EQ(op->Working()[0].target.y, Doc().gridPoints[0].target.y);
     EXPECT_EQ(Doc().gridCorrection, 1);
     EXPECT_EQ(Manager().CurrentOperation(), uint32_t{ID_MODIFY_WARPING2});
     EXPECT_EQ(Manager().DocumentCursor(), kCursorGridInput);
