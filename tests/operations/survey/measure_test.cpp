@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "entities/mparam.h"
+#include "environment/option_values.h"
 #include "operations/survey/op_measure.h"
 #include "operations/survey/survey_dialogs.h"
 #include "resources/command_ids.h"
@@ -157,3 +159,21 @@ TEST_F(MeasureTest, TypedPointsMeasureLikeClicks)
 }
 
 } // namespace
+
+// The measured scale is what the drawing's measured values show: a 10 mm
+// segment on the sheet reads as the 1000 mm it stands for.
+TEST_F(MeasureTest, DisplayedMeasuresFollowTheMeasuredScale)
+{
+    Options().DisplayUnit = 0;
+    CKRVMparam mark;
+    EXPECT_EQ(mark.FormatValue({0, 0}, {10, 0}), u"10.000000");
+    Start();
+    Real(u"1000");
+    Answer(DialogKind::SetMeasure, {});
+    Run({Click(20, 20), Click(30, 20)});
+    ASSERT_EQ(Doc().scaleDenominator, 100);
+    EXPECT_EQ(mark.FormatValue({0, 0}, {10, 0}), u"1000.000000");
+    Options().DisplayUnit = 2; // metres
+    EXPECT_EQ(mark.FormatValue({0, 0}, {10, 0}), u"1.000000");
+    Options().DisplayUnit = 0;
+}
