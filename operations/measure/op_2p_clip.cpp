@@ -6,7 +6,7 @@
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
 #include "geometry/angles.h"
-#include "operations/measure/calc_common.h"
+#include "operations/angle_step.h"
 #include "operations/xor_draw.h"
 #include "platform/dib.h"
 
@@ -67,7 +67,7 @@ int VCKOp2PClip::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snappe
 {
     if (step_ != 1 || !view_)
         return 0;
-    if (!calc::CtrlHeld(flags)) {
+    if (!CtrlHeld(flags)) {
         view_->DrawingToDevice(snapped, second_);
         return 1;
     }
@@ -77,7 +77,7 @@ int VCKOp2PClip::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snappe
     if (corner != anchor)
         SnapPointToAngleStep(anchor, corner);
     view_->DrawingToDevice(corner, second_);
-    if (calc::FarFromCursor(second_, point))
+    if (FarFromCursor(second_, point))
         WarpCursor(view_->Window(), second_);
     return 1;
 }

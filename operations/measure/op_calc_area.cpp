@@ -5,7 +5,7 @@
 #include "document/fs_doc.h"
 #include "entities/draw/draw_context.h"
 #include "geometry/vectors.h"
-#include "operations/measure/calc_common.h"
+#include "operations/angle_step.h"
 #include "operations/measure/op_calc.h"
 
 namespace {
@@ -65,7 +65,7 @@ int VCKOpCalcArea::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
     if (v.size() < 2)
         return 0;
     const tagDVT2D previous = v[v.size() - 2];
-    const tagDVT2D candidate = calc::AngleStepped(flags, previous, snapped);
+    const tagDVT2D candidate = AngleStepped(flags, previous, snapped);
     if (candidate == previous)
         return 0;
     v.back() = candidate;
@@ -99,8 +99,8 @@ int VCKOpCalcArea::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
     std::vector<tagDVT2D>& v = polyline_.vertices;
     if (step_ < 1 || v.size() < 2)
         return 0;
-    v.back() = calc::AngleStepped(flags, v[v.size() - 2], snapped);
-    if (calc::CtrlHeld(flags) && calc::FarFromCursor(view_, v.back(), point))
+    v.back() = AngleStepped(flags, v[v.size() - 2], snapped);
+    if (CtrlHeld(flags) && FarFromCursor(view_, v.back(), point))
         MoveCursorTo(v.back());
     return 1;
 }

@@ -6,7 +6,7 @@
 #include "entities/draw/draw_context.h"
 #include "environment/option_values.h"
 #include "geometry/vectors.h"
-#include "operations/measure/calc_common.h"
+#include "operations/angle_step.h"
 #include "operations/measure/op_calc.h"
 
 CalcUnits ActiveCalcUnits()
@@ -52,7 +52,7 @@ int VCKOpCalcLength::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
     }
     second_ = snapped;
     if (second_ != first_) {
-        second_ = calc::AngleStepped(flags, first_, second_);
+        second_ = AngleStepped(flags, first_, second_);
         if (document_)
             document_->lastInputPoint = second_;
     }
@@ -76,8 +76,8 @@ int VCKOpCalcLength::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
 {
     if (step_ < 1)
         return 0;
-    second_ = calc::AngleStepped(flags, first_, snapped);
-    if (calc::CtrlHeld(flags) && calc::FarFromCursor(view_, second_, point))
+    second_ = AngleStepped(flags, first_, snapped);
+    if (CtrlHeld(flags) && FarFromCursor(view_, second_, point))
         MoveCursorTo(second_);
     return 1;
 }

@@ -1,4 +1,5 @@
 #include "operations/survey/op_measure.h"
+#include "operations/angle_step.h"
 
 #include <cmath>
 
@@ -122,7 +123,7 @@ int VCKOpMeasure::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapp
         return 0;
     second_ = AngleStepped(flags, first_, snapped);
     if ((flags & MK_CONTROL) != 0)
-        PullPointer(view_, second_, point);
+        PullCursorTo(view_, second_, point);
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "operations/survey/op_measure_sur.h"
+#include "operations/angle_step.h"
 
 #include <cmath>
 #include <string>
@@ -357,7 +358,7 @@ int VCKOpMeasureSur::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
     default: return 0;
     }
     if ((flags & MK_CONTROL) != 0 && step_ == 2)
-        PullPointer(view_, second_, point);
+        PullCursorTo(view_, second_, point);
     return 1;
 }
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kVectorSelection = 33486;
-constexpr int32_t kWarpPixels = 5;
 
 void redrawAll(const CFsDoc& doc)
 {
@@ -170,21 +169,4 @@ void HandBack(CFsDoc& doc)
     } else {
         documentFrame().PostCommand(CMD_SELECT);
     }
-}
-
-tagDVT2D AngleStepped(uint32_t flags, tagDVT2D anchor, tagDVT2D p)
-{
-    if ((flags & MK_CONTROL) != 0 && (p.x != anchor.x || p.y != anchor.y))
-        SnapPointToAngleStep(anchor, p);
-    return p;
-}
-
-void PullPointer(CFsView* view, tagDVT2D p, DcPoint cursor)
-{
-    if (!view)
-        return;
-    DcPoint device;
-    view->DrawingToDevice(p, device);
-    if (std::abs(device.x - cursor.x) > kWarpPixels || std::abs(device.y - cursor.y) > kWarpPixels)
-        WarpCursor(view->Window(), device);
 }

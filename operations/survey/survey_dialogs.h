@@ -13,7 +13,6 @@
 //                          points are chosen or the spacing is cancelled
 //   ShowGridPointDialog    the grid points alone
 //   HandBack               the arrow, nothing selected, selection again
-//   AngleStepped, PullPointer  the Ctrl angle step of a second point
 #pragma once
 
 #include <cstdint>
@@ -66,9 +65,3 @@ COpCmdManager* ManagerOf(CFsDoc& doc);
 // deselected, and object selection posted (33486 from vector selection,
 // which the toggle brings back to vector mode).
 void HandBack(CFsDoc& doc);
-
-// With Ctrl, `p` turned about `anchor` onto the angle step ("LineDeg").
-tagDVT2D AngleStepped(uint32_t flags, tagDVT2D anchor, tagDVT2D p);
-// The mouse pointer onto `p` when it lies more than 5 pixels from the
-// cursor in x or y.
-void PullPointer(CFsView* view, tagDVT2D p, DcPoint cursor);

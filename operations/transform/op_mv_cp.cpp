@@ -93,7 +93,7 @@ int VCKOpMvCp::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
     }
     if (step_ != 1)
         return 0;
-    target_ = mvcp::AngleStepped(flags, base_, snapped);
+    target_ = AngleStepped(flags, base_, snapped);
     document_->lastInputPoint = target_;
     const tagDVT2D d = target_ - base_;
     movedBox_ = {selectionBox_.minX + d.x, selectionBox_.minY + d.y, selectionBox_.maxX + d.x,
@@ -118,8 +118,8 @@ int VCKOpMvCp::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ != 1)
         return 0;
-    target_ = mvcp::AngleStepped(flags, base_, snapped);
-    if (mvcp::CtrlHeld(flags) && mvcp::FarFromCursor(view_, target_, point))
+    target_ = AngleStepped(flags, base_, snapped);
+    if (CtrlHeld(flags) && FarFromCursor(view_, target_, point))
         MoveCursorTo(target_);
     const tagDVT2D d = target_ - base_;
     movedBox_ = {selectionBox_.minX + d.x, selectionBox_.minY + d.y, selectionBox_.maxX + d.x,

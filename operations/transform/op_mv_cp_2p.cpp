@@ -142,7 +142,7 @@ int VCKOpMvCp2P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         break;
     }
     case 1: {
-        const tagDVT2D p = mvcp::AngleStepped(flags, base1_, snapped);
+        const tagDVT2D p = AngleStepped(flags, base1_, snapped);
         if (std::hypot(p.x - base1_.x, p.y - base1_.y) < kCoincident)
             return 0; // the point is not taken; the step stays
         base2_ = current_ = p;
@@ -157,7 +157,7 @@ int VCKOpMvCp2P::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         ComputeTransform();
         break;
     case 3:
-        target2_ = current_ = mvcp::AngleStepped(flags, target1_, snapped);
+        target2_ = current_ = AngleStepped(flags, target1_, snapped);
         ComputeTransform();
         document_->lastInputPoint = target2_;
         (void)document_->TransformSelection(base1_, target1_, target1_, angle_, scale_, scale_,
@@ -184,8 +184,8 @@ int VCKOpMvCp2P::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snappe
     if (step_ < 1)
         return 0;
     const tagDVT2D anchor = step_ < 2 ? base1_ : target1_;
-    current_ = mvcp::AngleStepped(flags, anchor, snapped);
-    if (mvcp::CtrlHeld(flags) && mvcp::FarFromCursor(view_, current_, point))
+    current_ = AngleStepped(flags, anchor, snapped);
+    if (CtrlHeld(flags) && FarFromCursor(view_, current_, point))
         MoveCursorTo(current_);
     if (step_ == 3) {
         target2_ = current_;

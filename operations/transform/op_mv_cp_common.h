@@ -1,5 +1,5 @@
-// What the move and copy operations share: the Ctrl angle step, the end of
-// a completed transform, the box outlines, the drawing transform record
+// What the move and copy operations share: the end of a completed
+// transform, the box outlines, the drawing transform record
 // and the live-preview test.
 #pragma once
 
@@ -11,41 +11,12 @@
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
-#include "geometry/angles.h"
+#include "operations/angle_step.h"
 #include "operations/operate.h"
 #include "operations/xor_draw.h"
 #include "platform/dc.h"
 
 namespace mvcp {
-
-// A dragged point turned onto the angle step moves the mouse pointer when
-// it lies further than this from the cursor in x or in y.
-inline constexpr int32_t kWarpPixels = 5;
-
-inline bool CtrlHeld(uint32_t flags)
-{
-    return (flags & MK_CONTROL) != 0;
-}
-
-// `p` turned about `anchor` onto the angle step when Ctrl is held.
-inline tagDVT2D AngleStepped(uint32_t flags, tagDVT2D anchor, tagDVT2D p)
-{
-    if (CtrlHeld(flags))
-        SnapPointToAngleStep(anchor, p);
-    return p;
-}
-
-// Whether the stepped point lies far enough from the cursor that the
-// pointer should follow it.
-inline bool FarFromCursor(const CFsView* view, tagDVT2D p, DcPoint cursor)
-{
-    if (!view)
-        return false;
-    DcPoint device;
-    view->DrawingToDevice(p, device);
-    return device.x - cursor.x > kWarpPixels || cursor.x - device.x > kWarpPixels ||
-           device.y - cursor.y > kWarpPixels || cursor.y - device.y > kWarpPixels;
-}
 
 // After a completed transform: the extents read again, the Alt+Space and
 // live preview switches off, every view redrawn, the document modified.

@@ -183,16 +183,16 @@ int VCKOpMvCpFree::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         break;
     }
     case 1:
-        taken = reference2_ = destination_ = mvcp::AngleStepped(flags, reference1_, snapped);
+        taken = reference2_ = destination_ = AngleStepped(flags, reference1_, snapped);
         step_ = 2;
         break;
     case 2:
-        taken = destination_ = anglePoint_ = mvcp::AngleStepped(flags, reference2_, snapped);
+        taken = destination_ = anglePoint_ = AngleStepped(flags, reference2_, snapped);
         step_ = 3;
         break;
     case 3: {
         AltSpaceSwitch = 0;
-        taken = anglePoint_ = mvcp::AngleStepped(flags, destination_, snapped);
+        taken = anglePoint_ = AngleStepped(flags, destination_, snapped);
         document_->lastInputPoint = taken;
         const tagDVT2D shift = destination_ - reference1_;
         const DBox& s = selectionBox_;
@@ -220,8 +220,8 @@ int VCKOpMvCpFree::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
     case 3: moving = &anglePoint_, anchor = destination_; break;
     default: return 0;
     }
-    *moving = mvcp::AngleStepped(flags, anchor, snapped);
-    if (mvcp::CtrlHeld(flags) && mvcp::FarFromCursor(view_, *moving, point))
+    *moving = AngleStepped(flags, anchor, snapped);
+    if (CtrlHeld(flags) && FarFromCursor(view_, *moving, point))
         MoveCursorTo(*moving);
     return 1;
 }

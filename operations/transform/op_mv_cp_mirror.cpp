@@ -214,7 +214,7 @@ int VCKOpMvCpMirror::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     if (step_ != 1)
         return 0;
-    axis2_ = mvcp::AngleStepped(flags, axis1_, snapped);
+    axis2_ = AngleStepped(flags, axis1_, snapped);
     return 1;
 }
 
@@ -237,7 +237,7 @@ int VCKOpMvCpMirror::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
         document_->lastInputPoint = snapped;
         return 1;
     }
-    axis2_ = mvcp::AngleStepped(flags, axis1_, snapped);
+    axis2_ = AngleStepped(flags, axis1_, snapped);
     document_->lastInputPoint = axis2_;
     if (!Mirror())
         return 0; // two equal points: the operation waits for another

@@ -112,7 +112,7 @@ int VCKOpMvCpRate::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
     }
     if (step_ != 1)
         return 0;
-    target_ = cursor_ = mvcp::AngleStepped(flags, base_, snapped);
+    target_ = cursor_ = AngleStepped(flags, base_, snapped);
     document_->lastInputPoint = target_;
     const tagDVT2D d = target_ - base_;
     scaledBox_ = {scaledBox_.minX + d.x, scaledBox_.minY + d.y, scaledBox_.maxX + d.x,
@@ -137,8 +137,8 @@ int VCKOpMvCpRate::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 {
     if (step_ != 1)
         return 0;
-    cursor_ = mvcp::AngleStepped(flags, base_, snapped);
-    if (mvcp::CtrlHeld(flags) && mvcp::FarFromCursor(view_, cursor_, point))
+    cursor_ = AngleStepped(flags, base_, snapped);
+    if (CtrlHeld(flags) && FarFromCursor(view_, cursor_, point))
         MoveCursorTo(cursor_);
     return 1;
 }
