@@ -15,6 +15,7 @@
 #include "entities/trace/piece_geometry.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
+#include "operations/angle_step.h"
 #include "operations/op_cmd_manager.h"
 
 namespace {
@@ -492,14 +493,8 @@ int VCKOpSelLoop::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapp
     current_ = snapped;
     if (mode_ == 2 || (flags & MK_CONTROL) == 0 || chain_.count < 1)
         return 1;
-    SnapPointToAngleStep(chain_.points[static_cast<size_t>(chain_.count - 1)], current_);
-    if (view_) {
-        // The pointer follows the turned point once it is visibly off it.
-        DcPoint device;
-        view_->DrawingToDevice(current_, device);
-        if (std::abs(device.x - point.x) > 5 || std::abs(device.y - point.y) >= 6)
-            WarpCursor(view_->Window(), device);
-    }
+    current_ = AngleStepped(flags, chain_.points[static_cast<size_t>(chain_.count - 1)], current_);
+    PullCursorTo(view_, current_, point);
     return 1;
 }
 

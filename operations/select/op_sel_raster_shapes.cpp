@@ -11,6 +11,7 @@
 #include "entities/circle.h"
 #include "entities/draw/draw_context.h"
 #include "geometry/angles.h"
+#include "operations/angle_step.h"
 #include "operations/select/sel_raster.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
@@ -131,13 +132,9 @@ int VCKOpSelLine::OnTrackMove(uint32_t flags, DcPoint point, CFsView* view)
     if (view)
         (void)SnapCursor(flags, point, *view);
     current_ = snappedPoint_;
-    if ((flags & MK_CONTROL) != 0 && view) {
-        SnapPointToAngleStep(first_, current_);
-        // The pointer follows the turned end once it is visibly off it.
-        DcPoint turned;
-        view->DrawingToDevice(current_, turned);
-        if (std::abs(turned.x - point.x) > 5 || std::abs(turned.y - point.y) >= 6)
-            WarpCursor(view->Window(), turned);
+    if (CtrlHeld(flags) && view) {
+        current_ = AngleStepped(flags, first_, current_);
+        PullCursorTo(view, current_, point);
     }
     (void)ToggleFeedback();
     UpdatePrompt(0);

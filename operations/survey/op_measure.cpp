@@ -1,5 +1,4 @@
 #include "operations/survey/op_measure.h"
-#include "operations/angle_step.h"
 
 #include <cmath>
 
@@ -9,6 +8,7 @@
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
 #include "geometry/vectors.h"
+#include "operations/angle_step.h"
 #include "operations/survey/survey_dialogs.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"

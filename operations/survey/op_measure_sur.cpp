@@ -1,5 +1,4 @@
 #include "operations/survey/op_measure_sur.h"
-#include "operations/angle_step.h"
 
 #include <cmath>
 #include <string>
@@ -13,6 +12,7 @@
 #include "geometry/lines.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "operations/angle_step.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/survey/scale_ratio.h"
 #include "platform/math_constants.h"
