@@ -88,12 +88,14 @@ double EllipseTangentSecondPoint(tagDVT2D l, double a, double b, tagDVT2D& out)
 void SnapPointToAngleStep(tagDVT2D a, tagDVT2D& b)
 {
     double r = std::hypot(b.x - a.x, b.y - a.y);
-    if (r == 0.0)
+    const double step = Options().AngleStep;
+    // A step that is no positive number (set by hand, not read from a file)
+    // gives no direction to snap to.
+    if (r == 0.0 || !(step > 0) || !std::isfinite(step))
         return;
     double d = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
-    double k = d >= 0 ? std::trunc(d / Options().AngleStep + 0.5)
-                      : std::trunc(d / Options().AngleStep - 0.5);
-    double angle = k * Options().AngleStep * kPi / 180.0;
+    double k = d >= 0 ? std::trunc(d / step + 0.5) : std::trunc(d / step - 0.5);
+    double angle = k * step * kPi / 180.0;
     b = {a.x + r * std::cos(angle), a.y + r * std::sin(angle)};
 }
 

@@ -237,6 +237,13 @@ public:
     // A new entity takes the active layer, that layer's colour as its pen
     // and, by kind, the current line type and width class.
     void ApplyCurrentAttributes(CKRsVt* entity);
+    // The entity an input operation built, committed: it takes the current
+    // attributes, and a clone of it is appended with a new id under one
+    // undo record of type 21; the document is marked modified and the
+    // clone's box repainted at once (hint 33). A clone that cannot go in
+    // is freed, the record ends as failed and the drawing and its modified
+    // mark stay as they were. 1 when appended, else 0.
+    int CommitNewEntity(CKRsVt& entity);
     // Appends the entities in order, with new ids, under one undo record of
     // `type`; the document is marked modified and the views redraw their
     // joint box (hint 49). All go in or none: when one cannot, those this

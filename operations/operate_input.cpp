@@ -50,6 +50,9 @@ constexpr int kHintOwnViewRect = 0x10020007;
 constexpr int kHintOtherViewsRect = 0x20007;
 constexpr int kHintEntity = 3;
 constexpr int kHintAppended = 49;
+constexpr int kHintBoxNow = 33;
+// The undo record of one new entity.
+constexpr int32_t kNewEntityUndo = 21;
 
 // The drawing scale as a factor; a scale without a denominator reads 1:1.
 double DrawingScale(const CFsDoc* doc)
@@ -232,6 +235,31 @@ int VCKOperate::AppendEntitiesWithUndo(std::vector<std::unique_ptr<CKRsVt>> enti
     document_->SetModifiedFlag(1);
     documentFrame().UpdateAllViews(*document_, kHintAppended, &bounds);
     return result;
+}
+
+int VCKOperate::CommitNewEntity(CKRsVt& entity)
+{
+    if (!document_)
+        return 0;
+    struct BusyScope {
+        int32_t& busy;
+        ~BusyScope() { busy = 0; }
+    } busyScope{busy_};
+    ApplyCurrentAttributes(&entity);
+    busy_ = 1;
+    CKUndoMgr& undo = document_->UndoManager();
+    (void)undo.BeginRecord(kNewEntityUndo, UndoParam{}, 1); // refused, the entity still goes in
+    std::unique_ptr<CKRsVt> clone = entity.Clone();
+    DBox bounds = DBox::Empty();
+    if (clone)
+        (void)clone->GetBoundingBox(bounds);
+    const bool appended = clone && document_->RootGroup()->AppendEntity(std::move(clone), 1) > 0;
+    undo.EndRecord(appended ? 1 : 0);
+    if (!appended)
+        return 0;
+    document_->SetModifiedFlag(1);
+    documentFrame().UpdateAllViews(*document_, kHintBoxNow, &bounds);
+    return 1;
 }
 
 int VCKOperate::PickNearestElement(tagDVT2D point, tagDVT2D& segmentStart, tagDVT2D& segmentEnd,

@@ -53,7 +53,16 @@ enum class DialogKind {
     Measure2P,
     SetMeasure,
     SetMeasure2,
-    WarpingGraph
+    WarpingGraph,
+    InputRad,
+    InputPaLine,
+    InputPitch,
+    InputPolygon,
+    InputRectWH,
+    InputInterval,
+    MText,
+    MTxtLead,
+    Font
 };
 
 // End codes of a modal dialog.

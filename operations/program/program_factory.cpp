@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "operations/draw/draw_makers.h"
 #include "operations/measure/measure_makers.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/select/select_makers.h"
@@ -11,7 +12,8 @@
 std::span<const FactoryRow> ProgramFactoryTable()
 {
     static const std::vector<FactoryRow> table = FactoryTableWith(
-        {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers()});
+        {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers(),
+         DrawOperationMakers()});
     return table;
 }
 

@@ -26,6 +26,13 @@ TEST(Angles, SnapToTheAngleStep)
     tagDVT2D same{1, 1};
     SnapPointToAngleStep({1, 1}, same);
     EXPECT_EQ(same, (tagDVT2D{1, 1}));
+    // A step of 0, below 0 or not a number leaves the point where it is.
+    for (const double step : {0.0, -45.0, std::nan(""), HUGE_VAL}) {
+        Options().AngleStep = step;
+        tagDVT2D b{3, 1};
+        SnapPointToAngleStep({0, 0}, b);
+        EXPECT_EQ(b, (tagDVT2D{3, 1})) << step;
+    }
     Options().AngleStep = saved;
 }
 

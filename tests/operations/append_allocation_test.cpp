@@ -68,3 +68,52 @@ TEST(AppendAllocation, AllTheEntitiesOrNone)
     }
     EXPECT_TRUE(passedTheLast);
 }
+
+// One new entity of an input operation: it goes in under a kept record and
+// marks the drawing, or nothing changes at all (no entity, no modified
+// mark, the clone freed) and the operation's own entity stays as built.
+TEST(AppendAllocation, OneNewEntityInWholeOrTheDrawingUnmarked)
+{
+    bool passedTheLast = false;
+    for (long n = 1; n < 400 && !passedTheLast; ++n) {
+        SCOPED_TRACE(n);
+        CFsDoc doc;
+        VCKOperate op;
+        ASSERT_EQ(op.Begin(&doc, 33521, 4), 1);
+        CKRVLine line;
+        line.start = {1, 2};
+        line.end = {30, 40};
+        int result = -1;
+        bool escaped = false;
+        const long seen = armed(n, [&] {
+            try {
+                result = op.CommitNewEntity(line);
+            } catch (const std::bad_alloc&) {
+                escaped = true;
+            }
+        });
+        passedTheLast = seen < n;
+
+        const int32_t count = doc.RootGroup()->Count();
+        ASSERT_TRUE(count == 0 || count == 1);
+        if (!escaped) {
+            EXPECT_EQ(result, count);
+            EXPECT_EQ(doc.IsModified(), count);
+        }
+        EXPECT_FALSE(op.IsBusy());
+        EXPECT_EQ(line.start, (tagDVT2D{1, 2}));
+        EXPECT_EQ(line.end, (tagDVT2D{30, 40}));
+        if (count == 1) {
+            const auto* in = dynamic_cast<const CKRVLine*>(doc.RootGroup()->At(0));
+            ASSERT_NE(in, nullptr);
+            EXPECT_NE(in, &line);
+            EXPECT_EQ(in->end, (tagDVT2D{30, 40}));
+            const CKUndoCmd* record = doc.UndoManager().Current();
+            if (record && record->hasAfter) {
+                ASSERT_NE(doc.UndoManager().Undo(), 0);
+                EXPECT_EQ(doc.RootGroup()->Count(), 0);
+            }
+        }
+    }
+    EXPECT_TRUE(passedTheLast);
+}

@@ -156,7 +156,16 @@ public:
         case DialogKind::Measure2P:
         case DialogKind::SetMeasure:
         case DialogKind::SetMeasure2:
-        case DialogKind::WarpingGraph: break;
+        case DialogKind::WarpingGraph:
+        case DialogKind::InputRad:
+        case DialogKind::InputPaLine:
+        case DialogKind::InputPitch:
+        case DialogKind::InputPolygon:
+        case DialogKind::InputRectWH:
+        case DialogKind::InputInterval:
+        case DialogKind::MText:
+        case DialogKind::MTxtLead:
+        case DialogKind::Font: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -1,0 +1,17 @@
+#include "operations/draw/draw_makers.h"
+
+#include <vector>
+
+std::span<const OperationMaker> DrawOperationMakers()
+{
+    static constexpr OperationMaker kMakers[] = {
+        {"", nullptr}, // each class of the folder adds its maker here
+    };
+    return std::span(kMakers).subspan(1);
+}
+
+std::span<const FactoryRow> DrawFactoryTable()
+{
+    static const std::vector<FactoryRow> table = FactoryTableWith({DrawOperationMakers()});
+    return table;
+}
