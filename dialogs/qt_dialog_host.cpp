@@ -12,6 +12,7 @@
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
+#include "dialogs/dlg_input_rect.h"
 #include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_measure.h"
@@ -31,6 +32,7 @@
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_input_rect.h"
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_measure.h"
@@ -81,6 +83,10 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::CalcAngle:
         return RunCalcAngleFace(parent, static_cast<CDlgCalcAngle&>(dialog));
     case DialogKind::CalcArea: return RunCalcAreaFace(parent, static_cast<CDlgCalcArea&>(dialog));
+    case DialogKind::InputRectWH:
+        return RunInputRectWHFace(parent, static_cast<CDlgInputRectWH&>(dialog));
+    case DialogKind::InputPitch:
+        return RunInputPitchFace(parent, static_cast<CDlgInputPitch&>(dialog));
     }
     return false;
 }

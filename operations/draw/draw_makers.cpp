@@ -2,10 +2,19 @@
 
 #include <vector>
 
+#include "operations/draw/op_in_cloud.h"
+#include "operations/draw/op_in_rect.h"
+#include "operations/draw/op_in_spline.h"
+
 std::span<const OperationMaker> DrawOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
         {"", nullptr}, // each class of the folder adds its maker here
+        {"VCKOpInRect", MakeInRect},
+        {"VCKOpInRectWH", MakeInRectWH},
+        {"VCKOpInRect3P", MakeInRect3P},
+        {"VCKOpInCloud", MakeInCloud},
+        {"VCKOpInSpline", MakeInSpline},
     };
     return std::span(kMakers).subspan(1);
 }
