@@ -10,6 +10,8 @@ namespace {
 constexpr double kMmPerInch = 25.399999;
 constexpr double kMostDots = 1e6;
 constexpr double kNoNumber = -1;
+// The rectangle's sides take any number the edit reads; OnOK judges them.
+constexpr double kAnySide = 3.4e38;
 
 } // namespace
 
@@ -18,8 +20,8 @@ constexpr double kNoNumber = -1;
 void CDlgInputRectWH::DoDataExchange(DataExchange& dx)
 {
     // Width and height have no range of their own: OnOK is their check.
-    (void)DDX_RangeDouble(dx, "width", width, 0, 0, 0, 0);
-    (void)DDX_RangeDouble(dx, "height", height, 0, 0, 0, 0);
+    (void)DDX_RangeDouble(dx, "width", width, -kAnySide, kAnySide, 0, 0);
+    (void)DDX_RangeDouble(dx, "height", height, -kAnySide, kAnySide, 0, 0);
     if (!DDX_RangeDouble(dx, "angle", angle, -360, 360, -361, 1) && dx.Saving())
         dx.Fail(); // the field has said why
     bool checked = lowerLeft != 0;
