@@ -458,7 +458,12 @@ int VCKOpInCloud::commitCloud(std::vector<std::unique_ptr<CKRVArc>> arcs)
         return 0;
     }
     (void)root.GroupSelected(selection);
-    undo.EndRecord(1);
+    try {
+        undo.EndRecord(1);
+    } catch (const std::bad_alloc&) {
+        // The record keeps no state after; the cloud is in the drawing all
+        // the same, so the drawing is marked below.
+    }
     document_->SetModifiedFlag(1);
     documentFrame().UpdateAllViews(*document_, 0, nullptr);
     return 1;
