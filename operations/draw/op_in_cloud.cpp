@@ -142,9 +142,9 @@ std::vector<std::unique_ptr<CKRVArc>> MakeCloudArcs(std::span<const tagDVT2D> w,
     const tagDVT2D half{(w[1].x - w[0].x) / 2, (w[1].y - w[0].y) / 2};
     const tagDVT2D middle{w[0].x + half.x, w[0].y + half.y};
     const double e = length(half);
-    const tagDVT2D probe = e > 0 ? tagDVT2D{middle.x - half.y * kProbe / e,
-                                            middle.y + half.x * kProbe / e}
-                                 : tagDVT2D{middle.x, middle.y + kProbe};
+    const tagDVT2D probe =
+        e > 0 ? tagDVT2D{middle.x - half.y * kProbe / e, middle.y + half.x * kProbe / e}
+              : tagDVT2D{middle.x, middle.y + kProbe};
     const int sense = (probeInside(w, probe) ? -1 : 1) * (reverseSign < 0 ? -1 : 1);
 
     for (size_t i = 0; i < n; ++i) {

@@ -39,9 +39,8 @@ inline constexpr int32_t kCloudUndo = 61;
 // The arcs of the closed polygon (the last point joins the first) with
 // pitch h and maximum chord L (both > 0); reverseSign −1 turns the bulges
 // inwards. Direction flag 0, no attributes.
-std::vector<std::unique_ptr<CKRVArc>> MakeCloudArcs(std::span<const tagDVT2D> polygon,
-                                                    double pitch, double maxLength,
-                                                    int reverseSign);
+std::vector<std::unique_ptr<CKRVArc>> MakeCloudArcs(std::span<const tagDVT2D> polygon, double pitch,
+                                                    double maxLength, int reverseSign);
 
 class VCKOpInCloud : public VCKOperate {
 public:

@@ -96,8 +96,7 @@ int VCKOpInRect::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         return 1;
     document_->lastInputPoint = second_;
     step_ = 0;
-    const tagDVT2D corners[4] = {
-        first_, {second_.x, first_.y}, second_, {first_.x, second_.y}};
+    const tagDVT2D corners[4] = {first_, {second_.x, first_.y}, second_, {first_.x, second_.y}};
     (void)appendSides(*this, corners);
     return 1;
 }

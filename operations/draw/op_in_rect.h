@@ -66,10 +66,10 @@ public:
     void ComputeOutline(tagDVT2D reference);
 
     const std::array<tagDVT2D, 5>& Outline() const { return outline_; }
-    double width = 100;      // mm
-    double height = 100;     // mm
-    double rotation = 0;     // degrees, counter-clockwise on the sheet
-    int32_t lowerLeft = 0;   // 1: the placed point is P0, else the centre
+    double width = 100;    // mm
+    double height = 100;   // mm
+    double rotation = 0;   // degrees, counter-clockwise on the sheet
+    int32_t lowerLeft = 0; // 1: the placed point is P0, else the centre
 
 private:
     std::array<tagDVT2D, 5> outline_{};

@@ -40,8 +40,8 @@ protected:
         const FieldValue& v = all[showing].at(field);
         if (const double* number = std::get_if<double>(&v))
             return *number;
-        return std::stod(std::string(std::get<std::u16string>(v).begin(),
-                                      std::get<std::u16string>(v).end()));
+        return std::stod(
+            std::string(std::get<std::u16string>(v).begin(), std::get<std::u16string>(v).end()));
     }
 };
 
@@ -153,8 +153,7 @@ TEST_F(InputRectDialogsTest, RectangleRefusesAShapeWithoutArea)
         const char* field;
         double value;
     };
-    const Case refused[] = {
-        {"width", 0.0}, {"width", 4e-7}, {"height", 0.0}, {"height", -5.0}};
+    const Case refused[] = {{"width", 0.0}, {"width", 4e-7}, {"height", 0.0}, {"height", -5.0}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.field);
         CDlgInputRectWH dialog;

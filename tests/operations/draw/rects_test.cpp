@@ -182,8 +182,8 @@ TEST_F(DrawRectsTest, DiagonalCornersGiveFourLinesInOrderUnderOneRecord)
     Run({Click(40, 30)});
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_EQ(doc().lastInputPoint, (tagDVT2D{40, 30}));
-    ExpectLines({{{10, 10}, {40, 10}}, {{40, 10}, {40, 30}}, {{40, 30}, {10, 30}},
-                 {{10, 30}, {10, 10}}});
+    ExpectLines(
+        {{{10, 10}, {40, 10}}, {{40, 10}, {40, 30}}, {{40, 30}, {10, 30}}, {{10, 30}, {10, 10}}});
     EXPECT_EQ(undo().RecordCount(), records + 1);
     EXPECT_EQ(undo().Current()->GetType(), kRectUndo);
     EXPECT_EQ(doc().IsModified(), 1);
@@ -191,8 +191,8 @@ TEST_F(DrawRectsTest, DiagonalCornersGiveFourLinesInOrderUnderOneRecord)
     ASSERT_EQ(undo().Undo(), 1);
     EXPECT_EQ(root().Count(), 0) << "one undo takes all four";
     ASSERT_EQ(undo().Redo(), 1);
-    ExpectLines({{{10, 10}, {40, 10}}, {{40, 10}, {40, 30}}, {{40, 30}, {10, 30}},
-                 {{10, 30}, {10, 10}}});
+    ExpectLines(
+        {{{10, 10}, {40, 10}}, {{40, 10}, {40, 30}}, {{40, 30}, {10, 30}}, {{10, 30}, {10, 10}}});
 }
 
 // A second corner with the first's x or y, or on it, draws nothing and
@@ -277,7 +277,7 @@ TEST_F(DrawRectsTest, WidthHeightDialogWorksAtTheDrawingScale)
     struct Case {
         int32_t unit;
         int32_t numerator, denominator;
-        double shownWidth;  // 100 mm
+        double shownWidth; // 100 mm
         double typedW, typedH;
         double w, h; // mm
     };
@@ -426,8 +426,8 @@ bool SameChord(const CKRVArc& arc, tagDVT2D s, tagDVT2D e)
 // sweep must lie `rise` from the chord's middle along `out`.
 void ExpectCloudArc(const CKRVArc& arc, tagDVT2D s, tagDVT2D e, double rise, tagDVT2D out)
 {
-    ASSERT_TRUE(SameChord(arc, s, e)) << "ends " << arc.start.x << "," << arc.start.y << " "
-                                      << arc.end.x << "," << arc.end.y;
+    ASSERT_TRUE(SameChord(arc, s, e))
+        << "ends " << arc.start.x << "," << arc.start.y << " " << arc.end.x << "," << arc.end.y;
     EXPECT_EQ(arc.direction, 0);
     EXPECT_NEAR(std::hypot(s.x - arc.centre.x, s.y - arc.centre.y), arc.radius, 1e-9);
     EXPECT_NEAR(std::hypot(e.x - arc.centre.x, e.y - arc.centre.y), arc.radius, 1e-9);
@@ -517,9 +517,7 @@ TEST_F(DrawRectsTest, CloudUndoTakesTheWholeGroupAndRedoBringsItBack)
     auto& op = Start<VCKOpInCloud>(ID_INPUT_CLOUD);
     Run({Click(10, 10), Click(110, 60), Typed(u"")});
     ASSERT_EQ(op.GetStep(), 1);
-    const auto orderOf = [&] {
-        return root().drawOrder[CKRsVtGrp::DrawOrderList(kTypeArc)];
-    };
+    const auto orderOf = [&] { return root().drawOrder[CKRsVtGrp::DrawOrderList(kTypeArc)]; };
     const auto expectInOrder = [&] {
         const std::vector<EntityId> order = orderOf();
         EXPECT_EQ(order.size(), size_t(root().Count()));
@@ -665,7 +663,8 @@ TEST_F(DrawRectsTest, CloudJoinsArcsAtAnInwardCorner)
         const CKRVArc& b = *arcs[i + 1];
         const bool aOnSide = std::abs(a.start.y - 40) < 1e-9 || std::abs(a.end.y - 40) < 1e-9;
         const bool bOnSide = std::abs(b.start.x - 60) < 1e-9 || std::abs(b.end.x - 60) < 1e-9;
-        if (aOnSide && bOnSide && !(std::abs(a.start.x - 60) < 1e-9 && std::abs(a.end.x - 60) < 1e-9))
+        if (aOnSide && bOnSide &&
+            !(std::abs(a.start.x - 60) < 1e-9 && std::abs(a.end.x - 60) < 1e-9))
             into = i;
     }
     ASSERT_LT(into, arcs.size());
@@ -796,8 +795,7 @@ TEST_F(DrawRectsTest, SplineThroughThreePointsOpen)
     EXPECT_EQ(op.GetKeyInPrompt(), u"通過点を指定");
     EXPECT_EQ(op.GetStatusPrompt(), u"通過点を指定、または終了してください。");
     Run({Click(60, 50), Move(80, 40)});
-    EXPECT_EQ(op.GetOptionControls(),
-              (std::vector<int32_t>{101, kOpenClosedList, kFinishButton}));
+    EXPECT_EQ(op.GetOptionControls(), (std::vector<int32_t>{101, kOpenClosedList, kFinishButton}));
     EXPECT_FALSE(Band(op).empty());
     Run({Click(100, 30)});
     EXPECT_EQ(doc().lastInputPoint, (tagDVT2D{100, 30}));
@@ -832,8 +830,7 @@ TEST_F(DrawRectsTest, SplineClosedNeedsThreePoints)
     (void)op.OnCommandBarButton(kFinishButton);
     EXPECT_EQ(root().Count(), 0);
     Run({Click(50, 70)});
-    EXPECT_EQ(op.GetOptionControls(),
-              (std::vector<int32_t>{101, kOpenClosedList, kFinishButton}));
+    EXPECT_EQ(op.GetOptionControls(), (std::vector<int32_t>{101, kOpenClosedList, kFinishButton}));
     Run({Typed(u"")});
     ASSERT_EQ(root().Count(), 1);
     const auto* curve = dynamic_cast<const CKRVNurbs*>(root().At(0));
