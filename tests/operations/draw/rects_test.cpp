@@ -399,6 +399,23 @@ TEST_F(DrawRectsTest, ThreePointRightClickReturnsToTheSecondPoint)
     ExpectLines(Sides({10, 10}, {90, 10}, {90, 40}, {10, 40}));
 }
 
+// With Ctrl the second point turns about the first onto the 45° step,
+// keeping its distance: (10, 10) to (40, 50) is 50 long at −53.1° as the
+// sheet shows it, so it goes to −45°, 50/√2 right of and below (10, 10).
+TEST_F(DrawRectsTest, ThreePointSecondPointTakesTheAngleStepWithCtrl)
+{
+    auto& op = Start<VCKOpInRect3P>(ID_INPUT_RECT3P);
+    Run({Click(10, 10), Click(40, 50, kCtrl)});
+    ASSERT_EQ(op.GetStep(), 2);
+    const double r = 50 / std::sqrt(2.0);
+    const tagDVT2D p1 = op.Corners()[1];
+    EXPECT_NEAR(p1.x, 10 + r, 1e-9);
+    EXPECT_NEAR(p1.y, 10 + r, 1e-9);
+    // A typed point never carries Ctrl.
+    Run({{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}, Typed(u"40,-50")});
+    EXPECT_EQ(op.Corners()[1], (tagDVT2D{40, 50}));
+}
+
 // --- Revision cloud ---------------------------------------------------------------
 
 // The middle of an arc's counter-clockwise (on the sheet) sweep from its
@@ -714,6 +731,25 @@ TEST_F(DrawRectsTest, CloudEmptyEnterAfterOnePointOnlyRedraws)
     RightClick();
     EXPECT_EQ(host().ShownCount(DialogKind::InputPitch), dialogs + 1);
     EXPECT_EQ(op.GetStep(), 1);
+}
+
+// While dragging with Ctrl the moving point turns onto the angle step and
+// the mouse cursor follows it when it lies more than 5 pixels away.
+TEST_F(DrawRectsTest, CloudDragWithCtrlPullsTheCursor)
+{
+    host().Always(DialogKind::InputPitch, {{}});
+    auto& op = Start<VCKOpInCloud>(ID_INPUT_CLOUD);
+    Run({Click(20, 20)});
+    bench().Window().warps.clear();
+    Run({Move(60, 24, kCtrl)});
+    const tagDVT2D moving = op.Path().back();
+    EXPECT_NEAR(moving.y, 20, 1e-9) << "turned onto the level";
+    EXPECT_NEAR(moving.x, 20 + std::hypot(40.0, 4.0), 1e-9);
+    ASSERT_EQ(bench().Window().warps.size(), 1u);
+    EXPECT_EQ(bench().Window().warps[0].y, bench().Client(Mm(20, 20)).y);
+    bench().Window().warps.clear();
+    Run({Move(60, 21, kCtrl)}); // within 5 pixels of the turned point
+    EXPECT_TRUE(bench().Window().warps.empty());
 }
 
 // The pitch and maximum come from the settings at the start and go back
