@@ -11,9 +11,9 @@
 
 std::span<const FactoryRow> ProgramFactoryTable()
 {
-    static const std::vector<FactoryRow> table = FactoryTableWith(
-        {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers(),
-         DrawOperationMakers()});
+    static const std::vector<FactoryRow> table =
+        FactoryTableWith({SelectOperationMakers(), TransformOperationMakers(),
+                          MeasureOperationMakers(), DrawOperationMakers()});
     return table;
 }
 
