@@ -13,6 +13,7 @@
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_input_scale.h"
+#include "dialogs/dlg_input_shape.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_measure.h"
 #include "dialogs/dlg_new_file.h"
@@ -32,6 +33,7 @@
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_input_scale.h"
+#include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/model/dlg_new_file.h"
@@ -81,6 +83,10 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::CalcAngle:
         return RunCalcAngleFace(parent, static_cast<CDlgCalcAngle&>(dialog));
     case DialogKind::CalcArea: return RunCalcAreaFace(parent, static_cast<CDlgCalcArea&>(dialog));
+    case DialogKind::InputPolygon:
+        return RunInputPolygonFace(parent, static_cast<CDlgInputPolygon&>(dialog));
+    case DialogKind::InputPaLine:
+        return RunInputPaLineFace(parent, static_cast<CDlgInputPaLine&>(dialog));
     }
     return false;
 }
