@@ -81,8 +81,8 @@ int VCKOpInPolyLine::StepBack(uint32_t, DcPoint)
         return 0;
     // The moving vertex goes; the fixed one before it moves from now on.
     const auto n = step_;
-    const tagDVT2D previous = v.size() >= static_cast<size_t>(n) ? v[static_cast<size_t>(n) - 1]
-                                                                   : tagDVT2D{};
+    const tagDVT2D previous =
+        v.size() >= static_cast<size_t>(n) ? v[static_cast<size_t>(n) - 1] : tagDVT2D{};
     (void)polyline_.DeleteVertex(n);
     step_ = n - 1;
     MoveCursorTo(previous);

@@ -167,14 +167,23 @@ TEST_F(PolysTest, PolygonCornersAtTheClickedCentre)
     const Case cases[] = {
         {"triangle, first corner straight above", 3, 0, 0, {{50, 40}, {50 + s, 55}, {50 - s, 55}}},
         {"square, first corner on the left", 4, 0, 0, {{40, 50}, {50, 40}, {60, 50}, {50, 60}}},
-        {"square to the edges: corners at r√2", 4, 0, 1,
+        {"square to the edges: corners at r√2",
+         4,
+         0,
+         1,
          {{50 - h, 50}, {50, 50 - h}, {50 + h, 50}, {50, 50 + h}}},
-        {"square turned 45°", 4, 45, 0,
+        {"square turned 45°",
+         4,
+         45,
+         0,
          {{50 - 10 / std::sqrt(2.0), 50 + 10 / std::sqrt(2.0)},
           {50 - 10 / std::sqrt(2.0), 50 - 10 / std::sqrt(2.0)},
           {50 + 10 / std::sqrt(2.0), 50 - 10 / std::sqrt(2.0)},
           {50 + 10 / std::sqrt(2.0), 50 + 10 / std::sqrt(2.0)}}},
-        {"triangle turned 90°, first corner on the left", 3, 90, 0,
+        {"triangle turned 90°, first corner on the left",
+         3,
+         90,
+         0,
          {{40, 50}, {55, 50 - s}, {55, 50 + s}}},
     };
     for (const Case& c : cases) {
@@ -556,8 +565,7 @@ TEST_F(PolysTest, ParallelLinesGoInAllOrNone)
         const long seen = armed(n, [&] {
             try {
                 (void)op.OnOptionCommand(kFinishButton);
-            } catch (const std::bad_alloc&) {
-            }
+            } catch (const std::bad_alloc&) {}
         });
         passedTheLast = seen < n;
         const int32_t added = Root().Count() - before;
