@@ -303,6 +303,24 @@ TEST_F(PolysTest, PolygonTypedRadius)
     EXPECT_DOUBLE_EQ(op.Radius(), 20);
 }
 
+// At a drawing scale the typed radius reads as the dialog's field does: 2
+// typed in cm at 1/2 is 10 mm, which the dialog shows as 2 again.
+TEST_F(PolysTest, PolygonTypedRadiusAtTheDrawingScale)
+{
+    Options().DisplayUnit = kUnitCm;
+    bench.Document().SetMeasureScale(1, 2);
+    auto& op = Start<VCKOpInPolygon>(ID_INPUT_POLYGON);
+    Run({Typed(u"2")});
+    ASSERT_EQ(op.GetStep(), 1);
+    EXPECT_DOUBLE_EQ(op.Radius(), 10);
+    host().Queue(DialogKind::InputPolygon, ScriptedDialogHost::Answer());
+    Run({Click(50, 50)});
+    ASSERT_EQ(host().ShownCount(DialogKind::InputPolygon), 2u);
+    const auto loaded = host().Loaded(DialogKind::InputPolygon); // of every test so far
+    EXPECT_EQ(std::get<std::u16string>(loaded.back().at("radius")), u"2");
+    EXPECT_DOUBLE_EQ(op.Radius(), 10) << "OK gives back what it showed";
+}
+
 // --- Polyline ------------------------------------------------------------------
 
 const CKRVPolyLine* OnlyPolyline(CKRsVtGrp& root)
