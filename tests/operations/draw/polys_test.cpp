@@ -7,6 +7,8 @@
 // at client (0, 50), so every half millimetre is a pixel and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -203,15 +205,23 @@ TEST_F(PolysTest, PolygonCornersAtTheClickedCentre)
     }
 }
 
-// N lines under one record of type 30; undo takes all N, redo brings the
-// same lines back.
+// N lines with the current line type and width under one record of type
+// 30; undo takes all N, redo brings the same lines back.
 TEST_F(PolysTest, PolygonIsOneUndoStep)
 {
+    Options().MparamDrawSettings.lineType = 2;
+    Options().MparamDrawSettings.widthClass = 3;
     host().Queue(DialogKind::InputPolygon, PolygonAnswer(10, 5, 0, 0));
     (void)Start<VCKOpInPolygon>(ID_INPUT_POLYGON);
     const int32_t records = Undo().RecordCount();
     Run({Click(50, 50)});
     ASSERT_EQ(Root().Count(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        const auto* edge = static_cast<const CKRVLine*>(Root().At(i));
+        EXPECT_EQ(edge->lineType, 2);
+        EXPECT_EQ(edge->widthClass, 3);
+        EXPECT_EQ(edge->layer, bench.Document().activeLayer);
+    }
     ASSERT_EQ(Undo().RecordCount(), records + 1);
     EXPECT_EQ(Undo().Current()->GetType(), 30);
     EXPECT_EQ(bench.Document().IsModified(), 1);
@@ -319,6 +329,56 @@ TEST_F(PolysTest, PolygonTypedRadiusAtTheDrawingScale)
     const auto loaded = host().Loaded(DialogKind::InputPolygon); // of every test so far
     EXPECT_EQ(std::get<std::u16string>(loaded.back().at("radius")), u"2");
     EXPECT_DOUBLE_EQ(op.Radius(), 10) << "OK gives back what it showed";
+}
+
+// The bands, in NotXorPen: the polygon's edges then its circle; the
+// polyline through the moving vertex; the parallel lines' path and both
+// chains to the cursor.
+TEST_F(PolysTest, BandsFollowTheCursor)
+{
+    const auto device = [&](double x, double y) { return bench.Client(Mm(x, y)); };
+    host().Queue(DialogKind::InputPolygon, PolygonAnswer(10, 4, 0, 0));
+    auto& polygon = Start<VCKOpInPolygon>(ID_INPUT_POLYGON);
+    Run({Move(50, 50)});
+    std::vector<DcRecord> band = Band(polygon);
+    ASSERT_GE(band.size(), 5u);
+    EXPECT_EQ(band[0].kind, DcRecord::Kind::Line);
+    EXPECT_EQ(band[0].rop2, Rop2::NotXorPen);
+    EXPECT_EQ(band[0].points, (std::vector<DcPoint>{device(40, 50), device(50, 40)}));
+    EXPECT_EQ(band[3].points, (std::vector<DcPoint>{device(50, 60), device(40, 50)}));
+    for (const DcRecord& record : band)
+        EXPECT_EQ(record.rop2, Rop2::NotXorPen);
+    // The circle reaches 10 mm (20 pixels) about the centre.
+    int left = INT32_MAX, right = INT32_MIN;
+    for (size_t i = 4; i < band.size(); ++i)
+        for (const DcPoint& p : band[i].points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+    EXPECT_NEAR(left, device(40, 50).x, 1);
+    EXPECT_NEAR(right, device(60, 50).x, 1);
+
+    auto& polyline = Start<VCKOpInPolyLine>(ID_INPUT_POLYLINE);
+    EXPECT_TRUE(Band(polyline).empty());
+    Run({Click(10, 10), Click(30, 10), Move(30, 30)});
+    band = Band(polyline);
+    ASSERT_FALSE(band.empty());
+    std::vector<DcPoint> drawn;
+    for (const DcRecord& record : band)
+        for (const DcPoint& p : record.points)
+            if (drawn.empty() || !(drawn.back() == p))
+                drawn.push_back(p);
+    EXPECT_EQ(drawn, (std::vector<DcPoint>{device(10, 10), device(30, 10), device(30, 30)}));
+
+    host().Queue(DialogKind::InputPaLine, ScriptedDialogHost::Answer());
+    auto& paline = Start<VCKOpInPaLine>(ID_INPUT_PALINE);
+    EXPECT_TRUE(Band(paline).empty());
+    Run({Click(20, 50), Move(60, 50)});
+    band = Band(paline);
+    ASSERT_EQ(band.size(), 3u);
+    EXPECT_EQ(band[0].points, (std::vector<DcPoint>{device(20, 50), device(60, 50)}));
+    EXPECT_EQ(band[1].points, (std::vector<DcPoint>{device(20, 45), device(60, 45)}));
+    EXPECT_EQ(band[2].points, (std::vector<DcPoint>{device(20, 55), device(60, 55)}));
 }
 
 // --- Polyline ------------------------------------------------------------------
