@@ -14,6 +14,7 @@
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_input_rect.h"
 #include "dialogs/dlg_input_scale.h"
+#include "dialogs/dlg_input_shape.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_measure.h"
 #include "dialogs/dlg_new_file.h"
@@ -34,6 +35,7 @@
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_input_rect.h"
 #include "dialogs/model/dlg_input_scale.h"
+#include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/model/dlg_new_file.h"
@@ -87,6 +89,10 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunInputRectWHFace(parent, static_cast<CDlgInputRectWH&>(dialog));
     case DialogKind::InputPitch:
         return RunInputPitchFace(parent, static_cast<CDlgInputPitch&>(dialog));
+    case DialogKind::InputPolygon:
+        return RunInputPolygonFace(parent, static_cast<CDlgInputPolygon&>(dialog));
+    case DialogKind::InputPaLine:
+        return RunInputPaLineFace(parent, static_cast<CDlgInputPaLine&>(dialog));
     }
     return false;
 }

@@ -5,6 +5,9 @@
 #include "operations/draw/op_in_cloud.h"
 #include "operations/draw/op_in_rect.h"
 #include "operations/draw/op_in_spline.h"
+#include "operations/draw/op_in_paline.h"
+#include "operations/draw/op_in_polygon.h"
+#include "operations/draw/op_in_polyline.h"
 
 std::span<const OperationMaker> DrawOperationMakers()
 {
@@ -15,6 +18,9 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInRect3P", MakeInRect3P},
         {"VCKOpInCloud", MakeInCloud},
         {"VCKOpInSpline", MakeInSpline},
+        {"VCKOpInPolygon", MakeInPolygon},
+        {"VCKOpInPolyLine", MakeInPolyLine},
+        {"VCKOpInPaLine", MakeInPaLine},
     };
     return std::span(kMakers).subspan(1);
 }

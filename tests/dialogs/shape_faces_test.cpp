@@ -1,0 +1,130 @@
+// The Qt faces of the polygon and parallel-line dialogs, offscreen and
+// shown by the program's host: the lengths and values loaded, what is
+// typed and chosen reaching the model, and Cancel putting values back.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/dlg_input_shape.h"
+#include "dialogs/qt_dialog_host.h"
+#include "environment/option_values.h"
+#include "platform/ui.h"
+#include "tests/support/qt_application.h"
+
+namespace {
+
+void press(QWidget& dialog, QDialogButtonBox::ButtonRole role)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == role) {
+            button->click();
+            return;
+        }
+    FAIL() << "no such button";
+}
+
+void type(QWidget& dialog, const char* field, const QString& keys)
+{
+    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, keys);
+}
+
+QString shown(QWidget& dialog, const char* field)
+{
+    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
+    return edit ? edit->text() : QStringLiteral("<none>");
+}
+
+class ShapeFacesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessUi().reset();
+        ResetOptionValues();
+    }
+    void TearDown() override
+    {
+        headlessUi().reset();
+        ResetOptionValues();
+    }
+
+    QApplication& application = TestApplication(); // before any widget
+    QWidget parent;
+    QtDialogHost host{&parent};
+};
+
+} // namespace
+
+// Opened in the edges' mode with 25 mm, 6 corners and 15°: the values
+// shown, then 40, 8 corners and the corners' radio taken on OK.
+TEST_F(ShapeFacesTest, PolygonFace)
+{
+    CDlgInputPolygon model;
+    model.SetValues(25, 6, 15, 1);
+    QString radius, count, rotation, title;
+    bool edgesChecked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        radius = shown(*dialog, "radius");
+        count = shown(*dialog, "count");
+        rotation = shown(*dialog, "rotation");
+        QRadioButton* corners = nullptr;
+        for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
+            if (radio->text() == QString::fromUtf16(u"外接円(&O)"))
+                edgesChecked = radio->isChecked();
+            if (radio->text() == QString::fromUtf16(u"内接円(&I)"))
+                corners = radio;
+        }
+        ASSERT_NE(corners, nullptr);
+        type(*dialog, "radius", QStringLiteral("40"));
+        type(*dialog, "count", QStringLiteral("8"));
+        corners->click();
+        press(*dialog, QDialogButtonBox::AcceptRole);
+    });
+    ASSERT_EQ(host.Show(model), kIdOk);
+    EXPECT_EQ(title, QString::fromUtf16(u"多角形"));
+    EXPECT_EQ(radius, QStringLiteral("25"));
+    EXPECT_EQ(count, QStringLiteral("6"));
+    EXPECT_EQ(rotation, QStringLiteral("15"));
+    EXPECT_TRUE(edgesChecked);
+    EXPECT_DOUBLE_EQ(model.radius, 40);
+    EXPECT_EQ(model.count, 8);
+    EXPECT_DOUBLE_EQ(model.rotation, 15);
+    EXPECT_EQ(model.mode, 0);
+}
+
+// Both widths shown in cm; Cancel after typing leaves them as given.
+TEST_F(ShapeFacesTest, ParallelLineFaceCancelled)
+{
+    Options().DisplayUnit = 1;
+    CDlgInputPaLine model;
+    model.SetValues(12, 4);
+    QString total, line;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        total = shown(*dialog, "totalWidth");
+        line = shown(*dialog, "lineWidth");
+        type(*dialog, "totalWidth", QStringLiteral("3"));
+        press(*dialog, QDialogButtonBox::RejectRole);
+    });
+    ASSERT_EQ(host.Show(model), kIdCancel);
+    EXPECT_EQ(total, QStringLiteral("1.2"));
+    EXPECT_EQ(line, QStringLiteral("0.4"));
+    EXPECT_DOUBLE_EQ(model.totalWidth, 1.2);
+    EXPECT_DOUBLE_EQ(model.lineWidth, 0.4);
+}
