@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "operations/draw/op_in_cloud.h"
-#include "operations/draw/op_in_rect.h"
-#include "operations/draw/op_in_spline.h"
 #include "operations/draw/op_in_paline.h"
 #include "operations/draw/op_in_polygon.h"
 #include "operations/draw/op_in_polyline.h"
+#include "operations/draw/op_in_rect.h"
+#include "operations/draw/op_in_spline.h"
 
 std::span<const OperationMaker> DrawOperationMakers()
 {
