@@ -2,10 +2,19 @@
 
 #include <vector>
 
+#include "operations/draw/op_in_line.h"
+#include "operations/draw/op_in_oval3p.h"
+#include "operations/draw/op_zoom_rect.h"
+
 std::span<const OperationMaker> DrawOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
         {"", nullptr}, // each class of the folder adds its maker here
+        {"VCKOpInLine", MakeInLine},
+        {"VCKOpInLinePT", MakeInLinePT},
+        {"VCKOpInLine2T", MakeInLine2T},
+        {"VCKOpInOval3P", MakeInOval3P},
+        {"VCKOpZoomRect", MakeZoomRect},
     };
     return std::span(kMakers).subspan(1);
 }
