@@ -12,6 +12,7 @@
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
+#include "dialogs/dlg_input_length.h"
 #include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_measure.h"
@@ -31,6 +32,7 @@
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_input_length.h"
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_measure.h"
@@ -81,6 +83,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::CalcAngle:
         return RunCalcAngleFace(parent, static_cast<CDlgCalcAngle&>(dialog));
     case DialogKind::CalcArea: return RunCalcAreaFace(parent, static_cast<CDlgCalcArea&>(dialog));
+    case DialogKind::InputRad: return RunInputRadFace(parent, static_cast<CDlgInputRad&>(dialog));
+    case DialogKind::InputInterval:
+        return RunInputIntervalFace(parent, static_cast<CDlgInputInterval&>(dialog));
     }
     return false;
 }
