@@ -110,7 +110,7 @@ public:
 
 private:
     CKRVLine line_;
-    const CKRsVt* first_ = nullptr;  // members of the root group
+    const CKRsVt* first_ = nullptr; // members of the root group
     const CKRsVt* second_ = nullptr;
 };
 

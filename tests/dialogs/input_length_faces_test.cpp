@@ -17,6 +17,12 @@
 #include "environment/option_values.h"
 #include "tests/support/qt_application.h"
 
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 QAbstractButton* buttonOf(QWidget& dialog, QDialogButtonBox::ButtonRole role)

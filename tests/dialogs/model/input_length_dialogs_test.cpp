@@ -101,9 +101,9 @@ TEST_F(InputLengthDialogsTest, RadiusAtTheDrawingsScale)
         double backMm;
     };
     const Case cases[] = {
-        {0, 1, 2, 10, u"20", u"30", 15},             // ÷ 0.5, × 0.5
-        {1, 1, 100, 5, u"50", u"20", 2},             // 0.5 cm ÷ 0.01; 20 × 0.01 cm
-        {2, 1, 1, 2500, u"2.5", u"0.25", 250},       // metres
+        {0, 1, 2, 10, u"20", u"30", 15},                   // ÷ 0.5, × 0.5
+        {1, 1, 100, 5, u"50", u"20", 2},                   // 0.5 cm ÷ 0.01; 20 × 0.01 cm
+        {2, 1, 1, 2500, u"2.5", u"0.25", 250},             // metres
         {4, 1, 2, 25.4, u"200.000008", u"200", 25.399999}, // 200 dpi, no scale
     };
     size_t showing = 0;

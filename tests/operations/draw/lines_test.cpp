@@ -620,3 +620,22 @@ TEST_F(ZoomRectTest, RightButtonTakesTheFirstCornerBack)
     Run({Click(20, 20), Click(120, 70)});
     EXPECT_EQ(Bench().View().zoom, 2.0);
 }
+
+// With the end-point snap on, a line's first point jumps onto a nearby end
+// while the zoom window's corners stay where the cursor is.
+TEST_F(ZoomRectTest, CornersAreTakenWithoutSnapping)
+{
+    AddLine({30, 30}, {90, 30});
+    Options().PointMode.on = 1;
+    Options().PointMode.kinds = SnapKind::EndPoint;
+    auto& line = Start<VCKOpInLine>(ID_INPUT_LINE);
+    Run({Move(31, 30.5), Click(31, 30.5)});
+    EXPECT_EQ(line.Line().start, (tagDVT2D{30, 30})) << "the snap is on";
+    RightClick();
+
+    ASSERT_TRUE(Bench().Manager().OnManagerCommand(ID_ZOOM_RECT));
+    auto* zoom = dynamic_cast<VCKOpZoomRect*>(Bench().Manager().TransientOperation());
+    ASSERT_NE(zoom, nullptr);
+    Run({Move(31, 30.5), Click(31, 30.5)});
+    EXPECT_EQ(zoom->FirstCorner(), (tagDVT2D{31, 30.5}));
+}
