@@ -12,6 +12,7 @@
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
+#include "dialogs/dlg_input_length.h"
 #include "dialogs/dlg_input_rect.h"
 #include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_input_shape.h"
@@ -33,6 +34,7 @@
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_input_length.h"
 #include "dialogs/model/dlg_input_rect.h"
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_input_shape.h"
@@ -93,6 +95,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunInputPolygonFace(parent, static_cast<CDlgInputPolygon&>(dialog));
     case DialogKind::InputPaLine:
         return RunInputPaLineFace(parent, static_cast<CDlgInputPaLine&>(dialog));
+    case DialogKind::InputRad: return RunInputRadFace(parent, static_cast<CDlgInputRad&>(dialog));
+    case DialogKind::InputInterval:
+        return RunInputIntervalFace(parent, static_cast<CDlgInputInterval&>(dialog));
     }
     return false;
 }

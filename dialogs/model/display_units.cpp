@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "environment/active_document.h"
+
 double DisplayConversion::PixelMm(bool down) const
 {
     return mmPerInch / (down ? dpiY : dpiX);
@@ -46,4 +48,24 @@ double RoundedForDisplay(double value, int decimals)
     char text[400];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return std::strtod(text, nullptr);
+}
+
+double ActiveMeasureRatio()
+{
+    const DocumentServices* doc = ActiveDocumentServices();
+    if (!doc)
+        return 1;
+    int32_t numerator = 1, denominator = 1;
+    doc->GetMeasureScale(numerator, denominator);
+    return numerator > 0 && denominator > 0 ? double(numerator) / denominator : 1;
+}
+
+double ShownAtScale(double unitValue, int32_t unit, double ratio)
+{
+    return unit == kUnitPixel ? unitValue : unitValue / ratio;
+}
+
+double TakenAtScale(double shown, int32_t unit, double ratio)
+{
+    return unit == kUnitPixel ? shown : shown * ratio;
 }

@@ -37,3 +37,12 @@ struct DisplayConversion {
 
 std::u16string_view UnitLabel(int32_t unit);
 double RoundedForDisplay(double value, int decimals);
+
+// The length dialogs' scale: r = numerator / denominator of the active
+// drawing's measuring scale, 1 without an active drawing (or with a term
+// that is not positive). A length already in the display unit is shown
+// divided by r and taken back multiplied by r; pixels are dots of the
+// sheet and take no r.
+double ActiveMeasureRatio();
+double ShownAtScale(double unitValue, int32_t unit, double ratio);
+double TakenAtScale(double shown, int32_t unit, double ratio);

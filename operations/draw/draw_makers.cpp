@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "operations/draw/op_in_cloud.h"
+#include "operations/draw/op_in_line.h"
+#include "operations/draw/op_in_oval3p.h"
 #include "operations/draw/op_in_paline.h"
 #include "operations/draw/op_in_polygon.h"
 #include "operations/draw/op_in_polyline.h"
 #include "operations/draw/op_in_rect.h"
 #include "operations/draw/op_in_spline.h"
+#include "operations/draw/op_zoom_rect.h"
 
 std::span<const OperationMaker> DrawOperationMakers()
 {
@@ -21,6 +24,11 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInPolygon", MakeInPolygon},
         {"VCKOpInPolyLine", MakeInPolyLine},
         {"VCKOpInPaLine", MakeInPaLine},
+        {"VCKOpInLine", MakeInLine},
+        {"VCKOpInLinePT", MakeInLinePT},
+        {"VCKOpInLine2T", MakeInLine2T},
+        {"VCKOpInOval3P", MakeInOval3P},
+        {"VCKOpZoomRect", MakeZoomRect},
     };
     return std::span(kMakers).subspan(1);
 }

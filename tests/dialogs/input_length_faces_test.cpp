@@ -1,0 +1,139 @@
+// The Qt faces of the radius and interval dialogs, offscreen, shown by the
+// program's dialog host: the length and unit shown, what is typed reaching
+// the model, and the interval's "終了(&X)" ending the series.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/dlg_input_length.h"
+#include "dialogs/qt_dialog_host.h"
+#include "environment/option_values.h"
+#include "tests/support/qt_application.h"
+
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+QAbstractButton* buttonOf(QWidget& dialog, QDialogButtonBox::ButtonRole role)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    if (!box)
+        return nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == role)
+            return button;
+    return nullptr;
+}
+
+void type(QWidget& dialog, const char* field, const QString& keys)
+{
+    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, keys);
+}
+
+struct Seen {
+    QString caption, text, unit, second;
+};
+
+Seen look(QWidget& dialog, const char* field)
+{
+    Seen seen;
+    seen.caption = dialog.windowTitle();
+    if (auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field)))
+        seen.text = edit->text();
+    if (auto* unit = dialog.findChild<QLabel*>(QString::fromLatin1(field) + QStringLiteral("Unit")))
+        seen.unit = unit->text();
+    if (QAbstractButton* second = buttonOf(dialog, QDialogButtonBox::RejectRole))
+        seen.second = second->text();
+    return seen;
+}
+
+class InputLengthFacesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetOptionValues();
+        previous = installDialogHost(&host);
+    }
+    void TearDown() override
+    {
+        (void)installDialogHost(previous);
+        ResetOptionValues();
+    }
+
+    QApplication& application = TestApplication(); // before any widget
+    QWidget parent;
+    QtDialogHost host{&parent};
+    DialogHost* previous = nullptr;
+};
+
+} // namespace
+
+// Inch without a drawing: 100 mm shows as 3.937008 inch; 1 typed is
+// 25.399999 mm.
+TEST_F(InputLengthFacesTest, RadiusFace)
+{
+    Options().DisplayUnit = 3;
+    CDlgInputRad model;
+    Seen seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        seen = look(*dialog, "radius");
+        type(*dialog, "radius", QStringLiteral("1"));
+        buttonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
+    });
+    ASSERT_EQ(model.DoModal(), kIdOk);
+    EXPECT_EQ(seen.caption, QStringLiteral("円－半径"));
+    EXPECT_EQ(seen.text, QStringLiteral("3.937008"));
+    EXPECT_EQ(seen.unit, QStringLiteral("inch"));
+    EXPECT_EQ(seen.second, QStringLiteral("キャンセル(&C)"));
+    EXPECT_DOUBLE_EQ(model.RadiusMm(), 25.399999);
+}
+
+// A negative interval in cm comes back as mm; the next showing shows it
+// again, and "終了(&X)" ends without a new result.
+TEST_F(InputLengthFacesTest, IntervalFace)
+{
+    Options().DisplayUnit = 1;
+    CDlgInputInterval model;
+    Seen first, second;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        first = look(*dialog, "interval");
+        type(*dialog, "interval", QStringLiteral("-2.5"));
+        buttonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
+    });
+    ASSERT_EQ(model.DoModal(), kIdOk);
+    EXPECT_EQ(first.caption, QStringLiteral("間隔入力"));
+    EXPECT_EQ(first.text, QStringLiteral("1"));
+    EXPECT_EQ(first.unit, QStringLiteral("cm"));
+    EXPECT_EQ(first.second, QStringLiteral("終了(&X)"));
+    EXPECT_DOUBLE_EQ(model.result, -25);
+
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        second = look(*dialog, "interval");
+        buttonOf(*dialog, QDialogButtonBox::RejectRole)->click();
+    });
+    EXPECT_EQ(model.DoModal(), kIdCancel);
+    EXPECT_EQ(second.text, QStringLiteral("-2.5"));
+    EXPECT_DOUBLE_EQ(model.result, -25);
+}
