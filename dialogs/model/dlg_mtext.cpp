@@ -9,7 +9,8 @@
 CDlgMText::CDlgMText(std::u16string startText, LogFont& defaultFont, std::function<void()> preview)
     : CjxDialog(DialogKind::MText), text(std::move(startText)),
       fixedSize(textSettings().recognitionFixedSize), size(textSettings().lastTypedSizeMm),
-      recognitionBefore_(fixedSize), lastTypedBefore_(size), defaultFont_(&defaultFont), preview_(std::move(preview))
+      recognitionBefore_(fixedSize), lastTypedBefore_(size), defaultFont_(&defaultFont),
+      preview_(std::move(preview))
 {}
 
 void CDlgMText::DoDataExchange(DataExchange& dx)

@@ -35,10 +35,7 @@ public:
     bool fixedSize = false;
     double size = 0;
 
-    std::unique_ptr<CjxDialog> Clone() const override
-    {
-        return std::make_unique<CDlgMText>(*this);
-    }
+    std::unique_ptr<CjxDialog> Clone() const override { return std::make_unique<CDlgMText>(*this); }
     void DoDataExchange(DataExchange& dx) override;
     bool FieldEnabled(std::string_view field) const override;
     int OnButton(std::string_view button) override;

@@ -121,7 +121,8 @@ int CDlgMTxtLead::OnButton(std::string_view button)
         stack.clear(); // the file changes only with OK
         chosen = -1;
     } else if (button == "takeEntry") {
-        if (chosen >= 0 && chosen < static_cast<int32_t>(stack.size()) && !stack[size_t(chosen)].empty())
+        if (chosen >= 0 && chosen < static_cast<int32_t>(stack.size()) &&
+            !stack[size_t(chosen)].empty())
             edit = ToCrLfLines(stack[size_t(chosen)]);
     }
     return kKeepOpen;

@@ -201,9 +201,8 @@ int VCKOpText::DrawFeedback(CKDrawContext& ctx)
         box_[3] = {box_[2].x + box_[0].x - box_[1].x, box_[2].y + box_[0].y - box_[1].y};
         box_[4] = box_[0];
     }
-    const DcPoint outline[5] = {ctx.ToDevice(box_[0]), ctx.ToDevice(box_[1]),
-                                ctx.ToDevice(box_[2]), ctx.ToDevice(box_[3]),
-                                ctx.ToDevice(box_[0])};
+    const DcPoint outline[5] = {ctx.ToDevice(box_[0]), ctx.ToDevice(box_[1]), ctx.ToDevice(box_[2]),
+                                ctx.ToDevice(box_[3]), ctx.ToDevice(box_[0])};
     DrawPolylineRop(dc, outline, Rop2::NotXorPen, pen);
     if (step_ != 3)
         return 1;
@@ -376,7 +375,8 @@ int VCKOpText::PlaceText(bool replace, DBox& update)
         CKImgLayer& layer = doc.Layer(doc.activeLayer);
         gPoint pixels[5];
         for (int i = 0; i < 5; ++i)
-            pixels[i] = {box_[size_t(i)].x * doc.pixelsPerMmX, box_[size_t(i)].y * doc.pixelsPerMmY};
+            pixels[i] = {box_[size_t(i)].x * doc.pixelsPerMmX,
+                         box_[size_t(i)].y * doc.pixelsPerMmY};
         (void)layer.SelectPolygon(5, pixels, 0, 0); // nothing inside: a plain new text
         if (layer.hasSelection)
             erased = &layer;

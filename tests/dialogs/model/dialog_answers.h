@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
-#include "dialogs/model/dlg_font.h"
-#include "dialogs/model/dlg_modify_text.h"
 
 inline ScriptedDialogHost::Answer NewFileAnswer(const NewFileSettings& s)
 {

@@ -12,10 +12,10 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
-#include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/text_settings.h"
 #include "platform/ui.h"
 
@@ -221,9 +221,8 @@ TEST_F(DialogModelsTest, ScriptedHostAnswersAndRecords)
     font.height = -20;
     CDlgModifyText textDialog(u"A\r\nB", font);
     EXPECT_EQ(host.Show(textDialog), kIdCancel);
-    const std::map<std::string, FieldValue> want = {{"text", std::u16string(u"A\r\nB")},
-                                                    {"size", std::u16string(u"3")},
-                                                    {"fixedSize", 0.0}};
+    const std::map<std::string, FieldValue> want = {
+        {"text", std::u16string(u"A\r\nB")}, {"size", std::u16string(u"3")}, {"fixedSize", 0.0}};
     EXPECT_EQ(host.Loaded(DialogKind::Text).at(0), want);
 }
 

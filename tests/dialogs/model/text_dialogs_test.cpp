@@ -204,9 +204,8 @@ TEST_F(TextDialogsTest, TextInputSizeRule)
 
     textSettings().recognitionFixedSize = true;
     CDlgMText accepted(u"", font, preview);
-    host.Queue(DialogKind::MText,
-               Answer({{"text", std::u16string(u"X\r\nY")}, {"size", 2.5}}, kIdCancel,
-                      {"text", "size", "input"}));
+    host.Queue(DialogKind::MText, Answer({{"text", std::u16string(u"X\r\nY")}, {"size", 2.5}},
+                                         kIdCancel, {"text", "size", "input"}));
     EXPECT_EQ(host.Show(accepted), CDlgMText::kInput);
     EXPECT_EQ(accepted.text, u"X\r\nY");
     EXPECT_DOUBLE_EQ(textSettings().fixedSizeMm, 2.5);
@@ -277,8 +276,7 @@ TEST_F(TextDialogsTest, TextInputEditButton)
     int previews = 0;
     CDlgMText dialog(u"AB", font, [&previews] { ++previews; });
     host.Queue(DialogKind::MText, Answer({}, kIdCancel, {"edit"}));
-    host.Queue(DialogKind::MTxtLead,
-               Answer({{"edit", std::u16string(u"P\uE084Q")}}, kIdOk));
+    host.Queue(DialogKind::MTxtLead, Answer({{"edit", std::u16string(u"P\uE084Q")}}, kIdOk));
     EXPECT_EQ(host.Show(dialog), kIdCancel);
     ASSERT_EQ(host.ShownCount(DialogKind::MTxtLead), 1u);
     EXPECT_EQ(host.Shown<CDlgMTxtLead>(DialogKind::MTxtLead).edit, u"AB");

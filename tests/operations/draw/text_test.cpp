@@ -7,6 +7,7 @@
 // layer has 5 pixels a millimetre.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -271,10 +272,10 @@ TEST_F(TextTest, PreviewFitsTheTextToTheBox)
         double height, width; // the placed text, mm
     };
     const Case cases[] = {
-        {u"AB\r\nCD", -10, 5, 5},          // two lines in 20 pixels
-        {u"AB\uE084CD\r\nEF", -6, 3, 3},   // three lines: 20 / 3
-        {u"ABCDEFGHIJKL", -17, 8.5, 48},   // 120 pixels in 100: 20 × 100 / 120
-        {u"ABCDE", -20, 10, 25},           // fits as it is
+        {u"AB\r\nCD", -10, 5, 5},        // two lines in 20 pixels
+        {u"AB\uE084CD\r\nEF", -6, 3, 3}, // three lines: 20 / 3
+        {u"ABCDEFGHIJKL", -17, 8.5, 48}, // 120 pixels in 100: 20 × 100 / 120
+        {u"ABCDE", -20, 10, 25},         // fits as it is
     };
     for (const Case& c : cases) {
         std::vector<DcRecord> band;
@@ -431,4 +432,28 @@ TEST_F(TextTest, AReplaceWithoutItsRecordChangesNothing)
     EXPECT_EQ(Doc().UndoManager().RecordCount(), 0);
     EXPECT_EQ(whole(Doc().Layer(0)), picture);
     EXPECT_EQ(op->GetStep(), 0);
+}
+
+// Typed points take the start and the end; with Ctrl the end turns onto
+// the 45° step about the start; while the height is dragged the cursor is
+// held on the line square to the baseline through its end.
+TEST_F(TextTest, TypedPointsCtrlStepAndTheHeldCursor)
+{
+    Run({Typed(u"10,-50")}); // y counts up the sheet: (10, 50) on it
+    EXPECT_EQ(op->GetStep(), 1);
+    EXPECT_EQ(op->Box()[0], (tagDVT2D{10, 50}));
+    Run({{.input = BenchInput::LeftDown, .at = Mm(50, 40), .keys = MK_CONTROL}});
+    EXPECT_EQ(op->GetStep(), 2);
+    // (40, −10) from the start lies at 14° on the sheet: the step takes 0°.
+    const double length = std::hypot(40.0, 10.0);
+    EXPECT_NEAR(op->Box()[1].x, 10 + length, 1e-9);
+    EXPECT_NEAR(op->Box()[1].y, 50, 1e-9);
+
+    bench->Window().warps.clear();
+    Run({{.input = BenchInput::Move, .at = Mm(30, 40)}});
+    const tagDVT2D held{10 + length, 40};
+    EXPECT_NEAR(op->Box()[2].x, held.x, 1e-9);
+    EXPECT_NEAR(op->Box()[2].y, held.y, 1e-9);
+    ASSERT_FALSE(bench->Window().warps.empty());
+    EXPECT_EQ(bench->Window().warps.back(), bench->Client(Mm(held.x, held.y)));
 }
