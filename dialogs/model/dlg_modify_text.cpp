@@ -23,7 +23,7 @@ void CDlgModifyText::DoDataExchange(DataExchange& dx)
 {
     std::u16string typed = text;
     dx.Text("text", typed);
-    if (typed.size() > kMaxTextLength) {
+    if (dx.Saving() && typed.size() > kMaxTextLength) {
         dx.Fail();
         return;
     }

@@ -310,6 +310,15 @@ TEST_F(TextDialogsTest, TextEditOkRule)
     CDlgModifyText one(u"AB", font);
     host.Queue(DialogKind::Text, Answer({{"text", std::u16string()}}, kIdOk));
     EXPECT_EQ(host.Show(one), kIdCancel) << "an emptied text is refused";
+    // At most 128 characters go back; a longer text still shows.
+    const std::u16string longest(128, u'x');
+    CDlgModifyText typedLong(longest, font);
+    host.Queue(DialogKind::Text, Answer({{"text", longest + u"y"}}, kIdOk));
+    EXPECT_EQ(host.Show(typedLong), kIdCancel);
+    EXPECT_EQ(host.Loaded(DialogKind::Text).back().at("text"), FieldValue(longest));
+    host.Queue(DialogKind::Text, Answer({{"text", longest}}, kIdOk));
+    EXPECT_EQ(host.Show(typedLong), kIdOk);
+
     CDlgModifyText tooLarge(u"AB", font);
     host.Queue(DialogKind::Text, Answer({{"size", 10000.5}}, kIdOk));
     EXPECT_EQ(host.Show(tooLarge), kIdCancel);
