@@ -9,6 +9,7 @@
 #include "dialogs/dlg_chx_r.h"
 #include "dialogs/dlg_copy_array.h"
 #include "dialogs/dlg_distance.h"
+#include "dialogs/dlg_font.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
@@ -18,12 +19,14 @@
 #include "dialogs/dlg_input_shape.h"
 #include "dialogs/dlg_jx_edit_ext.h"
 #include "dialogs/dlg_measure.h"
+#include "dialogs/dlg_modify_text.h"
+#include "dialogs/dlg_mtext.h"
+#include "dialogs/dlg_mtxt_lead.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
-#include "dialogs/dlg_text.h"
 #include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
 #include "dialogs/model/dlg_calc.h"
@@ -31,6 +34,7 @@
 #include "dialogs/model/dlg_chx_r.h"
 #include "dialogs/model/dlg_copy_array.h"
 #include "dialogs/model/dlg_distance.h"
+#include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
@@ -40,12 +44,14 @@
 #include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
 #include "dialogs/model/dlg_measure.h"
+#include "dialogs/model/dlg_modify_text.h"
+#include "dialogs/model/dlg_mtext.h"
+#include "dialogs/model/dlg_mtxt_lead.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
-#include "dialogs/model/dlg_text.h"
 #include "dialogs/model/dlg_warping_graph.h"
 
 namespace {
@@ -58,7 +64,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::Resize: return RunResizeNewFace(parent, static_cast<CDlgResizeNew&>(dialog));
     case DialogKind::LayerChoice:
         return RunImgLayerSelectFace(parent, static_cast<CDlgImgLayerSelect&>(dialog));
-    case DialogKind::Text: return RunTextFace(parent, static_cast<CDlgText&>(dialog));
+    case DialogKind::Text: return RunModifyTextFace(parent, static_cast<CDlgModifyText&>(dialog));
+    case DialogKind::MTxtLead: return RunMTxtLeadFace(parent, static_cast<CDlgMTxtLead&>(dialog));
+    case DialogKind::Font: return RunFontFace(parent, static_cast<CDlgFont&>(dialog));
     case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDpi&>(dialog));
     case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
@@ -109,6 +117,7 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     default: return std::nullopt;
     case DialogKind::SetMeasure2:
         return RunSetMeasure2Face(parent, static_cast<CDlgSetMeasure2&>(dialog));
+    case DialogKind::MText: return RunMTextFace(parent, static_cast<CDlgMText&>(dialog));
     }
 }
 

@@ -171,10 +171,6 @@ struct DocumentApp {
     // What paste takes: 0 nothing yet, 1 the raster cut work file, 2 the
     // vector paste group. Shared by every document.
     int32_t clipboardKind = 0;
-    // The text dialog's fixed height, which every edited text takes while
-    // it is on.
-    bool textFixedHeight = false;
-    double textFixedHeightMm = 0;
     // The program opens or makes a document for its own processing: its
     // window stays hidden.
     bool backgroundOpen = false;

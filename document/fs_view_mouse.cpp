@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
-#include "dialogs/model/dlg_text.h"
+#include "dialogs/model/dlg_modify_text.h"
+#include "dialogs/model/text_settings.h"
 #include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
@@ -511,21 +512,16 @@ void CFsView::OnEditVectorText()
 
     const bool single = indices.size() == 1;
     const auto& first = static_cast<const CKRVText&>(*root.At(indices.front()));
-    TextDialogRequest request;
-    if (single)
-        request.text = first.text;
     const int32_t shownHeight = std::max(1, TruncToInt(first.height * scale + 0.5));
-    (void)MakeLogFont(first.fontIndex, shownHeight, first.dir.x, first.dir.y, request.font);
+    LogFont shownFont;
+    (void)MakeLogFont(first.fontIndex, shownHeight, first.dir.x, first.dir.y, shownFont);
     // A lost index gives the current text font, which keeps its own height.
-    request.font.height = -shownHeight;
-    request.fixedHeight = docApp().textFixedHeight;
-    request.fixedHeightMm = docApp().textFixedHeightMm;
-    CDlgText dialog(request);
+    shownFont.height = -shownHeight;
+    CDlgModifyText dialog(single ? first.text : std::u16string(), shownFont);
     if (dialogHost().Show(dialog) != kIdOk)
         return;
-    request = dialog.request;
-    docApp().textFixedHeight = request.fixedHeight;
-    docApp().textFixedHeightMm = request.fixedHeightMm;
+    const bool fixedHeight = textSettings().fixedSize;
+    const double fixedHeightMm = textSettings().fixedSizeMm;
 
     DocumentChange change(doc_); // no last command
     doc_.SetModifiedFlag(1);
@@ -537,21 +533,21 @@ void CFsView::OnEditVectorText()
         return;
     change.Close(1);
 
-    LogFont font = request.font;
-    if (request.fixedHeight)
-        font.height = TruncToInt(request.fixedHeightMm * scale + 0.5);
+    LogFont font = dialog.font;
+    if (fixedHeight)
+        font.height = TruncToInt(fixedHeightMm * scale + 0.5);
     (void)dc->selectFont(font);
     const int32_t fontIndex = FindOrAddFont(font);
     const int32_t deviceHeight = std::max(1, std::abs(font.height));
     for (const int32_t index : indices) {
         auto& text = static_cast<CKRVText&>(*root.At(index));
         if (single)
-            text.text = request.text;
+            text.text = dialog.text;
         text.fontIndex = fontIndex;
         DcSize size;
         (void)text.MeasureText(*dc, deviceHeight, size); // an empty text measures 0
         text.textWidth = size.cx / scale;
-        text.height = request.fixedHeight ? request.fixedHeightMm : std::abs(font.height) / scale;
+        text.height = fixedHeight ? fixedHeightMm : std::abs(font.height) / scale;
     }
     if (doc_.Operations().CurrentOperation() == ID_EDIT_TRACKER)
         doc_.Operations().RefreshTracker();

@@ -10,6 +10,7 @@
 #include "operations/draw/op_in_polyline.h"
 #include "operations/draw/op_in_rect.h"
 #include "operations/draw/op_in_spline.h"
+#include "operations/draw/op_text.h"
 #include "operations/draw/op_zoom_rect.h"
 
 std::span<const OperationMaker> DrawOperationMakers()
@@ -29,6 +30,7 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInLine2T", MakeInLine2T},
         {"VCKOpInOval3P", MakeInOval3P},
         {"VCKOpZoomRect", MakeZoomRect},
+        {"VCKOpText", MakeText},
     };
     return std::span(kMakers).subspan(1);
 }

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,10 +30,11 @@
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_input_scale.h"
+#include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
-#include "dialogs/model/dlg_text.h"
+#include "dialogs/model/text_settings.h"
 #include "dialogs/qt_dialog_host.h"
 #include "document/doc_open.h"
 #include "platform/ui.h"
@@ -240,30 +242,35 @@ TEST_F(DialogFacesTest, SaveDialogAsksAboutTheNameItWrites)
     EXPECT_EQ(headlessUi().messages().size(), 2u) << "nothing more asked";
 }
 
-// The text face shows the entity's CR LF lines as lines and hands them back
-// so; the fixed height shows 2.5 mm while none is set, and OK returns it.
-TEST_F(DialogFacesTest, TextFaceExchangesLinesAndTheFixedHeight)
+// The text edit face shows the entity's CR LF lines as lines and hands
+// them back so; the fixed-size box clicked enables the size, which the
+// model keeps as the fixed text size on OK.
+TEST_F(DialogFacesTest, ModifyTextFaceExchangesLinesAndTheFixedSize)
 {
-    TextDialogRequest request;
-    request.text = u"AB\r\nCD";
-    CDlgText model(request);
+    ResetTextSettings();
+    CDlgModifyText model(u"AB\r\nCD", LogFont{});
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("text"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->toPlainText(), QStringLiteral("AB\nCD"));
-        auto* height = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("height"));
-        ASSERT_NE(height, nullptr);
-        EXPECT_EQ(height->value(), 2.5);
+        auto* size = dialog->findChild<QLineEdit*>(QStringLiteral("size"));
+        ASSERT_NE(size, nullptr);
+        EXPECT_FALSE(size->isEnabled()) << "the fixed size is off";
         text->setPlainText(QStringLiteral("X\nY\nZ"));
-        dialog->findChild<QCheckBox*>(QStringLiteral("fixedHeight"))->setChecked(true);
+        dialog->findChild<QCheckBox*>(QStringLiteral("fixedSize"))->click();
+        EXPECT_TRUE(size->isEnabled());
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("2.5"));
         accept(*dialog);
     });
     ASSERT_EQ(QtDialogHost(&parent).Show(model), kIdOk);
-    EXPECT_EQ(model.request.text, u"X\r\nY\r\nZ");
-    EXPECT_TRUE(model.request.fixedHeight);
-    EXPECT_EQ(model.request.fixedHeightMm, 2.5);
+    EXPECT_EQ(model.text, u"X\r\nY\r\nZ");
+    EXPECT_TRUE(model.fixedSize);
+    EXPECT_TRUE(textSettings().fixedSize);
+    EXPECT_EQ(textSettings().fixedSizeMm, 2.5);
+    ResetTextSettings();
 }
 
 // The scale face shown by the program's host: with one percentage the y

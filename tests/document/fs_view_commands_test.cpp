@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/model/text_settings.h"
 #include "document/fs_view.h"
 #include "document/undo_mgr.h"
 #include "entities/draw/font_table.h"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
+        ResetTextSettings();
         view->zoom = 2;
         ASSERT_EQ(view->UpdateScrollSizes(), 1);
         ASSERT_EQ(window.scroll, (DcPoint{200, 50}));
@@ -32,6 +34,11 @@ protected:
         ASSERT_EQ(window.page, (DcSize{80, 40}));
         ASSERT_EQ(window.line, (DcSize{8, 4}));
         frame.viewUpdates.clear();
+    }
+    void TearDown() override
+    {
+        ResetTextSettings();
+        ViewTest::TearDown();
     }
     CFsDoc& doc() { return *owned; }
 
@@ -369,13 +376,19 @@ TEST_F(FsViewCommands, EditVectorTextChangesTheSelectedTextsUnderOneUndoRecord)
     EXPECT_EQ(doc().IsModified(), 0);
     EXPECT_TRUE(frame.viewUpdates.empty());
 
-    TextDialogRequest answer;
+    // With two texts OK waits for a change: the font, 6 mm high.
+    TextEditValues answer;
     answer.text = u"ignored with two";
-    answer.font.height = -24; // 6 mm
-    answer.font.setFaceName(u"Tessmarline Test Face");
+    LogFont chosen = dialogs.textDialogs[0].font;
+    chosen.height = -24; // 6 mm
+    chosen.setFaceName(u"Tessmarline Test Face");
+    answer.font = chosen;
     dialogs.textAnswer = answer;
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
-    const int32_t face = FindOrAddFont(answer.font);
+    EXPECT_FALSE(dialogs.textDialogs[1].textEnabled);
+    chosen.outPrecision = chosen.clipPrecision = 0;
+    chosen.quality = chosen.pitchAndFamily = 1;
+    const int32_t face = FindOrAddFont(chosen);
     for (CKRVText* t : {a, b}) {
         EXPECT_EQ(t->fontIndex, face);
         EXPECT_DOUBLE_EQ(t->height, 6.0);
@@ -405,11 +418,10 @@ TEST_F(FsViewCommands, EditOneTextWithTheFixedHeight)
 {
     CKRVText* a = addText(u"AB", 5, true);
     operations(doc()).operation = ID_EDIT_TRACKER;
-    TextDialogRequest answer;
+    TextEditValues answer;
     answer.text = u"NEW TEXT";
-    answer.font.height = -40;
-    answer.fixedHeight = true;
-    answer.fixedHeightMm = 2.6; // 10.4 units: a 10-unit font
+    answer.fixedSize = true;
+    answer.sizeMm = 2.6; // 10.4 units: a 10-unit font
     dialogs.textAnswer = answer;
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
     ASSERT_EQ(dialogs.textDialogs.size(), 1u);
@@ -417,8 +429,8 @@ TEST_F(FsViewCommands, EditOneTextWithTheFixedHeight)
     EXPECT_EQ(a->text, u"NEW TEXT");
     EXPECT_DOUBLE_EQ(a->height, 2.6);
     EXPECT_DOUBLE_EQ(a->textWidth, 8 * 5 / 4.0);
-    EXPECT_TRUE(docApp().textFixedHeight) << "the setting stays for the next edit";
-    EXPECT_DOUBLE_EQ(docApp().textFixedHeightMm, 2.6);
+    EXPECT_TRUE(textSettings().fixedSize) << "the setting stays for the next edit";
+    EXPECT_DOUBLE_EQ(textSettings().fixedSizeMm, 2.6);
     EXPECT_EQ(operations(doc()).trackerRefreshes, 1)
         << "the move-and-resize frame follows the text";
 }
@@ -446,7 +458,7 @@ TEST_F(FsViewCommands, EditVectorTextNeedsTextsOnly)
     ASSERT_NE(doc().Root().AppendEntity(std::move(line), 1), 0);
     ASSERT_EQ(doc().SelectEntity(1), 1);
     EXPECT_EQ(view->OnUpdateCommand(CMD_EDIT_VECTOR_TEXT), (ViewCommandState{false, false}));
-    dialogs.textAnswer = TextDialogRequest{};
+    dialogs.textAnswer = TextEditValues{};
     EXPECT_TRUE(view->OnCommand(CMD_EDIT_VECTOR_TEXT));
     EXPECT_TRUE(dialogs.textDialogs.empty());
 }

@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
-#include "dialogs/model/dlg_text.h"
 
 inline ScriptedDialogHost::Answer NewFileAnswer(const NewFileSettings& s)
 {
@@ -76,16 +77,47 @@ inline ScriptedDialogHost::Answer LayerChoiceAnswer(const std::array<int32_t, 25
     return a;
 }
 
-// The fixed height is typed only when there is one to type.
-inline ScriptedDialogHost::Answer TextAnswer(const TextDialogRequest& r)
+// What a test answers the text edit dialog with: the text (typed only
+// when the box takes input), the fixed-size box and size (typed only with
+// the box set), and a font chosen through the font button when `font` is
+// set (its face, and its height when the font dialog shows the size).
+struct TextEditValues {
+    std::u16string text;
+    bool fixedSize = false;
+    double sizeMm = 0;
+    std::optional<LogFont> font;
+};
+// What the text edit dialog showed.
+struct TextEditShown {
+    std::u16string text;
+    LogFont font;
+    bool textEnabled = true;
+};
+
+inline ScriptedDialogHost::Answer TextAnswer(const TextEditValues& v, bool textEnabled)
 {
     ScriptedDialogHost::Answer a;
-    a.fields = {{"text", r.text},
-                {"face", std::u16string(r.font.face())},
-                {"fontHeight", double(r.font.height)},
-                {"fixedHeight", r.fixedHeight ? 1.0 : 0.0}};
-    if (r.fixedHeightMm > 0)
-        a.fields.emplace_back("height", r.fixedHeightMm);
+    if (textEnabled)
+        a.fields.emplace_back("text", v.text);
+    a.fields.emplace_back("fixedSize", v.fixedSize ? 1.0 : 0.0);
+    a.presses.emplace_back("fixedSize");
+    if (v.fixedSize) {
+        a.fields.emplace_back("size", v.sizeMm);
+        a.presses.emplace_back("size");
+    }
+    if (v.font)
+        a.presses.emplace_back("font");
+    return a;
+}
+
+inline ScriptedDialogHost::Answer FontAnswer(const LogFont& font, bool sizeShown)
+{
+    ScriptedDialogHost::Answer a;
+    a.fields = {{"face", std::u16string(font.face())},
+                {"bold", font.weight >= 700 ? 1.0 : 0.0},
+                {"italic", font.italic ? 1.0 : 0.0}};
+    if (sizeShown)
+        a.fields.emplace_back("size", double(font.height < 0 ? -font.height : font.height));
     return a;
 }
 
@@ -98,8 +130,8 @@ public:
     int newFileDialogs = 0;
     std::optional<ResizeSettings> resizeAnswer;
     std::optional<std::array<int32_t, 255>> layerChoiceAnswer;
-    std::optional<TextDialogRequest> textAnswer;
-    std::vector<TextDialogRequest> textDialogs; // as shown
+    std::optional<TextEditValues> textAnswer;
+    std::vector<TextEditShown> textDialogs; // as shown
     std::optional<double> dpiAnswer;
     int dpiDialogs = 0;
     // The path and filter chosen.
@@ -124,11 +156,16 @@ public:
                 answer = LayerChoiceAnswer(*layerChoiceAnswer,
                                            static_cast<CDlgImgLayerSelect&>(dialog).Names().size());
             break;
-        case DialogKind::Text:
-            textDialogs.push_back(static_cast<CDlgText&>(dialog).request);
-            if (textAnswer)
-                answer = TextAnswer(*textAnswer);
+        case DialogKind::Text: {
+            const auto& edit = static_cast<CDlgModifyText&>(dialog);
+            textDialogs.push_back({edit.text, edit.font, edit.textEnabled});
+            if (textAnswer) {
+                answer = TextAnswer(*textAnswer, edit.textEnabled);
+                if (textAnswer->font)
+                    Queue(DialogKind::Font, FontAnswer(*textAnswer->font, !textAnswer->fixedSize));
+            }
             break;
+        }
         case DialogKind::InputDpi:
             ++dpiDialogs;
             if (dpiAnswer)

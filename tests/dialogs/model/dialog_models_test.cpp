@@ -12,10 +12,11 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
-#include "dialogs/model/dlg_text.h"
+#include "dialogs/model/text_settings.h"
 #include "platform/ui.h"
 
 namespace {
@@ -59,7 +60,10 @@ TEST_F(DialogModelsTest, RangeChecksOfEveryModel)
     using Make = std::function<std::unique_ptr<CjxDialog>()>;
     const Make newFile = [] { return std::make_unique<CDlgNewFile>(NewFileSettings{}); };
     const Make inputDpi = [] { return std::make_unique<CDlgInputDpi>(300); };
-    const Make text = [] { return std::make_unique<CDlgText>(TextDialogRequest{}); };
+    const Make text = [] {
+        textSettings().fixedSize = true; // the size box takes input
+        return std::make_unique<CDlgModifyText>(u"A", LogFont{});
+    };
     const Make resize = [] { return std::make_unique<CDlgResizeNew>(customScan()); };
     const Make save = [] { return std::make_unique<CDlgSaveFile>(SaveDialogRequest{}); };
     struct Case {
@@ -79,10 +83,10 @@ TEST_F(DialogModelsTest, RangeChecksOfEveryModel)
         {"PDF, too coarse", inputDpi, "dpi", 49.5, kIdCancel},
         {"PDF, finest", inputDpi, "dpi", 2000.0, kIdOk},
         {"PDF, too fine", inputDpi, "dpi", 2400.0, kIdCancel},
-        {"text, lowest", text, "height", 0.1, kIdOk},
-        {"text, too low", text, "height", 0.05, kIdCancel},
-        {"text, highest", text, "height", 1000.0, kIdOk},
-        {"text, too high", text, "height", 1000.5, kIdCancel},
+        {"text, lowest", text, "size", 0.0, kIdOk},
+        {"text, too low", text, "size", -0.5, kIdCancel},
+        {"text, highest", text, "size", 10000.0, kIdOk},
+        {"text, too high", text, "size", 10000.5, kIdCancel},
         {"resize, coarsest", resize, "resolution", 30.0, kIdOk},
         {"resize, too coarse", resize, "resolution", 29.0, kIdCancel},
         {"resize, finest", resize, "resolution", 2000.0, kIdOk},
@@ -135,7 +139,7 @@ TEST_F(DialogModelsTest, EnableRules)
         EXPECT_EQ(custom.FieldEnabled(c.field), c.custom) << c.field;
     }
     const CDlgNewFile newFile{NewFileSettings{}};
-    const CDlgText text{TextDialogRequest{}};
+    const CDlgModifyText text{u"A", LogFont{}};
     const CDlgInputDpi dpi{300};
     const CDlgSaveFile save{SaveDialogRequest{}};
     const CDlgImgLayerSelect layers({u"A", u"B"}, {});
@@ -209,19 +213,16 @@ TEST_F(DialogModelsTest, ScriptedHostAnswersAndRecords)
     ASSERT_EQ(loaded.size(), 5u);
     EXPECT_EQ(loaded[0].at("dpi"), FieldValue(300.0));
 
-    // The text dialog's fields as they load: lines as the entity keeps
-    // them, the fixed height 2.5 mm while none is set.
-    TextDialogRequest request;
-    request.text = u"A\r\nB";
-    request.font.setFaceName(u"Face");
-    request.font.height = -20;
-    CDlgText textDialog(request);
+    // The text edit dialog's fields as they load: lines as the entity
+    // keeps them, the shared fixed text size (3 mm at the start).
+    ResetTextSettings();
+    LogFont font;
+    font.setFaceName(u"Face");
+    font.height = -20;
+    CDlgModifyText textDialog(u"A\r\nB", font);
     EXPECT_EQ(host.Show(textDialog), kIdCancel);
-    const std::map<std::string, FieldValue> want = {{"text", std::u16string(u"A\r\nB")},
-                                                    {"face", std::u16string(u"Face")},
-                                                    {"fontHeight", -20.0},
-                                                    {"fixedHeight", 0.0},
-                                                    {"height", 2.5}};
+    const std::map<std::string, FieldValue> want = {
+        {"text", std::u16string(u"A\r\nB")}, {"size", std::u16string(u"3")}, {"fixedSize", 0.0}};
     EXPECT_EQ(host.Loaded(DialogKind::Text).at(0), want);
 }
 

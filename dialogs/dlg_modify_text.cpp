@@ -1,0 +1,51 @@
+#include "dialogs/dlg_modify_text.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/dlg_modify_text.h"
+#include "dialogs/qt_field_exchange.h"
+#include "dialogs/text_face_support.h"
+
+bool RunModifyTextFace(QWidget* parent, CDlgModifyText& model)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("文字編集"));
+    auto* grid = new QGridLayout(&dialog);
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setObjectName(QStringLiteral("text"));
+    text->setEnabled(model.textEnabled);
+    grid->addWidget(text, 0, 0, 1, 4);
+    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
+    fixed->setObjectName(QStringLiteral("fixedSize"));
+    grid->addWidget(fixed, 1, 0);
+    auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
+    grid->addWidget(size, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
+    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
+    font->setObjectName(QStringLiteral("font"));
+    grid->addWidget(font, 1, 3);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    grid->addWidget(buttons, 2, 0, 1, 4);
+
+    JxDialogRules rules(dialog, model);
+    ConnectFaceButton(dialog, *fixed, model, "fixedSize");
+    ConnectFaceButton(dialog, *font, model, "font");
+    QObject::connect(fixed, &QCheckBox::clicked, &dialog, [&rules] { rules.ApplyEnableRules(); });
+    QObject::connect(size, &QLineEdit::textEdited, &dialog,
+                     [&dialog, &model] { NotifyFaceField(dialog, model, "size"); });
+    // An emptied single text: the focus goes back to it.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&model, text] {
+        if (model.textEnabled && text->toPlainText().isEmpty())
+            text->setFocus();
+    });
+    return RunFaceModal(dialog, *buttons, model);
+}
