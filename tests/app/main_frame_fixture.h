@@ -3,14 +3,23 @@
 // suite hooks in comes after `createFrame`.
 #pragma once
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <memory>
 
 #include "app/fsc_app.h"
 #include "app/main_frame.h"
+#include "app/main_menu.h"
 #include "app/qt_document_frame.h"
+#include "document/doc_operations.h"
 #include "document/fs_view.h"
 #include "environment/color_table.h"
+#include "environment/option_values.h"
+#include "operations/program/program_factory.h"
 #include "platform/profile.h"
+#include "platform/qt_ui.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -60,5 +69,65 @@ protected:
         (void)installDocumentFrame(qtFrame.get()); // the fixture puts its own back
         mainFrame->resize(800, 600);
         mainFrame->show();
+    }
+};
+
+// The frame with the program's operations and the Qt user interface, as a
+// user meets them; clicks are taken where they fall (no point snapping).
+// The options come back as they were.
+class ProgramFrameFixture : public MainFrameFixture {
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        savedOptions = Options();
+        Options().PointMode.on = 0;
+        (void)installOperationFactory(MakeProgramOperationManager);
+        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
+        qtUi.parentWindow = mainFrame.get();
+        qtUi.statusSink = [this](std::u16string_view text) { mainFrame->SetMessageText(text); };
+        previousUi = installUiServices(&qtUi);
+    }
+    void TearDown() override
+    {
+        (void)installUiServices(previousUi);
+        releaseFrame();
+        (void)installOperationFactory(nullptr);
+        Options() = savedOptions;
+        MainFrameFixture::TearDown();
+    }
+
+    // The menu bar's item of `command` with the menu holding it, which has
+    // been about to show, so that the item's update rule has run; null
+    // when no menu holds it.
+    QAction* ShownMenuItem(uint32_t command)
+    {
+        QMenu* owner = nullptr;
+        QAction* item = nullptr;
+        for (QAction* top : mainFrame->MenuBar().actions())
+            if (QMenu* sub = top->menu(); sub && !item)
+                item = findItem(*sub, command, owner);
+        if (owner)
+            emit owner->aboutToShow();
+        return item;
+    }
+
+    QtUi qtUi;
+    UiServices* previousUi = nullptr;
+    OptionValues savedOptions;
+
+private:
+    static QAction* findItem(QMenu& menu, uint32_t command, QMenu*& owner)
+    {
+        for (QAction* action : menu.actions()) {
+            if (QMenu* sub = action->menu()) {
+                if (QAction* found = findItem(*sub, command, owner))
+                    return found;
+            } else if (CommandOf(*action) == command) {
+                owner = &menu;
+                return action;
+            }
+        }
+        return nullptr;
     }
 };

@@ -20,46 +20,7 @@
 
 namespace {
 
-QAction* findAction(QMenu& menu, uint32_t command, QMenu*& owner)
-{
-    for (QAction* action : menu.actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = findAction(*sub, command, owner))
-                return found;
-        } else if (CommandOf(*action) == command) {
-            owner = &menu;
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-class RotateFrameTest : public MainFrameFixture {
-protected:
-    void SetUp() override
-    {
-        MainFrameFixture::SetUp();
-        savedPointMode = Options().PointMode.on;
-        Options().PointMode.on = 0; // the clicks as they come
-        (void)installOperationFactory(MakeProgramOperationManager);
-        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
-        qtUi.parentWindow = mainFrame.get();
-        qtUi.statusSink = [this](std::u16string_view text) { mainFrame->SetMessageText(text); };
-        previousUi = installUiServices(&qtUi);
-    }
-    void TearDown() override
-    {
-        (void)installUiServices(previousUi);
-        releaseFrame();
-        (void)installOperationFactory(nullptr);
-        Options().PointMode.on = savedPointMode;
-        MainFrameFixture::TearDown();
-    }
-
-    QtUi qtUi;
-    UiServices* previousUi = nullptr;
-    decltype(Options().PointMode.on) savedPointMode{};
-};
+class RotateFrameTest : public ProgramFrameFixture {};
 
 TEST_F(RotateFrameTest, ThreeClicksTurnTheSelectedLine)
 {
@@ -77,13 +38,8 @@ TEST_F(RotateFrameTest, ThreeClicksTurnTheSelectedLine)
     ASSERT_EQ(document.SelectEntity(0), 1);
     QTest::qWait(0);
 
-    QAction* item = nullptr;
-    QMenu* menu = nullptr;
-    for (QAction* top : mainFrame->MenuBar().actions())
-        if (QMenu* sub = top->menu(); sub && !item)
-            item = findAction(*sub, ID_EDIT_ROTATE, menu);
+    QAction* item = ShownMenuItem(ID_EDIT_ROTATE);
     ASSERT_NE(item, nullptr);
-    emit menu->aboutToShow();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
     QTest::qWait(0);

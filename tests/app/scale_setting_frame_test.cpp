@@ -23,46 +23,13 @@
 
 namespace {
 
-QAction* findAction(QMenu& menu, uint32_t command, QMenu*& owner)
-{
-    for (QAction* action : menu.actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = findAction(*sub, command, owner))
-                return found;
-        } else if (CommandOf(*action) == command) {
-            owner = &menu;
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-class ScaleSettingFrameTest : public MainFrameFixture {
+class ScaleSettingFrameTest : public ProgramFrameFixture {
 protected:
     void SetUp() override
     {
-        MainFrameFixture::SetUp();
-        saved = Options();
-        Options().PointMode.on = 0; // the clicks as they come
+        ProgramFrameFixture::SetUp();
         Options().General.surveyMode = 0;
-        (void)installOperationFactory(MakeProgramOperationManager);
-        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
-        qtUi.parentWindow = mainFrame.get();
-        qtUi.statusSink = [this](std::u16string_view text) { mainFrame->SetMessageText(text); };
-        previousUi = installUiServices(&qtUi);
     }
-    void TearDown() override
-    {
-        (void)installUiServices(previousUi);
-        releaseFrame();
-        (void)installOperationFactory(nullptr);
-        Options() = saved;
-        MainFrameFixture::TearDown();
-    }
-
-    QtUi qtUi;
-    UiServices* previousUi = nullptr;
-    OptionValues saved;
 };
 
 TEST_F(ScaleSettingFrameTest, MeasureButtonThenTwoClicksSetTheScale)
@@ -75,13 +42,8 @@ TEST_F(ScaleSettingFrameTest, MeasureButtonThenTwoClicksSetTheScale)
     CFsDoc& document = window->Document();
     QTest::qWait(0);
 
-    QAction* item = nullptr;
-    QMenu* menu = nullptr;
-    for (QAction* top : mainFrame->MenuBar().actions())
-        if (QMenu* sub = top->menu(); sub && !item)
-            item = findAction(*sub, ID_OPTION_MEASURE, menu);
+    QAction* item = ShownMenuItem(ID_OPTION_MEASURE);
     ASSERT_NE(item, nullptr);
-    emit menu->aboutToShow();
     ASSERT_TRUE(item->isEnabled());
     dialogs.Queue(DialogKind::SetMeasure, {{}, kIdCancel, {"measure"}});
     item->trigger();

@@ -33,33 +33,12 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-QAction* findAction(QMenu& menu, uint32_t command, QMenu*& owner)
-{
-    for (QAction* action : menu.actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = findAction(*sub, command, owner))
-                return found;
-        } else if (CommandOf(*action) == command) {
-            owner = &menu;
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-class DrawTextFrameTest : public MainFrameFixture {
+class DrawTextFrameTest : public ProgramFrameFixture {
 protected:
     void SetUp() override
     {
-        MainFrameFixture::SetUp();
         ResetTextSettings();
-        savedPointMode = Options().PointMode.on;
-        Options().PointMode.on = 0; // the clicks as they come
-        (void)installOperationFactory(MakeProgramOperationManager);
-        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
-        qtUi.parentWindow = mainFrame.get();
-        qtUi.statusSink = [this](std::u16string_view text) { mainFrame->SetMessageText(text); };
-        previousUi = installUiServices(&qtUi);
+        ProgramFrameFixture::SetUp();
         dialogs = std::make_unique<QtDialogHost>(mainFrame.get());
         previousHost = installDialogHost(dialogs.get());
     }
@@ -67,19 +46,12 @@ protected:
     {
         (void)installDialogHost(previousHost);
         dialogs.reset();
-        (void)installUiServices(previousUi);
-        releaseFrame();
-        (void)installOperationFactory(nullptr);
-        Options().PointMode.on = savedPointMode;
+        ProgramFrameFixture::TearDown();
         ResetTextSettings();
-        MainFrameFixture::TearDown();
     }
 
-    QtUi qtUi;
-    UiServices* previousUi = nullptr;
     std::unique_ptr<QtDialogHost> dialogs;
     DialogHost* previousHost = nullptr;
-    decltype(Options().PointMode.on) savedPointMode{};
 };
 
 TEST_F(DrawTextFrameTest, ThreeClicksAndTheDialogPlaceAText)
@@ -92,14 +64,9 @@ TEST_F(DrawTextFrameTest, ThreeClicksAndTheDialogPlaceAText)
     CFsDoc& document = window->Document();
     QTest::qWait(0);
 
-    QAction* item = nullptr;
-    QMenu* menu = nullptr;
-    for (QAction* top : mainFrame->MenuBar().actions())
-        if (QMenu* sub = top->menu(); sub && !item)
-            item = findAction(*sub, ID_INPUT_CHAR, menu);
+    QAction* item = ShownMenuItem(ID_INPUT_CHAR);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("文字入力と置換(&E)"));
-    emit menu->aboutToShow();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
     QTest::qWait(0);
