@@ -347,6 +347,13 @@ int VCKOperate::OnRButtonUp(uint32_t, DcPoint, CFsView* view)
 int VCKOperate::OnMouseMove(uint32_t flags, DcPoint point, CFsView* view)
 {
     ShowStatusPrompt();
+    if (!view_ && view && step_ > 0) {
+        // A dialog in Begin took the operation past step 0 before it had a
+        // view, so its band never reached the screen: drawn now, the move
+        // takes it away again instead of leaving it behind.
+        view_ = view;
+        (void)ToggleFeedback();
+    }
     view_ = view;
     if (!view)
         return 0;

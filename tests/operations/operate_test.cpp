@@ -95,6 +95,15 @@ public:
         return VCKOperate::StepBack(flags, point);
     }
     int32_t GetStepPickKind() override { return pickKind; }
+    // As an operation whose dialog in Begin takes it on to its first step.
+    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override
+    {
+        const int begun = VCKOperate::Begin(document, commandId, pointCount);
+        if (pastStepZeroAtBegin)
+            step_ = 1;
+        return begun;
+    }
+    bool pastStepZeroAtBegin = false;
 
     GhostState Current() const { return {step_, last_.x, last_.y, end_.x, end_.y}; }
     size_t PointCount() const { return pointBuffer_.size(); }
@@ -149,6 +158,26 @@ TEST(OperateProtocol, EachHandlerErasesTheOldBandAndDrawsTheNewOne)
         EXPECT_EQ(b.screen.shown(), expected);
     }
     EXPECT_EQ(b.op->GetStep(), 0);
+}
+
+// An operation that Begin took past step 0 had no view to draw its band
+// into: the first move shows only the band of where the mouse is.
+TEST(OperateProtocol, TheFirstMoveAfterBeginLeavesNoBandBehind)
+{
+    ResetOptionValues();
+    ScreenModel screen;
+    OperationBench bench;
+    auto made = std::make_unique<BandOperation>(screen);
+    made->pastStepZeroAtBegin = true;
+    BandOperation* op = made.get();
+    ASSERT_EQ(bench.Install(std::move(made), kCommand), 1);
+    ASSERT_EQ(op->GetStep(), 1);
+    for (const BenchRow& row : {BenchRow{.input = BenchInput::Move, .at = Mm(20, 15)},
+                                BenchRow{.input = BenchInput::Move, .at = Mm(30, 40)}}) {
+        bench.Run(std::span<const BenchRow>(&row, 1));
+        EXPECT_EQ(screen.shown(), std::vector<GhostState>{op->Current()});
+    }
+    ResetOptionValues();
 }
 
 // A right click that steps nothing back is taken and leaves the band
