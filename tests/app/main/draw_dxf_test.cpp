@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_mtext.h"
+#include "dialogs/model/text_settings.h"
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 #include "exchange/single_output.h"
@@ -23,6 +25,20 @@
 #include "tests/support/scratch_folder.h"
 
 namespace {
+
+// Types "AB" into the text dialog and presses its input button; the other
+// dialogs go to the scripted host.
+class TypingHost : public DialogHost {
+public:
+    int Show(CjxDialog& dialog) override
+    {
+        if (dialog.Kind() != DialogKind::MText)
+            return scriptedDialogHost().Show(dialog);
+        auto& text = static_cast<CDlgMText&>(dialog);
+        text.text = u"AB";
+        return text.OnButton("input");
+    }
+};
 
 // One entity of the model space as ezdxf reads it.
 struct ReadEntity {
@@ -317,4 +333,29 @@ TEST_F(DrawDxf, RevisionCloud)
             << e.Num(0) << ", " << e.Num(1);
     }
     EXPECT_EQ(radii, (std::map<double, int>{{6.25, 2}, {12.5, 14}}));
+}
+
+// A text in the box of the baseline (20, 60) to (70, 60) and a typed height
+// of 8 mm: "AB" stands on the baseline's start, runs along it and is as
+// high as the box (two letters fit its width).
+TEST_F(DrawDxf, TextInItsBox)
+{
+    ResetTextSettings();
+    TypingHost host;
+    DialogHost* previous = installDialogHost(&host);
+    Draw(ID_INPUT_CHAR, {Click(20, 60), Click(70, 60), Typed(u"8")});
+    installDialogHost(previous);
+    ResetTextSettings();
+    const std::vector<ReadEntity> read = ReadBack();
+    ASSERT_EQ(read.size(), 1u);
+    const ReadEntity& e = read[0];
+    ASSERT_EQ(e.type, "MTEXT");
+    const tagDVT2D at = File(20, 60);
+    EXPECT_NEAR(e.Num(0), at.x, 1e-9);
+    EXPECT_NEAR(e.Num(1), at.y, 1e-9);
+    EXPECT_NEAR(e.Num(2), 8, 1e-9);
+    EXPECT_EQ(e.fields[3], "7") << "attached at its bottom left, on the baseline";
+    EXPECT_NEAR(e.Num(4), 1, 1e-9);
+    EXPECT_NEAR(e.Num(5), 0, 1e-9);
+    EXPECT_EQ(e.fields[8], "00410042") << "the plain text AB";
 }
