@@ -2,9 +2,18 @@
 //
 //   GetPolylineCloseMode   the command bar's open/closed list (option 103)
 //   kOpenClosedList, kFinishButton   the option controls of the point lists
+//   FixMovingPoint, DragMovingPoint  the point lists of the polyline, the
+//                          parallel lines, the cloud and the free curve: the
+//                          fixed points, then one point following the cursor
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "geometry/dvt2d.h"
+#include "platform/dc.h"
+
+class CFsView;
 
 inline constexpr int32_t kOpenClosedList = 103;
 inline constexpr int32_t kFinishButton = 112;
@@ -13,3 +22,12 @@ inline constexpr int32_t kFinishButton = 112;
 // -1 when the command bar does not show the list. A shape is closed for
 // every value but 0.
 int32_t GetPolylineCloseMode();
+
+// Both take the point turned about the last fixed point onto the angle step
+// while Ctrl is held, and need a list of at least two points.
+// The moving point fixed at `p` and a new moving point behind it; false,
+// with the list unchanged, when the point falls on the last fixed point.
+bool FixMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p);
+// The moving point onto `p`; with Ctrl the mouse cursor follows it.
+void DragMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p, CFsView* view,
+                     DcPoint cursor);

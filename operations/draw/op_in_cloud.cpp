@@ -17,6 +17,7 @@
 #include "geometry/circle_intersections.h"
 #include "geometry/units.h"
 #include "operations/angle_step.h"
+#include "operations/draw/draw_input.h"
 #include "platform/profile.h"
 
 namespace {
@@ -307,13 +308,9 @@ int VCKOpInCloud::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         step_ = 2;
         return 1;
     }
-    const tagDVT2D last = p[p.size() - 2];
-    const tagDVT2D v = AngleStepped(flags, last, snapped);
-    if (v == last)
+    if (!FixMovingPoint(p, flags, snapped))
         return 0;
-    p.back() = v;
-    p.push_back(v);
-    document_->lastInputPoint = v;
+    document_->lastInputPoint = p.back();
     ++step_;
     return 1;
 }
@@ -323,9 +320,7 @@ int VCKOpInCloud::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapp
     std::vector<tagDVT2D>& p = path_.vertices;
     if (step_ < 2 || p.size() < 2)
         return 0;
-    p.back() = AngleStepped(flags, p[p.size() - 2], snapped);
-    if (CtrlHeld(flags))
-        PullCursorTo(view_, p.back(), point);
+    DragMovingPoint(p, flags, snapped, view_, point);
     return 1;
 }
 

@@ -175,16 +175,10 @@ int VCKOpInPaLine::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         step_ = kFirstPointStep + 1;
         return 1;
     }
-    if (v.size() < 2)
+    if (!FixMovingPoint(v, flags, snapped))
         return 0;
-    const tagDVT2D last = v[v.size() - 2];
-    const tagDVT2D point = AngleStepped(flags, last, snapped);
-    if (point == last)
-        return 0;
-    v.back() = point;
-    v.push_back(point);
     if (document_)
-        document_->lastInputPoint = point;
+        document_->lastInputPoint = v.back();
     ++step_;
     return 1;
 }
@@ -221,9 +215,7 @@ int VCKOpInPaLine::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
     std::vector<tagDVT2D>& v = path_.vertices;
     if (step_ <= kFirstPointStep || v.size() < 2)
         return 0;
-    v.back() = AngleStepped(flags, v[v.size() - 2], snapped);
-    if (CtrlHeld(flags) && FarFromCursor(view_, v.back(), point))
-        MoveCursorTo(v.back());
+    DragMovingPoint(v, flags, snapped, view_, point);
     return 1;
 }
 

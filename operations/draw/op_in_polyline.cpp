@@ -60,16 +60,10 @@ int VCKOpInPolyLine::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
         step_ = 1;
         return 1;
     }
-    if (v.size() < 2)
+    if (!FixMovingPoint(v, flags, snapped))
         return 0;
-    const tagDVT2D last = v[v.size() - 2];
-    const tagDVT2D vertex = AngleStepped(flags, last, snapped);
-    if (vertex == last)
-        return 0;
-    v.back() = vertex;
-    v.push_back(vertex);
     if (document_)
-        document_->lastInputPoint = vertex;
+        document_->lastInputPoint = v.back();
     ++step_;
     return 1;
 }
@@ -96,9 +90,7 @@ int VCKOpInPolyLine::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
     std::vector<tagDVT2D>& v = polyline_.vertices;
     if (step_ < 1 || v.size() < 2)
         return 0;
-    v.back() = AngleStepped(flags, v[v.size() - 2], snapped);
-    if (CtrlHeld(flags) && FarFromCursor(view_, v.back(), point))
-        MoveCursorTo(v.back());
+    DragMovingPoint(v, flags, snapped, view_, point);
     return 1;
 }
 

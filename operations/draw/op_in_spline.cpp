@@ -75,14 +75,10 @@ int VCKOpInSpline::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         step_ = 1;
         return 1;
     }
-    const tagDVT2D last = p[p.size() - 2];
-    const tagDVT2D v = AngleStepped(flags, last, snapped);
-    if (v == last)
+    if (!FixMovingPoint(p, flags, snapped))
         return 0;
-    p.back() = v;
-    p.push_back(v);
     points_.open = openFromList();
-    document_->lastInputPoint = v;
+    document_->lastInputPoint = p.back();
     ++step_;
     return 1;
 }
@@ -92,9 +88,7 @@ int VCKOpInSpline::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
     std::vector<tagDVT2D>& p = points_.vertices;
     if (step_ < 1 || p.size() < 2)
         return 0;
-    p.back() = AngleStepped(flags, p[p.size() - 2], snapped);
-    if (CtrlHeld(flags))
-        PullCursorTo(view_, p.back(), point);
+    DragMovingPoint(p, flags, snapped, view_, point);
     return 1;
 }
 
