@@ -15,6 +15,7 @@
 #include "dialogs/model/dlg_input_length.h"
 #include "dialogs/qt_dialog_host.h"
 #include "environment/option_values.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 // Fontconfig keeps its configuration until process exit by design.
@@ -24,27 +25,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-QAbstractButton* buttonOf(QWidget& dialog, QDialogButtonBox::ButtonRole role)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    if (!box)
-        return nullptr;
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == role)
-            return button;
-    return nullptr;
-}
-
-void type(QWidget& dialog, const char* field, const QString& keys)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, keys);
-}
 
 struct Seen {
     QString caption, text, unit, second;
@@ -58,7 +38,7 @@ Seen look(QWidget& dialog, const char* field)
         seen.text = edit->text();
     if (auto* unit = dialog.findChild<QLabel*>(QString::fromLatin1(field) + QStringLiteral("Unit")))
         seen.unit = unit->text();
-    if (QAbstractButton* second = buttonOf(dialog, QDialogButtonBox::RejectRole))
+    if (QAbstractButton* second = ButtonOf(dialog, QDialogButtonBox::RejectRole))
         seen.second = second->text();
     return seen;
 }
@@ -95,8 +75,8 @@ TEST_F(InputLengthFacesTest, RadiusFace)
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         seen = look(*dialog, "radius");
-        type(*dialog, "radius", QStringLiteral("1"));
-        buttonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
+        TypeInto(*dialog, "radius", QStringLiteral("1"));
+        ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
     });
     ASSERT_EQ(model.DoModal(), kIdOk);
     EXPECT_EQ(seen.caption, QStringLiteral("円－半径"));
@@ -117,8 +97,8 @@ TEST_F(InputLengthFacesTest, IntervalFace)
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         first = look(*dialog, "interval");
-        type(*dialog, "interval", QStringLiteral("-2.5"));
-        buttonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
+        TypeInto(*dialog, "interval", QStringLiteral("-2.5"));
+        ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
     });
     ASSERT_EQ(model.DoModal(), kIdOk);
     EXPECT_EQ(first.caption, QStringLiteral("間隔入力"));
@@ -131,7 +111,7 @@ TEST_F(InputLengthFacesTest, IntervalFace)
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         second = look(*dialog, "interval");
-        buttonOf(*dialog, QDialogButtonBox::RejectRole)->click();
+        ButtonOf(*dialog, QDialogButtonBox::RejectRole)->click();
     });
     EXPECT_EQ(model.DoModal(), kIdCancel);
     EXPECT_EQ(second.text, QStringLiteral("-2.5"));

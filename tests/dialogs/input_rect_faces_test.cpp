@@ -18,6 +18,7 @@
 #include "dialogs/qt_dialog_host.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 // Fontconfig keeps its configuration until process exit by design.
@@ -27,27 +28,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-QAbstractButton* button(QWidget& dialog, QDialogButtonBox::ButtonRole role)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    if (!box)
-        return nullptr;
-    for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == role)
-            return b;
-    return nullptr;
-}
-
-void type(QWidget& dialog, const char* field, const QString& keys)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, keys);
-}
 
 QString shown(QWidget& dialog, const char* field)
 {
@@ -94,8 +74,8 @@ TEST_F(InputRectFacesTest, CloudFace)
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (label->text() == QStringLiteral("pixel"))
                 unit = label->text();
-        QAbstractButton* accept = button(*dialog, QDialogButtonBox::AcceptRole);
-        QAbstractButton* reject = button(*dialog, QDialogButtonBox::RejectRole);
+        QAbstractButton* accept = ButtonOf(*dialog, QDialogButtonBox::AcceptRole);
+        QAbstractButton* reject = ButtonOf(*dialog, QDialogButtonBox::RejectRole);
         ASSERT_TRUE(accept && reject);
         ok = accept->text();
         cancel = reject->text();
@@ -127,12 +107,12 @@ TEST_F(InputRectFacesTest, RectangleFaceStaysOpenForNoWidth)
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
-        type(*dialog, "width", QStringLiteral("0"));
-        QAbstractButton* accept = button(*dialog, QDialogButtonBox::AcceptRole);
+        TypeInto(*dialog, "width", QStringLiteral("0"));
+        QAbstractButton* accept = ButtonOf(*dialog, QDialogButtonBox::AcceptRole);
         ASSERT_NE(accept, nullptr);
         accept->click();
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
-        type(*dialog, "width", QStringLiteral("5"));
+        TypeInto(*dialog, "width", QStringLiteral("5"));
         dialog->findChild<QCheckBox*>(QStringLiteral("lowerLeft"))->click();
         accept->click();
     });

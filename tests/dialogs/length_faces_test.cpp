@@ -23,6 +23,7 @@
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/qt_dialog_host.h"
 #include "platform/ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -40,16 +41,6 @@ void pressOk(QWidget& dialog)
 }
 
 // Replaces the field's text by typing.
-void type(QWidget& dialog, const char* field, const QString& keys)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, keys);
-}
-
 QString shown(QWidget& dialog, const char* field)
 {
     auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
@@ -81,9 +72,9 @@ TEST_F(LengthFacesTest, CopyArrayFace)
         ASSERT_NE(dialog, nullptr);
         loaded = shown(*dialog, "spacingX");
         unit = dialog->findChild<QLabel*>(QStringLiteral("spacingXUnit"))->text();
-        type(*dialog, "columns", QStringLiteral("3"));
-        type(*dialog, "rows", QStringLiteral("2"));
-        type(*dialog, "spacingY", QStringLiteral("30"));
+        TypeInto(*dialog, "columns", QStringLiteral("3"));
+        TypeInto(*dialog, "rows", QStringLiteral("2"));
+        TypeInto(*dialog, "spacingY", QStringLiteral("30"));
         pressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
@@ -124,11 +115,11 @@ TEST_F(LengthFacesTest, DistanceFace)
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        type(*dialog, "gridX", QStringLiteral("0"));
+        TypeInto(*dialog, "gridX", QStringLiteral("0"));
         pressOk(*dialog);
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
-        type(*dialog, "gridX", QStringLiteral("10"));
-        type(*dialog, "gridY", QStringLiteral("10"));
+        TypeInto(*dialog, "gridX", QStringLiteral("10"));
+        TypeInto(*dialog, "gridY", QStringLiteral("10"));
         pressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);

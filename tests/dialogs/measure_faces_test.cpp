@@ -20,6 +20,7 @@
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/qt_dialog_host.h"
 #include "platform/ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -44,16 +45,6 @@ void press(QWidget& dialog, const char* name)
 }
 
 // Replaces the field's text by typing.
-void type(QWidget& dialog, const char* field, const QString& keys)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, keys);
-}
-
 QString shown(QWidget& dialog, const char* field)
 {
     auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(field));
@@ -98,7 +89,7 @@ TEST_F(MeasureFacesTest, Measure2PFace)
         measured = shown(*dialog, "measured");
         offered = shown(*dialog, "real");
         unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
-        type(*dialog, "real", QStringLiteral("1000"));
+        TypeInto(*dialog, "real", QStringLiteral("1000"));
         pressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
@@ -120,8 +111,8 @@ TEST_F(MeasureFacesTest, SetMeasureFace)
         ASSERT_NE(dialog, nullptr);
         numerator = shown(*dialog, "numerator");
         denominator = shown(*dialog, "denominator");
-        type(*dialog, "numerator", QStringLiteral("3"));
-        type(*dialog, "denominator", QStringLiteral("7"));
+        TypeInto(*dialog, "numerator", QStringLiteral("3"));
+        TypeInto(*dialog, "denominator", QStringLiteral("7"));
         pressOk(*dialog);
     });
     ASSERT_EQ(host.Show(typed), kIdOk);
@@ -182,8 +173,8 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceEndsWithTheButtonsCodes)
             ASSERT_NE(save, nullptr);
             saveHidden = !save->isVisible();
             saveDisabled = !save->isEnabled();
-            type(*dialog, "denominator", QStringLiteral("250"));
-            type(*dialog, "offsetY", QStringLiteral("7*6"));
+            TypeInto(*dialog, "denominator", QStringLiteral("250"));
+            TypeInto(*dialog, "offsetY", QStringLiteral("7*6"));
             if (c.button)
                 press(*dialog, c.button);
             else if (c.ok)
@@ -224,10 +215,10 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceRefusesAndResets)
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        type(*dialog, "numerator", QStringLiteral("0"));
+        TypeInto(*dialog, "numerator", QStringLiteral("0"));
         press(*dialog, "pick");
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
-        type(*dialog, "numerator", QStringLiteral("2"));
+        TypeInto(*dialog, "numerator", QStringLiteral("2"));
         press(*dialog, "resetOrigin");
         offsetX = shown(*dialog, "offsetX");
         offsetY = shown(*dialog, "offsetY");

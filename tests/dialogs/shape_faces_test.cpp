@@ -15,6 +15,7 @@
 #include "dialogs/qt_dialog_host.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -29,16 +30,6 @@ void press(QWidget& dialog, QDialogButtonBox::ButtonRole role)
             return;
         }
     FAIL() << "no such button";
-}
-
-void type(QWidget& dialog, const char* field, const QString& keys)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, keys);
 }
 
 QString shown(QWidget& dialog, const char* field)
@@ -90,8 +81,8 @@ TEST_F(ShapeFacesTest, PolygonFace)
                 corners = radio;
         }
         ASSERT_NE(corners, nullptr);
-        type(*dialog, "radius", QStringLiteral("40"));
-        type(*dialog, "count", QStringLiteral("8"));
+        TypeInto(*dialog, "radius", QStringLiteral("40"));
+        TypeInto(*dialog, "count", QStringLiteral("8"));
         corners->click();
         press(*dialog, QDialogButtonBox::AcceptRole);
     });
@@ -119,7 +110,7 @@ TEST_F(ShapeFacesTest, ParallelLineFaceCancelled)
         ASSERT_NE(dialog, nullptr);
         total = shown(*dialog, "totalWidth");
         line = shown(*dialog, "lineWidth");
-        type(*dialog, "totalWidth", QStringLiteral("3"));
+        TypeInto(*dialog, "totalWidth", QStringLiteral("3"));
         press(*dialog, QDialogButtonBox::RejectRole);
     });
     ASSERT_EQ(host.Show(model), kIdCancel);
