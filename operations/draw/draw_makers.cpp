@@ -16,23 +16,15 @@
 std::span<const OperationMaker> DrawOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"", nullptr}, // each class of the folder adds its maker here
-        {"VCKOpInRect", MakeInRect},
-        {"VCKOpInRectWH", MakeInRectWH},
-        {"VCKOpInRect3P", MakeInRect3P},
-        {"VCKOpInCloud", MakeInCloud},
-        {"VCKOpInSpline", MakeInSpline},
-        {"VCKOpInPolygon", MakeInPolygon},
-        {"VCKOpInPolyLine", MakeInPolyLine},
-        {"VCKOpInPaLine", MakeInPaLine},
-        {"VCKOpInLine", MakeInLine},
-        {"VCKOpInLinePT", MakeInLinePT},
-        {"VCKOpInLine2T", MakeInLine2T},
-        {"VCKOpInOval3P", MakeInOval3P},
-        {"VCKOpZoomRect", MakeZoomRect},
-        {"VCKOpText", MakeText},
+        {"VCKOpInRect", MakeInRect},         {"VCKOpInRectWH", MakeInRectWH},
+        {"VCKOpInRect3P", MakeInRect3P},     {"VCKOpInCloud", MakeInCloud},
+        {"VCKOpInSpline", MakeInSpline},     {"VCKOpInPolygon", MakeInPolygon},
+        {"VCKOpInPolyLine", MakeInPolyLine}, {"VCKOpInPaLine", MakeInPaLine},
+        {"VCKOpInLine", MakeInLine},         {"VCKOpInLinePT", MakeInLinePT},
+        {"VCKOpInLine2T", MakeInLine2T},     {"VCKOpInOval3P", MakeInOval3P},
+        {"VCKOpZoomRect", MakeZoomRect},     {"VCKOpText", MakeText},
     };
-    return std::span(kMakers).subspan(1);
+    return kMakers;
 }
 
 std::span<const FactoryRow> DrawFactoryTable()
