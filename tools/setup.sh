@@ -31,13 +31,14 @@ if ((${#missing[@]})); then
 fi
 
 kind="${1:-release}"
-# The test tree keeps line tables and types but no variable location lists:
-# at -O1 with the sanitizers, tracking them took half of each compile. The
-# test programs' own files build at -O0: they are most of the tree's
-# compile time, and most of their run time is in the libraries, still at -O1.
+# The test tree keeps what a sanitizer's report and a backtrace need (line
+# tables, functions and their inlined frames) but no variables or types:
+# the full debug information took a fifth of every compile. The test
+# programs' own files build at -O0: they are most of the tree's compile
+# time, and most of their run time is in the libraries, still at -O1.
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF) ;;
-  test)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -fno-var-tracking" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0) ;;
+  test)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0) ;;
   *) echo "usage: $0 <release|test>" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null
