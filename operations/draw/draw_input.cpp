@@ -1,7 +1,11 @@
 #include "operations/draw/draw_input.h"
 
 #include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "entities/draw/draw_context.h"
+#include "entities/group/group.h"
 #include "operations/angle_step.h"
+#include "operations/operate.h"
 
 int32_t GetPolylineCloseMode()
 {
@@ -29,4 +33,36 @@ void DragMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p, 
     points.back() = AngleStepped(flags, points[points.size() - 2], p);
     if (CtrlHeld(flags))
         PullCursorTo(view, points.back(), cursor);
+}
+
+const CKRsVt* NearestElement(const CFsDoc& doc, tagDVT2D p, tagDVT2D& nearest)
+{
+    const CKRsVtGrp& root = *doc.RootGroup();
+    const CKRsVt* element = nullptr;
+    double dist2 = 0;
+    const int members = root.constructionShown ? 0 : 1;
+    if (!root.NearestMemberPoint(p, members, element, nearest, dist2))
+        return nullptr;
+    return element;
+}
+
+int OnKeyInPoint(VCKOperate& op)
+{
+    tagDVT2D typed{};
+    if (!op.ReadKeyInPointOrShowError(typed))
+        return 0;
+    (void)op.OnPoint(0, {0, 0}, typed, typed);
+    return 1;
+}
+
+bool DrawsBand(const CKDrawContext& ctx)
+{
+    return ctx.dc && !ctx.IsPrinting() && ctx.DeviceTechnology() == Technology::RasterDisplay;
+}
+
+void HighlightElement(const VCKOperate& op, DeviceContext& dc, const CKRsVt& element)
+{
+    // The pick hands the root group's members out as read-only; the
+    // highlight only draws them.
+    op.DrawXorEntity(dc, const_cast<CKRsVt&>(element), -1, 0);
 }

@@ -5,6 +5,10 @@
 //   FixMovingPoint, DragMovingPoint  the point lists of the polyline, the
 //                          parallel lines, the cloud and the free curve: the
 //                          fixed points, then one point following the cursor
+//   NearestElement         the element nearest to a point, anywhere
+//   OnKeyInPoint           the command line's point handed to OnPoint
+//   DrawsBand, HighlightElement   the rubber band's device and an element
+//                          drawn in exclusive-or
 #pragma once
 
 #include <cstdint>
@@ -13,7 +17,12 @@
 #include "geometry/dvt2d.h"
 #include "platform/dc.h"
 
+class CFsDoc;
 class CFsView;
+class CKDrawContext;
+class CKRsVt;
+class DeviceContext;
+class VCKOperate;
 
 inline constexpr int32_t kOpenClosedList = 103;
 inline constexpr int32_t kFinishButton = 112;
@@ -31,3 +40,15 @@ bool FixMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p);
 // The moving point onto `p`; with Ctrl the mouse cursor follows it.
 void DragMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p, CFsView* view,
                      DcPoint cursor);
+
+// The element nearest to `p` and its nearest point; null when none. No
+// distance limit: construction lines only while the guide lines are shown,
+// other entities only on visible layers, the first of equals.
+const CKRsVt* NearestElement(const CFsDoc& doc, tagDVT2D p, tagDVT2D& nearest);
+// OnKeyIn of the input operations: 1 when a typed point went to OnPoint as
+// a click without modifier keys, 0 on a typing error (shown on the command
+// bar).
+int OnKeyInPoint(VCKOperate& op);
+// The band goes onto screens only, never onto paper.
+bool DrawsBand(const CKDrawContext& ctx);
+void HighlightElement(const VCKOperate& op, DeviceContext& dc, const CKRsVt& element);

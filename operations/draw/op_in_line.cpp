@@ -17,15 +17,10 @@
 #include "geometry/lines.h"
 #include "geometry/point_search.h"
 #include "operations/angle_step.h"
+#include "operations/draw/draw_input.h"
 #include "resources/command_ids.h"
 
 namespace {
-
-// The band goes onto screens only, never onto paper.
-bool DrawsBand(const CKDrawContext& ctx)
-{
-    return ctx.dc && !ctx.IsPrinting() && ctx.DeviceTechnology() == Technology::RasterDisplay;
-}
 
 bool IsCurve(int32_t type)
 {
@@ -38,34 +33,7 @@ bool IsStraight(int32_t type)
     return type == kTypeCline || type == kTypeLine || type == kTypePolyLine;
 }
 
-// The highlight of an element is drawn straight onto the view; the pick
-// hands the root group's members out as read-only.
-void HighlightElement(const VCKOperate& op, DeviceContext& dc, const CKRsVt& element)
-{
-    op.DrawXorEntity(dc, const_cast<CKRsVt&>(element), -1, 0);
-}
-
 } // namespace
-
-const CKRsVt* NearestElement(const CFsDoc& doc, tagDVT2D p, tagDVT2D& nearest)
-{
-    const CKRsVtGrp& root = *doc.RootGroup();
-    const CKRsVt* element = nullptr;
-    double dist2 = 0;
-    const int members = root.constructionShown ? 0 : 1;
-    if (!root.NearestMemberPoint(p, members, element, nearest, dist2))
-        return nullptr;
-    return element;
-}
-
-int TypedPointAsClick(VCKOperate& op)
-{
-    tagDVT2D typed{};
-    if (!op.ReadKeyInPointOrShowError(typed))
-        return 0;
-    (void)op.OnPoint(0, {0, 0}, typed, typed);
-    return 1;
-}
 
 // ------------------------------------------------------------ VCKOpInLine
 

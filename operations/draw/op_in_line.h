@@ -6,8 +6,6 @@
 //   VCKOpInLinePT   33523 from a point to an element: tangent to a curve,
 //                   perpendicular onto a straight element
 //   VCKOpInLine2T   33524 tangent to two curved elements
-//   NearestElement  the element nearest to a point, anywhere
-//   TypedPointAsClick   the command line's point handed to OnPoint
 //   Make…           the factory makers
 //
 // Input rules: a click takes the snapped point; a second point equal to
@@ -17,10 +15,6 @@
 // than 5 pixels off. A typed point is a click without modifier keys. Each
 // line is committed alone (CommitNewEntity, one undo step) and its end
 // becomes the document's last input point.
-//
-// The element pick takes the nearest member of the root group with no
-// distance limit: construction lines only while the guide lines are
-// shown, other entities only on visible layers, the first of equals.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +22,10 @@
 #include <string>
 
 #include "entities/line.h"
+#include "operations/draw/draw_input.h"
 #include "operations/operate.h"
 
 class CFsDoc;
-
-// The element nearest to `p` and its nearest point; null when none.
-const CKRsVt* NearestElement(const CFsDoc& doc, tagDVT2D p, tagDVT2D& nearest);
-// OnKeyIn of the input operations: 1 when a typed point went to OnPoint,
-// 0 on a typing error (shown on the command bar).
-int TypedPointAsClick(VCKOperate& op);
 
 class VCKOpInLine : public VCKOperate {
 public:
@@ -47,7 +36,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return TypedPointAsClick(*this); }
+    int OnKeyIn() override { return OnKeyInPoint(*this); }
 
     const CKRVLine& Line() const { return line_; }
 
@@ -67,7 +56,7 @@ public:
     int StepBack(uint32_t flags, DcPoint point) override;
     // 1 when the line runs to the element, 0 when it runs to the cursor.
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return TypedPointAsClick(*this); }
+    int OnKeyIn() override { return OnKeyInPoint(*this); }
     int32_t GetStepPickKind() override { return step_ == 1 ? 2 : 0; }
 
     // The line's end on `element` seen from `start`, by the element's kind:
@@ -101,7 +90,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return TypedPointAsClick(*this); }
+    int OnKeyIn() override { return OnKeyInPoint(*this); }
     int32_t GetStepPickKind() override { return 2; }
 
     const CKRVLine& Line() const { return line_; }

@@ -16,7 +16,8 @@
 #include <string>
 
 #include "entities/oval.h"
-#include "operations/draw/op_in_line.h"
+#include "operations/draw/draw_input.h"
+#include "operations/operate.h"
 
 class VCKOpInOval3P : public VCKOperate {
 public:
@@ -31,7 +32,7 @@ public:
     // One point back; the cursor goes to the point asked for again.
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return TypedPointAsClick(*this); }
+    int OnKeyIn() override { return OnKeyInPoint(*this); }
 
     const CKRVOval& Oval() const { return oval_; }
     // 0 P1, 1 P2, 2 P3.

@@ -14,7 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "operations/draw/op_in_line.h"
+#include "operations/draw/draw_input.h"
+#include "operations/operate.h"
 
 class VCKOpZoomRect : public VCKOperate {
 public:
@@ -25,7 +26,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return TypedPointAsClick(*this); }
+    int OnKeyIn() override { return OnKeyInPoint(*this); }
     int32_t GetStepPickKind() override { return 5; }
 
     tagDVT2D FirstCorner() const { return first_; }
