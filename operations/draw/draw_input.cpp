@@ -1,9 +1,13 @@
 #include "operations/draw/draw_input.h"
 
+#include <optional>
+#include <string>
+
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
+#include "environment/evaluate_expression.h"
 #include "operations/angle_step.h"
 #include "operations/operate.h"
 
@@ -65,4 +69,20 @@ void HighlightElement(const VCKOperate& op, DeviceContext& dc, const CKRsVt& ele
     // The pick hands the root group's members out as read-only; the
     // highlight only draws them.
     op.DrawXorEntity(dc, const_cast<CKRsVt&>(element), -1, 0);
+}
+
+int ReadKeyInAngle(double& degrees)
+{
+    const std::optional<std::u16string> typed = documentFrame().CommandLineText();
+    if (!typed)
+        return 99;
+    if (typed->empty())
+        return 1;
+    double value = 0;
+    if (!EvaluateExpression(*typed, value))
+        return 2;
+    if (!(value >= -360 && value <= 360))
+        return 5;
+    degrees = value;
+    return 0;
 }

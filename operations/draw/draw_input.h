@@ -9,6 +9,7 @@
 //   OnKeyInPoint           the command line's point handed to OnPoint
 //   DrawsBand, HighlightElement   the rubber band's device and an element
 //                          drawn in exclusive-or
+//   ReadKeyInAngle         the command line as an angle in degrees
 #pragma once
 
 #include <cstdint>
@@ -52,3 +53,7 @@ int OnKeyInPoint(VCKOperate& op);
 // The band goes onto screens only, never onto paper.
 bool DrawsBand(const CKDrawContext& ctx);
 void HighlightElement(const VCKOperate& op, DeviceContext& dc, const CKRsVt& element);
+// The command line as an angle in degrees, an expression within −360 … 360:
+// 0, or the code the command bar's error tip shows for it (99 without a
+// main frame, 1 an empty line, 2 no number, 5 out of range).
+int ReadKeyInAngle(double& degrees);
