@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "operations/draw/op_guide.h"
 #include "operations/draw/op_in_cloud.h"
 #include "operations/draw/op_in_line.h"
 #include "operations/draw/op_in_oval3p.h"
@@ -16,13 +17,30 @@
 std::span<const OperationMaker> DrawOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpInRect", MakeInRect},         {"VCKOpInRectWH", MakeInRectWH},
-        {"VCKOpInRect3P", MakeInRect3P},     {"VCKOpInCloud", MakeInCloud},
-        {"VCKOpInSpline", MakeInSpline},     {"VCKOpInPolygon", MakeInPolygon},
-        {"VCKOpInPolyLine", MakeInPolyLine}, {"VCKOpInPaLine", MakeInPaLine},
-        {"VCKOpInLine", MakeInLine},         {"VCKOpInLinePT", MakeInLinePT},
-        {"VCKOpInLine2T", MakeInLine2T},     {"VCKOpInOval3P", MakeInOval3P},
-        {"VCKOpZoomRect", MakeZoomRect},     {"VCKOpText", MakeText},
+        {"VCKOpInRect", MakeInRect},
+        {"VCKOpInRectWH", MakeInRectWH},
+        {"VCKOpInRect3P", MakeInRect3P},
+        {"VCKOpInCloud", MakeInCloud},
+        {"VCKOpInSpline", MakeInSpline},
+        {"VCKOpInPolygon", MakeInPolygon},
+        {"VCKOpInPolyLine", MakeInPolyLine},
+        {"VCKOpInPaLine", MakeInPaLine},
+        {"VCKOpInLine", MakeInLine},
+        {"VCKOpInLinePT", MakeInLinePT},
+        {"VCKOpInLine2T", MakeInLine2T},
+        {"VCKOpInOval3P", MakeInOval3P},
+        {"VCKOpZoomRect", MakeZoomRect},
+        {"VCKOpText", MakeText},
+        {"VCKOpGuideHorizon", MakeGuideHorizon},
+        {"VCKOpGuideVertical", MakeGuideVertical},
+        {"VCKOpGuideCross", MakeGuideCross},
+        {"VCKOpGuidePoint", MakeGuidePoint},
+        {"VCKOpGuideAngle", MakeGuideAngle},
+        {"VCKOpGuideBase", MakeGuideBase},
+        {"VCKOpGuideBaseVert", MakeGuideBaseVert},
+        {"VCKOpGuideTatch", MakeGuideTatch},
+        {"VCKOpGuide2Tatch", MakeGuide2Tatch},
+        {"VCKOpGuideDeleteAll", MakeGuideDeleteAll},
     };
     return kMakers;
 }
