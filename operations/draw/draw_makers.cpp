@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "operations/draw/op_in_circle.h"
 #include "operations/draw/op_in_cloud.h"
 #include "operations/draw/op_in_line.h"
 #include "operations/draw/op_in_oval3p.h"
@@ -23,6 +24,17 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInLine", MakeInLine},         {"VCKOpInLinePT", MakeInLinePT},
         {"VCKOpInLine2T", MakeInLine2T},     {"VCKOpInOval3P", MakeInOval3P},
         {"VCKOpZoomRect", MakeZoomRect},     {"VCKOpText", MakeText},
+        {"VCKOpInCircleRad", MakeInCircleRad},
+        {"VCKOpInCirclePnt", MakeInCirclePnt},
+        {"VCKOpInCirclePT", MakeInCirclePT},
+        {"VCKOpInCircleR2P", MakeInCircleR2P},
+        {"VCKOpInCircleR2T", MakeInCircleR2T},
+        {"VCKOpInCircleRT", MakeInCircleRT},
+        {"VCKOpInCircle2P", MakeInCircle2P},
+        {"VCKOpInCircle3P", MakeInCircle3P},
+        {"VCKOpInCircle2PT", MakeInCircle2PT},
+        {"VCKOpInCircle2TP", MakeInCircle2TP},
+        {"VCKOpInCircle3T", MakeInCircle3T},
     };
     return kMakers;
 }
