@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "operations/draw/op_guide.h"
+#include "operations/draw/op_in_circle.h"
 #include "operations/draw/op_in_cloud.h"
 #include "operations/draw/op_in_line.h"
 #include "operations/draw/op_in_oval3p.h"
@@ -16,6 +17,8 @@
 
 std::span<const OperationMaker> DrawOperationMakers()
 {
+    // One row a line keeps the list's merges clean.
+    // clang-format off
     static constexpr OperationMaker kMakers[] = {
         {"VCKOpInRect", MakeInRect},
         {"VCKOpInRectWH", MakeInRectWH},
@@ -41,7 +44,19 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpGuideTatch", MakeGuideTatch},
         {"VCKOpGuide2Tatch", MakeGuide2Tatch},
         {"VCKOpGuideDeleteAll", MakeGuideDeleteAll},
+        {"VCKOpInCircleRad", MakeInCircleRad},
+        {"VCKOpInCirclePnt", MakeInCirclePnt},
+        {"VCKOpInCirclePT", MakeInCirclePT},
+        {"VCKOpInCircleR2P", MakeInCircleR2P},
+        {"VCKOpInCircleR2T", MakeInCircleR2T},
+        {"VCKOpInCircleRT", MakeInCircleRT},
+        {"VCKOpInCircle2P", MakeInCircle2P},
+        {"VCKOpInCircle3P", MakeInCircle3P},
+        {"VCKOpInCircle2PT", MakeInCircle2PT},
+        {"VCKOpInCircle2TP", MakeInCircle2TP},
+        {"VCKOpInCircle3T", MakeInCircle3T},
     };
+    // clang-format on
     return kMakers;
 }
 
