@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "operations/draw/op_in_arc.h"
 #include "operations/draw/op_in_cloud.h"
+#include "operations/draw/op_in_earc3p.h"
 #include "operations/draw/op_in_line.h"
 #include "operations/draw/op_in_oval3p.h"
 #include "operations/draw/op_in_paline.h"
@@ -23,6 +25,11 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInLine", MakeInLine},         {"VCKOpInLinePT", MakeInLinePT},
         {"VCKOpInLine2T", MakeInLine2T},     {"VCKOpInOval3P", MakeInOval3P},
         {"VCKOpZoomRect", MakeZoomRect},     {"VCKOpText", MakeText},
+        {"VCKOpInArcPnt", MakeInArcPnt},
+        {"VCKOpInArc2P", MakeInArc2P},
+        {"VCKOpInArc3P", MakeInArc3P},
+        {"VCKOpInArc", MakeInArc},
+        {"VCKOpInEarc3P", MakeInEarc3P},
     };
     return kMakers;
 }
