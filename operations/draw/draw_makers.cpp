@@ -30,6 +30,14 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInArc3P", MakeInArc3P},
         {"VCKOpInArc", MakeInArc},
         {"VCKOpInEarc3P", MakeInEarc3P},
+        {"VCKOpInArcRad", MakeInArcRad},
+        {"VCKOpInArcPT", MakeInArcPT},
+        {"VCKOpInArcR2P", MakeInArcR2P},
+        {"VCKOpInArcR2T", MakeInArcR2T},
+        {"VCKOpInArcRT", MakeInArcRT},
+        {"VCKOpInArc3T", MakeInArc3T},
+        {"VCKOpInArc2PT", MakeInArc2PT},
+        {"VCKOpInArc2TP", MakeInArc2TP},
     };
     return kMakers;
 }

@@ -9,14 +9,14 @@
 #include "geometry/angles.h"
 #include "operations/angle_step.h"
 #include "operations/draw/draw_input.h"
+#include "operations/draw/radius_input.h"
+#include "operations/draw/tangent_solvers.h"
 #include "platform/math_constants.h"
 
 namespace {
 
-// A typed radius outside this range is refused (code 4 on the command bar).
-constexpr double kMinTypedRadius = 1e-6;
-constexpr double kMaxTypedRadius = 1e15;
-constexpr int kRadiusError = 4;
+// Two points closer than this make no chord (mm).
+constexpr double kMinChord = 1e-6;
 constexpr int32_t kArcGhostColour = 14;
 
 // Sheet angle of p about c: toward the top of the sheet, in [0, 2π).
@@ -198,15 +198,8 @@ int VCKOpInArcBase::ReadRadiusKeyIn(int32_t firstAngleStep)
 {
     if (step_ != 0)
         return ReadAngleKeyIn(firstAngleStep);
-    double radius = 0;
-    int code = ReadKeyInValue(radius, 1);
-    if (code == 0 && !(radius >= kMinTypedRadius && radius <= kMaxTypedRadius))
-        code = kRadiusError;
-    if (code != 0) {
-        (void)documentFrame().ShowInputError(code);
+    if (ReadKeyInRadius(*this, circle_.radius) != 0)
         return 0;
-    }
-    circle_.radius = radius;
     step_ = 1;
     return 1;
 }
@@ -511,6 +504,619 @@ int VCKOpInArc::OnKeyIn()
     return OnKeyInPoint(*this);
 }
 
+// ---------------------------------------------------- the radius variants
+
+int VCKOpInArcBase::AskRadius()
+{
+    if (InputRadiusDialog(circle_.radius) != 1)
+        return 0;
+    step_ = 1;
+    return 1;
+}
+
+namespace {
+
+// Begin with a point for each step, then the radius at once.
+template <class Op>
+int BeginWithRadius(Op& op, CFsDoc* document, int32_t commandId)
+{
+    const int result = op.VCKOpInArcBase::Begin(document, commandId, 5);
+    (void)op.OnPoint(0, {0, 0}, {}, {});
+    return result;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ VCKOpInArcRad
+
+int VCKOpInArcRad::Begin(CFsDoc* document, int32_t commandId, int32_t)
+{
+    return BeginWithRadius(*this, document, commandId);
+}
+
+VCKOpInArcBase::Prompt VCKOpInArcRad::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"中心点を指定", u"中心点を指定してください。"};
+    return {u"半径を入力", u"半径を入力してください。"};
+}
+
+int VCKOpInArcRad::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    if (step_ == 0)
+        return AskRadius();
+    circle_.centre = p;
+    OfferCircleDialog(flags);
+    Record(p);
+    step_ = 2;
+    return 1;
+}
+
+void VCKOpInArcRad::DefinitionDrag(uint32_t, tagDVT2D p)
+{
+    if (step_ == 1)
+        circle_.centre = p;
+}
+
+void VCKOpInArcRad::DrawDefinition(DeviceContext& dc)
+{
+    DrawCircleGhost(dc);
+}
+
+void VCKOpInArcRad::SteppedBackTo(int32_t step)
+{
+    if (step == 0)
+        (void)OnPoint(0, {0, 0}, {}, {});
+    else
+        VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------ VCKOpInArcR2P
+
+int VCKOpInArcR2P::Begin(CFsDoc* document, int32_t commandId, int32_t)
+{
+    return BeginWithRadius(*this, document, commandId);
+}
+
+VCKOpInArcBase::Prompt VCKOpInArcR2P::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"1点目を指定", u"円周上点(1点目)を指定してください。"};
+    if (step == 2)
+        return {u"2点目を指定", u"円周上点(2点目)を指定してください。"};
+    return {u"半径を入力", u"半径を入力してください。"};
+}
+
+bool VCKOpInArcR2P::solve(tagDVT2D second)
+{
+    const tagDVT2D first = points_[1];
+    const double chord = Distance(first, second);
+    const double half = chord / 2;
+    tagDVT2D centre{};
+    circleValid_ = 0;
+    if (half == 0 || half > circle_.radius || chord < kMinChord ||
+        !CircleCenterFrom2PointsRadius(circle_.radius, first, second, centre))
+        return false;
+    circle_.centre = centre;
+    circleValid_ = 1;
+    return true;
+}
+
+int VCKOpInArcR2P::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    switch (step_) {
+    case 0: return AskRadius();
+    case 1:
+        circleValid_ = 0;
+        Record(p);
+        step_ = 2;
+        return 1;
+    default:
+        if (!solve(p))
+            return 0;
+        OfferCircleDialog(flags);
+        Record(p);
+        step_ = 3;
+        return 1;
+    }
+}
+
+void VCKOpInArcR2P::DefinitionDrag(uint32_t, tagDVT2D p)
+{
+    if (step_ == 2)
+        (void)solve(p);
+}
+
+void VCKOpInArcR2P::DrawDefinition(DeviceContext& dc)
+{
+    if (step_ >= 2 && circleValid_)
+        DrawCircleGhost(dc);
+}
+
+void VCKOpInArcR2P::SteppedBackTo(int32_t step)
+{
+    if (step == 0)
+        (void)OnPoint(0, {0, 0}, {}, {});
+    else
+        VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------- VCKOpInArcRT
+
+int VCKOpInArcRT::Begin(CFsDoc* document, int32_t commandId, int32_t)
+{
+    return BeginWithRadius(*this, document, commandId);
+}
+
+VCKOpInArcBase::Prompt VCKOpInArcRT::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"接物を指定", u"接物を指定してください。"};
+    if (step == 2)
+        return {u"円周上の点を指定", u"円周上の点を指定してください。"};
+    return {u"半径を入力", u"半径を入力してください。"};
+}
+
+bool VCKOpInArcRT::solve(tagDVT2D through)
+{
+    circleValid_ = 0;
+    tagDVT2D centre{};
+    if (!(circle_.radius > 0) || !elements_[0] || through == points_[1] ||
+        !SolveRadiusTangentPoint(circle_.radius, points_[1], through, elements_[0], centre))
+        return false;
+    circle_.centre = centre;
+    circleValid_ = 1;
+    return true;
+}
+
+int VCKOpInArcRT::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    switch (step_) {
+    case 0: return AskRadius();
+    case 1: {
+        tagDVT2D nearest{};
+        const CKRsVt* element = PickNew(p, 0, nearest);
+        if (!element)
+            return 0;
+        elements_[0] = element;
+        circleValid_ = 0;
+        Record(nearest);
+        step_ = 2;
+        return 1;
+    }
+    default:
+        if (!solve(p))
+            return 0;
+        OfferCircleDialog(flags);
+        Record(p);
+        step_ = 3;
+        return 1;
+    }
+}
+
+void VCKOpInArcRT::DefinitionDrag(uint32_t, tagDVT2D p)
+{
+    if (step_ == 1) {
+        tagDVT2D nearest{};
+        elements_[0] = PickNew(p, 0, nearest);
+    } else if (step_ == 2) {
+        (void)solve(p);
+    }
+}
+
+void VCKOpInArcRT::DrawDefinition(DeviceContext& dc)
+{
+    if (step_ == 1 || step_ == 2)
+        HighlightPicked(dc, 0);
+    if (step_ >= 2 && circleValid_)
+        DrawCircleGhost(dc);
+}
+
+void VCKOpInArcRT::SteppedBackTo(int32_t step)
+{
+    if (step == 0) {
+        (void)OnPoint(0, {0, 0}, {}, {});
+        return;
+    }
+    if (step == 1)
+        ForgetElementsFrom(0);
+    VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------ VCKOpInArcR2T
+
+int VCKOpInArcR2T::Begin(CFsDoc* document, int32_t commandId, int32_t)
+{
+    return BeginWithRadius(*this, document, commandId);
+}
+
+VCKOpInArcBase::Prompt VCKOpInArcR2T::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"1番目の接物を指定", u"接物1を指定してください。"};
+    if (step == 2)
+        return {u"2番目の接物を指定", u"接物2を指定してください。"};
+    return {u"半径を入力", u"半径を入力してください。"};
+}
+
+// The second element picked at `at`, and the circle touching both.
+bool VCKOpInArcR2T::solve(tagDVT2D at)
+{
+    circleValid_ = 0;
+    tagDVT2D nearest{};
+    elements_[1] = at == points_[1] ? nullptr : PickNew(at, 1, nearest);
+    if (!elements_[1])
+        return false;
+    points_[2] = nearest;
+    tagDVT2D centre{};
+    if (!SolveRadiusTwoTangents(circle_.radius, points_[1], nearest, elements_[0], elements_[1],
+                                centre))
+        return false;
+    circle_.centre = centre;
+    circleValid_ = 1;
+    return true;
+}
+
+int VCKOpInArcR2T::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    switch (step_) {
+    case 0: return AskRadius();
+    case 1: {
+        tagDVT2D nearest{};
+        const CKRsVt* element = PickNew(p, 0, nearest);
+        if (!element)
+            return 0;
+        elements_[0] = element;
+        circleValid_ = 0;
+        Record(nearest);
+        step_ = 2;
+        return 1;
+    }
+    default: {
+        const CKRsVt* second = elements_[1];
+        const tagDVT2D pick = points_[2];
+        const CKRVCircle circle = circle_;
+        const int32_t valid = circleValid_;
+        if (!solve(p)) {
+            // A refused click leaves the last valid ghost.
+            elements_[1] = second;
+            points_[2] = pick;
+            circle_ = circle;
+            circleValid_ = valid;
+            return 0;
+        }
+        OfferCircleDialog(flags);
+        if (document_)
+            document_->lastInputPoint = points_[2];
+        step_ = 3;
+        return 1;
+    }
+    }
+}
+
+void VCKOpInArcR2T::DefinitionDrag(uint32_t, tagDVT2D p)
+{
+    if (step_ == 1) {
+        tagDVT2D nearest{};
+        elements_[0] = PickNew(p, 0, nearest);
+    } else if (step_ == 2) {
+        (void)solve(p);
+    }
+}
+
+void VCKOpInArcR2T::DrawDefinition(DeviceContext& dc)
+{
+    if (step_ == 1 || step_ == 2) {
+        HighlightPicked(dc, 0);
+        HighlightPicked(dc, 1);
+    }
+    if (step_ >= 2 && circleValid_)
+        DrawCircleGhost(dc);
+}
+
+void VCKOpInArcR2T::SteppedBackTo(int32_t step)
+{
+    if (step == 0) {
+        (void)OnPoint(0, {0, 0}, {}, {});
+        return;
+    }
+    ForgetElementsFrom(step - 1);
+    circleValid_ = 0;
+    VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------- VCKOpInArcPT
+
+VCKOpInArcBase::Prompt VCKOpInArcPT::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"接物を指定", u"接物を指定してください。"};
+    return {u"中心点を指定", u"中心点を指定してください。"};
+}
+
+bool VCKOpInArcPT::touch(tagDVT2D q)
+{
+    tagDVT2D nearest{};
+    elements_[0] = q == circle_.centre ? nullptr : PickNew(q, 0, nearest);
+    double radius = 0;
+    tagDVT2D touchPoint{};
+    if (!elements_[0] ||
+        !TouchingRadiusAboutCentre(circle_.centre, q, elements_[0], radius, touchPoint) ||
+        !(radius > 0))
+        return false;
+    circle_.radius = radius;
+    return true;
+}
+
+int VCKOpInArcPT::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    if (step_ == 0) {
+        circle_.centre = p;
+        circle_.radius = 0;
+        elements_[0] = nullptr;
+        Record(p);
+        step_ = 1;
+        return 1;
+    }
+    const CKRsVt* element = elements_[0];
+    const double radius = circle_.radius;
+    if (!touch(p)) {
+        elements_[0] = element;
+        circle_.radius = radius;
+        return 0;
+    }
+    OfferCircleDialog(flags);
+    Record(p);
+    step_ = 2;
+    return 1;
+}
+
+void VCKOpInArcPT::DefinitionDrag(uint32_t flags, tagDVT2D p)
+{
+    if (step_ == 1)
+        (void)touch(AngleStepped(flags, circle_.centre, p));
+}
+
+void VCKOpInArcPT::DrawDefinition(DeviceContext& dc)
+{
+    if (step_ == 1)
+        HighlightPicked(dc, 0);
+    DrawCircleGhost(dc);
+}
+
+void VCKOpInArcPT::SteppedBackTo(int32_t step)
+{
+    if (step == 0) {
+        ForgetElementsFrom(0);
+        circle_.radius = 0;
+    }
+    VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------ VCKOpInArc2PT
+
+VCKOpInArcBase::Prompt VCKOpInArc2PT::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"2点目を指定", u"円周上点(2点目)を指定してください。"};
+    if (step == 2)
+        return {u"接物を指定", u"接物を指定してください。"};
+    return {u"1点目を指定", u"円周上点(1点目)を指定してください。"};
+}
+
+bool VCKOpInArc2PT::solve(tagDVT2D at)
+{
+    tagDVT2D nearest{};
+    elements_[0] = at == points_[0] || at == points_[1] ? nullptr : PickNew(at, 0, nearest);
+    tagDVT2D centre{};
+    double radius = 0;
+    if (!elements_[0] ||
+        !SolveTwoPointsTangent(points_[0], points_[1], nearest, elements_[0], centre, radius))
+        return false;
+    points_[2] = nearest;
+    circle_.centre = centre;
+    circle_.radius = radius;
+    return true;
+}
+
+int VCKOpInArc2PT::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    switch (step_) {
+    case 0:
+        circle_.radius = 0;
+        points_[1] = p;
+        Record(p);
+        step_ = 1;
+        return 1;
+    case 1:
+        if (p == points_[0])
+            return 0;
+        circle_.radius = 0;
+        elements_[0] = nullptr;
+        Record(p);
+        step_ = 2;
+        return 1;
+    default: {
+        const CKRsVt* element = elements_[0];
+        const CKRVCircle circle = circle_;
+        const tagDVT2D pick = points_[2];
+        if (!solve(p)) {
+            elements_[0] = element;
+            circle_ = circle;
+            points_[2] = pick;
+            return 0;
+        }
+        OfferCircleDialog(flags);
+        if (document_)
+            document_->lastInputPoint = points_[2];
+        step_ = 3;
+        return 1;
+    }
+    }
+}
+
+void VCKOpInArc2PT::DefinitionDrag(uint32_t flags, tagDVT2D p)
+{
+    if (step_ == 1)
+        points_[1] = AngleStepped(flags, points_[0], p);
+    else if (step_ == 2)
+        (void)solve(p);
+}
+
+void VCKOpInArc2PT::DrawDefinition(DeviceContext& dc)
+{
+    if (step_ == 1) {
+        DrawXorLine(dc, points_[0], points_[1]);
+        return;
+    }
+    HighlightPicked(dc, 0);
+    DrawCircleGhost(dc);
+}
+
+void VCKOpInArc2PT::SteppedBackTo(int32_t step)
+{
+    if (step < 2)
+        ForgetElementsFrom(0);
+    VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------ VCKOpInArc2TP
+
+VCKOpInArcBase::Prompt VCKOpInArc2TP::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"2番目の接物を指定", u"接物2を指定してください。"};
+    if (step == 2)
+        return {u"円周上の点を指定", u"円周上点を指定してください。"};
+    return {u"1番目の接物を指定", u"接物1を指定してください。"};
+}
+
+bool VCKOpInArc2TP::solve(tagDVT2D through)
+{
+    tagDVT2D centre{};
+    double radius = 0;
+    if (through == points_[0] || through == points_[1] || !elements_[0] || !elements_[1] ||
+        !SolveTwoTangentsPoint(points_[0], points_[1], through, elements_[0], elements_[1], centre,
+                               radius))
+        return false;
+    circle_.centre = centre;
+    circle_.radius = radius;
+    return true;
+}
+
+int VCKOpInArc2TP::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    if (step_ <= 1) {
+        tagDVT2D nearest{};
+        const CKRsVt* element = PickNew(p, step_, nearest);
+        if (!element)
+            return 0;
+        elements_[static_cast<size_t>(step_)] = element;
+        circle_.radius = 0;
+        Record(nearest);
+        ++step_;
+        return 1;
+    }
+    const CKRVCircle circle = circle_;
+    if (!solve(p)) {
+        circle_ = circle;
+        return 0;
+    }
+    OfferCircleDialog(flags);
+    Record(p);
+    step_ = 3;
+    return 1;
+}
+
+void VCKOpInArc2TP::DefinitionDrag(uint32_t, tagDVT2D p)
+{
+    tagDVT2D nearest{};
+    if (step_ <= 1)
+        elements_[static_cast<size_t>(step_)] = PickNew(p, step_, nearest);
+    else
+        (void)solve(p);
+}
+
+void VCKOpInArc2TP::DrawDefinition(DeviceContext& dc)
+{
+    HighlightPicked(dc, 0);
+    if (step_ >= 2) {
+        HighlightPicked(dc, 1);
+        DrawCircleGhost(dc);
+    }
+}
+
+void VCKOpInArc2TP::SteppedBackTo(int32_t step)
+{
+    if (step <= 1)
+        ForgetElementsFrom(step);
+    VCKOpInArcBase::SteppedBackTo(step);
+}
+
+// ------------------------------------------------------------- VCKOpInArc3T
+
+VCKOpInArcBase::Prompt VCKOpInArc3T::DefinitionPrompt(int32_t step) const
+{
+    if (step == 1)
+        return {u"2番目の接物を指定", u"接物2を指定してください。"};
+    if (step == 2)
+        return {u"3番目の接物を指定", u"接物3を指定してください。"};
+    return {u"1番目の接物を指定", u"接物1を指定してください。"};
+}
+
+int VCKOpInArc3T::DefinitionPoint(uint32_t flags, tagDVT2D p)
+{
+    for (int i = 0; i < step_; ++i)
+        if (p == points_[static_cast<size_t>(i)])
+            return 0;
+    tagDVT2D nearest{};
+    const CKRsVt* element = PickNew(p, step_, nearest);
+    if (!element)
+        return 0;
+    if (step_ < 2) {
+        elements_[static_cast<size_t>(step_)] = element;
+        circle_.radius = 0;
+        Record(nearest);
+        ++step_;
+        return 1;
+    }
+    tagDVT2D centre{};
+    double radius = 0;
+    if (!SolveThreeTangents(points_[0], points_[1], nearest, elements_[0], elements_[1], element,
+                            centre, radius))
+        return 0;
+    elements_[2] = element;
+    circle_.centre = centre;
+    circle_.radius = radius;
+    OfferCircleDialog(flags);
+    Record(nearest);
+    step_ = 3;
+    return 1;
+}
+
+// The circle is solved at the click only; the drag shows the element.
+void VCKOpInArc3T::DefinitionDrag(uint32_t, tagDVT2D p)
+{
+    tagDVT2D nearest{};
+    elements_[static_cast<size_t>(step_)] = PickNew(p, step_, nearest);
+}
+
+void VCKOpInArc3T::DrawDefinition(DeviceContext& dc)
+{
+    if (step_ <= 2)
+        for (int i = 0; i < 3; ++i)
+            HighlightPicked(dc, i);
+    if (step_ >= 2)
+        DrawCircleGhost(dc);
+}
+
+void VCKOpInArc3T::SteppedBackTo(int32_t step)
+{
+    if (step <= 1)
+        ForgetElementsFrom(step);
+    VCKOpInArcBase::SteppedBackTo(step);
+}
+
 // ------------------------------------------------------------------ makers
 
 std::unique_ptr<VCKOperate> MakeInArcPnt(uint32_t)
@@ -531,4 +1137,44 @@ std::unique_ptr<VCKOperate> MakeInArc3P(uint32_t)
 std::unique_ptr<VCKOperate> MakeInArc(uint32_t)
 {
     return std::make_unique<VCKOpInArc>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArcRad(uint32_t)
+{
+    return std::make_unique<VCKOpInArcRad>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArcPT(uint32_t)
+{
+    return std::make_unique<VCKOpInArcPT>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArcR2P(uint32_t)
+{
+    return std::make_unique<VCKOpInArcR2P>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArcR2T(uint32_t)
+{
+    return std::make_unique<VCKOpInArcR2T>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArcRT(uint32_t)
+{
+    return std::make_unique<VCKOpInArcRT>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArc3T(uint32_t)
+{
+    return std::make_unique<VCKOpInArc3T>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArc2PT(uint32_t)
+{
+    return std::make_unique<VCKOpInArc2PT>();
+}
+
+std::unique_ptr<VCKOperate> MakeInArc2TP(uint32_t)
+{
+    return std::make_unique<VCKOpInArc2TP>();
 }

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
@@ -475,4 +477,305 @@ TEST_F(ArcDirectionPointTest, CtrlAtTheLastClickOpensTheDialogFirst)
     EXPECT_EQ(Host().ShownCount(DialogKind::RadiusCenter), 1u);
     ASSERT_EQ(Root().Count(), 1);
     ExpectArc(ArcAt(0), {{50, 50}, 25, {75, 50}, {25, 50}});
+}
+
+// ------------------------------------------------------ radius variants
+
+namespace {
+
+// The radius field as the dialog loaded it.
+double LoadedRadius(size_t showing)
+{
+    const FieldValue value =
+        scriptedDialogHost().Loaded(DialogKind::InputRad).at(showing).at("radius");
+    if (const double* number = std::get_if<double>(&value))
+        return *number;
+    const std::u16string& text = std::get<std::u16string>(value);
+    return std::stod(std::string(text.begin(), text.end()));
+}
+
+ScriptedDialogHost::Answer RadiusAnswer(double mm)
+{
+    return ScriptedDialogHost::Answer({{"radius", mm}});
+}
+
+// Distance from p to the line through a and b, worked out here.
+double LineDistance(tagDVT2D a, tagDVT2D b, tagDVT2D p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return std::abs(dx * (p.y - a.y) - dy * (p.x - a.x)) / std::hypot(dx, dy);
+}
+
+template <class Op>
+struct AtStep : Op {
+    explicit AtStep(int32_t step) { this->step_ = step; }
+};
+
+template <class Op>
+std::vector<int32_t> PickKinds()
+{
+    std::vector<int32_t> kinds;
+    for (int32_t step = 0; step < 5; ++step) {
+        AtStep<Op> op(step);
+        kinds.push_back(op.GetStepPickKind());
+    }
+    return kinds;
+}
+
+using ArcRadTest = ArcBench;
+using ArcR2PTest = ArcBench;
+using ArcTangentTest = ArcBench;
+
+} // namespace
+
+// The radius dialog opens at once with 100 mm; OK with 20 takes it, and
+// after each arc the next click is a new centre with the same radius.
+TEST_F(ArcRadTest, RadiusThenCentreAndTheRadiusIsKept)
+{
+    Host().Queue(DialogKind::InputRad, RadiusAnswer(20));
+    auto& op = Start<VCKOpInArcRad>(ID_INPUT_ARC_RAD);
+    ASSERT_EQ(Host().ShownCount(DialogKind::InputRad), 1u);
+    EXPECT_EQ(LoadedRadius(0), 100.0);
+    EXPECT_EQ(op.GetTitle(), u"半径と中心弧");
+    ASSERT_EQ(op.GetStep(), 1);
+    EXPECT_EQ(op.GetStatusPrompt(), u"中心点を指定してください。");
+    Run({Move(40, 40)});
+    EXPECT_NEAR_POINT(op.Circle().centre, 40, 40); // the ghost follows
+    Run({Click(50, 50), Click(90, 50), Click(50, 0)});
+    Run({Click(100, 60), Click(100, 100), Click(0, 60)});
+    ASSERT_EQ(Root().Count(), 2);
+    ExpectArc(ArcAt(0), {{50, 50}, 20, {70, 50}, {50, 30}});
+    ExpectArc(ArcAt(1), {{100, 60}, 20, {100, 80}, {80, 60}});
+    EXPECT_EQ(op.GetStep(), 1);
+    EXPECT_EQ(Host().ShownCount(DialogKind::InputRad), 1u);
+
+    // Back onto the radius step: the dialog again, now with 20; cancelled
+    // it leaves step 0, where a radius may be typed.
+    RightClick();
+    EXPECT_EQ(op.GetStep(), 0);
+    ASSERT_EQ(Host().ShownCount(DialogKind::InputRad), 2u);
+    EXPECT_EQ(LoadedRadius(1), 20.0);
+    EXPECT_EQ(op.GetStatusPrompt(), u"半径を入力してください。");
+    EXPECT_EQ(op.GetKeyInPrompt(), u"半径を入力");
+}
+
+// A typed radius is millimetres as typed within 1e-6 … 1e15.
+TEST_F(ArcRadTest, TypedRadius)
+{
+    auto& op = Start<VCKOpInArcRad>(ID_INPUT_ARC_RAD);
+    ASSERT_EQ(op.GetStep(), 0) << "the dialog was cancelled";
+    const struct {
+        const char16_t* text;
+        int code;
+    } cases[] = {{u"0.0000001", 4}, {u"-5", 4}, {u"2e15", 4}, {u"", 1}, {u"abc", 2}, {u"1e15", 0}};
+    for (const auto& c : cases) {
+        Errors().clear();
+        Run({Typed(c.text)});
+        if (c.code == 0) {
+            EXPECT_TRUE(Errors().empty());
+            EXPECT_EQ(op.GetStep(), 1);
+            EXPECT_EQ(op.Circle().radius, 1e15);
+        } else {
+            EXPECT_EQ(Errors(), (std::vector<int>{c.code}));
+            EXPECT_EQ(op.GetStep(), 0);
+        }
+    }
+}
+
+// Radius 25 through (40, 50) and (60, 50): the centre lies right of the
+// direction first → second as seen on the sheet, that is below the chord
+// here, at (50, 50 + √(25² − 10²)). Points further apart than 50 are
+// refused.
+TEST_F(ArcR2PTest, TwoPointsOfAGivenRadius)
+{
+    Host().Queue(DialogKind::InputRad, RadiusAnswer(25));
+    auto& op = Start<VCKOpInArcR2P>(ID_INPUT_ARC_R2P);
+    EXPECT_EQ(op.GetTitle(), u"半径と２点弧");
+    Run({Click(40, 50), Click(100, 50)});
+    EXPECT_EQ(op.GetStep(), 2) << "60 apart, more than the diameter";
+    EXPECT_TRUE(Band(op).empty());
+    Run({Click(60, 50)});
+    ASSERT_EQ(op.GetStep(), 3);
+    const double h = std::sqrt(25.0 * 25 - 100);
+    EXPECT_NEAR_POINT(op.Circle().centre, 50, 50 + h);
+    Run({Click(50, 100), Typed(u"0")});
+    ASSERT_EQ(Root().Count(), 1);
+    ExpectArc(ArcAt(0), {{50, 50 + h}, 25, {50, 75 + h}, {75, 50 + h}});
+    EXPECT_EQ(op.GetStep(), 1) << "the radius is kept";
+    Run({Click(10, 10), Click(10, 60)});
+    EXPECT_EQ(op.GetStep(), 3);
+    EXPECT_NEAR(op.Circle().radius, 25, 1e-12);
+    ExpectOneUndoStep(0);
+}
+
+// The input each step takes.
+TEST(ArcPickKinds, ByVariantAndStep)
+{
+    EXPECT_EQ(PickKinds<VCKOpInArcPT>(), (std::vector<int32_t>{0, 2, 0, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArcRT>(), (std::vector<int32_t>{3, 2, 0, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArcR2T>(), (std::vector<int32_t>{3, 2, 2, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArc2PT>(), (std::vector<int32_t>{0, 0, 2, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArc2TP>(), (std::vector<int32_t>{2, 2, 0, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArc3T>(), (std::vector<int32_t>{2, 2, 2, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArc3P>(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(PickKinds<VCKOpInArcRad>(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+}
+
+// ------------------------------------------------------ tangent variants
+
+// Centre (50, 50). The line y = 80 is touched 30 away; the circle about
+// (100, 50) of radius 10 from its near side 40 away, from its far side 60.
+TEST_F(ArcTangentTest, CentreAndElement)
+{
+    AddLine({0, 80}, {200, 80});
+    AddCircle({100, 50}, 10);
+    auto& op = Start<VCKOpInArcPT>(ID_INPUT_ARC_PT);
+    EXPECT_EQ(op.GetTitle(), u"中心と接物弧");
+    const struct {
+        tagDVT2D click;
+        double radius;
+    } cases[] = {{{60, 80}, 30}, {{91, 50}, 40}, {{110.5, 50}, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        Run({Click(50, 50), Click(50, 50)});
+        EXPECT_EQ(op.GetStep(), 1) << "the centre itself picks nothing";
+        EXPECT_EQ(op.GetStatusPrompt(), u"接物を指定してください。");
+        Run({Move(c.click.x, c.click.y)});
+        EXPECT_NE(op.Element(0), nullptr);
+        EXPECT_FALSE(Band(op).empty());
+        Run({Click(c.click.x, c.click.y)});
+        ASSERT_EQ(op.GetStep(), 2);
+        EXPECT_NEAR(op.Circle().radius, c.radius, 1e-9);
+        RightClick();
+        EXPECT_EQ(op.GetStep(), 1);
+        RightClick();
+        EXPECT_EQ(op.Element(0), nullptr);
+        EXPECT_EQ(op.Circle().radius, 0);
+    }
+    Run({Click(50, 50), Click(60, 80), Click(50, 0), Click(0, 50)});
+    ASSERT_EQ(Root().Count(), 3);
+    ExpectArc(ArcAt(2), {{50, 50}, 30, {50, 20}, {20, 50}});
+    ExpectOneUndoStep(2);
+}
+
+// Radius 20 touching the line y = 80, through (50, 55): every circle
+// found lies 20 from the line and from the point.
+TEST_F(ArcTangentTest, RadiusElementAndPoint)
+{
+    const tagDVT2D a{0, 80}, b{200, 80};
+    AddLine(a, b);
+    Host().Always(DialogKind::InputRad, RadiusAnswer(20));
+    auto& op = Start<VCKOpInArcRT>(ID_INPUT_ARC_RT);
+    EXPECT_EQ(op.GetTitle(), u"半径と接物点弧");
+    Run({Click(60, 79.5)});
+    ASSERT_EQ(op.GetStep(), 2);
+    EXPECT_EQ(Doc().lastInputPoint, (tagDVT2D{60, 80})) << "the pick point on the line";
+    Run({Click(60, 80)});
+    EXPECT_EQ(op.GetStep(), 2) << "the point on the pick point";
+    Run({Click(50, 55)});
+    ASSERT_EQ(op.GetStep(), 3);
+    const CKRVCircle& circle = op.Circle();
+    EXPECT_NEAR(LineDistance(a, b, circle.centre), 20, 1e-9);
+    EXPECT_NEAR(Dist(circle.centre, {50, 55}), 20, 1e-9);
+    Run({Typed(u"0"), Typed(u"90")});
+    ASSERT_EQ(Root().Count(), 2);
+    EXPECT_EQ(op.GetStep(), 1) << "the radius is kept";
+    // Back to the element step forgets it; back to 0 asks the radius.
+    Run({Click(60, 79.5)});
+    RightClick();
+    EXPECT_EQ(op.GetStep(), 1);
+    EXPECT_EQ(op.Element(0), nullptr);
+    RightClick();
+    EXPECT_EQ(op.GetStep(), 1) << "the dialog answered OK again";
+    EXPECT_EQ(Host().ShownCount(DialogKind::InputRad), 2u);
+}
+
+// Radius 10 touching the lines y = 80 and x = 30: the circle in the
+// corner picked, 10 from both.
+TEST_F(ArcTangentTest, RadiusAndTwoElements)
+{
+    const tagDVT2D h0{0, 80}, h1{200, 80}, v0{30, 0}, v1{30, 100};
+    AddLine(h0, h1);
+    AddLine(v0, v1);
+    Host().Queue(DialogKind::InputRad, RadiusAnswer(10));
+    auto& op = Start<VCKOpInArcR2T>(ID_INPUT_ARC_R2T);
+    EXPECT_EQ(op.GetTitle(), u"半径と２接物");
+    Run({Click(60, 80), Click(61, 80)});
+    EXPECT_EQ(op.GetStep(), 2) << "the same element twice";
+    EXPECT_EQ(op.GetStatusPrompt(), u"接物2を指定してください。");
+    Run({Click(30, 60)});
+    ASSERT_EQ(op.GetStep(), 3);
+    const CKRVCircle& circle = op.Circle();
+    EXPECT_NEAR(LineDistance(h0, h1, circle.centre), 10, 1e-9);
+    EXPECT_NEAR(LineDistance(v0, v1, circle.centre), 10, 1e-9);
+    EXPECT_NEAR_POINT(circle.centre, 40, 70);
+    Run({Click(50, 70), Click(40, 60)});
+    ASSERT_EQ(Root().Count(), 3);
+    ExpectArc(ArcAt(2), {{40, 70}, 10, {50, 70}, {40, 60}});
+}
+
+// Through (40, 50) and (60, 50) touching y = 80: centre (50, c) with
+// 80 − c = r and r² = 10² + (50 − c)², so c = 190/3 and r = 50/3.
+TEST_F(ArcTangentTest, TwoPointsAndElement)
+{
+    AddLine({0, 80}, {200, 80});
+    auto& op = Start<VCKOpInArc2PT>(ID_INPUT_ARC_2PT);
+    EXPECT_EQ(op.GetTitle(), u"２点と接物弧");
+    Run({Click(40, 50), Move(60, 50)});
+    EXPECT_FALSE(Band(op).empty()) << "the chord";
+    Run({Click(60, 50), Click(60, 50)});
+    EXPECT_EQ(op.GetStep(), 2) << "the element click on a point";
+    Run({Click(55, 80)});
+    ASSERT_EQ(op.GetStep(), 3);
+    EXPECT_NEAR_POINT(op.Circle().centre, 50, 190.0 / 3);
+    EXPECT_NEAR(op.Circle().radius, 50.0 / 3, 1e-9);
+    RightClick();
+    RightClick();
+    EXPECT_EQ(op.GetStep(), 1);
+    EXPECT_EQ(op.Element(0), nullptr);
+}
+
+// Two lines and a point, three lines: the circles found touch each line
+// (distance = radius) and pass the point.
+TEST_F(ArcTangentTest, TwoElementsAndPointAndThreeElements)
+{
+    const tagDVT2D h0{0, 80}, h1{200, 80}, v0{30, 0}, v1{30, 100}, w0{90, 0}, w1{90, 100};
+    AddLine(h0, h1);
+    AddLine(v0, v1);
+    AddLine(w0, w1);
+    {
+        auto& op = Start<VCKOpInArc2TP>(ID_INPUT_ARC_2TP);
+        EXPECT_EQ(op.GetTitle(), u"２接物と点弧");
+        Run({Click(50, 80), Click(51, 80)});
+        EXPECT_EQ(op.GetStep(), 1) << "the same element twice";
+        Run({Click(30, 70), Click(30, 70)});
+        EXPECT_EQ(op.GetStep(), 2) << "the point on a pick point";
+        Run({Click(45, 65)});
+        ASSERT_EQ(op.GetStep(), 3);
+        const CKRVCircle& c = op.Circle();
+        EXPECT_NEAR(LineDistance(h0, h1, c.centre), c.radius, 1e-9);
+        EXPECT_NEAR(LineDistance(v0, v1, c.centre), c.radius, 1e-9);
+        EXPECT_NEAR(Dist(c.centre, {45, 65}), c.radius, 1e-9);
+        RightClick();
+        RightClick();
+        EXPECT_EQ(op.GetStep(), 1);
+        EXPECT_EQ(op.Element(1), nullptr);
+        EXPECT_NE(op.Element(0), nullptr);
+    }
+    {
+        auto& op = Start<VCKOpInArc3T>(ID_INPUT_ARC_3T);
+        EXPECT_EQ(op.GetTitle(), u"３接物弧");
+        Run({Click(60, 80), Click(30, 50), Click(30, 50), Click(31, 40)});
+        EXPECT_EQ(op.GetStep(), 2) << "a pick point again, an element again";
+        Run({Move(90, 40)});
+        EXPECT_NE(op.Element(2), nullptr);
+        Run({Click(90, 40)});
+        ASSERT_EQ(op.GetStep(), 3);
+        EXPECT_NEAR_POINT(op.Circle().centre, 60, 50);
+        EXPECT_NEAR(op.Circle().radius, 30, 1e-9);
+        Run({Click(60, 90), Click(90, 50)});
+        ASSERT_EQ(Root().Count(), 4);
+        ExpectArc(ArcAt(3), {{60, 50}, 30, {60, 80}, {90, 50}});
+        ExpectOneUndoStep(3);
+    }
 }
