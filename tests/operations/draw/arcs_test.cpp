@@ -64,7 +64,8 @@ bool OnArc(const CKRVArc& arc, tagDVT2D p)
     if (std::abs(Dist(arc.centre, p) - arc.radius) > 1e-9)
         return false;
     const double s = SheetAngleOf(arc.centre, arc.start);
-    const double sweep = std::fmod(SheetAngleOf(arc.centre, arc.end) - s + 4 * kPiHere, 2 * kPiHere);
+    const double sweep =
+        std::fmod(SheetAngleOf(arc.centre, arc.end) - s + 4 * kPiHere, 2 * kPiHere);
     const double t = std::fmod(SheetAngleOf(arc.centre, p) - s + 4 * kPiHere, 2 * kPiHere);
     return t <= sweep + 1e-12;
 }
