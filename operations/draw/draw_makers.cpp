@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "operations/draw/op_in_arc.h"
+#include "operations/draw/op_in_circle.h"
 #include "operations/draw/op_in_cloud.h"
 #include "operations/draw/op_in_earc3p.h"
 #include "operations/draw/op_in_line.h"
@@ -18,19 +19,43 @@
 std::span<const OperationMaker> DrawOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
-        {"VCKOpInRect", MakeInRect},         {"VCKOpInRectWH", MakeInRectWH},
-        {"VCKOpInRect3P", MakeInRect3P},     {"VCKOpInCloud", MakeInCloud},
-        {"VCKOpInSpline", MakeInSpline},     {"VCKOpInPolygon", MakeInPolygon},
-        {"VCKOpInPolyLine", MakeInPolyLine}, {"VCKOpInPaLine", MakeInPaLine},
-        {"VCKOpInLine", MakeInLine},         {"VCKOpInLinePT", MakeInLinePT},
-        {"VCKOpInLine2T", MakeInLine2T},     {"VCKOpInOval3P", MakeInOval3P},
-        {"VCKOpZoomRect", MakeZoomRect},     {"VCKOpText", MakeText},
-        {"VCKOpInArcPnt", MakeInArcPnt},     {"VCKOpInArc2P", MakeInArc2P},
-        {"VCKOpInArc3P", MakeInArc3P},       {"VCKOpInArc", MakeInArc},
-        {"VCKOpInEarc3P", MakeInEarc3P},     {"VCKOpInArcRad", MakeInArcRad},
-        {"VCKOpInArcPT", MakeInArcPT},       {"VCKOpInArcR2P", MakeInArcR2P},
-        {"VCKOpInArcR2T", MakeInArcR2T},     {"VCKOpInArcRT", MakeInArcRT},
-        {"VCKOpInArc3T", MakeInArc3T},       {"VCKOpInArc2PT", MakeInArc2PT},
+        {"VCKOpInRect", MakeInRect},
+        {"VCKOpInRectWH", MakeInRectWH},
+        {"VCKOpInRect3P", MakeInRect3P},
+        {"VCKOpInCloud", MakeInCloud},
+        {"VCKOpInSpline", MakeInSpline},
+        {"VCKOpInPolygon", MakeInPolygon},
+        {"VCKOpInPolyLine", MakeInPolyLine},
+        {"VCKOpInPaLine", MakeInPaLine},
+        {"VCKOpInLine", MakeInLine},
+        {"VCKOpInLinePT", MakeInLinePT},
+        {"VCKOpInLine2T", MakeInLine2T},
+        {"VCKOpInOval3P", MakeInOval3P},
+        {"VCKOpZoomRect", MakeZoomRect},
+        {"VCKOpText", MakeText},
+        {"VCKOpInCircleRad", MakeInCircleRad},
+        {"VCKOpInCirclePnt", MakeInCirclePnt},
+        {"VCKOpInCirclePT", MakeInCirclePT},
+        {"VCKOpInCircleR2P", MakeInCircleR2P},
+        {"VCKOpInCircleR2T", MakeInCircleR2T},
+        {"VCKOpInCircleRT", MakeInCircleRT},
+        {"VCKOpInCircle2P", MakeInCircle2P},
+        {"VCKOpInCircle3P", MakeInCircle3P},
+        {"VCKOpInCircle2PT", MakeInCircle2PT},
+        {"VCKOpInCircle2TP", MakeInCircle2TP},
+        {"VCKOpInCircle3T", MakeInCircle3T},
+        {"VCKOpInArcPnt", MakeInArcPnt},
+        {"VCKOpInArc2P", MakeInArc2P},
+        {"VCKOpInArc3P", MakeInArc3P},
+        {"VCKOpInArc", MakeInArc},
+        {"VCKOpInEarc3P", MakeInEarc3P},
+        {"VCKOpInArcRad", MakeInArcRad},
+        {"VCKOpInArcPT", MakeInArcPT},
+        {"VCKOpInArcR2P", MakeInArcR2P},
+        {"VCKOpInArcR2T", MakeInArcR2T},
+        {"VCKOpInArcRT", MakeInArcRT},
+        {"VCKOpInArc3T", MakeInArc3T},
+        {"VCKOpInArc2PT", MakeInArc2PT},
         {"VCKOpInArc2TP", MakeInArc2TP},
     };
     return kMakers;

@@ -69,7 +69,7 @@ double EllipseTouchError(tagDVT2D p, double r, tagDVT2D centre, double a, double
         const tagDVT2D e = EllipsePoint(centre, a, b, rot, t);
         const double h = 1e-7;
         const tagDVT2D de = (1 / (2 * h)) * (EllipsePoint(centre, a, b, rot, t + h) -
-                                              EllipsePoint(centre, a, b, rot, t - h));
+                                             EllipsePoint(centre, a, b, rot, t - h));
         return (e.x - p.x) * de.x + (e.y - p.y) * de.y;
     };
     const int n = 4096;
@@ -184,8 +184,8 @@ constexpr Kind kAllKinds[] = {Kind::Line,     Kind::Cline, Kind::Circle, Kind::A
 
 const char* KindName(Kind k)
 {
-    static const char* const names[] = {"line", "cline", "circle", "arc",
-                                        "polyline", "oval", "earc"};
+    static const char* const names[] = {"line",     "cline", "circle", "arc",
+                                        "polyline", "oval",  "earc"};
     return names[static_cast<int>(k)];
 }
 
@@ -204,7 +204,9 @@ Element MakeAlongX(Kind k, const Motion& m, Random& rnd, double x, tagDVT2D& pic
             e.entity = MakeLine(a, b);
         else
             e.entity = MakeCline(a, b);
-        e.touchError = [a, b](tagDVT2D c, double r) { return std::fabs(LineDistance(c, a, b) - r); };
+        e.touchError = [a, b](tagDVT2D c, double r) {
+            return std::fabs(LineDistance(c, a, b) - r);
+        };
         return e;
     }
     case Kind::Polyline: {
@@ -213,7 +215,9 @@ Element MakeAlongX(Kind k, const Motion& m, Random& rnd, double x, tagDVT2D& pic
         pick = m({x, 0});
         Element e;
         e.entity = MakePoly({m({-40, -30}), a, b, m({40, -30})}, 1);
-        e.touchError = [a, b](tagDVT2D c, double r) { return std::fabs(LineDistance(c, a, b) - r); };
+        e.touchError = [a, b](tagDVT2D c, double r) {
+            return std::fabs(LineDistance(c, a, b) - r);
+        };
         return e;
     }
     case Kind::Circle:
@@ -375,8 +379,7 @@ TEST(TangentSolversRandom, ThreeLinesGiveTheIncircle)
             return p + t * d;
         };
         const tagDVT2D k1 = foot(a, b), k2 = foot(b, c), k3 = foot(c, a);
-        std::unique_ptr<CKRsVt> e1 = MakeLine(a, b), e2 = MakeCline(b, c),
-                                e3 = MakePoly({c, a}, 1);
+        std::unique_ptr<CKRsVt> e1 = MakeLine(a, b), e2 = MakeCline(b, c), e3 = MakePoly({c, a}, 1);
         tagDVT2D centre{};
         double r = 0;
         ASSERT_TRUE(SolveThreeTangents(k1 + 0.3 * (a - k1), k2, k3, e1.get(), e2.get(), e3.get(),
@@ -492,8 +495,8 @@ TEST(TangentSolversHand, ThreeSidesOfTheThreeFourFiveTriangle)
                c = MakeLine({4, 0}, {0, 3});
     tagDVT2D centre{};
     double r = 0;
-    ASSERT_TRUE(SolveThreeTangents({1, 0}, {0, 1}, {2.4, 1.2}, a.get(), b.get(), c.get(), centre,
-                                   r));
+    ASSERT_TRUE(
+        SolveThreeTangents({1, 0}, {0, 1}, {2.4, 1.2}, a.get(), b.get(), c.get(), centre, r));
     EXPECT_NEAR(centre.x, 1, 1e-9);
     EXPECT_NEAR(centre.y, 1, 1e-9);
     EXPECT_NEAR(r, 1, 1e-9);
@@ -508,8 +511,10 @@ TEST(TangentSolversHand, AboutACentreOutsideACircleNearOrFar)
         const CKRsVt* element;
         tagDVT2D click;
         double radius;
-    } cases[] = {{circle.get(), {7, 1}, 7}, {circle.get(), {13, 1}, 13},
-                 {arc.get(), {12.5, -2}, 13}, {arc.get(), {8, 2}, 7}};
+    } cases[] = {{circle.get(), {7, 1}, 7},
+                 {circle.get(), {13, 1}, 13},
+                 {arc.get(), {12.5, -2}, 13},
+                 {arc.get(), {8, 2}, 7}};
     for (const auto& c : cases) {
         double r = 0;
         tagDVT2D touch{};
@@ -589,9 +594,9 @@ TEST(TangentSolversPolyline, ThreeTangentsReduceEachPolylineToItsPickedSegment)
 {
     // The 3-4-5 triangle's sides, each inside a polyline whose other
     // segments run far away; its incircle is (1, 1), radius 1.
-    const auto p1 = MakePoly({{-20, 30}, {-20, 0}, {4, 0}}, 1);     // picked on y = 0
-    const auto p2 = MakePoly({{0, 3}, {0, -30}, {40, -30}}, 1);     // picked on x = 0
-    const auto p3 = MakePoly({{30, 30}, {4, 0}, {0, 3}}, 1);         // picked on the slope
+    const auto p1 = MakePoly({{-20, 30}, {-20, 0}, {4, 0}}, 1); // picked on y = 0
+    const auto p2 = MakePoly({{0, 3}, {0, -30}, {40, -30}}, 1); // picked on x = 0
+    const auto p3 = MakePoly({{30, 30}, {4, 0}, {0, 3}}, 1);    // picked on the slope
     const auto line2 = MakeLine({0, -5}, {0, 5});
     const struct {
         const CKRsVt* second;
@@ -626,8 +631,8 @@ TEST(TangentSolversFailure, KindsThatCannotBeTouchedAndNullFailEveryRoutine)
         EXPECT_FALSE(SolveTwoTangentsPoint({0, 0}, {0, 0}, {1, 2}, line.get(), e, centre, r));
         EXPECT_FALSE(SolveTwoTangentsPoint({0, 0}, {0, 0}, {1, 2}, e, line.get(), centre, r));
         EXPECT_FALSE(SolveRadiusTwoTangents(2, {3, 0}, {0, 0}, line.get(), e, centre));
-        EXPECT_FALSE(SolveThreeTangents({1, 0}, {0, 1}, {2, 1}, line.get(), line.get(), e, centre,
-                                        r));
+        EXPECT_FALSE(
+            SolveThreeTangents({1, 0}, {0, 1}, {2, 1}, line.get(), line.get(), e, centre, r));
     }
 }
 
