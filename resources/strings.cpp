@@ -128,7 +128,7 @@ constexpr Text kMenuTexts[] = {
     {ID_INPUT_ARC_RT, u"半径と接物点(&G)"},
     {ID_INPUT_ARC_2PD, u"２点と方向点(&Y)"},
     {ID_INPUT_ARC_2P, u"２点弧(&D)"},
-    {ID_INPUT_ARC_3P, u"３点弧(&U)"},
+    {ID_INPUT_ARC_3P, u"３点弧(&U）"},
     {ID_INPUT_ARC_2PT, u"２点と接物(&T)"},
     {ID_INPUT_ARC_2TP, u"２接物と点(&V)"},
     {ID_INPUT_ARC_3T, u"３接物(&N)"},

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "operations/draw/op_guide.h"
+#include "operations/draw/op_in_arc.h"
 #include "operations/draw/op_in_circle.h"
 #include "operations/draw/op_in_cloud.h"
+#include "operations/draw/op_in_earc3p.h"
 #include "operations/draw/op_in_line.h"
 #include "operations/draw/op_in_oval3p.h"
 #include "operations/draw/op_in_paline.h"
@@ -55,6 +57,19 @@ std::span<const OperationMaker> DrawOperationMakers()
         {"VCKOpInCircle2PT", MakeInCircle2PT},
         {"VCKOpInCircle2TP", MakeInCircle2TP},
         {"VCKOpInCircle3T", MakeInCircle3T},
+        {"VCKOpInArcPnt", MakeInArcPnt},
+        {"VCKOpInArc2P", MakeInArc2P},
+        {"VCKOpInArc3P", MakeInArc3P},
+        {"VCKOpInArc", MakeInArc},
+        {"VCKOpInEarc3P", MakeInEarc3P},
+        {"VCKOpInArcRad", MakeInArcRad},
+        {"VCKOpInArcPT", MakeInArcPT},
+        {"VCKOpInArcR2P", MakeInArcR2P},
+        {"VCKOpInArcR2T", MakeInArcR2T},
+        {"VCKOpInArcRT", MakeInArcRT},
+        {"VCKOpInArc3T", MakeInArc3T},
+        {"VCKOpInArc2PT", MakeInArc2PT},
+        {"VCKOpInArc2TP", MakeInArc2TP},
     };
     // clang-format on
     return kMakers;
