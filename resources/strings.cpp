@@ -115,7 +115,7 @@ constexpr Text kMenuTexts[] = {
     {ID_INPUT_CIRCLE_R2T, u"半径と２接物(&B)"},
     {ID_INPUT_CIRCLE_RT, u"半径と接物点(&G)"},
     {ID_INPUT_CIRCLE_2P, u"２点円(&D)"},
-    {ID_INPUT_CIRCLE_3P, u"３点円(&U)"},
+    {ID_INPUT_CIRCLE_3P, u"３点円(&U）"},
     {ID_INPUT_CIRCLE_2PT, u"２点と接物(&T)"},
     {ID_INPUT_CIRCLE_2TP, u"２接物と点(&V)"},
     {ID_INPUT_CIRCLE_3T, u"３接物(&N)"},

@@ -247,7 +247,7 @@ TEST_F(FullMenuTest, TextsAndCheckMarksFollowTheSettings)
         {ID_OPTION_PRINTMODE, {u"オプション(&O)"}, u"実寸印刷(&O)"},
         {ID_VIEW_STATUS_BAR, {u"表示(&V)", u"ツールバー(&T)"}, u"ステータスバー(&B)"},
         {ID_VIEW_MOVEBAR, {u"表示(&V)", u"ツールバー(&T)"}, u"回転コピーツールバー(&R)"},
-        {ID_INPUT_CIRCLE_3P, {u"描画(&D)", u"円入力(&C)"}, u"３点円(&U)"},
+        {ID_INPUT_CIRCLE_3P, {u"描画(&D)", u"円入力(&C)"}, u"３点円(&U）"},
         {ID_INPUT_DIMNV, {u"描画(&D)", u"寸法形状線(&D)", u"通常寸法(&N)"}, u"垂直(&V)"},
         {ID_EDIT_MOVE_RATE, {u"変形(&M)", u"移動(&M)"}, u"倍率拡縮移動(&R)"},
         {ID_CALC_AREA, {u"計測(&C)"}, u"面積(&R)"},

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,4 +359,72 @@ TEST_F(DrawDxf, TextInItsBox)
     EXPECT_NEAR(e.Num(4), 1, 1e-9);
     EXPECT_NEAR(e.Num(5), 0, 1e-9);
     EXPECT_EQ(e.fields[8], "00410042") << "the plain text AB";
+}
+
+// Circles by centre and point and by three points: (40, 30), (20, 50) and
+// (60, 50) lie 20 from (40, 50).
+TEST_F(DrawDxf, Circles)
+{
+    Draw(ID_INPUT_CIRCLE_PNT, {Click(50, 40), Click(80, 40)});
+    Draw(ID_INPUT_CIRCLE_3P, {Click(20, 50), Click(60, 50), Click(40, 30)});
+    const std::vector<ReadEntity> read = ReadBack();
+    ASSERT_EQ(read.size(), 2u);
+    const struct {
+        tagDVT2D centre;
+        double radius;
+    } want[] = {{File(50, 40), 30}, {File(40, 50), 20}};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(read[i].type, "CIRCLE");
+        EXPECT_NEAR(read[i].Num(0), want[i].centre.x, 1e-9) << i;
+        EXPECT_NEAR(read[i].Num(1), want[i].centre.y, 1e-9) << i;
+        EXPECT_NEAR(read[i].Num(2), want[i].radius, 1e-9) << i;
+    }
+}
+
+// Arcs run counter-clockwise as seen on the sheet, which is the file's own
+// sense once y runs up: through three points about (120, 50) from its
+// right end up to its top, 0° to 90°; by a typed radius of 15 about
+// (60, 70) from its bottom round to its right end, 270° to 360°.
+TEST_F(DrawDxf, ArcsRunCounterClockwise)
+{
+    Draw(ID_INPUT_ARC_3P,
+         {Click(100, 50), Click(140, 50), Click(120, 30), Click(140, 50), Click(120, 30)});
+    scriptedDialogHost().Queue(DialogKind::InputRad, {{}, kIdCancel});
+    Draw(ID_INPUT_ARC_RAD, {Typed(u"15"), Click(60, 70), Click(60, 90), Click(75, 70)});
+    const std::vector<ReadEntity> read = ReadBack();
+    ASSERT_EQ(read.size(), 2u);
+    const struct {
+        tagDVT2D centre;
+        double radius, start, end;
+    } want[] = {{File(120, 50), 20, 0, 90}, {File(60, 70), 15, 270, 360}};
+    const auto turn = [](double degrees) { return std::fmod(std::fmod(degrees, 360) + 360, 360); };
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(read[i].type, "ARC");
+        EXPECT_NEAR(read[i].Num(0), want[i].centre.x, 1e-9) << i;
+        EXPECT_NEAR(read[i].Num(1), want[i].centre.y, 1e-9) << i;
+        EXPECT_NEAR(read[i].Num(2), want[i].radius, 1e-9) << i;
+        EXPECT_NEAR(turn(read[i].Num(3)), turn(want[i].start), 1e-7) << i;
+        EXPECT_NEAR(turn(read[i].Num(4)), turn(want[i].end), 1e-7) << i;
+    }
+}
+
+// The elliptic arc on the axis (20, 80) – (80, 80) and the shape point
+// (50, 70): a = 30 along x, b = 10; from the axis' right end up to the top
+// of the ellipse, parameters 0 to π/2.
+TEST_F(DrawDxf, EllipticArc)
+{
+    Draw(ID_INPUT_EARC_3P,
+         {Click(20, 80), Click(80, 80), Click(50, 70), Click(80, 80), Click(50, 60)});
+    const std::vector<ReadEntity> read = ReadBack();
+    ASSERT_EQ(read.size(), 1u);
+    const ReadEntity& e = read[0];
+    ASSERT_EQ(e.type, "ELLIPSE");
+    const tagDVT2D centre = File(50, 80);
+    EXPECT_NEAR(e.Num(0), centre.x, 1e-9);
+    EXPECT_NEAR(e.Num(1), centre.y, 1e-9);
+    EXPECT_NEAR(e.Num(2), 30, 1e-9);
+    EXPECT_NEAR(e.Num(3), 0, 1e-9);
+    EXPECT_NEAR(e.Num(4), 1.0 / 3, 1e-9);
+    EXPECT_NEAR(e.Num(5), 0, 1e-9);
+    EXPECT_NEAR(e.Num(6), std::numbers::pi / 2, 1e-9);
 }
