@@ -62,7 +62,7 @@ bool RunMeasure2PFace(QWidget* parent, CDlgMeasure2P& model)
     row->addWidget(measured);
     row->addWidget(new QLabel(QStringLiteral("/"), &dialog));
     row->addWidget(field(dialog, "real"));
-    auto* unit = new QLabel(fromUtf16(UnitLabel(kUnitMm)), &dialog);
+    auto* unit = new QLabel(fromUtf16(model.UnitText()), &dialog);
     unit->setObjectName(QStringLiteral("unit"));
     row->addWidget(unit);
     auto* column = new QVBoxLayout(&dialog);

@@ -24,6 +24,8 @@
 #include "dialogs/dlg_mtxt_lead.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_op_color.h"
+#include "dialogs/dlg_param.h"
+#include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
@@ -49,6 +51,8 @@
 #include "dialogs/model/dlg_mtxt_lead.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_param.h"
+#include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
@@ -106,6 +110,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::InputRad: return RunInputRadFace(parent, static_cast<CDlgInputRad&>(dialog));
     case DialogKind::InputInterval:
         return RunInputIntervalFace(parent, static_cast<CDlgInputInterval&>(dialog));
+    case DialogKind::PolyHeight:
+        return RunPolyHeightFace(parent, static_cast<CDlgPolyHeight&>(dialog));
     }
     return false;
 }
@@ -118,6 +124,7 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::SetMeasure2:
         return RunSetMeasure2Face(parent, static_cast<CDlgSetMeasure2&>(dialog));
     case DialogKind::MText: return RunMTextFace(parent, static_cast<CDlgMText&>(dialog));
+    case DialogKind::Param: return RunParamFace(parent, static_cast<CDlgParam&>(dialog));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/model/jx_ddx.h"
 #include "dialogs/model/jx_edit.h"
 #include "environment/ck_profile.h"
+#include "environment/option_values.h"
 #include "geometry/units.h"
 #include "platform/ui.h"
 
@@ -66,15 +67,21 @@ bool SimplestScaleRatio(double numerator, double denominator, double tolerance, 
     return true;
 }
 
-CDlgMeasure2P::CDlgMeasure2P(double measuredMm, double realMm)
-    : CjxDialog(DialogKind::Measure2P), measured(RoundedForDisplay(measuredMm, 6)),
-      real(realMm > 0 ? realMm : RoundedForDisplay(measuredMm, 6))
+CDlgMeasure2P::CDlgMeasure2P(double measuredMm, double realGiven)
+    : CjxDialog(DialogKind::Measure2P), unit(Options().DisplayUnit), ratio(ActiveMeasureRatio()),
+      measured(RoundedForDisplay(MmToCurrentUnit(measuredMm), 6)),
+      real(realGiven > 0 ? realGiven : RoundedForDisplay(measured / ratio, 6))
 {}
+
+std::u16string_view CDlgMeasure2P::UnitText() const
+{
+    return UnitLabel(unit);
+}
 
 void CDlgMeasure2P::DoDataExchange(DataExchange& dx)
 {
     if (!dx.Saving()) {
-        std::u16string shown = FormatReal(measured, "%.6f") + u" mm";
+        std::u16string shown = FormatReal(measured, "%.6f") + u" " + std::u16string(UnitText());
         DDX_EditText(dx, "measured", shown);
         if (CjxEdit* edit = dx.Edit("real"))
             edit->SetRange(JxEditKind::kDouble, kMinReal, kMaxReal);

@@ -1,7 +1,8 @@
 // The scale and coordinate-management dialogs.
 //
 //   CDlgMeasure2P    "尺度の設定" after two points: the measured length
-//                    shown, the real length it stands for typed (mm)
+//                    shown, the real length it stands for typed, both in
+//                    the display unit
 //   CDlgSetMeasure   "尺度の設定": the measuring scale numerator / denominator;
 //                    "測定" measures it on the drawing instead
 //   CoordinateValues the measuring scale, display unit, survey origin offsets
@@ -42,19 +43,25 @@ bool SimplestScaleRatio(double numerator, double denominator, double tolerance, 
 
 inline constexpr char16_t kInvalidValue[] = u"値が無効です";
 
-// The measured length shows as "%.6f mm" and is kept as shown (to 6
-// decimals). The real length starts as the one given, or as the measured
-// one when none is given (0 or less). OK wants a positive number, read as
-// a plain number: an empty field keeps the dialog open without a word, a
-// text that reads as none or as 0 or less says kInvalidValue.
+// The measured length is given in mm and shown in the display unit as
+// "%.6f <unit>", and kept as shown (to 6 decimals). The real length starts
+// as the one given, or when none is given (0 or less) as the measured one
+// at the drawing's measuring ratio r (÷ r, to 6 decimals), so that taking
+// it keeps the scale. OK wants a positive number, read as a plain number:
+// an empty field keeps the dialog open without a word, a text that reads
+// as none or as 0 or less says kInvalidValue.
 class CDlgMeasure2P : public CjxDialog {
 public:
     static constexpr double kMinReal = 1e-6, kMaxReal = 3.4e35;
 
-    CDlgMeasure2P(double measuredMm, double realMm);
+    CDlgMeasure2P(double measuredMm, double realGiven);
 
-    double measured; // mm on the sheet
-    double real;     // mm, the answer after OK
+    int32_t unit;    // the display unit (DisplayUnitCode)
+    double ratio;    // the active drawing's measuring ratio r
+    double measured; // in the display unit, as shown
+    double real;     // in the display unit, the answer after OK
+
+    std::u16string_view UnitText() const;
 
     std::unique_ptr<CjxDialog> Clone() const override
     {

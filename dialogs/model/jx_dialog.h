@@ -62,7 +62,9 @@ enum class DialogKind {
     InputInterval,
     MText,
     MTxtLead,
-    Font
+    Font,
+    Param,
+    PolyHeight
 };
 
 // End codes of a modal dialog.

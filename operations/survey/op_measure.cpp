@@ -77,7 +77,8 @@ int VCKOpMeasure::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 void VCKOpMeasure::askScale(double measured)
 {
-    double real = 0;
+    // Both lengths as the dialog has them, in the display unit.
+    double real = 0, shown = measured;
     for (;;) {
         CDlgMeasure2P lengths(measured, real);
         if (dialogHost().Show(lengths) != kIdOk) {
@@ -85,13 +86,14 @@ void VCKOpMeasure::askScale(double measured)
             return;
         }
         real = lengths.real;
+        shown = lengths.measured;
         if (real > 0 && std::isfinite(real))
             break;
         (void)ui().messageBox(kPositiveLength, u"", MessageButtons::Ok, MessageIcon::Warning);
     }
     step_ = 0;
     int32_t a = 1, b = 1;
-    (void)MeasuredScale(measured, real, a, b);
+    (void)MeasuredScale(shown, real, a, b);
     if (ShowScaleDialog(*document_, a, b))
         step_ = 1;
     else

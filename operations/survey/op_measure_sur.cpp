@@ -239,7 +239,8 @@ void VCKOpMeasureSur::measured()
             step_ = 1; // measure again
             return;
         }
-        e = inUnit(lengths.real, values_.unit, document_);
+        // The dialog speaks the display unit.
+        e = inUnit(CurrentUnitToMm(lengths.real), values_.unit, document_);
         f = inUnit(d, values_.unit, document_);
         if (e > 0 && f > 0 && std::isfinite(e))
             break;

@@ -19,6 +19,7 @@
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/qt_dialog_host.h"
+#include "environment/option_values.h"
 #include "platform/ui.h"
 #include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
@@ -98,6 +99,33 @@ TEST_F(MeasureFacesTest, Measure2PFace)
     EXPECT_EQ(offered, QStringLiteral("10"));
     EXPECT_EQ(unit, QStringLiteral("mm"));
     EXPECT_EQ(model.real, 1000);
+}
+
+// In inches the measured length and the unit label follow the display
+// unit: 50.8 mm shows as 2 inch (at 25.399999 mm an inch, to 6 decimals).
+TEST_F(MeasureFacesTest, Measure2PFaceSpeaksTheDisplayUnit)
+{
+    ResetOptionValues();
+    Options().DisplayUnit = 3;
+    CDlgMeasure2P model(50.8, 0);
+    QString measured, offered, unit;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        measured = shown(*dialog, "measured");
+        offered = shown(*dialog, "real");
+        unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
+        TypeInto(*dialog, "real", QStringLiteral("40"));
+        pressOk(*dialog);
+    });
+    const int end = host.Show(model);
+    ResetOptionValues();
+    ASSERT_EQ(end, kIdOk);
+    EXPECT_EQ(measured, QStringLiteral("2.000000 inch"));
+    EXPECT_EQ(offered, QStringLiteral("2"));
+    EXPECT_EQ(unit, QStringLiteral("inch"));
+    EXPECT_EQ(model.measured, 2);
+    EXPECT_EQ(model.real, 40);
 }
 
 // The scale opens as given; 3 / 7 typed is stored as 3/7; "測定" ends it

@@ -202,7 +202,9 @@ public:
         case DialogKind::InputInterval:
         case DialogKind::MText:
         case DialogKind::MTxtLead:
-        case DialogKind::Font: break;
+        case DialogKind::Font:
+        case DialogKind::Param:
+        case DialogKind::PolyHeight: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

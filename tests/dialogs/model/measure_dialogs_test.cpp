@@ -15,6 +15,8 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/model/jx_edit.h"
+#include "environment/active_document.h"
+#include "environment/option_values.h"
 #include "platform/ui.h"
 
 namespace {
@@ -402,4 +404,72 @@ TEST_F(MeasureDialogsTest, Measure2PTakesThePositiveRealLength)
     CDlgMeasure2P plain(10, 0);
     EXPECT_TRUE(SaveTyped(plain, "real", u"1500"));
     EXPECT_EQ(plain.real, 1500);
+}
+
+namespace {
+
+// An active drawing with a measuring scale.
+class ScaledDrawing : public DocumentServices {
+public:
+    int32_t numerator = 1, denominator = 1;
+    double Resolution() const override { return 200; }
+    void GetMeasureScale(int32_t& n, int32_t& d) const override
+    {
+        n = numerator;
+        d = denominator;
+    }
+    void SetMeasureScale(int32_t, int32_t) override {}
+    void SetSurveyOffset(int32_t, int32_t) override {}
+    void SetMeasureOrigin(double, double, double, int32_t) override {}
+};
+
+ScaledDrawing* scaledDrawing = nullptr;
+
+} // namespace
+
+// The measured length shows in the display unit and the real length
+// offered is it at the drawing's measuring ratio, so taking it keeps the
+// scale: cm at 1/50, 20 mm shows 2.000000 cm and offers 100 (cm).
+TEST_F(MeasureDialogsTest, Measure2PSpeaksTheDisplayUnitAtTheScale)
+{
+    struct Case {
+        int32_t unit;
+        int32_t numerator, denominator; // 0: no drawing
+        double mm;
+        const char16_t* shown;
+        const char16_t* offered;
+        double measured, real;
+    };
+    const Case cases[] = {
+        {1, 1, 50, 20, u"2.000000 cm", u"100", 2, 100},
+        {2, 1, 100, 1234.5, u"1.234500 m", u"123.45", 1.2345, 123.45},
+        {3, 0, 0, 50.8, u"2.000000 inch", u"2", 2, 2},
+        {0, 2, 1, 7.0000004, u"7.000000 mm", u"3.5", 7, 3.5},
+    };
+    ScaledDrawing drawing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        ResetOptionValues();
+        Options().DisplayUnit = c.unit;
+        if (c.numerator) {
+            drawing.numerator = c.numerator;
+            drawing.denominator = c.denominator;
+            scaledDrawing = &drawing;
+            SetActiveDocumentLookup([]() -> DocumentServices* { return scaledDrawing; });
+        } else {
+            SetActiveDocumentLookup(nullptr);
+        }
+        CDlgMeasure2P dialog(c.mm, 0);
+        host.Queue(DialogKind::Measure2P, {{}, kIdOk});
+        const size_t showing = host.Loaded(DialogKind::Measure2P).size();
+        ASSERT_EQ(host.Show(dialog), kIdOk);
+        EXPECT_EQ(loadedText(DialogKind::Measure2P, "measured", showing), c.shown);
+        EXPECT_EQ(loadedText(DialogKind::Measure2P, "real", showing), c.offered);
+        EXPECT_EQ(dialog.UnitText(), std::u16string_view(c.shown).substr(9));
+        EXPECT_DOUBLE_EQ(dialog.measured, c.measured);
+        EXPECT_DOUBLE_EQ(dialog.real, c.real);
+    }
+    SetActiveDocumentLookup(nullptr);
+    scaledDrawing = nullptr;
+    ResetOptionValues();
 }
