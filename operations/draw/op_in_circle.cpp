@@ -42,6 +42,11 @@ int VCKOpInCircBase::Begin(CFsDoc* document, int32_t commandId, int32_t pointCou
     return result;
 }
 
+int VCKOpInCircBase::OnKeyIn()
+{
+    return OnKeyInPoint(*this);
+}
+
 int VCKOpInCircBase::BeginWithRadius(CFsDoc* document, int32_t commandId)
 {
     const int result = VCKOpInCircBase::Begin(document, commandId, 5);
@@ -235,11 +240,6 @@ int VCKOpInCirclePnt::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     return 1;
 }
 
-int VCKOpInCirclePnt::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
-}
-
 // -------------------------------------------------------- VCKOpInCirclePT
 
 CIRCLE_PROMPTS(VCKOpInCirclePT, {u"中心点を指定", u"中心点を指定してください。"},
@@ -303,11 +303,6 @@ int VCKOpInCirclePT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 {
     tagDVT2D nearest{};
     return solve(snapped, nearest) ? 1 : 0;
-}
-
-int VCKOpInCirclePT::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
 }
 
 // ------------------------------------------------------- VCKOpInCircleR2P
@@ -618,11 +613,6 @@ int VCKOpInCircle2P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     return 1;
 }
 
-int VCKOpInCircle2P::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
-}
-
 // -------------------------------------------------------- VCKOpInCircle3P
 
 CIRCLE_PROMPTS(VCKOpInCircle3P, {u"1点目を指定", u"円周上点(1点目)を指定してください。"},
@@ -702,11 +692,6 @@ int VCKOpInCircle3P::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
         circle_.radius = r;
     }
     return 1;
-}
-
-int VCKOpInCircle3P::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
 }
 
 // ------------------------------------------------------- VCKOpInCircle2PT
@@ -799,11 +784,6 @@ int VCKOpInCircle2PT::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     circle_.centre = centre;
     circle_.radius = r;
     return 1;
-}
-
-int VCKOpInCircle2PT::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
 }
 
 // ------------------------------------------------------- VCKOpInCircle2TP
@@ -911,11 +891,6 @@ int VCKOpInCircle2TP::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     return 1;
 }
 
-int VCKOpInCircle2TP::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
-}
-
 // -------------------------------------------------------- VCKOpInCircle3T
 
 CIRCLE_PROMPTS(VCKOpInCircle3T, {u"1番目の接物を指定", u"接物1を指定してください。"},
@@ -1016,11 +991,6 @@ int VCKOpInCircle3T::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
     circle_.centre = centre;
     circle_.radius = r;
     return 1;
-}
-
-int VCKOpInCircle3T::OnKeyIn()
-{
-    return OnKeyInPoint(*this);
 }
 
 // ----------------------------------------------------------------- makers

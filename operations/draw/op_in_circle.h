@@ -40,6 +40,9 @@ public:
 
     // The base Begin, and the circle takes the current attributes.
     int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
+    // A typed point acts as a click; the radius variants read a radius at
+    // step 0 instead.
+    int OnKeyIn() override;
 
     const CKRVCircle& Circle() const { return circle_; }
     // The radius of the radius step (mm): 100 until the user gives one.
@@ -101,7 +104,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
 
 private:
     tagDVT2D p0_{};
@@ -116,7 +118,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
     int32_t GetStepPickKind() override { return step_ == 1 ? 2 : 0; }
 
     const CKRsVt* Element() const { return element_; }
@@ -192,7 +193,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
 
 private:
     tagDVT2D p0_{}, p1_{};
@@ -209,7 +209,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
 
 private:
     tagDVT2D p_[3] = {};
@@ -224,7 +223,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
     int32_t GetStepPickKind() override { return step_ == 2 ? 2 : 0; }
 
 private:
@@ -241,7 +239,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
     int32_t GetStepPickKind() override { return step_ <= 1 ? 2 : 0; }
 
 private:
@@ -258,7 +255,6 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
     int32_t GetStepPickKind() override { return step_ <= 2 ? 2 : 0; }
 
 private:
