@@ -15,7 +15,9 @@
 #include "platform/ui.h"
 #include "raster/picture/tpicture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -41,6 +43,15 @@ bool addressable(double width, double height)
         return false;
     const double tiles = std::ceil(width / 32) * std::ceil(height / 32);
     return tiles <= static_cast<double>(TPICTURE_MAX_TILES);
+}
+
+// Whole millimetres of a typed side; one beyond the int range is refused
+// later as not addressable, so it only has to convert safely here.
+int32_t wholeMm(double mm)
+{
+    if (!std::isfinite(mm))
+        return 0;
+    return static_cast<int32_t>(std::clamp(mm, double(INT32_MIN), double(INT32_MAX)));
 }
 
 } // namespace
@@ -404,8 +415,8 @@ void CFsDoc::resizeAllLayers()
         } else {
             w = dialog.widthMm * perMm;
             h = dialog.heightMm * perMm;
-            newUserWidth = newSheetWidth = static_cast<int32_t>(dialog.widthMm);
-            newUserHeight = newSheetHeight = static_cast<int32_t>(dialog.heightMm);
+            newUserWidth = newSheetWidth = wholeMm(dialog.widthMm);
+            newUserHeight = newSheetHeight = wholeMm(dialog.heightMm);
         }
     } else if (dialog.orientation != orientation && paperIndex != kPaperUser) {
         std::swap(w, h);
@@ -414,8 +425,8 @@ void CFsDoc::resizeAllLayers()
     } else if (D == oldDpi) {
         w = dialog.widthMm * perMm;
         h = dialog.heightMm * perMm;
-        newUserWidth = newSheetWidth = static_cast<int32_t>(dialog.widthMm);
-        newUserHeight = newSheetHeight = static_cast<int32_t>(dialog.heightMm);
+        newUserWidth = newSheetWidth = wholeMm(dialog.widthMm);
+        newUserHeight = newSheetHeight = wholeMm(dialog.heightMm);
     } else {
         fromOldPixels = true;
     }

@@ -418,8 +418,10 @@ void FillSolidPattern(CKDrawContext& ctx, const DBox& box, const double* params,
     Color ink = pen;
     if (!display && blackPage && (pen == rgb(255, 255, 255) || pen == rgb(128, 128, 128)))
         ink = rgb(0, 0, 0);
+    // A tint outside 0 … 100 (a damaged file) mixes beyond the two colours:
+    // clamped, as the channel cannot hold more.
     auto mix = [t](int b, int c) {
-        return static_cast<uint8_t>(static_cast<int>((b - c) * (1 - t / 100) + c) & 0xFF);
+        return static_cast<uint8_t>(std::clamp((b - c) * (1 - t / 100) + c, 0.0, 255.0));
     };
     const Color tint = rgb(mix(redOf(ink), redOf(base)), mix(greenOf(ink), greenOf(base)),
                            mix(blueOf(ink), blueOf(base)));
