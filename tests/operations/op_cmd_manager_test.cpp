@@ -48,6 +48,8 @@ struct Lives {
     std::vector<uint32_t> commands; // OnCmdMsg offers
 };
 
+// Its lives outlive the bench: the bench's manager deletes the operation
+// it still holds, which counts itself there.
 class CountedOperation : public VCKOperate {
 public:
     explicit CountedOperation(Lives& lives) : lives_(lives) { ++lives_.made; }
@@ -196,8 +198,8 @@ TEST(OperationFactory, BuiltClassesMakeTheirOperationsAndUnknownIdsNone)
 // the Alt+Space switch of each id.
 TEST(OperationManager, CreateOperationInstallsEachIdOfTheTable)
 {
-    OperationBench bench;
     MadeTable made;
+    OperationBench bench;
     bench.Manager().UseFactoryTable(made.rows);
     const std::set<uint32_t> moveOrCopy = {33352, 33353, 33358, 33359, 33363, 33364, 33368, 33369};
     const std::set<uint32_t> mirror = {33354, 33355, 33356, 33365, 33366, 33367};
@@ -227,8 +229,8 @@ TEST(OperationManager, CreateOperationInstallsEachIdOfTheTable)
 
 TEST(OperationManager, ATransientOperationKeepsTheMainOneAndAnotherReplacesIt)
 {
-    OperationBench bench;
     MadeTable made;
+    OperationBench bench;
     COpCmdManager& manager = bench.Manager();
     manager.UseFactoryTable(made.rows);
     ASSERT_EQ(manager.CreateOperation(ID_INPUT_LINE, 0), 1);
@@ -262,9 +264,9 @@ TEST(OperationManager, ABeginThatInstallsAnotherOperation)
     };
     for (const Case c : {Case{false}, Case{true}}) {
         SCOPED_TRACE(c.transient);
+        Lives lives;
         OperationBench bench;
         COpCmdManager& manager = bench.Manager();
-        Lives lives;
         auto switching = std::make_unique<CountedOperation>(lives);
         switching->onBegin = [&manager, &lives] {
             (void)manager.InstallOperation(std::make_unique<CountedOperation>(lives),
@@ -303,9 +305,9 @@ TEST(OperationManager, CommandsReachTheCurrentOperationThenTheManager)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mainTakes << c.transientTakes);
+        Lives mainLives, transientLives;
         OperationBench bench;
         COpCmdManager& manager = bench.Manager();
-        Lives mainLives, transientLives;
         auto main = std::make_unique<CountedOperation>(mainLives);
         if (c.mainTakes)
             main->takes = {33101};
@@ -321,8 +323,8 @@ TEST(OperationManager, CommandsReachTheCurrentOperationThenTheManager)
     }
     // Without a transient operation the main one is asked; a command nobody
     // takes is the document's.
-    OperationBench bench;
     Lives lives;
+    OperationBench bench;
     ASSERT_EQ(bench.Install(std::make_unique<CountedOperation>(lives), ID_INPUT_LINE), 1);
     EXPECT_FALSE(bench.Document().Operations().RouteToOperations(ID_FILE_SAVE));
     EXPECT_EQ(lives.commands, std::vector<uint32_t>{ID_FILE_SAVE});
@@ -350,8 +352,8 @@ TEST(OperationManager, StartCommandsWithoutAnOperationChangeNothing)
 // command also shows the guide lines.
 TEST(OperationManager, InputCommandsSwitchToVectorSelection)
 {
-    OperationBench bench;
     MadeTable made;
+    OperationBench bench;
     bench.Manager().UseFactoryTable(made.rows);
     CFsDoc& doc = bench.Document();
     doc.vectorMode = 0;
@@ -376,8 +378,8 @@ TEST(OperationManager, InputCommandsSwitchToVectorSelection)
 // selection in its place.
 TEST(OperationManager, UpdateRulesOfSelectionItems)
 {
-    OperationBench bench;
     MadeTable made;
+    OperationBench bench;
     COpCmdManager& manager = bench.Manager();
     manager.UseFactoryTable(made.rows);
     CFsDoc& doc = bench.Document();
@@ -442,8 +444,8 @@ TEST(OperationManager, RightButtonOpensTheContextMenuOnlyWhenDeclined)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
-        OperationBench bench;
         Lives lives;
+        OperationBench bench;
         auto op = std::make_unique<CountedOperation>(lives);
         op->declinesRightClick = c.declines;
         ASSERT_EQ(bench.Install(std::move(op), ID_SELECT_OBJECT), 1);
@@ -470,8 +472,8 @@ TEST(OperationManager, RightButtonOpensTheContextMenuOnlyWhenDeclined)
 // the menu stays shut.
 TEST(OperationManager, RightButtonEndsADecliningTransientOperation)
 {
-    OperationBench bench;
     Lives lives;
+    OperationBench bench;
     ASSERT_EQ(bench.Install(std::make_unique<CountedOperation>(lives), ID_INPUT_LINE), 1);
     auto zoom = std::make_unique<CountedOperation>(lives);
     zoom->declinesRightClick = true;
@@ -501,8 +503,8 @@ TEST(OperationManager, AltSpaceSwitchByOperationAndStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " at " << c.steps);
-        OperationBench bench;
         Lives lives;
+        OperationBench bench;
         ASSERT_EQ(bench.Install(std::make_unique<CountedOperation>(lives), c.command), 1);
         std::vector<BenchRow> rows;
         for (int i = 0; i < c.steps; ++i)
@@ -535,8 +537,8 @@ TEST(OperationManager, ToggleSelectModeByOperationAndMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " at " << c.steps);
-        OperationBench bench;
         MadeTable made;
+        OperationBench bench;
         bench.Manager().UseFactoryTable(made.rows);
         CFsDoc& doc = bench.Document();
         ASSERT_EQ(bench.Manager().CreateOperation(c.command, 0), 1);
@@ -573,8 +575,8 @@ TEST(OperationManager, PointMoveKeepsOnlyASelectionOfLines)
     const Case cases[] = {{{0, 1}, 2}, {{0, 2}, 0}, {{2}, 0}, {{}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected.size());
-        OperationBench bench;
         MadeTable made;
+        OperationBench bench;
         bench.Manager().UseFactoryTable(made.rows);
         CFsDoc& doc = bench.Document();
         doc.vectorMode = 1;
@@ -622,8 +624,8 @@ TEST(OperationManager, FilterIsOnInOneDocumentAtATime)
 // The tracker starts once; chosen again while it runs, nothing happens.
 TEST(OperationManager, TheTrackerStartsOnce)
 {
-    OperationBench bench;
     MadeTable made;
+    OperationBench bench;
     bench.Manager().UseFactoryTable(made.rows);
     CFsDoc& doc = bench.Document();
     doc.vectorMode = 1;
@@ -851,8 +853,8 @@ TEST(OperationManager, NoOperationRefreshesTheCommandBar)
 // items; the command goes to the document, which aligns on the first.
 TEST(OperationManager, AlignItemsAndTheirHandler)
 {
-    OperationBench bench;
     MadeTable made;
+    OperationBench bench;
     COpCmdManager& manager = bench.Manager();
     manager.UseFactoryTable(made.rows);
     CFsDoc& doc = bench.Document();
