@@ -36,9 +36,12 @@ kind="${1:-release}"
 # the full debug information took a fifth of every compile. The test
 # programs' own files build at -O0: they are most of the tree's compile
 # time, and most of their run time is in the libraries, still at -O1.
+# clang builds it: it compiles the test files in little more than half of
+# g++'s time, and its undefined-behaviour check also covers float-to-int
+# conversions that overflow. The release tree stays with g++.
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTM_BUILD_TESTS=OFF) ;;
-  test)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0) ;;
+  test)    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTM_SANITIZE=ON -DTM_WERROR=ON -DTM_TEST_COMPILE_OPTIONS=-O0) ;;
   *) echo "usage: $0 <release|test>" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" >/dev/null

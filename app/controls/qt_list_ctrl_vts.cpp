@@ -190,7 +190,7 @@ void QtListCtrlVts::EndEdit(bool commit)
     const int32_t row = model_.editor.row;
     model_.EndEdit(commit);
     showRow(row);
-    closeEditor();
+    hideEditor();
 }
 
 void QtListCtrlVts::CancelEdit()
@@ -198,10 +198,10 @@ void QtListCtrlVts::CancelEdit()
     if (!editor_ || !model_.editor.Editing())
         return;
     model_.CancelEdit();
-    closeEditor();
+    hideEditor();
 }
 
-void QtListCtrlVts::closeEditor()
+void QtListCtrlVts::hideEditor()
 {
     const bool hadFocus = editor_->hasFocus();
     editor_->setModified(false);

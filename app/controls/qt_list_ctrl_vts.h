@@ -64,7 +64,7 @@ protected:
 private:
     void showModel();
     void showRow(int32_t row);
-    void closeEditor();
+    void hideEditor();
     std::vector<int32_t> columnWidths() const;
 
     CListCtrlVts model_;

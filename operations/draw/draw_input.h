@@ -20,7 +20,7 @@
 
 class CFsDoc;
 class CFsView;
-class CKDrawContext;
+struct CKDrawContext;
 class CKRsVt;
 class DeviceContext;
 class VCKOperate;

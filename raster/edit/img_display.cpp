@@ -198,7 +198,7 @@ void LayerLineCallback(int32_t x1, int32_t x2, int32_t y)
     y -= st.segmentRowOffset;
     if (st.rasterGhostMode) {
         const RasterGhostTransform& t = st.ghost;
-        const auto place = [&t](int32_t x, int32_t row) {
+        const auto place = [&](int32_t x, int32_t row) {
             const auto sx = static_cast<int32_t>((x - t.originX) * t.scaleX);
             const auto sy = static_cast<int32_t>((row - t.originY) * t.scaleY);
             const DcPoint p = RotateDevicePoint(sx, sy, t.angle);
@@ -331,7 +331,7 @@ Pen DrawLayerWholeInRect(const ImgLayerView& layer, DeviceContext& dc, const gEx
     // The first failing status is kept for page writers; the display
     // itself draws what it can.
     st.wholeRedrawStatus = REDIT_OK;
-    const auto keep = [&st](int32_t status) {
+    const auto keep = [&](int32_t status) {
         if (st.wholeRedrawStatus == REDIT_OK)
             st.wholeRedrawStatus = status;
     };

@@ -21,7 +21,7 @@ protected:
         paths.settingsFolder = dir / "settings";
         paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
         createFrame(paths);
-        mainFrame->openDocument = [this](CFsDoc& doc, const std::filesystem::path&) {
+        mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path&) {
             build(doc, 787, 394);
             return 1;
         };
@@ -104,7 +104,7 @@ TEST_F(ChildFrameTest, DocumentOpenedForTheProgramStaysHidden)
 // that document.
 TEST_F(ChildFrameTest, ActivationMovesTheRasterLayerAndTheEdits)
 {
-    mainFrame->openDocument = [this](CFsDoc& doc, const std::filesystem::path& path) {
+    mainFrame->openDocument = [](CFsDoc& doc, const std::filesystem::path& path) {
         if (path.filename() == "a.rvk")
             build(doc, 96, 40);
         else

@@ -317,7 +317,7 @@ TEST_F(MenuCommandsTest, EveryMenuCommandIsDispatchedOrDisabled)
             if (want && !(vector && c.raster))
                 enabled.push_back(c.command);
         }
-        std::ranges::stable_partition(enabled, [](uint32_t c) {
+        std::stable_partition(enabled.begin(), enabled.end(), [](uint32_t c) {
             return c != ID_FILE_CLOSE && c != ID_FILE_CLOSEALL && c != ID_APP_EXIT;
         });
         for (const uint32_t command : enabled) {

@@ -220,17 +220,18 @@ TEST(XorDrawPixels, EveryOutlineDrawnTwiceRestoresTheView)
     GhostOperation op;
     op.SetView(&bench.View());
     const Pen band = RubberBandPen();
-    for (const auto& [name, entity] : everyKind())
+    for (const auto& [name, kind] : everyKind())
         for (int offset : {0, 1})
             for (const bool coloured : {true, false}) {
                 SCOPED_TRACE(name + (offset ? " beside" : "") + (coloured ? " coloured" : ""));
                 QtRasterDC dc(mottled::Surface());
                 const std::vector<Color> before = mottled::Pixels(dc);
+                CKRsVt& entity = *kind;
                 const auto draw = [&] {
                     if (coloured)
-                        op.DrawXorEntity(dc, *entity, 5, offset);
+                        op.DrawXorEntity(dc, entity, 5, offset);
                     else
-                        op.DrawEntityOutline(dc, *entity, Rop2::NotXorPen, &band, offset);
+                        op.DrawEntityOutline(dc, entity, Rop2::NotXorPen, &band, offset);
                 };
                 draw();
                 EXPECT_GT(mottled::Differing(before, mottled::Pixels(dc)), 10u)

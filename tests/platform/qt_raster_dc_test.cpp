@@ -118,7 +118,7 @@ TEST(QtRasterDC, RowsCombineEachPixelFromStartToEndOnceWithinTheClip)
         {-5, 10, 12, whole, Rop2::CopyPen},        {-5, 10, -1, whole, Rop2::CopyPen},
     };
     const uint32_t pen = 0x5AC30F;
-    const auto combine = [pen](Rop2 rop, uint32_t d) -> uint32_t {
+    const auto combine = [](Rop2 rop, uint32_t d) -> uint32_t {
         switch (rop) {
         case Rop2::CopyPen: return pen;
         case Rop2::XorPen: return d ^ pen;

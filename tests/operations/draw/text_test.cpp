@@ -99,7 +99,7 @@ protected:
     // Types `text` and presses `button` ("input", "replace") in the dialog.
     void Answer(std::u16string text, const char* button = "input")
     {
-        host.act = [this, text, button](CDlgMText& dialog) {
+        host.act = [text, button](CDlgMText& dialog) {
             dialog.text = text;
             return dialog.OnButton(button);
         };

@@ -140,8 +140,9 @@ TEST(Ring, WidthOfTwiceTheRadiusOrMoreGivesTheOuterDisc)
         {0, 2}, {1, 2}, {1, 3}, {2, 4}, {3, 7}, {5, 10}, {5, 11}, {20, 40}, {64, 131}};
     for (const auto& [r, w] : cases) {
         const int64_t outer = r - w / 2 + w - 1;
+        const auto radius = int32_t(r), width = int32_t(w);
         const Drawn d = drawCentred(outer, [&](TPicture* p, int32_t x, int32_t y) {
-            return DrawCircleTPicture(p, x, y, int32_t(r), int32_t(w), 1);
+            return DrawCircleTPicture(p, x, y, radius, width, 1);
         });
         EXPECT_EQ(d.pixels, discModel(d.pixels.rows, d.centre, outer)) << r << " width " << w;
     }
@@ -175,8 +176,9 @@ TEST(Ring, DiffersFromTheDiscLessTheHoleOnlyInAFewOutlinePixels)
         const int64_t ri = r - w / 2, outer = ri + w - 1, hole = ri - 1;
         if (hole < 0)
             continue;
+        const auto radius = int32_t(r), width = int32_t(w);
         const Drawn d = drawCentred(outer, [&](TPicture* p, int32_t x, int32_t y) {
-            return DrawCircleTPicture(p, x, y, int32_t(r), int32_t(w), 1);
+            return DrawCircleTPicture(p, x, y, radius, width, 1);
         });
         const DiscModel outerDisc(outer), holeDisc(hole);
         int differing = 0;
