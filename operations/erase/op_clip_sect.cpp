@@ -48,8 +48,8 @@ tagDVT2D unitToward(tagDVT2D from, tagDVT2D to)
     return d < 1e-200 ? tagDVT2D{1, 0} : tagDVT2D{(to.x - from.x) / d, (to.y - from.y) / d};
 }
 
-bool lineSection(const CKRVLine& line, tagDVT2D f, const std::vector<tagDVT2D>& points,
-                 tagDVT2D& a, tagDVT2D& b)
+bool lineSection(const CKRVLine& line, tagDVT2D f, const std::vector<tagDVT2D>& points, tagDVT2D& a,
+                 tagDVT2D& b)
 {
     std::array<tagDVT2D, 2> direction{};
     std::array<double, 2> best{1e200, 1e200};
@@ -176,8 +176,8 @@ bool closedSection(const CKRsVt& element, tagDVT2D f, const std::vector<tagDVT2D
     return true;
 }
 
-bool arcSection(const CKRsVt& element, tagDVT2D f, const std::vector<tagDVT2D>& points,
-                tagDVT2D& a, tagDVT2D& b)
+bool arcSection(const CKRsVt& element, tagDVT2D f, const std::vector<tagDVT2D>& points, tagDVT2D& a,
+                tagDVT2D& b)
 {
     if (points.empty())
         return false;
@@ -219,8 +219,8 @@ bool arcSection(const CKRsVt& element, tagDVT2D f, const std::vector<tagDVT2D>& 
     return true;
 }
 
-bool nurbsSection(const CKRsVt& curve, tagDVT2D f, const std::vector<tagDVT2D>& points,
-                  tagDVT2D& a, tagDVT2D& b)
+bool nurbsSection(const CKRsVt& curve, tagDVT2D f, const std::vector<tagDVT2D>& points, tagDVT2D& a,
+                  tagDVT2D& b)
 {
     if (points.empty())
         return false;
@@ -269,8 +269,7 @@ bool FindEraseSection(const CKRsVt& element, tagDVT2D f, const std::vector<tagDV
                       tagDVT2D& a, tagDVT2D& b)
 {
     switch (element.GetType()) {
-    case kTypeLine:
-        return lineSection(static_cast<const CKRVLine&>(element), f, crossings, a, b);
+    case kTypeLine: return lineSection(static_cast<const CKRVLine&>(element), f, crossings, a, b);
     case kTypeCircle:
     case kTypeOval: return closedSection(element, f, crossings, a, b);
     case kTypeArc:

@@ -77,8 +77,8 @@ bool splitElement(CKRsVtGrp& root, int32_t index, const std::vector<const CMxPtr
     CMxTrackPath pieces;
     CKRsVtGrp* rootRef = &root;
     pieces.groupRef = &rootRef;
-    if (element.SortPointsAlong(pieces, &root, index, static_cast<int>(cuts.size()),
-                                cuts.data()) <= 0)
+    if (element.SortPointsAlong(pieces, &root, index, static_cast<int>(cuts.size()), cuts.data()) <=
+        0)
         return false;
     split.index = index;
     bool erased = false;
