@@ -294,6 +294,22 @@ TEST_F(SectionEraseTest, GroupMembersAreLeftAlone)
         EXPECT_EQ(Root().At(i)->IsSelected(), 0);
 }
 
+TEST_F(SectionEraseTest, CrossingGroupMembersCutAndStay)
+{
+    CrossedLine();
+    Group({0, 2}); // the verticals, now last in the group
+    const std::string before = SavedBytes();
+    Begin();
+    Run({Click(90, 50)});
+    ExpectSegments(HorizontalPieces(), {{{20, 50}, {60, 50}}, {{120, 50}, {180, 50}}});
+    int32_t members = 0;
+    for (int32_t i = 0; i < Root().Count(); ++i)
+        members += (Root().At(i)->GetStatus() & (kStatusGroupHead | kStatusGroupMember)) != 0;
+    EXPECT_EQ(members, 2);
+    EXPECT_EQ(Root().Count(), 4);
+    ExpectUndoRedo(before);
+}
+
 TEST_F(SectionEraseTest, TypedPointChoosesTheSection)
 {
     CrossedLine();
