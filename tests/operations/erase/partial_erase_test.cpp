@@ -217,6 +217,64 @@ TEST_F(PartialEraseTest, EllipseLeavesTheOtherEllipticArc)
     ExpectUndoRedo(before);
 }
 
+TEST_F(PartialEraseTest, ArcsKeepTheRestOfTheirSweep)
+{
+    // Upper halves about (100, 50), from the right end through the top to
+    // the left end; erased from the top to the right end, the quarter from
+    // the top to the left end is left: its box is known by hand.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CKRsVt>()> make;
+        tagDVT2D top, pick, right;
+        DBox left;
+    };
+    const Case cases[] = {
+        {"a circular arc",
+         [] {
+             auto arc = std::make_unique<CKRVArc>();
+             arc->centre = {100, 50};
+             arc->radius = 20;
+             arc->start = {120, 50};
+             arc->end = {80, 50};
+             return std::unique_ptr<CKRsVt>(std::move(arc));
+         },
+         {100, 30},
+         {114, 36},
+         {120, 50},
+         {80, 30, 100, 50}},
+        {"an elliptic arc",
+         [] {
+             auto arc = std::make_unique<CKRVEarc>();
+             arc->centre = {100, 50};
+             arc->a = 40;
+             arc->b = 20;
+             arc->start = {140, 50};
+             arc->end = {60, 50};
+             return std::unique_ptr<CKRsVt>(std::move(arc));
+         },
+         {100, 30},
+         {128.5, 36},
+         {140, 50},
+         {60, 30, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Add(c.make());
+        const std::string before = SavedBytes();
+        Begin();
+        Run({Click(c.top.x, c.top.y), Click(c.pick.x, c.pick.y), Click(c.right.x, c.right.y)});
+        ASSERT_EQ(Root().Count(), 1);
+        DBox box;
+        ASSERT_TRUE(Root().At(0)->GetBoundingBox(box));
+        EXPECT_NEAR(box.minX, c.left.minX, 1e-6);
+        EXPECT_NEAR(box.minY, c.left.minY, 1e-6);
+        EXPECT_NEAR(box.maxX, c.left.maxX, 1e-6);
+        EXPECT_NEAR(box.maxY, c.left.maxY, 1e-6);
+        ExpectUndoRedo(before);
+    }
+}
+
 TEST_F(PartialEraseTest, SplineKeepsItsOuterStretches)
 {
     // Through four points, symmetric about (80, 50), which it passes.
