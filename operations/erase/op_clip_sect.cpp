@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "document/doc_frame.h"
@@ -402,6 +403,8 @@ int VCKOpClipSect::OnPoint(uint32_t, DcPoint, tagDVT2D raw, tagDVT2D)
 void VCKOpClipSect::EraseWhole()
 {
     CFsDoc& doc = *document_;
+    CKRsVtGrp& root = *doc.RootGroup();
+    const int32_t index = elementIndex_;
     // The element goes with the record; nothing may point at it after.
     highlighted_ = nullptr;
     highlightedIndex_ = -1;
@@ -409,13 +412,20 @@ void VCKOpClipSect::EraseWhole()
     (void)doc.GetSelectionExtents(box);
     CKUndoMgr& undo = doc.UndoManager();
     bool removed = false;
-    if (undo.BeginRecord(kEraseUndo, UndoParam{}, 1)) {
-        const std::vector<std::unique_ptr<CKRsVt>> taken =
-            doc.RootGroup()->RemoveSelected(doc.selection);
-        removed = !taken.empty();
-        undo.EndRecord(removed ? 1 : 0);
-        if (removed)
+    try {
+        if (undo.BeginRecord(kEraseUndo, UndoParam{}, 1)) {
+            // The selection is the element alone: taking it out by its
+            // index needs no memory, so the record never stands without
+            // the removal.
+            root.RemoveFromDrawOrder(root.At(index));
+            const std::unique_ptr<CKRsVt> taken = root.RemoveAt(index);
+            doc.selection.Empty();
+            removed = taken != nullptr;
             elementIndex_ = -1;
+            undo.EndRecord(removed ? 1 : 0);
+        }
+    } catch (const std::bad_alloc&) {
+        // The record could not take the state after; the removal stands.
     }
     // Only a removal changes the drawing.
     if (removed)

@@ -119,9 +119,12 @@ TEST_F(SectionEraseTest, NothingErasedLeavesTheDocumentUnmodified)
     AddLine({120, 50}, {120, 90});
     const std::string before = SavedBytes();
     Doc().SetModifiedFlag(0);
+    const int32_t records = Undo().RecordCount();
     Begin();
     Run({Click(121.5, 47)});
     EXPECT_EQ(Root().Count(), 2);
+    // No record either: undoing one would give the line a second time.
+    EXPECT_EQ(Undo().RecordCount(), records);
     EXPECT_EQ(Doc().IsModified(), 0);
     EXPECT_TRUE(Doc().selection.indices.empty());
     EXPECT_EQ(FirstDifference(SavedBytes(), before), std::string::npos);
