@@ -131,6 +131,20 @@ TEST_F(PartialEraseTest, LineSectionBetweenTheTwoPoints)
     }
 }
 
+TEST_F(PartialEraseTest, StartFarFromEveryElementLandsOnTheNearest)
+{
+    AddLine({20, 50}, {120, 50});
+    AddLine({20, 10}, {120, 10});
+    VCKOpClipEnt& op = Begin();
+    // 22 mm below the first line, far beyond the pick tolerance.
+    Run({Click(40, 72)});
+    ASSERT_EQ(op.GetStep(), 1);
+    EXPECT_NEAR_POINT(op.PointPair()[0], 40, 50);
+    Run({Click(60, 50), Click(80, 50)});
+    ExpectSegments(LinesInDrawOrder(),
+                   {{{20, 50}, {40, 50}}, {{80, 50}, {120, 50}}, {{20, 10}, {120, 10}}});
+}
+
 TEST_F(PartialEraseTest, CircleErasesOnTheSideOfThePick)
 {
     // Circle about (100, 50), radius 20; start at 0°, end at 90° (sheet
