@@ -10,9 +10,11 @@
 // (SortPointsAlong). A piece is erased when its middle and both its ends
 // lie within 0.01 mm of one record's section; the others become new
 // entities with the element's attributes, new ids and, in piece order, the
-// element's draw-order place. An element without cut points goes whole.
-// The undo record (type 63) keeps the element before and the kept pieces
-// after, so undo gives back the element where it stood.
+// element's draw-order place. An element without cut points, or cut into
+// fewer than two pieces, goes whole. Everything that needs memory is made
+// before the drawing changes; nothing to erase opens no undo record. The
+// record (type 63) keeps the element before and the kept pieces after, so
+// undo gives back the element where it stood.
 #pragma once
 
 #include <cstdint>
