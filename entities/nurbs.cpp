@@ -220,7 +220,13 @@ const tagDVT2D* CKRVNurbs::GetVertices(int32_t& count) const
 
 std::optional<EndPoints> CKRVNurbs::GetEndPoints() const
 {
-    if ((flags & kNurbsClosed) || controlPoints.size() < 2)
+    if (flags & kNurbsClosed)
+        return std::nullopt;
+    // The straight form keeps no control points: its two points are its
+    // ends, or trims would take it for a closed curve.
+    if (knots.empty() && fitCount == 2 && fitPoints.size() >= 2)
+        return EndPoints{fitPoints[0], fitPoints[1]};
+    if (controlPoints.size() < 2)
         return std::nullopt;
     return EndPoints{controlPoints.front(), controlPoints.back()};
 }

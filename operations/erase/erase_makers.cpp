@@ -2,9 +2,16 @@
 
 #include <vector>
 
+#include "operations/erase/op_clip_ent.h"
+#include "operations/erase/op_clip_sect.h"
+
 std::span<const OperationMaker> EraseOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpClipEnt", MakeClipEnt},
+        {"VCKOpClipSect", MakeClipSect},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> EraseFactoryTable()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "entities/nurbs.h"
@@ -646,4 +647,45 @@ TEST(NurbsTrim, OpenCurveCutsLessThanAThousandthApartGiveNothing)
     EXPECT_EQ(out.reversed, 1);
     EXPECT_NEAR(out.startParam, x.t2, 1e-12);
     EXPECT_NEAR(out.endParam, 0.0019, 1e-5);
+}
+
+// The straight two-point form is an open curve: its points are its ends, so
+// a trim stops at them and a trim of nothing records nothing.
+TEST(NurbsTrim, StraightFormTrimsAsAnOpenCurve)
+{
+    CKRVNurbs c;
+    c.fitPoints = {{0, 0}, {10, 0}};
+    c.fitCount = 2;
+    const std::optional<EndPoints> ends = c.GetEndPoints();
+    ASSERT_TRUE(ends.has_value());
+    EXPECT_EQ(ends->start, (tagDVT2D{0, 0}));
+    EXPECT_EQ(ends->end, (tagDVT2D{10, 0}));
+
+    struct Case {
+        const char* name;
+        tagDVT2D from, pick;
+        int reversed;
+        tagDVT2D end;
+        bool startCut, endCut;
+    } cases[] = {
+        {"between two inner points", {2, 0}, {8, 0}, 0, {8, 0}, true, true},
+        {"the other way", {8, 0}, {2, 0}, 1, {2, 0}, true, true},
+        {"from the start past the end", {0, 0}, {15, 0}, 0, {10, 0}, false, false},
+        {"from inside past the start", {4, 0}, {-5, 3}, 1, {0, 0}, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CMxPtrk out;
+        ASSERT_TRUE(c.TrimAt(k.from, k.pick, k.pick, out, 0));
+        EXPECT_EQ(out.whole, 0);
+        EXPECT_EQ(out.reversed, k.reversed);
+        EXPECT_EQ(out.start, k.from);
+        EXPECT_NEAR(out.end.x, k.end.x, 1e-12);
+        EXPECT_NEAR(out.end.y, k.end.y, 1e-12);
+        EXPECT_EQ((out.startFlags & CMxPtrk::kCut) != 0, k.startCut);
+        EXPECT_EQ((out.endFlags & CMxPtrk::kCut) != 0, k.endCut);
+    }
+    // Start and end on one point of an open curve: nothing to erase.
+    CMxPtrk none;
+    EXPECT_FALSE(c.TrimAt({5, 0}, {7, 0}, {5, 0}, none, 0));
 }
