@@ -26,6 +26,10 @@
 #include "tests/operations/layered_bench.h"
 #include "tests/support/scratch_folder.h"
 
+struct Ends {
+    tagDVT2D start, end;
+};
+
 class EndpointTest : public ::testing::Test {
 protected:
     EndpointTest() : scene(std::make_unique<VCKOperate>())
