@@ -67,7 +67,8 @@ protected:
         line->pen = Doc().Layer(1).colorIndex; // an entity takes its layer's colour
         return scene.Add(std::move(line));
     }
-    // Direction 1 runs from start to end through increasing angle.
+    // Direction 1 runs from start to end through increasing angle, which
+    // turns clockwise on the y-down sheet; 0 from end to start.
     int32_t AddArc(tagDVT2D centre, double radius, tagDVT2D start, tagDVT2D end, int32_t direction)
     {
         auto arc = std::make_unique<CKRVArc>();

@@ -78,7 +78,8 @@ TEST_F(PointMoveTest, TwoLinesAtACornerMoveTogether)
 
 TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
 {
-    // Arc about (100, 50), radius 20, from 0° to 90°: the destination
+    // Arc about (100, 50), radius 20, from (120, 50) clockwise round to
+    // (100, 30): the destination
     // (130, 40) lies on the ray (30, −10), so the start goes to
     // (100, 50) + 20 (30, −10) / √1000.
     const double k = 20 / std::sqrt(1000.0);
@@ -164,7 +165,8 @@ TEST_F(PointMoveTest, OnElementLandsOnTheNearestPointOfTheElementUnderTheCursor)
     Run({Click(150, 90)});
     EXPECT_EQ(op.GetStep(), 1);
     EXPECT_EQ(Undo().RecordCount(), records);
-    // Just past the arc's end at 90°: on its full circle, beyond the sweep.
+    // Near the arc's end: on its circle, on the ray from the centre through
+    // the cursor.
     const tagDVT2D p{99.5, 30.5};
     const double d = std::hypot(p.x - 100, p.y - 50);
     Run({Click(p.x, p.y)});
