@@ -150,7 +150,8 @@ int VCKOpModPntMove::pickTargets(tagDVT2D p)
     }
     case kTypeArc: {
         arcCopy_ = static_cast<const CKRVArc&>(*root.At(targets_.front()));
-        anchor_ = Dist2(arcCopy_.end, p) < Dist2(arcCopy_.start, p) ? arcCopy_.end : arcCopy_.start;
+        anchorIsStart_ = !(Dist2(arcCopy_.end, p) < Dist2(arcCopy_.start, p));
+        anchor_ = anchorIsStart_ ? arcCopy_.start : arcCopy_.end;
         break;
     }
     case kTypePolyLine: {
@@ -207,6 +208,14 @@ int VCKOpModPntMove::commit(uint32_t flags, tagDVT2D raw, tagDVT2D snapped)
         t = NearestPointOnEntity(*root.At(index), raw);
         flags &= ~static_cast<uint32_t>(MK_CONTROL);
     }
+
+    // The drawing may have changed under the operation (a redo): every
+    // target must still be of the kind picked.
+    for (int32_t i : targets_)
+        if (i < 0 || i >= root.Count() || root.At(i)->GetType() != kind_) {
+            reset();
+            return 0;
+        }
 
     UndoParam param;
     param.indices = targets_;
@@ -292,9 +301,9 @@ int VCKOpModPntMove::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
         const tagDVT2D s = AngleStepped(flags, arcCopy_.centre, snapped);
         if (CtrlHeld(flags))
             PullCursorTo(view_, s, point);
-        const CKRsVtGrp& root = *document_->RootGroup();
-        const auto& arc = static_cast<const CKRVArc&>(*root.At(targets_.front()));
-        (anchor_ == arc.start ? arcCopy_.start : arcCopy_.end) = s;
+        // The copy's moving end is the one the anchor was on the real arc,
+        // which the copy still holds unless it is that end.
+        (anchorIsStart_ ? arcCopy_.start : arcCopy_.end) = s;
         break;
     }
     default: break;

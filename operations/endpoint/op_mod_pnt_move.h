@@ -63,6 +63,7 @@ private:
     std::unique_ptr<CKRVNurbs> nurbsCopy_;
     int32_t vertex_ = 0;
     tagDVT2D anchor_{};
+    bool anchorIsStart_ = true; // of an arc
     tagDVT2D current_{};
 };
 

@@ -135,6 +135,11 @@ int VCKOpModPntMove90::commitLines(tagDVT2D p)
 {
     CFsDoc& doc = *document_;
     CKRsVtGrp& root = *doc.RootGroup();
+    for (int32_t i : targets_)
+        if (i < 0 || i >= root.Count() || root.At(i)->GetType() != kTypeLine) {
+            finish(); // the drawing changed under the operation
+            return 0;
+        }
     corner_ = RightAngleCornerOfLines(previewLines_[0], previewLines_[1], p);
     // A line whose kept end is the corner already would lose its length.
     for (const CKRVLine& line : previewLines_)
@@ -207,6 +212,11 @@ int VCKOpModPntMove90::OnPoint(uint32_t, DcPoint, tagDVT2D raw, tagDVT2D)
     case 2: {
         // Each line keeps its end farther from this click.
         const CKRsVtGrp& root = *document_->RootGroup();
+        for (int32_t i : targets_)
+            if (i < 0 || i >= root.Count() || root.At(i)->GetType() != kTypeLine) {
+                finish();
+                return 0;
+            }
         previewLines_.clear();
         for (size_t i = 0; i < 2; ++i) {
             const auto& line = static_cast<const CKRVLine&>(*root.At(targets_[i]));

@@ -130,21 +130,32 @@ int VCKOpModPntMoveStretch::pickBoundary(tagDVT2D p)
     boundary_ = -1;
     if (!root.SelectAtPoint(p, pickTolerance_, 0, &doc.selection))
         return 0;
-    // Of an entity group's members, the one with an end point nearest the
-    // click.
-    double best = 0;
-    for (int32_t i = 0; i < root.Count(); ++i) {
-        const CKRsVt* e = root.At(i);
-        if (!e->IsSelected())
-            continue;
-        const CKRsVt* answered = nullptr;
-        tagDVT2D nearest{};
-        double d = 0;
-        if (!e->NearestEndPoint(p, answered, nearest, d))
-            d = Dist2(p, nearest);
-        if (boundary_ < 0 || d < best) {
-            boundary_ = i;
-            best = d;
+    // One entity, or of an entity group's members the one with an end point
+    // nearest the click (a member without one only when nothing else is).
+    int32_t selected = 0;
+    for (int32_t i = 0; i < root.Count(); ++i)
+        if (root.At(i)->IsSelected()) {
+            ++selected;
+            if (boundary_ < 0)
+                boundary_ = i;
+        }
+    if (selected > 1) {
+        bool measured = false;
+        double best = 0;
+        for (int32_t i = 0; i < root.Count(); ++i) {
+            const CKRsVt* e = root.At(i);
+            if (!e->IsSelected())
+                continue;
+            const CKRsVt* answered = nullptr;
+            tagDVT2D nearest{};
+            double d = 0;
+            if (!e->NearestEndPoint(p, answered, nearest, d))
+                continue;
+            if (!measured || d < best) {
+                measured = true;
+                boundary_ = i;
+                best = d;
+            }
         }
     }
     const int32_t type = boundary_ >= 0 ? root.At(boundary_)->GetType() : 0;
@@ -213,8 +224,7 @@ int VCKOpModPntMoveStretch::pickElement(tagDVT2D p)
     step_ = 2;
     if ((candidates_.size() == 1 || type == kTypeNurbs) && !IsArcLike(type))
         return commit();
-    (void)FindNearestPoint(p, static_cast<int>(candidates_.size()), candidates_.data(),
-                           bandPoint_);
+    (void)FindNearestPoint(p, static_cast<int>(candidates_.size()), candidates_.data(), bandPoint_);
     endpoint::RedrawAllViews(doc);
     return 1;
 }
@@ -241,10 +251,9 @@ bool VCKOpModPntMoveStretch::stretchTo(CKRsVt& element, tagDVT2D c)
         auto& poly = static_cast<CKRVPolyLine&>(element);
         if (poly.VertexCount() < 2)
             return false;
-        tagDVT2D& moving =
-            Dist2(poly.vertices.front(), pick) < Dist2(poly.vertices.back(), pick)
-                ? poly.vertices.front()
-                : poly.vertices.back();
+        tagDVT2D& moving = Dist2(poly.vertices.front(), pick) < Dist2(poly.vertices.back(), pick)
+                               ? poly.vertices.front()
+                               : poly.vertices.back();
         if (!Differs(moving, c))
             return false;
         if (!undo.BeginRecord(kUndoPntMove, param, 1))
@@ -325,8 +334,7 @@ int VCKOpModPntMoveStretch::commit()
         return 0;
     CKRsVt* element = entityAt(element_);
     if (element) {
-        const int32_t i =
-            NearestVertexIndex(candidates_, bandPoint_); // the one the band shows
+        const int32_t i = NearestVertexIndex(candidates_, bandPoint_); // the one the band shows
         (void)stretchTo(*element, candidates_[static_cast<size_t>(i)]);
     }
     endRun();
@@ -346,6 +354,8 @@ int VCKOpModPntMoveStretch::commitFence()
         fenceLine.start = fenceStart_;
         fenceLine.end = fenceEnd_;
         for (int32_t index : targets_) {
+            if (index < 0 || index >= root.Count() || root.At(index)->GetType() != kTypeLine)
+                continue;
             auto& line = static_cast<CKRVLine&>(*root.At(index));
             std::vector<tagDVT2D> crossing;
             if (IntersectLineWithEntity(fenceStart_, fenceEnd_, line, 0, crossing) == 0)

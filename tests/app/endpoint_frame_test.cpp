@@ -57,8 +57,8 @@ TEST_F(EndpointFrameTest, TwoClicksMoveTheEndOfALine)
     CFsDoc& document = window->Document();
     QTest::qWait(0);
 
-    QMenu* menu = Submenu(mainFrame->MenuBar(), QString::fromUtf16(u"変形"),
-                          QString::fromUtf16(u"端点移動"));
+    QMenu* menu =
+        Submenu(mainFrame->MenuBar(), QString::fromUtf16(u"変形"), QString::fromUtf16(u"端点移動"));
     ASSERT_NE(menu, nullptr);
     QAction* item = nullptr;
     for (QAction* action : menu->actions())

@@ -17,12 +17,14 @@
 #include "document/undo_mgr.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
 #include "environment/option_values.h"
 #include "operations/endpoint/endpoint_makers.h"
+#include "platform/recording_dc.h"
 #include "tests/operations/layered_bench.h"
 #include "tests/support/scratch_folder.h"
 
@@ -35,8 +37,7 @@ protected:
     EndpointTest() : scene(std::make_unique<VCKOperate>())
     {
         Options().PointMode.on = 0;
-        static const std::vector<FactoryRow> table =
-            FactoryTableWith({EndpointOperationMakers()});
+        static const std::vector<FactoryRow> table = FactoryTableWith({EndpointOperationMakers()});
         Bench().Manager().UseFactoryTable(table);
         Doc().vectorMode = 1;
     }
@@ -160,6 +161,19 @@ protected:
         EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
         ASSERT_NE(Undo().Redo(), 0);
         EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
+    }
+
+    // What the operation's band draws into a fresh context.
+    std::vector<DcRecord> Band(VCKOperate& op, int32_t technology = Technology::RasterDisplay)
+    {
+        DeviceCaps caps;
+        caps.technology = technology;
+        RecordingDC dc(caps);
+        CKDrawContext ctx;
+        (void)Bench().View().BuildDrawContext(dc, ctx);
+        ctx.dc = &dc;
+        (void)op.DrawFeedback(ctx);
+        return dc.records();
     }
 
     static BenchRow Click(double x, double y, uint32_t keys = 0)

@@ -128,9 +128,7 @@ TEST_F(EndpointGeometryTest, RightAngleCornerOnTheSideOfTheCursor)
         tagDVT2D p, corner;
     };
     const Case cases[] = {
-        {{12, 38}, {10, 40}},
-        {{48, 12}, {50, 10}},
-        {{30, 25}, {10, 40}}, // as near both: A
+        {{12, 38}, {10, 40}}, {{48, 12}, {50, 10}}, {{30, 25}, {10, 40}}, // as near both: A
     };
     for (const Case& c : cases) {
         CKRVLine a = Line({10, 10}, {0, 0}), b = Line({50, 40}, {0, 0});

@@ -260,6 +260,41 @@ TEST_F(PointMoveTest, CtrlGivesSeveralLinesTheSteppedCandidateNearestTheCursor)
     EXPECT_NEAR_POINT(At<CKRVLine>(1).start, 50, 20);
 }
 
+TEST_F(PointMoveTest, APolylineBandShowsTheSegmentsMeetingAtTheVertex)
+{
+    struct Case {
+        const char* name;
+        bool open;
+        tagDVT2D pick;
+        std::vector<tagDVT2D> neighbours; // each drawn to the cursor
+    };
+    const Case cases[] = {
+        {"inner vertex", true, {40, 79}, {{20, 70}, {60, 70}}},
+        {"first vertex of an open polyline", true, {21, 70}, {{40, 80}}},
+        {"first vertex of a closed polyline", false, {21, 70}, {{60, 70}, {40, 80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddPolyline({{20, 70}, {40, 80}, {60, 70}}, c.open);
+        auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
+        EXPECT_TRUE(Band(op).empty());
+        Run({Click(c.pick.x, c.pick.y), MoveTo(100, 40)});
+        ASSERT_EQ(op.GetStep(), 1);
+        const std::vector<DcRecord> band = Band(op);
+        ASSERT_EQ(band.size(), c.neighbours.size());
+        for (size_t i = 0; i < band.size(); ++i) {
+            EXPECT_EQ(band[i].kind, DcRecord::Kind::Line);
+            EXPECT_EQ(band[i].rop2, Rop2::NotXorPen);
+            ASSERT_EQ(band[i].points.size(), 2u);
+            EXPECT_EQ(band[i].points[0], Bench().Client(Mm(c.neighbours[i].x, c.neighbours[i].y)));
+            EXPECT_EQ(band[i].points[1], Bench().Client(Mm(100, 40)));
+        }
+        // Never onto paper.
+        EXPECT_TRUE(Band(op, Technology::RasterPrinter).empty());
+    }
+}
+
 TEST_F(PointMoveTest, AGroupMemberMovesAndTheGroupStaysWhole)
 {
     AddLine({20, 20}, {60, 20});

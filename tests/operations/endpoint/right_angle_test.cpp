@@ -106,14 +106,32 @@ TEST_F(RightAngleTest, APolylineVertexMovesBetweenItsNeighbours)
     };
     const Case cases[] = {
         // Neighbours (20, 50) and (80, 90): A = (20, 90), B = (80, 50).
-        {"inner vertex, A", {{20, 50}, {50, 60}, {80, 90}}, true, {35, 55}, {50, 61}, {25, 85}, 1,
+        {"inner vertex, A",
+         {{20, 50}, {50, 60}, {80, 90}},
+         true,
+         {35, 55},
+         {50, 61},
+         {25, 85},
+         1,
          {20, 90}},
-        {"inner vertex, B", {{20, 50}, {50, 60}, {80, 90}}, true, {35, 55}, {50, 61}, {75, 55}, 1,
+        {"inner vertex, B",
+         {{20, 50}, {50, 60}, {80, 90}},
+         true,
+         {35, 55},
+         {50, 61},
+         {75, 55},
+         1,
          {80, 50}},
         // Vertex 0 of the closed triangle: the last vertex (50, 50) comes
         // before it, (60, 30) after: A = (50, 30).
-        {"first vertex of a closed polyline", {{30, 20}, {60, 30}, {50, 50}}, false, {45, 25},
-         {31, 21}, {52, 31}, 0, {50, 30}},
+        {"first vertex of a closed polyline",
+         {{30, 20}, {60, 30}, {50, 50}},
+         false,
+         {45, 25},
+         {31, 21},
+         {52, 31},
+         0,
+         {50, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

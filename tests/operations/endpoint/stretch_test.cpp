@@ -65,16 +65,36 @@ TEST_F(StretchTest, LinesReachABoundaryLine)
     const Ends horizontal{{10, 80}, {190, 80}};
     const Case cases[] = {
         // Slope 1/2: x = 100 is met at y = 30 + 80 / 2.
-        {"lengthened along itself", ID_MODIFY_POINT_MOVE_EXP, vertical, {{20, 30}, {60, 50}},
-         {58, 49}, {{20, 30}, {100, 70}}},
-        {"shortened, the far end kept", ID_MODIFY_POINT_MOVE_EXP, vertical, {{80, 20}, {140, 50}},
-         {130, 45}, {{80, 20}, {100, 30}}},
-        {"shortened from its start", ID_MODIFY_POINT_MOVE_EXP, vertical, {{140, 50}, {80, 20}},
-         {130, 45}, {{100, 30}, {80, 20}}},
-        {"horizontal through the kept end", ID_MODIFY_POINT_MOVE_HORI, vertical,
-         {{20, 30}, {60, 50}}, {58, 49}, {{20, 30}, {100, 30}}},
-        {"vertical through the kept end", ID_MODIFY_POINT_MOVE_VERT, horizontal,
-         {{40, 20}, {60, 50}}, {59, 49}, {{40, 20}, {40, 80}}},
+        {"lengthened along itself",
+         ID_MODIFY_POINT_MOVE_EXP,
+         vertical,
+         {{20, 30}, {60, 50}},
+         {58, 49},
+         {{20, 30}, {100, 70}}},
+        {"shortened, the far end kept",
+         ID_MODIFY_POINT_MOVE_EXP,
+         vertical,
+         {{80, 20}, {140, 50}},
+         {130, 45},
+         {{80, 20}, {100, 30}}},
+        {"shortened from its start",
+         ID_MODIFY_POINT_MOVE_EXP,
+         vertical,
+         {{140, 50}, {80, 20}},
+         {130, 45},
+         {{100, 30}, {80, 20}}},
+        {"horizontal through the kept end",
+         ID_MODIFY_POINT_MOVE_HORI,
+         vertical,
+         {{20, 30}, {60, 50}},
+         {58, 49},
+         {{20, 30}, {100, 30}}},
+        {"vertical through the kept end",
+         ID_MODIFY_POINT_MOVE_VERT,
+         horizontal,
+         {{40, 20}, {60, 50}},
+         {59, 49},
+         {{40, 20}, {40, 80}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +215,7 @@ TEST_F(StretchTest, AFenceStretchesEveryLineItCrossesInOneStep)
             AddLine({20, ys[i]}, {80, ys[i]});
         else
             AddLine({80, ys[i]}, {20, ys[i]});
-    AddCircle({70, 80}, 5); // crossed by the fence, not a line
+    AddCircle({70, 80}, 5);      // crossed by the fence, not a line
     AddLine({20, 95}, {80, 95}); // not crossed
     auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
     Run({Click(150, 50)});
@@ -287,12 +307,12 @@ TEST_F(StretchTest, ASplineIsCutAtTheBoundaryButNeverLengthened)
 
 TEST_F(StretchTest, GroupMembersStayWhenABoundaryOrAnElementIsGrouped)
 {
-    AddLine({100, 10}, {100, 90});   // the boundary
-    AddCircle({160, 50}, 10);         // grouped with it
-    AddLine({20, 30}, {60, 50});      // the element
+    AddLine({100, 10}, {100, 90});               // the boundary
+    AddCircle({160, 50}, 10);                    // grouped with it
+    AddLine({20, 30}, {60, 50});                 // the element
     AddArc({40, 80}, 10, {50, 80}, {40, 70}, 1); // grouped with it
-    Group({0, 1}); // order now: element, arc, boundary, circle
-    Group({0, 1}); // order now: boundary, circle, element, arc
+    Group({0, 1});                               // order now: element, arc, boundary, circle
+    Group({0, 1});                               // order now: boundary, circle, element, arc
     ASSERT_EQ(Root().At(0)->GetType(), kTypeLine);
     ASSERT_EQ(Root().At(2)->GetType(), kTypeLine);
     const std::vector<uint8_t> before = SavedBytes();
