@@ -94,7 +94,16 @@ TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
         {"line end, clicked", 1, {58, 21}, {MoveTo(65, 40), Click(70, 50)}, {70, 50}},
         // y typed upwards from the sheet's bottom edge at 100.
         {"line end, typed", 1, {58, 21}, {MoveTo(65, 40), Typed(u"70,50")}, {70, 50}},
+        // With Ctrl the direction from the kept end, (50, 11), steps onto
+        // the axis at the same distance √2621.
+        {"line end, Ctrl", 1, {58, 21}, {Click(70, 31, MK_CONTROL)}, {20 + std::sqrt(2621.0), 20}},
         {"arc start onto its circle", 2, {119, 51}, {Click(130, 40)}, {100 + 30 * k, 50 - 10 * k}},
+        // With Ctrl the ray (18, −17) from the centre steps onto 45°.
+        {"arc start, Ctrl",
+         2,
+         {119, 51},
+         {Click(118, 33, MK_CONTROL)},
+         {100 + 20 / std::sqrt(2.0), 50 - 20 / std::sqrt(2.0)}},
         {"arc start, typed", 2, {119, 51}, {Typed(u"130,60")}, {100 + 30 * k, 50 - 10 * k}},
         {"polyline inner vertex", 6, {40, 79}, {MoveTo(44, 85), Click(45, 90)}, {45, 90}},
         // The typed point, not the last drag position.

@@ -55,8 +55,11 @@ TEST_F(RightAngleTest, TwoObliqueLinesMeetAtTheCornerOnTheSideOfTheLastClick)
         Run(RightClick(100, 90));
         EXPECT_EQ(op.GetStep(), 1);
         EXPECT_FALSE(Root().At(1)->IsSelected());
+        EXPECT_TRUE(Band(op).empty()) << "nothing to show before the kept ends";
         Run({Click(70, 50), Click(55, 55)});
         ASSERT_EQ(op.GetStep(), 3);
+        EXPECT_FALSE(Band(op).empty());
+        EXPECT_TRUE(Band(op, Technology::RasterPrinter).empty());
         EXPECT_EQ(op.GetKeyInPrompt(), u"方向を指示");
         EXPECT_EQ(op.GetStatusPrompt(), u"方向を指示してください。");
         // The band follows the cursor's side.
@@ -151,6 +154,17 @@ TEST_F(RightAngleTest, APolylineVertexMovesBetweenItsNeighbours)
         Run({Click(c.vertexPick.x, c.vertexPick.y)});
         ASSERT_EQ(op.GetStep(), 2);
         EXPECT_EQ(op.GetKeyInPrompt(), u"方向を指示");
+        // The band: both neighbours to the corner on the cursor's side.
+        Run({MoveTo(c.side.x, c.side.y)});
+        const size_t n = c.vertices.size();
+        const tagDVT2D prev = c.vertices[(size_t(c.vertex) + n - 1) % n];
+        const tagDVT2D next = c.vertices[(size_t(c.vertex) + 1) % n];
+        const std::vector<DcRecord> band = Band(op);
+        ASSERT_EQ(band.size(), 2u);
+        EXPECT_EQ(band[0].points.front(), Bench().Client(Mm(prev.x, prev.y)));
+        EXPECT_EQ(band[1].points.front(), Bench().Client(Mm(next.x, next.y)));
+        for (const DcRecord& r : band)
+            EXPECT_EQ(r.points.back(), Bench().Client(Mm(c.corner.x, c.corner.y)));
         Run({Click(c.side.x, c.side.y)});
         EXPECT_EQ(op.GetStep(), 0);
         const auto& poly = At<CKRVPolyLine>(0);

@@ -205,6 +205,38 @@ TEST_F(StretchTest, AnArcFollowsItsCircleToTheCrossingNearestTheCursor)
     }
 }
 
+TEST_F(StretchTest, PicksAndCommitsThatWouldChangeNothingAreIgnored)
+{
+    AddLine({100, 10}, {100, 90});
+    AddCircle({40, 50}, 10);
+    // The quarter above and right of (100, 50) from (100, 30) to (120, 50):
+    // the boundary meets its circle at its end (100, 30) and at (100, 70).
+    AddArc({100, 50}, 20, {120, 50}, {100, 30}, 0);
+    auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
+    Run({Click(100, 80)});
+    ASSERT_EQ(op.GetStep(), 1);
+    const std::vector<uint8_t> before = SavedBytes();
+    // Nothing, the boundary itself and a circle.
+    Run({Click(160, 90), Click(100, 20), Click(40, 40)});
+    EXPECT_EQ(op.GetStep(), 1);
+    EXPECT_EQ(Undo().RecordCount(), 0);
+    // The arc's start taken to its own end: no sweep left, nothing done.
+    Run({Click(119.5, 49)});
+    ASSERT_EQ(op.GetStep(), 2);
+    EXPECT_NEAR_POINT(op.BandPoint(), 100, 30);
+    Run({Click(119.5, 49)});
+    EXPECT_EQ(op.GetStep(), 1);
+    EXPECT_EQ(Undo().RecordCount(), 0);
+    EXPECT_TRUE(SavedBytes() == before);
+    EXPECT_TRUE(Root().At(0)->IsSelected());
+    EXPECT_FALSE(Root().At(2)->IsSelected());
+    // The other crossing is taken.
+    Run({Click(119.5, 49), MoveTo(101, 72), Click(101, 72)});
+    EXPECT_EQ(op.GetStep(), 1);
+    EXPECT_NEAR_POINT(At<CKRVArc>(2).start, 100, 70);
+    EXPECT_NEAR_POINT(At<CKRVArc>(2).end, 100, 30);
+}
+
 TEST_F(StretchTest, AFenceStretchesEveryLineItCrossesInOneStep)
 {
     AddLine({150, 10}, {150, 90});
