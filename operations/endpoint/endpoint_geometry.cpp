@@ -325,14 +325,12 @@ int IntersectLineWithEntity(tagDVT2D a, tagDVT2D b, const CKRsVt& entity, int mo
 int IntersectWithNurbs(const CKRsVt& a, const CKRsVt& b, std::vector<tagDVT2D>& out)
 {
     CKTVt2Ds found;
-    int n = 0;
     if (a.GetType() == kTypeNurbs && b.GetType() == kTypeNurbs)
-        n = IntersectNurbsCurve(static_cast<const CKRVNurbs&>(a), b, found, 0);
+        (void)IntersectNurbsCurve(static_cast<const CKRVNurbs&>(a), b, found, 0);
     else
-        n = GetEntityIntersections(a, b, found, 0);
+        (void)GetEntityIntersections(a, b, found, 0);
     for (int64_t i = 0; i < found.GetSize(); ++i)
         out.push_back(found[i]);
-    (void)n;
     return static_cast<int>(found.GetSize());
 }
 

@@ -337,6 +337,28 @@ TEST_F(StretchTest, ASplineIsCutAtTheBoundaryButNeverLengthened)
     ExpectOneUndoStep(26, before);
 }
 
+TEST_F(StretchTest, ASplinePickedNearItsFirstPointKeepsItsLastPart)
+{
+    AddLine({100, 10}, {100, 90});
+    const int32_t curve = AddCurve({{150, 60}, {120, 65}, {90, 70}, {60, 65}});
+    auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
+    Run({Click(100, 20)});
+    ASSERT_EQ(op.GetStep(), 1);
+    std::unique_ptr<CKRsVt> old = Root().At(curve)->Clone();
+    Run({Click(149.5, 60)});
+    EXPECT_EQ(op.GetStep(), 1);
+    const std::optional<EndPoints> ends = At<CKRVNurbs>(curve).GetEndPoints();
+    ASSERT_TRUE(ends.has_value());
+    EXPECT_NEAR(ends->start.x, 100, 1e-3);
+    EXPECT_NEAR(ends->end.x, 60, 1e-6);
+    EXPECT_NEAR(ends->end.y, 65, 1e-6);
+    const CKRsVt* answered = nullptr;
+    tagDVT2D foot{};
+    double dist2 = 0;
+    ASSERT_TRUE(old->NearestPoint(ends->start, answered, foot, dist2));
+    EXPECT_LT(dist2, 1e-4);
+}
+
 TEST_F(StretchTest, GroupMembersStayWhenABoundaryOrAnElementIsGrouped)
 {
     AddLine({100, 10}, {100, 90});               // the boundary
