@@ -2,9 +2,18 @@
 
 #include <vector>
 
+#include "operations/endpoint/op_mod_pnt_move.h"
+#include "operations/endpoint/op_mod_pnt_move90.h"
+#include "operations/endpoint/op_mod_pnt_move_stretch.h"
+
 std::span<const OperationMaker> EndpointOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpModPntMove", MakeModPntMove},
+        {"VCKOpModPntMove90", MakeModPntMove90},
+        {"VCKOpModPntMoveStretch", MakeModPntMoveStretch},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> EndpointFactoryTable()
