@@ -188,6 +188,14 @@ TEST_F(CornerTest, RefusesLinesWithoutOneSharedEnd)
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_TRUE(Doc().selection.indices.empty());
     EXPECT_EQ(Undo().RecordCount(), 0);
+    // A typed point is a click there (y up from the sheet's bottom, 100);
+    // a line that does not read is the command bar's error.
+    Run({Typed(u"30,50")});
+    EXPECT_EQ(op.GetStep(), 1);
+    Run({Typed(u"12")});
+    EXPECT_EQ(op.GetStep(), 1);
+    ASSERT_FALSE(Bench().Frame().inputErrors.empty());
+    EXPECT_EQ(Bench().Frame().inputErrors.back(), 3);
 }
 
 // A corner that cannot be made brings the message and the dialog back
