@@ -242,8 +242,8 @@ bool VCKOpAngProcess::MakeCorner()
         // Drawn just above the upper of the two lines.
         const int32_t upper = root.FindTopmostInIdList(lines);
         if (upper >= 0)
-            (void)root.SetDrawOrderOfEntity(upper == 0 ? *line1 : *line2,
-                                            {root.At(count - 1)->id}, 1);
+            (void)root.SetDrawOrderOfEntity(upper == 0 ? *line1 : *line2, {root.At(count - 1)->id},
+                                            1);
     }
     if (recorded)
         undo.EndRecord(1);

@@ -217,8 +217,8 @@ bool VCKOpEntLink::HeightsAccepted(const CKRsVt& f, const CKRsVt& e)
     const bool twoLines = AsLine(f) && AsLine(e);
     if (twoLines)
         return true; // never asked, whatever the result
-    const bool agree = AsLine(f) || AsLine(e) ? HeightOf(f) == 0 && HeightOf(e) == 0
-                                              : HeightOf(f) == HeightOf(e);
+    const bool agree =
+        AsLine(f) || AsLine(e) ? HeightOf(f) == 0 && HeightOf(e) == 0 : HeightOf(f) == HeightOf(e);
     if (agree)
         return true;
     RedrawAll();

@@ -82,8 +82,7 @@ int VCKOpInOffset::OnKeyIn()
     if (step_ < kSideStep) {
         // A free trace finishes on Enter unless an element waits for its
         // end point.
-        if (mode_ == 2 && freeState_ != 2 &&
-            (pathB_.PieceCount() > 0 || pathA_.PieceCount() > 0)) {
+        if (mode_ == 2 && freeState_ != 2 && (pathB_.PieceCount() > 0 || pathA_.PieceCount() > 0)) {
             (void)OnOptionCommand(kFinishButton);
             return 1;
         }

@@ -66,8 +66,13 @@ TEST_F(CornerTest, RoundsAndChamfersAgainstTheHandComputedCorner)
         {"round, right angle", {-1, 0}, {0, 1}, kPi / 2, false, 0, 5},
         {"chamfer, right angle", {-1, 0}, {0, 1}, kPi / 2, false, 1, 5},
         {"round, 45 degrees", {-1, 0}, {-s45, -s45}, kPi / 4, false, 0, 5},
-        {"round, 120 degrees, line 1 from K", {-1, 0}, Unit(0.5, -std::sqrt(0.75)), 2 * kPi / 3,
-         true, 0, 8},
+        {"round, 120 degrees, line 1 from K",
+         {-1, 0},
+         Unit(0.5, -std::sqrt(0.75)),
+         2 * kPi / 3,
+         true,
+         0,
+         8},
         {"chamfer, 45 degrees, line 1 from K", {-1, 0}, {-s45, -s45}, kPi / 4, true, 1, 7},
     };
     for (const Case& c : cases) {

@@ -56,10 +56,9 @@ protected:
             bool found = false;
             for (size_t k = 0; k < want.size() && !found; ++k) {
                 const Segment& s = want[k];
-                const bool same = (Distance(line->start, s.a) < 1e-6 &&
-                                   Distance(line->end, s.b) < 1e-6) ||
-                                  (Distance(line->start, s.b) < 1e-6 &&
-                                   Distance(line->end, s.a) < 1e-6);
+                const bool same =
+                    (Distance(line->start, s.a) < 1e-6 && Distance(line->end, s.b) < 1e-6) ||
+                    (Distance(line->start, s.b) < 1e-6 && Distance(line->end, s.a) < 1e-6);
                 if (same && !used[k])
                     used[k] = found = true;
             }
@@ -157,10 +156,9 @@ TEST_F(OffsetTest, ClosedContourOutwards)
     ASSERT_EQ(op.GetStep(), VCKOpInOffset::kSideStep);
     Run({Click(36, 50), Typed(u"2")});
     EXPECT_EQ(op.ChainKind(), 3);
-    ExpectLines(4, {{{38, 28}, {82, 28}},
-                    {{82, 28}, {82, 72}},
-                    {{82, 72}, {38, 72}},
-                    {{38, 72}, {38, 28}}});
+    ExpectLines(
+        4,
+        {{{38, 28}, {82, 28}}, {{82, 28}, {82, 72}}, {{82, 72}, {38, 72}}, {{38, 72}, {38, 28}}});
 }
 
 // A line closed by a half circle: the line's copy lies 2 further out, the
