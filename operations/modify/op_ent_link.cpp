@@ -198,6 +198,8 @@ int VCKOpEntLink::PickJoined(tagDVT2D p)
     }
     KeepSelected(first_, index);
     const CKRsVt& f = *root.At(first_);
+    if (!e.IsSelected() || !f.IsSelected())
+        return 0; // the selection filter kept one out: nothing would leave for it
     if (!HeightsAccepted(f, e)) {
         step_ = 0;
         (void)document_->ClearSelection(0);
