@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "app/controls/qt_jx_edit.h"
@@ -18,12 +21,15 @@ bool RunAngProsFace(QWidget* parent, CDlgAngPros& model)
     auto* grid = new QGridLayout(&dialog);
     auto* modes = new QButtonGroup(&dialog);
     modes->setObjectName(QStringLiteral("mode"));
-    auto* rounding = new QRadioButton(QStringLiteral("角丸め"), &dialog);
-    auto* chamfer = new QRadioButton(QStringLiteral("面取り"), &dialog);
+    auto* method = new QGroupBox(QStringLiteral("処理方法"), &dialog);
+    auto* methods = new QHBoxLayout(method);
+    auto* rounding = new QRadioButton(QStringLiteral("角丸め"), method);
+    auto* chamfer = new QRadioButton(QStringLiteral("面取り"), method);
     modes->addButton(rounding, 0);
     modes->addButton(chamfer, 1);
-    grid->addWidget(rounding, 0, 0);
-    grid->addWidget(chamfer, 0, 1);
+    methods->addWidget(rounding);
+    methods->addWidget(chamfer);
+    grid->addWidget(method, 0, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("半径(深さ):"), &dialog), 1, 0);
     grid->addWidget(new JxLineEdit(QStringLiteral("length"), &dialog), 1, 1);
     auto* unit = new QLabel(
@@ -31,6 +37,8 @@ bool RunAngProsFace(QWidget* parent, CDlgAngPros& model)
     unit->setObjectName(QStringLiteral("lengthUnit"));
     grid->addWidget(unit, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 2, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     return RunFaceModal(dialog, *buttons, model);

@@ -364,7 +364,8 @@ int32_t COpCmdManager::CurrentOperationStep() const
 
 double COpCmdManager::CurrentOperationOffset() const
 {
-    return 0; // only the offset input keeps one
+    const VCKOperate* op = CurrentOp();
+    return op ? op->GetOffsetDistance() : 0; // only the offset input keeps one
 }
 
 void COpCmdManager::RebuildOperationGrips()
@@ -385,7 +386,11 @@ std::optional<DBox> COpCmdManager::OperationGripBox() const
 
 void COpCmdManager::StepPlacedDimensions(int) {}
 
-void COpCmdManager::SetOffsetDistance(double) {}
+void COpCmdManager::SetOffsetDistance(double distance)
+{
+    if (VCKOperate* op = CurrentOp())
+        op->SetOffsetDistance(distance);
+}
 
 bool COpCmdManager::ToOperation(CFsView& view, const OperationInput& in)
 {

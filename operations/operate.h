@@ -337,6 +337,11 @@ public:
     }
     int PreviewCopyCount() const { return static_cast<int>(previewCopies_.size()); }
 
+    // The offset input's running distance, which its undo records set
+    // back; 0 and nothing for every other operation.
+    virtual double GetOffsetDistance() const { return 0; }
+    virtual void SetOffsetDistance(double /*distance*/) {}
+
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }
     // The pick tolerance (mm) of the view input about to be handled; the

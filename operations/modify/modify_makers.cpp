@@ -2,9 +2,18 @@
 
 #include <vector>
 
+#include "operations/modify/op_ang_process.h"
+#include "operations/modify/op_ent_link.h"
+#include "operations/modify/op_in_offset.h"
+
 std::span<const OperationMaker> ModifyOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpAngProcess", MakeAngProcess},
+        {"VCKOpEntLink", MakeEntLink},
+        {"VCKOpInOffset", MakeInOffset},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> ModifyFactoryTable()

@@ -9,7 +9,9 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -98,6 +100,13 @@ TEST_F(LengthFacesTest, AngProsFace)
         auto* modes = dialog->findChild<QButtonGroup*>(QStringLiteral("mode"));
         ASSERT_NE(modes, nullptr);
         EXPECT_TRUE(modes->button(0)->isChecked());
+        auto* method = dialog->findChild<QGroupBox*>();
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(method->title(), QStringLiteral("処理方法"));
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("了解(&O)"));
+        EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル(&C)"));
         modes->button(1)->click();
         pressOk(*dialog);
     });

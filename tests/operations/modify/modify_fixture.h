@@ -1,0 +1,163 @@
+// The layered bench with this folder's makers, snapping off, and helpers:
+// entities by hand, entity groups, clicks and typed lines through the
+// view, and the saved document's bytes.
+//
+// The bench shows 2 client pixels a millimetre with the sheet's top-left
+// at client (0, 50); a pick reaches 4 mm (8 pixels) from the cursor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/model/dialog_host.h"
+#include "document/undo_mgr.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/line.h"
+#include "entities/polyline.h"
+#include "environment/option_values.h"
+#include "operations/modify/modify_makers.h"
+#include "operations/modify/op_ang_process.h"
+#include "tests/operations/layered_bench.h"
+#include "tests/support/scratch_folder.h"
+
+class ModifyTest : public ::testing::Test {
+protected:
+    ModifyTest() : scene(std::make_unique<VCKOperate>())
+    {
+        Options().PointMode.on = 0;
+        cornerSettings() = CornerSettings{};
+        Bench().Manager().UseFactoryTable(ModifyFactoryTable());
+        Doc().vectorMode = 1;
+        scriptedDialogHost().Clear(DialogKind::AngPros);
+        scriptedDialogHost().Never(DialogKind::AngPros);
+        scriptedDialogHost().shown.clear();
+    }
+    ~ModifyTest() override
+    {
+        scriptedDialogHost().Clear(DialogKind::AngPros);
+        scriptedDialogHost().Never(DialogKind::AngPros);
+        scriptedDialogHost().shown.clear();
+        cornerSettings() = CornerSettings{};
+    }
+
+    CFsDoc& Doc() { return scene.Doc(); }
+    CKRsVtGrp& Root() { return scene.Root(); }
+    CKUndoMgr& Undo() { return Doc().UndoManager(); }
+    OperationBench& Bench() { return *scene.bench; }
+    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
+
+    template <class Op>
+    Op& Start(uint32_t command)
+    {
+        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
+        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
+        EXPECT_NE(op, nullptr);
+        return *op;
+    }
+
+    int32_t AddLine(tagDVT2D a, tagDVT2D b)
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = a;
+        line->end = b;
+        line->lineType = 2;
+        line->widthClass = 3;
+        return scene.Add(std::move(line));
+    }
+    int32_t AddPolyline(std::vector<tagDVT2D> vertices, bool closed = false, double height = 0)
+    {
+        auto poly = std::make_unique<CKRVPolyLine>();
+        poly->vertices = std::move(vertices);
+        poly->open = closed ? 0 : 1;
+        poly->heightValue = height;
+        poly->heightFlag = height != 0 ? 1 : 0;
+        return scene.Add(std::move(poly));
+    }
+    int32_t AddCircle(tagDVT2D c, double r)
+    {
+        auto circle = std::make_unique<CKRVCircle>();
+        circle->centre = c;
+        circle->radius = r;
+        return scene.Add(std::move(circle));
+    }
+    // Makes one entity group of the consecutive entities first … last, the
+    // first as its head, as the group command leaves them.
+    void MakeGroup(int32_t first, int32_t last)
+    {
+        for (int32_t i = first; i <= last; ++i)
+            Root().At(i)->OrStatus(i == first ? kStatusGroupHead : kStatusGroupMember);
+    }
+    void ClearDrawing()
+    {
+        Root().Clear();
+        for (auto& list : Root().drawOrder)
+            list.clear();
+        Undo().Clear();
+    }
+
+    static BenchRow Click(double x, double y)
+    {
+        return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y)};
+    }
+    static BenchRow RightClick(double x, double y)
+    {
+        return {.input = BenchInput::RightDown, .at = Mm(x, y)};
+    }
+    static BenchRow Typed(std::u16string text)
+    {
+        return {.input = BenchInput::Typed, .text = std::move(text)};
+    }
+
+    // The document as its file holds it, nothing selected; the selection
+    // comes back afterwards, as a running operation keeps it.
+    std::string SavedBytes()
+    {
+        std::vector<int32_t> selected;
+        for (int32_t i = 0; i < Root().Count(); ++i)
+            if (Root().At(i)->IsSelected()) {
+                selected.push_back(i);
+                Root().At(i)->AndStatus(~kStatusSelected);
+            }
+        Doc().selection.Empty();
+        const auto file = scratch / "state.rvk";
+        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
+        for (int32_t i : selected)
+            Root().At(i)->OrStatus(kStatusSelected);
+        Root().CollectSelection(Doc().selection);
+        return fileBytes(file);
+    }
+
+    template <class T>
+    const T* At(int32_t i)
+    {
+        if (i < 0 || i >= Root().Count())
+            return nullptr;
+        return dynamic_cast<const T*>(Root().At(i));
+    }
+
+    ScratchFolder scratch;
+    LayeredBench scene;
+};
+
+inline double Distance(tagDVT2D a, tagDVT2D b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Distance from p to the infinite line through a and b.
+inline double DistanceToLineThrough(tagDVT2D a, tagDVT2D b, tagDVT2D p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return std::abs(dx * (p.y - a.y) - dy * (p.x - a.x)) / std::hypot(dx, dy);
+}
+
+#define EXPECT_NEAR_POINT(p, x_, y_)                                                               \
+    do {                                                                                           \
+        EXPECT_NEAR((p).x, (x_), 1e-6);                                                            \
+        EXPECT_NEAR((p).y, (y_), 1e-6);                                                            \
+    } while (0)
