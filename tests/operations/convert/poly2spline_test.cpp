@@ -94,20 +94,22 @@ TEST_F(Poly2SplineTest, CurvePassesThroughEveryVertex)
 
 // A closed polyline needs three vertices and an open one two; with fewer
 // the question is asked, and on OK the polyline stays, selected, with no
-// record. Cancel leaves any polyline alone.
+// record. A polyline of one vertex has no segment to pick. Cancel leaves
+// any polyline alone.
 TEST_F(Poly2SplineTest, TooFewVerticesOrCancelChangeNothing)
 {
     struct Case {
         const char* name;
         std::vector<tagDVT2D> vertices;
         int32_t open;
+        bool asked;
         MessageAnswer answer;
         bool staysSelected;
     };
     const Case cases[] = {
-        {"open, one vertex", {{40, 40}}, 1, MessageAnswer::Ok, true},
-        {"closed, two vertices", {{40, 40}, {60, 40}}, 0, MessageAnswer::Ok, true},
-        {"Cancel", {{40, 40}, {60, 40}, {50, 60}}, 1, MessageAnswer::Cancel, false},
+        {"open, one vertex", {{40, 40}}, 1, false, MessageAnswer::Ok, false},
+        {"closed, two vertices", {{40, 40}, {60, 40}}, 0, true, MessageAnswer::Ok, true},
+        {"Cancel", {{40, 40}, {60, 40}, {50, 60}}, 1, true, MessageAnswer::Cancel, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,9 +120,10 @@ TEST_F(Poly2SplineTest, TooFewVerticesOrCancelChangeNothing)
         const std::vector<uint8_t> before = SavedBytes();
         const size_t messages = Ui().messages().size();
         VCKOpModifyPoly2Sp& op = Start();
-        Ui().queueAnswer(c.answer);
+        if (c.asked)
+            Ui().queueAnswer(c.answer);
         Run({Click(40, 39)});
-        EXPECT_EQ(Ui().messages().size(), messages + 1);
+        EXPECT_EQ(Ui().messages().size(), messages + (c.asked ? 1 : 0));
         EXPECT_EQ(op.GetStep(), 0);
         ASSERT_EQ(Root().Count(), 1);
         EXPECT_EQ(Root().At(index)->GetType(), kTypePolyLine);
