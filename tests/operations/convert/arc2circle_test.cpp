@@ -15,7 +15,10 @@ constexpr char16_t kAsk[] = u"選択した円弧を円に変更します。\nよ
 
 class Arc2CircleTest : public ConvertTest {
 protected:
-    VCKOpModifyArc2Circ& Start() { return ConvertTest::Start<VCKOpModifyArc2Circ>(ID_MODIFY_ARC2CIRC); }
+    VCKOpModifyArc2Circ& Start()
+    {
+        return ConvertTest::Start<VCKOpModifyArc2Circ>(ID_MODIFY_ARC2CIRC);
+    }
 };
 
 TEST_F(Arc2CircleTest, PromptsAndPickKind)

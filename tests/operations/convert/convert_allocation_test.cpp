@@ -88,8 +88,8 @@ protected:
     // The entity in the middle of the group line, `middle`, line is
     // replaced by a click on p, each allocation failing in turn.
     template <class Op>
-    void ReplacedWholeOrNotAtAll(uint32_t command, std::unique_ptr<CKRsVt> (*middle)(),
-                                 tagDVT2D p, int32_t oldType, int32_t newType, bool lastInList)
+    void ReplacedWholeOrNotAtAll(uint32_t command, std::unique_ptr<CKRsVt> (*middle)(), tagDVT2D p,
+                                 int32_t oldType, int32_t newType, bool lastInList)
     {
         bool passedTheLast = false;
         int whole = 0, none = 0;
@@ -135,8 +135,7 @@ protected:
             }
             ++whole;
             std::string expected = structure;
-            expected.replace(expected.find(std::to_string(oldType), 3), 1,
-                             std::to_string(newType));
+            expected.replace(expected.find(std::to_string(oldType), 3), 1, std::to_string(newType));
             EXPECT_EQ(structureOf(root), expected);
             Lists after = before;
             std::vector<EntityId>& geometry = after[2];

@@ -47,10 +47,7 @@ protected:
         }
         Select(chosen);
     }
-    VCKOpDispOrder& Start(uint32_t command)
-    {
-        return ConvertTest::Start<VCKOpDispOrder>(command);
-    }
+    VCKOpDispOrder& Start(uint32_t command) { return ConvertTest::Start<VCKOpDispOrder>(command); }
     BenchRow ClickOn(const std::string& name) { return Click(where[name].x, where[name].y); }
 
     std::map<std::string, tagDVT2D> where;
@@ -79,19 +76,37 @@ TEST_F(DisplayOrderTest, SelectionMovesNextToTheClickedEntity)
         Names texts, lines; // lists 3 and 2 afterwards
     };
     const Case cases[] = {
-        {"front of Y", {"T1", "X", "T2", "Y"}, {"T1", "T2"}, kFront, "Y",
-         {"X", "Y", "T1", "T2"}, {}},
-        {"behind X", {"T1", "X", "T2", "Y"}, {"T1", "T2"}, kBack, "X",
-         {"T1", "T2", "X", "Y"}, {}},
-        {"front of X", {"T1", "X", "T2", "Y"}, {"T1", "T2"}, kFront, "X",
-         {"X", "T1", "T2", "Y"}, {}},
-        {"behind Y", {"T1", "X", "T2", "Y"}, {"T1", "T2"}, kBack, "Y",
-         {"X", "T1", "T2", "Y"}, {}},
+        {"front of Y",
+         {"T1", "X", "T2", "Y"},
+         {"T1", "T2"},
+         kFront,
+         "Y",
+         {"X", "Y", "T1", "T2"},
+         {}},
+        {"behind X", {"T1", "X", "T2", "Y"}, {"T1", "T2"}, kBack, "X", {"T1", "T2", "X", "Y"}, {}},
+        {"front of X",
+         {"T1", "X", "T2", "Y"},
+         {"T1", "T2"},
+         kFront,
+         "X",
+         {"X", "T1", "T2", "Y"},
+         {}},
+        {"behind Y", {"T1", "X", "T2", "Y"}, {"T1", "T2"}, kBack, "Y", {"X", "T1", "T2", "Y"}, {}},
         // A selected line and text with a line clicked: only the line moves.
-        {"a line and a text, a line clicked", {"T1", "X", "L1", "L2", "L3"}, {"T1", "L1"},
-         kFront, "L3", {"T1", "X"}, {"L2", "L3", "L1"}},
-        {"texts between lines", {"L1", "T1", "L2", "T2", "L3", "X"}, {"T2", "L1", "L3"}, kBack,
-         "L2", {"T1", "T2", "X"}, {"L1", "L3", "L2"}},
+        {"a line and a text, a line clicked",
+         {"T1", "X", "L1", "L2", "L3"},
+         {"T1", "L1"},
+         kFront,
+         "L3",
+         {"T1", "X"},
+         {"L2", "L3", "L1"}},
+        {"texts between lines",
+         {"L1", "T1", "L2", "T2", "L3", "X"},
+         {"T2", "L1", "L3"},
+         kBack,
+         "L2",
+         {"T1", "T2", "X"},
+         {"L1", "L3", "L2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

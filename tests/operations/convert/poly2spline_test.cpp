@@ -17,7 +17,10 @@ constexpr char16_t kAsk[] = u"選択したポリラインを自由曲線に変�
 
 class Poly2SplineTest : public ConvertTest {
 protected:
-    VCKOpModifyPoly2Sp& Start() { return ConvertTest::Start<VCKOpModifyPoly2Sp>(ID_MODIFY_POLY2SP); }
+    VCKOpModifyPoly2Sp& Start()
+    {
+        return ConvertTest::Start<VCKOpModifyPoly2Sp>(ID_MODIFY_POLY2SP);
+    }
 };
 
 TEST_F(Poly2SplineTest, PromptsAndPickKind)
