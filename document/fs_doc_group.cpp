@@ -15,7 +15,10 @@
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <new>
 
 namespace {
 
@@ -146,6 +149,7 @@ int ConvertPolylinesToSplines(SplineConversion& conversion)
         }
         conversion.chains.push_back(std::move(chain));
     }
+    // Lines no curve replaced stay selected; the views redraw once.
     const auto reselect = [&] {
         for (const EntityId& id : setAside)
             if (const int32_t i = indexOfId(root, id); i >= 0)
@@ -155,8 +159,34 @@ int ConvertPolylinesToSplines(SplineConversion& conversion)
             FreeChainPoints(chain);
         conversion.chains.clear();
     };
+    const auto setAsideChains = [&](size_t from) {
+        for (size_t k = from; k < conversion.chains.size(); ++k)
+            for (int32_t i : conversion.chains[k].lines)
+                setAside.push_back(root.At(i)->id);
+    };
     if (conversion.chains.empty())
         return 1; // the selection stays cleared
+
+    // The curves, and the room every list below takes, are made before
+    // anything changes, while the chains' indices hold: from the first
+    // append on nothing may run out of memory.
+    std::vector<std::unique_ptr<CKRVNurbs>> curves;
+    std::vector<EntityId> made;
+    std::vector<int32_t> leaving;
+    try {
+        size_t lines = 0;
+        for (const SplineChain& chain : conversion.chains) {
+            curves.push_back(curveOf(root, chain));
+            lines += chain.lines.size();
+        }
+        made.reserve(curves.size());
+        leaving.reserve(lines);
+        setAside.reserve(setAside.size() + lines);
+    } catch (const std::bad_alloc&) {
+        setAsideChains(0);
+        reselect();
+        return 1;
+    }
 
     UndoParam param;
     for (const SplineChain& chain : conversion.chains)
@@ -165,33 +195,50 @@ int ConvertPolylinesToSplines(SplineConversion& conversion)
             param.entities.push_back(root.At(i));
         }
     DocumentChange change(doc);
-    const bool recorded = change.Open(kUndoEditPoly2Sp, param);
+    if (!change.Open(kUndoEditPoly2Sp, param)) {
+        (void)doc.ClearSelection(0);
+        setAsideChains(0);
+        reselect();
+        return 1;
+    }
 
-    // The curves are made before any line leaves, while the chains'
-    // indices still hold.
+    // A chain whose curve cannot go in keeps its lines, and so does every
+    // chain after it.
     const EntityId anchor = root.At(conversion.chains.front().startLine)->id;
-    std::vector<std::unique_ptr<CKRVNurbs>> curves;
-    for (const SplineChain& chain : conversion.chains)
-        curves.push_back(curveOf(root, chain));
-    std::vector<EntityId> made;
-    int appended = 1;
     for (auto& curve : curves) {
         CKRVNurbs* raw = curve.get();
-        appended = root.AppendEntity(std::move(curve), 1) > 0;
-        if (!appended)
+        if (root.AppendEntity(std::move(curve), 1) <= 0)
             break;
         made.push_back(raw->id);
     }
-    (void)root.SetDrawOrder(CKRsVtGrp::DrawOrderList(kTypeLine), anchor, made, 1);
-    for (const SplineChain& chain : conversion.chains)
-        for (int32_t i : chain.lines)
-            root.At(i)->OrStatus(kStatusSelected);
-    root.CollectSelection(doc.selection);
-    auto removed = root.RemoveSelected(doc.selection);
-    removed.clear(); // the record holds copies of its own
-    if (recorded)
-        change.Close(appended);
+    const size_t converted = made.size();
+    if (converted == 0) {
+        change.Abandon();
+        (void)doc.ClearSelection(0);
+        setAsideChains(0);
+        reselect();
+        return 1;
+    }
+    try {
+        (void)root.SetDrawOrder(CKRsVtGrp::DrawOrderList(kTypeLine), anchor, made, 1);
+    } catch (const std::bad_alloc&) {
+        // The curves stay last in the list.
+    }
+    // The converted chains' lines leave, highest index first so that the
+    // others keep theirs. The lines kept stay selected, so that the record
+    // holds them after the change as it does before.
+    for (size_t k = 0; k < converted; ++k)
+        leaving.insert(leaving.end(), conversion.chains[k].lines.begin(),
+                       conversion.chains[k].lines.end());
+    setAsideChains(converted);
+    std::sort(leaving.begin(), leaving.end(), std::greater<>());
+    for (int32_t i : leaving) {
+        root.RemoveFromDrawOrder(root.At(i));
+        root.RemoveAt(i).reset(); // the record holds copies of its own
+    }
+    doc.selection.Empty();
     doc.SetModifiedFlag(1);
+    change.Close(1);
     reselect();
     return 1;
 }

@@ -39,6 +39,9 @@ struct SplineConversion {
 // 1 when it ran, 0 (nothing done) when fewer than two lines are selected.
 // Lines left out of every chain, and selected entities that are not lines,
 // stay selected and the views are redrawn; when no chain forms, nothing
-// changes but the selection, which is cleared.
+// changes but the selection, which is cleared. The curves go in chain by
+// chain: when one cannot (out of memory), its chain and the chains after
+// it keep their lines, selected, and the record holds only what changed;
+// nothing changes without the record.
 int ConvertPolylinesToSplines(SplineConversion& conversion);
 void FreeChainPoints(SplineChain& chain);

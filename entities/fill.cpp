@@ -174,10 +174,14 @@ int CKRVFill::IsInSweep(tagDVT2D p, double) const
         const auto& v = b->vertices;
         if (v.size() < 2)
             continue;
+        // A loop is closed whether or not it repeats its first point: the
+        // edge back to it counts unless it is that repetition.
+        const size_t n = v.size();
+        const size_t edges = v[n - 1] == v[0] ? n - 1 : n;
         int right = 0, other = 0;
-        for (size_t i = 0; i + 1 < v.size(); ++i) {
+        for (size_t i = 0; i < edges; ++i) {
             tagDVT2D x;
-            if (IntersectSegments(rayStart, rayEnd, v[i], v[i + 1], x))
+            if (IntersectSegments(rayStart, rayEnd, v[i], v[(i + 1) % n], x))
                 ++(x.x > p.x ? right : other);
         }
         if ((right & 1) && (other & 1))

@@ -231,6 +231,8 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
         (void)startVector(command);
     } else if (command == ID_MODIFY_POINT_MOVE || command == ID_MODIFY_POINT_MOVE_ENT) {
         pointMove(command);
+    } else if (command == ID_DISP_ORDER_ENT_FRONT || command == ID_DISP_ORDER_ENT_END) {
+        (void)start(command); // it moves the selection as it stands
     } else if (command == ID_EDIT_OCRTEXT) {
         documentFrame().SetLastCommand(command);
         (void)start(command);
@@ -311,6 +313,9 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
     } else if (listed(kEntityCommands, command) || command == ID_MODIFY_POINT_MOVE ||
                command == ID_MODIFY_POINT_MOVE_ENT) {
         update = {hasEntity(document_), current};
+    } else if (command == ID_DISP_ORDER_ENT_FRONT || command == ID_DISP_ORDER_ENT_END) {
+        const int front = command == ID_DISP_ORDER_ENT_FRONT ? 1 : 0;
+        update = {vector && document_.RootGroup()->CanChangeDrawOrder(front, 1) != 0, current};
     } else if (command == ID_EDIT_OCRTEXT) {
         update = {!vector, false};
     } else if (command == ID_MODIFY_STR_AREA) {

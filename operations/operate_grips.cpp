@@ -337,9 +337,15 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
             param.indices = indices;
             if (undo.BeginRecord(kUndoMoveSelection, param, 1)) {
                 bool changed = false;
-                for (size_t i = 0; i < indices.size(); ++i)
-                    if (root.At(indices[i])->MoveGrip(&root, point, numbers[i]) != 0)
+                for (size_t i = 0; i < indices.size(); ++i) {
+                    CKRsVt& entity = *root.At(indices[i]);
+                    if (entity.MoveGrip(&root, point, numbers[i]) != 0) {
+                        // The kinds that cache their extent (arcs, ellipses,
+                        // polylines) must not keep the old shape's.
+                        entity.GetExtent(nullptr, &root);
                         changed = true;
+                    }
+                }
                 if (changed) {
                     root.NoteEdited();
                     (void)root.GetSelectedExtent(nullptr);
@@ -361,6 +367,7 @@ void VCKOperate::DragGrips(tagDVT2D point, uint32_t keys, int cancel)
                     continue;
                 area.Add(EntityBox(*copy));
                 (void)copy->MoveGrip(&root, point, numbers[i]);
+                copy->GetExtent(nullptr, &root); // the clone's is the original's
                 copy->AndStatus(kDeselect);
                 (void)root.AppendEntity(std::move(copy), 1);
             }

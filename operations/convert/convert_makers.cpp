@@ -2,9 +2,18 @@
 
 #include <vector>
 
+#include "operations/convert/op_disp_order.h"
+#include "operations/convert/op_modify_arc2circ.h"
+#include "operations/convert/op_modify_poly2sp.h"
+
 std::span<const OperationMaker> ConvertOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpModifyArc2Circ", MakeModifyArc2Circ},
+        {"VCKOpModifyPoly2Sp", MakeModifyPoly2Sp},
+        {"VCKOpDispOrder", MakeDispOrder},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> ConvertFactoryTable()

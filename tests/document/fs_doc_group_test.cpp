@@ -5,9 +5,11 @@
 #include "tests/document/undo_support.h"
 
 #include "document/lines_to_spline.h"
+#include "entities/circle.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/draw/font_table.h"
 #include "entities/nurbs.h"
+#include "entities/polyline.h"
 #include "platform/ui.h"
 
 #include <string>
@@ -427,4 +429,45 @@ TEST_F(FsDocGroup, LinesToSplineWithoutChainChangesNothing)
     select(0);
     SplineConversion single{*doc, {}, {}};
     EXPECT_EQ(ConvertPolylinesToSplines(single), 0);
+}
+
+// Only lines chain: a circle and a polyline selected with them are read
+// as what they are, left as they were and stay selected, like the line
+// that joins no chain.
+TEST_F(FsDocGroup, LinesToSplineLeavesOtherKindsSelected)
+{
+    auto circle = std::make_unique<CKRVCircle>();
+    circle->centre = {2, 2}; // on the chain's end, as a line's end would be
+    circle->radius = 1;
+    ASSERT_GT(root().AppendEntity(std::move(circle), 1), 0);
+    addLine(2, 2, 3, 2);
+    auto poly = std::make_unique<CKRVPolyLine>();
+    poly->vertices = {{3, 2}, {4, 3}};
+    ASSERT_GT(root().AppendEntity(std::move(poly), 1), 0);
+    addLine(3, 2, 4, 3);
+    addLine(7, 7, 8, 8); // alone
+    std::vector<std::vector<uint8_t>> kept;
+    for (int32_t i : {0, 2, 4}) {
+        MemoryStream s;
+        ASSERT_EQ(root().At(i)->Write(s, stamp::kCurrent), 1);
+        kept.push_back(s.data());
+    }
+    const std::vector<EntityId> ids = {root().At(0)->id, root().At(2)->id, root().At(4)->id};
+    selectAll({0, 1, 2, 3, 4});
+    SplineConversion conversion{*doc, {}, {}};
+    ASSERT_EQ(ConvertPolylinesToSplines(conversion), 1);
+
+    ASSERT_EQ(root().Count(), 4);
+    EXPECT_EQ(root().At(3)->GetType(), kTypeNurbs);
+    EXPECT_EQ(root().At(3)->IsSelected(), 0);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(root().At(int32_t(k))->id, ids[k]);
+        EXPECT_EQ(root().At(int32_t(k))->IsSelected(), 1);
+        root().At(int32_t(k))->AndStatus(~kStatusSelected);
+        MemoryStream s;
+        ASSERT_EQ(root().At(int32_t(k))->Write(s, stamp::kCurrent), 1);
+        EXPECT_TRUE(s.data() == kept[k]);
+    }
+    EXPECT_EQ(doc->selection.total, 3);
 }

@@ -610,6 +610,57 @@ TEST(HitTest, FillInsideOnEitherSideOfTheOrigin)
     }
 }
 
+// A fill's loop is closed whether or not its list repeats the first
+// point: a grid of points against the even-odd rule of a plain crossing
+// count over every edge, the closing one included.
+TEST(HitTest, FillInsideCountsTheClosingEdge)
+{
+    const auto model = [](const std::vector<tagDVT2D>& v, tagDVT2D p) {
+        bool inside = false;
+        for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+            if ((v[i].y > p.y) != (v[j].y > p.y) &&
+                p.x < v[j].x + (p.y - v[j].y) * (v[i].x - v[j].x) / (v[i].y - v[j].y))
+                inside = !inside;
+        return inside ? 1 : 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tagDVT2D> loop; // without the repeated first point
+    } const cases[] = {
+        {"triangle", {{0, 0}, {10, 0}, {0, 10}}},
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"L shape", {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}},
+        {"slanted quadrilateral", {{1, 1}, {9, 2}, {8, 9}, {-1, 7}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool repeated : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (repeated ? ", repeated" : ""));
+            CKRVFill f;
+            auto loop = std::make_unique<CKRVFillSub>();
+            loop->vertices = c.loop;
+            if (repeated)
+                loop->vertices.push_back(c.loop.front());
+            f.boundaries.push_back(std::move(loop));
+            int inside = 0;
+            for (int i = 0; i < 20; ++i)
+                for (int j = 0; j < 20; ++j) {
+                    const tagDVT2D p{-2.3 + 0.71 * i, -1.9 + 0.73 * j};
+                    const int expected = model(c.loop, p);
+                    inside += expected;
+                    EXPECT_EQ(f.IsInSweep(p, 0), expected) << p.x << ", " << p.y;
+                }
+            EXPECT_GT(inside, 20);
+        }
+    }
+    // Just inside the closing edge of the triangle.
+    CKRVFill f;
+    auto loop = std::make_unique<CKRVFillSub>();
+    loop->vertices = {{0, 0}, {10, 0}, {0, 10}};
+    f.boundaries.push_back(std::move(loop));
+    EXPECT_EQ(f.IsInSweep({0.01, 5}, 0), 1);
+    EXPECT_EQ(f.IsInSweep({-0.01, 5}, 0), 0);
+}
+
 TEST_F(GroupPick, ASplineWithoutSamplesIsNoCandidate)
 {
     Add(std::make_unique<CKRVNurbs>());

@@ -13,7 +13,9 @@
 
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
+#include "entities/arc.h"
 #include "entities/line.h"
+#include "entities/oval.h"
 #include "entities/polyline.h"
 #include "platform/bytestream.h"
 #include "platform/recording_dc.h"
@@ -251,6 +253,70 @@ TEST(Grips, ShiftAddsAReshapedUnselectedCopy)
     ASSERT_NE(s.Undo().Undo(), 0);
     ASSERT_EQ(s.Root().Count(), 1);
     EXPECT_EQ(Shape(s.ById(id)), (std::vector<tagDVT2D>{{10, 10}, {50, 10}}));
+}
+
+// An arc's or an ellipse's cached extent, reshaped in place or as a copy,
+// is that of the new shape, written out by hand.
+TEST(Grips, ReshapedArcsAndEllipsesCarryTheirNewExtent)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CKRsVt>()> make;
+        tagDVT2D press, release;
+        uint32_t keys;
+        DBox extent;
+    };
+    // The upper half of the circle of radius 10 about (50, 50) on the
+    // screen; its middle grip (50, 40) pulled to (50, 30) doubles the
+    // radius.
+    const auto arc = [] {
+        auto a = std::make_unique<CKRVArc>();
+        a->centre = {50, 50};
+        a->radius = 10;
+        a->start = {60, 50};
+        a->end = {40, 50};
+        a->GetExtent(nullptr, nullptr);
+        return std::unique_ptr<CKRsVt>(std::move(a));
+    };
+    // Semi-axes 10 and 5 about (100, 50); the grip (110, 50) pulled to
+    // (120, 50) doubles the first.
+    const auto ellipse = [] {
+        auto e = std::make_unique<CKRVOval>();
+        e->centre = {100, 50};
+        e->a = 10;
+        e->b = 5;
+        e->GetExtent(nullptr, nullptr);
+        return std::unique_ptr<CKRsVt>(std::move(e));
+    };
+    const Case cases[] = {
+        {"arc in place", arc, {50, 40}, {50, 30}, 0, {30, 30, 70, 50}},
+        {"arc copied", arc, {50, 40}, {50, 30}, MK_SHIFT, {30, 30, 70, 50}},
+        {"ellipse in place", ellipse, {110, 50}, {120, 50}, 0, {80, 45, 120, 55}},
+        {"ellipse copied", ellipse, {110, 50}, {120, 50}, MK_SHIFT, {80, 45, 120, 55}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GripScene s;
+        (void)s.Select(List(c.make()));
+        s.op->Press(c.press);
+        ASSERT_EQ(s.op->State(), 1);
+        s.op->DragTo(c.release);
+        s.op->DragGrips(c.release, c.keys, 0);
+
+        ASSERT_EQ(s.Root().Count(), c.keys == 0 ? 1 : 2);
+        const CKRsVt& reshaped = *s.Root().At(s.Root().Count() - 1);
+        DBox extent{};
+        if (const auto* a = dynamic_cast<const CKRVArc*>(&reshaped))
+            extent = a->extent;
+        else if (const auto* e = dynamic_cast<const CKRVOval*>(&reshaped))
+            extent = e->extent;
+        else
+            FAIL() << "type " << reshaped.GetType();
+        EXPECT_NEAR(extent.minX, c.extent.minX, 1e-9);
+        EXPECT_NEAR(extent.minY, c.extent.minY, 1e-9);
+        EXPECT_NEAR(extent.maxX, c.extent.maxX, 1e-9);
+        EXPECT_NEAR(extent.maxY, c.extent.maxY, 1e-9);
+    }
 }
 
 TEST(Grips, ACancelledOrUnsnappedReleaseOnlyEndsTheDrag)

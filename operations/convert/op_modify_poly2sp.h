@@ -1,0 +1,37 @@
+// Polyline to free curve (command 34023): a clicked polyline becomes,
+// after the user confirms, a cubic free curve through its vertices, open
+// or closed as the polyline was.
+//
+//   VCKOpModifyPoly2Sp   the operation
+//   MakeModifyPoly2Sp    its factory maker
+//
+// The curve keeps the polyline's array slot (and so its entity group) but
+// goes to the end of its draw-order list, drawn over its neighbours. A
+// polyline of too few vertices for a curve (two open, three closed) stays
+// as it is, selected.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "operations/operate.h"
+
+class VCKOpModifyPoly2Sp : public VCKOperate {
+public:
+    std::u16string GetTitle() const override;
+    std::u16string GetKeyInPrompt() const override;
+    std::u16string GetStatusPrompt() const override;
+    // At step 1 an X at each vertex of the picked polyline.
+    int DrawFeedback(CKDrawContext& ctx) override;
+    int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int OnKeyIn() override;
+    int32_t GetStepPickKind() override { return step_ == 0 ? 2 : 0; }
+
+    int32_t EntityIndex() const { return entityIndex_; }
+
+private:
+    int32_t entityIndex_ = 0;
+};
+
+std::unique_ptr<VCKOperate> MakeModifyPoly2Sp(uint32_t command);

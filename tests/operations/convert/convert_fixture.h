@@ -1,0 +1,184 @@
+// The layered bench with the conversion and display-order makers, snapping
+// off, and helpers: entities made by hand, entity groups, the selection,
+// the saved document's bytes and the draw-order lists by name.
+//
+// The bench shows 2 client pixels a millimetre with the sheet's top-left
+// at client (0, 50); typed points count y up from the sheet's bottom edge
+// at 100 mm.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/undo_mgr.h"
+#include "entities/arc.h"
+#include "entities/line.h"
+#include "entities/polyline.h"
+#include "entities/text.h"
+#include "environment/option_values.h"
+#include "operations/convert/convert_makers.h"
+#include "platform/math_constants.h"
+#include "platform/ui.h"
+#include "tests/operations/layered_bench.h"
+#include "tests/support/scratch_folder.h"
+
+class ConvertTest : public ::testing::Test {
+protected:
+    ConvertTest() : scene(std::make_unique<VCKOperate>())
+    {
+        Options().PointMode.on = 0;
+        Bench().Manager().UseFactoryTable(ConvertFactoryTable());
+        Doc().vectorMode = 1;
+        Root().header.version = stamp::kCurrent; // the drawing order goes to the file
+        // Undo finds an entity's layer by the layer's id: the layers
+        // without an image need ids of their own.
+        for (int32_t i = 1; i < Doc().layerCount; ++i)
+            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+    }
+
+    CFsDoc& Doc() { return scene.Doc(); }
+    CKRsVtGrp& Root() { return scene.Root(); }
+    CKUndoMgr& Undo() { return Doc().UndoManager(); }
+    OperationBench& Bench() { return *scene.bench; }
+    HeadlessUi& Ui() { return Bench().Ui(); }
+    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
+
+    template <class Op>
+    Op& Start(uint32_t command)
+    {
+        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
+        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
+        EXPECT_NE(op, nullptr);
+        return *op;
+    }
+
+    // Each returns the root-group index and names the entity for the
+    // draw-order lists.
+    int32_t AddLine(const std::string& name, tagDVT2D a, tagDVT2D b)
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = a;
+        line->end = b;
+        return Named(name, std::move(line));
+    }
+    // The arc from angle `from` to `to` (degrees, counter-clockwise on the
+    // screen) about c.
+    int32_t AddArc(const std::string& name, tagDVT2D c, double r, double from, double to)
+    {
+        auto arc = std::make_unique<CKRVArc>();
+        arc->centre = c;
+        arc->radius = r;
+        arc->start = OnCircle(c, r, from);
+        arc->end = OnCircle(c, r, to);
+        arc->GetExtent(nullptr, nullptr);
+        return Named(name, std::move(arc));
+    }
+    static tagDVT2D OnCircle(tagDVT2D c, double r, double degrees)
+    {
+        const double t = degrees * kPi / 180;
+        return {c.x + r * std::cos(t), c.y - r * std::sin(t)};
+    }
+    int32_t AddPolyline(const std::string& name, std::vector<tagDVT2D> points, int32_t open)
+    {
+        auto poly = std::make_unique<CKRVPolyLine>();
+        poly->vertices = std::move(points);
+        poly->open = open;
+        poly->GetExtent(nullptr, nullptr);
+        return Named(name, std::move(poly));
+    }
+    // A text 4 mm wide and 2 mm high standing on `at`.
+    int32_t AddText(const std::string& name, tagDVT2D at)
+    {
+        auto text = std::make_unique<CKRVText>();
+        text->insert = at;
+        text->text = u"AB";
+        text->textWidth = 4;
+        text->height = 2;
+        return Named(name, std::move(text));
+    }
+    int32_t Named(const std::string& name, std::unique_ptr<CKRsVt> e)
+    {
+        const int32_t index = scene.Add(std::move(e));
+        names[Root().At(index)->id] = name;
+        return index;
+    }
+    // Makes the entities at the indices (ascending and adjacent) one entity
+    // group: the first its head, the rest members.
+    void MakeGroup(int32_t first, int32_t last)
+    {
+        for (int32_t i = first; i <= last; ++i)
+            Root().At(i)->OrStatus(i == first ? kStatusGroupHead : kStatusGroupMember);
+    }
+    void Select(std::vector<int32_t> indices)
+    {
+        (void)Doc().ClearSelection(0);
+        for (int32_t i : indices)
+            EXPECT_EQ(Doc().SelectEntity(i), 1);
+    }
+    // The names of a draw-order list; "?" for an id the test did not make.
+    std::vector<std::string> Order(int list)
+    {
+        std::vector<std::string> out;
+        for (const EntityId& id : Root().drawOrder[list]) {
+            const auto found = names.find(id);
+            out.push_back(found == names.end() ? "?" : found->second);
+        }
+        return out;
+    }
+    // "H" head, "M" member, "-" neither, and the type code, per entity in
+    // array order.
+    std::string Structure()
+    {
+        std::string s;
+        for (int32_t i = 0; i < Root().Count(); ++i) {
+            const uint32_t st = Root().At(i)->GetStatus();
+            s += (st & kStatusGroupHead) ? "H" : (st & kStatusGroupMember) ? "M" : "-";
+            s += std::to_string(Root().At(i)->GetType()) + " ";
+        }
+        return s;
+    }
+    // The document as its file holds it, nothing selected.
+    std::vector<uint8_t> SavedBytes()
+    {
+        for (int32_t i = 0; i < Root().Count(); ++i)
+            Root().At(i)->AndStatus(~kStatusSelected);
+        Doc().selection.Empty();
+        const auto file = scratch / "state.rvk";
+        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
+        const std::string bytes = fileBytes(file);
+        return {bytes.begin(), bytes.end()};
+    }
+    // Undo, redo, undo and redo give the saved files before and after the
+    // step, which is the last one.
+    void ExpectUndoRedo(const std::vector<uint8_t>& before)
+    {
+        const std::vector<uint8_t> after = SavedBytes();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(Undo().Undo(), 1);
+            EXPECT_TRUE(SavedBytes() == before) << "undo, round " << round;
+            ASSERT_EQ(Undo().Redo(), 1);
+            EXPECT_TRUE(SavedBytes() == after) << "redo, round " << round;
+        }
+    }
+    static BenchRow Click(double x, double y)
+    {
+        return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y)};
+    }
+    static BenchRow Typed(std::u16string text)
+    {
+        return {.input = BenchInput::Typed, .text = std::move(text)};
+    }
+    static BenchRow RightClick(double x, double y)
+    {
+        return {.input = BenchInput::RightDown, .at = Mm(x, y)};
+    }
+
+    ScratchFolder scratch;
+    LayeredBench scene;
+    std::map<EntityId, std::string> names;
+};
