@@ -110,8 +110,12 @@ int VCKOpEditPolyHeight::OnTrackMove(uint32_t flags, DcPoint point, CFsView* vie
         return 0;
     (void)ToggleFeedback();
     view_ = view;
-    if (view)
+    if (view) {
+        // Near the window's edge the view scrolls and the point moves with
+        // the drawing.
+        (void)view->AutoScrollAtEdge(point);
         (void)SnapCursor(flags, point, *view);
+    }
     current_ = snappedPoint_;
     (void)ToggleFeedback();
     return 1;

@@ -38,10 +38,7 @@ public:
     void End() override;
     int OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;
-    int OnRButtonDown(uint32_t, DcPoint, CFsView* view) override
-    {
-        return CancelGesture(view);
-    }
+    int OnRButtonDown(uint32_t, DcPoint, CFsView* view) override { return CancelGesture(view); }
     int OnTrackMove(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnEnterKey(CFsView* view) override;
 

@@ -53,8 +53,9 @@ int32_t nearestSegment(const tagRVPOLY& data, tagDVT2D p)
     double bestDistance = 0;
     for (int32_t i = 0; i < segments; ++i) {
         tagDVT2D foot{};
-        const double d = DistanceToSegment(data.vertices[static_cast<size_t>(i)],
-                                           data.vertices[static_cast<size_t>((i + 1) % n)], p, foot);
+        const double d =
+            DistanceToSegment(data.vertices[static_cast<size_t>(i)],
+                              data.vertices[static_cast<size_t>((i + 1) % n)], p, foot);
         if (best < 0 || d < bestDistance) {
             best = i;
             bestDistance = d;
@@ -362,8 +363,8 @@ std::optional<DocumentOperations::CommandUpdate> VCKOpEditPolyLine::OnCmdUpdate(
     const CKRVPolyLine* polyline = step_ == 0 ? nullptr : chosen();
     const bool open = polyline && polyline->open != 0;
     const bool closed = polyline && polyline->open == 0;
-    return DocumentOperations::CommandUpdate{
-        true, (command == kOpen && open) || (command == kClose && closed)};
+    return DocumentOperations::CommandUpdate{true, (command == kOpen && open) ||
+                                                       (command == kClose && closed)};
 }
 
 void VCKOpEditPolyLine::OnEditCommand(uint32_t command)

@@ -56,14 +56,34 @@ TEST_F(PolyEditTest, MenuCommandsEditTheVertices)
         int32_t expectedOpen;
     };
     const Case cases[] = {
-        {"add on the first segment", kOpen, 1, {30, 10}, VCKOpEditPolyLine::kVertexAdd,
-         {{10, 10}, {30, 10}, {50, 10}, {50, 40}, {90, 40}}, 1},
-        {"add equally near two segments: the first", kOpen, 1, {45, 15},
-         VCKOpEditPolyLine::kVertexAdd, {{10, 10}, {45, 15}, {50, 10}, {50, 40}, {90, 40}}, 1},
-        {"add near the closing segment: after the last", kSquare, 0, {10, 30},
-         VCKOpEditPolyLine::kVertexAdd, {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 30}}, 0},
-        {"delete the nearest", kOpen, 1, {50, 12}, VCKOpEditPolyLine::kVertexDelete,
-         {{10, 10}, {50, 40}, {90, 40}}, 1},
+        {"add on the first segment",
+         kOpen,
+         1,
+         {30, 10},
+         VCKOpEditPolyLine::kVertexAdd,
+         {{10, 10}, {30, 10}, {50, 10}, {50, 40}, {90, 40}},
+         1},
+        {"add equally near two segments: the first",
+         kOpen,
+         1,
+         {45, 15},
+         VCKOpEditPolyLine::kVertexAdd,
+         {{10, 10}, {45, 15}, {50, 10}, {50, 40}, {90, 40}},
+         1},
+        {"add near the closing segment: after the last",
+         kSquare,
+         0,
+         {10, 30},
+         VCKOpEditPolyLine::kVertexAdd,
+         {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 30}},
+         0},
+        {"delete the nearest",
+         kOpen,
+         1,
+         {50, 12},
+         VCKOpEditPolyLine::kVertexDelete,
+         {{10, 10}, {50, 40}, {90, 40}},
+         1},
         {"open a closed one", kSquare, 0, {30, 10}, VCKOpEditPolyLine::kOpen, kSquare, 1},
         {"close an open one", kOpen, 1, {30, 10}, VCKOpEditPolyLine::kClose, kOpen, 0},
     };
@@ -105,8 +125,8 @@ TEST_F(PolyEditTest, AVertexMovedFromTheMenuFollowsTheMouseToTheNextClick)
     EXPECT_EQ(Undo().RecordCount(), 0);
     ExpectUndoRedo([&] {
         Input({{.input = BenchInput::Move, .at = Mm(70, 30)},
-             {.input = BenchInput::LeftDown, .at = Mm(70, 30)},
-             {.input = BenchInput::LeftUp, .at = Mm(70, 30)}});
+               {.input = BenchInput::LeftDown, .at = Mm(70, 30)},
+               {.input = BenchInput::LeftUp, .at = Mm(70, 30)}});
     });
     EXPECT_EQ(VerticesOf(PolylineAt(2)), (std::vector<Pt>{{10, 10}, {50, 10}, {70, 30}, {90, 40}}));
     EXPECT_EQ(op.GetStep(), 1);
@@ -165,9 +185,17 @@ TEST_F(PolyEditTest, SplitGivesTwoPiecesInThePolylinesPlace)
         std::vector<Pt> first, second;
     };
     const Case cases[] = {
-        {"closed A-B-C-D at C", kSquare, 0, {50, 48}, {{10, 10}, {50, 10}, {50, 50}},
+        {"closed A-B-C-D at C",
+         kSquare,
+         0,
+         {50, 48},
+         {{10, 10}, {50, 10}, {50, 50}},
          {{50, 50}, {10, 50}, {10, 10}}},
-        {"open at its second vertex", kOpen, 1, {50, 12}, {{10, 10}, {50, 10}},
+        {"open at its second vertex",
+         kOpen,
+         1,
+         {50, 12},
+         {{10, 10}, {50, 10}},
          {{50, 10}, {50, 40}, {90, 40}}},
     };
     for (const Case& c : cases) {

@@ -48,8 +48,8 @@ TEST_F(PolyHeightTest, AFenceGivesHeightsInTheOrderItCrosses)
         int32_t index;
         double height;
     };
-    for (const Expected& e : {Expected{at20, 100000}, Expected{u, 105000},
-                              Expected{at40, 110000}, Expected{at60, 115000}}) {
+    for (const Expected& e : {Expected{at20, 100000}, Expected{u, 105000}, Expected{at40, 110000},
+                              Expected{at60, 115000}}) {
         SCOPED_TRACE(e.index);
         EXPECT_EQ(PolylineAt(e.index).heightValue, e.height);
         EXPECT_EQ(PolylineAt(e.index).heightFlag, 1);
