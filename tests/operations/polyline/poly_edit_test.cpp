@@ -5,6 +5,8 @@
 // byte; the group the polyline belongs to never loses a member.
 #include "operations/polyline/op_edit_polyline.h"
 
+#include "entities/draw/draw_context.h"
+#include "platform/recording_dc.h"
 #include "tests/operations/polyline/polyline_fixture.h"
 
 namespace {
@@ -299,4 +301,57 @@ TEST_F(PolyEditTest, RightButtonStepsBackOrLeavesTheMenuToTheManager)
     Input({RightClick(120, 90)});
     EXPECT_EQ(op.GetStep(), 1);
     EXPECT_EQ(Undo().RecordCount(), 0);
+}
+
+// While a vertex is dragged: an X of four 3-pixel strokes in copy mode at
+// every vertex, and the rubber band from the mouse to the dragged vertex's
+// neighbours (the closing neighbour too on a closed polyline).
+TEST_F(PolyEditTest, TheFeedbackMarksTheVerticesAndBandsTheNeighbours)
+{
+    struct Case {
+        const char* what;
+        std::vector<Pt> points;
+        int32_t open;
+        Pt pressed;
+        std::vector<Pt> neighbours;
+    };
+    const Case cases[] = {
+        {"open, first vertex", kOpen, 1, {10, 10}, {{50, 10}}},
+        {"open, last vertex", kOpen, 1, {90, 40}, {{50, 40}}},
+        {"open, inner vertex", kOpen, 1, {50, 40}, {{50, 10}, {90, 40}}},
+        {"closed, first vertex", kSquare, 0, {10, 10}, {{10, 50}, {50, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolylineScene s;
+        s.BuildGroupDrawing(c.points, c.open);
+        auto& op = s.Start<VCKOpEditPolyLine>(ID_MODIFY_POLYLINE);
+        s.Input({Click(30, 10),
+                 {.input = BenchInput::LeftDown, .at = Mm(c.pressed.x, c.pressed.y)},
+                 {.input = BenchInput::Move, .at = Mm(70, 70), .keys = MK_LEFT}});
+        ASSERT_EQ(op.GetStep(), 2);
+
+        RecordingDC dc;
+        CKDrawContext ctx;
+        (void)s.Bench().View().BuildDrawContext(dc, ctx);
+        ctx.dc = &dc;
+        (void)op.DrawFeedback(ctx);
+        std::vector<std::pair<DcPoint, DcPoint>> marks, band;
+        for (const DcRecord& r : dc.records()) {
+            ASSERT_EQ(r.kind, DcRecord::Kind::Line);
+            ASSERT_EQ(r.points.size(), 2u);
+            (r.rop2 == Rop2::CopyPen ? marks : band).push_back({r.points[0], r.points[1]});
+        }
+        std::vector<std::pair<DcPoint, DcPoint>> expectedMarks, expectedBand;
+        for (const Pt& v : c.points) {
+            const DcPoint p = s.Bench().Client(Mm(v.x, v.y));
+            for (const DcPoint d : {DcPoint{-3, -3}, DcPoint{3, -3}, DcPoint{3, 3}, DcPoint{-3, 3}})
+                expectedMarks.push_back({p, {p.x + d.x, p.y + d.y}});
+        }
+        const DcPoint mouse = s.Bench().Client(Mm(70, 70));
+        for (const Pt& n : c.neighbours)
+            expectedBand.push_back({mouse, s.Bench().Client(Mm(n.x, n.y))});
+        EXPECT_EQ(marks, expectedMarks);
+        EXPECT_EQ(band, expectedBand);
+    }
 }
