@@ -84,6 +84,9 @@ constexpr MenuItem kMenu105[] = {
 constexpr MenuItem kMenu106[] = {
     {ID_EDIT_UNDO}, {ID_EDIT_REDO}, {0}, {ID_EDIT_CUT}, {ID_EDIT_DELETE}, {0, u"コピー(&C)", kCopy}, {0, u"移動(&M)", kMove}, {ID_EDIT_PASTE}, {ID_EDIT_TRACKER}, {0, u"回転・反転(&S)", kRotateFlip}, {ID_EDIT_PROPERTY}, {0}, {0, u"ベクタ表示順序(&5)", kDrawOrder}, {ID_EDIT_V2R}, {0}, {0, u"端点移動(&K)", kEndPoint}, {ID_MODIFY_ANG_PROCESS}, {0}, {ID_MODIFY_POLYLINE}, {ID_MODIFY_POLYHEIGHT}, {ID_MODIFY_POLYLINK}, {ID_MODIFY_POLYCUT}, {0}, {0, u"直線入力(&L)", kLineVector}, {0, u"円入力(&C)", kCircle}, {0, u"円弧入力(&A)", kArc}, {0, u"寸法要素(&S)", kDimension}, {0, u"寸法形状線(&D)", kDimensionShape}, {ID_INPUT_CHAR}, {ID_INPUT_POLYLINE}, {ID_INPUT_SPLINE}, {ID_INPUT_OVAL_3P}, {ID_INPUT_EARC_3P}, {ID_INPUT_FILL}, {ID_INPUT_CLOUD}, {ID_INPUT_PENSKETCH}, {0}, {0, u"ガイドライン入力(&G)", kGuide}, {ID_INPUT_OFFSET}, {0}, {0, u"選択モード(&N)", kSelectModeShort}, {0, u"選択(&S)", kSelectVector},
 };
+constexpr MenuItem kMenu109[] = {
+    {ID_POLY_VERTEX_MOVE}, {ID_POLY_VERTEX_ADD}, {ID_POLY_VERTEX_DELETE}, {0}, {ID_POLY_OPEN}, {ID_POLY_CLOSE}, {0}, {ID_POLY_DIVIDE},
+};
 // clang-format on
 
 QString toQString(std::u16string_view text)
@@ -100,6 +103,7 @@ std::span<const MenuItem> ContextMenuItems(int32_t menu)
     case 104: return kMenu104;
     case 105: return kMenu105;
     case 106: return kMenu106;
+    case 109: return kMenu109;
     default: return {};
     }
 }
@@ -111,8 +115,14 @@ std::u16string_view ContextMenuTitle(int32_t menu)
     case 104: return u"ベクタ編集";
     case 105: return u"選択ラスタ編集";
     case 106: return u"選択ベクタ編集";
+    case 109: return u"ポリライン編集メニュー";
     default: return {};
     }
+}
+
+bool IsOperationMenu(int32_t menu)
+{
+    return menu == 109;
 }
 
 bool BuildContextMenu(QMenu& popup, int32_t menu, uint32_t repeat, std::u16string_view repeatText,

@@ -19,6 +19,7 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "document/doc_frame.h"
+#include "document/fs_doc.h"
 #include "environment/option_values.h"
 #include "operations/operate.h"
 #include "platform/qt_raster_dc.h"
@@ -346,6 +347,17 @@ void FsViewWidget::ShowContextMenu(int32_t menu, uint32_t repeat, std::u16string
         for (QAction* action : popup->findChildren<QAction*>()) {
             if (const uint32_t command = CommandOf(*action); command != 0)
                 action->setEnabled(frame->IsCommandEnabled(command));
+        }
+    }
+    // An operation's own menu shows the marks its rules give.
+    if (IsOperationMenu(menu)) {
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            const uint32_t command = CommandOf(*action);
+            const auto update = view_->Document().Operations().UpdateCommand(command);
+            if (command != 0 && update && update->checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
         }
     }
     popup->popup(viewport()->mapToGlobal(QPoint(client.x, client.y)));

@@ -310,6 +310,9 @@ bool COpCmdManager::RouteToOperations(uint32_t command)
 
 std::optional<DocumentOperations::CommandUpdate> COpCmdManager::UpdateCommand(uint32_t command)
 {
+    if (VCKOperate* op = CurrentOp())
+        if (std::optional<CommandUpdate> own = op->OnCmdUpdate(command))
+            return own;
     // An operation whose class is not built yet would start nothing: its
     // command is not offered, whatever its rule says.
     if (const FactoryRow* row = FindFactoryRow(factory_, command); row && !row->make)

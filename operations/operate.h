@@ -26,10 +26,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "document/doc_operations.h"
 #include "entities/rsvt.h"
 #include "geometry/dvt2d.h"
 #include "geometry/pick_tolerance.h"
@@ -219,6 +221,13 @@ public:
     {
         (void)command;
         return 0;
+    }
+    // The operation's own rule of a command it takes in OnCmdMsg; none
+    // leaves the command to the manager's rules.
+    virtual std::optional<DocumentOperations::CommandUpdate> OnCmdUpdate(uint32_t command)
+    {
+        (void)command;
+        return std::nullopt;
     }
 
     // --- Typed input and new entities ---

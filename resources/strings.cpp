@@ -217,6 +217,12 @@ constexpr Text kMenuTexts[] = {
     {ID_MODIFY_POLYHEIGHT, u"ポリライン高さ付け(&3)"},
     {ID_MODIFY_POLYLINK, u"連結(&J)"},
     {ID_MODIFY_POLYCUT, u"ポリライン分解(&9)"},
+    {ID_POLY_VERTEX_MOVE, u"頂点移動(&M)"},
+    {ID_POLY_VERTEX_ADD, u"頂点追加(&A)"},
+    {ID_POLY_VERTEX_DELETE, u"頂点削除(&D)"},
+    {ID_POLY_OPEN, u"開ポリライン(&O)"},
+    {ID_POLY_CLOSE, u"閉ポリライン(&C)"},
+    {ID_POLY_DIVIDE, u"ポリライン分割(&P)"},
     {ID_MODIFY_PARAM_AUTO, u"自動判定(&A)"},
     {ID_MODIFY_PARAM, u"水平(&H)"},
     {ID_MODIFY_PARAMV, u"垂直(&V)"},
@@ -302,6 +308,12 @@ constexpr Text kStrings[] = {
     {ID_MODIFY_AREA, u"選択されたラスタデータをベクタ化します\nベクタ化－図形"},
     {ID_EDIT_V2R, u"選択されたベクタデータをラスタ化します\nラスタ化"},
     {ID_EDIT_EDGE, u"選択ラスタデータをエッジ編集します\nエッジ編集"},
+    {ID_POLY_VERTEX_MOVE, u"頂点を移動します"},
+    {ID_POLY_VERTEX_ADD, u"頂点を追加します"},
+    {ID_POLY_VERTEX_DELETE, u"頂点を削除します"},
+    {ID_POLY_OPEN, u"ポリラインを開きます"},
+    {ID_POLY_CLOSE, u"ポリラインを閉じます"},
+    {ID_POLY_DIVIDE, u"ポリラインを指定頂点で分割します。"},
 };
 
 std::u16string_view find(std::span<const Text> table, uint32_t id)

@@ -2,9 +2,18 @@
 
 #include <vector>
 
+#include "operations/polyline/op_edit_polycut.h"
+#include "operations/polyline/op_edit_polyheight.h"
+#include "operations/polyline/op_edit_polyline.h"
+
 std::span<const OperationMaker> PolylineOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpEditPolyLine", MakeEditPolyLine},
+        {"VCKOpEditPolyCut", MakeEditPolyCut},
+        {"VCKOpEditPolyHeight", MakeEditPolyHeight},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> PolylineFactoryTable()
