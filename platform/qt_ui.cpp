@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMessageBox>
+#include <QStyleHints>
 #include <QTimer>
 
 namespace {
@@ -134,6 +135,11 @@ bool QtUi::setClipboardText(std::u16string_view text)
         return false;
     clipboard->setText(toQString(text));
     return true;
+}
+
+std::chrono::milliseconds QtUi::doubleClickTime() const
+{
+    return std::chrono::milliseconds{QGuiApplication::styleHints()->mouseDoubleClickInterval()};
 }
 
 bool QtUi::setClipboardImage(const ClipboardImage& image)

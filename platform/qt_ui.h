@@ -46,6 +46,7 @@ public:
     void killTimer(unsigned id) override;
     [[nodiscard]] bool setClipboardText(std::u16string_view text) override;
     [[nodiscard]] bool setClipboardImage(const ClipboardImage& image) override;
+    std::chrono::milliseconds doubleClickTime() const override;
 
 private:
     std::u16string status_;

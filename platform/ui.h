@@ -69,6 +69,10 @@ public:
     // written (or the image is not valid).
     [[nodiscard]] virtual bool setClipboardText(std::u16string_view text) = 0;
     [[nodiscard]] virtual bool setClipboardImage(const ClipboardImage& image) = 0;
+
+    // The desktop's longest gap between the clicks of a double click.
+    virtual std::chrono::milliseconds doubleClickTime() const { return kDoubleClickDefault; }
+    static constexpr std::chrono::milliseconds kDoubleClickDefault{500};
 };
 
 UiServices& ui();
@@ -115,6 +119,7 @@ public:
     {
         return inner_.setClipboardImage(image);
     }
+    std::chrono::milliseconds doubleClickTime() const override { return inner_.doubleClickTime(); }
 
 private:
     UiServices& inner_;

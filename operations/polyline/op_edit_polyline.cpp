@@ -21,8 +21,6 @@ namespace {
 constexpr int32_t kEditPolyLineUndo = 46;
 constexpr int32_t kPolyDivisionUndo = 48;
 
-// The double-click time of the desktop the program was made for.
-constexpr std::chrono::milliseconds kDoubleClickTime{500};
 constexpr unsigned kPermissionTimer = 33750;
 
 int32_t doubleClickPermission = 0;
@@ -36,7 +34,7 @@ void withdrawPermission()
 void grantPermissionLater()
 {
     withdrawPermission();
-    ui().setTimer(kPermissionTimer, kDoubleClickTime, [](unsigned id) {
+    ui().setTimer(kPermissionTimer, ui().doubleClickTime(), [](unsigned id) {
         ui().killTimer(id);
         doubleClickPermission = 1;
     });

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMessageBox>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -119,4 +120,18 @@ TEST(QtUi, ClipboardAndStatusText)
     ui.setStatusText(u"レディ");
     EXPECT_EQ(shown, u"レディ");
     EXPECT_EQ(ui.statusText(), u"レディ");
+}
+
+// The double-click time is the desktop's, read when asked.
+TEST(QtUi, DoubleClickTimeFollowsTheDesktop)
+{
+    TestApplication();
+    QtUi ui;
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int kept = hints->mouseDoubleClickInterval();
+    for (const int ms : {250, 900}) {
+        hints->setMouseDoubleClickInterval(ms);
+        EXPECT_EQ(ui.doubleClickTime(), std::chrono::milliseconds{ms});
+    }
+    hints->setMouseDoubleClickInterval(kept);
 }
