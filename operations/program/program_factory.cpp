@@ -6,11 +6,14 @@
 #include "operations/draw/draw_makers.h"
 #include "operations/endpoint/endpoint_makers.h"
 #include "operations/erase/erase_makers.h"
+#include "operations/fill/fill_makers.h"
 #include "operations/measure/measure_makers.h"
 #include "operations/modify/modify_makers.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/param/param_makers.h"
 #include "operations/polyline/polyline_makers.h"
 #include "operations/select/select_makers.h"
+#include "operations/sketch/sketch_makers.h"
 #include "operations/survey/survey_makers.h"
 #include "operations/transform/transform_makers.h"
 
@@ -19,7 +22,8 @@ std::span<const FactoryRow> ProgramFactoryTable()
     static const std::vector<FactoryRow> table = FactoryTableWith(
         {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers(),
          DrawOperationMakers(), EraseOperationMakers(), EndpointOperationMakers(),
-         ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers()});
+         ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
+         FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers()});
     return table;
 }
 
