@@ -1,15 +1,11 @@
 #include "operations/convert/op_modify_arc2circ.h"
 
-#include <new>
-
-#include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
 #include "operations/convert/entity_swap.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -32,6 +28,8 @@ std::unique_ptr<CKRVCircle> circleOf(const CKRVArc& arc)
 }
 
 } // namespace
+
+VCKOpModifyArc2Circ::VCKOpModifyArc2Circ() : VCKOpReplacePicked(kTypeArc, kAsk) {}
 
 std::u16string VCKOpModifyArc2Circ::GetTitle() const
 {
@@ -59,49 +57,10 @@ int VCKOpModifyArc2Circ::DrawFeedback(CKDrawContext& ctx)
     return 1;
 }
 
-int VCKOpModifyArc2Circ::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
+void VCKOpModifyArc2Circ::Replace(CFsDoc& doc, int32_t index)
 {
-    if (!document_)
-        return 0;
-    CFsDoc& doc = *document_;
-    DocumentFrame& frame = documentFrame();
-    (void)doc.ClearSelection(0);
-    const int32_t index = NearestShownEntity(doc, snapped);
-    CKRsVtGrp& root = *doc.RootGroup();
-    if (index < 0 || root.At(index)->GetType() != kTypeArc) {
-        UpdatePrompt(1);
-        return 0;
-    }
-    entityIndex_ = index;
-    doc.lastInputPoint = snapped;
-    (void)doc.SelectEntity(index);
-    step_ = 1;
-    frame.UpdateAllViews(doc, 0, nullptr);
-    (void)ToggleFeedback();
-
-    const MessageAnswer answer =
-        ui().messageBox(kAsk, u"", MessageButtons::OkCancel, MessageIcon::Question);
-    if (answer == MessageAnswer::Ok) {
-        (void)ToggleFeedback();
-        const auto& arc = static_cast<const CKRVArc&>(*root.At(index));
-        try {
-            (void)SwapEntityWithUndo(doc, index, circleOf(arc), kUndoEditArc2Circ,
-                                     DrawPlace::Replace);
-        } catch (const std::bad_alloc&) {
-            // The swap is made whole or not at all (entity_swap.h).
-        }
-    } else {
-        (void)doc.ClearSelection(0);
-    }
-    step_ = 0;
-    frame.UpdateAllViews(doc, 0, nullptr);
-    UpdatePrompt(1);
-    return 1;
-}
-
-int VCKOpModifyArc2Circ::OnKeyIn()
-{
-    return OnTypedPoint(*this);
+    const auto& arc = static_cast<const CKRVArc&>(*doc.RootGroup()->At(index));
+    (void)SwapEntityWithUndo(doc, index, circleOf(arc), kUndoEditArc2Circ, DrawPlace::Replace);
 }
 
 std::unique_ptr<VCKOperate> MakeModifyArc2Circ(uint32_t)

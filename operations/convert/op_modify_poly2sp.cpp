@@ -1,8 +1,5 @@
 #include "operations/convert/op_modify_poly2sp.h"
 
-#include <new>
-
-#include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "entities/draw/draw_context.h"
@@ -11,7 +8,6 @@
 #include "entities/polyline.h"
 #include "operations/convert/entity_swap.h"
 #include "operations/xor_draw.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -42,6 +38,8 @@ std::unique_ptr<CKRVNurbs> curveOf(const CKRVPolyLine& polyline)
 }
 
 } // namespace
+
+VCKOpModifyPoly2Sp::VCKOpModifyPoly2Sp() : VCKOpReplacePicked(kTypePolyLine, kAsk) {}
 
 std::u16string VCKOpModifyPoly2Sp::GetTitle() const
 {
@@ -76,52 +74,12 @@ int VCKOpModifyPoly2Sp::DrawFeedback(CKDrawContext& ctx)
     return 1;
 }
 
-int VCKOpModifyPoly2Sp::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
+void VCKOpModifyPoly2Sp::Replace(CFsDoc& doc, int32_t index)
 {
-    if (!document_)
-        return 0;
-    CFsDoc& doc = *document_;
-    DocumentFrame& frame = documentFrame();
-    (void)doc.ClearSelection(0);
-    const int32_t index = NearestShownEntity(doc, snapped);
-    CKRsVtGrp& root = *doc.RootGroup();
-    if (index < 0 || root.At(index)->GetType() != kTypePolyLine) {
-        UpdatePrompt(1);
-        return 0;
-    }
-    entityIndex_ = index;
-    doc.lastInputPoint = snapped;
-    (void)doc.SelectEntity(index);
-    step_ = 1;
-    frame.UpdateAllViews(doc, 0, nullptr);
-    (void)ToggleFeedback();
-
-    const MessageAnswer answer =
-        ui().messageBox(kAsk, u"", MessageButtons::OkCancel, MessageIcon::Question);
-    if (answer == MessageAnswer::Ok) {
-        (void)ToggleFeedback();
-        const auto& polyline = static_cast<const CKRVPolyLine&>(*root.At(index));
-        busy_ = 1;
-        try {
-            if (std::unique_ptr<CKRVNurbs> curve = curveOf(polyline))
-                (void)SwapEntityWithUndo(doc, index, std::move(curve), kUndoEditPoly2Sp,
-                                         DrawPlace::ListEnd);
-        } catch (const std::bad_alloc&) {
-            // The swap is made whole or not at all (entity_swap.h).
-        }
-        busy_ = 0;
-    } else {
-        (void)doc.ClearSelection(0);
-    }
-    step_ = 0;
-    frame.UpdateAllViews(doc, 0, nullptr);
-    UpdatePrompt(1);
-    return 1;
-}
-
-int VCKOpModifyPoly2Sp::OnKeyIn()
-{
-    return OnTypedPoint(*this);
+    const auto& polyline = static_cast<const CKRVPolyLine&>(*doc.RootGroup()->At(index));
+    if (std::unique_ptr<CKRVNurbs> curve = curveOf(polyline))
+        (void)SwapEntityWithUndo(doc, index, std::move(curve), kUndoEditPoly2Sp,
+                                 DrawPlace::ListEnd);
 }
 
 std::unique_ptr<VCKOperate> MakeModifyPoly2Sp(uint32_t)

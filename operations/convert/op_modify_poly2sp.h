@@ -15,23 +15,20 @@
 #include <memory>
 #include <string>
 
-#include "operations/operate.h"
+#include "operations/convert/op_replace_picked.h"
 
-class VCKOpModifyPoly2Sp : public VCKOperate {
+class VCKOpModifyPoly2Sp : public VCKOpReplacePicked {
 public:
+    VCKOpModifyPoly2Sp();
+
     std::u16string GetTitle() const override;
     std::u16string GetKeyInPrompt() const override;
     std::u16string GetStatusPrompt() const override;
     // At step 1 an X at each vertex of the picked polyline.
     int DrawFeedback(CKDrawContext& ctx) override;
-    int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override;
-    int32_t GetStepPickKind() override { return step_ == 0 ? 2 : 0; }
-
-    int32_t EntityIndex() const { return entityIndex_; }
 
 private:
-    int32_t entityIndex_ = 0;
+    void Replace(CFsDoc& doc, int32_t index) override;
 };
 
 std::unique_ptr<VCKOperate> MakeModifyPoly2Sp(uint32_t command);
