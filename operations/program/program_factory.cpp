@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "operations/convert/convert_makers.h"
+#include "operations/correct/correct_makers.h"
 #include "operations/draw/draw_makers.h"
 #include "operations/endpoint/endpoint_makers.h"
 #include "operations/erase/erase_makers.h"
@@ -23,7 +24,8 @@ std::span<const FactoryRow> ProgramFactoryTable()
         {SelectOperationMakers(), TransformOperationMakers(), MeasureOperationMakers(),
          DrawOperationMakers(), EraseOperationMakers(), EndpointOperationMakers(),
          ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
-         FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers()});
+         FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers(),
+         CorrectOperationMakers()});
     return table;
 }
 
