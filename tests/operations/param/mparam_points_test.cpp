@@ -1,0 +1,1 @@
+#include "tests/operations/param/param_fixture.h"
