@@ -376,7 +376,12 @@ void VCKOpMParam::ShowParamDialog()
         CDlgParam dialog(value_, records_.empty() ? 0 : 1);
         dialogOpen_ = 1;
         UpdatePrompt(1);
-        const int result = dialogHost().Show(dialog);
+        int result = kIdCancel;
+        try {
+            result = dialogHost().Show(dialog);
+        } catch (const std::bad_alloc&) {
+            // The dialog could not show: as if "終了" were pressed.
+        }
         dialogOpen_ = 0;
         value_ = dialog.value;
         switch (result) {
