@@ -188,4 +188,47 @@ TEST_F(MParamDims, AngularVertexOntoAnArmChangesNothing)
     EXPECT_AT(d.m_ptArcStart, 58, 50);
 }
 
+// Radius and diameter dimensions move whole, with the ends of their
+// extension arcs; the value stays.
+TEST_F(MParamDims, RadialDimensionsMoveWhole)
+{
+    struct Case {
+        int32_t type;
+        uint8_t code;
+    };
+    for (const Case c : {Case{kTypeDimRadius, 10}, Case{kTypeDimDiameter, 13}}) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<CKRVDim> made;
+        if (c.type == kTypeDimRadius)
+            made = std::make_unique<CKRVDimr>();
+        else
+            made = std::make_unique<CKRVDimd>();
+        CKRVDim& dim = *made;
+        tagDVT2D* p = c.type == kTypeDimRadius ? &static_cast<CKRVDimr&>(dim).m_ptCentre
+                                               : &static_cast<CKRVDimd&>(dim).m_ptCentre;
+        tagDVT2D* arcEnd = c.type == kTypeDimRadius ? &static_cast<CKRVDimr&>(dim).m_ptArcExtStart
+                                                    : &static_cast<CKRVDimd&>(dim).m_ptArcExtStart;
+        dim.m_nDimStyle = c.code;
+        dim.m_nTerm1 = 1;
+        p[0] = {100, 50};
+        p[1] = {110, 50};
+        p[2] = {120, 50};
+        p[3] = {120, 50};
+        *arcEnd = {110, 50};
+        (void)scene.Add(std::move(made));
+        (void)dim.SetDefiningPoints(&Root(), nullptr, 1);
+        const double value = dim.GetMeasuredValue(0);
+        VCKOpMParam& op = Start();
+        op.SetMeasure(1, {0, 0}, {0, 1});
+        op.SetShift({0, 7});
+        EXPECT_NE(c.type == kTypeDimRadius ? op.MoveRadiusDim(Record(dim, {0, 1, 2, 3}))
+                                           : op.MoveDiameterDim(Record(dim, {0, 1, 2, 3})),
+                  0);
+        EXPECT_AT(p[0], 100, 57);
+        EXPECT_AT(p[1], 110, 57);
+        EXPECT_AT(*arcEnd, 110, 57);
+        EXPECT_NEAR(dim.GetMeasuredValue(0), value, 1e-9);
+    }
+}
+
 } // namespace

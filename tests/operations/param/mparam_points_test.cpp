@@ -9,6 +9,7 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
+#include "platform/recording_dc.h"
 #include "tests/operations/param/param_fixture.h"
 
 namespace {
@@ -237,6 +238,41 @@ TEST_F(MParamPoints, ExecutionMovesRecordedPoints)
     EXPECT_DOUBLE_EQ(v[1].y, 84);
     EXPECT_DOUBLE_EQ(v[2].y, 85);
     ExpectUndoRedo(before);
+}
+
+// While the operation runs, the document drawing shows an X of 5 pixels
+// each way on every influence point, on the screen only.
+TEST_F(MParamPoints, DocumentDrawingShowsTheInfluencePoints)
+{
+    (void)AddLine({40, 40}, {60, 50});
+    Start();
+    Press("influencePoints");
+    Press("influencePoints");
+    Mark({100, 50}, {110, 50}, {105, 60});
+    Window({35, 35}, {45, 45});
+    auto crosses = [this](int32_t technology) {
+        DeviceCaps caps;
+        caps.technology = technology;
+        RecordingDC dc(caps);
+        CKDrawContext ctx;
+        (void)Bench().View().BuildDrawContext(dc, ctx);
+        ctx.dc = &dc;
+        Doc().Draw(ctx);
+        // The bench shows 2 pixels a millimetre: 5 pixels are 2.5 mm.
+        const DcPoint a = ctx.ToDevice({42.5, 42.5}), b = ctx.ToDevice({37.5, 37.5});
+        const DcPoint c = ctx.ToDevice({42.5, 37.5}), d = ctx.ToDevice({37.5, 42.5});
+        auto near = [](DcPoint p, DcPoint q) {
+            return std::abs(p.x - q.x) <= 1 && std::abs(p.y - q.y) <= 1;
+        };
+        int found = 0;
+        for (const DcRecord& r : dc.records())
+            if (r.points.size() == 2 && ((near(r.points[0], a) && near(r.points[1], b)) ||
+                                         (near(r.points[0], c) && near(r.points[1], d))))
+                ++found;
+        return found;
+    };
+    EXPECT_EQ(crosses(Technology::RasterDisplay), 2);
+    EXPECT_EQ(crosses(Technology::RasterPrinter), 0);
 }
 
 } // namespace
