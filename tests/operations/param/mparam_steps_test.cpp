@@ -1,6 +1,7 @@
 // The measured-parameter operation from the clicks to the change: the mark,
 // the dialog's flow, the shift against hand values, the undo record and
 // the mark's life in the drawing.
+#include <algorithm>
 #include <cmath>
 
 #include "entities/mparam.h"
@@ -107,6 +108,29 @@ TEST_F(MParamSteps, AutomaticKindByDisplayPosition)
     ASSERT_NE(op.Mark(), nullptr);
     EXPECT_EQ(op.Mark()->mode, 1);
     EXPECT_DOUBLE_EQ(Shown(0).value, 5);
+}
+
+// The prompts follow the step, the influence mode and the open dialog.
+TEST_F(MParamSteps, PromptsByStep)
+{
+    VCKOpMParam& op = Start();
+    EXPECT_EQ(op.GetTitle(), u"測定変更");
+    auto both = [&op] { return op.GetStatusPrompt() + u"|" + op.GetKeyInPrompt(); };
+    EXPECT_EQ(both(), u"測定点１を指定してください。|測定点１を指定");
+    Run({Click(10, 10)});
+    EXPECT_EQ(both(), u"測定点２を指定してください。|測定点２を指定");
+    Run({Click(20, 10)});
+    EXPECT_EQ(both(), u"表示位置を指定してください。|表示位置を指定");
+    Press("influencePoints");
+    Run({Click(15, 5)});
+    EXPECT_EQ(both(), u"影響範囲(1点目)を指定してください。|影響範囲(1点目)を指定");
+    Run({Click(30, 30)});
+    EXPECT_EQ(both(), u"影響範囲(2点目)を指定してください。|影響範囲(2点目)を指定");
+    Press("selectElements");
+    Run({Click(40, 40)});
+    EXPECT_EQ(both(), u"対象要素を指定してください。|対象要素を指定");
+    const auto& seen = Ui().statusHistory();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), u"測定変更を設定してください。"), seen.end());
 }
 
 // A second measure point equal to the first is not taken.
