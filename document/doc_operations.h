@@ -115,6 +115,9 @@ public:
     // The current operation draws its select feedback, grips or rubber
     // band, into `ctx`.
     virtual void DrawOperationFeedback(CKDrawContext& ctx) = 0;
+    // The current operation's marks over the entities (the measured-
+    // parameter operation's influence points); none by default.
+    virtual void DrawOperationMarks(CKDrawContext& ctx) { (void)ctx; }
 };
 
 // Makes the operations of a document under construction: only its

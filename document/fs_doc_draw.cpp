@@ -53,10 +53,6 @@ bool hasFillEntity(const CKRsVtGrp& root)
     return false;
 }
 
-// The marks of a running measured-parameter operation, drawn between the
-// two entity passes; they come with the operations.
-void drawMeasuredParameterMarks(CKDrawContext&) {}
-
 } // namespace
 
 void CFsDoc::Draw(CKDrawContext& ctx)
@@ -145,7 +141,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
         if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay) {
             const uint32_t op = Operations().CurrentOperation();
             if ((op >= ID_MODIFY_PARAM && op <= ID_MODIFY_PARAMF) || op == ID_MODIFY_PARAM_AUTO)
-                drawMeasuredParameterMarks(ctx);
+                Operations().DrawOperationMarks(ctx);
         }
         SelectPenColor(ctx, SelectionColor());
         ctx.drawPass = 1;

@@ -475,3 +475,9 @@ void COpCmdManager::DrawOperationFeedback(CKDrawContext& ctx)
     if (op && !op->IsBusy())
         (void)op->DrawFeedback(ctx);
 }
+
+void COpCmdManager::DrawOperationMarks(CKDrawContext& ctx)
+{
+    if (VCKOperate* op = CurrentOp())
+        op->DrawMarks(ctx);
+}

@@ -167,6 +167,7 @@ public:
     void OperationAltSpace(CFsView& view, DeviceContext& dc) override;
     void OperationShiftKey(CFsView& view, uint32_t keys, int32_t down) override;
     void DrawOperationFeedback(CKDrawContext& ctx) override;
+    void DrawOperationMarks(CKDrawContext& ctx) override;
 
 private:
     // The context menu of the current selection mode at a client point.

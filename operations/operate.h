@@ -100,6 +100,9 @@ public:
     virtual void End();
     // The rubber band into `ctx`, in a reversible mix mode; 1.
     virtual int DrawFeedback(CKDrawContext& ctx);
+    // Marks the document drawing shows over the entities while the
+    // operation runs; none.
+    virtual void DrawMarks(CKDrawContext& ctx) { (void)ctx; }
     // Draws the band onto a client context of the view: the view's select
     // feedback while grips of the selection are dragged, else DrawFeedback.
     // 0 without a view.

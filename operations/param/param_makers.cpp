@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "operations/param/op_mparam.h"
+
 std::span<const OperationMaker> ParamOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpMParam", MakeMParam},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> ParamFactoryTable()

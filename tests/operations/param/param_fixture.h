@@ -1,0 +1,140 @@
+// The layered bench with the measured-parameter maker, snapping off, the
+// dialog answered by script, and helpers: entities made by hand, clicks in
+// sheet millimetres, the saved document's bytes and undo checks.
+//
+// The bench shows 2 client pixels a millimetre, so clicks on whole and half
+// millimetres land exactly. Lengths are measured in millimetres at 1:1.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_param.h"
+#include "document/undo_cmd.h"
+#include "document/undo_mgr.h"
+#include "entities/line.h"
+#include "environment/option_values.h"
+#include "operations/param/op_mparam.h"
+#include "operations/param/param_makers.h"
+#include "platform/ui.h"
+#include "resources/command_ids.h"
+#include "tests/operations/layered_bench.h"
+#include "tests/support/scratch_folder.h"
+
+class ParamTest : public ::testing::Test {
+protected:
+    using Answer = ScriptedDialogHost::Answer;
+
+    ParamTest() : scene(std::make_unique<VCKOperate>())
+    {
+        Options().PointMode.on = 0;
+        Bench().Manager().UseFactoryTable(ParamFactoryTable());
+        Doc().vectorMode = 1;
+        Root().header.version = stamp::kCurrent;
+        for (int32_t i = 1; i < Doc().layerCount; ++i)
+            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+        Host().shown.clear();
+        Host().Clear(DialogKind::Param);
+        Host().Never(DialogKind::Param);
+    }
+    ~ParamTest() override
+    {
+        Host().Clear(DialogKind::Param);
+        Host().Never(DialogKind::Param);
+        Host().shown.clear();
+    }
+
+    CFsDoc& Doc() { return scene.Doc(); }
+    CKRsVtGrp& Root() { return scene.Root(); }
+    CKUndoMgr& Undo() { return Doc().UndoManager(); }
+    OperationBench& Bench() { return *scene.bench; }
+    HeadlessUi& Ui() { return Bench().Ui(); }
+    static ScriptedDialogHost& Host() { return scriptedDialogHost(); }
+    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
+
+    VCKOpMParam& Start(uint32_t command = ID_MODIFY_PARAM)
+    {
+        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
+        auto* op = dynamic_cast<VCKOpMParam*>(Bench().Manager().MainOperation());
+        EXPECT_NE(op, nullptr);
+        return *op;
+    }
+
+    // Answers of the dialog, in order.
+    static void Press(const char* button)
+    {
+        Host().Queue(DialogKind::Param, Answer({}, 0, {button}));
+    }
+    static void Execute(double value)
+    {
+        Host().Queue(DialogKind::Param, Answer({{"value", value}}));
+    }
+    static void Finish() { Host().Queue(DialogKind::Param, Answer({}, kIdCancel)); }
+    const CDlgParam& Shown(size_t i) const { return Host().Shown<CDlgParam>(DialogKind::Param, i); }
+    size_t ShownCount() const { return Host().ShownCount(DialogKind::Param); }
+
+    int32_t AddLine(tagDVT2D a, tagDVT2D b)
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = a;
+        line->end = b;
+        line->GetExtent(nullptr, nullptr);
+        return scene.Add(std::move(line));
+    }
+    const CKRVLine& LineAt(int32_t i) { return static_cast<const CKRVLine&>(*Root().At(i)); }
+    int32_t CountOfType(int32_t type)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < Root().Count(); ++i)
+            n += Root().At(i)->GetType() == type;
+        return n;
+    }
+
+    // Measure points, display position: the mark is made and the dialog shown.
+    void Mark(tagDVT2D p1, tagDVT2D p2, tagDVT2D d)
+    {
+        Run({Click(p1.x, p1.y), Click(p2.x, p2.y), Click(d.x, d.y)});
+    }
+    void Window(tagDVT2D a, tagDVT2D b) { Run({Click(a.x, a.y), Click(b.x, b.y)}); }
+
+    // The document as its file holds it, nothing selected.
+    std::vector<uint8_t> SavedBytes()
+    {
+        for (int32_t i = 0; i < Root().Count(); ++i)
+            Root().At(i)->AndStatus(~kStatusSelected);
+        Doc().selection.Empty();
+        const auto file = scratch / "state.rvk";
+        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
+        const std::string bytes = fileBytes(file);
+        return {bytes.begin(), bytes.end()};
+    }
+    // Undo, redo, undo and redo give the saved files before and after the
+    // last step.
+    void ExpectUndoRedo(const std::vector<uint8_t>& before)
+    {
+        const std::vector<uint8_t> after = SavedBytes();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(Undo().Undo(), 1);
+            EXPECT_TRUE(SavedBytes() == before) << "undo, round " << round;
+            ASSERT_EQ(Undo().Redo(), 1);
+            EXPECT_TRUE(SavedBytes() == after) << "redo, round " << round;
+        }
+    }
+    int32_t LastUndoType() { return Undo().Current() ? Undo().Current()->GetType() : 0; }
+
+    static BenchRow Click(double x, double y)
+    {
+        return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y)};
+    }
+    static BenchRow RightClick(double x, double y)
+    {
+        return {.input = BenchInput::RightDown, .at = Mm(x, y)};
+    }
+
+    ScratchFolder scratch;
+    LayeredBench scene;
+};
