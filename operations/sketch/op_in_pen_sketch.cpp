@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -396,40 +397,59 @@ int VCKOpInPenSketch::CommitStrokes()
     template_.penWidth = static_cast<float>(clampedWidth(pens.width[slot]));
     takePenLayer();
 
-    std::unique_ptr<CKRsVt> copy = template_.Clone();
-    auto* sketch = dynamic_cast<CKRVPenSketch*>(copy.get());
-    if (!sketch)
-        return 0;
-    const auto count = static_cast<int32_t>(strokes_.size());
-    if (!sketch->ReserveStrokes(count))
-        return 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const std::vector<tagDVT2D>& stroke = strokes_[size_t(i)];
-        if (!sketch->SetStrokePoints(i, static_cast<int32_t>(stroke.size()), stroke.data()))
-            return 0;
-    }
+    std::unique_ptr<CKRsVt> copy;
     DBox bounds = DBox::Empty();
-    (void)sketch->GetBoundingBox(bounds);
+    try {
+        copy = template_.Clone();
+        auto* sketch = dynamic_cast<CKRVPenSketch*>(copy.get());
+        const auto count = static_cast<int32_t>(strokes_.size());
+        if (!sketch || !sketch->ReserveStrokes(count))
+            return 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const std::vector<tagDVT2D>& stroke = strokes_[size_t(i)];
+            if (!sketch->SetStrokePoints(i, static_cast<int32_t>(stroke.size()), stroke.data()))
+                return 0;
+        }
+        (void)sketch->GetBoundingBox(bounds);
+    } catch (const std::bad_alloc&) {
+        return 0; // the strokes stay for another try
+    }
 
+    struct BusyScope {
+        int32_t& busy;
+        ~BusyScope() { busy = 0; }
+    } busyScope{busy_};
     busy_ = 1;
     CKUndoMgr& undo = doc.UndoManager();
-    (void)undo.BeginRecord(kUndoNewSketch, UndoParam{}, 1);
+    const int recording = undo.BeginRecord(kUndoNewSketch, UndoParam{}, 1);
     // The copy itself goes in: nothing is left behind to free.
-    const bool appended = doc.RootGroup()->AppendEntity(std::move(copy), 1) > 0;
-    undo.EndRecord(appended ? 1 : 0);
-    if (appended) {
-        doc.SetModifiedFlag(1);
-        documentFrame().UpdateAllViews(doc, kHintBox, &bounds);
+    bool appended = false;
+    try {
+        appended = doc.RootGroup()->AppendEntity(std::move(copy), 1) > 0;
+    } catch (const std::bad_alloc&) {
+        appended = false;
     }
-    busy_ = 0;
-    if (appended)
+    if (!appended) {
+        if (recording)
+            undo.EndRecord(0);
+        return 0;
+    }
+    doc.SetModifiedFlag(1);
+    // The sketch is in: memory running out from here on costs the record's
+    // after-state or a repaint, not the stroke.
+    try {
+        if (recording)
+            undo.EndRecord(1);
+        documentFrame().UpdateAllViews(doc, kHintBox, &bounds);
+        busy_ = 0;
         SetModifiedAndRefreshGrips(1);
+    } catch (const std::bad_alloc&) {}
 
     strokes_.clear();
     if (view_)
         view_->Window().Invalidate(nullptr, false);
     step_ = 0;
-    return appended ? 1 : 0;
+    return 1;
 }
 
 void VCKOpInPenSketch::DeleteAllSketches()
