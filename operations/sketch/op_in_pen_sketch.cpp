@@ -95,6 +95,7 @@ void VCKOpInPenSketch::UsePen(int32_t pen)
 {
     SelectPen(pen);
     refreshDialog();
+    ShowStatusPrompt();
 }
 
 void VCKOpInPenSketch::UseEraser()

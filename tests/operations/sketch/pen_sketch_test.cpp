@@ -31,9 +31,10 @@ TEST_F(SketchTest, PromptsControlsAndFirstPen)
     EXPECT_EQ(bar.width, 2.5);
 
     op.UseEraser();
-    EXPECT_EQ(op.GetStatusPrompt(), u"削除するスケッチ要素を指定してください。");
+    EXPECT_EQ(Bench().Ui().statusText(), u"削除するスケッチ要素を指定してください。");
     EXPECT_EQ(bar.tool, 122);
     op.UsePen3();
+    EXPECT_EQ(Bench().Ui().statusText(), u"ペンを押しながらスケッチしてください。");
     EXPECT_EQ(bar.tool, 121);
     EXPECT_EQ(op.EraserMode(), 0);
 }
