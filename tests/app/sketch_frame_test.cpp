@@ -124,6 +124,16 @@ TEST_F(SketchFrameTest, DrawMenuSketchesAndTheBarSwitchesPens)
     EXPECT_EQ(second->penWidth, 2.0f);
     EXPECT_EQ(first->penKind, 0);
 
+    // The bar's width and layer, as its boxes report a choice, reach the
+    // pencil in use.
+    mainFrame->CommandBar()->SetPenSketchWidth(4.5, true);
+    mainFrame->CommandBar()->SetPenSketchLayer(1, true);
+    EXPECT_EQ(Options().PenSketch.width[1], 4.5);
+    EXPECT_EQ(Options().PenSketch.layer[1], 1);
+    EXPECT_EQ(Options().PenSketch.layer[0], 0);
+    EXPECT_EQ(op->Template().penWidth, 4.5f);
+    EXPECT_EQ(op->Template().layer, 1);
+
     // 詳細 shows the palette beside the views and hides it again.
     auto* detail = qobject_cast<QPushButton*>(mainFrame->CommandBar()->OptionWidget(124));
     ASSERT_NE(detail, nullptr);
