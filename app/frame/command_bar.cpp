@@ -18,7 +18,39 @@
 
 #include "app/controls/qt_jx_combo.h"
 #include "app/controls/qt_jx_message_box.h"
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
 #include "environment/option_values.h"
+#include "operations/op_cmd_manager.h"
+#include "operations/sketch/op_in_pen_sketch.h"
+#include "operations/sketch/pen_sketch_bar.h"
+
+namespace {
+
+// The active document's pen-sketch operation (its transient one first);
+// null when another operation is current.
+VCKOpInPenSketch* currentPenSketch()
+{
+    CFsDoc* doc = docApp().active;
+    auto* manager = doc ? dynamic_cast<COpCmdManager*>(&doc->Operations()) : nullptr;
+    return manager ? dynamic_cast<VCKOpInPenSketch*>(manager->CurrentOp()) : nullptr;
+}
+
+} // namespace
+
+// The pen controls as the pen-sketch operation sets them, without calling
+// it back.
+class CCommandBar::PenSketchHooks : public PenSketchBar {
+public:
+    explicit PenSketchHooks(CCommandBar& bar) : bar_(bar) {}
+    void ShowTool(int32_t id) override { bar_.SelectPenSketchTool(id, false); }
+    void ShowLayer(int32_t layer) override { bar_.SetPenSketchLayer(layer, false); }
+    void ShowWidth(double width) override { bar_.SetPenSketchWidth(width, false); }
+    int32_t Height() const override { return bar_.height(); }
+
+private:
+    CCommandBar& bar_;
+};
 
 namespace {
 
@@ -237,10 +269,14 @@ CCommandBar::CCommandBar(QWidget* parent) : CkExMFCToolBar(QStringLiteral("ã‚³ãƒ
     line_->resize(inPixels(DialogUnits(font()), kLineUnits).size());
     placeTemplate();
     addWidget(sheet_);
+    penSketchHooks_ = std::make_unique<PenSketchHooks>(*this);
+    previousPenSketchBar_ = installPenSketchBar(penSketchHooks_.get());
 }
 
 CCommandBar::~CCommandBar()
 {
+    if (&penSketchBar() == penSketchHooks_.get())
+        (void)installPenSketchBar(previousPenSketchBar_);
     delete tip_;
     tip_ = nullptr;
 }
@@ -330,6 +366,11 @@ void CCommandBar::createOptionWidgets()
         }
         case Kind::PushButton: {
             auto* button = new QPushButton(toQString(c.text), sheet_);
+            if (id == CommandBarId::kPenSketchDetail) {
+                // Shows whether the palette is up; a new operation's starts down.
+                penSketchDetailChecked_ = false;
+                button->setCheckable(true);
+            }
             QObject::connect(button, &QPushButton::clicked, this,
                              [this, id] { onOptionClicked(id, false); });
             widget = button;
@@ -534,7 +575,28 @@ void CCommandBar::SelectPenSketchTool(int32_t id, bool notify)
 {
     model_.SelectPenSketchTool(id, notify);
     syncOptionWidgets();
-    // The pen-sketch operation that would take the tool is not built.
+    if (notify)
+        usePenSketchTool(id);
+}
+
+void CCommandBar::usePenSketchTool(int32_t id)
+{
+    VCKOpInPenSketch* sketch = currentPenSketch();
+    if (!sketch)
+        return;
+    if (id == CommandBarId::kEraser)
+        sketch->UseEraser();
+    else if (id >= CommandBarId::kBallpoint && id < CommandBarId::kEraser)
+        sketch->UsePen(id - CommandBarId::kBallpoint);
+}
+
+void CCommandBar::togglePenSketchDetail()
+{
+    penSketchDetailChecked_ = !penSketchDetailChecked_;
+    if (auto* button = qobject_cast<QPushButton*>(OptionWidget(CommandBarId::kPenSketchDetail)))
+        button->setChecked(penSketchDetailChecked_);
+    if (VCKOpInPenSketch* sketch = currentPenSketch())
+        sketch->ShowSketchDialog(penSketchDetailChecked_ ? 1 : 0);
 }
 
 void CCommandBar::SetPenSketchLayer(int32_t index, bool notify)
@@ -542,9 +604,8 @@ void CCommandBar::SetPenSketchLayer(int32_t index, bool notify)
     model_.SetPenSketchLayer(index);
     if (auto* box = dynamic_cast<QtComboBox*>(OptionWidget(CommandBarId::kPenLayer)))
         (void)box->Model().SetCurSel(index);
-    // With notify on the pen-sketch operation would take the layer; it is
-    // not built.
-    (void)notify;
+    if (VCKOpInPenSketch* sketch = notify ? currentPenSketch() : nullptr)
+        sketch->TakeBarLayer(index);
 }
 
 void CCommandBar::SetPenSketchWidth(double width, bool notify)
@@ -552,9 +613,8 @@ void CCommandBar::SetPenSketchWidth(double width, bool notify)
     model_.SetPenSketchWidth(width);
     if (auto* box = dynamic_cast<QtComboBox*>(OptionWidget(CommandBarId::kPenWidth)))
         box->ModelAs<CCmdBarWidthComboBox>().SetPenWidthComboValue(width);
-    // With notify on the pen-sketch operation would take the width; it is
-    // not built.
-    (void)notify;
+    if (VCKOpInPenSketch* sketch = notify ? currentPenSketch() : nullptr)
+        sketch->TakeBarWidth(width);
 }
 
 bool CCommandBar::eventFilter(QObject* watched, QEvent* event)
@@ -597,14 +657,17 @@ void CCommandBar::onOptionClicked(int32_t id, bool checked)
     syncOptionWidgets();
     switch (action) {
     case Action::PostOptionCommand: post(CMD_COMMAND_BAR_OPTION); break;
-    // The vector filter and hatch dialogs, the operations' extension flag
-    // and the pen-sketch operation are not built: the model's change is all.
+    // The vector filter and hatch dialogs and the operations' extension flag
+    // are not built: the model's change is all.
     case Action::VectorFilterDialog:
     case Action::HatchDialog:
     case Action::Extension:
-    case Action::PenTool:
-    case Action::ClearPenSketches:
-    case Action::PenSketchDetail:
     case Action::Nothing: break;
+    case Action::PenTool: usePenSketchTool(id); break;
+    case Action::ClearPenSketches:
+        if (VCKOpInPenSketch* sketch = currentPenSketch())
+            sketch->DeleteAllSketches();
+        break;
+    case Action::PenSketchDetail: togglePenSketchDetail(); break;
     }
 }

@@ -20,13 +20,15 @@
 // font (x·average character width/4, y·character height/8); the option
 // controls follow the command line 8 pixels apart and are centred
 // vertically in the bar. The vector filter and hatch dialogs (127, 114) do
-// not exist yet, so those buttons change nothing; nor is there a pen-sketch
-// operation to take a tool, layer or width chosen in the bar.
+// not exist yet, so those buttons change nothing. The pen controls go to
+// the active document's pen-sketch operation, which sets them in turn
+// through the PenSketchBar the bar installs.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@
 #include "app/frame/ck_ex_bars.h"
 #include "dialogs/model/command_bar.h"
 
+class PenSketchBar;
 class QLabel;
 class QLineEdit;
 
@@ -114,6 +117,10 @@ private:
     void syncOptionWidgets();
     void fitSheet();
     void onOptionClicked(int32_t id, bool checked);
+    // The current pen-sketch operation takes the tool of button 119-122,
+    // or shows or hides its palette as button 124 goes down or up.
+    void usePenSketchTool(int32_t id);
+    void togglePenSketchDetail();
     void post(uint32_t command);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -128,4 +135,8 @@ private:
     // Set while the bar itself sets a control's state, so that the control's
     // change signal is not taken as the user's.
     bool syncing_ = false;
+    class PenSketchHooks;
+    std::unique_ptr<PenSketchHooks> penSketchHooks_; // installed while the bar lives
+    PenSketchBar* previousPenSketchBar_ = nullptr;
+    bool penSketchDetailChecked_ = false;
 };

@@ -7,6 +7,7 @@
 #include "app/qt_menu_model.h"
 #include "app/single_instance.h"
 #include "app/startup_ui.h"
+#include "dialogs/dlg_sketch.h"
 #include "dialogs/qt_dialog_host.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     (void)installOperationFactory(MakeProgramOperationManager); // every document gets its manager
     QtDialogHost dialogs(&frame);
     (void)installDialogHost(&dialogs);
+    QtModelessHost palettes(&frame);
+    (void)installModelessHost(&palettes);
 
     // The start-up shows no empty drawing: the user's first New is a real one.
     docApp().firstNewDone = true;
@@ -148,6 +151,7 @@ int main(int argc, char** argv)
     (void)installDocumentFrame(nullptr);
     (void)installOperationFactory(nullptr);
     (void)installDialogHost(nullptr);
+    (void)installModelessHost(nullptr);
     (void)installUiServices(nullptr);
     (void)installGlyphPainter(nullptr);
     (void)installScreenFontFamilies(nullptr);

@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "operations/sketch/op_in_pen_sketch.h"
+
 std::span<const OperationMaker> SketchOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpInPenSketch", MakeInPenSketch},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> SketchFactoryTable()

@@ -1,0 +1,143 @@
+// The layered bench with the pen-sketch maker, snapping off, a headless
+// command bar and palette host of the test's own, and helpers: strokes
+// pressed, moved and released in client pixels, entities made by hand and
+// the saved document's bytes.
+//
+// The bench shows 2 client pixels a millimetre with the sheet's top-left
+// at client (0, 50): client (x, y) is the sheet point (x / 2, (y − 50) / 2).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/model/modeless_host.h"
+#include "document/undo_cmd.h"
+#include "document/undo_mgr.h"
+#include "entities/line.h"
+#include "entities/pen_sketch.h"
+#include "environment/option_values.h"
+#include "operations/sketch/op_in_pen_sketch.h"
+#include "operations/sketch/pen_sketch_bar.h"
+#include "operations/sketch/sketch_makers.h"
+#include "resources/command_ids.h"
+#include "tests/operations/layered_bench.h"
+#include "tests/support/scratch_folder.h"
+
+class SketchTest : public ::testing::Test {
+protected:
+    SketchTest() : scene(std::make_unique<VCKOperate>())
+    {
+        previousBar = installPenSketchBar(&bar);
+        previousHost = installModelessHost(&host);
+        Options().PointMode.on = 0;
+        Bench().Manager().UseFactoryTable(SketchFactoryTable());
+        Doc().vectorMode = 1;
+        Root().header.version = stamp::kCurrent;
+        for (int32_t i = 1; i < Doc().layerCount; ++i)
+            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+    }
+    ~SketchTest() override
+    {
+        scene.bench.reset(); // the operation and its palette go first
+        (void)installModelessHost(previousHost);
+        (void)installPenSketchBar(previousBar);
+    }
+
+    CFsDoc& Doc() { return scene.Doc(); }
+    CKRsVtGrp& Root() { return scene.Root(); }
+    CKUndoMgr& Undo() { return Doc().UndoManager(); }
+    OperationBench& Bench() { return *scene.bench; }
+    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
+
+    VCKOpInPenSketch& Start()
+    {
+        EXPECT_EQ(Bench().Manager().CreateOperation(ID_INPUT_PENSKETCH, 0), 1);
+        auto* op = dynamic_cast<VCKOpInPenSketch*>(Bench().Manager().MainOperation());
+        EXPECT_NE(op, nullptr);
+        return *op;
+    }
+
+    static BenchRow Down(int32_t x, int32_t y)
+    {
+        return {.input = BenchInput::LeftDown, .at = Px(x, y)};
+    }
+    static BenchRow Held(int32_t x, int32_t y)
+    {
+        return {.input = BenchInput::Move, .at = Px(x, y), .keys = MK_LEFT};
+    }
+    static BenchRow Up(int32_t x, int32_t y)
+    {
+        return {.input = BenchInput::LeftUp, .at = Px(x, y)};
+    }
+    static tagDVT2D Sheet(int32_t x, int32_t y) { return {x / 2.0, (y - 50) / 2.0}; }
+
+    // A stroke pressed at `from`, moved in 10-pixel steps to `to` and
+    // released there.
+    void Stroke(DcPoint from, DcPoint to)
+    {
+        std::vector<BenchRow> rows{Down(from.x, from.y)};
+        const int steps = 4;
+        for (int i = 1; i <= steps; ++i)
+            rows.push_back(
+                Held(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
+        rows.push_back(Up(to.x, to.y));
+        Run(rows);
+    }
+
+    int32_t AddLine(tagDVT2D a, tagDVT2D b)
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = a;
+        line->end = b;
+        return scene.Add(std::move(line));
+    }
+    int32_t AddSketch(std::vector<tagDVT2D> points)
+    {
+        auto sketch = std::make_unique<CKRVPenSketch>();
+        sketch->strokes.push_back(std::move(points));
+        return scene.Add(std::move(sketch));
+    }
+    std::vector<int32_t> Types()
+    {
+        std::vector<int32_t> types;
+        for (int32_t i = 0; i < Root().Count(); ++i)
+            types.push_back(Root().At(i)->GetType());
+        return types;
+    }
+    const CKRVPenSketch* SketchAt(int32_t i)
+    {
+        return dynamic_cast<const CKRVPenSketch*>(Root().At(i));
+    }
+
+    // The document as its file holds it, nothing selected.
+    std::vector<uint8_t> SavedBytes()
+    {
+        for (int32_t i = 0; i < Root().Count(); ++i)
+            Root().At(i)->AndStatus(~kStatusSelected);
+        Doc().selection.Empty();
+        const auto file = scratch / "state.rvk";
+        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
+        const std::string bytes = fileBytes(file);
+        return {bytes.begin(), bytes.end()};
+    }
+    void ExpectUndoRedo(const std::vector<uint8_t>& before)
+    {
+        const std::vector<uint8_t> after = SavedBytes();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(Undo().Undo(), 1);
+            EXPECT_TRUE(SavedBytes() == before) << "undo, round " << round;
+            ASSERT_EQ(Undo().Redo(), 1);
+            EXPECT_TRUE(SavedBytes() == after) << "redo, round " << round;
+        }
+    }
+
+    HeadlessPenSketchBar bar;
+    HeadlessModelessHost host;
+    PenSketchBar* previousBar = nullptr;
+    ModelessHost* previousHost = nullptr;
+    ScratchFolder scratch;
+    LayeredBench scene;
+};
