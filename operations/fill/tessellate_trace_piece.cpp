@@ -14,6 +14,9 @@
 #include "entities/polyline.h"
 #include "entities/trace/piece_geometry.h"
 #include "entities/trace/trace_path.h"
+#include "geometry/angles.h"
+#include "geometry/ellipses.h"
+#include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
 namespace {
@@ -21,6 +24,32 @@ namespace {
 // Tessellations stop at 2^16 steps: a step below a full turn's share of
 // them would leave the curve short of its end.
 constexpr double kLeastStep = 2 * kPi / 65536;
+
+// The tessellations step from the start and end with whatever is left of
+// the sweep, up to two steps; a step that divides the sweep (a hair under,
+// so that the count of whole steps comes out right) keeps the last chord
+// within the bound too.
+double evenStep(double sweep, double step)
+{
+    if (!(sweep > 0))
+        return step;
+    const double count = std::max(1.0, std::ceil(sweep / step));
+    return sweep / count * (1 - 1e-12);
+}
+
+// The sweep of an elliptic tessellation from p1 to p2 in eccentric angle,
+// as TessellateEllipticArcByStep measures it.
+double ellipticSweep(tagDVT2D centre, tagDVT2D p1, tagDVT2D p2, double a, double b, double phi)
+{
+    auto eccentric = [&](tagDVT2D p) {
+        return WrapToTurn(EccentricAngle(RotateVector(p - centre, -phi), a, b));
+    };
+    double t1 = eccentric(p1);
+    const double t2 = eccentric(p2);
+    if (t1 <= t2)
+        t1 += 2 * kPi;
+    return std::fabs(t2 - t1);
+}
 
 void appendReversed(std::vector<tagDVT2D> points, std::vector<tagDVT2D>& out)
 {
@@ -34,7 +63,9 @@ void appendArc(const CKDrawContext& ctx, const CKRVArc& arc, std::vector<tagDVT2
         out.push_back(arc.start);
         return;
     }
-    const double step = ChordStepAngle(arc.radius);
+    const tagDVT2D from = arc.direction != 0 ? arc.start : arc.end;
+    const tagDVT2D to = arc.direction != 0 ? arc.end : arc.start;
+    const double step = evenStep(SweepAngle(arc.centre, from, to), ChordStepAngle(arc.radius));
     // The tessellation runs through increasing atan2 on the y-down sheet,
     // which is the sense of a direction-1 arc; a direction-0 arc runs the
     // other way, so it is cut from its end and turned round.
@@ -55,8 +86,9 @@ void appendCircle(const CKDrawContext& ctx, const CKRVCircle& circle, std::vecto
         out.push_back(start);
         return;
     }
-    const std::vector<tagDVT2D> points = TessellateArcByStep(
-        ctx, circle.centre, start, start, circle.radius, ChordStepAngle(circle.radius));
+    const std::vector<tagDVT2D> points =
+        TessellateArcByStep(ctx, circle.centre, start, start, circle.radius,
+                            evenStep(2 * kPi, ChordStepAngle(circle.radius)));
     out.insert(out.end(), points.begin(), points.end());
 }
 
@@ -74,7 +106,7 @@ void appendOval(const CKDrawContext& ctx, const CKRVOval& oval, std::vector<tagD
     }
     const std::vector<tagDVT2D> points =
         TessellateEllipticArcByStep(ctx, oval.centre, start, start, oval.a, oval.b, oval.rot,
-                                    ChordStepAngle((oval.a + oval.b) / 2));
+                                    evenStep(2 * kPi, ChordStepAngle((oval.a + oval.b) / 2)));
     out.insert(out.end(), points.begin(), points.end());
 }
 
@@ -84,7 +116,10 @@ void appendEarc(const CKDrawContext& ctx, const CKRVEarc& arc, std::vector<tagDV
         out.push_back(arc.start);
         return;
     }
-    const double step = ChordStepAngle((arc.a + arc.b) / 2);
+    const double step = evenStep(
+        arc.direction == 0 ? ellipticSweep(arc.centre, arc.start, arc.end, arc.a, arc.b, arc.rot)
+                           : ellipticSweep(arc.centre, arc.end, arc.start, arc.a, arc.b, arc.rot),
+        ChordStepAngle((arc.a + arc.b) / 2));
     // The tessellation runs through decreasing eccentric angle, the sense
     // of a direction-0 elliptic arc.
     if (arc.direction == 0) {
