@@ -111,15 +111,15 @@ int VCKOpInFill::MakeFill()
         CKUndoMgr& undo = document_->UndoManager();
         (void)undo.BeginRecord(kNewEntityUndo, UndoParam{}, 1);
         appended = document_->RootGroup()->AppendEntity(std::move(clone), 1) > 0;
+        if (appended) {
+            document_->SetModifiedFlag(1);
+            for (const int i : HatchFields(kind))
+                document_->hatchValues[size_t(i)] = values_[size_t(i)];
+        }
         undo.EndRecord(appended ? 1 : 0);
     }
     preview_.reset();
     ResetLoop(1);
-    if (appended) {
-        document_->SetModifiedFlag(1);
-        for (const int i : HatchFields(kind))
-            document_->hatchValues[size_t(i)] = values_[size_t(i)];
-    }
     values_ = document_->hatchValues;
     documentFrame().UpdateAllViews(*document_, 0, nullptr);
     return 1;
