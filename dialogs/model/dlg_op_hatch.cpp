@@ -102,6 +102,14 @@ void CDlgOpHatch::SelectPatternCode(int32_t code)
     ShowPattern();
 }
 
+void CDlgOpHatch::ChoosePattern(int32_t position)
+{
+    if (position < 0 || size_t(position) >= codes_.size() || position == pattern)
+        return;
+    pattern = selection_ = position;
+    ShowPattern();
+}
+
 int32_t CDlgOpHatch::PatternCode() const
 {
     return pattern >= 0 && size_t(pattern) < codes_.size() ? codes_[size_t(pattern)] : 0;
@@ -172,10 +180,7 @@ bool CDlgOpHatch::FieldEnabled(std::string_view field) const
 int CDlgOpHatch::OnButton(std::string_view button)
 {
     if (button == "pattern") {
-        if (selection_ >= 0 && size_t(selection_) < codes_.size() && selection_ != pattern) {
-            pattern = selection_;
-            ShowPattern();
-        }
+        ChoosePattern(selection_);
         return kKeepOpen;
     }
     if (button == "save" && mode_ != 0) {

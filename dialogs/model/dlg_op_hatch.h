@@ -49,6 +49,10 @@ public:
     // Shows the pattern of `code` (0 … 14); a code the list lacks shows
     // the first pattern.
     void SelectPatternCode(int32_t code);
+    // The combo's selection changed to `position`, the values on display
+    // already stored: the pattern there is shown. A position outside the
+    // list changes nothing.
+    void ChoosePattern(int32_t position);
 
     void DoDataExchange(DataExchange& dx) override;
     bool FieldEnabled(std::string_view field) const override;
