@@ -18,7 +18,13 @@
 
 #include "app/controls/qt_jx_combo.h"
 #include "app/controls/qt_jx_message_box.h"
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_op_hatch.h"
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
 #include "environment/option_values.h"
+#include "operations/fill/op_in_fill.h"
+#include "operations/op_cmd_manager.h"
 
 namespace {
 
@@ -590,6 +596,31 @@ bool CCommandBar::eventFilter(QObject* watched, QEvent* event)
     return CkExMFCToolBar::eventFilter(watched, event);
 }
 
+void CCommandBar::openHatchDialog()
+{
+    CFsDoc* doc = docApp().active;
+    auto* manager = doc ? dynamic_cast<COpCmdManager*>(&doc->Operations()) : nullptr;
+    auto* fill = manager ? dynamic_cast<VCKOpInFill*>(manager->CurrentOp()) : nullptr;
+    if (!fill)
+        return;
+    // The combo's solid fill (index 0) is the dialog's pattern 0.
+    const OptionControl* combo = model_.Control(CommandBarId::kHatchPattern);
+    const int32_t shown = combo && combo->selection > 0 ? combo->selection : 0;
+    CDlgOpHatch dialog(0);
+    dialog.SetHatchParams(fill->PatternValues());
+    dialog.SelectPatternCode(shown);
+    const int32_t chosen =
+        TakeChosenPattern(dialog, dialogHost().Show(dialog), fill->PatternValues());
+    if (chosen < 0)
+        return;
+    // The pattern is shown as chosen; the operation reads the combo when it
+    // makes the fill, so nothing is posted.
+    const int32_t last = model_.lastOptionId;
+    (void)model_.SelectOption(CommandBarId::kHatchPattern, chosen);
+    model_.lastOptionId = last;
+    syncOptionWidgets();
+}
+
 void CCommandBar::onOptionClicked(int32_t id, bool checked)
 {
     using Action = CommandBarModel::ClickAction;
@@ -597,10 +628,10 @@ void CCommandBar::onOptionClicked(int32_t id, bool checked)
     syncOptionWidgets();
     switch (action) {
     case Action::PostOptionCommand: post(CMD_COMMAND_BAR_OPTION); break;
-    // The vector filter and hatch dialogs, the operations' extension flag
-    // and the pen-sketch operation are not built: the model's change is all.
+    case Action::HatchDialog: openHatchDialog(); break;
+    // The vector filter dialog, the operations' extension flag and the
+    // pen-sketch operation are not built: the model's change is all.
     case Action::VectorFilterDialog:
-    case Action::HatchDialog:
     case Action::Extension:
     case Action::PenTool:
     case Action::ClearPenSketches:

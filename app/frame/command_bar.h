@@ -114,6 +114,9 @@ private:
     void syncOptionWidgets();
     void fitSheet();
     void onOptionClicked(int32_t id, bool checked);
+    // Button 114 of the hatch operation: the hatch parameter dialog on the
+    // operation's values; the pattern chosen there takes combo 106.
+    void openHatchDialog();
     void post(uint32_t command);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
