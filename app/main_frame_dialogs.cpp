@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_work_dir.h"
 #include "dialogs/model/key_map_editor.h"
 #include "environment/keyboard_map.h"
@@ -25,6 +26,16 @@ void runColourDialog(CMainFrame& frame)
         return;
     for (DocumentWindow* window : frame.DocumentWindows())
         window->ViewWidget().Invalidate(nullptr, true);
+}
+
+// The option group's hatch values; "保存(&S)" also writes them to the
+// settings file. Documents already open keep their own values.
+void editHatchOptions(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_HATCH;
+    CDlgOpHatch dialog(1);
+    dialog.SetHatchParams(HatchValuesOf(Options().Hatch));
+    (void)ApplyOpHatch(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
 }
 
 void chooseWorkFolder(CMainFrame& frame)
@@ -73,6 +84,8 @@ void AddFrameDialogCommands(CMainFrame& frame)
 {
     frame.AddCommand(
         kOptionColour, [&frame] { runColourDialog(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_HATCH, [&frame] { editHatchOptions(frame); }, nullptr);
     frame.AddCommand(
         kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
     frame.AddCommand(

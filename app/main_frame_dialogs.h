@@ -1,7 +1,8 @@
 // The main frame's option commands that open a dialog of their own.
 //
 //   AddFrameDialogCommands  the colour dialog (33806), the work folder
-//                           (33814) and the keyboard-map editor (34035)
+//                           (33814), the hatch parameters (34011) and the
+//                           keyboard-map editor (34035)
 //   WorkFolderChooser       how the work folder is chosen: a directory
 //                           dialog starting in the work folder; tests put
 //                           their own

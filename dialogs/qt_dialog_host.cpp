@@ -24,6 +24,7 @@
 #include "dialogs/dlg_mtxt_lead.h"
 #include "dialogs/dlg_new_file.h"
 #include "dialogs/dlg_op_color.h"
+#include "dialogs/dlg_op_hatch.h"
 #include "dialogs/dlg_param.h"
 #include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resize_new.h"
@@ -51,6 +52,7 @@
 #include "dialogs/model/dlg_mtxt_lead.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resize_new.h"
@@ -125,6 +127,7 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
         return RunSetMeasure2Face(parent, static_cast<CDlgSetMeasure2&>(dialog));
     case DialogKind::MText: return RunMTextFace(parent, static_cast<CDlgMText&>(dialog));
     case DialogKind::Param: return RunParamFace(parent, static_cast<CDlgParam&>(dialog));
+    case DialogKind::OpHatch: return RunOpHatchFace(parent, static_cast<CDlgOpHatch&>(dialog));
     }
 }
 

@@ -61,6 +61,7 @@ CFsDoc::CFsDoc()
     resolutionX = resolutionY = Options().DefaultDpi;
     pixelsPerMmX = pixelsPerMmY = resolutionX / 25.4;
     screenFactor = measureScreenFactor();
+    hatchValues = HatchValuesOf(Options().Hatch);
     root_.SetDocument(this);
 }
 

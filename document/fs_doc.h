@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "dialogs/model/dlg_warping_graph.h"
+#include "dialogs/model/hatch_values.h"
 #include "entities/group/group.h"
 #include "entities/group/selection.h"
 #include "entities/vector_document.h"
@@ -413,6 +414,9 @@ public:
     int32_t gridCorrection = 0;
     // The last point an operation accepted; relative typed input starts here.
     tagDVT2D lastInputPoint{};
+    // The hatch patterns' parameters this drawing's fills start from; a new
+    // document takes the options', a fill made writes its pattern's back.
+    HatchValues hatchValues{};
     int32_t vectorOutputMode = 0;
     int32_t readOnly = 0;
     RasterEraserState eraser;

@@ -18,22 +18,31 @@
 
 #include "app/controls/qt_jx_combo.h"
 #include "app/controls/qt_jx_message_box.h"
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_op_hatch.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "environment/option_values.h"
+#include "operations/fill/op_in_fill.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/sketch/op_in_pen_sketch.h"
 #include "operations/sketch/pen_sketch_bar.h"
 
 namespace {
 
-// The active document's pen-sketch operation (its transient one first);
-// null when another operation is current.
-VCKOpInPenSketch* currentPenSketch()
+// The active document's current operation (its transient one first) when
+// it is a T; null otherwise.
+template <class T>
+T* currentOperationAs()
 {
     CFsDoc* doc = docApp().active;
     auto* manager = doc ? dynamic_cast<COpCmdManager*>(&doc->Operations()) : nullptr;
-    return manager ? dynamic_cast<VCKOpInPenSketch*>(manager->CurrentOp()) : nullptr;
+    return manager ? dynamic_cast<T*>(manager->CurrentOp()) : nullptr;
+}
+
+VCKOpInPenSketch* currentPenSketch()
+{
+    return currentOperationAs<VCKOpInPenSketch>();
 }
 
 } // namespace
@@ -650,6 +659,29 @@ bool CCommandBar::eventFilter(QObject* watched, QEvent* event)
     return CkExMFCToolBar::eventFilter(watched, event);
 }
 
+void CCommandBar::openHatchDialog()
+{
+    auto* fill = currentOperationAs<VCKOpInFill>();
+    if (!fill)
+        return;
+    // The combo's solid fill (index 0) is the dialog's pattern 0.
+    const OptionControl* combo = model_.Control(CommandBarId::kHatchPattern);
+    const int32_t shown = combo && combo->selection > 0 ? combo->selection : 0;
+    CDlgOpHatch dialog(0);
+    dialog.SetHatchParams(fill->PatternValues());
+    dialog.SelectPatternCode(shown);
+    const int32_t chosen =
+        TakeChosenPattern(dialog, dialogHost().Show(dialog), fill->PatternValues());
+    if (chosen < 0)
+        return;
+    // The pattern is shown as chosen; the operation reads the combo when it
+    // makes the fill, so nothing is posted.
+    const int32_t last = model_.lastOptionId;
+    (void)model_.SelectOption(CommandBarId::kHatchPattern, chosen);
+    model_.lastOptionId = last;
+    syncOptionWidgets();
+}
+
 void CCommandBar::onOptionClicked(int32_t id, bool checked)
 {
     using Action = CommandBarModel::ClickAction;
@@ -657,10 +689,10 @@ void CCommandBar::onOptionClicked(int32_t id, bool checked)
     syncOptionWidgets();
     switch (action) {
     case Action::PostOptionCommand: post(CMD_COMMAND_BAR_OPTION); break;
-    // The vector filter and hatch dialogs and the operations' extension flag
-    // are not built: the model's change is all.
+    case Action::HatchDialog: openHatchDialog(); break;
+    // The vector filter dialog and the operations' extension flag are not
+    // built: the model's change is all.
     case Action::VectorFilterDialog:
-    case Action::HatchDialog:
     case Action::Extension:
     case Action::Nothing: break;
     case Action::PenTool: usePenSketchTool(id); break;

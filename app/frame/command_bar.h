@@ -19,8 +19,9 @@
 // Sizes: the template's dialog units are turned into pixels with the bar's
 // font (x·average character width/4, y·character height/8); the option
 // controls follow the command line 8 pixels apart and are centred
-// vertically in the bar. The vector filter and hatch dialogs (127, 114) do
-// not exist yet, so those buttons change nothing. The pen controls go to
+// vertically in the bar. The vector filter dialog (127) does not exist
+// yet, so that button changes nothing; the hatch button (114) opens the
+// hatch parameters of the current fill operation. The pen controls go to
 // the active document's pen-sketch operation, which sets them in turn
 // through the PenSketchBar the bar installs.
 #pragma once
@@ -121,6 +122,9 @@ private:
     // or shows or hides its palette as button 124 goes down or up.
     void usePenSketchTool(int32_t id);
     void togglePenSketchDetail();
+    // Button 114 of the hatch operation: the hatch parameter dialog on the
+    // operation's values; the pattern chosen there takes combo 106.
+    void openHatchDialog();
     void post(uint32_t command);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "operations/fill/op_in_fill.h"
+
 std::span<const OperationMaker> FillOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpInFill", MakeInFill},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> FillFactoryTable()
