@@ -2,9 +2,16 @@
 
 #include <vector>
 
+#include "operations/correct/op_m_3point.h"
+#include "operations/correct/op_m_rast_dir.h"
+
 std::span<const OperationMaker> CorrectOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpMRastDir", MakeMRastDir},
+        {"VCKOpM3Point", MakeM3Point},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> CorrectFactoryTable()
