@@ -64,7 +64,8 @@ enum class DialogKind {
     MTxtLead,
     Font,
     Param,
-    PolyHeight
+    PolyHeight,
+    Warping
 };
 
 // End codes of a modal dialog.
