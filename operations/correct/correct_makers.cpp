@@ -4,12 +4,14 @@
 
 #include "operations/correct/op_m_3point.h"
 #include "operations/correct/op_m_rast_dir.h"
+#include "operations/correct/op_m_warping.h"
 
 std::span<const OperationMaker> CorrectOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
         {"VCKOpMRastDir", MakeMRastDir},
         {"VCKOpM3Point", MakeM3Point},
+        {"VCKOpMWarping", MakeMWarping},
     };
     return kMakers;
 }
