@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "dialogs/model/jx_ddx.h"
+
 namespace {
 
 constexpr double kEditLimit = 3.4e35;
@@ -85,7 +87,13 @@ void CDlgWarping::SelectRow(int32_t row)
 
 void CDlgWarping::DoDataExchange(DataExchange& dx)
 {
-    dx.RangeDouble("magnification", magnification, 1e-6, 1e6);
+    // A refused value fails the exchange; the field has said why.
+    const auto number = [&dx](std::string_view field, double& value, double low, double high,
+                              double fallback) {
+        if (!DDX_RangeDouble(dx, field, value, low, high, fallback, 1) && dx.Saving())
+            dx.Fail();
+    };
+    number("magnification", magnification, 1e-6, 1e6, 1);
     int32_t row = selectedPair;
     dx.RangeInt("selectedRow", row, -1, int32_t(shown.size()) - 1);
     if (dx.Saving() && row != selectedPair) {
@@ -95,10 +103,10 @@ void CDlgWarping::DoDataExchange(DataExchange& dx)
     }
     if (selectedPair < 0 && dx.Saving())
         return; // the edits are disabled and empty
-    dx.RangeDouble("existingX", existingX, -kEditLimit, kEditLimit);
-    dx.RangeDouble("existingY", existingY, -kEditLimit, kEditLimit);
-    dx.RangeDouble("destinationX", destinationX, -kEditLimit, kEditLimit);
-    dx.RangeDouble("destinationY", destinationY, -kEditLimit, kEditLimit);
+    number("existingX", existingX, -kEditLimit, kEditLimit, 0);
+    number("existingY", existingY, -kEditLimit, kEditLimit, 0);
+    number("destinationX", destinationX, -kEditLimit, kEditLimit, 0);
+    number("destinationY", destinationY, -kEditLimit, kEditLimit, 0);
 }
 
 bool CDlgWarping::FieldEnabled(std::string_view field) const

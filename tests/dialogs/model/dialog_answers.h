@@ -204,7 +204,8 @@ public:
         case DialogKind::MTxtLead:
         case DialogKind::Font:
         case DialogKind::Param:
-        case DialogKind::PolyHeight: break;
+        case DialogKind::PolyHeight:
+        case DialogKind::Warping: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

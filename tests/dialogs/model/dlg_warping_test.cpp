@@ -130,7 +130,8 @@ TEST(DlgWarping, DeleteRenumbersAndKeepsTheLastPair)
     EXPECT_EQ(one.pairs.size(), 1u);
 }
 
-// The magnification is taken within its range; Cancel forgets the pairs.
+// The magnification is taken within its range, a value outside it is not
+// (the field shows the one before); Cancel forgets the pairs.
 TEST(DlgWarping, MagnificationAndCancel)
 {
     struct Case {
@@ -138,8 +139,8 @@ TEST(DlgWarping, MagnificationAndCancel)
         int end;
         double kept;
     };
-    for (const Case& k : {Case{0.5, kIdOk, 0.5}, Case{1e6, kIdOk, 1e6}, Case{0, kIdCancel, 1},
-                          Case{2e6, kIdCancel, 1}}) {
+    for (const Case& k :
+         {Case{0.5, kIdOk, 0.5}, Case{1e6, kIdOk, 1e6}, Case{0, kIdOk, 1}, Case{2e6, kIdOk, 1}}) {
         SCOPED_TRACE(k.typed);
         CDlgWarping d = fourPairs();
         ScriptedDialogHost host;
