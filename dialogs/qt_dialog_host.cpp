@@ -30,6 +30,7 @@
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
+#include "dialogs/dlg_warping.h"
 #include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
 #include "dialogs/model/dlg_calc.h"
@@ -58,6 +59,7 @@
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
+#include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
 
 namespace {
@@ -114,6 +116,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunInputIntervalFace(parent, static_cast<CDlgInputInterval&>(dialog));
     case DialogKind::PolyHeight:
         return RunPolyHeightFace(parent, static_cast<CDlgPolyHeight&>(dialog));
+    case DialogKind::Warping: return RunWarpingFace(parent, static_cast<CDlgWarping&>(dialog));
     }
     return false;
 }

@@ -65,7 +65,8 @@ enum class DialogKind {
     Font,
     Param,
     PolyHeight,
-    OpHatch
+    OpHatch,
+    Warping
 };
 
 // End codes of a modal dialog.

@@ -2,9 +2,18 @@
 
 #include <vector>
 
+#include "operations/correct/op_m_3point.h"
+#include "operations/correct/op_m_rast_dir.h"
+#include "operations/correct/op_m_warping.h"
+
 std::span<const OperationMaker> CorrectOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpMRastDir", MakeMRastDir},
+        {"VCKOpM3Point", MakeM3Point},
+        {"VCKOpMWarping", MakeMWarping},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> CorrectFactoryTable()

@@ -205,7 +205,8 @@ public:
         case DialogKind::Font:
         case DialogKind::Param:
         case DialogKind::PolyHeight:
-        case DialogKind::OpHatch: break;
+        case DialogKind::OpHatch:
+        case DialogKind::Warping: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

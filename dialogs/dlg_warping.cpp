@@ -1,0 +1,138 @@
+#include "dialogs/dlg_warping.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/dlg_warping.h"
+#include "dialogs/qt_field_exchange.h"
+
+namespace {
+
+QString toQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+void showRows(QTreeWidget& list, const CDlgWarping& model)
+{
+    const QSignalBlocker quiet(list);
+    list.clear();
+    for (const CDlgWarping::Row& row : model.Rows()) {
+        auto* item = new QTreeWidgetItem(
+            &list, {toQString(row.number), toQString(row.existing), toQString(row.destination)});
+        item->setTextAlignment(0, Qt::AlignCenter);
+    }
+    if (QTreeWidgetItem* item = list.topLevelItem(model.selectedPair))
+        item->setSelected(true);
+}
+
+// The Delete key in the list deletes as the button does.
+class DeleteKeyFilter : public QObject {
+public:
+    DeleteKeyFilter(QObject* parent, QPushButton& remove) : QObject(parent), remove_(remove) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            if (remove_.isEnabled())
+                remove_.click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton& remove_;
+};
+
+} // namespace
+
+bool RunWarpingFace(QWidget* parent, CDlgWarping& model)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("ワーピング"));
+    auto* layout = new QVBoxLayout(&dialog);
+
+    auto* list = new QTreeWidget(&dialog);
+    list->setObjectName(QStringLiteral("list"));
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setHeaderLabels(
+        {QStringLiteral("ポイント"), QStringLiteral("既存点"), QStringLiteral("移動先点")});
+    list->headerItem()->setTextAlignment(0, Qt::AlignCenter);
+    list->header()->setStretchLastSection(false);
+    list->setColumnWidth(0, 80);
+    list->setColumnWidth(1, 210);
+    list->setColumnWidth(2, 210);
+    list->setMinimumWidth(80 + 210 + 210 + 24);
+    layout->addWidget(list);
+
+    auto* grid = new QGridLayout;
+    const auto edit = [&](int row, int column, const QString& label, const char* field) {
+        grid->addWidget(new QLabel(label, &dialog), row, column);
+        grid->addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, column + 1);
+    };
+    grid->addWidget(new QLabel(QStringLiteral("既存点"), &dialog), 0, 0);
+    edit(0, 1, QStringLiteral("X:"), "existingX");
+    edit(0, 3, QStringLiteral("Y:"), "existingY");
+    grid->addWidget(new QLabel(QStringLiteral("移動先点"), &dialog), 1, 0);
+    edit(1, 1, QStringLiteral("X:"), "destinationX");
+    edit(1, 3, QStringLiteral("Y:"), "destinationY");
+    edit(2, 1, QStringLiteral("倍率:"), "magnification");
+    layout->addLayout(grid);
+
+    auto* controls = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, &dialog);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        controls->addWidget(b);
+        return b;
+    };
+    QPushButton* origin = button("origin", QStringLiteral("原点移動"));
+    QPushButton* apply = button("apply", QStringLiteral("反映"));
+    QPushButton* remove = button("delete", QStringLiteral("削除"));
+    controls->addStretch();
+    layout->addLayout(controls);
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+
+    JxDialogRules rules(dialog, model);
+    const auto refresh = [&dialog, &model, list, apply, remove, &rules] {
+        showRows(*list, model);
+        QtFieldExchange load(ExchangeMode::Load, dialog);
+        model.DoDataExchange(load);
+        apply->setEnabled(model.FieldEnabled("apply"));
+        remove->setEnabled(model.FieldEnabled("delete"));
+        rules.ApplyEnableRules();
+    };
+    ConnectFaceButton(dialog, *origin, model, "origin");
+    ConnectFaceButton(dialog, *apply, model, "apply");
+    ConnectFaceButton(dialog, *remove, model, "delete");
+    // After the model has taken the press: the rows it now has.
+    QObject::connect(apply, &QPushButton::clicked, &dialog, refresh);
+    QObject::connect(remove, &QPushButton::clicked, &dialog, refresh);
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, &dialog, [list, &model, refresh] {
+        const QList<QTreeWidgetItem*> chosen = list->selectedItems();
+        model.SelectRow(chosen.size() == 1 ? int32_t(list->indexOfTopLevelItem(chosen.front()))
+                                           : -1);
+        refresh();
+    });
+    list->installEventFilter(new DeleteKeyFilter(&dialog, *remove));
+
+    refresh();
+    return RunFaceModalCode(dialog, *buttons, model) == kIdOk;
+}
