@@ -175,7 +175,10 @@ int CKTmHead::Write(ByteStream& file) const
         std::string encoded;
         (void)utf16ToCp932(text, encoded, Unconvertible::Replace); // '?' for what 932 lacks
         std::memcpy(name, encoded.data(), std::min(encoded.size(), sizeof name - 1));
-        bool ok = writeI32(file, static_cast<int32_t>(stamp::kOldest)) && writeU32(file, flags) &&
+        // The form without the scale pair keeps its stamp: the reader takes
+        // the pair only after the last stamp of the oldest form.
+        const uint32_t written = version == stamp::kNoScale ? stamp::kNoScale : stamp::kOldest;
+        bool ok = writeI32(file, static_cast<int32_t>(written)) && writeU32(file, flags) &&
                   writeBytes(file, name, sizeof name) && writeF64(file, dpiX) &&
                   writeF64(file, dpiY) && writeF64(file, page[0]) && writeF64(file, page[1]);
         if (version != stamp::kNoScale)

@@ -292,6 +292,17 @@ TEST_F(DocFile, OldestHeaderIsByteExact)
     MemoryStream shortForm;
     ASSERT_EQ(h.Write(shortForm), 1);
     EXPECT_EQ(shortForm.data().size(), want.data.size() - 8);
+    // The short form keeps its own stamp, so that it reads back without the
+    // pair it does not hold.
+    Bytes wantShort;
+    wantShort.I32(19960716).U32(3);
+    wantShort.Raw(name).F64(400).F64(400).F64(10).F64(20);
+    EXPECT_EQ(shortForm.data(), wantShort.data);
+    CKTmHead shortBack;
+    MemoryStream shortIn(shortForm.data());
+    ASSERT_EQ(shortBack.Read(shortIn), 1);
+    EXPECT_EQ(shortBack.version, 19960716u);
+    EXPECT_EQ(shortBack.scaleDenominator, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -583,6 +594,15 @@ TEST_F(DocFile, HandMadeOldFormsOpen)
         EXPECT_EQ(pixels(doc, 0), c.want);
         ASSERT_EQ(doc.RootGroup()->Count(), 1);
         EXPECT_EQ(doc.scaleDenominator, c.stamp == 19980918 ? 20 : 1);
+
+        // Saved again at its own stamp, it opens once more.
+        const std::string again = std::string("again-") + c.file;
+        ASSERT_EQ(doc.WriteDocumentFile(path(again)), 1);
+        CFsDoc back;
+        ASSERT_EQ(back.ReadDocumentFile(path(again)), 1);
+        EXPECT_EQ(back.RootGroup()->header.version, c.stamp);
+        EXPECT_EQ(back.RootGroup()->Count(), 1);
+        EXPECT_EQ(pixels(back, 0), c.want);
     }
 }
 
