@@ -25,6 +25,7 @@
 #include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "tests/operations/layered_bench.h"
+#include "tests/operations/saved_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 class ConvertTest : public ::testing::Test {
@@ -143,27 +144,12 @@ protected:
         return s;
     }
     // The document as its file holds it, nothing selected.
-    std::vector<uint8_t> SavedBytes()
-    {
-        for (int32_t i = 0; i < Root().Count(); ++i)
-            Root().At(i)->AndStatus(~kStatusSelected);
-        Doc().selection.Empty();
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        const std::string bytes = fileBytes(file);
-        return {bytes.begin(), bytes.end()};
-    }
+    std::vector<uint8_t> SavedBytes() { return SavedDocumentBytes(Doc(), scratch / "state.rvk"); }
     // Undo, redo, undo and redo give the saved files before and after the
-    // step, which is the last one.
+    // last step.
     void ExpectUndoRedo(const std::vector<uint8_t>& before)
     {
-        const std::vector<uint8_t> after = SavedBytes();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(Undo().Undo(), 1);
-            EXPECT_TRUE(SavedBytes() == before) << "undo, round " << round;
-            ASSERT_EQ(Undo().Redo(), 1);
-            EXPECT_TRUE(SavedBytes() == after) << "redo, round " << round;
-        }
+        ExpectUndoRedoBytes(Doc(), scratch / "state.rvk", before);
     }
     static BenchRow Click(double x, double y)
     {

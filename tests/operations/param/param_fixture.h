@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 #include "tests/operations/layered_bench.h"
+#include "tests/operations/saved_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 class ParamTest : public ::testing::Test {
@@ -102,27 +103,12 @@ protected:
     void Window(tagDVT2D a, tagDVT2D b) { Run({Click(a.x, a.y), Click(b.x, b.y)}); }
 
     // The document as its file holds it, nothing selected.
-    std::vector<uint8_t> SavedBytes()
-    {
-        for (int32_t i = 0; i < Root().Count(); ++i)
-            Root().At(i)->AndStatus(~kStatusSelected);
-        Doc().selection.Empty();
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        const std::string bytes = fileBytes(file);
-        return {bytes.begin(), bytes.end()};
-    }
+    std::vector<uint8_t> SavedBytes() { return SavedDocumentBytes(Doc(), scratch / "state.rvk"); }
     // Undo, redo, undo and redo give the saved files before and after the
     // last step.
     void ExpectUndoRedo(const std::vector<uint8_t>& before)
     {
-        const std::vector<uint8_t> after = SavedBytes();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(Undo().Undo(), 1);
-            EXPECT_TRUE(SavedBytes() == before) << "undo, round " << round;
-            ASSERT_EQ(Undo().Redo(), 1);
-            EXPECT_TRUE(SavedBytes() == after) << "redo, round " << round;
-        }
+        ExpectUndoRedoBytes(Doc(), scratch / "state.rvk", before);
     }
     int32_t LastUndoType() { return Undo().Current() ? Undo().Current()->GetType() : 0; }
 
