@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -13,26 +12,14 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/dlg_warping.h"
+#include "dialogs/point_pair_list.h"
 #include "dialogs/qt_field_exchange.h"
 
 namespace {
 
-QString toQString(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 void showRows(QTreeWidget& list, const CDlgWarping& model)
 {
-    const QSignalBlocker quiet(list);
-    list.clear();
-    for (const CDlgWarping::Row& row : model.Rows()) {
-        auto* item = new QTreeWidgetItem(
-            &list, {toQString(row.number), toQString(row.existing), toQString(row.destination)});
-        item->setTextAlignment(0, Qt::AlignCenter);
-    }
-    if (QTreeWidgetItem* item = list.topLevelItem(model.selectedPair))
-        item->setSelected(true);
+    ShowPointPairs(list, model.Rows(), model.selectedPair);
 }
 
 // The Delete key in the list deletes as the button does.
@@ -62,19 +49,7 @@ bool RunWarpingFace(QWidget* parent, CDlgWarping& model)
     dialog.setWindowTitle(QStringLiteral("ワーピング"));
     auto* layout = new QVBoxLayout(&dialog);
 
-    auto* list = new QTreeWidget(&dialog);
-    list->setObjectName(QStringLiteral("list"));
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setHeaderLabels(
-        {QStringLiteral("ポイント"), QStringLiteral("既存点"), QStringLiteral("移動先点")});
-    list->headerItem()->setTextAlignment(0, Qt::AlignCenter);
-    list->header()->setStretchLastSection(false);
-    list->setColumnWidth(0, 80);
-    list->setColumnWidth(1, 210);
-    list->setColumnWidth(2, 210);
-    list->setMinimumWidth(80 + 210 + 210 + 24);
+    QTreeWidget* list = MakePointPairList(dialog);
     layout->addWidget(list);
 
     auto* grid = new QGridLayout;

@@ -4,34 +4,21 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/dlg_warping_graph.h"
+#include "dialogs/point_pair_list.h"
 #include "dialogs/qt_field_exchange.h"
 
 namespace {
 
-QString toQString(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 // The rows as the model gives them, its selection and the delete rule.
 void showRows(QTreeWidget& list, QPushButton& remove, const CDlgWarpingGraph& model)
 {
-    const QSignalBlocker quiet(list);
-    list.clear();
-    for (const CDlgWarpingGraph::Row& row : model.Rows()) {
-        auto* item = new QTreeWidgetItem(
-            &list, {toQString(row.number), toQString(row.existing), toQString(row.destination)});
-        item->setTextAlignment(0, Qt::AlignCenter);
-    }
-    if (QTreeWidgetItem* item = list.topLevelItem(model.selectedRow))
-        item->setSelected(true);
+    ShowPointPairs(list, model.Rows(), model.selectedRow);
     remove.setEnabled(model.FieldEnabled("delete"));
 }
 
@@ -43,20 +30,7 @@ bool RunWarpingGraphFace(QWidget* parent, CDlgWarpingGraph& model)
     dialog.setWindowTitle(QStringLiteral("方眼補正"));
     auto* layout = new QVBoxLayout(&dialog);
 
-    auto* list = new QTreeWidget(&dialog);
-    list->setObjectName(QStringLiteral("list"));
-    list->setRootIsDecorated(false);
-    // One row at a time: delete takes exactly one.
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setHeaderLabels(
-        {QStringLiteral("ポイント"), QStringLiteral("既存点"), QStringLiteral("移動先点")});
-    list->headerItem()->setTextAlignment(0, Qt::AlignCenter);
-    list->header()->setStretchLastSection(false);
-    list->setColumnWidth(0, 80);
-    list->setColumnWidth(1, 210);
-    list->setColumnWidth(2, 210);
-    list->setMinimumWidth(80 + 210 + 210 + 24);
+    QTreeWidget* list = MakePointPairList(dialog);
     layout->addWidget(list);
 
     auto* controls = new QHBoxLayout;
