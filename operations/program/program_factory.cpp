@@ -13,6 +13,7 @@
 #include "operations/op_cmd_manager.h"
 #include "operations/param/param_makers.h"
 #include "operations/polyline/polyline_makers.h"
+#include "operations/raster/raster_makers.h"
 #include "operations/select/select_makers.h"
 #include "operations/sketch/sketch_makers.h"
 #include "operations/survey/survey_makers.h"
@@ -25,7 +26,7 @@ std::span<const FactoryRow> ProgramFactoryTable()
          DrawOperationMakers(), EraseOperationMakers(), EndpointOperationMakers(),
          ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
          FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers(),
-         CorrectOperationMakers()});
+         CorrectOperationMakers(), RasterOperationMakers()});
     return table;
 }
 
