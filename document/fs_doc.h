@@ -114,6 +114,14 @@ struct RasterEraserState {
     int32_t bitmapHeight = 16;
     double step = 8.0;
     int32_t flags = 0;
+    // The main-view eraser and its bitmap editor, kept from one run to
+    // the next.
+    int32_t mainSize = 8; // dots
+    int32_t penWidth = 1; // dots
+    int32_t editorRect[4] = {}; // left, top, right, bottom; empty at first
+    double centreX = 0;         // dots
+    double centreY = 0;
+    double zoom = 16.0;
 };
 
 // The survey grid's caches (fs_doc_survey_grid.cpp), frame points in

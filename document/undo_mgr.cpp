@@ -185,6 +185,14 @@ void CKUndoMgr::EndRecord(int32_t result)
     record->hasAfter = true;
 }
 
+void CKUndoMgr::RetakeAfter()
+{
+    if (!Current())
+        return;
+    open_ = true;
+    EndRecord(1);
+}
+
 bool CKUndoMgr::PutBack(const CKUndoCmd& record, bool after, PreparedOrder& order)
 {
     for (int i = 0; i < CKRsVtGrp::kDrawOrderLists; ++i)

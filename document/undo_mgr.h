@@ -115,6 +115,9 @@ public:
     // Keeps the state after the change in the record the last BeginRecord
     // opened; nothing when the change failed or no record is open.
     void EndRecord(int32_t result);
+    // Keeps the state after again in the current record, closed or not:
+    // a change that went on after the record first closed ends here.
+    void RetakeAfter();
     // One step back or forward; 0 with nothing to undo or redo, else the
     // record's own result. A record that could not take its step (out of
     // memory, or refusing) leaves the drawing and the index as they were.

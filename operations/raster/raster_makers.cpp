@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "operations/raster/op_rs_erase.h"
+
 std::span<const OperationMaker> RasterOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpRsErase", MakeRsErase},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> RasterFactoryTable()
