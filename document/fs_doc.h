@@ -116,8 +116,8 @@ struct RasterEraserState {
     int32_t flags = 0;
     // The main-view eraser and its bitmap editor, kept from one run to
     // the next.
-    int32_t mainSize = 8; // dots
-    int32_t penWidth = 1; // dots
+    int32_t mainSize = 8;       // dots
+    int32_t penWidth = 1;       // dots
     int32_t editorRect[4] = {}; // left, top, right, bottom; empty at first
     double centreX = 0;         // dots
     double centreY = 0;
