@@ -103,13 +103,20 @@ int32_t reditCmdGetSline(int32_t command, void* handle);
 int32_t reditCmdPutSline(int32_t command, void* handle);
 int32_t reditCmdWarp(int32_t command, void* handle);
 
-// redit_engines.cpp: conversion, cleaning and recognition.
+// redit_engines.cpp: the drawing-mode conversion.
 int32_t reditCmdConvert(int32_t command, void* handle);
+// Ends picking and puts the selection back, as a failed conversion does,
+// and answers REDIT_E_UNAVAILABLE: a command whose engine this build lacks.
+int32_t reditEndWithoutEngine();
+// redit_contour.cpp: the contour-mode conversion.
 int32_t reditCmdContour(int32_t command, void* handle);
+// redit_recognize.cpp: character recognition, its training files and
+// dictionaries.
 int32_t reditCmdConvertText(int32_t command, void* handle);
+int32_t reditCmdRecognizer(int32_t command, void* handle); // TRAIN_TEXT .. TEXT_TOUCH_INIT
+// redit_clean.cpp: page cleaning.
 int32_t reditCmdClean(int32_t command,
                       void* handle); // AUTODESKEW, AUTOCLEAN, AUTOCLEANIOP, TEXT_EXTRACT
-int32_t reditCmdRecognizer(int32_t command, void* handle); // TRAIN_TEXT .. TEXT_TOUCH_INIT
 // The drawing-mode conversion of a picture with a convert handle's fields,
 // results to its callback; the handle's pass-through integers and
 // alignment parameter are used only when `passThrough` is set (REDIT_EDGE

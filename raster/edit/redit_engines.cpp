@@ -4,11 +4,9 @@
 // page cleaning, text extraction).
 //
 // The drawing-mode conversion runs the vectorizer on the selection and hands
-// each result to the caller's callback. The other engines (contour mode,
-// recognition, cleaning) are not part of this build. Their conversions
-// still end picking and put the selection back into the image, as any
-// failed conversion does, so the image is whole afterwards; those commands
-// then answer REDIT_E_UNAVAILABLE, never success.
+// each result to the caller's callback. Each other engine's commands have a
+// file of their own (redit_contour.cpp, redit_clean.cpp,
+// redit_recognize.cpp).
 #include "r2vtool/r2v_entry.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
@@ -27,7 +25,9 @@ void forwardResult(int32_t kind, const int32_t* data, V_record*)
         gConvertTarget(kind, data);
 }
 
-int32_t endWithoutEngine()
+} // namespace
+
+int32_t reditEndWithoutEngine()
 {
     RasterEditState& st = reditState();
     if (reditEndPicking()) {
@@ -36,8 +36,6 @@ int32_t endWithoutEngine()
     }
     return REDIT_E_UNAVAILABLE;
 }
-
-} // namespace
 
 int32_t reditRunConvert(TPicture* picture, reditConvert& h, bool passThrough)
 {
@@ -69,24 +67,4 @@ int32_t reditCmdConvert(int32_t, void* handle)
     if (h->erase)
         return reditEraseSelection();
     return reditMergeBack();
-}
-
-int32_t reditCmdContour(int32_t, void*)
-{
-    return endWithoutEngine();
-}
-
-int32_t reditCmdConvertText(int32_t, void*)
-{
-    return endWithoutEngine();
-}
-
-int32_t reditCmdClean(int32_t, void*)
-{
-    return REDIT_E_UNAVAILABLE;
-}
-
-int32_t reditCmdRecognizer(int32_t, void*)
-{
-    return REDIT_E_UNAVAILABLE;
 }
