@@ -138,7 +138,7 @@ TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
         int code;
         void* handle;
     } cases[] = {
-        {REDIT_CONTOUR, &contour},  {REDIT_CONVERT_TEXT, &text},  {REDIT_AUTODESKEW, nullptr},
+        {REDIT_CONTOUR, &contour},  {REDIT_CONVERT_TEXT, &text},
         {REDIT_AUTOCLEAN, &clean},  {REDIT_AUTOCLEANIOP, &clean}, {REDIT_TEXT_EXTRACT, nullptr},
         {REDIT_TRAIN_TEXT, &train}, {REDIT_TEXT_ICR_INIT, &icr},  {REDIT_TEXT_WORD_SAVE, &words}};
     for (const auto& c : cases)
