@@ -541,16 +541,15 @@ bool measureSkew(TPicture* picture, double* result)
 
 } // namespace
 
-TPicture* Deskew(TPicture* picture, double* angle)
+int scMeasureSkew(TPicture* picture, double* angle)
 {
-    if (angle)
-        *angle = 0;
+    *angle = 0;
     if (!picture)
-        return nullptr;
+        return 1;
     gOutOfMemory = false;
     if (!QOV_initOGMMPool()) {
         rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
-        return nullptr;
+        return 0;
     }
     const OGMMPoolMark mark = OGMMMarkPool();
     double result = 0;
@@ -564,9 +563,22 @@ TPicture* Deskew(TPicture* picture, double* angle)
     scPickReset();
     if (!measured) {
         rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
-        return nullptr;
+        return 0;
     }
-    if (std::fabs(result) < 0.0005)
+    *angle = std::fabs(result) < 0.0005 ? 0.0 : result;
+    return 1;
+}
+
+TPicture* Deskew(TPicture* picture, double* angle)
+{
+    if (angle)
+        *angle = 0;
+    if (!picture)
+        return nullptr;
+    double result = 0;
+    if (!scMeasureSkew(picture, &result))
+        return nullptr;
+    if (result == 0.0)
         return picture;
 
     (void)rastUndoAbandonImage(picture);

@@ -2,6 +2,7 @@
 // lines, and the page turned by it.
 //
 //   Deskew                 measures and rotates; the angle applied
+//   scMeasureSkew          measures only
 //   RotateImage            turns a whole picture in place about its centre
 //   scClusterReset, scClusterAdd, scClusterBest   the angle clusters
 //   scDeskewRows           row slopes through the object grid
@@ -57,6 +58,10 @@ struct scAngleCluster {
 // turned; then the picture is unchanged. `angle` receives the angle
 // applied.
 [[nodiscard]] TPicture* Deskew(TPicture* picture, double* angle);
+// The skew Deskew would apply (0 when none is found or it is below
+// 0.0005); 0 with the angle 0 when memory ran out, else 1. The picture is
+// not changed.
+[[nodiscard]] int scMeasureSkew(TPicture* picture, double* angle);
 // 1 when the picture holds its turned content, 0 when memory ran out (the
 // picture then as it was).
 [[nodiscard]] int RotateImage(TPicture* picture, double angle);

@@ -1,0 +1,142 @@
+// Skew finding of the page cleaning side by side with Leptonica's
+// pixFindSkew (a rival for the benchmark only) on the same pages.
+//
+//   ours    scMeasureSkew: objects, text-row chains through the fifth-inch
+//           grid in both frames, long lines through the vectorizer when the
+//           rows do not decide; the page is not turned
+//   rival   pixFindSkew: the sweep and binary search of differential
+//           square sums over 2x and 4x reductions (its defaults)
+//
+// Pages, drawn once per process at 300 dpi with the raster primitives
+// (tests/cleantool/skewed_page.h): A4 and A3 portrait pages of text rows
+// skewed by 0.02 rad, and an A3 drawing sheet of ruled lines with a little
+// text skewed by -0.015 rad. Each side reads the same pixels: the PIX is
+// read from the picture beforehand, untimed. One thread each, interleaved
+// by compareSides; cold and warm memory.
+//
+// Check: both sides find the drawn skew to within 0.004 rad (Leptonica's
+// angle turned into ours: radians, rows descending to the right positive).
+// Counters: each side's time, ours' angle and Leptonica's in milliradians,
+// and the process's peak resident size (both sides and the pages).
+#define TM_HAVE_LEPTONICA 1
+#include "side_by_side.h"
+
+#include "cleantool/sc_deskew.h"
+#include "cleantool/skewed_page.h"
+#include "raster/picture/toolbox_memory.h"
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace {
+
+struct SkewPage {
+    SkewedPage spec;
+    TPicture* picture = nullptr;
+    PIX* pix = nullptr;
+};
+
+// The pages live until the process ends.
+struct SkewPages {
+    std::map<std::string, SkewPage> pages;
+    ~SkewPages()
+    {
+        for (auto& [name, p] : pages) {
+            FreeTPicture(p.picture);
+            pixDestroy(&p.pix);
+        }
+    }
+};
+
+const SkewPage& skewPage(const std::string& name)
+{
+    static SkewPages held;
+    std::map<std::string, SkewPage>& pages = held.pages;
+    auto it = pages.find(name);
+    if (it != pages.end())
+        return it->second;
+    SkewPage p;
+    // A4 2480 x 3508, A3 3508 x 4961 at 300 dpi; letters of 2.5 mm.
+    if (name == "A4-text")
+        p.spec = {3508, 2480, 300, 0.02, 30, true, false, 0, 31};
+    else if (name == "A3-text")
+        p.spec = {4961, 3508, 300, 0.02, 30, true, false, 0, 32};
+    else
+        p.spec = {4961, 3508, 300, -0.015, 30, false, false, 12, 33};
+    (void)ToolboxHeapBegin();
+    p.picture = makeSkewedPage(p.spec);
+    if (name == "A3-drawing" && p.picture) {
+        // A title block's worth of text in the lower right corner.
+        SkewedPage text = p.spec;
+        text.text = true;
+        text.lines = 0;
+        TPicture* block = makeSkewedPage(text);
+        if (block) {
+            // Keep the rows of the lowest eighth of the sheet only.
+            for (uint32_t y = 0; y < text.rows * 7 / 8; ++y)
+                (void)FillSpanTPicture(block, y, 0, text.columns - 1, 0);
+            (void)rastOrImage(p.picture, block, 0);
+            FreeTPicture(block);
+        }
+    }
+    ToolboxHeapEnd();
+    if (!p.picture)
+        checkFailed(name + ": the page could not be drawn");
+    p.pix = pixFromPicture(p.picture);
+    if (!p.pix)
+        checkFailed(name + ": no PIX");
+    return pages.emplace(name, p).first->second;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void skewRow(benchmark::State& state, const std::string& name, Memory memory)
+{
+    const SkewPage& p = skewPage(name);
+    double ours = 0;
+    int oursOk = 0;
+    l_float32 theirs = 0, confidence = 0;
+    l_ok theirsFailed = 1;
+    const Side tiled{[] {},
+                     [&] {
+                         (void)ToolboxHeapBegin(); // set-up; a failure shows in the check
+                         oursOk = scMeasureSkew(p.picture, &ours);
+                         ToolboxHeapEnd();
+                     },
+                     [] {}};
+    const Side lept{[] {}, [&] { theirsFailed = pixFindSkew(p.pix, &theirs, &confidence); }, [] {}};
+    compareSides(state, memory, tiled, lept, [&] {
+        if (!oursOk)
+            checkFailed(name + ": ours ran out of memory");
+        if (theirsFailed)
+            checkFailed(name + ": pixFindSkew failed");
+        const double lept = -double(theirs) * M_PI / 180.0;
+        if (std::fabs(ours - p.spec.skew) > 0.004 || std::fabs(lept - p.spec.skew) > 0.004)
+            checkFailed(name + ": drawn " + std::to_string(p.spec.skew) + ", ours " +
+                        std::to_string(ours) + ", Leptonica " + std::to_string(lept));
+    });
+    state.counters["ours_mrad"] = ours * 1000;
+    state.counters["lept_mrad"] = -double(theirs) * M_PI / 180.0 * 1000;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    state.SetLabel("pixFindSkew");
+}
+
+void registerAll()
+{
+    for (const char* name : {"A4-text", "A3-text", "A3-drawing"}) {
+        const std::string n = name;
+        registerBothModes("skew/" + n, [n](benchmark::State& st, Memory m) { skewRow(st, n, m); });
+    }
+}
+
+const int registered = (registerBenchmarks(registerAll), 0);
+
+} // namespace
