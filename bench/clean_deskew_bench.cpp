@@ -34,7 +34,7 @@
 namespace {
 
 struct SkewPage {
-    SkewedPage spec;
+    SkewedPage drawn;
     TPicture* picture = nullptr;
     PIX* pix = nullptr;
 };
@@ -61,16 +61,16 @@ const SkewPage& skewPage(const std::string& name)
     SkewPage p;
     // A4 2480 x 3508, A3 3508 x 4961 at 300 dpi; letters of 2.5 mm.
     if (name == "A4-text")
-        p.spec = {3508, 2480, 300, 0.02, 30, true, false, 0, 31};
+        p.drawn = {3508, 2480, 300, 0.02, 30, true, false, 0, 31};
     else if (name == "A3-text")
-        p.spec = {4961, 3508, 300, 0.02, 30, true, false, 0, 32};
+        p.drawn = {4961, 3508, 300, 0.02, 30, true, false, 0, 32};
     else
-        p.spec = {4961, 3508, 300, -0.015, 30, false, false, 12, 33};
+        p.drawn = {4961, 3508, 300, -0.015, 30, false, false, 12, 33};
     (void)ToolboxHeapBegin();
-    p.picture = makeSkewedPage(p.spec);
+    p.picture = makeSkewedPage(p.drawn);
     if (name == "A3-drawing" && p.picture) {
         // A title block's worth of text in the lower right corner.
-        SkewedPage text = p.spec;
+        SkewedPage text = p.drawn;
         text.text = true;
         text.lines = 0;
         TPicture* block = makeSkewedPage(text);
@@ -119,8 +119,8 @@ void skewRow(benchmark::State& state, const std::string& name, Memory memory)
         if (theirsFailed)
             checkFailed(name + ": pixFindSkew failed");
         const double lept = -double(theirs) * M_PI / 180.0;
-        if (std::fabs(ours - p.spec.skew) > 0.004 || std::fabs(lept - p.spec.skew) > 0.004)
-            checkFailed(name + ": drawn " + std::to_string(p.spec.skew) + ", ours " +
+        if (std::fabs(ours - p.drawn.skew) > 0.004 || std::fabs(lept - p.drawn.skew) > 0.004)
+            checkFailed(name + ": drawn " + std::to_string(p.drawn.skew) + ", ours " +
                         std::to_string(ours) + ", Leptonica " + std::to_string(lept));
     });
     state.counters["ours_mrad"] = ours * 1000;
