@@ -26,6 +26,17 @@ constexpr int32_t SC_MODE_BORDER_ONLY = 4;   // level 0 only, border objects, ma
 constexpr int32_t SC_MODE_NO_DESKEW = 8;     // no deskew, no broken-line protection
 constexpr int32_t SC_MODE_TEXT_EXTRACT = 16; // keep only the text rows
 
+struct scRow;
+struct scResultList;
+
+// Character-size thresholds of the text rows.
+struct scCharSizes {
+    int32_t charSize, charSizeMin, charSizeMax;
+    int32_t bigSize, bigMin, bigMax;
+    int32_t third, thirdMin, thirdMax;
+    int32_t half, halfMin, halfMax;
+};
+
 struct scPageLayout {
     int32_t xmin, ymin, xmax, ymax; // active area
     int32_t columns, rows;
@@ -39,12 +50,16 @@ struct scPageLayout {
     scObjectLevel* levels;
     scObjectLevel* rowMaskLevels;
     scObjectGrid grid;
+    scRow* rowList; // newest first
+    scRow** rowArray;
+    int32_t rowCount;
     int32_t* heightHistogram; // 2 x dpi entries
     int32_t* smoothed;        // 2 x dpi entries
     scObjectSet* levelObjectSet;
     int32_t minObjectSize;
     int32_t dpi;
     int32_t lineGap;
+    scCharSizes sizes;
     rastGC* graphicsContext;
     int32_t graphicsPage;
     int32_t dpi2;
@@ -58,7 +73,8 @@ struct scPageLayout {
     int32_t transposed;
     int32_t textExtract;
     int32_t noDeskew;
-    HeapHandle heap; // holds the context and its buffers
+    scResultList* resultLists; // pooled for the grid queries
+    HeapHandle heap;           // holds the context, its buffers, rows and lists
 };
 
 extern int32_t scMarginOnly;
