@@ -28,6 +28,8 @@ constexpr int32_t SC_MODE_TEXT_EXTRACT = 16; // keep only the text rows
 
 struct scRow;
 struct scResultList;
+struct scRegion;
+struct scColumn;
 
 // Character-size thresholds of the text rows.
 struct scCharSizes {
@@ -53,6 +55,10 @@ struct scPageLayout {
     scRow* rowList; // newest first
     scRow** rowArray;
     int32_t rowCount;
+    scRegion* regions;
+    int32_t regionCount;
+    scColumn* columnList;
+    int32_t columnCount;
     int32_t* heightHistogram; // 2 x dpi entries
     int32_t* smoothed;        // 2 x dpi entries
     scObjectSet* levelObjectSet;
