@@ -1,5 +1,8 @@
 #include "cleantool/sc_page_layout.h"
 
+#include "cleantool/sc_crease.h"
+#include "raster/picture/picture_boolean.h"
+
 #include "raster/picture/mirror.h"
 #include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture.h"
@@ -121,8 +124,19 @@ int scClosePageLayout(scPageLayout* layout)
         return 1;
     TPicture* picture = layout->picture;
     const bool transposed = layout->transposed != 0;
+    int ok = 1;
+    // A crease object that no band erasing took care of goes back into the
+    // page: nothing the analysis took out may be lost.
+    if (layout->crease)
+        for (scCreaseObject* co = layout->crease->objects; co; co = co->next)
+            if (co->picture && co->object && co->object->type == SC_TYPE_CREASE &&
+                !TPictureOrTPicture(picture, co->picture, 0))
+                ok = 0;
+    free_crease_pictures(layout);
     (void)OGMMReleaseBlocks(0);
     freeLayout(layout);
     scPickReset();
-    return transposed ? MirrorDiagonalTPicture(picture) : 1;
+    if (transposed && !MirrorDiagonalTPicture(picture))
+        ok = 0;
+    return ok;
 }

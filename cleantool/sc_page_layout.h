@@ -30,6 +30,7 @@ struct scRow;
 struct scResultList;
 struct scRegion;
 struct scColumn;
+struct scCrease;
 
 // Character-size thresholds of the text rows.
 struct scCharSizes {
@@ -76,6 +77,9 @@ struct scPageLayout {
     int32_t mpRatioKeep;
     int32_t fifthInch;
     int32_t smallFloor;
+    scCrease* crease;
+    double contentBox[4];      // x0, y0, x1, y1 of the larger objects
+    double minCreaseLength[2]; // across and down the page
     int32_t transposed;
     int32_t textExtract;
     int32_t noDeskew;
