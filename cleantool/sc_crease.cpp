@@ -415,6 +415,8 @@ int32_t analyseObject(scPageLayout* l, scCreaseObject* co, int32_t G)
                 continue;
             p->horizontal = uint8_t(hi);
             p->vertical = uint8_t(vi);
+            p->h = a.horizontal[hi];
+            p->v = a.vertical[vi];
             p->xcode = std::abs(h->x1 - v->x1) <= 32 ? 8 : std::abs(h->x2 - v->x2) <= 32 ? 16 : 12;
             p->ycode = std::abs(h->y1 - v->y1) <= 32 ? 1 : std::abs(h->y2 - v->y2) <= 32 ? 3 : 2;
             p->code = uint8_t(p->xcode + p->ycode);

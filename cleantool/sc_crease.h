@@ -76,6 +76,8 @@ struct scCreasePair {
     uint8_t xcode;      // 8 left edges together, 16 right edges, else 12
     uint8_t vertical;
     uint8_t ycode; // 1 top edges together, 3 bottom edges, else 2
+    scCreaseCandidate* h;
+    scCreaseCandidate* v;
 };
 
 struct scCreaseObject {

@@ -1,6 +1,7 @@
 #include "cleantool/sc_page_layout.h"
 
 #include "cleantool/sc_crease.h"
+#include "cleantool/sc_rows.h"
 #include "raster/picture/picture_boolean.h"
 
 #include "raster/picture/mirror.h"
@@ -125,11 +126,12 @@ int scClosePageLayout(scPageLayout* layout)
     TPicture* picture = layout->picture;
     const bool transposed = layout->transposed != 0;
     int ok = 1;
-    // A crease object that no band erasing took care of goes back into the
-    // page: nothing the analysis took out may be lost.
+    // What of a crease object is still in its own picture goes back into the
+    // page, unless its bands were erased (it went back without them): nothing
+    // the analysis took out may be lost.
     if (layout->crease)
         for (scCreaseObject* co = layout->crease->objects; co; co = co->next)
-            if (co->picture && co->object && co->object->type == SC_TYPE_CREASE &&
+            if (co->picture && co->object && co->object->type != SC_TYPE_ROW &&
                 !TPictureOrTPicture(picture, co->picture, 0))
                 ok = 0;
     free_crease_pictures(layout);
