@@ -303,11 +303,11 @@ void classifyBand(Analysis& a, scCreaseCandidate* cand)
                                           : std::max(cand->first[3], cand->last[3]);
     const int32_t centre = (top + bottom) / 2;
     const int32_t third = std::max((cand->vertical ? l->columns : l->rows) / 3, 1);
-    const int32_t part = std::clamp(centre / third, 0, 2);
-    cand->side = part + (cand->vertical ? 3 : 0);
+    const int32_t zone = std::clamp(centre / third, 0, 2);
+    cand->side = zone + (cand->vertical ? 3 : 0);
     const int32_t c1 = across1(cand), c2 = across2(cand);
-    cand->offset = part == 0   ? top - c1
-                   : part == 1 ? std::abs(centre - (c1 + 1 + c2) / 2)
+    cand->offset = zone == 0   ? top - c1
+                   : zone == 1 ? std::abs(centre - (c1 + 1 + c2) / 2)
                                : c2 - bottom;
 
     // Ends well inside the content are no page edge.

@@ -147,7 +147,7 @@ TEST_F(ScBrokenTest, DenseCoverageSaturates)
 
 namespace {
 
-struct Piece {
+struct Dash {
     const char* name;
     int32_t x1, y1, x2, y2;
     bool marked;
@@ -165,7 +165,7 @@ TEST_F(ScBrokenTest, DashedLinesAreMarkedAndOthersAreNot)
 {
     PictureHandle page(AllocTPicture(1300, 1300));
     (void)rastSetImageDPI(page.get(), 300, 300);
-    std::vector<Piece> pieces;
+    std::vector<Dash> pieces;
     for (int32_t x = 100; x <= 1100; x += 10)
         pieces.push_back({"dash across", x, 400, x + 5, 402, true});
     for (int32_t y = 100; y <= 1100; y += 10)
@@ -178,7 +178,7 @@ TEST_F(ScBrokenTest, DashedLinesAreMarkedAndOthersAreNot)
         pieces.push_back({"short run", x, 1000, x + 7, 1002, false});
     for (int32_t x = 300; x <= 700; x += 30)
         pieces.push_back({"letter", x, 1100, x + 19, 1119, false});
-    for (const Piece& p : pieces)
+    for (const Dash& p : pieces)
         fill(page.get(), p.x1, p.y1, p.x2, p.y2);
     scPageLayout* l = scOpenPageLayout(page.get(), 0);
     ASSERT_NE(l, nullptr);
@@ -186,7 +186,7 @@ TEST_F(ScBrokenTest, DashedLinesAreMarkedAndOthersAreNot)
     EXPECT_EQ(broken_line_pass_h(l), 1);
     EXPECT_EQ(broken_line_pass_v(l), 1);
     ASSERT_EQ(l->objectCount, int32_t(pieces.size()));
-    for (const Piece& p : pieces) {
+    for (const Dash& p : pieces) {
         const scObject* found = nullptr;
         for (int32_t i = 0; i < l->objectCount; ++i)
             if (l->objectArray[i]->xmin == p.x1 && l->objectArray[i]->ymin == p.y1)
