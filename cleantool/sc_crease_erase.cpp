@@ -36,7 +36,9 @@ bool band_extremes(const scCreaseCandidate* c, Extremes& e)
     e = Extremes{};
     for (int32_t k = 0; k < c->stripCount; ++k) {
         const scStrip& s = c->strips[k];
-        if (s.width <= 0) {
+        // A strip that met no black (past the object's ends within the
+        // band's tile box) says nothing of the band's edges.
+        if (s.width <= 0 || s.first < 0) {
             ++e.empty;
             continue;
         }
@@ -208,7 +210,8 @@ struct Eraser {
             return;
         const int32_t threshold = endSide ? e.minEnd + depth : e.maxFirst - depth;
         const auto in = [&](const scStrip& s) {
-            return s.width >= 1 && (endSide ? s.end >= threshold : s.first <= threshold);
+            return s.width >= 1 && s.first >= 0 &&
+                   (endSide ? s.end >= threshold : s.first <= threshold);
         };
         const int32_t enough = std::max(minRun, 2);
         const scStrip* remembered = nullptr;
@@ -232,7 +235,7 @@ struct Eraser {
                     protrusionRect(c, *start, *last, widths / count, e);
                 start = nullptr;
             } else {
-                remembered = s.width < 1 ? nullptr : &s;
+                remembered = s.width < 1 || s.first < 0 ? nullptr : &s;
             }
         }
         if (start && count >= enough &&

@@ -138,19 +138,19 @@ struct SourceBits {
     }
 };
 
-// Puts the content of `turned` (the same size) into `picture`: every tile
-// the copy needs is taken first, so the picture changes only when the
-// copy cannot fail. Entries are recorded for undo when the picture records
-// it.
-bool replaceContent(TPicture* picture, const TPicture* turned)
+} // namespace
+
+int scReplaceContent(TPicture* picture, const TPicture* turned)
 {
+    if (!picture || !turned || picture->rows != turned->rows || picture->columns != turned->columns)
+        return 0;
     const uint64_t* from = TPictureDirectory(turned);
     uint64_t tiles = 0;
     for (uint32_t i = 0; i < turned->tileCount; ++i)
         tiles += TileEntryTile(from[i]) ? 1 : 0;
     TileReserve reserve{};
     if (!ReserveTPictureTiles(picture, tiles, &reserve))
-        return false;
+        return 0;
     const bool undo = TPictureRecordsUndo(picture);
     ClearTPicture(picture);
     uint64_t* to = TPictureDirectory(picture);
@@ -170,10 +170,8 @@ bool replaceContent(TPicture* picture, const TPicture* turned)
         to[i] = v;
     }
     ReleaseReservedTiles(picture, &reserve);
-    return true;
+    return 1;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Angle clusters
@@ -430,7 +428,7 @@ int RotateImage(TPicture* picture, double angle)
         if (any && !PutRowWordsTPicture(turned, uint32_t(y), 0, words, wordCount))
             ok = false;
     }
-    ok = ok && replaceContent(picture, turned);
+    ok = ok && scReplaceContent(picture, turned) != 0;
     if (turned)
         FreeTPicture(turned);
     if (sline)

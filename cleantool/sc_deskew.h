@@ -4,6 +4,7 @@
 //   Deskew                 measures and rotates; the angle applied
 //   scMeasureSkew          measures only
 //   RotateImage            turns a whole picture in place about its centre
+//   scReplaceContent       a picture's content replaced by another's, whole
 //   scClusterReset, scClusterAdd, scClusterBest   the angle clusters
 //   scDeskewRows           row slopes through the object grid
 //   scChainRow             one row of objects, left to right
@@ -65,6 +66,12 @@ struct scAngleCluster {
 // 1 when the picture holds its turned content, 0 when memory ran out (the
 // picture then as it was).
 [[nodiscard]] int RotateImage(TPicture* picture, double angle);
+
+// Puts the content of `source` (of the same size) into `picture`: every
+// tile the copy needs is taken first, so the picture changes only when the
+// copy cannot fail. Entries are recorded for undo when the picture records
+// it. 1, or 0 with the picture as it was.
+[[nodiscard]] int scReplaceContent(TPicture* picture, const TPicture* source);
 
 void scClusterReset(double maxAngle, double minLength, int32_t columns, int32_t rows);
 void scClusterAdd(double angle, double tolerance, int32_t weight);

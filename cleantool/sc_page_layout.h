@@ -81,6 +81,7 @@ struct scPageLayout {
     double contentBox[4];      // x0, y0, x1, y1 of the larger objects
     double minCreaseLength[2]; // across and down the page
     int32_t transposed;
+    int32_t activeAreaCopy[4]; // the active area set from the page outline
     int32_t textExtract;
     int32_t noDeskew;
     scResultList* resultLists; // pooled for the grid queries
