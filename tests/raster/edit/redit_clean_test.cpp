@@ -121,4 +121,121 @@ TEST_F(ReditClean, EveryAllocationFailureKeepsTheImage)
     EXPECT_NEAR(residualSkew(), 0.0, 0.004);
 }
 
+// A straight text page at 100 dpi with speckles in its margins and between
+// its paragraphs, drawn into the current image; the letters and the
+// speckles as models.
+struct SpeckledPage {
+    BitModel letters, specks;
+};
+
+SpeckledPage drawSpeckledPage()
+{
+    SpeckledPage s{BitModel(1100, 850), BitModel(1100, 850)};
+    EXPECT_EQ(ToolboxHeapBegin(), 1);
+    PictureHandle page(makeSkewedPage({1100, 850, 100, 0.0, 12, true, false, 0, 61}));
+    ToolboxHeapEnd();
+    EXPECT_NE(page, nullptr);
+    s.letters = modelFromPicture(page.get());
+    const uint32_t spots[][2] = {{20, 20}, {800, 40}, {30, 600}, {820, 900}, {400, 1080}};
+    for (const auto& p : spots)
+        s.specks.at(p[0], p[1]) = 1;
+    PictureHandle specks(pictureFromModel(s.specks));
+    EXPECT_TRUE(rastOrImage(reditState().curImage, page.get(), 0));
+    EXPECT_TRUE(rastOrImage(reditState().curImage, specks.get(), 0));
+    return s;
+}
+
 } // namespace
+
+class ReditCleanPage : public ReditTest {
+protected:
+    SpeckledPage page;
+    void SetUp() override
+    {
+        ReditTest::SetUp();
+        ASSERT_EQ(setLayer(0), REDIT_OK);
+        ASSERT_EQ(create(850, 1100, 100, 100), REDIT_OK);
+        page = drawSpeckledPage();
+    }
+    BitModel selection() const { return modelFromPicture(reditState().selImage); }
+};
+
+// The speckles go, the text stays, nothing is left selected.
+TEST_F(ReditCleanPage, AutoCleanRemovesTheSpeckles)
+{
+    reditClean clean{0};
+    ASSERT_EQ(RasterEdit(REDIT_AUTOCLEAN, &clean), REDIT_OK);
+    EXPECT_EQ(current(), page.letters);
+    EXPECT_EQ(selection(), BitModel(1100, 850));
+    EXPECT_EQ(reditState().pickCount, 1);
+    EXPECT_EQ(reditState().selMode, REDIT_SELMODE_ADD);
+}
+
+// The removed pixels are the selection: a cancel puts them back, an erase
+// deletes them for good.
+TEST_F(ReditCleanPage, AutoCleanIopLeavesTheSpecklesSelected)
+{
+    BitModel original = page.letters;
+    for (size_t i = 0; i < original.px.size(); ++i)
+        original.px[i] |= page.specks.px[i];
+    reditClean clean{0};
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &clean), REDIT_OK);
+    EXPECT_EQ(current(), page.letters);
+    EXPECT_EQ(selection(), page.specks);
+    ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), REDIT_OK);
+    EXPECT_EQ(current(), original);
+
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &clean), REDIT_OK);
+    ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), REDIT_OK);
+    EXPECT_EQ(current(), page.letters);
+}
+
+// Text extraction keeps the letters whatever mode is asked for; the rest is
+// selected.
+TEST_F(ReditCleanPage, TextExtractKeepsOnlyTheLetters)
+{
+    ASSERT_EQ(RasterEdit(REDIT_TEXT_EXTRACT, nullptr), REDIT_OK);
+    EXPECT_EQ(current(), page.letters);
+    EXPECT_EQ(selection(), page.specks);
+}
+
+// Every allocation of a cleaning fails in turn: the image keeps every letter
+// and gains nothing, whatever the cleaning managed to remove.
+TEST_F(ReditClean, EveryAllocationFailureOfACleaningKeepsTheLetters)
+{
+    ASSERT_EQ(setLayer(0), REDIT_OK);
+    ASSERT_EQ(create(400, 350, 100, 100), REDIT_OK);
+    ASSERT_EQ(ToolboxHeapBegin(), 1);
+    PictureHandle text(makeSkewedPage({350, 400, 100, 0.0, 12, true, false, 0, 62}));
+    ToolboxHeapEnd();
+    ASSERT_NE(text, nullptr);
+    const BitModel letters = modelFromPicture(text.get());
+    BitModel specks(350, 400);
+    for (uint32_t k = 0; k < 6; ++k)
+        specks.at(10 + 60 * k, 8) = 1;
+    PictureHandle s(pictureFromModel(specks));
+    ASSERT_TRUE(rastOrImage(reditState().curImage, text.get(), 0));
+    ASSERT_TRUE(rastOrImage(reditState().curImage, s.get(), 0));
+    const BitModel original = current();
+    reditClean clean{0};
+    int failures = 0;
+    for (long n = 1; n < 400; ++n) {
+        PictureHandle before(CopyTPicture(reditState().curImage));
+        heapFailNthAllocation(n);
+        const int status = RasterEdit(REDIT_AUTOCLEAN, &clean);
+        heapFailNthAllocation(0);
+        failures += status != REDIT_OK;
+        ASSERT_NE(reditState().curImage, nullptr) << n;
+        const BitModel now = current();
+        for (size_t i = 0; i < now.px.size(); ++i) {
+            ASSERT_GE(now.px[i], letters.px[i]) << n;  // no letter lost
+            ASSERT_LE(now.px[i], original.px[i]) << n; // nothing gained
+        }
+        // Back to the speckled page for the next count.
+        (void)rastClearImage(reditState().curImage);
+        ASSERT_TRUE(rastOrImage(reditState().curImage, before.get(), 0));
+    }
+    EXPECT_GT(failures, 0);
+}
