@@ -18,11 +18,21 @@
 // angle turned into ours: radians, rows descending to the right positive).
 // Counters: each side's time, ours' angle and Leptonica's in milliradians,
 // and the process's peak resident size (both sides and the pages).
+//
+// Speckle removal (rows "speckles/A4", "speckles/A3"): the cleaning entry
+// (Despeckle, mode 0: skew measured, layout analysed, dirt erased) against
+// pixSelectBySize keeping the 8-connected components of at least 3 pixels
+// either way, on a straight text page with single-pixel and 2 x 2 speckles;
+// both must give back exactly the letters. Ours does far more work than
+// the rival (it finds the text rows and the margins), which the figures
+// show.
 #define TM_HAVE_LEPTONICA 1
 #include "side_by_side.h"
 
 #include "cleantool/sc_deskew.h"
+#include "cleantool/sc_despeckle.h"
 #include "cleantool/skewed_page.h"
+#include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 
 #include <sys/resource.h>
@@ -30,6 +40,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,7 +71,11 @@ const SkewPage& skewPage(const std::string& name)
         return it->second;
     SkewPage p;
     // A4 2480 x 3508, A3 3508 x 4961 at 300 dpi; letters of 2.5 mm.
-    if (name == "A4-text")
+    if (name == "A4-straight")
+        p.drawn = {3508, 2480, 300, 0.0, 30, true, false, 0, 34};
+    else if (name == "A3-straight")
+        p.drawn = {4961, 3508, 300, 0.0, 30, true, false, 0, 35};
+    else if (name == "A4-text")
         p.drawn = {3508, 2480, 300, 0.02, 30, true, false, 0, 31};
     else if (name == "A3-text")
         p.drawn = {4961, 3508, 300, 0.02, 30, true, false, 0, 32};
@@ -129,8 +144,102 @@ void skewRow(benchmark::State& state, const std::string& name, Memory memory)
     state.SetLabel("pixFindSkew");
 }
 
+// Speckle removal: our page cleaning against Leptonica's removal of the
+// components of at most 2 x 2 pixels, on the text page with speckles added
+// (single pixels and 2 x 2 specks, away from the letters). Both must give
+// back exactly the letters.
+struct SpecklePage {
+    TPicture* picture = nullptr; // letters and speckles
+    PIX* pix = nullptr;
+    std::vector<int32_t> letters; // the runs of the letters alone
+};
+
+const SpecklePage& specklePage(const std::string& name)
+{
+    static std::map<std::string, SpecklePage> pages;
+    struct Free {
+        std::map<std::string, SpecklePage>* held;
+        ~Free()
+        {
+            for (auto& [n, p] : *held) {
+                FreeTPicture(p.picture);
+                pixDestroy(&p.pix);
+            }
+        }
+    };
+    static Free freeAtExit{&pages};
+    auto it = pages.find(name);
+    if (it != pages.end())
+        return it->second;
+    const SkewPage& text = skewPage(name + "-straight");
+    SpecklePage p;
+    p.picture = CopyTPicture(text.picture);
+    if (!p.picture)
+        checkFailed(name + ": no copy");
+    p.letters = pictureRuns(p.picture);
+    // Speckles on a 97-pixel lattice where the page is white for 60 pixels
+    // around them: nearer the letters (within a row's gap) the cleaning takes
+    // a speck for part of the row, which a size filter cannot tell.
+    for (uint32_t y = 40; y + 40 < p.picture->rows; y += 97)
+        for (uint32_t x = 40; x + 40 < p.picture->columns; x += 97) {
+            bool clear = true;
+            for (uint32_t yy = y - 60; yy <= y + 61 && clear; ++yy)
+                for (uint32_t xx = x - 60; xx <= x + 61 && clear; ++xx)
+                    clear = TPicturePixelIsWhite(p.picture, xx, yy) != 0;
+            if (!clear)
+                continue;
+            const uint32_t size = (x / 97 + y / 97) % 2 ? 2 : 1;
+            for (uint32_t k = 0; k < size; ++k)
+                (void)FillSpanTPicture(p.picture, y + k, x, x + size - 1, 1);
+        }
+    p.pix = pixFromPicture(p.picture);
+    return pages.emplace(name, std::move(p)).first->second;
+}
+
+void speckleRow(benchmark::State& state, const std::string& name, Memory memory)
+{
+    const SpecklePage& p = specklePage(name);
+    TPicture* ours = nullptr;
+    PIX* theirs = nullptr;
+    const Side tiled{[&] { ours = CopyTPicture(p.picture); },
+                     [&] {
+                         (void)ToolboxHeapBegin(); // set-up; a failure shows in the check
+                         ours = Despeckle(ours, nullptr, 0);
+                         ToolboxHeapEnd();
+                     },
+                     [&] {
+                         FreeTPicture(ours);
+                         ours = nullptr;
+                     }};
+    const Side lept{[] {},
+                    [&] {
+                        theirs = pixSelectBySize(p.pix, 3, 3, 8, L_SELECT_IF_EITHER,
+                                                 L_SELECT_IF_GTE, nullptr);
+                    },
+                    [&] { pixDestroy(&theirs); }};
+    compareSides(state, memory, tiled, lept, [&] {
+        if (!ours || !theirs)
+            checkFailed(name + ": no result");
+        if (pictureRuns(ours) != p.letters)
+            checkFailed(name + ": ours does not give back exactly the letters");
+        PIX* letters = pixFromPicture(ours);
+        l_int32 same = 0;
+        pixEqual(letters, theirs, &same);
+        pixDestroy(&letters);
+        if (!same)
+            checkFailed(name + ": Leptonica does not give back exactly the letters");
+    });
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    state.SetLabel("pixSelectBySize");
+}
+
 void registerAll()
 {
+    for (const char* name : {"A4", "A3"}) {
+        const std::string n = name;
+        registerBothModes("speckles/" + n,
+                          [n](benchmark::State& st, Memory m) { speckleRow(st, n, m); });
+    }
     for (const char* name : {"A4-text", "A3-text", "A3-drawing"}) {
         const std::string n = name;
         registerBothModes("skew/" + n, [n](benchmark::State& st, Memory m) { skewRow(st, n, m); });
