@@ -136,9 +136,11 @@ TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
     const struct {
         int code;
         void* handle;
-    } cases[] = {
-        {REDIT_CONTOUR, &contour},  {REDIT_CONVERT_TEXT, &text},
-        {REDIT_TRAIN_TEXT, &train}, {REDIT_TEXT_ICR_INIT, &icr},  {REDIT_TEXT_WORD_SAVE, &words}};
+    } cases[] = {{REDIT_CONTOUR, &contour},
+                 {REDIT_CONVERT_TEXT, &text},
+                 {REDIT_TRAIN_TEXT, &train},
+                 {REDIT_TEXT_ICR_INIT, &icr},
+                 {REDIT_TEXT_WORD_SAVE, &words}};
     for (const auto& c : cases)
         EXPECT_EQ(RasterEdit(c.code, c.handle), REDIT_E_UNAVAILABLE) << c.code;
 }
