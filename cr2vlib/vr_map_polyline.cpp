@@ -8,10 +8,10 @@
 #include "cr2vlib/vr_map_links.h"
 #include "cr2vlib/vr_quad.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -150,7 +150,7 @@ int Adjacent_snap_values(const V_record* a, const V_record* b)
     const V_record* wider = wa >= wb ? a : b;
     const int w = wa >= wb ? wa : wb, sW = wa >= wb ? sa : sb;
     const int n = wa >= wb ? wb : wa, sN = wa >= wb ? sb : sa;
-    if (w == 0 || wider->weight / w < 10)
+    if (gClassCount == 0 || w == 0 || wider->weight / w < 10)
         return 0; // too short to tell its width
     if (w >= sW || n <= sN)
         return 1;
@@ -443,19 +443,32 @@ V_record* Get_blob_ref_corr_to_entity(V_record* junction, V_record* record)
     Err_Rtn("Get_blob_ref_corr_to_entity()", VR_CORRESPONDING_REF_ERROR);
 }
 
-void vrUnsharePiece(V_record* junction, V_record* piece, V_record* owner)
+namespace {
+
+bool sharedWithOthers(const V_record* piece, const V_record* owner)
 {
-    (void)junction; // a node there turns into a blob in place
-    bool others = false;
-    for (V_record* o : piece->link.owners)
-        others = others || (o && o != owner);
-    if (!others)
-        return;
+    for (const V_record* o : piece->link.owners)
+        if (o && o != owner)
+            return true;
+    return false;
+}
+
+// A line record and its sums for the copy of a shared piece.
+V_record* pieceCopyBlock(const V_record* piece)
+{
     V_record* copy = V_Create_record(V_LINE);
-    V_regres* regres = piece->link.regres ? V_Create_regres() : nullptr;
+    if (piece->link.regres)
+        copy->link.regres = V_Create_regres();
+    return copy;
+}
+
+// The copy keeps the piece's other owners and joins its junctions; the
+// piece is the owner's alone. Allocates nothing.
+void unshareInto(V_record* piece, V_record* owner, V_record* copy)
+{
+    V_regres* regres = copy->link.regres;
     const uint16_t work = copy->work;
-    std::memcpy(&copy->work, &piece->work,
-                sizeof(V_record) - offsetof(V_record, work)); // header and body
+    std::memcpy(&copy->work, &piece->work, sizeof(V_record) - offsetof(V_record, work));
     copy->work = work;
     copy->link.regres = regres;
     if (regres)
@@ -476,6 +489,15 @@ void vrUnsharePiece(V_record* junction, V_record* piece, V_record* owner)
     piece->link.owners[0] = owner;
     for (int i = 1; i < V_MAX_OWNERS; ++i)
         piece->link.owners[i] = nullptr;
+}
+
+} // namespace
+
+void vrUnsharePiece(V_record* junction, V_record* piece, V_record* owner)
+{
+    (void)junction; // a node there turns into a blob in place
+    if (sharedWithOthers(piece, owner))
+        unshareInto(piece, owner, pieceCopyBlock(piece));
 }
 
 namespace {
@@ -524,8 +546,7 @@ struct RingBuilder {
                 break;
         }
         if (!forward)
-            for (size_t i = 0; i < ring.size() / 2; ++i)
-                std::swap(ring[i], ring[ring.size() - 1 - i]);
+            std::reverse(ring.begin(), ring.end());
         for (V_listlink* l : ring) {
             if (!forward)
                 l->flags ^= 1;
@@ -547,17 +568,6 @@ struct RingBuilder {
     }
 };
 
-V_record* makeNode(VrPoint p, V_record* first, V_record* second)
-{
-    V_record* n = V_Create_record(V_NODE);
-    n->width = 10;
-    n->node.centreX = p.x;
-    n->node.centreY = p.y;
-    n->node.firstLink = first;
-    n->node.secondLink = second;
-    return n;
-}
-
 void setChord(V_record* r, VrPoint s, VrPoint e)
 {
     V_Set_start(r, s.x, s.y);
@@ -570,7 +580,7 @@ void setChord(V_record* r, VrPoint s, VrPoint e)
 }
 
 // The end of a record at a junction moves to a new junction: the record,
-// the piece a junction names for it, and a curve's tangent there.
+// the piece the junction names for it, and a curve's tangent there.
 void moveEnd(const MemberEnd& m, V_record* piece, V_record* node)
 {
     V_record* r = m.record;
@@ -595,57 +605,95 @@ V_record* crossLink(const MemberEnd& m)
     return m.atStart ? m.record->curve.tangent1 : m.record->curve.tangent2;
 }
 
-// Two members that meet across a junction G with different end points: a
-// crossover in G stands for both, and an intvec between two new nodes
-// bridges the gap.
-V_record* bridgeAcross(const MemberEnd& from, const MemberEnd& to)
+// What joins member i - 1 to member i: nothing, a connector across a gap,
+// or a crossover in the junction G where their ends differ, with the intvec
+// between two new nodes. Every block is had before the database changes.
+struct Bridge {
+    MemberEnd from, to;
+    V_record* link = nullptr; // connector or intvec; null: none
+    V_record* crossover = nullptr;
+    V_record* node1 = nullptr;
+    V_record* node2 = nullptr;
+    V_record* junction = nullptr;
+    V_record* refFrom = nullptr;
+    V_record* refTo = nullptr;
+    V_record* copyFrom = nullptr;
+    V_record* copyTo = nullptr;
+};
+
+void prepareBridge(Bridge& b, int spatial)
 {
-    V_record* g = junctionAt(from.record, from.atStart);
-    V_record* refFrom = Get_blob_ref_corr_to_entity(g, from.record);
-    V_record* refTo = Get_blob_ref_corr_to_entity(g, to.record);
-    if (refFrom != from.record)
-        vrUnsharePiece(g, refFrom, from.record);
-    if (refTo != to.record)
-        vrUnsharePiece(g, refTo, to.record);
-    V_record* crossover = V_Create_record(V_CROSSOVER);
-    V_record* intvec = V_Create_record(V_LINE);
-    const VrPoint p = pointAt(from.record, from.atStart);
-    const VrPoint q = pointAt(to.record, to.atStart);
-    V_record* node1 = makeNode(p, refFrom, intvec);
-    V_record* node2 = makeNode(q, intvec, refTo);
-    if (V_Get_type(g) == V_NODE)
-        V_Node_to_blob(g);
-    crossover->width = intvec->width = 10;
-    intvec->link.startJunction = node1;
-    intvec->link.endJunction = node2;
-    setChord(intvec, p, q);
-    intvec->typeWord |= kMark;
-    moveEnd(from, refFrom, node1);
-    moveEnd(to, refTo, node2);
-    V_Replace_topo_references(g, refFrom, crossover, 0);
-    V_Replace_topo_references(g, refTo, crossover, 0);
-    crossover->crossover.link1 = crossLink(from);
-    crossover->crossover.link2 = crossLink(to);
-    crossover->crossover.intvec = intvec;
-    crossover->crossover.blob = g;
-    for (V_record* r : {crossover, intvec, node1, node2})
-        V_Link_record(r);
-    return intvec;
+    const VrPoint p = pointAt(b.from.record, b.from.atStart);
+    const VrPoint q = pointAt(b.to.record, b.to.atStart);
+    if (spatial) {
+        b.link = V_Create_record(V_CONNECTOR);
+        return;
+    }
+    if (p == q)
+        return;
+    b.junction = junctionAt(b.from.record, b.from.atStart);
+    b.refFrom = Get_blob_ref_corr_to_entity(b.junction, b.from.record);
+    b.refTo = Get_blob_ref_corr_to_entity(b.junction, b.to.record);
+    if (b.refFrom != b.from.record && sharedWithOthers(b.refFrom, b.from.record))
+        b.copyFrom = pieceCopyBlock(b.refFrom);
+    if (b.refTo != b.to.record && sharedWithOthers(b.refTo, b.to.record))
+        b.copyTo = pieceCopyBlock(b.refTo);
+    b.crossover = V_Create_record(V_CROSSOVER);
+    b.link = V_Create_record(V_LINE);
+    b.node1 = V_Create_record(V_NODE);
+    b.node2 = V_Create_record(V_NODE);
 }
 
-V_record* connect(const MemberEnd& from, const MemberEnd& to)
+void buildConnector(const Bridge& b)
 {
-    V_record* c = V_Create_record(V_CONNECTOR);
+    V_record* c = b.link;
     c->width = 10;
     c->typeWord |= kMark;
-    c->link.startJunction = junctionAt(from.record, from.atStart);
-    c->link.endJunction = junctionAt(to.record, to.atStart);
-    setChord(c, pointAt(from.record, from.atStart), pointAt(to.record, to.atStart));
+    c->link.startJunction = junctionAt(b.from.record, b.from.atStart);
+    c->link.endJunction = junctionAt(b.to.record, b.to.atStart);
+    setChord(c, pointAt(b.from.record, b.from.atStart), pointAt(b.to.record, b.to.atStart));
     V_Link_record(c);
     (void)V_Add_topo_ref(c->link.startJunction, c);
     if (c->link.endJunction != c->link.startJunction)
         (void)V_Add_topo_ref(c->link.endJunction, c);
-    return c;
+}
+
+void buildCrossover(const Bridge& b)
+{
+    if (b.copyFrom)
+        unshareInto(b.refFrom, b.from.record, b.copyFrom);
+    if (b.copyTo)
+        unshareInto(b.refTo, b.to.record, b.copyTo);
+    V_record* g = b.junction;
+    if (V_Get_type(g) == V_NODE)
+        V_Node_to_blob(g);
+    const VrPoint p = pointAt(b.from.record, b.from.atStart);
+    const VrPoint q = pointAt(b.to.record, b.to.atStart);
+    V_record* intvec = b.link;
+    for (V_record* r : {b.crossover, intvec, b.node1, b.node2})
+        r->width = 10;
+    b.node1->node.centreX = p.x;
+    b.node1->node.centreY = p.y;
+    b.node1->node.firstLink = b.refFrom;
+    b.node1->node.secondLink = intvec;
+    b.node2->node.centreX = q.x;
+    b.node2->node.centreY = q.y;
+    b.node2->node.firstLink = intvec;
+    b.node2->node.secondLink = b.refTo;
+    intvec->link.startJunction = b.node1;
+    intvec->link.endJunction = b.node2;
+    setChord(intvec, p, q);
+    intvec->typeWord |= kMark;
+    moveEnd(b.from, b.refFrom, b.node1);
+    moveEnd(b.to, b.refTo, b.node2);
+    V_Replace_topo_references(g, b.refFrom, b.crossover, 0);
+    V_Replace_topo_references(g, b.refTo, b.crossover, 0);
+    b.crossover->crossover.link1 = crossLink(b.from);
+    b.crossover->crossover.link2 = crossLink(b.to);
+    b.crossover->crossover.intvec = intvec;
+    b.crossover->crossover.blob = g;
+    for (V_record* r : {b.crossover, intvec, b.node1, b.node2})
+        V_Link_record(r);
 }
 
 } // namespace
@@ -653,11 +701,18 @@ V_record* connect(const MemberEnd& from, const MemberEnd& to)
 int32_t vrMakePolyline(V_record* const* members, int32_t count, const int* forward,
                        const VrPolylineChain* chain, int spatial)
 {
-    // Blocks first, so that running out of memory leaves the database as it
-    // was: one list link per plain member and per bridge.
+    // Every block first, so that running out of memory leaves the database
+    // as it was.
+    std::vector<Bridge> bridges(static_cast<size_t>(count));
+    for (int32_t i = 1; i < count; ++i) {
+        Bridge& b = bridges[static_cast<size_t>(i)];
+        b.from = memberEnd(members[i - 1], forward[i - 1], false);
+        b.to = memberEnd(members[i], forward[i], true);
+        prepareBridge(b, spatial);
+    }
     int32_t links = 0;
     for (int32_t i = 0; i < count; ++i)
-        links += (isPolyline(members[i]) ? 0 : 1) + (i > 0 ? 1 : 0);
+        links += (isPolyline(members[i]) ? 0 : 1) + (bridges[static_cast<size_t>(i)].link ? 1 : 0);
     V_record* polyline = V_Create_record(V_POLYLINE);
     std::vector<V_listlink*> spare;
     spare.reserve(static_cast<size_t>(links));
@@ -691,14 +746,13 @@ int32_t vrMakePolyline(V_record* const* members, int32_t count, const int* forwa
     };
     append(members[0], forward[0]);
     for (int32_t i = 1; i < count; ++i) {
-        const MemberEnd from = memberEnd(members[i - 1], forward[i - 1], false);
-        const MemberEnd to = memberEnd(members[i], forward[i], true);
-        if (spatial) {
-            ring.add(connect(from, to), 1, nextLink());
-        } else if (!(pointAt(from.record, from.atStart) == pointAt(to.record, to.atStart))) {
-            ring.add(bridgeAcross(from, to), 1, nextLink());
-        } else {
-            spare.pop_back(); // no bridge: its list link stays unused
+        const Bridge& b = bridges[static_cast<size_t>(i)];
+        if (b.link) {
+            if (spatial)
+                buildConnector(b);
+            else
+                buildCrossover(b);
+            ring.add(b.link, 1, nextLink());
         }
         append(members[i], forward[i]);
     }
