@@ -4,6 +4,7 @@
 // links run straight through a junction.
 
 #include "cr2vlib/vr_map_links.h"
+#include "cr2vlib/vr_quad.h"
 #include "vr_map_fixture.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,23 @@ TEST_F(VrMapLinks, LinkStraightWithThreeOthersTakesTheOneAcross)
     ASSERT_EQ(vrOppositeLink(j, l[0], 0, &across, &atStart), 1);
     EXPECT_EQ(across, l[2]);
     EXPECT_EQ(atStart, 0);
+}
+
+// No two links run straight through (bends of 15 and 10 degrees over 100
+// pixels fit no line within 2 pixels): the general rule asks the
+// composition which link continues link 0 (the one turning least, 165
+// degrees against 95), and takes it since it also lies across from link 0.
+TEST_F(VrMapLinks, WithoutStraightPairsTheCompositionChoiceDecides)
+{
+    V_record* j = blob(200, 200);
+    const auto l =
+        fourWay(*this, j, {{0, 100, true}, {95, 100, false}, {195, 100, true}, {265, 100, false}});
+    vrSetReadTypeMask((1u << V_LINE) | (1u << V_CURVE));
+    Get_index_in_4_junc(j, VR_ANGLE_30, VR_ANGLE_20);
+    EXPECT_EQ(partnerAtBlob(l[0], j), l[2]);
+    EXPECT_EQ(partnerAtBlob(l[2], j), l[0]);
+    EXPECT_EQ(partnerAtBlob(l[1], j), nullptr);
+    EXPECT_EQ(partnerAtBlob(l[3], j), nullptr);
 }
 
 } // namespace
