@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,84 @@ TEST_F(VrMapDeseg, AllocationFailuresLeaveAConsistentDatabase)
         }
         EXPECT_TRUE(completed);
         EXPECT_GE(failures, 1);
+    }
+}
+
+// The reset on joins made by hand. Three pieces over two nodes: the
+// pieces go, the joined record is a plain line that its end junctions
+// name, and both nodes, left naming it twice, go. A piece shared by two
+// joined records turns its node into a blob that names the first owner in
+// the piece's place and appends the second.
+TEST_F(VrMapDeseg, ResetTurnsJoinsBackIntoPlainRecords)
+{
+    const auto joined = [&](V_record* s, V_record* e, VrPoint p, VrPoint q) {
+        V_record* r = V_Create_record(V_JOINED_LINE);
+        r->link.startJunction = s;
+        r->link.endJunction = e;
+        V_Set_start(r, p.x, p.y);
+        V_Set_end(r, q.x, q.y);
+        r->width = 20;
+        r->weight = 50;
+        r->typeWord |= 0x0001; // work bits go with the reset
+        V_Link_record(r);
+        return r;
+    };
+    const auto own = [](V_record* piece, std::initializer_list<V_record*> owners) {
+        int i = 0;
+        for (V_record* o : owners)
+            piece->link.owners[i++] = o;
+        piece->typeWord |= 0x0401;
+    };
+    {
+        V_record* a = blob(100, 100);
+        V_record* n1 = node(130, 100);
+        V_record* n2 = node(160, 100);
+        V_record* b = blob(190, 100);
+        V_record* whole = joined(a, b, {100, 100}, {190, 100});
+        own(line(a, n1, {100, 100}, {130, 100}), {whole});
+        own(line(n1, n2, {130, 100}, {160, 100}), {whole});
+        own(line(n2, b, {160, 100}, {190, 100}), {whole});
+        vrResetDesegPerObject(handle);
+        expectConsistent();
+        EXPECT_EQ(records(V_LINE), std::vector<V_record*>{whole});
+        EXPECT_EQ(V_Get_type(whole), V_LINE);
+        EXPECT_EQ(whole->typeWord & 0x0FFF, 0);
+        EXPECT_TRUE(records(V_NODE).empty());
+        EXPECT_TRUE(records(V_JOINED_LINE).empty());
+        EXPECT_EQ(a->blob.linkCount, 1);
+        EXPECT_EQ(V_Get_topo_ref(a, 0), whole);
+        EXPECT_EQ(V_Get_topo_ref(b, 0), whole);
+    }
+    TearDown();
+    SetUp();
+    {
+        // j1 runs a - n - b over p and q; j2 runs n - a - d over p and r.
+        V_record* a = blob(100, 100);
+        V_record* n = node(150, 100);
+        V_record* b = blob(200, 100);
+        V_record* d = blob(100, 200);
+        V_record* j1 = joined(a, b, {100, 100}, {200, 100});
+        V_record* j2 = joined(n, d, {150, 100}, {100, 200});
+        V_record* p = line(a, n, {100, 100}, {150, 100});
+        V_record* q = line(n, b, {150, 100}, {200, 100});
+        V_record* r = line(a, d, {100, 100}, {100, 200});
+        own(p, {j1, j2});
+        own(q, {j1});
+        own(r, {j2});
+        vrResetDesegPerObject(handle);
+        expectConsistent();
+        ASSERT_EQ(V_Get_type(n), V_BLOB);
+        ASSERT_EQ(n->blob.linkCount, 3);
+        EXPECT_EQ(V_Get_topo_ref(n, 0), j1);
+        EXPECT_EQ(V_Get_topo_ref(n, 1), j1);
+        EXPECT_EQ(V_Get_topo_ref(n, 2), j2);
+        const auto lines = records(V_LINE);
+        EXPECT_EQ(std::set<V_record*>(lines.begin(), lines.end()), (std::set<V_record*>{j1, j2}));
+        // A second reset finds nothing more to do.
+        vrResetDesegObject();
+        expectConsistent();
+        EXPECT_EQ(records(V_LINE).size(), 2u);
+        EXPECT_EQ(n->blob.linkCount, 3);
     }
 }
 
