@@ -13,6 +13,8 @@
 namespace {
 
 constexpr uint16_t kMarks = 0x0C00;
+constexpr uint16_t kDirected =
+    (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_CURVE) | (1u << V_JOINED_LINE);
 
 // Cosine limits of the three length classes of a short link.
 constexpr int32_t kAwayLimits[3] = {static_cast<int32_t>(-0.15 * 32767),
@@ -82,7 +84,9 @@ int otherLinks(V_record* j, const V_record* line, V_record** out, VrPoint* inwar
     const int refs = V_Topo_ref_count(j);
     for (int i = 0; i < refs && n < room; ++i) {
         V_record* r = V_Get_topo_ref(j, i);
-        if (!r || r == line || !isLinkLike(r) || isLoop(r))
+        // Only records with a direction at their ends count (no arcs in
+        // the contour mode, connectors come later).
+        if (!r || r == line || !V_Type_in_mask(r, kDirected) || isLoop(r))
             continue;
         out[n] = r;
         inward[n] = Set_direction_vector(r->link.startJunction == j, r).inward;

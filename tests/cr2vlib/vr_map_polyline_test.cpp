@@ -465,4 +465,42 @@ TEST_F(VrMapPolyline, AllocationFailuresLeaveAConsistentDatabase)
     EXPECT_GE(failures, 3);
 }
 
+// The whole composition: the pieces of a contour become a polyline per
+// object; across a 5-pixel gap it is then continued by a line through a
+// connector, the new polyline taking the old one's ring over. Its points
+// run along the contour and on along the line.
+TEST_F(VrMapPolyline, ContourAcrossAGapEndsAsOnePolyline)
+{
+    const std::vector<VrPoint> points = {
+        {400, 100}, {440, 100}, {480, 110}, {520, 130}, {560, 160}};
+    const Contour k = contour(*this, points, {1, 3}, {1}, 15);
+    V_record* onward = line(blob(565, 163), blob(765, 163), {565, 163}, {765, 163}, 15);
+    VrMapTopoDesegPolyline(handle, param);
+    expectConsistent();
+    for (int slot : {VR_MAP_PASS_POLYLINE, VR_MAP_PASS_BASIC, VR_MAP_PASS_SPATIAL_POLYLINE})
+        EXPECT_EQ(handle->contourPasses[slot], 1) << slot;
+    const auto polylines = records(V_POLYLINE);
+    ASSERT_EQ(polylines.size(), 1u);
+    V_record* p = polylines[0];
+    EXPECT_EQ(handle->objects->object.lists[V_POLYLINE], p); // in the new first object
+    const auto ring = ringOf(p);
+    ASSERT_EQ(ring.size(), 5u);
+    std::vector<VrPoint> expected = points;
+    expected.push_back({565, 163});
+    expected.push_back({765, 163});
+    std::vector<VrPoint> got = pointsOf(p);
+    if (!(got.front() == expected.front()))
+        std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    int connectors = 0;
+    for (const auto& member : ring) {
+        EXPECT_EQ(vrPolylineOwnerOf(member.first), p);
+        connectors += V_Get_type(member.first) == V_CONNECTOR;
+    }
+    EXPECT_EQ(connectors, 1);
+    for (V_record* m : k.pieces)
+        EXPECT_EQ(vrPolylineOwnerOf(m), p);
+    EXPECT_EQ(vrPolylineOwnerOf(onward), p);
+}
+
 } // namespace
