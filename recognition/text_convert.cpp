@@ -604,7 +604,7 @@ int32_t TextConvert(const TPicture* picture, const TextConvertFields& f)
             if (TextBuildStrings(theta, components, results, f, pass) != TextClassifyStatus::Done)
                 return 0;
             if (!f.callback)
-                return 0;
+                return rastReportError(RAST_ARGUMENT_MISSING, "ERROR: No result callback");
             std::vector<char*> strings;
             for (std::string& s : pass.strings)
                 strings.push_back(s.data());

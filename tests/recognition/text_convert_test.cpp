@@ -2,6 +2,7 @@
 // built from characters placed by hand, the verify function's answers and
 // the failures.
 #include "raster/picture/rast_error.h"
+#include "raster/picture/toolbox_memory.h"
 #include "recognition/icr_classifier.h"
 #include "recognition/text_convert.h"
 #include "tests/raster/picture/bit_model.h"
@@ -375,4 +376,70 @@ TEST_F(TextConvertTest, VerifyAnswersNameDropAndTrain)
     EXPECT_EQ(gVerifyCalls, 1);
     EXPECT_TRUE(gPassOrientations.empty());
     EXPECT_EQ(rastGetLastError(), 0);
+}
+
+namespace {
+
+std::vector<std::array<int32_t, 3>> gDrawn;
+void record(int32_t x0, int32_t x1, int32_t y)
+{
+    gDrawn.push_back({x0, x1, y});
+}
+
+} // namespace
+
+TEST(TextDraw, ShapeDrawsRunsAboutTheCentre)
+{
+    // Size 2 at 20 by 20: one pixel a target pixel, centre at (10, 10).
+    const std::vector<TextPoint> points = {{13, 10}, {10, 11}, {11, 10}, {10, 10}, {4, 16}};
+    TextSetCurrentPoints(&points, 10, 10, 2);
+    gDrawn.clear();
+    TextDrawShape(20, 20, record);
+    EXPECT_EQ(gDrawn, (std::vector<std::array<int32_t, 3>>{
+                          {9, 11, 10}, {12, 13, 10}, {9, 10, 11}, {3, 4, 16}}));
+    // At 40 by 40 every pixel is two.
+    gDrawn.clear();
+    TextDrawShape(40, 40, record);
+    EXPECT_EQ(gDrawn.front(), (std::array<int32_t, 3>{19, 22, 20}));
+    TextSetCurrentPoints(nullptr, 0, 0, 1);
+    gDrawn.clear();
+    TextDrawShape(20, 20, record);
+    EXPECT_TRUE(gDrawn.empty());
+}
+
+TEST(TextDraw, ContextIsCutAtThePictureEdges)
+{
+    BitModel m(40, 40);
+    for (uint32_t y = 0; y < 40; ++y)
+        for (uint32_t x = 0; x < 40; ++x)
+            m.at(x, y) = 1;
+    PictureHandle picture(pictureFromModel(m));
+    TextSetDrawImages(nullptr, picture.get());
+    // The display draws through the working memory of a raster command.
+    ASSERT_EQ(ToolboxHeapBegin(), 1);
+    const std::vector<TextPoint> points = {{2, 20}};
+    struct Case {
+        int32_t cx, cy;
+        int32_t minX, maxX; // target columns drawn
+    } cases[] = {
+        {20, 20, 0, 19}, // the window lies inside: the whole target
+        {2, 20, 8, 19},  // 8 pixels cut on the left: the target starts at 8
+        {38, 20, 0, 10}, // 9 pixels beyond the right edge (39): 9 target pixels fewer
+    };
+    for (const Case& c : cases) {
+        TextSetCurrentPoints(&points, c.cx, c.cy, 2);
+        gDrawn.clear();
+        TextDrawContext(20, 20, record);
+        ASSERT_FALSE(gDrawn.empty()) << c.cx;
+        int32_t lo = 1000, hi = -1000;
+        for (const auto& l : gDrawn) {
+            lo = std::min(lo, l[0]);
+            hi = std::max(hi, l[1]);
+        }
+        EXPECT_EQ(lo, c.minX) << c.cx;
+        EXPECT_EQ(hi, c.maxX) << c.cx;
+    }
+    ToolboxHeapEnd();
+    TextSetCurrentPoints(nullptr, 0, 0, 1);
+    TextSetDrawImages(nullptr, nullptr);
 }

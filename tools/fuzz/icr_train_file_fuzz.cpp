@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IcrMakeOrientation(static_cast<int16_t>(size * 45), turned);
     const IcrPattern& query = patterns.empty() ? IcrPattern{} : patterns.front();
     for (const IcrPattern& p : patterns) {
-        for (const IcrOrientation* o : {static_cast<const IcrOrientation*>(nullptr), &turned}) {
+        const IcrOrientation* const tables[] = {nullptr, &turned};
+        for (const IcrOrientation* o : tables) {
             const int32_t score = IcrScoreGlyph(query, p, o, -32000);
             if (score < 0 || score > 255)
                 std::abort();

@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         for (int b = 0; b < 256; ++b) {
             const int32_t cost = WordSubstitutionCost(ca, static_cast<unsigned char>(b));
-            if (cost < 0 || cost > 100 || (a == b && cost != 0))
+            // The diagonal costs nothing, except for the letter and digit
+            // class codes, which take their classes' cheapest costs.
+            const bool classCode = a == WORD_CLASS_LETTER || a == WORD_CLASS_DIGIT;
+            if (cost < 0 || cost > 100 || (a == b && !classCode && cost != 0))
                 std::abort();
         }
     }
