@@ -14,9 +14,9 @@
 //   OpenTrainingFile            opens one file and enters it in the table
 //
 // A file the recognizer refuses is reported with message 50014 and left
-// out; start-up goes on without it. A build without the recognition engine
-// answers every command "unavailable": then nothing is opened and nothing
-// is shown, since the user could do nothing about it.
+// out; start-up goes on without it. A recognizer that answers every command
+// "unavailable" (a build without the engine) opens nothing and shows
+// nothing, since the user could do nothing about it.
 //
 // File names reach the recognizer in UTF-8, as every file name of the
 // raster command interface does: that is the form the file system opens.
@@ -32,8 +32,9 @@
 inline constexpr char16_t kCannotReadTrainingFile[] = u"ICRファイルを読み込むことができません";
 inline constexpr const char* kTrainingFileName = "default.icr";
 
-// The orientations, in degrees, the recognizer searches from the start.
-inline constexpr int16_t kTrainingOrientations[] = {0, 45, 90, 135, 180, 225, 270, 360};
+// The orientations, in degrees, the recognizer searches from the start:
+// every eighth of a turn once (360 would search 0 twice and 315 never).
+inline constexpr int16_t kTrainingOrientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
 
 enum class RecognizerAnswer {
     Done,

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/fsc_app.h"
@@ -22,6 +24,19 @@
 #include "platform/qt_ui.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
+
+// What an installed program's first start finds in its settings folder:
+// the recognizer's training file, copied there from the program folder
+// (empty, as the program ships it).
+inline void installTrainingFile(const std::filesystem::path& settingsFolder)
+{
+    if (settingsFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(settingsFolder, ignored);
+    if (!std::filesystem::exists(settingsFolder / "default.icr", ignored))
+        std::ofstream(settingsFolder / "default.icr", std::ios::binary).flush();
+}
 
 class MainFrameFixture : public DocObjectTest {
 protected:
@@ -61,6 +76,7 @@ protected:
     // The frame made from `paths`, shown at 800 × 600.
     void createFrame(const SettingsPaths& paths)
     {
+        installTrainingFile(paths.settingsFolder);
         mainFrame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(mainFrame->Create(paths));
         app = std::make_unique<CFscApp>(*mainFrame);

@@ -929,9 +929,9 @@ struct FixedFamilies : FontFamilySource {
 
 } // namespace
 
-// The training file at creation: this build's recognizer has no engine and
-// nothing is shown; a recognizer that refuses the file gets the message
-// once and the frame still comes up.
+// The training file at creation: the raster command interface opens it
+// and switches training on; a recognizer that refuses the file gets the
+// message once and the frame still comes up.
 TEST_F(MainFrameTest, TrainingFileAtCreation)
 {
     std::filesystem::create_directories(paths.settingsFolder);
@@ -944,7 +944,7 @@ TEST_F(MainFrameTest, TrainingFileAtCreation)
         int32_t training;
     };
     const Case cases[] = {
-        {"no engine", std::nullopt, 0, 0, 0},
+        {"raster commands", std::nullopt, 0, 1, 1},
         {"refused", RecognizerAnswer::Failed, 1, 0, 1},
         {"opened", RecognizerAnswer::Done, 0, 1, 1},
     };
@@ -966,7 +966,7 @@ TEST_F(MainFrameTest, TrainingFileAtCreation)
         }
         EXPECT_EQ(TrainingFiles().files.size(), c.files);
         EXPECT_EQ(TrainingFiles().training, c.training);
-        EXPECT_EQ(scripted.trained, std::vector<int32_t>(c.files, 5));
+        EXPECT_EQ(scripted.trained, std::vector<int32_t>(c.open ? c.files : 0, 5));
         mainFrame.reset();
     }
     TrainingFiles() = {};

@@ -100,7 +100,7 @@ TEST_F(RecognizerTraining, DefaultFileFromSettingsOrInstallFolder)
         StartRecognizerTraining(recognizer, table, settings(), install());
 
         EXPECT_EQ(recognizer.orientations,
-                  (std::vector<int16_t>{0, 45, 90, 135, 180, 225, 270, 360}));
+                  (std::vector<int16_t>{0, 45, 90, 135, 180, 225, 270, 315}));
         const fs::path expectedPath = settings() / "default.icr";
         const std::u8string utf8 = expectedPath.u8string();
         ASSERT_EQ(recognizer.opens.size(), 1u);

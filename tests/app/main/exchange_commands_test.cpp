@@ -58,6 +58,9 @@ protected:
         SettingsPaths paths;
         paths.settingsFolder = dir / "settings";
         paths.optionIni = dir / "settings" / "TessmarlineLT.INI";
+        // The recognizer's training file, as a first start copies it.
+        std::filesystem::create_directories(paths.settingsFolder);
+        std::ofstream(paths.settingsFolder / "default.icr", std::ios::binary).flush();
         frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(frame->Create(paths));
         qtFrame = std::make_unique<QtDocumentFrame>(*frame, nullptr);

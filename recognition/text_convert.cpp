@@ -1,0 +1,619 @@
+#include "recognition/text_convert.h"
+
+#include "raster/picture/rast_error.h"
+#include "raster/picture/rast_geometry.h"
+#include "raster/picture/rast_transform.h"
+#include "raster/picture/tpicture.h"
+#include "recognition/touch_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// The current point set of the draw functions.
+struct DrawState {
+    const std::vector<TextPoint>* points = nullptr;
+    int32_t centreX = 0, centreY = 0, size = 1;
+    const TPicture* layer = nullptr;
+    const TPicture* selection = nullptr;
+};
+
+DrawState gDraw;
+
+// Clears the current point set when a verify call is over, however it ends.
+struct CurrentPoints {
+    CurrentPoints(const std::vector<TextPoint>& points, int32_t cx, int32_t cy, int32_t size)
+    {
+        TextSetCurrentPoints(&points, cx, cy, size);
+    }
+    ~CurrentPoints() { TextSetCurrentPoints(nullptr, 0, 0, 1); }
+    CurrentPoints(const CurrentPoints&) = delete;
+    CurrentPoints& operator=(const CurrentPoints&) = delete;
+};
+
+constexpr const char* kNoMemory = "ERROR: Out of memory in Character Recognition";
+
+// The mutable copy of the picture the tracer takes pixels out of: one word
+// per 32 pixels, the first pixel in the most significant bit (a tile word
+// holds its first pixel in the top bit of its first byte in memory).
+class TraceBits {
+public:
+    explicit TraceBits(const TPicture* p)
+        : rows_(p->rows), columns_(p->columns), words_((p->columns + 31) / 32),
+          bits_(static_cast<size_t>(p->tileRows) * 32 * words_)
+    {
+        const uint64_t* directory = TPictureDirectory(p);
+        for (uint32_t tr = 0; tr < p->tileRows; ++tr) {
+            for (uint32_t tc = 0; tc < p->tileColumns; ++tc) {
+                const uint64_t e = directory[static_cast<size_t>(tr) * p->tileColumns + tc];
+                if (TileEntryWhite(e))
+                    continue;
+                const uint32_t* tile = TileEntryTile(e) ? TileEntryPointer(e) : nullptr;
+                for (uint32_t k = 0; k < 32; ++k)
+                    word(tr * 32 + k, tc) = tile ? __builtin_bswap32(tile[k]) : 0xFFFFFFFFu;
+            }
+        }
+        // Pixels beyond the last column and row are never examined.
+        if (columns_ % 32)
+            for (uint32_t y = 0; y < p->tileRows * 32; ++y)
+                word(y, words_ - 1) &= ~(0xFFFFFFFFu >> (columns_ % 32));
+        for (uint32_t y = rows_; y < p->tileRows * 32; ++y)
+            for (uint32_t w = 0; w < words_; ++w)
+                word(y, w) = 0;
+    }
+    uint32_t& word(uint32_t y, uint32_t w) { return bits_[static_cast<size_t>(y) * words_ + w]; }
+    bool black(int64_t x, int64_t y)
+    {
+        if (x < 0 || y < 0 || x >= columns_ || y >= rows_)
+            return false;
+        return word(uint32_t(y), uint32_t(x / 32)) & (0x80000000u >> (x % 32));
+    }
+    void erase(int64_t x, int64_t y)
+    {
+        word(uint32_t(y), uint32_t(x / 32)) &= ~(0x80000000u >> (x % 32));
+    }
+    int64_t rows() const { return rows_; }
+    int64_t columns() const { return columns_; }
+
+private:
+    int64_t rows_, columns_;
+    uint32_t words_;
+    std::vector<uint32_t> bits_;
+};
+
+struct Pixel {
+    int32_t x, y;
+};
+
+// One component from a black seed, erasing it; rounds of frontiers in the
+// neighbour order up, down, left, up-left, down-left, right, up-right,
+// down-right.
+void traceFrom(TraceBits& bits, int32_t sx, int32_t sy, std::vector<Pixel>& frontier,
+               std::vector<Pixel>& next, std::vector<Pixel>& recorded)
+{
+    frontier.clear();
+    recorded.clear();
+    frontier.push_back({sx, sy});
+    bits.erase(sx, sy);
+    auto visit = [&](int64_t x, int64_t y) {
+        if (bits.black(x, y)) {
+            bits.erase(x, y);
+            next.push_back({int32_t(x), int32_t(y)});
+        }
+    };
+    while (!frontier.empty()) {
+        next.clear();
+        while (!frontier.empty()) {
+            const Pixel p = frontier.back();
+            frontier.pop_back();
+            recorded.push_back(p);
+            visit(p.x, p.y - 1);
+            visit(p.x, p.y + 1);
+            if (p.x > 0) {
+                visit(p.x - 1, p.y);
+                visit(p.x - 1, p.y - 1);
+                visit(p.x - 1, p.y + 1);
+            }
+            if (p.x + 1 < bits.columns()) {
+                visit(p.x + 1, p.y);
+                visit(p.x + 1, p.y - 1);
+                visit(p.x + 1, p.y + 1);
+            }
+        }
+        std::swap(frontier, next);
+    }
+}
+
+struct Box {
+    double minX, maxX, minY, maxY;
+};
+
+Box boxOf(const std::vector<TextPoint>& points)
+{
+    Box b{1e300, -1e300, 1e300, -1e300};
+    for (const TextPoint& p : points) {
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+// Height of a character read at `orientation`: its box across the text.
+int32_t heightFor(int32_t orientation, int32_t size, const IcrGlyphBox& box)
+{
+    int32_t h = size;
+    if (orientation == 0 || orientation == 180)
+        h = box.maxY - box.minY;
+    else if (orientation == 90 || orientation == 270)
+        h = box.maxX - box.minX;
+    return std::max(h, 1);
+}
+
+bool isAmbiguous(const char* label, const TextConvertFields& f)
+{
+    if (!f.ambiguous)
+        return false;
+    for (int32_t i = 0; i < f.numAmbiguous && f.ambiguous[i] && f.ambiguous[i][0]; ++i)
+        if (std::strncmp(label, f.ambiguous[i], ICR_LABEL_BYTES) == 0)
+            return true;
+    return false;
+}
+
+float radiansOf(int32_t degrees)
+{
+    return static_cast<float>(degrees) / 360.0f * 6.283185307f;
+}
+
+bool narrow(const TextResult& r)
+{
+    return 0.3 * (r.maxY - r.minY) > r.maxX - r.minX;
+}
+
+bool overlapVertically(const TextResult& a, const TextResult& b)
+{
+    return a.maxY > b.minY && b.maxY > a.minY;
+}
+
+} // namespace
+
+TextPoint RotatePointAbout(float cosine, float sine, TextPoint centre, TextPoint point)
+{
+    const double dx = point.x - centre.x, dy = centre.y - point.y;
+    return {centre.x + dx * cosine - dy * sine, centre.y - (dy * cosine + dx * sine)};
+}
+
+void TextSetCurrentPoints(const std::vector<TextPoint>* points, int32_t centreX, int32_t centreY,
+                          int32_t size)
+{
+    gDraw.points = points;
+    gDraw.centreX = centreX;
+    gDraw.centreY = centreY;
+    gDraw.size = std::max(size, 1);
+}
+
+void TextSetDrawImages(const TPicture* layer, const TPicture* selection)
+{
+    gDraw.layer = layer;
+    gDraw.selection = selection;
+}
+
+void TextDrawContext(int32_t width, int32_t height, IcrLineFunction line)
+{
+    if (!gDraw.points || !line || width <= 0 || height <= 0)
+        return;
+    const double span = 10.0 * gDraw.size;
+    for (const TPicture* image : {gDraw.layer, gDraw.selection}) {
+        if (!image)
+            continue;
+        double x0 = gDraw.centreX - 5.0 * gDraw.size, x1 = gDraw.centreX + 5.0 * gDraw.size;
+        double y0 = gDraw.centreY - 5.0 * gDraw.size, y1 = gDraw.centreY + 5.0 * gDraw.size;
+        int32_t offX = 0, offY = 0, w = width, h = height;
+        if (x0 < 0) {
+            const auto cut = static_cast<int32_t>(-x0 * width / span);
+            offX += cut;
+            w -= cut;
+            x0 = 0;
+        }
+        if (y0 < 0) {
+            const auto cut = static_cast<int32_t>(-y0 * height / span);
+            offY += cut;
+            h -= cut;
+            y0 = 0;
+        }
+        if (x1 > image->columns - 1) {
+            w -= static_cast<int32_t>(width / span * (x1 - (image->columns - 1)));
+            x1 = image->columns - 1;
+        }
+        if (y1 > image->rows - 1) {
+            h -= static_cast<int32_t>(height / span * (y1 - (image->rows - 1)));
+            y1 = image->rows - 1;
+        }
+        if (w <= 0 || h <= 0 || x1 < x0 || y1 < y0)
+            continue;
+        const gExtents window{x0, y0, x1, y1};
+        (void)rastDisplayImageAsLineDraw(image, line, offX, offY, w, h, &window);
+    }
+}
+
+void TextDrawShape(int32_t width, int32_t height, IcrLineFunction line)
+{
+    if (!gDraw.points || !line || gDraw.points->empty())
+        return;
+    std::vector<TextPoint> points;
+    try {
+        points = *gDraw.points;
+    } catch (const std::bad_alloc&) {
+        return; // nothing drawn is all the user sees
+    }
+    std::sort(points.begin(), points.end(), [](const TextPoint& a, const TextPoint& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    const int64_t s10 = 10 * int64_t{gDraw.size};
+    auto mapX = [&](double x) {
+        return static_cast<int32_t>((static_cast<int64_t>(x) - gDraw.centreX) * width / s10 +
+                                    width / 2);
+    };
+    auto mapY = [&](double y) {
+        return static_cast<int32_t>((static_cast<int64_t>(y) - gDraw.centreY) * height / s10 +
+                                    height / 2);
+    };
+    size_t start = 0;
+    for (size_t i = 1; i <= points.size(); ++i) {
+        const bool ends = i == points.size() || points[i].y != points[i - 1].y ||
+                          points[i].x - points[i - 1].x > 1;
+        if (!ends)
+            continue;
+        line(mapX(points[start].x) - 1, mapX(points[i - 1].x), mapY(points[start].y));
+        start = i;
+    }
+}
+
+int32_t TextTraceComponents(const TPicture* picture, TextComponentList& components)
+{
+    if (!picture)
+        return rastReportError(7, "ERROR: Null image handle");
+    try {
+        TraceBits bits(picture);
+        std::vector<Pixel> frontier, next, recorded;
+        const uint64_t* directory = TPictureDirectory(picture);
+        for (uint32_t tr = 0; tr < picture->tileRows; ++tr) {
+            for (uint32_t tc = 0; tc < picture->tileColumns; ++tc) {
+                if (TileEntryWhite(directory[static_cast<size_t>(tr) * picture->tileColumns + tc]))
+                    continue;
+                for (uint32_t k = 0; k < 32; ++k) {
+                    const uint32_t y = tr * 32 + k;
+                    // Rows whose word is zero hold no seed.
+                    while (uint32_t w = bits.word(y, tc)) {
+                        const int bit = __builtin_clz(w);
+                        traceFrom(bits, int32_t(tc * 32 + uint32_t(bit)), int32_t(y), frontier,
+                                  next, recorded);
+                        TextComponent c;
+                        c.points.reserve(recorded.size());
+                        for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
+                            c.points.push_back({double(it->x), double(it->y)});
+                        components.push_back(std::move(c));
+                    }
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        components.clear();
+        return rastReportError(19, "ERROR: Can't allocate stack space");
+    }
+    return 1;
+}
+
+TextClassifyStatus TextClassify(const TextComponentList& components, const TextConvertFields& f,
+                                std::vector<TextResult>& results)
+{
+    const int32_t mode = f.icrflag && IcrTrainingOn() ? 1 : 3;
+    const auto threshold = static_cast<int32_t>(f.recogthresh);
+    try {
+        results.assign(components.size(), TextResult{});
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+    for (size_t i = 0; i < components.size(); ++i) {
+        const TextComponent& c = components[i];
+        TextResult& r = results[i];
+        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
+        if (!glyph) {
+            rastReportError(19, kNoMemory);
+            return TextClassifyStatus::Failed;
+        }
+        IcrGlyphBox box;
+        if (IcrMakeGlyph(c.points, f.minCharSize, f.maxCharSize, *glyph, box) ==
+            IcrGlyphStatus::Rejected)
+            continue;
+        const IcrMatch m = IcrMatchGlyph(*glyph);
+        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
+        r.confidence = m.confidence;
+        r.orientation = m.orientation;
+        r.size = m.size;
+        r.height = heightFor(r.orientation, r.size, box);
+
+        int32_t train = 0;
+        if (!f.ptrVerifyFunction || f.wordflag) {
+            if (!r.label[0])
+                r.label[0] = '?';
+        } else if (r.confidence <= threshold || isAmbiguous(r.label, f)) {
+            char label[ICR_LABEL_BYTES];
+            std::memcpy(label, r.label, ICR_LABEL_BYTES);
+            double size = r.height, orientation = r.orientation;
+            int32_t answer;
+            {
+                const CurrentPoints current(c.points, box.centreX, box.centreY, r.size);
+                answer = f.ptrVerifyFunction(mode, label, ICR_LABEL_BYTES, &size, &orientation,
+                                             r.confidence, TextDrawContext, TextDrawShape, &train);
+            }
+            if (answer == 0)
+                return TextClassifyStatus::Cancelled;
+            if (answer < 0) {
+                std::memset(r.label, 0, ICR_LABEL_BYTES);
+                train = 0;
+            } else {
+                std::memcpy(r.label, label, ICR_LABEL_BYTES);
+                const auto newSize = static_cast<int32_t>(size);
+                const auto newOrientation = static_cast<int32_t>(orientation);
+                const bool sizeChanged = newSize != r.height;
+                if (newOrientation != r.orientation) {
+                    r.orientation = newOrientation;
+                    if (!sizeChanged)
+                        r.height = heightFor(r.orientation, r.size, box);
+                }
+                if (sizeChanged) {
+                    r.size = std::max(newSize, 1);
+                    r.height = r.size;
+                }
+            }
+        }
+        if (train && f.icrflag)
+            IcrAddPattern(std::move(glyph), r.label, r.size, r.orientation);
+    }
+    return TextClassifyStatus::Done;
+}
+
+void TextMeasureResults(TextComponentList& components, std::vector<TextResult>& results)
+{
+    for (size_t i = 0; i < components.size(); ++i) {
+        TextComponent& c = components[i];
+        TextResult& r = results[i];
+        if (c.points.empty())
+            continue;
+        const Box b = boxOf(c.points);
+        c.centreX = static_cast<int32_t>(b.minX + b.maxX) / 2;
+        c.centreY = static_cast<int32_t>(b.minY + b.maxY) / 2;
+        r.minX = b.minX;
+        r.maxX = b.maxX;
+        r.minY = b.minY;
+        r.maxY = b.maxY;
+        if (r.orientation == 0) {
+            r.anchorX = b.minX;
+            r.anchorY = b.maxY;
+            continue;
+        }
+        const TextPoint centre{double(c.centreX), double(c.centreY)};
+        const float a = radiansOf(-r.orientation);
+        const float cs = std::cos(a), sn = std::sin(a);
+        double minX = centre.x, maxY = centre.y;
+        for (const TextPoint& p : c.points) {
+            const TextPoint t = RotatePointAbout(cs, sn, centre, p);
+            minX = std::min(minX, t.x);
+            maxY = std::max(maxY, t.y);
+        }
+        const float back = radiansOf(r.orientation);
+        const TextPoint anchor =
+            RotatePointAbout(std::cos(back), std::sin(back), centre, {minX, maxY});
+        r.anchorX = anchor.x;
+        r.anchorY = anchor.y;
+    }
+}
+
+TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components,
+                                    std::vector<TextResult>& results, const TextConvertFields& f,
+                                    TextPass& pass)
+{
+    const size_t count = components.size();
+    // 1. Boxes in the frame of the orientation, shifted to positive values.
+    const float a = radiansOf(-theta);
+    const float cs = std::cos(a), sn = std::sin(a);
+    double lowX = 0, lowY = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (components[i].points.empty())
+            continue;
+        Box b{1e300, -1e300, 1e300, -1e300};
+        for (const TextPoint& p : components[i].points) {
+            const TextPoint t = RotatePointAbout(cs, sn, {0, 0}, p);
+            b.minX = std::min(b.minX, t.x);
+            b.maxX = std::max(b.maxX, t.x);
+            b.minY = std::min(b.minY, t.y);
+            b.maxY = std::max(b.maxY, t.y);
+        }
+        results[i].minX = b.minX;
+        results[i].maxX = b.maxX;
+        results[i].minY = b.minY;
+        results[i].maxY = b.maxY;
+        lowX = std::min(lowX, b.minX);
+        lowY = std::min(lowY, b.minY);
+    }
+    const double shiftX = lowX < 0 ? std::trunc(1 - lowX) : 0;
+    const double shiftY = lowY < 0 ? std::trunc(1 - lowY) : 0;
+    for (TextResult& r : results) {
+        r.minX += shiftX;
+        r.maxX += shiftX;
+        r.minY += shiftY;
+        r.maxY += shiftY;
+    }
+
+    // 2. and 3. Rows, then left to right within rows, by neighbour swaps.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    auto R = [&](size_t position) -> const TextResult& { return results[order[position]]; };
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < count; ++i)
+            if (R(i).minY > R(i + 1).maxY) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
+            }
+    }
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < count; ++i) {
+            const TextResult& o = R(i + 1);
+            for (size_t k = 0; k <= i; ++k) {
+                const TextResult& q = R(k);
+                if (overlapVertically(q, o) && q.minX > o.minX && q.maxX > o.maxX) {
+                    std::swap(order[i], order[i + 1]);
+                    swapped = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    // 4. Strings.
+    const double h = f.spacesize <= 0 ? 1 : f.spacesize;
+    const double g = std::max(0.0, std::trunc(f.char_alignment)) / 100;
+    struct Open {
+        std::string text;
+        std::vector<TextBox> boxes;
+        int64_t heightSum = 0, heightCount = 0;
+    };
+    std::vector<Open> strings;
+    auto close = [&] {
+        if (strings.empty())
+            return;
+        Open& s = strings.back();
+        pass.heights.push_back(s.heightCount ? double(s.heightSum / s.heightCount) : 0);
+    };
+    const TextResult* m = nullptr;
+    double v = -100, lastW = -100;
+    int64_t lastN = 0;
+    auto taken = [&](const TextResult& r) { return r.orientation == theta && r.label[0] != 0; };
+    auto boxOfResult = [&](const TextResult& r) { return TextBox{r.minX, r.maxX, r.minY, r.maxY}; };
+    for (size_t position = 0; position < count; ++position) {
+        const TextResult& t = R(position);
+        if (!taken(t))
+            continue;
+        bool fresh = m == nullptr;
+        int64_t spaces = 0;
+        if (m) {
+            double unit = v > 0 ? (2 * h + v) / 3 : h;
+            if (narrow(t) || narrow(*m))
+                unit *= 1.9;
+            const double gap = std::fabs(t.minX - m->maxX);
+            const double s = std::max(1, std::max(t.size, m->size));
+            if (std::trunc(gap / (s * unit)) > f.maxSpaces) {
+                fresh = true;
+            } else {
+                lastW = gap / s;
+                bool any = false;
+                for (size_t k = 0; k < position && !fresh; ++k) {
+                    const TextResult& q = R(k);
+                    if (!taken(q) || !overlapVertically(q, t))
+                        continue;
+                    any = true;
+                    const double overlap = std::min(q.maxY, t.maxY) - std::max(q.minY, t.minY);
+                    const double hq = q.maxY - q.minY, ht = t.maxY - t.minY;
+                    const bool aligned = hq > 0 && ht > 0 && overlap >= g * hq && overlap >= g * ht;
+                    if (!aligned)
+                        fresh = true;
+                }
+                if (!any)
+                    fresh = true;
+            }
+            if (!fresh) {
+                // Characters that overlap their predecessor get no space.
+                spaces = std::max<int64_t>(
+                    0, static_cast<int64_t>(std::trunc((t.minX - m->maxX) / (s * unit))));
+                lastN = spaces;
+            }
+        }
+        if (fresh) {
+            close();
+            strings.emplace_back();
+            pass.positions.push_back(t.anchorX);
+            pass.positions.push_back(t.anchorY);
+        }
+        Open& s = strings.back();
+        for (int64_t k = 0; k < spaces; ++k) {
+            s.text.push_back(' ');
+            s.boxes.push_back(boxOfResult(t));
+            s.heightSum += t.height;
+            ++s.heightCount;
+        }
+        for (int k = 0; k < ICR_LABEL_BYTES && t.label[k]; ++k) {
+            s.text.push_back(t.label[k]);
+            s.boxes.push_back(boxOfResult(t));
+            s.heightSum += t.height;
+            ++s.heightCount;
+        }
+        v = lastN != 0 ? -100 : lastW;
+        m = &t;
+    }
+    close();
+
+    // 5. Boxes back in picture coordinates.
+    const float back = radiansOf(theta);
+    const float bc = std::cos(back), bs = std::sin(back);
+    for (Open& s : strings) {
+        for (TextBox& b : s.boxes) {
+            const TextPoint p1 = RotatePointAbout(bc, bs, {0, 0}, {b[0] - shiftX, b[2] - shiftY});
+            const TextPoint p2 = RotatePointAbout(bc, bs, {0, 0}, {b[1] - shiftX, b[3] - shiftY});
+            b = {p1.x, p2.x, p1.y, p2.y};
+        }
+        pass.strings.push_back(std::move(s.text));
+        pass.boxes.push_back(std::move(s.boxes));
+    }
+
+    // 6. Dictionary check; a cancel there empties the strings left and the
+    // pass goes on to the callback.
+    if (f.wordflag)
+        (void)TextVerifyWords(pass, theta, f.ptrWordVerifyFunction, f.wordhighsim, f.wordlowsim);
+    return TextClassifyStatus::Done;
+}
+
+int32_t TextConvert(const TPicture* picture, const TextConvertFields& f)
+{
+    TextComponentList components;
+    if (!TextTraceComponents(picture, components))
+        return 0;
+    if (components.empty())
+        return 0; // no black pixel: nothing to read, and no error
+    if (f.touchflag && TouchReferenceCount() > 0 &&
+        !TextSplitTouching(components, f.maxCharSize, f.minCharSize))
+        return 0;
+    std::vector<TextResult> results;
+    if (TextClassify(components, f, results) != TextClassifyStatus::Done)
+        return 0;
+    TextMeasureResults(components, results);
+    int32_t first = 1;
+    for (int32_t i = 0; i < IcrOrientationCount(); ++i) {
+        const int32_t theta = IcrOrientationAngle(i);
+        TextPass pass;
+        try {
+            if (TextBuildStrings(theta, components, results, f, pass) != TextClassifyStatus::Done)
+                return 0;
+            if (!f.callback)
+                return rastReportError(RAST_ARGUMENT_MISSING, "ERROR: No result callback");
+            std::vector<char*> strings;
+            for (std::string& s : pass.strings)
+                strings.push_back(s.data());
+            f.callback(static_cast<int32_t>(strings.size()), strings.data(), pass.heights.data(),
+                       pass.positions.data(), theta, first);
+        } catch (const std::bad_alloc&) {
+            return rastReportError(19, "ERROR: Memory allocation error\n");
+        }
+        first = 0;
+    }
+    return 1;
+}

@@ -1,0 +1,452 @@
+// The classifier's open files, training, review and matching.
+#include "recognition/icr_classifier.h"
+#include "recognition/icr_train_file.h"
+#include "tests/recognition/icr_file_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Points of the '#' of `rows`, each a `scale` by `scale` block, turned by
+// `quarterTurns` · 90 degrees (x, y) -> (y, -x) in page terms, then moved to
+// positive positions.
+std::vector<TextPoint> shape(const std::vector<std::string>& rows, int scale, int quarterTurns = 0)
+{
+    std::vector<TextPoint> points;
+    const int h = static_cast<int>(rows.size()) * scale;
+    const int w = static_cast<int>(rows[0].size()) * scale;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (rows[static_cast<size_t>(y / scale)][static_cast<size_t>(x / scale)] != '#')
+                continue;
+            int px = x, py = y, pw = w, ph = h;
+            for (int t = 0; t < quarterTurns; ++t) {
+                const int nx = py, ny = pw - 1 - px;
+                px = nx;
+                py = ny;
+                std::swap(pw, ph);
+            }
+            points.push_back({double(px + 50), double(py + 70)});
+        }
+    return points;
+}
+
+const std::vector<std::string> kL = {"#....", "#....", "#....", "#....", "#....", "#####"};
+const std::vector<std::string> kT = {"#####", "..#..", "..#..", "..#..", "..#..", "..#.."};
+const std::vector<std::string> kO = {".###.", "#...#", "#...#", "#...#", "#...#", ".###."};
+
+std::unique_ptr<IcrPattern> glyphOf(const std::vector<TextPoint>& points)
+{
+    auto g = std::make_unique<IcrPattern>();
+    IcrGlyphBox box;
+    EXPECT_EQ(IcrMakeGlyph(points, 0, 1000, *g, box), IcrGlyphStatus::Made);
+    return g;
+}
+
+class IcrClassifier : public ::testing::Test {
+protected:
+    void SetUp() override { IcrReleaseAll(); }
+    void TearDown() override { IcrReleaseAll(); }
+
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        return (folder_ / name).string();
+    }
+    int32_t open(const std::string& path, int32_t loadAny = 1)
+    {
+        int32_t id = 0, count = 0, reason = 0;
+        EXPECT_EQ(TextICROpen(loadAny, path.c_str(), &id, &count, &reason), 0) << path;
+        return id;
+    }
+    // A training file holding nothing, opened with training on.
+    int32_t trainingFile(const std::string& name)
+    {
+        const int32_t id = open(write(name, headerBytes(1)));
+        TextICRTrain(id, 1);
+        return id;
+    }
+    void init(std::vector<int16_t> angles)
+    {
+        ASSERT_EQ(TextICRInit(angles.data(), static_cast<int32_t>(angles.size())), 1);
+    }
+
+    ScratchFolder folder_;
+};
+
+// The review's verify function as a std::function the tests set.
+std::function<int32_t(char*, double*, double*)> gReview;
+std::vector<std::array<int32_t, 3>> gLines;
+int32_t reviewThunk(int32_t mode, char* label, int32_t labelSize, double* size, double* orient,
+                    int32_t confidence, IcrDrawFunction context, IcrDrawFunction shape,
+                    int32_t* train)
+{
+    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(labelSize, 8);
+    EXPECT_EQ(confidence, 100);
+    EXPECT_EQ(*train, 0);
+    gLines.clear();
+    auto line = [](int32_t x0, int32_t x1, int32_t y) { gLines.push_back({x0, x1, y}); };
+    context(41, 41, line);
+    EXPECT_TRUE(gLines.empty());
+    shape(41, 41, line);
+    return gReview(label, size, orient);
+}
+
+} // namespace
+
+TEST_F(IcrClassifier, OpenReportsWhyAFileIsRefused)
+{
+    const std::string full = trainFileBytes({RecordBytes{"A"}});
+    struct Case {
+        const char* what;
+        std::string path;
+        int32_t loadAny;
+        int32_t result, reason, count;
+    } cases[] = {
+        {"empty name", "", 1, 19, 16, 0},
+        {"missing", (folder_ / "none.icr").string(), 1, 19, 16, 0},
+        {"kind 1 without any", write("k1.icr", trainFileBytes({{}}, 1)), 0, 19, 16, 0},
+        {"kind 1 with any", write("k1b.icr", trainFileBytes({{}, {}}, 1)), 1, 0, 0, 2},
+        {"cut", write("cut.icr", full.substr(0, 300)), 1, 19, 32, 0},
+        {"bad header", write("bad.icr", std::string(20, '\x40')), 1, 19, 64, 0},
+        {"zero bytes", write("zero.icr", ""), 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t id = 99, count = 99, reason = 99;
+        EXPECT_EQ(TextICROpen(c.loadAny, c.path.c_str(), &id, &count, &reason), c.result) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        EXPECT_EQ(id > 0, c.result == 0) << c.what;
+    }
+}
+
+TEST_F(IcrClassifier, IdsReuseTheSmallestFreeOne)
+{
+    const std::string path = write("a.icr", "");
+    EXPECT_EQ(open(path), 1);
+    EXPECT_EQ(open(path), 2);
+    EXPECT_EQ(open(path), 3);
+    int32_t id = 2;
+    EXPECT_EQ(TextICRClose(&id), 1);
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(TextICRClose(&id), 0);
+    id = 7;
+    EXPECT_EQ(TextICRClose(&id), 0);
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(open(path), 2);
+    EXPECT_EQ(open(path), 4);
+}
+
+TEST_F(IcrClassifier, AtMostOneFileTrains)
+{
+    init({0});
+    const int32_t first = trainingFile("1.icr");
+    const int32_t second = open(write("2.icr", headerBytes(1)));
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(second, 2);
+    // Where a confirmed glyph goes tells which file trains.
+    struct Step {
+        int32_t id, on;
+        int32_t expectFirst, expectSecond; // patterns saved from each
+    } steps[] = {
+        {2, 0, 1, 0}, // file 1 keeps training
+        {2, 1, 1, 1}, // file 2 trains, file 1 is switched off
+        {1, 0, 1, 2}, // switching 1 off leaves 2
+        {2, 2, 1, 2}, // anything but 1 is off: nothing trains
+    };
+    for (const Step& s : steps) {
+        TextICRTrain(s.id, s.on);
+        IcrAddPattern(glyphOf(shape(kL, 3)), "L", 18, 0);
+        int32_t n = -1;
+        EXPECT_EQ(TextICRSave((folder_ / "1.icr").string().c_str(), first, &n), 0);
+        EXPECT_EQ(n, s.expectFirst) << s.id << "," << s.on;
+        n = -1;
+        EXPECT_EQ(TextICRSave((folder_ / "2.icr").string().c_str(), second, &n), 0);
+        EXPECT_EQ(n, s.expectSecond) << s.id << "," << s.on;
+    }
+    EXPECT_FALSE(IcrTrainingOn());
+}
+
+TEST_F(IcrClassifier, SaveAndReopenReverseTheRecords)
+{
+    RecordBytes a{"A", 0, 10, 0, 9}, b{"\x90\x7d", 90, 20, 0, 19}, c{"C", 360, 30, 0, 29};
+    a.cells[1][2] = 255;
+    b.cells[3][4] = 17;
+    c.cells[19][19] = 254;
+    const std::string path = write("t.icr", trainFileBytes({a, b, c}, 1));
+    const int32_t id = open(path);
+    int32_t written = 0;
+    ASSERT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    EXPECT_EQ(written, 3);
+    const std::vector<RecordBytes> back = recordsIn(fileBytes(path));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].label, c.label);
+    EXPECT_EQ(back[0].orient, 360);
+    EXPECT_EQ(back[0].cells, c.cells);
+    EXPECT_EQ(back[1].label, b.label);
+    EXPECT_EQ(back[1].cells, b.cells);
+    EXPECT_EQ(back[2].label, a.label);
+    EXPECT_EQ(back[2].size, 10);
+    EXPECT_EQ(back[2].gsize, 9);
+    // Nothing but the file is left in its folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+    // Reopened by the writer's kind it needs any kind to be accepted.
+    int32_t id2 = 0, count = 0, reason = 0;
+    EXPECT_EQ(TextICROpen(0, path.c_str(), &id2, &count, &reason), 19);
+    EXPECT_EQ(reason, 16);
+    EXPECT_EQ(TextICROpen(1, path.c_str(), &id2, &count, &reason), 0);
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(IcrClassifier, SaveNeedsAnExistingTargetAndAnOpenId)
+{
+    const std::string path = write("t.icr", trainFileBytes({RecordBytes{"A"}}));
+    const int32_t id = open(path);
+    int32_t written = 5;
+    const std::string missing = (folder_ / "missing.icr").string();
+    EXPECT_EQ(TextICRSave(missing.c_str(), id, &written), 19);
+    EXPECT_EQ(written, 0);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(TextICRSave("", id, &written), 19);
+    EXPECT_EQ(TextICRSave(path.c_str(), id + 1, &written), 0); // not open: nothing written
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(fileBytes(path), trainFileBytes({RecordBytes{"A"}}));
+}
+
+TEST_F(IcrClassifier, ZeroByteFileStaysEmpty)
+{
+    const std::string path = write("z.icr", "");
+    const int32_t id = open(path, 0);
+    int32_t written = 5;
+    EXPECT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(IcrClassifier, DeletingEveryPatternInReviewEmptiesTheFile)
+{
+    const std::string path = write("d.icr", trainFileBytes({RecordBytes{"A"}, RecordBytes{"B"}}));
+    const int32_t id = open(path);
+    TextICRTrain(id, 1);
+    int offered = 0;
+    gReview = [&](char*, double*, double*) {
+        ++offered;
+        return -1;
+    };
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    EXPECT_EQ(offered, 2);
+    int32_t written = 5;
+    EXPECT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    EXPECT_EQ(written, 0);
+    int32_t again = 0, count = 9, reason = 0;
+    ASSERT_EQ(TextICROpen(1, path.c_str(), &again, &count, &reason), 0);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(IcrClassifier, ReviewOffersTheChosenPatternsAndKeepsTheAnswers)
+{
+    std::vector<RecordBytes> records;
+    for (auto [label, orient] :
+         {std::pair<const char*, int16_t>{"A", 0}, {"B", 90}, {"A", 90}, {"C", 180}})
+        records.push_back(RecordBytes{label, orient, 12, 0, 12});
+    records[2].cells[10][10] = 255;
+    records[2].cells[11][10] = 200; // halo: not drawn
+    const std::string path = write("r.icr", trainFileBytes(records));
+    const int32_t id = open(path);
+    TextICRTrain(id, 1);
+
+    struct Case {
+        std::vector<int16_t> orients;
+        std::vector<const char*> chars;
+        std::string offered; // labels in list order (newest first)
+    } cases[] = {
+        {{}, {}, "CABA"},        {{90}, {}, "AB"},
+        {{90, 180}, {}, "CAB"},  {{}, {"A", nullptr, "C"}, "AA"},
+        {{}, {"", "A"}, "CABA"}, // an empty first entry filters nothing
+        {{90}, {"A"}, "A"},
+    };
+    for (const Case& c : cases) {
+        std::string offered;
+        gReview = [&](char* label, double*, double*) {
+            offered += label;
+            return 1;
+        };
+        TextTrain(static_cast<int32_t>(c.orients.size()), c.orients.data(),
+                  static_cast<int32_t>(c.chars.size()), c.chars.data(), reviewThunk);
+        EXPECT_EQ(offered, c.offered);
+    }
+
+    // The answer's label, size and orientation are kept (truncated); the
+    // pattern drawn is the one under review, 2 pixels a cell at 41 by 41.
+    gReview = [&](char* label, double* size, double* orient) {
+        if (label[0] == 'A' && *orient == 90) {
+            EXPECT_EQ(gLines, (std::vector<std::array<int32_t, 3>>{{20, 22, 20}, {20, 22, 21}}));
+            std::strcpy(label, "Z");
+            *size = 33.9;
+            *orient = 45.7;
+        }
+        return 1;
+    };
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    int offered = 0;
+    gReview = [&](char*, double*, double*) {
+        ++offered;
+        return 0; // ends the review
+    };
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    EXPECT_EQ(offered, 1);
+    int32_t written = 0;
+    ASSERT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    const std::vector<RecordBytes> back = recordsIn(fileBytes(path));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[1].label, "Z");
+    EXPECT_EQ(back[1].size, 33);
+    EXPECT_EQ(back[1].orient, 45);
+    // Without training on, or without a verify function, nothing is offered.
+    TextICRTrain(id, 0);
+    offered = 0;
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    EXPECT_EQ(offered, 0);
+}
+
+TEST_F(IcrClassifier, WithoutFilesNothingIsRecognised)
+{
+    init({0, 90});
+    const IcrMatch m = IcrMatchGlyph(*glyphOf(shape(kL, 4)));
+    EXPECT_STREQ(m.label, "");
+    EXPECT_EQ(m.confidence, 0);
+    EXPECT_EQ(m.size, 23);
+}
+
+TEST_F(IcrClassifier, TrainedShapesAreFoundInEveryOrientation)
+{
+    init({0, 45, 90, 135, 180, 225, 270, 315});
+    trainingFile("t.icr");
+    IcrAddPattern(glyphOf(shape(kL, 4)), "L", 24, 0);
+    IcrAddPattern(glyphOf(shape(kT, 4)), "T", 24, 0);
+    IcrAddPattern(glyphOf(shape(kO, 4)), "O", 24, 0);
+    // The grid turns about 9.5 while glyphs centre on cell 10, so a turned
+    // glyph lands up to a cell off its pattern and scores lower.
+    struct Case {
+        const std::vector<std::string>* rows;
+        const char* label;
+        int turns;
+        int orientation;
+        int confidence; // at least
+    } cases[] = {
+        {&kL, "L", 0, 0, 90},   {&kT, "T", 0, 0, 90},   {&kO, "O", 0, 0, 90},
+        {&kL, "L", 1, 90, 60},  {&kT, "T", 1, 90, 60},  {&kT, "T", 2, 180, 50},
+        {&kT, "T", 3, 270, 80}, {&kL, "L", 3, 270, 80},
+    };
+    for (const Case& c : cases) {
+        // Another scale than the one trained: the size follows the extent.
+        const IcrMatch m = IcrMatchGlyph(*glyphOf(shape(*c.rows, 8, c.turns)));
+        EXPECT_STREQ(m.label, c.label) << c.label << " turned " << c.turns;
+        EXPECT_EQ(m.orientation, c.orientation) << c.label << " turned " << c.turns;
+        EXPECT_GE(m.confidence, c.confidence) << c.label << " turned " << c.turns;
+        EXPECT_EQ(m.size, 47 * 24 / 23) << c.label;
+    }
+}
+
+TEST_F(IcrClassifier, FixedOrientationPatternsMatchOnlyTheirOwnSearch)
+{
+    trainingFile("t.icr");
+    // T confirmed in text at 90 degrees, stored as seen (unturned).
+    IcrAddPattern(glyphOf(shape(kT, 4)), "T", 24, 90);
+    // An old file's pattern confirmed at 360 degrees: the upright search.
+    IcrAddPattern(glyphOf(shape(kL, 4)), "L", 24, 360);
+    const auto query = glyphOf(shape(kT, 4));
+    const auto upright = glyphOf(shape(kL, 4));
+    struct Case {
+        std::vector<int16_t> angles;
+        const IcrPattern* glyph;
+        const char* label;
+        int orientation;
+    } cases[] = {
+        {{0}, query.get(), "L", 0},        // only L is searched, at low confidence
+        {{0, 90}, query.get(), "T", 90},   // cell for cell at 90
+        {{90, 180}, query.get(), "T", 90}, //
+        {{0}, upright.get(), "L", 0},      // 360 is the upright search
+        {{360}, upright.get(), "L", 360},
+        {{180}, upright.get(), "", 0}, // neither pattern takes part
+    };
+    for (const Case& c : cases) {
+        init(c.angles);
+        const IcrMatch m = IcrMatchGlyph(*c.glyph);
+        EXPECT_STREQ(m.label, c.label) << c.angles.size() << " " << c.label;
+        EXPECT_EQ(m.orientation, c.orientation) << c.label;
+    }
+    init({0, 90});
+    EXPECT_EQ(IcrMatchGlyph(*query).confidence, 100);
+}
+
+TEST_F(IcrClassifier, TiesKeepTheNewestPatternOfTheNewestFile)
+{
+    init({0});
+    const int32_t older = trainingFile("a.icr");
+    IcrAddPattern(glyphOf(shape(kO, 4)), "old", 24, 0);
+    trainingFile("b.icr");
+    IcrAddPattern(glyphOf(shape(kO, 4)), "first", 24, 0);
+    IcrAddPattern(glyphOf(shape(kO, 4)), "second", 24, 0);
+    EXPECT_STREQ(IcrMatchGlyph(*glyphOf(shape(kO, 4))).label, "second");
+    int32_t id = older;
+    ASSERT_EQ(TextICRClose(&id), 1);
+    EXPECT_STREQ(IcrMatchGlyph(*glyphOf(shape(kO, 4))).label, "second");
+}
+
+TEST_F(IcrClassifier, SizesComeFromThePatternsThatHaveThem)
+{
+    init({0});
+    // gsize 0 and size 0: passed over; gsize 0 takes the size; size 0
+    // takes the gsize.
+    RecordBytes none{"N", 0, 0, 0, 0}, bySize{"S", 0, 40, 0, 0}, byExtent{"E", 0, 0, 0, 20};
+    for (RecordBytes* r : {&none, &bySize, &byExtent})
+        for (auto& column : r->cells)
+            column.fill(255);
+    struct Case {
+        RecordBytes record;
+        const char* label;
+        int size;
+    } cases[] = {{none, "", 23}, {bySize, "S", 23}, {byExtent, "E", 23}};
+    auto full = std::make_unique<IcrPattern>();
+    std::memset(full.get(), 0, sizeof *full);
+    std::memset(full->cells, 255, sizeof full->cells);
+    full->energy = IcrPatternEnergy(*full);
+    full->gsize = 23;
+    for (const Case& c : cases) {
+        IcrReleaseAll();
+        init({0});
+        open(write("s.icr", trainFileBytes({c.record})));
+        const IcrMatch m = IcrMatchGlyph(*full);
+        EXPECT_STREQ(m.label, c.label);
+        EXPECT_EQ(m.size, c.size);
+        EXPECT_EQ(m.confidence, *c.label ? 100 : 0);
+    }
+}
+
+TEST_F(IcrClassifier, ConfirmedGlyphsWithoutATrainingFileAreDropped)
+{
+    init({0});
+    const std::string path = write("n.icr", headerBytes(1));
+    const int32_t id = open(path); // training off
+    IcrAddPattern(glyphOf(shape(kL, 4)), "L", 24, 0);
+    EXPECT_STREQ(IcrMatchGlyph(*glyphOf(shape(kL, 4))).label, "");
+    int32_t written = 7;
+    EXPECT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    EXPECT_EQ(written, 0);
+    // A label of 932 bytes and more than 8 bytes given: the first 8 stay.
+    TextICRTrain(id, 1);
+    IcrAddPattern(glyphOf(shape(kL, 4)), "\x90\x7d\x96\xca\x8f\xda\x93\x78\x88\xea", 24, 0);
+    EXPECT_EQ(std::string(IcrMatchGlyph(*glyphOf(shape(kL, 4))).label, 8),
+              "\x90\x7d\x96\xca\x8f\xda\x93\x78");
+}

@@ -1,0 +1,209 @@
+// The classifier's glyphs: weights, pen widths, size limits, the halo, the
+// orientation tables and the correlation, against values worked out by hand.
+#include "recognition/icr_glyph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<TextPoint> verticalBar(double x, int fromY, int toY)
+{
+    std::vector<TextPoint> points;
+    for (int y = fromY; y <= toY; ++y)
+        points.push_back({x, double(y)});
+    return points;
+}
+
+int countCells(const IcrPattern& g, uint8_t value)
+{
+    int n = 0;
+    for (const auto& column : g.cells)
+        for (uint8_t v : column)
+            n += v == value;
+    return n;
+}
+
+IcrPattern emptyPattern()
+{
+    IcrPattern p;
+    std::memset(&p, 0, sizeof p);
+    return p;
+}
+
+} // namespace
+
+TEST(IcrGlyph, WeightsFallAsTheGaussianOfTheDistance)
+{
+    const IcrWeights& w = IcrWeightTable();
+    const int firstRow[] = {255, 208, 114, 42, 10, 1};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(w[0][k], firstRow[k]) << k;
+        EXPECT_EQ(w[k][0], firstRow[k]) << k;
+    }
+    EXPECT_EQ(w[1][1], 170); // 255 / e^0.4
+    EXPECT_EQ(w[3][4], 1);   // 255 / e^5
+    EXPECT_EQ(w[5][5], 0);
+}
+
+TEST(IcrGlyph, PenWidthFollowsTheExtent)
+{
+    IcrPattern g;
+    IcrGlyphBox box;
+    // One point: extent 0 counts as 1, pen 15 marks 16 by 16 cells 3..18.
+    const std::vector<TextPoint> dot = {{7, 9}};
+    ASSERT_EQ(IcrMakeGlyph(dot, 0, 100, g, box), IcrGlyphStatus::Made);
+    EXPECT_EQ(countCells(g, 255), 16 * 16);
+    EXPECT_EQ(g.cells[3][3], 255);
+    EXPECT_EQ(g.cells[18][18], 255);
+    EXPECT_NE(g.cells[2][10], 255);
+    EXPECT_EQ(g.gsize, 1);
+    EXPECT_STREQ(g.label, "?");
+    EXPECT_EQ(box.centreX, 7);
+    EXPECT_EQ(box.centreY, 9);
+
+    // A 40-pixel bar: pen 0, rows trunc((y - 20) · 15 / 40) + 10 = 3..17 of
+    // column 10, one cell each.
+    ASSERT_EQ(IcrMakeGlyph(verticalBar(100, 0, 40), 0, 100, g, box), IcrGlyphStatus::Made);
+    EXPECT_EQ(countCells(g, 255), 15);
+    for (int row = 3; row <= 17; ++row)
+        EXPECT_EQ(g.cells[10][row], 255) << row;
+    EXPECT_EQ(g.gsize, 40);
+    EXPECT_EQ(box.minY, 0);
+    EXPECT_EQ(box.maxY, 40);
+    EXPECT_EQ(box.centreY, 20);
+
+    // A 5-pixel bar: pen 3, half 1: each point marks a 4 by 4 block, rows
+    // trunc((y - 2) · 3) + 10 - 1 .. + 2 for y = 0..5, so rows 3..19 of
+    // columns 9..12.
+    ASSERT_EQ(IcrMakeGlyph(verticalBar(50, 0, 5), 0, 100, g, box), IcrGlyphStatus::Made);
+    EXPECT_EQ(countCells(g, 255), 4 * 17);
+    for (int column = 9; column <= 12; ++column)
+        for (int row = 3; row <= 19; ++row)
+            EXPECT_EQ(g.cells[column][row], 255) << column << "," << row;
+}
+
+TEST(IcrGlyph, SizeLimitsIncludeTheirEnds)
+{
+    struct Case {
+        int extent, min, max;
+        IcrGlyphStatus status;
+    } cases[] = {
+        {10, 10, 20, IcrGlyphStatus::Made},     {20, 10, 20, IcrGlyphStatus::Made},
+        {9, 10, 20, IcrGlyphStatus::Rejected},  {21, 10, 20, IcrGlyphStatus::Rejected},
+        {0, 0, 0, IcrGlyphStatus::Made},        {15, 15, 15, IcrGlyphStatus::Made},
+        {16, 15, 15, IcrGlyphStatus::Rejected},
+    };
+    for (const Case& c : cases) {
+        IcrPattern g;
+        IcrGlyphBox box;
+        EXPECT_EQ(IcrMakeGlyph(verticalBar(3, 4, 4 + c.extent), c.min, c.max, g, box), c.status)
+            << c.extent << " in " << c.min << ".." << c.max;
+    }
+}
+
+TEST(IcrGlyph, HaloIsTheMeanWeightOfTheCharacterPixelsAround)
+{
+    IcrPattern g = emptyPattern();
+    g.cells[10][10] = 255;
+    IcrSmoothGlyph(g, 5);
+    EXPECT_EQ(g.cells[10][10], 255);
+    EXPECT_EQ(g.cells[11][10], 208);
+    EXPECT_EQ(g.cells[10][15], 1);
+    EXPECT_EQ(g.cells[10][16], 0); // beyond the radius
+    EXPECT_EQ(g.cells[15][15], 0); // W[5][5]
+
+    // Two pixels: the cell between them takes the mean of both weights, and
+    // a halo cell never feeds another.
+    g = emptyPattern();
+    g.cells[4][4] = 255;
+    g.cells[6][4] = 255;
+    IcrSmoothGlyph(g, 5);
+    EXPECT_EQ(g.cells[5][4], 208);
+    EXPECT_EQ(g.cells[5][5], 170);            // (170 + 170) / 2
+    EXPECT_EQ(g.cells[7][4], (208 + 42) / 2); // W[1][0] and W[3][0]
+}
+
+TEST(IcrGlyph, EnergyIsTheMeanSquare)
+{
+    IcrPattern g = emptyPattern();
+    EXPECT_EQ(IcrPatternEnergy(g), 0);
+    g.cells[0][0] = 255;
+    EXPECT_EQ(IcrPatternEnergy(g), 65025 / 400);
+    std::memset(g.cells, 255, sizeof g.cells);
+    EXPECT_EQ(IcrPatternEnergy(g), 65025);
+}
+
+TEST(IcrGlyph, OrientationTablesTurnTheGrid)
+{
+    // Pattern cell (x, y) read from the query cell these give; -1 outside.
+    struct Case {
+        int16_t angle;
+        int x, y;
+        int column, row;
+    } cases[] = {
+        {0, 0, 0, 0, 0},     {0, 19, 7, 19, 7},   {90, 0, 0, 0, 19},  {90, 3, 12, 12, 16},
+        {180, 0, 0, 19, 19}, {180, 5, 1, 14, 18}, {270, 0, 0, 19, 0}, {270, 3, 12, 7, 3},
+        {45, 0, 0, -1, 0},   {45, 12, 10, 12, 8}, {360, 4, 6, 4, 6},
+    };
+    for (const Case& c : cases) {
+        IcrOrientation o;
+        IcrMakeOrientation(c.angle, o);
+        EXPECT_EQ(o.angle, c.angle);
+        EXPECT_EQ(o.map[c.x][c.y][0], c.column) << c.angle << ": " << c.x << "," << c.y;
+        if (c.column >= 0)
+            EXPECT_EQ(o.map[c.x][c.y][1], c.row) << c.angle << ": " << c.x << "," << c.y;
+    }
+    // At 45 degrees the four corners of the pattern have no counterpart,
+    // the middle always has.
+    IcrOrientation o;
+    IcrMakeOrientation(45, o);
+    int outside = 0;
+    for (auto& column : o.map)
+        for (auto& cell : column)
+            outside += cell[0] < 0;
+    EXPECT_GT(outside, 4);
+    EXPECT_LT(outside, 200);
+}
+
+TEST(IcrGlyph, FullGridsCorrelatePerfectlyWithoutOverflow)
+{
+    ASSERT_TRUE(IcrBuildTables());
+    // 255 everywhere: U·Q and the energies' product are 65025², beyond
+    // 32 bits; the score must still be 255.
+    IcrPattern full = emptyPattern();
+    std::memset(full.cells, 255, sizeof full.cells);
+    full.energy = IcrPatternEnergy(full);
+    EXPECT_EQ(IcrScoreGlyph(full, full, nullptr, -32000), 255);
+    IcrOrientation turned;
+    IcrMakeOrientation(0, turned);
+    EXPECT_EQ(IcrScoreGlyph(full, full, &turned, -32000), 255);
+}
+
+TEST(IcrGlyph, ScoreIsTheNormalisedCorrelation)
+{
+    ASSERT_TRUE(IcrBuildTables());
+    IcrPattern a = emptyPattern(), b = emptyPattern();
+    // a: the left half, b: the top half. Coarse cells (0,4,8,12,16)²: a has
+    // columns 0, 4, 8 (15 cells), b rows 0, 4, 8 (15 cells), both 9 cells.
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y) {
+            a.cells[x][y] = x < 10 ? 255 : 0;
+            b.cells[x][y] = y < 10 ? 255 : 0;
+        }
+    a.energy = IcrPatternEnergy(a);
+    b.energy = IcrPatternEnergy(b);
+    // Coarse: S = 9·65025 / 25, U = Q = 15·65025 / 25, score
+    // trunc(23409·255 / 39015) = 153. Above best 0, so the full score:
+    // S4 = 100·65025 / 400 = 16256, energies 32512 each: trunc(16256·255 /
+    // 32512) = 127.
+    EXPECT_EQ(IcrScoreGlyph(a, b, nullptr, 0), 127);
+    // A best above the coarse score stops at the coarse score.
+    EXPECT_EQ(IcrScoreGlyph(a, b, nullptr, 200), 153);
+    // An empty glyph scores 0.
+    IcrPattern none = emptyPattern();
+    EXPECT_EQ(IcrScoreGlyph(none, b, nullptr, -32000), 0);
+}

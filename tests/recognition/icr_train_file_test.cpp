@@ -1,0 +1,132 @@
+// The training file's layout, read from bytes made by hand and written
+// bytes read back by hand.
+#include "recognition/icr_train_file.h"
+#include "tests/recognition/icr_file_bytes.h"
+#include "tests/support/fuzz_seeds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+RecordBytes record(const std::string& label, int16_t orient, int16_t size, int16_t gsize,
+                   uint8_t fill)
+{
+    RecordBytes r;
+    r.label = label;
+    r.orient = orient;
+    r.size = size;
+    r.gorient = 0;
+    r.gsize = gsize;
+    for (int c = 0; c < 20; ++c)
+        for (int row = 0; row < 20; ++row)
+            r.cells[c][row] = (c + row) % 3 == 0 ? fill : static_cast<uint8_t>(c * 10 + row);
+    return r;
+}
+
+int32_t parse(const std::string& bytes, bool loadAny, IcrPatternList& out)
+{
+    return IcrParseTrainFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loadAny,
+                             out);
+}
+
+} // namespace
+
+TEST(IcrTrainFile, HeaderTestsGiveTheirCodes)
+{
+    const std::string good = trainFileBytes({record("A", 0, 30, 28, 255)});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loadAny;
+        int32_t status;
+        size_t patterns;
+    } cases[] = {
+        {"good", good, false, ICR_FILE_OK, 1},
+        {"empty", "", false, ICR_FILE_OK, 0},
+        {"header only", headerBytes(), false, ICR_FILE_OK, 0},
+        {"short header", good.substr(0, 19), false, ICR_FILE_BAD_HEADER, 0},
+        {"magic", headerBytes(2, {16385, 2, 0, 0, 20, 20}), false, ICR_FILE_BAD_HEADER, 0},
+        {"version", headerBytes(2, {16384, 3, 0, 0, 20, 20}), false, ICR_FILE_BAD_HEADER, 0},
+        {"third word", headerBytes(2, {16384, 2, 1, 0, 20, 20}), false, ICR_FILE_BAD_HEADER, 0},
+        {"columns", headerBytes(2, {16384, 2, 0, 0, 21, 20}), true, ICR_FILE_BAD_HEADER, 0},
+        {"rows", headerBytes(2, {16384, 2, 0, 0, 20, 0}), true, ICR_FILE_BAD_HEADER, 0},
+        {"kind 1", trainFileBytes({record("A", 0, 1, 1, 1)}, 1), false, ICR_FILE_UNREADABLE, 0},
+        {"kind 1, any", trainFileBytes({record("A", 0, 1, 1, 1)}, 1), true, ICR_FILE_OK, 1},
+        {"kind 7, any", trainFileBytes({}, 7), true, ICR_FILE_OK, 0},
+        {"record cut", good.substr(0, good.size() - 1), false, ICR_FILE_SHORT_RECORD, 0},
+        {"one byte over", good + "x", false, ICR_FILE_SHORT_RECORD, 0},
+    };
+    for (const Case& c : cases) {
+        IcrPatternList out;
+        EXPECT_EQ(parse(c.bytes, c.loadAny, out), c.status) << c.what;
+        EXPECT_EQ(out.size(), c.patterns) << c.what;
+        writeFuzzSeed("icr_train_file", c.what, c.bytes);
+    }
+}
+
+TEST(IcrTrainFile, RecordsReadNewestFirstWithTheirEnergy)
+{
+    const std::vector<RecordBytes> records = {record("A", 0, 30, 28, 255),
+                                              record("\x90\x7d", -90, -2, 300, 7),
+                                              record("12345678", 315, 12, 0, 0)};
+    IcrPatternList out;
+    ASSERT_EQ(parse(trainFileBytes(records), false, out), ICR_FILE_OK);
+    ASSERT_EQ(out.size(), 3u);
+    auto it = out.begin();
+    for (int i = 2; i >= 0; --i, ++it) {
+        const RecordBytes& r = records[static_cast<size_t>(i)];
+        EXPECT_EQ(std::string(it->label, strnlen(it->label, 8)), r.label);
+        EXPECT_EQ(it->orient, r.orient);
+        EXPECT_EQ(it->size, r.size);
+        EXPECT_EQ(it->gsize, r.gsize);
+        int64_t sum = 0;
+        for (int c = 0; c < 20; ++c)
+            for (int row = 0; row < 20; ++row) {
+                EXPECT_EQ(it->cells[c][row], r.cells[c][row]);
+                sum += r.cells[c][row] * r.cells[c][row];
+            }
+        EXPECT_EQ(it->energy, sum / 400);
+    }
+}
+
+TEST(IcrTrainFile, FailedReadLeavesTheListAlone)
+{
+    IcrPatternList out;
+    ASSERT_EQ(parse(trainFileBytes({record("B", 0, 1, 1, 1)}), false, out), ICR_FILE_OK);
+    const std::string cut = trainFileBytes({record("C", 0, 1, 1, 1), record("D", 0, 1, 1, 1)});
+    EXPECT_EQ(parse(cut.substr(0, cut.size() - 100), false, out), ICR_FILE_SHORT_RECORD);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_STREQ(out.front().label, "B");
+    // A second good read goes in front of what is there.
+    ASSERT_EQ(parse(cut, false, out), ICR_FILE_OK);
+    EXPECT_STREQ(out.front().label, "D");
+    EXPECT_STREQ(out.back().label, "B");
+}
+
+TEST(IcrTrainFile, EncodingFollowsTheLayout)
+{
+    IcrPatternList list;
+    ASSERT_EQ(parse(trainFileBytes({record("x", 45, 3, 9, 200), record("yz", 0, 17, 16, 1)}), false,
+                    list),
+              ICR_FILE_OK);
+    const std::string bytes = IcrEncodeTrainFile(list);
+    ASSERT_EQ(bytes.size(), 20u + 2 * 416);
+    EXPECT_EQ(wordIn(bytes, 0), 16384);
+    EXPECT_EQ(wordIn(bytes, 2), 2);
+    EXPECT_EQ(wordIn(bytes, 4), 0);
+    EXPECT_EQ(wordIn(bytes, 6), 1); // the kind this program writes
+    EXPECT_EQ(wordIn(bytes, 8), 20);
+    EXPECT_EQ(wordIn(bytes, 10), 20);
+    for (size_t at = 12; at < 20; at += 2)
+        EXPECT_LT(wordIn(bytes, at), 40);
+    const std::vector<RecordBytes> back = recordsIn(bytes);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].label, "yz");
+    EXPECT_EQ(back[0].size, 17);
+    EXPECT_EQ(back[1].label, "x");
+    EXPECT_EQ(back[1].orient, 45);
+    EXPECT_EQ(back[1].cells, record("x", 45, 3, 9, 200).cells);
+}

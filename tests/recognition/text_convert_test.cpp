@@ -1,0 +1,445 @@
+// Recognition of a selection: tracing against a naive flood fill, strings
+// built from characters placed by hand, the verify function's answers and
+// the failures.
+#include "raster/picture/rast_error.h"
+#include "raster/picture/toolbox_memory.h"
+#include "recognition/icr_classifier.h"
+#include "recognition/text_convert.h"
+#include "tests/raster/picture/bit_model.h"
+#include "tests/raster/picture/picture_handle.h"
+#include "tests/recognition/icr_file_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace {
+
+using PointSet = std::vector<std::pair<int, int>>;
+
+// 8-connected components by a plain flood fill, each with the first pixel
+// the tile-by-tile scan meets.
+std::vector<std::pair<std::pair<int, int>, PointSet>> naiveComponents(const BitModel& m)
+{
+    std::vector<uint8_t> seen(m.px.size(), 0);
+    std::vector<std::pair<std::pair<int, int>, PointSet>> out;
+    const uint32_t tileRows = (m.rows + 31) / 32, tileColumns = (m.columns + 31) / 32;
+    for (uint32_t tr = 0; tr < tileRows; ++tr)
+        for (uint32_t tc = 0; tc < tileColumns; ++tc)
+            for (uint32_t y = tr * 32; y < std::min(m.rows, tr * 32 + 32); ++y)
+                for (uint32_t x = tc * 32; x < std::min(m.columns, tc * 32 + 32); ++x) {
+                    if (!m.at(x, y) || seen[y * m.columns + x])
+                        continue;
+                    PointSet set;
+                    std::vector<std::pair<int, int>> stack = {{int(x), int(y)}};
+                    seen[y * m.columns + x] = 1;
+                    while (!stack.empty()) {
+                        const auto [px, py] = stack.back();
+                        stack.pop_back();
+                        set.push_back({px, py});
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = px + dx, ny = py + dy;
+                                if (nx < 0 || ny < 0 || nx >= int(m.columns) || ny >= int(m.rows))
+                                    continue;
+                                const size_t at = size_t(ny) * m.columns + size_t(nx);
+                                if (m.at(uint32_t(nx), uint32_t(ny)) && !seen[at]) {
+                                    seen[at] = 1;
+                                    stack.push_back({nx, ny});
+                                }
+                            }
+                    }
+                    std::sort(set.begin(), set.end());
+                    out.push_back({{int(x), int(y)}, set});
+                }
+    return out;
+}
+
+struct Placed {
+    const char* label;
+    double minX, minY, maxX, maxY;
+    int32_t size;
+    int32_t orientation = 0;
+};
+
+// Components of four corner points and their results, measured.
+void place(const std::vector<Placed>& chars, TextComponentList& components,
+           std::vector<TextResult>& results)
+{
+    components.clear();
+    results.clear();
+    for (const Placed& p : chars) {
+        TextComponent c;
+        c.points = {{p.minX, p.minY}, {p.maxX, p.minY}, {p.minX, p.maxY}, {p.maxX, p.maxY}};
+        components.push_back(c);
+        TextResult r;
+        std::strncpy(r.label, p.label, ICR_LABEL_BYTES);
+        r.size = p.size;
+        r.orientation = p.orientation;
+        r.height = static_cast<int32_t>(p.maxY - p.minY);
+        results.push_back(r);
+    }
+    TextMeasureResults(components, results);
+}
+
+TextPass build(const std::vector<Placed>& chars, const TextConvertFields& f, int32_t theta = 0)
+{
+    TextComponentList components;
+    std::vector<TextResult> results;
+    place(chars, components, results);
+    TextPass pass;
+    EXPECT_EQ(TextBuildStrings(theta, components, results, f, pass), TextClassifyStatus::Done);
+    return pass;
+}
+
+} // namespace
+
+TEST(TextTrace, ComponentsMatchAFloodFill)
+{
+    struct Case {
+        uint32_t rows, columns;
+        double density;
+        unsigned seed;
+    } cases[] = {{40, 70, 0.3, 1}, {97, 33, 0.45, 2}, {64, 64, 0.55, 3},
+                 {1, 100, 0.5, 4}, {100, 1, 0.5, 5},  {70, 90, 0.0, 6}};
+    for (const Case& c : cases) {
+        BitModel m(c.rows, c.columns);
+        std::mt19937 random(c.seed);
+        std::bernoulli_distribution black(c.density);
+        for (uint8_t& p : m.px)
+            p = black(random);
+        // A uniformly black tile where the picture has one.
+        if (c.rows >= 64 && c.columns >= 64)
+            for (uint32_t y = 32; y < 64; ++y)
+                for (uint32_t x = 32; x < 64; ++x)
+                    m.at(x, y) = 1;
+        PictureHandle picture(pictureFromModel(m));
+        ASSERT_TRUE(picture);
+        TextComponentList components;
+        ASSERT_EQ(TextTraceComponents(picture.get(), components), 1);
+        const auto expected = naiveComponents(m);
+        ASSERT_EQ(components.size(), expected.size()) << c.rows << "x" << c.columns;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            PointSet got;
+            for (const TextPoint& p : components[i].points)
+                got.push_back({int(p.x), int(p.y)});
+            // The seed is recorded first, so it comes last.
+            EXPECT_EQ(got.back(), expected[i].first) << i;
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, expected[i].second) << i;
+        }
+    }
+    TextComponentList none;
+    rastClearLastError();
+    EXPECT_EQ(TextTraceComponents(nullptr, none), 0);
+    EXPECT_EQ(rastGetLastError(), 7);
+}
+
+TEST(TextStrings, GapsBecomeSpacesOrNewStrings)
+{
+    TextConvertFields f;
+    f.maxSpaces = 1;
+    f.spacesize = 1;
+    f.char_alignment = 50;
+    struct Case {
+        const char* what;
+        std::vector<Placed> chars;
+        std::vector<std::string> strings;
+    } cases[] = {
+        {"gap 1.5", {{"A", 0, 0, 8, 10, 10}, {"B", 23, 0, 31, 10, 10}}, {"A B"}},
+        {"gap 2.5", {{"A", 0, 0, 8, 10, 10}, {"B", 33, 0, 41, 10, 10}}, {"A", "B"}},
+        {"gap 0.9", {{"A", 0, 0, 8, 10, 10}, {"B", 17, 0, 25, 10, 10}}, {"AB"}},
+        {"narrow", {{"A", 0, 0, 8, 10, 10}, {"l", 23, 0, 25, 10, 10}}, {"Al"}},
+        {"narrow before", {{"l", 0, 0, 2, 10, 10}, {"A", 17, 0, 25, 10, 10}}, {"lA"}},
+        {"overlapping", {{"A", 0, 0, 8, 10, 10}, {"W", -7, 0, 20, 10, 10}}, {"AW"}},
+        {"half overlap", {{"A", 0, 0, 8, 10, 10}, {"B", 10, 5, 18, 15, 10}}, {"AB"}},
+        {"two rows",
+         {{"C", 0, 20, 8, 30, 10}, {"A", 0, 0, 8, 10, 10}, {"B", 10, 0, 18, 10, 10}},
+         {"AB", "C"}},
+        {"right to left", {{"B", 10, 0, 18, 10, 10}, {"A", 0, 0, 8, 10, 10}}, {"AB"}},
+        // The gap is measured to the last character kept: 12 is one space.
+        {"empty label",
+         {{"A", 0, 0, 8, 10, 10}, {"", 10, 0, 18, 10, 10}, {"B", 20, 0, 28, 10, 10}},
+         {"A B"}},
+        {"turned", {{"A", 0, 0, 8, 10, 10}, {"B", 10, 0, 18, 10, 10, 90}}, {"A"}},
+    };
+    for (const Case& c : cases) {
+        const TextPass pass = build(c.chars, f);
+        EXPECT_EQ(pass.strings, c.strings) << c.what;
+        EXPECT_EQ(pass.heights.size(), pass.strings.size()) << c.what;
+        EXPECT_EQ(pass.positions.size(), 2 * pass.strings.size()) << c.what;
+    }
+    // Alignment: half the height overlaps; above 50 percent it splits.
+    f.char_alignment = 50.9; // the fraction is dropped
+    EXPECT_EQ(build(cases[6].chars, f).strings, (std::vector<std::string>{"AB"}));
+    f.char_alignment = 51;
+    EXPECT_EQ(build(cases[6].chars, f).strings, (std::vector<std::string>{"A", "B"}));
+    // Two spaces allowed.
+    f.maxSpaces = 2;
+    EXPECT_EQ(build(cases[1].chars, f).strings, (std::vector<std::string>{"A  B"}));
+}
+
+TEST(TextStrings, PositionHeightAndBoxes)
+{
+    TextConvertFields f;
+    const TextPass pass =
+        build({{"A", 10, 20, 18, 30, 10}, {"B", 30, 21, 38, 33, 12}, {"C", 52, 20, 60, 31, 10}}, f);
+    ASSERT_EQ(pass.strings, (std::vector<std::string>{"A B C"}));
+    // Bottom-left corner of the first character.
+    EXPECT_EQ(pass.positions, (std::vector<double>{10, 30}));
+    // Heights 10, 12 (twice: space and B), 11 (twice): 56 / 5.
+    EXPECT_EQ(pass.heights, (std::vector<double>{11}));
+    ASSERT_EQ(pass.boxes[0].size(), 5u);
+    EXPECT_EQ(pass.boxes[0][0], (TextBox{10, 18, 20, 30}));
+    EXPECT_EQ(pass.boxes[0][1], (TextBox{30, 38, 21, 33}));
+    EXPECT_EQ(pass.boxes[0][3], (TextBox{52, 60, 20, 31})); // the space takes the next box
+    EXPECT_EQ(pass.boxes[0][4], (TextBox{52, 60, 20, 31}));
+}
+
+TEST(TextStrings, TurnedTextReadsInItsOwnFrame)
+{
+    // Characters reading upwards (90 degrees): one above the other.
+    TextConvertFields f;
+    const std::vector<Placed> chars = {{"A", 0, 30, 10, 38, 10, 90}, {"B", 0, 5, 10, 13, 10, 90}};
+    const TextPass pass = build(chars, f, 90);
+    ASSERT_EQ(pass.strings, (std::vector<std::string>{"A B"}));
+    // The first character's bottom-left corner in its frame is the page's
+    // bottom-right corner of its box.
+    ASSERT_EQ(pass.positions.size(), 2u);
+    EXPECT_NEAR(pass.positions[0], 10, 1e-4);
+    EXPECT_NEAR(pass.positions[1], 38, 1e-4);
+    // Boxes come back in picture coordinates.
+    EXPECT_NEAR(std::min(pass.boxes[0][0][0], pass.boxes[0][0][1]), 0, 1e-4);
+    EXPECT_NEAR(std::max(pass.boxes[0][0][2], pass.boxes[0][0][3]), 38, 1e-4);
+    EXPECT_TRUE(build(chars, f, 0).strings.empty());
+}
+
+TEST(TextStrings, RotationTurnsCounterClockwiseOnThePage)
+{
+    struct Case {
+        int degrees;
+        TextPoint point, turned;
+    } cases[] = {{90, {10, 0}, {0, -10}},
+                 {90, {0, -10}, {-10, 0}},
+                 {180, {3, 4}, {-3, -4}},
+                 {270, {10, 0}, {0, 10}},
+                 {0, {7, 8}, {7, 8}}};
+    for (const Case& c : cases) {
+        const float a = static_cast<float>(c.degrees) / 360.0f * 6.283185307f;
+        const TextPoint t = RotatePointAbout(std::cos(a), std::sin(a), {0, 0}, c.point);
+        EXPECT_NEAR(t.x, c.turned.x, 1e-5) << c.degrees;
+        EXPECT_NEAR(t.y, c.turned.y, 1e-5) << c.degrees;
+    }
+    const TextPoint about = RotatePointAbout(0, 1, {5, 5}, {6, 5});
+    EXPECT_NEAR(about.x, 5, 1e-9);
+    EXPECT_NEAR(about.y, 4, 1e-9);
+}
+
+namespace {
+
+std::vector<std::string> gPassStrings;
+std::vector<int32_t> gPassOrientations;
+int32_t collect(int32_t count, char** strings, double*, double*, int32_t orientation, int32_t first)
+{
+    EXPECT_EQ(first, gPassOrientations.empty() ? 1 : 0);
+    gPassOrientations.push_back(orientation);
+    for (int32_t i = 0; i < count; ++i)
+        gPassStrings.push_back(strings[i]);
+    return 0;
+}
+
+// The verify function's script.
+std::function<int32_t(char*, double*, double*, int32_t*)> gVerify;
+int gVerifyCalls = 0;
+int32_t verifyThunk(int32_t mode, char* label, int32_t, double* size, double* orientation, int32_t,
+                    IcrDrawFunction, IcrDrawFunction, int32_t* train)
+{
+    EXPECT_TRUE(mode == 1 || mode == 3);
+    ++gVerifyCalls;
+    return gVerify(label, size, orientation, train);
+}
+
+class TextConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IcrReleaseAll();
+        gPassStrings.clear();
+        gPassOrientations.clear();
+        gVerifyCalls = 0;
+        const int16_t angles[] = {0, 90};
+        ASSERT_EQ(TextICRInit(angles, 2), 1);
+    }
+    void TearDown() override { IcrReleaseAll(); }
+
+    // Three blocks 7 by 10 pixels in a row, 13 apart: one space each.
+    static BitModel bars()
+    {
+        BitModel m(30, 60);
+        for (uint32_t k = 0; k < 3; ++k)
+            for (uint32_t y = 5; y <= 15; ++y)
+                for (uint32_t x = 5 + 20 * k; x <= 12 + 20 * k; ++x)
+                    m.at(x, y) = 1;
+        return m;
+    }
+    ScratchFolder folder_;
+};
+
+} // namespace
+
+TEST_F(TextConvertTest, NothingBlackEndsWithoutCallbackOrError)
+{
+    PictureHandle white(pictureFromModel(BitModel(40, 40)));
+    TextConvertFields f;
+    f.callback = collect;
+    rastClearLastError();
+    EXPECT_EQ(TextConvert(white.get(), f), 0);
+    EXPECT_TRUE(gPassOrientations.empty());
+    EXPECT_EQ(rastGetLastError(), 0);
+    EXPECT_EQ(TextConvert(nullptr, f), 0);
+    EXPECT_EQ(rastGetLastError(), 7);
+}
+
+TEST_F(TextConvertTest, OutOfLimitsGivesEmptyPassesForEveryOrientation)
+{
+    PictureHandle picture(pictureFromModel(bars()));
+    TextConvertFields f;
+    f.callback = collect;
+    f.minCharSize = 20;
+    EXPECT_EQ(TextConvert(picture.get(), f), 1);
+    EXPECT_EQ(gPassOrientations, (std::vector<int32_t>{0, 90}));
+    EXPECT_TRUE(gPassStrings.empty());
+    // Without a callback the first pass fails.
+    f.callback = nullptr;
+    EXPECT_EQ(TextConvert(picture.get(), f), 0);
+}
+
+TEST_F(TextConvertTest, UnknownCharactersAreQuestionMarksWithoutAVerifyFunction)
+{
+    PictureHandle picture(pictureFromModel(bars()));
+    TextConvertFields f;
+    f.callback = collect;
+    f.spacesize = 1;
+    EXPECT_EQ(TextConvert(picture.get(), f), 1);
+    EXPECT_EQ(gPassStrings, (std::vector<std::string>{"? ? ?"}));
+}
+
+TEST_F(TextConvertTest, VerifyAnswersNameDropAndTrain)
+{
+    const std::string path = (folder_ / "t.icr").string();
+    std::ofstream(path, std::ios::binary) << headerBytes(1);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(TextICROpen(1, path.c_str(), &id, &count, &reason), 0);
+    TextICRTrain(id, 1);
+    PictureHandle picture(pictureFromModel(bars()));
+    TextConvertFields f;
+    f.callback = collect;
+    f.icrflag = 1;
+    f.recogthresh = 100; // every character is confirmed
+    f.ptrVerifyFunction = verifyThunk;
+    // First 1 (trained), then dropped, then l (not trained).
+    int call = 0;
+    gVerify = [&](char* label, double* size, double*, int32_t* train) {
+        EXPECT_DOUBLE_EQ(*size, 10); // the box height
+        switch (call++) {
+        case 0: std::strcpy(label, "1"), *train = 1; return 1;
+        case 1: return -1;
+        default: std::strcpy(label, "l"); return 1;
+        }
+    };
+    EXPECT_EQ(TextConvert(picture.get(), f), 1);
+    EXPECT_EQ(gVerifyCalls, 3);
+    EXPECT_EQ(gPassStrings, (std::vector<std::string>{"1", "l"})); // 33 apart: two strings
+    // The trained bar is now known: with -1 nothing is confirmed.
+    gPassStrings.clear();
+    gPassOrientations.clear();
+    f.recogthresh = -1;
+    gVerifyCalls = 0;
+    EXPECT_EQ(TextConvert(picture.get(), f), 1);
+    EXPECT_EQ(gVerifyCalls, 0);
+    EXPECT_EQ(gPassStrings, (std::vector<std::string>{"1 1 1"}));
+    // Ambiguous labels are always confirmed; a cancel ends everything.
+    const char* ambiguous[] = {"1", nullptr};
+    f.ambiguous = ambiguous;
+    f.numAmbiguous = 2;
+    gVerify = [&](char*, double*, double*, int32_t*) { return 0; };
+    gPassOrientations.clear();
+    rastClearLastError();
+    EXPECT_EQ(TextConvert(picture.get(), f), 0);
+    EXPECT_EQ(gVerifyCalls, 1);
+    EXPECT_TRUE(gPassOrientations.empty());
+    EXPECT_EQ(rastGetLastError(), 0);
+}
+
+namespace {
+
+std::vector<std::array<int32_t, 3>> gDrawn;
+void record(int32_t x0, int32_t x1, int32_t y)
+{
+    gDrawn.push_back({x0, x1, y});
+}
+
+} // namespace
+
+TEST(TextDraw, ShapeDrawsRunsAboutTheCentre)
+{
+    // Size 2 at 20 by 20: one pixel a target pixel, centre at (10, 10).
+    const std::vector<TextPoint> points = {{13, 10}, {10, 11}, {11, 10}, {10, 10}, {4, 16}};
+    TextSetCurrentPoints(&points, 10, 10, 2);
+    gDrawn.clear();
+    TextDrawShape(20, 20, record);
+    EXPECT_EQ(gDrawn, (std::vector<std::array<int32_t, 3>>{
+                          {9, 11, 10}, {12, 13, 10}, {9, 10, 11}, {3, 4, 16}}));
+    // At 40 by 40 every pixel is two.
+    gDrawn.clear();
+    TextDrawShape(40, 40, record);
+    EXPECT_EQ(gDrawn.front(), (std::array<int32_t, 3>{19, 22, 20}));
+    TextSetCurrentPoints(nullptr, 0, 0, 1);
+    gDrawn.clear();
+    TextDrawShape(20, 20, record);
+    EXPECT_TRUE(gDrawn.empty());
+}
+
+TEST(TextDraw, ContextIsCutAtThePictureEdges)
+{
+    BitModel m(40, 40);
+    for (uint32_t y = 0; y < 40; ++y)
+        for (uint32_t x = 0; x < 40; ++x)
+            m.at(x, y) = 1;
+    PictureHandle picture(pictureFromModel(m));
+    TextSetDrawImages(nullptr, picture.get());
+    // The display draws through the working memory of a raster command.
+    ASSERT_EQ(ToolboxHeapBegin(), 1);
+    const std::vector<TextPoint> points = {{2, 20}};
+    struct Case {
+        int32_t cx, cy;
+        int32_t minX, maxX; // target columns drawn
+    } cases[] = {
+        {20, 20, 0, 19}, // the window lies inside: the whole target
+        {2, 20, 8, 19},  // 8 pixels cut on the left: the target starts at 8
+        {38, 20, 0, 10}, // 9 pixels beyond the right edge (39): 9 target pixels fewer
+    };
+    for (const Case& c : cases) {
+        TextSetCurrentPoints(&points, c.cx, c.cy, 2);
+        gDrawn.clear();
+        TextDrawContext(20, 20, record);
+        ASSERT_FALSE(gDrawn.empty()) << c.cx;
+        int32_t lo = 1000, hi = -1000;
+        for (const auto& l : gDrawn) {
+            lo = std::min(lo, l[0]);
+            hi = std::max(hi, l[1]);
+        }
+        EXPECT_EQ(lo, c.minX) << c.cx;
+        EXPECT_EQ(hi, c.maxX) << c.cx;
+    }
+    ToolboxHeapEnd();
+    TextSetCurrentPoints(nullptr, 0, 0, 1);
+    TextSetDrawImages(nullptr, nullptr);
+}
