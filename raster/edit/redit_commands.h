@@ -122,3 +122,6 @@ int32_t reditCmdClean(int32_t command,
 // alignment parameter are used only when `passThrough` is set (REDIT_EDGE
 // sends them as 0). The conversion's status.
 int32_t reditRunConvert(TPicture* picture, reditConvert& handle, bool passThrough);
+// The contour-mode conversion of a picture with a contour handle's fields,
+// results to its callback; the conversion's status.
+int32_t reditRunContour(TPicture* picture, reditContour& handle);
