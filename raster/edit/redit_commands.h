@@ -108,6 +108,10 @@ int32_t reditCmdConvert(int32_t command, void* handle);
 // Ends picking and puts the selection back, as a failed conversion does,
 // and answers REDIT_E_UNAVAILABLE: a command whose engine this build lacks.
 int32_t reditEndWithoutEngine();
+// After a conversion of the selection: a failure puts the selection back
+// and answers the conversion's status; otherwise the selection is erased
+// (`erase` set) or put back.
+int32_t reditEndConversion(int32_t status, int32_t erase);
 // redit_contour.cpp: the contour-mode conversion.
 int32_t reditCmdContour(int32_t command, void* handle);
 // redit_recognize.cpp: character recognition, its training files and

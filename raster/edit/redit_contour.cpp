@@ -41,12 +41,5 @@ int32_t reditCmdContour(int32_t, void* handle)
         return REDIT_OK;
     reditDisplayInColor(st.selImage, st.fgColor);
     auto* h = static_cast<reditContour*>(handle);
-    const int32_t status = reditRunContour(st.selImage, *h);
-    if (status != REDIT_OK) {
-        (void)reditMergeBack(); // the conversion's status is the one to report
-        return status;
-    }
-    if (h->erase)
-        return reditEraseSelection();
-    return reditMergeBack();
+    return reditEndConversion(reditRunContour(st.selImage, *h), h->erase);
 }

@@ -92,16 +92,7 @@ void checkAfterPass(const char* pass, VrDatabaseHandle* handle)
     gPasses.push_back(pass);
     if (!handle || !handle->objects)
         return;
-    V_record* const database = V_Get_current_database();
-    const VrCheckErrorSlot slot = vrCheckErrorSlot();
-    V_Set_current_database(handle->objects);
-    vrSetCheckErrorSlot(1, handle->objects); // the checker only looks with the slot set
-    ::testing::internal::CaptureStdout();
-    const int answer = DBG_vr_check_database(handle->junctionsDone ? 351 : 350);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    vrSetCheckErrorSlot(slot.code, slot.record);
-    V_Set_current_database(database);
-    if (answer != 1 || !output.empty())
+    if (const std::string output = vrInconsistencyOf(handle); !output.empty())
         gInconsistencies.push_back(std::string(pass) + ":\n" + output);
 }
 
