@@ -285,6 +285,7 @@ constexpr MenuItem kRasterMenu[] = {
     {0},
     {ID_MODIFY_HORLINE},
     {ID_MODIFY_VERTLINE},
+    {CMD_MODIFY_3POINT},
     {ID_MODIFY_WARPING},
     {ID_MODIFY_WARPING2},
 };

@@ -21,7 +21,7 @@ tm_folder(raster/draw           HEADLESS USES raster/picture)
 tm_folder(raster/io             HEADLESS USES raster/picture platform)
 tm_folder(cr2vlib               HEADLESS USES raster/picture)
 tm_folder(r2vtool               HEADLESS USES cr2vlib)
-tm_folder(cleantool             HEADLESS USES cr2vlib raster/picture)
+tm_folder(cleantool             HEADLESS USES cr2vlib r2vtool raster/draw raster/picture)
 tm_folder(recognition           HEADLESS USES raster/picture)
 tm_folder(raster/edit           HEADLESS USES raster/draw raster/io r2vtool cleantool recognition entities)
 # DXF exchange: the records and text codes both directions share, then the

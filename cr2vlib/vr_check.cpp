@@ -477,8 +477,9 @@ void checkRing(const V_record* group, bool polyline)
             say("DBG: %s 0x%lx has member 0x%lx of wrong type", name, low(group), low(member));
         } else {
             const V_record* owner = nullptr;
-            if (V_Get_type(member) != V_CURVE && V_Get_type(member) != V_POLYLINE) {
-                const bool ext = V_Is_extended(member);
+            if (V_Get_type(member) != V_POLYLINE) {
+                // A curve keeps its group owners in the compact link's place.
+                const bool ext = V_Is_extended(member) && V_Get_type(member) != V_CURVE;
                 owner = polyline ? (ext ? member->ext.polylineOwner : member->link.polylineOwner)
                                  : (ext ? member->ext.lineStyleOwner : member->link.lineStyleOwner);
             }

@@ -34,6 +34,7 @@
 // conversion's entry point (vr_error.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int V_BLOB = 0;
@@ -231,6 +232,12 @@ struct V_object_body {
     uint16_t minX, minY, maxX, maxY;
     V_record* lists[V_TYPE_LISTS];
 };
+
+// Curves and groups keep a polyline ring link, their group owners and the
+// contour mode's partner slots where the compact link body has them: their
+// own bodies end before those fields.
+static_assert(offsetof(V_link_body, listLink) >= sizeof(V_curve_body));
+static_assert(offsetof(V_link_body, listLink) >= sizeof(V_group_body));
 
 struct V_record {
     V_record* prev;

@@ -140,8 +140,8 @@ void vrResetDesegObject()
         (1u << V_LINE) | (1u << V_FLAT_ARC) | (1u << V_ARC) | (1u << V_CURVE) | (1u << V_CIRCLE);
     V_Iterate_begin(links, 0);
     while (V_record* r = V_Iterate_next()) {
-        // A curve keeps no polyline owner where a link does.
-        const bool member = V_Get_type(r) != V_CURVE && r->link.polylineOwner;
+        // A curve keeps its polyline owner where a link does.
+        const bool member = r->link.polylineOwner != nullptr;
         if ((r->typeWord & kMarks) && !member)
             V_Delete_record(r);
         else

@@ -10,9 +10,11 @@
 #include <QPainterPath>
 #include <QTableWidget>
 
+#include "dialogs/dlg_eraser_size.h"
 #include "dialogs/model/colour_controls.h"
 #include "dialogs/model/dlg_sketch.h"
 #include "environment/option_values.h"
+#include "operations/raster/eraser_size.h"
 
 namespace {
 
@@ -274,6 +276,8 @@ void QtModelessHost::Show(ModelessDialog& dialog, bool show)
             palette->SetImageSize({SketchPaletteFace::ImageSize(palette->SizeClass()),
                                    SketchPaletteFace::ImageSize(palette->SizeClass())});
             face = new SketchPaletteFace(*palette, owner_);
+        } else if (auto* eraser = dynamic_cast<CEraserSize*>(&dialog)) {
+            face = new EraserEditorFace(*eraser, owner_);
         }
     }
     if (!face)
@@ -281,6 +285,8 @@ void QtModelessHost::Show(ModelessDialog& dialog, bool show)
     if (show) {
         if (auto* palette = dynamic_cast<SketchPaletteFace*>(face.data()))
             palette->Refresh();
+        else if (auto* eraser = dynamic_cast<EraserEditorFace*>(face.data()))
+            eraser->Refresh();
         face->show();
     } else {
         face->hide();
@@ -297,6 +303,8 @@ void QtModelessHost::Repaint(ModelessDialog& dialog)
 {
     if (auto* palette = dynamic_cast<SketchPaletteFace*>(Face(dialog)))
         palette->Refresh();
+    else if (auto* eraser = dynamic_cast<EraserEditorFace*>(Face(dialog)))
+        eraser->Refresh();
 }
 
 void QtModelessHost::Forget(ModelessDialog& dialog)

@@ -240,7 +240,8 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
     } else if (command == ID_MODIFY_STR_AREA) {
         (void)start(command);
         documentFrame().UpdateAllViews(document_, 0, nullptr);
-    } else if (command == ID_MODIFY_HORLINE || command == ID_MODIFY_VERTLINE) {
+    } else if (command == ID_MODIFY_HORLINE || command == ID_MODIFY_VERTLINE ||
+               command == CMD_MODIFY_3POINT) {
         if (start(command) != 0) {
             endFilterSelection();
             (void)document_.ClearSelection(1);
@@ -320,7 +321,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         update = {!vector, false};
     } else if (command == ID_MODIFY_STR_AREA) {
         update = {!vector && activeLayerHasImage(document_), current};
-    } else if (command == ID_MODIFY_HORLINE || command == ID_MODIFY_VERTLINE) {
+    } else if (command == ID_MODIFY_HORLINE || command == ID_MODIFY_VERTLINE ||
+               command == CMD_MODIFY_3POINT) {
         update = {activeLayerHasImage(document_), current};
     } else if (command == kChangeRadius) {
         update = {false, false};

@@ -9,8 +9,7 @@ namespace {
 // In id order; numbers where the command table names no command: 33362
 // moves the selected range, 33459 and 33461 select objects in a rectangle
 // and a polygon, 33671-33679 and 33680-33689 are the guide lines drawn one
-// after another from a fixed and from a moving base (33681 is no command),
-// 33757 is the three-point correction.
+// after another from a fixed and from a moving base (33681 is no command).
 // clang-format off
 constexpr FactoryRow kFactory[] = {
     {ID_EDIT_COPY_2P, ID_EDIT_COPY_2P, 3344, "VCKOpMvCp2P"},
@@ -156,7 +155,7 @@ constexpr FactoryRow kFactory[] = {
     {ID_MODIFY_POLYHEIGHT, ID_MODIFY_POLYHEIGHT, 3421, "VCKOpEditPolyHeight"},
     {ID_MODIFY_ANG_PROCESS, ID_MODIFY_ANG_PROCESS, 3416, "VCKOpAngProcess"},
     {ID_MODIFY_STR_AREA, ID_MODIFY_STR_AREA, 3372, "VCKOpConvText"},
-    {33757, 33757, 3374, "VCKOpM3Point"},
+    {CMD_MODIFY_3POINT, CMD_MODIFY_3POINT, 3374, "VCKOpM3Point"},
     {ID_MODIFY_PARAM, ID_MODIFY_PARAM, 3360, "VCKOpMParam"},
     {ID_MODIFY_PARAMV, ID_MODIFY_PARAMV, 3368, "VCKOpMParam"},
     {ID_MODIFY_PARAMF, ID_MODIFY_PARAMF, 3369, "VCKOpMParam"},

@@ -239,6 +239,7 @@ constexpr Text kMenuTexts[] = {
     {ID_EDIT_RS_ERASE, u"消去(&E)"},
     {ID_MODIFY_HORLINE, u"水平補正(&H)"},
     {ID_MODIFY_VERTLINE, u"垂直補正(&Q)"},
+    {CMD_MODIFY_3POINT, u"３点補正(&3)"},
     {ID_MODIFY_WARPING, u"多点補正(&W)"},
     {ID_MODIFY_WARPING2, u"方眼補正(&K)"},
     // Select

@@ -1,5 +1,7 @@
 #include "operations/raster/op_rs_erase.h"
 
+#include "operations/raster/eraser_size.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,42 +41,6 @@ void stopSampleTimer()
     sampleReady = false;
 }
 
-class HeadlessEraserEditor final : public EraserEditor {
-public:
-    void Open(CFsDoc& doc, CFsView* view, int32_t imageWidth, int32_t imageHeight) override
-    {
-        view_ = view;
-        width_ = imageWidth;
-        height_ = imageHeight;
-        open_ = true;
-        SetViewPosition(doc.eraser.centreX, doc.eraser.centreY);
-    }
-    void Close(CFsDoc& doc) override
-    {
-        doc.eraser.centreX = x_;
-        doc.eraser.centreY = y_;
-        open_ = false;
-    }
-    bool IsOpen() const override { return open_; }
-    void SetView(CFsView* view) override { view_ = view; }
-    void DrawViewFrame(DeviceContext&) override {}
-    void ClearRedrawMark() override {}
-    void MarkForRedraw() override {}
-    void SetViewPosition(double x, double y) override
-    {
-        x_ = std::clamp(x, 0.0, double(std::max(width_ - 1, 0)));
-        y_ = std::clamp(y, 0.0, double(std::max(height_ - 1, 0)));
-    }
-    void CaptureImage() override {}
-    void UpdateUndoRedoButtons() override {}
-
-private:
-    CFsView* view_ = nullptr;
-    int32_t width_ = 0, height_ = 0;
-    double x_ = 0, y_ = 0;
-    bool open_ = false;
-};
-
 EraserEditorMaker& editorMaker()
 {
     static EraserEditorMaker maker;
@@ -99,11 +65,6 @@ struct ViewContext {
 void SetEraserEditorMaker(EraserEditorMaker maker)
 {
     editorMaker() = std::move(maker);
-}
-
-std::unique_ptr<EraserEditor> MakeHeadlessEraserEditor()
-{
-    return std::make_unique<HeadlessEraserEditor>();
 }
 
 int RasterFilesDiffer(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -153,20 +114,18 @@ std::u16string VCKOpRsErase::GetStatusPrompt() const
 int VCKOpRsErase::Begin(CFsDoc* document, int32_t commandId, int32_t)
 {
     (void)VCKOperate::Begin(document, commandId, 8);
-    editor_ = editorMaker() ? editorMaker()() : MakeHeadlessEraserEditor();
+    editor_ = editorMaker() ? editorMaker()(*this) : std::make_unique<CEraserSize>(*this);
     historySize = 0;
     if (!document_)
         return 0;
     CKUndoMgr& undo = document_->UndoManager();
-    if (undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0))
-        runUndoIndex_ = undo.CurrentIndex();
-    else
-        runUndoIndex_ = -1;
+    recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0));
+    runUndoIndex_ = recordOpen ? undo.CurrentIndex() : -1;
     (void)Activate(0);
     return 1;
 }
 
-void VCKOpRsErase::writeWorkImage()
+void VCKOpRsErase::WriteWorkImage()
 {
     CFsDoc& doc = *document_;
     if (!doc.HasLayerTable() || doc.Layer(doc.activeLayer).engineLayer < 0)
@@ -186,7 +145,7 @@ int VCKOpRsErase::Activate(int)
         editor_->Close(doc);
     editor_->SetView(nullptr);
     (void)ToggleFeedback();
-    writeWorkImage();
+    WriteWorkImage();
     (void)doc.ClearSelection(0);
     if (doc.HasLayerTable())
         doc.MakeEngineLayerCurrent(doc.activeLayer);
@@ -319,7 +278,7 @@ int VCKOpRsErase::OnLButtonUp(uint32_t, DcPoint, CFsView* view)
         documentFrame().UpdateAllViews(*document_, 0, nullptr);
     }
     if (document_)
-        writeWorkImage();
+        WriteWorkImage();
     stroking_ = 0;
     return 1;
 }
@@ -353,6 +312,7 @@ void VCKOpRsErase::applyStroke()
 {
     CFsDoc& doc = *document_;
     doc.SetModifiedFlag(1);
+    BeginStroke();
     std::vector<gPoint> dots;
     dots.reserve(samples_.size());
     for (DcPoint p : samples_)
@@ -389,28 +349,75 @@ void VCKOpRsErase::applyStroke()
             (void)layer.EraseSelection();
         layer.UpdateSelectionFlag();
     }
-    CKUndoMgr& undo = doc.UndoManager();
-    if (afterUndo)
-        undo.TruncateAfter(undo.CurrentIndex() + 1);
-    writeWorkImage();
+    WriteWorkImage();
     if (editor_)
         editor_->CaptureImage();
-    if (CKUndoCmd* record = undo.Current()) {
+    (void)EndStroke();
+}
+
+void VCKOpRsErase::BeginStroke()
+{
+    if (!document_ || !afterUndo)
+        return;
+    // The strokes undone go: a record opened now drops them and keeps the
+    // state this stroke starts from.
+    CKUndoMgr& undo = document_->UndoManager();
+    recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0));
+    historySize = strokeCount + 1;
+    afterUndo = 0;
+}
+
+bool VCKOpRsErase::EndStroke()
+{
+    CFsDoc& doc = *document_;
+    CKUndoMgr& undo = doc.UndoManager();
+    CKUndoCmd* record = recordOpen ? undo.Current() : nullptr;
+    bool changed = false;
+    if (record) {
         undo.EndRecord(1);
-        const bool changed = RasterFilesDiffer(record->GetRasterFileName(UNDO_WHOLE_BEFORE, -1),
-                                               record->GetRasterFileName(UNDO_WHOLE_AFTER, -1));
+        changed = RasterFilesDiffer(record->GetRasterFileName(UNDO_WHOLE_BEFORE, -1),
+                                    record->GetRasterFileName(UNDO_WHOLE_AFTER, -1));
         if (!changed)
             undo.TruncateAfter(undo.CurrentIndex() - 1);
-        (void)undo.BeginRecord(kUndoRsErase, UndoParam(doc.activeLayer), 0);
-        if (!changed)
-            return;
-    } else {
-        (void)undo.BeginRecord(kUndoRsErase, UndoParam(doc.activeLayer), 0);
     }
+    // Without a record the change cannot be stepped back in the editor, so
+    // it counts no stroke; the run's record still takes it at the end.
+    recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(doc.activeLayer), 0));
+    if (!changed)
+        return false;
     ++strokeCount;
     historySize = strokeCount + 1;
     afterUndo = 0;
-    recordOpen = 1;
+    return true;
+}
+
+int VCKOpRsErase::UndoStroke()
+{
+    if (!document_ || !CanUndoStroke())
+        return 0;
+    CKUndoMgr& undo = document_->UndoManager();
+    if (recordOpen) {
+        // The record open for the next stroke holds nothing yet: step over it.
+        (void)undo.Undo();
+        recordOpen = 0;
+    }
+    const int result = undo.Undo();
+    if (result)
+        --strokeCount;
+    afterUndo = 1;
+    WriteWorkImage();
+    return result;
+}
+
+int VCKOpRsErase::RedoStroke()
+{
+    if (!document_ || !CanRedoStroke())
+        return 0;
+    const int result = document_->UndoManager().Redo();
+    if (result)
+        ++strokeCount;
+    WriteWorkImage();
+    return result;
 }
 
 std::unique_ptr<VCKOperate> MakeRsErase(uint32_t)

@@ -7,8 +7,7 @@
 // the eraser ends, and none when nothing changed.
 //
 //   EraserEditor         what the eraser asks of its bitmap editor
-//   SetEraserEditorMaker the editor the program shows (a headless one by
-//                        default)
+//   SetEraserEditorMaker another editor than CEraserSize (eraser_size.h)
 //   VCKOpRsErase         the operation
 //   RasterFilesDiffer    whether two snapshot files differ
 #pragma once
@@ -53,12 +52,12 @@ public:
     virtual void UpdateUndoRedoButtons() = 0;
 };
 
+class VCKOpRsErase;
+
 // Makes the editor each eraser run uses; an empty maker puts back the
-// headless one.
-using EraserEditorMaker = std::function<std::unique_ptr<EraserEditor>()>;
+// bitmap editor CEraserSize.
+using EraserEditorMaker = std::function<std::unique_ptr<EraserEditor>(VCKOpRsErase& owner)>;
 void SetEraserEditorMaker(EraserEditorMaker maker);
-// The headless editor: keeps its view position, clamped to the image.
-std::unique_ptr<EraserEditor> MakeHeadlessEraserEditor();
 
 class VCKOpRsErase : public VCKOperate {
 public:
@@ -83,17 +82,33 @@ public:
     int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;
     int32_t GetStepPickKind() override { return 5; }
 
-    // The editor's undo bookkeeping.
     EraserEditor* Editor() { return editor_.get(); }
+    CFsDoc* Document() const { return document_; }
+
+    // Strokes of the main view and of the editor alike run between
+    // BeginStroke and EndStroke, which keep one undo record a stroke: the
+    // record open between strokes keeps the state before the next one.
+    void BeginStroke();
+    // The stroke's record closes; a stroke that changed nothing leaves none.
+    // True when the stroke counts.
+    bool EndStroke();
+    // The editor's Undo and Redo, one stroke at a time within the run. The
+    // work image follows the layer afterwards.
+    bool CanUndoStroke() const { return strokeCount > 0; }
+    bool CanRedoStroke() const { return strokeCount < historySize - 1; }
+    int UndoStroke();
+    int RedoStroke();
+    // The active layer's image into the eraser work image.
+    void WriteWorkImage();
+
     int32_t strokeCount = 0; // strokes applied and not undone
     int32_t historySize = 0; // states the editor can step through
-    uint8_t recordOpen = 1;  // a record for the next stroke is pending
+    uint8_t recordOpen = 1;  // a record for the next stroke is open
     uint8_t afterUndo = 0;   // the next stroke drops the redo tail first
     int32_t RunUndoIndex() const { return runUndoIndex_; }
 
 private:
     void applyStroke();
-    void writeWorkImage();
     // The sample (view client pixels) in image dots.
     gPoint toDots(DcPoint p) const;
 

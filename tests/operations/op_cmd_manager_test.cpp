@@ -133,7 +133,7 @@ TEST(OperationFactory, TableHoldsEachIdOnceAsTheRangesSay)
     for (const FactoryRow& row : table)
         if (!FindCommand(row.command))
             unnamed.insert(row.command);
-    std::set<uint32_t> expected = {33362, 33459, 33461, 33680, 33757};
+    std::set<uint32_t> expected = {33362, 33459, 33461, 33680};
     for (uint32_t id = 33671; id <= 33679; ++id)
         expected.insert(id);
     for (uint32_t id = 33682; id <= 33689; ++id)

@@ -129,17 +129,16 @@ TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
     ASSERT_EQ(setLayer(0), REDIT_OK);
     ASSERT_EQ(create(32, 32), REDIT_OK);
     reditTextConvert text{};
-    reditClean clean{1};
     reditTextTrain train{};
     reditICRInit icr{};
     reditTextWordSave words{};
     const struct {
         int code;
         void* handle;
-    } cases[] = {{REDIT_CONVERT_TEXT, &text},   {REDIT_AUTODESKEW, nullptr},
-                 {REDIT_AUTOCLEAN, &clean},     {REDIT_AUTOCLEANIOP, &clean},
-                 {REDIT_TEXT_EXTRACT, nullptr}, {REDIT_TRAIN_TEXT, &train},
-                 {REDIT_TEXT_ICR_INIT, &icr},   {REDIT_TEXT_WORD_SAVE, &words}};
+    } cases[] = {{REDIT_CONVERT_TEXT, &text},
+                 {REDIT_TRAIN_TEXT, &train},
+                 {REDIT_TEXT_ICR_INIT, &icr},
+                 {REDIT_TEXT_WORD_SAVE, &words}};
     for (const auto& c : cases)
         EXPECT_EQ(RasterEdit(c.code, c.handle), REDIT_E_UNAVAILABLE) << c.code;
 }

@@ -64,7 +64,7 @@ TEST_F(ReditTrace, SequenceIsTracedAsCSource)
     EXPECT_EQ(RasterEdit(REDIT_ERASE + 200, nullptr), REDIT_OK);
     reditResetDPI reset{150, 250};
     ASSERT_EQ(RasterEdit(REDIT_RESET_DPI, &reset), REDIT_OK);
-    (void)RasterEdit(REDIT_AUTODESKEW, nullptr); // no engine
+    (void)RasterEdit(REDIT_AUTODESKEW, nullptr);
     reditSline sline{0, nullptr};
     (void)RasterEdit(REDIT_GET_SLINE, &sline); // not traced
     reditColor color{1, -1, 4, nullptr};

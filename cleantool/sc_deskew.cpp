@@ -1,0 +1,602 @@
+#include "cleantool/sc_deskew.h"
+
+#include "cleantool/sc_frame.h"
+#include "cr2vlib/vr_driver.h"
+#include "cr2vlib/vr_error.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/rast_transform.h"
+#include "raster/picture/sline.h"
+#include "raster/picture/tile_ops.h"
+#include "raster/picture/toolbox_memory.h"
+#include "raster/picture/tpicture.h"
+#include "raster/picture/tpicture_undo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kMaxAngle = 0.3490658503988659; // 20 degrees
+constexpr double kClusterTolerance = 0.005;
+constexpr int32_t kHistogram = 512;
+
+struct ClusterState {
+    scAngleCluster slots[SC_CLUSTER_SLOTS];
+    double maxAngle;
+    double minLength;
+    int32_t columns, rows;
+};
+
+ClusterState gClusters{};
+// Set when memory ran out anywhere in the measurement: the call then fails
+// as a whole instead of answering a guess.
+bool gOutOfMemory = false;
+
+// Logs a memory failure; the throw of the fatal level is caught here, as
+// the caller answers its own failure status.
+void logNoMemory(const char* source, long line, const char* message)
+{
+    gOutOfMemory = true;
+    try {
+        LogToolboxError(source, line, VR_LOG_FATAL, VR_CODE_NO_MEMORY, message, nullptr, 0);
+    } catch (const VrFatalError&) {}
+}
+
+// The line callback of the object measurement.
+void measureLine(int32_t kind, const int32_t* data, V_record*)
+{
+    if (kind != R2V_KIND_LINE)
+        return;
+    const ClusterState& c = gClusters;
+    const int32_t x1 = data[0] / 1024, y1 = data[1] / 1024;
+    const int32_t x2 = data[2] / 1024, y2 = data[3] / 1024;
+    const int32_t w = data[4] / 2048;
+    const double dx = double(x1) - x2, dy = double(y1) - y2;
+    const double len = std::max(std::fabs(dx), std::fabs(dy));
+    if (len <= c.minLength)
+        return;
+    double theta = std::atan(dy / dx); // dx = 0 gives pi/2, folded to 0
+    if (theta > M_PI / 4)
+        theta -= M_PI / 2;
+    else if (theta < -M_PI / 4)
+        theta += M_PI / 2;
+    if (std::fabs(theta) > c.maxAngle)
+        return;
+    if (std::fabs(theta) < 0.01) {
+        // A page edge or a scanner's border line says nothing of the skew.
+        const bool hugs = std::fabs(dx) > std::fabs(dy)
+                              ? y1 - w - 5 <= 0 || y1 + w + 5 >= c.rows
+                              : x1 - w - 5 <= 0 || x1 + w + 5 >= c.columns;
+        if (hugs)
+            return;
+    }
+    scClusterAdd(theta, kClusterTolerance, int32_t(len));
+}
+
+int32_t centre(int32_t a, int32_t b)
+{
+    return (a + b) / 2;
+}
+
+// Examines a chain against the height band [lo, hi]: marks its text-size
+// letters with type 1 and adds the row's slope. Returns false to retry with
+// the larger peak's band.
+bool examineChain(scObject* chain, int32_t lo, int32_t hi, bool firstBand, int32_t tol, int32_t dpi,
+                  int32_t negate)
+{
+    int32_t upright = 0, marked = 0;
+    scObject *first = nullptr, *last = nullptr;
+    for (scObject* o = chain; o; o = o->next) {
+        o->type = 0;
+        if (!(o->width / 2 < o->height))
+            continue;
+        ++upright;
+        if (o->height >= lo && o->height <= hi) {
+            o->type = 1;
+            ++marked;
+            if (!first)
+                first = o;
+            last = o;
+        }
+    }
+    if (marked < 6)
+        return !(upright - marked >= 6 && firstBand);
+    const int32_t d = centre(first->xmin, first->xmax);
+    const int32_t y0 = centre(first->ymin, first->ymax);
+    const int32_t span = centre(last->xmin, last->xmax) - d;
+    if (span < dpi / 2)
+        return true;
+    const double slope = double(centre(last->ymin, last->ymax) - y0) / span;
+    int32_t onLine = 0;
+    for (scObject* o = first; o && o != last; o = o->next) {
+        if (o->type != 1)
+            continue;
+        const int32_t predicted = int32_t(double(centre(o->xmin, o->xmax) - d) * slope);
+        if (std::abs(centre(o->ymin, o->ymax) - predicted - y0) <= tol)
+            ++onLine;
+    }
+    // For small angles the slope is the angle in radians.
+    if (onLine > 5)
+        scClusterAdd(negate ? -slope : slope, kClusterTolerance, onLine);
+    return true;
+}
+
+void transposeList(scObject* list)
+{
+    for (scObject* o = list; o; o = o->next)
+        scTransposeObject(o);
+}
+
+// Rows of the source picture as bytes, first pixel in the top bit.
+struct SourceBits {
+    uint8_t* bits = nullptr;
+    uint64_t rowBytes = 0;
+    bool black(int64_t x, int64_t y) const
+    {
+        return (bits[uint64_t(y) * rowBytes + uint64_t(x >> 3)] >> (7 - (x & 7))) & 1;
+    }
+};
+
+} // namespace
+
+int scReplaceContent(TPicture* picture, const TPicture* turned)
+{
+    if (!picture || !turned || picture->rows != turned->rows || picture->columns != turned->columns)
+        return 0;
+    const uint64_t* from = TPictureDirectory(turned);
+    uint64_t tiles = 0;
+    for (uint32_t i = 0; i < turned->tileCount; ++i)
+        tiles += TileEntryTile(from[i]) ? 1 : 0;
+    TileReserve reserve{};
+    if (!ReserveTPictureTiles(picture, tiles, &reserve))
+        return 0;
+    const bool undo = TPictureRecordsUndo(picture);
+    ClearTPicture(picture);
+    uint64_t* to = TPictureDirectory(picture);
+    for (uint32_t i = 0; i < picture->tileCount; ++i) {
+        uint64_t v = from[i];
+        if (TileEntryWhite(v))
+            continue; // cleared already
+        if (TileEntryTile(v)) {
+            uint32_t* tile = TakeReservedTile(&reserve);
+            CopyTileWords(TileEntryPointer(v), tile);
+            v = TileEntryFromPointer(tile);
+        }
+        if (undo) {
+            (void)RecordTPictureEntry(picture, &to[i]); // white now: no tile to hand over
+            v |= TILE_ENTRY_SAVED;
+        }
+        to[i] = v;
+    }
+    ReleaseReservedTiles(picture, &reserve);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Angle clusters
+
+void scClusterReset(double maxAngle, double minLength, int32_t columns, int32_t rows)
+{
+    gClusters = ClusterState{};
+    gClusters.maxAngle = maxAngle;
+    gClusters.minLength = minLength;
+    gClusters.columns = columns;
+    gClusters.rows = rows;
+}
+
+void scClusterAdd(double angle, double tolerance, int32_t weight)
+{
+    scAngleCluster* slots = gClusters.slots;
+    scAngleCluster* slot = nullptr;
+    for (scAngleCluster& s : gClusters.slots)
+        if (s.count == 0 || (s.mean >= angle - tolerance && s.mean <= angle + tolerance)) {
+            slot = &s;
+            break;
+        }
+    if (!slot) {
+        slot = slots;
+        for (scAngleCluster& s : gClusters.slots)
+            if (s.weight < slot->weight)
+                slot = &s;
+        *slot = scAngleCluster{};
+    }
+    slot->weight += weight;
+    slot->mean = (slot->count * slot->mean + angle) / (slot->count + 1);
+    slot->count += 2;
+}
+
+int32_t scClusterBest(int32_t minCount, double* angle)
+{
+    const scAngleCluster* best = nullptr;
+    for (const scAngleCluster& s : gClusters.slots) {
+        if (s.weight == 0)
+            break;
+        if (s.count >= minCount && (!best || s.weight > best->weight))
+            best = &s;
+    }
+    if (!best)
+        return 0;
+    *angle = std::fabs(best->mean) < 1e-8 ? 0.0 : best->mean;
+    return best->count;
+}
+
+const scAngleCluster* scClusterTable()
+{
+    return gClusters.slots;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+int32_t scChainRow(scObject* p, scObjectGrid* grid, int32_t textHeight)
+{
+    int32_t length = 1;
+    p->next = nullptr;
+    for (;;) {
+        const int32_t reach = p->xmax + 2 * p->height;
+        int32_t limit = reach;
+        const int32_t cx0 = std::clamp((p->xmin + 1) / grid->cellWidth, 0, grid->across - 1);
+        const int32_t cx1 = std::clamp(reach / grid->cellWidth, 0, grid->across - 1);
+        const int32_t cy0 =
+            std::clamp((p->ymin - 4 * textHeight) / grid->cellHeight, 0, grid->down - 1);
+        const int32_t cy1 = std::clamp(p->ymax / grid->cellHeight, 0, grid->down - 1);
+        scObject* found = nullptr;
+        for (int32_t cx = cx0; cx <= cx1; ++cx)
+            for (int32_t cy = cy0; cy <= cy1; ++cy)
+                for (scObject* q = grid->cells[cy * grid->across + cx].head; q; q = q->next)
+                    if (p->xmin < q->xmin && q->xmin < limit && q->ymin <= p->ymax &&
+                        q->ymax >= p->ymin &&
+                        std::min(q->ymax, p->ymax) - std::max(q->ymin, p->ymin) >= p->height / 3) {
+                        found = q;
+                        limit = q->xmin;
+                    }
+        if (!found)
+            return length;
+        scUnlinkObject(found);
+        p->next = found;
+        p = found;
+        ++length;
+    }
+}
+
+int scDeskewRows(scObjectLevel* level0, scObjectGrid* grid, int32_t textHeight, int32_t largerPeak,
+                 int32_t negate)
+{
+    const TPicture* page = level0->picture;
+    const int32_t dpi = scPageDpi(page);
+    scClusterReset(kMaxAngle, 0, int32_t(page->columns), int32_t(page->rows));
+    const int32_t tol = textHeight < 30 ? 2 : textHeight / 10;
+    for (int32_t cx = 0; cx < grid->across; ++cx)
+        for (int32_t cy = 0; cy < grid->down; ++cy) {
+            scGridCell& cell = grid->cells[cy * grid->across + cx];
+            for (;;) {
+                scObject* start = nullptr;
+                for (scObject* o = cell.head; o; o = o->next)
+                    if (o->height >= textHeight - tol && o->height <= largerPeak + tol &&
+                        (!start || o->xmin < start->xmin))
+                        start = o;
+                if (!start)
+                    break;
+                scUnlinkObject(start);
+                if (scChainRow(start, grid, textHeight) < 2)
+                    continue;
+                if (!examineChain(start, textHeight - tol, textHeight + tol, true, tol, dpi,
+                                  negate))
+                    (void)examineChain(start, largerPeak - tol, largerPeak + tol, false, tol, dpi,
+                                       negate);
+            }
+        }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+int scConvertObject(TPicture* picture, const scObject* object, int32_t joinDistance,
+                    R2vResultCallback callback)
+{
+    scObject box = *object;
+    if (box.transposed)
+        scTransposeObject(&box);
+    // The vectorizer's frames are 16-bit.
+    if (box.xmin < 0 || box.ymin < 0 || box.xmax > 0xFFFF || box.ymax > 0xFFFF)
+        return VR_STATUS_NOTHING;
+    const int32_t dpi = scPageDpi(picture);
+    auto* record = static_cast<VrGrabbedObjects*>(OGMMPoolCalloc(1, sizeof(VrGrabbedObjects)));
+    if (!record) {
+        logNoMemory("cleantool/source/objectr2v", 90, "VrObjectGrabber - Insufficient memory");
+        return VR_STATUS_NO_MEMORY;
+    }
+    record->xmin = box.xmin;
+    record->xmax = box.xmax;
+    record->ymin = box.ymin;
+    record->ymax = box.ymax;
+    record->count = 1;
+    record->resolution = double(int16_t(dpi));
+    record->frame =
+        scFrameCreator(picture, box.xmin, box.ymin, box.xmax, box.ymax, box.mass, box.seedx);
+    if (!record->frame) {
+        gOutOfMemory = true; // the seed lies on its object: only memory fails here
+        return VR_STATUS_NO_MEMORY;
+    }
+    gPgon rectify{};
+    return rastCadR2vObject(record, 10.0, 0, 10.0, 0, 1, 0, callback, &rectify, 0, 0, 0,
+                            joinDistance, double(int16_t(dpi)));
+}
+
+int32_t scMeasureObjectAngle(TPicture* picture, scObject* object, double maxAngle, double minLength,
+                             int32_t minCount, int32_t keep, double* angle)
+{
+    if (!keep)
+        scClusterReset(maxAngle, minLength, int32_t(picture->columns), int32_t(picture->rows));
+    const OGMMPoolMark mark = OGMMMarkPool();
+    const int status = scConvertObject(picture, object, 0, measureLine);
+    OGMMReleaseToMark(mark);
+    if (status == VR_STATUS_NO_MEMORY)
+        gOutOfMemory = true;
+    if (status != VR_STATUS_DONE)
+        return 0;
+    return scClusterBest(minCount, angle);
+}
+
+int scDeskewLines(scObjectLevel* level0, double* angle)
+{
+    TPicture* page = level0->picture;
+    const int32_t dpi = scPageDpi(page);
+    const int32_t shorter = int32_t(std::min(page->rows, page->columns));
+    const int32_t L = std::max(int32_t(std::min(4.0 * dpi, double(shorter / 4))), 2 * dpi);
+    bool measured = false;
+    for (scObject* o = level0->large; o && !gOutOfMemory; o = o->next) {
+        if (o->type != 0 || !(o->width > L || o->height > L))
+            continue;
+        const int32_t M = std::max(o->width, o->height);
+        const int32_t thickness = std::max(1, o->mass / M);
+        if (M / thickness < 101) {
+            // Thick or solid: perhaps a frame or a table; measured alone later.
+            if (int64_t(o->mass) < int64_t(dpi) * 5000 &&
+                4 * int64_t(o->mass) < int64_t(o->width) * o->height && o->mpRatio < 400)
+                o->type = 1;
+        } else if (o->width > 1 && o->height > 1) {
+            double a = 0;
+            (void)scMeasureObjectAngle(page, o, kMaxAngle, L, 1, measured ? 1 : 0, &a);
+            measured = true;
+        }
+    }
+    if (gOutOfMemory)
+        return 0;
+    // With no line measured the table still holds the rows of the last pass.
+    if (scClusterBest(1, angle) > 0)
+        return 1;
+    for (scObject* o = level0->large; o && !gOutOfMemory; o = o->next) {
+        if (o->type != 1)
+            continue;
+        const double minLength = std::min(std::max(o->width, o->height) / 2, L);
+        if (scMeasureObjectAngle(page, o, kMaxAngle, minLength, 1, 0, angle) > 0)
+            return 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rotation
+
+int RotateImage(TPicture* picture, double angle)
+{
+    if (!picture)
+        return 0;
+    const int64_t columns = picture->columns, rows = picture->rows;
+    HeapHandle heap = CreatePrivateHeap(0, "RotateImage");
+    if (!heap)
+        return 0;
+    SourceBits src;
+    src.rowBytes = uint64_t(columns + 7) / 8;
+    src.bits = static_cast<uint8_t*>(heapAllocZeroed(heap, size_t(src.rowBytes * uint64_t(rows))));
+    int32_t* sline = alloc_sline(int32_t(columns));
+    const uint32_t wordCount = picture->tileColumns;
+    auto* words = static_cast<uint32_t*>(heapAlloc(heap, size_t(wordCount) * sizeof(uint32_t)));
+    TPicture* turned = src.bits && sline && words ? AllocSameTPicture(picture) : nullptr;
+    bool ok = turned != nullptr;
+    if (ok)
+        for (int64_t y = 0; y < rows; ++y) {
+            ReadSlineTPicture(picture, uint32_t(y), sline, 0, uint32_t(columns - 1), nullptr);
+            uint8_t* row = src.bits + uint64_t(y) * src.rowBytes;
+            for (const int32_t* r = sline; r[0] >= 0; r += 2)
+                for (int32_t x = r[0]; x < r[1]; ++x)
+                    row[x >> 3] |= uint8_t(0x80u >> (x & 7));
+        }
+
+    // Source of output pixel (x, y), in 1/32768 pixel:
+    //   xs = cx + (x - cx) C - (y - cy) S,  ys = cy + (x - cx) S + (y - cy) C
+    // stepped along the row by (C, S).
+    const int64_t C = int64_t(std::cos(angle) * 32768 + 0.5);
+    const int64_t S = int64_t(std::sin(angle) * 32768 + 0.5);
+    const int64_t cx = columns / 2, cy = rows / 2;
+    for (int64_t y = 0; ok && y < rows; ++y) {
+        std::memset(words, 0, size_t(wordCount) * sizeof(uint32_t));
+        int64_t xs = cx * 32768 - cx * C - (y - cy) * S;
+        int64_t ys = cy * 32768 - cx * S + (y - cy) * C;
+        bool any = false;
+        for (int64_t x = 0; x < columns; ++x, xs += C, ys += S) {
+            const int64_t sx = xs >> 15, sy = ys >> 15;
+            if (sx < 0 || sx >= columns || sy < 0 || sy >= rows || !src.black(sx, sy))
+                continue;
+            const uint32_t b = uint32_t(x & 31);
+            words[x >> 5] |= 1u << (8 * (b / 8) + 7 - b % 8);
+            any = true;
+        }
+        if (any && !PutRowWordsTPicture(turned, uint32_t(y), 0, words, wordCount))
+            ok = false;
+    }
+    ok = ok && scReplaceContent(picture, turned) != 0;
+    if (turned)
+        FreeTPicture(turned);
+    if (sline)
+        free_sline(sline);
+    DestroyPrivateHeap(heap);
+    return ok ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Deskew
+
+namespace {
+
+struct DeskewWork {
+    HeapHandle heap = nullptr;
+    int32_t* hist = nullptr;
+    int32_t* work = nullptr;
+    scObjectLevel* levels = nullptr;
+    scObjectGrid grid{};
+
+    ~DeskewWork()
+    {
+        scFreeGrid(&grid);
+        scFreeLevels(levels);
+        if (heap)
+            DestroyPrivateHeap(heap);
+    }
+};
+
+// The measured skew, 0 when none was found; false when memory ran out.
+bool measureSkew(TPicture* picture, double* result)
+{
+    *result = 0;
+    const int32_t dpi = scPageDpi(picture);
+    const int32_t r = std::max(dpi / 101, 2);
+    const int32_t entries = 2 * r + 522;
+    DeskewWork w;
+    w.heap = CreatePrivateHeap(0, "Deskew");
+    if (!w.heap)
+        return false;
+    w.hist = static_cast<int32_t*>(heapAllocZeroed(w.heap, size_t(entries) * sizeof(int32_t)));
+    if (!w.hist) {
+        logNoMemory("cleantool/source/deskew", 696, "vrobjsch - Insufficient memory");
+        return false;
+    }
+    w.work = static_cast<int32_t*>(heapAllocZeroed(w.heap, size_t(entries) * sizeof(int32_t)));
+    if (!w.work) {
+        logNoMemory("cleantool/source/deskew", 698, "vrobjsch - Insufficient memory");
+        return false;
+    }
+    w.levels = scBuildLevels(picture, 2, 0);
+    if (!w.levels)
+        return false;
+    const int32_t chosen = scClassifyPage(w.levels, 2);
+    const int32_t tall = w.levels->tall;
+    scObjectLevel* l0 = w.levels;
+
+    int32_t frame = 0; // the objects' frame: 1 transposed
+    int32_t found[2] = {0, 0};
+    double angles[2] = {0, 0};
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const int32_t o = pass == 0 ? tall : !tall;
+        std::memset(w.hist, 0, size_t(entries) * sizeof(int32_t));
+        std::memset(w.work, 0, size_t(entries) * sizeof(int32_t));
+        if (pass == 1)
+            scRelinkLevel(l0);
+        if (frame != o) {
+            transposeList(l0->list);
+            frame = o;
+        }
+        if (!scBinObjects(l0, o, dpi < 180 ? 5 : dpi / 30, dpi, &w.grid))
+            return false;
+        for (int32_t c = 0; c < w.grid.total; ++c)
+            for (const scObject* b = w.grid.cells[c].head; b; b = b->next)
+                if (b->height < kHistogram && b->height < 8 * b->width && b->width < 8 * b->height)
+                    ++w.hist[b->height];
+        scSmoothAndMarkPeaks(w.hist, w.work, kHistogram, r);
+        int32_t value = 0;
+        const int32_t u = scTakeMaximum(w.hist, kHistogram, r, &value);
+        const int32_t v = scTakeMaximum(w.hist, kHistogram, r, &value);
+        const int32_t H = chosen == 2 ? std::max(u, v) : std::min(u, v);
+        const int32_t H2 = std::max(u, v);
+        (void)scDeskewRows(l0, &w.grid, H, H2, o);
+        double a = 0;
+        found[pass] = scClusterBest(1, &a);
+        if (found[pass] > 2) {
+            *result = a;
+            return true;
+        }
+        if (found[pass] > 0)
+            angles[pass] = a;
+        if (pass == 0)
+            scFreeGrid(&w.grid);
+    }
+    if (frame)
+        transposeList(l0->large);
+    double a = 0;
+    if (scDeskewLines(l0, &a))
+        *result = a;
+    else if (gOutOfMemory)
+        return false;
+    else {
+        const int32_t best = found[1] > found[0] ? 1 : 0;
+        *result = found[best] > 0 ? angles[best] : 0.0;
+    }
+    return !gOutOfMemory;
+}
+
+} // namespace
+
+int scMeasureSkew(TPicture* picture, double* angle)
+{
+    *angle = 0;
+    if (!picture)
+        return 1;
+    gOutOfMemory = false;
+    if (!QOV_initOGMMPool()) {
+        rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
+        return 0;
+    }
+    const OGMMPoolMark mark = OGMMMarkPool();
+    double result = 0;
+    bool measured;
+    try {
+        measured = measureSkew(picture, &result);
+    } catch (const VrFatalError&) {
+        measured = false; // a fatal entry of the error log; it is logged already
+    }
+    OGMMReleaseToMark(mark);
+    scPickReset();
+    if (!measured) {
+        rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
+        return 0;
+    }
+    *angle = std::fabs(result) < 0.0005 ? 0.0 : result;
+    return 1;
+}
+
+TPicture* Deskew(TPicture* picture, double* angle)
+{
+    if (angle)
+        *angle = 0;
+    if (!picture)
+        return nullptr;
+    double result = 0;
+    if (!scMeasureSkew(picture, &result))
+        return nullptr;
+    if (result == 0.0)
+        return picture;
+
+    (void)rastUndoAbandonImage(picture);
+    (void)rastPackWhiteImage(picture);
+    (void)rastPackBlackImage(picture);
+    const uint32_t inches =
+        std::max(picture->rows, picture->columns) / uint32_t(scPageDpi(picture));
+    if (inches < 14) {
+        if (!RotateImage(picture, result)) {
+            rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
+            return nullptr;
+        }
+    } else {
+        const gPoint centre{double(picture->columns / 2), double(picture->rows / 2)};
+        TPicture* turned = rastRotateImageData(picture, &centre, result, 0);
+        if (!turned)
+            return nullptr;
+        picture = turned;
+    }
+    if (angle)
+        *angle = result;
+    return picture;
+}

@@ -1,0 +1,109 @@
+// Contour-mode line joining; see vr_map_deseg.h.
+#include "cr2vlib/vr_map_deseg.h"
+
+#include "cr2vlib/vr_deseg.h"
+#include "cr2vlib/vr_deseg_reset.h"
+#include "cr2vlib/vr_deseg_shared.h"
+#include "cr2vlib/vr_error.h"
+#include "cr2vlib/vr_loops.h"
+#include "cr2vlib/vr_quad.h"
+
+namespace {
+
+constexpr const char* kSource = "cr2vlib/source/vrmapds";
+constexpr uint16_t kLines = 1u << V_LINE;
+
+void logLogic(long line, int level, const char* message)
+{
+    LogToolboxError(kSource, line, level, VR_CODE_LOGIC, message, nullptr, 0);
+}
+
+void topoDesegObject(const vrRecogParam* param)
+{
+    if (param->type != 2) {
+        logLogic(__LINE__, VR_LOG_FATAL,
+                 "VR - VrMapTopoDesegObject: Recognition parameter structure not of MAP type");
+        return;
+    }
+    // Lines only and mode 1: contour lines are not joined through runs of
+    // two-way junctions, which the polyline composition strings instead.
+    vrSetJoinResidualLimit(256);
+    vrJoinLinePass(V_LINE, kLines, 0, 10, 3, 1);
+    vrSetJoinResidualLimit(256);
+    vrJoinLinePass(V_LINE, kLines, 0, 2, 1, 1);
+    V_Clear_work_flags(kLines);
+    Merge_adjacent_blobs();
+    vrResolveSharedPieces();
+}
+
+} // namespace
+
+VrMapNewObjectScope::VrMapNewObjectScope(VrDatabaseHandle* handle)
+    : handle_(handle), savedDatabase_(V_Get_current_database()),
+      savedObject_(V_Get_current_object()), previousTree_(vrCurrentQuadtree())
+{
+    V_Set_current_database(handle->objects);
+    try {
+        fresh_ = V_Create_object(); // at the head of the chain
+        handle->objects = fresh_;
+        V_Set_current_object(fresh_);
+        tree_ = vrBuildMapQuadtree(handle->minX, handle->minY, handle->maxX, handle->maxY);
+        vrSetCurrentQuadtree(tree_);
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+VrMapNewObjectScope::~VrMapNewObjectScope()
+{
+    restore();
+}
+
+void VrMapNewObjectScope::restore()
+{
+    V_Iterate_end();
+    vrCloseLocationalRead();
+    vrSetCurrentQuadtree(previousTree_);
+    vrQuadtreeFree(tree_);
+    if (fresh_ && vrVrObjectEmpty(handle_->objects) && handle_->objects == fresh_ && fresh_->next)
+        vrRemoveFirstObject(handle_);
+    V_Set_current_database(savedDatabase_ == fresh_ ? handle_->objects : savedDatabase_);
+    V_Set_current_object(savedObject_ == fresh_ ? handle_->objects : savedObject_);
+}
+
+void VrMapTopoDeseg(VrDatabaseHandle* handle, vrRecogParam* param)
+{
+    if (param->type != 2) {
+        logLogic(__LINE__, VR_LOG_FATAL,
+                 "VR - VrMapTopoDeseg: Recognition parameter structure not of MAP type");
+        return;
+    }
+    if (handle->contourPasses[VR_MAP_PASS_TOPO_DESEG])
+        logLogic(__LINE__, VR_LOG_WARNING,
+                 "VR - VrMapTopoDeseg: DesegVec set when DesegVec already done");
+    handle->contourPasses[VR_MAP_PASS_TOPO_DESEG] = 1;
+    for (V_record* object = handle->objects; object; object = object->next) {
+        VrObjectScope scope(object);
+        topoDesegObject(param);
+    }
+}
+
+void VrMapSpatialDeseg(VrDatabaseHandle* handle, vrRecogParam* param)
+{
+    if (param->type != 2) {
+        logLogic(__LINE__, VR_LOG_FATAL,
+                 "VR - VrMapSpatialDeseg: Recognition parameter structure not of MAP type");
+        return;
+    }
+    handle->contourPasses[VR_MAP_PASS_SPATIAL_DESEG] = 1;
+    vrResetDesegPerObject(handle);
+    if (!handle->objects)
+        return;
+    VrMapNewObjectScope scope(handle);
+    // Residual limit 0: across a gap only a perfect fit, or the second
+    // chance of a lone candidate, joins.
+    vrSetJoinResidualLimit(0);
+    vrJoinLinePass(V_LINE, (1u << V_LINE) | (1u << V_FLAT_ARC), 100, 100, 10, 0);
+    V_Clear_work_flags(kLines);
+}

@@ -1,0 +1,347 @@
+// Deskew: pages drawn at known skews (text across and down the page, long
+// lines, a page of 14 inches and more, a page without a resolution) come
+// back straight, with Leptonica's skew finder as an outside reader of the
+// same pages; the clusters against hand-computed tables; the page turn
+// against a direct per-pixel model; and every allocation failing in turn
+// leaves the page as it was.
+#include "cleantool/sc_deskew.h"
+
+#include "cleantool/skewed_page.h"
+#include "cr2vlib/vr_error.h"
+#include "raster/picture/bit_model.h"
+#include "raster/picture/picture_handle.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/toolbox_fixture.h"
+#include "raster/picture/tpicture_undo.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Text rows give the skew to within a cluster's width.
+constexpr double kTolerance = 0.004;
+
+BitModel modelOf(const TPicture* p)
+{
+    BitModel m(p->rows, p->columns);
+    const std::vector<int32_t> runs = pictureRuns(p);
+    for (size_t i = 0; i < runs.size(); i += 3)
+        for (int32_t x = runs[i + 1]; x < runs[i + 2]; ++x)
+            m.at(uint32_t(x), uint32_t(runs[i])) = 1;
+    return m;
+}
+
+// The turn computed pixel by pixel from its definition: output (x, y) takes
+// the source pixel at
+//   ((cx 2^15 + (x - cx) C - (y - cy) S) >> 15, (cy 2^15 + (x - cx) S + (y - cy) C) >> 15)
+// with C and S the cosine and sine in 1/32768, rounded.
+BitModel turnedModel(const BitModel& m, double angle)
+{
+    BitModel out(m.rows, m.columns);
+    const int64_t C = int64_t(std::cos(angle) * 32768 + 0.5);
+    const int64_t S = int64_t(std::sin(angle) * 32768 + 0.5);
+    const int64_t cx = m.columns / 2, cy = m.rows / 2;
+    for (int64_t y = 0; y < m.rows; ++y)
+        for (int64_t x = 0; x < m.columns; ++x) {
+            const int64_t xs = (cx * 32768 + (x - cx) * C - (y - cy) * S) >> 15;
+            const int64_t ys = (cy * 32768 + (x - cx) * S + (y - cy) * C) >> 15;
+            if (xs >= 0 && ys >= 0 && xs < m.columns && ys < m.rows &&
+                m.at(uint32_t(xs), uint32_t(ys)))
+                out.at(uint32_t(x), uint32_t(y)) = 1;
+        }
+    return out;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+class ScDeskewTest : public ToolboxTest {
+protected:
+    ScratchFolder logs;
+
+    void SetUp() override
+    {
+        ToolboxTest::SetUp();
+        vrSetErrorLogFolder(logs.path());
+    }
+    void TearDown() override
+    {
+        vrSetErrorLogFolder({});
+        ToolboxTest::TearDown();
+    }
+};
+
+// Slots fill in order; an angle within the tolerance of a slot's mean
+// joins it (mean (count mean + angle) / (count + 1), two counts a sample);
+// a full table gives up its lightest slot.
+TEST_F(ScDeskewTest, ClustersJoinNearAnglesAndReplaceTheLightest)
+{
+    scClusterReset(0.35, 0, 100, 100);
+    scClusterAdd(0.010, 0.005, 5);
+    scClusterAdd(0.012, 0.005, 3);
+    scClusterAdd(-0.020, 0.005, 9);
+    const scAngleCluster* t = scClusterTable();
+    EXPECT_EQ(t[0].count, 4);
+    EXPECT_EQ(t[0].weight, 8);
+    EXPECT_DOUBLE_EQ(t[0].mean, (2 * 0.010 + 0.012) / 3);
+    EXPECT_EQ(t[1].count, 2);
+    EXPECT_EQ(t[1].weight, 9);
+    double angle = 1;
+    EXPECT_EQ(scClusterBest(3, &angle), 4); // the heavier -0.020 has one sample only
+    EXPECT_DOUBLE_EQ(angle, (2 * 0.010 + 0.012) / 3);
+    EXPECT_EQ(scClusterBest(1, &angle), 2);
+    EXPECT_DOUBLE_EQ(angle, -0.020);
+    angle = 5;
+    EXPECT_EQ(scClusterBest(5, &angle), 0);
+    EXPECT_EQ(angle, 5); // untouched
+
+    scClusterReset(0.35, 0, 100, 100);
+    for (int i = 0; i < SC_CLUSTER_SLOTS; ++i)
+        scClusterAdd(0.02 * i - 0.2, 0.005, i == 7 ? 1 : 10 + i);
+    scClusterAdd(0.3, 0.005, 4);
+    EXPECT_EQ(t[7].count, 2);
+    EXPECT_EQ(t[7].weight, 4);
+    EXPECT_DOUBLE_EQ(t[7].mean, 0.3);
+
+    // A mean within 1e-8 of zero is reported as zero.
+    scClusterReset(0.35, 0, 100, 100);
+    scClusterAdd(1e-9, 0.005, 1);
+    angle = 1;
+    EXPECT_EQ(scClusterBest(1, &angle), 2);
+    EXPECT_EQ(angle, 0.0);
+}
+
+TEST_F(ScDeskewTest, TurnMatchesTheDirectModel)
+{
+    std::mt19937 rng(11);
+    for (const double angle : {0.0, 0.03, -0.05, 0.3, -0.6}) {
+        const BitModel m = randomModel(71, 97, rng);
+        PictureHandle p(pictureFromModel(m));
+        ASSERT_EQ(RotateImage(p.get(), angle), 1) << angle;
+        EXPECT_EQ(modelOf(p.get()), turnedModel(m, angle)) << angle;
+        if (angle == 0.0)
+            EXPECT_EQ(modelOf(p.get()), m);
+    }
+}
+
+// A picture that records undo keeps the turn as one step it can go back on.
+TEST_F(ScDeskewTest, TurnUnderUndoCanBeUndone)
+{
+    std::mt19937 rng(12);
+    const BitModel m = randomModel(64, 80, rng);
+    PictureHandle p(pictureFromModel(m));
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
+    ASSERT_EQ(RotateImage(p.get(), 0.2), 1);
+    EXPECT_EQ(modelOf(p.get()), turnedModel(m, 0.2));
+    (void)UndoToggleTPicture(p.get());
+    EXPECT_EQ(modelOf(p.get()), m);
+}
+
+// Every allocation of the turn fails in turn: the page is either turned
+// whole or left exactly as it was, never cleared.
+TEST_F(ScDeskewTest, EveryAllocationFailureOfTheTurnKeepsThePage)
+{
+    std::mt19937 rng(13);
+    const BitModel m = randomModel(150, 170, rng);
+    const BitModel expected = turnedModel(m, 0.07);
+    bool turned = false;
+    int failures = 0;
+    for (long n = 1; n < 400 && !turned; ++n) {
+        PictureHandle p(pictureFromModel(m));
+        heapFailNthAllocation(n);
+        const int ok = RotateImage(p.get(), 0.07);
+        heapFailNthAllocation(0);
+        if (ok) {
+            turned = true;
+            EXPECT_EQ(modelOf(p.get()), expected);
+        } else {
+            ++failures;
+            EXPECT_EQ(modelOf(p.get()), m) << n;
+        }
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_GT(failures, 3);
+}
+
+struct SkewCase {
+    const char* name;
+    SkewedPage page;
+};
+
+// The pages: 8 x 6 inches at 150 dpi unless said otherwise.
+std::vector<SkewCase> skewCases()
+{
+    return {
+        {"text across, descending", {900, 1200, 150, 0.030, 15}},
+        {"text across, rising", {900, 1200, 150, -0.021, 15, true, false, 0, 2}},
+        {"text down, descending", {1200, 900, 150, 0.025, 15, true, true, 0, 3}},
+        {"text down, rising", {1200, 900, 150, -0.035, 15, true, true, 0, 4}},
+        {"lines only, descending", {900, 1200, 150, 0.020, 15, false, false, 6}},
+        {"lines only, rising", {1200, 900, 150, -0.040, 15, false, false, 5}},
+        {"text and lines", {900, 1200, 150, 0.012, 15, true, false, 4, 5}},
+        {"300 dpi text", {1500, 1300, 300, -0.015, 30, true, false, 0, 6}},
+    };
+}
+
+TEST_F(ScDeskewTest, PagesAtKnownSkewsComeBackStraight)
+{
+    [[maybe_unused]] int compared = 0;
+    for (const SkewCase& c : skewCases()) {
+        PictureHandle page(makeSkewedPage(c.page));
+        ASSERT_NE(page, nullptr) << c.name;
+#if defined(TM_HAVE_LEPTONICA)
+        // The outside reader sees the skew that was drawn.
+        double lept = 0, confidence = 0;
+        if (leptonicaSkew(page.get(), &lept, &confidence) && confidence > 3) {
+            EXPECT_NEAR(lept, c.page.skew, 0.004) << c.name;
+            ++compared;
+        }
+#endif
+        double angle = 1;
+        TPicture* result = Deskew(page.get(), &angle);
+        ASSERT_EQ(result, page.get()) << c.name;
+        EXPECT_NEAR(angle, c.page.skew, kTolerance) << c.name;
+        // Measured again, the turned page is straight.
+        double residual = 1;
+        ASSERT_EQ(Deskew(page.get(), &residual), page.get()) << c.name;
+        EXPECT_NEAR(residual, 0.0, kTolerance) << c.name;
+#if defined(TM_HAVE_LEPTONICA)
+        if (leptonicaSkew(page.get(), &lept, &confidence) && confidence > 3)
+            EXPECT_NEAR(lept, 0.0, 0.004) << c.name;
+#endif
+    }
+#if defined(TM_HAVE_LEPTONICA)
+    // It finds rows across the page; those down the page it leaves alone.
+    EXPECT_GE(compared, 5);
+#endif
+}
+
+// A page of 14 inches or more is turned by the toolbox rotation, which
+// gives a new picture.
+TEST_F(ScDeskewTest, LargePageIsTurnedIntoANewPicture)
+{
+    const SkewedPage s{1000, 1500, 100, 0.022, 12, true, false, 0, 7};
+    PictureHandle page(makeSkewedPage(s));
+    ASSERT_NE(page, nullptr);
+    double angle = 0;
+    TPicture* result = Deskew(page.get(), &angle);
+    ASSERT_NE(result, nullptr);
+    replacedBy(page, result);
+    EXPECT_EQ(std::make_pair(page->rows, page->columns), std::make_pair(1000u, 1500u));
+    EXPECT_NEAR(angle, s.skew, kTolerance);
+    double residual = 1;
+    ASSERT_NE(Deskew(page.get(), &residual), nullptr);
+    EXPECT_NEAR(residual, 0.0, kTolerance);
+}
+
+// A file without a resolution gives a picture of 0 dpi: it is measured as a
+// 300 dpi page (the thresholds' reference), not divided by.
+TEST_F(ScDeskewTest, PageWithoutResolutionIsMeasured)
+{
+    SkewedPage s{900, 1200, 150, 0.03, 15, true, false, 0, 8};
+    PictureHandle page(makeSkewedPage(s));
+    ASSERT_NE(page, nullptr);
+    (void)rastSetImageDPI(page.get(), 0, 0);
+    double angle = 0;
+    ASSERT_EQ(Deskew(page.get(), &angle), page.get());
+    EXPECT_NEAR(angle, s.skew, kTolerance);
+}
+
+// Nothing to measure, or nothing to turn: the picture, its content and its
+// undo recording stay as they were and the angle is 0.
+TEST_F(ScDeskewTest, StraightOrEmptyPagesAreLeftAlone)
+{
+    struct Case {
+        const char* name;
+        SkewedPage page;
+    };
+    const Case cases[] = {
+        {"blank", {600, 500, 150, 0.0, 15, false}},
+        {"straight text", {900, 1200, 150, 0.0, 15, true}},
+    };
+    for (const Case& c : cases) {
+        PictureHandle page(makeSkewedPage(c.page));
+        ASSERT_NE(page, nullptr);
+        // A few specks.
+        for (uint32_t k = 1; k < 6; ++k)
+            ASSERT_EQ(FillSpanTPicture(page.get(), 50 * k, 40 * k, 40 * k + 1, 1), 1);
+        const BitModel before = modelOf(page.get());
+        ASSERT_EQ(UndoProtectTPicture(page.get()), 1);
+        double angle = 1;
+        EXPECT_EQ(Deskew(page.get(), &angle), page.get()) << c.name;
+        EXPECT_EQ(angle, 0.0) << c.name;
+        EXPECT_EQ(modelOf(page.get()), before) << c.name;
+        EXPECT_TRUE(TPictureRecordsUndo(page.get())) << c.name;
+    }
+    double angle = 1;
+    EXPECT_EQ(Deskew(nullptr, &angle), nullptr);
+    EXPECT_EQ(angle, 0.0);
+}
+
+// Every allocation fails in turn, in the measurement (the object levels,
+// the histogram buffers, the grid, the vectorizer of the line measurement)
+// and in the turn: Deskew either finishes with the right angle or answers
+// null with the page as it was, the angle 0 and rast error 1, and the
+// process goes on; the buffers' failure is in the error log.
+TEST_F(ScDeskewTest, EveryAllocationFailureLeavesThePageAsItWas)
+{
+    struct Case {
+        const char* name;
+        SkewedPage page;
+        long limit;
+    };
+    const Case cases[] = {
+        {"text", {500, 700, 150, 0.03, 15, true, false, 0, 9}, 1500},
+        {"lines", {700, 700, 150, -0.03, 15, false, false, 4, 10}, 6000},
+    };
+    bool bufferLogged = false;
+    for (const Case& c : cases) {
+        PictureHandle original(makeSkewedPage(c.page));
+        ASSERT_NE(original, nullptr);
+        const BitModel before = modelOf(original.get());
+        const size_t blocks = heapBlockCount(ToolboxHeapHandle());
+        bool finished = false;
+        int failures = 0;
+        for (long n = 1; n < c.limit && !finished; ++n) {
+            PictureHandle page(CopyTPicture(original.get()));
+            ASSERT_NE(page, nullptr);
+            rastClearLastError();
+            double angle = 1;
+            heapFailNthAllocation(n);
+            TPicture* result = Deskew(page.get(), &angle);
+            heapFailNthAllocation(0);
+            if (result) {
+                finished = true;
+                EXPECT_NEAR(angle, c.page.skew, kTolerance) << c.name << " " << n;
+            } else {
+                ++failures;
+                EXPECT_EQ(angle, 0.0) << c.name << " " << n;
+                EXPECT_EQ(rastGetLastError(), RAST_OUT_OF_MEMORY) << c.name << " " << n;
+                EXPECT_EQ(modelOf(page.get()), before) << c.name << " " << n;
+            }
+            EXPECT_EQ(heapBlockCount(ToolboxHeapHandle()), blocks) << c.name << " " << n;
+            bufferLogged =
+                bufferLogged || readFile(vrErrorLogPath()).find("vrobjsch - Insufficient memory") !=
+                                    std::string::npos;
+        }
+        EXPECT_TRUE(finished) << c.name;
+        EXPECT_GT(failures, 10) << c.name;
+    }
+    EXPECT_TRUE(bufferLogged);
+}
