@@ -12,7 +12,11 @@
 //            the DXF file as well as the trace
 //
 // Rows: the page's top left 1024 x 1024 corner, the whole page, a dithered
-// disc of radius 400 and a 2048 x 2048 halftone page (made pieces). Each row
+// disc of radius 400 and a 2048 x 2048 halftone page (made pieces); and
+// the contour-mode conversion (rastMapR2v with the image layer's contour
+// fields: 5 mm widest line, smoothing 5, the pen widths) of a map-like
+// page of 400 x 280 mm (nested contour lines and wavy lines, drawn by
+// tests/support/r2v_contour_truth.h) and of the whole dense page. Each row
 // first converts its picture once with ours, untimed; when that fails the
 // row times potrace alone and is reported as an error naming ours' status,
 // time and peak memory with potrace's figures. Our conversion may map at most
@@ -35,8 +39,10 @@
 
 #include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_entry.h"
+#include "r2vtool/r2v_map_entry.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
+#include "tests/support/r2v_contour_truth.h"
 
 #include <malloc.h>
 #include <spawn.h>
@@ -75,7 +81,8 @@ using Pixels = bool (*)(uint32_t x, uint32_t y);
 struct Piece {
     std::string name;
     uint32_t columns, rows;
-    Pixels made = nullptr; // null: cut from the dense page
+    Pixels made = nullptr;          // null: cut from the dense page
+    TPicture* (*drawn)() = nullptr; // a whole picture of its own
 };
 
 // A disc of radius 400, grey from a third black at its centre to two
@@ -123,11 +130,32 @@ bool halftonePage(uint32_t x, uint32_t y)
     return std::hypot(dx, dy) <= 0.8 + 3.0 * tone;
 }
 
+// The map-like page: 400 x 280 mm at 400 dpi.
+const ContourTruth& mapTruth()
+{
+    static const ContourTruth truth = MakeContourMap(400, 280, 400);
+    return truth;
+}
+
+TPicture* mapPage()
+{
+    return DrawContours(mapTruth());
+}
+
+const uint32_t kMapColumns = uint32_t(std::ceil(400 * 400 / 25.4));
+const uint32_t kMapRows = uint32_t(std::ceil(280 * 400 / 25.4));
+
 const Piece kPieces[] = {
     {"A0-dense-1024", 1024, 1024},
     {"A0-dense", dense_a0::kColumns, dense_a0::kRows},
     {"dithered-disc-400", 801, 801, ditheredDisc},
     {"halftone-2048", 2048, 2048, halftonePage},
+};
+
+// The contour mode's rows.
+const Piece kContourPieces[] = {
+    {"map-400x280mm", kMapColumns, kMapRows, nullptr, mapPage},
+    {"A0-dense", dense_a0::kColumns, dense_a0::kRows},
 };
 
 // What a side's output spans, in pixels.
@@ -197,8 +225,9 @@ const Input& input(const Piece& piece)
     static const bool heap = ToolboxHeapBegin() == 1; // as the dense page begins it
     if (!heap)
         checkFailed("r2v-potrace: no toolbox heap");
-    TPicture* page = piece.made ? nullptr : dense_a0::page().picture;
-    const bool whole = page && piece.columns == dense_a0::kColumns && piece.rows == dense_a0::kRows;
+    TPicture* page = piece.drawn ? piece.drawn() : piece.made ? nullptr : dense_a0::page().picture;
+    const bool whole = piece.drawn || (page && piece.columns == dense_a0::kColumns &&
+                                       piece.rows == dense_a0::kRows);
     in.picture = whole ? page : AllocTPicture(piece.rows, piece.columns);
     if (!in.picture)
         checkFailed("r2v-potrace: no picture for " + piece.name);
@@ -241,6 +270,7 @@ const Input& input(const Piece& piece)
 struct OurResult {
     int status = VR_STATUS_DONE;
     int64_t entities = 0;
+    int64_t vertices = 0; // of the contour mode's polylines
     Extent extent;
 };
 OurResult gOurs;
@@ -270,6 +300,26 @@ void collect(int32_t kind, const int32_t* d, V_record*)
     ++gOurs.entities;
 }
 
+// Contour results: lines (1/1024 pixel) and polylines (pixels).
+void collectMap(int32_t kind, const void* data)
+{
+    if (kind == R2V_KIND_LINE) {
+        const auto* d = static_cast<const int32_t*>(data);
+        gOurs.extent.add(d[0] / 1024.0, d[1] / 1024.0);
+        gOurs.extent.add(d[2] / 1024.0, d[3] / 1024.0);
+    } else {
+        const auto* d = static_cast<const double*>(data);
+        for (int32_t i = 0; i < int32_t(d[1]); ++i)
+            gOurs.extent.add(d[2 + 2 * i], d[3 + 2 * i]);
+        gOurs.vertices += int64_t(d[1]);
+    }
+    ++gOurs.entities;
+}
+
+// What the image layer's vectorize command sends in contour mode: its
+// widest line and smoothing options and the pen widths in millimetres.
+const double kPenWidths[8] = {0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4};
+
 // The process's mapped address space.
 rlim_t mappedBytes()
 {
@@ -281,7 +331,7 @@ rlim_t mappedBytes()
 
 // One conversion under the ceiling; the pool lives from set-up to
 // tear-down.
-void convertOurs(TPicture* picture)
+void convertOurs(TPicture* picture, bool contour)
 {
     rlimit saved{};
     getrlimit(RLIMIT_AS, &saved);
@@ -294,7 +344,9 @@ void convertOurs(TPicture* picture)
     rectify.vertexCount = 5;
     rectify.vertices = vertices;
     const double cpu = threadCpuSeconds();
-    gOurs.status = rastCadR2v(picture, 5.0, 1, 5.0, 1, 1, 1, collect, &rectify, 0, 0, 0, 50);
+    gOurs.status = contour
+                       ? rastMapR2v(picture, 5.0, kPenWidths, 5, 1, 1, 1, 0, 'M', collectMap)
+                       : rastCadR2v(picture, 5.0, 1, 5.0, 1, 1, 1, collect, &rectify, 0, 0, 0, 50);
     gOurCpu.push_back(threadCpuSeconds() - cpu);
     setrlimit(RLIMIT_AS, &saved);
 }
@@ -412,30 +464,31 @@ struct Probe {
     double seconds = 0, cpuSeconds = 0, peakMegabytes = 0;
 };
 
-const Probe& probe(const Piece& piece, TPicture* picture)
+const Probe& probe(const Piece& piece, TPicture* picture, bool contour)
 {
     static std::map<std::string, Probe> probed;
-    const auto found = probed.find(piece.name);
+    const std::string key = (contour ? "contour/" : "drawing/") + piece.name;
+    const auto found = probed.find(key);
     if (found != probed.end())
         return found->second;
     malloc_trim(0);
     resetPeak();
     openPool();
     const auto start = std::chrono::steady_clock::now();
-    convertOurs(picture);
+    convertOurs(picture, contour);
     Probe p{gOurs.status, seconds(start), gOurCpu.back(), peakMegabytes()};
     OGMMDestroyHeap();
     malloc_trim(0); // a failed probe may leave gigabytes with the allocator
-    return probed.emplace(piece.name, p).first->second;
+    return probed.emplace(key, p).first->second;
 }
 
-void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
+void convertPiece(benchmark::State& state, Memory memory, const Piece& piece, bool contour)
 {
     const Input& in = input(piece);
     const std::string dxf = benchTempPath(piece.name + ".dxf");
     gRivalPeak = 0;
 
-    const Probe& p = probe(piece, in.picture);
+    const Probe& p = probe(piece, in.picture, contour);
     gOurCpu.clear();
     gRivalCpu.clear();
     if (p.status != VR_STATUS_DONE) {
@@ -458,7 +511,7 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
     const double base = peakMegabytes();
     Side ours;
     ours.setUp = openPool;
-    ours.run = [&in] { convertOurs(in.picture); };
+    ours.run = [&in, contour] { convertOurs(in.picture, contour); };
     ours.tearDown = [] {
         if (gOurs.status != VR_STATUS_DONE)
             checkFailed("r2v-potrace: our conversion gave status " + std::to_string(gOurs.status));
@@ -484,6 +537,8 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
                      (long long)theirs.vertices, (long long)theirs.bulges);
     });
     state.counters["ours_entities"] = double(gOurs.entities);
+    if (contour)
+        state.counters["ours_vertices"] = double(gOurs.vertices);
     state.counters["ours_base_MB"] = base;
     state.counters["ours_peak_MB"] = peakMegabytes();
     state.counters["rival_peak_MB"] = gRivalPeak;
@@ -494,8 +549,13 @@ void convertPiece(benchmark::State& state, Memory memory, const Piece& piece)
 void registerAll()
 {
     for (const Piece& piece : kPieces)
-        registerBothModes("r2v-potrace/" + piece.name,
-                          [&piece](benchmark::State& s, Memory m) { convertPiece(s, m, piece); });
+        registerBothModes("r2v-potrace/" + piece.name, [&piece](benchmark::State& s, Memory m) {
+            convertPiece(s, m, piece, false);
+        });
+    for (const Piece& piece : kContourPieces)
+        registerBothModes(
+            "r2v-potrace-contour/" + piece.name,
+            [&piece](benchmark::State& s, Memory m) { convertPiece(s, m, piece, true); });
 }
 
 const int registered = (registerBenchmarks(registerAll), 0);

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -154,18 +155,30 @@ void checkRecord(const V_record* r)
 bool listLinks()
 {
     const V_record* previousObject = nullptr;
+    std::unordered_set<const V_record*> listed;
     for (const V_record* object = V_Get_current_database(); object; object = object->next) {
         if (object->prev != previousObject) {
             say("DBG: object 0x%lx does not point to previous object 0x%lx", low(object),
                 low(previousObject));
             return false;
         }
-        for (const V_record* head : object->object.lists) {
+        for (int type = 0; type < V_TYPE_LISTS; ++type) {
             const V_record* previous = nullptr;
-            for (const V_record* r = head; r; r = r->next) {
+            for (const V_record* r = object->object.lists[type]; r; r = r->next) {
                 if (r->prev != previous) {
                     say("DBG: element 0x%lx does not point to previous element 0x%lx", low(r),
                         low(previous));
+                    return false;
+                }
+                // A record in a list of another type, or in two lists, is
+                // freed twice with its handle.
+                if (V_Get_type(r) != type) {
+                    say("DBG: element 0x%lx of type %d is in the list of type %d", low(r),
+                        V_Get_type(r), type);
+                    return false;
+                }
+                if (!listed.insert(r).second) {
+                    say("DBG: element 0x%lx is listed twice", low(r));
                     return false;
                 }
                 previous = r;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kDriverSource = "cr2vlib/source/vrcadr2v";
 constexpr const char* kGrabberSource = "cr2vlib/source/vrobjgb";
 constexpr const char* kSearchSource = "cr2vlib/source/vrobjsch";
 constexpr const char* kFrameSource = "cr2vlib/source/vrframcr";
@@ -292,7 +291,8 @@ private:
 };
 
 // The raster stages and the vectorizer on one frame.
-V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side)
+V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side,
+                      const VrDriverMode& mode)
 {
     frame = VrDistTransform(frame);
     if (!frame)
@@ -312,7 +312,7 @@ V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side)
     object = VrAnalyzer(object, param);
     if (!object)
         return nullptr;
-    return vrCadVectorizer(object, param);
+    return mode.vectorizer(object, param);
 }
 
 void freeStrands(VrGrabbedObject* object)
@@ -331,7 +331,7 @@ void freeStrands(VrGrabbedObject* object)
 }
 
 VrDatabasePair* convertSearched(VrSearchResult* search, vrRecogParam* param,
-                                VrProgressAdapter progress)
+                                VrProgressAdapter progress, const VrDriverMode& mode)
 {
     if (progress) {
         gWork.total = 0;
@@ -343,13 +343,13 @@ VrDatabasePair* convertSearched(VrSearchResult* search, vrRecogParam* param,
     }
     auto* pair = static_cast<VrDatabasePair*>(OGMMHeapCalloc(1, sizeof(VrDatabasePair)));
     if (!pair)
-        fail(kDriverSource, VR_CODE_NO_MEMORY, "vrCadR2v - Insuffient memory");
+        fail(mode.source, VR_CODE_NO_MEMORY, mode.noMemory);
     gWork.pair = pair;
     VrGrabbedObjects* small = search->small;
     search->small = nullptr;
-    pair->first = vrCadConvertObjects(search->normal, param, progress);
+    pair->first = vrConvertObjects(search->normal, param, progress, mode);
     search->normal = nullptr;
-    pair->second = vrCadConvertObjects(small, param, progress);
+    pair->second = vrConvertObjects(small, param, progress, mode);
     poolFree(search);
     return pair;
 }
@@ -704,15 +704,27 @@ VrFrame* VrFrameCreator(const VrGrabbedObject* object)
     return frame;
 }
 
+const VrDriverMode kDrawingDriver{"cr2vlib/source/vrcadr2v", "vrCadR2v - Insuffient memory", 1,
+                                  true, vrCadVectorizer};
+
 VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* param,
                                       VrProgressAdapter progress)
 {
+    return vrConvertObjects(record, param, progress, kDrawingDriver);
+}
+
+VrDatabaseHandle* vrConvertObjects(VrGrabbedObjects* record, vrRecogParam* param,
+                                   VrProgressAdapter progress, const VrDriverMode& mode)
+{
     VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
     if (!handle)
-        fail(kDriverSource, VR_CODE_NO_MEMORY, "vrCadR2v - Insuffient memory");
+        fail(mode.source, VR_CODE_NO_MEMORY, mode.noMemory);
     gWork.handle = handle;
-    handle->drawing = 1;
-    handle->mode = 1;
+    if (mode.mode == 1)
+        handle->drawing = 1;
+    else
+        handle->contour = 1;
+    handle->mode = mode.mode;
     handle->minX = uint16_t(record->xmin);
     handle->minY = uint16_t(record->ymin);
     handle->maxX = uint16_t(record->xmax);
@@ -724,13 +736,14 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
     // The stages' work memory comes from the pool, whose free keeps nothing:
     // each object's is given back once its record is made, so the pool holds
     // no more than the largest object needs however many there are.
-    if (VrFrame* frame = record->frame) {
+    // Only the drawing mode converts the record's frame.
+    if (VrFrame* frame = mode.convertFrame ? record->frame : nullptr) {
         record->frame = nullptr;
         const OGMMPoolMark mark = OGMMMarkPool();
         V_record* object;
         {
             SideChain side;
-            object = frameStages(frame, param, side);
+            object = frameStages(frame, param, side, mode);
         }
         OGMMReleaseToMark(mark);
         if (object)
@@ -756,7 +769,7 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
                 throw;
             }
             vrFreeGrabbedObject(grabbed);
-            object = frameStages(frame, param, side);
+            object = frameStages(frame, param, side, mode);
         }
         OGMMReleaseToMark(mark);
         if (object)
@@ -771,11 +784,20 @@ VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* pa
 
 VrDatabasePair* vrCadR2v(TPicture* picture, vrRecogParam* param, VrProgressAdapter progress)
 {
+    return vrConvertPicture(picture, param, progress, kDrawingDriver);
+}
+
+VrDatabasePair* vrConvertPicture(TPicture* picture, vrRecogParam* param, VrProgressAdapter progress,
+                                 const VrDriverMode& mode)
+{
     gWork = WorkState{};
     VrGrabbedObjects* record = vrGrabImageObjects(picture);
     if (!record)
         return nullptr;
-    return convertSearched(vrObjectSearch(record, param), param, progress);
+    VrSearchResult* search = vrObjectSearch(record, param);
+    if (!search)
+        return nullptr;
+    return convertSearched(search, param, progress, mode);
 }
 
 VrDatabasePair* vrCadR2vObjects(VrGrabbedObjects* record, vrRecogParam* param,
@@ -784,7 +806,7 @@ VrDatabasePair* vrCadR2vObjects(VrGrabbedObjects* record, vrRecogParam* param,
     gWork = WorkState{};
     if (!record)
         return nullptr;
-    return convertSearched(vrObjectSearch(record, param), param, progress);
+    return convertSearched(vrObjectSearch(record, param), param, progress, kDrawingDriver);
 }
 
 void vrCadFreeWorkState()

@@ -5,6 +5,9 @@
 //
 //   vrCadR2v, vrCadR2vObjects     picture, or grabbed objects -> handle pair
 //   vrCadConvertObjects           grabbed objects -> handle
+//   vrConvertPicture, vrConvertObjects
+//                                 the same for a mode's own vectorizer and
+//                                 handle flags (the contour driver's base)
 //   vrGrabImageObjects            the objects of a picture
 //   VrObjectGrabber               8-connected labelling of runs, row by row
 //   vrObjectSearch                specks and small objects
@@ -87,6 +90,17 @@ struct VrSearchResult {
     VrGrabbedObjects* small;
 };
 
+struct VrAnalysedObject;
+
+// What a conversion mode's driver does its own way.
+struct VrDriverMode {
+    const char* source;   // module name in the error log
+    const char* noMemory; // message when the pair or a handle cannot be had
+    uint8_t mode;         // the handles' mode: 1 drawing (drawing flag), 2 contour (contour flag)
+    bool convertFrame;    // a grabbed-objects record's frame is converted before its objects
+    V_record* (*vectorizer)(VrAnalysedObject* object, const vrRecogParam* param);
+};
+
 // Work done and total work, in pixels.
 using VrProgressAdapter = void (*)(double done, double total);
 // The next row as an sline (start, end exclusive, ..., -1, -1), or null
@@ -100,6 +114,16 @@ using VrRowSource = const int32_t* (*)(void* context);
                                               VrProgressAdapter progress);
 [[nodiscard]] VrDatabaseHandle* vrCadConvertObjects(VrGrabbedObjects* record, vrRecogParam* param,
                                                     VrProgressAdapter progress);
+
+// Grab, search and convert with the mode's vectorizer; null when the
+// picture holds no black object.
+[[nodiscard]] VrDatabasePair* vrConvertPicture(TPicture* picture, vrRecogParam* param,
+                                               VrProgressAdapter progress,
+                                               const VrDriverMode& mode);
+// One handle with an object record per converted object; frees the record.
+[[nodiscard]] VrDatabaseHandle* vrConvertObjects(VrGrabbedObjects* record, vrRecogParam* param,
+                                                 VrProgressAdapter progress,
+                                                 const VrDriverMode& mode);
 
 [[nodiscard]] VrGrabbedObjects* vrGrabImageObjects(TPicture* picture);
 [[nodiscard]] VrGrabbedObjects* VrObjectGrabber(VrRowSource source, void* context, int32_t xmin,

@@ -692,8 +692,10 @@ void buildCrossover(const Bridge& b)
     b.crossover->crossover.link2 = crossLink(b.to);
     b.crossover->crossover.intvec = intvec;
     b.crossover->crossover.blob = g;
-    for (V_record* r : {b.crossover, intvec, b.node1, b.node2})
-        V_Link_record(r);
+    // Only the crossover is listed: the intvec and its nodes hang from it
+    // until junction processing dissolves it and lists them. Listed here
+    // too, they would be linked a second time there.
+    V_Link_record(b.crossover);
 }
 
 } // namespace

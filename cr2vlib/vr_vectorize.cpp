@@ -1,6 +1,8 @@
 // Drawing-mode vectorizer; see vr_vectorize.h.
 #include "cr2vlib/vr_vectorize.h"
 
+#include "cr2vlib/vr_vectorize_work.h"
+
 #include "cr2vlib/vr_error.h"
 #include "cr2vlib/vr_fit.h"
 #include "cr2vlib/vr_geom.h"
@@ -12,10 +14,26 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vrvec {
+
 namespace {
 
-constexpr const char* kSource = "cr2vlib/source/vrcadvtr";
-constexpr const char* kNoMemory = "vrCadVectorizer - Insufficient memory";
+void setUpDrawing(Work& w, const VrAnalysedObject& input, const vrRecogParam* param);
+void drawingPiece(Work& w, Piece& piece);
+V_record* run(Work& w, VrAnalysedObject* input, const vrRecogParam* param);
+
+} // namespace
+
+const Flavour kDrawing{"cr2vlib/source/vrcadvtr", "vrCadVectorizer - Insufficient memory", false,
+                       setUpDrawing, drawingPiece};
+// The flavour running; PRTITION and the run table, called alone, log as the
+// drawing mode.
+const Flavour* gFlavour = &kDrawing;
+
+const char* noMemory()
+{
+    return gFlavour->noMemory;
+}
 constexpr uint16_t kChainMarked = 0x0001;
 constexpr int32_t kNoCode = -1;
 
@@ -24,7 +42,8 @@ const int32_t kStepY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
 [[noreturn]] void failMemory(const char* message)
 {
-    LogToolboxError(kSource, __LINE__, VR_LOG_FATAL, VR_CODE_NO_MEMORY, message, nullptr, 0);
+    LogToolboxError(gFlavour->source, __LINE__, VR_LOG_FATAL, VR_CODE_NO_MEMORY, message, nullptr,
+                    0);
     throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY); // when a hook returns
 }
 
@@ -71,7 +90,7 @@ void addSlot(VrTraceNode* node, Slot value)
     const int32_t count = node->linkCount;
     if (count >= VR_NODE_INLINE_LINKS && count - VR_NODE_INLINE_LINKS >= node->moreRoom) {
         const int32_t room = node->moreRoom ? 2 * node->moreRoom : VR_NODE_INLINE_LINKS;
-        auto* grown = static_cast<Slot*>(poolAlloc(sizeof(Slot) * uint64_t(room), kNoMemory));
+        auto* grown = static_cast<Slot*>(poolAlloc(sizeof(Slot) * uint64_t(room), noMemory()));
         for (int32_t i = 0; i < node->moreRoom; ++i)
             grown[i] = node->moreLinks[i];
         poolFree(node->moreLinks);
@@ -108,60 +127,8 @@ V_record* asRecord(Slot s)
 {
     return reinterpret_cast<V_record*>(s);
 }
-V_record* nodeRef(VrTraceNode* node)
-{
-    return reinterpret_cast<V_record*>(node);
-}
 
 // --- Work area -------------------------------------------------------------
-
-struct Segment {
-    int32_t x0, y0, x1, y1;
-};
-
-struct FitItem {
-    int kind; // 0 empty, 1 line, 2 flat arc, 3 arc
-    V_fit_result fit;
-    V_regres sums;
-    int32_t firstSegment, lastSegment;
-};
-
-// A piece's start: a tracer node or a node record made between records.
-struct Junction {
-    VrTraceNode* tracer = nullptr;
-    V_record* node = nullptr;
-    V_record* ref() const { return node ? node : nodeRef(tracer); }
-    bool empty() const { return !tracer && !node; }
-};
-
-struct Work {
-    VrAnalysedObject* input;
-    V_record* object;
-    V_record* tails[V_TYPE_LISTS];
-    VrTraceChain* chain; // being walked
-    int32_t tolerance;
-    bool small;
-    int32_t segmentCount;
-    // Link records made, sorted before the blobs are gathered.
-    V_record** made;
-    int32_t madeCount, madeRoom;
-    int32_t edgeCount[2];
-    // Scratch arrays from x on (175 KB), not cleared for each object: every
-    // element read is written first for the same piece or run stack. The
-    // walk writes x, y 0 .. n - 1 before partitioning them; PRTITION
-    // writes the indices it returns; segments and items are written up to
-    // segmentCount before they are read; vrNextRunStack writes the rows it
-    // returns; and partitionEdge writes both sides' edges and counts before
-    // FILLRCG reads them.
-    int32_t x[VR_VEC_MAX_VERTICES + 1], y[VR_VEC_MAX_VERTICES + 1];
-    int32_t indices[VR_VEC_MAX_VERTICES + 2];
-    Segment segments[VR_VEC_MAX_VERTICES];
-    FitItem items[VR_VEC_MAX_VERTICES];
-    // Run stacks.
-    int32_t left[VR_VEC_MAX_STACK_ROWS + 1], right[VR_VEC_MAX_STACK_ROWS + 1];
-    int32_t rows[VR_VEC_MAX_STACK_ROWS + 1];
-    int32_t edgeX[2][VR_VEC_MAX_STACK_ROWS + 1], edgeY[2][VR_VEC_MAX_STACK_ROWS + 1];
-};
 
 int gScratchFill = -1; // a test's byte for the scratch arrays; -1 leaves them
 
@@ -196,7 +163,7 @@ V_record* newRecord(int type)
 {
     V_record* r = V_Create_record(type);
     if (!r)
-        failMemory(kNoMemory);
+        failMemory(noMemory());
     return r;
 }
 
@@ -205,7 +172,7 @@ void remember(Work& w, V_record* r)
     if (w.madeCount == w.madeRoom) {
         const int32_t room = w.madeRoom ? 2 * w.madeRoom : 64;
         auto* grown =
-            static_cast<V_record**>(poolAlloc(sizeof(V_record*) * uint64_t(room), kNoMemory));
+            static_cast<V_record**>(poolAlloc(sizeof(V_record*) * uint64_t(room), noMemory()));
         if (w.madeCount)
             std::memcpy(grown, w.made, sizeof(V_record*) * uint64_t(w.madeCount));
         poolFree(w.made);
@@ -299,7 +266,7 @@ void vrDeleteChain(Work& w, VrTraceChain* chain)
 
 VrTraceNode* newTracerNode(Work& w, int32_t x, int32_t y, int16_t width)
 {
-    auto* node = static_cast<VrTraceNode*>(poolAlloc(sizeof(VrTraceNode), kNoMemory));
+    auto* node = static_cast<VrTraceNode*>(poolAlloc(sizeof(VrTraceNode), noMemory()));
     node->x = x;
     node->y = y;
     node->width = width;
@@ -315,7 +282,7 @@ struct ChainWriter {
     void put(int16_t code, int16_t width)
     {
         if (!chain->last || chain->lastUsed == VR_CODE_BLOCK_ENTRIES) {
-            auto* block = static_cast<VrCodeBlock*>(poolAlloc(sizeof(VrCodeBlock), kNoMemory));
+            auto* block = static_cast<VrCodeBlock*>(poolAlloc(sizeof(VrCodeBlock), noMemory()));
             block->prev = chain->last;
             if (chain->last)
                 chain->last->next = block;
@@ -396,7 +363,7 @@ void linePass(Work& w)
     }
 }
 
-void vrMergeSegments(Work& w)
+void mergeLines(Work& w)
 {
     if (!w.small) {
         for (int32_t i = 0; i < w.segmentCount; i = nextItem(w, i)) {
@@ -432,12 +399,6 @@ void vrMergeSegments(Work& w)
 
 // --- Records of one piece ----------------------------------------------------
 
-struct Piece {
-    Junction start;
-    VrTraceNode* end = nullptr; // null: the chain goes on in another piece
-    int32_t meanWidth = 0;
-};
-
 void linkAtStart(Work& w, Piece& piece, V_record* r)
 {
     if (piece.start.node) {
@@ -447,6 +408,62 @@ void linkAtStart(Work& w, Piece& piece, V_record* r)
         replaceSlot(piece.start.tracer, w.chain, asSlot(r));
     }
 }
+
+void linkAtEnd(Work& w, Piece& piece, V_record* r, int32_t x, int32_t y, bool last)
+{
+    if (last && piece.end) {
+        r->link.endJunction = nodeRef(piece.end);
+        replaceSlot(piece.end, w.chain, asSlot(r));
+        return;
+    }
+    V_record* node = newRecord(V_NODE);
+    node->node.centreX = x;
+    node->node.centreY = y;
+    node->width = uint16_t(piece.meanWidth);
+    node->weight = 1;
+    node->node.firstLink = r;
+    append(w, node);
+    r->link.endJunction = node;
+    piece.start = Junction{nullptr, node};
+}
+
+V_regres* copyRegres(const V_regres& sums)
+{
+    V_regres* regres = V_Create_regres();
+    if (!regres)
+        failMemory(noMemory());
+    *regres = sums;
+    return regres;
+}
+
+V_record* makeLinkRecord(Work& w, Piece& piece, const FitItem& item, bool last)
+{
+    const Segment& first = w.segments[item.firstSegment];
+    const Segment& end = w.segments[item.lastSegment];
+    V_record* r = newRecord(item.kind);
+    r->width = uint16_t(piece.meanWidth);
+    r->weight = uint16_t(std::min<int32_t>(item.sums.count, 65535));
+    r->link.startJunction = piece.start.ref();
+    r->link.startX = clip16(first.x0);
+    r->link.startY = clip16(first.y0);
+    r->link.endX = clip16(end.x1);
+    r->link.endY = clip16(end.y1);
+    r->link.centreX = item.fit.centreX;
+    r->link.centreY = item.fit.centreY;
+    if (item.kind == 1) {
+        r->link.dirX = item.fit.dirX;
+        r->link.dirY = item.fit.dirY;
+    } else {
+        r->link.radius = item.fit.radius;
+    }
+    r->link.regres = copyRegres(item.sums);
+    remember(w, r);
+    linkAtStart(w, piece, r);
+    linkAtEnd(w, piece, r, end.x1, end.y1, last);
+    return r;
+}
+
+namespace {
 
 void makeRecords(Work& w, Piece& piece)
 {
@@ -458,46 +475,7 @@ void makeRecords(Work& w, Piece& piece)
         FitItem& item = w.items[i];
         if (!item.kind)
             continue;
-        const Segment& first = w.segments[item.firstSegment];
-        const Segment& end = w.segments[item.lastSegment];
-        V_record* r = newRecord(item.kind);
-        r->width = uint16_t(piece.meanWidth);
-        r->weight = uint16_t(std::min<int32_t>(item.sums.count, 65535));
-        r->link.startJunction = piece.start.ref();
-        r->link.startX = clip16(first.x0);
-        r->link.startY = clip16(first.y0);
-        r->link.endX = clip16(end.x1);
-        r->link.endY = clip16(end.y1);
-        r->link.centreX = item.fit.centreX;
-        r->link.centreY = item.fit.centreY;
-        if (item.kind == 1) {
-            r->link.dirX = item.fit.dirX;
-            r->link.dirY = item.fit.dirY;
-        } else {
-            r->link.radius = item.fit.radius;
-        }
-        r->link.regres = V_Create_regres();
-        if (!r->link.regres)
-            failMemory(kNoMemory);
-        *r->link.regres = item.sums;
-        remember(w, r);
-        linkAtStart(w, piece, r);
-
-        if (i == last && piece.end) {
-            r->link.endJunction = nodeRef(piece.end);
-            replaceSlot(piece.end, w.chain, asSlot(r));
-        } else {
-            V_record* node = newRecord(V_NODE);
-            node->node.centreX = end.x1;
-            node->node.centreY = end.y1;
-            node->width = uint16_t(piece.meanWidth);
-            node->weight = 1;
-            node->node.firstLink = r;
-            append(w, node);
-            r->link.endJunction = node;
-            piece.start = Junction{nullptr, node};
-        }
-
+        V_record* r = makeLinkRecord(w, piece, item, i == last);
         if (item.kind != 1) {
             const int32_t n = item.lastSegment - item.firstSegment;
             const Segment& middle = w.segments[item.firstSegment + n / 2];
@@ -520,6 +498,14 @@ void makeRecords(Work& w, Piece& piece)
         append(w, r);
     }
 }
+
+void drawingPiece(Work& w, Piece& piece)
+{
+    mergeLines(w);
+    makeRecords(w, piece);
+}
+
+} // namespace
 
 // --- Phase 1 -------------------------------------------------------------------
 
@@ -602,8 +588,7 @@ int walkThinPiece(Work& w, WalkState& s)
     // Segment i runs from output index i to i + 1 of the partition.
     for (int32_t i = 0; i < w.segmentCount; ++i)
         addPixels(&w.items[i].sums, w.x, w.y, w.indices[i], w.indices[i + 1]);
-    vrMergeSegments(w);
-    makeRecords(w, piece);
+    w.flavour->piece(w, piece);
 
     if (continues) {
         s.current = piece.start; // the node made after the last record
@@ -618,7 +603,7 @@ int walkThinPiece(Work& w, WalkState& s)
 // Copies a thick piece into a new class-0 chain; the next state.
 int copyThickPiece(Work& w, WalkState& s)
 {
-    auto* chain = static_cast<VrTraceChain*>(poolAlloc(sizeof(VrTraceChain), kNoMemory));
+    auto* chain = static_cast<VrTraceChain*>(poolAlloc(sizeof(VrTraceChain), noMemory()));
     chain->type = uint16_t(VR_CHAIN_THICK << 12);
     chain->next = w.input->chains;
     if (w.input->chains)
@@ -681,6 +666,36 @@ void walkChain(Work& w, VrTraceChain* chain)
     unlinkChain(w.input, chain);
     freeChainBlocks(chain);
     w.chain = nullptr;
+}
+
+// --- Junction references ------------------------------------------------------
+
+bool isCurve(const V_record* r)
+{
+    return V_Get_type(r) == V_CURVE;
+}
+
+// The record's reference to `from` names `to` instead: the start, then (or,
+// with `both`, also) the end. A curve's tangent at that end follows, so that
+// it keeps naming the curve's junction there.
+void repoint(V_record* r, V_record* from, V_record* to, bool both)
+{
+    // Curves keep their junction references where links keep theirs.
+    static_assert(offsetof(V_curve_body, startJunction) == offsetof(V_link_body, startJunction));
+    static_assert(offsetof(V_curve_body, endJunction) == offsetof(V_link_body, endJunction));
+    const bool curve = isCurve(r);
+    bool done = false;
+    if (r->link.startJunction == from) {
+        r->link.startJunction = to;
+        if (curve && r->curve.tangent1)
+            r->curve.tangent1->link.endJunction = to;
+        done = true;
+    }
+    if ((both || !done) && r->link.endJunction == from) {
+        r->link.endJunction = to;
+        if (curve && r->curve.tangent2)
+            r->curve.tangent2->link.endJunction = to;
+    }
 }
 
 // --- Phase 2 -------------------------------------------------------------------
@@ -845,7 +860,7 @@ void gatherBlobs(Work& w)
                 // copy and clear the set quadratically often.
                 const int32_t grown = room ? 2 * room : 256;
                 auto* bigger = static_cast<VrTraceChain**>(
-                    poolAlloc(sizeof(VrTraceChain*) * uint64_t(grown), kNoMemory));
+                    poolAlloc(sizeof(VrTraceChain*) * uint64_t(grown), noMemory()));
                 if (count)
                     std::memcpy(bigger, set, sizeof(VrTraceChain*) * uint64_t(count));
                 poolFree(set);
@@ -869,10 +884,7 @@ void gatherBlobs(Work& w)
                     if (isRecord(w, s)) {
                         V_record* r = asRecord(s);
                         (void)V_Add_topo_ref(blob, r); // always 1
-                        if (r->link.startJunction == nodeRef(node))
-                            r->link.startJunction = blob;
-                        else if (r->link.endJunction == nodeRef(node))
-                            r->link.endJunction = blob;
+                        repoint(r, nodeRef(node), blob, false);
                         removeSlot(node, i);
                         continue;
                     }
@@ -892,7 +904,7 @@ void gatherBlobs(Work& w)
         blob->width = uint16_t(width);
         int32_t reference = width;
         const int32_t links = blob->blob.linkCount;
-        if (links == 2) {
+        if (links == 2 && !isCurve(V_Get_topo_ref(blob, 0)) && !isCurve(V_Get_topo_ref(blob, 1))) {
             V_regres sums;
             V_Add_regres(V_Get_topo_ref(blob, 0)->link.regres, V_Get_topo_ref(blob, 1)->link.regres,
                          &sums);
@@ -947,15 +959,12 @@ void nodesToBlobs(Work& w)
         for (int32_t i = 0; i < node->linkCount; ++i) {
             V_record* r = asRecord(slotAt(node, i));
             (void)V_Add_topo_ref(blob, r); // always 1
-            if (r->link.startJunction == nodeRef(node))
-                r->link.startJunction = blob;
-            if (r->link.endJunction == nodeRef(node))
-                r->link.endJunction = blob;
+            repoint(r, nodeRef(node), blob, true);
         }
         const int32_t radius = ((node->width & 0x7FFF) + 5) / 10;
         if (node->linkCount == 0 && radius > 1) {
             auto* f =
-                static_cast<V_fill*>(heapAlloc(sizeof(V_fill) + 6 * sizeof(uint16_t), kNoMemory));
+                static_cast<V_fill*>(heapAlloc(sizeof(V_fill) + 6 * sizeof(uint16_t), noMemory()));
             f->kind = V_FILL_DISC;
             f->vertexCount = 1;
             uint16_t* v = V_Fill_values(f);
@@ -985,9 +994,9 @@ void closeArcs(Work& w)
     }
 }
 
-V_record* vectorize(Work& w, VrAnalysedObject* input, const vrRecogParam* param);
+} // namespace vrvec
 
-} // namespace
+using namespace vrvec;
 
 // --- Public ------------------------------------------------------------------------
 
@@ -1038,11 +1047,11 @@ int32_t PRTITION(int32_t* out, const int32_t* x, const int32_t* y, int32_t n, in
 
 VrRunTable* vrCreateRunTable(int32_t firstRow, int32_t lastRow)
 {
-    auto* table = static_cast<VrRunTable*>(poolAlloc(sizeof(VrRunTable), kNoMemory));
+    auto* table = static_cast<VrRunTable*>(poolAlloc(sizeof(VrRunTable), noMemory()));
     table->firstRow = firstRow;
     table->lastRow = lastRow;
     table->rows = static_cast<VrTableRun**>(
-        poolAlloc(sizeof(VrTableRun*) * uint64_t(lastRow - firstRow + 1), kNoMemory));
+        poolAlloc(sizeof(VrTableRun*) * uint64_t(lastRow - firstRow + 1), noMemory()));
     return table;
 }
 
@@ -1176,16 +1185,27 @@ void vrSetVectorizerScratchFill(int byte)
 
 V_record* vrCadVectorizer(VrAnalysedObject* input, const vrRecogParam* param)
 {
+    return vectorize(input, param, kDrawing);
+}
+
+namespace vrvec {
+
+V_record* vectorize(VrAnalysedObject* input, const vrRecogParam* param, const Flavour& flavour)
+{
     if (!input)
         return nullptr;
+    gFlavour = &flavour;
+    struct Restore {
+        ~Restore() { gFlavour = &kDrawing; }
+    } restore;
     auto* work = static_cast<Work*>(OGMMPoolAlloc(sizeof(Work)));
     if (!work)
-        failMemory(kNoMemory);
+        failMemory(noMemory());
     std::memset(work, 0, offsetof(Work, x));
     if (gScratchFill >= 0)
         std::memset(work->x, gScratchFill, sizeof(Work) - offsetof(Work, x));
     try {
-        V_record* object = vectorize(*work, input, param);
+        V_record* object = run(*work, input, param);
         poolFree(work->made);
         poolFree(work);
         return object;
@@ -1200,22 +1220,28 @@ V_record* vrCadVectorizer(VrAnalysedObject* input, const vrRecogParam* param)
 
 namespace {
 
-V_record* vectorize(Work& w, VrAnalysedObject* input, const vrRecogParam* param)
+void setUpDrawing(Work& w, const VrAnalysedObject& input, const vrRecogParam* param)
 {
-    w.input = input;
     w.tolerance = 2;
+    const int32_t smallSize =
+        param && param->smallObjectSize ? param->smallObjectSize : VR_VEC_DEFAULT_SMALL_OBJECT;
+    if (int32_t(input.xmax) - input.xmin + 1 < smallSize &&
+        int32_t(input.ymax) - input.ymin + 1 < smallSize) {
+        w.small = true;
+        w.tolerance = 1;
+    }
+}
+
+V_record* run(Work& w, VrAnalysedObject* input, const vrRecogParam* param)
+{
+    w.flavour = gFlavour;
+    w.input = input;
     w.object = newRecord(V_OBJECT);
     w.object->object.minX = input->xmin;
     w.object->object.minY = input->ymin;
     w.object->object.maxX = input->xmax;
     w.object->object.maxY = input->ymax;
-    const int32_t smallSize =
-        param && param->smallObjectSize ? param->smallObjectSize : VR_VEC_DEFAULT_SMALL_OBJECT;
-    if (int32_t(input->xmax) - input->xmin + 1 < smallSize &&
-        int32_t(input->ymax) - input->ymin + 1 < smallSize) {
-        w.small = true;
-        w.tolerance = 1;
-    }
+    w.flavour->setUp(w, *input, param);
 
     for (VrTraceChain* chain = input->chains; chain;) {
         VrTraceChain* next = chain->next;
@@ -1225,10 +1251,13 @@ V_record* vectorize(Work& w, VrAnalysedObject* input, const vrRecogParam* param)
     }
     gatherBlobs(w);
     nodesToBlobs(w);
-    closeArcs(w);
+    if (!w.flavour->curves)
+        closeArcs(w); // contour mode makes no arcs
 
     poolFree(input);
     return w.object;
 }
 
 } // namespace
+
+} // namespace vrvec

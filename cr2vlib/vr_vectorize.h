@@ -23,6 +23,10 @@
 // The partition tolerance is at least 1: a value below it would never end a
 // range, so PRTITION raises it.
 //
+// The walk, the partition, blobs and fills serve the contour vectorizer too
+// (vr_map_vectorize.h); what each does its own way is its flavour
+// (vr_vectorize_work.h).
+//
 // Records, regres blocks and fill records come zeroed from the OGMM heap,
 // work memory from the OGMM pool. Running out logs "vrCadVectorizer -
 // Insufficient memory" (or the PRTITION, PRTITION2, FILLRCG variant) at the

@@ -172,8 +172,10 @@ void cloneEntities(const CKRsVtGrp& from, CKRsVtGrp& to)
 }
 
 // The raster of every layer of `source` that is not blank into the same
-// layer of `target`, vectorized there unless the raster is to be kept.
-void copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
+// layer of `target`, vectorized there unless the raster is to be kept;
+// false when a layer's conversion failed, so that no file is written
+// without its vectors.
+bool copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
 {
     const std::filesystem::path cut = CutWorkFilePath();
     const int32_t count = std::min({target.layerCount, source.layerCount, IMG_LAYER_COUNT});
@@ -191,9 +193,11 @@ void copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvOutputSettings& s
         if (!to.PasteFileFloating(cut.u16string()))
             continue;
         (void)to.CancelSelection(); // the pasted pixels stay where they are
-        if (!settings.OUTRASTIMAGE)
-            (void)to.VectorizeLayer(&target.Root(), target.rasterRemoveMode, nullptr);
+        if (!settings.OUTRASTIMAGE &&
+            !to.VectorizeLayer(&target.Root(), target.rasterRemoveMode, nullptr))
+            return false;
     }
+    return true;
 }
 
 void applyOutputRules(const CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
@@ -496,13 +500,18 @@ void OnConvertSingle()
         if (made) {
             const ActiveDocumentScope active(temporary.get());
             cloneEntities(source->Root(), temporary->Root());
-            if (!settings.VECTONLY || settings.OUTRASTIMAGE)
-                copyRasterLayers(*source, *temporary, settings);
+            // Vector-only output without raster companions converts nothing.
+            const bool converted = (settings.VECTONLY && !settings.OUTRASTIMAGE) ||
+                                   copyRasterLayers(*source, *temporary, settings);
             temporary->activeLayer = source->activeLayer;
             source->MakeEngineLayerCurrent(source->activeLayer);
-            applyOutputRules(*source, *temporary, settings);
-            temporary->vectorOutputMode = 1;
-            (void)ExportVectorFile(*temporary, target, settings); // says why when it fails
+            if (converted) {
+                applyOutputRules(*source, *temporary, settings);
+                temporary->vectorOutputMode = 1;
+                (void)ExportVectorFile(*temporary, target, settings); // says why when it fails
+            } else {
+                showError(kCannotSaveFile);
+            }
             temporary->OnCloseDocument();
         }
         source->MakeEngineLayerCurrent(source->activeLayer);

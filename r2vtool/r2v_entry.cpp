@@ -148,6 +148,16 @@ void vrSetProgressFunc(VrPercentProgress progress)
     gProgress = progress;
 }
 
+VrPercentProgress vrProgressFunc()
+{
+    return gProgress;
+}
+
+void r2vObservePass(const char* passName, VrDatabaseHandle* handle)
+{
+    observe(passName, handle);
+}
+
 void r2vSetPassObserver(R2vPassObserver observer)
 {
     gObserver = observer;

@@ -77,15 +77,20 @@ struct R2vConvertOptions {
                                    int32_t promotion, int32_t joinDistance, double resolution);
 
 void vrSetProgressFunc(VrPercentProgress progress);
+VrPercentProgress vrProgressFunc();
 
 // Called after each pass of the sequence with the pass's name and the
 // handle whose database it changed: "driver", "small loops",
 // "desegmentation", "fillets", "arrowheads", "spatial desegmentation",
 // "promotion" or "owner reduction", "extended", "snapping", "corner arcs",
-// "junctions", "composed segments". The observer must leave the current
-// database and object as it found them. Null (the default) calls nothing.
+// "junctions", "composed segments"; the contour entry's "driver", "small
+// loops", "desegmentation", "polylines", "spatial desegmentation",
+// "junctions". The observer must leave the current database and object as
+// it found them. Null (the default) calls nothing.
 using R2vPassObserver = void (*)(const char* passName, VrDatabaseHandle* handle);
 void r2vSetPassObserver(R2vPassObserver observer);
+// Calls the installed observer; the contour entry names its own passes.
+void r2vObservePass(const char* passName, VrDatabaseHandle* handle);
 
 void r2vAlignmentSnapping(VrDatabaseHandle* handle, const R2vConvertOptions& options,
                           int junctions);

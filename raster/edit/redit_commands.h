@@ -108,6 +108,10 @@ int32_t reditCmdConvert(int32_t command, void* handle);
 // Ends picking and puts the selection back, as a failed conversion does,
 // and answers REDIT_E_UNAVAILABLE: a command whose engine this build lacks.
 int32_t reditEndWithoutEngine();
+// After a conversion of the selection: a failure puts the selection back
+// and answers the conversion's status; otherwise the selection is erased
+// (`erase` set) or put back.
+int32_t reditEndConversion(int32_t status, int32_t erase);
 // redit_contour.cpp: the contour-mode conversion.
 int32_t reditCmdContour(int32_t command, void* handle);
 // redit_recognize.cpp: character recognition, its training files and
@@ -122,3 +126,6 @@ int32_t reditCmdClean(int32_t command,
 // alignment parameter are used only when `passThrough` is set (REDIT_EDGE
 // sends them as 0). The conversion's status.
 int32_t reditRunConvert(TPicture* picture, reditConvert& handle, bool passThrough);
+// The contour-mode conversion of a picture with a contour handle's fields,
+// results to its callback; the conversion's status.
+int32_t reditRunContour(TPicture* picture, reditContour& handle);

@@ -624,20 +624,25 @@ int32_t reditCmdCenter(int32_t, void* handle)
 
 namespace {
 
-// Edge mode 2, after the image has lost the selection (its undo keeps it)
-// and undo of the selection is on: the selection becomes the outline and
-// is converted. Kept raster (no erase, or a failed conversion) comes back
-// from the selection's undo into the image; erased raster stays in the
-// image's undo.
-int32_t convertOutline(reditConvert& handle)
+// Edge modes 2 and 3, after the image has lost the selection (its undo
+// keeps it) and undo of the selection is on: the selection becomes the
+// outline and is converted in drawing or contour mode. Kept raster (no
+// erase, or a failed conversion) comes back from the selection's undo into
+// the image; erased raster stays in the image's undo.
+int32_t convertOutline(const reditEdge& edge)
 {
     RasterEditState& st = reditState();
     TPicture*& cur = st.curImage;
     TPicture*& sel = st.selImage;
     rastClearImage(sel);
-    int32_t status = rastOrImage(sel, st.addedImage, 0) ? reditRunConvert(sel, handle, false)
-                                                        : int32_t(REDIT_E_MEMORY);
-    if (status != REDIT_OK || !handle.erase) {
+    const bool contour = edge.mode == 3;
+    auto* convert = static_cast<reditConvert*>(edge.handle);
+    auto* map = static_cast<reditContour*>(edge.handle);
+    const int32_t erase = contour ? map->erase : convert->erase;
+    int32_t status = REDIT_E_MEMORY;
+    if (rastOrImage(sel, st.addedImage, 0))
+        status = contour ? reditRunContour(sel, *map) : reditRunConvert(sel, *convert, false);
+    if (status != REDIT_OK || !erase) {
         rastUndoToggleImage(sel); // the selection as it was picked
         rastUndoResetImage(sel);
         rastUndoDisableImage(sel);
@@ -661,12 +666,12 @@ int32_t reditCmdEdge(int32_t, void* handle)
     RasterEditState& st = reditState();
     if (!reditEndPicking())
         return REDIT_OK;
-    // The contour conversion of mode 3 is not part of this build: as a
-    // conversion without its engine, the selection goes back whole.
+    // Another mode is no conversion this command knows: the selection goes
+    // back whole.
     const auto* edge = static_cast<const reditEdge*>(handle);
-    if (edge->mode != 1 && edge->mode != 2) {
+    if (edge->mode < 1 || edge->mode > 3) {
         reditDisplayInColor(st.selImage, st.fgColor);
-        (void)reditMergeBack(); // the status is that of the missing engine
+        (void)reditMergeBack();
         return REDIT_E_UNAVAILABLE;
     }
     TPicture*& cur = st.curImage;
@@ -695,8 +700,8 @@ int32_t reditCmdEdge(int32_t, void* handle)
     rastUndoToggleImage(cur);
     rastUndoResetImage(sel);
     rastUndoEnableImage(sel);
-    if (edge->mode == 2)
-        return convertOutline(*static_cast<reditConvert*>(edge->handle));
+    if (edge->mode != 1)
+        return convertOutline(*edge);
     if (!rastOrImage(cur, st.addedImage, 0)) {
         rastUndoToggleImage(cur); // the image as it was, selection included
         rastUndoResetImage(cur);

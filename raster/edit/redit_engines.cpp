@@ -59,12 +59,16 @@ int32_t reditCmdConvert(int32_t, void* handle)
         return REDIT_OK;
     reditDisplayInColor(st.selImage, st.fgColor);
     auto* h = static_cast<reditConvert*>(handle);
-    const int32_t status = reditRunConvert(st.selImage, *h, true);
+    return reditEndConversion(reditRunConvert(st.selImage, *h, true), h->erase);
+}
+
+int32_t reditEndConversion(int32_t status, int32_t erase)
+{
     if (status != REDIT_OK) {
         (void)reditMergeBack(); // the conversion's status is the one to report
         return status;
     }
-    if (h->erase)
+    if (erase)
         return reditEraseSelection();
     return reditMergeBack();
 }

@@ -134,6 +134,15 @@ TEST_F(VrChecker, BrokenDatabasesAreReported)
          "that does not show polyline as owner\n"},
         {"null start junction", [](VrChecker& t) { t.poly->group.startJunction = nullptr; },
          "points to null start junction\n"},
+        // A second object whose line list runs into the first one's: l2
+        // and l1 are reached twice and would be freed twice.
+        {"listed twice", [](VrChecker& t) { V_Create_object()->object.lists[V_LINE] = t.l2; },
+         "is listed twice\n"},
+        {"type changed in place",
+         [](VrChecker& t) {
+             t.n->typeWord = static_cast<uint16_t>((t.n->typeWord & 0x0FFF) | (V_BLOB << 12));
+         },
+         "of type 0 is in the list of type 12\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -164,7 +165,20 @@ TEST_F(VrMapLinks, CrossingStrokesArePairedAndComposedThroughTheJunction)
                         (ring[0].first == b && ring[2].first == a));
         }
         EXPECT_EQ(records(V_CROSSOVER).size(), 2u);
-        EXPECT_EQ(records(V_NODE).size(), 4u);
+        // Four nodes bound the two intvecs; they hang from the crossovers,
+        // in no list until junction processing dissolves them.
+        std::set<const V_record*> bounds;
+        for (const V_record* x : records(V_CROSSOVER)) {
+            const V_record* intvec = x->crossover.intvec;
+            ASSERT_NE(intvec, nullptr);
+            for (const V_record* b : {intvec->link.startJunction, intvec->link.endJunction}) {
+                ASSERT_NE(b, nullptr);
+                EXPECT_EQ(V_Get_type(b), V_NODE);
+                bounds.insert(b);
+            }
+        }
+        EXPECT_EQ(bounds.size(), 4u);
+        EXPECT_TRUE(records(V_NODE).empty());
         EXPECT_EQ(j->blob.linkCount, 4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(V_Get_type(V_Get_topo_ref(j, i)), V_CROSSOVER);

@@ -3,6 +3,7 @@
 // pieces follow one another, which way each runs, where the user's widths
 // cut it and which ends lie close enough to bridge.
 
+#include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_map_polyline.h"
 #include "cr2vlib/vr_quad.h"
 #include "vr_map_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -424,6 +426,54 @@ TEST_F(VrMapPolyline, PolylineMembersHandTheirRingsOver)
         for (V_record* m : {l0, l1, l2})
             EXPECT_EQ(vrPolylineOwnerOf(m), p);
     }
+}
+
+// Two members meeting across a blob at different points are bridged by a
+// crossover. Its intvec and nodes hang from it unlisted until junction
+// processing dissolves it and lists them: listed twice, they would be
+// reached and freed twice with the handle.
+TEST_F(VrMapPolyline, CrossoverPartsAreListedOnlyByJunctionProcessing)
+{
+    V_record* a = blob(100, 100);
+    V_record* g = blob(140, 100);
+    V_record* n = node(180, 100);
+    V_record* b = blob(220, 100);
+    V_record* l0 = line(a, g, {100, 100}, {140, 100});
+    V_record* l1 = line(g, n, {145, 100}, {180, 100});
+    V_record* l2 = line(n, b, {180, 100}, {220, 100});
+    VrPolylineChain chain{};
+    chain.startJunction = a;
+    chain.endJunction = b;
+    chain.weight = l0->weight + l1->weight + l2->weight;
+    V_record* members[] = {l0, l1, l2};
+    const int forward[] = {1, 1, 1};
+    ASSERT_EQ(vrMakePolyline(members, 3, forward, &chain, 0), 4);
+    ASSERT_EQ(records(V_CROSSOVER).size(), 1u);
+    V_record* intvec = records(V_CROSSOVER)[0]->crossover.intvec;
+    ASSERT_NE(intvec, nullptr);
+    V_record* node1 = intvec->link.startJunction;
+    V_record* node2 = intvec->link.endJunction;
+    const auto lines = records(V_LINE);
+    const auto nodes = records(V_NODE);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), intvec), 0);
+    EXPECT_EQ(std::count(nodes.begin(), nodes.end(), node1), 0);
+    EXPECT_EQ(std::count(nodes.begin(), nodes.end(), node2), 0);
+    expectConsistent();
+
+    ASSERT_EQ(trapped([&] { (void)VrProcessJunctions(handle); }), VR_STATUS_DONE) << logText();
+    EXPECT_TRUE(records(V_CROSSOVER).empty());
+    const auto after = records(V_LINE);
+    EXPECT_EQ(std::count(after.begin(), after.end(), intvec), 1);
+    // Every record once, in its own type's list, at the checker's level
+    // for processed junctions.
+    V_Set_current_database(handle->objects);
+    vrSetCheckErrorSlot(1, handle->objects);
+    ::testing::internal::CaptureStdout();
+    const int answer = DBG_vr_check_database(351);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    vrClearCheckErrorSlot();
+    EXPECT_EQ(answer, 1) << output;
+    EXPECT_EQ(output, "");
 }
 
 // The whole composition runs on a database with a crossing, a contour in

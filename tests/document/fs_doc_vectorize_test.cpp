@@ -6,6 +6,7 @@
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/line.h"
+#include "entities/polyline.h"
 
 #include <cmath>
 #include <numbers>
@@ -341,17 +342,44 @@ TEST_F(FsDocVectorize, EdgeReplacesTheSelectionByItsOutline)
     EXPECT_EQ(Describe(Capture(1), before), "");
 }
 
-// Contour mode has no conversion in this build: the command fails, the
-// raster erased by nothing stays whole and the record is closed with 0.
-TEST_F(FsDocVectorize, ContourModeIsUnavailable)
+// Contour mode converts as well: the straight stroke becomes lines, the
+// arc and the circle polylines whose vertices lie on their strokes, the
+// circle's closed on itself; the converted raster is erased and the
+// record holds the change.
+TEST_F(FsDocVectorize, ContourModeMakesPolylinesOnTheStrokes)
 {
     paint(0, drawing);
     selectAll();
     Options().Convert.mode = 1;
+    Options().Convert.deleteRaster = 1;
     doc->OnModifyArea();
-    EXPECT_EQ(root().Count(), 0);
-    EXPECT_EQ(pixels(0), drawing);
-    EXPECT_FALSE(undo().Current()->hasAfter);
+    const auto polylines = entitiesOf<CKRVPolyLine>(kTypePolyLine);
+    ASSERT_GE(polylines.size(), 2u);
+    int closed = 0;
+    for (const CKRVPolyLine* p : polylines) {
+        ASSERT_GE(p->VertexCount(), 2);
+        for (const tagDVT2D& v : p->vertices)
+            EXPECT_LT(offTheStrokes(v), 0.25) << v.x << ", " << v.y;
+        const tagDVT2D first = p->vertices.front(), last = p->vertices.back();
+        if (distance(first, last) < 0.25) {
+            ++closed;
+            for (const tagDVT2D& v : p->vertices)
+                EXPECT_NEAR(distance(v, circle.centre), circle.radius, 0.25);
+        }
+    }
+    EXPECT_EQ(closed, 1);
+    bool startReached = false, endReached = false;
+    for (const CKRVLine* l : entitiesOf<CKRVLine>(kTypeLine)) {
+        for (tagDVT2D p : {l->start, l->end})
+            EXPECT_LT(offTheStrokes(p), 0.25) << p.x << ", " << p.y;
+        startReached |= distance(l->start, line.a) < 0.25 || distance(l->end, line.a) < 0.25;
+        endReached |= distance(l->start, line.b) < 0.25 || distance(l->end, line.b) < 0.25;
+    }
+    EXPECT_TRUE(startReached && endReached);
+    EXPECT_TRUE(entitiesOf<CKRVArc>(kTypeArc).empty());
+    EXPECT_TRUE(entitiesOf<CKRVCircle>(kTypeCircle).empty());
+    EXPECT_EQ(blackCount(pixels(0)), 0u);
+    EXPECT_TRUE(undo().Current()->hasAfter);
 }
 
 // Edge editing with the "Edge" option on converts the outline into

@@ -15,8 +15,10 @@
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 #include "exchange/single_output.h"
+#include "platform/heap.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "r2vtool/r2v_entry.h"
 #include "tests/support/scratch_folder.h"
 
 #include <cmath>
@@ -142,6 +144,17 @@ protected:
                 m.at(x, y) = 1;
         paint(layer, m);
         ASSERT_EQ(doc->Layer(layer).blank, 0);
+    }
+    // A ring of radius 15 mm about (75, 45) mm, 0.3 mm wide, added to the
+    // layer's raster.
+    void drawRasterRing(int32_t layer)
+    {
+        BitModel m = pixels(layer);
+        for (uint32_t y = 0; y < kSheetRows; ++y)
+            for (uint32_t x = 0; x < kSheetColumns; ++x)
+                if (std::abs(std::hypot(x - 750.0, y - 450.0) - 150) <= 1.5)
+                    m.at(x, y) = 1;
+        paint(layer, m);
     }
 
     void run(const std::string& name, int32_t filter)
@@ -306,6 +319,59 @@ TEST_F(SingleOutput, RasterIsVectorizedIntoTheOutput)
     EXPECT_EQ(typesOf(report).count("LINE"), 2u); // the drawn line and the stroke
     EXPECT_TRUE(pixels(4) == before);
     EXPECT_EQ(doc->Layer(4).blank, 0);
+}
+
+// A ring of radius 15 mm about (75, 45) mm, 0.3 mm wide, on the layer.
+
+// Contour mode: the stroke comes back as a line and a ring as a closed
+// polyline on its layer, where they were drawn.
+TEST_F(SingleOutput, RasterIsVectorizedInContourMode)
+{
+    drawRasterLine(4);
+    drawRasterRing(4);
+    Options().Convert.mode = 1;
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
+    run("map.dxf", 1);
+    EXPECT_TRUE(headlessUi().messages().empty()) << "a message where none was due";
+    const OracleReport report = readBack(out / "map.dxf");
+    int lines = 0, polylines = 0;
+    for (const auto& e : report.Of("ENTITY")) {
+        if (e[2] != "4")
+            continue;
+        if (e[1] == "LINE") {
+            ++lines;
+            const double y = kSheetHeightMm - 30;
+            EXPECT_NEAR(std::min(field(e, 5), field(e, 7)), 10, 0.5);
+            EXPECT_NEAR(std::max(field(e, 5), field(e, 7)), 60, 0.5);
+            EXPECT_NEAR(field(e, 6), y, 0.5);
+            EXPECT_NEAR(field(e, 8), y, 0.5);
+        } else if (e[1] == "LWPOLYLINE" || e[1] == "POLYLINE") {
+            ++polylines;
+        }
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(polylines, 1);
+}
+
+// A conversion that fails (memory runs out while its results are read
+// out) writes no file and says so, rather than an output without the
+// raster's vectors.
+TEST_F(SingleOutput, FailedConversionWritesNoFile)
+{
+    drawRasterLine(4);
+    drawRasterRing(4);
+    Options().Convert.mode = 1;
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
+    // The first allocation after junction processing is the ring's result.
+    r2vSetPassObserver([](const char* pass, VrDatabaseHandle*) {
+        if (std::string(pass) == "junctions")
+            heapFailNthAllocation(1);
+    });
+    run("map.dxf", 1);
+    r2vSetPassObserver(nullptr);
+    heapFailNthAllocation(0);
+    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    EXPECT_TRUE(folderNames(out.path()).empty());
 }
 
 // With OUTRASTIMAGE the raster is not vectorized: it goes to a TIFF

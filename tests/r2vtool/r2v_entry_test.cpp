@@ -333,17 +333,8 @@ void checkAfterPass(const char* pass, VrDatabaseHandle* handle)
     // junctions: only the read-out, which walks no junction, comes after it.
     if (!handle || !handle->objects || std::string(pass) == "composed segments")
         return;
-    V_record* const database = V_Get_current_database();
-    const VrCheckErrorSlot slot = vrCheckErrorSlot();
-    V_Set_current_database(handle->objects);
-    vrSetCheckErrorSlot(1, handle->objects); // the checker only looks with the slot set
-    ::testing::internal::CaptureStdout();
-    const int answer = DBG_vr_check_database(handle->junctionsDone ? 351 : 350);
-    std::string output = ::testing::internal::GetCapturedStdout();
-    vrSetCheckErrorSlot(slot.code, slot.record);
-    V_Set_current_database(database);
-    if (answer != 1 || !output.empty())
-        gInconsistencies.push_back({pass, answer != 1 && output.empty() ? "answer 0" : output});
+    if (std::string output = vrInconsistencyOf(handle); !output.empty())
+        gInconsistencies.push_back({pass, output});
 }
 
 struct ObservedPicture {

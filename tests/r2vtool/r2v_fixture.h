@@ -21,6 +21,26 @@
 #include <string>
 #include <vector>
 
+// The checker over a handle's database at the level its junction state
+// asks: empty when it finds nothing, else what it printed ("answer 0" when
+// it printed nothing). The current database and the checker's error slot
+// are as they were afterwards.
+inline std::string vrInconsistencyOf(VrDatabaseHandle* handle)
+{
+    V_record* const database = V_Get_current_database();
+    const VrCheckErrorSlot slot = vrCheckErrorSlot();
+    V_Set_current_database(handle->objects);
+    vrSetCheckErrorSlot(1, handle->objects); // the checker only looks with the slot set
+    ::testing::internal::CaptureStdout();
+    const int answer = DBG_vr_check_database(handle->junctionsDone ? 351 : 350);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    vrSetCheckErrorSlot(slot.code, slot.record);
+    V_Set_current_database(database);
+    if (answer == 1 && output.empty())
+        return {};
+    return output.empty() ? "answer 0" : output;
+}
+
 struct R2vTest : ::testing::Test {
     std::filesystem::path scratch;
     V_record* object = nullptr;

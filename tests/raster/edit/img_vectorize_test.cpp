@@ -11,6 +11,7 @@
 #include "raster/edit/img_vectorize.h"
 #include "tests/raster/edit/img_layer_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -467,4 +468,112 @@ TEST_F(ImgVectorizeTest, LayerConvertsItsWholeImage)
         EXPECT_NEAR(vectorizeReceiver().scale.x, 300 / 25.4 * 1024, 1e-6);
         EXPECT_EQ(blackCount(whole(drawn)), 0u);
     }
+}
+
+// Contour mode (CnvMode 1) on a ring, a wave and a bar at 400 dpi: the ring
+// and the wave become polylines whose vertices lie on their centre lines
+// (within 0.25 mm), the ring's closed on itself, the bar a line along it.
+// Smoothing 0 or below, from the options or a parameter file, converts as 1
+// does rather than never ending.
+TEST_F(ImgVectorizeTest, ContourModeMakesPolylinesOnTheStrokes)
+{
+    const double ppm = 400 / 25.4;
+    BitModel m(300, 400);
+    disc(m, 100, 100, 40, 44); // centre line radius 42
+    const auto wave = [](double x) {
+        return 200 + 25 * std::sin((x - 200) / 180 * 2 * std::numbers::pi);
+    };
+    for (double x = 200; x <= 380; x += 0.25)
+        disc(m, x, wave(x), 0, 2);
+    fillRect(m, 20, 260, 180, 263); // centre line y = 261.5
+    // Distance in mm from the nearest centre line drawn.
+    const auto off = [&](tagDVT2D p) {
+        const double x = p.x * ppm, y = p.y * ppm;
+        double d = std::abs(std::hypot(x - 100, y - 100) - 42);
+        for (double t = 200; t <= 380; t += 0.25)
+            d = std::min(d, std::hypot(x - t, y - wave(t)));
+        d = std::min(d, std::hypot(x - std::clamp(x, 20.0, 180.0), y - 261.5));
+        return d / ppm;
+    };
+    Options().Convert.mode = 1;
+    Options().Convert.deleteRaster = 0;
+    for (const int32_t smoothing : {5, 1, 0, -3}) {
+        SCOPED_TRACE(smoothing);
+        Options().Convert.smooth = smoothing;
+        group.Clear();
+        CKImgLayer layer;
+        loadAt(layer, m, 400);
+        ASSERT_EQ(layer.SelectWholeImage(0, 1), 1);
+        ASSERT_EQ(layer.VectorizeSelection(&group, 1), 1);
+        const auto polylines = entitiesOf<CKRVPolyLine>(kTypePolyLine);
+        ASSERT_EQ(polylines.size(), 2u);
+        int closed = 0;
+        for (const CKRVPolyLine* p : polylines) {
+            for (const tagDVT2D& v : p->vertices)
+                EXPECT_LT(off(v), 0.25) << v.x * ppm << ", " << v.y * ppm;
+            closed += distance(p->vertices.front(), p->vertices.back()) < 0.25;
+        }
+        EXPECT_EQ(closed, 1);
+        const auto lines = entitiesOf<CKRVLine>(kTypeLine);
+        ASSERT_EQ(lines.size(), 1u);
+        const double x0 = std::min(lines[0]->start.x, lines[0]->end.x) * ppm;
+        const double x1 = std::max(lines[0]->start.x, lines[0]->end.x) * ppm;
+        EXPECT_NEAR(x0, 20, 0.25 * ppm);
+        EXPECT_NEAR(x1, 180, 0.25 * ppm);
+        EXPECT_LT(off(lines[0]->start), 0.25);
+        EXPECT_LT(off(lines[0]->end), 0.25);
+        EXPECT_EQ(whole(layer), m);
+    }
+}
+
+// Edge conversion in contour mode converts the outline of the block (the
+// interpreter's mode 3); a conversion parameter file in contour mode
+// converts the whole layer, a smoothing of 0 included.
+TEST_F(ImgVectorizeTest, ContourModeEdgesAndLayer)
+{
+    BitModel m(200, 300);
+    fillRect(m, 50, 40, 249, 139);
+    Options().Convert.mode = 1;
+    Options().Convert.deleteRaster = 1;
+    Options().General.edge = 1;
+    CKImgLayer layer;
+    loadAt(layer, m, 200);
+    ASSERT_EQ(layer.SelectWholeImage(0, 1), 1);
+    ASSERT_EQ(layer.VectorizeEdges(&group), 1);
+    ASSERT_GE(group.Count(), 1);
+    const double ppm = 200 / 25.4;
+    // Every vertex on the outline (the block's border pixels).
+    const auto onOutline = [&](tagDVT2D p) {
+        const double x = p.x * ppm, y = p.y * ppm;
+        const double dx = std::min(std::abs(x - 50), std::abs(x - 249));
+        const double dy = std::min(std::abs(y - 40), std::abs(y - 139));
+        const bool inside = x > 48 && x < 251 && y > 38 && y < 141;
+        return inside && std::min(dx, dy) < 1.5;
+    };
+    for (int32_t i = 0; i < group.Count(); ++i) {
+        const CKRsVt* e = group.At(i);
+        if (e->GetType() == kTypeLine) {
+            const auto* l = static_cast<const CKRVLine*>(e);
+            EXPECT_TRUE(onOutline(l->start) && onOutline(l->end));
+        } else {
+            ASSERT_EQ(e->GetType(), kTypePolyLine);
+            for (const tagDVT2D& v : static_cast<const CKRVPolyLine*>(e)->vertices)
+                EXPECT_TRUE(onOutline(v)) << v.x * ppm << ", " << v.y * ppm;
+        }
+    }
+    EXPECT_EQ(blackCount(whole(layer)), 0u) << "converted and erased";
+
+    group.Clear();
+    BitModel bar(200, 300);
+    fillRect(bar, 20, 50, 220, 53);
+    VectorizeFileSettings settings;
+    settings.mode = 1;
+    settings.smooth = 0;
+    settings.maxLineWidth = 40;
+    CKImgLayer drawn;
+    loadAt(drawn, bar, 300);
+    ASSERT_EQ(drawn.VectorizeLayer(&group, 0, &settings), 1);
+    ASSERT_EQ(group.Count(), 1);
+    EXPECT_EQ(group.At(0)->GetType(), kTypeLine);
+    EXPECT_EQ(blackCount(whole(drawn)), 0u);
 }

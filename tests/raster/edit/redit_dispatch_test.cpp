@@ -128,18 +128,19 @@ TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
 {
     ASSERT_EQ(setLayer(0), REDIT_OK);
     ASSERT_EQ(create(32, 32), REDIT_OK);
-    reditContour contour{};
+    reditDeskew deskew{};
     const struct {
         int code;
         void* handle;
-    } cases[] = {{REDIT_CONTOUR, &contour}};
+    } cases[] = {{REDIT_DESKEW, &deskew}};
     for (const auto& c : cases)
         EXPECT_EQ(RasterEdit(c.code, c.handle), REDIT_E_UNAVAILABLE) << c.code;
 }
 
-// A conversion that cannot run still ends picking and puts the selection
-// back, so the image is whole.
-TEST_F(ReditDispatch, ConversionWithoutEngineMergesTheSelectionBack)
+// A conversion that fails (here contour mode with a units letter it does
+// not know) still ends picking and puts the selection back, so the image
+// is whole, erase asked or not.
+TEST_F(ReditDispatch, FailedConversionMergesTheSelectionBack)
 {
     ASSERT_EQ(setLayer(0), REDIT_OK);
     ASSERT_EQ(create(48, 40), REDIT_OK);
@@ -147,8 +148,12 @@ TEST_F(ReditDispatch, ConversionWithoutEngineMergesTheSelectionBack)
     paint(model);
     pickWindow(5, 5, 30, 30, 0);
     ASSERT_NE(current(), model);
+    double widths[8] = {};
     reditContour contour{};
-    EXPECT_EQ(RasterEdit(REDIT_CONTOUR, &contour), REDIT_E_UNAVAILABLE);
+    contour.lineWidths = widths;
+    contour.erase = 1;
+    contour.units = 'X';
+    EXPECT_EQ(RasterEdit(REDIT_CONTOUR, &contour), 24);
     EXPECT_EQ(current(), model);
     EXPECT_EQ(reditState().picking, 0);
 }

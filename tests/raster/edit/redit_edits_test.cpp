@@ -305,11 +305,30 @@ TEST_F(ReditEdits, EdgeReplacesTheSelectionByItsOutline)
     EXPECT_EQ(got.at(14, 13), 0) << "the inside is gone";
     ASSERT_EQ(run(REDIT_UNDO), REDIT_OK);
     EXPECT_EQ(current(), scene());
-    // The contour conversion of mode 3 is not in this build.
+    // Mode 3 converts the outline in contour mode: its results reach the
+    // callback and, erased, the block is gone.
     restart();
     pickFirstBlock();
-    reditEdge convert{3, nullptr};
-    EXPECT_EQ(run(REDIT_EDGE, &convert), REDIT_E_UNAVAILABLE);
+    static int results;
+    results = 0;
+    double widths[8] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    reditContour contour{};
+    contour.lineWidthMax = 5;
+    contour.lineWidths = widths;
+    contour.smoothing = 2;
+    contour.function = [](int32_t, const int32_t*) { ++results; };
+    contour.erase = 1;
+    contour.units = 'M';
+    reditEdge convert{3, &contour};
+    EXPECT_EQ(run(REDIT_EDGE, &convert), REDIT_OK);
+    EXPECT_GT(results, 0);
+    EXPECT_EQ(current(), andNotModels(scene(), firstBlock()));
+    EXPECT_EQ(reditState().picking, 0);
+    // A mode that names no conversion puts the selection back.
+    restart();
+    pickFirstBlock();
+    reditEdge unknown{4, nullptr};
+    EXPECT_EQ(run(REDIT_EDGE, &unknown), REDIT_E_UNAVAILABLE);
     EXPECT_EQ(current(), scene()) << "the selection went back";
     EXPECT_EQ(reditState().picking, 0);
 }
