@@ -301,20 +301,6 @@ int64_t vrRegresCount2(const V_record* record)
 
 namespace {
 
-VrPoint startPoint(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {sx, sy};
-}
-
-VrPoint endPoint(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {ex, ey};
-}
-
 VrPoint junctionCentre(const V_record* j)
 {
     return {j->blob.centreX, j->blob.centreY};
@@ -351,29 +337,34 @@ VrPoint vrEndOf(const V_record* r)
     return {ex, ey};
 }
 
+VrPoint vrEndOfSide(const V_record* r, int atStart)
+{
+    return atStart ? vrStartOf(r) : vrEndOf(r);
+}
+
 double vrEndDistance2(VrPoint p, const V_record* record)
 {
-    const double s = vrPointDistance2(p, startPoint(record));
-    const double e = vrPointDistance2(p, endPoint(record));
+    const double s = vrPointDistance2(p, vrStartOf(record));
+    const double e = vrPointDistance2(p, vrEndOf(record));
     return s < e ? s : e;
 }
 
 double vrEndAtJunctionDistance2(VrPoint p, const V_record* record, const V_record* junction)
 {
-    return vrPointDistance2(p, record->link.startJunction == junction ? startPoint(record)
-                                                                      : endPoint(record));
+    return vrPointDistance2(p, record->link.startJunction == junction ? vrStartOf(record)
+                                                                      : vrEndOf(record));
 }
 
 VrPoint vrNearestEnd(VrPoint p, const V_record* record)
 {
-    return vrPointDistance2(p, endPoint(record)) < vrPointDistance2(p, startPoint(record))
-               ? endPoint(record)
-               : startPoint(record);
+    return vrPointDistance2(p, vrEndOf(record)) < vrPointDistance2(p, vrStartOf(record))
+               ? vrEndOf(record)
+               : vrStartOf(record);
 }
 
 V_record* vrNearestJunction(VrPoint p, const V_record* record)
 {
-    return vrPointDistance2(p, endPoint(record)) < vrPointDistance2(p, startPoint(record))
+    return vrPointDistance2(p, vrEndOf(record)) < vrPointDistance2(p, vrStartOf(record))
                ? record->link.endJunction
                : record->link.startJunction;
 }
@@ -565,8 +556,8 @@ int vrJunctionOfLinks(const V_record* a, const V_record* b, VrPoint* junction,
 
 int vrPointInLineExtent(VrPoint p, const V_record* record)
 {
-    const VrPoint s = foot(startPoint(record), centreOf(record), directionOf(record));
-    const VrPoint e = foot(endPoint(record), centreOf(record), directionOf(record));
+    const VrPoint s = foot(vrStartOf(record), centreOf(record), directionOf(record));
+    const VrPoint e = foot(vrEndOf(record), centreOf(record), directionOf(record));
     const bool inX = (s.x <= p.x && p.x <= e.x) || (e.x <= p.x && p.x <= s.x);
     const bool inY = (s.y <= p.y && p.y <= e.y) || (e.y <= p.y && p.y <= s.y);
     return inX && inY ? 1 : 0;
@@ -578,8 +569,8 @@ int vrPointInArcRange(VrPoint p, const V_record* arc)
     // the vectorizer orients them and the arc joins grow them: turn(u, v) > 0
     // means v lies at a greater image angle than u, within half a turn.
     // o > 0: p lies before the start; r > 0: p lies past the end.
-    const VrPoint s = startPoint(arc);
-    const VrPoint e = endPoint(arc);
+    const VrPoint s = vrStartOf(arc);
+    const VrPoint e = vrEndOf(arc);
     const VrPoint c = centreOf(arc);
     const auto turn = [&](VrPoint u, VrPoint v) {
         return cross(static_cast<int64_t>(u.x) - c.x, static_cast<int64_t>(u.y) - c.y,
@@ -643,12 +634,12 @@ int vrIntersectLinks(const V_record* junction, const V_record* a, const V_record
     if (!atStart && !atEnd) {
         *point = nearer(centre);
     } else if (atEnd && !atStart) {
-        *point = nearer(endPoint(r));
+        *point = nearer(vrEndOf(r));
     } else if (atStart && !atEnd) {
-        *point = nearer(startPoint(r));
+        *point = nearer(vrStartOf(r));
     } else {
-        const VrPoint byStart = nearer(startPoint(r));
-        const VrPoint byEnd = nearer(endPoint(r));
+        const VrPoint byStart = nearer(vrStartOf(r));
+        const VrPoint byEnd = nearer(vrEndOf(r));
         *point = byStart == byEnd ? byStart : nearer(centre);
     }
     return 1;
@@ -706,10 +697,10 @@ int vrLinesOverlap(const V_record* a, const V_record* b)
     const auto projects = [&](VrPoint p, const V_record* onto) {
         VrPoint f{};
         return vrNearestPointOnRecord(p, onto, &f) != 0 &&
-               between(f, startPoint(onto), endPoint(onto));
+               between(f, vrStartOf(onto), vrEndOf(onto));
     };
-    return projects(startPoint(a), b) || projects(endPoint(a), b) || projects(startPoint(b), a) ||
-                   projects(endPoint(b), a)
+    return projects(vrStartOf(a), b) || projects(vrEndOf(a), b) || projects(vrStartOf(b), a) ||
+                   projects(vrEndOf(b), a)
                ? 1
                : 0;
 }

@@ -72,6 +72,8 @@ int vrLine4PIntersect(VrPoint a, VrPoint b, VrPoint c, VrPoint d, VrPoint* point
 
 VrPoint vrStartOf(const V_record* r);
 VrPoint vrEndOf(const V_record* r);
+// The start point when `atStart`, else the end point.
+VrPoint vrEndOfSide(const V_record* r, int atStart);
 double vrEndDistance2(VrPoint p, const V_record* record);
 double vrEndAtJunctionDistance2(VrPoint p, const V_record* record, const V_record* junction);
 VrPoint vrNearestEnd(VrPoint p, const V_record* record);

@@ -47,25 +47,6 @@ int32_t awayLimit(uint16_t weight)
     return kAwayLimits[weight <= 5 ? 0 : weight <= 12 ? 1 : 2];
 }
 
-VrPoint startPoint(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {sx, sy};
-}
-
-VrPoint endPoint(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {ex, ey};
-}
-
-VrPoint pointAt(const V_record* r, int atStart)
-{
-    return atStart ? startPoint(r) : endPoint(r);
-}
-
 bool isLinkLike(const V_record* r)
 {
     return r && V_Type_in_mask(r, V_MASK_NODE_LINKS);
@@ -273,7 +254,7 @@ int vrShortLinkToMerge(V_record* line)
     V_record* e = line->link.endJunction;
     if (!s || !e || s == e)
         return 0;
-    const VrPoint ps = startPoint(line), pe = endPoint(line);
+    const VrPoint ps = vrStartOf(line), pe = vrEndOf(line);
     const auto threeWayBlob = [](const V_record* j) {
         return V_Get_type(j) == V_BLOB && j->blob.linkCount == 3;
     };
@@ -321,10 +302,10 @@ int vrOppositeLink(V_record* blob, V_record* link, int atStart, V_record** other
     }
     if (n != 3)
         return 0;
-    const VrPoint p = pointAt(link, atStart);
+    const VrPoint p = vrEndOfSide(link, atStart);
     VrPoint at[3];
     for (int i = 0; i < 3; ++i)
-        at[i] = pointAt(rest[i], rest[i]->link.startJunction == blob);
+        at[i] = vrEndOfSide(rest[i], rest[i]->link.startJunction == blob);
     const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
     for (const auto& o : order) {
         if (vrSeparates(p, at[o[0]], at[o[1]], at[o[2]])) {

@@ -29,25 +29,6 @@ void logLogic(long line, int level, const char* message)
     LogToolboxError(kSource, line, level, VR_CODE_LOGIC, message, nullptr, 0);
 }
 
-VrPoint startPoint(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {sx, sy};
-}
-
-VrPoint endPoint(const V_record* r)
-{
-    int32_t sx, sy, ex, ey;
-    V_Get_ends(r, &sx, &sy, &ex, &ey);
-    return {ex, ey};
-}
-
-VrPoint pointAt(const V_record* r, int atStart)
-{
-    return atStart ? startPoint(r) : endPoint(r);
-}
-
 V_record* junctionAt(const V_record* r, int atStart)
 {
     return atStart ? r->link.startJunction : r->link.endJunction;
@@ -172,8 +153,8 @@ int vrCandidateBefore(const V_record* a, int aNearIsStart, const V_record* b, in
     if (isPolyline(a) || (V_Get_type(a) == V_CURVE && a->weight > 10))
         return 0;
     const VrPoint p{x, y};
-    return vrPointDistance2(pointAt(b, bNearIsStart), p) >=
-                   vrPointDistance2(pointAt(a, !aNearIsStart), p)
+    return vrPointDistance2(vrEndOfSide(b, bNearIsStart), p) >=
+                   vrPointDistance2(vrEndOfSide(a, !aNearIsStart), p)
                ? 1
                : 0;
 }
@@ -181,11 +162,11 @@ int vrCandidateBefore(const V_record* a, int aNearIsStart, const V_record* b, in
 int vrPolylineJoinOk(V_record* junction, V_record* last, int lastAtStart, V_record* candidate,
                      int* nearIsStart)
 {
-    const VrPoint endR = pointAt(last, lastAtStart);
+    const VrPoint endR = vrEndOfSide(last, lastAtStart);
     int near;
     if (candidate->link.startJunction == candidate->link.endJunction)
-        near = vrPointDistance2(startPoint(candidate), endR) <
-                       vrPointDistance2(endPoint(candidate), endR)
+        near = vrPointDistance2(vrStartOf(candidate), endR) <
+                       vrPointDistance2(vrEndOf(candidate), endR)
                    ? 1
                    : 0;
     else
@@ -231,9 +212,9 @@ int vrPolylineCandidateOk(V_record* last, int lastAtStart, V_record* junction, V
         const int64_t e = static_cast<int64_t>(last->width) + candidate->width;
         const int64_t a = e / 5, b = e / 10 + 2;
         const double limit = static_cast<double>(a * a > 2 * b * b ? a * a : 2 * b * b);
-        const VrPoint d = pointAt(last, lastAtStart);
-        const double g = vrPointDistance2(startPoint(candidate), d);
-        const double l = vrPointDistance2(endPoint(candidate), d);
+        const VrPoint d = vrEndOfSide(last, lastAtStart);
+        const double g = vrPointDistance2(vrStartOf(candidate), d);
+        const double l = vrPointDistance2(vrEndOf(candidate), d);
         if (g > limit && l > limit)
             return 0;
         near = g > limit ? 0 : (g <= l ? 1 : 0);
@@ -319,7 +300,7 @@ int vrFindPolylineCandidate(V_record* junction, VrPoint end, int spatial,
     const int n = gatherCandidates(junction, end, spatial, chain, last, candidates);
     if (n == 0)
         return 2;
-    const int lastAtStart = startPoint(last) == end ? 1 : 0;
+    const int lastAtStart = vrStartOf(last) == end ? 1 : 0;
     V_record* chosen = nullptr;
     int chosenNear = 0;
     int32_t chosenScore = 0;
@@ -356,7 +337,7 @@ int vrNextPolylineMember(V_record* junction, VrPoint end, VrPoint inward, int sp
 {
     (void)inward; // the end point tells the end
     if (!spatial) {
-        V_record* partner = vrPartnerAt(last, startPoint(last) == end ? 1 : 0);
+        V_record* partner = vrPartnerAt(last, vrStartOf(last) == end ? 1 : 0);
         if (partner) {
             if (partner == last || inChain(chain, partner) || polylineMember(partner))
                 return 2;
@@ -378,7 +359,7 @@ int vrNextPolylineMember(V_record* junction, VrPoint end, VrPoint inward, int sp
     alone.forward[0] = 1;
     V_record* back = nullptr;
     int backNear = 0;
-    if (vrFindPolylineCandidate(junctionAt(d, dNear), pointAt(d, dNear), spatial, &alone, d,
+    if (vrFindPolylineCandidate(junctionAt(d, dNear), vrEndOfSide(d, dNear), spatial, &alone, d,
                                 turnLimit, margin, &back, &backNear) != 1 ||
         back != last)
         return 2;
@@ -393,8 +374,8 @@ void vrTracePolylineChain(V_record* seed, VrPolylineChain* chain, int spatial, i
     chain->startJunction = seed->link.startJunction;
     chain->endJunction = seed->link.endJunction;
     chain->width = seed->width;
-    chain->start = startPoint(seed);
-    chain->end = endPoint(seed);
+    chain->start = vrStartOf(seed);
+    chain->end = vrEndOf(seed);
     chain->weight = seed->weight > kMaxWeight ? kMaxWeight : seed->weight;
     chain->count = 1;
     chain->members[0] = seed;
@@ -623,8 +604,8 @@ struct Bridge {
 
 void prepareBridge(Bridge& b, int spatial)
 {
-    const VrPoint p = pointAt(b.from.record, b.from.atStart);
-    const VrPoint q = pointAt(b.to.record, b.to.atStart);
+    const VrPoint p = vrEndOfSide(b.from.record, b.from.atStart);
+    const VrPoint q = vrEndOfSide(b.to.record, b.to.atStart);
     if (spatial) {
         b.link = V_Create_record(V_CONNECTOR);
         return;
@@ -651,7 +632,7 @@ void buildConnector(const Bridge& b)
     c->typeWord |= kMark;
     c->link.startJunction = junctionAt(b.from.record, b.from.atStart);
     c->link.endJunction = junctionAt(b.to.record, b.to.atStart);
-    setChord(c, pointAt(b.from.record, b.from.atStart), pointAt(b.to.record, b.to.atStart));
+    setChord(c, vrEndOfSide(b.from.record, b.from.atStart), vrEndOfSide(b.to.record, b.to.atStart));
     V_Link_record(c);
     (void)V_Add_topo_ref(c->link.startJunction, c);
     if (c->link.endJunction != c->link.startJunction)
@@ -667,8 +648,8 @@ void buildCrossover(const Bridge& b)
     V_record* g = b.junction;
     if (V_Get_type(g) == V_NODE)
         V_Node_to_blob(g);
-    const VrPoint p = pointAt(b.from.record, b.from.atStart);
-    const VrPoint q = pointAt(b.to.record, b.to.atStart);
+    const VrPoint p = vrEndOfSide(b.from.record, b.from.atStart);
+    const VrPoint q = vrEndOfSide(b.to.record, b.to.atStart);
     V_record* intvec = b.link;
     for (V_record* r : {b.crossover, intvec, b.node1, b.node2})
         r->width = 10;
@@ -730,8 +711,8 @@ int32_t vrMakePolyline(V_record* const* members, int32_t count, const int* forwa
     polyline->weight = static_cast<uint16_t>(chain->weight);
     polyline->group.startJunction = chain->startJunction;
     polyline->group.endJunction = chain->endJunction;
-    const VrPoint s = pointAt(members[0], forward[0]);
-    const VrPoint e = pointAt(members[count - 1], !forward[count - 1]);
+    const VrPoint s = vrEndOfSide(members[0], forward[0]);
+    const VrPoint e = vrEndOfSide(members[count - 1], !forward[count - 1]);
     V_Set_start(polyline, s.x, s.y);
     V_Set_end(polyline, e.x, e.y);
     V_Link_record(polyline);
@@ -766,7 +747,7 @@ int32_t vrMakePolyline(V_record* const* members, int32_t count, const int* forwa
             continue;
         if (spatial) {
             if (VrQuadtree* tree = vrCurrentQuadtree()) {
-                const VrPoint a = startPoint(m), b = endPoint(m);
+                const VrPoint a = vrStartOf(m), b = vrEndOf(m);
                 vrQuadtreeRemove(m, vrQuadtreeKey(tree, a.x, a.y), tree);
                 vrQuadtreeRemove(m, vrQuadtreeKey(tree, b.x, b.y), tree);
             }
