@@ -4,6 +4,7 @@
 
 #include "operations/convert/convert_makers.h"
 #include "operations/correct/correct_makers.h"
+#include "operations/dimensions/dimension_makers.h"
 #include "operations/draw/draw_makers.h"
 #include "operations/endpoint/endpoint_makers.h"
 #include "operations/erase/erase_makers.h"
@@ -26,7 +27,7 @@ std::span<const FactoryRow> ProgramFactoryTable()
          DrawOperationMakers(), EraseOperationMakers(), EndpointOperationMakers(),
          ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
          FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers(),
-         CorrectOperationMakers(), RasterOperationMakers()});
+         CorrectOperationMakers(), RasterOperationMakers(), DimensionOperationMakers()});
     return table;
 }
 

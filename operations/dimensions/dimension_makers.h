@@ -1,0 +1,11 @@
+// The dimensioning operations this folder builds, by class name.
+#pragma once
+
+#include <span>
+
+#include "operations/op_factory.h"
+
+std::span<const OperationMaker> DimensionOperationMakers();
+// The factory table with only these makers, as this folder's tests drive
+// its operations.
+std::span<const FactoryRow> DimensionFactoryTable();
