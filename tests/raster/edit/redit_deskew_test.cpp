@@ -91,6 +91,22 @@ TEST_F(ReditDeskewTest, TurnsTheSelectionToTheNearestAxis)
     }
 }
 
+// Picked in REMOVE mode the selection is turned the same, and an erase
+// that follows takes the turned pixels, not the rest of the image.
+TEST_F(ReditDeskewTest, TurnsASelectionLeftInRemoveMode)
+{
+    drawAndPick(degrees(80));
+    ASSERT_EQ(run(REDIT_REMOVE), REDIT_OK);
+    reditDeskew deskew{degrees(80), {Cx, Cy}};
+    ASSERT_EQ(run(REDIT_DESKEW, &deskew), REDIT_OK);
+    EXPECT_EQ(current(), block());
+    const BitModel turned = selection();
+    EXPECT_TRUE(turned.at(uint32_t(Cx), uint32_t(Cy - Length + 5)));
+    EXPECT_FALSE(turned.at(uint32_t(Cx + Length - 5), uint32_t(Cy)));
+    ASSERT_EQ(run(REDIT_ERASE), REDIT_OK);
+    EXPECT_EQ(current(), block());
+}
+
 // With nothing picked the command changes nothing, but picking is over.
 TEST_F(ReditDeskewTest, NothingPickedChangesNothing)
 {
