@@ -17,15 +17,22 @@
 // image, in its place in the square. Squares wider than the vectorizer's
 // 16-bit coordinates are refused (nothing found).
 //
-// Deskew needs its rotation driver, which is not part of this build: that
-// command answers REDIT_E_UNAVAILABLE without touching anything.
+// REDIT_DESKEW turns the selection about a point by the smallest turn that
+// brings a line of the given direction to the nearest axis. Everything the
+// result needs (the turned picture, fresh work images, its undo
+// protection) is made before anything is given up, so a failure leaves
+// image and selection as they were: for lack of memory the selection goes
+// back into the image, which stays whole, and the interpreter is released;
+// for any other failure the selection stays.
 #include "r2vtool/r2v_snap_vector.h"
 #include "raster/draw/rast_select.h"
 #include "raster/edit/redit.h"
 #include "raster/edit/redit_commands.h"
+#include "raster/edit/redit_selection.h"
 #include "raster/edit/redit_state.h"
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rast_image.h"
+#include "raster/picture/rast_transform.h"
 #include "raster/picture/sline.h"
 
 #include <algorithm>
@@ -339,9 +346,71 @@ int32_t reditCmdMeasure(int32_t command, void* handle)
     return command == REDIT_WIDTH ? measureWidth(h) : measureSpeckle(h);
 }
 
-int32_t reditCmdDeskew(int32_t, void*)
+namespace {
+
+// The turn that brings a line of direction `angle` to the nearest axis.
+double deskewTurn(double angle)
 {
-    return REDIT_E_UNAVAILABLE;
+    if (std::isfinite(angle) && angle >= M_PI)
+        angle = std::fmod(angle, M_PI);
+    if (angle <= M_PI / 4)
+        return -angle;
+    if (angle >= 3 * M_PI / 4)
+        return M_PI - angle;
+    return M_PI / 2 - angle;
+}
+
+} // namespace
+
+int32_t reditCmdDeskew(int32_t, void* handle)
+{
+    RasterEditState& st = reditState();
+    if (!reditEndPicking())
+        return REDIT_OK; // nothing picked
+    // The slots hold image and selection in ADD order from here on, and
+    // the commands that finish the selection must read them so.
+    st.selMode = REDIT_SELMODE_ADD;
+    const auto* h = static_cast<const reditDeskew*>(handle);
+    TPicture* image = st.curImage;
+    TPicture* selection = st.selImage;
+    rastUndoResetImage(selection);
+    (void)rastPackWhiteImage(selection); // packing only saves memory
+    (void)rastPackBlackImage(selection); // as above
+    rastClearLastError();
+    TPicture* turned = rastRotateImageData(selection, &h->point, deskewTurn(h->angle), 1);
+    // The turned pixels on a picture of the work images' kind, with the
+    // selection's undo protection; and the two other work images anew.
+    TPicture* held = turned ? rastAllocRegisterImage(image) : nullptr;
+    TPicture* pick = held ? rastAllocRegisterImage(image) : nullptr;
+    TPicture* added = pick ? rastAllocRegisterImage(image) : nullptr;
+    const bool made = added && rastOrImage(held, turned, 0) && rastUndoProtectImage(held) &&
+                      rastUndoProtectImage(image);
+    if (turned)
+        rastFreeImage(turned);
+    if (!made) {
+        for (TPicture* p : {held, pick, added})
+            if (p)
+                rastFreeImage(p);
+        // The turn gives up (19) only for lack of memory.
+        if (!rastTestLastError(RAST_OUT_OF_MEMORY) && !rastTestLastError(RAST_COMPOUND_FAILED))
+            return REDIT_E_MEMORY;
+        (void)rastOrImage(image, selection, 1);   // the image is whole again
+        (void)RasterEdit(REDIT_RELEASE, nullptr); // the status says it all
+        return REDIT_E_SHIFT_MEMORY;
+    }
+    rastUndoDisableImage(held);
+    rastUndoDisableImage(image);
+    // The old selection is wiped off the screen before it is let go.
+    reditDisplayInColor(selection, st.bgColor);
+    rastFreeImage(selection);
+    rastFreeImage(st.pickImage);
+    rastFreeImage(st.addedImage);
+    st.selImage = held;
+    st.pickImage = pick;
+    st.addedImage = added;
+    reditDisplayInColor(held, st.hlColor);
+    reditAnnounceColor(st.fgColor);
+    return REDIT_OK;
 }
 
 int32_t reditCmdGetSline(int32_t, void* handle)

@@ -10,9 +10,10 @@
 // records undo; every step that can fail puts the moved pixels back before
 // it reports, so that a failed pick never loses pixels and never counts.
 //
-// REDIT_TEXTIOP needs the page cleaning that splits text off, which is not
-// part of this build; while picking it answers REDIT_E_UNAVAILABLE and
-// changes nothing. The text-sized picks live in redit_text_pick.cpp.
+// REDIT_TEXTIOP lets the page cleaning split the text rows off the source
+// (without deskewing it, so nothing else moves); what the cleaning removed
+// is the pick. The text-sized picks live in redit_text_pick.cpp.
+#include "cleantool/sc_despeckle.h"
 #include "raster/draw/rast_draw.h"
 #include "raster/draw/rast_select.h"
 #include "raster/edit/redit.h"
@@ -279,6 +280,44 @@ int32_t shapePick(int32_t command, void* handle)
     return REDIT_E_MEMORY;
 }
 
+// The text rows of the whole source, split off by the page cleaning.
+int32_t textPick()
+{
+    RasterEditState& st = reditState();
+    TPicture *T = st.selImage, *P = st.pickImage, *A = st.addedImage;
+    rastClearImage(P);
+    rastClearImage(A);
+    // The cleaning copies the source into pickImage before it takes the
+    // rows out; the source may only lose pixels, so the copy less what is
+    // left is exactly what the cleaning removed.
+    TPicture* cleaned = Despeckle(st.curImage, P, SC_MODE_NO_DESKEW);
+    const bool outOfMemory = rastTestLastError(RAST_OUT_OF_MEMORY) != 0;
+    if (cleaned)
+        st.curImage = cleaned; // the same picture: this mode makes no new one
+    TPicture* S = st.curImage;
+    if (!cleaned || outOfMemory || !rastAndNotImage(P, S, 0)) {
+        // A cleaning cut short may have taken part of the page; the copy
+        // gives it back.
+        (void)rastOrImage(S, P, 0);
+        rastClearImage(P);
+        rastReportError(RAST_COMPOUND_FAILED, "text pick");
+        return REDIT_E_MEMORY;
+    }
+    (void)rastPackWhiteImage(S); // packing only saves memory
+    if (st.entityPick) {
+        if (st.showEntity)
+            reditDisplayInColor(P, st.hlColor);
+        return REDIT_OK;
+    }
+    if (rastOrImage(A, P, 0) && rastOrImage(T, P, 0))
+        return REDIT_OK;
+    (void)rastAndNotImage(T, P, 0); // the target loses what it got
+    (void)rastOrImage(S, P, 0);     // and the source gets its pixels back
+    rastClearImage(P);
+    rastClearImage(A);
+    return REDIT_E_MEMORY;
+}
+
 gPgon windowBorder(const gExtents& w, gPoint* corners)
 {
     corners[0] = {w.xmin, w.ymin};
@@ -407,6 +446,7 @@ int32_t runFinder(int32_t command, void* handle, const gExtents& window)
     case REDIT_ARC: return shapePick(command, handle);
     case REDIT_TEXTLINE:
     case REDIT_TEXTWINDOW: return reditPickText(command, handle);
+    case REDIT_TEXTIOP: return textPick();
     default: return REDIT_E_UNAVAILABLE;
     }
 }
@@ -521,9 +561,9 @@ int32_t reditCmdPick(int32_t command, void* handle)
         return reditDrawShape(command, handle);
     }
     if (!st.curImage)
-        return REDIT_E_NO_IMAGE;
-    if (!isPickCommand(command) || command == REDIT_TEXTIOP)
-        return REDIT_E_UNAVAILABLE; // the page-cleaning split is not part of this build
+        return command == REDIT_TEXTIOP ? REDIT_OK : REDIT_E_NO_IMAGE;
+    if (!isPickCommand(command))
+        return REDIT_E_UNAVAILABLE;
     const gExtents window = reditClampWindow(st.viewport);
     rastUndoDisableImage(st.curImage);
     rastUndoDisableImage(st.selImage);

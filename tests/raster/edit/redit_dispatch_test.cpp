@@ -123,20 +123,6 @@ TEST_F(ReditDispatch, ReleasedInterpreterRefusesEngineCommandsWithAFailureStatus
     EXPECT_TRUE(reditState().released);
 }
 
-// Commands whose engine or body is not in this build answer a failure.
-TEST_F(ReditDispatch, CommandsWithoutAnEngineAnswerUnavailable)
-{
-    ASSERT_EQ(setLayer(0), REDIT_OK);
-    ASSERT_EQ(create(32, 32), REDIT_OK);
-    reditDeskew deskew{};
-    const struct {
-        int code;
-        void* handle;
-    } cases[] = {{REDIT_DESKEW, &deskew}};
-    for (const auto& c : cases)
-        EXPECT_EQ(RasterEdit(c.code, c.handle), REDIT_E_UNAVAILABLE) << c.code;
-}
-
 // A conversion that fails (here contour mode with a units letter it does
 // not know) still ends picking and puts the selection back, so the image
 // is whole, erase asked or not.

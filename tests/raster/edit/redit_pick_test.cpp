@@ -318,17 +318,6 @@ TEST_F(ReditPick, SpeckleModeZeroRemoveLeavesPixelsInNeitherPicture)
     EXPECT_EQ(current(), scene());
 }
 
-// The page-cleaning text split is not part of this build: a failure, never
-// a pick.
-TEST_F(ReditPick, TextSplitPickWithoutItsEngineChangesNothing)
-{
-    openPicking();
-    EXPECT_EQ(run(REDIT_TEXTIOP), REDIT_E_UNAVAILABLE);
-    EXPECT_EQ(current(), scene());
-    EXPECT_EQ(blackCount(selection()), 0u);
-    EXPECT_EQ(reditState().pickCount, 0);
-}
-
 // A pick that runs out of memory at any allocation answers a failure,
 // does not count, and leaves every pixel where it was.
 TEST_F(ReditPick, FailedPicksLeaveTheLayersAsTheyWere)
