@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "operations/dimensions/op_in_ann_dim_ln.h"
+
 std::span<const OperationMaker> DimensionOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpInAnnDimLn", MakeInAnnDimLn},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> DimensionFactoryTable()
