@@ -1,0 +1,69 @@
+// Horizontal dimension input through the real main frame, offscreen, with
+// the program's operations: the menu item starts it, two clicks give the
+// measured points and a third the dimension line, and one linear
+// dimension with the horizontal distance of the two points is appended.
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include "app/fs_view_widget.h"
+#include "app/main_menu.h"
+#include "document/doc_operations.h"
+#include "entities/dimensions/dim_kinds.h"
+#include "environment/option_values.h"
+#include "operations/program/program_factory.h"
+#include "platform/qt_ui.h"
+#include "resources/command_ids.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+class DimInputFrameTest : public ProgramFrameFixture {};
+
+TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAHorizontalDimension)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DIM_LENGTH_H);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIM_LENGTH_H});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"測定点１を指定してください。"));
+
+    CFsView& view = window->ViewWidget().View();
+    DcPoint first{}, second{}, place{};
+    view.DrawingToDevice({20, 30}, first);
+    view.DrawingToDevice({70, 25}, second);
+    view.DrawingToDevice({45, 10}, place);
+    QWidget* viewport = window->ViewWidget().viewport();
+    tagDVT2D picked[3] = {};
+    int n = 0;
+    for (const DcPoint& at : {first, second, place}) {
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+        view.DeviceToDrawing(at, picked[n++]);
+    }
+
+    ASSERT_EQ(document.RootGroup()->Count(), 1);
+    const auto* dim = dynamic_cast<const CKRVDiml*>(document.RootGroup()->At(0));
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->m_nDimStyle, 2);
+    EXPECT_NEAR(dim->GetMeasuredValue(0), picked[1].x - picked[0].x, 1e-9);
+    EXPECT_NEAR(dim->m_ptLine1.y, picked[2].y, 1e-9);
+    EXPECT_NEAR(dim->m_ptLine2.y, picked[2].y, 1e-9);
+    EXPECT_NEAR(dim->m_ptLine1.x, picked[0].x, 1e-9);
+    EXPECT_NEAR(dim->m_ptLine2.x, picked[1].x, 1e-9);
+}
+
+} // namespace
