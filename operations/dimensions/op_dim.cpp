@@ -1,6 +1,7 @@
 #include "operations/dimensions/op_dim.h"
 
 #include <cmath>
+#include <new>
 
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -216,15 +217,29 @@ int CKOpDim::Commit()
         if (CMxStrAttr* text = dim->GetTextAttr(0))
             text->m_dWidth = text->m_dHeight;
         (void)dim->GetBoundingBox(bounds);
+        struct BusyScope {
+            int32_t& busy;
+            ~BusyScope() { busy = 0; }
+        } busyScope{busy_};
         busy_ = 1;
         CKUndoMgr& undo = document_->UndoManager();
         if (undo.BeginRecord(kDimCommitUndo, UndoParam{}, 1)) {
             appended = root.AppendEntity(std::move(copy), 1) > 0 ? 1 : 0;
-            undo.EndRecord(appended);
+            try {
+                undo.EndRecord(appended);
+            } catch (const std::bad_alloc&) {
+                // Without its after state the record could not take the
+                // dimension back out: it does not stay.
+                if (appended) {
+                    std::unique_ptr<CKRsVt> back = root.RemoveAt(root.Count() - 1);
+                    if (back)
+                        root.RemoveFromDrawOrder(back.get());
+                    appended = 0;
+                }
+            }
             if (appended)
                 document_->SetModifiedFlag(1);
         }
-        busy_ = 0;
     }
     if (appended) {
         ++m_committed;
