@@ -17,6 +17,7 @@
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
 #include "entities/dimensions/dim_kinds.h"
+#include "entities/draw/face_names.h"
 #include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/dimensions/dimension_makers.h"
@@ -330,6 +331,96 @@ TEST_F(DimLnTest, UndoAndRedoAreByteIdentical)
     EXPECT_EQ(doc().UndoManager().Current()->GetType(), kDimCommitUndo);
     EXPECT_EQ(doc().IsModified(), 1);
     ExpectUndoRedoBytes(doc(), settings / "after.tm", before);
+}
+
+} // namespace
+
+namespace {
+
+// With automatic reversal on, a value text wider than the dimension line
+// less twice the arrow's reach (cos 10° · 3 mm at each end) turns the
+// terminators outward (flag 0x08 cleared); a roomy line or the option off
+// keeps them inside.
+TEST_F(DimLnTest, CrowdedTextTurnsTheTerminatorsOutward)
+{
+    struct Case {
+        const char* name;
+        double secondX;
+        uint8_t autoReverse;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"4 mm, automatic", 24, 1, false},
+        {"60 mm, automatic", 80, 1, true},
+        {"4 mm, option off", 24, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options().DimComm.autoReverseTerms = c.autoReverse;
+        Start(ID_INPUT_DIM_LENGTH_H);
+        const int32_t before = root().Count();
+        Run({Click(20, 60), Click(c.secondX, 60), Move(22, 30), Click(22, 30)});
+        ASSERT_EQ(root().Count(), before + 1);
+        const CKRVDiml& d = Dim(before);
+        const double width = std::hypot(d.m_ptTextBox[1].x - d.m_ptTextBox[0].x,
+                                        d.m_ptTextBox[1].y - d.m_ptTextBox[0].y);
+        ASSERT_GT(width, 0.0);
+        const double room = (c.secondX - 20) - 2 * 3 * std::cos(3.14159265358979323846 / 18);
+        ASSERT_EQ(width > room, c.secondX == 24) << "the cases straddle the rule";
+        EXPECT_EQ((d.m_bDimFlags & kDimTermDir) != 0, c.inside);
+    }
+}
+
+// A user text that holds the previous dimension's value shows the new
+// value in its place when a chained dimension is built.
+TEST_F(DimLnTest, OverrideTextFollowsTheChainedValue)
+{
+    bench->Frame().optionLists[kDimChainCombo] = 0;
+    VCKOpInAnnDimLn& op = Start(ID_INPUT_DIM_LENGTH_H);
+    Run({Click(20, 60), Click(60, 50), Move(40, 20), Click(40, 20)});
+    ASSERT_EQ(root().Count(), 1);
+    ASSERT_EQ(Dim(0).m_strText, u"40.000"); // three decimals by default
+    const std::u16string mine = u"約40.000mm";
+    op.SetTextOverride(&mine);
+    Run({Move(85, 70), Click(85, 70)});
+    ASSERT_EQ(op.GetStep(), 11);
+    ASSERT_TRUE(op.TextOverride().has_value());
+    EXPECT_EQ(*op.TextOverride(), u"約25.000mm");
+    Run({Click(85, 70)});
+    ASSERT_EQ(root().Count(), 2);
+    EXPECT_NEAR(Dim(1).GetMeasuredValue(0), 25, 1e-9);
+    EXPECT_EQ(Dim(1).m_strText, u"約25.000mm");
+}
+
+// The text part of a new dimension comes from the dimension text
+// settings; a face the face-name list does not hold gives face 0.
+TEST_F(DimLnTest, TextSettingsGiveTheTextPart)
+{
+    const FaceNameList saved = FontNameList;
+    FontNameList.names = {u"First", u"Second"};
+    FontNameList.flags = {1, 1};
+    Options().DimText.height = 4;
+    Options().DimText.width = 3;
+    Options().DimText.bold = 2;
+    Options().DimText.italic = 1;
+    Options().DimText.clip = 2;
+    struct Case {
+        const char16_t* face;
+        int32_t index;
+    };
+    for (const Case& c : {Case{u"second", 1}, Case{u"Unknown", 0}}) {
+        Options().DimText.fontFace = c.face;
+        Start(ID_INPUT_DIM_LENGTH_H);
+        const int32_t before = root().Count();
+        Run({Click(20, 60), Click(80, 60), Move(50, 30), Click(50, 30)});
+        ASSERT_EQ(root().Count(), before + 1);
+        const CKRVDiml& d = Dim(before);
+        EXPECT_EQ(d.m_nFontIndex, c.index);
+        EXPECT_EQ(d.m_dHeight, 4.0);
+        EXPECT_EQ(d.m_dWidth, 4.0) << "committed with a square cell";
+        EXPECT_EQ(d.m_bFontFlags & 0x07, 0x01 | 0x04);
+    }
+    FontNameList = saved;
 }
 
 } // namespace
