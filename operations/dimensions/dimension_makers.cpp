@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "operations/dimensions/op_in_ann_dim_a.h"
 #include "operations/dimensions/op_in_ann_dim_ln.h"
 
 std::span<const OperationMaker> DimensionOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
         {"VCKOpInAnnDimLn", MakeInAnnDimLn},
+        {"VCKOpInAnnDimA", MakeInAnnDimA},
     };
     return kMakers;
 }
