@@ -1,7 +1,8 @@
-// Horizontal dimension input through the real main frame, offscreen, with
-// the program's operations: the menu item starts it, two clicks give the
-// measured points and a third the dimension line, and one linear
-// dimension with the horizontal distance of the two points is appended.
+// Dimension input through the real main frame, offscreen, with the
+// program's operations: a menu item starts it and clicks in the view place
+// one dimension. The horizontal dimension takes two measured points and
+// the dimension line; the angular dimension two crossing lines and the
+// arc.
 #include <QAction>
 #include <QLabel>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/main_menu.h"
 #include "document/doc_operations.h"
 #include "entities/dimensions/dim_kinds.h"
+#include "entities/line.h"
 #include "environment/option_values.h"
 #include "operations/program/program_factory.h"
 #include "platform/qt_ui.h"
@@ -64,6 +66,54 @@ TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAHorizontalDimension)
     EXPECT_NEAR(dim->m_ptLine2.y, picked[2].y, 1e-9);
     EXPECT_NEAR(dim->m_ptLine1.x, picked[0].x, 1e-9);
     EXPECT_NEAR(dim->m_ptLine2.x, picked[1].x, 1e-9);
+}
+
+TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAnAngleBetweenTwoLines)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    const tagDVT2D ends[][2] = {{{10, 25}, {90, 25}}, {{50, 5}, {50, 45}}};
+    for (const auto& e : ends) {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = e[0];
+        line->end = e[1];
+        ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
+    }
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DIM_ANGLE);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIM_ANGLE});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"中心点/直線/円/円弧を指定してください。"));
+
+    // The right half of the level line, the upper half of the upright one,
+    // then the arc between them: a quarter turn about their crossing.
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    for (const tagDVT2D& p : {tagDVT2D{75, 25}, tagDVT2D{50, 12}, tagDVT2D{60, 17}}) {
+        DcPoint at{};
+        view.DrawingToDevice(p, at);
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+    }
+
+    ASSERT_EQ(document.RootGroup()->Count(), 3);
+    const auto* dim = dynamic_cast<const CKRVDima*>(document.RootGroup()->At(2));
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->m_nDimStyle, 8);
+    EXPECT_NEAR(dim->m_ptVertex.x, 50, 1e-9);
+    EXPECT_NEAR(dim->m_ptVertex.y, 25, 1e-9);
+    EXPECT_NEAR(dim->GetMeasuredValue(0), 90, 1e-9);
 }
 
 } // namespace
