@@ -2,7 +2,8 @@
 // program's operations: a menu item starts it and clicks in the view place
 // one dimension. The horizontal dimension takes two measured points and
 // the dimension line; the angular dimension two crossing lines and the
-// arc.
+// arc; the radius dimension a circle, a point on its rim and the
+// dimension point.
 #include <QAction>
 #include <QLabel>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
 #include "document/doc_operations.h"
+#include "entities/circle.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
@@ -114,6 +116,49 @@ TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAnAngleBetweenTwoLines)
     EXPECT_NEAR(dim->m_ptVertex.x, 50, 1e-9);
     EXPECT_NEAR(dim->m_ptVertex.y, 25, 1e-9);
     EXPECT_NEAR(dim->GetMeasuredValue(0), 90, 1e-9);
+}
+
+TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceARadius)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    auto circle = std::make_unique<CKRVCircle>();
+    circle->centre = {50, 25};
+    circle->radius = 15;
+    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(circle), 1), 0);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DIM_RADIUS);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIM_RADIUS});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"円、円弧を指定してください。"));
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    for (const tagDVT2D& p : {tagDVT2D{65, 25}, tagDVT2D{60, 15}, tagDVT2D{65, 10}}) {
+        DcPoint at{};
+        view.DrawingToDevice(p, at);
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+    }
+
+    ASSERT_EQ(document.RootGroup()->Count(), 2);
+    const auto* dim = dynamic_cast<const CKRVDimr*>(document.RootGroup()->At(1));
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->m_nDimStyle, 10);
+    EXPECT_NEAR(dim->m_ptCentre.x, 50, 1e-9);
+    EXPECT_NEAR(dim->m_ptCentre.y, 25, 1e-9);
+    EXPECT_NEAR(dim->GetMeasuredValue(0), 15, 1e-9);
 }
 
 } // namespace
