@@ -19,6 +19,7 @@
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/draw/face_names.h"
 #include "entities/group/group.h"
+#include "entities/line.h"
 #include "environment/option_values.h"
 #include "operations/dimensions/dimension_makers.h"
 #include "operations/dimensions/op_in_ann_dim_ln.h"
@@ -421,6 +422,46 @@ TEST_F(DimLnTest, TextSettingsGiveTheTextPart)
         EXPECT_EQ(d.m_bFontFlags & 0x07, 0x01 | 0x04);
     }
     FontNameList = saved;
+}
+
+} // namespace
+
+namespace {
+
+// Along a reference line: the ordinate input first takes a line, then
+// measures along it. The line runs along r = (2, −1)/√5, so two points 30
+// apart in x measure 60/√5 along it and 30/√5 across it.
+TEST_F(DimLnTest, ReferenceLineGivesTheMeasuringDirection)
+{
+    auto line = std::make_unique<CKRVLine>();
+    line->start = {20, 80};
+    line->end = {120, 30};
+    ASSERT_GT(root().AppendEntity(std::move(line), 1), 0);
+    struct Case {
+        const char* name;
+        int32_t option;
+        double value;
+    };
+    const Case cases[] = {
+        {"parallel", 4, 60 / std::sqrt(5.0)},
+        {"perpendicular", 5, 30 / std::sqrt(5.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench->Frame().optionLists[kDimDirectionCombo] = c.option;
+        VCKOpInAnnDimLn& op = Start(ID_INPUT_DIM_RUN);
+        const int32_t before = root().Count();
+        EXPECT_EQ(op.GetKeyInPrompt(), u"直線を指定");
+        Run({Click(150, 90)});
+        EXPECT_EQ(op.GetStep(), 0) << "nothing near";
+        Run({Click(70, 55)});
+        EXPECT_EQ(op.GetStep(), 1);
+        Run({Click(30, 70), Click(60, 70), Move(40, 20), Click(40, 20)});
+        ASSERT_EQ(root().Count(), before + 1);
+        const CKRVDiml& d = Dim(before);
+        EXPECT_EQ(d.m_nDimStyle, 3);
+        EXPECT_NEAR(d.GetMeasuredValue(0), c.value, 1e-9);
+    }
 }
 
 } // namespace
