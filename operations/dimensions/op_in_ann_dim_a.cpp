@@ -347,11 +347,31 @@ int VCKOpInAnnDimA::OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D
         tagDVT2D foot{};
         if (!m_first->ProjectPoint(snapped, foot))
             return 0;
-        if (const auto* arc = dynamic_cast<const CKRVArc*>(m_first.get());
-            arc && !arc->IsAngleInSweep(foot))
-            return 0;
-        m_arcHold = 0;
         m_cursor = foot;
+        const auto* arc = dynamic_cast<const CKRVArc*>(m_first.get());
+        if (arc && (flags & MK_LEFT) && m_committed == 0) {
+            // Pressed on the arc and dragged away: the arc's own angle.
+            if (!m_arcHold) {
+                m_arcHold = 1;
+                m_pressPoint = snapped;
+            } else {
+                const double zoom = view_ && view_->zoom > 0 ? view_->zoom : 1.0;
+                if (std::hypot(snapped.x - m_pressPoint.x, snapped.y - m_pressPoint.y) >
+                    10 / zoom) {
+                    m_p[1] = arc->start;
+                    m_p[2] = arc->end;
+                    m_cursor = arc->end;
+                    (void)BuildDimension();
+                    const int result = OnPoint(flags, point, raw, arc->end);
+                    m_arcHold = 0;
+                    return result;
+                }
+            }
+        } else {
+            m_arcHold = 0;
+        }
+        if (arc && !arc->IsAngleInSweep(foot))
+            return 0;
         m_p[2] = foot;
     } else {
         m_p[step_] = snapped;

@@ -79,7 +79,7 @@ private:
     std::optional<DimArmRecord> m_arms;
     int32_t m_elementMode = 0;
     int32_t m_arcHold = 0;
-    tagDVT2D m_click1{}, m_click2{};
+    tagDVT2D m_click1{}, m_click2{}, m_pressPoint{};
     tagDVT2D m_p[4] = {};
     int32_t m_flippedArc = 0;
 };

@@ -206,7 +206,8 @@ TEST_F(DimATest, TwoLinesMeasureBetweenTheClickedRays)
 }
 
 // A circle makes its centre the vertex and the picked point the first
-// arm; with an arc, a second point outside its sweep is refused.
+// arm; with an arc, a second point outside its sweep is refused, and a
+// press on the arc dragged away dimensions the whole arc.
 TEST_F(DimATest, CircleAndArcGiveTheVertex)
 {
     auto circle = std::make_unique<CKRVCircle>();
@@ -240,6 +241,20 @@ TEST_F(DimATest, CircleAndArcGiveTheVertex)
     Runs({At(154.142135623731, 35.857864376269), At(150, 30)}); // 45°
     ASSERT_EQ(root().Count(), 4);
     EXPECT_NEAR(Dim(3)->GetMeasuredValue(0), 45, 1e-6);
+
+    // Pressed on the arc and dragged more than 10 units away: the arc's
+    // whole sweep, from its start to its end.
+    VCKOpInAnnDimA& whole = Start(0);
+    Run({{.input = BenchInput::Drag, .at = Mm(160, 50), .to = Mm(160, 80)}});
+    EXPECT_EQ(whole.GetStep(), 5);
+    Runs({At(150, 40)});
+    ASSERT_EQ(root().Count(), 5);
+    const CKRVDima* arcDim = Dim(4);
+    ASSERT_NE(arcDim, nullptr);
+    ExpectPoint(arcDim->m_ptVertex, {140, 50}, "the arc's centre");
+    ExpectPoint(arcDim->m_ptArm1, {160, 50}, "the arc's start");
+    ExpectPoint(arcDim->m_ptArm2, {140, 30}, "the arc's end");
+    EXPECT_NEAR(arcDim->GetMeasuredValue(0), 90, 1e-9);
 }
 
 // Continuous mode: the second angle starts on the first one's second arm,
