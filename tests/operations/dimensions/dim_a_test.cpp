@@ -307,3 +307,50 @@ TEST_F(DimATest, StepBackAndUndoRedo)
 }
 
 } // namespace
+
+namespace {
+
+BenchRow Typed(const char16_t* text)
+{
+    return {.input = BenchInput::Typed, .text = text};
+}
+
+// Typed "x,y" acts as a click at that point (y counted up from the bench
+// sheet's top edge, so "x,-y" is (x, y)).
+TEST_F(DimATest, TypedPointsActAsClicks)
+{
+    VCKOpInAnnDimA& op = Start(1);
+    Run({Typed(u"50,-50"), Typed(u"80,-50"), Typed(u"50,-20")});
+    EXPECT_EQ(op.GetStep(), 5);
+    Run({Typed(u"70,-30")});
+    ASSERT_EQ(root().Count(), 1);
+    EXPECT_NEAR(Dim(0)->GetMeasuredValue(0), 90, 1e-9);
+    Run({Typed(u"not a point")});
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_FALSE(bench->Frame().inputErrors.empty());
+}
+
+// Continuous two-line angles: the second line becomes the first, so the
+// next click on another ray of the crossing measures on from there, about
+// the same vertex.
+TEST_F(DimATest, ContinuousTwoLineChainMovesOnToTheNextRay)
+{
+    AddLine({10, 50}, {90, 50});
+    AddLine({50, 10}, {50, 90});
+    bench->Frame().optionLists[kDimChainCombo] = 0;
+    VCKOpInAnnDimA& op = Start(0);
+    Runs({At(80, 50), At(50, 20), At(65, 35)});
+    ASSERT_EQ(root().Count(), 3);
+    EXPECT_EQ(op.GetStep(), 1);
+    Runs({At(20, 50)});
+    EXPECT_EQ(op.GetStep(), 11);
+    Runs({At(35, 35)});
+    ASSERT_EQ(root().Count(), 4);
+    const CKRVDima* second = Dim(3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_nDimStyle, 9);
+    ExpectPoint(second->m_ptVertex, {50, 50}, "shared vertex");
+    EXPECT_NEAR(second->GetMeasuredValue(0), 90, 1e-9);
+}
+
+} // namespace

@@ -201,3 +201,26 @@ TEST_F(DimRTest, StepBackAndUndoRedo)
 }
 
 } // namespace
+
+namespace {
+
+// Typed points pick the circle, fix the rim point, press and commit.
+TEST_F(DimRTest, TypedPointsActAsClicks)
+{
+    VCKOpInAnnDimR& op = Start(ID_INPUT_DIM_RADIUS);
+    Run({{.input = BenchInput::Typed, .text = u"70,-50"}});
+    ASSERT_EQ(op.GetStep(), 2);
+    Run({{.input = BenchInput::Typed, .text = u"50,-30"}});
+    ASSERT_EQ(op.GetStep(), 3);
+    Run({{.input = BenchInput::Typed, .text = u"50,-10"}});
+    ASSERT_EQ(op.GetStep(), 6);
+    Run({{.input = BenchInput::Typed, .text = u"50,-10"}});
+    ASSERT_EQ(root().Count(), 2);
+    const auto* dim = dynamic_cast<const CKRVDimr*>(root().At(1));
+    ASSERT_NE(dim, nullptr);
+    ExpectPoint(dim->m_ptOnCircle, {50, 30}, "P1");
+    ExpectPoint(dim->m_ptAnchor, {50, 10}, "P2");
+    EXPECT_NEAR(dim->GetMeasuredValue(0), 20, 1e-9);
+}
+
+} // namespace
