@@ -2,9 +2,18 @@
 
 #include <vector>
 
+#include "operations/dimensions/op_in_ann_dim_a.h"
+#include "operations/dimensions/op_in_ann_dim_ln.h"
+#include "operations/dimensions/op_in_ann_dim_r.h"
+
 std::span<const OperationMaker> DimensionOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpInAnnDimLn", MakeInAnnDimLn},
+        {"VCKOpInAnnDimA", MakeInAnnDimA},
+        {"VCKOpInAnnDimR", MakeInAnnDimR},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> DimensionFactoryTable()

@@ -1,0 +1,96 @@
+// Linear and ordinate dimension input: two measured points, then the
+// dimension line's position; chains continue from the last second point
+// (serially on one dimension line) until the user stops them.
+//
+//   VCKOpInAnnDimLn   33620 horizontal, 33621 vertical, 33622 any
+//                     direction (automatic by where the mouse stands),
+//                     33626 ordinate dimensions measured from one origin
+//   MakeInAnnDimLn    its factory maker
+//
+// The geometry BuildDimension writes into the CKRVDiml is in
+// dim_ln_geometry.cpp. Steps: 0 the reference line (directions 3 and 4
+// only), 1 the first point, 2 the second, 5 the dimension line; in a chain
+// 3 the next point and 11 its confirmation.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "entities/dimensions/dim_kinds.h"
+#include "operations/dimensions/op_dim.h"
+
+// Command-bar option controls of the dimension inputs.
+inline constexpr int32_t kDimOriginCombo = 108;
+inline constexpr int32_t kDimChainCombo = 109;
+inline constexpr int32_t kDimDirectionCombo = 111;
+
+class VCKOpInAnnDimLn : public CKOpDim {
+public:
+    explicit VCKOpInAnnDimLn(int inputKind);
+
+    std::u16string GetTitle() const override;
+    std::u16string GetKeyInPrompt() const override;
+    std::u16string GetStatusPrompt() const override;
+    std::vector<int32_t> GetOptionControls() const override;
+    int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
+    int DrawFeedback(CKDrawContext& ctx) override;
+    int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int StepBack(uint32_t flags, DcPoint point) override;
+    int OnHover(uint32_t flags, DcPoint point, CFsView* view) override;
+    int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
+    int OnKeyIn() override;
+    int OnOptionCommand(int32_t control) override;
+    CKRsVt* GetEntityInProgress() override { return &m_lineDim; }
+
+    int GetPlacementStep() const override { return 4; }
+    int BuildDimension() override;
+    int Commit() override;
+    std::optional<std::u16string> UpdateMeasuredValue() override;
+    int ResetInput() override;
+
+    // The measuring direction from the option index: 0 automatic (aligned
+    // until the mouse says otherwise), 1 horizontal, 2 vertical, 3 along
+    // the two points, 4 along and 5 across the reference line.
+    static int32_t ModeOfOption(int32_t optionIndex);
+    // The second base point of q for the current direction (m_base1 fixed).
+    tagDVT2D SecondBasePoint(tagDVT2D q) const;
+
+    const CKRVDiml& Dimension() const { return m_lineDim; }
+    int32_t OptionIndex() const { return m_optionIndex; }
+    int32_t ChainLinks() const { return m_chainLinks; }
+    int32_t ChainStart() const { return m_chainStart; }
+
+private:
+    // The offset or serial geometry of steps 3 to 5 into the working points.
+    bool PlaceDimensionLine();
+    void WriteDefinitionPoints();
+    void ReverseTerminatorsWhenCrowded();
+    void ClearChain();
+    // After a commit the next dimension starts at this one's second end.
+    void ContinueChain();
+
+    CKRVDiml m_lineDim;
+    int32_t m_optionIndex = 0;
+    int32_t m_originShown = 0;
+    int32_t m_ctrlLock = 0;
+    bool m_hasRefLine = false;
+    tagDVT2D m_ref1{}, m_ref2{};
+    int32_t m_chainStart = -1;
+    int32_t m_chainLinks = 0;
+    int32_t m_stackCount[2] = {0, 0};
+    int32_t m_stackSide = 1;
+
+    tagDVT2D m_h{}, m_i{};
+    tagDVT2D m_base1{}, m_base2{};
+    tagDVT2D m_dirU{1, 0}, m_dirN{0, 1};
+    tagDVT2D m_dimEnd1{}, m_dimEnd2{};
+    tagDVT2D m_extEnd1{}, m_extEnd2{};
+    tagDVT2D m_mid{};
+    double m_stackOffset = 0.0;
+    tagDVT2D m_extDir{};
+    tagDVT2D m_textHint{};
+    std::optional<std::u16string> m_rememberedValue;
+};
+
+std::unique_ptr<VCKOperate> MakeInAnnDimLn(uint32_t command);
