@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "operations/dimensions/op_sel_dim.h"
+
 std::span<const OperationMaker> DimensionOperationMakers()
 {
-    return {};
+    static constexpr OperationMaker kMakers[] = {
+        {"VCKOpSelDim", MakeSelDim},
+    };
+    return kMakers;
 }
 
 std::span<const FactoryRow> DimensionFactoryTable()
