@@ -65,6 +65,8 @@ protected:
         scene = std::make_unique<LayeredBench>(MakeSelObj(0));
         bench = scene->bench.get();
         Options().PointMode.on = 0;
+        // A repaint with the survey grid on marks it shown in the file.
+        Options().General.surveyMode = 0;
         bench->Manager().UseFactoryTable(DimensionFactoryTable());
         Doc().vectorMode = 1;
     }
@@ -280,6 +282,65 @@ TEST_F(SelDim, TwoCurvesUnderTheDimensionAskWhichOne)
     EXPECT_PT(DimAt<CKRVDimr>(dim).m_ptOnCircle, 100, 70);
     EXPECT_PT(DimAt<CKRVDimr>(dim).m_ptAnchor, 100, 70);
     (void)circleIndex;
+}
+
+TEST_F(SelDim, GripsOfLinearAndAngularDimensionsDragAsInObjectSelection)
+{
+    // A linear dimension from (20, 20) to (60, 20) with its line 10 below:
+    // its second measured point dragged to (70, 20) measures 50.
+    auto linear = std::make_unique<CKRVDiml>();
+    linear->m_nDecimals = 1;
+    linear->m_dHeight = 3;
+    linear->m_nAnchor = 1;
+    linear->m_ptDef1 = linear->m_ptFoot1 = {20, 20};
+    linear->m_ptDef2 = linear->m_ptFoot2 = {60, 20};
+    linear->m_ptLine1 = {20, 30};
+    linear->m_ptLine2 = {60, 30};
+    linear->m_dSpan = 10;
+    ASSERT_EQ(linear->SetDefiningPoints(&Root(), nullptr, 1), 1);
+    const int32_t l = Add(std::move(linear));
+    VCKOpSelDim* op = Start({l});
+    std::vector<uint8_t> before = SavedDocumentBytes(Doc(), scratch.path() / "c.tmd");
+    ASSERT_EQ(Doc().SelectEntity(l), 1);
+    op->RebuildGrips(1, 0); // as the selection that led here left them
+    bench->Run(std::vector<BenchRow>{{BenchInput::Move, Mm(60, 20)},
+                                     {BenchInput::Drag, Mm(60, 20), Mm(70, 20)}});
+    const auto& moved = DimAt<CKRVDiml>(l);
+    EXPECT_PT(moved.m_ptDef1, 20, 20);
+    EXPECT_PT(moved.m_ptDef2, 70, 20);
+    EXPECT_NEAR(moved.GetMeasuredValue(0), 50, kEps);
+    EXPECT_EQ(op->PressState(), 0);
+    ExpectUndoRedoBytes(Doc(), scratch.path() / "c.tmd", before);
+
+    // An angular dimension dragged by its grip 0 moves whole: (−30, 10).
+    TearDown();
+    SetUp();
+    auto angular = std::make_unique<CKRVDima>();
+    angular->m_nDimStyle = 8;
+    angular->m_dHeight = 3;
+    angular->m_ptVertex = {100, 60};
+    // Measured counter-clockwise on the sheet from arm 1 to arm 2: 90°.
+    angular->m_ptArm1 = {120, 60};
+    angular->m_ptArm2 = {100, 40};
+    angular->m_ptArcStart = {115, 60};
+    angular->m_ptArcEnd = {100, 45};
+    ASSERT_EQ(angular->SetDefiningPoints(&Root(), nullptr, 1, nullptr), 1);
+    const int32_t a = Add(std::move(angular));
+    op = Start({a});
+    const tagDVT2D grip = DimAt<CKRVDima>(a).GripPoint();
+    before = SavedDocumentBytes(Doc(), scratch.path() / "d.tmd");
+    ASSERT_EQ(Doc().SelectEntity(a), 1);
+    op->RebuildGrips(1, 0);
+    bench->Run(std::vector<BenchRow>{
+        {BenchInput::Move, Mm(grip.x, grip.y)},
+        {BenchInput::Drag, Mm(grip.x, grip.y), Mm(grip.x - 30, grip.y + 10)}});
+    const auto& shifted = DimAt<CKRVDima>(a);
+    EXPECT_NEAR(shifted.m_ptVertex.x, 70, 1e-6);
+    EXPECT_NEAR(shifted.m_ptVertex.y, 70, 1e-6);
+    EXPECT_NEAR(shifted.m_ptArm1.x, 90, 1e-6);
+    EXPECT_NEAR(shifted.m_ptArm1.y, 70, 1e-6);
+    EXPECT_NEAR(shifted.GetMeasuredValue(0), 90, 1e-9);
+    ExpectUndoRedoBytes(Doc(), scratch.path() / "d.tmd", before);
 }
 
 } // namespace
