@@ -18,6 +18,7 @@ namespace {
 constexpr int kHintWholeView = 0x10000004;
 constexpr int kHintGrips = 0x10007;
 constexpr int kHintBox = 1;
+constexpr int32_t kUndoPropertyChange = 54;
 
 bool IsRadial(const CKRsVt& e)
 {
@@ -532,6 +533,9 @@ int VCKOpSelDim::ApplyStyle(int mode)
         return 0;
     DBox before, after;
     const int hadBox = GetSelectionDrawExtent(*root, *document_, before);
+    // One undo step for the whole apply.
+    if (!document_->BeginUndoRecord(kUndoPropertyChange, 0, 1))
+        return 0;
     int changed = 0;
     if (mode == 0) {
         changed = SetTextOfSelectedDims(*root, textAttr_.m_strText, nullptr);
@@ -561,6 +565,8 @@ int VCKOpSelDim::ApplyStyle(int mode)
         CloneEditCopy(DimAt(pickedIndex_));
     }
     PickDimension(1);
+    // The record's close ends the selection, as the property sheet's does.
+    document_->EndUndoRecord(changed ? 1 : 0);
     return changed;
 }
 

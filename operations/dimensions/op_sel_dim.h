@@ -65,7 +65,9 @@ public:
     // they were never filled.
     CMxStrAttr& GetPickedDimStyle(DimFontMask* mask);
     // 0: the value text to every selected dimension; 1: the attribute
-    // records. Non-zero when the selection changed.
+    // records. One undo step, whose close ends the selection as the
+    // property sheet's OK does; with one dimension selected the dimension
+    // selection is left. Non-zero when the selection changed.
     int ApplyStyle(int mode);
     // The records the page edits before ApplyStyle.
     DimStyleRecord& DimAttr() { return dimAttr_; }

@@ -139,6 +139,7 @@ TEST_F(SelDim, GrabbedLineTurnsAboutTheCentre)
         VCKOpSelDim* op = Start({index});
         ASSERT_NE(op, nullptr);
         EXPECT_EQ(op->PickedIndex(), index);
+        EXPECT_EQ(op->GetStepPickKind(), 1);
         const std::vector<uint8_t> before = SavedDocumentBytes(Doc(), scratch.path() / "a.tmd");
         ASSERT_EQ(Doc().SelectEntity(index), 1);
         const int32_t records = Doc().UndoManager().RecordCount();
@@ -153,6 +154,8 @@ TEST_F(SelDim, GrabbedLineTurnsAboutTheCentre)
         EXPECT_EQ(op->GetKeyInPrompt(), u"寸法線位置変更");
         EXPECT_EQ(op->GetStatusPrompt(), u"表示位置を指定してください。");
         EXPECT_EQ(op->GetOptionControls(), std::vector<int32_t>{101});
+        EXPECT_EQ(op->GetStepPickKind(), 0);
+        EXPECT_EQ(op->GetTitle(), u"寸法");
         ASSERT_NE(op->EditCopy(), nullptr);
         // The ghost already follows; the drawing does not yet.
         const tagDVT2D ghost = c.diameter
@@ -341,6 +344,58 @@ TEST_F(SelDim, GripsOfLinearAndAngularDimensionsDragAsInObjectSelection)
     EXPECT_NEAR(shifted.m_ptArm1.y, 70, 1e-6);
     EXPECT_NEAR(shifted.GetMeasuredValue(0), 90, 1e-9);
     ExpectUndoRedoBytes(Doc(), scratch.path() / "d.tmd", before);
+}
+
+TEST_F(SelDim, PropertyPageServicesApplyToTheSelection)
+{
+    // Three radius dimensions with texts of their own.
+    std::vector<int32_t> dims;
+    for (double y : {20.0, 50.0, 80.0}) {
+        auto d = MakeRadial<CKRVDimr>(10, 12);
+        d->m_ptCentre.y = d->m_ptOnCircle.y = d->m_ptAnchor.y = d->m_ptText.y = y;
+        d->m_ptArcExtStart = d->m_ptOnCircle;
+        d->m_nDecimals = 1;
+        d->m_strText = y == 20.0 ? u"A" : u"B";
+        dims.push_back(Add(std::move(d)));
+    }
+    VCKOpSelDim* op = Start({dims[0], dims[1], dims[2]});
+    EXPECT_EQ(op->GetPickedDimStyle(nullptr).m_dHeight, 3);
+
+    // The value text to all three, one undo step; the operation stays.
+    std::vector<uint8_t> before = SavedDocumentBytes(Doc(), scratch.path() / "e.tmd");
+    for (int32_t i : dims)
+        ASSERT_EQ(Doc().SelectEntity(i), 1);
+    op->ValueText() = u"R\uE08B";
+    const int32_t records = Doc().UndoManager().RecordCount();
+    EXPECT_NE(op->ApplyStyle(0), 0);
+    for (int32_t i : dims)
+        EXPECT_EQ(DimAt<CKRVDimr>(i).m_strText, u"R\uE08B") << i;
+    EXPECT_EQ(Doc().UndoManager().RecordCount(), records + 1);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(bench->Frame().posted.empty());
+    ExpectUndoRedoBytes(Doc(), scratch.path() / "e.tmd", before);
+
+    // The decimals marked as given go to every selected dimension.
+    before = SavedDocumentBytes(Doc(), scratch.path() / "f.tmd");
+    for (int32_t i : dims)
+        ASSERT_EQ(Doc().SelectEntity(i), 1);
+    (void)op->GetPickedDimStyle(nullptr);
+    op->DimAttr().nDecimals = 3;
+    op->DimMask()[DimMask::kDecimals] = kMaskSelected;
+    EXPECT_NE(op->ApplyStyle(1), 0);
+    for (int32_t i : dims)
+        EXPECT_EQ(DimAt<CKRVDimr>(i).m_nDecimals, 3) << i;
+    ExpectUndoRedoBytes(Doc(), scratch.path() / "f.tmd", before);
+
+    // With one dimension selected the apply ends the dimension selection.
+    TearDown();
+    SetUp();
+    const int32_t one = Add(MakeRadial<CKRVDimr>(10, 12));
+    op = Start({one});
+    op->ValueText() = u"R5";
+    EXPECT_NE(op->ApplyStyle(0), 0);
+    EXPECT_EQ(DimAt<CKRVDimr>(one).m_strText, u"R5");
+    EXPECT_EQ(bench->Frame().posted, std::vector<uint32_t>{ID_SELECT_ESCAPE});
 }
 
 } // namespace
