@@ -512,6 +512,16 @@ int VCKOpSelDim::OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view)
     return VCKOpSelObj::OnLButtonUp(flags, point, view);
 }
 
+int VCKOpSelDim::OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view)
+{
+    const int taken = VCKOpSelObj::OnRButtonDown(flags, point, view);
+    if (taken && editMode_ != kIdle) {
+        editMode_ = kIdle;
+        UpdatePrompt(1);
+    }
+    return taken;
+}
+
 CMxStrAttr& VCKOpSelDim::GetPickedDimStyle(DimFontMask* mask)
 {
     if (CheckSelectionChanged(0) || !textFilled_) {

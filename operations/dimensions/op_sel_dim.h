@@ -57,6 +57,9 @@ public:
     int OnLButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnLButtonUp(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnTrackMove(uint32_t flags, DcPoint point, CFsView* view) override;
+    // Object selection's: a gesture under way is cancelled; a line move
+    // also returns to idle.
+    int OnRButtonDown(uint32_t flags, DcPoint point, CFsView* view) override;
     int32_t GetStepPickKind() override;
 
     // --- Services of the dimension property page ---

@@ -211,6 +211,20 @@ TEST_F(SelDim, PressesThatDoNotMoveTheLine)
     EXPECT_EQ(Doc().UndoManager().RecordCount(), records);
     EXPECT_TRUE(SavedDocumentBytes(Doc(), scratch.path() / "b.tmd") == before);
 
+    // The right button during the line move cancels it.
+    bench->Run(std::vector<BenchRow>{{BenchInput::LeftDown, Mm(106, 50)},
+                                     {BenchInput::Move, Mm(100, 20)},
+                                     {BenchInput::LeftUp, Mm(100, 20)}});
+    ASSERT_EQ(op->EditMode(), VCKOpSelDim::kMovingLine);
+    bench->Run(std::vector<BenchRow>{{BenchInput::RightDown, Mm(100, 20)},
+                                     {BenchInput::RightUp, Mm(100, 20)},
+                                     {BenchInput::Move, Mm(90, 20)}});
+    EXPECT_EQ(op->EditMode(), VCKOpSelDim::kIdle);
+    EXPECT_EQ(op->GetStep(), 0);
+    EXPECT_EQ(op->GetKeyInPrompt(), u"1点目指定");
+    EXPECT_EQ(Doc().UndoManager().RecordCount(), records);
+    EXPECT_PT(DimAt<CKRVDimr>(radius).m_ptOnCircle, 120, 50);
+
     // With two entities selected the press is object selection's.
     TearDown();
     SetUp();
