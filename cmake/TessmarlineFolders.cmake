@@ -36,7 +36,7 @@ tm_folder(document              HEADLESS USES entities/dimensions raster/edit re
 tm_folder(operations            HEADLESS USES document)
 tm_folder(operations/select     HEADLESS USES operations)
 tm_folder(operations/draw       HEADLESS USES operations)
-tm_folder(operations/dimensions HEADLESS USES operations)
+tm_folder(operations/dimensions HEADLESS USES operations operations/select)
 tm_folder(operations/transform  HEADLESS USES operations/select)
 tm_folder(operations/measure    HEADLESS USES operations)
 tm_folder(operations/survey     HEADLESS USES operations)

@@ -204,19 +204,20 @@ int CKRVDima::MoveDimLineTo(CKRsVtGrp* doc, tagDVT2D q)
 {
     const tagDVT2D p0 = m_ptVertex;
     const double a1 = std::atan2(m_ptArm1.y - p0.y, m_ptArm1.x - p0.x);
-    double a2 = std::atan2(m_ptArm2.y - p0.y, m_ptArm2.x - p0.x);
-    if (a1 > a2)
-        a2 += 2 * kPi;
+    const double a2 = std::atan2(m_ptArm2.y - p0.y, m_ptArm2.x - p0.x);
     double rho = Length(q - p0);
     if (rho < 1e-6)
         return 0;
-    const double m = (a1 + a2) / 2;
+    // The measured sector turns counter-clockwise on the sheet from arm 1
+    // to arm 2, which in drawing angles (y down) runs from arm 2 up to
+    // arm 1; m is its bisector.
+    const double upper = a1 < a2 ? a1 + 2 * kPi : a1;
+    const double m = (a2 + upper) / 2;
     if (m_nDimStyle == 8 || m_nDimStyle == 9) {
-        double g = LineAngle(p0, q);
-        const double h = m + kPi / 2, l = h + kPi;
-        if (l > 2 * kPi && g < h)
-            g += 2 * kPi;
-        if (h < g && g < l)
+        // Beyond the line through the vertex across m the arc goes to the
+        // opposite rays; on that line it stays.
+        const double g = std::remainder(std::atan2(q.y - p0.y, q.x - p0.x) - m, 2 * kPi);
+        if (std::fabs(g) > kPi / 2)
             rho = -rho;
     }
     const tagDVT2D oldMid = m_ptArcMid;

@@ -43,8 +43,9 @@ void CKRVDima::PlaceText(int standard, double w, double h, double extra, tagDVT2
     const tagDVT2D p0 = m_ptVertex, p3 = m_ptArcStart, p4 = m_ptArcEnd, p9 = m_ptArcMid;
     const tagDVT2D u = Unit(p9 - p0, 1e-200);
     const tagDVT2D t{-u.y, u.x}; // counter-clockwise tangent at P9
-    // Measured from P3 on, as the cut points are.
-    const double sweep = ArcSweepAngle(p0, p3, p4);
+    // The arc's own sweep: it runs clockwise from P3 to P4, which is the
+    // counter-clockwise turn from P4 to P3.
+    const double sweep = ArcSweepAngle(p0, p4, p3);
     const bool inside = (m_bDimFlags & kDimTermDir) != 0;
 
     if (w < 1e-6 || standard == 0) {
@@ -173,7 +174,7 @@ std::unique_ptr<CMxSubEntList> CKRVDima::BuildSubElements(CKRsVtGrp* doc)
         if (tangent1 && !(bareEndsPlain && m_nTerm1 == 0))
             line(p3, p3 + m_dLineExt * Unit(t1 - p3, 1e-200), kRoleContinuation);
         if (tangent2 && !(bareEndsPlain && m_nTerm2 == 0))
-            line(p4, p4 + m_dLineExt * Unit(t2 - p4, 1e-200), kRoleContinuation);
+            line(p4, p4 + m_dLineExt2 * Unit(t2 - p4, 1e-200), kRoleContinuation);
     }
 
     if ((mode == 2 || mode == 3) && !(m_dwTextFlags & 0x04)) {

@@ -112,6 +112,16 @@ int CKRVDiml::MoveDimLineTo(CKRsVtGrp* doc, tagDVT2D p)
     if (m_nDimStyle != 3 && m_nDimStyle != 4) {
         m_ptFoot1 = m_ptFoot1 + along;
         m_ptFoot2 = m_ptFoot2 + along;
+    } else {
+        // A progressive dimension keeps its feet on the measuring line, so
+        // its span is the line's new distance from them; the rebuild gives
+        // it the side of the line.
+        const tagDVT2D f = m_ptFoot2 - m_ptFoot1;
+        const double fl = VectorLength(f);
+        if (fl > 1e-12) {
+            const tagDVT2D w = m_ptLine1 - m_ptFoot1;
+            m_dSpan = std::fabs(f.x * w.y - f.y * w.x) / fl;
+        }
     }
     m_ptLineMid = m_ptLineMid + d;
     m_ptText = m_ptText + d;

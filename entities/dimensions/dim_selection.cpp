@@ -430,7 +430,7 @@ int ApplyDimStyleToSelected(CKRsVtGrp& group, const CMxFont& attrs, const DimFon
     return 1;
 }
 
-int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point)
+int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point, int32_t curve)
 {
     CKIntList indices;
     DocumentServices* doc = DocumentOf(&group);
@@ -438,8 +438,16 @@ int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point)
         return 0;
     bool moved = false;
     for (int32_t k = 0; k < indices.Count(); ++k)
-        if (CKRVDim* d = DimAt(group, indices[k]))
-            moved = d->MoveDimLineTo(&group, point) != 0 || moved;
+        if (CKRVDim* d = DimAt(group, indices[k])) {
+            int done = 0;
+            if (d->GetType() == kTypeDimRadius)
+                done = static_cast<CKRVDimr*>(d)->MoveDimLineTo(&group, point, curve);
+            else if (d->GetType() == kTypeDimDiameter)
+                done = static_cast<CKRVDimd*>(d)->MoveDimLineTo(&group, point, curve);
+            else
+                done = d->MoveDimLineTo(&group, point);
+            moved = done != 0 || moved;
+        }
     doc->EndUndoRecord(1);
     if (!moved)
         return 0;

@@ -80,4 +80,6 @@ int CollectDimensionedArcs(const CKRVDim& dim, const tagDVT2D* point, double tol
 
 // Places every selected dimension again through the point, as one undo
 // step; 1 with the box of the selected dimensions when any of them moved.
-int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point);
+// A radius or diameter dimension takes the arc or circle at root-group
+// index `curve` as its measured curve (-1: the one under it).
+int MoveSelectedDims(CKRsVtGrp& group, DBox& box, tagDVT2D point, int32_t curve = -1);

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The marker after which the renderer adds no character spacing.
+constexpr char16_t kNoSpacing = u'\uE080';
+
 constexpr char16_t kCR = u'\r', kLF = u'\n';
 constexpr char16_t kStackUpper = 0xE082, kStackLower = 0xE083, kLineBreak = 0xE084,
                    kStackSplit = 0xE085;
@@ -99,8 +102,19 @@ public:
     {}
 
     // The base font; the first selection keeps the context's own font.
-    bool SelectBase() { return SelectSized(font_.m_dHeight, font_.m_dWidth); }
-    bool SelectScaled(double r) { return SelectSized(font_.m_dHeight * r, font_.m_dWidth * r); }
+    bool SelectBase()
+    {
+        ratio_ = 1.0;
+        return SelectSized(font_.m_dHeight, font_.m_dWidth);
+    }
+    bool SelectScaled(double r)
+    {
+        ratio_ = r;
+        return SelectSized(font_.m_dHeight * r, font_.m_dWidth * r);
+    }
+    // The character spacing the renderer puts after a glyph of the
+    // selected size.
+    double Spacing() const { return font_.m_dXInc * ratio_; }
     void Restore()
     {
         if (original_)
@@ -114,6 +128,7 @@ public:
     }
 
 private:
+    double ratio_ = 1.0;
     bool SelectSized(double height, double width)
     {
         CMxFont sized = font_;
@@ -214,7 +229,12 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
     if (!walk.SelectBase())
         return 0.0;
 
+    // The renderer spaces the glyphs by the character spacing of their
+    // size, none after a decimal point or U+E080, and ends a line a
+    // spacing short of its cursor: `pending` is the spacing owed to the
+    // next glyph.
     double cursor = 0, widest = 0, lineBase = 0, partBase = 0, stackStart = 0, upperEnd = 0;
+    double pending = 0;
     bool upperRecorded = false, decimal = false;
     Part part = Part::None;
 
@@ -233,6 +253,7 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
             lineBase -= gap + h;
             partBase = lineBase;
             cursor = 0;
+            pending = 0;
             part = Part::None;
             decimal = false;
             upperRecorded = false;
@@ -242,6 +263,8 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
         switch (c) {
         case kStackUpper:
             raiseExtra(std::max(0.0, (2 * h + gap) * rS - h));
+            cursor += pending;
+            pending = 0;
             stackStart = cursor;
             if (part == Part::Lower || part == Part::Super) {
                 part = Part::Upper;
@@ -253,6 +276,8 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
             }
             continue;
         case kStackLower:
+            cursor += pending;
+            pending = 0;
             stackStart = cursor;
             if (part == Part::Upper || part == Part::Super)
                 partBase = lineBase;
@@ -265,6 +290,7 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
             widest = std::max(widest, cursor);
             partBase = lineBase;
             cursor = stackStart;
+            pending = 0;
             if (part == Part::Upper)
                 part = Part::Lower;
             continue;
@@ -296,6 +322,7 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
                     cursor = upperEnd;
                 // A record left over would pull a later part back to it.
                 upperRecorded = false;
+                pending = font.m_dXInc;
             }
             walk.SelectBase();
             partBase = lineBase;
@@ -317,7 +344,8 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
                     walk.SelectBase();
                 decimal = false;
             }
-            cursor += walk.Width(std::u16string_view(&kArcCell, 1));
+            cursor += pending + walk.Width(std::u16string_view(&kArcCell, 1));
+            pending = walk.Spacing();
             continue;
         case kUnderline: e.underMarkGap = gap * 0.5; continue;
         case kMarkPlaceholder:
@@ -342,7 +370,8 @@ double MeasureDimText(int, const std::u16string& text, const CMxFont& font,
                 }
             }
         }
-        cursor += walk.Width(std::u16string_view(&text[i], 1));
+        cursor += pending + walk.Width(std::u16string_view(&text[i], 1));
+        pending = c == u'.' || c == kNoSpacing ? 0.0 : walk.Spacing();
     }
 
     e.width = std::max({cursor, widest, 0.0});

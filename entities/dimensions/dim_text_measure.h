@@ -16,7 +16,8 @@
 // 20 logical units high for the full text height h; every measured length
 // is multiplied by s = 0.05·h, so the results are millimetres whatever
 // the text size. Each character is measured alone, as the renderer places
-// them one by one. Stacked parts and superscripts use the stack ratio of
+// them one by one, with the character spacing between them that the
+// renderer adds. Stacked parts and superscripts use the stack ratio of
 // the ratio word (byte 1, percent), reduced runs and the digits after a
 // decimal point its decimal-part ratio (byte 0).
 //

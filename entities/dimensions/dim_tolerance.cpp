@@ -310,6 +310,18 @@ std::u16string CKRVDim::ComposeText(CKRsVtGrp*, const std::u16string& argument, 
             prefix = text;
             suffix.clear();
         }
+        // A class name right after the value is the old notation's and
+        // goes, or it would stand beside the one written below.
+        if (range >= 0 && (m_dwTextFlags & kFlagClassInUse) &&
+            !(m_dwTextFlags & kFlagFitDesignation) && !name.empty()) {
+            for (const std::u16string& form :
+                 {FullWidthDigits() ? FullWidthYen(name) : name, HalfWidth(name)})
+                if (suffix.compare(0, form.size(), form) == 0) {
+                    suffix.erase(0, form.size());
+                    nameFound = true;
+                    break;
+                }
+        }
     }
 
     if (remove)

@@ -344,7 +344,7 @@ bool FindByName(FitTable table, std::u16string_view name, int range, double uppe
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < slots && !FitClassName(table, r, c).empty(); ++c)
             if (FitClassName(table, r, c) == name &&
-                Matches(FitDeviations(table, r, c, range), upper, lower, table == FitTable::A))
+                Matches(FitDeviations(table, r, c, range), upper, lower, true))
                 return true;
     return false;
 }

@@ -65,8 +65,8 @@ int FindSizeRange(double size, FitTable table);
 bool FindFitByDeviations(int& row, int& cls, int range, double upper, double lower);
 bool FindFitByDeviationsB(int& row, int& cls, int range, double upper, double lower);
 
-// Whether the named class has the deviations (upper, lower) for the range:
-// table A compares them as micrometres and as millimetres, table B as
-// micrometres only.
+// Whether the named class has the deviations (upper, lower) for the range,
+// taken either as micrometres or as millimetres, as the deviation search
+// takes them. Table A; the B form checks table B.
 bool FindFitByName(std::u16string_view name, int range, double upper, double lower);
 bool FindFitByNameB(std::u16string_view name, int range, double upper, double lower);

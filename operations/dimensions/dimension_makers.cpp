@@ -5,6 +5,7 @@
 #include "operations/dimensions/op_in_ann_dim_a.h"
 #include "operations/dimensions/op_in_ann_dim_ln.h"
 #include "operations/dimensions/op_in_ann_dim_r.h"
+#include "operations/dimensions/op_sel_dim.h"
 
 std::span<const OperationMaker> DimensionOperationMakers()
 {
@@ -12,6 +13,7 @@ std::span<const OperationMaker> DimensionOperationMakers()
         {"VCKOpInAnnDimLn", MakeInAnnDimLn},
         {"VCKOpInAnnDimA", MakeInAnnDimA},
         {"VCKOpInAnnDimR", MakeInAnnDimR},
+        {"VCKOpSelDim", MakeSelDim},
     };
     return kMakers;
 }

@@ -395,6 +395,46 @@ TEST_F(AngularDim, PlaceTextCutsTheArcAroundTheText)
     EXPECT_PT(t2, (tagDVT2D{20, -20}));
 }
 
+TEST_F(AngularDim, PlaceTextWeighsTheGapAgainstTheArcItself)
+{
+    // A 30° arc of radius 10 about P9 at 15°. The gap of a text w wide
+    // spans 2·atan((w/2 + 1)/10): 22.6° for w = 2 fits into the arc and
+    // is cut out of it; 95.5° for w = 20 does not, so the arc stays whole.
+    struct Case {
+        double width;
+        bool cut;
+    } const cases[] = {{2, true}, {20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto d = MakeDim({0, 0}, 0, 30, 10);
+        ASSERT_EQ(d->SetDefiningPoints(nullptr, nullptr, 1), 1);
+        tagDVT2D g1, g2, t1, t2;
+        d->PlaceText(1, c.width, 2, 1, g1, g2, t1, t2);
+        const double half = std::atan((c.width / 2 + 1) / 10) * 180 / kPi;
+        EXPECT_PT(g1, c.cut ? Polar({0, 0}, 10, 15 + half) : Polar({0, 0}, 10, 30));
+        EXPECT_PT(g2, c.cut ? Polar({0, 0}, 10, 15 - half) : Polar({0, 0}, 10, 0));
+    }
+}
+
+TEST_F(AngularDim, OuterTangentLinesTakeTheirOwnSidesLength)
+{
+    // Terminators outside: the line beyond P3 = (0, 20) runs 3 long along
+    // −x, the one beyond P4 = (20, 0) runs 7 long along −y.
+    auto d = MakeDim({0, 0}, 0, 90, 20);
+    d->m_bDimFlags = 0;
+    d->m_dLineExt = 3;
+    d->m_dLineExt2 = 7;
+    ASSERT_EQ(d->SetDefiningPoints(nullptr, nullptr, 1), 1);
+    const auto list = d->BuildSubElements(nullptr);
+    ExpectPieces(list.get(),
+                 {{kTypeSubArc, 0, {0, 20}, {20, 0}, 20},
+                  {kTypeSubLine, 0x21000000, {0, 20}, {-3, 20}},
+                  {kTypeSubLine, 0x21000000, {20, 0}, {20, -7}},
+                  {kTypeSubTerm, 0, {0, 20}, {-20, 20}},
+                  {kTypeSubTerm, 0, {20, 0}, {20, -20}}},
+                 {0, 0});
+}
+
 TEST_F(AngularDim, PlaceTextUnderUprightStandardsClipsToTheTextBox)
 {
     // Arc middle straight above the vertex at (0, 20); the 4 by 2 box
@@ -1118,17 +1158,21 @@ TEST_F(AngularArms, ArcWhoseChordRunsAlongTheArm)
 
 TEST_F(AngularArms, DraggingTheArc)
 {
-    // Arms at 90° and 0°: m, the middle of the turn from arm 1 on to arm
-    // 2, is 225°. A point on the far side of the line through the vertex
-    // across m (between 315° and 135°) puts the arc on the opposite rays.
+    // Arms at 90° and 0° (drawing angles): the measured sector lies
+    // between them, about m = 45°. A point on the far side of the line
+    // through the vertex across m (between 135° and 315°) puts the arc on
+    // the opposite rays; a point in or beside the measured sector keeps
+    // it on the arms.
     struct Case {
         double degrees, radius;
         tagDVT2D p3, p4, p9;
     } const cases[] = {
-        {225, 30, {0, 30}, {30, 0}, Polar({0, 0}, 30, 45)},
-        {200, 15, {0, 15}, {15, 0}, Polar({0, 0}, 15, 45)},
-        {45, 30, {0, -30}, {-30, 0}, Polar({0, 0}, 30, 225)},
-        {100, 12, {0, -12}, {-12, 0}, Polar({0, 0}, 12, 225)},
+        {45, 30, {0, 30}, {30, 0}, Polar({0, 0}, 30, 45)},
+        {100, 12, {0, 12}, {12, 0}, Polar({0, 0}, 12, 45)},
+        {340, 20, {0, 20}, {20, 0}, Polar({0, 0}, 20, 45)},
+        {225, 30, {0, -30}, {-30, 0}, Polar({0, 0}, 30, 225)},
+        {200, 15, {0, -15}, {-15, 0}, Polar({0, 0}, 15, 225)},
+        {300, 10, {0, -10}, {-10, 0}, Polar({0, 0}, 10, 225)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
@@ -1161,13 +1205,13 @@ TEST_F(AngularArms, OffsettingAnArcLength)
         EXPECT_PT(d->m_ptArcStart, (tagDVT2D{0, c.radius}));
         EXPECT_PT(d->m_ptArcEnd, (tagDVT2D{c.radius, 0}));
     }
-    // An angle offset through the vertex, to (0, −5): that point lies on
-    // the near side of m, so the arc stays on the arms at radius 5.
+    // An angle offset through the vertex, to (0, −5): past the vertex the
+    // arc lies on the opposite rays at radius 5.
     auto d = MakeDim({0, 0}, 0, 90, 20);
     ASSERT_EQ(d->SetDefiningPoints(nullptr, nullptr, 1), 1);
     ASSERT_EQ(d->OffsetDimLine(nullptr, -25, 0), 1);
-    EXPECT_PT(d->m_ptArcStart, (tagDVT2D{0, 5}));
-    EXPECT_PT(d->m_ptArcEnd, (tagDVT2D{5, 0}));
+    EXPECT_PT(d->m_ptArcStart, (tagDVT2D{0, -5}));
+    EXPECT_PT(d->m_ptArcEnd, (tagDVT2D{-5, 0}));
 }
 
 TEST_F(AngularArms, ArcEndOnAMeasuredLineHidesItsExtensionLine)
@@ -1178,12 +1222,12 @@ TEST_F(AngularArms, ArcEndOnAMeasuredLineHidesItsExtensionLine)
     d->m_dOverrun = 3;
     ASSERT_EQ(d->SetDefiningPoints(nullptr, nullptr, 1), 1);
     // Radius 10: both arc ends lie on the lines.
-    ASSERT_EQ(d->MoveDimLineTo(&doc, Polar({0, 0}, 10, 225)), 1);
+    ASSERT_EQ(d->MoveDimLineTo(&doc, Polar({0, 0}, 10, 45)), 1);
     EXPECT_EQ(d->m_bDimFlags & (kDimExtLine1 | kDimExtLine2), 0);
     EXPECT_PT(d->m_ptExtStart1, (tagDVT2D{0, 13}));
     EXPECT_PT(d->m_ptExtEnd1, (tagDVT2D{0, 13}));
     // Radius 20: beyond the lines, shown again.
-    ASSERT_EQ(d->MoveDimLineTo(&doc, Polar({0, 0}, 20, 225)), 1);
+    ASSERT_EQ(d->MoveDimLineTo(&doc, Polar({0, 0}, 20, 45)), 1);
     EXPECT_EQ(d->m_bDimFlags & (kDimExtLine1 | kDimExtLine2), kDimExtLine1 | kDimExtLine2);
     EXPECT_PT(d->m_ptExtStart1, (tagDVT2D{0, 13}));
     EXPECT_PT(d->m_ptExtEnd1, (tagDVT2D{0, 23}));
@@ -1209,7 +1253,7 @@ TEST_F(AngularArms, ArcStartOfAnOutsideText)
     auto moved = MakeDim({0, 0}, 0, 90, 20, 8);
     moved->m_nTextPos = 4;
     moved->m_vLeaderDir = {-kPi / 180 * 30 * 10, 0}; // 10° at radius 30
-    ASSERT_EQ(moved->MoveDimLineTo(nullptr, Polar({0, 0}, 30, 200)), 1);
+    ASSERT_EQ(moved->MoveDimLineTo(nullptr, Polar({0, 0}, 30, 20)), 1);
     EXPECT_PT(moved->m_ptText, Polar({0, 0}, 30, -10));
 }
 

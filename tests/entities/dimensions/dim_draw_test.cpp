@@ -458,11 +458,11 @@ TEST_F(DimDraw, XorDrawingShowsTheFrameAndPutsOneDisplayModeBack)
         d->m_ptTextBox[3] = {10, 16};
         d->DrawXor(ctx, band);
         EXPECT_EQ(Options().DimSettingsFlags & 0x07000000u, c.after) << c.before;
-        // The frame of "20" at (10, 20): two 2 mm characters (the spacing
-        // is not measured), 4 high, at 2 units per mm.
+        // The frame of "20" at (10, 20): two 2 mm characters 1 mm apart,
+        // 4 high, at 2 units per mm.
         EXPECT_EQ(Lines(),
                   (std::vector<Segment>{
-                      {20, 40, 28, 40}, {28, 40, 28, 32}, {28, 32, 20, 32}, {20, 32, 20, 40}}))
+                      {20, 40, 30, 40}, {30, 40, 30, 32}, {30, 32, 20, 32}, {20, 32, 20, 40}}))
             << c.before;
         for (const auto& r : dc.records()) {
             EXPECT_EQ(r.rop2, Rop2::NotXorPen);

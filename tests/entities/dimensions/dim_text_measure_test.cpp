@@ -183,10 +183,11 @@ TEST_F(DimMeasure, WidthOptionAndSpacing)
     EXPECT_DOUBLE_EQ(e.width, 2.0);
     MeasureDimText(0, u"ab", f, u"F", kDefaultRatios, e, 1, 0, 1);
     EXPECT_DOUBLE_EQ(e.width, 4.0);
-    // character spacing is the renderer's, not the measurement's
+    // the character spacing between the two, as the renderer sets it
     f.m_dXInc = 1;
     MeasureDimText(0, u"ab", f, u"F", kDefaultRatios, e, 1, 0, 1);
-    EXPECT_DOUBLE_EQ(e.width, 4.0);
+    EXPECT_DOUBLE_EQ(e.width, 5.0);
+    f.m_dXInc = 0;
 
     // through the option values: width option and unit word bit 31
     Options().CharWidthOption = 1;
@@ -196,6 +197,32 @@ TEST_F(DimMeasure, WidthOptionAndSpacing)
     MeasureDimTextExtent(0, u"\uE08Eab", f, e);
     EXPECT_DOUBLE_EQ(e.width, 4.0); // a 2 mm mark cell and two 1 mm characters
     EXPECT_DOUBLE_EQ(e.overMarkHeight, 0.0);
+}
+
+TEST_F(DimMeasure, CharacterSpacingAsTheRendererSetsIt)
+{
+    // 2 mm characters, spacing 1.5 mm between glyphs of full size and rD
+    // times that between reduced decimals; none after the decimal point,
+    // after U+E080 or after a line's last glyph.
+    constexpr uint32_t kRatios = 50 | (50 << 8);
+    const double rD = 0.5;
+    struct Case {
+        std::u16string text;
+        double added; // spacings, in units of the full spacing
+    } const cases[] = {
+        {u"a", 0},           {u"ab", 1},  {u"abc", 2},       {u"a\uE080bc", 2},
+        {u"ab\uE084abc", 2}, {u"1.5", 1}, {u"1.25", 1 + rD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.size() << " characters");
+        CMxFont f = Font4();
+        DimTextExtent plain, spaced;
+        MeasureDimText(0, c.text, f, u"F", kRatios, plain, 1, 0, 1);
+        f.m_dXInc = 1.5;
+        MeasureDimText(0, c.text, f, u"F", kRatios, spaced, 1, 0, 1);
+        EXPECT_NEAR(spaced.width - plain.width, 1.5 * c.added, 1e-12);
+        EXPECT_DOUBLE_EQ(spaced.totalHeight, plain.totalHeight);
+    }
 }
 
 TEST_F(DimMeasure, MeasuringLeavesTheScreenFontAndTemplateFace)

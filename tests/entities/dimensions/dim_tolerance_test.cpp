@@ -188,6 +188,11 @@ TEST_F(DimTolerance, TypedTolerancesRecognisedAndReplaced)
         {25, kNameBefore | kInUse | Hole(kAH7), u"25H7" + h7 + u" mm", 0, u"25H7" + h7 + u" mm"},
         // a typed g6 replaced by the class in use (H7)
         {25, Hole(kAH7), u"25g6" + Stack(u"-0.007", u"-0.020"), 0, u"25" + h7},
+        // a class name without a block is the old name: written once
+        {25, kNameBefore | kInUse | Hole(kAH7), u"25H7", 0, u"25H7" + h7},
+        {25, kNameBefore | kInUse | Hole(kAH7), u"25H7 mm", 0, u"25H7" + h7 + u" mm"},
+        {25, kInUse | Hole(kAH7), u"25H7", 0, u"25" + h7},
+        {25, kInUse | Hole(kAH7), u"25H7 mm", 1, u"25 mm"},
     };
     for (const Case& c : cases) {
         auto d = MakeLinear(c.length, 0);

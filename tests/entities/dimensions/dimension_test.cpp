@@ -188,12 +188,23 @@ TEST_F(DimensionModel, MoveDimLineToShiftsTheLineAcrossItsNormal)
     EXPECT_EQ(d->m_ptFoot1.y, -15);
     EXPECT_EQ(d->m_dSpan, 10);
 
-    // Progressive dimensions keep their feet, and with them their span:
-    // the rebuild puts the line back at the span from the feet.
-    auto progressive = place(3);
-    progressive->MoveDimLineTo(&doc, {7, 15});
-    EXPECT_EQ(progressive->m_ptFoot2.y, 0);
-    EXPECT_EQ(progressive->m_ptLine2.y, 10);
+    // Progressive dimensions keep their feet; the line goes where it is
+    // dragged, its span the new distance from the feet, on either side.
+    struct Case {
+        int style;
+        double y, span;
+    } const progressiveCases[] = {{3, 15, 15}, {4, 15, 15}, {3, 4, 4}, {4, -6, 6}};
+    for (const Case& c : progressiveCases) {
+        SCOPED_TRACE(c.y);
+        auto progressive = place(c.style);
+        ASSERT_EQ(progressive->MoveDimLineTo(&doc, {7, c.y}), 1);
+        EXPECT_EQ(progressive->m_ptFoot1.y, 0);
+        EXPECT_EQ(progressive->m_ptFoot2.y, 0);
+        EXPECT_NEAR(progressive->m_ptLine1.y, c.y, 1e-9);
+        EXPECT_NEAR(progressive->m_ptLine2.y, c.y, 1e-9);
+        EXPECT_NEAR(progressive->m_ptLine2.x, 20, 1e-9);
+        EXPECT_NEAR(std::fabs(progressive->m_dSpan), c.span, 1e-9);
+    }
 
     // Slanted: the distance grows by 1/cos s and the ends move along the
     // slant: d = (0, 5/cos 30°) turned by 30° = (-2.886751…, 5). The

@@ -412,7 +412,9 @@ TEST(FitTables, FindFitByNameChecksTheDeviations)
         {false, u"Q7", 25, 21, 0, false},
         {false, u"", 25, 0, 0, false},
         {true, u"H7", 600, 70, 0, true},
-        {true, u"H7", 600, 0.07, 0, false}, // table B compares micrometres only
+        {true, u"H7", 600, 0.07, 0, true}, // millimetres as in table A
+        {true, u"H7", 600, 0.07, 0.001, false},
+        {true, u"T7", 30, -0.033, -0.054, true},
         {true, u"T7", 30, -33, -54, true},
         {true, u"T7", 20, 0, 0, false},
     };

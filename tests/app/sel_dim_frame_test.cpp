@@ -1,0 +1,85 @@
+// Dimension editing through the real main frame, offscreen, with the
+// program's operations: a click on a radius dimension selects it and the
+// document switches to dimension selection by itself; the dimension line
+// pressed, dragged off and clicked at a point turns about the centre.
+#include <QTest>
+
+#include <cmath>
+
+#include "app/fs_view_widget.h"
+#include "document/doc_operations.h"
+#include "document/undo_mgr.h"
+#include "entities/dimensions/dim_kinds.h"
+#include "resources/command_ids.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+class SelDimFrameTest : public ProgramFrameFixture {};
+
+TEST_F(SelDimFrameTest, ClickedRadiusDimensionTurnsWhereItsLineIsDragged)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    auto dim = std::make_unique<CKRVDimr>();
+    dim->m_nDimStyle = 10;
+    dim->m_nTerm1 = 1;
+    dim->m_dTermSize = 3;
+    dim->m_dHeight = 3;
+    dim->m_ptCentre = {50, 25};
+    dim->m_ptOnCircle = {65, 25};
+    dim->m_ptAnchor = dim->m_ptText = {59, 25};
+    dim->m_ptArcExtStart = dim->m_ptOnCircle;
+    dim->m_vLeaderDir = {1, 0};
+    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(dim), 1), 0);
+    doc->RootGroup()->At(0)->GetExtent(nullptr, doc->RootGroup());
+    doc->Operations().StartOperation(ID_SELECT_OBJECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    auto device = [&](tagDVT2D p) {
+        DcPoint d{};
+        view.DrawingToDevice(p, d);
+        return QPoint(d.x, d.y);
+    };
+    // A click on the line between the centre and its end selects it.
+    const QPoint onLine = device({54, 25});
+    QTest::mouseMove(viewport, onLine);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onLine);
+    QTest::qWait(0);
+    ASSERT_EQ(document.selection.indices, std::vector<uint32_t>{0});
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{CMD_SELECT_DIMENSIONS});
+
+    // Pressed on the line, dragged off it to straight above the centre,
+    // let go, and clicked there.
+    const QPoint target = device({50, 8});
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onLine);
+    QTest::mouseMove(viewport, device({52, 15}));
+    QTest::mouseMove(viewport, target);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, target);
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperationStep(), 1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, target);
+    QTest::qWait(0);
+
+    // The line points at the clicked point: the circle point 15 from the
+    // centre, the line's end 9 from it.
+    tagDVT2D q{};
+    view.DeviceToDrawing({target.x(), target.y()}, q);
+    const double l = std::hypot(q.x - 50, q.y - 25);
+    const tagDVT2D u{(q.x - 50) / l, (q.y - 25) / l};
+    const auto& after = static_cast<const CKRVDimr&>(*document.RootGroup()->At(0));
+    EXPECT_NEAR(after.m_ptOnCircle.x, 50 + 15 * u.x, 1e-9);
+    EXPECT_NEAR(after.m_ptOnCircle.y, 25 + 15 * u.y, 1e-9);
+    EXPECT_NEAR(after.m_ptAnchor.x, 50 + 9 * u.x, 1e-9);
+    EXPECT_NEAR(after.m_ptAnchor.y, 25 + 9 * u.y, 1e-9);
+    EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
+    EXPECT_EQ(document.UndoManager().RecordCount(), 1);
+}
+
+} // namespace
