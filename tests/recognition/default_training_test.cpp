@@ -92,6 +92,21 @@ const std::vector<std::u16string> kTitleBlock = {
     u"製図",     u"検図",     u"材質",   u"数量",       u"単位",   u"備考",
     u"改訂",     u"株式会社", u"年月日", u"ステンレス", u"アルミ", u"ものとする"};
 
+// The user's answer to every confirmation: the character drawn, upright,
+// to be learned.
+std::string gTrueLabel;
+int32_t gLearnableAsks = 0;
+int32_t confirmAndLearn(int32_t mode, char* label, int32_t labelSize, double*, double* orientation,
+                        int32_t, IcrDrawFunction, IcrDrawFunction, int32_t* train)
+{
+    gLearnableAsks += mode == 1;
+    std::fill(label, label + labelSize, '\0');
+    std::copy_n(gTrueLabel.begin(), std::min<size_t>(gTrueLabel.size(), size_t(labelSize)), label);
+    *orientation = 0;
+    *train = 1;
+    return 1;
+}
+
 struct AngleCase {
     int32_t angle;
     double minAccuracy;
@@ -135,4 +150,47 @@ TEST_F(DefaultTraining, ReadsKanaAndKanjiOfTitleBlocks)
         {0, 0.27, 0.5}, {90, 0.3, 0.52}, {180, 0.42, 0.5}, {270, 0.4, 0.5}, {45, 0.37, 0.45}};
     for (const AngleCase& c : cases)
         expectReading(read(kTitleBlock, {24, 34}, c.angle), c);
+}
+
+TEST_F(DefaultTraining, LearnsACorrectionThatPersists)
+{
+    // Characters the file does not hold, and the held ones they resemble.
+    const std::vector<std::u16string> unknown = {u"Σ", u"Ω", u"Ψ"};
+    const std::vector<std::u16string> lookAlikes = {u"E", u"Z", u"W", u"Y", u"0", u"U"};
+    for (const std::u16string& c : unknown)
+        EXPECT_NE(readText(drawText(c, kGothic, 30, 0), 0), c);
+
+    for (const std::u16string& c : unknown) {
+        TextConvertFields f = readingFields(collectPasses);
+        f.icrflag = 1;
+        f.recogthresh = 100;
+        f.ptrVerifyFunction = confirmAndLearn;
+        gTrueLabel = cp932(c);
+        gLearnableAsks = 0;
+        EXPECT_EQ(readText(drawText(c, kGothic, 30, 0), 0, f), c);
+        EXPECT_EQ(gLearnableAsks, 1) << toUtf8(c);
+    }
+
+    int32_t saved = 0;
+    ASSERT_EQ(TextICRSave(file().string().c_str(), id_, &saved), 0);
+    EXPECT_EQ(saved, patterns_ + 3);
+    EXPECT_EQ(fs::file_size(file()), 20u + 416u * uint64_t(patterns_ + 3));
+    int32_t reopened = 0;
+    openAsTheProgram(file(), &reopened);
+    EXPECT_EQ(reopened, patterns_ + 3);
+
+    // Read without confirmation, at the size learned and at others.
+    for (const std::u16string& c : unknown) {
+        EXPECT_EQ(readText(drawText(c, kGothic, 30, 0), 0), c);
+        EXPECT_EQ(readText(drawText(c, kGothic, 26, 0), 0), c);
+        EXPECT_EQ(readText(drawText(c, kGothic, 36, 0), 0), c);
+    }
+    // The corrections take over no character the file held, in any pass.
+    for (const std::u16string& c : lookAlikes) {
+        (void)readText(drawText(c, kGothic, 30, 0), 0);
+        for (const auto& [angle, text] : passes())
+            for (const std::u16string& learned : unknown)
+                EXPECT_EQ(utf16(text).find(learned), std::u16string::npos)
+                    << toUtf8(c) << " at " << angle;
+    }
 }
