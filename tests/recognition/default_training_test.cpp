@@ -136,7 +136,9 @@ TEST_F(DefaultTraining, ReadsUprightAlphanumerics)
     expectReading(read(kAlphanumerics, {17, 24, 34}, 0), {0, 0.68, 0.7});
 }
 
-TEST_F(DefaultTraining, ReadsTurnedAlphanumerics)
+class DefaultTrainingTurned : public DefaultTraining {};
+
+TEST_F(DefaultTrainingTurned, ReadsTurnedAlphanumerics)
 {
     const AngleCase cases[] = {
         {90, 0.58, 0.58}, {180, 0.54, 0.54}, {270, 0.55, 0.55}, {45, 0.52, 0.52}};
@@ -144,7 +146,10 @@ TEST_F(DefaultTraining, ReadsTurnedAlphanumerics)
         expectReading(read(kAlphanumerics, {17, 24, 34}, c.angle), c);
 }
 
-TEST_F(DefaultTraining, ReadsKanaAndKanjiOfTitleBlocks)
+// A suite of its own, so that it runs beside the others.
+class DefaultTrainingKana : public DefaultTraining {};
+
+TEST_F(DefaultTrainingKana, ReadsKanaAndKanjiOfTitleBlocks)
 {
     const AngleCase cases[] = {
         {0, 0.27, 0.5}, {90, 0.3, 0.52}, {180, 0.42, 0.5}, {270, 0.4, 0.5}, {45, 0.37, 0.45}};
