@@ -1,16 +1,22 @@
 // Character recognition of drawn text: an A4 page of alphanumeric text at
-// 200 dpi and a title block, read by our recognizer after training on the
-// same font, beside the Tesseract program (a rival only, started as its own
-// process with an argument vector, one thread) on the same image.
+// 200 dpi and title blocks in Latin and in Japanese, drawn with the
+// program's own fonts and read by our recognizer with the program's first
+// training file (default.icr, made at build time) and every search
+// orientation the program sets, beside the Tesseract program (a rival
+// only, started as its own process with an argument vector, one thread,
+// eng for Latin text and jpn for Japanese) on the same image.
 //
 // Each row times both in alternation (ours first on even iterations) and
 // reports ours_ms, tesseract_ms and each one's character accuracy (one minus
-// the edit distance to the drawn text over its length, spaces aside). The
-// two cannot give equal results; the accuracies say what each one's time
-// bought. Tesseract's time includes its start and its model loading, which
-// a program that starts it per recognition pays as well.
+// the edit distance to the drawn text over its length, white space aside,
+// full-width forms folded). The two cannot give equal results; the
+// accuracies say what each one's time bought. Tesseract's time includes its
+// start and its model loading, which a program that starts it per
+// recognition pays as well; ours excludes opening the training file, which
+// the program does once at start.
 #include "platform/process.h"
 #include "platform/qt_raster_dc.h"
+#include "platform/text.h"
 #include "raster/picture/tpicture.h"
 #include "recognition/icr_classifier.h"
 #include "recognition/text_convert.h"
@@ -43,29 +49,29 @@ QGuiApplication& application()
     return app;
 }
 
-const char16_t* const kFace = u"ＭＳ ゴシック";
+const char16_t* const kGothic = u"ＭＳ ゴシック";
 
 struct Page {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> black; // row by row
-    std::string text;           // what was drawn, lines joined by spaces
+    std::u16string text;        // what was drawn
 };
 
-Page drawPage(int32_t width, int32_t height, int32_t pixels, const std::vector<std::string>& lines)
+Page drawPage(int32_t width, int32_t height, int32_t pixels,
+              const std::vector<std::u16string>& lines)
 {
     (void)application();
     QtRasterDC dc(width, height);
     LogFont font;
     font.height = -pixels;
-    font.setFaceName(kFace);
+    font.setFaceName(kGothic);
     dc.selectFont(font);
     Page page;
     page.width = width;
     page.height = height;
     for (size_t i = 0; i < lines.size(); ++i) {
-        dc.textOut(40, 40 + static_cast<int32_t>(i) * pixels * 3 / 2,
-                   std::u16string(lines[i].begin(), lines[i].end()));
-        page.text += lines[i] + " ";
+        dc.textOut(40, 40 + static_cast<int32_t>(i) * pixels * 3 / 2, lines[i]);
+        page.text += lines[i];
     }
     page.black.resize(static_cast<size_t>(width) * height);
     for (int32_t y = 0; y < height; ++y)
@@ -119,16 +125,22 @@ void writePbm(const Page& page, const fs::path& path)
     }
 }
 
-std::string withoutSpaces(std::string s)
+// Full-width ASCII folded to ASCII, white space of every kind dropped.
+std::u16string folded(const std::u16string& text)
 {
-    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; }),
-            s.end());
-    return s;
+    std::u16string out;
+    for (char16_t c : text) {
+        if (c >= u'！' && c <= u'～')
+            c = char16_t(c - 0xFEE0);
+        if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t' && c != u'\f' && c != u'　')
+            out += c;
+    }
+    return out;
 }
 
-double accuracyOf(const std::string& read, const std::string& drawn)
+double accuracyOf(const std::u16string& read, const std::u16string& drawn)
 {
-    const std::string a = withoutSpaces(read), b = withoutSpaces(drawn);
+    const std::u16string a = folded(read), b = folded(drawn);
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
@@ -144,73 +156,49 @@ double accuracyOf(const std::string& read, const std::string& drawn)
     return 1.0 - double(row[b.size()]) / double(std::max<size_t>(1, b.size()));
 }
 
+// The upright pass's strings (code page 932), in row order.
 std::string gRead;
-int32_t collect(int32_t count, char** strings, double*, double*, int32_t, int32_t)
+int32_t collect(int32_t count, char** strings, double*, double*, int32_t orientation, int32_t)
 {
-    for (int32_t i = 0; i < count; ++i)
-        gRead += std::string(strings[i]) + " ";
+    if (orientation == 0)
+        for (int32_t i = 0; i < count; ++i)
+            gRead += std::string(strings[i]) + " ";
     return 0;
 }
 
-const std::string kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-:./";
-
-// The classifier, trained once on every character drawn alone at three
-// sizes around the page's.
-void trainOnce(int32_t pixels)
+// The program's search orientations and its first training file, once.
+void openDefaultTraining()
 {
-    static bool trained = false;
-    if (trained)
+    static bool opened = false;
+    if (opened)
         return;
-    trained = true;
-    const int16_t upright[] = {0};
-    (void)TextICRInit(upright, 1);
-    const fs::path file =
-        fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()) + ".icr");
-    std::ofstream(file, std::ios::binary) << "";
+    opened = true;
+    const int16_t orientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
+    (void)TextICRInit(orientations, 8);
     int32_t id = 0, count = 0, reason = 0;
-    (void)TextICROpen(1, file.string().c_str(), &id, &count, &reason);
-    TextICRTrain(id, 1);
-    fs::remove(file);
-    for (int32_t size : {pixels - 4, pixels, pixels + 4})
-        for (char c : kAlphabet) {
-            const Page one = drawPage(3 * size, 3 * size, size, {std::string(1, c)});
-            Picture p = pictureOf(one);
-            TextComponentList components;
-            (void)TextTraceComponents(p.get(), components);
-            if (components.empty())
-                continue;
-            const auto largest =
-                std::max_element(components.begin(), components.end(),
-                                 [](const TextComponent& a, const TextComponent& b) {
-                                     return a.points.size() < b.points.size();
-                                 });
-            auto glyph = std::make_unique<IcrPattern>();
-            IcrGlyphBox box;
-            if (IcrMakeGlyph(largest->points, 0, 1000, *glyph, box) == IcrGlyphStatus::Made)
-                IcrAddPattern(std::move(glyph), std::string(1, c).c_str(), size, 0);
-        }
+    (void)TextICROpen(1, TM_DEFAULT_ICR, &id, &count, &reason);
 }
 
-std::vector<std::string> textLines(int count, int length, unsigned seed)
+std::vector<std::u16string> textLines(int count, int length, unsigned seed)
 {
-    static const std::vector<std::string> words = {
-        "DWG-NO.1234", "SCALE",   "1:50",  "REV.C", "2024.12.15", "A3",   "SHEET", "2/5",
-        "PART",        "M12X1.5", "QTY.4", "STEEL", "SS400",      "NOTE", "R10",   "PHI.20"};
+    static const std::vector<std::u16string> words = {
+        u"DWG-NO.1234", u"SCALE", u"1:50", u"REV.C",   u"2024.12.15", u"A3",
+        u"SHEET",       u"2/5",   u"PART", u"M12X1.5", u"QTY.4",      u"STEEL",
+        u"SS400",       u"NOTE",  u"R10",  u"PHI.20"};
     std::mt19937 random(seed);
-    std::vector<std::string> lines;
+    std::vector<std::u16string> lines;
     for (int i = 0; i < count; ++i) {
-        std::string line;
+        std::u16string line;
         while (int(line.size()) < length)
-            line += words[random() % words.size()] + " ";
-        lines.push_back(line.substr(0, line.find_last_of(' ', size_t(length))));
+            line += words[random() % words.size()] + u" ";
+        lines.push_back(line.substr(0, line.find_last_of(u' ', size_t(length))));
     }
     return lines;
 }
 
-void compareWithTesseract(benchmark::State& state, const Page& page, int32_t pixels,
-                          const char* psm)
+void compareWithTesseract(benchmark::State& state, const Page& page, const char* language)
 {
-    trainOnce(pixels);
+    openDefaultTraining();
     Picture picture = pictureOf(page);
     const fs::path folder =
         fs::temp_directory_path() / ("bench_recognition_" + std::to_string(getpid()));
@@ -234,7 +222,7 @@ void compareWithTesseract(benchmark::State& state, const Page& page, int32_t pix
     bool rivalRan = true;
     auto rival = [&] {
         const ProcessResult r =
-            runProcess({"tesseract", image.string(), output.string(), "-l", "eng", "--psm", psm},
+            runProcess({"tesseract", image.string(), output.string(), "-l", language, "--psm", "6"},
                        {}, {folder / "out.log", folder / "err.log"});
         rivalRan = r.exitedWith(0);
     };
@@ -256,31 +244,43 @@ void compareWithTesseract(benchmark::State& state, const Page& page, int32_t pix
         }
         ++n;
     }
-    std::ifstream in(output.string() + ".txt");
+    std::ifstream in(output.string() + ".txt", std::ios::binary);
     const std::string tesseract((std::istreambuf_iterator<char>(in)), {});
+    std::u16string ourText, rivalText;
+    (void)cp932ToUtf16(gRead, ourText, Unconvertible::Replace);
+    (void)utf8ToUtf16(tesseract, rivalText, Unconvertible::Replace);
     state.counters["ours_ms"] = oursMs / double(std::max<int64_t>(n, 1));
     state.counters["tesseract_ms"] = rivalRan ? rivalMs / double(std::max<int64_t>(n, 1)) : -1;
-    state.counters["ours_accuracy"] = accuracyOf(gRead, page.text);
-    state.counters["tesseract_accuracy"] = rivalRan ? accuracyOf(tesseract, page.text) : -1;
-    state.counters["characters"] = double(withoutSpaces(page.text).size());
+    state.counters["ours_accuracy"] = accuracyOf(ourText, page.text);
+    state.counters["tesseract_accuracy"] = rivalRan ? accuracyOf(rivalText, page.text) : -1;
+    state.counters["characters"] = double(folded(page.text).size());
     fs::remove_all(folder);
 }
 
 void BM_TitleBlock(benchmark::State& state)
 {
-    static const Page page =
-        drawPage(640, 200, 28, {"DWG-NO.1234  REV.C", "SCALE 1:50  A3", "2024.12.15  SHEET 2/5"});
-    compareWithTesseract(state, page, 28, "6");
+    static const Page page = drawPage(
+        640, 200, 28, {u"DWG-NO.1234  REV.C", u"SCALE 1:50  A3", u"2024.12.15  SHEET 2/5"});
+    compareWithTesseract(state, page, "eng");
+}
+
+void BM_TitleBlockJapanese(benchmark::State& state)
+{
+    static const Page page = drawPage(
+        640, 260, 28,
+        {u"図面番号 部品名称 尺度", u"日付 承認 設計 製図", u"材質 数量 単位 備考", u"株式会社"});
+    compareWithTesseract(state, page, "jpn");
 }
 
 void BM_A4Page(benchmark::State& state)
 {
     // A4 at 200 dpi, 45 lines of 60 characters in 28-pixel type.
     static const Page page = drawPage(1654, 2339, 28, textLines(45, 60, 7));
-    compareWithTesseract(state, page, 28, "6");
+    compareWithTesseract(state, page, "eng");
 }
 
 } // namespace
 
 BENCHMARK(BM_TitleBlock)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_TitleBlockJapanese)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_A4Page)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,0 +1,201 @@
+// Recognition with the program's first training file (default.icr, learned
+// from the program's fonts when the program is built): text drawn through
+// the program's text drawing at sizes between those the file holds,
+// upright, turned by quarter turns and by an eighth, read with every search
+// orientation the program sets. The reading of a text is the pass of the
+// angle it was drawn at; what is read there is compared with what was
+// drawn, spaces aside.
+//
+// The bounds lie a little below what the file reads today. The classifier
+// reads one component at a time, so a character drawn in pieces (":", "=",
+// a kanji with a separate radical) is read as several wrong ones, and a
+// shape that looks the same turned ("o", "N", "-" against "|") may land in
+// another orientation's pass; kana and kanji are held to the recall (drawn
+// characters read in order) more than to the accuracy.
+#include "tests/recognition/drawn_text.h"
+
+#include "recognition/icr_classifier.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace drawn;
+
+const int16_t kProgramOrientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
+
+// Opens `file` as the program opens its default training file, training on.
+int32_t openAsTheProgram(const fs::path& file, int32_t* patterns = nullptr)
+{
+    IcrReleaseAll();
+    EXPECT_EQ(TextICRInit(kProgramOrientations, int32_t(std::size(kProgramOrientations))), 1);
+    int32_t id = 0, count = 0, reason = 0;
+    EXPECT_EQ(TextICROpen(1, file.string().c_str(), &id, &count, &reason), 0) << reason;
+    TextICRTrain(id, 1);
+    if (patterns)
+        *patterns = count;
+    return id;
+}
+
+class DefaultTraining : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)application();
+        ASSERT_TRUE(fs::exists(TM_DEFAULT_ICR));
+        // A copy: the build's file stays as it was made.
+        fs::copy_file(TM_DEFAULT_ICR, file());
+        id_ = openAsTheProgram(file(), &patterns_);
+    }
+    void TearDown() override { IcrReleaseAll(); }
+
+    fs::path file() const { return folder_ / "default.icr"; }
+
+    // Every text in both faces at every size, turned by `angle`.
+    Tally read(const std::vector<std::u16string>& texts, std::initializer_list<int32_t> sizes,
+               int32_t angle)
+    {
+        Tally tally;
+        for (const char16_t* face : {kGothic, kMincho})
+            for (const int32_t pixels : sizes)
+                for (const std::u16string& text : texts) {
+                    const std::u16string got = readText(drawText(text, face, pixels, angle), angle);
+                    tally.add(got, text);
+                    std::cout << "  " << angle << "° " << pixels << " px: " << toUtf8(text)
+                              << " -> " << toUtf8(got) << "\n";
+                }
+        return tally;
+    }
+
+    ScratchFolder folder_;
+    int32_t id_ = 0;
+    int32_t patterns_ = 0;
+};
+
+const std::vector<std::u16string> kAlphanumerics = {
+    u"DWG-NO.A3-1234", u"SCALE 1:50",  u"REV.C", u"2024.12.15", u"SHEET 2/5",
+    u"M12x1.5",        u"Steel SS400", u"Qty 4", u"R10",        u"φ20±0.1"};
+
+const std::vector<std::u16string> kTitleBlock = {
+    u"図面番号", u"部品名称", u"尺度",   u"日付",       u"承認",   u"設計",
+    u"製図",     u"検図",     u"材質",   u"数量",       u"単位",   u"備考",
+    u"改訂",     u"株式会社", u"年月日", u"ステンレス", u"アルミ", u"ものとする"};
+
+// The user's answer to every confirmation: the character drawn, upright,
+// to be learned.
+std::string gTrueLabel;
+int32_t gLearnableAsks = 0;
+int32_t confirmAndLearn(int32_t mode, char* label, int32_t labelSize, double*, double* orientation,
+                        int32_t, IcrDrawFunction, IcrDrawFunction, int32_t* train)
+{
+    gLearnableAsks += mode == 1;
+    std::fill(label, label + labelSize, '\0');
+    std::copy_n(gTrueLabel.begin(), std::min<size_t>(gTrueLabel.size(), size_t(labelSize)), label);
+    *orientation = 0;
+    *train = 1;
+    return 1;
+}
+
+struct AngleCase {
+    int32_t angle;
+    double minAccuracy;
+    double minRecall;
+};
+
+void expectReading(const Tally& t, const AngleCase& c)
+{
+    std::cout << c.angle << "°: accuracy " << t.accuracy() << ", recall " << t.recall() << " of "
+              << t.length << " characters\n";
+    EXPECT_GE(t.accuracy(), c.minAccuracy) << c.angle << "°";
+    EXPECT_GE(t.recall(), c.minRecall) << c.angle << "°";
+}
+
+} // namespace
+
+TEST_F(DefaultTraining, HoldsTheDrawingCharacterSetInEveryOrientation)
+{
+    // Hundreds of characters, two faces, several sizes, eight orientations;
+    // a file of 20 header bytes and 416 bytes a pattern.
+    EXPECT_GT(patterns_, 10000);
+    EXPECT_EQ(fs::file_size(file()), 20u + 416u * uint64_t(patterns_));
+}
+
+TEST_F(DefaultTraining, ReadsUprightAlphanumerics)
+{
+    expectReading(read(kAlphanumerics, {17, 24, 34}, 0), {0, 0.68, 0.7});
+}
+
+class DefaultTrainingTurned : public DefaultTraining {};
+
+TEST_F(DefaultTrainingTurned, ReadsTurnedAlphanumerics)
+{
+    const AngleCase cases[] = {
+        {90, 0.58, 0.58}, {180, 0.54, 0.54}, {270, 0.55, 0.55}, {45, 0.52, 0.52}};
+    for (const AngleCase& c : cases)
+        expectReading(read(kAlphanumerics, {17, 24, 34}, c.angle), c);
+}
+
+// A suite of its own, so that it runs beside the others.
+class DefaultTrainingKana : public DefaultTraining {};
+
+TEST_F(DefaultTrainingKana, ReadsKanaAndKanjiOfTitleBlocks)
+{
+    const AngleCase cases[] = {
+        {0, 0.27, 0.5}, {90, 0.3, 0.52}, {180, 0.42, 0.5}, {270, 0.4, 0.5}, {45, 0.37, 0.45}};
+    for (const AngleCase& c : cases)
+        expectReading(read(kTitleBlock, {24, 34}, c.angle), c);
+}
+
+TEST_F(DefaultTraining, LearnsACorrectionThatPersists)
+{
+    // Characters the file does not hold, and the held ones they resemble.
+    const std::vector<std::u16string> unknown = {u"Σ", u"Ω", u"Ψ"};
+    const std::vector<std::u16string> lookAlikes = {u"E", u"Z", u"W", u"Y", u"0", u"U"};
+    for (const std::u16string& c : unknown)
+        EXPECT_NE(readText(drawText(c, kGothic, 30, 0), 0), c);
+
+    for (const std::u16string& c : unknown) {
+        TextConvertFields f = readingFields(collectPasses);
+        f.icrflag = 1;
+        f.recogthresh = 100;
+        f.ptrVerifyFunction = confirmAndLearn;
+        gTrueLabel = cp932(c);
+        gLearnableAsks = 0;
+        EXPECT_EQ(readText(drawText(c, kGothic, 30, 0), 0, f), c);
+        EXPECT_EQ(gLearnableAsks, 1) << toUtf8(c);
+    }
+
+    int32_t saved = 0;
+    ASSERT_EQ(TextICRSave(file().string().c_str(), id_, &saved), 0);
+    EXPECT_EQ(saved, patterns_ + 3);
+    EXPECT_EQ(fs::file_size(file()), 20u + 416u * uint64_t(patterns_ + 3));
+    int32_t reopened = 0;
+    openAsTheProgram(file(), &reopened);
+    EXPECT_EQ(reopened, patterns_ + 3);
+
+    // Read without confirmation, at the size learned and at others.
+    for (const std::u16string& c : unknown) {
+        EXPECT_EQ(readText(drawText(c, kGothic, 30, 0), 0), c);
+        EXPECT_EQ(readText(drawText(c, kGothic, 26, 0), 0), c);
+        EXPECT_EQ(readText(drawText(c, kGothic, 36, 0), 0), c);
+    }
+    // The corrections take over no character the file held, in any pass.
+    for (const std::u16string& c : lookAlikes) {
+        (void)readText(drawText(c, kGothic, 30, 0), 0);
+        for (const auto& [angle, text] : passes())
+            for (const std::u16string& learned : unknown)
+                EXPECT_EQ(utf16(text).find(learned), std::u16string::npos)
+                    << toUtf8(c) << " at " << angle;
+    }
+}
