@@ -109,8 +109,11 @@ private:
     std::filesystem::path path_;
 };
 
-// The active layer's selection, within its bounds, as a TIFF file.
-bool writeSelection(CKImgLayer& layer, const std::filesystem::path& image)
+// The active layer's selection within `window` (pixels, both ends
+// included; the selection's bounds without one) as a TIFF file. The
+// zone's window keeps the white around the text, which the recognizer
+// needs to find its lines.
+bool writeSelection(CKImgLayer& layer, const std::filesystem::path& image, const gExtents* window)
 {
     layer.Preamble();
     reditBounds bounds{};
@@ -118,7 +121,7 @@ bool writeSelection(CKImgLayer& layer, const std::filesystem::path& image)
     reditCut cut{};
     bool written = false;
     if (ImgLayerFileName(image.u16string(), cut.fn)) {
-        cut.window = bounds.selection;
+        cut.window = window ? *window : bounds.selection;
         cut.fmt = 10; // TIFF
         const int status = RasterEdit(REDIT_CUT, &cut);
         // The selection opens again, as a cut to the work file leaves it.
@@ -212,6 +215,7 @@ int VCKOpOCRText::Begin(CFsDoc* document, int32_t commandId, int32_t pointCount)
     }
     MeasureZone(ViewScale());
     step_ = 1;
+    zoneDrawn_ = false;
     RecognizeZone();
     step_ = 0;
     return begun;
@@ -290,6 +294,7 @@ int VCKOpOCRText::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
     if (doc)
         documentFrame().UpdateAllViews(*doc, 0, nullptr);
     MeasureZone(ViewScale());
+    zoneDrawn_ = true;
     if (selected)
         RecognizeZone();
     else
@@ -342,7 +347,13 @@ void VCKOpOCRText::RecognizeZone()
     const ScratchFolder scratch;
     const std::filesystem::path image = scratch.path() / "__TempOcrTiff__.tif";
     const std::filesystem::path base = scratch.path() / "__TempOcrText__";
-    if (!scratch.ok() || !writeSelection(*layer, image)) {
+    // A zone drawn by the user is written whole; one taken from a
+    // selection is the selection's bounds.
+    const double ppmX = doc->pixelsPerMmX, ppmY = doc->pixelsPerMmY;
+    const DBox zone = ZoneBox();
+    const gExtents window{std::floor(zone.minX * ppmX), std::floor(zone.minY * ppmY),
+                          std::floor(zone.maxX * ppmX), std::floor(zone.maxY * ppmY)};
+    if (!scratch.ok() || !writeSelection(*layer, image, zoneDrawn_ ? &window : nullptr)) {
         (void)ui().messageBox(kRasterNotSaved, u"", MessageButtons::Ok, MessageIcon::Error);
         step_ = 0;
         ClearSelection();

@@ -96,6 +96,7 @@ private:
     tagDVT2D p0_{}, p1_{};
     int32_t zoneWidth_ = 0, zoneHeight_ = 0; // device pixels of the view
     CKRVText prototype_;
+    bool zoneDrawn_ = false; // by two corners, not taken from a selection
     bool replaceRaster_ = false;
     bool fixedHeight_ = false;
     double fixedHeightMm_ = 0;

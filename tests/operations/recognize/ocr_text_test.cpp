@@ -217,15 +217,14 @@ TEST_F(OcrTextTest, CornersInEitherOrderGiveTheSameZone)
         EXPECT_DOUBLE_EQ(text.height, 10);
         EXPECT_DOUBLE_EQ(text.textWidth, 10);
         EXPECT_EQ(text.squeeze, 0);
-        // The image holds the zone's pixels, cut to their bounds.
+        // The image is the zone's window: columns 50 … 300, rows 200 … 250.
         const TiffRead image = readTiff(path("image.tif"));
         ASSERT_TRUE(image.ok);
-        EXPECT_EQ(image.model.columns, 101u) << "the black pixels' bounds, 100 … 200";
-        EXPECT_EQ(image.model.rows, 31u);
-        uint32_t black = 0;
-        for (uint8_t p : image.model.px)
-            black += p;
-        EXPECT_EQ(black, 101u * 31u) << "the block in the zone, nothing of the one beside";
+        BitModel want(51, 251);
+        for (uint32_t y = 0; y < want.rows; ++y)
+            for (uint32_t x = 0; x < want.columns; ++x)
+                want.at(x, y) = picture.at(50 + x, 200 + y);
+        EXPECT_EQ(image.model, want);
         EXPECT_FALSE(Doc().Layer(0).hasSelection) << "the selection goes afterwards";
         EXPECT_TRUE(TempIsEmpty());
     }
