@@ -23,6 +23,7 @@
 #include "dialogs/dlg_mtext.h"
 #include "dialogs/dlg_mtxt_lead.h"
 #include "dialogs/dlg_new_file.h"
+#include "dialogs/dlg_ocr_text.h"
 #include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_op_hatch.h"
 #include "dialogs/dlg_param.h"
@@ -52,6 +53,7 @@
 #include "dialogs/model/dlg_mtext.h"
 #include "dialogs/model/dlg_mtxt_lead.h"
 #include "dialogs/model/dlg_new_file.h"
+#include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_param.h"
@@ -117,6 +119,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::PolyHeight:
         return RunPolyHeightFace(parent, static_cast<CDlgPolyHeight&>(dialog));
     case DialogKind::Warping: return RunWarpingFace(parent, static_cast<CDlgWarping&>(dialog));
+    case DialogKind::OcrText: return RunOcrTextFace(parent, static_cast<CDlgOcrText&>(dialog));
     }
     return false;
 }

@@ -66,6 +66,7 @@ std::unique_ptr<CKRsVt> CKRVText::Clone() const
     copy->fontIndex = fontIndex;
     copy->textWidth = textWidth;
     copy->height = height;
+    copy->squeeze = squeeze;
     copy->insert = insert;
     copy->dir = dir;
     copy->text = text;

@@ -16,6 +16,9 @@ public:
     tagDVT2D insert;
     tagDVT2D dir{1.0, 0.0}; // baseline direction, a unit vector
     std::u16string text;
+    // Set when the text was placed in a zone lower than its font; kept
+    // with the entity in memory, not in the file.
+    int32_t squeeze = 0;
 
     int32_t GetType() const override { return kTypeText; }
     int32_t GetFileSize() const override { return 72 + static_cast<int32_t>(text.size()); }

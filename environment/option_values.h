@@ -295,6 +295,9 @@ struct OptionValues {
     // "ParamFileName": the conversion parameter file; empty means the
     // settings folder's "default.cnv".
     std::u16string ParamFileName;
+    // "OcrProgram": the outside character recognizer, a path or a name
+    // looked up along PATH; empty means "tesseract".
+    std::u16string OcrProgram = u"tesseract";
     PageSetupDefaults PageSetup;
 };
 

@@ -190,6 +190,7 @@ void LoadFrameSettings(const SettingsPaths& paths, OptionValues& o)
     o.ParamFileName = p.GetString(nullptr, u"ParamFileName", defaultParams.c_str());
     if (o.ParamFileName.empty())
         o.ParamFileName = defaultParams;
+    o.OcrProgram = p.GetString(nullptr, u"OcrProgram", o.OcrProgram.c_str());
     p.SetIniPath(paths.dimensionIni);
     p.ReadDimText(o);
     p.ReadDimComm(o);

@@ -66,7 +66,8 @@ enum class DialogKind {
     Param,
     PolyHeight,
     OpHatch,
-    Warping
+    Warping,
+    OcrText
 };
 
 // End codes of a modal dialog.

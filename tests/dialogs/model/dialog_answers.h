@@ -206,6 +206,7 @@ public:
         case DialogKind::Param:
         case DialogKind::PolyHeight:
         case DialogKind::OpHatch:
+        case DialogKind::OcrText:
         case DialogKind::Warping: break;
         }
         if (answer)
