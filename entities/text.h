@@ -32,6 +32,8 @@ public:
     // Size in device units of the text at a height in device units; the
     // line count, 0 for an empty text.
     int MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const;
+    int InitText(CKRsVtGrp* group, const LogFont& font, std::u16string_view string,
+                 const double* position, const VectorizerScale& pixelsPerMm) override;
 
     int GetBoundingBox(DBox& box) const override;
     int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
