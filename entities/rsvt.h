@@ -27,7 +27,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "entities/entity_id.h"
@@ -38,7 +37,6 @@ struct CKDrawContext;
 struct CMxPtrk;
 class CMxTrackPath;
 class CKRsVtGrp;
-struct LogFont;
 struct Pen;
 enum class Rop2 : int32_t;
 
@@ -259,18 +257,6 @@ public:
     // document, and for kinds the conversion does not make.
     virtual int SetFromVectorizer(CKRsVtGrp* /*group*/, const void* /*data*/,
                                   const VectorizerScale& /*scale*/)
-    {
-        return 0;
-    }
-
-    // Sets a text up from a recognised string (text.cpp): the font record
-    // gives the direction (its escapement) and the measuring height,
-    // `position` is in the pixel units of `pixelsPerMm`. The text goes on
-    // the active document's active layer; 0 without an active document and
-    // for every kind but text.
-    virtual int InitText(CKRsVtGrp* /*group*/, const LogFont& /*font*/,
-                         std::u16string_view /*text*/, const double* /*position*/,
-                         const VectorizerScale& /*pixelsPerMm*/)
     {
         return 0;
     }

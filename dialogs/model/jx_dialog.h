@@ -66,7 +66,11 @@ enum class DialogKind {
     Param,
     PolyHeight,
     OpHatch,
-    Warping
+    Warping,
+    ConvCharImage,
+    GetString,
+    ConvTextImage,
+    EditText
 };
 
 // End codes of a modal dialog.
