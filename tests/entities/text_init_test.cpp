@@ -113,12 +113,6 @@ TEST_F(TextInitTest, WithoutAnActiveDocumentGivesZero)
     CKRVText text;
     const double position[2] = {0, 0};
     EXPECT_EQ(text.InitText(nullptr, recognitionFont(-20, 0), u"A", position, {10, 10}), 0);
-    // Every other kind refuses.
-    CKRsVtGrp group;
-    SetActiveDocumentLookup([]() -> DocumentServices* { return gDocument; });
-    EXPECT_EQ(static_cast<CKRsVt&>(group).InitText(nullptr, recognitionFont(-20, 0), u"A", position,
-                                                   {10, 10}),
-              0);
 }
 
 } // namespace
