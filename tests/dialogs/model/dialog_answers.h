@@ -206,7 +206,11 @@ public:
         case DialogKind::Param:
         case DialogKind::PolyHeight:
         case DialogKind::OpHatch:
-        case DialogKind::Warping: break;
+        case DialogKind::Warping:
+        case DialogKind::ConvCharImage:
+        case DialogKind::GetString:
+        case DialogKind::ConvTextImage:
+        case DialogKind::EditText: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
