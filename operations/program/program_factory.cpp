@@ -15,6 +15,7 @@
 #include "operations/param/param_makers.h"
 #include "operations/polyline/polyline_makers.h"
 #include "operations/raster/raster_makers.h"
+#include "operations/recognize/recognize_makers.h"
 #include "operations/select/select_makers.h"
 #include "operations/sketch/sketch_makers.h"
 #include "operations/survey/survey_makers.h"
@@ -27,7 +28,8 @@ std::span<const FactoryRow> ProgramFactoryTable()
          DrawOperationMakers(), EraseOperationMakers(), EndpointOperationMakers(),
          ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
          FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers(),
-         CorrectOperationMakers(), RasterOperationMakers(), DimensionOperationMakers()});
+         CorrectOperationMakers(), RasterOperationMakers(), DimensionOperationMakers(),
+         RecognizeOperationMakers()});
     return table;
 }
 
