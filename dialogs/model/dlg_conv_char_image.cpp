@@ -1,5 +1,8 @@
 #include "dialogs/model/dlg_conv_char_image.h"
 
+#include <algorithm>
+#include <string>
+
 #include "dialogs/model/jx_ddx.h"
 
 namespace {
@@ -33,7 +36,12 @@ void CDlgConvCharImage::DoDataExchange(DataExchange& dx)
         return;
     }
     character = std::move(typed);
-    dx.RangeInt("confidence", confidence, 0, 100);
+    // Shown only: the user cannot change what the classifier found.
+    if (!dx.Saving()) {
+        const std::string shown = std::to_string(std::clamp(confidence, 0, 100));
+        std::u16string text(shown.begin(), shown.end());
+        dx.Text("confidence", text);
+    }
 }
 
 bool CDlgConvCharImage::FieldEnabled(std::string_view field) const
@@ -55,10 +63,19 @@ int CDlgConvCharImage::OnButton(std::string_view button)
     return kIdIgnore;
 }
 
+bool CDlgConvCharImage::OnOK()
+{
+    if (character.empty())
+        return false;
+    remembered_ = false;
+    return true;
+}
+
 void CDlgConvCharImage::RestoreShown()
 {
     if (!remembered_)
         return;
     character = shownCharacter_;
     angle = shownAngle_;
+    remembered_ = false;
 }

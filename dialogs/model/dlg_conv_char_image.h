@@ -6,7 +6,7 @@
 //                      taking them.
 //
 // Fields: "character" (text, at most one character), "angle" (degrees),
-// "confidence" (percent 0 to 100, never enabled). Push button "ignore".
+// "confidence" (percent 0 to 100 as text, shown only, never enabled). Push button "ignore".
 // The disable flags: bit 0 the character box, bit 1 the angle box.
 #pragma once
 
@@ -38,13 +38,13 @@ public:
     }
     void DoDataExchange(DataExchange& dx) override;
     bool FieldEnabled(std::string_view field) const override;
-    bool OnOK() override { return !character.empty(); }
+    bool OnOK() override;
     int OnButton(std::string_view button) override;
     void OnCancel() override { RestoreShown(); }
 
 private:
-    // The values as first shown: ignore and cancel hand them back as they
-    // were, whatever was typed.
+    // The values as a showing began: ignore and cancel hand them back as
+    // they were, whatever was typed. Every ending forgets them.
     void RestoreShown();
     bool remembered_ = false;
     std::u16string shownCharacter_;

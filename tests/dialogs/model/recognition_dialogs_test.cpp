@@ -71,7 +71,7 @@ TEST_F(RecognitionDialogsTest, CharacterDialogIgnoreAndCharacterRule)
         host.Clear(DialogKind::ConvCharImage);
     }
     const auto loaded = host.Loaded(DialogKind::ConvCharImage).front();
-    EXPECT_EQ(loaded.at("confidence"), FieldValue(73.0));
+    EXPECT_EQ(loaded.at("confidence"), FieldValue(std::u16string(u"73")));
     EXPECT_EQ(loaded.at("character"), FieldValue(std::u16string(u"1")));
 }
 
