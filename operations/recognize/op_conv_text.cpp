@@ -196,14 +196,8 @@ void VCKOpConvText::recognize()
     if (!layer)
         return;
     CFsDoc& doc = *document_;
-    const tagDVT2D box[2] = {{minX_, minY_}, {maxX_, maxY_}};
-    gPoint window[2];
-    (void)DrawingToImagePoints(doc, 2, box, window);
-    (void)layer->SelectTextInWindow(&window[0], &window[1], 0); // nothing text-sized: no selection
-    if (p_[0].y != p_[1].y)
-        removeCornerTriangles(doc);
-
-    // The view's picture of the box for the confirm dialog.
+    // The view's picture of the box for the confirm dialog, taken before
+    // the selection: drawing the view's raster may end a pick in progress.
     RecognitionPreview& preview = recognitionPreview();
     preview = RecognitionPreview{};
     preview.viewPixelsPerMm = ViewPixelsPerMm();
@@ -226,6 +220,13 @@ void VCKOpConvText::recognize()
         preview.originX -= origin.x;
         preview.originY -= origin.y;
     }
+
+    const tagDVT2D box[2] = {{minX_, minY_}, {maxX_, maxY_}};
+    gPoint window[2];
+    (void)DrawingToImagePoints(doc, 2, box, window);
+    (void)layer->SelectTextInWindow(&window[0], &window[1], 0); // nothing text-sized: no selection
+    if (p_[0].y != p_[1].y)
+        removeCornerTriangles(doc);
 
     layer->UpdateSelectionFlag();
     if (!layer->hasSelection) {
