@@ -7,9 +7,12 @@
 #include "dialogs/dlg_calc.h"
 #include "dialogs/dlg_chx_ltype.h"
 #include "dialogs/dlg_chx_r.h"
+#include "dialogs/dlg_conv_char_image.h"
+#include "dialogs/dlg_conv_text_image.h"
 #include "dialogs/dlg_copy_array.h"
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_font.h"
+#include "dialogs/dlg_get_string.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
@@ -37,9 +40,12 @@
 #include "dialogs/model/dlg_calc.h"
 #include "dialogs/model/dlg_chx_ltype.h"
 #include "dialogs/model/dlg_chx_r.h"
+#include "dialogs/model/dlg_conv_char_image.h"
+#include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/model/dlg_copy_array.h"
 #include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_font.h"
+#include "dialogs/model/dlg_get_string.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
@@ -120,6 +126,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunPolyHeightFace(parent, static_cast<CDlgPolyHeight&>(dialog));
     case DialogKind::Warping: return RunWarpingFace(parent, static_cast<CDlgWarping&>(dialog));
     case DialogKind::OcrText: return RunOcrTextFace(parent, static_cast<CDlgOcrText&>(dialog));
+    case DialogKind::ConvTextImage:
+        return RunConvTextImageFace(parent, static_cast<CDlgConvTextImage&>(dialog));
+    case DialogKind::EditText: return RunEditTextFace(parent, static_cast<CDlgEditText&>(dialog));
     }
     return false;
 }
@@ -134,6 +143,10 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::MText: return RunMTextFace(parent, static_cast<CDlgMText&>(dialog));
     case DialogKind::Param: return RunParamFace(parent, static_cast<CDlgParam&>(dialog));
     case DialogKind::OpHatch: return RunOpHatchFace(parent, static_cast<CDlgOpHatch&>(dialog));
+    case DialogKind::ConvCharImage:
+        return RunConvCharImageFace(parent, static_cast<CDlgConvCharImage&>(dialog));
+    case DialogKind::GetString:
+        return RunGetStringFace(parent, static_cast<CDlgGetString&>(dialog));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "entities/draw/draw_context.h"
@@ -13,6 +15,9 @@
 #include "entities/hit_test.h"
 #include "entities/pick_helpers.h"
 #include "entities/record_io.h"
+#include "entities/vector_document.h"
+#include "entities/vectorizer_fill.h"
+#include "environment/option_values.h"
 #include "geometry/boxes.h"
 #include "geometry/corners.h"
 #include "geometry/ellipse_feet.h"
@@ -24,6 +29,7 @@
 #include "geometry/text_helpers.h"
 #include "geometry/vectors.h"
 #include "platform/math_constants.h"
+#include "platform/recording_dc.h"
 
 int CKRVText::Write(ByteStream& file, uint32_t v) const
 {
@@ -219,4 +225,47 @@ int CKRVText::Draw(CKDrawContext& ctx)
 int CKRVText::MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const
 {
     return MeasureTextRuns(dc, text, TextFont(fontIndex, deviceHeight, dir), size);
+}
+
+namespace {
+
+// A value as "%.6f" prints it, as the measured sizes are kept.
+double roundSixDecimals(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    return std::strtod(buffer, nullptr);
+}
+
+} // namespace
+
+// The recognizer's position is the top left of the character cells; the
+// insertion point sits on the baseline, so it moves by fractions of the
+// measured height in the text's own frame (a ninth-ish left margin of the
+// glyph cell, a sixth down to the baseline).
+int CKRVText::InitText(CKRsVtGrp*, const LogFont& font, std::u16string_view string,
+                       const double* position, const VectorizerScale& pixelsPerMm)
+{
+    std::unique_ptr<DeviceContext> dc = createScreenContext();
+    SetStatus(0);
+    text.assign(string);
+    insert = {position[0] / pixelsPerMm.x, position[1] / pixelsPerMm.y};
+    const double a = font.escapement * kPi / 1800.0;
+    dir = RotateVector({1.0, 0.0}, -a);
+    fontIndex = FindOrAddFont(font);
+    const VectorDocumentServices* doc = ActiveVectorDocument();
+    const double resolution = doc ? doc->Resolution() : Options().DefaultDpi;
+    const double p = resolution / 25.399999;
+    DcSize size;
+    if (dc)
+        (void)MeasureText(*dc, std::abs(font.height), size);
+    textWidth = roundSixDecimals(size.cx / p);
+    height = roundSixDecimals(size.cy / p);
+    if (!putOnActiveLayer(*this))
+        return 0;
+    tagDVT2D own = RotateVector(insert, a);
+    own.x -= height / 11.0;
+    own.y += height / 6.0;
+    insert = RotateVector(own, -a);
+    return 1;
 }

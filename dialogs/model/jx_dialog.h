@@ -67,7 +67,11 @@ enum class DialogKind {
     PolyHeight,
     OpHatch,
     Warping,
-    OcrText
+    OcrText,
+    ConvCharImage,
+    GetString,
+    ConvTextImage,
+    EditText
 };
 
 // End codes of a modal dialog.

@@ -15,7 +15,7 @@
 #include "operations/param/param_makers.h"
 #include "operations/polyline/polyline_makers.h"
 #include "operations/raster/raster_makers.h"
-#include "operations/recognize/ocr_makers.h"
+#include "operations/recognize/recognize_makers.h"
 #include "operations/select/select_makers.h"
 #include "operations/sketch/sketch_makers.h"
 #include "operations/survey/survey_makers.h"
@@ -29,7 +29,7 @@ std::span<const FactoryRow> ProgramFactoryTable()
          ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
          FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers(),
          CorrectOperationMakers(), RasterOperationMakers(), DimensionOperationMakers(),
-         OcrOperationMakers()});
+         RecognizeOperationMakers()});
     return table;
 }
 

@@ -141,6 +141,13 @@ struct CKImgLayer {
     [[nodiscard]] int VectorizeLayer(CKRsVtGrp* group, int remove,
                                      const VectorizeFileSettings* settings);
 
+    // Text recognition of the selection (img_recognize.h): confirmed
+    // strings become text entities appended to the group. 1 when at least
+    // one string was delivered; RecognizeTextForOp also 0 when the raster
+    // command failed. The caller reads recognitionGlue().cancel after.
+    [[nodiscard]] int RecognizeText(CKRsVtGrp* group);
+    [[nodiscard]] int RecognizeTextForOp(CKRsVtGrp* group);
+
     // The layer preamble: makes the engine layer current, installs a zoom
     // function that draws nothing and resets the canvas to the image.
     void Preamble();

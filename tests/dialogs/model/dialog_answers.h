@@ -207,7 +207,11 @@ public:
         case DialogKind::PolyHeight:
         case DialogKind::OpHatch:
         case DialogKind::OcrText:
-        case DialogKind::Warping: break;
+        case DialogKind::Warping:
+        case DialogKind::ConvCharImage:
+        case DialogKind::GetString:
+        case DialogKind::ConvTextImage:
+        case DialogKind::EditText: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -27,8 +27,8 @@
 #include "entities/group/group.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
-#include "operations/recognize/ocr_makers.h"
 #include "operations/recognize/op_ocr_text.h"
+#include "operations/recognize/recognize_makers.h"
 #include "resources/command_ids.h"
 #include "tests/raster/edit/img_layer_support.h"
 #include "tests/support/operation_bench.h"
@@ -95,7 +95,7 @@ protected:
         previousHost_ = installDialogHost(&host);
         bench = std::make_unique<OperationBench>();
         Options().PointMode.on = 0;
-        bench->Manager().UseFactoryTable(OcrFactoryTable());
+        bench->Manager().UseFactoryTable(RecognizeFactoryTable());
         ASSERT_TRUE(Doc().AllocLayerTable());
         Doc().layerCount = 1;
         Doc().Layer(0).visible = 1;

@@ -5,7 +5,7 @@
 
 #include "operations/op_factory.h"
 
-std::span<const OperationMaker> OcrOperationMakers();
+std::span<const OperationMaker> RecognizeOperationMakers();
 // The factory table with only these makers, as this folder's tests drive
 // the operations.
-std::span<const FactoryRow> OcrFactoryTable();
+std::span<const FactoryRow> RecognizeFactoryTable();

@@ -1,0 +1,140 @@
+// Text recognition in a rectangle through the real main frame, offscreen:
+// "文字認識変換" from the menu, three clicks around a line of raster text
+// drawn with the program's own text drawing, the recognised-text dialog
+// answered with OK; the line becomes one text entity.
+#include <QAction>
+#include <QTest>
+
+#include "app/fs_view_widget.h"
+#include "app/main_menu.h"
+#include "dialogs/model/dialog_host.h"
+#include "document/doc_operations.h"
+#include "entities/text.h"
+#include "environment/option_values.h"
+#include "platform/qt_raster_dc.h"
+#include "platform/text.h"
+#include "raster/edit/redit.h"
+#include "recognition/icr_classifier.h"
+#include "recognition/text_convert.h"
+#include "resources/command_ids.h"
+#include "tests/app/main_frame_fixture.h"
+#include "tests/raster/picture/picture_handle.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+class ConvTextFrameTest : public ProgramFrameFixture {
+protected:
+    void TearDown() override
+    {
+        IcrReleaseAll();
+        ProgramFrameFixture::TearDown();
+    }
+};
+
+BitModel render(std::u16string_view text, int32_t pixels)
+{
+    const auto width = static_cast<int32_t>(text.size()) * pixels + 40;
+    const int32_t height = pixels * 2 + 20;
+    QtRasterDC dc(width, height);
+    LogFont font;
+    font.height = -pixels;
+    font.setFaceName(u"ＭＳ ゴシック");
+    dc.selectFont(font);
+    dc.textOut(20, 10, text);
+    BitModel m(static_cast<uint32_t>(height), static_cast<uint32_t>(width));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            m.at(uint32_t(x), uint32_t(y)) = dc.pixel(x, y) == rgb(0, 0, 0);
+    return m;
+}
+
+TEST_F(ConvTextFrameTest, ThreeClicksRecogniseALine)
+{
+    constexpr double kPpm = 200 / 25.4;
+    constexpr int32_t kPixels = 32;
+    // A training file of the letters and digits drawn alone.
+    const std::string trainName = path("frame.icr");
+    std::ofstream(trainName, std::ios::binary).flush();
+    std::string field = trainName;
+    reditICROpen open{1, field.data(), 0, 0, 0};
+    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_OPEN, &open), 0);
+    reditICRTrain train{open.fileID, 1};
+    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_TRAIN, &train), REDIT_OK);
+    for (char16_t c : std::u16string(u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        PictureHandle picture(pictureFromModel(render(std::u16string(1, c), kPixels)));
+        TextComponentList components;
+        ASSERT_EQ(TextTraceComponents(picture.get(), components), 1);
+        const auto largest = std::max_element(components.begin(), components.end(),
+                                              [](const TextComponent& a, const TextComponent& b) {
+                                                  return a.points.size() < b.points.size();
+                                              });
+        auto glyph = std::make_unique<IcrPattern>();
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(largest->points, 0, 1000, *glyph, box), IcrGlyphStatus::Made);
+        const char label[2] = {char(c), 0};
+        IcrAddPattern(std::move(glyph), label, kPixels, 0);
+    }
+    // Confident characters go in unasked; the strings are confirmed in the
+    // document tests' answering host.
+    Options().ConvText.mode = 1;
+    Options().ConvText.minConfidence = 0;
+    dialogs.Queue(DialogKind::ConvTextImage, ScriptedDialogHost::Answer());
+
+    BitModel sheet(394, 787); // 100 × 50 mm
+    const BitModel line = render(u"NO 305", kPixels);
+    for (uint32_t y = 0; y < line.rows; ++y)
+        for (uint32_t x = 0; x < line.columns; ++x)
+            sheet.at(200 + x, 150 + y) = line.at(x, y);
+    writeTiff(path("sheet.tif"), sheet, 200, 200);
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394);
+    doc->pixelsPerMmX = doc->pixelsPerMmY = kPpm;
+    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("sheet.tif")), 1);
+    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
+    doc->Layer(0).blank = 0;
+    doc->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+    document.MakeEngineLayerCurrent(0);
+
+    QAction* item = ShownMenuItem(ID_MODIFY_STR_AREA);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QString::fromUtf16(u"文字認識変換(&Z)"));
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_MODIFY_STR_AREA});
+
+    // The ink lies within x 200 … 200 + width, y 150 + 10 … 150 + 10 + 32.
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    const auto client = [&view](double x, double y) {
+        DcPoint at{};
+        view.DrawingToDevice({x, y}, at);
+        return QPoint(at.x, at.y);
+    };
+    const double left = 205 / kPpm, right = (200 + line.columns) / kPpm;
+    const double bottom = (150 + 2 * kPixels + 5) / kPpm, top = 152 / kPpm;
+    for (const QPoint at : {client(left, bottom), client(right, bottom), client(right, top)}) {
+        ASSERT_TRUE(viewport->rect().contains(at));
+        QTest::mouseMove(viewport, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::qWait(0);
+    }
+
+    EXPECT_EQ(dialogs.ShownCount(DialogKind::ConvTextImage), 1u);
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 1);
+    ASSERT_EQ(root.At(0)->GetType(), kTypeText);
+    std::u16string text = static_cast<const CKRVText*>(root.At(0))->text;
+    text.erase(std::remove(text.begin(), text.end(), u' '), text.end());
+    EXPECT_EQ(text, u"NO305");
+    EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
+}
+
+} // namespace

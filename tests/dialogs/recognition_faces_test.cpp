@@ -1,0 +1,172 @@
+// The Qt faces of the recognition confirm dialogs, offscreen and shown by
+// the program's host: typing and clicking reach the models, and the
+// faces' own buttons end them with their codes.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/model/dlg_conv_char_image.h"
+#include "dialogs/model/dlg_conv_text_image.h"
+#include "dialogs/model/dlg_get_string.h"
+#include "dialogs/model/text_settings.h"
+#include "dialogs/qt_dialog_host.h"
+#include "tests/support/qt_application.h"
+
+namespace {
+
+class RecognitionFacesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetTextSettings();
+        previousHost_ = installDialogHost(&host);
+    }
+    void TearDown() override
+    {
+        installDialogHost(previousHost_);
+        ResetTextSettings();
+    }
+
+    QApplication& application = TestApplication(); // before any widget
+    QWidget parent;
+    QtDialogHost host{&parent};
+
+private:
+    DialogHost* previousHost_ = nullptr;
+};
+
+template <class T>
+T* child(QWidget& dialog, const char* name)
+{
+    return dialog.findChild<T*>(QString::fromLatin1(name));
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+TEST_F(RecognitionFacesTest, CharacterFaceTypesAndIgnores)
+{
+    CDlgConvCharImage model;
+    model.picture = DialogPicture(200, 200, 0xFFFFFF);
+    model.character = u"1";
+    model.angle = 0;
+    model.confidence = 64;
+    bool confidenceEnabled = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        confidenceEnabled = child<QLineEdit>(*dialog, "confidence")->isEnabled();
+        typeInto(child<QLineEdit>(*dialog, "character"), QStringLiteral("I"));
+        typeInto(child<QLineEdit>(*dialog, "angle"), QStringLiteral("2*45"));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(host.Show(model), kIdOk);
+    EXPECT_EQ(model.character, u"I");
+    EXPECT_DOUBLE_EQ(model.angle, 90);
+    EXPECT_FALSE(confidenceEnabled);
+
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        typeInto(child<QLineEdit>(*dialog, "character"), QStringLiteral("Z"));
+        child<QPushButton>(*dialog, "ignore")->click();
+    });
+    EXPECT_EQ(host.Show(model), CDlgConvCharImage::kIdIgnore);
+    EXPECT_EQ(model.character, u"I");
+}
+
+TEST_F(RecognitionFacesTest, StringFaceCounterFixedSizeAndStop)
+{
+    CDlgGetString model;
+    model.SetCounter(2, 5);
+    model.text = u"A1B";
+    QString counter;
+    bool sizeBefore = true, sizeAfter = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        counter = child<QLabel>(*dialog, "counter")->text();
+        auto* size = child<QLineEdit>(*dialog, "size");
+        sizeBefore = size->isEnabled();
+        child<QCheckBox>(*dialog, "fixedSize")->click();
+        sizeAfter = size->isEnabled();
+        typeInto(size, QStringLiteral("2*1.5"));
+        typeInto(child<QLineEdit>(*dialog, "text"), QStringLiteral("AIB"));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(host.Show(model), kIdOk);
+    EXPECT_EQ(counter, QStringLiteral("2/5"));
+    EXPECT_FALSE(sizeBefore);
+    EXPECT_TRUE(sizeAfter);
+    EXPECT_EQ(model.text, u"AIB");
+    EXPECT_DOUBLE_EQ(textSettings().fixedSizeMm, 3.0);
+    EXPECT_TRUE(textSettings().fixedSize);
+
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        child<QPushButton>(*dialog, "stop")->click();
+    });
+    EXPECT_EQ(host.Show(model), CDlgGetString::kIdStop);
+}
+
+TEST_F(RecognitionFacesTest, TextImageFaceLearningBoxesAndEdit)
+{
+    CDlgConvTextImage model(true);
+    std::vector<ConvTextItem> items(3);
+    items[0].text = u"A1B";
+    items[1].text = u"C";
+    items[2].text = u"DE";
+    for (ConvTextItem& item : items) {
+        item.font = RecognitionFont();
+        item.font.height = -20;
+        item.fontHeight = 20;
+    }
+    ASSERT_TRUE(model.SetItems(items));
+    model.before = DialogPicture(120, 60, 0xFFFFFF);
+    model.after = model.before;
+    model.items[2].learn = false;
+    bool allBefore = true, allAfter = false, currentAfter = false;
+    QString counter;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        allBefore = child<QCheckBox>(*dialog, "learnAll")->isChecked();
+        child<QComboBox>(*dialog, "items")->setCurrentIndex(2);
+        counter = child<QLabel>(*dialog, "counter")->text();
+        child<QCheckBox>(*dialog, "learnAll")->click();
+        allAfter = child<QCheckBox>(*dialog, "learnAll")->isChecked();
+        currentAfter = child<QCheckBox>(*dialog, "learnCurrent")->isChecked();
+        // "..." opens the edit dialog; its face is answered in turn.
+        QTimer::singleShot(0, [] {
+            QWidget* edit = QApplication::activeModalWidget();
+            ASSERT_NE(edit, nullptr);
+            typeInto(child<QLineEdit>(*edit, "text"), QStringLiteral("OE"));
+            edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        child<QPushButton>(*dialog, "edit")->click();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(host.Show(model), kIdOk);
+    EXPECT_FALSE(allBefore);
+    EXPECT_EQ(counter, QStringLiteral("3/3"));
+    EXPECT_TRUE(allAfter);
+    EXPECT_TRUE(currentAfter);
+    EXPECT_TRUE(model.AllLearn());
+    EXPECT_EQ(model.items[2].text, u"OE");
+    EXPECT_EQ(model.items[2].font.height, -20);
+}
