@@ -153,6 +153,30 @@ int32_t QtDocumentFrame::OptionListSelection(int32_t id) const
     return control && control->kind == OptionControlKind::DropList ? control->selection : -1;
 }
 
+int32_t QtDocumentFrame::OptionCheckState(int32_t id) const
+{
+    const CCommandBar* bar = frame_.CommandBar();
+    return bar ? bar->Model().CheckState(id) : -1;
+}
+
+void QtDocumentFrame::SetOptionListSelection(int32_t id, int32_t index)
+{
+    if (CCommandBar* bar = frame_.CommandBar())
+        bar->SetOptionSelection(id, index);
+}
+
+void QtDocumentFrame::SetOptionCheck(int32_t id, bool checked)
+{
+    if (CCommandBar* bar = frame_.CommandBar())
+        bar->SetOptionCheck(id, checked);
+}
+
+void QtDocumentFrame::EnableOption(int32_t id, bool enabled)
+{
+    if (CCommandBar* bar = frame_.CommandBar())
+        bar->EnableOption(id, enabled);
+}
+
 void QtDocumentFrame::AddToRecentFiles(const std::filesystem::path& path)
 {
     frame_.AddToRecentFiles(path);

@@ -47,6 +47,10 @@ public:
     int ShowInputError(int kind) override;
     int32_t CommandBarLastOption() const override;
     int32_t OptionListSelection(int32_t id) const override;
+    int32_t OptionCheckState(int32_t id) const override;
+    void SetOptionListSelection(int32_t id, int32_t index) override;
+    void SetOptionCheck(int32_t id, bool checked) override;
+    void EnableOption(int32_t id, bool enabled) override;
     uint32_t LastCommand() const override;
     void AddToRecentFiles(const std::filesystem::path& path) override;
     std::vector<CFsDoc*> OpenDocuments() override;

@@ -65,6 +65,16 @@ public:
     // The selection of the command bar's drop-down option list `id`; -1
     // when the bar does not show it or it has no selection.
     virtual int32_t OptionListSelection(int32_t /*id*/) const { return -1; }
+    // The check mark of the command bar's check box `id`: 1 or 0, -1 when
+    // the bar does not show it.
+    virtual int32_t OptionCheckState(int32_t /*id*/) const { return -1; }
+    // The operation's own changes of the bar's option controls (a list's
+    // selection, a check mark with the switch the bar keeps for it, a
+    // control greyed out or not); nothing is posted back. Controls the bar
+    // does not show are left alone.
+    virtual void SetOptionListSelection(int32_t /*id*/, int32_t /*index*/) {}
+    virtual void SetOptionCheck(int32_t /*id*/, bool /*checked*/) {}
+    virtual void EnableOption(int32_t /*id*/, bool /*enabled*/) {}
 
     // --- The view's input ----------------------------------------------------
     // The main frame's last command, which the wheel leaves as it found it.
@@ -131,6 +141,29 @@ public:
     {
         const auto it = optionLists.find(id);
         return it == optionLists.end() ? -1 : it->second;
+    }
+    // The check boxes shown, by id, with their marks, and those greyed out.
+    std::map<int32_t, bool> optionChecks;
+    std::map<int32_t, bool> optionEnabled;
+    int32_t OptionCheckState(int32_t id) const override
+    {
+        const auto it = optionChecks.find(id);
+        return it == optionChecks.end() ? -1 : (it->second ? 1 : 0);
+    }
+    void SetOptionListSelection(int32_t id, int32_t index) override
+    {
+        if (const auto it = optionLists.find(id); it != optionLists.end())
+            it->second = index;
+    }
+    void SetOptionCheck(int32_t id, bool checked) override
+    {
+        if (const auto it = optionChecks.find(id); it != optionChecks.end())
+            it->second = checked;
+    }
+    void EnableOption(int32_t id, bool enabled) override
+    {
+        if (optionLists.count(id) || optionChecks.count(id))
+            optionEnabled[id] = enabled;
     }
 
     // --- The view's input ----------------------------------------------------

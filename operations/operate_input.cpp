@@ -18,6 +18,7 @@
 #include "operations/operate.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -253,8 +254,20 @@ int VCKOperate::CommitNewEntity(CKRsVt& entity)
     DBox bounds = DBox::Empty();
     if (clone)
         (void)clone->GetBoundingBox(bounds);
-    const bool appended = clone && document_->RootGroup()->AppendEntity(std::move(clone), 1) > 0;
-    undo.EndRecord(appended ? 1 : 0);
+    CKRsVtGrp& root = *document_->RootGroup();
+    bool appended = clone && root.AppendEntity(std::move(clone), 1) > 0;
+    try {
+        undo.EndRecord(appended ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        // A record without its after state could not take the entity back
+        // out on undo: it does not stay.
+        if (appended) {
+            std::unique_ptr<CKRsVt> back = root.RemoveAt(root.Count() - 1);
+            if (back)
+                root.RemoveFromDrawOrder(back.get());
+            appended = false;
+        }
+    }
     if (!appended)
         return 0;
     document_->SetModifiedFlag(1);

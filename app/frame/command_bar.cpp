@@ -471,11 +471,39 @@ void CCommandBar::centreOptionWidgets()
             widget->move(widget->x(), (height - widget->height()) / 2);
 }
 
+bool CCommandBar::takesInput(int32_t id) const
+{
+    if (id == CommandBarId::kModeCombo)
+        return model_.ModeComboTakesInput();
+    const OptionControl* c = model_.Control(id);
+    return model_.OptionControlsTakeInput() && (!c || c->enabled);
+}
+
+void CCommandBar::SetOptionSelection(int32_t id, int32_t index)
+{
+    if (model_.SetSelection(id, index))
+        syncOptionWidgets();
+}
+
+void CCommandBar::SetOptionCheck(int32_t id, bool checked)
+{
+    if (model_.SetChecked(id, checked))
+        syncOptionWidgets();
+}
+
+void CCommandBar::EnableOption(int32_t id, bool enabled)
+{
+    if (model_.SetEnabled(id, enabled))
+        syncOptionWidgets();
+}
+
 void CCommandBar::syncOptionWidgets()
 {
     syncing_ = true;
     for (const OptionControl& c : model_.Controls()) {
         QWidget* widget = OptionWidget(c.id);
+        if (widget)
+            widget->setEnabled(takesInput(c.id));
         // The layer and width boxes show their own models.
         if (auto* box = qobject_cast<QComboBox*>(widget); box && c.kind == Kind::DropList)
             box->setCurrentIndex(c.selection);
@@ -519,8 +547,7 @@ void CCommandBar::RefreshForOperation(bool focus, bool rebuild)
         if (!widget)
             continue;
         widget->setVisible(model_.optionControlsShown);
-        widget->setEnabled(id == CommandBarId::kModeCombo ? model_.ModeComboTakesInput()
-                                                          : model_.OptionControlsTakeInput());
+        widget->setEnabled(takesInput(id));
     }
     prompt_->setText(toQString(model_.promptLabel));
     mode_->setText(toQString(model_.modeLabel));
@@ -690,10 +717,10 @@ void CCommandBar::onOptionClicked(int32_t id, bool checked)
     switch (action) {
     case Action::PostOptionCommand: post(CMD_COMMAND_BAR_OPTION); break;
     case Action::HatchDialog: openHatchDialog(); break;
-    // The vector filter dialog and the operations' extension flag are not
-    // built: the model's change is all.
+    // The operation reads the check state when it hears of the click.
+    case Action::Extension: post(CMD_COMMAND_BAR_OPTION); break;
+    // The vector filter dialog is not built: the model's change is all.
     case Action::VectorFilterDialog:
-    case Action::Extension:
     case Action::Nothing: break;
     case Action::PenTool: usePenSketchTool(id); break;
     case Action::ClearPenSketches:

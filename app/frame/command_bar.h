@@ -101,6 +101,12 @@ public:
     void SetPenSketchLayer(int32_t index, bool notify);
     void SetPenSketchWidth(double width, bool notify);
 
+    // The operation's own changes of what an option control shows; nothing
+    // is posted back to it.
+    void SetOptionSelection(int32_t id, int32_t index);
+    void SetOptionCheck(int32_t id, bool checked);
+    void EnableOption(int32_t id, bool enabled);
+
     const CommandBarModel& Model() const { return model_; }
     QLineEdit& CommandLine() { return *line_; }
     QLabel& PromptLabel() { return *prompt_; }
@@ -116,6 +122,8 @@ private:
     void destroyOptionWidgets();
     void centreOptionWidgets();
     void syncOptionWidgets();
+    // The bar not locked, and the operation has not greyed the control out.
+    bool takesInput(int32_t id) const;
     void fitSheet();
     void onOptionClicked(int32_t id, bool checked);
     // The current pen-sketch operation takes the tool of button 119-122,

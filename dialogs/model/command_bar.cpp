@@ -339,8 +339,49 @@ bool CommandBarModel::SelectOption(int32_t id, int32_t index)
     return true;
 }
 
+bool CommandBarModel::SetSelection(int32_t id, int32_t index)
+{
+    OptionControl* c = control(id);
+    if (!c || c->kind != Kind::DropList)
+        return false;
+    c->selection = index >= 0 && size_t(index) < c->items.size() ? index : -1;
+    return true;
+}
+
+bool CommandBarModel::SetChecked(int32_t id, bool checked)
+{
+    OptionControl* c = control(id);
+    if (!c || (c->kind != Kind::CheckBox && c->kind != Kind::CheckLeft))
+        return false;
+    c->checked = checked;
+    if (id == CommandBarId::kVectorFilterCheck)
+        vectorFilter = checked ? 1 : 0;
+    else if (id == CommandBarId::kExtensionCheck)
+        extension = checked ? 1 : 0;
+    return true;
+}
+
+bool CommandBarModel::SetEnabled(int32_t id, bool enabled)
+{
+    OptionControl* c = control(id);
+    if (!c)
+        return false;
+    c->enabled = enabled;
+    return true;
+}
+
+int32_t CommandBarModel::CheckState(int32_t id) const
+{
+    const OptionControl* c = Control(id);
+    if (!c || (c->kind != Kind::CheckBox && c->kind != Kind::CheckLeft))
+        return -1;
+    return c->checked ? 1 : 0;
+}
+
 CommandBarModel::ClickAction CommandBarModel::OptionClicked(int32_t id, bool checked)
 {
+    if (const OptionControl* c = control(id); c && !c->enabled)
+        return ClickAction::Nothing;
     lastOptionId = id;
     if (OptionControl* c = control(id);
         c && (c->kind == Kind::CheckBox || c->kind == Kind::CheckLeft))

@@ -101,6 +101,7 @@ struct OptionControl {
     std::vector<LayerEntry> layers; // of the layer box
     int32_t selection = -1;         // of a list; -1 none
     bool checked = false;
+    bool enabled = true; // the operation may grey a control out
 };
 
 int CommandBarHeightClass(int32_t barHeight);
@@ -182,8 +183,18 @@ public:
     // command (always, for a shown list).
     bool SelectOption(int32_t id, int32_t index);
     // A button or check box was clicked; `checked` is its state after the
-    // click.
+    // click. A greyed-out control takes no click (Nothing).
     ClickAction OptionClicked(int32_t id, bool checked);
+    // The operation's own changes of what a control shows; nothing is
+    // posted back and the last option used stays. False when the id is
+    // not shown (or, for a selection, is not a list).
+    bool SetSelection(int32_t id, int32_t index);
+    // A check box's mark, and the switch the bar keeps for it (126, 128).
+    bool SetChecked(int32_t id, bool checked);
+    bool SetEnabled(int32_t id, bool enabled);
+    // The check mark of a shown check box: 1 or 0; -1 otherwise.
+    int32_t CheckState(int32_t id) const;
+
     // The vector filter dialog ended with OK: check box 126 and its switch.
     void VectorFilterChosen();
     // With notify off the tool is checked; with notify on only a checked

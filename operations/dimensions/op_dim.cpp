@@ -135,8 +135,11 @@ int CKOpDim::OnPoint(uint32_t, DcPoint, tagDVT2D, tagDVT2D point)
 
 int CKOpDim::FinishPlacement()
 {
-    if (m_inputKind == kInputAngular && m_extended)
+    DocumentFrame& frame = documentFrame();
+    if (m_inputKind == kInputAngular && m_extended) {
         m_chainMode = 1;
+        frame.SetOptionListSelection(kDimChainCombo, 1);
+    }
     (void)Commit();
     if (m_restartPending) {
         m_extended = 1;
@@ -144,6 +147,10 @@ int CKOpDim::FinishPlacement()
         step_ = 0;
         m_committed = 0;
         m_chainMode = 1;
+        // The switch the click turned off for one dimension is on again.
+        frame.EnableOption(kDimExtendButton, true);
+        frame.SetOptionCheck(kDimExtendButton, true);
+        frame.SetOptionListSelection(kDimChainCombo, m_chainMode);
     }
     return -1;
 }

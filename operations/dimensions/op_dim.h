@@ -27,6 +27,10 @@ class CKRVDim;
 
 // The undo type of a committed dimension.
 inline constexpr int32_t kDimCommitUndo = 21;
+// The command bar's chain combo ("連続", "単独") and its check box
+// "拡張切替", which the base sets back when a pending restart happens.
+inline constexpr int32_t kDimChainCombo = 109;
+inline constexpr int32_t kDimExtendButton = 128;
 
 class CKOpDim : public VCKOperate {
 public:

@@ -158,9 +158,76 @@ int VCKOpInAnnDimA::Begin(CFsDoc* document, int32_t commandId, int32_t pointCoun
     m_arcPreview.direction = 0;
     m_secondPicked = 0;
     m_firstDimension = 1;
-    const int32_t mode = documentFrame().OptionListSelection(kDimPickModeCombo);
+    DocumentFrame& frame = documentFrame();
+    const int32_t mode = frame.OptionListSelection(kDimPickModeCombo);
     m_pickMode = mode >= 0 && mode <= 2 ? mode : 2;
+    if (m_pickMode != mode)
+        frame.SetOptionListSelection(kDimPickModeCombo, m_pickMode);
+    frame.EnableOption(kDimExtendButton, m_pickMode != 1);
+    m_extended = frame.OptionCheckState(kDimExtendButton) == 1 ? 1 : 0;
     return 1;
+}
+
+bool VCKOpInAnnDimA::OneLineAngle() const
+{
+    return m_elementMode && m_extended;
+}
+
+bool VCKOpInAnnDimA::IsFirstLine(tagDVT2D a, tagDVT2D b) const
+{
+    return (Dist(a, m_lineA1) <= 1e-6 && Dist(b, m_lineB1) <= 1e-6) ||
+           (Dist(a, m_lineB1) <= 1e-6 && Dist(b, m_lineA1) <= 1e-6);
+}
+
+void VCKOpInAnnDimA::OfferExtendButton()
+{
+    documentFrame().EnableOption(kDimExtendButton,
+                                 documentFrame().OptionListSelection(kDimPickModeCombo) != 1);
+}
+
+bool VCKOpInAnnDimA::AxisReference(tagDVT2D q)
+{
+    const tagDVT2D a = m_lineA1, b = m_lineB1;
+    const double x0 = std::fmin(a.x, b.x), x1 = std::fmax(a.x, b.x);
+    const double y0 = std::fmin(a.y, b.y), y1 = std::fmax(a.y, b.y);
+    const bool insideX = q.x > x0 + 1e-6 && q.x < x1 - 1e-6;
+    const bool insideY = q.y > y0 + 1e-6 && q.y < y1 - 1e-6;
+    if (insideX && insideY)
+        return false;
+    const double d = m_attr.dExtGap;
+    // The vertex is the end away from the cursor.
+    auto byY = [&] {
+        const bool bNearer = std::fabs(q.y - b.y) <= std::fabs(q.y - a.y);
+        m_p[0] = bNearer ? a : b;
+        m_p[1] = bNearer ? b : a;
+    };
+    auto byX = [&] {
+        const bool bNearer = std::fabs(q.x - b.x) <= std::fabs(q.x - a.x);
+        m_p[0] = bNearer ? a : b;
+        m_p[1] = bNearer ? b : a;
+    };
+    if (x1 - x0 <= 1e-6) {
+        byY();
+        m_p[2] = {m_p[0].x + (q.x > m_p[0].x ? d : -d), m_p[0].y};
+        return true;
+    }
+    if (y1 - y0 <= 1e-6) {
+        byX();
+        m_p[2] = {m_p[0].x, m_p[0].y + (q.y > m_p[0].y ? d : -d)};
+        return true;
+    }
+    if (q.y < y0 - 1e-6 || q.y > y1 + 1e-6) {
+        byY();
+        m_p[2] = {m_p[0].x, m_p[0].y + (m_p[0].y < m_p[1].y ? d : -d)};
+    } else if (q.x < x0 - 1e-6 || q.x > x1 + 1e-6) {
+        byX();
+        m_p[2] = {m_p[0].x + (m_p[0].x < m_p[1].x ? d : -d), m_p[0].y};
+    } else {
+        return false;
+    }
+    m_lineA2 = m_p[0];
+    m_lineB2 = m_p[2];
+    return true;
 }
 
 bool VCKOpInAnnDimA::FirstIsCurve() const
@@ -189,11 +256,16 @@ int VCKOpInAnnDimA::ResetInput()
     step_ = 0;
     m_committed = 0;
     m_attr.dAuxLen = 0.0;
+    OfferExtendButton();
     return 1;
 }
 
 int VCKOpInAnnDimA::OnOptionCommand(int32_t control)
 {
+    if (control == kDimExtendButton) {
+        m_extended = documentFrame().OptionCheckState(kDimExtendButton) == 1 ? 1 : 0;
+        return 1;
+    }
     if (control != kDimChainCombo && control != kDimPickModeCombo)
         return 0;
     const int32_t chain = documentFrame().OptionListSelection(kDimChainCombo);
@@ -206,6 +278,13 @@ int VCKOpInAnnDimA::OnOptionCommand(int32_t control)
         return 1;
     step_ = 0;
     ClearPicks();
+    if (m_pickMode == 1) {
+        m_extended = 0;
+        documentFrame().SetOptionCheck(kDimExtendButton, false);
+        documentFrame().EnableOption(kDimExtendButton, false);
+    } else {
+        documentFrame().EnableOption(kDimExtendButton, true);
+    }
     return 1;
 }
 
@@ -235,13 +314,17 @@ int VCKOpInAnnDimA::ClickAtStep0(tagDVT2D raw, tagDVT2D snapped)
 {
     for (tagDVT2D& p : m_p)
         p = snapped;
+    // A restart after a placement leaves the last pick's kind behind.
+    m_elementMode = 0;
     auto vertex = [&] {
         document_->lastInputPoint = raw;
         step_ = 1;
         return 1;
     };
-    if (m_pickMode == 1)
+    if (m_pickMode == 1) {
+        documentFrame().EnableOption(kDimExtendButton, false);
         return vertex();
+    }
     CKRsVtGrp& root = *document_->RootGroup();
     CKRsVt* hit = nullptr;
     if (root.PickNearestVisible(snapped, pickTolerance_, hit, 1) && hit) {
@@ -253,6 +336,7 @@ int VCKOpInAnnDimA::ClickAtStep0(tagDVT2D raw, tagDVT2D snapped)
             centre = arc->centre;
         else if (const auto* circle = dynamic_cast<const CKRVCircle*>(hit))
             centre = circle->centre;
+        documentFrame().EnableOption(kDimExtendButton, false);
         m_first = hit->Clone();
         m_p[0] = centre;
         m_p[1] = m_p[2] = foot;
@@ -268,14 +352,34 @@ int VCKOpInAnnDimA::ClickAtStep0(tagDVT2D raw, tagDVT2D snapped)
         RedrawEntity(hit);
         m_lineA1 = m_lineA2 = a;
         m_lineB1 = m_lineB2 = b;
+        documentFrame().EnableOption(kDimExtendButton, false);
+        if (m_extended) {
+            // One line: the angle from the axis through its far end.
+            m_p[3] = raw;
+            const bool aFarther = Dist2(raw, a) >= Dist2(raw, b);
+            m_p[0] = aFarther ? a : b;
+            m_p[1] = m_p[2] = aFarther ? b : a;
+            m_click1 = m_p[0];
+            m_click2 = m_p[1];
+            step_ = 2;
+            (void)BuildDimension();
+            return 1;
+        }
         m_p[0] = m_p[1] = ClampedFoot(*hit, snapped, a, b);
         document_->lastInputPoint = m_p[0];
         m_click1 = m_p[0];
         step_ = 1;
         return 1;
     }
-    if (m_pickMode == 2)
+    if (m_pickMode == 2) {
+        if (m_extended) {
+            // A vertex click measures from two points this once.
+            m_extended = 0;
+            m_restartPending = 1;
+        }
+        documentFrame().EnableOption(kDimExtendButton, false);
         return vertex();
+    }
     return 1;
 }
 
@@ -326,6 +430,37 @@ int VCKOpInAnnDimA::ClickAtStep2(uint32_t flags, DcPoint point, tagDVT2D raw, ta
             return 1;
         }
         m_p[2] = foot;
+        documentFrame().EnableOption(kDimExtendButton, false);
+    } else if (OneLineAngle()) {
+        CKRsVt* hit = nullptr;
+        tagDVT2D a{}, b{};
+        if (document_->RootGroup()->PickNearestVisible(raw, pickTolerance_, hit, 0) && hit &&
+            LineEnds(*hit, a, b) && !IsFirstLine(a, b)) {
+            // Another line: the input becomes a two-line angle this once.
+            m_lineA2 = a;
+            m_lineB2 = b;
+            m_p[0] = ClampedFoot(*m_first, m_p[3], m_lineA1, m_lineB1);
+            m_click1 = m_p[0];
+            m_secondPicked = 1;
+            m_extended = 0;
+            step_ = 1;
+            if (BuildDimension()) {
+                const tagDVT2D foot = ClampedFoot(*hit, raw, a, b);
+                m_p[1] = m_p[2] = foot;
+                m_click2 = foot;
+                document_->lastInputPoint = foot;
+                (void)BuildDimension();
+                m_second = hit->Clone();
+                m_restartPending = 1;
+                m_cursor = foot;
+                return CKOpDim::OnPoint(flags, point, raw, snapped);
+            }
+            m_secondPicked = 0;
+            m_extended = 1;
+            step_ = 2;
+        }
+        if (!AxisReference(raw))
+            return 1;
     } else {
         m_p[2] = snapped;
     }
@@ -373,6 +508,8 @@ int VCKOpInAnnDimA::OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D
         if (arc && !arc->IsAngleInSweep(foot))
             return 0;
         m_p[2] = foot;
+    } else if (step_ == 2 && OneLineAngle()) {
+        (void)AxisReference(snapped);
     } else {
         m_p[step_] = snapped;
     }
@@ -487,8 +624,18 @@ int VCKOpInAnnDimA::BuildDimension()
                 if (m_a2 + kPi < 1e-6)
                     m_a2 = -m_a2;
             }
-            if (m_a1 > m_a2)
+            if (OneLineAngle()) {
+                // The angle between the line and the axis: never more than
+                // a right angle, counter-clockwise.
+                if (std::fabs(m_a1 - kPi) < 1e-6 && m_a2 < 0)
+                    m_a1 = -m_a1;
+                if (m_a2 < m_a1 || std::fabs(m_a2 - m_a1) > kPi / 2) {
+                    std::swap(m_a1, m_a2);
+                    std::swap(m_p[1], m_p[2]);
+                }
+            } else if (m_a1 > m_a2) {
                 m_a2 += 2 * kPi;
+            }
         }
     } else {
         if (step_ == 0)
@@ -586,7 +733,7 @@ int VCKOpInAnnDimA::Commit()
     d.m_nDimStyle = 8;
     if (!result)
         return 0;
-    if (m_chainMode == 1) {
+    if (m_chainMode == 1 || OneLineAngle()) {
         (void)ResetInput();
         return result;
     }
@@ -620,7 +767,7 @@ int VCKOpInAnnDimA::StepBack(uint32_t, DcPoint)
         step_ = 0;
     } else if (step_ < p) {
         if (step_ == 2)
-            step_ = FirstIsCurve() ? 0 : 1;
+            step_ = FirstIsCurve() || OneLineAngle() ? 0 : 1;
         else
             --step_;
     } else if (!m_elementMode) {
@@ -637,9 +784,11 @@ int VCKOpInAnnDimA::StepBack(uint32_t, DcPoint)
         m_secondPicked = 0;
         m_firstDimension = 1;
         m_elementMode = 0;
+        OfferExtendButton();
         if (m_restartPending) {
             m_restartPending = 0;
             m_extended = 1;
+            documentFrame().EnableOption(kDimExtendButton, true);
         }
     } else if (step_ == 1) {
         m_secondPicked = 0;

@@ -23,7 +23,6 @@
 
 // The pick-mode combo: 0 element, 1 three points, 2 automatic.
 inline constexpr int32_t kDimPickModeCombo = 110;
-inline constexpr int32_t kDimExtendButton = 128;
 
 class VCKOpInAnnDimA : public CKOpDim {
 public:
@@ -56,6 +55,15 @@ public:
 private:
     bool CentrePath() const { return !m_elementMode || m_extended; }
     bool FirstIsCurve() const;
+    // One picked line measured against the horizontal or vertical through
+    // its far end ("拡張切替").
+    bool OneLineAngle() const;
+    bool IsFirstLine(tagDVT2D a, tagDVT2D b) const;
+    // Button 128 usable unless the pick-mode combo shows three points.
+    void OfferExtendButton();
+    // The vertex, the line's other end and the axis arm from the cursor q;
+    // false inside the line's box.
+    bool AxisReference(tagDVT2D q);
     // Deletes both element copies and the picks; the chain starts afresh.
     void ClearPicks();
     int ClickAtStep0(tagDVT2D raw, tagDVT2D snapped);

@@ -22,7 +22,6 @@
 
 // Command-bar option controls of the dimension inputs.
 inline constexpr int32_t kDimOriginCombo = 108;
-inline constexpr int32_t kDimChainCombo = 109;
 inline constexpr int32_t kDimDirectionCombo = 111;
 
 class VCKOpInAnnDimLn : public CKOpDim {

@@ -5,9 +5,14 @@
 // arc; the radius dimension a circle, a point on its rim and the
 // dimension point.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
+#include <cmath>
+
+#include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
 #include "document/doc_operations.h"
@@ -15,6 +20,7 @@
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
+#include "operations/dimensions/op_dim.h"
 #include "operations/program/program_factory.h"
 #include "platform/qt_ui.h"
 #include "resources/command_ids.h"
@@ -159,6 +165,67 @@ TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceARadius)
     EXPECT_NEAR(dim->m_ptCentre.x, 50, 1e-9);
     EXPECT_NEAR(dim->m_ptCentre.y, 25, 1e-9);
     EXPECT_NEAR(dim->GetMeasuredValue(0), 15, 1e-9);
+}
+
+// "拡張切替" clicked on the command bar reaches the angular input: one
+// line at atan(3/4) from its lower end and a click beside it measure the
+// angle against the horizontal. The box is greyed out while the line is
+// picked, usable again afterwards, and the chain combo shows "単独".
+TEST_F(DimInputFrameTest, ExtendCheckBoxMeasuresOneLineAgainstTheHorizontal)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    auto line = std::make_unique<CKRVLine>();
+    line->start = {30, 40};
+    line->end = {70, 10};
+    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DIM_ANGLE);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QTest::qWait(0);
+    CCommandBar* bar = mainFrame->CommandBar();
+    ASSERT_NE(bar, nullptr);
+    auto* extend = qobject_cast<QCheckBox*>(bar->OptionWidget(kDimExtendButton));
+    auto* chain = qobject_cast<QComboBox*>(bar->OptionWidget(kDimChainCombo));
+    ASSERT_NE(extend, nullptr);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_TRUE(extend->isEnabled());
+    ASSERT_FALSE(extend->isChecked());
+    QTest::mouseClick(extend, Qt::LeftButton, {}, QPoint(4, extend->height() / 2));
+    QTest::qWait(0);
+    ASSERT_TRUE(extend->isChecked());
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    auto click = [&](tagDVT2D p) {
+        DcPoint at{};
+        view.DrawingToDevice(p, at);
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+    };
+    click({65, 13.75}); // on the line, near its upper end
+    EXPECT_FALSE(extend->isEnabled());
+    click({85, 30}); // right of the line: the horizontal through (30, 40)
+    click({85, 35});
+
+    ASSERT_EQ(document.RootGroup()->Count(), 2);
+    const auto* dim = dynamic_cast<const CKRVDima*>(document.RootGroup()->At(1));
+    ASSERT_NE(dim, nullptr);
+    EXPECT_NEAR(dim->m_ptVertex.x, 30, 1e-6);
+    EXPECT_NEAR(dim->m_ptVertex.y, 40, 1e-6);
+    EXPECT_NEAR(dim->GetMeasuredValue(0), std::atan2(3.0, 4.0) * 180 / 3.14159265358979323846,
+                1e-6);
+    EXPECT_TRUE(extend->isEnabled());
+    EXPECT_TRUE(extend->isChecked());
+    EXPECT_EQ(chain->currentIndex(), 1);
 }
 
 } // namespace

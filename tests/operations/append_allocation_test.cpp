@@ -117,3 +117,41 @@ TEST(AppendAllocation, OneNewEntityInWholeOrTheDrawingUnmarked)
     }
     EXPECT_TRUE(passedTheLast);
 }
+
+// The record of one new entity failing to keep its after state: the entity
+// comes back out, so whatever record stays has nothing to undo, and an
+// entity left in the drawing always has a record that takes it out.
+TEST(AppendAllocation, NewEntityStaysOnlyWithARecordThatUndoesIt)
+{
+    bool passedTheLast = false;
+    for (long n = 1; n < 400 && !passedTheLast; ++n) {
+        SCOPED_TRACE(n);
+        CFsDoc doc;
+        VCKOperate op;
+        ASSERT_EQ(op.Begin(&doc, 33521, 4), 1);
+        CKRVLine line;
+        line.end = {30, 40};
+        const long seen = armed(n, [&] {
+            try {
+                (void)op.CommitNewEntity(line);
+            } catch (const std::bad_alloc&) {}
+        });
+        passedTheLast = seen < n;
+
+        const CKUndoCmd* record = doc.UndoManager().Current();
+        if (doc.RootGroup()->Count() == 0) {
+            if (record) {
+                EXPECT_FALSE(record->hasAfter);
+            }
+            continue;
+        }
+        if (!record) {
+            // The record could not even open: the entity goes in unrecorded.
+            continue;
+        }
+        EXPECT_TRUE(record->hasAfter) << "the entity stayed under a record that cannot undo it";
+        ASSERT_NE(doc.UndoManager().Undo(), 0);
+        EXPECT_EQ(doc.RootGroup()->Count(), 0);
+    }
+    EXPECT_TRUE(passedTheLast);
+}

@@ -386,6 +386,57 @@ TEST(CommandBarModelTest, SelectingNeedsAShownList)
     EXPECT_EQ(bar.lastOptionId, 101);
 }
 
+// The operation's own changes show in the controls and the switches the
+// bar keeps, without counting as the user's last option; a greyed-out
+// control takes no click. Ids not shown are refused.
+TEST(CommandBarModelTest, OperationSetsWhatControlsShow)
+{
+    using Action = CommandBarModel::ClickAction;
+    CommandBarModel bar = barWithGeometry();
+    const CommandBarOperation o = op(u"角度寸法", u"点", {101, 110, 109, 128});
+    ASSERT_TRUE(bar.Refresh(&o, false, kBarHeight, 1));
+    ASSERT_TRUE(bar.SelectOption(110, 1));
+    EXPECT_EQ(bar.CheckState(128), 0);
+
+    EXPECT_TRUE(bar.SetSelection(109, 1));
+    EXPECT_EQ(bar.Control(109)->selection, 1);
+    EXPECT_TRUE(bar.SetSelection(109, 7));
+    EXPECT_EQ(bar.Control(109)->selection, -1) << "past the items: no selection";
+    EXPECT_TRUE(bar.SetChecked(128, true));
+    EXPECT_EQ(bar.CheckState(128), 1);
+    EXPECT_EQ(bar.extension, 1);
+    EXPECT_EQ(bar.lastOptionId, 110) << "still the user's last";
+
+    struct Case {
+        const char* name;
+        int32_t id;
+        bool selection, check, enable;
+    } refused[] = {
+        {"not shown", 126, false, false, false},
+        {"a list has no check", 109, true, false, true},
+        {"a check box has no selection", 128, false, true, true},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bar.SetSelection(c.id, 0), c.selection);
+        EXPECT_EQ(bar.SetChecked(c.id, false), c.check);
+        EXPECT_EQ(bar.SetEnabled(c.id, true), c.enable);
+        if (c.check)
+            ASSERT_TRUE(bar.SetChecked(c.id, true));
+    }
+    EXPECT_EQ(bar.CheckState(126), -1);
+    EXPECT_EQ(bar.CheckState(109), -1);
+
+    ASSERT_TRUE(bar.SetEnabled(128, false));
+    EXPECT_EQ(bar.OptionClicked(128, false), Action::Nothing);
+    EXPECT_EQ(bar.CheckState(128), 1);
+    EXPECT_EQ(bar.extension, 1);
+    EXPECT_EQ(bar.lastOptionId, 110);
+    ASSERT_TRUE(bar.SetEnabled(128, true));
+    EXPECT_EQ(bar.OptionClicked(128, false), Action::Extension);
+    EXPECT_EQ(bar.extension, 0);
+}
+
 TEST(CommandBarModelTest, HatchPatternsAndOtherListsInTheirOrder)
 {
     const OptionControl hatch = DescribeOptionControl(106, kW, kH, 0, 1, 0, 0);

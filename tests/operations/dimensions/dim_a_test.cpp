@@ -354,3 +354,118 @@ TEST_F(DimATest, ContinuousTwoLineChainMovesOnToTheNextRay)
 }
 
 } // namespace
+
+// "拡張切替" on: one picked line measured against the horizontal or the
+// vertical through its end away from the cursor, the reference arm one
+// dimension distance long on the cursor's side. The line runs at 30° from
+// (50, 50) to (50 + 40 cos 30°, 30); the reference is horizontal beside
+// the line's x extent and vertical above or below its y extent.
+TEST_F(DimATest, OneLineMeasuresAgainstTheAxisThroughItsFarEnd)
+{
+    Options().DimComm.gap = 5.0;
+    const tagDVT2D a{50, 50}, b{50 + 40 * std::cos(3.14159265358979323846 / 6), 30};
+    AddLine(a, b);
+    struct Case {
+        const char* name;
+        tagDVT2D pick, axisFrom, place;
+        tagDVT2D vertex, axisPoint;
+        double value;
+    };
+    const Case cases[] = {
+        {"right of the line", {80.3109, 32.5}, {100, 40}, {100, 42}, a, {55, 50}, 30},
+        {"above the line", {80.3109, 32.5}, {60, 10}, {56, 20}, a, {50, 45}, 60},
+        {"below the line", {55, 47.1132}, {70, 70}, {82, 60}, b, {b.x, b.y + 5}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench->Frame().optionChecks[kDimExtendButton] = true;
+        VCKOpInAnnDimA& op = Start(0);
+        EXPECT_EQ(op.m_extended, 1) << "taken from the bar at the start";
+        const int32_t before = root().Count();
+        Runs({At(c.pick.x, c.pick.y)});
+        EXPECT_EQ(op.GetStep(), 2);
+        EXPECT_FALSE(bench->Frame().optionEnabled[kDimExtendButton]) << "greyed out while picking";
+        Runs({At(c.axisFrom.x, c.axisFrom.y)});
+        EXPECT_EQ(op.GetStep(), 5);
+        Runs({At(c.place.x, c.place.y)});
+        ASSERT_EQ(root().Count(), before + 1);
+        const CKRVDima* dim = Dim(before);
+        ASSERT_NE(dim, nullptr);
+        ExpectPoint(dim->m_ptVertex, c.vertex, "vertex", 1e-4);
+        EXPECT_NEAR(dim->GetMeasuredValue(0), c.value, 1e-9);
+        const bool axisFirst = std::fabs(dim->m_ptArm1.x - c.axisPoint.x) < 1e-6 &&
+                               std::fabs(dim->m_ptArm1.y - c.axisPoint.y) < 1e-6;
+        ExpectPoint(axisFirst ? dim->m_ptArm1 : dim->m_ptArm2, c.axisPoint, "axis arm");
+        EXPECT_EQ(op.GetStep(), 0) << "a one-line angle does not chain";
+        EXPECT_TRUE(bench->Frame().optionEnabled[kDimExtendButton]);
+    }
+    // Inside the line's box the reference is undecided: the click is ignored.
+    VCKOpInAnnDimA& op = Start(0);
+    Runs({At(80.3109, 32.5), At(70, 40)});
+    EXPECT_EQ(op.GetStep(), 2);
+}
+
+// With "拡張切替" on, a click on another line after the first turns the
+// input into a two-line angle for this one dimension; after its placement
+// the base switches the check box back on, greys nothing and shows "単独".
+TEST_F(DimATest, SecondLineMakesOneTwoLineAngleThenTheSwitchComesBack)
+{
+    AddLine({10, 50}, {90, 50});
+    AddLine({50, 10}, {50, 90});
+    bench->Frame().optionLists[kDimChainCombo] = 0;
+    bench->Frame().optionChecks[kDimExtendButton] = true;
+    VCKOpInAnnDimA& op = Start(0);
+    const int32_t before = root().Count();
+    Runs({At(80, 50)});
+    EXPECT_EQ(op.GetStep(), 2);
+    Runs({At(50, 20)});
+    EXPECT_EQ(op.GetStep(), 5) << "the second line went straight to placement";
+    EXPECT_EQ(op.m_extended, 0);
+    EXPECT_EQ(op.m_restartPending, 1);
+    Runs({At(65, 35)});
+    ASSERT_EQ(root().Count(), before + 1);
+    const CKRVDima* dim = Dim(before);
+    ASSERT_NE(dim, nullptr);
+    ExpectPoint(dim->m_ptVertex, {50, 50}, "vertex");
+    EXPECT_NEAR(dim->GetMeasuredValue(0), 90, 1e-9);
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_EQ(op.m_extended, 1);
+    EXPECT_EQ(op.m_chainMode, 1);
+    EXPECT_TRUE(bench->Frame().optionChecks[kDimExtendButton]);
+    EXPECT_TRUE(bench->Frame().optionEnabled[kDimExtendButton]);
+    EXPECT_EQ(bench->Frame().optionLists[kDimChainCombo], 1) << "the bar shows 単独";
+}
+
+// The check box reaches the operation through the bar's option command;
+// three-point picking unchecks and greys it out, and with the switch off
+// the same pick is the first of two lines.
+TEST_F(DimATest, ExtendSwitchFollowsTheBar)
+{
+    AddLine({10, 50}, {90, 50});
+    bench->Frame().optionChecks[kDimExtendButton] = false;
+    VCKOpInAnnDimA& op = Start(0);
+    EXPECT_EQ(op.m_extended, 0);
+    EXPECT_TRUE(bench->Frame().optionEnabled[kDimExtendButton]);
+    bench->Frame().optionChecks[kDimExtendButton] = true;
+    bench->Frame().lastOption = kDimExtendButton;
+    EXPECT_TRUE(bench->Manager().RouteToOperations(CMD_COMMAND_BAR_OPTION));
+    EXPECT_EQ(op.m_extended, 1);
+    Runs({At(80, 50)});
+    EXPECT_EQ(op.GetStep(), 2) << "one line";
+    bench->Run(kRight);
+    EXPECT_EQ(op.GetStep(), 0);
+    EXPECT_TRUE(bench->Frame().optionEnabled[kDimExtendButton]) << "usable again at step 0";
+
+    bench->Frame().optionLists[kDimPickModeCombo] = 1;
+    bench->Frame().lastOption = kDimPickModeCombo;
+    EXPECT_TRUE(bench->Manager().RouteToOperations(CMD_COMMAND_BAR_OPTION));
+    EXPECT_EQ(op.m_extended, 0);
+    EXPECT_FALSE(bench->Frame().optionChecks[kDimExtendButton]);
+    EXPECT_FALSE(bench->Frame().optionEnabled[kDimExtendButton]);
+
+    bench->Frame().optionLists[kDimPickModeCombo] = 0;
+    EXPECT_TRUE(bench->Manager().RouteToOperations(CMD_COMMAND_BAR_OPTION));
+    EXPECT_TRUE(bench->Frame().optionEnabled[kDimExtendButton]);
+    Runs({At(80, 50)});
+    EXPECT_EQ(op.GetStep(), 1) << "the first of two lines";
+}
