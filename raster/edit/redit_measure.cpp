@@ -367,9 +367,6 @@ int32_t reditCmdDeskew(int32_t, void* handle)
     RasterEditState& st = reditState();
     if (!reditEndPicking())
         return REDIT_OK; // nothing picked
-    // The slots hold image and selection in ADD order from here on, and
-    // the commands that finish the selection must read them so.
-    st.selMode = REDIT_SELMODE_ADD;
     const auto* h = static_cast<const reditDeskew*>(handle);
     TPicture* image = st.curImage;
     TPicture* selection = st.selImage;

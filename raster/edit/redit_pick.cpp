@@ -490,8 +490,7 @@ int32_t reditCmdPickKind(int32_t command, void*)
 int32_t reditCmdAdd(int32_t, void*)
 {
     RasterEditState& st = reditState();
-    if (st.picking && st.selMode == REDIT_SELMODE_REMOVE)
-        reditExchangeSlots();
+    reditOrderSlots(REDIT_SELMODE_ADD);
     st.selMode = REDIT_SELMODE_ADD;
     st.picking = 1;
     reditColorReset();
@@ -503,8 +502,7 @@ int32_t reditCmdRemove(int32_t, void*)
     RasterEditState& st = reditState();
     if (st.pickCount <= 0)
         return REDIT_E_NOTHING_PICKED;
-    if (st.selMode == REDIT_SELMODE_ADD)
-        reditExchangeSlots();
+    reditOrderSlots(REDIT_SELMODE_REMOVE);
     st.selMode = REDIT_SELMODE_REMOVE;
     reditColorReset();
     return REDIT_OK;
@@ -530,8 +528,7 @@ int32_t reditCmdSpeckEnd(int32_t, void*)
     st.picking = 0;
     st.speckle = 0;
     if (st.pickCount > 0 && st.curImage) {
-        if (st.selMode == REDIT_SELMODE_REMOVE)
-            reditExchangeSlots();
+        reditOrderSlots(REDIT_SELMODE_ADD);
         rastClearImage(st.pickImage);
         rastClearImage(st.addedImage);
         rastUndoDisableImage(st.selImage);
@@ -742,8 +739,7 @@ int32_t reditCmdCancel(int32_t, void*)
     int32_t status = REDIT_OK;
     if (st.curImage && st.picking && st.pickCount > 0) {
         reditPrepare();
-        if (st.selMode == REDIT_SELMODE_REMOVE)
-            reditExchangeSlots();
+        reditOrderSlots(REDIT_SELMODE_ADD);
         if (st.entityPick) {
             if (st.showEntity)
                 reditDisplayInColor(st.pickImage, st.fgColor);
@@ -821,6 +817,10 @@ int32_t reditCmdApply(int32_t, void*)
 
 int32_t reditCmdMerge(int32_t, void*)
 {
+    // The selection stays apart for a later command, but outside picking the
+    // image slot holds the image. A pending "select all" is left to that
+    // command, which reads the slots' order.
     reditState().picking = 0;
+    reditOrderSlots(REDIT_SELMODE_ADD);
     return REDIT_OK;
 }

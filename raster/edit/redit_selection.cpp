@@ -17,6 +17,15 @@ void reditExchangeSlots()
     std::swap(st.curImage, st.selImage);
 }
 
+void reditOrderSlots(int32_t mode)
+{
+    RasterEditState& st = reditState();
+    if (st.slotOrder == mode)
+        return;
+    reditExchangeSlots();
+    st.slotOrder = mode;
+}
+
 void reditPrepare()
 {
     RasterEditState& st = reditState();
@@ -25,7 +34,9 @@ void reditPrepare()
     if (st.lastPick != REDIT_ALL || st.unpicked)
         return;
     // The whole image was selected in the mode of that pick; carry it out now.
-    if (st.selMode == st.selModeAtPick)
+    // The slots' order, not selMode, says which picture is the source: after
+    // a finishing command they are in ADD order whatever the mode.
+    if (st.slotOrder == st.selModeAtPick)
         (void)rastOrImage(st.selImage, st.curImage, 1); // a failed move keeps both as they were
     else
         (void)rastOrImage(st.curImage, st.selImage, 1); // as above
@@ -38,8 +49,7 @@ bool reditEndPicking()
     if (st.pickCount <= 0)
         return false;
     reditPrepare();
-    if (st.selMode == REDIT_SELMODE_REMOVE)
-        reditExchangeSlots();
+    reditOrderSlots(REDIT_SELMODE_ADD);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // shares (cuts, zooms, conversions, edits).
 //
 //   reditExchangeSlots   swaps the pictures of the image and selection slots
+//   reditOrderSlots      puts the slots in the order of a selection mode
 //   reditPrepare         carries out a pending "select all" pick
 //   reditEndPicking      picking off; prepare and exchange back when a pick
 //                        was made (true then)
@@ -17,6 +18,10 @@
 #include <cstdint>
 
 void reditExchangeSlots();
+// Exchanges the slots only when they are in the other mode's order, so that
+// putting them back twice (a second finishing command) cannot swap them
+// the wrong way.
+void reditOrderSlots(int32_t mode);
 void reditPrepare();
 bool reditEndPicking();
 int32_t reditMergeBack();

@@ -223,6 +223,7 @@ bool reditMakeWorkImages()
         return false;
     }
     rastUndoDisableImage(st.selImage);
+    st.slotOrder = REDIT_SELMODE_ADD; // a fresh selection beside the image
     return true;
 }
 

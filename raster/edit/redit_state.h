@@ -74,6 +74,11 @@ struct RasterEditState {
     int32_t pickCount = 0;
     int32_t selMode = REDIT_SELMODE_NONE;
     int32_t selModeAtPick = REDIT_SELMODE_NONE;
+    // The order the image and selection slots are in (ADD or REMOVE). It
+    // follows selMode while picking; a finishing command puts the slots back
+    // in ADD order but leaves selMode as it was, so only this field tells a
+    // later command whether they still need putting back.
+    int32_t slotOrder = REDIT_SELMODE_ADD;
     int32_t lastPick = 1;
     int32_t unpicked = 0;
     int32_t pickKind = 0; // 0 select, 1 cut
