@@ -49,31 +49,6 @@ DBox boundsOf(const tagDVT2D* points, int count)
     return box;
 }
 
-void unite(DBox& box, const DBox& more)
-{
-    box.minX = std::min(box.minX, more.minX);
-    box.minY = std::min(box.minY, more.minY);
-    box.maxX = std::max(box.maxX, more.maxX);
-    box.maxY = std::max(box.maxY, more.maxY);
-}
-
-// Lines of the text as the preview divides the box: a line ends at a CR
-// (with the LF after it) or at the line-break mark.
-int32_t countLines(std::u16string_view text)
-{
-    int32_t lines = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            ++lines;
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (text[i] == kLineBreakMark) {
-            ++lines;
-        }
-    }
-    return lines;
-}
-
 bool hasActiveImageLayer(const CFsDoc& doc)
 {
     return doc.HasLayerTable() && doc.activeLayer >= 0 && doc.activeLayer < doc.layerCount &&
@@ -95,7 +70,7 @@ void fitTemplate(CKRVText& text, DeviceContext* dc, double pixelsPerMm, int32_t 
         text.height = std::abs(CurrentTextFont.height) / pixelsPerMm;
         return;
     }
-    const int32_t lines = countLines(text.text);
+    const int32_t lines = CountTextLines(text.text);
     const int32_t lineHeight = lines > 1 ? boxHeight / lines : boxHeight;
     CurrentTextFont.height = -lineHeight;
     text.height = lineHeight / pixelsPerMm;
@@ -405,7 +380,7 @@ int VCKOpText::PlaceText(bool replace, DBox& update)
     if (!appended)
         return 0;
     doc.SetModifiedFlag(1);
-    unite(update, textBox);
+    update.Add(textBox);
     return 1;
 }
 
@@ -463,6 +438,21 @@ int VCKOpText::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapped)
     if (FarFromCursor(view_, box_[2], point))
         MoveCursorTo(box_[2]);
     return 1;
+}
+
+int32_t CountTextLines(std::u16string_view text)
+{
+    int32_t lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            ++lines;
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (text[i] == kLineBreakMark) {
+            ++lines;
+        }
+    }
+    return lines;
 }
 
 std::unique_ptr<VCKOperate> MakeText(uint32_t)

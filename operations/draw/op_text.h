@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "entities/text.h"
 #include "operations/operate.h"
@@ -86,5 +87,9 @@ private:
     CDlgMText* dialog_ = nullptr;          // while it runs
     CKRVText template_;
 };
+
+// Lines of a text as a preview divides its box: a line ends at a CR (with
+// the LF after it) or at the line-break mark.
+int32_t CountTextLines(std::u16string_view text);
 
 std::unique_ptr<VCKOperate> MakeText(uint32_t command);

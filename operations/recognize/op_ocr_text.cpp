@@ -20,6 +20,7 @@
 #include "environment/option_values.h"
 #include "operations/angle_step.h"
 #include "operations/draw/draw_input.h"
+#include "operations/draw/op_text.h"
 #include "operations/op_cmd_manager.h"
 #include "operations/recognize/ocr_text_file.h"
 #include "operations/xor_draw.h"
@@ -34,7 +35,6 @@ constexpr int32_t kNewEntityUndo = 21;
 constexpr int32_t kRecognizedTextUndo = 65;
 constexpr int kHintBoxNow = 33;
 constexpr int32_t kRasterDisplay = 1;
-constexpr char16_t kLineBreakMark = u'\uE084';
 
 constexpr char16_t kCannotStart[] = u"を起動できません。\n実行環境を確認してください。";
 constexpr char16_t kRasterNotSaved[] = u"ラスタ保存ができませんでした。";
@@ -43,31 +43,6 @@ constexpr char16_t kNothingRecognized[] = u"文字を認識できませんでし
 int32_t roundToInt(double v)
 {
     return static_cast<int32_t>(std::lround(v));
-}
-
-void unite(DBox& box, const DBox& more)
-{
-    box.minX = std::min(box.minX, more.minX);
-    box.minY = std::min(box.minY, more.minY);
-    box.maxX = std::max(box.maxX, more.maxX);
-    box.maxY = std::max(box.maxY, more.maxY);
-}
-
-// Lines of the text: a line ends at a CR (with the LF after it) or at the
-// line-break mark.
-int32_t countLines(std::u16string_view text)
-{
-    int32_t lines = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            ++lines;
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (text[i] == kLineBreakMark) {
-            ++lines;
-        }
-    }
-    return lines;
 }
 
 CKImgLayer* activeImageLayer(CFsDoc& doc)
@@ -227,7 +202,7 @@ int32_t VCKOpOCRText::FitHeight(DeviceContext* dc, double scale)
     if (fixedHeight_) {
         height = roundToInt(fixedHeightMm_ * scale);
     } else {
-        const int32_t lines = countLines(prototype_.text);
+        const int32_t lines = CountTextLines(prototype_.text);
         height = lines > 1 ? zoneHeight_ / lines : zoneHeight_;
         DcSize size;
         if (dc && height > 0 && prototype_.MeasureText(*dc, height, size) > 0 &&
@@ -486,7 +461,7 @@ int VCKOpOCRText::PlaceOcrText(DBox& box, bool replace)
     if (!appended)
         return 0;
     doc.SetModifiedFlag(1);
-    unite(box, extent);
+    box.Add(extent);
     return 1;
 }
 
