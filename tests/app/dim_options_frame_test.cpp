@@ -50,7 +50,7 @@ TEST_F(DimOptionsFrameTest, MenuItemEditsTheDimensionLineSettings)
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_OPTION_ANNDIM});
     EXPECT_EQ(Options().DimComm.span, 14);
     EXPECT_EQ(Options().DimComm.termType, 2);
-    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{CMD_SELECT});
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_SELECT_OBJECT});
 
     ShownMenuItem(ID_INPUT_DIM_LENGTH_H)->trigger();
     QTest::qWait(0);
@@ -63,7 +63,7 @@ TEST_F(DimOptionsFrameTest, MenuItemEditsTheDimensionLineSettings)
     ShownMenuItem(ID_OPTION_ANNDIM)->trigger();
     QTest::qWait(0);
     EXPECT_EQ(Options().DimComm.span, 14);
-    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{CMD_SELECT});
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_SELECT_OBJECT});
 
     QAction* element = ShownMenuItem(ID_OPTION_DEFDIM);
     ASSERT_NE(element, nullptr);
