@@ -3,13 +3,20 @@
 #include <QFileDialog>
 
 #include "app/fs_view_widget.h"
+#include "app/dim_style_preview.h"
 #include "app/key_map_dlg.h"
 #include "app/main_frame.h"
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_work_dir.h"
 #include "dialogs/model/key_map_editor.h"
+#include "document/doc_operations.h"
+#include "document/fs_doc.h"
+#include "entities/draw/face_names.h"
+#include "entities/group/group.h"
 #include "environment/keyboard_map.h"
 #include "environment/option_values.h"
 #include "environment/startup_settings.h"
@@ -36,6 +43,35 @@ void editHatchOptions(CMainFrame& frame)
     CDlgOpHatch dialog(1);
     dialog.SetHatchParams(HatchValuesOf(Options().Hatch));
     (void)ApplyOpHatch(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
+}
+
+// The dimension line settings; a running operation starts again from the
+// select operation so that a dimension input takes the new values.
+void editDimLineOptions(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_ANNDIM;
+    CDlgOpAnnDim dialog(Options(), FontNameList.names);
+    (void)ApplyOpAnnDim(dialog, dialogHost().Show(dialog), Options(), frame.Paths().dimensionIni);
+    if (DocumentWindow* window = frame.ActiveDocumentWindow())
+        window->Document().Operations().StartOperation(CMD_SELECT);
+}
+
+// The writing styles change how existing dimensions lay out: their
+// extents are recomputed and every view drawn again.
+void editDimElementOptions(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_DEFDIM;
+    CDlgOpDefDim dialog(Options(), DimStylePreviewPainter());
+    const bool changed =
+        ApplyOpDefDim(dialog, dialogHost().Show(dialog), Options(), frame.Paths().dimensionIni)
+            .changed;
+    for (DocumentWindow* window : frame.DocumentWindows()) {
+        CFsDoc& doc = window->Document();
+        doc.Operations().StartOperation(CMD_SELECT);
+        if (changed && doc.RootGroup())
+            doc.RootGroup()->RefreshAllExtents();
+        window->ViewWidget().Invalidate(nullptr, true);
+    }
 }
 
 void chooseWorkFolder(CMainFrame& frame)
@@ -86,6 +122,10 @@ void AddFrameDialogCommands(CMainFrame& frame)
         kOptionColour, [&frame] { runColourDialog(frame); }, nullptr);
     frame.AddCommand(
         ID_OPTION_HATCH, [&frame] { editHatchOptions(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_ANNDIM, [&frame] { editDimLineOptions(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_DEFDIM, [&frame] { editDimElementOptions(frame); }, nullptr);
     frame.AddCommand(
         kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
     frame.AddCommand(

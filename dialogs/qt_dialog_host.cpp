@@ -29,6 +29,9 @@
 #include "dialogs/dlg_ocr_text.h"
 #include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_op_hatch.h"
+#include "dialogs/dlg_op_ann_dim.h"
+#include "dialogs/dlg_op_def_dim.h"
+#include "dialogs/dlg_dim_style.h"
 #include "dialogs/dlg_param.h"
 #include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resize_new.h"
@@ -62,6 +65,9 @@
 #include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_op_hatch.h"
+#include "dialogs/model/dlg_op_ann_dim.h"
+#include "dialogs/model/dlg_op_def_dim.h"
+#include "dialogs/model/dlg_dim_style.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resize_new.h"
@@ -129,6 +135,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::ConvTextImage:
         return RunConvTextImageFace(parent, static_cast<CDlgConvTextImage&>(dialog));
     case DialogKind::EditText: return RunEditTextFace(parent, static_cast<CDlgEditText&>(dialog));
+    case DialogKind::DimStyle: return RunDimStyleFace(parent, static_cast<CDlgDimStyle&>(dialog));
     }
     return false;
 }
@@ -143,6 +150,8 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::MText: return RunMTextFace(parent, static_cast<CDlgMText&>(dialog));
     case DialogKind::Param: return RunParamFace(parent, static_cast<CDlgParam&>(dialog));
     case DialogKind::OpHatch: return RunOpHatchFace(parent, static_cast<CDlgOpHatch&>(dialog));
+    case DialogKind::OpAnnDim: return RunOpAnnDimFace(parent, static_cast<CDlgOpAnnDim&>(dialog));
+    case DialogKind::OpDefDim: return RunOpDefDimFace(parent, static_cast<CDlgOpDefDim&>(dialog));
     case DialogKind::ConvCharImage:
         return RunConvCharImageFace(parent, static_cast<CDlgConvCharImage&>(dialog));
     case DialogKind::GetString:

@@ -71,7 +71,10 @@ enum class DialogKind {
     ConvCharImage,
     GetString,
     ConvTextImage,
-    EditText
+    EditText,
+    OpAnnDim,
+    OpDefDim,
+    DimStyle
 };
 
 // End codes of a modal dialog.

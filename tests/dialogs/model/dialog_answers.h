@@ -211,7 +211,10 @@ public:
         case DialogKind::ConvCharImage:
         case DialogKind::GetString:
         case DialogKind::ConvTextImage:
-        case DialogKind::EditText: break;
+        case DialogKind::EditText:
+        case DialogKind::OpAnnDim:
+        case DialogKind::OpDefDim:
+        case DialogKind::DimStyle: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

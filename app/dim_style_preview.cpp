@@ -1,0 +1,6 @@
+#include "app/dim_style_preview.h"
+
+CDlgOpDefDim::Painter DimStylePreviewPainter()
+{
+    return {};
+}
