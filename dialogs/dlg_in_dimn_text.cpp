@@ -7,9 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <string>
+
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/display_units.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/qt_field_exchange.h"
+#include "environment/option_values.h"
 
 bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
 {
@@ -21,7 +25,10 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
     textLabel->setBuddy(text);
     grid->addWidget(textLabel, 0, 0);
     grid->addWidget(text, 0, 1, 1, 3);
-    auto* unit = new QLabel(&dialog);
+    auto* unit = new QLabel(
+        model.showUnit ? QString::fromStdU16String(std::u16string(UnitLabel(Options().DisplayUnit)))
+                       : QString(),
+        &dialog);
     unit->setObjectName(QStringLiteral("unit"));
     grid->addWidget(unit, 0, 4);
     auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
