@@ -14,6 +14,7 @@
 #include "dialogs/dlg_font.h"
 #include "dialogs/dlg_get_string.h"
 #include "dialogs/dlg_img_layer_select.h"
+#include "dialogs/dlg_in_dimn_text.h"
 #include "dialogs/dlg_input_ang.h"
 #include "dialogs/dlg_input_dpi.h"
 #include "dialogs/dlg_input_length.h"
@@ -50,6 +51,7 @@
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_get_string.h"
 #include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
 #include "dialogs/model/dlg_input_length.h"
@@ -136,6 +138,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunConvTextImageFace(parent, static_cast<CDlgConvTextImage&>(dialog));
     case DialogKind::EditText: return RunEditTextFace(parent, static_cast<CDlgEditText&>(dialog));
     case DialogKind::DimStyle: return RunDimStyleFace(parent, static_cast<CDlgDimStyle&>(dialog));
+    case DialogKind::InDimnText:
+        return RunInDimnTextFace(parent, static_cast<CDlgInDimnText&>(dialog));
     }
     return false;
 }

@@ -315,7 +315,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::UpdateCommand(ui
             return own;
     // An operation whose class is not built yet would start nothing: its
     // command is not offered, whatever its rule says.
-    if (const FactoryRow* row = FindFactoryRow(factory_, command); row && !row->make)
+    if (const FactoryRow* row = FindFactoryRow(factory_, command);
+        row && (!row->make || (row->offers && !row->offers(command))))
         return CommandUpdate{false, false};
     return OnManagerUpdate(command);
 }

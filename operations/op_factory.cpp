@@ -194,8 +194,10 @@ FactoryTableWith(std::initializer_list<std::span<const OperationMaker>> lists)
     for (FactoryRow& row : rows)
         for (const std::span<const OperationMaker> list : lists)
             for (const OperationMaker& m : list)
-                if (!row.make && m.className == row.className)
+                if (!row.make && m.className == row.className) {
                     row.make = m.make;
+                    row.offers = m.offers;
+                }
     return rows;
 }
 

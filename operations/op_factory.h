@@ -32,6 +32,9 @@ struct FactoryRow {
     uint32_t cursor;    // cursor resource
     std::string_view className;
     MakeOperationFn make = nullptr; // null while the class is not built
+    // A class that builds only some of its commands so far names them;
+    // null: all.
+    bool (*offers)(uint32_t command) = nullptr;
 };
 
 std::span<const FactoryRow> FactoryTable();
@@ -42,6 +45,7 @@ std::span<const FactoryRow> FactoryTable();
 struct OperationMaker {
     std::string_view className;
     MakeOperationFn make;
+    bool (*offers)(uint32_t command) = nullptr;
 };
 // The factory table with the makers of the lists filled in by class name.
 std::vector<FactoryRow>

@@ -74,7 +74,8 @@ enum class DialogKind {
     EditText,
     OpAnnDim,
     OpDefDim,
-    DimStyle
+    DimStyle,
+    InDimnText
 };
 
 // End codes of a modal dialog.

@@ -5,6 +5,7 @@
 #include "operations/dimensions/op_in_ann_dim_a.h"
 #include "operations/dimensions/op_in_ann_dim_ln.h"
 #include "operations/dimensions/op_in_ann_dim_r.h"
+#include "operations/dimensions/op_in_dimn.h"
 #include "operations/dimensions/op_sel_dim.h"
 
 std::span<const OperationMaker> DimensionOperationMakers()
@@ -14,6 +15,7 @@ std::span<const OperationMaker> DimensionOperationMakers()
         {"VCKOpInAnnDimA", MakeInAnnDimA},
         {"VCKOpInAnnDimR", MakeInAnnDimR},
         {"VCKOpSelDim", MakeSelDim},
+        {"VCKOpInDimn", MakeInDimn, DimnKindBuilt},
     };
     return kMakers;
 }

@@ -214,7 +214,8 @@ public:
         case DialogKind::EditText:
         case DialogKind::OpAnnDim:
         case DialogKind::OpDefDim:
-        case DialogKind::DimStyle: break;
+        case DialogKind::DimStyle:
+        case DialogKind::InDimnText: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

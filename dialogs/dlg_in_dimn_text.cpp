@@ -1,0 +1,62 @@
+#include "dialogs/dlg_in_dimn_text.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <string>
+
+#include "app/controls/qt_jx_edit.h"
+#include "dialogs/model/display_units.h"
+#include "dialogs/model/dlg_in_dimn_text.h"
+#include "dialogs/qt_field_exchange.h"
+#include "environment/option_values.h"
+
+bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromStdU16String(model.title));
+    auto* grid = new QGridLayout(&dialog);
+    auto* text = new JxLineEdit(QStringLiteral("text"), &dialog);
+    auto* textLabel = new QLabel(QStringLiteral("入力文字(&T):"), &dialog);
+    textLabel->setBuddy(text);
+    grid->addWidget(textLabel, 0, 0);
+    grid->addWidget(text, 0, 1, 1, 3);
+    auto* unit = new QLabel(
+        model.showUnit ? QString::fromStdU16String(std::u16string(UnitLabel(Options().DisplayUnit)))
+                       : QString(),
+        &dialog);
+    unit->setObjectName(QStringLiteral("unit"));
+    grid->addWidget(unit, 0, 4);
+    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
+    fixed->setObjectName(QStringLiteral("fixedSize"));
+    grid->addWidget(fixed, 1, 0);
+    auto* height = new JxLineEdit(QStringLiteral("height"), &dialog);
+    grid->addWidget(height, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
+    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
+    font->setObjectName(QStringLiteral("font"));
+    font->setAutoDefault(false);
+    grid->addWidget(font, 2, 0);
+    auto* editValue = new QPushButton(QStringLiteral("寸法値編集(&E)..."), &dialog);
+    editValue->setObjectName(QStringLiteral("editValue"));
+    editValue->setAutoDefault(false);
+    // The value editor is not built yet: its button stays disabled.
+    editValue->setEnabled(model.FieldEnabled("editValue"));
+    grid->addWidget(editValue, 2, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    grid->addWidget(buttons, 3, 0, 1, 5);
+
+    const auto applyRules = [&model, height] { height->setEnabled(model.FieldEnabled("height")); };
+    ConnectFaceButton(dialog, *fixed, model, "fixedSize");
+    ConnectFaceButton(dialog, *font, model, "font");
+    QObject::connect(fixed, &QCheckBox::clicked, &dialog, applyRules);
+    applyRules();
+    text->setFocus();
+    return RunFaceModal(dialog, *buttons, model);
+}

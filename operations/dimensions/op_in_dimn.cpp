@@ -1,0 +1,919 @@
+#include "operations/dimensions/op_in_dimn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_in_dimn_text.h"
+#include "document/doc_frame.h"
+#include "document/fs_doc.h"
+#include "document/fs_view.h"
+#include "document/undo_cmd.h"
+#include "document/undo_mgr.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/font_table.h"
+#include "entities/group/group.h"
+#include "entities/line.h"
+#include "entities/text.h"
+#include "environment/option_values.h"
+#include "geometry/angles.h"
+#include "geometry/lines.h"
+#include "geometry/vectors.h"
+#include "operations/xor_draw.h"
+#include "platform/ui.h"
+#include "resources/command_ids.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kMmPerInchShown = 25.399999;
+constexpr uint32_t kControlKey = 0x0008; // MK_CONTROL
+constexpr int32_t kRasterDisplay = 1;
+constexpr char16_t kUnstable[] =
+    u"システムの状態が不安定のため、Windowsシステムを終了し再起動をしてください";
+
+struct KindRow {
+    uint32_t command;
+    int32_t kind;
+    const char16_t* title;
+    bool built;
+};
+constexpr KindRow kKinds[] = {
+    {ID_INPUT_DIMN, VCKOpInDimn::kHorizontal, u"通常寸法・水平", true},
+    {ID_INPUT_DIMNV, VCKOpInDimn::kVertical, u"通常寸法・垂直", true},
+    {ID_INPUT_DIMNF, VCKOpInDimn::kAligned, u"通常寸法・任意", true},
+    {ID_INPUT_DIMOH, VCKOpInDimn::kProgressiveHorizontal, u"累進寸法・水平", false},
+    {ID_INPUT_DIMOV, VCKOpInDimn::kProgressiveVertical, u"累進寸法・垂直", false},
+    {ID_INPUT_DIMOF, VCKOpInDimn::kProgressiveAligned, u"累進寸法・任意", false},
+    {ID_INPUT_DIMA, VCKOpInDimn::kDiameter, u"直径寸法", true},
+    {ID_INPUT_DIMR, VCKOpInDimn::kRadius, u"半径寸法", true},
+    {ID_INPUT_DIMK, VCKOpInDimn::kArcLength, u"円弧長寸法", false},
+    {ID_INPUT_DIMD, VCKOpInDimn::kAngle, u"角度寸法", false},
+    {ID_INPUT_DIMC, VCKOpInDimn::kChamfer, u"面取寸法", true},
+    {ID_INPUT_DIML, VCKOpInDimn::kLeader, u"引き出し線", true},
+    {ID_INPUT_DIMB, VCKOpInDimn::kBalloon, u"バルーン記号", false},
+    {ID_INPUT_DIMM, VCKOpInDimn::kMarker, u"マーカー記号", false},
+};
+
+const KindRow* rowOfCommand(uint32_t command)
+{
+    for (const KindRow& row : kKinds)
+        if (row.command == command)
+            return &row;
+    return nullptr;
+}
+
+bool isLinear(int32_t kind)
+{
+    return kind == VCKOpInDimn::kHorizontal || kind == VCKOpInDimn::kVertical ||
+           kind == VCKOpInDimn::kAligned || kind == VCKOpInDimn::kProgressiveHorizontal ||
+           kind == VCKOpInDimn::kProgressiveVertical || kind == VCKOpInDimn::kProgressiveAligned;
+}
+
+tagDVT2D add(tagDVT2D a, tagDVT2D b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+tagDVT2D sub(tagDVT2D a, tagDVT2D b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+tagDVT2D times(double k, tagDVT2D a)
+{
+    return {k * a.x, k * a.y};
+}
+bool samePoint(tagDVT2D a, tagDVT2D b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+int32_t trunc32(double v)
+{
+    return static_cast<int32_t>(v);
+}
+
+// The extension line from the measured point m toward the dimension line
+// point d, for the kinds that work along a direction.
+void extensionAlong(tagDVT2D m, tagDVT2D d, tagDVT2D& start, tagDVT2D& end)
+{
+    const DimLineSettings& s = Options().DimLine;
+    const tagDVT2D e = UnitVectorBetween(m, d);
+    const double length = PointDistance(m, d);
+    double gap = 0;
+    double overshoot = -s.overshoot;
+    if (length != 0) {
+        gap = std::min(trunc32(s.distance), std::abs(trunc32(length)));
+        overshoot = s.overshoot;
+    }
+    start = add(m, times(gap, e));
+    end = add(d, times(overshoot, e));
+}
+
+// The extension line of a horizontal dimension (vertical at m.x); with
+// `across` the same for a vertical dimension.
+void extensionAxis(tagDVT2D m, tagDVT2D d, bool across, tagDVT2D& start, tagDVT2D& end)
+{
+    const DimLineSettings& s = Options().DimLine;
+    const double from = across ? m.x : m.y;
+    const double to = across ? d.x : d.y;
+    const double sign = to > from ? 1 : -1;
+    const double gap = std::min(trunc32(s.distance), std::abs(trunc32(to - from)));
+    if (across) {
+        start = {m.x + sign * gap, m.y};
+        end = {d.x + sign * s.overshoot, m.y};
+    } else {
+        start = {m.x, m.y + sign * gap};
+        end = {m.x, d.y + sign * s.overshoot};
+    }
+}
+
+// "%.6f" written and read back.
+double sixDecimals(double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", v);
+    return std::strtod(buffer, nullptr);
+}
+
+std::u16string ascii(const char* s)
+{
+    std::u16string out;
+    for (; *s; ++s)
+        out.push_back(static_cast<char16_t>(*s));
+    return out;
+}
+
+} // namespace
+
+int32_t DimnShapeKind(uint32_t command)
+{
+    const KindRow* row = rowOfCommand(command);
+    return row ? row->kind : -1;
+}
+
+bool DimnKindBuilt(uint32_t command)
+{
+    const KindRow* row = rowOfCommand(command);
+    return row && row->built;
+}
+
+VCKOpInDimn::VCKOpInDimn(uint32_t command)
+    : textFont(Options().DimLine.font), kind_(DimnShapeKind(command))
+{}
+
+std::u16string VCKOpInDimn::GetTitle() const
+{
+    for (const KindRow& row : kKinds)
+        if (row.kind == kind_)
+            return row.title;
+    return {};
+}
+
+std::u16string VCKOpInDimn::GetKeyInPrompt() const
+{
+    static constexpr const char16_t* kLinear[] = {u"測定点１を指定", u"測定点２を指定",
+                                                  u"寸法線位置を指定", u"測定点２を指定"};
+    static constexpr const char16_t* kCircle[] = {u"円/円弧を指定", u"寸法線位置を指定"};
+    static constexpr const char16_t* kArc[] = {u"円/円弧を指定", u"測定点を指定",
+                                               u"寸法線位置を指定"};
+    static constexpr const char16_t* kAngleSteps[] = {u"中心点を指定", u"第１点を指定",
+                                                      u"第２点を指定", u"寸法線位置を指定"};
+    static constexpr const char16_t* kLeaderSteps[] = {u"始点を指定", u"通過点を指定",
+                                                       u"配置点を指定"};
+    static constexpr const char16_t* kBalloonSteps[] = {u"始点を指定", u"配置点を指定"};
+    static constexpr const char16_t* kMarkerSteps[] = {u"配置点を指定"};
+    static constexpr const char16_t* kChamferSteps[] = {u"直線を指定", u"配置点を指定"};
+    std::span<const char16_t* const> prompts;
+    switch (kind_) {
+    case kHorizontal:
+    case kVertical:
+    case kAligned: prompts = std::span(kLinear).first(3); break;
+    case kProgressiveHorizontal:
+    case kProgressiveVertical:
+    case kProgressiveAligned: prompts = kLinear; break;
+    case kDiameter:
+    case kRadius: prompts = kCircle; break;
+    case kArcLength: prompts = kArc; break;
+    case kAngle: prompts = kAngleSteps; break;
+    case kLeader: prompts = kLeaderSteps; break;
+    case kBalloon: prompts = kBalloonSteps; break;
+    case kMarker: prompts = kMarkerSteps; break;
+    case kChamfer: prompts = kChamferSteps; break;
+    default: return {};
+    }
+    // A step beyond the kind's prompts shows the first.
+    const auto at = static_cast<size_t>(step_);
+    return prompts[at < prompts.size() ? at : 0];
+}
+
+std::u16string VCKOpInDimn::GetStatusPrompt() const
+{
+    const std::u16string prompt = GetKeyInPrompt();
+    return prompt.empty() ? prompt : prompt + u"してください。";
+}
+
+int32_t VCKOpInDimn::GetStepPickKind()
+{
+    if (step_ == 0 && (kind_ == kDiameter || kind_ == kRadius || kind_ == kChamfer))
+        return 2;
+    return 0;
+}
+
+int VCKOpInDimn::OnKeyIn()
+{
+    tagDVT2D typed{};
+    if (!ReadKeyInPointOrShowError(typed))
+        return 0;
+    (void)OnPoint(0, {}, typed, typed);
+    return 1;
+}
+
+int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped)
+{
+    if (!document_ || step_ < 0 || step_ > 5)
+        return 1;
+    const bool ctrl = (flags & kControlKey) != 0;
+    P[step_] = snapped;
+    const auto took = [this](tagDVT2D p) { document_->lastInputPoint = p; };
+    if (step_ == 0)
+        progressiveOrigin = P[0];
+
+    if (isLinear(kind_) || kind_ == kLeader) {
+        switch (step_) {
+        case 0:
+            P[1] = P[0];
+            step_ = 1;
+            took(P[0]);
+            return 1;
+        case 1:
+            if (ctrl)
+                SnapPointToAngleStep(P[0], P[1]);
+            if (!samePoint(P[1], P[0])) {
+                P[2] = P[1];
+                step_ = 2;
+                took(P[1]);
+            }
+            return 1;
+        case 2:
+            if (ctrl && (kind_ == kAligned || kind_ == kLeader))
+                SnapPointToAngleStep(P[1], P[2]);
+            took(P[2]);
+            Build();
+            step_ = 0;
+            return 1;
+        default: return 1;
+        }
+    }
+    if (kind_ == kDiameter || kind_ == kRadius) {
+        if (step_ == 0) {
+            int32_t index = -1;
+            double dist2 = 0;
+            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+                return 1;
+            pickedIndex = index;
+            double radius = 0;
+            if (!PickedCircle(P[0], radius))
+                return 1;
+            step_ = 1;
+            took(P[0]);
+            return 1;
+        }
+        if (ctrl)
+            SnapPointToAngleStep(P[0], P[1]);
+        if (samePoint(P[1], P[0]))
+            return 1;
+        took(P[1]);
+        Build();
+        step_ = 0;
+        return 1;
+    }
+    if (kind_ == kChamfer) {
+        if (step_ == 0) {
+            int32_t index = -1;
+            double dist2 = 0;
+            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+                return 1;
+            const CKRsVt* picked = document_->RootGroup()->At(index);
+            if (picked->GetType() != kTypeLine)
+                return 1;
+            const auto* line = static_cast<const CKRVLine*>(picked);
+            pickedIndex = index;
+            P[4] = line->start;
+            P[5] = line->end;
+            P[0] = raw;
+            step_ = 1;
+            took(P[0]);
+            return 1;
+        }
+        took(P[1]);
+        if (!samePoint(P[4], P[5]))
+            Build();
+        step_ = 0;
+        return 1;
+    }
+    return 1;
+}
+
+void VCKOpInDimn::Build()
+{
+    CFsDoc& doc = *document_;
+    if (kind_ != kChamfer)
+        doc.SetModifiedFlag(1);
+    DBox bounds = DBox::Empty();
+    const int result = RunBuilder(bounds);
+    if (kind_ == kChamfer) {
+        doc.SetModifiedFlag(1);
+        documentFrame().UpdateAllViews(doc, kHintAppended, &bounds);
+        return;
+    }
+    if (result == 0)
+        (void)ui().messageBox(kUnstable, u"", MessageButtons::Ok, MessageIcon::Information);
+    if (bounds.maxX > bounds.minX || bounds.maxY > bounds.minY)
+        documentFrame().UpdateAllViews(doc, kHintAppended, &bounds);
+}
+
+int VCKOpInDimn::RunBuilder(DBox& bounds)
+{
+    switch (kind_) {
+    case kHorizontal: return MakeHorizontal(bounds);
+    case kVertical: return MakeVertical(bounds);
+    case kAligned: return MakeAligned(bounds);
+    case kRadius: return MakeRadius(bounds);
+    case kDiameter: return MakeDiameter(bounds);
+    case kLeader: return MakeLeader(bounds);
+    case kChamfer: return MakeChamfer(bounds);
+    default: return 1;
+    }
+}
+
+int VCKOpInDimn::StepBack(uint32_t, DcPoint)
+{
+    if (step_ == 3 && (kind_ == kProgressiveHorizontal || kind_ == kProgressiveVertical ||
+                       kind_ == kProgressiveAligned)) {
+        step_ = 0;
+        return 1;
+    }
+    if (step_ > 0) {
+        --step_;
+        return 1;
+    }
+    if (numberingOn) {
+        nextNumber = 1;
+        increment = 1;
+        numberingOn = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int VCKOpInDimn::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapped)
+{
+    if (step_ < 1 || step_ > 3)
+        return 0;
+    if (kind_ != kHorizontal && (flags & kControlKey)) {
+        const tagDVT2D about = step_ == 1 ? P[0] : step_ == 3 ? P[2] : P[1];
+        SnapPointToAngleStep(about, snapped);
+    }
+    DcPoint at{};
+    if (view_ && ToClient(snapped, at) &&
+        (std::abs(at.x - point.x) > 5 || std::abs(at.y - point.y) > 5))
+        WarpCursor(view_->Window(), at);
+    P[step_] = snapped;
+    return 0;
+}
+
+bool VCKOpInDimn::ViewScale(double& pixelsPerMm) const
+{
+    if (!view_)
+        return false;
+    std::unique_ptr<DeviceContext> dc = view_->Window().ClientDC();
+    if (!dc)
+        return false;
+    view_->OnPrepareDC(*dc);
+    CKDrawContext ctx;
+    (void)view_->BuildDrawContext(*dc, ctx);
+    pixelsPerMm = ctx.scaleX;
+    return pixelsPerMm > 0;
+}
+
+bool VCKOpInDimn::ToClient(tagDVT2D p, DcPoint& out) const
+{
+    if (!view_)
+        return false;
+    std::unique_ptr<DeviceContext> dc = view_->Window().ClientDC();
+    if (!dc)
+        return false;
+    view_->OnPrepareDC(*dc);
+    CKDrawContext ctx;
+    (void)view_->BuildDrawContext(*dc, ctx);
+    out = ctx.ToDevice(p);
+    return true;
+}
+
+int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
+{
+    if (step_ == 0 || !ctx.dc || ctx.IsPrinting() || ctx.DeviceTechnology() != kRasterDisplay)
+        return 1;
+    tagDVT2D q[4] = {P[0], P[1], P[1], P[1]};
+    int32_t stage = step_;
+    switch (kind_) {
+    case kHorizontal:
+        if (step_ == 1) {
+            q[1] = {P[1].x, P[0].y};
+        } else {
+            q[1] = {P[0].x, P[2].y};
+            q[2] = {P[1].x, P[2].y};
+            q[3] = P[1];
+        }
+        break;
+    case kVertical:
+        if (step_ == 1) {
+            q[1] = {P[0].x, P[1].y};
+        } else {
+            q[1] = {P[2].x, P[0].y};
+            q[2] = {P[2].x, P[1].y};
+            q[3] = P[1];
+        }
+        break;
+    case kAligned:
+        if (step_ == 2) {
+            tagDVT2D foot{};
+            (void)DistanceToLine(P[0], P[1], P[2], foot);
+            const tagDVT2D d = sub(P[2], foot);
+            q[1] = add(P[0], d);
+            q[2] = add(P[1], d);
+            q[3] = P[1];
+        }
+        break;
+    case kRadius:
+    case kDiameter: {
+        tagDVT2D centre{};
+        double r = 0;
+        if (!PickedCircle(centre, r))
+            return 1;
+        const tagDVT2D u = UnitVectorBetween(centre, P[1]);
+        q[0] = kind_ == kRadius ? centre : sub(centre, times(r, u));
+        q[1] = add(centre, times(r, u));
+        break;
+    }
+    case kLeader: q[2] = P[2]; break;
+    case kChamfer: {
+        const tagDVT2D m = times(0.5, add(P[4], P[5]));
+        tagDVT2D f = m;
+        if (std::fabs(P[4].y - P[5].y) < 1e-6) {
+            f = {m.x, P[1].y};
+        } else if (std::fabs(P[5].x - P[4].x) < 1e-6) {
+            f = {P[1].x, m.y};
+        } else {
+            const tagDVT2D n = UnitVectorBetween({0, 0}, {P[4].y - P[5].y, P[5].x - P[4].x});
+            const tagDVT2D pm = sub(P[1], m);
+            f = add(m, times(pm.x * n.x + pm.y * n.y, n));
+        }
+        q[0] = m;
+        q[1] = f;
+        break;
+    }
+    default: return 1;
+    }
+    DcPoint device[4];
+    for (int i = 0; i < 4; ++i)
+        device[i] = ctx.ToDevice(q[i]);
+    DrawXorDimensionShape(*ctx.dc, kind_, stage, device, RubberBandPen());
+    return 1;
+}
+
+bool VCKOpInDimn::PickedCircle(tagDVT2D& centre, double& radius) const
+{
+    if (!document_ || pickedIndex < 0 || pickedIndex >= document_->RootGroup()->Count())
+        return false;
+    const CKRsVt* e = document_->RootGroup()->At(pickedIndex);
+    if (e->GetType() == kTypeArc) {
+        centre = static_cast<const CKRVArc*>(e)->centre;
+        radius = static_cast<const CKRVArc*>(e)->radius;
+        return true;
+    }
+    if (e->GetType() == kTypeCircle) {
+        centre = static_cast<const CKRVCircle*>(e)->centre;
+        radius = static_cast<const CKRVCircle*>(e)->radius;
+        return true;
+    }
+    return false;
+}
+
+// --- The pieces -------------------------------------------------------------------
+
+int32_t VCKOpInDimn::TerminatorStyle() const
+{
+    const int32_t style = Options().DimLine.termStyle;
+    // A style that draws no terminator is counted as one entity a
+    // terminator, which the record then gives back (AddTerminators).
+    return style >= 0 && style <= 2 ? style : 1;
+}
+
+std::unique_ptr<CKRVLine> VCKOpInDimn::NewLine(tagDVT2D start, tagDVT2D end)
+{
+    auto line = std::make_unique<CKRVLine>();
+    ApplyCurrentAttributes(line.get());
+    line->start = start;
+    line->end = end;
+    return line;
+}
+
+int VCKOpInDimn::Append(std::unique_ptr<CKRsVt> entity, DBox& bounds)
+{
+    if (!entity)
+        return 0;
+    DBox box = DBox::Empty();
+    const bool boxed = entity->GetBoundingBox(box) != 0;
+    const int32_t result = document_->RootGroup()->AppendEntity(std::move(entity), 1);
+    if (result > 0 && boxed)
+        bounds.Add(box);
+    return result > 0 ? result : 0;
+}
+
+int VCKOpInDimn::AddArrow(tagDVT2D tip, tagDVT2D from, DBox& bounds)
+{
+    const DimLineSettings& s = Options().DimLine;
+    const tagDVT2D v = times(s.termLength, UnitVectorBetween(tip, from));
+    const double a = s.arrowAngle * kRadiansPerDegree;
+    if (!Append(NewLine(tip, add(tip, RotateVector(v, a))), bounds))
+        return 0;
+    return Append(NewLine(tip, add(tip, RotateVector(v, -a))), bounds);
+}
+
+int VCKOpInDimn::AddSlash(tagDVT2D from, tagDVT2D at, DBox& bounds)
+{
+    const DimLineSettings& s = Options().DimLine;
+    const tagDVT2D w = RotateVector(times(s.termLength, UnitVectorBetween(from, at)),
+                                    -s.slashAngle * kRadiansPerDegree);
+    return Append(NewLine(add(at, w), sub(at, w)), bounds);
+}
+
+int VCKOpInDimn::AddDot(tagDVT2D centre, DBox& bounds)
+{
+    auto dot = std::make_unique<CKRVCircle>();
+    ApplyCurrentAttributes(dot.get());
+    dot->centre = centre;
+    dot->radius = Options().DimLine.termLength / 6;
+    return Append(std::move(dot), bounds);
+}
+
+int VCKOpInDimn::AddTerminators(int32_t kind, tagDVT2D start, tagDVT2D end, DBox& bounds)
+{
+    const int32_t style = Options().DimLine.termStyle;
+    int ends = 0;
+    bool atEnd = false, atStart = false;
+    switch (kind) {
+    case kHorizontal:
+    case kDiameter:
+    case kVertical:
+    case kAligned:
+        ends = 2;
+        atEnd = atStart = true;
+        break;
+    case kRadius:
+    case kChamfer:
+        ends = 1;
+        atEnd = true;
+        break;
+    case kLeader:
+    case kBalloon:
+        ends = 1;
+        atStart = true;
+        break;
+    default: return 1;
+    }
+    if (style < 0 || style > 2) {
+        // Nothing is drawn; the record must not take entities that were
+        // never appended.
+        if (recordOpen_)
+            if (CKUndoCmd* record = document_->UndoManager().Current())
+                record->AddCount(ends);
+        return 1;
+    }
+    int result = 1;
+    if (style == 2) {
+        if (atStart && !(result = AddDot(start, bounds)))
+            return 0;
+        if (atEnd && !(result = AddDot(end, bounds)))
+            return 0;
+        return result;
+    }
+    const auto one = [&](tagDVT2D tip, tagDVT2D from) {
+        return style == 0 ? AddArrow(tip, from, bounds) : AddSlash(from, tip, bounds);
+    };
+    if (atEnd && !(result = one(end, start)))
+        return 0;
+    if (atStart && !(result = one(start, end)))
+        return 0;
+    return result;
+}
+
+void VCKOpInDimn::PlaceTextOnLine(int32_t kind, const CKRVLine& line, CKRVText& placed,
+                                  bool flipped) const
+{
+    const tagDVT2D u = UnitVectorBetween(line.start, line.end);
+    const double length = PointDistance(line.start, line.end);
+    double offset = length / 2 - placed.textWidth / 2;
+    if (kind == kChamfer)
+        offset = flipped ? std::max(0.0, length - placed.textWidth) : 0.0;
+    placed.insert = add(line.start, times(offset, u));
+}
+
+int VCKOpInDimn::AddDimensionText(int32_t kind, CKRVLine& line, DBox& bounds)
+{
+    CFsDoc& doc = *document_;
+    if (text.empty()) {
+        if (recordOpen_)
+            if (CKUndoCmd* record = doc.UndoManager().Current())
+                record->AddCount(1);
+        return 1;
+    }
+    if ((kind == kAligned || kind == kLeader) && std::fabs(line.start.x - line.end.x) < 1e-5 &&
+        std::fabs(line.start.y - line.end.y) < 1e-5)
+        line.end.x = line.start.x + 0.01;
+    const bool flipped = std::fabs(line.start.x - line.end.x) < 1e-5 ? line.end.y > line.start.y
+                                                                     : line.end.x < line.start.x;
+    if (flipped)
+        std::swap(line.start, line.end);
+
+    auto made = std::make_unique<CKRVText>();
+    CKRVText& placed = *made;
+    ApplyCurrentAttributes(&placed);
+    placed.text = text;
+    placed.dir = UnitVectorBetween(line.start, line.end);
+
+    const DimnTextSizes& sizes = dimnTextSizes();
+    LogFont font = textFont;
+    int32_t c = 0;
+    if (!sizes.activeFixed) {
+        const double zoom = view_ ? view_->zoom : 1.0;
+        const double dpi = doc.resolutionX > 0 ? doc.resolutionX : 200.0;
+        c = trunc32(font.height * 72.0 / dpi * zoom + 0.5);
+        if (std::abs(c) < 1)
+            c = 1;
+        font.height = c;
+    }
+    placed.fontIndex = FindOrAddFont(font);
+
+    double k = 0;
+    std::unique_ptr<DeviceContext> dc;
+    if (view_) {
+        dc = view_->Window().ClientDC();
+        if (dc) {
+            view_->OnPrepareDC(*dc);
+            CKDrawContext ctx;
+            (void)view_->BuildDrawContext(*dc, ctx);
+            k = ctx.scaleX;
+        }
+    }
+    if (!(k > 0))
+        k = 1; // no view to measure on: a millimetre a unit
+    const int family = kind == kLeader ? DimnTextSizes::kLeader : DimnTextSizes::kDimension;
+    placed.height = sizes.activeFixed ? sizes.sizeMm[family] : std::abs(c) / k;
+    DcSize size{};
+    if (dc)
+        (void)placed.MeasureText(*dc, trunc32(k * placed.height + 0.5), size);
+    placed.textWidth = size.cx / k;
+    PlaceTextOnLine(kind, line, placed, flipped);
+
+    doc.SetModifiedFlag(1);
+    const WaitCursor wait;
+    return Append(std::move(made), bounds);
+}
+
+// --- Builders ---------------------------------------------------------------------
+
+int VCKOpInDimn::AppendDimension(int32_t layout, std::unique_ptr<CKRVLine>* lines, int count,
+                                 int terminated, int textLine, DBox& bounds)
+{
+    CFsDoc& doc = *document_;
+    CKRsVtGrp& root = *doc.RootGroup();
+    CKUndoMgr& undo = doc.UndoManager();
+    const int32_t before = root.Count();
+    layoutCode_ = 10 * TerminatorStyle() + layout;
+    recordOpen_ = undo.BeginRecord(kUndoType, UndoParam(layoutCode_), 1) != 0;
+    CKRVLine* appended[4] = {};
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        appended[i] = lines[i].get();
+        result = Append(std::move(lines[i]), bounds);
+        if (!result)
+            break;
+    }
+    if (result) {
+        const CKRVLine& t = *appended[terminated];
+        result = AddTerminators(kind_, t.start, t.end, bounds);
+    }
+    if (result) {
+        if (textLine >= 0) {
+            result = AddDimensionText(kind_, *appended[textLine], bounds);
+        } else {
+            // The chamfer's text runs along its leader.
+            result = AddDimensionText(kind_, *appended[0], bounds);
+        }
+    }
+    if (!result) {
+        // What went in is taken out again: the record keeps nothing.
+        while (root.Count() > before) {
+            std::unique_ptr<CKRsVt> back = root.RemoveAt(root.Count() - 1);
+            if (back)
+                root.RemoveFromDrawOrder(back.get());
+        }
+    }
+    if (recordOpen_)
+        undo.EndRecord(result);
+    recordOpen_ = false;
+    return result;
+}
+
+int VCKOpInDimn::MakeHorizontal(DBox& bounds)
+{
+    std::unique_ptr<CKRVLine> lines[3];
+    for (int i = 0; i < 2; ++i) {
+        tagDVT2D s{}, e{};
+        extensionAxis(P[i], {P[i].x, P[2].y}, false, s, e);
+        lines[i] = NewLine(s, e);
+    }
+    lines[2] = NewLine({P[0].x, P[2].y}, {P[1].x, P[2].y});
+    if (!QueryDimensionText(kind_, lines[2].get()))
+        return -1;
+    return AppendDimension(kLayoutLinear, lines, 3, 2, 2, bounds);
+}
+
+int VCKOpInDimn::MakeVertical(DBox& bounds)
+{
+    std::unique_ptr<CKRVLine> lines[3];
+    for (int i = 0; i < 2; ++i) {
+        tagDVT2D s{}, e{};
+        extensionAxis(P[i], {P[2].x, P[i].y}, true, s, e);
+        lines[i] = NewLine(s, e);
+    }
+    lines[2] = NewLine({P[2].x, P[0].y}, {P[2].x, P[1].y});
+    if (!QueryDimensionText(kind_, lines[2].get()))
+        return -1;
+    return AppendDimension(kLayoutLinear, lines, 3, 2, 2, bounds);
+}
+
+int VCKOpInDimn::MakeAligned(DBox& bounds)
+{
+    tagDVT2D foot{};
+    const double h = DistanceToLine(P[0], P[1], P[2], foot);
+    const tagDVT2D n = UnitVectorBetween(foot, P[2]);
+    const tagDVT2D q0 = add(P[0], times(h, n));
+    const tagDVT2D q1 = add(P[1], times(h, n));
+    std::unique_ptr<CKRVLine> lines[3];
+    tagDVT2D s{}, e{};
+    extensionAlong(P[0], q0, s, e);
+    lines[0] = NewLine(s, e);
+    extensionAlong(P[1], q1, s, e);
+    lines[1] = NewLine(s, e);
+    lines[2] = NewLine(q0, q1);
+    if (!QueryDimensionText(kind_, lines[2].get()))
+        return -1;
+    return AppendDimension(kLayoutLinear, lines, 3, 2, 2, bounds);
+}
+
+int VCKOpInDimn::MakeRadius(DBox& bounds)
+{
+    tagDVT2D c{};
+    double r = 0;
+    if (!PickedCircle(c, r))
+        return 0;
+    const tagDVT2D u = UnitVectorBetween(c, P[1]);
+    std::unique_ptr<CKRVLine> lines[1] = {NewLine(c, add(c, times(r, u)))};
+    if (!QueryDimensionText(kind_, lines[0].get()))
+        return -1;
+    return AppendDimension(kLayoutRadius, lines, 1, 0, 0, bounds);
+}
+
+int VCKOpInDimn::MakeDiameter(DBox& bounds)
+{
+    tagDVT2D c{};
+    double r = 0;
+    if (!PickedCircle(c, r))
+        return 0;
+    const tagDVT2D u = UnitVectorBetween(c, P[1]);
+    std::unique_ptr<CKRVLine> lines[1] = {NewLine(sub(c, times(r, u)), add(c, times(r, u)))};
+    if (!QueryDimensionText(kind_, lines[0].get()))
+        return -1;
+    return AppendDimension(kLayoutDiameter, lines, 1, 0, 0, bounds);
+}
+
+int VCKOpInDimn::MakeLeader(DBox& bounds)
+{
+    std::unique_ptr<CKRVLine> lines[2] = {NewLine(P[0], P[1]), NewLine(P[1], P[2])};
+    if (!QueryDimensionText(kind_, lines[1].get()))
+        return -1;
+    return AppendDimension(kLayoutLeader, lines, 2, 0, 1, bounds);
+}
+
+int VCKOpInDimn::MakeChamfer(DBox& bounds)
+{
+    const tagDVT2D m = times(0.5, add(P[4], P[5]));
+    tagDVT2D f{};
+    if (std::fabs(P[4].y - P[5].y) < 1e-6) {
+        f = {m.x, P[1].y};
+    } else if (std::fabs(P[5].x - P[4].x) < 1e-6) {
+        f = {P[1].x, m.y};
+    } else {
+        const tagDVT2D normal{P[4].y - P[5].y, P[5].x - P[4].x};
+        const double length = std::hypot(normal.x, normal.y);
+        if (length < 1e-20)
+            return 0;
+        const tagDVT2D n = times(1 / length, normal);
+        const tagDVT2D pm = sub(P[1], m);
+        f = add(m, times(pm.x * n.x + pm.y * n.y, n));
+    }
+    std::unique_ptr<CKRVLine> lines[1] = {NewLine(f, m)};
+    const std::unique_ptr<CKRVLine> measured = NewLine(m, P[4]);
+    if (!QueryDimensionText(kind_, measured.get()))
+        return -1;
+    return AppendDimension(kLayoutRadius, lines, 1, 0, -1, bounds);
+}
+
+// --- The text query -----------------------------------------------------------------
+
+std::u16string VCKOpInDimn::DefaultText(int32_t kind, const CKRVLine* line) const
+{
+    char buffer[64];
+    if (kind == kAngle) {
+        const double s = SweepAngle(P[0], P[2], P[1]) / kRadiansPerDegree;
+        const double v = std::trunc(s * 1000000 + 0.5) / 1000000;
+        std::snprintf(buffer, sizeof buffer, "%.6f", v);
+        return ascii(buffer) + u"°";
+    }
+    double v = 0;
+    if (kind == kArcLength)
+        v = SweepAngle(P[4], P[0], P[1]) * pickedRadius;
+    else if (line)
+        v = PointDistance(line->start, line->end) * (kind == kChamfer ? std::sqrt(2.0) : 1.0);
+    const int32_t unit = Options().DisplayUnit;
+    if (unit != 4) {
+        const double numerator = document_ ? document_->scaleNumerator : 1;
+        const double denominator = document_ ? document_->scaleDenominator : 1;
+        if (numerator != 0 && denominator != 0)
+            v = sixDecimals(v / (numerator / denominator));
+    }
+    switch (unit) {
+    case 1: v = sixDecimals(v / 10); break;
+    case 2: v = sixDecimals(v / 1000); break;
+    case 3: v = sixDecimals(v / kMmPerInchShown); break;
+    case 4: {
+        const double dpi = document_ ? document_->resolutionX : Options().DefaultDpi;
+        v = sixDecimals(dpi / kMmPerInchShown * v);
+        break;
+    }
+    default: break;
+    }
+    if (unit == 4)
+        std::snprintf(buffer, sizeof buffer, "%d", trunc32(v));
+    else
+        std::snprintf(buffer, sizeof buffer, "%.6f", v);
+    std::u16string shown = ascii(buffer);
+    if (kind == kChamfer)
+        return u"C" + shown;
+    if (kind == kRadius)
+        return u"R" + shown;
+    if (kind == kDiameter)
+        return u"φ" + shown;
+    return shown;
+}
+
+bool VCKOpInDimn::QueryDimensionText(int32_t kind, const CKRVLine* line)
+{
+    DimnTextSizes& sizes = dimnTextSizes();
+    const bool leader = kind == CDlgInDimnText::kFamilyCode;
+    const int family = leader ? DimnTextSizes::kLeader : DimnTextSizes::kDimension;
+    const bool before = sizes.fixed[family];
+    sizes.activeFixed = before;
+    CDlgInDimnText dialog(kind, !leader && kind != kAngle, Options().DimLine.font,
+                          leader ? u"引き出し線入力" : u"寸法文字入力");
+    if (!leader)
+        dialog.text = DefaultText(kind, line);
+    if (dialogHost().Show(dialog) != kIdOk) {
+        sizes.fixed[family] = before;
+        return false;
+    }
+    text = dialog.text;
+    textFont = dialog.font;
+    if (sizes.activeFixed) {
+        double k = 0;
+        if (!ViewScale(k))
+            k = 1;
+        textFont.height = std::abs(trunc32(k * sizes.currentHeightMm + 0.5));
+    }
+    sizes.currentHeightMm = sizes.generalSizeMm;
+    return true;
+}
+
+std::unique_ptr<VCKOperate> MakeInDimn(uint32_t command)
+{
+    if (!DimnKindBuilt(command))
+        return nullptr;
+    return std::make_unique<VCKOpInDimn>(command);
+}

@@ -1,0 +1,116 @@
+// A horizontal shape-line dimension through the real main frame, offscreen:
+// the menu item starts it, two clicks give the measured points, the third
+// the dimension line, and the text dialog is answered with a text.
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include <cstdio>
+
+#include "app/fs_view_widget.h"
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_in_dimn_text.h"
+#include "document/doc_operations.h"
+#include "document/undo_mgr.h"
+#include "entities/group/group.h"
+#include "entities/line.h"
+#include "entities/text.h"
+#include "environment/option_values.h"
+#include "platform/qt_ui.h"
+#include "resources/command_ids.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+class InDimnFrameTest : public ProgramFrameFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFrameFixture::SetUp();
+        ResetDimnTextSizes();
+        previousHost = installDialogHost(&host);
+    }
+    void TearDown() override
+    {
+        installDialogHost(previousHost);
+        ResetDimnTextSizes();
+        ProgramFrameFixture::TearDown();
+    }
+    ScriptedDialogHost host;
+    DialogHost* previousHost = nullptr;
+};
+
+TEST_F(InDimnFrameTest, ThreeClicksAndTheTextDialogPlaceADimension)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DIMN);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    QAction* unbuilt = ShownMenuItem(ID_INPUT_DIMK);
+    ASSERT_NE(unbuilt, nullptr);
+    EXPECT_FALSE(unbuilt->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIMN});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"測定点１を指定してください。"));
+
+    CFsView& view = window->ViewWidget().View();
+    DcPoint first{}, second{}, line{};
+    view.DrawingToDevice({20, 20}, first);
+    view.DrawingToDevice({60, 20}, second);
+    view.DrawingToDevice({40, 30}, line);
+    tagDVT2D a{}, b{}, d{};
+    view.DeviceToDrawing(first, a);
+    view.DeviceToDrawing(second, b);
+    view.DeviceToDrawing(line, d);
+    QWidget* viewport = window->ViewWidget().viewport();
+
+    const auto click = [&](DcPoint at) {
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+    };
+    click(first);
+    click(second);
+    EXPECT_EQ(document.Operations().CurrentOperationStep(), 2);
+
+    // The third click asks for the text.
+    host.Queue(DialogKind::InDimnText,
+               ScriptedDialogHost::Answer({{"text", std::u16string(u"W40")}}));
+    click(line);
+
+    ASSERT_EQ(host.ShownCount(DialogKind::InDimnText), 1u);
+    EXPECT_EQ(host.Shown<CDlgInDimnText>(DialogKind::InDimnText).title, u"寸法文字入力");
+    char measured[32];
+    std::snprintf(measured, sizeof measured, "%.6f", b.x - a.x);
+    const auto loaded = host.Loaded(DialogKind::InDimnText);
+    ASSERT_EQ(loaded.size(), 1u);
+    const std::u16string shown = std::get<std::u16string>(loaded[0].at("text"));
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), measured);
+    // Two extension lines, the dimension line, two arrows of two lines
+    // and the text.
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 8);
+    const auto* dimensionLine = dynamic_cast<const CKRVLine*>(root.At(2));
+    ASSERT_NE(dimensionLine, nullptr);
+    EXPECT_NEAR(dimensionLine->start.x, a.x, 1e-9);
+    EXPECT_NEAR(dimensionLine->end.x, b.x, 1e-9);
+    EXPECT_NEAR(dimensionLine->start.y, d.y, 1e-9);
+    const auto* text = dynamic_cast<const CKRVText*>(root.At(7));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, u"W40");
+    EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
+    ASSERT_EQ(document.UndoManager().Undo(), 1);
+    EXPECT_EQ(root.Count(), 0);
+}
+
+} // namespace
