@@ -1,9 +1,8 @@
 // Crease detection on drawn scans: a two-page spread with a shadowed
 // gutter splits at the gutter, a page with a shadow along one edge keeps
 // its outline 3 pixels inside the shadow (not when the shadow stops well
-// short of both ends), and small or solid objects are
-// never examined; the content box and the gutter limit against hand-made
-// values. The page comes back whole when the context is closed.
+// short of both ends), and small or solid objects are never examined; the
+// content box and the gutter limit against hand-made values. The page comes back whole when the context is closed.
 #include "cleantool/sc_crease.h"
 
 #include "cleantool/skewed_page.h"
