@@ -230,9 +230,9 @@ TPicture* Despeckle(TPicture* picture, TPicture* second, int32_t mode)
             (void)cleanTwoPages(picture, second, mode, boxes, creaseMode, secondTransposed,
                                 pageTransposed);
             if (secondTransposed)
-                (void)MirrorDiagonalTPicture(second);
+                (void)scTransposeBack(second);
             if (pageTransposed)
-                (void)MirrorDiagonalTPicture(picture);
+                (void)scTransposeBack(picture);
             return picture;
         }
     }

@@ -5,10 +5,12 @@
 #include "raster/picture/picture_boolean.h"
 
 #include "raster/picture/mirror.h"
+#include "raster/picture/rast_error.h"
 #include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture.h"
 
 #include <algorithm>
+#include <utility>
 
 int32_t scMarginOnly = 0;
 int32_t scBorderOnly = 0;
@@ -30,7 +32,56 @@ void freeLayout(scPageLayout* layout)
     DestroyPrivateHeap(heap); // the context and its buffers with it
 }
 
+// The directory of a tr x tc tile grid transposed in place: the entry at
+// k = r tc + c goes to c tr + r, which is k tr modulo n - 1 (the first and
+// last entries stay). Each cycle is moved once, from its smallest index.
+void transposeDirectoryInPlace(uint64_t* d, uint64_t tr, uint64_t tc)
+{
+    const uint64_t n = tr * tc;
+    if (n < 3)
+        return;
+    const uint64_t m = n - 1;
+    for (uint64_t s = 1; s < m; ++s) {
+        uint64_t k = s * tr % m;
+        while (k > s)
+            k = k * tr % m;
+        if (k < s)
+            continue; // moved with a smaller index's cycle
+        uint64_t carried = d[s];
+        uint64_t at = s;
+        do {
+            at = at * tr % m;
+            std::swap(carried, d[at]);
+        } while (at != s);
+    }
+}
+
 } // namespace
+
+int scTransposeBack(TPicture* p)
+{
+    if (!p || TPictureRecordsUndo(p))
+        return 0;
+    if (MirrorDiagonalTPicture(p))
+        return 1;
+    rastClearLastError(); // answered here
+    transposeDirectoryInPlace(TPictureDirectory(p), p->tileRows, p->tileColumns);
+    const uint32_t rows = p->rows, tileRows = p->tileRows;
+    p->rows = p->columns;
+    p->columns = rows;
+    p->tileRows = p->tileColumns;
+    p->tileColumns = tileRows;
+    std::swap(p->rowDPI, p->columnDPI);
+    // The row table has room for either orientation.
+    uint64_t* d = TPictureDirectory(p);
+    const uint32_t slots = std::max(p->tileRows, p->tileColumns);
+    for (uint32_t r = 0; r < slots; ++r)
+        p->rowTable[r] = r < p->tileRows ? d + uint64_t(r) * p->tileColumns : nullptr;
+    for (uint32_t i = 0; i < p->tileCount; ++i)
+        if (TileEntryTile(d[i]))
+            TransposeTile(TileEntryPointer(d[i]), TileEntryPointer(d[i]));
+    return 1;
+}
 
 int32_t scSizeClass(uint32_t rows, uint32_t columns, int32_t dpi)
 {
@@ -64,7 +115,7 @@ scPageLayout* scOpenPageLayout(TPicture* picture, int32_t mode)
         if (made)
             freeLayout(made);
         if (transposed)
-            (void)MirrorDiagonalTPicture(picture); // a fresh transpose: room was there
+            (void)scTransposeBack(picture);
         return nullptr;
     };
 
@@ -138,7 +189,7 @@ int scClosePageLayout(scPageLayout* layout)
     (void)OGMMReleaseBlocks(0);
     freeLayout(layout);
     scPickReset();
-    if (transposed && !MirrorDiagonalTPicture(picture))
-        ok = 0;
+    if (transposed)
+        (void)scTransposeBack(picture);
     return ok;
 }

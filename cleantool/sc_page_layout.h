@@ -96,6 +96,11 @@ extern int32_t scBorderOnly;
 int32_t scSizeClass(uint32_t rows, uint32_t columns, int32_t dpi);
 
 [[nodiscard]] scPageLayout* scOpenPageLayout(TPicture* picture, int32_t mode);
-// 0 when the page could not be transposed back (it is then left in the
-// transposed frame); 1 otherwise.
+// 0 when a crease object's content could not go back into the page; the
+// page is always given back in its own frame.
 int scClosePageLayout(scPageLayout* layout);
+// Transposes a picture that records no undo back into its own frame; when
+// the transpose cannot have its work buffer, the tile directory is
+// permuted in place instead, so the page is never left in the analysis
+// frame. 0 only for a picture that records undo.
+int scTransposeBack(TPicture* picture);

@@ -1,8 +1,8 @@
 // Crease detection on drawn scans: a two-page spread with a shadowed
 // gutter splits at the gutter, a page with a shadow along one edge keeps
-// its outline 3 pixels inside the shadow, and small or solid objects are
-// never examined; the content box and the gutter limit against hand-made
-// values. The page comes back whole when the context is closed.
+// its outline 3 pixels inside the shadow (not when the shadow stops well
+// short of both ends), and small or solid objects are never examined; the
+// content box and the gutter limit against hand-made values. The page comes back whole when the context is closed.
 #include "cleantool/sc_crease.h"
 
 #include "cleantool/skewed_page.h"
@@ -187,6 +187,41 @@ TEST_F(ScCreaseTest, PagesWithoutCreases)
     EXPECT_EQ(l->crease, nullptr);
     EXPECT_EQ(pictureRuns(page.get()), before);
     EXPECT_EQ(scClosePageLayout(l), 1);
+}
+
+// A shadow down the left edge is a border band only when it reaches within
+// a tenth of the content's length (940 rows of text, so 94) of its top or
+// bottom: the outline then lies 3 pixels inside it. One that stops 140
+// rows short of both ends is passed over however thick: no crease line,
+// and the outline stays the whole page.
+TEST_F(ScCreaseTest, EdgeShadowStoppingShortOfBothEndsIsNoBand)
+{
+    struct Case {
+        const char* name;
+        int32_t y1, y2, thickness;
+        double outlineX;
+    };
+    const Case cases[] = {
+        {"end to end", 60, 1000, 20, 33},
+        {"short of both ends", 200, 860, 20, 0},
+        {"short of both ends, thick", 200, 860, 40, 0},
+    };
+    for (const Case& c : cases) {
+        PictureHandle page(AllocTPicture(1100, 850));
+        (void)rastSetImageDPI(page.get(), 100, 100);
+        fill(page.get(), 10, c.y1, 9 + c.thickness, c.y2);
+        text(page.get(), 100, 60, 780, 1000);
+        const std::vector<int32_t> before = pictureRuns(page.get());
+        scPageLayout* l = scOpenPageLayout(page.get(), 0);
+        ASSERT_NE(l, nullptr) << c.name;
+        ASSERT_EQ(detect_crease(l, 1), 1) << c.name;
+        ASSERT_NE(l->crease, nullptr) << c.name;
+        EXPECT_EQ(l->crease->mode, SC_CREASE_ONE_PAGE) << c.name;
+        EXPECT_EQ(l->crease->corners[0][0].x, c.outlineX) << c.name;
+        EXPECT_EQ(l->crease->corners[0][3].x, c.outlineX) << c.name;
+        EXPECT_EQ(scClosePageLayout(l), 1) << c.name;
+        EXPECT_EQ(pictureRuns(page.get()), before) << c.name;
+    }
 }
 
 // Every allocation of the detection fails in turn: whatever it took out of

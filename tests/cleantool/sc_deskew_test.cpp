@@ -13,6 +13,7 @@
 #include "raster/picture/rast_error.h"
 #include "raster/picture/rast_image.h"
 #include "raster/picture/toolbox_fixture.h"
+#include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture_undo.h"
 #include "support/scratch_folder.h"
 
@@ -344,4 +345,124 @@ TEST_F(ScDeskewTest, EveryAllocationFailureLeavesThePageAsItWas)
         EXPECT_GT(failures, 10) << c.name;
     }
     EXPECT_TRUE(bufferLogged);
+}
+
+namespace {
+
+// A page of 600 x 800 pixels at the given resolution with one thick stroke
+// from (x0, y0) to (x1, y1), three pixels across its length.
+PictureHandle strokePage(double dpi, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    PictureHandle p(AllocTPicture(600, 800));
+    (void)rastSetImageDPI(p.get(), dpi, dpi);
+    const int32_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int32_t i = 0; i <= steps; ++i) {
+        const int32_t x = x0 + int32_t(std::lround(double(x1 - x0) * i / steps));
+        const int32_t y = y0 + int32_t(std::lround(double(y1 - y0) * i / steps));
+        const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+        for (int32_t d = -1; d <= 1; ++d)
+            EXPECT_EQ(
+                flat ? FillSpanTPicture(p.get(), uint32_t(y + d), uint32_t(x), uint32_t(x), 1)
+                     : FillSpanTPicture(p.get(), uint32_t(y), uint32_t(x - 1), uint32_t(x + 1), 1),
+                1);
+    }
+    return p;
+}
+
+} // namespace
+
+// The line measurement of one object, against the angle of the drawn
+// stroke: lines are folded to the nearest axis, so a vertical one reads 0;
+// lines steeper than 20 degrees from their axis, lines no longer than the
+// minimum length and nearly level lines hugging the page edge are passed
+// over.
+TEST_F(ScDeskewTest, LineAnglesFoldedToTheNearestAxis)
+{
+    struct Case {
+        const char* name;
+        int32_t x0, y0, x1, y1;
+        double minLength;
+        bool found;
+        double angle;
+    };
+    const Case cases[] = {
+        {"level", 100, 300, 700, 300, 100, true, 0.0},
+        {"vertical", 400, 100, 400, 500, 100, true, 0.0},
+        {"descending", 100, 200, 700, 230, 100, true, std::atan(30.0 / 600)},
+        {"rising", 100, 230, 700, 200, 100, true, -std::atan(30.0 / 600)},
+        {"leaning right at the foot", 400, 100, 420, 500, 100, true, -std::atan(20.0 / 400)},
+        {"leaning left at the foot", 420, 100, 400, 500, 100, true, std::atan(20.0 / 400)},
+        {"30 degrees", 100, 100, 600, 389, 100, false, 0},
+        {"at the top edge", 100, 4, 700, 4, 100, false, 0},
+        {"at the bottom edge", 100, 596, 700, 596, 100, false, 0},
+        {"at the left edge", 4, 100, 4, 500, 100, false, 0},
+        {"shorter than the minimum", 300, 300, 379, 300, 100, false, 0},
+        {"near the edge but clear of it", 100, 12, 700, 12, 100, true, 0.0},
+    };
+    ASSERT_EQ(QOV_initOGMMPool(), 1);
+    for (const Case& c : cases) {
+        PictureHandle page = strokePage(100, c.x0, c.y0, c.x1, c.y1);
+        scObjectLevel* l0 = scBuildLevels(page.get(), 0, 0);
+        ASSERT_NE(l0, nullptr) << c.name;
+        ASSERT_EQ(l0->count, 1) << c.name;
+        double angle = 7;
+        const int32_t count = scMeasureObjectAngle(page.get(), l0->array[0], 0.3490658503988659,
+                                                   c.minLength, 1, 0, &angle);
+        if (c.found) {
+            EXPECT_GE(count, 2) << c.name;
+            EXPECT_NEAR(angle, c.angle, 0.004) << c.name;
+        } else {
+            EXPECT_EQ(count, 0) << c.name;
+            EXPECT_EQ(angle, 7) << c.name;
+        }
+        scFreeLevels(l0);
+    }
+}
+
+// Row slopes through the object grid, on rows of eight letter blocks 6 x 12
+// at 150 dpi, the fifth to eighth one pixel lower. With a pitch of 12 the
+// first and last centres are 84 apart (more than half an inch, 75): slope
+// 1 / 84, seven letters on the line before the last, so one cluster of
+// weight 7; the transposed frame gives it negated. A pitch of 9 spans 63,
+// five letters are too few, and blocks twice as wide as tall are not
+// letters: no slope.
+TEST_F(ScDeskewTest, RowSlopesOfChainedLetters)
+{
+    struct Case {
+        const char* name;
+        int32_t letters, pitch, width;
+        int32_t negate;
+        int32_t count, weight;
+        double angle;
+    };
+    const Case cases[] = {
+        {"half an inch and more", 8, 12, 6, 0, 2, 7, 1.0 / 84},
+        {"transposed frame", 8, 12, 6, 1, 2, 7, -1.0 / 84},
+        {"shorter than half an inch", 8, 9, 6, 0, 0, 0, 0},
+        {"five letters", 5, 20, 6, 0, 0, 0, 0},
+        {"wide blocks", 8, 40, 24, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PictureHandle page(AllocTPicture(300, 500));
+        (void)rastSetImageDPI(page.get(), 150, 150);
+        for (int32_t k = 0; k < c.letters; ++k) {
+            const int32_t x = 100 + c.pitch * k, y = 200 + k / 4;
+            for (int32_t r = y; r < y + 12; ++r)
+                ASSERT_EQ(FillSpanTPicture(page.get(), uint32_t(r), uint32_t(x),
+                                           uint32_t(x + c.width - 1), 1),
+                          1);
+        }
+        scObjectLevel* l0 = scBuildLevels(page.get(), 0, 0);
+        ASSERT_NE(l0, nullptr) << c.name;
+        scObjectGrid grid{};
+        ASSERT_EQ(scBinObjects(l0, 0, 5, 150, &grid), 1) << c.name;
+        EXPECT_EQ(scDeskewRows(l0, &grid, 12, 12, c.negate), 1) << c.name;
+        double angle = 7;
+        EXPECT_EQ(scClusterBest(1, &angle), c.count) << c.name;
+        EXPECT_EQ(scClusterTable()[0].weight, c.weight) << c.name;
+        if (c.count)
+            EXPECT_DOUBLE_EQ(angle, c.angle) << c.name;
+        scFreeGrid(&grid);
+        scFreeLevels(l0);
+    }
 }

@@ -2,7 +2,7 @@
 // 100 dpi, against a naive bit model of what must stay: text rows, rules
 // and frames stay, speckles of known size and position go; the margin-only
 // and text modes; a photograph protecting what lies inside it; rules
-// hugging the text beyond the margin.
+// hugging the text beyond the margin; no margins on a narrow page.
 #include "cleantool/sc_layout.h"
 
 #include "cleantool/skewed_page.h"
@@ -244,4 +244,23 @@ TEST_F(ScLayoutTest, EveryAllocationFailureLeavesThePageOrCleansIt)
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(failures, 5);
+}
+
+// The margins are looked for only on pages at least 7 inches on the shorter
+// side: on a page of 700 columns at 100 dpi the active area shrinks to the
+// text and a rule 60 pixels above the text goes; on one of 699 the area
+// stays the whole page and the rule stays with it.
+TEST_F(ScLayoutTest, PageNarrowerThanSevenInchesKeepsItsActiveArea)
+{
+    for (const uint32_t columns : {700u, 699u}) {
+        Page p{PictureHandle(AllocTPicture(1100, columns)), BitModel(1100, columns),
+               BitModel(1100, columns)};
+        (void)rastSetImageDPI(p.picture.get(), 100, 100);
+        drawText(p, 100, 200, 600, 1000);
+        const bool narrow = columns < 700;
+        fillBoth(p, 300, 136, 499, 137, narrow);
+        ASSERT_EQ(analyse(p, 0), 1) << columns;
+        const BitModel after = modelOf(p.picture.get());
+        EXPECT_EQ(after, p.keep) << columns << differences(after, p.keep);
+    }
 }

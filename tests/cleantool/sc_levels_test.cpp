@@ -390,3 +390,22 @@ TEST_F(ScLevelsTest, EveryAllocationFailureOfOpeningLeavesThePage)
     EXPECT_TRUE(opened);
     EXPECT_GT(failures, 4);
 }
+
+// Every allocation of closing a context fails in turn: the page of a
+// landscape spread analysed transposed is still given back in its own
+// frame, whatever it costs.
+TEST_F(ScLevelsTest, EveryAllocationFailureOfClosingGivesThePageBack)
+{
+    PictureHandle page = pageWith(800, 1000, 100, {{900, 10, 949, 29}, {5, 700, 40, 790}});
+    const BitModel before = modelOf(page.get());
+    for (long n = 1; n < 20; ++n) {
+        scPageLayout* layout = scOpenPageLayout(page.get(), 0);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(layout->transposed, 1);
+        heapFailNthAllocation(n);
+        (void)scClosePageLayout(layout);
+        heapFailNthAllocation(0);
+        ASSERT_EQ(std::make_pair(page->rows, page->columns), std::make_pair(800u, 1000u)) << n;
+        EXPECT_EQ(modelOf(page.get()), before) << n;
+    }
+}

@@ -93,6 +93,26 @@ TEST_F(ReditClean, AutoDeskewWithoutAnImageDoesNothing)
     EXPECT_EQ(reditState().curImage, nullptr);
 }
 
+// Without a current image every cleaning command answers 0 and makes no
+// image and no selection.
+TEST_F(ReditClean, EveryCleaningWithoutAnImageDoesNothing)
+{
+    ASSERT_EQ(setLayer(0), REDIT_OK);
+    reditClean clean{0};
+    const struct {
+        int command;
+        void* handle;
+    } cases[] = {{REDIT_AUTODESKEW, nullptr},
+                 {REDIT_AUTOCLEAN, &clean},
+                 {REDIT_AUTOCLEANIOP, &clean},
+                 {REDIT_TEXT_EXTRACT, nullptr}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RasterEdit(c.command, c.handle), REDIT_OK) << c.command;
+        EXPECT_EQ(reditState().curImage, nullptr) << c.command;
+        EXPECT_EQ(reditState().pickCount, 0) << c.command;
+    }
+}
+
 // Every allocation fails in turn: the command either succeeds or answers
 // REDIT_E_MEMORY with the image kept as it was; the interpreter is never
 // released and the image never dropped.
