@@ -244,6 +244,28 @@ int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
     return sum;
 }
 
+// Whether the coarse score of these sums is at most `best`, decided in
+// integers without the square root where the score lies clearly below
+// best + 1 (false leaves it to IcrCoarseScore). With S, U and Q divided by
+// 25 as the score takes them, trunc(S·255 / √(U·Q)) ≤ best exactly when
+// (S·255)² < (best + 1)²·U·Q; the margin of a millionth keeps cases near
+// the boundary, where floating point might decide otherwise, for the
+// exact score. Every product stays below 2^49.
+bool clearlyNotAbove(int64_t s, int64_t u, int64_t q, int32_t best)
+{
+    if (best < 0)
+        return false;
+    s /= 25;
+    u /= 25;
+    q /= 25;
+    if (u <= 0 || q <= 0)
+        return true; // the score is 0
+    const int64_t scaled = s * 255;
+    const int64_t left = scaled * scaled;
+    const int64_t right = int64_t{best + 1} * (best + 1) * u * q;
+    return left + (left >> 20) < right;
+}
+
 // IcrScoreGlyph on packed patterns and prepared views: the same sums,
 // taken over contiguous bytes.
 int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPackedPattern& pp,
@@ -257,6 +279,8 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
             if (v.present[k])
                 q += int64_t{pp.coarse[k]} * pp.coarse[k];
     }
+    if (clearlyNotAbove(s, v.coarseSquares, q, best))
+        return best;
     const int32_t coarse = IcrCoarseScore(s, v.coarseSquares, q);
     if (coarse <= best)
         return coarse;
