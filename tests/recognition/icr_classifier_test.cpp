@@ -370,6 +370,30 @@ TEST_F(IcrClassifier, ReviewOffersTheChosenPatternsAndKeepsTheAnswers)
     EXPECT_EQ(offered, 0);
 }
 
+TEST_F(IcrClassifier, ReviewedPatternsMatchAsAnswered)
+{
+    init({0, 90});
+    trainingFile("r.icr");
+    IcrAddPattern(glyphOf(shape(kT, 4)), "T", 24, 0);
+    IcrAddPattern(glyphOf(shape(kL, 4)), "L", 24, 0);
+    const auto t = glyphOf(shape(kT, 4)), l = glyphOf(shape(kL, 4));
+    EXPECT_STREQ(IcrMatchGlyph(*l).label, "L");
+    EXPECT_EQ(IcrMatchGlyph(*t).orientation, 0);
+    // L deleted, T now confirmed at 90 degrees: matched there cell for cell.
+    gReview = [](char* label, double*, double* orient) {
+        if (label[0] == 'L')
+            return -1;
+        *orient = 90;
+        return 1;
+    };
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    const IcrMatch m = IcrMatchGlyph(*t);
+    EXPECT_STREQ(m.label, "T");
+    EXPECT_EQ(m.orientation, 90);
+    EXPECT_EQ(m.confidence, 100);
+    EXPECT_STREQ(IcrMatchGlyph(*l).label, "T");
+}
+
 TEST_F(IcrClassifier, WithoutFilesNothingIsRecognised)
 {
     init({0, 90});
