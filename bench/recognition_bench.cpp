@@ -7,7 +7,8 @@
 // eng for Latin text and jpn for Japanese) on the same image.
 //
 // Each row times both in alternation (ours first on even iterations) and
-// reports ours_ms, tesseract_ms and each one's character accuracy (one minus
+// reports the first round (ours_cold_ms, tesseract_cold_ms), the mean of
+// the others (ours_ms, tesseract_ms) and each one's character accuracy (one minus
 // the edit distance to the drawn text over its length, white space aside,
 // full-width forms folded). The two cannot give equal results; the
 // accuracies say what each one's time bought. Tesseract's time includes its
@@ -227,7 +228,10 @@ void compareWithTesseract(benchmark::State& state, const Page& page, const char*
         rivalRan = r.exitedWith(0);
     };
     using Clock = std::chrono::steady_clock;
-    double oursMs = 0, rivalMs = 0;
+    // The first round apart (cold: first reading of the image, first use of
+    // the training file's patterns and of Tesseract's model files), the
+    // others averaged (warm).
+    double oursMs = 0, rivalMs = 0, oursColdMs = 0, rivalColdMs = 0;
     int64_t n = 0;
     for (auto _ : state) {
         const bool oursFirst = n % 2 == 0;
@@ -240,7 +244,10 @@ void compareWithTesseract(benchmark::State& state, const Page& page, const char*
                 rival();
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            (runOurs ? oursMs : rivalMs) += ms;
+            if (n == 0)
+                (runOurs ? oursColdMs : rivalColdMs) = ms;
+            else
+                (runOurs ? oursMs : rivalMs) += ms;
         }
         ++n;
     }
@@ -249,8 +256,11 @@ void compareWithTesseract(benchmark::State& state, const Page& page, const char*
     std::u16string ourText, rivalText;
     (void)cp932ToUtf16(gRead, ourText, Unconvertible::Replace);
     (void)utf8ToUtf16(tesseract, rivalText, Unconvertible::Replace);
-    state.counters["ours_ms"] = oursMs / double(std::max<int64_t>(n, 1));
-    state.counters["tesseract_ms"] = rivalRan ? rivalMs / double(std::max<int64_t>(n, 1)) : -1;
+    const double warm = double(std::max<int64_t>(n - 1, 1));
+    state.counters["ours_cold_ms"] = oursColdMs;
+    state.counters["tesseract_cold_ms"] = rivalRan ? rivalColdMs : -1;
+    state.counters["ours_ms"] = oursMs / warm;
+    state.counters["tesseract_ms"] = rivalRan ? rivalMs / warm : -1;
     state.counters["ours_accuracy"] = accuracyOf(ourText, page.text);
     state.counters["tesseract_accuracy"] = rivalRan ? accuracyOf(rivalText, page.text) : -1;
     state.counters["characters"] = double(folded(page.text).size());

@@ -11,21 +11,52 @@
 
 namespace {
 
+constexpr int kCoarseCount = 25;
+
+// A pattern laid out for matching: its 25 coarse cells together, their
+// sum of squares, and its orient as an angle in 0..359 (-1: orient 0,
+// matched in every orientation through the tables).
+struct IcrPackedPattern {
+    IcrPattern* pattern;
+    int32_t angle;
+    int64_t coarseSquares;
+    uint8_t coarse[kCoarseCount];
+};
+
+// The query glyph as a pattern reads it in one orientation: its cells
+// through the orientation's table (0 where a pattern cell has no
+// counterpart, which adds nothing to a product sum), and the coarse cells
+// with their counterparts.
+struct IcrQueryView {
+    uint8_t cells[ICR_CELLS][ICR_CELLS];
+    uint8_t coarse[kCoarseCount];
+    bool present[kCoarseCount];
+    int64_t coarseSquares; // over the coarse cells present
+};
+
 struct IcrFile {
     IcrPatternList patterns; // newest first
     bool training = false;
     int32_t id = -1;
     bool patternsDeleted = false; // since it was read or last written
+    // `patterns` packed for matching, oldest first (so that learning
+    // appends): matching walks it from the back.
+    std::vector<IcrPackedPattern> packed;
 };
 
 struct IcrState {
     std::list<IcrFile> files; // most recently opened first
     std::vector<IcrOrientation> orientations;
+    // One per orientation and one cell for cell, made with them so that
+    // matching allocates nothing.
+    std::vector<IcrQueryView> views;
     int32_t largestId = 0;
     const IcrPattern* underReview = nullptr;
 };
 
 IcrState gIcr;
+
+void repackInPlace(IcrFile& f);
 
 std::filesystem::path utf8Path(const char* name)
 {
@@ -99,8 +130,10 @@ bool IcrReviewFile(IcrFile& file, int32_t numOrients, const int16_t* orients, in
         const int32_t answer = verify(3, label, ICR_LABEL_BYTES, &size, &orientation, 100,
                                       drawNothing, TextDrawPattern, &train);
         gIcr.underReview = nullptr;
-        if (answer == 0)
+        if (answer == 0) {
+            repackInPlace(file);
             return false;
+        }
         if (answer < 0) {
             it = file.patterns.erase(it);
             file.patternsDeleted = true;
@@ -111,7 +144,201 @@ bool IcrReviewFile(IcrFile& file, int32_t numOrients, const int16_t* orients, in
         p.orient = static_cast<int16_t>(orientation);
         ++it;
     }
+    repackInPlace(file);
     return true;
+}
+
+// Takes the candidate `p` found in `orientation` with `score` above the
+// best so far, as the matcher's rules say.
+void takeCandidate(IcrPattern& p, const IcrPattern& glyph, int16_t orientation, int32_t score,
+                   int32_t& best, IcrMatch& m)
+{
+    int32_t angle = orientation;
+    if (angle < 0)
+        angle += 360;
+    else if (angle > 360)
+        angle -= 360;
+    m.orientation = angle;
+    if (p.gsize < 1 && p.size < 1)
+        return;
+    if (p.gsize < 1)
+        p.gsize = p.size;
+    if (p.size < 1)
+        p.size = p.gsize;
+    m.size = std::max<int32_t>(1, int32_t{glyph.gsize} * p.size / p.gsize);
+    std::memcpy(m.label, p.label, ICR_LABEL_BYTES);
+    best = score;
+}
+
+void setConfidence(int32_t best, IcrMatch& m)
+{
+    m.confidence = best < 0 ? 0 : best * 100 / 255;
+}
+
+constexpr int coarseColumn(int k)
+{
+    return 4 * (k / 5);
+}
+constexpr int coarseRow(int k)
+{
+    return 4 * (k % 5);
+}
+
+void pack(IcrPattern& p, IcrPackedPattern& pp)
+{
+    pp.pattern = &p;
+    pp.angle = p.orient == 0 ? -1 : modulo360(p.orient);
+    pp.coarseSquares = 0;
+    for (int k = 0; k < kCoarseCount; ++k) {
+        pp.coarse[k] = p.cells[coarseColumn(k)][coarseRow(k)];
+        pp.coarseSquares += int64_t{pp.coarse[k]} * pp.coarse[k];
+    }
+}
+
+// Packs the file's patterns anew; throws when memory runs out.
+void packFile(IcrFile& f)
+{
+    std::vector<IcrPackedPattern> packed(f.patterns.size());
+    auto to = packed.begin();
+    for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
+        pack(*p, *to++);
+    f.packed = std::move(packed);
+}
+
+// After a review, which only removes patterns or changes them: packs them
+// again within the room already held.
+void repackInPlace(IcrFile& f)
+{
+    f.packed.resize(f.patterns.size());
+    auto to = f.packed.begin();
+    for (auto p = f.patterns.rbegin(); p != f.patterns.rend(); ++p)
+        pack(*p, *to++);
+}
+
+void viewQuery(const IcrPattern& glyph, const IcrOrientation* o, IcrQueryView& v)
+{
+    for (int x = 0; x < ICR_CELLS; ++x) {
+        for (int y = 0; y < ICR_CELLS; ++y) {
+            if (!o)
+                v.cells[x][y] = glyph.cells[x][y];
+            else if (o->map[x][y][0] < 0)
+                v.cells[x][y] = 0;
+            else
+                v.cells[x][y] = glyph.cells[o->map[x][y][0]][o->map[x][y][1]];
+        }
+    }
+    v.coarseSquares = 0;
+    for (int k = 0; k < kCoarseCount; ++k) {
+        const int x = coarseColumn(k), y = coarseRow(k);
+        v.present[k] = !o || o->map[x][y][0] >= 0;
+        v.coarse[k] = v.cells[x][y];
+        v.coarseSquares += int64_t{v.coarse[k]} * v.coarse[k];
+    }
+}
+
+int64_t productSum(const uint8_t* a, const uint8_t* b, int n)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += int32_t{a[i]} * b[i];
+    return sum;
+}
+
+// Whether the coarse score of these sums is at most `best`, decided in
+// integers without the square root where the score lies clearly below
+// best + 1 (false leaves it to IcrCoarseScore). With S, U and Q divided by
+// 25 as the score takes them, trunc(S·255 / √(U·Q)) ≤ best exactly when
+// (S·255)² < (best + 1)²·U·Q; the margin of a millionth keeps cases near
+// the boundary, where floating point might decide otherwise, for the
+// exact score. Every product stays below 2^49.
+bool clearlyNotAbove(int64_t s, int64_t u, int64_t q, int32_t best)
+{
+    if (best < 0)
+        return false;
+    s /= 25;
+    u /= 25;
+    q /= 25;
+    if (u <= 0 || q <= 0)
+        return true; // the score is 0
+    const int64_t scaled = s * 255;
+    const int64_t left = scaled * scaled;
+    const int64_t right = int64_t{best + 1} * (best + 1) * u * q;
+    return left + (left >> 20) < right;
+}
+
+// IcrScoreGlyph on packed patterns and prepared views: the same sums,
+// taken over contiguous bytes.
+int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPackedPattern& pp,
+                    bool allPresent, int32_t best)
+{
+    const int64_t s = productSum(v.coarse, pp.coarse, kCoarseCount);
+    int64_t q = pp.coarseSquares;
+    if (!allPresent) {
+        q = 0;
+        for (int k = 0; k < kCoarseCount; ++k)
+            if (v.present[k])
+                q += int64_t{pp.coarse[k]} * pp.coarse[k];
+    }
+    if (clearlyNotAbove(s, v.coarseSquares, q, best))
+        return best;
+    const int32_t coarse = IcrCoarseScore(s, v.coarseSquares, q);
+    if (coarse <= best)
+        return coarse;
+    const int64_t full =
+        productSum(&v.cells[0][0], &pp.pattern->cells[0][0], ICR_CELLS * ICR_CELLS);
+    return IcrFullScore(full, glyph.energy, pp.pattern->energy);
+}
+
+// Every file, pattern and orientation in order, each scored on its own and
+// the earlier kept on a tie, found without scoring every candidate in
+// full: the query is turned once per orientation instead of once per
+// pattern, the patterns' coarse cells lie together, a pattern of a fixed
+// orientation is scored once (its further orientations score the same and
+// cannot beat it), and the search stops once a candidate scores 255, which
+// nothing can beat.
+void matchPacked(const IcrPattern& glyph, IcrMatch& m)
+{
+    int32_t best = -32000;
+    if (gIcr.views.size() != gIcr.orientations.size() + 1) {
+        setConfidence(best, m); // no search orientations
+        return;
+    }
+    IcrQueryView& direct = gIcr.views.back();
+    viewQuery(glyph, nullptr, direct);
+    // The first search orientation of each angle.
+    int32_t firstOfAngle[360];
+    std::fill(std::begin(firstOfAngle), std::end(firstOfAngle), -1);
+    for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
+        viewQuery(glyph, &gIcr.orientations[i], gIcr.views[i]);
+        int32_t& first = firstOfAngle[modulo360(gIcr.orientations[i].angle)];
+        if (first < 0)
+            first = static_cast<int32_t>(i);
+    }
+
+    for (IcrFile& f : gIcr.files) {
+        for (auto pp = f.packed.rbegin(); pp != f.packed.rend() && best < 255; ++pp) {
+            if (pp->angle >= 0) {
+                const int32_t first = firstOfAngle[pp->angle];
+                if (first < 0)
+                    continue;
+                const int32_t score = packedScore(glyph, direct, *pp, true, best);
+                // A pattern passed over for want of a size stays above the
+                // best in each further orientation of its angle.
+                for (auto i = static_cast<size_t>(first);
+                     score > best && i < gIcr.orientations.size(); ++i)
+                    if (modulo360(gIcr.orientations[i].angle) == pp->angle)
+                        takeCandidate(*pp->pattern, glyph, gIcr.orientations[i].angle, score, best,
+                                      m);
+                continue;
+            }
+            for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
+                const int32_t score = packedScore(glyph, gIcr.views[i], *pp, false, best);
+                if (score > best)
+                    takeCandidate(*pp->pattern, glyph, gIcr.orientations[i].angle, score, best, m);
+            }
+        }
+    }
+    setConfidence(best, m);
 }
 
 } // namespace
@@ -124,7 +351,9 @@ int32_t TextICRInit(const int16_t* orientations, int32_t count)
         std::vector<IcrOrientation> tables(orientations ? std::max(count, 0) : 0);
         for (size_t i = 0; i < tables.size(); ++i)
             IcrMakeOrientation(orientations[i], tables[i]);
+        std::vector<IcrQueryView> views(tables.size() + 1);
         gIcr.orientations = std::move(tables);
+        gIcr.views = std::move(views);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -152,6 +381,7 @@ int32_t TextICROpen(int32_t loadAnyFile, const char* fileName, int32_t* fileID, 
             return ICR_OPEN_REFUSED;
         }
         const auto count = static_cast<int32_t>(file.patterns.size());
+        packFile(file);
         file.id = IcrNewFileId();
         gIcr.files.push_front(std::move(file));
         *fileID = gIcr.files.front().id;
@@ -239,34 +469,7 @@ IcrMatch IcrMatchGlyph(const IcrPattern& glyph)
     m.size = glyph.gsize;
     if (!IcrProductTable())
         return m;
-    int32_t best = -32000;
-    for (IcrFile& f : gIcr.files) {
-        for (IcrPattern& p : f.patterns) {
-            for (const IcrOrientation& o : gIcr.orientations) {
-                if (p.orient != 0 && modulo360(p.orient) != modulo360(o.angle))
-                    continue;
-                const int32_t score = IcrScoreGlyph(glyph, p, p.orient != 0 ? nullptr : &o, best);
-                if (score <= best)
-                    continue;
-                int32_t angle = o.angle;
-                if (angle < 0)
-                    angle += 360;
-                else if (angle > 360)
-                    angle -= 360;
-                m.orientation = angle;
-                if (p.gsize < 1 && p.size < 1)
-                    continue;
-                if (p.gsize < 1)
-                    p.gsize = p.size;
-                if (p.size < 1)
-                    p.size = p.gsize;
-                m.size = std::max<int32_t>(1, int32_t{glyph.gsize} * p.size / p.gsize);
-                std::memcpy(m.label, p.label, ICR_LABEL_BYTES);
-                best = score;
-            }
-        }
-    }
-    m.confidence = best < 0 ? 0 : best * 100 / 255;
+    matchPacked(glyph, m);
     return m;
 }
 
@@ -282,6 +485,13 @@ void IcrAddPattern(std::unique_ptr<IcrPattern> glyph, const char* label, int32_t
     copyLabel(glyph->label, label ? label : "");
     try {
         file->patterns.push_front(*glyph);
+        try {
+            file->packed.emplace_back();
+        } catch (const std::bad_alloc&) {
+            file->patterns.pop_front();
+            throw;
+        }
+        pack(file->patterns.front(), file->packed.back());
     } catch (const std::bad_alloc&) {
         // No room to keep it: the character is recognised, just not learned.
     }
@@ -308,6 +518,8 @@ void IcrReleaseAll()
     gIcr.files.clear();
     gIcr.orientations.clear();
     gIcr.orientations.shrink_to_fit();
+    gIcr.views.clear();
+    gIcr.views.shrink_to_fit();
     gIcr.largestId = 0;
     gIcr.underReview = nullptr;
     IcrReleaseTables();

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kProductSide = 256;
+constexpr int kGlyphCentre = 10;
 
 std::unique_ptr<int32_t[]> gProducts;
 
@@ -162,8 +163,8 @@ IcrGlyphStatus IcrMakeGlyph(std::span<const TextPoint> points, int32_t minCharSi
     const int32_t pen = 15 / d;
     const int32_t half = pen / 2;
     for (const TextPoint& p : points) {
-        const int32_t bx = static_cast<int32_t>((p.x - box.centreX) * 15 / d) + 10;
-        const int32_t by = static_cast<int32_t>((p.y - box.centreY) * 15 / d) + 10;
+        const int32_t bx = static_cast<int32_t>((p.x - box.centreX) * 15 / d) + kGlyphCentre;
+        const int32_t by = static_cast<int32_t>((p.y - box.centreY) * 15 / d) + kGlyphCentre;
         for (int32_t k = 0; k <= pen; ++k) {
             for (int32_t l = 0; l <= pen; ++l) {
                 const int32_t cx = bx + k - half, cy = by + l - half;
@@ -182,11 +183,15 @@ void IcrMakeOrientation(int16_t angle, IcrOrientation& table)
     table.angle = angle;
     const float radians = static_cast<float>(angle) / 180.0f * 3.141592654f;
     const float c = std::cos(radians), s = std::sin(radians);
+    // Glyphs centre on cell 10 (IcrMakeGlyph), so the grid turns about it;
+    // each pattern cell reads the query cell nearest its turned position,
+    // which makes quarter turns exact despite sin and cos in single
+    // precision.
     for (int x = 0; x < ICR_CELLS; ++x) {
         for (int y = 0; y < ICR_CELLS; ++y) {
-            const double dx = x - 9.5, dy = y - 9.5;
-            const auto column = static_cast<int32_t>(dx * c + dy * s + 10);
-            const auto row = static_cast<int32_t>(dy * c - dx * s + 10);
+            const double dx = x - kGlyphCentre, dy = y - kGlyphCentre;
+            const auto column = static_cast<int32_t>(std::lround(dx * c + dy * s)) + kGlyphCentre;
+            const auto row = static_cast<int32_t>(std::lround(dy * c - dx * s)) + kGlyphCentre;
             const bool inside = column >= 0 && column < ICR_CELLS && row >= 0 && row < ICR_CELLS;
             table.map[x][y][0] = static_cast<int8_t>(inside ? column : -1);
             table.map[x][y][1] = static_cast<int8_t>(inside ? row : 0);
@@ -205,11 +210,7 @@ int32_t IcrScoreGlyph(const IcrPattern& query, const IcrPattern& pattern,
                               coarse.u += products[u * kProductSide + u];
                               coarse.q += products[p * kProductSide + p];
                           });
-    const int64_t s = coarse.s / 25, u = coarse.u / 25, q = coarse.q / 25;
-    const int32_t coarseScore =
-        u > 0 && q > 0
-            ? boundedScore(static_cast<double>(s) * 255 / std::sqrt(static_cast<double>(u * q)))
-            : 0;
+    const int32_t coarseScore = IcrCoarseScore(coarse.s, coarse.u, coarse.q);
     if (coarseScore <= best)
         return coarseScore;
 
@@ -217,9 +218,24 @@ int32_t IcrScoreGlyph(const IcrPattern& query, const IcrPattern& pattern,
     forCorrespondingCells(
         query, pattern, orientation, kAllCells, kAllCells,
         [&](int32_t qv, int32_t pv) { full += products[qv * kProductSide + pv]; });
-    full /= ICR_CELLS * ICR_CELLS;
-    if (query.energy < 1 || pattern.energy < 1)
+    return IcrFullScore(full, query.energy, pattern.energy);
+}
+
+int32_t IcrCoarseScore(int64_t s, int64_t u, int64_t q)
+{
+    s /= 25;
+    u /= 25;
+    q /= 25;
+    if (u <= 0 || q <= 0)
         return 0;
-    const int64_t energies = int64_t{query.energy} * pattern.energy;
-    return boundedScore(static_cast<double>(full) * 255 / std::sqrt(static_cast<double>(energies)));
+    return boundedScore(static_cast<double>(s) * 255 / std::sqrt(static_cast<double>(u * q)));
+}
+
+int32_t IcrFullScore(int64_t s, int32_t queryEnergy, int32_t patternEnergy)
+{
+    s /= ICR_CELLS * ICR_CELLS;
+    if (queryEnergy < 1 || patternEnergy < 1)
+        return 0;
+    const int64_t energies = int64_t{queryEnergy} * patternEnergy;
+    return boundedScore(static_cast<double>(s) * 255 / std::sqrt(static_cast<double>(energies)));
 }

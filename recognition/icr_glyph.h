@@ -19,7 +19,8 @@
 // their strokes stay connected. Cells are 255 for a character pixel and
 // 1..254 for the halo, which lets a glyph that is off by a cell still
 // correlate. Matching a pattern against a query glyph turned by θ reads the
-// query through the orientation's table instead of turning any pixels.
+// query through the orientation's table instead of turning any pixels; the
+// table turns about cell 10, the centre every glyph is made around.
 //
 // Correlations: the coarse score uses 25 cells (every fourth column and
 // row), the full score all 400; both are S·255 / √(U·Q) with the sums taken
@@ -81,6 +82,12 @@ IcrGlyphStatus IcrMakeGlyph(std::span<const TextPoint> points, int32_t minCharSi
                             int32_t maxCharSize, IcrPattern& glyph, IcrGlyphBox& box);
 
 void IcrMakeOrientation(int16_t angle, IcrOrientation& table);
+
+// The correlation scores from their sums: the coarse one from S, U and Q
+// over the 25 coarse cells, the full one from S over all 400 cells and the
+// two energies.
+int32_t IcrCoarseScore(int64_t s, int64_t u, int64_t q);
+int32_t IcrFullScore(int64_t s, int32_t queryEnergy, int32_t patternEnergy);
 
 // Score of `query` against `pattern` in `orientation` (null: cell for cell),
 // 0..255; the full correlation is computed only when the coarse one beats

@@ -108,7 +108,10 @@ std::string IcrEncodeTrainFile(const IcrPatternList& patterns)
         putWord(out, w);
     for (int i = 0; i < 4; ++i)
         putWord(out, static_cast<uint16_t>(filler() % 40));
-    for (const IcrPattern& p : patterns) {
+    // Oldest first: reading puts each record in front, so a file read back
+    // holds its patterns in the order they were written from.
+    for (auto it = patterns.rbegin(); it != patterns.rend(); ++it) {
+        const IcrPattern& p = *it;
         out.append(p.label, ICR_LABEL_BYTES);
         for (int16_t w : {p.orient, p.size, p.gorient, p.gsize})
             putWord(out, static_cast<uint16_t>(w));

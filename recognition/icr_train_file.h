@@ -14,9 +14,11 @@
 // The energy is not stored; reading computes it.
 //
 // Reading puts each record in front of the ones before it and writing goes
-// through the list from the front, so each cycle reverses the file's order;
-// the order has no meaning. A file larger than kIcrMaxTrainBytes is refused
-// as malformed before anything is allocated for it.
+// through the list from the back, so a file written and read again holds
+// its patterns in the same order: ties in matching keep the earlier
+// pattern, and a saved file must classify as it did before. A file larger
+// than kIcrMaxTrainBytes is refused as malformed before anything is
+// allocated for it.
 //
 // Writing never touches the target until the new file is complete: the
 // patterns go to a unique temporary file beside the target, which is synced

@@ -180,6 +180,87 @@ bool overlapVertically(const TextResult& a, const TextResult& b)
     return a.maxY > b.minY && b.maxY > a.minY;
 }
 
+// Results filed by the bands of rows their boxes span, so that the
+// characters overlapping one vertically are found among those of its own
+// bands instead of among all: two boxes that overlap vertically share a
+// row, and so a band.
+class TextBandIndex {
+public:
+    explicit TextBandIndex(const std::vector<TextResult>& results) : results_(results)
+    {
+        double top = 0;
+        for (const TextResult& r : results)
+            top = std::max(top, r.maxY);
+        bands_.resize(bandOf(top, kMostBands) + 1);
+    }
+    void clear()
+    {
+        for (Band& band : bands_) {
+            band.results.clear();
+            band.mostMinX = band.mostMaxX = -HUGE_VAL;
+        }
+    }
+    void add(size_t result)
+    {
+        const TextResult& r = results_[result];
+        for (size_t b = bandOf(r.minY), last = bandOf(r.maxY); b <= last; ++b) {
+            Band& band = bands_[b];
+            band.results.push_back(result);
+            band.mostMinX = std::max(band.mostMinX, r.minX);
+            band.mostMaxX = std::max(band.mostMaxX, r.maxX);
+        }
+    }
+    // Whether a filed result overlapping `o` vertically lies further right
+    // at both ends; a band whose rightmost ends do not pass o's is skipped.
+    bool anyFurtherRight(const TextResult& o) const
+    {
+        for (size_t b = bandOf(o.minY), last = bandOf(o.maxY); b <= last; ++b) {
+            const Band& band = bands_[b];
+            if (!(band.mostMinX > o.minX && band.mostMaxX > o.maxX))
+                continue;
+            for (size_t k : band.results) {
+                const TextResult& q = results_[k];
+                if (overlapVertically(q, o) && q.minX > o.minX && q.maxX > o.maxX)
+                    return true;
+            }
+        }
+        return false;
+    }
+    // Whether `stop` holds for some filed result overlapping `o` vertically;
+    // a result spanning several bands may be offered more than once.
+    template <class Stop>
+    bool anyOverlapping(const TextResult& o, Stop&& stop) const
+    {
+        for (size_t b = bandOf(o.minY), last = bandOf(o.maxY); b <= last; ++b)
+            for (size_t k : bands_[b].results) {
+                const TextResult& q = results_[k];
+                if (overlapVertically(q, o) && stop(q))
+                    return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr double kBand = 16;
+    static constexpr size_t kMostBands = 1 << 16;
+    // Boxes are shifted to y >= 0; the clamp keeps any other value in range.
+    static size_t bandOf(double y, size_t last)
+    {
+        const double b = std::floor(y / kBand);
+        if (!(b > 0))
+            return 0;
+        return b >= double(last) ? last : static_cast<size_t>(b);
+    }
+    size_t bandOf(double y) const { return bandOf(y, bands_.size() - 1); }
+
+    struct Band {
+        std::vector<size_t> results;
+        double mostMinX = -HUGE_VAL, mostMaxX = -HUGE_VAL; // over `results`
+    };
+    const std::vector<TextResult>& results_;
+    std::vector<Band> bands_;
+};
+
 } // namespace
 
 TextPoint RotatePointAbout(float cosine, float sine, TextPoint centre, TextPoint point)
@@ -465,17 +546,23 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
                 swapped = true;
             }
     }
+    // Within a pass, whether the pair at i swaps depends only on the order
+    // the pass started from: the swaps before it only reorder the first
+    // i + 1 places, and the character after them has not moved yet.
+    TextBandIndex bands(results);
+    std::vector<char> swapAt(count);
     for (bool swapped = true; swapped;) {
         swapped = false;
+        bands.clear();
         for (size_t i = 0; i + 1 < count; ++i) {
+            bands.add(order[i]);
             const TextResult& o = R(i + 1);
-            for (size_t k = 0; k <= i; ++k) {
-                const TextResult& q = R(k);
-                if (overlapVertically(q, o) && q.minX > o.minX && q.maxX > o.maxX) {
-                    std::swap(order[i], order[i + 1]);
-                    swapped = true;
-                    break;
-                }
+            swapAt[i] = bands.anyFurtherRight(o);
+        }
+        for (size_t i = 0; i + 1 < count; ++i) {
+            if (swapAt[i]) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
             }
         }
     }
@@ -500,6 +587,7 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
     int64_t lastN = 0;
     auto taken = [&](const TextResult& r) { return r.orientation == theta && r.label[0] != 0; };
     auto boxOfResult = [&](const TextResult& r) { return TextBox{r.minX, r.maxX, r.minY, r.maxY}; };
+    bands.clear(); // from here on: the characters taken so far
     for (size_t position = 0; position < count; ++position) {
         const TextResult& t = R(position);
         if (!taken(t))
@@ -516,18 +604,15 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
                 fresh = true;
             } else {
                 lastW = gap / s;
+                // A new string when no character taken before overlaps
+                // this one vertically, or one that does is not aligned.
                 bool any = false;
-                for (size_t k = 0; k < position && !fresh; ++k) {
-                    const TextResult& q = R(k);
-                    if (!taken(q) || !overlapVertically(q, t))
-                        continue;
+                fresh = bands.anyOverlapping(t, [&](const TextResult& q) {
                     any = true;
                     const double overlap = std::min(q.maxY, t.maxY) - std::max(q.minY, t.minY);
                     const double hq = q.maxY - q.minY, ht = t.maxY - t.minY;
-                    const bool aligned = hq > 0 && ht > 0 && overlap >= g * hq && overlap >= g * ht;
-                    if (!aligned)
-                        fresh = true;
-                }
+                    return !(hq > 0 && ht > 0 && overlap >= g * hq && overlap >= g * ht);
+                });
                 if (!any)
                     fresh = true;
             }
@@ -558,6 +643,7 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
             ++s.heightCount;
         }
         v = lastN != 0 ? -100 : lastW;
+        bands.add(order[position]);
         m = &t;
     }
     close();

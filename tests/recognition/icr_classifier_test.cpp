@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,7 +178,7 @@ TEST_F(IcrClassifier, AtMostOneFileTrains)
     EXPECT_FALSE(IcrTrainingOn());
 }
 
-TEST_F(IcrClassifier, SaveAndReopenReverseTheRecords)
+TEST_F(IcrClassifier, SaveAndReopenKeepTheRecordOrder)
 {
     RecordBytes a{"A", 0, 10, 0, 9}, b{"\x90\x7d", 90, 20, 0, 19}, c{"C", 360, 30, 0, 29};
     a.cells[1][2] = 255;
@@ -185,16 +189,18 @@ TEST_F(IcrClassifier, SaveAndReopenReverseTheRecords)
     int32_t written = 0;
     ASSERT_EQ(TextICRSave(path.c_str(), id, &written), 0);
     EXPECT_EQ(written, 3);
+    // Read and written again, the file holds what it held, in its order.
+    EXPECT_EQ(fileBytes(path).substr(20), trainFileBytes({a, b, c}, 1).substr(20));
     const std::vector<RecordBytes> back = recordsIn(fileBytes(path));
     ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(back[0].label, c.label);
-    EXPECT_EQ(back[0].orient, 360);
-    EXPECT_EQ(back[0].cells, c.cells);
+    EXPECT_EQ(back[0].label, a.label);
+    EXPECT_EQ(back[0].size, 10);
+    EXPECT_EQ(back[0].gsize, 9);
     EXPECT_EQ(back[1].label, b.label);
     EXPECT_EQ(back[1].cells, b.cells);
-    EXPECT_EQ(back[2].label, a.label);
-    EXPECT_EQ(back[2].size, 10);
-    EXPECT_EQ(back[2].gsize, 9);
+    EXPECT_EQ(back[2].label, c.label);
+    EXPECT_EQ(back[2].orient, 360);
+    EXPECT_EQ(back[2].cells, c.cells);
     // Nothing but the file is left in its folder.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_.path()))
@@ -206,6 +212,49 @@ TEST_F(IcrClassifier, SaveAndReopenReverseTheRecords)
     EXPECT_EQ(reason, 16);
     EXPECT_EQ(TextICROpen(1, path.c_str(), &id2, &count, &reason), 0);
     EXPECT_EQ(count, 3);
+}
+
+TEST_F(IcrClassifier, ASavedFileClassifiesAsBefore)
+{
+    init({0, 45, 90, 135, 180, 225, 270, 315});
+    const std::string path = write("s.icr", headerBytes(1));
+    int32_t id = open(path);
+    TextICRTrain(id, 1);
+    // Twins (one shape, two labels) tie on every query: the newest wins,
+    // before saving and after.
+    IcrAddPattern(glyphOf(shape(kO, 4)), "O", 24, 0);
+    IcrAddPattern(glyphOf(shape(kO, 4)), "0", 24, 0);
+    IcrAddPattern(glyphOf(shape(kL, 3)), "L", 18, 0);
+    IcrAddPattern(glyphOf(shape(kL, 3)), "l", 18, 0);
+    IcrAddPattern(glyphOf(shape(kT, 5, 1)), "T", 30, 90);
+    IcrAddPattern(glyphOf(shape(kT, 5, 1)), "t", 30, 90);
+    IcrAddPattern(glyphOf(shape(kT, 4)), "T", 24, 360);
+    std::vector<std::unique_ptr<IcrPattern>> queries;
+    for (const auto* rows : {&kL, &kT, &kO})
+        for (int scale : {2, 4, 7})
+            for (int turns : {0, 1, 2, 3})
+                queries.push_back(glyphOf(shape(*rows, scale, turns)));
+    auto classify = [&queries] {
+        std::vector<std::string> got;
+        for (const auto& q : queries) {
+            const IcrMatch m = IcrMatchGlyph(*q);
+            got.push_back(std::string(m.label) + " " + std::to_string(m.confidence) + " " +
+                          std::to_string(m.orientation) + " " + std::to_string(m.size));
+        }
+        return got;
+    };
+    const std::vector<std::string> before = classify();
+    EXPECT_EQ(before[0].substr(0, 2), "l ");
+    int32_t written = 0;
+    ASSERT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    ASSERT_EQ(written, 7);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        ASSERT_EQ(TextICRClose(&id), 1);
+        id = open(path);
+        TextICRTrain(id, 1);
+        EXPECT_EQ(classify(), before) << "cycle " << cycle;
+        ASSERT_EQ(TextICRSave(path.c_str(), id, &written), 0);
+    }
 }
 
 TEST_F(IcrClassifier, SaveNeedsAnExistingTargetAndAnOpenId)
@@ -309,14 +358,40 @@ TEST_F(IcrClassifier, ReviewOffersTheChosenPatternsAndKeepsTheAnswers)
     ASSERT_EQ(TextICRSave(path.c_str(), id, &written), 0);
     const std::vector<RecordBytes> back = recordsIn(fileBytes(path));
     ASSERT_EQ(back.size(), 4u);
-    EXPECT_EQ(back[1].label, "Z");
-    EXPECT_EQ(back[1].size, 33);
-    EXPECT_EQ(back[1].orient, 45);
+    // The third record, answered, in its place.
+    EXPECT_EQ(back[2].label, "Z");
+    EXPECT_EQ(back[2].size, 33);
+    EXPECT_EQ(back[2].orient, 45);
+    EXPECT_EQ(back[2].cells, records[2].cells);
     // Without training on, or without a verify function, nothing is offered.
     TextICRTrain(id, 0);
     offered = 0;
     TextTrain(0, nullptr, 0, nullptr, reviewThunk);
     EXPECT_EQ(offered, 0);
+}
+
+TEST_F(IcrClassifier, ReviewedPatternsMatchAsAnswered)
+{
+    init({0, 90});
+    trainingFile("r.icr");
+    IcrAddPattern(glyphOf(shape(kT, 4)), "T", 24, 0);
+    IcrAddPattern(glyphOf(shape(kL, 4)), "L", 24, 0);
+    const auto t = glyphOf(shape(kT, 4)), l = glyphOf(shape(kL, 4));
+    EXPECT_STREQ(IcrMatchGlyph(*l).label, "L");
+    EXPECT_EQ(IcrMatchGlyph(*t).orientation, 0);
+    // L deleted, T now confirmed at 90 degrees: matched there cell for cell.
+    gReview = [](char* label, double*, double* orient) {
+        if (label[0] == 'L')
+            return -1;
+        *orient = 90;
+        return 1;
+    };
+    TextTrain(0, nullptr, 0, nullptr, reviewThunk);
+    const IcrMatch m = IcrMatchGlyph(*t);
+    EXPECT_STREQ(m.label, "T");
+    EXPECT_EQ(m.orientation, 90);
+    EXPECT_EQ(m.confidence, 100);
+    EXPECT_STREQ(IcrMatchGlyph(*l).label, "T");
 }
 
 TEST_F(IcrClassifier, WithoutFilesNothingIsRecognised)
@@ -335,8 +410,8 @@ TEST_F(IcrClassifier, TrainedShapesAreFoundInEveryOrientation)
     IcrAddPattern(glyphOf(shape(kL, 4)), "L", 24, 0);
     IcrAddPattern(glyphOf(shape(kT, 4)), "T", 24, 0);
     IcrAddPattern(glyphOf(shape(kO, 4)), "O", 24, 0);
-    // The grid turns about 9.5 while glyphs centre on cell 10, so a turned
-    // glyph lands up to a cell off its pattern and scores lower.
+    // The grid turns about the glyph's centre cell, so a turned glyph
+    // meets its pattern but for the pixel the box's integer centre moves.
     struct Case {
         const std::vector<std::string>* rows;
         const char* label;
@@ -345,8 +420,8 @@ TEST_F(IcrClassifier, TrainedShapesAreFoundInEveryOrientation)
         int confidence; // at least
     } cases[] = {
         {&kL, "L", 0, 0, 90},   {&kT, "T", 0, 0, 90},   {&kO, "O", 0, 0, 90},
-        {&kL, "L", 1, 90, 60},  {&kT, "T", 1, 90, 60},  {&kT, "T", 2, 180, 50},
-        {&kT, "T", 3, 270, 80}, {&kL, "L", 3, 270, 80},
+        {&kL, "L", 1, 90, 85},  {&kT, "T", 1, 90, 85},  {&kT, "T", 2, 180, 85},
+        {&kT, "T", 3, 270, 95}, {&kL, "L", 3, 270, 90},
     };
     for (const Case& c : cases) {
         // Another scale than the one trained: the size follows the extent.
@@ -388,6 +463,103 @@ TEST_F(IcrClassifier, FixedOrientationPatternsMatchOnlyTheirOwnSearch)
     }
     init({0, 90});
     EXPECT_EQ(IcrMatchGlyph(*query).confidence, 100);
+}
+
+// Strokes between random points of a 24 by 24 box, as a character's points.
+std::vector<TextPoint> randomStrokes(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> at(0, 23), strokes(1, 4);
+    std::vector<TextPoint> points;
+    for (int n = strokes(random); n > 0; --n) {
+        const int x0 = at(random), y0 = at(random), x1 = at(random), y1 = at(random);
+        for (int t = 0; t <= 24; ++t)
+            points.push_back(
+                {double(30 + x0 + (x1 - x0) * t / 24), double(40 + y0 + (y1 - y0) * t / 24)});
+    }
+    return points;
+}
+
+TEST_F(IcrClassifier, MatchingFindsWhatScoringEveryCandidateFinds)
+{
+    // A model of the matcher: every file, pattern and orientation in order,
+    // each scored on its own, the earlier kept on a tie.
+    std::mt19937 random(54321);
+    const std::vector<int16_t> angles = {0, 45, 90, 135, 180, 225, 270, 315, 360};
+    const int16_t orients[] = {0, 0, 0, 90, 360, 45, 180, 0, 270, 200};
+    std::vector<std::vector<RecordBytes>> files(2);
+    for (int n = 0; n < 160; ++n) {
+        IcrPattern g;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random), 0, 1000, g, box), IcrGlyphStatus::Made);
+        RecordBytes r{"p" + std::to_string(n), orients[n % 10], int16_t(n % 7 == 0 ? 0 : 20 + n), 0,
+                      int16_t(n % 14 == 0 ? 0 : g.gsize)};
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                r.cells[size_t(x)][size_t(y)] = g.cells[x][y];
+        files[size_t(n % 2)].push_back(r);
+        if (n % 9 == 0) { // a twin under another label: ties
+            r.label += "'";
+            files[size_t(n % 2)].push_back(r);
+        }
+    }
+    init(angles);
+    for (size_t f = 0; f < files.size(); ++f)
+        open(write("f" + std::to_string(f) + ".icr", trainFileBytes(files[f])));
+
+    // The model's patterns in the classifier's order: the file opened last
+    // first, each file's last record first.
+    std::vector<IcrPattern> model;
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        for (auto r = file->rbegin(); r != file->rend(); ++r) {
+            IcrPattern p{};
+            std::memcpy(p.label, r->label.data(), r->label.size());
+            p.orient = r->orient;
+            p.size = r->size;
+            p.gsize = r->gsize;
+            for (int x = 0; x < 20; ++x)
+                for (int y = 0; y < 20; ++y)
+                    p.cells[x][y] = r->cells[size_t(x)][size_t(y)];
+            p.energy = IcrPatternEnergy(p);
+            model.push_back(p);
+        }
+    std::vector<IcrOrientation> tables(angles.size());
+    for (size_t i = 0; i < angles.size(); ++i)
+        IcrMakeOrientation(angles[i], tables[i]);
+
+    std::set<std::string> found;
+    for (int n = 0; n < 120; ++n) {
+        IcrPattern query;
+        IcrGlyphBox box;
+        ASSERT_EQ(IcrMakeGlyph(randomStrokes(random), 0, 1000, query, box), IcrGlyphStatus::Made);
+        int32_t best = -32000, orientation = 0, size = query.gsize;
+        std::string label;
+        for (IcrPattern& p : model)
+            for (const IcrOrientation& o : tables) {
+                if (p.orient != 0 && p.orient % 360 != o.angle % 360)
+                    continue;
+                const int32_t score = IcrScoreGlyph(query, p, p.orient != 0 ? nullptr : &o, best);
+                if (score <= best)
+                    continue;
+                orientation = o.angle;
+                if (p.gsize < 1 && p.size < 1)
+                    continue;
+                if (p.gsize < 1)
+                    p.gsize = p.size;
+                if (p.size < 1)
+                    p.size = p.gsize;
+                size = std::max(1, query.gsize * p.size / p.gsize);
+                label = p.label;
+                best = score;
+            }
+        const IcrMatch m = IcrMatchGlyph(query);
+        EXPECT_EQ(m.label, label) << n;
+        EXPECT_EQ(m.confidence, std::max(best, 0) * 100 / 255) << n;
+        EXPECT_EQ(m.orientation, orientation) << n;
+        EXPECT_EQ(m.size, size) << n;
+        found.insert(label);
+    }
+    // The queries land on many patterns, not on one that fits all.
+    EXPECT_GT(found.size(), 20u);
 }
 
 TEST_F(IcrClassifier, TiesKeepTheNewestPatternOfTheNewestFile)

@@ -140,14 +140,19 @@ TEST(IcrGlyph, EnergyIsTheMeanSquare)
 TEST(IcrGlyph, OrientationTablesTurnTheGrid)
 {
     // Pattern cell (x, y) read from the query cell these give; -1 outside.
+    // The grid turns counter-clockwise on the page about cell 10, the
+    // glyph's centre: at 90 degrees (x, y) reads (y, 20 - x), so column 0
+    // turns off the grid; at 45 degrees (12, 10), two cells right of the
+    // centre, reads 1.41 cells right and up, rounded to (11, 9).
     struct Case {
         int16_t angle;
         int x, y;
         int column, row;
     } cases[] = {
-        {0, 0, 0, 0, 0},     {0, 19, 7, 19, 7},   {90, 0, 0, 0, 19},  {90, 3, 12, 12, 16},
-        {180, 0, 0, 19, 19}, {180, 5, 1, 14, 18}, {270, 0, 0, 19, 0}, {270, 3, 12, 7, 3},
-        {45, 0, 0, -1, 0},   {45, 12, 10, 12, 8}, {360, 4, 6, 4, 6},
+        {0, 0, 0, 0, 0},      {0, 19, 7, 19, 7},    {90, 0, 0, -1, 0},    {90, 3, 12, 12, 17},
+        {90, 10, 10, 10, 10}, {180, 0, 0, -1, 0},   {180, 5, 1, 15, 19},  {180, 10, 10, 10, 10},
+        {270, 0, 0, -1, 0},   {270, 3, 12, 8, 3},   {270, 19, 1, 19, 19}, {45, 0, 0, -1, 0},
+        {45, 12, 10, 11, 9},  {45, 10, 10, 10, 10}, {360, 4, 6, 4, 6},
     };
     for (const Case& c : cases) {
         IcrOrientation o;
@@ -167,6 +172,37 @@ TEST(IcrGlyph, OrientationTablesTurnTheGrid)
             outside += cell[0] < 0;
     EXPECT_GT(outside, 4);
     EXPECT_LT(outside, 200);
+}
+
+TEST(IcrGlyph, QuarterTurnedGlyphsMatchThroughTheTables)
+{
+    ASSERT_TRUE(IcrBuildTables());
+    // An upright glyph around cell 10 whose halo stays inside the grid, and
+    // the same glyph turned by hand a quarter turn counter-clockwise on the
+    // page at a time: cell (x, y) moves to (y, 20 - x).
+    IcrPattern upright = emptyPattern();
+    for (int y = 5; y <= 15; ++y)
+        upright.cells[7][y] = 255; // the stem of an L
+    for (int x = 7; x <= 13; ++x)
+        upright.cells[x][15] = 255; // its foot
+    upright.cells[13][6] = 255;     // a mark that tells the turns apart
+    IcrSmoothGlyph(upright, 2);
+    IcrPattern turned = upright;
+    for (int16_t angle : {90, 180, 270, 360}) {
+        IcrPattern next = emptyPattern();
+        for (int x = 1; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                next.cells[y][20 - x] = turned.cells[x][y];
+        next.energy = IcrPatternEnergy(next);
+        ASSERT_EQ(next.energy, upright.energy) << angle; // nothing fell off the grid
+        turned = next;
+        IcrOrientation o;
+        IcrMakeOrientation(angle, o);
+        EXPECT_EQ(IcrScoreGlyph(turned, upright, &o, -32000), 255) << angle;
+        // Read in another orientation the turned glyph is a worse match.
+        IcrMakeOrientation(static_cast<int16_t>(angle - 90), o);
+        EXPECT_LT(IcrScoreGlyph(turned, upright, &o, -32000), 200) << angle;
+    }
 }
 
 TEST(IcrGlyph, FullGridsCorrelatePerfectlyWithoutOverflow)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,19 @@ TEST(IcrTrainFile, EncodingFollowsTheLayout)
         EXPECT_LT(wordIn(bytes, at), 40);
     const std::vector<RecordBytes> back = recordsIn(bytes);
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].label, "yz");
-    EXPECT_EQ(back[0].size, 17);
-    EXPECT_EQ(back[1].label, "x");
-    EXPECT_EQ(back[1].orient, 45);
-    EXPECT_EQ(back[1].cells, record("x", 45, 3, 9, 200).cells);
+    // The records in the order they were read: parsing the encoding gives
+    // the list back as it was.
+    EXPECT_EQ(back[0].label, "x");
+    EXPECT_EQ(back[0].orient, 45);
+    EXPECT_EQ(back[0].cells, record("x", 45, 3, 9, 200).cells);
+    EXPECT_EQ(back[1].label, "yz");
+    EXPECT_EQ(back[1].size, 17);
+    IcrPatternList again;
+    ASSERT_EQ(parse(bytes, true, again), ICR_FILE_OK);
+    ASSERT_EQ(again.size(), list.size());
+    auto it = again.begin();
+    for (const IcrPattern& p : list) {
+        EXPECT_EQ(std::memcmp(&p, &*it, sizeof p), 0) << p.label;
+        ++it;
+    }
 }

@@ -186,6 +186,140 @@ TEST(TextStrings, GapsBecomeSpacesOrNewStrings)
     EXPECT_EQ(build(cases[1].chars, f).strings, (std::vector<std::string>{"A  B"}));
 }
 
+// Rows, order within rows and strings as the steps read, one pair at a
+// time: every pass compares each pair with every character before it.
+struct ModelPass {
+    std::vector<std::string> strings;
+    std::vector<double> heights, positions;
+};
+ModelPass modelStrings(const std::vector<Placed>& chars, const TextConvertFields& f)
+{
+    const size_t n = chars.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto at = [&](size_t i) -> const Placed& { return chars[order[i]]; };
+    auto overlap = [](const Placed& a, const Placed& b) {
+        return a.maxY > b.minY && b.maxY > a.minY;
+    };
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (at(i).minY > at(i + 1).maxY) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
+            }
+    }
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < n; ++i)
+            for (size_t k = 0; k <= i; ++k) {
+                const Placed &q = at(k), &o = at(i + 1);
+                if (overlap(q, o) && q.minX > o.minX && q.maxX > o.maxX) {
+                    std::swap(order[i], order[i + 1]);
+                    swapped = true;
+                    break;
+                }
+            }
+    }
+    ModelPass out;
+    const double h = f.spacesize <= 0 ? 1 : f.spacesize, g = f.char_alignment / 100;
+    auto narrowOne = [](const Placed& p) { return 0.3 * (p.maxY - p.minY) > p.maxX - p.minX; };
+    auto taken = [](const Placed& p) { return p.orientation == 0 && p.label[0] != 0; };
+    const Placed* m = nullptr;
+    double v = -100, w = -100;
+    int64_t lastN = 0, sum = 0, count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Placed& t = at(i);
+        if (!taken(t))
+            continue;
+        bool fresh = !m;
+        int64_t spaces = 0;
+        if (m) {
+            double unit = v > 0 ? (2 * h + v) / 3 : h;
+            if (narrowOne(t) || narrowOne(*m))
+                unit *= 1.9;
+            const double gap = std::fabs(t.minX - m->maxX), s = std::max(t.size, m->size);
+            if (std::trunc(gap / (s * unit)) > f.maxSpaces) {
+                fresh = true;
+            } else {
+                w = gap / s;
+                bool any = false;
+                for (size_t k = 0; k < i && !fresh; ++k) {
+                    const Placed& q = at(k);
+                    if (!taken(q) || !overlap(q, t))
+                        continue;
+                    any = true;
+                    const double o = std::min(q.maxY, t.maxY) - std::max(q.minY, t.minY);
+                    if (o < g * (q.maxY - q.minY) || o < g * (t.maxY - t.minY))
+                        fresh = true;
+                }
+                fresh = fresh || !any;
+            }
+            if (!fresh)
+                lastN = spaces = std::max<int64_t>(0, int64_t((t.minX - m->maxX) / (s * unit)));
+        }
+        if (fresh) {
+            if (!out.strings.empty())
+                out.heights.push_back(double(sum / count));
+            out.strings.emplace_back();
+            out.positions.push_back(t.minX);
+            out.positions.push_back(t.maxY);
+            sum = count = 0;
+        }
+        const auto height = int64_t(t.maxY - t.minY);
+        out.strings.back() += std::string(size_t(spaces), ' ') + t.label;
+        sum += height * (spaces + int64_t(std::strlen(t.label)));
+        count += spaces + int64_t(std::strlen(t.label));
+        v = lastN != 0 ? -100 : w;
+        m = &t;
+    }
+    if (!out.strings.empty())
+        out.heights.push_back(double(sum / count));
+    return out;
+}
+
+TEST(TextStrings, ManyCharactersOrderAndGroupAsPairByPairSteps)
+{
+    std::mt19937 random(8113);
+    const char* const labels[] = {"A", "b", "1", "", "xy", "-", "W"};
+    struct Layout {
+        int rows, perRow;
+        double jitter; // of rows and sizes, in pixels
+    } layouts[] = {{1, 40, 2}, {6, 30, 4}, {12, 25, 9}, {30, 8, 14}};
+    for (const Layout& l : layouts) {
+        std::vector<Placed> chars;
+        std::uniform_real_distribution<double> jitter(-l.jitter, l.jitter), gap(0, 30);
+        for (int r = 0; r < l.rows; ++r) {
+            double x = 10 + gap(random);
+            for (int c = 0; c < l.perRow; ++c) {
+                const double top = 20 + r * 40 + jitter(random), width = 6 + gap(random) / 2;
+                const double height = 20 + jitter(random) / 2;
+                Placed p{labels[random() % std::size(labels)],
+                         x,
+                         top,
+                         x + width,
+                         top + height,
+                         int32_t(height)};
+                p.orientation = random() % 11 == 0 ? 90 : 0;
+                chars.push_back(p);
+                x += width + gap(random) - 4;
+            }
+        }
+        std::shuffle(chars.begin(), chars.end(), random); // any tracing order
+        TextConvertFields f;
+        f.spacesize = 0.8;
+        f.maxSpaces = 3;
+        f.char_alignment = 40;
+        const TextPass got = build(chars, f);
+        const ModelPass want = modelStrings(chars, f);
+        EXPECT_EQ(got.strings, want.strings) << l.rows;
+        EXPECT_EQ(got.heights, want.heights) << l.rows;
+        EXPECT_EQ(got.positions, want.positions) << l.rows;
+        EXPECT_GT(want.strings.size(), size_t(l.rows) / 2) << l.rows;
+    }
+}
+
 TEST(TextStrings, PositionHeightAndBoxes)
 {
     TextConvertFields f;

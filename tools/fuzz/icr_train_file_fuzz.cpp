@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           back) != ICR_FILE_OK ||
         back.size() != patterns.size())
         std::abort();
-    // The second read reverses the order.
-    auto b = back.rbegin();
+    // The second read gives the list back in its order.
+    auto b = back.begin();
     for (const IcrPattern& p : patterns) {
         if (std::memcmp(p.cells, b->cells, sizeof p.cells) != 0 ||
             std::memcmp(p.label, b->label, sizeof p.label) != 0 || p.orient != b->orient ||

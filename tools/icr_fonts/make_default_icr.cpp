@@ -14,11 +14,16 @@
 // Every pattern is drawn at one of the program's search orientations and
 // stored with it, so that it is matched only there, cell for cell. A
 // pattern of orient 0 would be matched in every orientation through the
-// classifier's cell tables, which turn about the grid's middle rather than
-// the glyph's centre cell and, for an eighth of a turn, keep the upright
+// classifier's cell tables, which for an eighth of a turn keep the upright
 // box's scale: a turned character then matches its own pattern worse than
 // some upright look-alike. Upright patterns carry 360, which the
 // classifier matches in the 0 degree search only.
+//
+// Matching keeps the earlier of equal scores, and a file's newest pattern
+// comes first. The glyphs are therefore learned in reverse: the mincho
+// face before the gothic, kanji before kana, symbols, letters and digits,
+// so that in matching a digit or Latin letter wins a tie with the kana or
+// kanji of its shape, and the gothic face, the drawings' own, comes first.
 //
 // Only a character's largest component is learned, and only when it is
 // most of the character (most of its pixels, most of its width and height):
@@ -26,8 +31,8 @@
 // every digit or kana of that shape.
 //
 // The output is the same byte for byte on every run: the characters are
-// learned in a fixed order and the header's filler words, which the reader
-// ignores, are written as zeros.
+// learned in a fixed order, which a save keeps, and the header's filler
+// words, which the reader ignores, are written as zeros.
 //
 // Left out on purpose: the small kana and the voiced kana (their largest
 // component is the plain kana's: a second label for one shape), the middle
@@ -242,7 +247,14 @@ int main(int argc, char** argv)
     TextICRTrain(id, 1);
 
     const std::u16string characters = drawingCharacters();
-    int32_t learned = 0, fragmented = 0;
+    struct Learned {
+        std::unique_ptr<IcrPattern> glyph;
+        std::string label;
+        int32_t pixels;
+        int16_t orientation;
+    };
+    std::vector<Learned> patterns; // in order of preference
+    int32_t fragmented = 0;
     for (const char16_t* face : kFaces)
         for (const char16_t c : characters) {
             std::string label;
@@ -258,11 +270,13 @@ int main(int argc, char** argv)
                     fragmented += drawn == Drawn::Fragmented;
                     if (drawn != Drawn::Whole)
                         continue;
-                    IcrAddPattern(std::move(glyph), label.c_str(), pixels,
-                                  angle == 0 ? 360 : angle);
-                    ++learned;
+                    patterns.push_back(
+                        {std::move(glyph), label, pixels, int16_t(angle == 0 ? 360 : angle)});
                 }
         }
+    for (auto p = patterns.rbegin(); p != patterns.rend(); ++p)
+        IcrAddPattern(std::move(p->glyph), p->label.c_str(), p->pixels, p->orientation);
+    const auto learned = int32_t(patterns.size());
 
     const int32_t saved = TextICRSave(name.c_str(), id, &count);
     TextICRClose(&id);
