@@ -144,6 +144,7 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {ID_MODIFY_RESIZE, [](CFsDoc& d, uint32_t) { d.OnModifyResize(); }, nullptr},
     {CMD_SCALE_SELECTION_BY2, [](CFsDoc& d, uint32_t) { d.OnScaleSelectionBy2(); }, nullptr},
     {ID_MODIFY_AREA, nullptr, vectorizeRule},
+    {ID_MODIFY_VEC_TEXT, nullptr, vectorizeRule},
     {CMD_VECTORIZE_ALL, nullptr, vectorizeRule},
     {ID_EDIT_EDGE, nullptr, vectorizeRule},
     {ID_EDIT_V2R, nullptr, vectorizeRule},

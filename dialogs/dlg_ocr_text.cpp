@@ -8,11 +8,39 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/qt_field_exchange.h"
 #include "dialogs/text_face_support.h"
+#include "environment/dialog_helpers.h"
+#include "environment/startup_settings.h"
+#include "platform/profile.h"
+
+namespace {
+
+// The dialog keeps the position shared by the dialogs that keep theirs.
+CkProfileTmOption positionStore()
+{
+    return CkProfileTmOption(settingsFolder() / kOptionIniName);
+}
+
+void restorePosition(QDialog& dialog, QWidget* parent)
+{
+    QScreen* screen =
+        parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    dialog.adjustSize();
+    const ScreenPoint at = RestoreDialogPosition(
+        positionStore(), {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+        dialog.width(), dialog.height());
+    dialog.move(at.x, at.y);
+}
+
+} // namespace
 
 bool RunOcrTextFace(QWidget* parent, CDlgOcrText& model)
 {
@@ -76,5 +104,9 @@ bool RunOcrTextFace(QWidget* parent, CDlgOcrText& model)
             follow();
         },
         Qt::QueuedConnection);
-    return RunFaceModal(dialog, *buttons, model);
+    restorePosition(dialog, parent);
+    const bool placed = RunFaceModal(dialog, *buttons, model);
+    // Unsaved, the next one opens where this one did.
+    (void)SaveDialogPosition(positionStore(), {dialog.x(), dialog.y()});
+    return placed;
 }

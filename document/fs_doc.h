@@ -436,6 +436,8 @@ public:
     // --- Vectorize and rasterize (fs_doc_vectorize.cpp) ----------------------
     // The active layer's selection into entities of the root group.
     void OnModifyArea();
+    // The active layer's selected text, each string confirmed in a dialog.
+    void OnModifyVecText();
     // The whole image of the active layer.
     void OnVectorizeAll();
     // The selection without composing segments; redraws only on success.

@@ -220,6 +220,7 @@ constexpr DocumentHandler kDocumentHandlers[] = {
     {ID_EDIT_EDGE, &CFsDoc::OnEditEdge},
     {CMD_DESELECT_MODIFIED, &CFsDoc::OnDeselectModified},
     {ID_MODIFY_AREA, &CFsDoc::OnModifyArea},
+    {ID_MODIFY_VEC_TEXT, &CFsDoc::OnModifyVecText},
     {CMD_VECTORIZE_ALL, &CFsDoc::OnVectorizeAll},
     {CMD_VECTORIZE_SIMPLE, &CFsDoc::OnVectorizeSimple},
 };

@@ -6,10 +6,12 @@
 #include "document/doc_change.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "document/recognize_confirm.h"
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "raster/edit/img_recognize.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
 
 #include <filesystem>
@@ -55,6 +57,38 @@ void CFsDoc::OnModifyArea()
     }
     // Without a selection the whole view is redrawn.
     change.Commit(hasBox ? 1 : 0, hasBox ? &box : nullptr);
+}
+
+void CFsDoc::OnModifyVecText()
+{
+    DocumentChange change(*this, ID_MODIFY_VEC_TEXT);
+    DocumentFrame& frame = documentFrame();
+    {
+        WaitCursor wait;
+        SetModifiedFlag(1);
+        frame.LockCommandBar(u"文字を確認、配置してください。");
+        RecognitionGlue& glue = recognitionGlue();
+        glue.cancel = 0;
+        glue.textAngle = 0; // the strings are read upright
+        InstallRecognitionConfirm();
+        if (HasLayerTable() && change.Open(UNDO_RTOV, 0, 1)) {
+            const int made = Layer(activeLayer).RecognizeText(&Root());
+            change.Close(1);
+            // A stop keeps nothing, not even the strings confirmed before
+            // it; a recognition that found nothing gives back what it
+            // erased.
+            if (glue.cancel || !made) {
+                if (CKUndoCmd* record = undo_->Current())
+                    record->Replay();
+                if (!glue.cancel)
+                    (void)Layer(activeLayer).SelectWholeImage(1, 1); // nothing selected is fine
+            }
+        }
+        if (HasLayerTable())
+            Layer(activeLayer).UpdateSelectionFlag();
+        frame.UnlockCommandBar();
+    }
+    change.Commit();
 }
 
 void CFsDoc::OnVectorizeAll()
@@ -174,6 +208,7 @@ CFsDoc::CommandState CFsDoc::OnUpdateVectorizeCommand(uint32_t command)
     const CKImgLayer& layer = Layer(activeLayer);
     switch (command) {
     case ID_MODIFY_AREA:
+    case ID_MODIFY_VEC_TEXT:
     case ID_EDIT_EDGE: state.enabled = !vectorMode && layer.hasSelection; break;
     case CMD_VECTORIZE_ALL: state.enabled = layer.engineLayer >= 0 && !layer.blank; break;
     case ID_EDIT_V2R:

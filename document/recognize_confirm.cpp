@@ -16,6 +16,8 @@
 #include "entities/group/group.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "geometry/vectors.h"
+#include "platform/recording_dc.h"
 #include "platform/text.h"
 #include "raster/edit/img_recognize.h"
 #include "raster/edit/img_vectorize.h"
@@ -73,6 +75,18 @@ double scaleRatio()
 int32_t recognisedFontHeight(double height)
 {
     return -static_cast<int32_t>(std::trunc((height + 3) * scaleRatio() + 0.5));
+}
+
+// The height in pixels the preview's text takes in `font`, upright.
+int32_t previewExtentHeight(const LogFont& font, std::u16string_view text)
+{
+    const std::unique_ptr<DeviceContext> dc = createScreenContext();
+    if (!dc)
+        return 0;
+    LogFont upright = font;
+    upright.escapement = 0;
+    (void)dc->selectFont(upright);
+    return dc->textExtent(text).cy;
 }
 
 // A text entity of `text` at the recognised position; false when it could
@@ -239,12 +253,22 @@ int32_t ConfirmRecognizedStringsForOp(int32_t count, char** strings, double* hei
         item.font.height = -static_cast<int32_t>(std::trunc(gPreview.viewPixelsPerMm * mm + 0.5));
         item.font.escapement = escapement;
         item.fontHeight = -recognisedFontHeight(heights[i]);
-        // The string's top-left corner in the preview: its position in mm
-        // turned into the view, then made relative to the preview corner.
-        const double x = positions[2 * i] / glue.pixelsPerMm.x;
-        const double y = positions[2 * i + 1] / glue.pixelsPerMm.y;
-        item.x = static_cast<int32_t>(std::lround(x * gPreview.viewPixelsPerMm - gPreview.originX));
-        item.y = static_cast<int32_t>(std::lround(y * gPreview.viewPixelsPerMm - gPreview.originY));
+        // Where the face starts the text, its cell's top-left: the
+        // string's position in mm moved to the baseline in the text's own
+        // frame (as the text entity will be), into view pixels, then up
+        // by the cell's height across the turned baseline.
+        const int32_t extent = previewExtentHeight(item.font, item.text);
+        const double th = RoundSixDecimals(extent / dpiPerMm);
+        const tagDVT2D own = RotateVector(
+            {positions[2 * i] / glue.pixelsPerMm.x, positions[2 * i + 1] / glue.pixelsPerMm.y},
+            glue.textAngle);
+        const tagDVT2D base = RotateVector({own.x - th / 11, own.y + th / 6}, -glue.textAngle);
+        const tagDVT2D up = RotateVector({0, double(extent)}, -glue.textAngle);
+        const double ppm = gPreview.viewPixelsPerMm;
+        item.x = static_cast<int32_t>(std::lround(base.x * ppm) - std::lround(gPreview.originX) -
+                                      std::lround(up.x));
+        item.y = static_cast<int32_t>(std::lround(base.y * ppm) - std::lround(gPreview.originY) -
+                                      std::lround(up.y));
     }
     (void)dialog.SetItems(std::move(items)); // count > 0: never refused
     dialog.before = gPreview.before;

@@ -218,3 +218,15 @@ int CKRVLine::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerSc
     widthClass = widthClassOf(width);
     return putOnActiveLayer(*this);
 }
+
+int CKRVLine::SetFromVectorizerReal(CKRsVtGrp*, tagDVT2D from, tagDVT2D to, double pixels,
+                                    const VectorizerScale& scale)
+{
+    SetStatus(0);
+    lineType = 0;
+    start = {from.x / scale.x, from.y / scale.y};
+    end = {to.x / scale.x, to.y / scale.y};
+    width = pixels / scale.x;
+    widthClass = widthClassOf(width);
+    return putOnActiveLayer(*this);
+}

@@ -21,6 +21,8 @@ public:
     int Draw(CKDrawContext& ctx) override;
     int SetFromVectorizer(CKRsVtGrp* group, const void* data,
                           const VectorizerScale& scale) override;
+    int SetFromVectorizerReal(CKRsVtGrp* group, tagDVT2D start, tagDVT2D end, double width,
+                              const VectorizerScale& scale) override;
 
     int GetBoundingBox(DBox& box) const override;
     int GetGrips(CKVt2DMNAr& grips) const override;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "entities/entity_id.h"
@@ -35,6 +36,7 @@
 class ByteStream;
 struct CKDrawContext;
 struct CMxPtrk;
+struct LogFont;
 class CMxTrackPath;
 class CKRsVtGrp;
 struct Pen;
@@ -257,6 +259,23 @@ public:
     // document, and for kinds the conversion does not make.
     virtual int SetFromVectorizer(CKRsVtGrp* /*group*/, const void* /*data*/,
                                   const VectorizerScale& /*scale*/)
+    {
+        return 0;
+    }
+    // A line from two points and a width in the units of `scale`, taken
+    // as they are; 0 for the other kinds.
+    virtual int SetFromVectorizerReal(CKRsVtGrp* /*group*/, tagDVT2D /*start*/, tagDVT2D /*end*/,
+                                      double /*width*/, const VectorizerScale& /*scale*/)
+    {
+        return 0;
+    }
+    // A text from a recognised string: the font record gives the direction
+    // (its escapement) and the measuring height, `position` is in the pixel
+    // units of `pixelsPerMm`. 0 for the other kinds and without an active
+    // document.
+    virtual int InitText(CKRsVtGrp* /*group*/, const LogFont& /*font*/,
+                         std::u16string_view /*string*/, const double* /*position*/,
+                         const VectorizerScale& /*pixelsPerMm*/)
     {
         return 0;
     }

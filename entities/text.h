@@ -36,13 +36,9 @@ public:
     // Size in device units of the text at a height in device units; the
     // line count, 0 for an empty text.
     int MeasureText(DeviceContext& dc, int32_t deviceHeight, DcSize& size) const;
-    // Sets the text up from a recognised string (the recognition's confirm
-    // step): the font record gives the direction (its escapement) and the
-    // measuring height, `position` is in the pixel units of `pixelsPerMm`.
-    // The text goes on the active document's active layer; 0 without an
-    // active document.
+    // The text goes on the active document's active layer.
     int InitText(CKRsVtGrp* group, const LogFont& font, std::u16string_view string,
-                 const double* position, const VectorizerScale& pixelsPerMm);
+                 const double* position, const VectorizerScale& pixelsPerMm) override;
 
     int GetBoundingBox(DBox& box) const override;
     int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;

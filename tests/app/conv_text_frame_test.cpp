@@ -1,7 +1,9 @@
-// Text recognition in a rectangle through the real main frame, offscreen:
-// "文字認識変換" from the menu, three clicks around a line of raster text
-// drawn with the program's own text drawing, the recognised-text dialog
-// answered with OK; the line becomes one text entity.
+// Text recognition through the real main frame, offscreen, on a line of
+// raster text drawn with the program's own text drawing: "文字認識変換"
+// from the menu, three clicks around the line and the recognised-text
+// dialog answered with OK; and "文字列" on the selected line, each
+// character and the string confirmed. Either way the line becomes one
+// text entity.
 #include <QAction>
 #include <QTest>
 
@@ -25,12 +27,41 @@
 
 namespace {
 
+BitModel render(std::u16string_view text, int32_t pixels);
+
 class ConvTextFrameTest : public ProgramFrameFixture {
 protected:
     void TearDown() override
     {
         IcrReleaseAll();
         ProgramFrameFixture::TearDown();
+    }
+
+    // A training file of the letters and digits drawn alone.
+    void trainAlphabet(int32_t pixels)
+    {
+        const std::string trainName = path("frame.icr");
+        std::ofstream(trainName, std::ios::binary).flush();
+        std::string field = trainName;
+        reditICROpen open{1, field.data(), 0, 0, 0};
+        ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_OPEN, &open), 0);
+        reditICRTrain train{open.fileID, 1};
+        ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_TRAIN, &train), REDIT_OK);
+        for (char16_t c : std::u16string(u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+            PictureHandle picture(pictureFromModel(render(std::u16string(1, c), pixels)));
+            TextComponentList components;
+            ASSERT_EQ(TextTraceComponents(picture.get(), components), 1);
+            const auto largest =
+                std::max_element(components.begin(), components.end(),
+                                 [](const TextComponent& a, const TextComponent& b) {
+                                     return a.points.size() < b.points.size();
+                                 });
+            auto glyph = std::make_unique<IcrPattern>();
+            IcrGlyphBox box;
+            ASSERT_EQ(IcrMakeGlyph(largest->points, 0, 1000, *glyph, box), IcrGlyphStatus::Made);
+            const char label[2] = {char(c), 0};
+            IcrAddPattern(std::move(glyph), label, pixels, 0);
+        }
     }
 };
 
@@ -55,28 +86,7 @@ TEST_F(ConvTextFrameTest, ThreeClicksRecogniseALine)
 {
     constexpr double kPpm = 200 / 25.4;
     constexpr int32_t kPixels = 32;
-    // A training file of the letters and digits drawn alone.
-    const std::string trainName = path("frame.icr");
-    std::ofstream(trainName, std::ios::binary).flush();
-    std::string field = trainName;
-    reditICROpen open{1, field.data(), 0, 0, 0};
-    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_OPEN, &open), 0);
-    reditICRTrain train{open.fileID, 1};
-    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_TRAIN, &train), REDIT_OK);
-    for (char16_t c : std::u16string(u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
-        PictureHandle picture(pictureFromModel(render(std::u16string(1, c), kPixels)));
-        TextComponentList components;
-        ASSERT_EQ(TextTraceComponents(picture.get(), components), 1);
-        const auto largest = std::max_element(components.begin(), components.end(),
-                                              [](const TextComponent& a, const TextComponent& b) {
-                                                  return a.points.size() < b.points.size();
-                                              });
-        auto glyph = std::make_unique<IcrPattern>();
-        IcrGlyphBox box;
-        ASSERT_EQ(IcrMakeGlyph(largest->points, 0, 1000, *glyph, box), IcrGlyphStatus::Made);
-        const char label[2] = {char(c), 0};
-        IcrAddPattern(std::move(glyph), label, kPixels, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(trainAlphabet(kPixels));
     // Confident characters go in unasked; the strings are confirmed in the
     // document tests' answering host.
     Options().ConvText.mode = 1;
@@ -135,6 +145,59 @@ TEST_F(ConvTextFrameTest, ThreeClicksRecogniseALine)
     text.erase(std::remove(text.begin(), text.end(), u' '), text.end());
     EXPECT_EQ(text, u"NO305");
     EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
+}
+
+// "文字列" is greyed until the raster holds a selection; on the selected
+// line it asks for each character and the string, and leaves one text and
+// a free command bar.
+TEST_F(ConvTextFrameTest, RecogniseTextCommandConfirmsTheSelectedLine)
+{
+    constexpr int32_t kPixels = 32;
+    ASSERT_NO_FATAL_FAILURE(trainAlphabet(kPixels));
+    dialogs.Always(DialogKind::ConvCharImage, ScriptedDialogHost::Answer());
+    dialogs.Always(DialogKind::GetString, ScriptedDialogHost::Answer());
+
+    BitModel sheet(394, 787); // 100 × 50 mm
+    const BitModel line = render(u"NO 305", kPixels);
+    for (uint32_t y = 0; y < line.rows; ++y)
+        for (uint32_t x = 0; x < line.columns; ++x)
+            sheet.at(200 + x, 150 + y) = line.at(x, y);
+    writeTiff(path("sheet.tif"), sheet, 200, 200);
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394);
+    doc->pixelsPerMmX = doc->pixelsPerMmY = 200 / 25.4;
+    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("sheet.tif")), 1);
+    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
+    doc->Layer(0).blank = 0;
+    doc->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+    document.MakeEngineLayerCurrent(0);
+
+    QAction* item = ShownMenuItem(ID_MODIFY_VEC_TEXT);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QString::fromUtf16(u"文字列(&S)"));
+    EXPECT_FALSE(item->isEnabled());
+
+    ASSERT_EQ(document.Layer(0).SelectWholeImage(0, 1), 1);
+    document.Layer(0).UpdateSelectionFlag();
+    item = ShownMenuItem(ID_MODIFY_VEC_TEXT);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+
+    EXPECT_EQ(dialogs.ShownCount(DialogKind::GetString), 1u);
+    EXPECT_GE(dialogs.ShownCount(DialogKind::ConvCharImage), 5u);
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 1);
+    ASSERT_EQ(root.At(0)->GetType(), kTypeText);
+    std::u16string text = static_cast<const CKRVText*>(root.At(0))->text;
+    text.erase(std::remove(text.begin(), text.end(), u' '), text.end());
+    EXPECT_EQ(text, u"NO305");
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_MODIFY_VEC_TEXT});
+    EXPECT_EQ(document.Layer(0).hasSelection, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Qt faces of the recognition confirm dialogs, offscreen and shown by
 // the program's host: typing and clicking reach the models, and the
-// faces' own buttons end them with their codes.
+// faces' own buttons end them with their codes. The recognised-text
+// dialog opens at the shared dialog position and leaves its own there.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,11 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dialogs/model/dlg_conv_char_image.h"
 #include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/model/dlg_get_string.h"
+#include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/model/text_settings.h"
 #include "dialogs/qt_dialog_host.h"
+#include "environment/ck_profile_tm_option.h"
+#include "environment/startup_settings.h"
+#include "platform/profile.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -169,4 +176,36 @@ TEST_F(RecognitionFacesTest, TextImageFaceLearningBoxesAndEdit)
     EXPECT_TRUE(model.AllLearn());
     EXPECT_EQ(model.items[2].text, u"OE");
     EXPECT_EQ(model.items[2].font.height, -20);
+}
+
+TEST_F(RecognitionFacesTest, OcrTextFaceKeepsTheSharedDialogPosition)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / "recognition_faces_position";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    setSettingsFolder(folder);
+    const CkProfileTmOption settings(folder / kOptionIniName);
+    ASSERT_TRUE(settings.WriteDialogPos(120, 90));
+
+    CDlgOcrText model([] {});
+    model.text = u"A1";
+    QPoint opened;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->pos();
+        dialog->move(200, 150);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("終了(&E)"))
+                button->click();
+    });
+    EXPECT_EQ(host.Show(model), kIdCancel);
+    EXPECT_EQ(opened, QPoint(120, 90));
+    int32_t x = 0, y = 0;
+    settings.ReadDialogPos(x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+    setSettingsFolder({});
+    std::filesystem::remove_all(folder);
 }

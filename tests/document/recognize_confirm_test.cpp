@@ -6,6 +6,7 @@
 #include "tests/document/undo_support.h"
 
 #include "dialogs/model/dlg_conv_char_image.h"
+#include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/model/dlg_get_string.h"
 #include "dialogs/model/text_settings.h"
 #include "document/recognize_confirm.h"
@@ -13,6 +14,7 @@
 #include "raster/edit/img_recognize.h"
 #include "recognition/icr_train_file.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -36,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        recognitionPreview() = RecognitionPreview{};
         recognitionGlue() = RecognitionGlue{};
         IcrReleaseAll();
         SetActiveDocument(nullptr);
@@ -198,6 +201,60 @@ TEST_F(RecognizeConfirmTest, ConfidentCharacterAcceptedOnlyByTheOperation)
     EXPECT_EQ(VerifyRecognizedCharForOp(1, label, 8, &size, &orientation, 89, draw, draw, &train),
               0); // asked: no answer queued, cancelled
     EXPECT_EQ(answers.ShownCount(DialogKind::ConvCharImage), 2u);
+}
+
+// Where the preview starts each string's text, the top-left of its cell,
+// for a string turned with the rectangle. A string 20 pixels high at the
+// default 200 dpi is h = (23 + 0.5) / (200 / 25.399999) = 2.984500 mm; at
+// 4 view pixels a mm its font is -trunc(4h + 0.5) = -12 pixels, and the
+// test context measures it 12 pixels high: th = 12 / 7.874016 = 1.524 mm.
+// Its position (300, 200) pixels at 10 a mm is (30, 20) mm. Turned by a,
+// moved by (-th / 11, th / 6) and turned back, the baseline point lies at
+//   a = 0:    (30 - th/11, 20 + th/6) = (29.861, 20.254) mm -> (119, 81)
+//   a = 90°:  (30 + th/6, 20 + th/11) = (30.254, 20.139) mm -> (121, 81)
+//   a = 180°: (30 + th/11, 20 - th/6) = (30.139, 19.746) mm -> (121, 79)
+// view pixels; less (0, 12) turned by -a, (0, 12), (12, 0) and (0, -12).
+TEST_F(RecognizeConfirmTest, PreviewPlacesEachTextAtItsTurnedCell)
+{
+    RecognitionPreview& preview = recognitionPreview();
+    preview.viewPixelsPerMm = 4;
+    preview.before = DialogPicture(200, 200, 0xFFFFFF);
+    const double pi = std::acos(-1.0);
+    struct Case {
+        double angle;
+        int32_t x, y;
+    } cases[] = {{0, 119, 69}, {pi / 2, 109, 81}, {pi, 121, 91}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        recognitionGlue().textAngle = c.angle;
+        answers.Queue(DialogKind::ConvTextImage, Answer({}, kIdCancel));
+        std::string text = "AB";
+        char* strings[] = {text.data()};
+        double heights[] = {20};
+        double positions[] = {300, 200};
+        EXPECT_EQ(ConfirmRecognizedStringsForOp(1, strings, heights, positions, 0, 1), 0);
+        const auto& shown = answers.Shown<CDlgConvTextImage>(
+            DialogKind::ConvTextImage, answers.ShownCount(DialogKind::ConvTextImage) - 1);
+        ASSERT_EQ(shown.items.size(), 1u);
+        EXPECT_EQ(shown.items[0].font.height, -12);
+        EXPECT_EQ(shown.items[0].x, c.x);
+        EXPECT_EQ(shown.items[0].y, c.y);
+    }
+    // The preview's corner, 5 and 7 pixels to the right of and below the
+    // view's sheet origin, moves every item back by as much.
+    preview.originX = 5;
+    preview.originY = 7;
+    recognitionGlue().textAngle = 0;
+    answers.Queue(DialogKind::ConvTextImage, Answer({}, kIdCancel));
+    std::string text = "AB";
+    char* strings[] = {text.data()};
+    double heights[] = {20};
+    double positions[] = {300, 200};
+    (void)ConfirmRecognizedStringsForOp(1, strings, heights, positions, 0, 1);
+    const auto& shown = answers.Shown<CDlgConvTextImage>(
+        DialogKind::ConvTextImage, answers.ShownCount(DialogKind::ConvTextImage) - 1);
+    EXPECT_EQ(shown.items[0].x, 114);
+    EXPECT_EQ(shown.items[0].y, 62);
 }
 
 // Corrections relabel stored patterns of the training file. The file is

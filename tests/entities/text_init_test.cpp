@@ -1,9 +1,13 @@
 // A text set up from a recognised string: insertion point, direction and
 // size against values worked out by hand with the arithmetic font model
 // (height E, ASCII characters E / 2 wide) that the screen context measures
-// with in the tests.
+// with in the tests. Also the two set-ups through the entity interface:
+// only a text takes a recognised string and only a line takes two points
+// and a width as they are.
+#include "entities/factory.h"
 #include "entities/group/group.h"
 #include "entities/group/selection.h"
+#include "entities/line.h"
 #include "entities/text.h"
 #include "entities/vector_document.h"
 #include "environment/option_values.h"
@@ -113,6 +117,56 @@ TEST_F(TextInitTest, WithoutAnActiveDocumentGivesZero)
     CKRVText text;
     const double position[2] = {0, 0};
     EXPECT_EQ(text.InitText(nullptr, recognitionFont(-20, 0), u"A", position, {10, 10}), 0);
+}
+
+// Every kind the conversion and the recognizer make, each asked for both
+// set-ups through the interface: a text answers the string, a line the
+// points, every other kind neither.
+TEST_F(TextInitTest, EachSetUpBelongsToItsKind)
+{
+    const double position[2] = {200, 100};
+    for (int32_t type : {kTypeLine, kTypeArc, kTypeCircle, kTypeArrow, kTypeText, kTypePolyLine}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<CKRsVt> entity = CreateEntityByType(type);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->InitText(&document.root, recognitionFont(-20, 0), u"AB", position,
+                                   VectorizerScale{10, 10}),
+                  type == kTypeText ? 1 : 0);
+        std::unique_ptr<CKRsVt> other = CreateEntityByType(type);
+        EXPECT_EQ(other->SetFromVectorizerReal(&document.root, {100, 50}, {300, 250}, 10,
+                                               VectorizerScale{10, 20}),
+                  type == kTypeLine ? 1 : 0);
+    }
+}
+
+// Points and width divided by the scales and nothing added: (100, 50) and
+// (300, 250) pixels at 10 and 20 pixels a mm are (10, 2.5) and (30, 12.5)
+// mm; 10 pixels wide is 1 mm, between the thresholds 0.875 and 1.25 of the
+// pen widths 0.75, 1 and 1.5 mm: class 4.
+TEST_F(TextInitTest, LineFromPointsTakesThemAsTheyAre)
+{
+    ResetOptionValues(); // the pen widths as they ship
+    CKRVLine line;
+    line.lineType = 3;
+    line.status = 0x40;
+    CKRsVt& entity = line;
+    ASSERT_EQ(entity.SetFromVectorizerReal(&document.root, {100, 50}, {300, 250}, 10,
+                                           VectorizerScale{10, 20}),
+              1);
+    EXPECT_DOUBLE_EQ(line.start.x, 10);
+    EXPECT_DOUBLE_EQ(line.start.y, 2.5);
+    EXPECT_DOUBLE_EQ(line.end.x, 30);
+    EXPECT_DOUBLE_EQ(line.end.y, 12.5);
+    EXPECT_DOUBLE_EQ(line.width, 1);
+    EXPECT_EQ(line.widthClass, 4);
+    EXPECT_EQ(line.lineType, 0);
+    EXPECT_EQ(line.status, 0u);
+    EXPECT_EQ(line.layer, 5);
+    EXPECT_EQ(line.pen, 45);
+
+    SetActiveDocumentLookup(nullptr);
+    CKRVLine orphan;
+    EXPECT_EQ(orphan.SetFromVectorizerReal(nullptr, {0, 0}, {10, 0}, 1, {10, 10}), 0);
 }
 
 } // namespace
