@@ -235,7 +235,7 @@ TEST_F(DimLnTest, ContinuousChainStaysOnTheFirstLine)
     Run({Move(100, 70), Click(100, 70)});
     EXPECT_EQ(op.GetStep(), 11);
     EXPECT_EQ(op.GetKeyInPrompt(), u"配置を確認");
-    Run({Move(90, 5), Click(90, 5)});
+    Run({Move(90, 30), Click(90, 5)});
     ASSERT_EQ(root().Count(), 2);
     EXPECT_EQ(op.GetStep(), 3);
 
