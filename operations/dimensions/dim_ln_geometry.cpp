@@ -115,8 +115,11 @@ bool VCKOpInAnnDimLn::PlaceDimensionLine()
     const double g = LengthOf(d);
     if (g < 1e-6)
         return false;
-    m_dirU = Times(1 / g, d);
-    m_dirN = {-m_dirU.y, m_dirU.x};
+    // A running chain keeps its direction whatever the next point is.
+    if (m_committed == 0 || LengthOf(m_dirU) < 0.5) {
+        m_dirU = Times(1 / g, d);
+        m_dirN = {-m_dirU.y, m_dirU.x};
+    }
     if (m_committed == 0) {
         const double e = DotOf(Sub(m_ptB, m_ptA), m_dirN);
         m_dimEnd1 = Add(m_base1, Times(e, m_dirN));
