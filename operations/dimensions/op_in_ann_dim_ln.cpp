@@ -111,6 +111,11 @@ void VCKOpInAnnDimLn::ClearChain()
     m_stackCount[0] = m_stackCount[1] = 0;
     m_stackSide = 1;
     m_rememberedValue.reset();
+    m_stacked = 0;
+    m_switch = 0;
+    m_stackOffset = 0.0;
+    m_otherEnd = false;
+    m_endFlag = 1;
 }
 
 int VCKOpInAnnDimLn::ResetInput()
@@ -207,6 +212,8 @@ int VCKOpInAnnDimLn::OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2
         if (step_ >= 2) {
             if (step_ == 3)
                 m_i = snapped;
+            if (step_ == 3 && m_inputKind == kInputLinear && m_committed > 0 && !m_stacked)
+                ChooseChainStart(snapped);
             m_base2 = SecondBasePoint(snapped);
             if (step_ == 3)
                 (void)BuildDimension();
@@ -247,7 +254,29 @@ int VCKOpInAnnDimLn::OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2
                 InvalidateDrawingRect(box);
         }
     }
+    if (step_ == p + 7 && m_inputKind == kInputLinear && m_committed > 0 &&
+        std::fabs(m_attr.dDimDist) > 1e-10 && std::hypot(raw.x - m_i.x, raw.y - m_i.y) > 1e-6)
+        SwitchStacking(DecideStacking(raw));
     return CKOpDim::OnDrag(flags, point, raw, snapped);
+}
+
+void VCKOpInAnnDimLn::ChooseChainStart(tagDVT2D cursor)
+{
+    // The previous dimension of the chain and the newest one of the
+    // drawing each offer their nearer end; the nearer of the two wins.
+    const CKRVDiml* candidates[] = {LinearAt(m_lastIndex),
+                                    LinearAt(document_->RootGroup()->Count() - 1)};
+    const CKRVDiml* best = nullptr;
+    double bestDistance = 0.0;
+    for (const CKRVDiml* d : candidates) {
+        const double distance = StartFrom(d, cursor, false);
+        if (distance >= 0 && (!best || distance < bestDistance)) {
+            best = d;
+            bestDistance = distance;
+        }
+    }
+    if (best)
+        (void)StartFrom(best, cursor, true);
 }
 
 std::optional<std::u16string> VCKOpInAnnDimLn::UpdateMeasuredValue()
@@ -282,6 +311,8 @@ int VCKOpInAnnDimLn::StepBack(uint32_t flags, DcPoint point)
         else
             --step_;
     } else {
+        if (m_switch != 0 && step_ != p + 4)
+            SwitchStacking(0);
         (void)CKOpDim::StepBack(flags, point);
     }
     if (step_ == 0)
@@ -299,6 +330,11 @@ int VCKOpInAnnDimLn::Commit()
     m_rememberedValue.reset();
     if (m_chainStart == -1 && document_)
         m_chainStart = document_->RootGroup()->Count() - 1;
+    if (document_)
+        m_lastIndex = document_->RootGroup()->Count() - 1;
+    if (m_committed == 1)
+        m_first = SaveGeometry();
+    m_switch = 0;
     ++m_chainLinks;
     step_ = 0;
     m_chainMode = documentFrame().OptionListSelection(kDimChainCombo);
@@ -321,6 +357,8 @@ void VCKOpInAnnDimLn::ContinueChain()
     m_extEnd1 = m_extEnd2;
     m_base1 = m_base2;
     m_h = m_i;
+    m_stacked = 0;
+    m_otherEnd = false;
     step_ = 3;
     (void)BuildDimension();
     DBox box = DBox::Empty();

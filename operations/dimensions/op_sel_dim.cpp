@@ -536,6 +536,17 @@ CMxStrAttr& VCKOpSelDim::GetPickedDimStyle(DimFontMask* mask)
     return textAttr_;
 }
 
+void VCKOpSelDim::LoadDefaultStyle(const DimStyleRecord& attr, const CMxFont& text,
+                                   const DimStyleMask& attrMask, const DimFontMask& textMask)
+{
+    dimAttr_ = attr;
+    dimMask_ = attrMask;
+    dimFilled_ = true;
+    static_cast<CMxFont&>(textAttr_) = text;
+    textMask_ = textMask;
+    textFilled_ = true;
+}
+
 int VCKOpSelDim::ApplyStyle(int mode)
 {
     CKRsVtGrp* root = Root();

@@ -72,11 +72,17 @@ public:
     // property sheet's OK does; with one dimension selected the dimension
     // selection is left. Non-zero when the selection changed.
     int ApplyStyle(int mode);
+    // The default style the style dialog left (attributes, text font
+    // block and both masks) into the records ApplyStyle(1) applies; the
+    // value text stays.
+    void LoadDefaultStyle(const DimStyleRecord& attr, const CMxFont& text,
+                          const DimStyleMask& attrMask, const DimFontMask& textMask);
     // The records the page edits before ApplyStyle.
     DimStyleRecord& DimAttr() { return dimAttr_; }
     DimStyleMask& DimMask() { return dimMask_; }
     DimFontMask& TextMask() { return textMask_; }
     std::u16string& ValueText() { return textAttr_.m_strText; }
+    const CMxStrAttr& TextAttr() const { return textAttr_; }
 
     int32_t EditMode() const { return editMode_; }
     int32_t PressState() const { return pressState_; }

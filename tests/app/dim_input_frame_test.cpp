@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "app/frame/command_bar.h"
 #include "app/fs_view_widget.h"
@@ -28,42 +30,71 @@
 
 namespace {
 
-class DimInputFrameTest : public ProgramFrameFixture {};
-
-TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAHorizontalDimension)
-{
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
-    ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-
-    QAction* item = ShownMenuItem(ID_INPUT_DIM_LENGTH_H);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    QTest::qWait(0);
-    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIM_LENGTH_H});
-    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
-              QString::fromUtf16(u"測定点１を指定してください。"));
-
-    CFsView& view = window->ViewWidget().View();
-    DcPoint first{}, second{}, place{};
-    view.DrawingToDevice({20, 30}, first);
-    view.DrawingToDevice({70, 25}, second);
-    view.DrawingToDevice({45, 10}, place);
-    QWidget* viewport = window->ViewWidget().viewport();
-    tagDVT2D picked[3] = {};
-    int n = 0;
-    for (const DcPoint& at : {first, second, place}) {
-        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+// Each test opens a 100 × 50 mm drawing holding the given entities,
+// starts the input from its menu item and clicks through the view.
+class DimInputFrameTest : public ProgramFrameFixture {
+protected:
+    CFsDoc& Open(std::vector<std::unique_ptr<CKRsVt>> entities)
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394); // 100 × 50 mm
+        doc->vectorMode = 1;
+        for (auto& e : entities)
+            EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(e), 1), 0);
+        window = mainFrame->AddDocumentWindow(std::move(doc));
+        EXPECT_NE(window, nullptr);
+        QTest::qWait(0);
+        return window->Document();
+    }
+    // The menu item, enabled, starts the command, which asks its first
+    // prompt.
+    void StartFromMenu(uint32_t command, const char16_t* prompt)
+    {
+        QAction* item = ShownMenuItem(command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QTest::qWait(0);
+        EXPECT_EQ(window->Document().Operations().CurrentOperation(), command);
+        if (prompt)
+            EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(), QString::fromUtf16(prompt));
+    }
+    // A move and a click at the pixel of p; the drawing point that pixel
+    // stands for.
+    tagDVT2D Click(tagDVT2D p)
+    {
+        CFsView& view = window->ViewWidget().View();
+        QWidget* viewport = window->ViewWidget().viewport();
+        DcPoint at{};
+        view.DrawingToDevice(p, at);
+        EXPECT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
         QTest::mouseMove(viewport, QPoint(at.x, at.y));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
         QTest::qWait(0);
-        view.DeviceToDrawing(at, picked[n++]);
+        tagDVT2D picked{};
+        view.DeviceToDrawing(at, picked);
+        return picked;
     }
+    std::unique_ptr<CKRsVt> Line(tagDVT2D start, tagDVT2D end)
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = start;
+        line->end = end;
+        return line;
+    }
+
+    DocumentWindow* window = nullptr;
+};
+
+TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAHorizontalDimension)
+{
+    CFsDoc& document = Open({});
+    ASSERT_NE(window, nullptr);
+    StartFromMenu(ID_INPUT_DIM_LENGTH_H, u"測定点１を指定してください。");
+    tagDVT2D picked[3] = {};
+    int n = 0;
+    for (const tagDVT2D& p : {tagDVT2D{20, 30}, tagDVT2D{70, 25}, tagDVT2D{45, 10}})
+        picked[n++] = Click(p);
 
     ASSERT_EQ(document.RootGroup()->Count(), 1);
     const auto* dim = dynamic_cast<const CKRVDiml*>(document.RootGroup()->At(0));
@@ -78,42 +109,17 @@ TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAHorizontalDimension)
 
 TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAnAngleBetweenTwoLines)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    const tagDVT2D ends[][2] = {{{10, 25}, {90, 25}}, {{50, 5}, {50, 45}}};
-    for (const auto& e : ends) {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = e[0];
-        line->end = e[1];
-        ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
-    }
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    std::vector<std::unique_ptr<CKRsVt>> lines;
+    lines.push_back(Line({10, 25}, {90, 25}));
+    lines.push_back(Line({50, 5}, {50, 45}));
+    CFsDoc& document = Open(std::move(lines));
     ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-
-    QAction* item = ShownMenuItem(ID_INPUT_DIM_ANGLE);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    QTest::qWait(0);
-    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIM_ANGLE});
-    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
-              QString::fromUtf16(u"中心点/直線/円/円弧を指定してください。"));
+    StartFromMenu(ID_INPUT_DIM_ANGLE, u"中心点/直線/円/円弧を指定してください。");
 
     // The right half of the level line, the upper half of the upright one,
     // then the arc between them: a quarter turn about their crossing.
-    CFsView& view = window->ViewWidget().View();
-    QWidget* viewport = window->ViewWidget().viewport();
-    for (const tagDVT2D& p : {tagDVT2D{75, 25}, tagDVT2D{50, 12}, tagDVT2D{60, 17}}) {
-        DcPoint at{};
-        view.DrawingToDevice(p, at);
-        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
-        QTest::mouseMove(viewport, QPoint(at.x, at.y));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
-        QTest::qWait(0);
-    }
+    for (const tagDVT2D& p : {tagDVT2D{75, 25}, tagDVT2D{50, 12}, tagDVT2D{60, 17}})
+        (void)Click(p);
 
     ASSERT_EQ(document.RootGroup()->Count(), 3);
     const auto* dim = dynamic_cast<const CKRVDima*>(document.RootGroup()->At(2));
@@ -126,37 +132,16 @@ TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceAnAngleBetweenTwoLines)
 
 TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceARadius)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
+    std::vector<std::unique_ptr<CKRsVt>> circles;
     auto circle = std::make_unique<CKRVCircle>();
     circle->centre = {50, 25};
     circle->radius = 15;
-    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(circle), 1), 0);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    circles.push_back(std::move(circle));
+    CFsDoc& document = Open(std::move(circles));
     ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-
-    QAction* item = ShownMenuItem(ID_INPUT_DIM_RADIUS);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    QTest::qWait(0);
-    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIM_RADIUS});
-    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
-              QString::fromUtf16(u"円、円弧を指定してください。"));
-
-    CFsView& view = window->ViewWidget().View();
-    QWidget* viewport = window->ViewWidget().viewport();
-    for (const tagDVT2D& p : {tagDVT2D{65, 25}, tagDVT2D{60, 15}, tagDVT2D{65, 10}}) {
-        DcPoint at{};
-        view.DrawingToDevice(p, at);
-        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
-        QTest::mouseMove(viewport, QPoint(at.x, at.y));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
-        QTest::qWait(0);
-    }
+    StartFromMenu(ID_INPUT_DIM_RADIUS, u"円、円弧を指定してください。");
+    for (const tagDVT2D& p : {tagDVT2D{65, 25}, tagDVT2D{60, 15}, tagDVT2D{65, 10}})
+        (void)Click(p);
 
     ASSERT_EQ(document.RootGroup()->Count(), 2);
     const auto* dim = dynamic_cast<const CKRVDimr*>(document.RootGroup()->At(1));
@@ -173,22 +158,11 @@ TEST_F(DimInputFrameTest, MenuAndThreeClicksPlaceARadius)
 // picked, usable again afterwards, and the chain combo shows "単独".
 TEST_F(DimInputFrameTest, ExtendCheckBoxMeasuresOneLineAgainstTheHorizontal)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
-    auto line = std::make_unique<CKRVLine>();
-    line->start = {30, 40};
-    line->end = {70, 10};
-    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    std::vector<std::unique_ptr<CKRsVt>> lines;
+    lines.push_back(Line({30, 40}, {70, 10}));
+    CFsDoc& document = Open(std::move(lines));
     ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-
-    QAction* item = ShownMenuItem(ID_INPUT_DIM_ANGLE);
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QTest::qWait(0);
+    StartFromMenu(ID_INPUT_DIM_ANGLE, nullptr);
     CCommandBar* bar = mainFrame->CommandBar();
     ASSERT_NE(bar, nullptr);
     auto* extend = qobject_cast<QCheckBox*>(bar->OptionWidget(kDimExtendButton));
@@ -201,20 +175,10 @@ TEST_F(DimInputFrameTest, ExtendCheckBoxMeasuresOneLineAgainstTheHorizontal)
     QTest::qWait(0);
     ASSERT_TRUE(extend->isChecked());
 
-    CFsView& view = window->ViewWidget().View();
-    QWidget* viewport = window->ViewWidget().viewport();
-    auto click = [&](tagDVT2D p) {
-        DcPoint at{};
-        view.DrawingToDevice(p, at);
-        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
-        QTest::mouseMove(viewport, QPoint(at.x, at.y));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
-        QTest::qWait(0);
-    };
-    click({65, 13.75}); // on the line, near its upper end
+    (void)Click({65, 13.75}); // on the line, near its upper end
     EXPECT_FALSE(extend->isEnabled());
-    click({85, 30}); // right of the line: the horizontal through (30, 40)
-    click({85, 35});
+    (void)Click({85, 30}); // right of the line: the horizontal through (30, 40)
+    (void)Click({85, 35});
 
     ASSERT_EQ(document.RootGroup()->Count(), 2);
     const auto* dim = dynamic_cast<const CKRVDima*>(document.RootGroup()->At(1));

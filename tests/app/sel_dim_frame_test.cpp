@@ -1,7 +1,8 @@
 // Dimension editing through the real main frame, offscreen, with the
 // program's operations: a click on a radius dimension selects it and the
 // document switches to dimension selection by itself; the dimension line
-// pressed, dragged off and clicked at a point turns about the centre.
+// pressed, dragged off and clicked at a point turns about the centre. A
+// linear dimension's measured point is dragged by its grip.
 #include <QTest>
 
 #include <cmath>
@@ -79,6 +80,68 @@ TEST_F(SelDimFrameTest, ClickedRadiusDimensionTurnsWhereItsLineIsDragged)
     EXPECT_NEAR(after.m_ptAnchor.x, 50 + 9 * u.x, 1e-9);
     EXPECT_NEAR(after.m_ptAnchor.y, 25 + 9 * u.y, 1e-9);
     EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
+    EXPECT_EQ(document.UndoManager().RecordCount(), 1);
+}
+
+// A clicked linear dimension shows its grips; its second measured point
+// dragged by the grip measures to where the mouse let go, one undo step.
+TEST_F(SelDimFrameTest, LinearDimensionMeasuresToWhereItsGripIsDragged)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    auto dim = std::make_unique<CKRVDiml>();
+    dim->m_nDimStyle = 2;
+    dim->m_nDecimals = 1;
+    dim->m_dHeight = 3;
+    dim->m_nAnchor = 1;
+    dim->m_ptDef1 = dim->m_ptFoot1 = {20, 15};
+    dim->m_ptDef2 = dim->m_ptFoot2 = {60, 15};
+    dim->m_ptLine1 = {20, 30};
+    dim->m_ptLine2 = {60, 30};
+    dim->m_dSpan = 15;
+    dim->m_ptOrigin = {40, 31}; // the text side, below the line
+    ASSERT_EQ(dim->SetDefiningPoints(doc->RootGroup(), nullptr, 1), 1);
+    ASSERT_NEAR(dim->m_ptLine1.y, 30, 1e-9);
+    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(dim), 1), 0);
+    doc->RootGroup()->At(0)->GetExtent(nullptr, doc->RootGroup());
+    doc->Operations().StartOperation(ID_SELECT_OBJECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    auto device = [&](tagDVT2D p) {
+        DcPoint d{};
+        view.DrawingToDevice(p, d);
+        return QPoint(d.x, d.y);
+    };
+    const QPoint onLine = device({28, 30});
+    QTest::mouseMove(viewport, onLine);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onLine);
+    QTest::qWait(0);
+    ASSERT_EQ(document.selection.indices, std::vector<uint32_t>{0});
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{CMD_SELECT_DIMENSIONS});
+
+    const QPoint grip = device({60, 15});
+    const QPoint target = device({75, 15});
+    QTest::mouseMove(viewport, grip);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(viewport, device({68, 15}));
+    QTest::mouseMove(viewport, target);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, target);
+    QTest::qWait(0);
+
+    tagDVT2D q{};
+    view.DeviceToDrawing({target.x(), target.y()}, q);
+    const auto& after = static_cast<const CKRVDiml&>(*document.RootGroup()->At(0));
+    EXPECT_NEAR(after.m_ptDef1.x, 20, 1e-9);
+    EXPECT_NEAR(after.m_ptDef1.y, 15, 1e-9);
+    EXPECT_NEAR(after.m_ptDef2.x, q.x, 1e-9);
+    EXPECT_NEAR(after.m_ptDef2.y, q.y, 1e-9);
+    EXPECT_NEAR(after.GetMeasuredValue(0), q.x - 20, 1e-9);
     EXPECT_EQ(document.UndoManager().RecordCount(), 1);
 }
 

@@ -235,7 +235,7 @@ TEST_F(DimLnTest, ContinuousChainStaysOnTheFirstLine)
     Run({Move(100, 70), Click(100, 70)});
     EXPECT_EQ(op.GetStep(), 11);
     EXPECT_EQ(op.GetKeyInPrompt(), u"配置を確認");
-    Run({Move(90, 5), Click(90, 5)});
+    Run({Move(90, 30), Click(90, 5)});
     ASSERT_EQ(root().Count(), 2);
     EXPECT_EQ(op.GetStep(), 3);
 
@@ -259,6 +259,28 @@ TEST_F(DimLnTest, ContinuousChainStaysOnTheFirstLine)
     EXPECT_EQ(op.ChainLinks(), 0);
     EXPECT_EQ(op.ChainStart(), -1);
     EXPECT_EQ(root().Count(), 2);
+}
+
+// An aligned chain keeps its direction u = (0.8, −0.6): the next point
+// (100, 10) is measured by its foot on the chain's line, 44 from the
+// previous end, not by its distance from it. The first line lies
+// E = ((30, 35) − (60, 30))·(0.6, 0.8) = −14 along n from the points.
+TEST_F(DimLnTest, AlignedChainKeepsItsDirection)
+{
+    bench->Frame().optionLists[kDimChainCombo] = 0;
+    VCKOpInAnnDimLn& op = Start(ID_INPUT_DIM_LENGTH_F);
+    Run({Click(20, 60), Click(60, 30), Move(30, 35), Click(30, 35)});
+    ASSERT_EQ(root().Count(), 1);
+    ASSERT_EQ(op.GetStep(), 3);
+    EXPECT_NEAR(Dim(0).GetMeasuredValue(0), 50, 1e-9);
+    Run({Move(100, 10), Click(100, 10), Click(100, 10)});
+    ASSERT_EQ(root().Count(), 2);
+    const CKRVDiml& second = Dim(1);
+    ExpectPoint(second.m_ptDef1, {60, 30}, "P0");
+    ExpectPoint(second.m_ptDef2, {100, 10}, "P1");
+    ExpectPoint(second.m_ptFoot1, {51.6, 18.8}, "P2");
+    ExpectPoint(second.m_ptFoot2, {86.8, -7.6}, "P3");
+    EXPECT_NEAR(second.GetMeasuredValue(0), 44, 1e-9);
 }
 
 // Ordinate dimensions from one origin: the first (kind 3) shows the

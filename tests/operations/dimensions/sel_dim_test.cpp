@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -410,6 +411,77 @@ TEST_F(SelDim, PropertyPageServicesApplyToTheSelection)
     EXPECT_NE(op->ApplyStyle(0), 0);
     EXPECT_EQ(DimAt<CKRVDimr>(one).m_strText, u"R5");
     EXPECT_EQ(bench->Frame().posted, std::vector<uint32_t>{ID_SELECT_ESCAPE});
+}
+
+} // namespace
+
+namespace {
+
+// The default style the style dialog leaves replaces the operation's
+// records whole: every attribute, the text font block and both masks come
+// from the defaults while the value text stays, and an apply then gives
+// the selection the fields the default masks mark.
+TEST_F(SelDim, LoadedDefaultStyleIsWhatTheApplyUses)
+{
+    std::vector<int32_t> dims;
+    for (double y : {20.0, 60.0}) {
+        auto d = MakeRadial<CKRVDimr>(10, 12);
+        d->m_ptCentre.y = d->m_ptOnCircle.y = d->m_ptAnchor.y = d->m_ptText.y = y;
+        d->m_ptArcExtStart = d->m_ptOnCircle;
+        d->m_nDecimals = 1;
+        dims.push_back(Add(std::move(d)));
+    }
+    VCKOpSelDim* op = Start({dims[0], dims[1]});
+    (void)op->GetPickedDimStyle(nullptr);
+    op->ValueText() = u"R\uE08B";
+
+    DimStyleRecord attr{};
+    attr.dExtGap = 1.5;
+    attr.dDimDist = 7;
+    attr.dTermSize = 2.5;
+    attr.dOuterLineLen = 4;
+    std::snprintf(attr.szScale, sizeof attr.szScale, "1/5");
+    attr.nTerm1 = 3;
+    attr.nDecimals = 2;
+    attr.nStackRatio = 80;
+    CMxFont text{};
+    text.m_dHeight = 7;
+    text.m_dWidth = 6;
+    text.m_nFontIndex = 2;
+    text.m_bFontFlags = 0x02;
+    DimStyleMask attrMask{};
+    attrMask[DimMask::kDecimals] = kMaskSelected;
+    attrMask[DimMask::kTermSize] = kMaskNotApplicable;
+    DimFontMask textMask{};
+    textMask[3] = kMaskDiffers;
+    op->LoadDefaultStyle(attr, text, attrMask, textMask);
+
+    const DimStyleRecord& got = op->DimAttr();
+    EXPECT_EQ(got.dExtGap, 1.5);
+    EXPECT_EQ(got.dDimDist, 7);
+    EXPECT_EQ(got.dTermSize, 2.5);
+    EXPECT_EQ(got.dOuterLineLen, 4);
+    EXPECT_STREQ(got.szScale, "1/5");
+    EXPECT_EQ(got.nTerm1, 3);
+    EXPECT_EQ(got.nDecimals, 2);
+    EXPECT_EQ(got.nStackRatio, 80);
+    EXPECT_EQ(op->DimMask(), attrMask);
+    EXPECT_EQ(op->TextMask(), textMask);
+    EXPECT_EQ(op->TextAttr().m_dHeight, 7);
+    EXPECT_EQ(op->TextAttr().m_dWidth, 6);
+    EXPECT_EQ(op->TextAttr().m_nFontIndex, 2);
+    EXPECT_EQ(op->TextAttr().m_bFontFlags, 0x02);
+    EXPECT_EQ(op->TextAttr().m_strText, u"R\uE08B");
+
+    const std::vector<uint8_t> before = SavedDocumentBytes(Doc(), scratch.path() / "d.tmd");
+    for (int32_t i : dims)
+        ASSERT_EQ(Doc().SelectEntity(i), 1);
+    EXPECT_NE(op->ApplyStyle(1), 0);
+    for (int32_t i : dims) {
+        EXPECT_EQ(DimAt<CKRVDimr>(i).m_nDecimals, 2) << i;
+        EXPECT_EQ(DimAt<CKRVDimr>(i).m_dTermSize, 3) << "not marked: " << i;
+    }
+    ExpectUndoRedoBytes(Doc(), scratch.path() / "d.tmd", before);
 }
 
 } // namespace
