@@ -71,7 +71,11 @@ enum class DialogKind {
     ConvCharImage,
     GetString,
     ConvTextImage,
-    EditText
+    EditText,
+    EdDimTxt,
+    DimText,
+    MakerTextNew,
+    OpDimn
 };
 
 // End codes of a modal dialog.
