@@ -72,6 +72,11 @@ public:
     // property sheet's OK does; with one dimension selected the dimension
     // selection is left. Non-zero when the selection changed.
     int ApplyStyle(int mode);
+    // The value text dialog over the selection. On OK its text and number
+    // format go into the records; the answer: 1 the value text was given,
+    // 2 a number-format field is to be written, 4 exactly one dimension
+    // is selected and it is not angular. 0 when cancelled.
+    int EditText();
     // The records the page edits before ApplyStyle.
     DimStyleRecord& DimAttr() { return dimAttr_; }
     DimStyleMask& DimMask() { return dimMask_; }
