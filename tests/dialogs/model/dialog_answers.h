@@ -211,7 +211,11 @@ public:
         case DialogKind::ConvCharImage:
         case DialogKind::GetString:
         case DialogKind::ConvTextImage:
-        case DialogKind::EditText: break;
+        case DialogKind::EditText:
+        case DialogKind::EdDimTxt:
+        case DialogKind::DimText:
+        case DialogKind::MakerTextNew:
+        case DialogKind::OpDimn: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
