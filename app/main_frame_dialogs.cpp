@@ -7,9 +7,11 @@
 #include "app/main_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_work_dir.h"
 #include "dialogs/model/key_map_editor.h"
+#include "environment/active_document.h"
 #include "environment/keyboard_map.h"
 #include "environment/option_values.h"
 #include "environment/startup_settings.h"
@@ -36,6 +38,32 @@ void editHatchOptions(CMainFrame& frame)
     CDlgOpHatch dialog(1);
     dialog.SetHatchParams(HatchValuesOf(Options().Hatch));
     (void)ApplyOpHatch(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
+}
+
+// The shape-line group: OK keeps the values for this run only; the
+// export writes them to a file the user names.
+void editShapeLineSettings(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_DIMN;
+    const DocumentServices* doc = ActiveDocumentServices();
+    CDlgOpDimn dialog(Options().DimLine, frame.Paths().optionIni,
+                      doc ? doc->Resolution() : Options().DefaultDpi);
+    const QString folder = QString::fromStdU16String(frame.Paths().settingsFolder.u16string());
+    dialog.chooseFile =
+        [&frame,
+         folder](bool save, const std::u16string& title,
+                 const std::filesystem::path& offered) -> std::optional<std::filesystem::path> {
+        QFileDialog chooser(&frame, QString::fromStdU16String(title), folder,
+                            QStringLiteral("設定ﾌｧｲﾙ(*.ini)"));
+        chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        chooser.setDefaultSuffix(QStringLiteral("ini"));
+        chooser.selectFile(QString::fromStdU16String(offered.u16string()));
+        if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(chooser.selectedFiles().front().toStdU16String());
+    };
+    (void)ApplyOpDimn(dialog, dialogHost().Show(dialog),
+                      Options()); // a failed Save keeps the run's values
 }
 
 void chooseWorkFolder(CMainFrame& frame)
@@ -86,6 +114,8 @@ void AddFrameDialogCommands(CMainFrame& frame)
         kOptionColour, [&frame] { runColourDialog(frame); }, nullptr);
     frame.AddCommand(
         ID_OPTION_HATCH, [&frame] { editHatchOptions(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_DIMN, [&frame] { editShapeLineSettings(frame); }, nullptr);
     frame.AddCommand(
         kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
     frame.AddCommand(
