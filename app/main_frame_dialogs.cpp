@@ -2,14 +2,15 @@
 
 #include <QFileDialog>
 
-#include "app/fs_view_widget.h"
 #include "app/dim_style_preview.h"
+#include "app/fs_view_widget.h"
 #include "app/key_map_dlg.h"
 #include "app/main_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_color.h"
 #include "dialogs/model/dlg_op_def_dim.h"
+#include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_work_dir.h"
 #include "dialogs/model/key_map_editor.h"
@@ -17,6 +18,7 @@
 #include "document/fs_doc.h"
 #include "entities/draw/face_names.h"
 #include "entities/group/group.h"
+#include "environment/active_document.h"
 #include "environment/keyboard_map.h"
 #include "environment/option_values.h"
 #include "environment/startup_settings.h"
@@ -74,6 +76,32 @@ void editDimElementOptions(CMainFrame& frame)
     }
 }
 
+// The shape-line group: OK keeps the values for this run only; the
+// export writes them to a file the user names.
+void editShapeLineSettings(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_DIMN;
+    const DocumentServices* doc = ActiveDocumentServices();
+    CDlgOpDimn dialog(Options().DimLine, frame.Paths().optionIni,
+                      doc ? doc->Resolution() : Options().DefaultDpi);
+    const QString folder = QString::fromStdU16String(frame.Paths().settingsFolder.u16string());
+    dialog.chooseFile =
+        [&frame,
+         folder](bool save, const std::u16string& title,
+                 const std::filesystem::path& offered) -> std::optional<std::filesystem::path> {
+        QFileDialog chooser(&frame, QString::fromStdU16String(title), folder,
+                            QStringLiteral("設定ﾌｧｲﾙ(*.ini)"));
+        chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        chooser.setDefaultSuffix(QStringLiteral("ini"));
+        chooser.selectFile(QString::fromStdU16String(offered.u16string()));
+        if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(chooser.selectedFiles().front().toStdU16String());
+    };
+    (void)ApplyOpDimn(dialog, dialogHost().Show(dialog),
+                      Options()); // a failed Save keeps the run's values
+}
+
 void chooseWorkFolder(CMainFrame& frame)
 {
     frame.lastCommand = kOptionWorkFolder;
@@ -126,6 +154,8 @@ void AddFrameDialogCommands(CMainFrame& frame)
         ID_OPTION_ANNDIM, [&frame] { editDimLineOptions(frame); }, nullptr);
     frame.AddCommand(
         ID_OPTION_DEFDIM, [&frame] { editDimElementOptions(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_DIMN, [&frame] { editShapeLineSettings(frame); }, nullptr);
     frame.AddCommand(
         kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
     frame.AddCommand(

@@ -10,6 +10,7 @@
 #include "dialogs/dlg_conv_char_image.h"
 #include "dialogs/dlg_conv_text_image.h"
 #include "dialogs/dlg_copy_array.h"
+#include "dialogs/dlg_dim_text.h"
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_font.h"
 #include "dialogs/dlg_get_string.h"
@@ -22,6 +23,7 @@
 #include "dialogs/dlg_input_scale.h"
 #include "dialogs/dlg_input_shape.h"
 #include "dialogs/dlg_jx_edit_ext.h"
+#include "dialogs/dlg_maker_text_new.h"
 #include "dialogs/dlg_measure.h"
 #include "dialogs/dlg_modify_text.h"
 #include "dialogs/dlg_mtext.h"
@@ -47,7 +49,9 @@
 #include "dialogs/model/dlg_conv_char_image.h"
 #include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/model/dlg_copy_array.h"
+#include "dialogs/model/dlg_dim_text.h"
 #include "dialogs/model/dlg_distance.h"
+#include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_get_string.h"
 #include "dialogs/model/dlg_img_layer_select.h"
@@ -59,6 +63,7 @@
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/model/dlg_jx_edit_ext.h"
+#include "dialogs/model/dlg_maker_text_new.h"
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_mtext.h"
@@ -66,6 +71,7 @@
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_def_dim.h"
@@ -140,6 +146,10 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::DimStyle: return RunDimStyleFace(parent, static_cast<CDlgDimStyle&>(dialog));
     case DialogKind::InDimnText:
         return RunInDimnTextFace(parent, static_cast<CDlgInDimnText&>(dialog));
+    case DialogKind::EdDimTxt: return RunEdDimTxtFace(parent, static_cast<CDlgEdDimTxt&>(dialog));
+    case DialogKind::DimText: return RunDimTextFace(parent, static_cast<CDlgDimText&>(dialog));
+    case DialogKind::MakerTextNew:
+        return RunMakerTextNewFace(parent, static_cast<CDlgMakerTextNew&>(dialog));
     }
     return false;
 }
@@ -160,6 +170,7 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
         return RunConvCharImageFace(parent, static_cast<CDlgConvCharImage&>(dialog));
     case DialogKind::GetString:
         return RunGetStringFace(parent, static_cast<CDlgGetString&>(dialog));
+    case DialogKind::OpDimn: return RunOpDimnFace(parent, static_cast<CDlgOpDimn&>(dialog));
     }
 }
 

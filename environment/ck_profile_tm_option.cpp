@@ -176,6 +176,22 @@ void ReadStack(const CkProfile& p, const char16_t* section, const char16_t* coun
     }
 }
 
+// An item is one settings line: a CR or LF left in it (the dialogs turn
+// CR LF pairs into the line-break code U+E084) becomes that code too.
+std::u16string OneLine(std::u16string_view item)
+{
+    std::u16string out;
+    for (size_t i = 0; i < item.size(); ++i) {
+        const bool pair = item[i] == u'\r' && i + 1 < item.size() && item[i + 1] == u'\n';
+        if (item[i] == u'\r' || item[i] == u'\n')
+            out += u'\uE084';
+        else
+            out += item[i];
+        i += pair ? 1 : 0;
+    }
+    return out;
+}
+
 bool WriteStack(const CkProfile& p, const char16_t* section, const char16_t* countKey,
                 const char16_t* itemPrefix, const std::vector<std::u16string>& items)
 {
@@ -184,7 +200,7 @@ bool WriteStack(const CkProfile& p, const char16_t* section, const char16_t* cou
     for (size_t i = 0; i < items.size(); ++i)
         if (!items[i].empty())
             ok = p.WriteString(section, Numbered(itemPrefix, static_cast<int>(i + 1)).c_str(),
-                               items[i]) &&
+                               OneLine(items[i])) &&
                  ok;
     return ok;
 }

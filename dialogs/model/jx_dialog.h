@@ -75,7 +75,11 @@ enum class DialogKind {
     OpAnnDim,
     OpDefDim,
     DimStyle,
-    InDimnText
+    InDimnText,
+    EdDimTxt,
+    DimText,
+    MakerTextNew,
+    OpDimn
 };
 
 // End codes of a modal dialog.

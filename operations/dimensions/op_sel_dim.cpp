@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_dim_text.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -10,6 +12,7 @@
 #include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
 #include "entities/vector_document.h"
+#include "environment/option_values.h"
 #include "operations/select/sel_rules.h"
 #include "operations/xor_draw.h"
 
@@ -589,6 +592,97 @@ int VCKOpSelDim::ApplyStyle(int mode)
     // The record's close ends the selection, as the property sheet's does.
     document_->EndUndoRecord(changed ? 1 : 0);
     return changed;
+}
+
+namespace {
+
+// Bit 0x2000 of the unit word: angular tolerances in degrees, minutes
+// and seconds.
+constexpr uint32_t kAngleToleranceDms = 0x2000;
+
+DimFormatField FormatField(int32_t value, uint8_t mask)
+{
+    DimFormatField f;
+    f.value = value;
+    f.several = (mask & kMaskDiffers) != 0;
+    f.applies = (mask & kMaskNotApplicable) == 0;
+    return f;
+}
+
+void TakeFormatField(const DimFormatField& f, uint8_t& value, uint8_t& mask)
+{
+    if (!f.changed)
+        return;
+    value = static_cast<uint8_t>(f.value);
+    mask |= kMaskSelected;
+}
+
+} // namespace
+
+int VCKOpSelDim::EditText()
+{
+    CKRsVtGrp* root = Root();
+    if (!root || !document_)
+        return 0;
+    CKRVDim* first = nullptr;
+    for (uint32_t index : document_->selection.indices)
+        if ((first = DimAt(static_cast<int32_t>(index))) != nullptr)
+            break;
+    if (!first)
+        return 0;
+    // A text that holds the value placeholder or is the user's own is
+    // edited as it is; otherwise the text the dimension shows.
+    std::u16string text;
+    if (first->m_strText.find(u'\uE08B') != std::u16string::npos || first->IsTextFrozen())
+        text = first->m_strText;
+    else
+        (void)first->BuildDisplayText(root, &text);
+    textAttr_.m_strText = text;
+
+    int32_t textDiffers = 0;
+    if (CheckSelectionChanged(1) || !dimFilled_) {
+        (void)CollectSelectedDimAttrs(dimAttr_, &dimMask_, nullptr, &textDiffers);
+        dimFilled_ = true;
+    } else {
+        DimStyleRecord scratch{};
+        (void)CollectSelectedDimAttrs(scratch, nullptr, nullptr, &textDiffers);
+    }
+
+    CDlgDimText dialog;
+    dialog.workingText = dialog.resultText = text;
+    dialog.textState = static_cast<uint8_t>(textDiffers & 0x80);
+    dialog.decimals = FormatField(dimAttr_.nDecimals, dimMask_[DimMask::kDecimals]);
+    dialog.zeroDisplay = FormatField(dimAttr_.bZeroOmit ? 0 : 1, dimMask_[DimMask::kZeroOmit]);
+    dialog.grouping = FormatField(dimAttr_.nDigitGroup, dimMask_[DimMask::kDigitGroup]);
+    if (first->IsAngularKind() && (Options().DimSettingsFlags & kAngleToleranceDms)) {
+        dialog.angleMode = 1;
+        dialog.upperAngle = SplitAngleDeviation(Options().Tolerance.upper);
+        dialog.lowerAngle = SplitAngleDeviation(Options().Tolerance.lower);
+    }
+    dialog.Start();
+    if (dialogHost().Show(dialog) != kIdOk)
+        return 0;
+
+    TakeFormatField(dialog.decimals, dimAttr_.nDecimals, dimMask_[DimMask::kDecimals]);
+    DimFormatField zero = dialog.zeroDisplay;
+    zero.value = zero.value == 0 ? 1 : 0; // the record keeps "suppress zeros"
+    TakeFormatField(zero, dimAttr_.bZeroOmit, dimMask_[DimMask::kZeroOmit]);
+    TakeFormatField(dialog.grouping, dimAttr_.nDigitGroup, dimMask_[DimMask::kDigitGroup]);
+    textAttr_.m_strText = dialog.resultText;
+
+    int answer = 0;
+    if (document_->selection.indices.size() == 1 && !first->IsAngularKind())
+        answer |= 4;
+    if (dialog.textState & 1)
+        answer |= 1;
+    for (int field :
+         {DimMask::kDecimals, DimMask::kZeroOmit, DimMask::kDigitGroup, DimMask::kOrdDecimals,
+          DimMask::kStacked, DimMask::kTolerance, DimMask::kToleranceTableB, DimMask::kTolPrint,
+          DimMask::kHoleClass, DimMask::kShaftClass, DimMask::kMicrometres, DimMask::kClassName,
+          DimMask::kStackRatioSet, DimMask::kStackRatio})
+        if (IsMaskSelected(dimMask_[static_cast<size_t>(field)]))
+            answer |= 2;
+    return answer;
 }
 
 std::unique_ptr<VCKOperate> MakeSelDim(uint32_t)

@@ -77,6 +77,12 @@ public:
     // value text stays.
     void LoadDefaultStyle(const DimStyleRecord& attr, const CMxFont& text,
                           const DimStyleMask& attrMask, const DimFontMask& textMask);
+
+    // The value text dialog over the selection. On OK its text and number
+    // format go into the records; the answer: 1 the value text was given,
+    // 2 a number-format field is to be written, 4 exactly one dimension
+    // is selected and it is not angular. 0 when cancelled.
+    int EditText();
     // The records the page edits before ApplyStyle.
     DimStyleRecord& DimAttr() { return dimAttr_; }
     DimStyleMask& DimMask() { return dimMask_; }

@@ -215,7 +215,11 @@ public:
         case DialogKind::OpAnnDim:
         case DialogKind::OpDefDim:
         case DialogKind::DimStyle:
-        case DialogKind::InDimnText: break;
+        case DialogKind::InDimnText:
+        case DialogKind::EdDimTxt:
+        case DialogKind::DimText:
+        case DialogKind::MakerTextNew:
+        case DialogKind::OpDimn: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
