@@ -69,6 +69,8 @@
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
+#include "dialogs/model/prop_sheet.h"
+#include "dialogs/prop_sheet.h"
 
 namespace {
 
@@ -129,6 +131,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::ConvTextImage:
         return RunConvTextImageFace(parent, static_cast<CDlgConvTextImage&>(dialog));
     case DialogKind::EditText: return RunEditTextFace(parent, static_cast<CDlgEditText&>(dialog));
+    case DialogKind::PropSheet: return RunPropSheetFace(parent, static_cast<CDlgPropMain&>(dialog));
     }
     return false;
 }

@@ -71,7 +71,8 @@ enum class DialogKind {
     ConvCharImage,
     GetString,
     ConvTextImage,
-    EditText
+    EditText,
+    PropSheet
 };
 
 // End codes of a modal dialog.
