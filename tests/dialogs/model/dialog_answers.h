@@ -211,7 +211,8 @@ public:
         case DialogKind::ConvCharImage:
         case DialogKind::GetString:
         case DialogKind::ConvTextImage:
-        case DialogKind::EditText: break;
+        case DialogKind::EditText:
+        case DialogKind::PropSheet: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
