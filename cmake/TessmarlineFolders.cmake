@@ -31,7 +31,7 @@ tm_folder(exchange/dxf          HEADLESS USES entities/dimensions)
 tm_folder(exchange/dxfout       HEADLESS USES exchange/dxf raster/edit)
 tm_folder(exchange/dxfin        HEADLESS USES exchange/dxf)
 # The dialogs' models, shown through a host that app/main installs.
-tm_folder(dialogs/model         HEADLESS USES entities/dimensions geometry environment platform)
+tm_folder(dialogs/model         HEADLESS USES entities/dimensions entities geometry environment platform)
 tm_folder(document              HEADLESS USES entities/dimensions raster/edit resources dialogs/model)
 tm_folder(operations            HEADLESS USES document)
 tm_folder(operations/select     HEADLESS USES operations)

@@ -83,6 +83,8 @@
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
+#include "dialogs/model/prop_sheet.h"
+#include "dialogs/prop_sheet.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::DimText: return RunDimTextFace(parent, static_cast<CDlgDimText&>(dialog));
     case DialogKind::MakerTextNew:
         return RunMakerTextNewFace(parent, static_cast<CDlgMakerTextNew&>(dialog));
+    case DialogKind::PropSheet: return RunPropSheetFace(parent, static_cast<CDlgPropMain&>(dialog));
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include "entities/rsvt.h"
 #include "environment/option_values.h"
 #include "operations/op_cmd_manager.h"
+#include "operations/op_prop_sheet.h"
 #include "raster/edit/img_layer.h"
 
 namespace {
@@ -262,6 +263,8 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
         LayerMoveCopy(command);
     } else if (isAlignCommand(command)) {
         document_.AlignSelected(command);
+    } else if (command == ID_EDIT_PROPERTY) {
+        (void)OpenPropertySheet(*this);
     } else {
         return false;
     }
@@ -326,6 +329,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         update = {activeLayerHasImage(document_), current};
     } else if (command == kChangeRadius) {
         update = {false, false};
+    } else if (command == ID_EDIT_PROPERTY) {
+        update = {!document_.selection.indices.empty(), false};
     } else if (command == ID_MODIFY_WARPING) {
         update = {activeLayerHasSelection(document_), current};
         if (!update.enabled)

@@ -6,6 +6,7 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "operations/op_prop_sheet.h"
 #include "resources/strings.h"
 
 namespace {
@@ -409,7 +410,14 @@ bool COpCmdManager::ToOperation(CFsView& view, const OperationInput& in)
     switch (in.input) {
     case ViewInput::LeftDown: (void)op->OnLButtonDown(keys, point, &view); break;
     case ViewInput::LeftUp: (void)op->OnLButtonUp(keys, point, &view); break;
-    case ViewInput::LeftDoubleClick: (void)op->OnLButtonDblClk(keys, point, &view); break;
+    case ViewInput::LeftDoubleClick:
+        // A double click that a selection operation leaves alone opens the
+        // object panel on what its first click selected.
+        if (op->OnLButtonDblClk(keys, point, &view) == 0 && op == mainOp_.get() &&
+            mainCommand_ >= CMD_SELECT && mainCommand_ <= ID_SELECT_RECT &&
+            !document_.selection.indices.empty())
+            (void)OpenPropertySheet(*this);
+        break;
     case ViewInput::RightUp: (void)op->OnRButtonUp(keys, point, &view); break;
     case ViewInput::Move: (void)op->OnMouseMove(keys, point, &view); break;
     case ViewInput::RightDown: break;

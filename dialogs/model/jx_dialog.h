@@ -79,7 +79,8 @@ enum class DialogKind {
     EdDimTxt,
     DimText,
     MakerTextNew,
-    OpDimn
+    OpDimn,
+    PropSheet
 };
 
 // End codes of a modal dialog.

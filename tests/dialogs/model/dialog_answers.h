@@ -219,7 +219,8 @@ public:
         case DialogKind::EdDimTxt:
         case DialogKind::DimText:
         case DialogKind::MakerTextNew:
-        case DialogKind::OpDimn: break;
+        case DialogKind::OpDimn:
+        case DialogKind::PropSheet: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -1,0 +1,171 @@
+#include "dialogs/model/prop_sheet.h"
+
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/jx_ddx.h"
+#include "dialogs/model/prop_page_attr.h"
+#include "dialogs/model/prop_page_circ.h"
+#include "dialogs/model/prop_page_cline.h"
+#include "dialogs/model/prop_page_line.h"
+#include "dialogs/model/prop_page_oval.h"
+#include "entities/rsvt.h"
+
+void PropShown::Exchange(DataExchange& dx, std::string_view field, bool choice)
+{
+    if (!dx.Saving()) {
+        shown = value;
+        if (choice) {
+            dx.Choice(field, value);
+        } else {
+            bool on = value != 0;
+            dx.Check(field, on);
+        }
+        return;
+    }
+    int32_t now = shown;
+    if (choice) {
+        dx.Choice(field, now);
+    } else {
+        bool on = shown != 0;
+        dx.Check(field, on);
+        now = on ? 1 : 0;
+    }
+    if (now != shown)
+        value = shown = now;
+}
+
+std::string CDlgPropPageBase::Field(std::string_view name) const
+{
+    std::string field = prefix_;
+    field += '.';
+    field += name;
+    return field;
+}
+
+void CDlgPropPageBase::NumberField(DataExchange& dx, std::string_view name, double& value,
+                                   PropShown& apply, double min, double max, double def)
+{
+    const std::string field = Field(name);
+    apply.Exchange(dx, field + ".apply", false);
+    if (dx.Saving())
+        if (const CjxEdit* edit = dx.Edit(field); edit && edit->Modified())
+            apply.value = 1;
+    (void)DDX_PropDouble(dx, field, value, min, max, def, apply.value);
+}
+
+int DDX_PropDouble(DataExchange& dx, std::string_view field, double& value, double min, double max,
+                   double def, int validate)
+{
+    if (!dx.Edit(field))
+        return 1;
+    // A load never complains: a value the user does not change is not
+    // written, whatever its range.
+    const bool check = validate != 0 && dx.Saving();
+    const int valid = DDX_RangeDouble(dx, field, value, min, max, def, check ? 1 : 0);
+    if (!valid && check)
+        dx.Fail(); // the field has said why
+    return valid;
+}
+
+CDlgPropMain::CDlgPropMain(const CDlgPropMain& other)
+    : CjxDialog(other), entities(other.entities), indices(other.indices), site_(other.site_)
+{
+    for (const auto& page : other.pages_) {
+        pages_.push_back(page->ClonePage());
+        pages_.back()->SetSheet(*this);
+    }
+}
+
+namespace {
+
+bool IsDimensionType(int32_t type)
+{
+    return type >= kTypeDimLinear && type <= kTypeDimAngular;
+}
+
+} // namespace
+
+void CDlgPropMain::BuildPages()
+{
+    pages_.clear();
+    if (entities.empty())
+        return;
+    const CKRsVt& first = *entities.front();
+    const int32_t type = first.GetType();
+    bool mixed = false;
+    for (size_t i = 1; i < entities.size(); ++i) {
+        const int32_t other = entities[i]->GetType();
+        if (other != type && !(IsDimensionType(other) && IsDimensionType(type)))
+            mixed = true;
+    }
+    const bool groupedArc =
+        type == kTypeArc && (first.GetStatus() & (kStatusGroupMember | kStatusGroupHead)) != 0;
+    if (!mixed && !groupedArc) {
+        switch (type) {
+        case kTypeLine: pages_.push_back(std::make_unique<CDlgPropLine>()); break;
+        case kTypeCircle: pages_.push_back(std::make_unique<CDlgPropCirc>()); break;
+        case kTypeOval: pages_.push_back(std::make_unique<CDlgPropOval>()); break;
+        case kTypeCline: pages_.push_back(std::make_unique<CDlgPropCLine>()); break;
+        default: break;
+        }
+    }
+    if (mixed || groupedArc || type != kTypeCline)
+        pages_.push_back(std::make_unique<CDlgPropAttr>());
+    for (const auto& page : pages_) {
+        page->SetSheet(*this);
+        page->OnInitDialog();
+    }
+}
+
+CDlgPropPageBase* CDlgPropMain::Page(std::string_view prefix) const
+{
+    for (const auto& page : pages_)
+        if (page->Prefix() == prefix)
+            return page.get();
+    return nullptr;
+}
+
+int CDlgPropMain::DoModal()
+{
+    if (entities.empty())
+        return kIdCancel;
+    BuildPages();
+    return dialogHost().Show(*this);
+}
+
+void CDlgPropMain::DoDataExchange(DataExchange& dx)
+{
+    for (const auto& page : pages_)
+        page->DoDataExchange(dx);
+}
+
+bool CDlgPropMain::FieldEnabled(std::string_view field) const
+{
+    const CDlgPropPageBase* page = Page(field.substr(0, field.find('.')));
+    return !page || page->FieldEnabled(field);
+}
+
+bool CDlgPropMain::OnOK()
+{
+    bool applies = false;
+    for (const auto& page : pages_)
+        applies = applies || page->Applies();
+    // Nothing to write: no record, so the redo steps stay.
+    if (!applies || !site_->BeginChange(indices))
+        return true;
+    DBox extent = DBox::Empty();
+    const auto widen = [&extent](const CKRsVt& entity) {
+        DBox box;
+        if (entity.GetBoundingBox(box))
+            extent.Add(box);
+    };
+    for (const CKRsVt* entity : entities)
+        widen(*entity);
+    bool changed = false;
+    for (const auto& page : pages_)
+        changed = page->OnApply() != 0 || changed;
+    if (changed)
+        for (const CKRsVt* entity : entities)
+            widen(*entity);
+    site_->EndChange(changed, extent);
+    return true;
+}

@@ -1,0 +1,134 @@
+// The object panel over a real document (command 33390): its update rule,
+// the document's display conversions, one undo record that takes the
+// drawing back byte for byte, and the redo steps that OK without a
+// change keeps.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/prop_sheet.h"
+#include "document/undo_mgr.h"
+#include "entities/circle.h"
+#include "entities/line.h"
+#include "resources/command_ids.h"
+#include "tests/operations/layered_bench.h"
+#include "tests/operations/saved_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+class PropSheetCommandTest : public testing::Test {
+protected:
+    PropSheetCommandTest() : scene(std::make_unique<VCKOperate>())
+    {
+        previousHost = installDialogHost(&host);
+        Doc().vectorMode = 1;
+        Doc().RootGroup()->header.version = stamp::kCurrent;
+        for (int32_t i = 1; i < Doc().layerCount; ++i)
+            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+    }
+    ~PropSheetCommandTest() override { (void)installDialogHost(previousHost); }
+
+    CFsDoc& Doc() { return scene.Doc(); }
+    COpCmdManager& Manager() { return scene.bench->Manager(); }
+    int32_t AddLine(tagDVT2D a, tagDVT2D b)
+    {
+        auto line = std::make_unique<CKRVLine>();
+        line->start = a;
+        line->end = b;
+        return scene.Add(std::move(line));
+    }
+    int32_t AddCircle(tagDVT2D c, double r)
+    {
+        auto circle = std::make_unique<CKRVCircle>();
+        circle->centre = c;
+        circle->radius = r;
+        return scene.Add(std::move(circle));
+    }
+    std::vector<uint8_t> Saved() { return SavedDocumentBytes(Doc(), scratch / "state.rvk"); }
+    // Runs command 33390 with `answer`.
+    void Property(ScriptedDialogHost::Answer answer)
+    {
+        host.Queue(DialogKind::PropSheet, std::move(answer));
+        ASSERT_TRUE(Manager().OnManagerCommand(ID_EDIT_PROPERTY));
+    }
+
+    LayeredBench scene;
+    ScriptedDialogHost host;
+    DialogHost* previousHost = nullptr;
+    ScratchFolder scratch;
+};
+
+} // namespace
+
+TEST_F(PropSheetCommandTest, TheCommandNeedsASelection)
+{
+    const int32_t line = AddLine({10, 10}, {50, 10});
+    EXPECT_FALSE(Manager().OnManagerUpdate(ID_EDIT_PROPERTY)->enabled);
+    ASSERT_EQ(Doc().SelectEntity(line), 1);
+    EXPECT_TRUE(Manager().OnManagerUpdate(ID_EDIT_PROPERTY)->enabled);
+    Property({{}, kIdCancel});
+    EXPECT_EQ(host.ShownCount(DialogKind::PropSheet), 1u);
+    EXPECT_EQ(scene.Frame().lastCommand, uint32_t{ID_EDIT_PROPERTY});
+}
+
+// At scale 1:100 in millimetres a point 10 mm from the page's left edge
+// shows as 1000 and 30 mm up from its bottom (100 mm high) as 3000; 500
+// typed puts it 5 mm from the edge.
+TEST_F(PropSheetCommandTest, TheDocumentShowsPointsAtItsScaleFromThePageBottom)
+{
+    Doc().scaleNumerator = 1;
+    Doc().scaleDenominator = 100;
+    const int32_t index = AddLine({10, 70}, {40, 20});
+    ASSERT_EQ(Doc().SelectEntity(index), 1);
+    Property({{{"line.startX", 500.0}}});
+    const auto shown = host.Loaded(DialogKind::PropSheet).at(0);
+    EXPECT_EQ(std::get<std::u16string>(shown.at("line.startX")), u"1000");
+    EXPECT_EQ(std::get<std::u16string>(shown.at("line.startY")), u"3000");
+    EXPECT_EQ(std::get<std::u16string>(shown.at("line.endX")), u"4000");
+    EXPECT_EQ(std::get<std::u16string>(shown.at("line.endY")), u"8000");
+    const auto* line = dynamic_cast<const CKRVLine*>(Doc().RootGroup()->At(index));
+    EXPECT_DOUBLE_EQ(line->start.x, 5.0);
+    EXPECT_EQ(line->start.y, 70.0);
+    EXPECT_EQ(line->end, (tagDVT2D{40, 20}));
+}
+
+// Radius and layer of two circles change in one step; undo gives the
+// drawing back byte for byte and redo the change.
+TEST_F(PropSheetCommandTest, ChangesAreOneStepUndoneByteForByte)
+{
+    const int32_t a = AddCircle({30, 30}, 5);
+    const int32_t b = AddCircle({80, 40}, 7);
+    const std::vector<uint8_t> before = Saved();
+    ASSERT_EQ(Doc().SelectEntity(b), 1);
+    ASSERT_EQ(Doc().SelectEntity(a), 1);
+    const int32_t records = Doc().UndoManager().RecordCount();
+    Property({{{"circ.radius", 12.0}, {"attr.layer", 2.0}}});
+    EXPECT_EQ(Doc().UndoManager().RecordCount(), records + 1);
+    for (const int32_t i : {a, b}) {
+        const auto* circle = dynamic_cast<const CKRVCircle*>(Doc().RootGroup()->At(i));
+        EXPECT_EQ(circle->radius, 12.0);
+        EXPECT_EQ(circle->layer, 2);
+        EXPECT_EQ(circle->pen, Doc().LayerColor(2));
+        EXPECT_FALSE(circle->IsSelected());
+    }
+    ExpectUndoRedoBytes(Doc(), scratch / "state.rvk", before);
+}
+
+// A step taken back stays ready to redo after the sheet is closed with OK
+// and nothing changed.
+TEST_F(PropSheetCommandTest, OkWithoutAChangeKeepsTheRedoStep)
+{
+    const int32_t index = AddCircle({30, 30}, 5);
+    ASSERT_EQ(Doc().SelectEntity(index), 1);
+    Property({{{"circ.radius", 12.0}}});
+    ASSERT_EQ(Doc().UndoManager().Undo(), 1);
+    const int32_t records = Doc().UndoManager().RecordCount();
+    ASSERT_EQ(Doc().SelectEntity(index), 1);
+    Property({{}});
+    EXPECT_EQ(Doc().UndoManager().RecordCount(), records);
+    EXPECT_EQ(Doc().UndoManager().Redo(), 1);
+    const auto* circle = dynamic_cast<const CKRVCircle*>(Doc().RootGroup()->At(index));
+    EXPECT_EQ(circle->radius, 12.0);
+}
