@@ -44,8 +44,6 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
     auto* editValue = new QPushButton(QStringLiteral("寸法値編集(&E)..."), &dialog);
     editValue->setObjectName(QStringLiteral("editValue"));
     editValue->setAutoDefault(false);
-    // The value editor is not built yet: its button stays disabled.
-    editValue->setEnabled(model.FieldEnabled("editValue"));
     grid->addWidget(editValue, 2, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
@@ -55,6 +53,7 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
     const auto applyRules = [&model, height] { height->setEnabled(model.FieldEnabled("height")); };
     ConnectFaceButton(dialog, *fixed, model, "fixedSize");
     ConnectFaceButton(dialog, *font, model, "font");
+    ConnectFaceButton(dialog, *editValue, model, "editValue");
     QObject::connect(fixed, &QCheckBox::clicked, &dialog, applyRules);
     applyRules();
     text->setFocus();

@@ -5,6 +5,7 @@
 
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/display_units.h"
+#include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/jx_ddx.h"
 #include "environment/option_values.h"
@@ -51,9 +52,6 @@ bool CDlgInDimnText::FieldEnabled(std::string_view field) const
 {
     if (field == "height")
         return fixedSize;
-    // The value editor opens from here once it exists.
-    if (field == "editValue")
-        return false;
     return true;
 }
 
@@ -63,6 +61,10 @@ int CDlgInDimnText::OnButton(std::string_view button)
     if (button == "fixedSize") {
         sizes.activeFixed = fixedSize;
         sizes.fixed[Family()] = fixedSize;
+    } else if (button == "editValue") {
+        std::u16string value = text;
+        if (EditDimValueText(value))
+            text = std::move(value);
     } else if (button == "font") {
         CDlgFont dialog(font, 0, sizes.activeFixed);
         if (dialogHost().Show(dialog) == kIdOk)

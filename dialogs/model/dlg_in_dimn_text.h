@@ -11,9 +11,9 @@
 //
 // Fields: "text" (at most 256 characters), "unit" (label: the display
 // unit's name, or nothing), "fixedSize" (check), "height" (mm, 0 to
-// 10000; enabled with the check). Push buttons "font", "editValue"
-// (disabled: the value editor is not built yet); "fixedSize" also
-// notifies as a button when clicked.
+// 10000; enabled with the check). Push buttons "font" and "editValue"
+// (the value editor over the text); "fixedSize" also notifies as a button
+// when clicked.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +66,7 @@ public:
     int OnButton(std::string_view button) override;
     bool ButtonTakesFields(std::string_view button) const override
     {
-        return button == "fixedSize" || button == "font";
+        return button == "fixedSize" || button == "font" || button == "editValue";
     }
     bool OnOK() override;
 };

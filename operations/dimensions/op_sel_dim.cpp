@@ -567,13 +567,19 @@ int VCKOpSelDim::ApplyStyle(int mode)
             editCopy_->SetText(textAttr_.m_strText, root);
     } else {
         DBox box;
+        // The face is applied by its place in the face-name list; the
+        // record keeps the index it was given.
+        const int32_t fontIndex = GetDimFontNameByIndex(textAttr_);
         changed = ApplyDimStyleToSelected(*root, textAttr_, textMask_, dimAttr_, dimMask_, box);
+        textAttr_.m_nFontIndex = fontIndex;
         if (changed) {
             std::vector<int32_t> differing;
             if (CollectSelectedForDimTest(differing, dimAttr_, dimMask_) && !differing.empty())
                 (void)RestyleDimsByIndex(*root, differing); // 0: none refreshed
-            if (editCopy_)
+            if (editCopy_) {
                 editCopy_->SetStyle(dimAttr_);
+                static_cast<CMxFont&>(*editCopy_) = textAttr_;
+            }
             userTextFlag_ = dimAttr_.bTextFrozen ? kDimTextFrozen : 0;
         }
     }

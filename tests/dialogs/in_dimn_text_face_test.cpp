@@ -55,7 +55,7 @@ TEST_F(InDimnTextFaceTest, TextUnitAndFixedHeight)
     CDlgInDimnText model(0, true, DimLineSettings::DefaultDimLineFont(), u"寸法文字入力");
     model.text = u"2.540000";
     QString caption, unit, text;
-    bool heightBefore = true, heightAfter = false, editValue = true;
+    bool heightBefore = true, heightAfter = false, editValue = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
@@ -82,7 +82,7 @@ TEST_F(InDimnTextFaceTest, TextUnitAndFixedHeight)
     EXPECT_EQ(text, QStringLiteral("2.540000"));
     EXPECT_FALSE(heightBefore);
     EXPECT_TRUE(heightAfter);
-    EXPECT_FALSE(editValue);
+    EXPECT_TRUE(editValue);
     EXPECT_EQ(model.text, u"25.4");
     EXPECT_DOUBLE_EQ(model.height, 5.0);
     EXPECT_TRUE(dimnTextSizes().fixed[DimnTextSizes::kDimension]);

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
+#include "platform/profile.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -100,7 +103,7 @@ TEST_F(InDimnTextDialogTest, FamiliesKeepTheirOwnSizes)
     CDlgInDimnText again(3, false, Font(), u"引き出し線入力");
     EXPECT_TRUE(again.fixedSize);
     EXPECT_DOUBLE_EQ(again.height, 7.5);
-    EXPECT_FALSE(again.FieldEnabled("editValue"));
+    EXPECT_TRUE(again.FieldEnabled("editValue"));
     EXPECT_TRUE(again.FieldEnabled("height"));
     EXPECT_FALSE(dimension.FieldEnabled("height"));
 }
@@ -124,6 +127,28 @@ TEST_F(InDimnTextDialogTest, FontButton)
         EXPECT_EQ(dialog.font.quality, 1);
         EXPECT_EQ(dialog.font.pitchAndFamily, 1);
     }
+}
+
+// The value editor opens over the text as typed; its OK gives the text,
+// its Cancel leaves the typed text.
+TEST_F(InDimnTextDialogTest, ValueEditorButton)
+{
+    ScratchFolder settings;
+    setSettingsFolder(settings.path());
+    size_t shown = 0;
+    for (const int editorEnd : {kIdOk, kIdCancel}) {
+        SCOPED_TRACE(editorEnd);
+        CDlgInDimnText dialog(0, false, Font(), u"寸法文字入力");
+        dialog.text = u"25";
+        host.Queue(DialogKind::EdDimTxt, Answer({{"value", std::u16string(u"25H7")}}, editorEnd));
+        host.Queue(DialogKind::InDimnText,
+                   Answer({{"text", std::u16string(u"30")}}, kIdOk, {"editValue"}));
+        ASSERT_EQ(host.Show(dialog), kIdOk);
+        ASSERT_EQ(host.ShownCount(DialogKind::EdDimTxt), ++shown);
+        EXPECT_EQ(host.Shown<CDlgEdDimTxt>(DialogKind::EdDimTxt, shown - 1).value, u"30");
+        EXPECT_EQ(dialog.text, editorEnd == kIdOk ? u"25H7" : u"30");
+    }
+    setSettingsFolder({});
 }
 
 } // namespace

@@ -484,4 +484,29 @@ TEST_F(SelDim, LoadedDefaultStyleIsWhatTheApplyUses)
     ExpectUndoRedoBytes(Doc(), scratch.path() / "d.tmd", before);
 }
 
+// The dimension being edited takes the applied font too, so that a drag
+// after the apply does not put the old text size back.
+TEST_F(SelDim, AppliedFontReachesTheDimensionBeingEdited)
+{
+    auto d = MakeRadial<CKRVDimr>(10, 12);
+    d->m_dHeight = 3;
+    const int32_t index = Add(std::move(d));
+    VCKOpSelDim* op = Start({index});
+    ASSERT_NE(op, nullptr);
+    ASSERT_EQ(Doc().SelectEntity(index), 1);
+    (void)op->GetPickedDimStyle(nullptr);
+    ASSERT_NE(op->EditCopy(), nullptr);
+    ASSERT_EQ(op->EditCopy()->m_dHeight, 3);
+
+    CMxFont text = op->TextAttr();
+    text.m_dHeight = 5;
+    DimFontMask textMask{};
+    textMask[1] = kMaskSelected; // the height
+    op->LoadDefaultStyle(op->DimAttr(), text, DimStyleMask{}, textMask);
+    ASSERT_NE(op->ApplyStyle(1), 0);
+    EXPECT_EQ(DimAt<CKRVDimr>(index).m_dHeight, 5);
+    ASSERT_NE(op->EditCopy(), nullptr);
+    EXPECT_EQ(op->EditCopy()->m_dHeight, 5);
+}
+
 } // namespace
