@@ -81,8 +81,10 @@ ValueEditorFace buildValueEditor(QDialog& dialog, QGridLayout& grid, Model& mode
                                  const std::function<void()>& afterPress)
 {
     ValueEditorFace face;
-    grid.addWidget(new QLabel(valueLabel, &dialog), 0, 0);
     face.value = new QLineEdit(&dialog);
+    auto* valueCaption = new QLabel(valueLabel, &dialog);
+    valueCaption->setBuddy(face.value);
+    grid.addWidget(valueCaption, 0, 0);
     face.value->setObjectName(QStringLiteral("value"));
     grid.addWidget(face.value, 0, 1, 1, 7);
     QLineEdit* value = face.value;
@@ -118,8 +120,10 @@ ValueEditorFace buildValueEditor(QDialog& dialog, QGridLayout& grid, Model& mode
                          [press, name = std::string(b.name)] { press(name); });
     }
     int row = 2 + (at + 7) / 8;
-    grid.addWidget(new QLabel(historyLabel, &dialog), row, 0, 1, 8);
     face.history = new QListWidget(&dialog);
+    auto* historyCaption = new QLabel(historyLabel, &dialog);
+    historyCaption->setBuddy(face.history);
+    grid.addWidget(historyCaption, row, 0, 1, 8);
     face.history->setObjectName(QStringLiteral("historyList"));
     fillHistory(*face.history, model.history);
     grid.addWidget(face.history, row + 1, 0, 1, 8);
@@ -250,8 +254,10 @@ bool RunDimTextFace(QWidget* parent, CDlgDimText& model)
         return box;
     };
     grid->addWidget(mark("useNumber"), row, 0);
-    grid->addWidget(new QLabel(QStringLiteral("寸法数値(&C)："), &dialog), row, 1);
     auto* number = new QDoubleSpinBox(&dialog);
+    auto* numberCaption = new QLabel(QStringLiteral("寸法数値(&C)："), &dialog);
+    numberCaption->setBuddy(number);
+    grid->addWidget(numberCaption, row, 1);
     number->setObjectName(QStringLiteral("number"));
     number->setRange(-1e15, 1e15);
     number->setDecimals(6);
@@ -260,11 +266,16 @@ bool RunDimTextFace(QWidget* parent, CDlgDimText& model)
     const bool angles = model.angleMode != 0;
     if (!angles) {
         grid->addWidget(mark("useUpper"), row, 0);
-        grid->addWidget(new QLabel(QStringLiteral("上限(&J)："), &dialog), row, 1);
-        grid->addWidget(lineField(dialog, "upper"), row, 2, 1, 2);
+        const auto limit = [&](const QString& caption, const char* name, int column) {
+            QWidget* field = lineField(dialog, name);
+            auto* label = new QLabel(caption, &dialog);
+            label->setBuddy(field);
+            grid->addWidget(label, row, column);
+            grid->addWidget(field, row, column + 1, 1, 2);
+        };
+        limit(QStringLiteral("上限(&J)："), "upper", 1);
         grid->addWidget(mark("useLower"), row, 4);
-        grid->addWidget(new QLabel(QStringLiteral("下限(&G)："), &dialog), row, 5);
-        grid->addWidget(lineField(dialog, "lower"), row, 6, 1, 2);
+        limit(QStringLiteral("下限(&G)："), "lower", 5);
         ++row;
     } else {
         for (const char* group : {"upper", "lower"}) {
@@ -287,8 +298,10 @@ bool RunDimTextFace(QWidget* parent, CDlgDimText& model)
             ++row;
         }
     }
-    grid->addWidget(new QLabel(QStringLiteral("小数部桁数(&J)："), &dialog), row, 0, 1, 2);
     auto* decimals = new QSpinBox(&dialog);
+    auto* decimalsCaption = new QLabel(QStringLiteral("小数部桁数(&J)："), &dialog);
+    decimalsCaption->setBuddy(decimals);
+    grid->addWidget(decimalsCaption, row, 0, 1, 2);
     decimals->setObjectName(QStringLiteral("decimals"));
     decimals->setRange(0, 99);
     decimals->setEnabled(model.decimals.applies);

@@ -53,6 +53,17 @@ QLineEdit* textField(QDialog& dialog, const char* name)
     return edit;
 }
 
+// The field goes into the grid at (row, column); its caption, returned,
+// takes the focus there by its mnemonic.
+QLabel* buddyLabel(const QString& text, QWidget* field, QGridLayout* grid, int row, int column,
+                   int span = 1)
+{
+    grid->addWidget(field, row, column, 1, span);
+    auto* label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
+    return label;
+}
+
 QButtonGroup* radios(QDialog& dialog, const char* name, std::initializer_list<QString> items,
                      std::vector<QRadioButton*>& made)
 {
@@ -87,8 +98,9 @@ bool RunMakerTextNewFace(QWidget* parent, CDlgMakerTextNew& model)
     QButtonGroup* mode = radios(
         dialog, "mode", {QStringLiteral("通常(&I)："), QStringLiteral("連続(&U)：")}, modeRadios);
     grid->addWidget(modeRadios[0], 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("入力文字(&T):"), &dialog), 0, 1);
-    grid->addWidget(textField(dialog, "fixedText"), 0, 2, 1, 3);
+    grid->addWidget(
+        buddyLabel(QStringLiteral("入力文字(&T):"), textField(dialog, "fixedText"), grid, 0, 2, 3),
+        0, 1);
     grid->addWidget(modeRadios[1], 1, 0);
     QButtonGroup* type = radios(
         dialog, "labelType", {QStringLiteral("数字(&N)"), QStringLiteral("文字(&R)")}, typeRadios);
@@ -102,21 +114,25 @@ bool RunMakerTextNewFace(QWidget* parent, CDlgMakerTextNew& model)
     };
     grid->addWidget(new QLabel(QStringLiteral("数値"), &dialog), 2, 0);
     for (const auto& [label, name, row, max] : numbers) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), &dialog), row, 1);
-        grid->addWidget(wholeField(dialog, name, max), row, 2);
+        grid->addWidget(
+            buddyLabel(QString::fromUtf8(label), wholeField(dialog, name, max), grid, row, 2), row,
+            1);
     }
     grid->addWidget(new QLabel(QStringLiteral("文字"), &dialog), 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("初期値(&D)："), &dialog), 2, 4);
-    grid->addWidget(textField(dialog, "letterStart"), 2, 5);
-    grid->addWidget(new QLabel(QStringLiteral("増分(&B)："), &dialog), 3, 4);
-    grid->addWidget(wholeField(dialog, "letterIncrement", CDlgMakerTextNew::kMaxCount), 3, 5);
+    grid->addWidget(
+        buddyLabel(QStringLiteral("初期値(&D)："), textField(dialog, "letterStart"), grid, 2, 5), 2,
+        4);
+    grid->addWidget(buddyLabel(QStringLiteral("増分(&B)："),
+                               wholeField(dialog, "letterIncrement", CDlgMakerTextNew::kMaxCount),
+                               grid, 3, 5),
+                    3, 4);
     auto* affixes = new QCheckBox(QStringLiteral("文字付(&M)："), &dialog);
     affixes->setObjectName(QStringLiteral("affixes"));
     grid->addWidget(affixes, 5, 0);
-    grid->addWidget(new QLabel(QStringLiteral("接頭語(&S)："), &dialog), 5, 1);
-    grid->addWidget(textField(dialog, "prefix"), 5, 2);
-    grid->addWidget(new QLabel(QStringLiteral("接尾語(&E)："), &dialog), 5, 3);
-    grid->addWidget(textField(dialog, "suffix"), 5, 4);
+    grid->addWidget(
+        buddyLabel(QStringLiteral("接頭語(&S)："), textField(dialog, "prefix"), grid, 5, 2), 5, 1);
+    grid->addWidget(
+        buddyLabel(QStringLiteral("接尾語(&E)："), textField(dialog, "suffix"), grid, 5, 4), 5, 3);
     auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&X):"), &dialog);
     fixed->setObjectName(QStringLiteral("fixedSize"));
     grid->addWidget(fixed, 6, 0, 1, 2);
@@ -160,7 +176,9 @@ int RunOpDimnFace(QWidget* parent, CDlgOpDimn& model)
     std::vector<QRadioButton*> made;
     (void)radios(dialog, "termStyle",
                  {QStringLiteral("矢"), QStringLiteral("スラッシュ"), QStringLiteral("丸")}, made);
-    grid->addWidget(new QLabel(QStringLiteral("端末記号(&T):"), group), 0, 0);
+    auto* termLabel = new QLabel(QStringLiteral("端末記号(&T):"), group);
+    termLabel->setBuddy(made.front());
+    grid->addWidget(termLabel, 0, 0);
     for (size_t i = 0; i < made.size(); ++i)
         grid->addWidget(made[i], 0, int(1 + i));
     const std::tuple<const char*, const char*, const char*> fields[] = {
@@ -170,8 +188,10 @@ int RunOpDimnFace(QWidget* parent, CDlgOpDimn& model)
     };
     int row = 1;
     for (const auto& [label, name, unit] : fields) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), group), row, 0);
         auto* box = new JxLineEdit(QString::fromLatin1(name), group);
+        auto* caption = new QLabel(QString::fromUtf8(label), group);
+        caption->setBuddy(box);
+        grid->addWidget(caption, row, 0);
         grid->addWidget(box, row, 1, 1, 2);
         grid->addWidget(new QLabel(QString::fromUtf8(unit), group), row, 3);
         ++row;
