@@ -16,13 +16,37 @@
 
 namespace {
 
-class SelDimFrameTest : public ProgramFrameFixture {};
+class SelDimFrameTest : public ProgramFrameFixture {
+protected:
+    // A 100 × 50 mm vector drawing holding `dim` alone, selecting objects.
+    CFsDoc& Open(std::unique_ptr<CKRsVt> dim)
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->vectorMode = 1;
+        EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(dim), 1), 0);
+        doc->RootGroup()->At(0)->GetExtent(nullptr, doc->RootGroup());
+        doc->Operations().StartOperation(ID_SELECT_OBJECT);
+        window_ = mainFrame->AddDocumentWindow(std::move(doc));
+        EXPECT_NE(window_, nullptr);
+        QTest::qWait(0);
+        return window_->Document();
+    }
+    CFsView& View() { return window_->ViewWidget().View(); }
+    QWidget* Viewport() { return window_->ViewWidget().viewport(); }
+    QPoint Device(tagDVT2D p)
+    {
+        DcPoint d{};
+        View().DrawingToDevice(p, d);
+        return QPoint(d.x, d.y);
+    }
+
+private:
+    DocumentWindow* window_ = nullptr;
+};
 
 TEST_F(SelDimFrameTest, ClickedRadiusDimensionTurnsWhereItsLineIsDragged)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
     auto dim = std::make_unique<CKRVDimr>();
     dim->m_nDimStyle = 10;
     dim->m_nTerm1 = 1;
@@ -33,21 +57,10 @@ TEST_F(SelDimFrameTest, ClickedRadiusDimensionTurnsWhereItsLineIsDragged)
     dim->m_ptAnchor = dim->m_ptText = {59, 25};
     dim->m_ptArcExtStart = dim->m_ptOnCircle;
     dim->m_vLeaderDir = {1, 0};
-    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(dim), 1), 0);
-    doc->RootGroup()->At(0)->GetExtent(nullptr, doc->RootGroup());
-    doc->Operations().StartOperation(ID_SELECT_OBJECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
-    ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-
-    CFsView& view = window->ViewWidget().View();
-    QWidget* viewport = window->ViewWidget().viewport();
-    auto device = [&](tagDVT2D p) {
-        DcPoint d{};
-        view.DrawingToDevice(p, d);
-        return QPoint(d.x, d.y);
-    };
+    CFsDoc& document = Open(std::move(dim));
+    CFsView& view = View();
+    QWidget* viewport = Viewport();
+    const auto device = [this](tagDVT2D p) { return Device(p); };
     // A click on the line between the centre and its end selects it.
     const QPoint onLine = device({54, 25});
     QTest::mouseMove(viewport, onLine);
@@ -87,9 +100,6 @@ TEST_F(SelDimFrameTest, ClickedRadiusDimensionTurnsWhereItsLineIsDragged)
 // dragged by the grip measures to where the mouse let go, one undo step.
 TEST_F(SelDimFrameTest, LinearDimensionMeasuresToWhereItsGripIsDragged)
 {
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->vectorMode = 1;
     auto dim = std::make_unique<CKRVDiml>();
     dim->m_nDimStyle = 2;
     dim->m_nDecimals = 1;
@@ -101,23 +111,14 @@ TEST_F(SelDimFrameTest, LinearDimensionMeasuresToWhereItsGripIsDragged)
     dim->m_ptLine2 = {60, 30};
     dim->m_dSpan = 15;
     dim->m_ptOrigin = {40, 31}; // the text side, below the line
-    ASSERT_EQ(dim->SetDefiningPoints(doc->RootGroup(), nullptr, 1), 1);
-    ASSERT_NEAR(dim->m_ptLine1.y, 30, 1e-9);
-    ASSERT_GT(doc->RootGroup()->AppendEntity(std::move(dim), 1), 0);
-    doc->RootGroup()->At(0)->GetExtent(nullptr, doc->RootGroup());
-    doc->Operations().StartOperation(ID_SELECT_OBJECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
-    ASSERT_NE(window, nullptr);
-    CFsDoc& document = window->Document();
-    QTest::qWait(0);
-
-    CFsView& view = window->ViewWidget().View();
-    QWidget* viewport = window->ViewWidget().viewport();
-    auto device = [&](tagDVT2D p) {
-        DcPoint d{};
-        view.DrawingToDevice(p, d);
-        return QPoint(d.x, d.y);
-    };
+    CFsDoc& document = Open(std::move(dim));
+    auto& placed = static_cast<CKRVDiml&>(*document.RootGroup()->At(0));
+    ASSERT_EQ(placed.SetDefiningPoints(document.RootGroup(), nullptr, 1), 1);
+    ASSERT_NEAR(placed.m_ptLine1.y, 30, 1e-9);
+    placed.GetExtent(nullptr, document.RootGroup());
+    CFsView& view = View();
+    QWidget* viewport = Viewport();
+    const auto device = [this](tagDVT2D p) { return Device(p); };
     const QPoint onLine = device({28, 30});
     QTest::mouseMove(viewport, onLine);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, onLine);
