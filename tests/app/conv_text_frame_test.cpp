@@ -63,6 +63,29 @@ protected:
             IcrAddPattern(std::move(glyph), label, pixels, 0);
         }
     }
+
+    // A 100 × 50 mm scan at 200 dpi with "NO 305" drawn at (200, 150)
+    // pixels, opened with its raster layer current.
+    void openSheet(int32_t pixels, DocumentWindow*& window)
+    {
+        BitModel sheet(394, 787);
+        const BitModel line = render(u"NO 305", pixels);
+        for (uint32_t y = 0; y < line.rows; ++y)
+            for (uint32_t x = 0; x < line.columns; ++x)
+                sheet.at(200 + x, 150 + y) = line.at(x, y);
+        writeTiff(path("sheet.tif"), sheet, 200, 200);
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->pixelsPerMmX = doc->pixelsPerMmY = 200 / 25.4;
+        ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("sheet.tif")), 1);
+        ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
+        doc->Layer(0).blank = 0;
+        doc->Operations().StartOperation(CMD_SELECT);
+        window = mainFrame->AddDocumentWindow(std::move(doc));
+        ASSERT_NE(window, nullptr);
+        QTest::qWait(0);
+        window->Document().MakeEngineLayerCurrent(0);
+    }
 };
 
 BitModel render(std::u16string_view text, int32_t pixels)
@@ -93,24 +116,10 @@ TEST_F(ConvTextFrameTest, ThreeClicksRecogniseALine)
     Options().ConvText.minConfidence = 0;
     dialogs.Queue(DialogKind::ConvTextImage, ScriptedDialogHost::Answer());
 
-    BitModel sheet(394, 787); // 100 × 50 mm
-    const BitModel line = render(u"NO 305", kPixels);
-    for (uint32_t y = 0; y < line.rows; ++y)
-        for (uint32_t x = 0; x < line.columns; ++x)
-            sheet.at(200 + x, 150 + y) = line.at(x, y);
-    writeTiff(path("sheet.tif"), sheet, 200, 200);
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394);
-    doc->pixelsPerMmX = doc->pixelsPerMmY = kPpm;
-    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("sheet.tif")), 1);
-    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
-    doc->Layer(0).blank = 0;
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
-    ASSERT_NE(window, nullptr);
+    DocumentWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSheet(kPixels, window));
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
-    document.MakeEngineLayerCurrent(0);
+    const BitModel line = render(u"NO 305", kPixels); // as the sheet holds it
 
     QAction* item = ShownMenuItem(ID_MODIFY_STR_AREA);
     ASSERT_NE(item, nullptr);
@@ -157,24 +166,9 @@ TEST_F(ConvTextFrameTest, RecogniseTextCommandConfirmsTheSelectedLine)
     dialogs.Always(DialogKind::ConvCharImage, ScriptedDialogHost::Answer());
     dialogs.Always(DialogKind::GetString, ScriptedDialogHost::Answer());
 
-    BitModel sheet(394, 787); // 100 × 50 mm
-    const BitModel line = render(u"NO 305", kPixels);
-    for (uint32_t y = 0; y < line.rows; ++y)
-        for (uint32_t x = 0; x < line.columns; ++x)
-            sheet.at(200 + x, 150 + y) = line.at(x, y);
-    writeTiff(path("sheet.tif"), sheet, 200, 200);
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394);
-    doc->pixelsPerMmX = doc->pixelsPerMmY = 200 / 25.4;
-    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("sheet.tif")), 1);
-    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
-    doc->Layer(0).blank = 0;
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
-    ASSERT_NE(window, nullptr);
+    DocumentWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSheet(kPixels, window));
     CFsDoc& document = window->Document();
-    QTest::qWait(0);
-    document.MakeEngineLayerCurrent(0);
 
     QAction* item = ShownMenuItem(ID_MODIFY_VEC_TEXT);
     ASSERT_NE(item, nullptr);
