@@ -575,6 +575,14 @@ int VCKOperate::OnCommandBarButton(int32_t control)
     return result;
 }
 
+CFsView* VCKOperate::InputView() const
+{
+    if (view_)
+        return view_;
+    const COpCmdManager* manager = managerOf(document_);
+    return manager ? manager->ActiveView() : nullptr;
+}
+
 int VCKOperate::CancelGesture(CFsView* view)
 {
     if (step_ == 0)

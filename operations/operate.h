@@ -381,6 +381,9 @@ protected:
     // at step 0, else the band is erased, the step returns to 0 and the
     // band of step 0 is drawn; 1.
     int CancelGesture(CFsView* view);
+    // The view of the last input, else the document's active view; null
+    // without either.
+    CFsView* InputView() const;
 
     int32_t commandId_ = 0;
     tagDVT2D rawPoint_{};

@@ -16,7 +16,6 @@
 #include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/angle_step.h"
-#include "operations/op_cmd_manager.h"
 #include "operations/xor_draw.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
@@ -126,19 +125,9 @@ int VCKOpText::Begin(CFsDoc* document, int32_t commandId, int32_t)
     return VCKOperate::Begin(document, commandId, 5);
 }
 
-CFsView* VCKOpText::BoxView() const
-{
-    if (view_)
-        return view_;
-    if (!document_)
-        return nullptr;
-    const auto* manager = dynamic_cast<const COpCmdManager*>(&document_->Operations());
-    return manager ? manager->ActiveView() : nullptr;
-}
-
 double VCKOpText::ViewScale() const
 {
-    const CFsView* view = BoxView();
+    const CFsView* view = InputView();
     return view ? view->Context().scaleX : 0;
 }
 
@@ -314,7 +303,7 @@ int VCKOpText::PlaceText(bool replace, DBox& update)
     // of the view.
     std::unique_ptr<DeviceContext> dc;
     CKDrawContext ctx;
-    if (CFsView* view = BoxView()) {
+    if (CFsView* view = InputView()) {
         dc = view->Window().ClientDC();
         if (dc) {
             view->OnPrepareDC(*dc);

@@ -72,9 +72,7 @@ public:
 
 private:
     void RunDialog();
-    // The view the box is measured in: the one of the last mouse message,
-    // else the document's active view.
-    CFsView* BoxView() const;
+    // The scale of the view the box is measured in (InputView).
     double ViewScale() const;
     DBox BoxBounds() const;
     tagDVT2D HeightVector() const; // n = (dy, −dx)

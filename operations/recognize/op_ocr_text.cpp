@@ -21,7 +21,6 @@
 #include "operations/angle_step.h"
 #include "operations/draw/draw_input.h"
 #include "operations/draw/op_text.h"
-#include "operations/op_cmd_manager.h"
 #include "operations/recognize/ocr_text_file.h"
 #include "operations/xor_draw.h"
 #include "platform/process.h"
@@ -134,19 +133,9 @@ std::u16string VCKOpOCRText::GetStatusPrompt() const
     return step_ == 1 ? u"ゾーン2点目を指定してください。" : u"ゾーン1点目を指定してください。";
 }
 
-CFsView* VCKOpOCRText::ZoneView() const
-{
-    if (view_)
-        return view_;
-    if (!document_)
-        return nullptr;
-    const auto* manager = dynamic_cast<const COpCmdManager*>(&document_->Operations());
-    return manager ? manager->ActiveView() : nullptr;
-}
-
 double VCKOpOCRText::ViewScale() const
 {
-    const CFsView* view = ZoneView();
+    const CFsView* view = InputView();
     return view ? view->Context().scaleX : 0;
 }
 
@@ -408,7 +397,7 @@ int VCKOpOCRText::PlaceOcrText(DBox& box, bool replace)
     // Measured on a client context of the view, as the preview was.
     std::unique_ptr<DeviceContext> dc;
     CKDrawContext ctx;
-    if (CFsView* view = ZoneView()) {
+    if (CFsView* view = InputView()) {
         dc = view->Window().ClientDC();
         if (dc) {
             view->OnPrepareDC(*dc);

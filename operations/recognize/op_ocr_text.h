@@ -81,7 +81,6 @@ public:
     int32_t ZoneHeightPixels() const { return zoneHeight_; }
 
 private:
-    CFsView* ZoneView() const;
     double ViewScale() const;
     DBox ZoneBox() const;
     // The zone's size in pixels of a view `scale` pixels a millimetre.
