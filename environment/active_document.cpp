@@ -10,6 +10,10 @@ void SetActiveDocumentLookup(ActiveDocumentLookup lookup)
 {
     g_lookup = lookup;
 }
+ActiveDocumentLookup InstalledActiveDocumentLookup()
+{
+    return g_lookup;
+}
 DocumentServices* ActiveDocumentServices()
 {
     return g_lookup ? g_lookup() : nullptr;

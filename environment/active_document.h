@@ -46,6 +46,8 @@ public:
 
 using ActiveDocumentLookup = DocumentServices* (*)();
 void SetActiveDocumentLookup(ActiveDocumentLookup lookup);
+// The lookup installed now, so that a caller can put it back.
+ActiveDocumentLookup InstalledActiveDocumentLookup();
 DocumentServices* ActiveDocumentServices();
 
 [[nodiscard]] int SetDocMeasureScale(int32_t numerator, int32_t denominator);
