@@ -16,7 +16,7 @@
 #include "operations/select/op_sel_obj.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
+#include "tests/operations/dimensions/sel_dim_bench.h"
 #include "tests/operations/saved_bytes.h"
 #include "tests/support/scratch_folder.h"
 
@@ -44,43 +44,20 @@ std::unique_ptr<CKRVDimr> MakeRadius(double y)
     return d;
 }
 
-class SelDimText : public ::testing::Test {
+class SelDimText : public SelDimBench {
 protected:
     void SetUp() override
     {
         setSettingsFolder(settings.path());
         previousHost = installDialogHost(&host);
-        scene = std::make_unique<LayeredBench>(MakeSelObj(0));
-        bench = scene->bench.get();
-        Options().PointMode.on = 0;
-        Options().General.surveyMode = 0;
-        bench->Manager().UseFactoryTable(DimensionFactoryTable());
-        Doc().vectorMode = 1;
+        SelDimBench::SetUp();
     }
     void TearDown() override
     {
-        bench = nullptr;
-        scene.reset();
+        SelDimBench::TearDown();
         installDialogHost(previousHost);
         setSettingsFolder({});
     }
-    CFsDoc& Doc() { return bench->Document(); }
-    CKRsVtGrp& Root() { return *Doc().RootGroup(); }
-    int32_t Add(std::unique_ptr<CKRsVt> e)
-    {
-        const int32_t count = Root().AppendEntity(std::move(e), 1);
-        EXPECT_GT(count, 0);
-        Root().At(count - 1)->GetExtent(nullptr, &Root());
-        return count - 1;
-    }
-    VCKOpSelDim* Start(std::initializer_list<int32_t> selected)
-    {
-        for (int32_t i : selected)
-            EXPECT_EQ(Doc().SelectEntity(i), 1);
-        EXPECT_EQ(bench->Install(MakeSelDim(CMD_SELECT_DIMENSIONS), CMD_SELECT_DIMENSIONS), 1);
-        return static_cast<VCKOpSelDim*>(bench->Manager().MainOperation());
-    }
-    CKRVDimr& DimAt(int32_t i) { return static_cast<CKRVDimr&>(*Root().At(i)); }
     const CDlgDimText& LastShown() const
     {
         return host.Shown<CDlgDimText>(DialogKind::DimText,
@@ -90,9 +67,6 @@ protected:
     ScratchFolder settings;
     ScriptedDialogHost host;
     DialogHost* previousHost = nullptr;
-    std::unique_ptr<LayeredBench> scene;
-    OperationBench* bench = nullptr;
-    ScratchFolder scratch;
 };
 
 // One dimension: its shown text opens the dialog, a typed text comes back
@@ -110,7 +84,7 @@ TEST_F(SelDimText, OneDimensionEditedAppliedAndUndone)
     EXPECT_EQ(LastShown().textState & 0x80, 0);
     EXPECT_EQ(op->ValueText(), u"R25");
     EXPECT_NE(op->ApplyStyle(0), 0);
-    EXPECT_EQ(DimAt(one).m_strText, u"R25");
+    EXPECT_EQ(DimAt<CKRVDimr>(one).m_strText, u"R25");
     ExpectUndoRedoBytes(Doc(), scratch.path() / "a.tmd", before);
 }
 
@@ -127,7 +101,7 @@ TEST_F(SelDimText, CancelAndDecimals)
     EXPECT_EQ(op->EditText(), 1 | 2 | 4);
     EXPECT_EQ(op->DimAttr().nDecimals, 3);
     EXPECT_NE(op->ApplyStyle(1), 0);
-    EXPECT_EQ(DimAt(one).m_nDecimals, 3);
+    EXPECT_EQ(DimAt<CKRVDimr>(one).m_nDecimals, 3);
 }
 
 // A user text holding the value placeholder opens as it is; three
@@ -153,7 +127,7 @@ TEST_F(SelDimText, PlaceholderAndSeveralTexts)
     EXPECT_EQ(op->EditText(), 1);
     EXPECT_NE(op->ApplyStyle(0), 0);
     for (int32_t i : {a, b, c})
-        EXPECT_EQ(DimAt(i).m_strText, u"C") << i;
+        EXPECT_EQ(DimAt<CKRVDimr>(i).m_strText, u"C") << i;
 }
 
 } // namespace
