@@ -92,6 +92,8 @@ std::u16string FontGroupOpening(std::u16string_view face, bool bold, bool italic
     return out;
 }
 
+} // namespace
+
 // A backslash becomes "\\", a brace "\{" or "\}". A "U" or "M" right after
 // a literal backslash and before "+" is written as "\U+0055" or "\U+004D":
 // readers that undo "\U+XXXX" before they read the formatting would
@@ -124,8 +126,6 @@ std::u16string EscapeMTextSource(std::u16string_view text)
     }
     return out;
 }
-
-} // namespace
 
 int DxfExporter::WriteEntity(const std::u16string& block)
 {
@@ -361,20 +361,12 @@ int DxfExporter::WriteEntity(const std::u16string& block)
     }
 }
 
-int DxfExporter::WriteDimensionEntity(CKRsVtGrp& /*root*/, const std::u16string& /*block*/)
-{
-    return -1;
-}
-
 int DxfExporter::WriteDimension(CKRsVtGrp& root, const std::u16string& block)
 {
     if (typeCode < kTypeDimLinear || typeCode > kTypeDimAngular || !currentDimension)
         return 1;
-    if (settings.DIMANALYZE) {
-        const int result = WriteDimensionEntity(root, block);
-        if (result >= 0)
-            return result;
-    }
+    if (settings.DIMANALYZE)
+        return WriteDimensionEntity(root, block);
     // The sub-element list is the dimension's layout cache: building it
     // changes nothing the drawing shows.
     auto& dim = const_cast<CKRVDim&>(static_cast<const CKRVDim&>(*currentDimension));
@@ -388,23 +380,7 @@ int DxfExporter::WriteDimension(CKRsVtGrp& root, const std::u16string& block)
         if (const CMxSubEnt* piece = pieces.At(i))
             WriteSubElement(*piece, block);
 
-    CKRVText text;
-    if (typeCode == kTypeDimLinear)
-        dim.MakeLeaderTextEntity(&root, text);
-    else
-        dim.MakeTextEntity(&root, text);
-    const CKRsVt* entity = currentEntity;
-    const int32_t savedType = typeCode, savedLineType = lineTypeIndex, savedWidth = widthClass;
-    currentEntity = &text;
-    typeCode = kTypeText;
-    lineTypeIndex = 0;
-    widthClass = 0;
-    const int result = WriteEntity(block);
-    currentEntity = entity;
-    typeCode = savedType;
-    lineTypeIndex = savedLineType;
-    widthClass = savedWidth;
-    return result;
+    return WriteDimensionTextEntity(root, dim, block);
 }
 
 void DxfExporter::WriteSubElement(const CMxSubEnt& element, const std::u16string& block)
