@@ -392,34 +392,31 @@ int DxfExporter::WriteAngularDimension(CKRsVtGrp& root, const std::u16string& bl
     if (!base)
         return 0;
     auto& dim = static_cast<CKRVDima&>(*base);
-    const tagDVT2D v = dim.m_ptVertex, a1 = dim.m_ptArm1, a2 = dim.m_ptArm2;
+    const tagDVT2D v = dim.m_ptVertex;
     const double radius = PointDistance(dim.m_ptArcStart, v);
-    const tagDVT2D d1 = Unit({a1.x - v.x, a1.y - v.y}), d2 = Unit({a2.x - v.x, a2.y - v.y});
-    const tagDVT2D dr = Unit({dim.m_ptArcStart.x - v.x, dim.m_ptArcStart.y - v.y});
+    const tagDVT2D d1 = Unit({dim.m_ptArm1.x - v.x, dim.m_ptArm1.y - v.y});
+    const tagDVT2D d2 = Unit({dim.m_ptArm2.x - v.x, dim.m_ptArm2.y - v.y});
     // A point on the dimension arc, halfway along it.
-    tagDVT2D mid = Unit({dr.x + Unit({dim.m_ptArcEnd.x - v.x, dim.m_ptArcEnd.y - v.y}).x,
-                         dr.y + Unit({dim.m_ptArcEnd.x - v.x, dim.m_ptArcEnd.y - v.y}).y});
+    const tagDVT2D from = Unit({dim.m_ptArcStart.x - v.x, dim.m_ptArcStart.y - v.y});
+    const tagDVT2D to = Unit({dim.m_ptArcEnd.x - v.x, dim.m_ptArcEnd.y - v.y});
+    const tagDVT2D mid = Unit({from.x + to.x, from.y + to.y});
     const tagDVT2D arc{v.x + radius * mid.x, v.y + radius * mid.y};
+    // Always the two-line form, both lines running out from the vertex:
+    // line 1 from 13 to 14 along arm 1, line 2 from 15 to 10 along arm 2,
+    // so that the angle runs counter-clockwise (y up) from line 1 to 2.
+    // Readers that regenerate dimensions from their points (LibreCAD among
+    // them) know this form, not all know the three-point one, and a
+    // dimension they skip is lost to their users.
     tagDXFDIMENSION r;
     r.blockName = name;
     r.measurement = dim.GetMeasuredValue(0);
     r.textMiddle = ToOutput(TextMiddle(dim, arc));
-    if (std::fabs(d1.x - dr.x) < 1e-6 && std::fabs(d1.y - dr.y) < 1e-6) {
-        r.type = 5;
-        r.definition = ToOutput(arc);
-        r.extension1 = ToOutput(a1);
-        r.extension2 = ToOutput(a2);
-        r.definition2 = ToOutput(v);
-    } else {
-        // Two lines, both running out from the vertex: line 1 from 13 to
-        // 14 along arm 2, line 2 from 15 to 10 along arm 1.
-        r.type = 2;
-        r.extension1 = ToOutput(v);
-        r.extension2 = ToOutput({v.x + radius * d2.x, v.y + radius * d2.y});
-        r.definition2 = ToOutput(v);
-        r.definition = ToOutput({v.x + radius * d1.x, v.y + radius * d1.y});
-        r.arcPoint = ToOutput(arc);
-    }
+    r.type = 2;
+    r.extension1 = ToOutput(v);
+    r.extension2 = ToOutput({v.x + radius * d1.x, v.y + radius * d1.y});
+    r.definition2 = ToOutput(v);
+    r.definition = ToOutput({v.x + radius * d2.x, v.y + radius * d2.y});
+    r.arcPoint = ToOutput(arc);
     return FinishDimension(root, dim, r, block);
 }
 

@@ -81,7 +81,7 @@ struct Drawing {
         d->m_dTermSize1 = d->m_dTermSize2 = 3;
         CKRVDiml& ref = Add(std::move(d), kind, label);
         tagDVT2D s[12] = {};
-        s[0] = o;
+        s[0] = s[2] = o;
         s[1] = {o.x + 30, o.y + 5};
         s[3] = {o.x + 30, o.y};
         s[5] = s[11] = {o.x + 15, o.y + 12};
@@ -147,8 +147,8 @@ void Build(Drawing& d)
         const int term = at == 0 ? 4 : 1;
         d.Radial<CKRVDimd>(style, {40.0 + 60 * at++, 170}, 10, term, 3, u"diameter");
     }
-    d.Angular(8, {40, 250}, 10, 70, 5, u"angle");
-    d.Angular(9, {120, 250}, 20, 110, 5, u"angle 2");
+    d.Angular(8, {40, 250}, 10, 70, 2, u"angle");
+    d.Angular(9, {120, 250}, 20, 110, 2, u"angle 2");
 }
 
 class DxfDimensions : public ::testing::Test {
@@ -260,10 +260,8 @@ TEST_F(DxfDimensions, EveryKindReadsBackWithBlockStyleAndValue)
     for (const auto& l : dl.Of("ENTITY"))
         if (l.size() > 5 && l[0] == "MODEL" && l[1] == "DIMENSION")
             kinds.push_back(l[5]);
-    const std::map<int, std::set<std::string>> expected = {{0, {"LINEAR", "ALIGNED"}},
-                                                           {3, {"DIAMETRIC"}},
-                                                           {4, {"RADIAL"}},
-                                                           {5, {"ANGULAR3P", "ANGULAR2L"}}};
+    const std::map<int, std::set<std::string>> expected = {
+        {0, {"LINEAR", "ALIGNED"}}, {3, {"DIAMETRIC"}}, {4, {"RADIAL"}}, {2, {"ANGULAR2L"}}};
     ASSERT_EQ(kinds.size(), drawing.made.size());
     for (size_t i = 0; i < kinds.size(); ++i)
         EXPECT_TRUE(expected.at(drawing.made[i].kind).count(kinds[i])) << i << " " << kinds[i];
@@ -342,6 +340,118 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     ASSERT_EQ(scales.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_NEAR(scales[i] / 6, radii[i] / 25.4, 1e-9);
+}
+
+// One page as grey pixels, from a PDF through pdftoppm.
+struct Page {
+    int width = 0, height = 0;
+    std::vector<unsigned char> grey;
+    bool Ink(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               grey[size_t(y) * size_t(width) + size_t(x)] < 128;
+    }
+};
+
+bool ReadPgm(const std::filesystem::path& file, Page& page)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> page.width >> page.height >> maximum;
+    in.get();
+    if (magic != "P5" || maximum != 255 || page.width <= 0 || page.height <= 0)
+        return false;
+    page.grey.resize(size_t(page.width) * size_t(page.height));
+    in.read(reinterpret_cast<char*>(page.grey.data()), std::streamsize(page.grey.size()));
+    return bool(in);
+}
+
+// The share of `a`'s ink pixels with no ink of `b` within `reach` pixels.
+double UnmatchedInk(const Page& a, const Page& b, int reach, int& inked)
+{
+    int unmatched = 0;
+    inked = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (!a.Ink(x, y))
+                continue;
+            ++inked;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx)
+                    near = b.Ink(x + dx, y + dy);
+            if (!near)
+                ++unmatched;
+        }
+    return inked ? double(unmatched) / inked : 1.0;
+}
+
+// LibreCAD draws linear DIMENSION entities where the exploded output puts
+// its lines: both files printed on one A3 sheet at scale 1 and rasterised
+// at 100 dpi, the exploded strokes lie within 0.5 mm of LibreCAD's ink,
+// and most of LibreCAD's ink lies on them (the rest is its own text, in
+// its own font, which the exploded form leaves out here). LibreCAD draws
+// a DIMENSION from its points and style, not from its block, and lays
+// radius, diameter and angle dimensions out by its own rules, so only
+// the linear kinds can be held to the same strokes.
+TEST_F(DxfDimensions, LibreCadDrawsThemLikeTheExplodedForm)
+{
+    ScratchFolder folder;
+    const std::filesystem::path home = folder / "home";
+    std::filesystem::create_directories(home);
+    const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
+                                                  "HOME=" + home.string()};
+    const ProcessResult probe = runProcess(
+        {"/usr/bin/env", environment[0], environment[1], "librecad", "dxf2pdf", "--version"});
+    if (!probe.exitedWith(0))
+        GTEST_SKIP() << "librecad cannot start headless: " << describe(probe);
+
+    Page pages[2];
+    for (int analyze = 0; analyze < 2; ++analyze) {
+        Drawing drawing;
+        // Within the page LibreCAD prints (A4 upright, whatever it is
+        // asked): the drawing's top left part.
+        drawing.Linear(0, {20, 40}, 1, 0, u"horizontal");
+        drawing.Linear(1, {70, 40}, 1, 0, u"vertical");
+        drawing.Linear(2, {120, 40}, 1, 0, u"free");
+        drawing.Linear(6, {20, 100}, 1, 0, u"oblique");
+        if (!analyze) {
+            // The exploded form without its texts: LibreCAD reads their
+            // font groups as text, and draws a DIMENSION's text in its own
+            // font. The pieces are laid out with the text in place.
+            for (const Made& m : drawing.made) {
+                m.dim->GetExtent(nullptr, &drawing.root);
+                m.dim->m_dHeight = 0;
+            }
+        }
+        DxfExporter out;
+        out.settings.DIMANALYZE = analyze;
+        const std::string stem = analyze ? "entities" : "exploded";
+        const auto dxf = folder / (stem + ".dxf");
+        const auto pdf = folder / (stem + ".pdf");
+        ASSERT_EQ(Run(out, drawing.root, dxf), 1);
+        const ProcessResult print = runProcess(
+            {"/usr/bin/env", environment[0], environment[1], "librecad", "dxf2pdf", "-m", "-p",
+             "420x297", "-s", "1", "-f", "0,0,0,0", "-o", pdf.string(), dxf.string()});
+        ASSERT_TRUE(print.exitedWith(0) && std::filesystem::exists(pdf)) << describe(print);
+        const ProcessResult raster = runProcess({"pdftoppm", "-gray", "-r", "100", "-singlefile",
+                                                 pdf.string(), (folder / stem).string()});
+        ASSERT_TRUE(raster.exitedWith(0)) << describe(raster);
+        ASSERT_TRUE(ReadPgm(folder / (stem + ".pgm"), pages[analyze]));
+    }
+    ASSERT_EQ(pages[0].width, pages[1].width);
+    ASSERT_EQ(pages[0].height, pages[1].height);
+    int inked[2] = {};
+    const double unmatched[2] = {UnmatchedInk(pages[0], pages[1], 2, inked[0]),
+                                 UnmatchedInk(pages[1], pages[0], 2, inked[1])};
+    // Four dimensions of some 200 pixels of strokes each.
+    EXPECT_GT(inked[0], 600);
+    EXPECT_GT(inked[1], 600);
+    EXPECT_LT(unmatched[0], 0.02) << "exploded strokes LibreCAD does not draw";
+    // Its value texts are about a quarter of LibreCAD's ink; a dimension
+    // drawn elsewhere or not at all leaves far more unmatched.
+    EXPECT_LT(unmatched[1], 0.35) << "ink LibreCAD draws beyond the strokes and texts";
 }
 
 } // namespace
