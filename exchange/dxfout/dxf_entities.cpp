@@ -2,7 +2,9 @@
 //
 //   WriteEntity           one entity by its type code, into model space or
 //                         a block
-//   WriteDimension        a dimension exploded into its pieces and one text
+//   WriteDimension        a dimension exploded into its pieces and one
+//                         text, or as a DIMENSION entity when DIMANALYZE
+//                         is on (dxf_dimensions.cpp)
 //   WriteSubElement       one piece of a dimension
 //   WriteLineSegment      a line through a temporary line entity
 //   EscapeMTextSource     what keeps a text's own characters from being

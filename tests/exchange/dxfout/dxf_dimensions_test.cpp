@@ -68,7 +68,7 @@ struct Drawing {
     }
 
     // A linear dimension from o to o + (30, 5), measured along x, its line
-    // 12 above.
+    // 12 above; a run (styles 3 and 4) measured from 10 left of o.
     CKRVDiml& Linear(int style, tagDVT2D o, int term, int kind, const char16_t* label)
     {
         auto d = std::make_unique<CKRVDiml>();
@@ -85,6 +85,8 @@ struct Drawing {
         s[1] = {o.x + 30, o.y + 5};
         s[3] = {o.x + 30, o.y};
         s[5] = s[11] = {o.x + 15, o.y + 12};
+        if (style == 3 || style == 4)
+            ref.m_ptOrigin = {o.x - 10, o.y}; // a run's origin, on its measuring line
         EXPECT_EQ(ref.SetDefiningPoints(&root, s, 1), 1);
         ref.m_pSubEnts.reset();
         return ref;
@@ -139,9 +141,15 @@ void Build(Drawing& d)
     d.Linear(6, {200, 40}, 3, 0, u"oblique");
     d.Linear(7, {260, 40}, 4, 0, u"overall");
     d.Linear(26, {320, 40}, 1, 0, u"coordinate");
+    d.Linear(3, {20, 70}, 1, 0, u"run");
+    d.Linear(4, {80, 70}, 1, 0, u"run 2");
+    d.Linear(5, {140, 70}, 1, 0, u"symmetric");
+    d.Linear(18, {200, 70}, 1, 0, u"symmetric 2");
+    d.Linear(24, {260, 70}, 1, 0, u"coordinate x");
+    d.Linear(25, {320, 70}, 1, 0, u"coordinate y");
     int at = 0;
-    for (int style : {10, 11, 12, 19, 23})
-        d.Radial<CKRVDimr>(style, {40.0 + 60 * at++, 110}, 10, 1, 4, u"radius");
+    for (int style : {10, 11, 12, 19, 23, 14, 21})
+        d.Radial<CKRVDimr>(style, {40.0 + 50 * at++, 110}, 10, 1, 4, u"radius");
     at = 0;
     for (int style : {13, 16, 20, 22}) {
         const int term = at == 0 ? 4 : 1;
@@ -149,6 +157,7 @@ void Build(Drawing& d)
     }
     d.Angular(8, {40, 250}, 10, 70, 2, u"angle");
     d.Angular(9, {120, 250}, 20, 110, 2, u"angle 2");
+    d.Angular(15, {200, 250}, 20, 110, 2, u"arc length");
 }
 
 class DxfDimensions : public ::testing::Test {
@@ -249,7 +258,10 @@ TEST_F(DxfDimensions, EveryKindReadsBackWithBlockStyleAndValue)
         EXPECT_TRUE(styles.count(f[4]));
         const double value = m.dim->GetMeasuredValue(0);
         EXPECT_NEAR(std::stod(f[5]), value, 1e-9);
-        if (m.dim->m_nDimStyle != 26) // a coordinate value is no distance of two points
+        // Coordinates, chamfers and arc lengths are no distance or angle
+        // of the points a DIMENSION has.
+        static const std::set<int> unmeasured = {14, 15, 21, 24, 25, 26};
+        if (!unmeasured.count(m.dim->m_nDimStyle))
             EXPECT_NEAR(std::stod(f[6]), value, 1e-6);
     }
 
