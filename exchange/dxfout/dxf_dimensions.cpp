@@ -17,6 +17,10 @@
 // and one that shows the exploded form agree; the DIMENSION's own fields
 // let a CAD program measure and restyle it.
 //
+// The DIMENSION's measurement and its style's lengths are in output units
+// (times the unit factor and the output scale), like its points; DIMLFAC
+// brings a measurement back to the value the document shows.
+//
 // Terminator blocks are of unit size in block coordinates: a style scales
 // them by its arrow size, so they take neither the sheet flip nor the
 // output unit or scale. The filled dot inserted into a dimension block is
@@ -322,7 +326,7 @@ int DxfExporter::WriteLinearDimension(CKRsVtGrp& root, const std::u16string& blo
     r.blockName = name;
     r.definition = ToOutput(q2);
     r.textMiddle = ToOutput(TextMiddle(dim, Mid(q1, q2)));
-    r.measurement = dim.GetMeasuredValue(0);
+    r.measurement = ToOutputLength(dim.GetMeasuredValue(0));
     r.extension1 = ToOutput(p1);
     r.extension2 = ToOutput(p2);
     const tagDVT2D u = Unit({p2.x - p1.x, -(p2.y - p1.y)});
@@ -354,7 +358,7 @@ int DxfExporter::WriteDiameterDimension(CKRsVtGrp& root, const std::u16string& b
     r.definition = ToOutput(firstFarther ? e1 : e2);
     r.definition2 = ToOutput(firstFarther ? e2 : e1);
     r.textMiddle = ToOutput(middle);
-    r.measurement = dim.GetMeasuredValue(0);
+    r.measurement = ToOutputLength(dim.GetMeasuredValue(0));
     return FinishDimension(root, dim, r, block);
 }
 
@@ -381,7 +385,7 @@ int DxfExporter::WriteRadiusDimension(CKRsVtGrp& root, const std::u16string& blo
     r.definition = ToOutput(c);
     r.definition2 = ToOutput(e);
     r.textMiddle = ToOutput(middle);
-    r.measurement = dim.GetMeasuredValue(0);
+    r.measurement = ToOutputLength(dim.GetMeasuredValue(0));
     return FinishDimension(root, dim, r, block);
 }
 
@@ -409,7 +413,7 @@ int DxfExporter::WriteAngularDimension(CKRsVtGrp& root, const std::u16string& bl
     // dimension they skip is lost to their users.
     tagDXFDIMENSION r;
     r.blockName = name;
-    r.measurement = dim.GetMeasuredValue(0);
+    r.measurement = dim.GetMeasuredValue(0); // degrees
     r.textMiddle = ToOutput(TextMiddle(dim, arc));
     r.type = 2;
     r.extension1 = ToOutput(v);
@@ -557,6 +561,18 @@ std::u16string DxfExporter::GetDimensionStyle(CKRsVtGrp& root, CKRVDim& dim,
     const double factor = dim.GetScaleFactor();
     if (!frozen && factor != 1.0)
         candidate.DIMLFAC = 1 / factor;
+
+    // The style's lengths in output units, as the DIMENSION's points are:
+    // a reader that draws the dimension from its style (rather than its
+    // block) then draws arrows and text at their size on the sheet, and
+    // shows the document's values through DIMLFAC.
+    const double k = ToOutputLength(1.0);
+    if (k != 1.0 && k > 0) {
+        for (double* length : {&candidate.DIMASZ, &candidate.DIMEXO, &candidate.DIMEXE,
+                               &candidate.DIMGAP, &candidate.DIMDLI, &candidate.DIMTXT})
+            *length *= k;
+        candidate.DIMLFAC /= k;
+    }
 
     ReadDimensionTextParts(root, dim, candidate, textPart);
     SetTextPlacement(dim, candidate);

@@ -284,7 +284,9 @@ TEST_F(DxfDimensions, EveryKindReadsBackWithBlockStyleAndValue)
 // with a prefix and a "±" tolerance the prefix with "<>" and the tolerance
 // in its style; dimensions of one look share one "DIMSTYEX" style,
 // numbered from 1; a filled dot is an insert of "_DOTSMALL" whose scale
-// makes its outer radius (1/6 in the block) the terminator's radius.
+// makes its outer radius (1/6 in the block) the terminator's radius. In
+// inch output the measurement and the style's lengths are inches, like the
+// points, and DIMLFAC shows millimetres again.
 TEST_F(DxfDimensions, OverridesStylesAndDots)
 {
     ScratchFolder folder;
@@ -321,19 +323,27 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     for (const auto& s : ezdxf.Of("DIMSTYLE"))
         styles[s[0]] = s;
     const auto& tol = styles[dims[2][4]];
-    ASSERT_EQ(tol.size(), 14u);
+    ASSERT_EQ(tol.size(), 15u);
     EXPECT_EQ(tol[1], "1");
     EXPECT_NEAR(std::stod(tol[2]), 0.1, 1e-12);
     EXPECT_NEAR(std::stod(tol[3]), 0.1, 1e-12);
     const auto& plain = styles["DIMSTYEX_1"];
-    ASSERT_EQ(plain.size(), 14u);
+    ASSERT_EQ(plain.size(), 15u);
     EXPECT_EQ(plain[1], "0");
     EXPECT_EQ(plain[4], "_OPEN30");
     EXPECT_EQ(plain[5], "_OPEN30");
     EXPECT_EQ(plain[7], "1");
     EXPECT_EQ(plain[8], "0"); // both extension lines shown
     EXPECT_EQ(plain[9], "0");
-    EXPECT_NEAR(std::stod(plain[10]), 3, 1e-12);
+    // Inch output: lengths in inches, values shown in millimetres.
+    EXPECT_NEAR(std::stod(plain[10]), 3 / 25.4, 1e-12);
+    EXPECT_NEAR(std::stod(plain[11]), 3 * 0.896 / 25.4, 1e-12);
+    EXPECT_NEAR(std::stod(plain[14]), 25.4, 1e-9);
+    for (size_t i = 0; i < dims.size(); ++i) {
+        const double shown = d.made[i].dim->GetMeasuredValue(0);
+        EXPECT_NEAR(std::stod(dims[i][5]), shown / 25.4, 1e-9) << i;
+        EXPECT_NEAR(std::stod(dims[i][6]), shown / 25.4, 1e-9) << i;
+    }
     EXPECT_EQ(styles[dims[4][4]][4], "_DOTSMALL");
 
     // The dots of the dotted dimension, from its own pieces.

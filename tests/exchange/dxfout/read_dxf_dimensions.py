@@ -14,6 +14,7 @@ digits each, "-" when empty; reals with repr):
   BLOCKITEM <block> <type> <layer> [INSERT: <block name> <x scale>]
   DIMSTYLE <name> <dimtol> <dimtp> <dimtm> <dimblk1> <dimblk2> <dimtxsty>
            <dimsah> <dimse1> <dimse2> <dimasz> <dimtxt> <dimdec> <dimzin>
+           <dimlfac>
 Exit code 2 when the file cannot be read at all.
 """
 import sys
@@ -72,7 +73,7 @@ def main():
             "DIMSTYLE", ds.dxf.name, str(g("dimtol", 0)), r(g("dimtp", 0)), r(g("dimtm", 0)),
             str(g("dimblk1", "")), str(g("dimblk2", "")), str(g("dimtxsty", "")),
             str(g("dimsah", 0)), str(g("dimse1", 0)), str(g("dimse2", 0)), r(g("dimasz", 0)),
-            r(g("dimtxt", 0)), str(g("dimdec", 0)), str(g("dimzin", 0)),
+            r(g("dimtxt", 0)), str(g("dimdec", 0)), str(g("dimzin", 0)), r(g("dimlfac", 1)),
         ])
     with open(out_path, "w") as out:
         for line in lines:
