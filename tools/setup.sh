@@ -16,6 +16,7 @@ packages=(
   libtiff-dev libtiff-tools libleptonica-dev
   ghostscript hp2xx imagemagick
   python3-ezdxf libdxflib-dev potrace fontconfig
+  librecad
   unpaper
   # fuzzing
   clang libclang-rt-14-dev

@@ -2,7 +2,9 @@
 //
 //   WriteEntity           one entity by its type code, into model space or
 //                         a block
-//   WriteDimension        a dimension exploded into its pieces and one text
+//   WriteDimension        a dimension exploded into its pieces and one
+//                         text, or as a DIMENSION entity when DIMANALYZE
+//                         is on (dxf_dimensions.cpp)
 //   WriteSubElement       one piece of a dimension
 //   WriteLineSegment      a line through a temporary line entity
 //   EscapeMTextSource     what keeps a text's own characters from being
@@ -92,6 +94,8 @@ std::u16string FontGroupOpening(std::u16string_view face, bool bold, bool italic
     return out;
 }
 
+} // namespace
+
 // A backslash becomes "\\", a brace "\{" or "\}". A "U" or "M" right after
 // a literal backslash and before "+" is written as "\U+0055" or "\U+004D":
 // readers that undo "\U+XXXX" before they read the formatting would
@@ -124,8 +128,6 @@ std::u16string EscapeMTextSource(std::u16string_view text)
     }
     return out;
 }
-
-} // namespace
 
 int DxfExporter::WriteEntity(const std::u16string& block)
 {
@@ -361,20 +363,12 @@ int DxfExporter::WriteEntity(const std::u16string& block)
     }
 }
 
-int DxfExporter::WriteDimensionEntity(CKRsVtGrp& /*root*/, const std::u16string& /*block*/)
-{
-    return -1;
-}
-
 int DxfExporter::WriteDimension(CKRsVtGrp& root, const std::u16string& block)
 {
     if (typeCode < kTypeDimLinear || typeCode > kTypeDimAngular || !currentDimension)
         return 1;
-    if (settings.DIMANALYZE) {
-        const int result = WriteDimensionEntity(root, block);
-        if (result >= 0)
-            return result;
-    }
+    if (settings.DIMANALYZE)
+        return WriteDimensionEntity(root, block);
     // The sub-element list is the dimension's layout cache: building it
     // changes nothing the drawing shows.
     auto& dim = const_cast<CKRVDim&>(static_cast<const CKRVDim&>(*currentDimension));
@@ -388,23 +382,7 @@ int DxfExporter::WriteDimension(CKRsVtGrp& root, const std::u16string& block)
         if (const CMxSubEnt* piece = pieces.At(i))
             WriteSubElement(*piece, block);
 
-    CKRVText text;
-    if (typeCode == kTypeDimLinear)
-        dim.MakeLeaderTextEntity(&root, text);
-    else
-        dim.MakeTextEntity(&root, text);
-    const CKRsVt* entity = currentEntity;
-    const int32_t savedType = typeCode, savedLineType = lineTypeIndex, savedWidth = widthClass;
-    currentEntity = &text;
-    typeCode = kTypeText;
-    lineTypeIndex = 0;
-    widthClass = 0;
-    const int result = WriteEntity(block);
-    currentEntity = entity;
-    typeCode = savedType;
-    lineTypeIndex = savedLineType;
-    widthClass = savedWidth;
-    return result;
+    return WriteDimensionTextEntity(root, dim, block);
 }
 
 void DxfExporter::WriteSubElement(const CMxSubEnt& element, const std::u16string& block)

@@ -112,14 +112,6 @@ int DxfExporter::WriteCurrent(CKRsVtGrp& root, const std::u16string& block)
     return WriteEntity(block);
 }
 
-// The terminator blocks that dimension styles name join the output here
-// once dimensions are written as dimension entities; until then they are
-// written exploded and name no style, so there is nothing to define.
-int DxfExporter::WriteDimensionStyleBlocks()
-{
-    return 1;
-}
-
 int DxfExporter::WriteBlockPass(CKRsVtGrp& root)
 {
     std::u16string block; // empty: model space
@@ -218,6 +210,8 @@ int DxfExporter::WriteDrawing(const std::vector<DxfLayerEntry>& layers, CKRsVtGr
         return 0;
     textStyles.clear();
     dimStyles.clear();
+    terminatorBlocks.clear();
+    dimensionBlockCounter = 1;
 
     if (!LoadDxfWriter() || !odWriteDxfInit())
         return 0;
@@ -234,7 +228,10 @@ int DxfExporter::WriteDrawing(const std::vector<DxfLayerEntry>& layers, CKRsVtGr
     const int32_t savedColour = colourNumber, savedLayer = layerIndex;
     colourNumber = -1;
     layerIndex = 0;
-    const int blocksWritten = WriteDimensionStyleBlocks();
+    // The terminator blocks serve the dimension styles of dimension
+    // entities; exploded dimensions name none, and a drawing written
+    // without them holds no blocks it never inserts.
+    const int blocksWritten = settings.DIMANALYZE ? DefineTerminatorBlocks() : 1;
     colourNumber = savedColour;
     layerIndex = savedLayer;
     if (blocksWritten) {

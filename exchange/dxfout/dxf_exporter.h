@@ -9,6 +9,8 @@
 //   LoadFontMaps, the fixed styles, GetDimTextStyle   dxf_fonts.cpp
 //   WriteEntity, WriteDimension, WriteSubElement,
 //   WriteLineSegment                                  dxf_entities.cpp
+//   Dimension entities, their blocks and styles,
+//   the terminator blocks                             dxf_dimensions.cpp
 //   WriteHatch                                        dxf_hatch.cpp
 //   WriteRasterImages                                 dxf_images.cpp
 //   ComposeMText                                      dxf_mtext.cpp
@@ -31,9 +33,12 @@
 #include "exchange/dxf/dxf_records.h"
 #include "geometry/dvt2d.h"
 
+class CKMxSubTerm;
 class CKRsVt;
 class CKRsVtGrp;
+class CKRVDim;
 class CMxSubEnt;
+class CMxSubEntList;
 struct CKImgLayer;
 
 // One entry of the layer table handed to WriteDrawing: only the name is
@@ -76,7 +81,7 @@ struct DxfOutputSettings {
     int32_t OUTTYPE = 0;      // 0 and 1 the later versions, 2 and 3 R12J (no ellipses, hatches)
     int32_t OUTBLOCK = 0;     // groups as blocks
     int32_t OUTRASTIMAGE = 0; // raster companion images
-    int32_t DIMANALYZE = 0;   // read as off until dimensions are written as such
+    int32_t DIMANALYZE = 0;   // dimensions as DIMENSION entities, else exploded
     // The colour number of each width class's layer ("LAYERCOL1" … 16).
     std::array<int32_t, 16> LAYERCOL{};
     double dimTextGap = 0; // the dimension text gap, 0 at start-up
@@ -145,10 +150,35 @@ public:
     [[nodiscard]] int WriteLineSegment(tagDVT2D start, tagDVT2D end, const std::u16string& block);
     [[nodiscard]] bool WriteHatch(const CKRsVt& fill, const std::u16string& block);
     void WriteRasterImages();
-    // Seam for dimension entities proper (with their blocks and styles):
-    // they are not written yet, so this declines (-1) and WriteDimension
-    // explodes every dimension whatever DIMANALYZE says.
-    int WriteDimensionEntity(CKRsVtGrp& root, const std::u16string& block);
+
+    // Dimension entities (dxf_dimensions.cpp). Each writer answers 1, or 0
+    // when the dimension has no pieces or the writer refused its block,
+    // contents or entity.
+    [[nodiscard]] int WriteDimensionEntity(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int WriteLinearDimension(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int WriteDiameterDimension(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int WriteRadiusDimension(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int WriteAngularDimension(CKRsVtGrp& root, const std::u16string& block);
+    [[nodiscard]] int DefineTerminatorBlocks();
+    // A BLOCK on the layer the layer mapping gives document layer `layer`;
+    // base (0, 0) when none is given.
+    [[nodiscard]] int DefineBlock(const std::u16string& name, const tagDVT2D* base, int32_t layer,
+                                  int32_t flags);
+    [[nodiscard]] int WriteDimensionBlockContents(CKRsVtGrp& root, const std::u16string& block,
+                                                  CKRVDim& dim);
+    [[nodiscard]] int WriteDimensionSubElements(const CKRVDim& dim, const CMxSubEntList& list,
+                                                const std::u16string& block);
+    [[nodiscard]] int WriteDimensionTerminator(const CKRVDim& dim, const CKMxSubTerm& term,
+                                               const std::u16string& block);
+    // The dimension's display text, as it is drawn.
+    std::u16string GetDimensionText(CKRsVtGrp& root, CKRVDim& dim);
+    // "STANDARD" or the "DIMSTYEX_%d" style of the dimension's look, made
+    // at its first use; `textPart` gets the text override ("<>" for the
+    // value, empty when the text is the value alone).
+    std::u16string GetDimensionStyle(CKRsVtGrp& root, CKRVDim& dim, std::u16string& textPart);
+    static void CopyDimStyle(tagDXFDIMSTYLE& to, const tagDXFDIMSTYLE& from);
+    // The colour the layer mapping gives an entity drawn BYLAYER.
+    int32_t GetByLayerColour();
     // The pitch-and-family value the system's font enumeration reports for
     // a face with character set 0, 0 when the face is not installed; none
     // set (headless) answers 0 for every face.
@@ -168,6 +198,7 @@ public:
     std::map<std::u16string, int32_t> faceToNumber;
     std::vector<std::unique_ptr<DxfTerminatorBlock>> terminatorBlocks;
     std::vector<std::unique_ptr<tagDXFDIMSTYLE>> dimStyles;
+    int32_t dimensionBlockCounter = 1; // the number of the next "*D%d"
     const CKRsVt* currentEntity = nullptr;
     const CKRsVt* currentDimension = nullptr; // the current entity when a dimension
     // The root group's entity the passes are writing (the current entity
@@ -199,11 +230,23 @@ private:
     [[nodiscard]] int WriteCurrent(CKRsVtGrp& root, const std::u16string& block);
     [[nodiscard]] int WriteBlockPass(CKRsVtGrp& root);
     [[nodiscard]] int WriteEntityPass(CKRsVtGrp& root);
-    [[nodiscard]] int WriteDimensionStyleBlocks();
+    // Parts of the dimension writers (dxf_dimensions.cpp).
+    CKRVDim* BeginDimension(CKRsVtGrp& root, std::u16string& blockName);
+    [[nodiscard]] int FinishDimension(CKRsVtGrp& root, CKRVDim& dim, tagDXFDIMENSION& record,
+                                      const std::u16string& block);
+    void ReadDimensionTextParts(CKRsVtGrp& root, CKRVDim& dim, tagDXFDIMSTYLE& style,
+                                std::u16string& textPart);
+    void SetTextPlacement(const CKRVDim& dim, tagDXFDIMSTYLE& style);
+    [[nodiscard]] int WriteDimensionTextEntity(CKRsVtGrp& root, CKRVDim& dim,
+                                               const std::u16string& block);
     std::u16string CurrentLayerName() const;
 
     const CKRsVt* lastNoted_ = nullptr; // the entity of the last note
 };
+
+// A text's own characters made literal inside formatted (MTEXT) text:
+// backslashes, braces and "%%" would otherwise open codes.
+std::u16string EscapeMTextSource(std::u16string_view text);
 
 // The shared output-path buffer: the full output path, filled by the caller.
 extern std::u16string DxfOutputPath;

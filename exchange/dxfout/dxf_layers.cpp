@@ -106,7 +106,8 @@ const char16_t* const kElementLayers[] = {u"LINE",     u"ARC",     u"CIRCLE",  u
                                           u"POLYLINE", u"ELLIPSE", u"ELLIPSE", u"HATCH", u"SPLINE",
                                           u"DIML",     u"DIMD",    u"DIMR",    u"DIMA"};
 const int kElementIndex[] = {0, 1, 2, 4, 3, 5, 6, 6, 7, 8, 9, 10, 11, 12};
-// The layer table of mode 2 lists the first nine element layers only.
+// The layer table of mode 2: every element layer an entity can go to,
+// dimension entities' own included.
 const char16_t* const kElementTable[] = {u"LINE",     u"ARC",     u"CIRCLE", u"TEXT",   u"ARROW",
                                          u"POLYLINE", u"ELLIPSE", u"HATCH",  u"SPLINE", u"DIML",
                                          u"DIMD",     u"DIMR",    u"DIMA"};
@@ -188,8 +189,8 @@ int DxfExporter::WriteLayers()
                 if (!write(Decimal(i)))
                     return 0;
         } else if (mode == 2) {
-            for (int i = 0; i < 9; ++i)
-                if (!write(kElementTable[i]))
+            for (const char16_t* name : kElementTable)
+                if (!write(name))
                     return 0;
         } else if (mode == 3) {
             for (int i = 1; i <= 16; ++i)
@@ -198,7 +199,7 @@ int DxfExporter::WriteLayers()
         }
         return 1;
     }
-    const int n = mode == 1 ? documentLayerCount + 2 : mode == 2 ? 11 : mode == 3 ? 18 : 3;
+    const int n = mode == 1 ? documentLayerCount + 2 : mode == 2 ? 15 : mode == 3 ? 18 : 3;
     for (int position = 2; position < n; ++position) {
         std::u16string name;
         if (mode == 0 || mode == 1) {

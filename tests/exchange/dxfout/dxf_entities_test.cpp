@@ -501,9 +501,7 @@ TEST_F(DxfEntityWriter, DimensionPiecesOneByOne)
 
     EntityOutput out;
     out.Current(dim);
-    // Dimension entities proper are not written yet: asking for them still
-    // gives the exploded form.
-    out.exporter.settings.DIMANALYZE = 1;
+    out.exporter.settings.DIMANALYZE = 0; // exploded
     ASSERT_EQ(out.exporter.WriteDimension(root, u""), 1);
     const OracleReport ezdxf = out.Read();
     ExpectCleanAudit(ezdxf);

@@ -72,8 +72,9 @@ TEST_F(DxfHeader, EveryVariableInOrder)
     }
     // Default dimension options: arrows 3, gap 1, spacing 10, overshoot 1,
     // text 5, 3 decimals, stack ratio 50 %, trailing zeros kept, commas.
-    // Variables with no "$" and "$DIMPOST" (a number for a text variable)
-    // are not written; a repeated one keeps its place and its last value.
+    // "$DIMPOST" is a text (no suffix), "$DIMDEC" an integer, and the
+    // chamfer and zoom variables carry their "$"; a repeated variable
+    // keeps its place and its last value.
     std::string text = R"(0 SECTION
 2 HEADER
 9 $ACADVER
@@ -192,6 +193,8 @@ TEST_F(DxfHeader, EveryVariableInOrder)
 70 0
 9 $DIMUPT
 70 0
+9 $DIMPOST
+1
 9 $DIMAPOST
 1
 9 $DIMALT
@@ -256,6 +259,12 @@ TEST_F(DxfHeader, EveryVariableInOrder)
 9 $LIMCHECK
 70 0
 9 $BLIPMODE
+70 1
+9 $CHAMFERA
+40 0.0
+9 $CHAMFERB
+40 0.0
+9 $FASTZOOM
 70 1
 9 $SKPOLY
 70 1

@@ -128,8 +128,11 @@ struct LayerCase {
 
 TEST(DxfLayers, TableOfEachSplitMode)
 {
-    const std::vector<std::string> elements = {"LINE",     "ARC",     "CIRCLE", "TEXT",  "ARROW",
-                                               "POLYLINE", "ELLIPSE", "HATCH",  "SPLINE"};
+    // Every element layer, the dimensions' own included: an entity never
+    // names a layer the table leaves out.
+    const std::vector<std::string> elements = {"LINE",     "ARC",     "CIRCLE", "TEXT",   "ARROW",
+                                               "POLYLINE", "ELLIPSE", "HATCH",  "SPLINE", "DIML",
+                                               "DIMD",     "DIMR",    "DIMA"};
     std::vector<std::string> widths;
     for (const char* w : {"W01", "W02", "W03", "W04", "W05", "W06", "W07", "W08", "W09", "W10",
                           "W11", "W12", "W13", "W14", "W15", "W16"})

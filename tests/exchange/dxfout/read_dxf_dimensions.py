@@ -1,0 +1,83 @@
+"""Reads the dimensions of a DXF file with ezdxf.
+
+Usage: /usr/bin/python3 read_dxf_dimensions.py <file.dxf> <report.txt>
+
+Lines (fields separated by tabs; texts as UTF-16 code units in hex, four
+digits each, "-" when empty; reals with repr):
+  AUDIT <errors> <fixes>       then one "PROBLEM <code> <message>" each
+  DIMENSION <layer> <type> <flags> <block> <style> <measurement> <measured>
+            <override> <block found> <block entity count> <style found>
+      where <type> is the kind (group 70 without its flags 32 and 128),
+      <measurement> group 42 and <measured> what ezdxf measures from the
+      definition points (for an aligned dimension the distance of the two
+      extension-line points, which ezdxf leaves to the rotated kind)
+  BLOCKITEM <block> <type> <layer> [INSERT: <block name> <x scale>]
+  DIMSTYLE <name> <dimtol> <dimtp> <dimtm> <dimblk1> <dimblk2> <dimtxsty>
+           <dimsah> <dimse1> <dimse2> <dimasz> <dimtxt> <dimdec> <dimzin>
+           <dimlfac>
+Exit code 2 when the file cannot be read at all.
+"""
+import sys
+
+import ezdxf
+from ezdxf.math import Vec3
+
+
+def hexes(text):
+    data = text.encode("utf-16-le", errors="surrogatepass")
+    return "".join("%02X%02X" % (data[i + 1], data[i]) for i in range(0, len(data), 2)) or "-"
+
+
+def r(v):
+    return repr(float(v))
+
+
+def main():
+    path, out_path = sys.argv[1], sys.argv[2]
+    lines = []
+    try:
+        doc = ezdxf.readfile(path)
+    except Exception as e:  # noqa: BLE001 - the reason goes to the report
+        with open(out_path, "w") as out:
+            out.write("ERROR\t%s\n" % e)
+        sys.exit(2)
+    auditor = doc.audit()
+    lines.append(["AUDIT", str(len(auditor.errors)), str(len(auditor.fixes))])
+    for e in auditor.errors:
+        lines.append(["PROBLEM", str(e.code), e.message])
+    for dim in doc.modelspace().query("DIMENSION"):
+        d = dim.dxf
+        kind = d.dimtype & 7
+        if kind == 1:
+            measured = (Vec3(d.defpoint3) - Vec3(d.defpoint2)).magnitude
+        else:
+            measured = dim.get_measurement()
+        block_name = d.get("geometry", "")
+        block = doc.blocks.get(block_name) if block_name else None
+        style = d.get("dimstyle", "")
+        lines.append([
+            "DIMENSION", d.layer, str(kind), str(d.dimtype & ~7), block_name, style,
+            r(d.get("actual_measurement", 0.0)), r(measured), hexes(d.get("text", "")),
+            "1" if block is not None else "0", str(len(block)) if block is not None else "0",
+            "1" if doc.dimstyles.has_entry(style) else "0",
+        ])
+        if block is not None:
+            for e in block:
+                item = ["BLOCKITEM", block_name, e.dxftype(), e.dxf.layer]
+                if e.dxftype() == "INSERT":
+                    item += [e.dxf.name, r(e.dxf.xscale)]
+                lines.append(item)
+    for ds in doc.dimstyles:
+        g = ds.dxf.get
+        lines.append([
+            "DIMSTYLE", ds.dxf.name, str(g("dimtol", 0)), r(g("dimtp", 0)), r(g("dimtm", 0)),
+            str(g("dimblk1", "")), str(g("dimblk2", "")), str(g("dimtxsty", "")),
+            str(g("dimsah", 0)), str(g("dimse1", 0)), str(g("dimse2", 0)), r(g("dimasz", 0)),
+            r(g("dimtxt", 0)), str(g("dimdec", 0)), str(g("dimzin", 0)), r(g("dimlfac", 1)),
+        ])
+    with open(out_path, "w") as out:
+        for line in lines:
+            out.write("\t".join(line) + "\n")
+
+
+main()
