@@ -506,12 +506,12 @@ int VCKOpInDimn::StepBack(uint32_t, DcPoint)
     return 0;
 }
 
-int VCKOpInDimn::OnHover(uint32_t flags, DcPoint point, CFsView* view)
+int VCKOpInDimn::OnHover(uint32_t, DcPoint, CFsView* view)
 {
     if (kind_ != kMarker || step_ != 0 || !view)
         return 0;
+    // The move has just been snapped (OnMouseMove): the marker follows.
     view_ = view;
-    (void)SnapCursor(flags, point, *view);
     P[0] = snappedPoint_;
     return 1;
 }

@@ -675,6 +675,32 @@ TEST_F(InDimnTest, ArcLengthMinorAndMajor)
     }
 }
 
+// Measured points opposite each other: the chord passes through the
+// centre, and the half on the position's side is dimensioned with finite
+// points.
+TEST_F(InDimnTest, ArcLengthOfAHalfCircle)
+{
+    Options().DimLine.termStyle = 0;
+    (void)Start(ID_INPUT_DIMK);
+    const int32_t before = root().Count();
+    host.Queue(DialogKind::InDimnText, Answer());
+    Clicks({{120, 50}, {80, 50}, {100, 80}});
+    ASSERT_EQ(root().Count(), before + 8);
+    const auto* text = dynamic_cast<const CKRVText*>(root().At(before + 7));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, u"62.831853");
+    // The text sits on the middle of the dimension arc: the position's side.
+    EXPECT_GT(text->insert.y + text->textWidth / 2 * text->dir.y, 50);
+    for (int32_t i = before; i < before + 3; ++i) {
+        DBox box = DBox::Empty();
+        ASSERT_NE(root().At(i)->GetBoundingBox(box), 0);
+        EXPECT_TRUE(std::isfinite(box.minX) && std::isfinite(box.maxY)) << i;
+    }
+    const auto* arc = dynamic_cast<const CKRVArc*>(root().At(before + 2));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->radius, 30, 1e-9);
+}
+
 // A horizontal chain from x = 20 with its line at y = 60: links at 50, 80
 // and 100 measure 30, 60 and 80 from the origin, each text on its own
 // extension line beyond its overshoot; the right button ends the chain.
