@@ -389,7 +389,11 @@ std::optional<DBox> COpCmdManager::OperationGripBox() const
     return box;
 }
 
-void COpCmdManager::StepPlacedDimensions(int) {}
+void COpCmdManager::StepPlacedDimensions(int steps)
+{
+    if (VCKOperate* op = CurrentOp())
+        op->StepPlacedDimensions(steps);
+}
 
 void COpCmdManager::SetOffsetDistance(double distance)
 {

@@ -353,6 +353,9 @@ public:
     // back; 0 and nothing for every other operation.
     virtual double GetOffsetDistance() const { return 0; }
     virtual void SetOffsetDistance(double /*distance*/) {}
+    // Undo (-1) and redo (+1) of a shape-line dimension record step the
+    // numbering of the operation that placed it.
+    virtual void StepPlacedDimensions(int /*steps*/) {}
 
     // Whether a handler is running with the rubber band erased.
     bool IsBusy() const { return busy_ != 0; }

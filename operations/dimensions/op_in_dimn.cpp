@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <span>
 
+#include "dialogs/model/command_bar.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
+#include "dialogs/model/text_settings.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -22,6 +24,7 @@
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "geometry/angles.h"
+#include "geometry/corners.h"
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
 #include "operations/xor_draw.h"
@@ -30,7 +33,8 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr double kMmPerInchShown = 25.399999;
 constexpr uint32_t kControlKey = 0x0008; // MK_CONTROL
 constexpr int32_t kRasterDisplay = 1;
@@ -47,17 +51,17 @@ constexpr KindRow kKinds[] = {
     {ID_INPUT_DIMN, VCKOpInDimn::kHorizontal, u"通常寸法・水平", true},
     {ID_INPUT_DIMNV, VCKOpInDimn::kVertical, u"通常寸法・垂直", true},
     {ID_INPUT_DIMNF, VCKOpInDimn::kAligned, u"通常寸法・任意", true},
-    {ID_INPUT_DIMOH, VCKOpInDimn::kProgressiveHorizontal, u"累進寸法・水平", false},
-    {ID_INPUT_DIMOV, VCKOpInDimn::kProgressiveVertical, u"累進寸法・垂直", false},
-    {ID_INPUT_DIMOF, VCKOpInDimn::kProgressiveAligned, u"累進寸法・任意", false},
+    {ID_INPUT_DIMOH, VCKOpInDimn::kProgressiveHorizontal, u"累進寸法・水平", true},
+    {ID_INPUT_DIMOV, VCKOpInDimn::kProgressiveVertical, u"累進寸法・垂直", true},
+    {ID_INPUT_DIMOF, VCKOpInDimn::kProgressiveAligned, u"累進寸法・任意", true},
     {ID_INPUT_DIMA, VCKOpInDimn::kDiameter, u"直径寸法", true},
     {ID_INPUT_DIMR, VCKOpInDimn::kRadius, u"半径寸法", true},
-    {ID_INPUT_DIMK, VCKOpInDimn::kArcLength, u"円弧長寸法", false},
-    {ID_INPUT_DIMD, VCKOpInDimn::kAngle, u"角度寸法", false},
+    {ID_INPUT_DIMK, VCKOpInDimn::kArcLength, u"円弧長寸法", true},
+    {ID_INPUT_DIMD, VCKOpInDimn::kAngle, u"角度寸法", true},
     {ID_INPUT_DIMC, VCKOpInDimn::kChamfer, u"面取寸法", true},
     {ID_INPUT_DIML, VCKOpInDimn::kLeader, u"引き出し線", true},
-    {ID_INPUT_DIMB, VCKOpInDimn::kBalloon, u"バルーン記号", false},
-    {ID_INPUT_DIMM, VCKOpInDimn::kMarker, u"マーカー記号", false},
+    {ID_INPUT_DIMB, VCKOpInDimn::kBalloon, u"バルーン記号", true},
+    {ID_INPUT_DIMM, VCKOpInDimn::kMarker, u"マーカー記号", true},
 };
 
 const KindRow* rowOfCommand(uint32_t command)
@@ -87,6 +91,12 @@ tagDVT2D times(double k, tagDVT2D a)
 {
     return {k * a.x, k * a.y};
 }
+bool isProgressive(int32_t kind)
+{
+    return kind == VCKOpInDimn::kProgressiveHorizontal ||
+           kind == VCKOpInDimn::kProgressiveVertical || kind == VCKOpInDimn::kProgressiveAligned;
+}
+
 bool samePoint(tagDVT2D a, tagDVT2D b)
 {
     return a.x == b.x && a.y == b.y;
@@ -262,11 +272,129 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
             if (ctrl && (kind_ == kAligned || kind_ == kLeader))
                 SnapPointToAngleStep(P[1], P[2]);
             took(P[2]);
-            Build();
+            if (isProgressive(kind_) && Build() > 0) {
+                P[3] = P[5];
+                step_ = 3;
+                return 1;
+            }
+            if (!isProgressive(kind_))
+                (void)Build();
             step_ = 0;
+            return 1;
+        case 3:
+            if (!isProgressive(kind_))
+                return 1;
+            // The chain stays open whatever the link's result.
+            if (Build() != -1) {
+                took(P[3]);
+                P[3] = P[5];
+            }
             return 1;
         default: return 1;
         }
+    }
+    if (kind_ == kAngle) {
+        switch (step_) {
+        case 0:
+            P[1] = P[0];
+            step_ = 1;
+            took(P[0]);
+            return 1;
+        case 1:
+            if (ctrl)
+                SnapPointToAngleStep(P[0], P[1]);
+            if (!samePoint(P[1], P[0])) {
+                P[2] = P[1];
+                step_ = 2;
+                took(P[1]);
+            }
+            return 1;
+        case 2:
+            if (ctrl)
+                SnapPointToAngleStep(P[0], P[2]);
+            // An arm needs a direction of its own.
+            if (samePoint(P[2], P[1]) || samePoint(P[2], P[0]))
+                return 1;
+            if (SweepAngle(P[0], P[1], P[2]) < kPi)
+                std::swap(P[1], P[2]);
+            took(P[2]);
+            P[3] = P[2];
+            step_ = 3;
+            return 1;
+        default:
+            if (samePoint(P[3], P[0]))
+                return 1;
+            took(P[3]);
+            (void)Build();
+            step_ = 0;
+            return 1;
+        }
+    }
+    if (kind_ == kArcLength) {
+        switch (step_) {
+        case 0: {
+            int32_t index = -1;
+            double dist2 = 0;
+            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+                return 1;
+            pickedIndex = index;
+            tagDVT2D centre{};
+            double radius = 0;
+            if (!PickedCircle(centre, radius))
+                return 1;
+            P[4] = centre;
+            pickedRadius = radius;
+            // A point the snap did not move is put on the circle.
+            if (snapped.x == raw.x || snapped.y == raw.y)
+                P[0] = add(centre, times(radius, UnitVectorBetween(centre, raw)));
+            P[1] = P[0];
+            step_ = 1;
+            took(P[0]);
+            return 1;
+        }
+        case 1:
+            if (ctrl)
+                SnapPointToAngleStep(P[0], P[1]);
+            P[1] = add(P[4], times(pickedRadius, UnitVectorBetween(P[4], P[1])));
+            if (samePoint(P[1], P[0]))
+                return 1;
+            took(P[1]);
+            if (SweepAngle(P[4], P[0], P[1]) < kPi)
+                std::swap(P[0], P[1]);
+            P[2] = P[1];
+            step_ = 2;
+            return 1;
+        default:
+            if (PointDistance(P[4], P[2]) <= pickedRadius)
+                return 1;
+            took(P[2]);
+            (void)Build();
+            step_ = 0;
+            return 1;
+        }
+    }
+    if (kind_ == kBalloon) {
+        if (step_ == 0) {
+            P[1] = P[0];
+            step_ = 1;
+            took(P[0]);
+            return 1;
+        }
+        if (ctrl)
+            SnapPointToAngleStep(P[0], P[1]);
+        if (samePoint(P[1], P[0]))
+            return 1;
+        took(P[1]);
+        (void)Build();
+        step_ = 0;
+        return 1;
+    }
+    if (kind_ == kMarker) {
+        // Each click places one marker; the last input point stays.
+        P[1] = P[0];
+        (void)Build();
+        step_ = 0;
+        return 1;
     }
     if (kind_ == kDiameter || kind_ == kRadius) {
         if (step_ == 0) {
@@ -318,22 +446,23 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     return 1;
 }
 
-void VCKOpInDimn::Build()
+int VCKOpInDimn::Build()
 {
     CFsDoc& doc = *document_;
-    if (kind_ != kChamfer)
+    if (kind_ != kChamfer && kind_ != kMarker)
         doc.SetModifiedFlag(1);
     DBox bounds = DBox::Empty();
     const int result = RunBuilder(bounds);
     if (kind_ == kChamfer) {
         doc.SetModifiedFlag(1);
         documentFrame().UpdateAllViews(doc, kHintAppended, &bounds);
-        return;
+        return result;
     }
     if (result == 0)
         (void)ui().messageBox(kUnstable, u"", MessageButtons::Ok, MessageIcon::Information);
     if (bounds.maxX > bounds.minX || bounds.maxY > bounds.minY)
         documentFrame().UpdateAllViews(doc, kHintAppended, &bounds);
+    return result;
 }
 
 int VCKOpInDimn::RunBuilder(DBox& bounds)
@@ -346,6 +475,13 @@ int VCKOpInDimn::RunBuilder(DBox& bounds)
     case kDiameter: return MakeDiameter(bounds);
     case kLeader: return MakeLeader(bounds);
     case kChamfer: return MakeChamfer(bounds);
+    case kAngle: return MakeAngle(bounds);
+    case kArcLength: return MakeArcLength(bounds);
+    case kProgressiveHorizontal: return MakeProgressiveHorizontal(bounds);
+    case kProgressiveVertical: return MakeProgressiveVertical(bounds);
+    case kProgressiveAligned: return MakeProgressiveAligned(bounds);
+    case kBalloon:
+    case kMarker: return MakeBalloon(kind_, bounds);
     default: return 1;
     }
 }
@@ -361,13 +497,41 @@ int VCKOpInDimn::StepBack(uint32_t, DcPoint)
         --step_;
         return 1;
     }
-    if (numberingOn) {
-        nextNumber = 1;
-        increment = 1;
-        numberingOn = 0;
+    if (sequence.numbering) {
+        sequence.next = 1;
+        sequence.increment = 1;
+        sequence.numbering = false;
         return 1;
     }
     return 0;
+}
+
+int VCKOpInDimn::OnHover(uint32_t, DcPoint, CFsView* view)
+{
+    if (kind_ != kMarker || step_ != 0 || !view)
+        return 0;
+    // The move has just been snapped (OnMouseMove): the marker follows.
+    view_ = view;
+    P[0] = snappedPoint_;
+    return 1;
+}
+
+void VCKOpInDimn::StepPlacedDimensions(int steps)
+{
+    sequence.next += steps * sequence.increment;
+    sequence.count += steps;
+}
+
+std::vector<int32_t> VCKOpInDimn::GetOptionControls() const
+{
+    if (isProgressive(kind_))
+        return {CommandBarId::kModeCombo, kOriginCombo};
+    return {CommandBarId::kModeCombo};
+}
+
+int32_t VCKOpInDimn::IsOriginShown() const
+{
+    return documentFrame().OptionListSelection(kOriginCombo);
 }
 
 int VCKOpInDimn::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapped)
@@ -418,9 +582,25 @@ int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
 {
     if (step_ == 0 || !ctx.dc || ctx.IsPrinting() || ctx.DeviceTechnology() != kRasterDisplay)
         return 1;
+    if (kind_ == kAngle) {
+        DrawAngleFeedback(ctx);
+        return 1;
+    }
+    if (kind_ == kArcLength) {
+        DrawArcLengthFeedback(ctx);
+        return 1;
+    }
     tagDVT2D q[4] = {P[0], P[1], P[1], P[1]};
     int32_t stage = step_;
     switch (kind_) {
+    case kProgressiveHorizontal:
+        if (step_ == 3) {
+            q[0] = {P[5].x, P[2].y};
+            q[1] = {P[3].x, P[2].y};
+            q[2] = P[3];
+            break;
+        }
+        [[fallthrough]];
     case kHorizontal:
         if (step_ == 1) {
             q[1] = {P[1].x, P[0].y};
@@ -430,6 +610,14 @@ int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
             q[3] = P[1];
         }
         break;
+    case kProgressiveVertical:
+        if (step_ == 3) {
+            q[0] = {P[2].x, P[5].y};
+            q[1] = {P[2].x, P[3].y};
+            q[2] = P[3];
+            break;
+        }
+        [[fallthrough]];
     case kVertical:
         if (step_ == 1) {
             q[1] = {P[0].x, P[1].y};
@@ -439,6 +627,16 @@ int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
             q[3] = P[1];
         }
         break;
+    case kProgressiveAligned:
+        if (step_ == 3) {
+            tagDVT2D foot{};
+            (void)DistanceToLine(P[5], P[4], P[3], foot);
+            q[0] = P[5];
+            q[1] = add(P[5], sub(P[3], foot));
+            q[2] = P[3];
+            break;
+        }
+        [[fallthrough]];
     case kAligned:
         if (step_ == 2) {
             tagDVT2D foot{};
@@ -461,6 +659,7 @@ int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
         break;
     }
     case kLeader: q[2] = P[2]; break;
+    case kBalloon: break;
     case kChamfer: {
         const tagDVT2D m = times(0.5, add(P[4], P[5]));
         tagDVT2D f = m;
@@ -484,6 +683,83 @@ int VCKOpInDimn::DrawFeedback(CKDrawContext& ctx)
         device[i] = ctx.ToDevice(q[i]);
     DrawXorDimensionShape(*ctx.dc, kind_, stage, device, RubberBandPen());
     return 1;
+}
+
+namespace {
+
+// The arc about `centre` from the direction of `from` counter-clockwise to
+// that of `to`, `radius` mm, in the context's device units.
+void xorArc(CKDrawContext& ctx, tagDVT2D centre, double radius, tagDVT2D from, tagDVT2D to)
+{
+    if (!(radius > 0))
+        return;
+    DrawEllipseArcRop(*ctx.dc, ctx.ToDeviceDouble(centre), ctx.ToDeviceDouble(from),
+                      ctx.ToDeviceDouble(to), radius * ctx.scaleX, radius * ctx.scaleY, 0,
+                      Rop2::NotXorPen, RubberBandPen());
+}
+
+void xorLine(CKDrawContext& ctx, tagDVT2D a, tagDVT2D b)
+{
+    DrawLineRop(*ctx.dc, ctx.ToDevice(a), ctx.ToDevice(b), Rop2::NotXorPen, RubberBandPen());
+}
+
+} // namespace
+
+void VCKOpInDimn::DrawAngleFeedback(CKDrawContext& ctx)
+{
+    const tagDVT2D vertex = P[0];
+    if (step_ == 1) {
+        xorLine(ctx, vertex, P[1]);
+        return;
+    }
+    if (step_ == 2) {
+        const double d = PointDistance(vertex, P[2]);
+        const tagDVT2D arm = add(vertex, times(d, UnitVectorBetween(vertex, P[1])));
+        xorLine(ctx, vertex, arm);
+        xorLine(ctx, vertex, P[2]);
+        if (SweepAngle(vertex, arm, P[2]) <= kPi)
+            xorArc(ctx, vertex, d, arm, P[2]);
+        else
+            xorArc(ctx, vertex, d, P[2], arm);
+        return;
+    }
+    // Step 3: the sector MakeAngle would choose for the cursor P3.
+    tagDVT2D first = P[1], second = P[2];
+    const double a = LineAngle(vertex, second);
+    double t = LineAngle(vertex, P[3]) - (a - (kPi - SweepAngle(vertex, second, first)) / 2);
+    if (t < 0)
+        t += 2 * kPi;
+    if (t > kPi)
+        std::swap(first, second);
+    const double m = PointDistance(vertex, P[3]);
+    const tagDVT2D e1 = add(vertex, times(m, UnitVectorBetween(vertex, first)));
+    const tagDVT2D e2 = add(vertex, times(m, UnitVectorBetween(vertex, second)));
+    xorLine(ctx, vertex, e1);
+    xorLine(ctx, vertex, e2);
+    xorArc(ctx, vertex, m, e2, e1);
+}
+
+void VCKOpInDimn::DrawArcLengthFeedback(CKDrawContext& ctx)
+{
+    const tagDVT2D centre = P[4];
+    if (step_ == 1) {
+        const tagDVT2D on = add(centre, times(pickedRadius, UnitVectorBetween(centre, P[1])));
+        if (SweepAngle(centre, P[0], on) <= kPi)
+            xorArc(ctx, centre, pickedRadius, P[0], on);
+        else
+            xorArc(ctx, centre, pickedRadius, on, P[0]);
+        return;
+    }
+    if (step_ != 2 || !(PointDistance(centre, P[2]) > pickedRadius))
+        return;
+    // The geometry orders the measured points; the preview leaves them.
+    const tagDVT2D kept[2] = {P[0], P[1]};
+    const ArcLengthPoints g = ArcLengthGeometry();
+    P[0] = kept[0];
+    P[1] = kept[1];
+    xorLine(ctx, g.e0, g.a0);
+    xorLine(ctx, g.e1, g.a1);
+    xorArc(ctx, centre, PointDistance(centre, P[2]), g.a0, g.a1);
 }
 
 bool VCKOpInDimn::PickedCircle(tagDVT2D& centre, double& radius) const
@@ -585,14 +861,31 @@ int VCKOpInDimn::AddTerminators(int32_t kind, tagDVT2D start, tagDVT2D end, DBox
         ends = 1;
         atStart = true;
         break;
+    case kProgressiveHorizontal:
+    case kProgressiveVertical:
+    case kProgressiveAligned: {
+        // The chain's first link marks its origin with a dot whatever the
+        // style.
+        int result = 1;
+        if (style >= 0 && style <= 2) {
+            result = style == 2   ? AddDot(end, bounds)
+                     : style == 0 ? AddArrow(end, start, bounds)
+                                  : AddSlash(start, end, bounds);
+            if (!result)
+                return 0;
+        } else {
+            CountMissing(1);
+        }
+        if (step_ <= 2 && IsOriginShown() != 0)
+            result = AddDot(start, bounds);
+        return result;
+    }
     default: return 1;
     }
     if (style < 0 || style > 2) {
         // Nothing is drawn; the record must not take entities that were
         // never appended.
-        if (recordOpen_)
-            if (CKUndoCmd* record = document_->UndoManager().Current())
-                record->AddCount(ends);
+        CountMissing(ends);
         return 1;
     }
     int result = 1;
@@ -624,28 +917,14 @@ void VCKOpInDimn::PlaceTextOnLine(int32_t kind, const CKRVLine& line, CKRVText& 
     placed.insert = add(line.start, times(offset, u));
 }
 
-int VCKOpInDimn::AddDimensionText(int32_t kind, CKRVLine& line, DBox& bounds)
+std::unique_ptr<CKRVText> VCKOpInDimn::NewText(int family, tagDVT2D dir)
 {
     CFsDoc& doc = *document_;
-    if (text.empty()) {
-        if (recordOpen_)
-            if (CKUndoCmd* record = doc.UndoManager().Current())
-                record->AddCount(1);
-        return 1;
-    }
-    if ((kind == kAligned || kind == kLeader) && std::fabs(line.start.x - line.end.x) < 1e-5 &&
-        std::fabs(line.start.y - line.end.y) < 1e-5)
-        line.end.x = line.start.x + 0.01;
-    const bool flipped = std::fabs(line.start.x - line.end.x) < 1e-5 ? line.end.y > line.start.y
-                                                                     : line.end.x < line.start.x;
-    if (flipped)
-        std::swap(line.start, line.end);
-
     auto made = std::make_unique<CKRVText>();
     CKRVText& placed = *made;
     ApplyCurrentAttributes(&placed);
     placed.text = text;
-    placed.dir = UnitVectorBetween(line.start, line.end);
+    placed.dir = dir;
 
     const DimnTextSizes& sizes = dimnTextSizes();
     LogFont font = textFont;
@@ -673,30 +952,143 @@ int VCKOpInDimn::AddDimensionText(int32_t kind, CKRVLine& line, DBox& bounds)
     }
     if (!(k > 0))
         k = 1; // no view to measure on: a millimetre a unit
-    const int family = kind == kLeader ? DimnTextSizes::kLeader : DimnTextSizes::kDimension;
-    placed.height = sizes.activeFixed ? sizes.sizeMm[family] : std::abs(c) / k;
+    double fixedMm = sizes.sizeMm[family];
+    // The balloon dialog keeps its kinds' sizes itself.
+    if (family == DimnTextSizes::kBalloon)
+        fixedMm = CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kBalloonKind).sizeMm;
+    else if (family == DimnTextSizes::kMarker)
+        fixedMm = CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kMarkerKind).sizeMm;
+    placed.height = sizes.activeFixed ? fixedMm : std::abs(c) / k;
     DcSize size{};
     if (dc)
         (void)placed.MeasureText(*dc, trunc32(k * placed.height + 0.5), size);
     placed.textWidth = size.cx / k;
-    PlaceTextOnLine(kind, line, placed, flipped);
+    return made;
+}
 
-    doc.SetModifiedFlag(1);
+int VCKOpInDimn::AddDimensionText(int32_t kind, CKRVLine& line, DBox& bounds)
+{
+    if (text.empty()) {
+        CountMissing(1);
+        return 1;
+    }
+    if ((kind == kAligned || kind == kLeader) && std::fabs(line.start.x - line.end.x) < 1e-5 &&
+        std::fabs(line.start.y - line.end.y) < 1e-5)
+        line.end.x = line.start.x + 0.01;
+    const bool flipped = std::fabs(line.start.x - line.end.x) < 1e-5 ? line.end.y > line.start.y
+                                                                     : line.end.x < line.start.x;
+    if (flipped)
+        std::swap(line.start, line.end);
+
+    const int family = kind == kLeader ? DimnTextSizes::kLeader : DimnTextSizes::kDimension;
+    std::unique_ptr<CKRVText> made = NewText(family, UnitVectorBetween(line.start, line.end));
+    PlaceTextOnLine(kind, line, *made, flipped);
+
+    document_->SetModifiedFlag(1);
+    const WaitCursor wait;
+    return Append(std::move(made), bounds);
+}
+
+int VCKOpInDimn::AddArcTerminators(DBox& bounds)
+{
+    const int32_t style = Options().DimLine.termStyle;
+    if (style < 0 || style > 2) {
+        CountMissing(2);
+        return 1;
+    }
+    // Points along the tangents, into the arc.
+    const tagDVT2D q3 = add(P[3], RotateVector(sub(P[3], P[0]), -kPi / 2));
+    const tagDVT2D q4 = add(P[4], RotateVector(sub(P[4], P[0]), kPi / 2));
+    const auto one = [&](tagDVT2D tip, tagDVT2D from) {
+        switch (style) {
+        case 0: return AddArrow(tip, from, bounds);
+        case 1: return AddSlash(from, tip, bounds);
+        default: return AddDot(tip, bounds);
+        }
+    };
+    if (!one(P[3], q3))
+        return 0;
+    return one(P[4], q4);
+}
+
+int VCKOpInDimn::AddTextOnArc(tagDVT2D centre, tagDVT2D first, tagDVT2D second, double radius,
+                              DBox& bounds)
+{
+    if (text.empty()) {
+        CountMissing(1);
+        return 1;
+    }
+    // The directions toward the centre keep their order across the
+    // wrap at 0: their mean is the middle of the arc.
+    const double d = LineAngle(first, centre);
+    const double e = LineAngle(second, centre);
+    const double mid = ((d > e ? e + 2 * kPi : e) + d) / 2;
+    const tagDVT2D t = add(centre, RotateVector({radius, 0}, mid));
+    tagDVT2D dir{centre.y - t.y, t.x - centre.x};
+    if (dir.x < 0)
+        dir = times(-1, dir);
+    std::unique_ptr<CKRVText> made =
+        NewText(DimnTextSizes::kDimension, UnitVectorBetween({0, 0}, dir));
+    made->insert = sub(t, times(made->textWidth / 2, made->dir));
+    document_->SetModifiedFlag(1);
+    const WaitCursor wait;
+    return Append(std::move(made), bounds);
+}
+
+int VCKOpInDimn::AddTextInCircle(int32_t kind, const CKRVCircle& circle, DBox& bounds)
+{
+    if (text.empty()) {
+        CountMissing(1);
+        return 1;
+    }
+    const int family = kind == kLeader    ? DimnTextSizes::kLeader
+                       : kind == kBalloon ? DimnTextSizes::kBalloon
+                       : kind == kMarker  ? DimnTextSizes::kMarker
+                                          : DimnTextSizes::kDimension;
+    std::unique_ptr<CKRVText> made = NewText(family, {1, 0});
+    made->insert = {circle.centre.x - made->textWidth / 2, circle.centre.y + made->height / 2};
+    document_->SetModifiedFlag(1);
     const WaitCursor wait;
     return Append(std::move(made), bounds);
 }
 
 // --- Builders ---------------------------------------------------------------------
 
+void VCKOpInDimn::OpenRecord(int32_t code)
+{
+    layoutCode_ = code;
+    recordStart_ = document_->RootGroup()->Count();
+    recordOpen_ = document_->UndoManager().BeginRecord(kUndoType, UndoParam(code), 1) != 0;
+}
+
+int VCKOpInDimn::CloseRecord(int result)
+{
+    CKRsVtGrp& root = *document_->RootGroup();
+    if (!result) {
+        // What went in is taken out again: the record keeps nothing.
+        while (root.Count() > recordStart_) {
+            std::unique_ptr<CKRsVt> back = root.RemoveAt(root.Count() - 1);
+            if (back)
+                root.RemoveFromDrawOrder(back.get());
+        }
+    }
+    if (recordOpen_)
+        document_->UndoManager().EndRecord(result);
+    recordOpen_ = false;
+    return result;
+}
+
+void VCKOpInDimn::CountMissing(int entities)
+{
+    if (recordOpen_)
+        if (CKUndoCmd* record = document_->UndoManager().Current())
+            record->AddCount(entities);
+}
+
 int VCKOpInDimn::AppendDimension(int32_t layout, std::unique_ptr<CKRVLine>* lines, int count,
                                  int terminated, int textLine, DBox& bounds)
 {
-    CFsDoc& doc = *document_;
-    CKRsVtGrp& root = *doc.RootGroup();
-    CKUndoMgr& undo = doc.UndoManager();
-    const int32_t before = root.Count();
-    layoutCode_ = 10 * TerminatorStyle() + layout;
-    recordOpen_ = undo.BeginRecord(kUndoType, UndoParam(layoutCode_), 1) != 0;
+    OpenRecord(10 * TerminatorStyle() + layout);
     CKRVLine* appended[4] = {};
     int result = 0;
     for (int i = 0; i < count; ++i) {
@@ -717,18 +1109,7 @@ int VCKOpInDimn::AppendDimension(int32_t layout, std::unique_ptr<CKRVLine>* line
             result = AddDimensionText(kind_, *appended[0], bounds);
         }
     }
-    if (!result) {
-        // What went in is taken out again: the record keeps nothing.
-        while (root.Count() > before) {
-            std::unique_ptr<CKRsVt> back = root.RemoveAt(root.Count() - 1);
-            if (back)
-                root.RemoveFromDrawOrder(back.get());
-        }
-    }
-    if (recordOpen_)
-        undo.EndRecord(result);
-    recordOpen_ = false;
-    return result;
+    return CloseRecord(result);
 }
 
 int VCKOpInDimn::MakeHorizontal(DBox& bounds)
@@ -834,6 +1215,321 @@ int VCKOpInDimn::MakeChamfer(DBox& bounds)
     if (!QueryDimensionText(kind_, measured.get()))
         return -1;
     return AppendDimension(kLayoutRadius, lines, 1, 0, -1, bounds);
+}
+
+// --- Angle, arc length and progressive chains ---------------------------------------
+
+namespace {
+
+std::unique_ptr<CKRVArc> newArc(VCKOperate& op, tagDVT2D centre, double radius, tagDVT2D start,
+                                tagDVT2D end)
+{
+    auto arc = std::make_unique<CKRVArc>();
+    op.ApplyCurrentAttributes(arc.get());
+    arc->centre = centre;
+    arc->radius = radius;
+    arc->start = start;
+    arc->end = end;
+    arc->direction = 0; // from its end counter-clockwise to its start
+    return arc;
+}
+
+// The extension line of an arm: from the gap beyond the measured point
+// `m` to the overshoot beyond the arc point `a`, always pointing away from
+// the vertex along `u`.
+std::pair<tagDVT2D, tagDVT2D> armExtension(tagDVT2D m, tagDVT2D a, tagDVT2D u)
+{
+    const DimLineSettings& s = Options().DimLine;
+    const double gap = std::min(trunc32(s.distance), trunc32(PointDistance(a, m)));
+    return {add(m, times(gap, u)), add(a, times(s.overshoot, u))};
+}
+
+} // namespace
+
+tagDVT2D VCKOpInDimn::NearerPoint(tagDVT2D reference, tagDVT2D first, tagDVT2D second)
+{
+    return PointDistance(reference, second) < PointDistance(reference, first) ? second : first;
+}
+
+int VCKOpInDimn::MakeAngle(DBox& bounds)
+{
+    // The sector from P2 counter-clockwise to P1 is the convex one; a
+    // position beyond the line through the vertex across its bisector
+    // takes the reflex sector on that side.
+    const double a = LineAngle(P[0], P[2]);
+    const double s = SweepAngle(P[0], P[2], P[1]);
+    double t = LineAngle(P[0], P[3]) - (a - (kPi - s) / 2);
+    if (t < 0)
+        t += 2 * kPi;
+    if (t > kPi)
+        std::swap(P[1], P[2]);
+    const double m = PointDistance(P[0], P[3]);
+    const tagDVT2D u1 = UnitVectorBetween(P[0], P[1]);
+    const tagDVT2D u2 = UnitVectorBetween(P[0], P[2]);
+    P[3] = add(P[0], times(m, u1));
+    P[4] = add(P[0], times(m, u2));
+    const auto [s1, e1] = armExtension(P[1], P[3], u1);
+    const auto [s2, e2] = armExtension(P[2], P[4], u2);
+    std::unique_ptr<CKRsVt> pieces[3] = {NewLine(s1, e1), NewLine(s2, e2),
+                                         newArc(*this, P[0], m, P[3], P[4])};
+    if (!QueryDimensionText(kAngle, nullptr))
+        return -1;
+    OpenRecord(10 * TerminatorStyle() + kLayoutLinear);
+    int result = 1;
+    for (std::unique_ptr<CKRsVt>& piece : pieces)
+        if (result && !(result = Append(std::move(piece), bounds)))
+            break;
+    if (result)
+        result = AddArcTerminators(bounds);
+    if (result)
+        result = AddTextOnArc(P[0], P[1], P[2], m, bounds);
+    return CloseRecord(result);
+}
+
+VCKOpInDimn::ArcLengthPoints VCKOpInDimn::ArcLengthGeometry()
+{
+    const tagDVT2D c = times(0.5, add(P[0], P[1]));
+    tagDVT2D q{};
+    if (PointDistance(c, P[4]) > 1e-9) {
+        q = PerpendicularOffsetPoint(c, P[4], 100);
+    } else {
+        // A half circle: the chord's middle is the centre; the direction
+        // toward the arc from P1 to P0 is the chord turned by +90°.
+        const tagDVT2D toward = RotateVector(UnitVectorBetween(P[0], P[1]), kPi / 2);
+        q = add(P[4], times(100, RotateVector(toward, kPi / 2)));
+    }
+    // P2 on the far side of the centre from the chord keeps the arc from
+    // P0 counter-clockwise to P1 (at least half the circle).
+    if (!(SweepAngle(P[4], q, P[2]) < kPi))
+        std::swap(P[0], P[1]);
+    ArcLengthPoints out{P[0], P[1], P[0], P[1]};
+    const double k = PointDistance(P[2], P[4]);
+    tagDVT2D x1{}, x2{};
+    const tagDVT2D d0 = sub(PerpendicularOffsetPoint(out.e1, out.e0, -100), out.e0);
+    if (IntersectLineCircle(out.e0, add(out.e0, d0), P[4], k, x1, x2))
+        out.a0 = NearerPoint(out.e0, x1, x2);
+    const tagDVT2D d1 = sub(PerpendicularOffsetPoint(out.e0, out.e1, 100), out.e1);
+    if (IntersectLineCircle(out.e1, add(out.e1, d1), P[4], k, x1, x2))
+        out.a1 = NearerPoint(out.e1, x1, x2);
+    return out;
+}
+
+int VCKOpInDimn::MakeArcLength(DBox& bounds)
+{
+    const ArcLengthPoints g = ArcLengthGeometry();
+    const tagDVT2D centre = P[4];
+    const double k = PointDistance(P[2], centre);
+    tagDVT2D s0{}, e0{}, s1{}, e1{};
+    extensionAlong(g.e0, g.a0, s0, e0);
+    extensionAlong(g.e1, g.a1, s1, e1);
+    std::unique_ptr<CKRsVt> pieces[3] = {NewLine(s0, e0), NewLine(s1, e1),
+                                         newArc(*this, centre, k, g.a1, g.a0)};
+    if (!QueryDimensionText(kArcLength, nullptr))
+        return -1;
+    OpenRecord(10 * TerminatorStyle() + kLayoutLinear);
+    int result = 1;
+    for (std::unique_ptr<CKRsVt>& piece : pieces)
+        if (result && !(result = Append(std::move(piece), bounds)))
+            break;
+    // The terminators read the arc from the points.
+    P[3] = g.a1;
+    P[0] = centre;
+    P[4] = g.a0;
+    if (result)
+        result = AddArcTerminators(bounds);
+    if (result)
+        result = AddTextOnArc(centre, g.a1, g.a0, k, bounds);
+    return CloseRecord(result);
+}
+
+int VCKOpInDimn::MakeProgressiveHorizontal(DBox& bounds)
+{
+    return MakeProgressive(bounds);
+}
+
+int VCKOpInDimn::MakeProgressiveVertical(DBox& bounds)
+{
+    return MakeProgressive(bounds);
+}
+
+int VCKOpInDimn::MakeProgressiveAligned(DBox& bounds)
+{
+    return MakeProgressive(bounds);
+}
+
+int VCKOpInDimn::MakeProgressive(DBox& bounds)
+{
+    const bool first = step_ <= 2;
+    const bool originShown = first && IsOriginShown() != 0;
+    const tagDVT2D o = progressiveOrigin;
+    const tagDVT2D m = first ? P[1] : P[3];
+    tagDVT2D d{}, origin{}; // M and O on the dimension line
+    tagDVT2D extStart{}, extEnd{}, originStart{}, originEnd{};
+    switch (kind_) {
+    case kProgressiveHorizontal:
+        d = {m.x, P[2].y};
+        origin = {o.x, P[2].y};
+        extensionAxis(m, d, false, extStart, extEnd);
+        extensionAxis(o, origin, false, originStart, originEnd);
+        break;
+    case kProgressiveVertical:
+        d = {P[2].x, m.y};
+        origin = {P[2].x, o.y};
+        extensionAxis(m, d, true, extStart, extEnd);
+        extensionAxis(o, origin, true, originStart, originEnd);
+        break;
+    default: {
+        tagDVT2D foot{};
+        if (first) {
+            const double h = DistanceToLine(P[0], P[1], P[2], foot);
+            const tagDVT2D n = UnitVectorBetween(foot, P[2]);
+            d = add(P[1], times(h, n));
+            origin = add(P[0], times(h, n));
+        } else {
+            // Along the dimension line, from the previous extension line.
+            const double k = DistanceToLine(P[5], P[4], P[3], foot);
+            d = add(P[5], times(k, UnitVectorBetween(foot, P[3])));
+            origin = progressiveOrigin;
+        }
+        extensionAlong(m, d, extStart, extEnd);
+        extensionAlong(o, origin, originStart, originEnd);
+        break;
+    }
+    }
+    const tagDVT2D segmentStart = !first                            ? P[5]
+                                  : kind_ == kProgressiveHorizontal ? tagDVT2D{P[0].x, P[2].y}
+                                  : kind_ == kProgressiveVertical   ? tagDVT2D{P[2].x, P[0].y}
+                                                                    : origin;
+    std::unique_ptr<CKRVLine> extension = NewLine(extStart, extEnd);
+    std::unique_ptr<CKRVLine> segment = NewLine(segmentStart, d);
+    // Carries the value and the terminators; never appended.
+    const std::unique_ptr<CKRVLine> measuring = NewLine(origin, d);
+    std::unique_ptr<CKRVLine> originLine;
+    if (originShown)
+        originLine = NewLine(originStart, originEnd);
+    if (!QueryDimensionText(kind_, measuring.get()))
+        return -1;
+    P[5] = d;
+    if (kind_ == kProgressiveAligned) {
+        P[4] = m;
+        if (first)
+            progressiveOrigin = origin;
+    }
+
+    const int32_t style = TerminatorStyle();
+    OpenRecord(originShown ? (style == 0 ? 100 : 10 * style) : 10 * style + kLayoutLeader);
+    // The text continues the extension line beyond its overshoot end.
+    tagDVT2D ts = extStart, te = extEnd;
+    int result = Append(std::move(extension), bounds);
+    if (result)
+        result = Append(std::move(segment), bounds);
+    if (result)
+        result = AddTerminators(kind_, measuring->start, measuring->end, bounds);
+    if (result) {
+        if (text.empty()) {
+            CountMissing(1);
+        } else {
+            if (kind_ == kProgressiveAligned && std::fabs(ts.x - te.x) < 1e-5 &&
+                std::fabs(ts.y - te.y) < 1e-5)
+                te.x = ts.x + 0.01;
+            const bool flipped = std::fabs(ts.x - te.x) < 1e-5 ? te.y > ts.y : te.x < ts.x;
+            if (flipped)
+                std::swap(ts, te);
+            const tagDVT2D u = UnitVectorBetween(ts, te);
+            const tagDVT2D v = RotateVector(u, kPi / 2);
+            std::unique_ptr<CKRVText> made = NewText(DimnTextSizes::kDimension, u);
+            const double hh = made->height / 2;
+            made->insert = flipped ? add(sub(ts, times(made->textWidth, u)), times(hh, v))
+                                   : add(te, times(hh, v));
+            document_->SetModifiedFlag(1);
+            const WaitCursor wait;
+            result = Append(std::move(made), bounds);
+        }
+    }
+    if (result && originLine)
+        result = Append(std::move(originLine), bounds);
+    return CloseRecord(result);
+}
+
+// --- Balloons and markers -------------------------------------------------------
+
+int VCKOpInDimn::MakeBalloon(int32_t kind, DBox& bounds)
+{
+    const DimLineSettings& settings = Options().DimLine;
+    const double radius = settings.markSize / 2;
+    const double f = PointDistance(P[1], P[0]) - radius;
+    std::unique_ptr<CKRVLine> leader;
+    if (f > 0)
+        leader = NewLine(P[0], add(P[0], times(f, UnitVectorBetween(P[0], P[1]))));
+    auto circle = std::make_unique<CKRVCircle>();
+    ApplyCurrentAttributes(circle.get());
+    circle->centre = P[1];
+    circle->radius = radius;
+    if (!QueryBalloonText(kind))
+        return -1;
+    const int32_t style = TerminatorStyle();
+    OpenRecord(10 * style + kLayoutBalloon);
+    int result = 1;
+    if (leader) {
+        const tagDVT2D start = leader->start, end = leader->end;
+        result = Append(std::move(leader), bounds);
+        if (result)
+            result = AddTerminators(kind, start, end, bounds);
+    } else {
+        // No leader and so no terminator.
+        CountMissing(style == 0 ? 3 : 2);
+    }
+    if (result) {
+        const CKRVCircle& placed = *circle;
+        result = Append(std::move(circle), bounds);
+        if (result)
+            result = AddTextInCircle(kind, placed, bounds);
+    }
+    return CloseRecord(result);
+}
+
+std::u16string VCKOpInDimn::FormatSequenceText()
+{
+    return ::FormatSequenceText(sequence);
+}
+
+bool VCKOpInDimn::QueryBalloonText(int32_t kind)
+{
+    const int32_t markKind =
+        kind == kMarker ? CDlgMakerTextNew::kMarkerKind : CDlgMakerTextNew::kBalloonKind;
+    RememberedMarkText& family = CDlgMakerTextNew::Remembered(markKind);
+    DimnTextSizes& sizes = dimnTextSizes();
+    if (sequence.numbering) {
+        if (sequence.count < 0) {
+            // Undo went past the run's first mark: it starts again.
+            sequence.next = runFirst_;
+            sequence.count = -1;
+        }
+        text = AdvanceSequence(sequence);
+        sizes.activeFixed = family.fixedSize;
+        return true;
+    }
+    CDlgMakerTextNew dialog(markKind);
+    dialog.numberStart = static_cast<int32_t>(sequence.start);
+    dialog.numberIncrement = static_cast<int32_t>(sequence.increment);
+    dialog.letterIncrement = static_cast<int32_t>(sequence.increment);
+    dialog.zeroDigits = sequence.digits;
+    // The dialog's OK leaves its size as the general fixed text size.
+    const double generalMm = textSettings().fixedSizeMm;
+    if (dialogHost().Show(dialog) != kIdOk)
+        return false;
+    text = StartSequence(dialog, sequence);
+    runFirst_ = sequence.next - sequence.increment;
+    textFont = dialog.font;
+    sizes.activeFixed = family.fixedSize;
+    if (sizes.activeFixed) {
+        double k = 0;
+        if (!ViewScale(k))
+            k = 1;
+        textFont.height = std::abs(trunc32(k * textSettings().fixedSizeMm + 0.5));
+    }
+    textSettings().fixedSizeMm = generalMm;
+    return true;
 }
 
 // --- The text query -----------------------------------------------------------------

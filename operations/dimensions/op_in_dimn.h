@@ -1,6 +1,7 @@
 // Dimensions drawn as shape lines: horizontal, vertical and aligned
-// dimensions, radius, diameter, leader and chamfer notes placed as plain
-// lines, circles and one text, all appended under one undo record (type
+// dimensions, progressive chains, angles, arc lengths, radius, diameter,
+// leader and chamfer notes, balloons and markers placed as plain lines,
+// arcs, circles and one text, all appended under one undo record (type
 // 23). Nothing ties the pieces together afterwards.
 //
 //   VCKOpInDimn     the operation of the fourteen commands of the
@@ -10,19 +11,31 @@
 //   MakeInDimn      its factory maker (none for a kind not built)
 //
 // Steps per kind: the linear kinds take two measured points and the
-// dimension line position; radius and diameter a circle or arc and the
-// dimension line position; the leader its start, bend and shoulder end;
-// the chamfer a line and the placement point. Each finished dimension asks
-// for its text (QueryDimensionText) and returns to step 0.
+// dimension line position; a progressive chain then stays at step 3, one
+// link per click, until the right button; the angle its vertex, a point
+// on each arm and the arc position; the arc length a circle or arc (the
+// click is the first measured point), the second point and the arc
+// position outside the circle; radius and diameter a circle or arc and
+// the dimension line position; the leader its start, bend and shoulder
+// end; the chamfer a line and the placement point; the balloon the
+// pointed point and its centre; the marker one click. Each finished
+// dimension asks for its text (QueryDimensionText, QueryBalloonText).
+//
+// Balloons and markers may number themselves: the balloon dialog starts a
+// run of numbers or letters that goes on from mark to mark without the
+// dialog until the right button at step 0 ends it; undo and redo of a
+// record of this operation step the run back and forth.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "dialogs/model/dlg_maker_text_new.h"
 #include "operations/operate.h"
 #include "platform/font.h"
 
+class CKRVCircle;
 class CKRVLine;
 class CKRVText;
 
@@ -49,7 +62,15 @@ public:
     };
     // The entity count code of the undo record: 10 × terminator style +
     // layout.
-    enum Layout : int32_t { kLayoutLinear = 0, kLayoutRadius, kLayoutDiameter, kLayoutLeader };
+    // Layout 3 also counts a progressive link without its origin.
+    enum Layout : int32_t {
+        kLayoutLinear = 0,
+        kLayoutRadius,
+        kLayoutDiameter,
+        kLayoutLeader,
+        kLayoutBalloon
+    };
+    static constexpr int32_t kOriginCombo = 108;
     static constexpr int32_t kUndoType = 23;
     static constexpr int kHintAppended = 49;
     static constexpr uint32_t kMessageUnstable = 50011;
@@ -61,12 +82,16 @@ public:
     std::u16string GetTitle() const override;
     std::u16string GetKeyInPrompt() const override;
     std::u16string GetStatusPrompt() const override;
+    std::vector<int32_t> GetOptionControls() const override;
     int DrawFeedback(CKDrawContext& ctx) override;
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
+    int OnHover(uint32_t flags, DcPoint point, CFsView* view) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int OnKeyIn() override;
     int32_t GetStepPickKind() override;
+    // The run goes back (undo) or on (redo) by one mark.
+    void StepPlacedDimensions(int steps) override;
 
     // The builders: they read the points, ask for the text, append the
     // entities and widen `bounds` by each. Positive when done, 0 when an
@@ -79,6 +104,13 @@ public:
     int MakeDiameter(DBox& bounds);
     int MakeLeader(DBox& bounds);
     int MakeChamfer(DBox& bounds);
+    int MakeAngle(DBox& bounds);
+    int MakeArcLength(DBox& bounds);
+    int MakeProgressiveHorizontal(DBox& bounds);
+    int MakeProgressiveVertical(DBox& bounds);
+    int MakeProgressiveAligned(DBox& bounds);
+    // `kind` kBalloon or kMarker.
+    int MakeBalloon(int32_t kind, DBox& bounds);
 
     // The pieces. Each returns the last append result, 0 when an append
     // failed.
@@ -90,12 +122,40 @@ public:
     // without a text.
     int AddDimensionText(int32_t kind, CKRVLine& line, DBox& bounds);
     void PlaceTextOnLine(int32_t kind, const CKRVLine& line, CKRVText& text, bool flipped) const;
+    // Terminators of the arc about P0 running counter-clockwise from P4
+    // to P3, the P3 one first.
+    int AddArcTerminators(DBox& bounds);
+    // The text centred on the middle of the arc about `centre` that runs
+    // counter-clockwise from `second` to `first`, along its tangent.
+    int AddTextOnArc(tagDVT2D centre, tagDVT2D first, tagDVT2D second, double radius, DBox& bounds);
+    // The text centred on `circle`'s centre.
+    int AddTextInCircle(int32_t kind, const CKRVCircle& circle, DBox& bounds);
+
+    // The arc-length dimension of the picked circle: the measured points
+    // E0, E1 (P0 and P1, exchanged when the arc on the chord's side is
+    // dimensioned) and the dimension arc's ends A0, A1 on the radius of
+    // P2, each on the perpendicular of the chord through its point.
+    struct ArcLengthPoints {
+        tagDVT2D e0, e1, a0, a1;
+    };
+    ArcLengthPoints ArcLengthGeometry();
+    static tagDVT2D NearerPoint(tagDVT2D reference, tagDVT2D first, tagDVT2D second);
+    // The selection of the origin combo: 0 hides the origin, anything
+    // else (-1 without the combo) shows it.
+    int32_t IsOriginShown() const;
+    void DrawAngleFeedback(CKDrawContext& ctx);
+    void DrawArcLengthFeedback(CKDrawContext& ctx);
 
     // The text dialog with the measured value of `line` as its default
     // text; true when confirmed, with the text and font taken.
     bool QueryDimensionText(int32_t kind, const CKRVLine* line);
     // The default text of a kind: the measured value in the display unit.
     std::u16string DefaultText(int32_t kind, const CKRVLine* line) const;
+    // The balloon dialog, or the next label of a running sequence; false
+    // when the dialog was cancelled.
+    bool QueryBalloonText(int32_t kind);
+    // The text of the sequence's current value.
+    std::u16string FormatSequenceText();
 
     tagDVT2D P[6] = {};
     std::u16string text;
@@ -104,21 +164,11 @@ public:
     tagDVT2D progressiveOrigin{};
     double pickedRadius = 0;
     // Sequence numbering of balloons and markers.
-    int32_t numberingOn = 0;
-    int32_t nextNumber = 1;
-    int32_t startNumber = 1;
-    int32_t numberedCount = 0;
-    int32_t increment = 1;
-    int32_t letterMode = 0;
-    int32_t digits = 1;
-    std::u16string baseText = u"a";
-    int32_t affixesOn = 0;
-    std::u16string prefix;
-    std::u16string suffix;
+    BalloonSequence sequence{.baseText = u"a"};
 
 private:
-    // Runs a builder with the completion protocol.
-    void Build();
+    // Runs a builder with the completion protocol; the builder's result.
+    int Build();
     int RunBuilder(DBox& bounds);
     // The picked entity's centre and radius; false when it is no circle
     // or arc any more.
@@ -131,6 +181,17 @@ private:
     // closes the record with the result.
     int AppendDimension(int32_t layout, std::unique_ptr<CKRVLine>* lines, int count, int terminated,
                         int textLine, DBox& bounds);
+    // The record of count code `code`, and its close: a failed build takes
+    // out what it appended since the open.
+    void OpenRecord(int32_t code);
+    int CloseRecord(int result);
+    // One entity fewer than the code counts.
+    void CountMissing(int entities);
+    // A text entity with the operation's text and font along `dir`, its
+    // height from `family` (DimnTextSizes) and its width measured.
+    std::unique_ptr<CKRVText> NewText(int family, tagDVT2D dir);
+    // A progressive link: first at step 2, later ones at step 3.
+    int MakeProgressive(DBox& bounds);
     // The terminator style as the record counts it.
     int32_t TerminatorStyle() const;
     // Client pixels of the view per sheet millimetre, and the sheet point
@@ -141,6 +202,8 @@ private:
     int32_t kind_ = -1;
     int32_t layoutCode_ = 0;
     bool recordOpen_ = false;
+    int32_t recordStart_ = 0; // root entities before the open record
+    int64_t runFirst_ = 1;    // the value of a numbered run's first mark
 };
 
 std::unique_ptr<VCKOperate> MakeInDimn(uint32_t command);

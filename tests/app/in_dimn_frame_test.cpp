@@ -1,6 +1,8 @@
-// A horizontal shape-line dimension through the real main frame, offscreen:
-// the menu item starts it, two clicks give the measured points, the third
-// the dimension line, and the text dialog is answered with a text.
+// Shape-line dimensions through the real main frame, offscreen: the menu
+// item starts a horizontal dimension, two clicks give the measured points,
+// the third the dimension line, and the text dialog is answered with a
+// text; the balloon's menu item starts a numbered run whose second balloon
+// needs no dialog.
 #include <QAction>
 #include <QLabel>
 #include <QTest>
@@ -10,8 +12,10 @@
 #include "app/fs_view_widget.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
+#include "dialogs/model/dlg_maker_text_new.h"
 #include "document/doc_operations.h"
 #include "document/undo_mgr.h"
+#include "entities/circle.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "entities/text.h"
@@ -53,9 +57,9 @@ TEST_F(InDimnFrameTest, ThreeClicksAndTheTextDialogPlaceADimension)
     QAction* item = ShownMenuItem(ID_INPUT_DIMN);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
-    QAction* unbuilt = ShownMenuItem(ID_INPUT_DIMK);
-    ASSERT_NE(unbuilt, nullptr);
-    EXPECT_FALSE(unbuilt->isEnabled());
+    QAction* arcLength = ShownMenuItem(ID_INPUT_DIMK);
+    ASSERT_NE(arcLength, nullptr);
+    EXPECT_TRUE(arcLength->isEnabled());
     item->trigger();
     QTest::qWait(0);
     EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIMN});
@@ -111,6 +115,57 @@ TEST_F(InDimnFrameTest, ThreeClicksAndTheTextDialogPlaceADimension)
     EXPECT_EQ(document.Operations().CurrentOperationStep(), 0);
     ASSERT_EQ(document.UndoManager().Undo(), 1);
     EXPECT_EQ(root.Count(), 0);
+}
+
+TEST_F(InDimnFrameTest, BalloonRunThroughTheMenu)
+{
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->vectorMode = 1;
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DIMB);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DIMB});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"始点を指定してください。"));
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    const auto click = [&](tagDVT2D mm) {
+        DcPoint at{};
+        view.DrawingToDevice(mm, at);
+        ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+        QTest::mouseMove(viewport, QPoint(at.x, at.y));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        QTest::qWait(0);
+    };
+    host.Queue(
+        DialogKind::MakerTextNew,
+        ScriptedDialogHost::Answer({{"mode", 1.0}, {"labelType", 0.0}, {"numberStart", 4.0}}));
+    click({20, 20});
+    click({50, 30});
+    click({20, 30});
+    click({50, 40});
+    EXPECT_EQ(host.ShownCount(DialogKind::MakerTextNew), 1u);
+    // Each balloon: leader, two arrow lines, circle, text.
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 10);
+    const auto* first = dynamic_cast<const CKRVText*>(root.At(4));
+    const auto* second = dynamic_cast<const CKRVText*>(root.At(9));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->text, u"4");
+    EXPECT_EQ(second->text, u"5");
+    EXPECT_NE(dynamic_cast<const CKRVCircle*>(root.At(8)), nullptr);
+    ASSERT_EQ(document.UndoManager().Undo(), 1);
+    EXPECT_EQ(root.Count(), 5);
 }
 
 } // namespace
