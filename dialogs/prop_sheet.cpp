@@ -6,8 +6,11 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -16,8 +19,11 @@
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
+#include "dialogs/model/prop_page_dim.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
+#include "dialogs/model/prop_page_pensk.h"
+#include "dialogs/model/prop_page_text.h"
 #include "dialogs/model/prop_sheet.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -73,12 +79,49 @@ public:
         return combo;
     }
 
-private:
-    QCheckBox* Box(const std::string& field, const QString& label)
+    // A multi-line text; typing turns its box on.
+    void Lines(const char* name, const QString& label)
     {
+        const std::string field = page_.Field(name);
+        auto* box = Box(field, label);
+        auto* edit = new QPlainTextEdit(widget_);
+        edit->setObjectName(Name(field));
+        edit->setMinimumHeight(72);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, box, [box, edit] {
+            // The load fills the edit too; only what the user types counts.
+            if (edit->hasFocus())
+                box->setChecked(true);
+        });
+        grid_->addWidget(edit, row_++, 1);
+    }
+
+    // One of the page's own buttons, with an apply box of no caption in
+    // front when `apply` names one.
+    void Button(QDialog& dialog, CDlgPropMain& model, const char* name, const QString& label,
+                const char* apply)
+    {
+        if (apply)
+            (void)Box(page_.Field(apply), QString(), false);
+        auto* button = new QPushButton(label, widget_);
+        const std::string field = page_.Field(name);
+        button->setObjectName(Name(field));
+        ConnectFaceButton(dialog, *button, model, field);
+        grid_->addWidget(button, row_++, 1, Qt::AlignLeft);
+    }
+
+    // A text beside the last row's field.
+    void Note(const QString& text) { grid_->addWidget(new QLabel(text, widget_), row_ - 1, 2); }
+
+    // Leaves the rows at the top of the page.
+    void Finish() { grid_->setRowStretch(row_, 1); }
+
+private:
+    QCheckBox* Box(const std::string& field, const QString& label, bool suffix = true)
+    {
+        const std::string name = suffix ? field + ".apply" : field;
         auto* box = new QCheckBox(label, widget_);
-        box->setObjectName(Name(field + ".apply"));
-        box->setEnabled(sheet_.FieldEnabled(field + ".apply"));
+        box->setObjectName(Name(name));
+        box->setEnabled(sheet_.FieldEnabled(name));
         grid_->addWidget(box, row_, 0);
         return box;
     }
@@ -98,7 +141,7 @@ QStringList LayerItems(const CDlgPropMain& sheet)
     return items;
 }
 
-void AddPage(QTabWidget& tabs, const CDlgPropPageBase& page, const CDlgPropMain& sheet)
+void AddPage(QDialog& dialog, QTabWidget& tabs, const CDlgPropPageBase& page, CDlgPropMain& sheet)
 {
     PageBuilder rows(tabs, page, sheet);
     if (dynamic_cast<const CDlgPropAttr*>(&page)) {
@@ -142,7 +185,23 @@ void AddPage(QTabWidget& tabs, const CDlgPropPageBase& page, const CDlgPropMain&
             modes << QString::fromStdU16String(mode);
         (void)rows.Choice("mode", QString(), modes, false);
         rows.Number("angle", QStringLiteral("角度(&A)"));
+    } else if (dynamic_cast<const CDlgPropAnnDim*>(&page)) {
+        rows.Button(dialog, sheet, "style", QStringLiteral("スタイル編集(&S)..."), "style.apply");
+        rows.Button(dialog, sheet, "value", QStringLiteral("寸法値編集(&V)..."), "value.apply");
+    } else if (dynamic_cast<const CDlgPropText*>(&page)) {
+        rows.Lines("string", QStringLiteral(" 文字列："));
+        rows.Number("size", QStringLiteral("文字サイズ(&S)"));
+        rows.Note(QStringLiteral("mm"));
+        rows.Button(dialog, sheet, "font", QStringLiteral("フォント(&F)..."), "font.apply");
+        rows.Button(dialog, sheet, "edit", QStringLiteral("文字編集(&E)..."), nullptr);
+    } else if (dynamic_cast<const CDlgPropPenSk*>(&page)) {
+        QStringList kinds;
+        for (const char16_t* kind : CDlgPropPenSk::kKinds)
+            kinds << QString::fromStdU16String(kind);
+        (void)rows.Choice("kind", QStringLiteral("種類(&K)"), kinds, true);
+        rows.Number("width", QStringLiteral("ペン幅(&W)"));
     }
+    rows.Finish();
 }
 
 } // namespace
@@ -155,7 +214,7 @@ bool RunPropSheetFace(QWidget* parent, CDlgPropMain& model)
     auto* tabs = new QTabWidget(&dialog);
     tabs->setObjectName(QStringLiteral("pages"));
     for (const auto& page : model.Pages())
-        AddPage(*tabs, *page, model);
+        AddPage(dialog, *tabs, *page, model);
     layout->addWidget(tabs);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(buttons);

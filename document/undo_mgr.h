@@ -134,6 +134,8 @@ public:
 
     int32_t CurrentIndex() const { return current_; }
     int32_t RecordCount() const { return static_cast<int32_t>(records_.size()); }
+    // Between a successful BeginRecord and its EndRecord.
+    bool RecordOpen() const { return open_; }
     CKUndoCmd* Record(int32_t index) const;
     CKUndoCmd* Current() const { return Record(current_); }
     // The third argument of the last BeginRecord.

@@ -416,9 +416,11 @@ bool COpCmdManager::ToOperation(CFsView& view, const OperationInput& in)
     case ViewInput::LeftUp: (void)op->OnLButtonUp(keys, point, &view); break;
     case ViewInput::LeftDoubleClick:
         // A double click that a selection operation leaves alone opens the
-        // object panel on what its first click selected.
+        // object panel on what its first click selected; the dimension
+        // selection is one too.
         if (op->OnLButtonDblClk(keys, point, &view) == 0 && op == mainOp_.get() &&
-            mainCommand_ >= CMD_SELECT && mainCommand_ <= ID_SELECT_RECT &&
+            ((mainCommand_ >= CMD_SELECT && mainCommand_ <= ID_SELECT_RECT) ||
+             mainCommand_ == CMD_SELECT_DIMENSIONS) &&
             !document_.selection.indices.empty())
             (void)OpenPropertySheet(*this);
         break;

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "dialogs/model/prop_page_dim.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "document/fs_view.h"
 #include "document/survey_frame.h"
 #include "document/undo_mgr.h"
+#include "entities/draw/draw_context.h"
 #include "environment/option_values.h"
 #include "geometry/units.h"
 #include "operations/op_cmd_manager.h"
@@ -114,13 +117,33 @@ void DocumentPropSheetSite::EndChange(bool changed, const DBox& extent)
     doc_.SetModifiedFlag(1);
 }
 
+PropDimServices* DocumentPropSheetSite::DimServices() const
+{
+    return dynamic_cast<PropDimServices*>(operation_);
+}
+
+std::unique_ptr<DeviceContext> DocumentPropSheetSite::MeasuringContext(double& unitsPerMm) const
+{
+    unitsPerMm = 0;
+    if (!view_)
+        return nullptr;
+    std::unique_ptr<DeviceContext> dc = view_->Window().ClientDC();
+    if (!dc)
+        return nullptr;
+    view_->OnPrepareDC(*dc);
+    CKDrawContext ctx;
+    (void)view_->BuildDrawContext(*dc, ctx);
+    unitsPerMm = ctx.scaleX;
+    return dc;
+}
+
 int OpenPropertySheet(COpCmdManager& manager)
 {
     documentFrame().SetLastCommand(ID_EDIT_PROPERTY);
     CFsDoc& doc = manager.Document();
     if (doc.selection.indices.empty())
         return kIdCancel;
-    DocumentPropSheetSite site(doc);
+    DocumentPropSheetSite site(doc, manager.MainOperation(), manager.ActiveView());
     CDlgPropMain sheet(site);
     const CKRsVtGrp& root = *doc.RootGroup();
     const uint32_t firstSelected = doc.selection.indices.front();

@@ -5,8 +5,11 @@
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
+#include "dialogs/model/prop_page_dim.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
+#include "dialogs/model/prop_page_pensk.h"
+#include "dialogs/model/prop_page_text.h"
 #include "entities/rsvt.h"
 
 void PropShown::Exchange(DataExchange& dx, std::string_view field, bool choice)
@@ -105,6 +108,12 @@ void CDlgPropMain::BuildPages()
         case kTypeCircle: pages_.push_back(std::make_unique<CDlgPropCirc>()); break;
         case kTypeOval: pages_.push_back(std::make_unique<CDlgPropOval>()); break;
         case kTypeCline: pages_.push_back(std::make_unique<CDlgPropCLine>()); break;
+        case kTypeText: pages_.push_back(std::make_unique<CDlgPropText>()); break;
+        case kTypeDimLinear:
+        case kTypeDimRadius:
+        case kTypeDimDiameter:
+        case kTypeDimAngular: pages_.push_back(std::make_unique<CDlgPropAnnDim>()); break;
+        case kTypePenSketch: pages_.push_back(std::make_unique<CDlgPropPenSk>()); break;
         default: break;
         }
     }
@@ -142,6 +151,18 @@ bool CDlgPropMain::FieldEnabled(std::string_view field) const
 {
     const CDlgPropPageBase* page = Page(field.substr(0, field.find('.')));
     return !page || page->FieldEnabled(field);
+}
+
+int CDlgPropMain::OnButton(std::string_view button)
+{
+    CDlgPropPageBase* page = Page(button.substr(0, button.find('.')));
+    return page ? page->OnButton(button) : kKeepOpen;
+}
+
+bool CDlgPropMain::ButtonTakesFields(std::string_view button) const
+{
+    const CDlgPropPageBase* page = Page(button.substr(0, button.find('.')));
+    return page && page->ButtonTakesFields(button);
 }
 
 bool CDlgPropMain::OnOK()

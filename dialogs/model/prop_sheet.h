@@ -28,9 +28,11 @@
 
 #include "dialogs/model/jx_dialog.h"
 #include "geometry/dvt2d.h"
+#include "platform/dc.h"
 
 class CKRsVt;
 class CDlgPropMain;
+class PropDimServices;
 
 class PropSheetSite {
 public:
@@ -54,6 +56,16 @@ public:
     // Closes it; after a change the views redraw `extent`, the selection
     // goes and the document is modified.
     virtual void EndChange(bool changed, const DBox& extent) = 0;
+    // The dimension selection's editing services when it is the
+    // document's main operation; null otherwise.
+    virtual PropDimServices* DimServices() const { return nullptr; }
+    // A context that measures texts as the view shows them, and its device
+    // units per millimetre; null without a view.
+    virtual std::unique_ptr<DeviceContext> MeasuringContext(double& unitsPerMm) const
+    {
+        unitsPerMm = 0;
+        return nullptr;
+    }
 };
 
 // A check or choice field whose model value follows the field only once
@@ -87,6 +99,9 @@ public:
     // Writes the applying fields to every listed entity of the page's
     // kind; non-zero when it changed (or was asked to change) entities.
     virtual int OnApply() = 0;
+    // A push button of the page, by its field name; the sheet's answer.
+    virtual int OnButton(std::string_view /*button*/) { return CjxDialog::kKeepOpen; }
+    virtual bool ButtonTakesFields(std::string_view /*button*/) const { return false; }
 
     // "<prefix>.<name>".
     std::string Field(std::string_view name) const;
@@ -138,6 +153,9 @@ public:
     bool FieldEnabled(std::string_view field) const override;
     // Applies every page under one undo record.
     bool OnOK() override;
+    // A page's button ("<page>.<button>") goes to its page.
+    int OnButton(std::string_view button) override;
+    bool ButtonTakesFields(std::string_view button) const override;
 
 private:
     PropSheetSite* site_;

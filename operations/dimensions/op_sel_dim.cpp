@@ -7,6 +7,7 @@
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
+#include "document/undo_mgr.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/dimensions/dim_selection.h"
 #include "entities/draw/draw_context.h"
@@ -557,8 +558,10 @@ int VCKOpSelDim::ApplyStyle(int mode)
         return 0;
     DBox before, after;
     const int hadBox = GetSelectionDrawExtent(*root, *document_, before);
-    // One undo step for the whole apply.
-    if (!document_->BeginUndoRecord(kUndoPropertyChange, 0, 1))
+    // One undo step for the whole apply; the property sheet's OK holds
+    // one for all its pages already.
+    const bool ownRecord = !document_->UndoManager().RecordOpen();
+    if (ownRecord && !document_->BeginUndoRecord(kUndoPropertyChange, 0, 1))
         return 0;
     int changed = 0;
     if (mode == 0) {
@@ -596,7 +599,8 @@ int VCKOpSelDim::ApplyStyle(int mode)
     }
     PickDimension(1);
     // The record's close ends the selection, as the property sheet's does.
-    document_->EndUndoRecord(changed ? 1 : 0);
+    if (ownRecord)
+        document_->EndUndoRecord(changed ? 1 : 0);
     return changed;
 }
 

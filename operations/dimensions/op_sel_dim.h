@@ -24,12 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/model/prop_page_dim.h"
 #include "entities/dimensions/dim_records.h"
 #include "entities/dimensions/dimension.h"
 #include "entities/trace/sub_element_list.h"
 #include "operations/select/op_sel_obj.h"
 
-class VCKOpSelDim : public VCKOpSelObj {
+class VCKOpSelDim : public VCKOpSelObj, public PropDimServices {
 public:
     // The edit modes.
     static constexpr int32_t kIdle = 0;
@@ -66,27 +67,28 @@ public:
     // The text attributes of the selection, refilled (with `mask`, when
     // given, receiving the collected mask) when the selection changed or
     // they were never filled.
-    CMxStrAttr& GetPickedDimStyle(DimFontMask* mask);
+    CMxStrAttr& GetPickedDimStyle(DimFontMask* mask) override;
     // 0: the value text to every selected dimension; 1: the attribute
     // records. One undo step, whose close ends the selection as the
     // property sheet's OK does; with one dimension selected the dimension
-    // selection is left. Non-zero when the selection changed.
-    int ApplyStyle(int mode);
+    // selection is left. Non-zero when the selection changed. Inside an
+    // undo record already open (the property sheet's) it opens none.
+    int ApplyStyle(int mode) override;
     // The default style the style dialog left (attributes, text font
     // block and both masks) into the records ApplyStyle(1) applies; the
     // value text stays.
     void LoadDefaultStyle(const DimStyleRecord& attr, const CMxFont& text,
-                          const DimStyleMask& attrMask, const DimFontMask& textMask);
+                          const DimStyleMask& attrMask, const DimFontMask& textMask) override;
 
     // The value text dialog over the selection. On OK its text and number
     // format go into the records; the answer: 1 the value text was given,
     // 2 a number-format field is to be written, 4 exactly one dimension
     // is selected and it is not angular. 0 when cancelled.
-    int EditText();
+    int EditText() override;
     // The records the page edits before ApplyStyle.
     DimStyleRecord& DimAttr() { return dimAttr_; }
     DimStyleMask& DimMask() { return dimMask_; }
-    DimFontMask& TextMask() { return textMask_; }
+    DimFontMask& TextMask() override { return textMask_; }
     std::u16string& ValueText() { return textAttr_.m_strText; }
     const CMxStrAttr& TextAttr() const { return textAttr_; }
 

@@ -168,7 +168,7 @@ TEST_F(PropSheetTest, TheKindsOfTheSelectionChooseThePages)
         {"guides", {101, 101}, {"cline"}},
         {"a guide and a line", {101, 1}, {"attr"}},
         {"a grouped arc", {2}, {"attr"}},
-        {"a text", {5}, {"attr"}},
+        {"text", {5}, {"text", "attr"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
