@@ -2,11 +2,14 @@
 
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/jx_ddx.h"
+#include "dialogs/model/prop_page_arc.h"
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
+#include "dialogs/model/prop_page_earc.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
+#include "dialogs/model/prop_page_poly.h"
 #include "entities/rsvt.h"
 
 void PropShown::Exchange(DataExchange& dx, std::string_view field, bool choice)
@@ -105,6 +108,16 @@ void CDlgPropMain::BuildPages()
         case kTypeCircle: pages_.push_back(std::make_unique<CDlgPropCirc>()); break;
         case kTypeOval: pages_.push_back(std::make_unique<CDlgPropOval>()); break;
         case kTypeCline: pages_.push_back(std::make_unique<CDlgPropCLine>()); break;
+        case kTypeArc: pages_.push_back(std::make_unique<CDlgPropArc>()); break;
+        case kTypeEarc: pages_.push_back(std::make_unique<CDlgPropEArc>()); break;
+        case kTypePolyLine:
+            if (entities.size() == 1)
+                pages_.push_back(std::make_unique<CDlgPropPoly>());
+            break;
+        case kTypeNurbs:
+            if (entities.size() == 1)
+                pages_.push_back(std::make_unique<CDlgPropNurb>());
+            break;
         default: break;
         }
     }
