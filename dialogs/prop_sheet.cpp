@@ -1,23 +1,32 @@
 #include "dialogs/prop_sheet.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/controls/qt_jx_edit.h"
+#include "app/controls/qt_list_ctrl_vts.h"
+#include "dialogs/face_position.h"
+#include "dialogs/model/prop_page_arc.h"
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
+#include "dialogs/model/prop_page_earc.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
+#include "dialogs/model/prop_page_poly.h"
 #include "dialogs/model/prop_sheet.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -73,6 +82,43 @@ public:
         return combo;
     }
 
+    // The point list of a vertex page, its count and its open/closed pair.
+    void Vertices(CDlgPropVertices& page)
+    {
+        auto* list = new QtListCtrlVts(widget_);
+        list->setObjectName(Name(page.Field("points")));
+        list->setMinimumSize(CDlgPropVertices::kListWidth, 160);
+        // The columns are laid out for the width the list has when filled.
+        list->resize(CDlgPropVertices::kListWidth, 160);
+        grid_->addWidget(list, row_++, 0, 1, 2);
+        list->FillVertices(page.shown);
+        // The page reads back what the user typed or checked.
+        QObject::connect(list, &QTableWidget::itemChanged, list,
+                         [list, &page] { page.list.rows = list->Model().rows; });
+        auto* count = new QLineEdit(widget_);
+        count->setObjectName(Name(page.Field("count")));
+        count->setReadOnly(true);
+        grid_->addWidget(count, row_++, 1);
+        auto* box = new QCheckBox(QStringLiteral("    開/閉"), widget_);
+        const std::string closed = page.Field("closed");
+        box->setObjectName(Name(closed + ".apply"));
+        if (!sheet_.FieldEnabled(closed + ".apply"))
+            box->hide(); // a spline shows its state only
+        grid_->addWidget(box, row_, 0);
+        auto* pair = new QButtonGroup(widget_);
+        pair->setObjectName(Name(closed));
+        auto* radios = new QHBoxLayout;
+        const char16_t* labels[] = {u"開", u"閉"};
+        for (int id = 0; id < 2; ++id) {
+            auto* radio = new QRadioButton(QString::fromStdU16String(labels[id]), widget_);
+            radio->setEnabled(sheet_.FieldEnabled(closed));
+            pair->addButton(radio, id);
+            radios->addWidget(radio);
+        }
+        QObject::connect(pair, &QButtonGroup::idClicked, box, [box] { box->setChecked(true); });
+        grid_->addLayout(radios, row_++, 1);
+    }
+
 private:
     QCheckBox* Box(const std::string& field, const QString& label)
     {
@@ -98,7 +144,7 @@ QStringList LayerItems(const CDlgPropMain& sheet)
     return items;
 }
 
-void AddPage(QTabWidget& tabs, const CDlgPropPageBase& page, const CDlgPropMain& sheet)
+void AddPage(QTabWidget& tabs, CDlgPropPageBase& page, const CDlgPropMain& sheet)
 {
     PageBuilder rows(tabs, page, sheet);
     if (dynamic_cast<const CDlgPropAttr*>(&page)) {
@@ -142,6 +188,22 @@ void AddPage(QTabWidget& tabs, const CDlgPropPageBase& page, const CDlgPropMain&
             modes << QString::fromStdU16String(mode);
         (void)rows.Choice("mode", QString(), modes, false);
         rows.Number("angle", QStringLiteral("角度(&A)"));
+    } else if (dynamic_cast<const CDlgPropArc*>(&page)) {
+        rows.Number("centreX", QStringLiteral("&X"));
+        rows.Number("centreY", QStringLiteral("&Y"));
+        rows.Number("radius", QStringLiteral("半径(&R)"));
+        rows.Number("start", QStringLiteral("開始角(&S)"));
+        rows.Number("end", QStringLiteral("終了角(&E)"));
+    } else if (dynamic_cast<const CDlgPropEArc*>(&page)) {
+        rows.Number("centreX", QStringLiteral("&X"));
+        rows.Number("centreY", QStringLiteral("&Y"));
+        rows.Number("major", QStringLiteral("長径(&L)"));
+        rows.Number("minor", QStringLiteral("短径(&R)"));
+        rows.Number("rotation", QStringLiteral("回転角(&A)"));
+        rows.Number("start", QStringLiteral("開始角(&E)"));
+        rows.Number("end", QStringLiteral("終了角(&E)"));
+    } else if (auto* vertices = dynamic_cast<CDlgPropVertices*>(&page)) {
+        rows.Vertices(*vertices);
     }
 }
 
@@ -161,5 +223,8 @@ bool RunPropSheetFace(QWidget* parent, CDlgPropMain& model)
     layout->addWidget(buttons);
     JxDialogRules rules(dialog, model);
     rules.ApplyEnableRules();
-    return RunFaceModal(dialog, *buttons, model);
+    RestoreFacePosition(dialog, parent);
+    const bool ok = RunFaceModal(dialog, *buttons, model);
+    SaveFacePosition(dialog);
+    return ok;
 }
