@@ -89,7 +89,7 @@ public:
         list->setObjectName(Name(page.Field("points")));
         list->setMinimumSize(CDlgPropVertices::kListWidth, 160);
         // The columns are laid out for the width the list has when filled.
-        list->resize(CDlgPropVertices::kListWidth, 160);
+        list->viewport()->resize(CDlgPropVertices::kListWidth, 160);
         grid_->addWidget(list, row_++, 0, 1, 2);
         list->FillVertices(page.shown);
         // The page reads back what the user typed or checked.
@@ -115,6 +115,7 @@ public:
             pair->addButton(radio, id);
             radios->addWidget(radio);
         }
+        radios->addStretch();
         QObject::connect(pair, &QButtonGroup::idClicked, box, [box] { box->setChecked(true); });
         grid_->addLayout(radios, row_++, 1);
     }
