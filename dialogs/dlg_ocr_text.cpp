@@ -8,39 +8,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/qt_field_exchange.h"
 #include "dialogs/text_face_support.h"
-#include "environment/dialog_helpers.h"
-#include "environment/startup_settings.h"
-#include "platform/profile.h"
-
-namespace {
-
-// The dialog keeps the position shared by the dialogs that keep theirs.
-CkProfileTmOption positionStore()
-{
-    return CkProfileTmOption(settingsFolder() / kOptionIniName);
-}
-
-void restorePosition(QDialog& dialog, QWidget* parent)
-{
-    QScreen* screen =
-        parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    dialog.adjustSize();
-    const ScreenPoint at = RestoreDialogPosition(
-        positionStore(), {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
-        dialog.width(), dialog.height());
-    dialog.move(at.x, at.y);
-}
-
-} // namespace
 
 bool RunOcrTextFace(QWidget* parent, CDlgOcrText& model)
 {
@@ -104,9 +77,8 @@ bool RunOcrTextFace(QWidget* parent, CDlgOcrText& model)
             follow();
         },
         Qt::QueuedConnection);
-    restorePosition(dialog, parent);
+    RestoreFacePosition(dialog, parent);
     const bool placed = RunFaceModal(dialog, *buttons, model);
-    // Unsaved, the next one opens where this one did.
-    (void)SaveDialogPosition(positionStore(), {dialog.x(), dialog.y()});
+    SaveFacePosition(dialog);
     return placed;
 }

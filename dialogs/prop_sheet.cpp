@@ -1,28 +1,37 @@
 #include "dialogs/prop_sheet.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/controls/qt_jx_edit.h"
+#include "app/controls/qt_list_ctrl_vts.h"
+#include "dialogs/face_position.h"
+#include "dialogs/model/prop_page_arc.h"
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
 #include "dialogs/model/prop_page_dim.h"
+#include "dialogs/model/prop_page_earc.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
 #include "dialogs/model/prop_page_pensk.h"
+#include "dialogs/model/prop_page_poly.h"
 #include "dialogs/model/prop_page_text.h"
 #include "dialogs/model/prop_sheet.h"
 #include "dialogs/qt_field_exchange.h"
@@ -77,6 +86,44 @@ public:
         });
         grid_->addWidget(combo, row_++, 1);
         return combo;
+    }
+
+    // The point list of a vertex page, its count and its open/closed pair.
+    void Vertices(CDlgPropVertices& page)
+    {
+        auto* list = new QtListCtrlVts(widget_);
+        list->setObjectName(Name(page.Field("points")));
+        list->setMinimumSize(CDlgPropVertices::kListWidth, 160);
+        // The columns are laid out for the width the list has when filled.
+        list->viewport()->resize(CDlgPropVertices::kListWidth, 160);
+        grid_->addWidget(list, row_++, 0, 1, 2);
+        list->FillVertices(page.shown);
+        // The page reads back what the user typed or checked.
+        QObject::connect(list, &QTableWidget::itemChanged, list,
+                         [list, &page] { page.list.rows = list->Model().rows; });
+        auto* count = new QLineEdit(widget_);
+        count->setObjectName(Name(page.Field("count")));
+        count->setReadOnly(true);
+        grid_->addWidget(count, row_++, 1);
+        auto* box = new QCheckBox(QStringLiteral("    開/閉"), widget_);
+        const std::string closed = page.Field("closed");
+        box->setObjectName(Name(closed + ".apply"));
+        if (!sheet_.FieldEnabled(closed + ".apply"))
+            box->hide(); // a spline shows its state only
+        grid_->addWidget(box, row_, 0);
+        auto* pair = new QButtonGroup(widget_);
+        pair->setObjectName(Name(closed));
+        auto* radios = new QHBoxLayout;
+        const char16_t* labels[] = {u"開", u"閉"};
+        for (int id = 0; id < 2; ++id) {
+            auto* radio = new QRadioButton(QString::fromStdU16String(labels[id]), widget_);
+            radio->setEnabled(sheet_.FieldEnabled(closed));
+            pair->addButton(radio, id);
+            radios->addWidget(radio);
+        }
+        radios->addStretch();
+        QObject::connect(pair, &QButtonGroup::idClicked, box, [box] { box->setChecked(true); });
+        grid_->addLayout(radios, row_++, 1);
     }
 
     // A multi-line text; typing turns its box on.
@@ -141,7 +188,7 @@ QStringList LayerItems(const CDlgPropMain& sheet)
     return items;
 }
 
-void AddPage(QDialog& dialog, QTabWidget& tabs, const CDlgPropPageBase& page, CDlgPropMain& sheet)
+void AddPage(QDialog& dialog, QTabWidget& tabs, CDlgPropPageBase& page, CDlgPropMain& sheet)
 {
     PageBuilder rows(tabs, page, sheet);
     if (dynamic_cast<const CDlgPropAttr*>(&page)) {
@@ -200,6 +247,22 @@ void AddPage(QDialog& dialog, QTabWidget& tabs, const CDlgPropPageBase& page, CD
             kinds << QString::fromStdU16String(kind);
         (void)rows.Choice("kind", QStringLiteral("種類(&K)"), kinds, true);
         rows.Number("width", QStringLiteral("ペン幅(&W)"));
+    } else if (dynamic_cast<const CDlgPropArc*>(&page)) {
+        rows.Number("centreX", QStringLiteral("&X"));
+        rows.Number("centreY", QStringLiteral("&Y"));
+        rows.Number("radius", QStringLiteral("半径(&R)"));
+        rows.Number("start", QStringLiteral("開始角(&S)"));
+        rows.Number("end", QStringLiteral("終了角(&E)"));
+    } else if (dynamic_cast<const CDlgPropEArc*>(&page)) {
+        rows.Number("centreX", QStringLiteral("&X"));
+        rows.Number("centreY", QStringLiteral("&Y"));
+        rows.Number("major", QStringLiteral("長径(&L)"));
+        rows.Number("minor", QStringLiteral("短径(&R)"));
+        rows.Number("rotation", QStringLiteral("回転角(&A)"));
+        rows.Number("start", QStringLiteral("開始角(&E)"));
+        rows.Number("end", QStringLiteral("終了角(&E)"));
+    } else if (auto* vertices = dynamic_cast<CDlgPropVertices*>(&page)) {
+        rows.Vertices(*vertices);
     }
     rows.Finish();
 }
@@ -220,5 +283,8 @@ bool RunPropSheetFace(QWidget* parent, CDlgPropMain& model)
     layout->addWidget(buttons);
     JxDialogRules rules(dialog, model);
     rules.ApplyEnableRules();
-    return RunFaceModal(dialog, *buttons, model);
+    RestoreFacePosition(dialog, parent);
+    const bool ok = RunFaceModal(dialog, *buttons, model);
+    SaveFacePosition(dialog);
+    return ok;
 }

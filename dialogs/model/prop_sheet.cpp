@@ -2,13 +2,16 @@
 
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/jx_ddx.h"
+#include "dialogs/model/prop_page_arc.h"
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
 #include "dialogs/model/prop_page_dim.h"
+#include "dialogs/model/prop_page_earc.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
 #include "dialogs/model/prop_page_pensk.h"
+#include "dialogs/model/prop_page_poly.h"
 #include "dialogs/model/prop_page_text.h"
 #include "entities/rsvt.h"
 
@@ -114,6 +117,16 @@ void CDlgPropMain::BuildPages()
         case kTypeDimDiameter:
         case kTypeDimAngular: pages_.push_back(std::make_unique<CDlgPropAnnDim>()); break;
         case kTypePenSketch: pages_.push_back(std::make_unique<CDlgPropPenSk>()); break;
+        case kTypeArc: pages_.push_back(std::make_unique<CDlgPropArc>()); break;
+        case kTypeEarc: pages_.push_back(std::make_unique<CDlgPropEArc>()); break;
+        case kTypePolyLine:
+            if (entities.size() == 1)
+                pages_.push_back(std::make_unique<CDlgPropPoly>());
+            break;
+        case kTypeNurbs:
+            if (entities.size() == 1)
+                pages_.push_back(std::make_unique<CDlgPropNurb>());
+            break;
         default: break;
         }
     }

@@ -9,8 +9,12 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/prop_sheet.h"
 #include "document/undo_mgr.h"
+#include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/earc.h"
 #include "entities/line.h"
+#include "entities/nurbs.h"
+#include "entities/polyline.h"
 #include "resources/command_ids.h"
 #include "tests/operations/layered_bench.h"
 #include "tests/operations/saved_bytes.h"
@@ -131,4 +135,61 @@ TEST_F(PropSheetCommandTest, OkWithoutAChangeKeepsTheRedoStep)
     EXPECT_EQ(Doc().UndoManager().Redo(), 1);
     const auto* circle = dynamic_cast<const CKRVCircle*>(Doc().RootGroup()->At(index));
     EXPECT_EQ(circle->radius, 12.0);
+}
+
+// Each curve page's change is one step: undo gives the drawing back byte
+// for byte, redo the change.
+TEST_F(PropSheetCommandTest, CurveChangesAreOneStepUndoneByteForByte)
+{
+    struct Case {
+        const char* name;
+        int kind; // 2 arc, 8 elliptic arc, 6 polyline, 10 spline
+        ScriptedDialogHost::Answer::Fields typed;
+    };
+    const Case cases[] = {
+        {"arc radius and end", 2, {{"arc.radius", 12.0}, {"arc.end", 200.0}}},
+        {"elliptic arc rotation", 8, {{"earc.rotation", 75.0}}},
+        {"polyline point and state", 6, {{"poly.point2.x", u"35"}, {"poly.closed", 1.0}}},
+        {"spline point", 10, {{"nurb.point3.y", u"60"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t count = Doc().RootGroup()->Count();
+        std::unique_ptr<CKRsVt> entity;
+        if (c.kind == 2) {
+            auto arc = std::make_unique<CKRVArc>();
+            arc->centre = {30, 30};
+            arc->radius = 5;
+            arc->start = {35, 30};
+            arc->end = {30, 25};
+            entity = std::move(arc);
+        } else if (c.kind == 8) {
+            auto arc = std::make_unique<CKRVEarc>();
+            arc->centre = {50, 40};
+            arc->a = 12;
+            arc->b = 6;
+            arc->start = {62, 40};
+            arc->end = {50, 34};
+            entity = std::move(arc);
+        } else {
+            auto polyline = std::make_unique<CKRVPolyLine>();
+            polyline->vertices = {{10, 10}, {20, 30}, {40, 15}, {60, 35}};
+            if (c.kind == 6) {
+                entity = std::move(polyline);
+            } else {
+                auto spline = std::make_unique<CKRVNurbs>();
+                ASSERT_GT(spline->SetFromPolyLine(*polyline), 0);
+                entity = std::move(spline);
+            }
+        }
+        const int32_t index = scene.Add(std::move(entity));
+        ASSERT_EQ(index, count);
+        const std::vector<uint8_t> before = Saved();
+        const int32_t records = Doc().UndoManager().RecordCount();
+        ASSERT_EQ(Doc().SelectEntity(index), 1);
+        Property({c.typed});
+        EXPECT_EQ(Doc().UndoManager().RecordCount(), records + 1);
+        EXPECT_NE(Saved(), before);
+        ExpectUndoRedoBytes(Doc(), scratch / "state.rvk", before);
+    }
 }

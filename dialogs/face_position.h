@@ -1,0 +1,12 @@
+// The shared dialog position for the faces that keep theirs: a face opens
+// where the last such dialog was closed, moved back onto its screen's
+// work area, and leaves its own position there when it closes.
+#pragma once
+
+class QDialog;
+class QWidget;
+
+// Sizes the dialog and moves it to the stored position.
+void RestoreFacePosition(QDialog& dialog, QWidget* parent);
+// Stores the dialog's top-left corner.
+void SaveFacePosition(const QDialog& dialog);
