@@ -5,6 +5,7 @@
 #include "dialogs/model/prop_page_attr.h"
 #include "dialogs/model/prop_page_circ.h"
 #include "dialogs/model/prop_page_cline.h"
+#include "dialogs/model/prop_page_fill.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
 #include "entities/rsvt.h"
@@ -105,6 +106,7 @@ void CDlgPropMain::BuildPages()
         case kTypeCircle: pages_.push_back(std::make_unique<CDlgPropCirc>()); break;
         case kTypeOval: pages_.push_back(std::make_unique<CDlgPropOval>()); break;
         case kTypeCline: pages_.push_back(std::make_unique<CDlgPropCLine>()); break;
+        case kTypeFill: pages_.push_back(std::make_unique<CDlgPropFill>()); break;
         default: break;
         }
     }
