@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "app/controls/qt_jx_edit.h"
 #include "app/controls/qt_list_ctrl_vts.h"
 #include "dialogs/face_position.h"
@@ -28,6 +30,7 @@
 #include "dialogs/model/prop_page_cline.h"
 #include "dialogs/model/prop_page_dim.h"
 #include "dialogs/model/prop_page_earc.h"
+#include "dialogs/model/prop_page_fill.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
 #include "dialogs/model/prop_page_pensk.h"
@@ -53,14 +56,16 @@ public:
     }
 
     // A numeric field; typing turns its box on.
-    void Number(const char* name, const QString& label)
+    QCheckBox* Number(const char* name, const QString& label)
     {
         const std::string field = page_.Field(name);
         auto* box = Box(field, label);
         auto* edit = new JxLineEdit(Name(field), widget_);
         QObject::connect(edit, &QLineEdit::textEdited, box, [box] { box->setChecked(true); });
         grid_->addWidget(edit, row_++, 1);
+        return box;
     }
+    QWidget& Widget() const { return *widget_; }
 
     // A choice of `items`; the field itself is a hidden number the box
     // follows, so the exchange sees the item index. With `apply` the
@@ -188,6 +193,47 @@ QStringList LayerItems(const CDlgPropMain& sheet)
     return items;
 }
 
+// The fill page: the pattern and the value slots it relabels and hides as
+// the pattern changes; a new pattern takes the values on display first.
+void AddFillRows(PageBuilder& rows, const CDlgPropFill& page, CDlgPropMain& sheet)
+{
+    QStringList names;
+    for (int32_t kind = 0; kind < kHatchPatternCount; ++kind)
+        names << QString::fromStdU16String(std::u16string(HatchPatternName(kind)));
+    QComboBox* patterns = rows.Choice("pattern", QStringLiteral("パターン(&P)"), names, true);
+    static const char* const kValues[] = {"value1", "value2", "value3", "value4", "value5"};
+    std::vector<QCheckBox*> boxes;
+    for (const char* name : kValues)
+        boxes.push_back(rows.Number(name, QString()));
+    QWidget& widget = rows.Widget();
+    const auto relabel = [&page, &widget, boxes] {
+        for (int s = 0; s < CDlgPropFill::kSlots; ++s) {
+            const bool shown = page.SlotShown(s);
+            boxes[size_t(s)]->setText(QString::fromStdU16String(std::u16string(page.LabelText(s))));
+            boxes[size_t(s)]->setVisible(shown);
+            boxes[size_t(s)]->setEnabled(shown);
+            if (auto* edit = widget.findChild<JxLineEdit*>(Name(page.Field(kValues[s])))) {
+                edit->setVisible(shown);
+                edit->setEnabled(shown);
+            }
+        }
+    };
+    relabel();
+    QObject::connect(patterns, &QComboBox::activated, &widget,
+                     [&sheet, &page, &widget, patterns, relabel] {
+                         auto* dialog = qobject_cast<QDialog*>(widget.window());
+                         if (!dialog)
+                             return;
+                         QtFieldExchange take(ExchangeMode::Save, *dialog);
+                         (void)sheet.UpdateData(take);
+                         QtFieldExchange show(ExchangeMode::Load, *dialog);
+                         (void)sheet.UpdateData(show);
+                         // A refused value keeps the pattern it belongs to.
+                         patterns->setCurrentIndex(page.pattern);
+                         relabel();
+                     });
+}
+
 void AddPage(QDialog& dialog, QTabWidget& tabs, CDlgPropPageBase& page, CDlgPropMain& sheet)
 {
     PageBuilder rows(tabs, page, sheet);
@@ -263,6 +309,8 @@ void AddPage(QDialog& dialog, QTabWidget& tabs, CDlgPropPageBase& page, CDlgProp
         rows.Number("end", QStringLiteral("終了角(&E)"));
     } else if (auto* vertices = dynamic_cast<CDlgPropVertices*>(&page)) {
         rows.Vertices(*vertices);
+    } else if (const auto* fill = dynamic_cast<const CDlgPropFill*>(&page)) {
+        AddFillRows(rows, *fill, sheet);
     }
     rows.Finish();
 }

@@ -8,71 +8,19 @@
 
 namespace {
 
-// A field of a pattern: its label, limits and the value the range check
-// falls back on.
-struct FieldKind {
-    std::u16string_view label;
-    double min, max, fallback;
-};
-
-constexpr double kLeast = 1e-6, kMost = 1e15;
-constexpr FieldKind kAngle{u"角度(&A)", -180, 180, -361};
-constexpr FieldKind kAngle2{u"角度２(&R)", -180, 180, -361};
-constexpr FieldKind kSpacing{u"間隔(&N)", kLeast, kMost, -1};
-constexpr FieldKind kSpacing2{u"間隔２(&V)", kLeast, kMost, -1};
-constexpr FieldKind kGap{u"隙間(&G)", kLeast, kMost, -361};
-constexpr FieldKind kRate{u"間隔増加率(&G)", 1, kMost, -361};
-constexpr FieldKind kHeight{u"ブロック高さ(&L)", kLeast, kMost, -1};
-constexpr FieldKind kWidth{u"ブロック幅(&W)", kLeast, kMost, -1};
-constexpr FieldKind kGapX{u"水平方向の隙間(&G)", kLeast, kMost, -1};
-constexpr FieldKind kGapY{u"垂直方向の隙間(&V)", kLeast, kMost, -1};
-constexpr FieldKind kTransparency{u"透明度(&T)", 0, 100, 100};
-
-struct ShownField {
-    const FieldKind* kind;
-    int index; // into the record
-};
-
-struct Pattern {
-    std::u16string_view name;
-    bool inOptions;
-    int count;
-    ShownField fields[CDlgOpHatch::kSlots];
-};
-
-constexpr Pattern kPatterns[] = {
-    {u"塗りつぶし", true, 1, {{&kTransparency, 27}}},
-    {u"シングル", true, 2, {{&kAngle, 0}, {&kSpacing, 1}}},
-    {u"クロス", true, 4, {{&kAngle, 2}, {&kSpacing, 4}, {&kAngle2, 3}, {&kSpacing2, 5}}},
-    {u"ダブル", true, 3, {{&kAngle, 6}, {&kSpacing, 8}, {&kGap, 7}}},
-    {u"細い砂", false, 0, {}},
-    {u"粗い砂", false, 0, {}},
-    {u"細いコンクリート", false, 0, {}},
-    {u"粗いコンクリート", false, 0, {}},
-    {u"地面", true, 2, {{&kAngle, 9}, {&kSpacing, 10}}},
-    {u"木目", false, 0, {}},
-    {u"円柱", true, 3, {{&kAngle, 11}, {&kSpacing, 12}, {&kRate, 13}}},
-    {u"水", false, 0, {}},
-    {u"イモメジ",
-     true,
-     5,
-     {{&kAngle, 14}, {&kHeight, 15}, {&kWidth, 16}, {&kGapX, 17}, {&kGapY, 18}}},
-    {u"ウマメジ",
-     true,
-     5,
-     {{&kAngle, 19}, {&kHeight, 20}, {&kWidth, 21}, {&kGapX, 22}, {&kGapY, 23}}},
-    {u"トリプル", true, 3, {{&kAngle, 24}, {&kSpacing, 26}, {&kGap, 25}}},
-};
-constexpr int32_t kPatternCount = 15;
+// The patterns the options hold values for; the others have none.
+constexpr bool kInOptions[] = {true, true,  true, true,  false, false, false, false,
+                               true, false, true, false, true,  true,  true};
+constexpr int32_t kPatternCount = kHatchPatternCount;
 
 const std::string kValueFields[CDlgOpHatch::kSlots] = {"value1", "value2", "value3", "value4",
                                                        "value5"};
 const std::string kLabelFields[CDlgOpHatch::kSlots] = {"label1", "label2", "label3", "label4",
                                                        "label5"};
 
-const Pattern& patternOf(int32_t code)
+std::span<const HatchField> fieldsOf(int32_t code)
 {
-    return kPatterns[std::clamp(code, 0, kPatternCount - 1)];
+    return HatchShownFields(std::clamp(code, 0, kPatternCount - 1));
 }
 
 } // namespace
@@ -80,9 +28,9 @@ const Pattern& patternOf(int32_t code)
 CDlgOpHatch::CDlgOpHatch(int32_t optionsMode) : CjxDialog(DialogKind::OpHatch), mode_(optionsMode)
 {
     for (int32_t code = 0; code < kPatternCount; ++code) {
-        if (mode_ != 0 && !kPatterns[code].inOptions)
+        if (mode_ != 0 && !kInOptions[code])
             continue;
-        names_.emplace_back(kPatterns[code].name);
+        names_.emplace_back(HatchPatternName(code));
         codes_.push_back(code);
     }
     ShowPattern();
@@ -117,33 +65,33 @@ int32_t CDlgOpHatch::PatternCode() const
 
 std::u16string_view CDlgOpHatch::LabelText(int slot) const
 {
-    const Pattern& p = patternOf(PatternCode());
-    return slot >= 0 && slot < p.count ? p.fields[slot].kind->label : kUndefined;
+    const auto fields = fieldsOf(PatternCode());
+    return slot >= 0 && size_t(slot) < fields.size() ? fields[size_t(slot)].label : kUndefined;
 }
 
 bool CDlgOpHatch::SlotShown(int slot) const
 {
-    return slot >= 0 && slot < patternOf(PatternCode()).count;
+    return slot >= 0 && size_t(slot) < fieldsOf(PatternCode()).size();
 }
 
 void CDlgOpHatch::ShowPattern()
 {
-    const Pattern& p = patternOf(PatternCode());
+    const auto fields = fieldsOf(PatternCode());
     shown.fill(0);
-    for (int i = 0; i < p.count; ++i)
-        shown[size_t(i)] = values[size_t(p.fields[i].index)];
+    for (size_t i = 0; i < fields.size(); ++i)
+        shown[i] = values[size_t(fields[i].index)];
 }
 
 void CDlgOpHatch::StoreShown()
 {
-    const Pattern& p = patternOf(PatternCode());
-    for (int i = 0; i < p.count; ++i)
-        values[size_t(p.fields[i].index)] = shown[size_t(i)];
+    const auto fields = fieldsOf(PatternCode());
+    for (size_t i = 0; i < fields.size(); ++i)
+        values[size_t(fields[i].index)] = shown[i];
 }
 
 void CDlgOpHatch::DoDataExchange(DataExchange& dx)
 {
-    const Pattern& p = patternOf(PatternCode());
+    const auto fields = fieldsOf(PatternCode());
     if (!dx.Saving()) {
         selection_ = pattern;
         dx.Choice("pattern", selection_);
@@ -153,10 +101,9 @@ void CDlgOpHatch::DoDataExchange(DataExchange& dx)
         }
     }
     bool refused = false;
-    for (int i = 0; i < p.count; ++i) {
-        const FieldKind& kind = *p.fields[i].kind;
-        if (!DDX_RangeDouble(dx, kValueFields[i], shown[size_t(i)], kind.min, kind.max,
-                             kind.fallback, 1))
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const HatchField& kind = fields[i];
+        if (!DDX_RangeDouble(dx, kValueFields[i], shown[i], kind.min, kind.max, kind.fallback, 1))
             refused = true;
     }
     if (!dx.Saving())

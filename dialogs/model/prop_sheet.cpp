@@ -8,6 +8,7 @@
 #include "dialogs/model/prop_page_cline.h"
 #include "dialogs/model/prop_page_dim.h"
 #include "dialogs/model/prop_page_earc.h"
+#include "dialogs/model/prop_page_fill.h"
 #include "dialogs/model/prop_page_line.h"
 #include "dialogs/model/prop_page_oval.h"
 #include "dialogs/model/prop_page_pensk.h"
@@ -127,6 +128,7 @@ void CDlgPropMain::BuildPages()
             if (entities.size() == 1)
                 pages_.push_back(std::make_unique<CDlgPropNurb>());
             break;
+        case kTypeFill: pages_.push_back(std::make_unique<CDlgPropFill>()); break;
         default: break;
         }
     }

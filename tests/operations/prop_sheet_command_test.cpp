@@ -12,9 +12,11 @@
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/earc.h"
+#include "entities/fill.h"
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/polyline.h"
+#include "environment/option_values.h"
 #include "resources/command_ids.h"
 #include "tests/operations/layered_bench.h"
 #include "tests/operations/saved_bytes.h"
@@ -192,4 +194,40 @@ TEST_F(PropSheetCommandTest, CurveChangesAreOneStepUndoneByteForByte)
         EXPECT_NE(Saved(), before);
         ExpectUndoRedoBytes(Doc(), scratch / "state.rvk", before);
     }
+}
+
+// A pattern chosen for two fills on the fill page: one step over both, the
+// first with two boundaries; undo gives the drawing back byte for byte.
+TEST_F(PropSheetCommandTest, AFillPatternChangeIsOneStepUndoneByteForByte)
+{
+    ResetOptionValues(); // the cylinder starts at angle 0, spacing 1.6
+    const auto fill = [](int32_t pattern, std::vector<double> params, int boundaries) {
+        auto made = std::make_unique<CKRVFill>();
+        for (int i = 0; i < boundaries; ++i) {
+            auto region = std::make_unique<CKRVFillSub>();
+            region->patternType = pattern;
+            region->params = params;
+            const double x = 20.0 + 15 * i;
+            region->vertices = {{x, 20}, {x + 10, 20}, {x + 10, 30}, {x, 30}};
+            made->boundaries.push_back(std::move(region));
+        }
+        return made;
+    };
+    const int32_t a = scene.Add(fill(1, {30, 2}, 2));
+    const int32_t b = scene.Add(fill(2, {10, 100, 3, 4}, 1));
+    const std::vector<uint8_t> before = Saved();
+    ASSERT_EQ(Doc().SelectEntity(a), 1);
+    ASSERT_EQ(Doc().SelectEntity(b), 1);
+    const int32_t records = Doc().UndoManager().RecordCount();
+    Property({{{"fill.pattern", 10.0}, {"fill.value3", 1.5}}});
+    EXPECT_EQ(Doc().UndoManager().RecordCount(), records + 1);
+    for (const int32_t i : {a, b}) {
+        const auto* changed = dynamic_cast<const CKRVFill*>(Doc().RootGroup()->At(i));
+        ASSERT_NE(changed, nullptr);
+        for (const auto& region : changed->boundaries) {
+            EXPECT_EQ(region->patternType, 10);
+            EXPECT_EQ(region->params, (std::vector<double>{0, 1.6, 1.5}));
+        }
+    }
+    ExpectUndoRedoBytes(Doc(), scratch / "state.rvk", before);
 }

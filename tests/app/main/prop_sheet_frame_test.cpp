@@ -3,6 +3,7 @@
 // into its circle page is applied under one undo record.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include "document/undo_mgr.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/fill.h"
 #include "entities/polyline.h"
 #include "environment/ck_profile_tm_option.h"
 #include "environment/startup_settings.h"
@@ -258,5 +260,90 @@ TEST_F(PropSheetFrameTest, APolylinePointEditedInTheListIsWritten)
     EXPECT_NEAR(after->vertices[1].y, document.SheetHeightMm() - 30, 1e-9);
     EXPECT_EQ(after->vertices[2], (tagDVT2D{80, 10.987654321}));
     EXPECT_EQ(after->open, 0);
+    EXPECT_EQ(document.UndoManager().RecordCount(), 1);
+}
+
+// A double click on a hatching opens its page: the values sit under their
+// labels, another pattern relabels and refills the slots, and the typed
+// angle is still there on coming back; OK writes it in one undo record.
+TEST_F(PropSheetFrameTest, ADoubleClickedHatchingOpensItsPage)
+{
+    // One single hatching over the square (40, 15) … (60, 35).
+    auto drawing = std::make_unique<CFsDoc>();
+    build(*drawing, 787, 394);
+    drawing->vectorMode = 1;
+    auto fill = std::make_unique<CKRVFill>();
+    auto region = std::make_unique<CKRVFillSub>();
+    region->patternType = 1;
+    region->params = {30, 2};
+    region->vertices = {{40, 15}, {60, 15}, {60, 35}, {40, 35}};
+    fill->boundaries.push_back(std::move(region));
+    ASSERT_GT(drawing->RootGroup()->AppendEntity(std::move(fill), 1), 0);
+    drawing->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QStringList tabs;
+    QStringList single, cross, back; // value1 … value3 texts, "-" when hidden
+    QString thirdLabel;
+    onDialog([&](QDialog& dialog) {
+        if (auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("pages")))
+            for (int i = 0; i < pages->count(); ++i)
+                tabs << pages->tabText(i);
+        const auto texts = [&dialog] {
+            QStringList shown;
+            for (int s = 1; s <= 3; ++s) {
+                auto* edit = dialog.findChild<JxLineEdit*>(QStringLiteral("fill.value%1").arg(s));
+                shown << (edit && !edit->isHidden() ? edit->text() : QStringLiteral("-"));
+            }
+            return shown;
+        };
+        single = texts();
+        auto* angle = dialog.findChild<JxLineEdit*>(QStringLiteral("fill.value1"));
+        auto* patterns = dialog.findChild<QComboBox*>(QStringLiteral("fill.pattern.box"));
+        ASSERT_NE(angle, nullptr);
+        ASSERT_NE(patterns, nullptr);
+        angle->setFocus();
+        angle->selectAll();
+        QTest::keyClick(angle, Qt::Key_Backspace);
+        QTest::keyClicks(angle, QStringLiteral("20"));
+        patterns->setFocus();
+        QTest::keyClick(patterns, Qt::Key_Down); // クロス
+        cross = texts();
+        if (auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("fill.value3.apply")))
+            thirdLabel = box->text();
+        QTest::keyClick(patterns, Qt::Key_Up); // シングル again
+        back = texts();
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    DcPoint at{};
+    window->ViewWidget().View().DrawingToDevice({60, 25}, at);
+    QWidget* viewport = window->ViewWidget().viewport();
+    const QPoint point(at.x, at.y);
+    QTest::mouseMove(viewport, point);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    QTest::qWait(0);
+    ASSERT_EQ(document.selection.indices.size(), 1u) << "the first click selects";
+    const QPointF global = viewport->mapToGlobal(QPointF(point));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
+    QTest::qWait(0);
+
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("ハッチング"), QStringLiteral("色と線形")}));
+    EXPECT_EQ(single, (QStringList{"30", "2", "-"}));
+    // The options' cross values: angle, spacing, angle 2.
+    EXPECT_EQ(cross, (QStringList{"45", "10", "135"}));
+    EXPECT_EQ(thirdLabel, QStringLiteral("角度２(&R)"));
+    EXPECT_EQ(back, (QStringList{"20", "2", "-"}));
+    const auto* after = dynamic_cast<const CKRVFill*>(document.RootGroup()->At(0));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->boundaries.at(0)->patternType, 1);
+    EXPECT_EQ(after->boundaries.at(0)->params, (std::vector<double>{20, 2}));
     EXPECT_EQ(document.UndoManager().RecordCount(), 1);
 }
