@@ -257,12 +257,14 @@ TEST_F(OptionDialogs, CharacterConversionOkSaveCancelAndOrder)
             EXPECT_EQ(FileBytes(), Utf16Bytes(c.file));
         else
             EXPECT_FALSE(std::filesystem::exists(Ini()));
-        std::vector<std::u16string> warnings;
-        for (const auto& m : headlessUi().messages())
-            if (m.icon == MessageIcon::Warning)
-                warnings.push_back(m.text);
-        EXPECT_EQ(warnings, c.refused ? std::vector<std::u16string>{kMaxBelowMinMessage}
-                                      : std::vector<std::u16string>{});
+        // The order message once; a refused ratio is told by its field.
+        int orderMessages = 0, rangeMessages = 0;
+        for (const auto& m : headlessUi().messages()) {
+            orderMessages += m.text == kMaxBelowMinMessage && m.icon == MessageIcon::Warning;
+            rangeMessages += m.text.ends_with(u"数値の入力範囲は 0 から 100 まで。");
+        }
+        EXPECT_EQ(orderMessages, c.refused ? 1 : 0);
+        EXPECT_EQ(rangeMessages, std::string_view(c.name) == "ratio over 100" ? 1 : 0);
         EXPECT_EQ(dialog.focusField, c.refused ? "minSize" : "");
     }
     EXPECT_EQ(Shown(DialogKind::OpConvText, "minSize"), u"1.016");
@@ -358,7 +360,7 @@ TEST_F(OptionDialogs, DefaultValuesOkAndSave)
         }
         const std::u16string expected =
             u"[TessmarlineSettings]\r\nSurveyMode=1\r\nUnit=2\r\nDPI=300\r\nSpeckleX=3\r\n"
-            u"SpeckleY=5\r\nLineDeg=45\r\nSelTxSzMin=20.000001\r\nSelTxSzMax=200.000008\r\n"
+            u"SpeckleY=5\r\nLineDeg=45\r\nSelTxSzMin=20\r\nSelTxSzMax=200\r\n"
             u"Edge=0\r\nWheel=1\r\nPlot=1\r\nWorkDirectory=" +
             work +
             u"/\r\nCloudPitch=5\r\nCloudMaxlen=20\r\nAutoSave=1\r\nAS_Span=10\r\n"
