@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "app/dim_style_preview.h"
+#include "app/frame/tm_toolbar_mgr.h"
 #include "app/fs_view_widget.h"
 #include "app/key_map_dlg.h"
 #include "app/main_frame.h"
@@ -154,10 +155,17 @@ void editDefaultValues(CMainFrame& frame)
 {
     frame.lastCommand = ID_OPTION_PARAMETER;
     const DocumentServices* doc = ActiveDocumentServices();
-    const int32_t large = frame.iconSize().height() >= 32 ? 1 : 0;
-    CDlgOpDefNew dialog(Options(), doc ? doc->Resolution() : Options().DefaultDpi, large,
+    // The toolbars' icon size, through their manager when there is one.
+    CTmToolBarMgr* bars = frame.ToolBarManager();
+    const int32_t icons = bars ? bars->ImageKind() : frame.iconSize().height() >= 32 ? 1 : 0;
+    CDlgOpDefNew dialog(Options(), doc ? doc->Resolution() : Options().DefaultDpi, icons,
                         frame.LookNumber());
-    dialog.display.setIconSize = [&frame](int32_t size) { frame.SetLargeIcons(size != 0); };
+    dialog.display.setIconSize = [&frame, bars](int32_t size) {
+        if (bars)
+            bars->RefreshImages(size);
+        else
+            frame.SetLargeIcons(size != 0);
+    };
     dialog.display.setLook = [&frame](int32_t look) { frame.SetAppLook(look, 1); };
     dialog.chooseFolder = [&frame](const std::u16string& start) -> std::optional<std::u16string> {
         const std::optional<QString> chosen =

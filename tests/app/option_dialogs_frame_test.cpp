@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "app/frame/tm_toolbar_mgr.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_conv.h"
 #include "dialogs/model/dlg_op_def.h"
@@ -116,7 +117,7 @@ TEST_F(OptionDialogsFrameTest, CharacterConversionEditsTheRunningValues)
     EXPECT_EQ(Options().ConvText.minConfidence, 60);
 }
 
-// A face that picks a large icon size and another display style, looks at
+// A face that picks the large icons and another display style, looks at
 // the window, then cancels.
 class LiveDisplayPeek : public DialogHost {
 public:
@@ -128,12 +129,12 @@ public:
         (void)d.OnButton("iconSize");
         d.style = d.style == 2 ? 3 : 2; // "Office XP look" (3), else "Office 2003 look" (4)
         (void)d.OnButton("style");
-        iconsWhileOpen = frame_.iconSize();
+        iconsWhileOpen = frame_.ToolBarManager()->ImageKind();
         lookWhileOpen = frame_.LookNumber();
         d.OnCancel();
         return kIdCancel;
     }
-    QSize iconsWhileOpen;
+    int32_t iconsWhileOpen = -1;
     int32_t lookWhileOpen = -1;
 
 private:
@@ -143,8 +144,9 @@ private:
 TEST_F(OptionDialogsFrameTest, DefaultValuesLiveDisplayAndBackupTimer)
 {
     const int32_t look = mainFrame->LookNumber();
-    const QSize icons = mainFrame->iconSize();
-    ASSERT_LT(icons.height(), 32);
+    ASSERT_NE(mainFrame->ToolBarManager(), nullptr);
+    const int32_t icons = mainFrame->ToolBarManager()->ImageKind();
+    ASSERT_EQ(icons, 0);
     {
         LiveDisplayPeek peek(*mainFrame);
         DialogHost* previous = installDialogHost(&peek);
@@ -154,11 +156,11 @@ TEST_F(OptionDialogsFrameTest, DefaultValuesLiveDisplayAndBackupTimer)
         item->trigger();
         QTest::qWait(0);
         (void)installDialogHost(previous);
-        EXPECT_EQ(peek.iconsWhileOpen, QSize(32, 32));
+        EXPECT_EQ(peek.iconsWhileOpen, 1);
         EXPECT_EQ(peek.lookWhileOpen, look == 3 ? 4 : 3);
     }
     EXPECT_EQ(mainFrame->LookNumber(), look);
-    EXPECT_EQ(mainFrame->iconSize(), icons);
+    EXPECT_EQ(mainFrame->ToolBarManager()->ImageKind(), icons);
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_OPTION_PARAMETER});
 
     // OK with automatic backup every ten minutes starts its timer.
