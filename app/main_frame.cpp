@@ -569,6 +569,18 @@ void CMainFrame::startAutoBackup()
         autoBackup_.start(autoBackupInterval);
 }
 
+void CMainFrame::AutoBackupOptionsChanged(bool wasOn)
+{
+    const GeneralOptions& general = Options().General;
+    if (!general.autoSave) {
+        autoBackup_.stop();
+        return;
+    }
+    autoBackupInterval = general.autoSaveMinutes * 60000;
+    if (!wasOn && autoBackupInterval > 0)
+        autoBackup_.start(autoBackupInterval);
+}
+
 void CMainFrame::OnStartupCommand()
 {
     if (Options().General.autoSave && autoBackupInterval > 0)

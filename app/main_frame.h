@@ -179,6 +179,9 @@ public:
     void RemoveFromRecentFiles(const std::filesystem::path& path);
 
     bool AutoBackupRunning() const { return autoBackup_.isActive(); }
+    // The backup options changed (`wasOn`: backup was on before): a new
+    // period waits for the running timer's next backup; off stops it.
+    void AutoBackupOptionsChanged(bool wasOn);
 
 protected:
     bool OnClose() override;

@@ -43,8 +43,9 @@ struct OptionDialog {
 };
 
 constexpr OptionDialog kOptionDialogs[] = {
-    {ID_OPTION_PARAMETER, true}, {ID_OPTION_LTYPE, true},     {ID_OPTION_CONVERT, true},
-    {ID_OPTION_CONVTEXT, true},  {ID_OPTION_FIXEDTEXT, true}, {CMD_OPEN_FILTER, false},
+    {ID_OPTION_LTYPE, true},
+    {ID_OPTION_FIXEDTEXT, true},
+    {CMD_OPEN_FILTER, false},
     {ID_OPTION_PMODESET, true},
 };
 

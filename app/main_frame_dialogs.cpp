@@ -3,17 +3,21 @@
 #include <QFileDialog>
 
 #include "app/dim_style_preview.h"
+#include "app/frame/tm_toolbar_mgr.h"
 #include "app/fs_view_widget.h"
 #include "app/key_map_dlg.h"
 #include "app/main_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_conv.h"
+#include "dialogs/model/dlg_op_def.h"
 #include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_work_dir.h"
 #include "dialogs/model/key_map_editor.h"
+#include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
 #include "entities/draw/face_names.h"
@@ -128,6 +132,58 @@ void editKeyboardMap(CMainFrame& frame)
         (void)editor.Save(map.Path); // a map that cannot be written keeps the old one
 }
 
+// The conversion group; vectorizing reads it from the options, so the
+// next conversion and the status pane follow at once.
+void editConvertOptions(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_CONVERT;
+    CDlgOpConvNew dialog(Options().Convert, OptionLengthLimits(Options().DefaultDpi));
+    (void)ApplyOpConv(dialog, dialogHost().Show(dialog), Options(),
+                      frame.Paths().optionIni); // a failed Save keeps the run's values
+}
+
+void editConvTextOptions(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_CONVTEXT;
+    CDlgOpConvText dialog(Options().ConvText, OptionLengthLimits(Options().DefaultDpi));
+    (void)ApplyOpConvText(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
+}
+
+// The general defaults. The icon size and the display style change the
+// window while the dialog is open; its Cancel puts them back.
+void editDefaultValues(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_PARAMETER;
+    const DocumentServices* doc = ActiveDocumentServices();
+    // The toolbars' icon size, through their manager when there is one.
+    CTmToolBarMgr* bars = frame.ToolBarManager();
+    const int32_t icons = bars ? bars->ImageKind() : frame.iconSize().height() >= 32 ? 1 : 0;
+    CDlgOpDefNew dialog(Options(), doc ? doc->Resolution() : Options().DefaultDpi, icons,
+                        frame.LookNumber());
+    dialog.display.setIconSize = [&frame, bars](int32_t size) {
+        if (bars)
+            bars->RefreshImages(size);
+        else
+            frame.SetLargeIcons(size != 0);
+    };
+    dialog.display.setLook = [&frame](int32_t look) { frame.SetAppLook(look, 1); };
+    dialog.chooseFolder = [&frame](const std::u16string& start) -> std::optional<std::u16string> {
+        const std::optional<QString> chosen =
+            WorkFolderChooser()(&frame, QString::fromUtf16(start.data(), qsizetype(start.size())));
+        if (!chosen)
+            return std::nullopt;
+        return chosen->toStdU16String();
+    };
+    const OpDefNewResult result =
+        ApplyOpDefNew(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
+    if (!result.applied)
+        return;
+    frame.AutoBackupOptionsChanged(result.autoBackupWasOn);
+    DocumentWindow* window = frame.ActiveDocumentWindow();
+    if (result.viewsChanged && window)
+        documentFrame().UpdateAllViews(window->Document(), 0, nullptr);
+}
+
 } // namespace
 
 FolderChooser& WorkFolderChooser()
@@ -160,4 +216,10 @@ void AddFrameDialogCommands(CMainFrame& frame)
         kOptionWorkFolder, [&frame] { chooseWorkFolder(frame); }, nullptr);
     frame.AddCommand(
         kOptionKeyMap, [&frame] { editKeyboardMap(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_CONVERT, [&frame] { editConvertOptions(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_CONVTEXT, [&frame] { editConvTextOptions(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_PARAMETER, [&frame] { editDefaultValues(frame); }, nullptr);
 }

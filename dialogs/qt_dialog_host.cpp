@@ -33,6 +33,8 @@
 #include "dialogs/dlg_ocr_text.h"
 #include "dialogs/dlg_op_ann_dim.h"
 #include "dialogs/dlg_op_color.h"
+#include "dialogs/dlg_op_conv.h"
+#include "dialogs/dlg_op_def.h"
 #include "dialogs/dlg_op_def_dim.h"
 #include "dialogs/dlg_op_hatch.h"
 #include "dialogs/dlg_param.h"
@@ -73,6 +75,8 @@
 #include "dialogs/model/dlg_ocr_text.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_color.h"
+#include "dialogs/model/dlg_op_conv.h"
+#include "dialogs/model/dlg_op_def.h"
 #include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/model/dlg_op_hatch.h"
@@ -174,6 +178,11 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::GetString:
         return RunGetStringFace(parent, static_cast<CDlgGetString&>(dialog));
     case DialogKind::OpDimn: return RunOpDimnFace(parent, static_cast<CDlgOpDimn&>(dialog));
+    case DialogKind::OpConvNew:
+        return RunOpConvNewFace(parent, static_cast<CDlgOpConvNew&>(dialog));
+    case DialogKind::OpConvText:
+        return RunOpConvTextFace(parent, static_cast<CDlgOpConvText&>(dialog));
+    case DialogKind::OpDefNew: return RunOpDefNewFace(parent, static_cast<CDlgOpDefNew&>(dialog));
     }
 }
 

@@ -80,7 +80,10 @@ enum class DialogKind {
     DimText,
     MakerTextNew,
     OpDimn,
-    PropSheet
+    PropSheet,
+    OpConvNew,
+    OpConvText,
+    OpDefNew
 };
 
 // End codes of a modal dialog.

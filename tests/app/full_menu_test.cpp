@@ -373,7 +373,7 @@ TEST_F(FullMenuTest, OptionDialogsNotBuiltSaySo)
 {
     const std::map<uint32_t, Item> items = menuItems();
     for (const auto& [command, records] : std::vector<std::pair<uint32_t, bool>>{
-             {ID_OPTION_LTYPE, true}, {ID_OPTION_CONVERT, true}, {CMD_OPEN_FILTER, false}}) {
+             {ID_OPTION_LTYPE, true}, {CMD_OPEN_FILTER, false}}) {
         SCOPED_TRACE(command);
         const Item& item = items.at(command);
         open(item);

@@ -220,7 +220,10 @@ public:
         case DialogKind::DimText:
         case DialogKind::MakerTextNew:
         case DialogKind::OpDimn:
-        case DialogKind::PropSheet: break;
+        case DialogKind::PropSheet:
+        case DialogKind::OpConvNew:
+        case DialogKind::OpConvText:
+        case DialogKind::OpDefNew: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
