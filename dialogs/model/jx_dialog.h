@@ -80,7 +80,12 @@ enum class DialogKind {
     DimText,
     MakerTextNew,
     OpDimn,
-    PropSheet
+    PropSheet,
+    OptLT,
+    LinePitch,
+    SetPMode,
+    OpFixedText,
+    FltSet
 };
 
 // End codes of a modal dialog.
