@@ -35,17 +35,16 @@ constexpr BarToggle kBarToggles[] = {
     {ID_VIEW_MOVEBAR, 149},      {ID_VIEW_DRAWBAR, 150},
 };
 
-// The option dialogs not built yet. The filter size records no last
-// command, as its dialog will not.
+// The option dialogs not built yet.
 struct OptionDialog {
     uint32_t command;
     bool recordsLastCommand;
 };
 
 constexpr OptionDialog kOptionDialogs[] = {
-    {ID_OPTION_PARAMETER, true}, {ID_OPTION_LTYPE, true},     {ID_OPTION_CONVERT, true},
-    {ID_OPTION_CONVTEXT, true},  {ID_OPTION_FIXEDTEXT, true}, {CMD_OPEN_FILTER, false},
-    {ID_OPTION_PMODESET, true},
+    {ID_OPTION_PARAMETER, true},
+    {ID_OPTION_CONVERT, true},
+    {ID_OPTION_CONVTEXT, true},
 };
 
 constexpr char16_t kNotYetAvailable[] = u"not yet available";

@@ -366,14 +366,12 @@ TEST_F(FullMenuTest, BarTogglesFollowTheirBars)
     }
 }
 
-// An option dialog that is not built says so and becomes the last command;
-// the filter size says so too but, like its dialog, leaves the last
-// command alone.
+// An option dialog that is not built says so and becomes the last command.
 TEST_F(FullMenuTest, OptionDialogsNotBuiltSaySo)
 {
     const std::map<uint32_t, Item> items = menuItems();
-    for (const auto& [command, records] : std::vector<std::pair<uint32_t, bool>>{
-             {ID_OPTION_LTYPE, true}, {ID_OPTION_CONVERT, true}, {CMD_OPEN_FILTER, false}}) {
+    for (const auto& [command, records] :
+         std::vector<std::pair<uint32_t, bool>>{{ID_OPTION_CONVERT, true}}) {
         SCOPED_TRACE(command);
         const Item& item = items.at(command);
         open(item);

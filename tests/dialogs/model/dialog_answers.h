@@ -220,7 +220,12 @@ public:
         case DialogKind::DimText:
         case DialogKind::MakerTextNew:
         case DialogKind::OpDimn:
-        case DialogKind::PropSheet: break;
+        case DialogKind::PropSheet:
+        case DialogKind::OptLT:
+        case DialogKind::LinePitch:
+        case DialogKind::SetPMode:
+        case DialogKind::OpFixedText:
+        case DialogKind::FltSet: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
