@@ -17,6 +17,13 @@
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
 
+// Fontconfig keeps its configuration until process exit by design; the
+// font lookups of the menus and panes reach it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class OptionValuesFrameTest : public ProgramFrameFixture {
