@@ -35,22 +35,7 @@ constexpr BarToggle kBarToggles[] = {
     {ID_VIEW_MOVEBAR, 149},      {ID_VIEW_DRAWBAR, 150},
 };
 
-// The option dialogs not built yet. The filter size records no last
-// command, as its dialog will not.
-struct OptionDialog {
-    uint32_t command;
-    bool recordsLastCommand;
-};
-
-constexpr OptionDialog kOptionDialogs[] = {
-    {ID_OPTION_LTYPE, true},
-    {ID_OPTION_FIXEDTEXT, true},
-    {CMD_OPEN_FILTER, false},
-    {ID_OPTION_PMODESET, true},
-};
-
-constexpr char16_t kNotYetAvailable[] = u"not yet available";
-
+// The option dialogs not built yet.
 QWidget* barOf(CMainFrame& frame, uint32_t pane)
 {
     return CkExMDIFrameWnd::GetFramePane(frame, pane);
@@ -246,18 +231,6 @@ void AddMainFrameCommands(CMainFrame& frame)
                 bar->setVisible(bar->isHidden());
         },
         [&frame] { return frame.CommandBar() != nullptr; });
-    for (const OptionDialog& dialog : kOptionDialogs) {
-        const OptionDialog d = dialog;
-        frame.AddCommand(
-            d.command,
-            [&frame, d] {
-                if (d.recordsLastCommand)
-                    frame.lastCommand = d.command;
-                (void)ui().messageBox(kNotYetAvailable, u"", MessageButtons::Ok,
-                                      MessageIcon::Information);
-            },
-            nullptr);
-    }
     for (QMenu* menu : frame.MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, &frame,
                          [&frame, menu] { checkItems(frame, *menu); });

@@ -14,9 +14,13 @@
 #include "dialogs/model/dlg_op_def.h"
 #include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/model/dlg_op_dimn.h"
+#include "dialogs/model/dlg_op_fixed_text.h"
 #include "dialogs/model/dlg_op_hatch.h"
+#include "dialogs/model/dlg_opt_lt.h"
+#include "dialogs/model/dlg_set_pmode.h"
 #include "dialogs/model/dlg_work_dir.h"
 #include "dialogs/model/key_map_editor.h"
+#include "dialogs/model/text_settings.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "document/fs_doc.h"
@@ -80,19 +84,14 @@ void editDimElementOptions(CMainFrame& frame)
     }
 }
 
-// The shape-line group: OK keeps the values for this run only; the
-// export writes them to a file the user names.
-void editShapeLineSettings(CMainFrame& frame)
+// The chooser of the settings files a group is exported to or imported
+// from, in the settings folder.
+SettingsFileChooser settingsFileChooser(CMainFrame& frame)
 {
-    frame.lastCommand = ID_OPTION_DIMN;
-    const DocumentServices* doc = ActiveDocumentServices();
-    CDlgOpDimn dialog(Options().DimLine, frame.Paths().optionIni,
-                      doc ? doc->Resolution() : Options().DefaultDpi);
     const QString folder = QString::fromStdU16String(frame.Paths().settingsFolder.u16string());
-    dialog.chooseFile =
-        [&frame,
-         folder](bool save, const std::u16string& title,
-                 const std::filesystem::path& offered) -> std::optional<std::filesystem::path> {
+    return [&frame,
+            folder](bool save, const std::u16string& title,
+                    const std::filesystem::path& offered) -> std::optional<std::filesystem::path> {
         QFileDialog chooser(&frame, QString::fromStdU16String(title), folder,
                             QStringLiteral("設定ﾌｧｲﾙ(*.ini)"));
         chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -102,8 +101,65 @@ void editShapeLineSettings(CMainFrame& frame)
             return std::nullopt;
         return std::filesystem::path(chooser.selectedFiles().front().toStdU16String());
     };
+}
+
+// The shape-line group: OK keeps the values for this run only; the
+// export writes them to a file the user names.
+void editShapeLineSettings(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_DIMN;
+    const DocumentServices* doc = ActiveDocumentServices();
+    CDlgOpDimn dialog(Options().DimLine, frame.Paths().optionIni,
+                      doc ? doc->Resolution() : Options().DefaultDpi);
+    dialog.chooseFile = settingsFileChooser(frame);
     (void)ApplyOpDimn(dialog, dialogHost().Show(dialog),
                       Options()); // a failed Save keeps the run's values
+}
+
+// The line-type group: OK keeps the values for this run only. Changed
+// widths or pitches draw every window again; the attribute toolbar's
+// combos show the current width and type.
+void editLineTypes(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_LTYPE;
+    CDlgOptLT dialog(LineTypeSettings::From(Options()), frame.Paths().optionIni);
+    dialog.chooseFile = settingsFileChooser(frame);
+    const int end = dialogHost().Show(dialog);
+    if (end != kIdOk && end != CDlgOptLT::kSave)
+        return;
+    // A failed Save keeps the run's values.
+    if (ApplyOptLT(dialog, end, Options()).redraw)
+        for (DocumentWindow* window : frame.DocumentWindows())
+            window->ViewWidget().Invalidate(nullptr, true);
+    if (CTmToolBarMgr* bars = frame.ToolBarManager()) {
+        bars->SelectCurrentLineWidth();
+        bars->SelectCurrentLineType();
+    }
+}
+
+// OK writes the point-mode group at once (a failed write loses the choice
+// for the next start only).
+void editPointMode(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_PMODESET;
+    CDlgSetPMode dialog(Options());
+    (void)ApplySetPMode(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
+}
+
+void editFixedTextSizes(CMainFrame& frame)
+{
+    frame.lastCommand = ID_OPTION_FIXEDTEXT;
+    CDlgOpFixedText dialog(textSettings());
+    ApplyOpFixedText(dialog, dialogHost().Show(dialog), textSettings());
+}
+
+// Sent by the document's filter command, which has recorded itself: this
+// one leaves the last command alone. The selection reads the size when it
+// filters, so storing it applies it.
+void editFilterSize(CMainFrame& frame)
+{
+    CDlgFltSet dialog(Options());
+    (void)ApplyFltSet(dialog, dialogHost().Show(dialog), Options(), frame.Paths().optionIni);
 }
 
 void chooseWorkFolder(CMainFrame& frame)
@@ -222,4 +278,12 @@ void AddFrameDialogCommands(CMainFrame& frame)
         ID_OPTION_CONVTEXT, [&frame] { editConvTextOptions(frame); }, nullptr);
     frame.AddCommand(
         ID_OPTION_PARAMETER, [&frame] { editDefaultValues(frame); }, nullptr);
+        ID_OPTION_LTYPE, [&frame] {
+        editLineTypes(frame); }, nullptr);
+        ID_OPTION_PMODESET, [&frame] {
+        editPointMode(frame); }, nullptr);
+        ID_OPTION_FIXEDTEXT, [&frame] {
+        editFixedTextSizes(frame); }, nullptr);
+        CMD_OPEN_FILTER, [&frame] {
+        editFilterSize(frame); }, nullptr);
 }

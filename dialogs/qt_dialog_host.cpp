@@ -36,12 +36,15 @@
 #include "dialogs/dlg_op_conv.h"
 #include "dialogs/dlg_op_def.h"
 #include "dialogs/dlg_op_def_dim.h"
+#include "dialogs/dlg_op_fixed_text.h"
 #include "dialogs/dlg_op_hatch.h"
+#include "dialogs/dlg_opt_lt.h"
 #include "dialogs/dlg_param.h"
 #include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
+#include "dialogs/dlg_set_pmode.h"
 #include "dialogs/dlg_warping.h"
 #include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
@@ -79,12 +82,15 @@
 #include "dialogs/model/dlg_op_def.h"
 #include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/model/dlg_op_dimn.h"
+#include "dialogs/model/dlg_op_fixed_text.h"
 #include "dialogs/model/dlg_op_hatch.h"
+#include "dialogs/model/dlg_opt_lt.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
+#include "dialogs/model/dlg_set_pmode.h"
 #include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
 #include "dialogs/model/prop_sheet.h"
@@ -157,6 +163,11 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::MakerTextNew:
         return RunMakerTextNewFace(parent, static_cast<CDlgMakerTextNew&>(dialog));
     case DialogKind::PropSheet: return RunPropSheetFace(parent, static_cast<CDlgPropMain&>(dialog));
+    case DialogKind::LinePitch:
+        return RunLinePitchFace(parent, static_cast<CDlgLinePitch&>(dialog));
+    case DialogKind::SetPMode: return RunSetPModeFace(parent, static_cast<CDlgSetPMode&>(dialog));
+    case DialogKind::OpFixedText:
+        return RunOpFixedTextFace(parent, static_cast<CDlgOpFixedText&>(dialog));
     }
     return false;
 }
@@ -183,6 +194,8 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::OpConvText:
         return RunOpConvTextFace(parent, static_cast<CDlgOpConvText&>(dialog));
     case DialogKind::OpDefNew: return RunOpDefNewFace(parent, static_cast<CDlgOpDefNew&>(dialog));
+    case DialogKind::OptLT: return RunOptLTFace(parent, static_cast<CDlgOptLT&>(dialog));
+    case DialogKind::FltSet: return RunFltSetFace(parent, static_cast<CDlgFltSet&>(dialog));
     }
 }
 

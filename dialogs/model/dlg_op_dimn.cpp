@@ -1,27 +1,15 @@
 #include "dialogs/model/dlg_op_dimn.h"
 
-#include <cwctype>
-
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/jx_ddx.h"
+#include "dialogs/model/settings_group_file.h"
 #include "dialogs/model/text_settings.h"
 #include "environment/ck_profile_tm_option.h"
 
 namespace {
 
 constexpr double kMaxPixels = 1e6;
-
-bool SamePathIgnoringCase(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    const std::u16string x = a.lexically_normal().u16string(), y = b.lexically_normal().u16string();
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::towlower(static_cast<wint_t>(x[i])) != std::towlower(static_cast<wint_t>(y[i])))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -74,28 +62,17 @@ void CDlgOpDimn::ChooseFont()
 
 void CDlgOpDimn::Export()
 {
-    if (!chooseFile)
-        return;
-    const std::optional<std::filesystem::path> chosen =
-        chooseFile(true, u"形状線設定の書き出し", ini.stem());
-    if (!chosen || chosen->empty())
-        return;
-    const std::filesystem::path target = SamePathIgnoringCase(*chosen, ini) ? ini : *chosen;
-    exportFailed = !CkProfileTmOption(target).ExportDimLineSettings(values);
+    if (const auto target = ChooseExportFile(chooseFile, u"形状線設定の書き出し", ini))
+        exportFailed = !CkProfileTmOption(*target).ExportDimLineSettings(values);
 }
 
 void CDlgOpDimn::Import()
 {
-    if (!chooseFile)
-        return;
-    std::filesystem::path offered = ini.filename();
-    offered += ".ini";
-    const std::optional<std::filesystem::path> chosen =
-        chooseFile(false, u"形状線設定の読み込み", offered);
-    if (!chosen || chosen->empty())
+    const auto source = ChooseImportFile(chooseFile, u"形状線設定の読み込み", ini);
+    if (!source)
         return;
     DimLineSettings read;
-    CkProfileTmOption(*chosen).ImportDimLineSettings(read);
+    CkProfileTmOption(*source).ImportDimLineSettings(read);
     values = read;
 }
 

@@ -18,22 +18,16 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/settings_group_file.h"
 #include "environment/option_values.h"
 
 class CDlgOpDimn : public CjxDialog {
 public:
     static constexpr int kSave = 3019;
-
-    // The file the export or import goes to: `save` for export; none when
-    // the user cancelled. `offered` is the name the chooser starts with.
-    using FileChooser = std::function<std::optional<std::filesystem::path>(
-        bool save, const std::u16string& title, const std::filesystem::path& offered)>;
 
     // `values` the group as it stands, `optionIni` the settings file,
     // `dpi` the resolution the pixel limits are taken at.
@@ -42,7 +36,7 @@ public:
     DimLineSettings values;
     std::filesystem::path ini;
     double dpi = 200;
-    FileChooser chooseFile;
+    SettingsFileChooser chooseFile;
     bool exportFailed = false;
 
     std::unique_ptr<CjxDialog> Clone() const override

@@ -83,7 +83,12 @@ enum class DialogKind {
     PropSheet,
     OpConvNew,
     OpConvText,
-    OpDefNew
+    OpDefNew,
+    OptLT,
+    LinePitch,
+    SetPMode,
+    OpFixedText,
+    FltSet
 };
 
 // End codes of a modal dialog.

@@ -1,9 +1,10 @@
 // The text settings the text dialogs and the text operations share for the
 // life of the process (never written to the settings file).
 //
-//   TextSettings       the fixed text size switch and size, the size last
-//                      typed, the start state of the fixed-size boxes and
-//                      the working font of the font buttons
+//   TextSettings       the fixed text size switch, the fixed size of each
+//                      text kind, the size last typed, the start state of
+//                      the fixed-size boxes and the working font of the
+//                      font buttons
 //   textSettings       the one instance
 //   ResetTextSettings  back to the start values (tests)
 //   DefaultTextDialogFont  the working font's start value
@@ -21,6 +22,12 @@ struct TextSettings {
     // Where the fixed-size box of the text input dialogs starts; their
     // box writes this and fixedSize together.
     bool recognitionFixedSize = false;
+    // The fixed sizes of the other text kinds: dimension shape-line texts,
+    // leader-line texts, balloon marks and markers.
+    double fixedDimShapeMm = 3.0;
+    double fixedLeaderMm = 3.0;
+    double fixedBalloonMm = 3.0;
+    double fixedMarkerMm = 3.0;
     LogFont textFont = DefaultTextDialogFont();
 };
 

@@ -3,8 +3,8 @@
 // stands on it but the ones only keys send, which have built-in keys;
 // every item is disabled or reaches a handler, with and without a
 // drawing; a few items' texts and check marks against a hand-written
-// table; the toolbar toggles follow a stand-in toolbar; the option
-// dialogs not built yet say so.
+// table; the toolbar toggles follow a stand-in toolbar; each option
+// command opens its dialog.
 #include <functional>
 #include <map>
 #include <set>
@@ -366,23 +366,35 @@ TEST_F(FullMenuTest, BarTogglesFollowTheirBars)
     }
 }
 
-// An option dialog that is not built says so and becomes the last command;
-// the filter size says so too but, like its dialog, leaves the last
-// command alone.
-TEST_F(FullMenuTest, OptionDialogsNotBuiltSaySo)
+// Every option command opens its dialog; all but the filter size become
+// the last command.
+TEST_F(FullMenuTest, OptionCommandsOpenTheirDialogs)
 {
     const std::map<uint32_t, Item> items = menuItems();
-    for (const auto& [command, records] : std::vector<std::pair<uint32_t, bool>>{
-             {ID_OPTION_LTYPE, true}, {CMD_OPEN_FILTER, false}}) {
-        SCOPED_TRACE(command);
-        const Item& item = items.at(command);
+    const struct {
+        uint32_t command;
+        DialogKind kind;
+        bool records;
+    } cases[] = {
+        {ID_OPTION_PMODESET, DialogKind::SetPMode, true},
+        {ID_OPTION_PARAMETER, DialogKind::OpDefNew, true},
+        {ID_OPTION_LTYPE, DialogKind::OptLT, true},
+        {ID_OPTION_CONVERT, DialogKind::OpConvNew, true},
+        {ID_OPTION_CONVTEXT, DialogKind::OpConvText, true},
+        {ID_OPTION_FIXEDTEXT, DialogKind::OpFixedText, true},
+        {CMD_OPEN_FILTER, DialogKind::FltSet, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Item& item = items.at(c.command);
         open(item);
         ASSERT_TRUE(item.action->isEnabled());
         messages.reset();
         mainFrame->lastCommand = 1;
+        const size_t shown = dialogs.ShownCount(c.kind);
         item.action->trigger();
-        ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text, u"not yet available");
-        EXPECT_EQ(mainFrame->lastCommand, records ? command : 1u);
+        EXPECT_EQ(dialogs.ShownCount(c.kind), shown + 1);
+        EXPECT_TRUE(messages.messages().empty());
+        EXPECT_EQ(mainFrame->lastCommand, c.records ? c.command : 1u);
     }
 }

@@ -224,6 +224,11 @@ public:
         case DialogKind::OpConvNew:
         case DialogKind::OpConvText:
         case DialogKind::OpDefNew: break;
+        case DialogKind::OptLT:
+        case DialogKind::LinePitch:
+        case DialogKind::SetPMode:
+        case DialogKind::OpFixedText:
+        case DialogKind::FltSet: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
