@@ -80,7 +80,8 @@ enum class DialogKind {
     DimText,
     MakerTextNew,
     OpDimn,
-    PropSheet
+    PropSheet,
+    VectorFilter
 };
 
 // End codes of a modal dialog.

@@ -220,7 +220,8 @@ public:
         case DialogKind::DimText:
         case DialogKind::MakerTextNew:
         case DialogKind::OpDimn:
-        case DialogKind::PropSheet: break;
+        case DialogKind::PropSheet:
+        case DialogKind::VectorFilter: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
