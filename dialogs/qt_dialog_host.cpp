@@ -40,6 +40,7 @@
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
+#include "dialogs/dlg_set_vfilter.h"
 #include "dialogs/dlg_warping.h"
 #include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
@@ -81,6 +82,7 @@
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
+#include "dialogs/model/dlg_set_vfilter.h"
 #include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
 #include "dialogs/model/prop_sheet.h"
@@ -153,6 +155,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::MakerTextNew:
         return RunMakerTextNewFace(parent, static_cast<CDlgMakerTextNew&>(dialog));
     case DialogKind::PropSheet: return RunPropSheetFace(parent, static_cast<CDlgPropMain&>(dialog));
+    case DialogKind::VectorFilter:
+        return RunSetVFilterFace(parent, static_cast<CDlgSetVFilter&>(dialog));
     }
     return false;
 }
