@@ -18,6 +18,12 @@
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_application.h"
 
+// Fontconfig keeps its configuration until process exit by design.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 template <class T>
@@ -64,8 +70,8 @@ TEST(SetVFilterFace, SelectedRowsFollowAndOkTakesTheLayers)
         EXPECT_FALSE(text->isEnabled());
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(4, layer->height() / 2));
         EXPECT_TRUE(text->isEnabled());
-        QTest::mouseClick(named<QRadioButton>(dialog, "byNumber"), Qt::LeftButton, {},
-                          QPoint(4, 4));
+        auto* byNumber = named<QRadioButton>(dialog, "byNumber");
+        QTest::mouseClick(byNumber, Qt::LeftButton, {}, QPoint(4, byNumber->height() / 2));
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("9"));
         QTest::keyClick(text, Qt::Key_Return);
