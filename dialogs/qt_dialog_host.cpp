@@ -45,6 +45,7 @@
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_set_pmode.h"
+#include "dialogs/dlg_set_vfilter.h"
 #include "dialogs/dlg_warping.h"
 #include "dialogs/dlg_warping_graph.h"
 #include "dialogs/model/dlg_ang_pros.h"
@@ -91,6 +92,7 @@
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_set_pmode.h"
+#include "dialogs/model/dlg_set_vfilter.h"
 #include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
 #include "dialogs/model/prop_sheet.h"
@@ -168,6 +170,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::SetPMode: return RunSetPModeFace(parent, static_cast<CDlgSetPMode&>(dialog));
     case DialogKind::OpFixedText:
         return RunOpFixedTextFace(parent, static_cast<CDlgOpFixedText&>(dialog));
+    case DialogKind::VectorFilter:
+        return RunSetVFilterFace(parent, static_cast<CDlgSetVFilter&>(dialog));
     }
     return false;
 }

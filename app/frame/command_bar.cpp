@@ -20,6 +20,7 @@
 #include "app/controls/qt_jx_message_box.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_hatch.h"
+#include "dialogs/model/dlg_set_vfilter.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "environment/option_values.h"
@@ -487,8 +488,11 @@ void CCommandBar::SetOptionSelection(int32_t id, int32_t index)
 
 void CCommandBar::SetOptionCheck(int32_t id, bool checked)
 {
-    if (model_.SetChecked(id, checked))
+    if (model_.SetChecked(id, checked)) {
         syncOptionWidgets();
+        if (id == CommandBarId::kVectorFilterCheck)
+            SelectionFilterSwitch = model_.vectorFilter;
+    }
 }
 
 void CCommandBar::EnableOption(int32_t id, bool enabled)
@@ -709,6 +713,16 @@ void CCommandBar::openHatchDialog()
     syncOptionWidgets();
 }
 
+void CCommandBar::openVectorFilterDialog()
+{
+    CFsDoc* doc = docApp().active;
+    if (!doc || !EditVectorFilter(*doc))
+        return;
+    model_.VectorFilterChosen();
+    SelectionFilterSwitch = 1;
+    syncOptionWidgets();
+}
+
 void CCommandBar::onOptionClicked(int32_t id, bool checked)
 {
     using Action = CommandBarModel::ClickAction;
@@ -719,9 +733,12 @@ void CCommandBar::onOptionClicked(int32_t id, bool checked)
     case Action::HatchDialog: openHatchDialog(); break;
     // The operation reads the check state when it hears of the click.
     case Action::Extension: post(CMD_COMMAND_BAR_OPTION); break;
-    // The vector filter dialog is not built: the model's change is all.
-    case Action::VectorFilterDialog:
-    case Action::Nothing: break;
+    case Action::VectorFilterDialog: openVectorFilterDialog(); break;
+    case Action::Nothing:
+        // Check box 126 is the selections' filter switch.
+        if (id == CommandBarId::kVectorFilterCheck)
+            SelectionFilterSwitch = model_.vectorFilter;
+        break;
     case Action::PenTool: usePenSketchTool(id); break;
     case Action::ClearPenSketches:
         if (VCKOpInPenSketch* sketch = currentPenSketch())

@@ -19,9 +19,10 @@
 // Sizes: the template's dialog units are turned into pixels with the bar's
 // font (x·average character width/4, y·character height/8); the option
 // controls follow the command line 8 pixels apart and are centred
-// vertically in the bar. The vector filter dialog (127) does not exist
-// yet, so that button changes nothing; the hatch button (114) opens the
-// hatch parameters of the current fill operation. The pen controls go to
+// vertically in the bar. The filter button (127) opens the vector element
+// filter of the active drawing and, on OK, checks box 126; box 126 is the
+// selections' filter switch (SelectionFilterSwitch). The hatch button
+// (114) opens the hatch parameters of the current fill operation. The pen controls go to
 // the active document's pen-sketch operation, which sets them in turn
 // through the PenSketchBar the bar installs.
 #pragma once
@@ -133,6 +134,8 @@ private:
     // Button 114 of the hatch operation: the hatch parameter dialog on the
     // operation's values; the pattern chosen there takes combo 106.
     void openHatchDialog();
+    // Button 127: the element filter dialog on the active drawing's filter.
+    void openVectorFilterDialog();
     void post(uint32_t command);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -88,7 +88,8 @@ enum class DialogKind {
     LinePitch,
     SetPMode,
     OpFixedText,
-    FltSet
+    FltSet,
+    VectorFilter
 };
 
 // End codes of a modal dialog.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "entities/group/filter_values.h"
 #include "entities/group/group.h"
 #include "entities/group/selection.h"
 #include "entities/vector_document.h"
@@ -147,23 +148,35 @@ int32_t GetEntityStyleIndex(const CKRsVt& entity)
     return widthClass;
 }
 
-int CKRsVtGrp::PassesSelectionFilter(const CKRsVt& e) const
+int32_t MergedFilterKind(const CKRsVt& e)
 {
-    int32_t kind = e.GetType();
-    if (kind == kTypeCircle)
-        kind = kTypeArc;
-    else if (kind == kTypeOval)
-        kind = kTypeEarc;
-    else if (kind >= kTypeDimDiameter && kind <= kTypeDimAngular)
-        kind = kTypeDimLinear;
+    const int32_t kind = e.GetType();
     if (IsGrouped(e))
-        kind = 999;
-    else if (e.IsConstructionLine())
-        return 0;
+        return kFilterKindGroup;
+    if (kind == kTypeCircle)
+        return kTypeArc;
+    if (kind == kTypeOval)
+        return kTypeEarc;
+    if (kind >= kTypeDimDiameter && kind <= kTypeDimAngular)
+        return kTypeDimLinear;
+    return kind;
+}
+
+int32_t FilterLineType(const CKRsVt& e)
+{
     const int32_t type = e.GetType();
     int32_t lineType = -1, wc = -1;
     if (!HasLineKinds(type) || type == kTypeFill || !e.GetLineAttr(lineType, wc))
-        lineType = -1;
+        return -1;
+    return lineType;
+}
+
+int CKRsVtGrp::PassesSelectionFilter(const CKRsVt& e) const
+{
+    if (!IsGrouped(e) && e.IsConstructionLine())
+        return 0;
+    const int32_t kind = MergedFilterKind(e);
+    const int32_t lineType = FilterLineType(e);
     const int32_t width = GetEntityStyleIndex(e);
     if (filter.kindEnabled && !Contains(filter.kinds, kind))
         return 0;

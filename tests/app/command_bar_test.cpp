@@ -10,9 +10,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -22,6 +24,8 @@
 #include "app/frame/command_bar.h"
 #include "app/qt_accelerators.h"
 #include "document/doc_operations.h"
+#include "entities/circle.h"
+#include "entities/group/group.h"
 #include "entities/line.h"
 #include "environment/keyboard_map.h"
 #include "environment/option_values.h"
@@ -607,6 +611,59 @@ TEST_F(CommandBarTest, WidthCommitSwitchesTheInputMethodOff)
         // A new box for the next round.
         bar->RefreshForOperation(false, true);
     }
+}
+
+// The filter button opens the element filter on the drawing's values; OK
+// stores the checked kinds and turns box 126 and the filter switch on, and
+// Select All then takes only the circle. Box 126 turns the switch off
+// again, and Select All takes both.
+TEST_F(CommandBarTest, FilterButtonSetsWhatSelectAllTakes)
+{
+    CFsDoc& doc = openDrawing();
+    auto circle = std::make_unique<CKRVCircle>();
+    circle->centre = {60, 20};
+    circle->radius = 5;
+    circle->pen = 4;
+    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(circle), 1), 0);
+    const int32_t savedSwitch = SelectionFilterSwitch;
+
+    // Kinds 1 (line) and 2 (circle); colours 0 and 4.
+    dialogs.Queue(DialogKind::VectorFilter, {{{"kind.1", 1.0}}, kIdOk});
+    auto* button = qobject_cast<QPushButton*>(bar->OptionWidget(127));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(0);
+    ASSERT_EQ(dialogs.ShownCount(DialogKind::VectorFilter), 1u);
+    const auto shown = dialogs.Loaded(DialogKind::VectorFilter).front();
+    EXPECT_TRUE(shown.contains("kind.1") && !shown.contains("kind.2"));
+    EXPECT_TRUE(shown.contains("colour.1") && !shown.contains("colour.2"));
+    EXPECT_EQ(doc.RootGroup()->filter.kinds, (std::vector<int32_t>{2}));
+    EXPECT_EQ(doc.RootGroup()->filter.kindEnabled, 1);
+    auto* check = qobject_cast<QCheckBox*>(bar->OptionWidget(126));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(SelectionFilterSwitch, 1);
+
+    ASSERT_TRUE(mainFrame->OnCommand(ID_SELECT_ALL));
+    EXPECT_EQ(doc.selection.total, 1);
+    EXPECT_FALSE(doc.RootGroup()->At(0)->IsSelected());
+    EXPECT_TRUE(doc.RootGroup()->At(1)->IsSelected());
+
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Space);
+    QTest::qWait(0);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(SelectionFilterSwitch, 0);
+    ASSERT_TRUE(mainFrame->OnCommand(ID_SELECT_ALL));
+    EXPECT_EQ(doc.selection.total, 2);
+
+    // Cancel leaves the filter and the box as they are.
+    dialogs.Queue(DialogKind::VectorFilter, {{{"kind.0", 1.0}}, kIdCancel});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(doc.RootGroup()->filter.kinds, (std::vector<int32_t>{2}));
+    EXPECT_FALSE(check->isChecked());
+    SelectionFilterSwitch = savedSwitch;
 }
 
 } // namespace

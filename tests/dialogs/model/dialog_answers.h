@@ -229,6 +229,7 @@ public:
         case DialogKind::SetPMode:
         case DialogKind::OpFixedText:
         case DialogKind::FltSet: break;
+        case DialogKind::VectorFilter: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
