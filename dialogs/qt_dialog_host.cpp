@@ -35,6 +35,7 @@
 #include "dialogs/dlg_op_color.h"
 #include "dialogs/dlg_op_def_dim.h"
 #include "dialogs/dlg_op_hatch.h"
+#include "dialogs/dlg_page_new.h"
 #include "dialogs/dlg_param.h"
 #include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resize_new.h"
@@ -76,6 +77,7 @@
 #include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/model/dlg_op_hatch.h"
+#include "dialogs/model/dlg_page_new.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resize_new.h"
@@ -99,7 +101,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::Text: return RunModifyTextFace(parent, static_cast<CDlgModifyText&>(dialog));
     case DialogKind::MTxtLead: return RunMTxtLeadFace(parent, static_cast<CDlgMTxtLead&>(dialog));
     case DialogKind::Font: return RunFontFace(parent, static_cast<CDlgFont&>(dialog));
-    case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDpi&>(dialog));
+    case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDPI&>(dialog));
     case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
     case DialogKind::JxEditExt:
@@ -174,6 +176,7 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::GetString:
         return RunGetStringFace(parent, static_cast<CDlgGetString&>(dialog));
     case DialogKind::OpDimn: return RunOpDimnFace(parent, static_cast<CDlgOpDimn&>(dialog));
+    case DialogKind::PageNew: return RunPageNewFace(parent, static_cast<CDlgPageNew&>(dialog));
     }
 }
 

@@ -80,7 +80,8 @@ enum class DialogKind {
     DimText,
     MakerTextNew,
     OpDimn,
-    PropSheet
+    PropSheet,
+    PageNew
 };
 
 // End codes of a modal dialog.
