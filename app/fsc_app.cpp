@@ -16,10 +16,14 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
+#include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_page_new.h"
+#include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/work_backup.h"
 #include "environment/install_folder.h"
 #include "environment/option_values.h"
+#include "environment/startup_settings.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -132,6 +136,7 @@ bool CFscApp::OnCommand(uint32_t command)
     case ID_FILE_NEW: onFileNew(); return true;
     case ID_FILE_OPEN: onFileOpen(); return true;
     case ID_FILE_PRINT_SETUP: onFilePrintSetup(); return true;
+    case CMD_PAGE_SETUP: onPageSetup(); return true;
     case ID_RASTBATCH_EDIT: onRasterBatchEdit(); return true;
     case ID_WEB_UPDATE: (void)openUrl(QUrl(QString::fromLatin1(kUpdatePageUrl))); return true;
     case ID_WEB_BRELLOW: (void)openUrl(QUrl(QString::fromLatin1(kMakerPageUrl))); return true;
@@ -241,6 +246,51 @@ void CFscApp::onFilePrintSetup()
         printer_ = std::make_unique<QPrinter>();
     runPrintSetupDialog(*printer_);
     frame_.lastCommand = ID_FILE_PRINT_SETUP;
+}
+
+// The page layout of the active drawing, else of the page defaults. The
+// drawing's own sheet stays: the margins take effect in printing and in
+// the sheet of layers without an image.
+void CFscApp::onPageSetup()
+{
+    DocumentWindow* window = frame_.ActiveDocumentWindow();
+    CFsDoc* doc = window ? &window->Document() : nullptr;
+    PageSetupDefaults& defaults = Options().PageSetup;
+    // The paper of the drawing, or of the defaults: a paper of the table or
+    // the user's size.
+    const int32_t paper = doc ? doc->paperIndex : defaults.settings[0];
+    const bool tablePaper = paper >= 0 && paper < kPaperUser;
+    const int32_t longMm =
+        tablePaper ? kPaperSizes[paper][0] : (doc ? doc->userWidth : defaults.settings[1]);
+    const int32_t shortMm =
+        tablePaper ? kPaperSizes[paper][1] : (doc ? doc->userHeight : defaults.settings[2]);
+    const int32_t orientation = doc ? doc->orientation : defaults.settings[3];
+    const double* margins = doc ? doc->margins : defaults.margins;
+    CDlgPageNew dialog(longMm, shortMm, orientation, margins);
+    const int end = dialogHost().Show(dialog);
+    if (end != kIdOk && end != CDlgPageNew::kIdSave)
+        return;
+    const PageLayout& page = dialog.page;
+    const auto takeInto = [&page](int32_t& paperIndex, int32_t& width, int32_t& height,
+                                  int32_t& orient, double* into) {
+        paperIndex = kPaperUser;
+        width = page.longMm;
+        height = page.shortMm;
+        orient = page.orientation;
+        for (int i = 0; i < 4; ++i)
+            into[i] = page.margins[i];
+    };
+    if (!doc || end == CDlgPageNew::kIdSave)
+        takeInto(defaults.settings[0], defaults.settings[1], defaults.settings[2],
+                 defaults.settings[3], defaults.margins);
+    if (doc)
+        takeInto(doc->paperIndex, doc->userWidth, doc->userHeight, doc->orientation, doc->margins);
+    if (end == CDlgPageNew::kIdSave &&
+        !WritePaperIni(frame_.Paths().settingsFolder / "paper.ini", defaults))
+        (void)ui().messageBox(u"ファイルを保存することができません", u"", MessageButtons::Ok,
+                              MessageIcon::Error);
+    if (doc)
+        documentFrame().PlaceViews(*doc, CMD_ZOOM_RESET);
 }
 
 void CFscApp::onOpenRecentFile(uint32_t command)

@@ -118,6 +118,7 @@ private:
     void onFileNew();
     void onFileOpen();
     void onFilePrintSetup();
+    void onPageSetup();
     void onOpenRecentFile(uint32_t command);
     void onRasterBatchEdit();
     void fillRecentFileMenu(QMenu& menu);

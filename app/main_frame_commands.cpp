@@ -253,6 +253,7 @@ bool TakenWithoutRule(const CMainFrame& frame, uint32_t command, bool documentOp
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_FILE_PRINT_SETUP:
+    case CMD_PAGE_SETUP:
     case ID_WEB_UPDATE:
     case ID_WEB_BRELLOW: return frame.application != nullptr;
     // The view's keys and the document's handlers without a rule.

@@ -30,6 +30,7 @@ constexpr MenuItem kFileMenu[] = {
     {ID_FILE_PRINT},
     {ID_FILE_PRINT_PREVIEW},
     {ID_FILE_PRINT_SETUP},
+    {CMD_PAGE_SETUP},
     {ID_RASTBATCH_EDIT},
     {0},
     {CMD_FILE_MRU_FILE1},

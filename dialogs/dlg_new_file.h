@@ -1,4 +1,5 @@
-// The Qt face of the new-file dialog: the resolution.
+// The Qt face of the new-file dialog ("新規作成"): paper, orientation,
+// custom size, resolution and measuring scale.
 #pragma once
 
 class CDlgNewFile;

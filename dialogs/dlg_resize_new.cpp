@@ -14,13 +14,7 @@
 #include <QSpinBox>
 
 #include "dialogs/model/dlg_resize_new.h"
-
-namespace {
-
-constexpr const char16_t* kPaperNames[] = {u"A5", u"A4", u"A3", u"A2", u"A1", u"A0",      u"B5",
-                                           u"B4", u"B3", u"B2", u"B1", u"B0", u"任意(mm)"};
-
-} // namespace
+#include "dialogs/model/paper_choice.h"
 
 bool RunResizeNewFace(QWidget* parent, CDlgResizeNew& model)
 {
@@ -30,10 +24,10 @@ bool RunResizeNewFace(QWidget* parent, CDlgResizeNew& model)
 
     auto* papers = new QButtonGroup(&dialog);
     auto* paperGrid = new QGridLayout;
-    for (int32_t i = 0; i <= CDlgResizeNew::kUserPaper; ++i) {
-        auto* radio = new QRadioButton(QString::fromUtf16(kPaperNames[i]), &dialog);
+    for (int32_t i = 0; i <= kPaperUser; ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf16(kPaperCaptions[i]), &dialog);
         radio->setObjectName(QStringLiteral("paper%1").arg(i));
-        radio->setEnabled(CDlgResizeNew::PaperOffered(i));
+        radio->setEnabled(PaperOffered(i));
         radio->setChecked(i == model.paperIndex);
         papers->addButton(radio, i);
         paperGrid->addWidget(radio, i / 6, i % 6);

@@ -39,6 +39,7 @@
 #include "dialogs/dlg_op_fixed_text.h"
 #include "dialogs/dlg_op_hatch.h"
 #include "dialogs/dlg_opt_lt.h"
+#include "dialogs/dlg_page_new.h"
 #include "dialogs/dlg_param.h"
 #include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resize_new.h"
@@ -86,6 +87,7 @@
 #include "dialogs/model/dlg_op_fixed_text.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/model/dlg_opt_lt.h"
+#include "dialogs/model/dlg_page_new.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resize_new.h"
@@ -111,7 +113,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::Text: return RunModifyTextFace(parent, static_cast<CDlgModifyText&>(dialog));
     case DialogKind::MTxtLead: return RunMTxtLeadFace(parent, static_cast<CDlgMTxtLead&>(dialog));
     case DialogKind::Font: return RunFontFace(parent, static_cast<CDlgFont&>(dialog));
-    case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDpi&>(dialog));
+    case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDPI&>(dialog));
     case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
     case DialogKind::JxEditExt:
@@ -200,6 +202,7 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::OpDefNew: return RunOpDefNewFace(parent, static_cast<CDlgOpDefNew&>(dialog));
     case DialogKind::OptLT: return RunOptLTFace(parent, static_cast<CDlgOptLT&>(dialog));
     case DialogKind::FltSet: return RunFltSetFace(parent, static_cast<CDlgFltSet&>(dialog));
+    case DialogKind::PageNew: return RunPageNewFace(parent, static_cast<CDlgPageNew&>(dialog));
     }
 }
 

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "environment/paper_sizes.h"
+
 class CFsDoc;
 class PrivateTempFolder;
 
@@ -44,13 +46,11 @@ inline constexpr char16_t kPaperUnsupported[] = u"サポート外の用紙サイ
 // The PDF converter's layer file, written beside the TIFF it makes.
 inline constexpr char kPdfLayerFileName[] = "TmPDFLayerInfo.ini";
 
-// The largest sheet that opens, short side × long side in mm, and the
-// highest resolution a drawing may have (that of a new drawing). A sheet
-// beyond either is refused with kPaperUnsupported before any layer image
+// The highest resolution a drawing may have (that of a new drawing). A
+// sheet beyond it or beyond the largest sheet (environment/paper_sizes.h)
+// is refused with kPaperUnsupported before any layer image
 // is made, so that a small file cannot claim a sheet that takes the
 // machine.
-inline constexpr int32_t kMaxSheetShort = 364;
-inline constexpr int32_t kMaxSheetLong = 515;
 inline constexpr double kMaxSheetDpi = 2000;
 
 // Checks the TIFF at `path`; with several pages asks whether all of them

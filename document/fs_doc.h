@@ -48,6 +48,7 @@
 #include "entities/group/group.h"
 #include "entities/group/selection.h"
 #include "entities/vector_document.h"
+#include "environment/paper_sizes.h"
 #include "platform/dib.h"
 #include "raster/edit/img_layer.h"
 #include "resources/command_ids.h"
@@ -59,14 +60,6 @@ class DocumentFrame;
 class DocumentOperations;
 struct DcRect;
 struct CKDrawContext;
-
-// Paper sizes by paper index, long side × short side in mm; index 12 is
-// the user's size.
-inline constexpr int32_t kPaperUser = 12;
-inline constexpr int32_t kPaperSizes[12][2] = {
-    {210, 148}, {297, 210}, {420, 297}, {594, 420}, {840, 594},  {1188, 840},
-    {257, 182}, {364, 257}, {514, 364}, {728, 514}, {1028, 728}, {1456, 1028},
-};
 
 inline constexpr char16_t kModifiedMark[] = u" [更新]";
 inline constexpr char16_t kMainContourName[] = u"主曲線レイヤ";

@@ -14,6 +14,7 @@
 #include "document/fs_doc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "dialogs/model/dialog_host.h"
@@ -23,6 +24,7 @@
 #include "document/doc_operations.h"
 #include "document/doc_save.h"
 #include "environment/option_values.h"
+#include "geometry/units.h"
 #include "platform/ui.h"
 #include "raster/edit/img_display.h"
 
@@ -121,10 +123,13 @@ bool CFsDoc::OnNewDocument()
         NewFileSettings settings;
         settings.dpi = Options().DefaultDpi;
         settings.paperIndex = defaults.settings[0];
-        settings.userWidth = defaults.settings[1];
-        settings.userHeight = defaults.settings[2];
+        settings.customWidth = defaults.settings[1];
+        settings.customHeight = defaults.settings[2];
         settings.orientation = defaults.settings[3];
-        std::copy(std::begin(defaults.margins), std::end(defaults.margins), settings.margins);
+        // The dialog checks the margins in the display unit; they are kept
+        // in mm.
+        for (int i = 0; i < 4; ++i)
+            settings.margins[i] = MmToCurrentUnit(defaults.margins[i]);
         settings.scaleNumerator = 1;
         settings.scaleDenominator = 1;
         static_assert(CDlgNewFile::kMaxDpi == kMaxSheetDpi);
@@ -135,15 +140,14 @@ bool CFsDoc::OnNewDocument()
 
         Options().DefaultDpi = settings.dpi;
         defaults.settings[0] = settings.paperIndex;
-        defaults.settings[1] = settings.userWidth;
-        defaults.settings[2] = settings.userHeight;
+        defaults.settings[1] = int32_t(std::lround(settings.customWidth));
+        defaults.settings[2] = int32_t(std::lround(settings.customHeight));
         defaults.settings[3] = settings.orientation;
-        std::copy(std::begin(settings.margins), std::end(settings.margins), defaults.margins);
         paperIndex = settings.paperIndex;
-        userWidth = settings.userWidth;
-        userHeight = settings.userHeight;
+        userWidth = defaults.settings[1];
+        userHeight = defaults.settings[2];
         orientation = settings.orientation;
-        std::copy(std::begin(settings.margins), std::end(settings.margins), margins);
+        std::copy(std::begin(defaults.margins), std::end(defaults.margins), margins);
         UpdateSheetSize();
         scaleNumerator = settings.scaleNumerator;
         scaleDenominator = settings.scaleDenominator;

@@ -257,12 +257,6 @@ double sideMm(double pixels, double dpi)
     return std::max(1.0, std::floor(pixels / (dpi / 25.4) + 0.5));
 }
 
-bool beyondPaper(double widthMm, double heightMm)
-{
-    return std::min(widthMm, heightMm) > kMaxSheetShort ||
-           std::max(widthMm, heightMm) > kMaxSheetLong;
-}
-
 // Whether a sheet of width x height pixels at these resolutions is beyond
 // what opens: larger than the largest paper, or finer than the highest
 // resolution. A resolution is read in whole dots at least (a stated 2000.4
@@ -271,7 +265,7 @@ bool beyondSheet(double width, double height, double xDpi, double yDpi)
 {
     if (std::floor(xDpi) > kMaxSheetDpi || std::floor(yDpi) > kMaxSheetDpi)
         return true;
-    return beyondPaper(sideMm(width, xDpi), sideMm(height, yDpi));
+    return UnsupportedSheet(sideMm(width, xDpi), sideMm(height, yDpi));
 }
 
 // Raises the lower resolution of the layer's image to the higher one: the
@@ -627,12 +621,11 @@ bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
         args.push_back("0");
         allPages = pages > 1;
     } else {
-        double dpi = Options().DefaultDpi;
-        static_assert(CDlgInputDpi::kMaxDpi == kMaxSheetDpi);
-        CDlgInputDpi dialog(dpi);
+        static_assert(CDlgInputDPI::kMaxDpi == kMaxSheetDpi);
+        CDlgInputDPI dialog(CDlgInputDPI::LastChosen());
         if (dialogHost().Show(dialog) != kIdOk)
             return false;
-        dpi = dialog.dpi;
+        const double dpi = dialog.dpi;
         // Converted at a finer resolution, the pages could only be refused.
         if (std::floor(dpi) > kMaxSheetDpi) {
             showError(kPaperUnsupported);

@@ -223,9 +223,12 @@ struct PointModeOptions {
 
 // Page-setup defaults of "paper.ini"; the five settings in the order the
 // page setup writes them, margins in millimetres (left, top, right, bottom).
+// The page setup's defaults, as paper.ini keeps them: paper index, user
+// width and height in mm, orientation (1 landscape) and a value each new
+// view takes; margins left, top, right and bottom in mm.
 struct PageSetupDefaults {
     bool fromFile = false;
-    int32_t settings[5] = {};
+    int32_t settings[5] = {2, 297, 210, 1, 1};
     double margins[4] = {};
 };
 

@@ -65,6 +65,42 @@ bool ReadPaperIni(const fs::path& path, PageSetupDefaults& out)
     return true;
 }
 
+bool WritePaperIni(const fs::path& path, const PageSetupDefaults& page)
+{
+    unsigned char bytes[56];
+    const auto put = [&bytes](size_t at, uint64_t value, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, 8195, 4);
+    for (size_t i = 0; i < 5; ++i)
+        put(4 + 4 * i, static_cast<uint32_t>(page.settings[i]), 4);
+    for (size_t i = 0; i < 4; ++i) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &page.margins[i], sizeof bits);
+        put(24 + 8 * i, bits, 8);
+    }
+    // Written beside and renamed over, so a failed write leaves the old
+    // defaults whole.
+    fs::path partial = path;
+    partial += ".new";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out.write(reinterpret_cast<const char*>(bytes), sizeof bytes) || !out.flush()) {
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(partial, path, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
 OldSettings ReadOldSettings(const fs::path& oldIni, OptionValues& o)
 {
     const CkProfileTmOptionOld old(oldIni);

@@ -43,6 +43,9 @@ std::filesystem::path PrepareSettingsFolder(const std::filesystem::path& program
 // margins (mm), little-endian. False, and `out` untouched, for any other
 // file.
 [[nodiscard]] bool ReadPaperIni(const std::filesystem::path& path, PageSetupDefaults& out);
+// Creates or replaces "paper.ini" with `page`; false when it cannot be
+// written, and then the file is left as it was.
+[[nodiscard]] bool WritePaperIni(const std::filesystem::path& path, const PageSetupDefaults& page);
 
 SettingsPaths LoadStartupSettings(const std::filesystem::path& programFolder,
                                   OptionValues& o = Options());

@@ -22,6 +22,7 @@ constexpr Text kMenuTexts[] = {
     {ID_SAVE_TMP, u"作業状態の保存(&B)"},
     {ID_LOAD_TMP, u"作業状態の復帰(&E)"},
     {ID_FILE_PRINT_SETUP, u"プリンタの設定(&R)..."},
+    {CMD_PAGE_SETUP, u"ページレイアウト(&U)..."},
     {ID_RASTBATCH_EDIT, u"ラスタバッチ処理(&L)"},
     {CMD_FILE_MRU_FILE1, u"最新のファイル"},
     {ID_APP_EXIT, u"終了(&X)"},

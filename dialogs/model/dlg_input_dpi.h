@@ -1,25 +1,38 @@
-// The resolution dialog for converting the pages of a PDF.
+// The resolution dialog for converting the pages of a PDF ("解像度").
 //
-//   CDlgInputDpi  the model: the resolution in dpi
+//   CDlgInputDPI  the model: the resolution typed or chosen from the list
 //
-// Field: "dpi", whole dots per inch.
+// Field: "dpi", an editable list of 400 … 800 dots per inch. The entry
+// chosen last in this run is shown first (400 at start). OK takes what
+// the field holds when it is 30 … 2000 and refuses anything else with
+// the range message: pages converted outside it would not open.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
 
 #include "dialogs/model/jx_dialog.h"
 
-class CDlgInputDpi : public CjxDialog {
+class CDlgInputDPI : public CjxDialog {
 public:
-    // Pages converted finer would not open again (the document's
-    // kMaxSheetDpi).
-    static constexpr double kMinDpi = 50, kMaxDpi = 2000;
+    static constexpr double kMinDpi = 30, kMaxDpi = 2000;
+    static constexpr std::array<int32_t, 5> kEntries = {400, 500, 600, 700, 800};
 
-    explicit CDlgInputDpi(double shown) : CjxDialog(DialogKind::InputDpi), dpi(shown) {}
+    explicit CDlgInputDPI(double shown) : CjxDialog(DialogKind::InputDpi), dpi(shown) {}
+    // The entry chosen last in this run, what the dialog opens with.
+    static double LastChosen() { return kEntries[size_t(lastEntry_)]; }
 
     double dpi;
 
     std::unique_ptr<CjxDialog> Clone() const override
     {
-        return std::make_unique<CDlgInputDpi>(*this);
+        return std::make_unique<CDlgInputDPI>(*this);
     }
-    void DoDataExchange(DataExchange& dx) override { dx.RangeDouble("dpi", dpi, kMinDpi, kMaxDpi); }
+    void DoDataExchange(DataExchange& dx) override;
+    // Remembers the entry the accepted value is, if it is one.
+    bool OnOK() override;
+
+private:
+    static inline int32_t lastEntry_ = 0;
 };

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui.h"
+#include "dialogs/model/paper_choice.h"
 
 namespace {
-
-constexpr double kLargestShortSideMm = 364;
-constexpr double kLargestLongSideMm = 515;
 
 // Whole millimetres as the dialog rounds them: half up.
 double wholeMm(double mm)
@@ -16,27 +13,7 @@ double wholeMm(double mm)
     return std::floor(mm + 0.5);
 }
 
-// One message at a time: a field that loses the focus to the message box
-// must not raise a second one.
-bool sheetMessageOpen = false;
-
-void refuseSheet()
-{
-    if (sheetMessageOpen)
-        return;
-    sheetMessageOpen = true;
-    (void)ui().messageBox(u"サポート外の用紙サイズです。", u"", MessageButtons::Ok,
-                          MessageIcon::Error);
-    sheetMessageOpen = false;
-}
-
 } // namespace
-
-bool UnsupportedSheet(double widthMm, double heightMm)
-{
-    return std::min(widthMm, heightMm) > kLargestShortSideMm ||
-           std::max(widthMm, heightMm) > kLargestLongSideMm;
-}
 
 CDlgResizeNew::CDlgResizeNew(const ResizeSettings& request)
     : CjxDialog(DialogKind::Resize), scaleNumerator(request.scaleNumerator),
@@ -50,20 +27,6 @@ CDlgResizeNew::CDlgResizeNew(const ResizeSettings& request)
         customHeightMm = wholeMm(request.heightPixels / (heightDpi / 25.4));
 }
 
-bool CDlgResizeNew::PaperOffered(int32_t index)
-{
-    switch (index) {
-    case 3:  // A2
-    case 4:  // A1
-    case 5:  // A0
-    case 9:  // B2
-    case 10: // B1
-    case 11: // B0
-        return false;
-    default: return index >= 0 && index <= kUserPaper;
-    }
-}
-
 void CDlgResizeNew::ChoosePaper(int32_t index)
 {
     if (PaperOffered(index))
@@ -74,7 +37,7 @@ bool CDlgResizeNew::CommitWidth(double typed)
 {
     const double height = keepAspect ? typed * aspect : customHeightMm;
     if (UnsupportedSheet(typed, height)) {
-        refuseSheet();
+        RefuseSheet();
         return false;
     }
     customWidthMm = typed;
@@ -87,9 +50,8 @@ bool CDlgResizeNew::CommitHeight(double typed)
 {
     const double width = keepAspect && aspect > 0 ? typed / aspect : customWidthMm;
     if (UnsupportedSheet(width, typed)) {
-        refuseSheet();
-        customHeightMm = kHeightRestoreMm;
-        return false;
+        RefuseSheet();
+        return false; // the field shows the height it had
     }
     customHeightMm = typed;
     if (keepAspect && aspect > 0)
@@ -116,7 +78,7 @@ bool CDlgResizeNew::Ok()
         !(customHeightMm >= kMinSideMm && customHeightMm <= kMaxSideMm))
         return false;
     if (UnsupportedSheet(customWidthMm, customHeightMm)) {
-        refuseSheet();
+        RefuseSheet();
         return false;
     }
     return true;

@@ -3,8 +3,6 @@
 //   ResizeSettings         what the command hands the dialog and reads back
 //   CDlgResizeNew          the model: opened from the command's request,
 //                          answers the request on OK
-//   UnsupportedSheet       whether a width and height in mm exceed the
-//                          largest sheet (364 × 515 mm, either way round)
 //
 // The model checks what the face hands it as the fields lose the focus and
 // on OK, and says why it refuses through the UI services. On OK the
@@ -18,6 +16,7 @@
 #include <cstdint>
 
 #include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/paper_choice.h"
 
 // What the size and resolution dialog shows and returns.
 struct ResizeSettings {
@@ -37,17 +36,11 @@ struct ResizeSettings {
     double heightMm = 0;
 };
 
-// The sheet 364 × 515 mm is the largest the dialog offers.
-bool UnsupportedSheet(double widthMm, double heightMm);
-
 class CDlgResizeNew : public CjxDialog {
 public:
-    static constexpr int32_t kUserPaper = 12; // "任意(mm)": the custom fields
     static constexpr double kMinDpi = 30, kMaxDpi = 2000;
     static constexpr int32_t kMinScale = 1, kMaxScale = 32000;
     static constexpr double kMinSideMm = 1, kMaxSideMm = 4000;
-    // What the height field shows again after an unsupported height.
-    static constexpr double kHeightRestoreMm = 210;
 
     // The fields as the command's request fills them; the custom size is
     // the image's in whole mm at its resolutions.
@@ -64,12 +57,10 @@ public:
     bool keepAspect;
     double aspect; // height over width of the image
 
-    // The six largest papers (A2, A1, A0, B2, B1, B0) are not offered.
-    static bool PaperOffered(int32_t index);
     // The custom fields and the keep-aspect box serve the custom size, the
     // orientation the table's papers.
-    bool CustomFieldsEnabled() const { return paperIndex == kUserPaper; }
-    bool OrientationEnabled() const { return paperIndex != kUserPaper; }
+    bool CustomFieldsEnabled() const { return paperIndex == kPaperUser; }
+    bool OrientationEnabled() const { return paperIndex != kPaperUser; }
 
     void ChoosePaper(int32_t index);
     void ChooseOrientation(int32_t value) { orientation = value; }
@@ -77,7 +68,7 @@ public:
     // message) when the pair it makes is unsupported; the field then shows
     // the width it had. With keep-aspect the height follows in whole mm.
     bool CommitWidth(double typed);
-    // As CommitWidth for the height; an unsupported one puts 210 back.
+    // As CommitWidth for the height.
     bool CommitHeight(double typed);
     // With keep-aspect on the height becomes width × aspect (not rounded).
     void SetKeepAspect(bool on);

@@ -89,7 +89,8 @@ enum class DialogKind {
     SetPMode,
     OpFixedText,
     FltSet,
-    VectorFilter
+    VectorFilter,
+    PageNew
 };
 
 // End codes of a modal dialog.

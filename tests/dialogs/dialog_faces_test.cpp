@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -53,7 +54,6 @@ namespace {
 constexpr uint32_t kWidth = 60; // the sheet of 6 × 4 mm at 10 pixels per mm
 constexpr uint32_t kHeight = 40;
 constexpr double kDpi = 254;
-constexpr int32_t kPaperUser = CDlgResizeNew::kUserPaper;
 
 // Presses the dialog's accepting button, whatever its text.
 void accept(QWidget& dialog)
@@ -130,32 +130,59 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
     EXPECT_EQ(layers.Choice()[3], 1) << "layers past the list are left alone";
 }
 
-// The resolution faces of New and of the PDF open, shown by the program's
-// host, offer nothing finer than a drawing may have: a drawing made or
-// converted finer would be refused when it is opened again.
-TEST_F(DialogFacesTest, ResolutionFacesStopAtTheFinestDrawingThatOpens)
+// The resolution faces of New and of the PDF open refuse what a drawing
+// may not have, with the range message, and stay open: a drawing made or
+// converted finer would be refused when it is opened again. The PDF
+// dialog's list pick is its answer, and the next showing starts on it.
+TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
 {
     QtDialogHost host(&parent);
-    const auto typeFinest = [] {
-        QTimer::singleShot(0, [] {
+    const auto typeThenAccept = [](std::vector<QString> texts) {
+        QTimer::singleShot(0, [texts] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_NE(dialog, nullptr);
-            auto* field = dialog->findChild<QDoubleSpinBox*>();
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("dpi"));
             ASSERT_NE(field, nullptr);
-            field->setValue(2400);
-            accept(*dialog);
+            for (const QString& text : texts) {
+                field->selectAll();
+                QTest::keyClicks(field, text);
+                accept(*dialog);
+            }
         });
     };
     NewFileSettings settings;
     settings.dpi = 400;
     CDlgNewFile newFile(settings);
-    typeFinest();
+    typeThenAccept({QStringLiteral("2400"), QStringLiteral("abc"), QStringLiteral("2*1000")});
     ASSERT_EQ(host.Show(newFile), kIdOk);
     EXPECT_EQ(newFile.settings.dpi, kMaxSheetDpi);
-    CDlgInputDpi inputDpi(400);
-    typeFinest();
+
+    CDlgInputDPI inputDpi(CDlgInputDPI::LastChosen());
+    EXPECT_EQ(inputDpi.dpi, 400) << "the first entry at start";
+    typeThenAccept({QStringLiteral("2001"), QStringLiteral("x"), QStringLiteral("1200")});
     ASSERT_EQ(host.Show(inputDpi), kIdOk);
-    EXPECT_EQ(inputDpi.dpi, kMaxSheetDpi);
+    EXPECT_EQ(inputDpi.dpi, 1200);
+    size_t refusals = 0;
+    for (const auto& m : headlessUi().messages())
+        refusals += m.text.find(u"数値の入力範囲は 30 から 2000 まで。") != std::u16string::npos;
+    EXPECT_EQ(refusals, 4u);
+
+    CDlgInputDPI picked(CDlgInputDPI::LastChosen());
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QComboBox*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 5);
+        EXPECT_EQ(list->itemText(0), QStringLiteral("400"));
+        EXPECT_EQ(list->itemText(4), QStringLiteral("800"));
+        list->setCurrentIndex(2);
+        emit list->textActivated(list->currentText());
+        accept(*dialog);
+    });
+    ASSERT_EQ(host.Show(picked), kIdOk);
+    EXPECT_EQ(picked.dpi, 600);
+    EXPECT_EQ(CDlgInputDPI::LastChosen(), 600) << "the next showing starts on the pick";
 }
 
 // The save dialog answers with the name that will be written: a typed name

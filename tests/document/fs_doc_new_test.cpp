@@ -27,10 +27,6 @@ NewFileSettings a4Landscape()
     s.dpi = 200;
     s.paperIndex = 1;
     s.orientation = 1;
-    s.margins[0] = 10;
-    s.margins[1] = 5;
-    s.margins[2] = 10;
-    s.margins[3] = 5;
     s.scaleNumerator = 1;
     s.scaleDenominator = 500;
     return s;
@@ -75,7 +71,8 @@ TEST_F(FsDocNew, FirstNewCreatesNothingAndTheSecondAsks)
     EXPECT_EQ(second.layerCount, 255);
 }
 
-// A4 landscape at 200 dpi with 10 mm side and 5 mm top and bottom margins:
+// A4 landscape at 200 dpi with the page setup's 10 mm side and 5 mm top
+// and bottom margins:
 // 277 mm × 7.874 px/mm = 2181.1 and 200 mm × 7.874 = 1574.8, which the
 // engine rounds to 2181 × 1575 pixels.
 TEST_F(FsDocNew, A4LandscapeFromTheDialog)
@@ -87,7 +84,8 @@ TEST_F(FsDocNew, A4LandscapeFromTheDialog)
     Options().DefaultDpi = 300;
     Options().PageSetup.settings[0] = 3;
     Options().PageSetup.settings[3] = 0;
-    Options().PageSetup.margins[1] = 7;
+    const double margins[4] = {10, 5, 10, 5};
+    std::copy(std::begin(margins), std::end(margins), Options().PageSetup.margins);
 
     CFsDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
@@ -98,13 +96,13 @@ TEST_F(FsDocNew, A4LandscapeFromTheDialog)
     EXPECT_EQ(dialog.shown->dpi, 300);
     EXPECT_EQ(dialog.shown->paperIndex, 3);
     EXPECT_EQ(dialog.shown->orientation, 0);
-    EXPECT_EQ(dialog.shown->margins[1], 7);
+    EXPECT_EQ(dialog.shown->margins[1], 5) << "in the display unit, mm";
     EXPECT_EQ(dialog.shown->scaleDenominator, 1);
     // Its answer became the defaults and the document's page.
     EXPECT_EQ(Options().DefaultDpi, 200);
     EXPECT_EQ(Options().PageSetup.settings[0], 1);
     EXPECT_EQ(Options().PageSetup.settings[3], 1);
-    EXPECT_EQ(Options().PageSetup.margins[1], 5);
+    EXPECT_EQ(Options().PageSetup.margins[1], 5) << "the dialog does not change them";
     EXPECT_EQ(doc.sheetWidth, 297);
     EXPECT_EQ(doc.sheetHeight, 210);
     EXPECT_EQ(doc.resolutionX, 200);

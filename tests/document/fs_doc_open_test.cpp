@@ -1375,7 +1375,7 @@ TEST_F(FsDocOpenPdf, AResolutionAboveTheHighestIsRefusedBeforeConverting)
         headlessUi().reset();
         // The dialog's field stops at 2000 itself: the document's own
         // check stands behind it.
-        HandOverHost unchecked([&c](CjxDialog& d) { static_cast<CDlgInputDpi&>(d).dpi = c.dpi; });
+        HandOverHost unchecked([&c](CjxDialog& d) { static_cast<CDlgInputDPI&>(d).dpi = c.dpi; });
         const DialogHostScope scope(unchecked);
         const int32_t imagesBefore = nextRasterLayerNumber;
         CFsDoc doc;

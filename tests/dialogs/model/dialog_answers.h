@@ -26,18 +26,19 @@
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 
+// The paper, then the fields it enables: the custom size with paper 12;
+// then the resolution and the scale. The margins are the caller's.
 inline ScriptedDialogHost::Answer NewFileAnswer(const NewFileSettings& s)
 {
     ScriptedDialogHost::Answer a;
-    a.fields = {{"dpi", s.dpi},
-                {"paper", double(s.paperIndex)},
-                {"userWidth", double(s.userWidth)},
-                {"userHeight", double(s.userHeight)},
-                {"orientation", double(s.orientation)},
-                {"scaleNumerator", double(s.scaleNumerator)},
-                {"scaleDenominator", double(s.scaleDenominator)}};
-    for (int i = 0; i < 4; ++i)
-        a.fields.emplace_back("margin." + std::to_string(i), s.margins[i]);
+    a.fields = {{"paper", double(s.paperIndex)}, {"orientation", double(s.orientation)}};
+    if (s.paperIndex == kPaperUser) {
+        a.fields.emplace_back("width", s.customWidth);
+        a.fields.emplace_back("height", s.customHeight);
+    }
+    a.fields.emplace_back("dpi", s.dpi);
+    a.fields.emplace_back("scaleNumerator", double(s.scaleNumerator));
+    a.fields.emplace_back("scaleDenominator", double(s.scaleDenominator));
     return a;
 }
 
@@ -57,7 +58,7 @@ inline ScriptedDialogHost::Answer ResizeAnswer(const ResizeSettings& s)
 {
     ScriptedDialogHost::Answer a;
     a.fields = {{"paper", double(s.paperIndex)}};
-    if (s.paperIndex == CDlgResizeNew::kUserPaper) {
+    if (s.paperIndex == kPaperUser) {
         a.fields.emplace_back("width", s.widthMm);
         a.fields.emplace_back("height", s.heightMm);
     } else {
@@ -230,6 +231,7 @@ public:
         case DialogKind::OpFixedText:
         case DialogKind::FltSet: break;
         case DialogKind::VectorFilter: break;
+        case DialogKind::PageNew: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));

@@ -47,7 +47,7 @@ ResizeSettings customScan()
     r.widthPixels = 787;
     r.heightPixels = 394;
     r.rowDpi = r.columnDpi = 200;
-    r.paperIndex = CDlgResizeNew::kUserPaper;
+    r.paperIndex = kPaperUser;
     r.keepAspect = false;
     r.aspect = 394.0 / 787;
     return r;
@@ -59,7 +59,7 @@ TEST_F(DialogModelsTest, RangeChecksOfEveryModel)
 {
     using Make = std::function<std::unique_ptr<CjxDialog>()>;
     const Make newFile = [] { return std::make_unique<CDlgNewFile>(NewFileSettings{}); };
-    const Make inputDpi = [] { return std::make_unique<CDlgInputDpi>(300); };
+    const Make inputDpi = [] { return std::make_unique<CDlgInputDPI>(300); };
     const Make text = [] {
         textSettings().fixedSize = true; // the size box takes input
         return std::make_unique<CDlgModifyText>(u"A", LogFont{});
@@ -74,15 +74,20 @@ TEST_F(DialogModelsTest, RangeChecksOfEveryModel)
         int end;
     };
     const Case cases[] = {
-        {"new file, coarsest", newFile, "dpi", 50.0, kIdOk},
-        {"new file, too coarse", newFile, "dpi", 49.0, kIdCancel},
+        // The resolution fields check themselves as they lose the focus: a
+        // refused entry is reported and the field shows its value again,
+        // which OK then takes.
+        {"new file, coarsest", newFile, "dpi", 30.0, kIdOk},
+        {"new file, too coarse", newFile, "dpi", 29.0, kIdOk},
+        {"new file, an expression", newFile, "dpi", std::u16string(u"2*150"), kIdOk},
         {"new file, finest", newFile, "dpi", 2000.0, kIdOk},
-        {"new file, too fine", newFile, "dpi", 2001.0, kIdCancel},
-        {"new file, text for a number", newFile, "dpi", std::u16string(u"x"), kIdCancel},
-        {"PDF, coarsest", inputDpi, "dpi", 50.0, kIdOk},
-        {"PDF, too coarse", inputDpi, "dpi", 49.5, kIdCancel},
+        {"new file, too fine", newFile, "dpi", 2001.0, kIdOk},
+        {"new file, text for a number", newFile, "dpi", std::u16string(u"x"), kIdOk},
+        {"PDF, coarsest", inputDpi, "dpi", 30.0, kIdOk},
+        {"PDF, too coarse", inputDpi, "dpi", 29.5, kIdOk},
+        {"PDF, no number", inputDpi, "dpi", std::u16string(u"abc"), kIdOk},
         {"PDF, finest", inputDpi, "dpi", 2000.0, kIdOk},
-        {"PDF, too fine", inputDpi, "dpi", 2400.0, kIdCancel},
+        {"PDF, too fine", inputDpi, "dpi", 2400.0, kIdOk},
         {"text, lowest", text, "size", 0.0, kIdOk},
         {"text, too low", text, "size", -0.5, kIdCancel},
         {"text, highest", text, "size", 10000.0, kIdOk},
@@ -110,9 +115,16 @@ TEST_F(DialogModelsTest, RangeChecksOfEveryModel)
         host.Queue(dialog->Kind(), {{{c.field, c.typed}}, kIdOk});
         EXPECT_EQ(dialogHost().Show(*dialog), c.end);
     }
-    // Only the sheet past the largest says why; the fields refuse silently.
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, u"サポート外の用紙サイズです。");
+    // The sheet past the largest says so once; the resolution fields name
+    // their range each time they refuse; the spin fields refuse silently.
+    size_t sheet = 0, range = 0;
+    for (const auto& m : messages.messages()) {
+        sheet += m.text == u"サポート外の用紙サイズです。";
+        range += m.text.find(u"数値の入力範囲は 30 から 2000 まで。") != std::u16string::npos;
+    }
+    EXPECT_EQ(sheet, 1u);
+    EXPECT_EQ(range, 6u);
+    EXPECT_EQ(messages.messages().size(), sheet + range);
 }
 
 // Which fields take input: the resize dialog's custom size and keep-aspect
@@ -138,14 +150,20 @@ TEST_F(DialogModelsTest, EnableRules)
         EXPECT_EQ(onA4.FieldEnabled(c.field), c.onA4) << c.field;
         EXPECT_EQ(custom.FieldEnabled(c.field), c.custom) << c.field;
     }
-    const CDlgNewFile newFile{NewFileSettings{}};
+    NewFileSettings customPaper;
+    customPaper.paperIndex = kPaperUser;
+    const CDlgNewFile newFile{NewFileSettings{}}, newCustom{customPaper};
+    for (const char* field : {"width", "height"}) {
+        EXPECT_FALSE(newFile.FieldEnabled(field)) << field;
+        EXPECT_TRUE(newCustom.FieldEnabled(field)) << field;
+    }
     const CDlgModifyText text{u"A", LogFont{}};
-    const CDlgInputDpi dpi{300};
+    const CDlgInputDPI dpi{300};
     const CDlgSaveFile save{SaveDialogRequest{}};
     const CDlgImgLayerSelect layers({u"A", u"B"}, {});
     for (const CjxDialog* d :
          std::initializer_list<const CjxDialog*>{&newFile, &text, &dpi, &save, &layers})
-        for (const char* field : {"dpi", "height", "text", "name", "layer.0"})
+        for (const char* field : {"dpi", "paper", "text", "name", "layer.0"})
             EXPECT_TRUE(d->FieldEnabled(field)) << field;
 
     // The paper typed first enables the size typed after it.
@@ -189,12 +207,12 @@ TEST_F(DialogModelsTest, LayerChoiceAsksAndAnswersTheFlags)
 // and the fields it loaded.
 TEST_F(DialogModelsTest, ScriptedHostAnswersAndRecords)
 {
-    CDlgInputDpi first(300);
+    CDlgInputDPI first(300);
     EXPECT_EQ(host.Show(first), kIdCancel) << "nothing scripted";
     host.Queue(DialogKind::InputDpi, {{{"dpi", 400.0}}, kIdOk});
     host.Queue(DialogKind::NewFile, {{{"dpi", 100.0}}, kIdOk}); // another kind's
     host.Always(DialogKind::InputDpi, {{{"dpi", 600.0}}, kIdOk});
-    CDlgInputDpi second(300), third(300), fourth(300);
+    CDlgInputDPI second(300), third(300), fourth(300);
     ASSERT_EQ(host.Show(second), kIdOk);
     EXPECT_EQ(second.dpi, 400);
     ASSERT_EQ(host.Show(third), kIdOk);
@@ -203,15 +221,15 @@ TEST_F(DialogModelsTest, ScriptedHostAnswersAndRecords)
     EXPECT_EQ(host.Show(fourth), kIdCancel);
     EXPECT_EQ(fourth.dpi, 300) << "Cancel leaves the values";
     host.Never(DialogKind::InputDpi);
-    CDlgInputDpi fifth(300);
+    CDlgInputDPI fifth(300);
     EXPECT_EQ(host.Show(fifth), kIdCancel);
 
     ASSERT_EQ(host.ShownCount(DialogKind::InputDpi), 5u);
     EXPECT_EQ(host.ShownCount(DialogKind::NewFile), 0u);
-    EXPECT_EQ(host.Shown<CDlgInputDpi>(DialogKind::InputDpi, 1).dpi, 300) << "as shown";
+    EXPECT_EQ(host.Shown<CDlgInputDPI>(DialogKind::InputDpi, 1).dpi, 300) << "as shown";
     const auto loaded = host.Loaded(DialogKind::InputDpi);
     ASSERT_EQ(loaded.size(), 5u);
-    EXPECT_EQ(loaded[0].at("dpi"), FieldValue(300.0));
+    EXPECT_EQ(loaded[0].at("dpi"), FieldValue(std::u16string(u"300")));
 
     // The text edit dialog's fields as they load: lines as the entity
     // keeps them, the shared fixed text size (3 mm at the start).

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/model/dlg_img_layer_select.h"
+#include "dialogs/model/dlg_input_dpi.h"
+#include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
+#include "environment/option_values.h"
 #include "platform/ui.h"
 
 namespace {
@@ -80,11 +83,11 @@ TEST_F(PageDialogsTest, PapersOfferedUpToB3)
     const bool offered[] = {true, true, true,  false, false, false, true,
                             true, true, false, false, false, true};
     for (int32_t i = 0; i < 13; ++i)
-        EXPECT_EQ(CDlgResizeNew::PaperOffered(i), offered[i]) << i;
+        EXPECT_EQ(PaperOffered(i), offered[i]) << i;
     CDlgResizeNew model(scanRequest());
     model.ChoosePaper(5);
     EXPECT_EQ(model.paperIndex, 1) << "A0 cannot be chosen";
-    model.ChoosePaper(CDlgResizeNew::kUserPaper);
+    model.ChoosePaper(kPaperUser);
     EXPECT_TRUE(model.CustomFieldsEnabled());
     EXPECT_FALSE(model.OrientationEnabled());
 }
@@ -113,7 +116,8 @@ TEST_F(PageDialogsTest, KeepAspectFollowsEachField)
     EXPECT_EQ(unsupportedMessages(), 0u);
 }
 
-// A refused width leaves the width it had; a refused height shows 210.
+// A refused width or height leaves the field as it was (a height the user
+// set stays, it does not fall back to 210).
 // Each refusal says why once; OK with a refused pair stays open whatever
 // the paper, and a good OK hands the fields to the command.
 TEST_F(PageDialogsTest, UnsupportedSizesAreRefused)
@@ -125,8 +129,9 @@ TEST_F(PageDialogsTest, UnsupportedSizesAreRefused)
     EXPECT_EQ(model.customWidthMm, 100);
     EXPECT_EQ(unsupportedMessages(), 1u);
     ASSERT_TRUE(model.CommitWidth(300));
+    ASSERT_TRUE(model.CommitHeight(120));
     EXPECT_FALSE(model.CommitHeight(516));
-    EXPECT_EQ(model.customHeightMm, CDlgResizeNew::kHeightRestoreMm);
+    EXPECT_EQ(model.customHeightMm, 120);
     EXPECT_EQ(unsupportedMessages(), 2u);
 
     model.customWidthMm = 400;
@@ -168,6 +173,103 @@ TEST_F(PageDialogsTest, ResizeFieldsOutsideTheirRangesKeepTheDialogOpen)
         model.customWidthMm = c.width;
         EXPECT_EQ(model.Ok(), c.ok) << c.dpi << " " << c.numerator << " " << c.width;
     }
+}
+
+// The new drawing's sheet, measured in the display unit as the margin check
+// measures it: papers of the table long side across in landscape, the
+// custom size as typed (landscape) or turned (portrait). Hand values:
+// 297 mm = 11.69 in, cut to 11; 148 mm at 200 dpi = 1165.35 px, cut.
+TEST_F(PageDialogsTest, NewFileSheetInTheDisplayUnit)
+{
+    const struct {
+        int32_t paper, orientation, unit;
+        double dpi, across, down;
+    } cases[] = {
+        {8, 1, 0, 200, 514, 364},    // B3, not 515
+        {8, 0, 0, 200, 364, 514},    //
+        {12, 1, 0, 200, 400, 300},   // custom 400 × 300
+        {12, 0, 0, 200, 300, 400},   //
+        {1, 1, 1, 200, 29.7, 21},    // A4 in cm
+        {1, 1, 2, 200, 0.297, 0.21}, // in m
+        {1, 1, 3, 200, 11, 8},       // in whole inches
+        {0, 0, 4, 200, 1165, 1653},  // A5 portrait in whole pixels
+    };
+    for (const auto& c : cases) {
+        NewFileSettings s;
+        s.paperIndex = c.paper;
+        s.orientation = c.orientation;
+        s.customWidth = 400;
+        s.customHeight = 300;
+        CDlgNewFile model(s);
+        model.unit = c.unit;
+        model.unitDpi = c.dpi;
+        EXPECT_DOUBLE_EQ(model.SheetAcross(), c.across) << c.paper << " " << c.unit;
+        EXPECT_DOUBLE_EQ(model.SheetDown(), c.down) << c.paper << " " << c.unit;
+    }
+}
+
+// OK refuses margins that leave no sheet, across first, with the sheet in
+// the display unit: 11 whole inches of A4 take margins of 5.4 + 5.5 but
+// not 5.5 + 5.5.
+TEST_F(PageDialogsTest, NewFileRefusesMarginsWiderThanTheSheet)
+{
+    const struct {
+        double margins[4];
+        const char16_t* message;
+    } cases[] = {
+        {{5.4, 0, 5.5, 0}, nullptr},
+        {{5.5, 0, 5.5, 0}, u"横方向のマージンが用紙サイズより大きくなっています"},
+        {{0, 4, 0, 3.9}, nullptr},
+        {{0, 4, 0, 4}, u"縦方向のマージンが用紙サイズより大きくなっています"},
+        {{6, 4, 6, 4}, u"横方向のマージンが用紙サイズより大きくなっています"},
+    };
+    for (const auto& c : cases) {
+        messages.reset();
+        NewFileSettings s;
+        s.paperIndex = 1;
+        s.orientation = 1;
+        std::copy(std::begin(c.margins), std::end(c.margins), s.margins);
+        CDlgNewFile model(s);
+        model.unit = 3;
+        EXPECT_EQ(model.Ok(), c.message == nullptr) << c.margins[0];
+        if (c.message) {
+            ASSERT_EQ(messages.messages().size(), 1u);
+            EXPECT_EQ(messages.messages()[0].text, c.message);
+        } else {
+            EXPECT_TRUE(messages.messages().empty());
+        }
+    }
+}
+
+// A refused custom side shows the last side accepted, at first the one the
+// dialog opened with (not a fixed 297 × 210); OK refuses an unsupported
+// pair whatever the paper.
+TEST_F(PageDialogsTest, NewFileCustomSizeRefusals)
+{
+    NewFileSettings s;
+    s.paperIndex = kPaperUser;
+    s.customWidth = 350;
+    s.customHeight = 250;
+    CDlgNewFile model(s);
+    EXPECT_FALSE(model.CommitWidth(520));
+    EXPECT_EQ(model.settings.customWidth, 350);
+    ASSERT_TRUE(model.CommitWidth(360));
+    EXPECT_FALSE(model.CommitHeight(516));
+    EXPECT_EQ(model.settings.customHeight, 250);
+    ASSERT_TRUE(model.CommitHeight(370));
+    EXPECT_FALSE(model.CommitWidth(380)) << "both sides past the short one";
+    EXPECT_EQ(model.settings.customWidth, 360) << "the last accepted";
+    ASSERT_TRUE(model.CommitHeight(515));
+    EXPECT_EQ(unsupportedMessages(), 3u);
+
+    model.settings.customWidth = 400;
+    model.ChoosePaper(1);
+    EXPECT_FALSE(model.Ok());
+    EXPECT_EQ(unsupportedMessages(), 4u);
+    model.settings.customWidth = 300;
+    EXPECT_TRUE(model.Ok());
+    model.ChoosePaper(4);
+    EXPECT_EQ(model.settings.paperIndex, 1) << "A1 is not offered";
 }
 
 // Every layer a target at first; none left asks whether to choose again:
