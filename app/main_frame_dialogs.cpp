@@ -278,12 +278,12 @@ void AddFrameDialogCommands(CMainFrame& frame)
         ID_OPTION_CONVTEXT, [&frame] { editConvTextOptions(frame); }, nullptr);
     frame.AddCommand(
         ID_OPTION_PARAMETER, [&frame] { editDefaultValues(frame); }, nullptr);
-        ID_OPTION_LTYPE, [&frame] {
-        editLineTypes(frame); }, nullptr);
-        ID_OPTION_PMODESET, [&frame] {
-        editPointMode(frame); }, nullptr);
-        ID_OPTION_FIXEDTEXT, [&frame] {
-        editFixedTextSizes(frame); }, nullptr);
-        CMD_OPEN_FILTER, [&frame] {
-        editFilterSize(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_LTYPE, [&frame] { editLineTypes(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_PMODESET, [&frame] { editPointMode(frame); }, nullptr);
+    frame.AddCommand(
+        ID_OPTION_FIXEDTEXT, [&frame] { editFixedTextSizes(frame); }, nullptr);
+    frame.AddCommand(
+        CMD_OPEN_FILTER, [&frame] { editFilterSize(frame); }, nullptr);
 }
