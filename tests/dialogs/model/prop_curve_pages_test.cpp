@@ -21,38 +21,9 @@
 #include "entities/polyline.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/prop_sheet_bench.h"
 
 namespace {
-
-class HalfScaleSite : public PropSheetSite {
-public:
-    tagDVT2D SheetToDisplay(tagDVT2D p) const override { return {p.x / 2, (100 - p.y) / 2}; }
-    tagDVT2D DisplayToSheet(tagDVT2D q) const override { return {q.x * 2, 100 - q.y * 2}; }
-    double LengthToDisplay(double mm) const override { return mm / 2; }
-    double DisplayToLength(double shown) const override { return shown * 2; }
-    void CoordinateRange(double& lower, double& upper) const override
-    {
-        lower = 0.127;
-        upper = 1e6;
-    }
-    int32_t LayerCount() const override { return 2; }
-    std::u16string LayerName(int32_t) const override { return u"L"; }
-    int32_t LayerColor(int32_t layer) const override { return layer; }
-    void PageSize(int32_t& width, int32_t& height) const override
-    {
-        width = 200;
-        height = 100;
-    }
-    bool BeginChange(const std::vector<uint32_t>&) override
-    {
-        ++begun;
-        return true;
-    }
-    void EndChange(bool changed, const DBox&) override { ends.push_back(changed); }
-
-    int begun = 0;
-    std::vector<bool> ends;
-};
 
 constexpr double kRoot3 = 1.7320508075688772;
 
@@ -102,67 +73,7 @@ void ExpectPoint(tagDVT2D got, tagDVT2D want)
     EXPECT_NEAR(got.y, want.y, 1e-9);
 }
 
-class PropCurvePagesTest : public testing::Test {
-protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-    DialogHost* previousHost = nullptr;
-    HalfScaleSite site;
-    std::vector<std::unique_ptr<CKRsVt>> owned;
-
-    void SetUp() override
-    {
-        ResetOptionValues();
-        previousUi = installUiServices(&messages);
-        previousHost = installDialogHost(&host);
-    }
-    void TearDown() override
-    {
-        (void)installDialogHost(previousHost);
-        (void)installUiServices(previousUi);
-    }
-    void Reset()
-    {
-        owned.clear();
-        host = ScriptedDialogHost{};
-        site = HalfScaleSite{};
-    }
-    template <class T>
-    T& Add(std::unique_ptr<T> entity)
-    {
-        T& kept = *entity;
-        owned.push_back(std::move(entity));
-        return kept;
-    }
-    std::unique_ptr<CDlgPropMain> Sheet()
-    {
-        auto sheet = std::make_unique<CDlgPropMain>(site);
-        for (size_t i = 0; i < owned.size(); ++i) {
-            sheet->entities.push_back(owned[i].get());
-            sheet->indices.push_back(uint32_t(i));
-        }
-        return sheet;
-    }
-    int Run(ScriptedDialogHost::Answer answer)
-    {
-        host.Queue(DialogKind::PropSheet, std::move(answer));
-        return Sheet()->DoModal();
-    }
-    // What the `showing`th sheet loaded into `field`.
-    FieldValue Shown(const std::string& field, size_t showing = 0) const
-    {
-        return host.Loaded(DialogKind::PropSheet).at(showing).at(field);
-    }
-};
-
-std::vector<std::string> Prefixes(const CDlgPropMain& sheet)
-{
-    std::vector<std::string> prefixes;
-    for (const auto& page : sheet.Pages())
-        prefixes.push_back(page->Prefix());
-    return prefixes;
-}
+class PropCurvePagesTest : public PropSheetBench {};
 
 } // namespace
 
@@ -189,7 +100,7 @@ TEST_F(PropCurvePagesTest, TheCurveKindsChooseThePages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        Restart();
         for (int kind : c.kinds) {
             switch (kind) {
             case 2: Add(Arc({40, 60}, 10, {50, 60}, {40, 50})); break;
@@ -229,14 +140,14 @@ TEST_F(PropCurvePagesTest, AnArcShowsItsAnglesAsSeen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        Restart();
         Add(Arc({40, 60}, r, c.start, c.end));
         EXPECT_EQ(Run({{}, kIdCancel}), kIdCancel);
-        EXPECT_EQ(Shown("arc.centreX"), FieldValue(u"20"));
-        EXPECT_EQ(Shown("arc.centreY"), FieldValue(u"20"));
-        EXPECT_EQ(Shown("arc.radius"), FieldValue(u"5"));
-        EXPECT_EQ(Shown("arc.start"), FieldValue(c.shownStart));
-        EXPECT_EQ(Shown("arc.end"), FieldValue(c.shownEnd));
+        EXPECT_EQ(Loaded("arc.centreX"), FieldValue(u"20"));
+        EXPECT_EQ(Loaded("arc.centreY"), FieldValue(u"20"));
+        EXPECT_EQ(Loaded("arc.radius"), FieldValue(u"5"));
+        EXPECT_EQ(Loaded("arc.start"), FieldValue(c.shownStart));
+        EXPECT_EQ(Loaded("arc.end"), FieldValue(c.shownEnd));
     }
 }
 
@@ -286,7 +197,7 @@ TEST_F(PropCurvePagesTest, ArcsKeepTheirOwnAnglesUnlessOneIsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        Restart();
         CKRVArc& a = Add(Arc({40, 60}, 10, {50, 60}, {40, 50}));
         CKRVArc& b = Add(Arc({20, 20}, 4, {16, 20}, {20, 24}));
         const double radiusB = b.radius;
@@ -310,8 +221,8 @@ TEST_F(PropCurvePagesTest, ATypedNegativeAngleShowsAsItsTurn)
     Add(Arc({40, 60}, 10, {50, 60}, {40, 50}));
     EXPECT_EQ(Run({{{"arc.start", -90.0}}}), kIdOk);
     EXPECT_EQ(Run({{}, kIdCancel}), kIdCancel);
-    EXPECT_EQ(Shown("arc.start", 1), FieldValue(u"270"));
-    EXPECT_EQ(Shown("arc.end", 1), FieldValue(u"90"));
+    EXPECT_EQ(Loaded("arc.start", 1), FieldValue(u"270"));
+    EXPECT_EQ(Loaded("arc.end", 1), FieldValue(u"90"));
 }
 
 // Angles beyond a turn, radii and axes of no length and texts that are no
@@ -330,7 +241,7 @@ TEST_F(PropCurvePagesTest, OutOfRangeValuesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        Reset();
+        Restart();
         const size_t said = messages.messages().size();
         const bool elliptic = std::string(c.field).starts_with("earc");
         CKRVArc* arc = nullptr;
@@ -362,13 +273,13 @@ TEST_F(PropCurvePagesTest, AnEllipticArcShowsItsAnglesAsSeen)
 {
     Add(TurnedEarc());
     EXPECT_EQ(Run({{}, kIdCancel}), kIdCancel);
-    EXPECT_EQ(Shown("earc.centreX"), FieldValue(u"25"));
-    EXPECT_EQ(Shown("earc.centreY"), FieldValue(u"25"));
-    EXPECT_EQ(Shown("earc.major"), FieldValue(u"10"));
-    EXPECT_EQ(Shown("earc.minor"), FieldValue(u"5"));
-    EXPECT_EQ(Shown("earc.rotation"), FieldValue(u"30"));
-    EXPECT_EQ(Shown("earc.start"), FieldValue(u"30"));
-    EXPECT_EQ(Shown("earc.end"), FieldValue(u"120"));
+    EXPECT_EQ(Loaded("earc.centreX"), FieldValue(u"25"));
+    EXPECT_EQ(Loaded("earc.centreY"), FieldValue(u"25"));
+    EXPECT_EQ(Loaded("earc.major"), FieldValue(u"10"));
+    EXPECT_EQ(Loaded("earc.minor"), FieldValue(u"5"));
+    EXPECT_EQ(Loaded("earc.rotation"), FieldValue(u"30"));
+    EXPECT_EQ(Loaded("earc.start"), FieldValue(u"30"));
+    EXPECT_EQ(Loaded("earc.end"), FieldValue(u"120"));
 }
 
 // New end points of the elliptic arc above, from the ellipse itself: a
@@ -411,7 +322,7 @@ TEST_F(PropCurvePagesTest, EllipticArcEndsFollowTheEllipse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        Restart();
         CKRVEarc& arc = Add(TurnedEarc());
         EXPECT_EQ(Run({c.typed}), kIdOk);
         ExpectPoint(arc.start, c.start);
@@ -445,7 +356,7 @@ TEST_F(PropCurvePagesTest, OkWithoutAChangeOpensNoRecord)
 {
     for (int kind : {2, 8, 6, 10}) {
         SCOPED_TRACE(kind);
-        Reset();
+        Restart();
         CKRsVt* entity = nullptr;
         switch (kind) {
         case 2: entity = &Add(Arc({40, 60}, 10, {50, 60}, {40, 50})); break;
@@ -483,9 +394,9 @@ TEST_F(PropCurvePagesTest, ThePointListShowsTheDisplayedPoints)
         EXPECT_FALSE(page.list.rows[i].checked);
     }
     EXPECT_EQ(Run({{}, kIdCancel}), kIdCancel);
-    EXPECT_EQ(Shown("poly.count"), FieldValue(u"3"));
-    EXPECT_EQ(Shown("poly.closed"), FieldValue(1.0));
-    EXPECT_EQ(Shown("poly.point3.x"), FieldValue(u"25.25"));
+    EXPECT_EQ(Loaded("poly.count"), FieldValue(u"3"));
+    EXPECT_EQ(Loaded("poly.closed"), FieldValue(1.0));
+    EXPECT_EQ(Loaded("poly.point3.x"), FieldValue(u"25.25"));
 }
 
 // Only the rows typed into are written, exactly; the others keep their
@@ -513,7 +424,7 @@ TEST_F(PropCurvePagesTest, OnlyTypedRowsAndTheChosenStateAreWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        Restart();
         CKRVPolyLine& polyline = Add(Poly(stored));
         EXPECT_EQ(Run({c.typed}), kIdOk);
         ASSERT_EQ(polyline.vertices.size(), 3u);
@@ -556,7 +467,7 @@ TEST_F(PropCurvePagesTest, AMovedSplinePointRebuildsTheCurve)
     ASSERT_TRUE(spline.GetBoundingBox(box));
     EXPECT_GE(box.maxY, 20.0);
 
-    Reset();
+    Restart();
     CKRVNurbs& same = Add(Spline(points));
     const std::vector<tagDVT2D> controls = same.controlPoints;
     EXPECT_EQ(Run({{{"nurb.point3.x", u"10"}}}), kIdOk); // 20 mm, where it is

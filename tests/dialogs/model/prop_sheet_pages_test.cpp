@@ -23,45 +23,11 @@
 #include "environment/option_values.h"
 #include "platform/recording_dc.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/prop_sheet_bench.h"
 
 namespace {
 
 constexpr double kUnitsPerMm = 4;
-
-class MeasuringSite : public PropSheetSite {
-public:
-    tagDVT2D SheetToDisplay(tagDVT2D p) const override { return {p.x / 2, (100 - p.y) / 2}; }
-    tagDVT2D DisplayToSheet(tagDVT2D q) const override { return {q.x * 2, 100 - q.y * 2}; }
-    double LengthToDisplay(double mm) const override { return mm / 2; }
-    double DisplayToLength(double shown) const override { return shown * 2; }
-    void CoordinateRange(double& lower, double& upper) const override
-    {
-        lower = 0.127;
-        upper = 1e6;
-    }
-    int32_t LayerCount() const override { return 2; }
-    std::u16string LayerName(int32_t) const override { return u"L"; }
-    int32_t LayerColor(int32_t layer) const override { return layer; }
-    void PageSize(int32_t& width, int32_t& height) const override
-    {
-        width = 200;
-        height = 100;
-    }
-    bool BeginChange(const std::vector<uint32_t>&) override
-    {
-        ++begun;
-        return true;
-    }
-    void EndChange(bool changed, const DBox&) override { ends.push_back(changed); }
-    std::unique_ptr<DeviceContext> MeasuringContext(double& unitsPerMm) const override
-    {
-        unitsPerMm = kUnitsPerMm;
-        return std::make_unique<RecordingDC>();
-    }
-
-    int begun = 0;
-    std::vector<bool> ends;
-};
 
 std::unique_ptr<CKRVText> Text(std::u16string string, double height)
 {
@@ -80,22 +46,15 @@ std::unique_ptr<CKRVPenSketch> Sketch(int32_t kind, float width)
     return sketch;
 }
 
-class PropPagesTest : public testing::Test {
+class PropPagesTest : public PropSheetBench {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-    DialogHost* previousHost = nullptr;
-    MeasuringSite site;
     FontTable savedFonts = GlobalFontTable;
-    std::vector<std::unique_ptr<CKRsVt>> owned;
 
     void SetUp() override
     {
-        ResetOptionValues();
+        PropSheetBench::SetUp();
         ResetTextSettings();
-        previousUi = installUiServices(&messages);
-        previousHost = installDialogHost(&host);
+        site.unitsPerMm = kUnitsPerMm;
         // Texts name entry 0, face "A".
         FontTableEntry entry;
         entry.weight = 400;
@@ -105,59 +64,15 @@ protected:
     void TearDown() override
     {
         GlobalFontTable = savedFonts;
-        (void)installDialogHost(previousHost);
-        (void)installUiServices(previousUi);
+        PropSheetBench::TearDown();
     }
-    template <class T>
-    T& Add(std::unique_ptr<T> entity)
-    {
-        T& kept = *entity;
-        owned.push_back(std::move(entity));
-        return kept;
-    }
-    std::unique_ptr<CDlgPropMain> Sheet()
-    {
-        auto sheet = std::make_unique<CDlgPropMain>(site);
-        for (size_t i = 0; i < owned.size(); ++i) {
-            sheet->entities.push_back(owned[i].get());
-            sheet->indices.push_back(uint32_t(i));
-        }
-        return sheet;
-    }
-    int Run(ScriptedDialogHost::Answer answer)
-    {
-        host.Queue(DialogKind::PropSheet, std::move(answer));
-        return Sheet()->DoModal();
-    }
-    void Restart()
-    {
-        owned.clear();
-        host = ScriptedDialogHost{};
-        site.begun = 0;
-        site.ends.clear();
-    }
-    std::u16string Shown(const std::string& field) const
-    {
-        return std::get<std::u16string>(host.Loaded(DialogKind::PropSheet).at(0).at(field));
-    }
-    double ShownChoice(const std::string& field) const
-    {
-        return std::get<double>(host.Loaded(DialogKind::PropSheet).at(0).at(field));
-    }
+    // Whether the last message since `before` was the range message.
     bool RangeSaid(size_t before) const
     {
         return messages.messages().size() > before &&
                messages.messages().back().text.find(u"数値の入力範囲は") != std::u16string::npos;
     }
 };
-
-std::vector<std::string> Prefixes(const CDlgPropMain& sheet)
-{
-    std::vector<std::string> prefixes;
-    for (const auto& page : sheet.Pages())
-        prefixes.push_back(page->Prefix());
-    return prefixes;
-}
 
 } // namespace
 

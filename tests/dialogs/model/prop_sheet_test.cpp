@@ -23,43 +23,9 @@
 #include "entities/text.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/prop_sheet_bench.h"
 
 namespace {
-
-class HalfScaleSite : public PropSheetSite {
-public:
-    tagDVT2D SheetToDisplay(tagDVT2D p) const override { return {p.x / 2, (100 - p.y) / 2}; }
-    tagDVT2D DisplayToSheet(tagDVT2D q) const override { return {q.x * 2, 100 - q.y * 2}; }
-    double LengthToDisplay(double mm) const override { return mm / 2; }
-    double DisplayToLength(double shown) const override { return shown * 2; }
-    void CoordinateRange(double& lower, double& upper) const override
-    {
-        lower = 0.127;
-        upper = 1e6;
-    }
-    int32_t LayerCount() const override { return 3; }
-    std::u16string LayerName(int32_t layer) const override
-    {
-        return u"L" + std::u16string(1, u'0' + layer);
-    }
-    int32_t LayerColor(int32_t layer) const override { return 10 + layer; }
-    void PageSize(int32_t& width, int32_t& height) const override
-    {
-        width = 200;
-        height = 100;
-    }
-    bool BeginChange(const std::vector<uint32_t>& indices) override
-    {
-        ++begun;
-        recorded = indices;
-        return true;
-    }
-    void EndChange(bool changed, const DBox&) override { ends.push_back(changed); }
-
-    int begun = 0;
-    std::vector<uint32_t> recorded;
-    std::vector<bool> ends;
-};
 
 std::unique_ptr<CKRVLine> Line(tagDVT2D a, tagDVT2D b, int32_t lineType = 0, int32_t width = 0)
 {
@@ -87,66 +53,7 @@ std::unique_ptr<CKRVCline> Guide(tagDVT2D a, tagDVT2D b)
     return guide;
 }
 
-class PropSheetTest : public testing::Test {
-protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-    DialogHost* previousHost = nullptr;
-    HalfScaleSite site;
-    std::vector<std::unique_ptr<CKRsVt>> owned;
-
-    void SetUp() override
-    {
-        ResetOptionValues();
-        previousUi = installUiServices(&messages);
-        previousHost = installDialogHost(&host);
-    }
-    void TearDown() override
-    {
-        (void)installDialogHost(previousHost);
-        (void)installUiServices(previousUi);
-    }
-    template <class T>
-    T& Add(std::unique_ptr<T> entity)
-    {
-        T& kept = *entity;
-        owned.push_back(std::move(entity));
-        return kept;
-    }
-    // The sheet over every added entity, in order.
-    std::unique_ptr<CDlgPropMain> Sheet()
-    {
-        auto sheet = std::make_unique<CDlgPropMain>(site);
-        for (size_t i = 0; i < owned.size(); ++i) {
-            sheet->entities.push_back(owned[i].get());
-            sheet->indices.push_back(uint32_t(i));
-        }
-        return sheet;
-    }
-    // Shows a sheet with `answer` and gives its end code.
-    int Run(ScriptedDialogHost::Answer answer)
-    {
-        host.Queue(DialogKind::PropSheet, std::move(answer));
-        return Sheet()->DoModal();
-    }
-    std::u16string Shown(const std::string& field) const
-    {
-        return std::get<std::u16string>(host.Loaded(DialogKind::PropSheet).at(0).at(field));
-    }
-    double ShownChoice(const std::string& field) const
-    {
-        return std::get<double>(host.Loaded(DialogKind::PropSheet).at(0).at(field));
-    }
-};
-
-std::vector<std::string> Prefixes(const CDlgPropMain& sheet)
-{
-    std::vector<std::string> prefixes;
-    for (const auto& page : sheet.Pages())
-        prefixes.push_back(page->Prefix());
-    return prefixes;
-}
+class PropSheetTest : public PropSheetBench {};
 
 } // namespace
 
