@@ -20,32 +20,13 @@
 #include "entities/dimensions/dim_radial.h"
 #include "operations/program/program_factory.h"
 #include "resources/command_ids.h"
+#include "tests/app/main/prop_sheet_frame_bench.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/support/modal_dialog.h"
 
 namespace {
 
-class PropDimPageFrameTest : public MainFrameFixture {
-protected:
-    void SetUp() override
-    {
-        MainFrameFixture::SetUp();
-        (void)installOperationFactory(MakeProgramOperationManager);
-        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
-        faces = std::make_unique<QtDialogHost>(mainFrame.get());
-        previousHost = installDialogHost(faces.get());
-    }
-    void TearDown() override
-    {
-        (void)installDialogHost(previousHost);
-        releaseFrame();
-        (void)installOperationFactory(nullptr);
-        MainFrameFixture::TearDown();
-    }
-
-    std::unique_ptr<QtDialogHost> faces;
-    DialogHost* previousHost = nullptr;
-};
+class PropDimPageFrameTest : public PropSheetFrameBench {};
 
 } // namespace
 

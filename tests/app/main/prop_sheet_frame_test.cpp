@@ -28,53 +28,13 @@
 #include "operations/program/program_factory.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
+#include "tests/app/main/prop_sheet_frame_bench.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/support/modal_dialog.h"
 
 namespace {
 
-class PropSheetFrameTest : public MainFrameFixture {
-protected:
-    void SetUp() override
-    {
-        MainFrameFixture::SetUp();
-        (void)installOperationFactory(MakeProgramOperationManager);
-        ASSERT_NO_FATAL_FAILURE(createFrame(SettingsPaths{}));
-        faces = std::make_unique<QtDialogHost>(mainFrame.get());
-        previousHost = installDialogHost(faces.get());
-    }
-    void TearDown() override
-    {
-        (void)installDialogHost(previousHost);
-        releaseFrame();
-        (void)installOperationFactory(nullptr);
-        MainFrameFixture::TearDown();
-    }
-
-    // Presses on the viewport at the sheet point `at` twice, as the window
-    // system gives a double click: press, release, then the double click
-    // in place of the second press, and its release.
-    void DoubleClick(DocumentWindow& window, CFsDoc& document, tagDVT2D at)
-    {
-        DcPoint device{};
-        window.ViewWidget().View().DrawingToDevice(at, device);
-        QWidget* viewport = window.ViewWidget().viewport();
-        const QPoint point(device.x, device.y);
-        QTest::mouseMove(viewport, point);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
-        QTest::qWait(0);
-        ASSERT_EQ(document.selection.indices.size(), 1u) << "the first click selects";
-        const QPointF global = viewport->mapToGlobal(QPointF(point));
-        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &twice);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
-        QTest::qWait(0);
-    }
-
-    std::unique_ptr<QtDialogHost> faces;
-    DialogHost* previousHost = nullptr;
-};
+class PropSheetFrameTest : public PropSheetFrameBench {};
 
 } // namespace
 
@@ -116,22 +76,7 @@ TEST_F(PropSheetFrameTest, ADoubleClickedCircleTakesTheTypedRadius)
         ASSERT_NE(buttons, nullptr);
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    DcPoint at{};
-    window->ViewWidget().View().DrawingToDevice({60, 25}, at);
-    QWidget* viewport = window->ViewWidget().viewport();
-    QTest::mouseMove(viewport, QPoint(at.x, at.y));
-    // A double click as the window system gives it: press, release, then
-    // the double click in place of the second press, and its release.
-    const QPoint point(at.x, at.y);
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
-    QTest::qWait(0);
-    ASSERT_EQ(document.selection.indices.size(), 1u) << "the first click selects";
-    const QPointF global = viewport->mapToGlobal(QPointF(point));
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), global, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &twice);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
-    QTest::qWait(0);
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(*window, document, {60, 25}));
 
     EXPECT_EQ(caption, QStringLiteral("オブジェクトパネル"));
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("円"), QStringLiteral("色と線形")}));
@@ -320,20 +265,7 @@ TEST_F(PropSheetFrameTest, ADoubleClickedHatchingOpensItsPage)
         ASSERT_NE(buttons, nullptr);
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    DcPoint at{};
-    window->ViewWidget().View().DrawingToDevice({60, 25}, at);
-    QWidget* viewport = window->ViewWidget().viewport();
-    const QPoint point(at.x, at.y);
-    QTest::mouseMove(viewport, point);
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
-    QTest::qWait(0);
-    ASSERT_EQ(document.selection.indices.size(), 1u) << "the first click selects";
-    const QPointF global = viewport->mapToGlobal(QPointF(point));
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), global, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &twice);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
-    QTest::qWait(0);
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(*window, document, {60, 25}));
 
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("ハッチング"), QStringLiteral("色と線形")}));
     EXPECT_EQ(single, (QStringList{"30", "2", "-"}));
