@@ -1,23 +1,34 @@
 #include "dialogs/model/dlg_op_fixed_text.h"
 
+#include "dialogs/model/dlg_in_dimn_text.h"
+#include "dialogs/model/dlg_maker_text_new.h"
 #include "dialogs/model/jx_ddx.h"
 #include "environment/ck_profile_tm_option.h"
 #include "geometry/units.h"
 
 namespace {
 
-constexpr double TextSettings::*kFixedSizes[5] = {
-    &TextSettings::fixedSizeMm,    &TextSettings::fixedDimShapeMm, &TextSettings::fixedLeaderMm,
-    &TextSettings::fixedBalloonMm, &TextSettings::fixedMarkerMm,
-};
 constexpr const char* kSizeFields[5] = {"text", "dimShape", "leader", "balloon", "marker"};
+
+// The sizes after the first, where their dialogs keep them.
+double* keptSize(size_t i)
+{
+    DimnTextSizes& dims = dimnTextSizes();
+    switch (i) {
+    case 1: return &dims.sizeMm[DimnTextSizes::kDimension];
+    case 2: return &dims.sizeMm[DimnTextSizes::kLeader];
+    case 3: return &CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kBalloonKind).sizeMm;
+    default: return &CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kMarkerKind).sizeMm;
+    }
+}
 
 } // namespace
 
 CDlgOpFixedText::CDlgOpFixedText(const TextSettings& settings) : CjxDialog(DialogKind::OpFixedText)
 {
-    for (size_t i = 0; i < sizes.size(); ++i)
-        sizes[i] = settings.*kFixedSizes[i];
+    sizes[0] = settings.fixedSizeMm;
+    for (size_t i = 1; i < sizes.size(); ++i)
+        sizes[i] = *keptSize(i);
 }
 
 void CDlgOpFixedText::DoDataExchange(DataExchange& dx)
@@ -31,8 +42,9 @@ void ApplyOpFixedText(const CDlgOpFixedText& dialog, int end, TextSettings& sett
 {
     if (end != kIdOk)
         return;
-    for (size_t i = 0; i < dialog.sizes.size(); ++i)
-        settings.*kFixedSizes[i] = dialog.sizes[i];
+    settings.fixedSizeMm = dialog.sizes[0];
+    for (size_t i = 1; i < dialog.sizes.size(); ++i)
+        *keptSize(i) = dialog.sizes[i];
 }
 
 CDlgFltSet::CDlgFltSet(const OptionValues& o)

@@ -2,7 +2,10 @@
 //
 //   CDlgOpFixedText  "文字サイズ固定設定" (template 1104): the five fixed
 //                    text sizes the text dialogs start from while sizes
-//                    are fixed; kept for the run only
+//                    are fixed, kept for the run only where those dialogs
+//                    keep them: the text settings' size, the shape-line
+//                    and leader texts' sizes (dimnTextSizes) and the
+//                    balloon and marker sizes (CDlgMakerTextNew)
 //   ApplyOpFixedText what the command does with its end
 //   CDlgFltSet       "フィルタサイズの設定" (template 328): the width and
 //                    height of the selection filter ("SpeckleX",
@@ -40,7 +43,8 @@ public:
     void DoDataExchange(DataExchange& dx) override;
 };
 
-// OK: the five sizes become the fixed sizes. Cancel changes nothing.
+// OK: the five sizes become the fixed sizes where the text dialogs keep
+// them. Cancel changes nothing.
 void ApplyOpFixedText(const CDlgOpFixedText& dialog, int end, TextSettings& settings);
 
 class CDlgFltSet : public CjxDialog {

@@ -22,12 +22,6 @@ struct TextSettings {
     // Where the fixed-size box of the text input dialogs starts; their
     // box writes this and fixedSize together.
     bool recognitionFixedSize = false;
-    // The fixed sizes of the other text kinds: dimension shape-line texts,
-    // leader-line texts, balloon marks and markers.
-    double fixedDimShapeMm = 3.0;
-    double fixedLeaderMm = 3.0;
-    double fixedBalloonMm = 3.0;
-    double fixedMarkerMm = 3.0;
     LogFont textFont = DefaultTextDialogFont();
 };
 

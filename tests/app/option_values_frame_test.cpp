@@ -9,6 +9,7 @@
 #include "app/controls/qt_jx_combo.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_maker_text_new.h"
 #include "dialogs/model/dlg_op_fixed_text.h"
 #include "dialogs/model/dlg_opt_lt.h"
 #include "dialogs/model/dlg_set_pmode.h"
@@ -32,10 +33,12 @@ protected:
     {
         ProgramFrameFixture::SetUp();
         ResetTextSettings();
+        CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kMarkerKind) = {};
     }
     void TearDown() override
     {
         ResetTextSettings();
+        CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kMarkerKind) = {};
         ProgramFrameFixture::TearDown();
     }
     // Triggers the menu item of `command` as a user picks it.
@@ -93,7 +96,7 @@ TEST_F(OptionValuesFrameTest, FixedTextSizesTakeEffect)
     Pick(ID_OPTION_FIXEDTEXT, u"文字サイズ設定(&F)...");
     ASSERT_EQ(dialogs.ShownCount(DialogKind::OpFixedText), 1u);
     EXPECT_EQ(textSettings().fixedSizeMm, 6);
-    EXPECT_EQ(textSettings().fixedMarkerMm, 2);
+    EXPECT_EQ(CDlgMakerTextNew(CDlgMakerTextNew::kMarkerKind).size, 2) << "the marker dialog's";
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_OPTION_FIXEDTEXT});
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_in_dimn_text.h"
+#include "dialogs/model/dlg_maker_text_new.h"
 #include "dialogs/model/dlg_op_fixed_text.h"
 #include "dialogs/model/dlg_set_pmode.h"
 #include "environment/ck_profile_tm_option.h"
@@ -33,6 +35,7 @@ protected:
         previousUi_ = installUiServices(&messages);
         ResetOptionValues();
         ResetTextSettings();
+        ResetMarkSizes();
     }
     void TearDown() override
     {
@@ -40,6 +43,17 @@ protected:
         installUiServices(previousUi_);
         ResetOptionValues();
         ResetTextSettings();
+        ResetMarkSizes();
+    }
+    static void ResetMarkSizes()
+    {
+        ResetDimnTextSizes();
+        for (int32_t kind : {CDlgMakerTextNew::kBalloonKind, CDlgMakerTextNew::kMarkerKind})
+            CDlgMakerTextNew::Remembered(kind) = {};
+    }
+    static double Balloon()
+    {
+        return CDlgMakerTextNew::Remembered(CDlgMakerTextNew::kBalloonKind).sizeMm;
     }
     std::filesystem::path Ini() const { return dir.path() / "TessmarlineLT.INI"; }
 
@@ -137,14 +151,14 @@ TEST_F(OptionSizes, FixedTextSizes)
     host.Queue(DialogKind::OpFixedText, Answer({{"text", 4.5}, {"balloon", 10000.0}}, kIdCancel));
     ApplyOpFixedText(dialog, host.Show(dialog), textSettings());
     EXPECT_EQ(textSettings().fixedSizeMm, 3);
-    EXPECT_EQ(textSettings().fixedBalloonMm, 3);
+    EXPECT_EQ(Balloon(), 3);
 
     for (const double refused : {10000.5, 20000.0}) {
         messages.reset();
         CDlgOpFixedText wrong(textSettings());
         host.Queue(DialogKind::OpFixedText, Answer({{"leader", refused}}, kIdOk));
         ApplyOpFixedText(wrong, host.Show(wrong), textSettings());
-        EXPECT_EQ(textSettings().fixedLeaderMm, 3);
+        EXPECT_EQ(dimnTextSizes().sizeMm[DimnTextSizes::kLeader], 3);
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_TRUE(messages.messages()[0].text.ends_with(u"数値の入力範囲は 0 から 10000 まで。"));
     }
@@ -157,12 +171,12 @@ TEST_F(OptionSizes, FixedTextSizes)
                                                 {"marker", 7.0}},
                                                kIdOk));
     ApplyOpFixedText(taken, host.Show(taken), textSettings());
-    const TextSettings& t = textSettings();
-    EXPECT_EQ(t.fixedSizeMm, 4.5);
-    EXPECT_EQ(t.fixedDimShapeMm, 0);
-    EXPECT_EQ(t.fixedLeaderMm, 2.5);
-    EXPECT_EQ(t.fixedBalloonMm, 10000);
-    EXPECT_EQ(t.fixedMarkerMm, 7);
+    // Each where its text dialog starts from it.
+    EXPECT_EQ(textSettings().fixedSizeMm, 4.5);
+    EXPECT_EQ(dimnTextSizes().sizeMm[DimnTextSizes::kDimension], 0);
+    EXPECT_EQ(dimnTextSizes().sizeMm[DimnTextSizes::kLeader], 2.5);
+    EXPECT_EQ(CDlgMakerTextNew(CDlgMakerTextNew::kBalloonKind).size, 10000);
+    EXPECT_EQ(CDlgMakerTextNew(CDlgMakerTextNew::kMarkerKind).size, 7);
     EXPECT_FALSE(std::filesystem::exists(Ini()));
 }
 
