@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "entities/dimensions/dim_radial.h"
 #include "environment/option_values.h"
 #include "operations/dimensions/dimension_makers.h"
 #include "operations/dimensions/op_sel_dim.h"
@@ -61,3 +62,24 @@ protected:
     OperationBench* bench = nullptr;
     ScratchFolder scratch;
 };
+
+// A radius dimension of the circle about (100, y) with radius 20 and an
+// overshoot of `overshoot`.
+inline std::unique_ptr<CKRVDimr> MakeRadius(double y, double overshoot = 2)
+{
+    auto d = std::make_unique<CKRVDimr>();
+    d->m_nDimStyle = 10;
+    d->m_nTerm1 = 1;
+    d->m_dTermSize = 3;
+    d->m_dLineExt = 6;
+    d->m_dGap = 1;
+    d->m_dOverrun = overshoot;
+    d->m_dHeight = 3;
+    d->m_nDecimals = 1;
+    d->m_ptCentre = {100, y};
+    d->m_ptOnCircle = {120, y};
+    d->m_ptAnchor = d->m_ptText = {112, y};
+    d->m_ptArcExtStart = d->m_ptOnCircle;
+    d->m_vLeaderDir = {1, 0};
+    return d;
+}

@@ -24,26 +24,6 @@ namespace {
 
 using Answer = ScriptedDialogHost::Answer;
 
-// A radius dimension of the circle about (100, y) with radius 20.
-std::unique_ptr<CKRVDimr> MakeRadius(double y)
-{
-    auto d = std::make_unique<CKRVDimr>();
-    d->m_nDimStyle = 10;
-    d->m_nTerm1 = 1;
-    d->m_dTermSize = 3;
-    d->m_dLineExt = 6;
-    d->m_dGap = 1;
-    d->m_dOverrun = 2;
-    d->m_dHeight = 3;
-    d->m_nDecimals = 1;
-    d->m_ptCentre = {100, y};
-    d->m_ptOnCircle = {120, y};
-    d->m_ptAnchor = d->m_ptText = {112, y};
-    d->m_ptArcExtStart = d->m_ptOnCircle;
-    d->m_vLeaderDir = {1, 0};
-    return d;
-}
-
 class SelDimText : public SelDimBench {
 protected:
     void SetUp() override
