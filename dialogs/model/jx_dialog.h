@@ -90,7 +90,17 @@ enum class DialogKind {
     OpFixedText,
     FltSet,
     VectorFilter,
-    PageNew
+    PageNew,
+    ImgLayer,
+    FileDialogNew,
+    SetDir,
+    ResettingDxf,
+    CnvSingle,
+    CnvMultiNew,
+    CnvLayer,
+    FileCnvPrm,
+    FileCnvMsg,
+    FileCnv
 };
 
 // End codes of a modal dialog.

@@ -232,6 +232,16 @@ public:
         case DialogKind::FltSet: break;
         case DialogKind::VectorFilter: break;
         case DialogKind::PageNew: break;
+        case DialogKind::ImgLayer: break;
+        case DialogKind::FileDialogNew: break;
+        case DialogKind::SetDir: break;
+        case DialogKind::ResettingDxf: break;
+        case DialogKind::CnvSingle: break;
+        case DialogKind::CnvMultiNew: break;
+        case DialogKind::CnvLayer: break;
+        case DialogKind::FileCnvPrm: break;
+        case DialogKind::FileCnvMsg: break;
+        case DialogKind::FileCnv: break;
         }
         if (answer)
             Queue(dialog.Kind(), std::move(*answer));
