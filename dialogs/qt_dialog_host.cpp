@@ -42,6 +42,7 @@
 #include "dialogs/dlg_page_new.h"
 #include "dialogs/dlg_param.h"
 #include "dialogs/dlg_poly_height.h"
+#include "dialogs/dlg_resetting_dxf.h"
 #include "dialogs/dlg_resize_new.h"
 #include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
@@ -90,6 +91,7 @@
 #include "dialogs/model/dlg_page_new.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/model/dlg_poly_height.h"
+#include "dialogs/model/dlg_resetting_dxf.h"
 #include "dialogs/model/dlg_resize_new.h"
 #include "dialogs/model/dlg_save_file.h"
 #include "dialogs/model/dlg_set_layer.h"
@@ -203,6 +205,8 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::OptLT: return RunOptLTFace(parent, static_cast<CDlgOptLT&>(dialog));
     case DialogKind::FltSet: return RunFltSetFace(parent, static_cast<CDlgFltSet&>(dialog));
     case DialogKind::PageNew: return RunPageNewFace(parent, static_cast<CDlgPageNew&>(dialog));
+    case DialogKind::ResettingDxf:
+        return RunResettingDxfFace(parent, static_cast<CDlgResettingDXF&>(dialog));
     }
 }
 
