@@ -98,9 +98,10 @@ std::u16string Ascii(std::string_view s)
 } // namespace
 
 // The first pass over a file: checks it and fills a database.
-class DxfParser {
+class DxfInputParser {
 public:
-    explicit DxfParser(DxfDatabase& db) : db_(db), text_(db.bytes_), cursor_(text_, 0, text_.size())
+    explicit DxfInputParser(DxfInputDatabase& db)
+        : db_(db), text_(db.bytes_), cursor_(text_, 0, text_.size())
     {}
 
     bool Run();
@@ -157,13 +158,13 @@ private:
         return false;
     }
 
-    DxfDatabase& db_;
+    DxfInputDatabase& db_;
     std::string_view text_;
-    DxfPairCursor cursor_;
-    DxfPair pair_;
+    DxfInputCursor cursor_;
+    DxfInputPair pair_;
 };
 
-bool DxfParser::Run()
+bool DxfInputParser::Run()
 {
     if (text_.starts_with("AutoCAD Binary DXF"))
         return Fail("a binary DXF file; only ASCII DXF files can be read");
@@ -199,7 +200,7 @@ bool DxfParser::Run()
     return true;
 }
 
-bool DxfParser::SkipSection(const std::string& name)
+bool DxfInputParser::SkipSection(const std::string& name)
 {
     while (Next())
         if (Is0("ENDSEC"))
@@ -207,17 +208,17 @@ bool DxfParser::SkipSection(const std::string& name)
     return Unclosed(name.c_str());
 }
 
-void DxfParser::SetEncoding()
+void DxfInputParser::SetEncoding()
 {
     const std::u16string& v = db_.header_.version;
     // AC1021 (R2007) and later hold UTF-8.
     db_.encoding_ = v.size() == 6 && v.starts_with(u"AC") && v >= u"AC1021"
-                        ? DxfDatabase::Encoding::Utf8
-                        : DxfDatabase::Encoding::CodePage;
+                        ? DxfInputDatabase::Encoding::Utf8
+                        : DxfInputDatabase::Encoding::CodePage;
     db_.codePage_ = db_.header_.codePage.empty() ? 0 : CodePageOf(toUtf8(db_.header_.codePage));
 }
 
-bool DxfParser::Header()
+bool DxfInputParser::Header()
 {
     std::string variable;
     tagDXFHEADER& h = db_.header_;
@@ -246,7 +247,7 @@ bool DxfParser::Header()
     return Unclosed("HEADER");
 }
 
-bool DxfParser::Tables()
+bool DxfInputParser::Tables()
 {
     // A file without a header: its texts are UTF-8 or Windows-1252.
     SetEncoding();
@@ -265,7 +266,7 @@ bool DxfParser::Tables()
             tagDXFLAYER layer;
             layer.flags = 0;
             int32_t dxfFlags = 0;
-            if (!Entry([&](const DxfPair& p) {
+            if (!Entry([&](const DxfInputPair& p) {
                     if (p.code == 2)
                         layer.name = db_.Decode(p.value);
                     else if (p.code == 70)
@@ -281,7 +282,7 @@ bool DxfParser::Tables()
             db_.layers_.push_back(std::move(layer));
         } else if (type == "LTYPE") {
             tagDXFLTYPE lt;
-            if (!Entry([&](const DxfPair& p) {
+            if (!Entry([&](const DxfInputPair& p) {
                     if (p.code == 2)
                         lt.name = db_.Decode(p.value);
                     else if (p.code == 70)
@@ -300,7 +301,7 @@ bool DxfParser::Tables()
         } else if (type == "STYLE") {
             tagDXFSTYLE st;
             bool acadData = false;
-            if (!Entry([&](const DxfPair& p) {
+            if (!Entry([&](const DxfInputPair& p) {
                     switch (p.code) {
                     case 2: st.name = db_.Decode(p.value); break;
                     case 70: st.flags = DxfInt32(p.value); break;
@@ -327,13 +328,13 @@ bool DxfParser::Tables()
             db_.styles_.push_back(std::move(st));
         } else {
             // TABLE, ENDTAB and the entries of the other tables.
-            if (!Entry([](const DxfPair&) {}))
+            if (!Entry([](const DxfInputPair&) {}))
                 return Unclosed("TABLES");
         }
     }
 }
 
-bool DxfParser::Entities()
+bool DxfInputParser::Entities()
 {
     SetEncoding();
     bool more = Next();
@@ -345,7 +346,7 @@ bool DxfParser::Entities()
             continue;
         }
         const std::string_view type = DxfTrim(pair_.value);
-        DxfDatabase::Entity entity{uint32_t(cursor_.Offset()), 0, kDxfOther, 0};
+        DxfInputDatabase::Entity entity{uint32_t(cursor_.Offset()), 0, kDxfOther, 0};
         // Entities that carry others up to a SEQEND.
         std::string_view follower = type == "POLYLINE" ? "VERTEX"
                                     : type == "INSERT" ? "ATTRIB"
@@ -387,7 +388,7 @@ bool DxfParser::Entities()
 
 // ---------------------------------------------------------------------------
 
-void DxfDatabase::Clear()
+void DxfInputDatabase::Clear()
 {
     bytes_.clear();
     error_.clear();
@@ -400,7 +401,7 @@ void DxfDatabase::Clear()
     codePage_ = 0;
 }
 
-bool DxfDatabase::Read(const std::filesystem::path& path)
+bool DxfInputDatabase::Read(const std::filesystem::path& path)
 {
     Clear();
     std::string extension = path.extension().string();
@@ -433,7 +434,7 @@ bool DxfDatabase::Read(const std::filesystem::path& path)
     return Parse(std::move(bytes));
 }
 
-bool DxfDatabase::Parse(std::string bytes)
+bool DxfInputDatabase::Parse(std::string bytes)
 {
     Clear();
     if (bytes.size() > kDxfFileSizeLimit) {
@@ -444,7 +445,7 @@ bool DxfDatabase::Parse(std::string bytes)
     // A byte-order mark some writers put before the first pair.
     if (bytes_.starts_with("\xEF\xBB\xBF"))
         bytes_.replace(0, 3, "   ");
-    DxfParser parser(*this);
+    DxfInputParser parser(*this);
     if (!parser.Run()) {
         std::string why = error_.empty() ? "unreadable" : error_;
         Clear();
@@ -454,7 +455,7 @@ bool DxfDatabase::Parse(std::string bytes)
     return true;
 }
 
-std::u16string DxfDatabase::Decode(std::string_view value) const
+std::u16string DxfInputDatabase::Decode(std::string_view value) const
 {
     std::u16string out;
     bool ascii = std::all_of(value.begin(), value.end(),
@@ -471,27 +472,27 @@ std::u16string DxfDatabase::Decode(std::string_view value) const
     return DecodeDxfEscapes(UndoCarets(out));
 }
 
-const tagDXFLAYER* DxfDatabase::FindLayer(std::u16string_view name) const
+const tagDXFLAYER* DxfInputDatabase::FindLayer(std::u16string_view name) const
 {
     return FindNamed(layers_, name);
 }
 
-const tagDXFLTYPE* DxfDatabase::FindLineType(std::u16string_view name) const
+const tagDXFLTYPE* DxfInputDatabase::FindLineType(std::u16string_view name) const
 {
     return FindNamed(lineTypes_, name);
 }
 
-const tagDXFSTYLE* DxfDatabase::FindStyle(std::u16string_view name) const
+const tagDXFSTYLE* DxfInputDatabase::FindStyle(std::u16string_view name) const
 {
     return FindNamed(styles_, name);
 }
 
-int32_t DxfDatabase::EntityKind(size_t index) const
+int32_t DxfInputDatabase::EntityKind(size_t index) const
 {
     return index < entities_.size() ? entities_[index].kind : kDxfOther;
 }
 
-const DxfDatabase::Entity* DxfDatabase::At(size_t index, int32_t kind) const
+const DxfInputDatabase::Entity* DxfInputDatabase::At(size_t index, int32_t kind) const
 {
     if (index >= entities_.size() || entities_[index].kind != kind)
         return nullptr;
@@ -505,13 +506,13 @@ namespace {
 
 class EntityPairs {
 public:
-    EntityPairs(const std::string& bytes, const DxfDatabase::Entity& e)
+    EntityPairs(const std::string& bytes, const DxfInputDatabase::Entity& e)
         : cursor_(bytes, e.begin, e.end)
     {}
-    bool Next(DxfPair& pair) { return cursor_.Next(pair); }
+    bool Next(DxfInputPair& pair) { return cursor_.Next(pair); }
 
 private:
-    DxfPairCursor cursor_;
+    DxfInputCursor cursor_;
 };
 
 void Coordinate(tagDXFPOINT3& p, int32_t code, std::string_view value)
@@ -529,8 +530,8 @@ void Coordinate(tagDXFPOINT3& p, int32_t code, std::string_view value)
 } // namespace
 
 // The header fields every entity has; true when `pair` was one.
-static bool Common(const DxfDatabase& db, const DxfPair& pair, tagDXFENTITY& e,
-                   std::u16string (DxfDatabase::*decode)(std::string_view) const)
+static bool Common(const DxfInputDatabase& db, const DxfInputPair& pair, tagDXFENTITY& e,
+                   std::u16string (DxfInputDatabase::*decode)(std::string_view) const)
 {
     switch (pair.code) {
     case 8: e.layer = (db.*decode)(pair.value); return true;
@@ -550,17 +551,17 @@ static void Fresh(Record& record)
 }
 
 #define TM_DXF_COMMON(record)                                                                      \
-    if (Common(*this, p, record, &DxfDatabase::Decode))                                            \
+    if (Common(*this, p, record, &DxfInputDatabase::Decode))                                       \
         continue;
 
-bool DxfDatabase::Get(size_t index, tagDXFLINE& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFLINE& r) const
 {
     const Entity* e = At(index, kDxfLine);
     if (!e)
         return false;
     Fresh(r);
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         if (p.code == 10 || p.code == 20 || p.code == 30)
             Coordinate(r.start, p.code, p.value);
@@ -570,14 +571,14 @@ bool DxfDatabase::Get(size_t index, tagDXFLINE& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFARC& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFARC& r) const
 {
     const Entity* e = At(index, kDxfArc);
     if (!e)
         return false;
     Fresh(r);
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         switch (p.code) {
         case 10:
@@ -592,14 +593,14 @@ bool DxfDatabase::Get(size_t index, tagDXFARC& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFCIRCLE& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFCIRCLE& r) const
 {
     const Entity* e = At(index, kDxfCircle);
     if (!e)
         return false;
     Fresh(r);
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         if (p.code == 10 || p.code == 20 || p.code == 30)
             Coordinate(r.centre, p.code, p.value);
@@ -609,7 +610,7 @@ bool DxfDatabase::Get(size_t index, tagDXFCIRCLE& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFTEXT& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFTEXT& r) const
 {
     const Entity* e = At(index, kDxfText);
     if (!e)
@@ -618,7 +619,7 @@ bool DxfDatabase::Get(size_t index, tagDXFTEXT& r) const
     r.widthFactor = 1.0;
     r.styleName = u"STANDARD";
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         switch (p.code) {
         case 10:
@@ -638,7 +639,7 @@ bool DxfDatabase::Get(size_t index, tagDXFTEXT& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFMTEXT& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFMTEXT& r) const
 {
     const Entity* e = At(index, kDxfMtext);
     if (!e)
@@ -647,7 +648,7 @@ bool DxfDatabase::Get(size_t index, tagDXFMTEXT& r) const
     r.styleName = u"STANDARD";
     std::string contents; // 3 pairs, then the 1 pair: one text in the file's encoding
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         // Later versions follow the text with an embedded object of their
         // own (columns), whose pairs reuse the codes above.
         if (p.code == 101)
@@ -672,7 +673,7 @@ bool DxfDatabase::Get(size_t index, tagDXFMTEXT& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
 {
     const Entity* e = At(index, kDxfPolyline);
     if (!e)
@@ -680,7 +681,7 @@ bool DxfDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
     Fresh(r);
     EntityPairs pairs(bytes_, *e);
     if (e->lightweight) {
-        for (DxfPair p; pairs.Next(p);) {
+        for (DxfInputPair p; pairs.Next(p);) {
             TM_DXF_COMMON(r)
             switch (p.code) {
             case 70: r.flags = DxfInt32(p.value); break;
@@ -715,7 +716,7 @@ bool DxfDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
             r.vertices.pop_back();
         vertex = nullptr;
     };
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         if (p.code == 0) {
             finish();
             if (DxfTrim(p.value) == "VERTEX") {
@@ -737,7 +738,7 @@ bool DxfDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
             }
             continue;
         }
-        if (Common(*this, p, *vertex, &DxfDatabase::Decode))
+        if (Common(*this, p, *vertex, &DxfInputDatabase::Decode))
             continue;
         switch (p.code) {
         case 10:
@@ -752,7 +753,7 @@ bool DxfDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFSOLID& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFSOLID& r) const
 {
     const Entity* e = At(index, kDxfSolid);
     if (!e)
@@ -762,7 +763,7 @@ bool DxfDatabase::Get(size_t index, tagDXFSOLID& r) const
     std::array<tagDXFPOINT3, 4> c{};
     bool fourth = false;
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         const int32_t unit = p.code % 10, tens = p.code / 10;
         if (p.code >= 10 && p.code <= 33 && unit <= 3) {
@@ -778,7 +779,7 @@ bool DxfDatabase::Get(size_t index, tagDXFSOLID& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFELLIPSE& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
 {
     const Entity* e = At(index, kDxfEllipse);
     if (!e)
@@ -787,7 +788,7 @@ bool DxfDatabase::Get(size_t index, tagDXFELLIPSE& r) const
     r.ratio = 1.0;
     r.endParameter = 2 * std::numbers::pi;
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         switch (p.code) {
         case 10:
@@ -805,14 +806,14 @@ bool DxfDatabase::Get(size_t index, tagDXFELLIPSE& r) const
     return true;
 }
 
-bool DxfDatabase::Get(size_t index, tagDXFSPLINE& r) const
+bool DxfInputDatabase::Get(size_t index, tagDXFSPLINE& r) const
 {
     const Entity* e = At(index, kDxfSpline);
     if (!e)
         return false;
     Fresh(r);
     EntityPairs pairs(bytes_, *e);
-    for (DxfPair p; pairs.Next(p);) {
+    for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
         switch (p.code) {
         case 70: r.flags = DxfInt32(p.value); break;

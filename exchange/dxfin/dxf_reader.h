@@ -2,8 +2,8 @@
 // the header, the layer, line-type and text-style tables and the model-space
 // entities as the records of dxf_records.h.
 //
-//   DxfDatabase::Read        reads a file (false and error() when it cannot)
-//   DxfDatabase::Parse       the same from bytes in memory
+//   DxfInputDatabase::Read        reads a file (false and error() when it cannot)
+//   DxfInputDatabase::Parse       the same from bytes in memory
 //   header, layers, FindLayer, FindLineType, FindStyle
 //   EntityCount, EntityKind  the model-space entities in file order
 //   Get(i, record)           one entity as its record; false for another kind
@@ -82,7 +82,7 @@ enum DxfEntityKind : int32_t {
     kDxfMtext = 26,
 };
 
-class DxfDatabase {
+class DxfInputDatabase {
 public:
     bool Read(const std::filesystem::path& path);
     bool Parse(std::string bytes);
@@ -136,7 +136,7 @@ private:
     Encoding encoding_ = Encoding::CodePage;
     int codePage_ = 1252;
 
-    friend class DxfParser;
+    friend class DxfInputParser;
 };
 
-static_assert(sizeof(DxfDatabase::Entity) == 12);
+static_assert(sizeof(DxfInputDatabase::Entity) == 12);

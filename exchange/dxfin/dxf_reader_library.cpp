@@ -7,7 +7,7 @@
 namespace {
 
 struct Current {
-    std::unique_ptr<DxfDatabase> database; // null until a read succeeds
+    std::unique_ptr<DxfInputDatabase> database; // null until a read succeeds
     std::string error;
     uint8_t textWidthFlag = 0;
 };
@@ -18,7 +18,7 @@ Current& current()
     return state;
 }
 
-const DxfDatabase* database()
+const DxfInputDatabase* database()
 {
     return current().database.get();
 }
@@ -27,7 +27,7 @@ template <class Record>
 int32_t ReadEntity(int32_t index, Record& record)
 {
     record = Record{};
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return db && index >= 0 && db->Get(size_t(index), record) ? 1 : 0;
 }
 
@@ -54,7 +54,7 @@ int32_t odReadDxfFileFast(const std::u16string& path, const std::u16string& /*su
     c.database.reset();
     c.error.clear();
     c.textWidthFlag = textWidthFlag;
-    auto db = std::make_unique<DxfDatabase>();
+    auto db = std::make_unique<DxfInputDatabase>();
     if (!db->Read(std::filesystem::path(toUtf8(path)))) {
         c.error = db->error();
         return 0;
@@ -75,7 +75,7 @@ uint8_t odReadDxfTextWidthFlag()
 
 int32_t odReadDxfHeaderData(tagDXFHEADER& record)
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     record = db ? db->header() : tagDXFHEADER{};
     return db ? 1 : 0;
 }
@@ -87,14 +87,14 @@ void odClearSecHeader(tagDXFHEADER& record)
 
 int32_t odReadDxfTableLayerCnt()
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return db ? int32_t(std::min<size_t>(db->layers().size(), INT32_MAX)) : 0;
 }
 
 int32_t odReadDxfTableLayerName(int32_t count, std::vector<std::u16string>& names)
 {
     names.clear();
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     if (!db || count < 0)
         return 0;
     const auto& layers = db->layers();
@@ -112,7 +112,7 @@ void odClearNames(int32_t /*count*/, std::vector<std::u16string>& names)
 
 int32_t odReadDxfTableLayer(const std::u16string& name, tagDXFLAYER& record)
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return ReadTable(db ? db->FindLayer(name) : nullptr, record);
 }
 
@@ -123,7 +123,7 @@ void odClearTabLayer(tagDXFLAYER& record)
 
 int32_t odReadDxfTableLtype(const std::u16string& name, tagDXFLTYPE& record)
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return ReadTable(db ? db->FindLineType(name) : nullptr, record);
 }
 
@@ -134,7 +134,7 @@ void odClearTabLtype(tagDXFLTYPE& record)
 
 int32_t odReadDxfTableStyle(const std::u16string& name, tagDXFSTYLE& record)
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return ReadTable(db ? db->FindStyle(name) : nullptr, record);
 }
 
@@ -145,13 +145,13 @@ void odClearTabStyle(tagDXFSTYLE& record)
 
 int32_t odReadDxfEntityCnt()
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return db ? int32_t(std::min<size_t>(db->EntityCount(), INT32_MAX)) : 0;
 }
 
 int32_t odReadDxfEntityType(int32_t index)
 {
-    const DxfDatabase* db = database();
+    const DxfInputDatabase* db = database();
     return db && index >= 0 ? db->EntityKind(size_t(index)) : kDxfOther;
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-struct DxfPair {
+struct DxfInputPair {
     int32_t code = 0;
     std::string_view value; // without the line end
 };
@@ -90,13 +90,13 @@ inline double DxfDouble(std::string_view text)
 // Pairs of the bytes [begin, end) of `text`; `begin` is the start of a code
 // line. Next answers false at the end and on a malformed pair, which
 // `failed` then tells apart.
-class DxfPairCursor {
+class DxfInputCursor {
 public:
-    DxfPairCursor(std::string_view text, size_t begin, size_t end, size_t firstLine = 1)
+    DxfInputCursor(std::string_view text, size_t begin, size_t end, size_t firstLine = 1)
         : text_(text), at_(begin), end_(end < text.size() ? end : text.size()), line_(firstLine)
     {}
 
-    bool Next(DxfPair& pair)
+    bool Next(DxfInputPair& pair)
     {
         pairStart_ = at_;
         pairLine_ = line_;

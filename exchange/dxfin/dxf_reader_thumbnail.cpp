@@ -128,7 +128,7 @@ void BaseLine(std::vector<Path>& out, P at, double height, size_t characters, do
     out.push_back({at, {at.x + dx / norm * length, at.y + dy / norm * length}});
 }
 
-std::vector<Path> Outline(const DxfDatabase& db)
+std::vector<Path> Outline(const DxfInputDatabase& db)
 {
     std::vector<Path> out;
     for (size_t i = 0; i < db.EntityCount(); ++i) {
@@ -259,7 +259,7 @@ int32_t MakeDxfThumbnail(const std::u16string& source, const std::u16string& bit
 {
     if (width < 1 || height < 1 || width > 4096 || height > 4096)
         return 0;
-    DxfDatabase db;
+    DxfInputDatabase db;
     if (!db.Read(std::filesystem::path(toUtf8(source))))
         return 0;
     const std::vector<Path> paths = Outline(db);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -135,7 +136,7 @@ void ExpectPoint(const tagDXFPOINT3& e, const tagDXFPOINT3& a, const char* what)
     EXPECT_DOUBLE_EQ(a.z, e.z) << what;
 }
 
-TEST(DxfReaderLibrary, ReadsOurOwnOutputBack)
+TEST(DxfReaderRoundTrip, ReadsOurOwnOutputBack)
 {
     ScratchFolder dir;
     const auto path = dir / "ours.dxf";
@@ -205,7 +206,9 @@ TEST(DxfReaderLibrary, ReadsOurOwnOutputBack)
     EXPECT_EQ(mtext.styleName, u"J1");
     EXPECT_EQ(mtext.attachment, 5);
     EXPECT_EQ(mtext.height, 3.5);
-    EXPECT_EQ(mtext.rotation, 30);
+    // The output gives the rotation as the text's direction.
+    EXPECT_NEAR(mtext.directionX, std::cos(M_PI / 6), 1e-12);
+    EXPECT_NEAR(mtext.directionY, 0.5, 1e-12);
     for (int32_t i : {4, 5}) {
         const tagDXFPOLYLINE& e = i == 4 ? w.lwpolyline : w.polyline;
         tagDXFPOLYLINE poly;
@@ -237,8 +240,10 @@ TEST(DxfReaderLibrary, ReadsOurOwnOutputBack)
     tagDXFSOLID solid;
     ASSERT_TRUE(odReadDxfSolidData(8, solid));
     ExpectHeader(w.solid, solid, "solid");
+    // The output writes the corners in the file's order, the reader gives
+    // them in drawing order: the last two change places.
     for (size_t k = 0; k < 4; ++k)
-        ExpectPoint(w.solid.corners[k], solid.corners[k], "corner");
+        ExpectPoint(w.solid.corners[k < 2 ? k : 5 - k], solid.corners[k], "corner");
 
     // A reader of another kind, or past the end, gives an empty record.
     EXPECT_FALSE(odReadDxfCircData(0, circle));

@@ -98,7 +98,7 @@ void ExpectCommon(Fields& f, const tagDXFENTITY& e, const std::string& what)
     EXPECT_EQ(f.Text(), Hex(e.lineType)) << what << " line type";
 }
 
-void CompareEntity(const DxfDatabase& db, size_t i, const std::vector<std::string>& line)
+void CompareEntity(const DxfInputDatabase& db, size_t i, const std::vector<std::string>& line)
 {
     const std::string& type = line[1];
     const std::string what = type + " #" + std::to_string(i);
@@ -234,7 +234,7 @@ TEST_P(DxfReaderVersions, ReadsWhatEzdxfReads)
     ASSERT_FALSE(lines.empty());
     writeFuzzSeed("dxf_reader", std::string(GetParam()) + ".dxf", fileBytes(dxf));
 
-    DxfDatabase db;
+    DxfInputDatabase db;
     ASSERT_TRUE(db.Read(dxf)) << db.error();
 
     size_t layer = 0, entity = 0;
@@ -336,7 +336,7 @@ TEST(DxfReaderMalformed, RefusedWithAClearError)
     int n = 0;
     for (const auto& c : cases) {
         writeFuzzSeed("dxf_reader", "bad-" + std::to_string(n++), c.bytes);
-        DxfDatabase db;
+        DxfInputDatabase db;
         EXPECT_FALSE(db.Parse(c.bytes)) << c.name;
         EXPECT_NE(db.error().find(c.error), std::string::npos) << c.name << ": " << db.error();
         EXPECT_EQ(db.EntityCount(), 0u) << c.name;
@@ -348,7 +348,7 @@ TEST(DxfReaderMalformed, DwgFileRefusedByName)
 {
     ScratchFolder dir;
     std::ofstream(dir / "a.DWG") << WithEntities("0\nLINE\n8\n0\n");
-    DxfDatabase db;
+    DxfInputDatabase db;
     EXPECT_FALSE(db.Read(dir / "a.DWG"));
     EXPECT_NE(db.error().find("DWG"), std::string::npos);
     EXPECT_FALSE(db.Read(dir / "missing.dxf"));
@@ -367,7 +367,7 @@ TEST(DxfReaderMalformed, ToleratedShapes)
         "  0\r\nLINE\r\n 62\r\n1.0\r\n 10\r\n +1.5 \r\n 11\r\n2e1\r\n"
         "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n1\n20\n2\n0\nVERTEX\n10\n3\n20\n4\n"
         "0\nCIRCLE\n40\n2\n0\nENDSEC\n";
-    DxfDatabase db;
+    DxfInputDatabase db;
     ASSERT_TRUE(db.Parse(file)) << db.error();
     ASSERT_EQ(db.EntityCount(), 3u);
     tagDXFLINE line;
@@ -408,7 +408,7 @@ TEST(DxfReaderTexts, CodePagesEscapesAndCarets)
         {"carets", "", "a^Jb^ c^Id", u"a\nb^c\td"},
     };
     for (const auto& c : cases) {
-        DxfDatabase db;
+        DxfInputDatabase db;
         ASSERT_TRUE(db.Parse(WithEntities("0\nTEXT\n1\n" + c.value + "\n", c.header)))
             << c.name << ": " << db.error();
         tagDXFTEXT text;
@@ -428,7 +428,7 @@ TEST(DxfReaderLimits, HostileCountsReserveNothing)
         "0\nLTYPE\n73\n2147483647\n");
     writeFuzzSeed("dxf_reader", "hostile-counts", file);
     auto code = exitCodeWithinAddressSpace(size_t(32) << 20, [&] {
-        DxfDatabase db;
+        DxfInputDatabase db;
         if (!db.Parse(file) || db.EntityCount() != 3)
             return 1;
         tagDXFPOLYLINE poly;
@@ -449,7 +449,7 @@ TEST(DxfReaderModelSpace, PaperSpaceAndBlocksLeftOut)
         WithEntities("0\nLINE\n67\n1\n10\n1\n0\nINSERT\n66\n1\n2\nB\n0\nATTRIB\n1\nv\n"
                      "0\nATTRIB\n1\nw\n0\nSEQEND\n0\nCIRCLE\n40\n3\n0\nVERTEX\n0\nSEQEND\n"
                      "0\nLINE\n67\n0\n10\n2\n");
-    DxfDatabase db;
+    DxfInputDatabase db;
     ASSERT_TRUE(db.Parse(file)) << db.error();
     ASSERT_EQ(db.EntityCount(), 3u);
     EXPECT_EQ(db.EntityKind(0), kDxfOther); // the INSERT with its ATTRIBs
@@ -468,7 +468,7 @@ TEST(DxfReaderTables, LayerFlagsAndStyleFace)
                              "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nJ\n3\nmsgothic."
                              "ttc\n1001\nACAD\n1000\nMS Gothic\n"
                              "1071\n33554432\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
-    DxfDatabase db;
+    DxfInputDatabase db;
     ASSERT_TRUE(db.Parse(file)) << db.error();
     ASSERT_EQ(db.layers().size(), 3u);
     EXPECT_EQ(db.layers()[0].flags, 0) << "a locked layer is displayed";
