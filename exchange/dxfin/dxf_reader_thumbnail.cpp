@@ -30,14 +30,18 @@ constexpr int kStepsPerTurn = 64;
 
 void EllipticArc(std::vector<Path>& out, P c, P major, double ratio, double t0, double t1)
 {
-    while (t1 <= t0)
-        t1 += 2 * kPi;
+    // The sweep counter-clockwise from t0 to t1, a whole turn when equal.
+    double sweep = std::fmod(t1 - t0, 2 * kPi);
+    if (!std::isfinite(sweep) || !std::isfinite(t0))
+        return;
+    if (sweep <= 0)
+        sweep += 2 * kPi;
     const int steps =
-        std::clamp(int(std::ceil((t1 - t0) / (2 * kPi) * kStepsPerTurn)), 1, kStepsPerTurn);
+        std::clamp(int(std::ceil(sweep / (2 * kPi) * kStepsPerTurn)), 1, kStepsPerTurn);
     const P minor{-major.y * ratio, major.x * ratio};
     Path& path = out.emplace_back();
     for (int i = 0; i <= steps; ++i) {
-        const double t = t0 + (t1 - t0) * i / steps;
+        const double t = t0 + sweep * i / steps;
         path.push_back({c.x + major.x * std::cos(t) + minor.x * std::sin(t),
                         c.y + major.y * std::cos(t) + minor.y * std::sin(t)});
     }
