@@ -129,10 +129,9 @@ TEST(DxfReaderThumbnail, FitsTheDrawingIntoTheBitmap)
 
     // Angles and parameters far beyond a turn, or whose difference is
     // not finite: drawn (or left out) in bounded time.
-    const std::string huge =
-        "0\nSECTION\n2\nENTITIES\n0\nARC\n40\n5\n50\n1e300\n51\n0\n"
-        "0\nELLIPSE\n11\n3\n40\n0.5\n41\n-1e308\n42\n1e308\n"
-        "0\nLINE\n11\n1e308\n21\n-1e308\n0\nENDSEC\n0\nEOF\n";
+    const std::string huge = "0\nSECTION\n2\nENTITIES\n0\nARC\n40\n5\n50\n1e300\n51\n0\n"
+                             "0\nELLIPSE\n11\n3\n40\n0.5\n41\n-1e308\n42\n1e308\n"
+                             "0\nLINE\n11\n1e308\n21\n-1e308\n0\nENDSEC\n0\nEOF\n";
     writeFuzzSeed("dxf_reader", "huge-angles", huge);
     std::ofstream(dir / "huge.dxf") << huge;
     EXPECT_EQ(MakeDxfThumbnail(U16(dir / "huge.dxf"), U16(bmp), 196, 155), 1);
