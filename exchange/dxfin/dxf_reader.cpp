@@ -458,12 +458,14 @@ bool DxfInputDatabase::Parse(std::string bytes)
 std::u16string DxfInputDatabase::Decode(std::string_view value) const
 {
     std::u16string out;
-    bool ascii = std::all_of(value.begin(), value.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(value.begin(), value.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool codePage = encoding_ == Encoding::CodePage;
     if (ascii)
         out.assign(value.begin(), value.end());
-    else if (encoding_ == Encoding::CodePage && codePage_ != 0 && codePage_ != 1252 &&
-             codePageToUtf16(codePage_, value, out))
+    else if (codePage && codePage_ == 1252)
+        out = FromCp1252(value); // never taken for UTF-8, which it may look like
+    else if (codePage && codePage_ != 0 && codePageToUtf16(codePage_, value, out))
         ;
     else if (!utf8ToUtf16(value, out))
         out = FromCp1252(value);

@@ -399,6 +399,8 @@ TEST(DxfReaderTexts, CodePagesEscapesAndCarets)
         {"utf-8 from AC1021", "9\n$ACADVER\n1\nAC1024\n9\n$DWGCODEPAGE\n3\nANSI_932\n",
          "\xe6\x97\xa5\xe6\x9c\xac", u"日本"},
         {"1252 without a header", "", "caf\xe9 \x80", u"café €"},
+        {"1252 that looks like UTF-8", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\xc3\xa9", u"Ã©"},
+        {"utf-8 where the page is not said", "", "\xc3\xa9", u"é"},
         {"unicode escape", "", "x\\U+30A2y", u"xアy"},
         {"unicode escape cut short", "", "x\\U+30A", u"x\\U+30A"},
         {"multibyte escape", "", "\\M+182A0!", u"あ!"},
