@@ -444,6 +444,23 @@ TEST(DxfReaderLimits, HostileCountsReserveNothing)
     EXPECT_EQ(*code, 0);
 }
 
+TEST(DxfReaderLimits, FileAboveTheLimitRefusedUnread)
+{
+    // A sparse file one byte above the limit: refused from its size, in a
+    // process that could not even hold it.
+    ScratchFolder dir;
+    const auto path = dir / "big.dxf";
+    std::ofstream(path) << "0\nSECTION\n";
+    std::filesystem::resize_file(path, kDxfFileSizeLimit + 1);
+    auto code = exitCodeWithinAddressSpace(size_t(64) << 20, [&] {
+        DxfInputDatabase db;
+        return !db.Read(path) && db.error().find("larger than 1024 MiB") != std::string::npos ? 0
+                                                                                              : 1;
+    });
+    ASSERT_TRUE(code.has_value()) << "ran out of its address space";
+    EXPECT_EQ(*code, 0);
+}
+
 TEST(DxfReaderModelSpace, PaperSpaceAndBlocksLeftOut)
 {
     const std::string file =
