@@ -805,7 +805,24 @@ bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
         default: break;
         }
     }
+    // The file holds parameters t of the points (a cos t, b sin t); the
+    // record gets the angles of those points from the major axis, the
+    // turn kept (so 0 and 2 pi of a whole ellipse stay exactly so).
+    r.startParameter = DxfEllipseAngle(r.startParameter, r.ratio);
+    r.endParameter = DxfEllipseAngle(r.endParameter, r.ratio);
     return true;
+}
+
+double DxfEllipseAngle(double parameter, double ratio)
+{
+    const double a = std::atan2(ratio * std::sin(parameter), std::cos(parameter));
+    return a + 2 * std::numbers::pi * std::round((parameter - a) / (2 * std::numbers::pi));
+}
+
+double DxfEllipseParameter(double angle, double ratio)
+{
+    const double t = std::atan2(std::sin(angle), ratio * std::cos(angle));
+    return t + 2 * std::numbers::pi * std::round((angle - t) / (2 * std::numbers::pi));
 }
 
 bool DxfInputDatabase::Get(size_t index, tagDXFSPLINE& r) const

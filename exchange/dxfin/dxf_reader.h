@@ -21,6 +21,10 @@
 // whose paper-space flag (67) is set and everything in BLOCKS are not
 // model space and are not listed. LWPOLYLINE is listed as a POLYLINE.
 //
+// Ellipses. The record's start and end are the angles of the arc's end
+// points from the major axis (radians, counter-clockwise), what the input
+// draws them by; the file's parameters are converted (DxfEllipseAngle).
+//
 // Texts. Files before AC1021 hold text in the code page of $DWGCODEPAGE
 // (ANSI_932, _936, _949, _950, _1361; any other as Windows-1252), later ones
 // UTF-8; bytes that do not decode in that page are read as UTF-8 or, failing
@@ -140,3 +144,9 @@ private:
 };
 
 static_assert(sizeof(DxfInputDatabase::Entity) == 12);
+
+// An ellipse's parameter t (the point (a cos t, b sin t), b = ratio * a)
+// as the angle of that point from the major axis, and back; both in
+// radians, in the same turn as what they are given.
+double DxfEllipseAngle(double parameter, double ratio);
+double DxfEllipseParameter(double angle, double ratio);

@@ -79,7 +79,10 @@ void odClearEntMtext(tagDXFMTEXT& record);
 // LWPOLYLINE and POLYLINE alike.
 [[nodiscard]] int32_t odReadDxfPolylineData(int32_t index, tagDXFPOLYLINE& record);
 void odClearEntPolyline(tagDXFPOLYLINE& record);
-// Start and end are the file's parameters (radians), not angles.
+// Start and end (the record's parameter fields) are the angles of the arc's
+// end points from the major axis, counter-clockwise in radians, taken from
+// the file's parameters (DxfEllipseAngle); a whole ellipse keeps exactly 0
+// and 2 pi.
 [[nodiscard]] int32_t odReadDxfEllipseData(int32_t index, tagDXFELLIPSE& record);
 void odClearEntEllipse(tagDXFELLIPSE& record);
 // The corners in drawing order (the file's first, second, fourth, third),

@@ -160,7 +160,8 @@ std::vector<Path> Outline(const DxfInputDatabase& db)
             tagDXFELLIPSE r;
             if (db.Get(i, r))
                 EllipticArc(out, {r.centre.x, r.centre.y}, {r.majorAxis.x, r.majorAxis.y}, r.ratio,
-                            r.startParameter, r.endParameter);
+                            DxfEllipseParameter(r.startParameter, r.ratio),
+                            DxfEllipseParameter(r.endParameter, r.ratio));
             break;
         }
         case kDxfPolyline: {

@@ -228,8 +228,11 @@ TEST(DxfReaderRoundTrip, ReadsOurOwnOutputBack)
     ExpectHeader(w.ellipse, ellipse, "ellipse");
     ExpectPoint(w.ellipse.majorAxis, ellipse.majorAxis, "major axis");
     EXPECT_EQ(ellipse.ratio, 0.5);
-    EXPECT_EQ(ellipse.startParameter, 0.25);
-    EXPECT_EQ(ellipse.endParameter, 3.0);
+    // Parameters written, angles from the major axis read: the point of
+    // parameter t is (20 cos t, 10 sin t).
+    EXPECT_NEAR(ellipse.startParameter, std::atan2(10 * std::sin(0.25), 20 * std::cos(0.25)),
+                1e-12);
+    EXPECT_NEAR(ellipse.endParameter, std::atan2(10 * std::sin(3.0), 20 * std::cos(3.0)), 1e-12);
     tagDXFSPLINE spline;
     ASSERT_TRUE(odReadDxfSplineData(7, spline));
     ExpectHeader(w.spline, spline, "spline");

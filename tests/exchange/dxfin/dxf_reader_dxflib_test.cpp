@@ -149,7 +149,8 @@ TEST(DxfReaderOtherWriters, DxflibDrawingReadBack)
     EXPECT_EQ(ellipse.centre.y, 70.0);
     EXPECT_EQ(ellipse.majorAxis.x, 10.0);
     EXPECT_EQ(ellipse.ratio, 0.5);
-    EXPECT_NEAR(ellipse.endParameter, 2 * M_PI, 1e-9);
+    EXPECT_EQ(ellipse.startParameter, 0.0);
+    EXPECT_EQ(ellipse.endParameter, 2 * M_PI) << "a whole ellipse";
 }
 
 } // namespace

@@ -24,11 +24,13 @@ each, "-" for none), reals with repr:
               style, text
     POLYLINE  flags, vertex count, then x y z bulge of each vertex
     SOLID     four corners x y z in the file's order
-    ELLIPSE   centre x y z, major axis x y z, ratio, start, end parameter
+    ELLIPSE   centre x y z, major axis x y z, ratio, start, end parameter,
+              the angles of the start and end point from the major axis
     SPLINE    flags, degree, knots, control points x y z, weights, fit
               points x y z (each list as a count and its values)
 Texts are given after \\U+ and caret decoding.
 """
+import math
 import re
 import sys
 
@@ -166,8 +168,15 @@ def entity_fields(e):
             out += p3(d.get("vtx%d" % i, d.vtx2 if i == 3 else (0, 0, 0)))
         return out
     if t == "ELLIPSE":
-        return p3(d.center) + p3(d.major_axis) + [r(d.ratio), r(d.start_param),
-                                                  r(d.end_param)]
+        # The angles of ezdxf's end points from the major axis.
+        m = d.major_axis
+
+        def angle(point):
+            v = point - d.center
+            return math.atan2(m[0] * v[1] - m[1] * v[0], m[0] * v[0] + m[1] * v[1])
+
+        return p3(d.center) + p3(m) + [r(d.ratio), r(d.start_param), r(d.end_param),
+                                       r(angle(e.start_point)), r(angle(e.end_point))]
     if t == "SPLINE":
         out = [str(d.flags), str(d.degree), str(len(e.knots))] + [r(k) for k in e.knots]
         out.append(str(len(e.control_points)))

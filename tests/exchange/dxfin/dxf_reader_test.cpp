@@ -188,8 +188,16 @@ void CompareEntity(const DxfInputDatabase& db, size_t i, const std::vector<std::
         ExpectPoint(f, r.centre, what + " centre");
         ExpectPoint(f, r.majorAxis, what + " major");
         ExpectNear(f.Real(), r.ratio, what + " ratio");
-        ExpectNear(f.Real(), r.startParameter, what + " start");
-        ExpectNear(f.Real(), r.endParameter, what + " end");
+        // The record holds angles from the major axis: ezdxf's end points'
+        // angles, in any turn; a whole ellipse keeps 0 and 2 pi exactly.
+        const double startParameter = f.Real(), endParameter = f.Real();
+        const double startAngle = f.Real(), endAngle = f.Real();
+        if (startParameter == 0 && endParameter == 2 * M_PI) {
+            EXPECT_EQ(r.startParameter, 0.0) << what;
+            EXPECT_EQ(r.endParameter, 2 * M_PI) << what;
+        }
+        EXPECT_NEAR(std::remainder(r.startParameter - startAngle, 2 * M_PI), 0, 1e-9) << what;
+        EXPECT_NEAR(std::remainder(r.endParameter - endAngle, 2 * M_PI), 0, 1e-9) << what;
         break;
     }
     case kDxfSpline: {
