@@ -2,11 +2,12 @@
 // the header, the layer, line-type and text-style tables and the model-space
 // entities as the records of dxf_records.h.
 //
-//   DxfInputDatabase::Read        reads a file (false and error() when it cannot)
-//   DxfInputDatabase::Parse       the same from bytes in memory
+//   DxfInputDatabase::Read   reads a file (false and error() when it cannot)
+//   DxfInputDatabase::Parse  the same from bytes in memory
 //   header, layers, FindLayer, FindLineType, FindStyle
 //   EntityCount, EntityKind  the model-space entities in file order
 //   Get(i, record)           one entity as its record; false for another kind
+//   DxfEllipseAngle, DxfEllipseParameter  an ellipse's parameter and angle
 //
 // Method. A first pass walks the (group code, value) pairs once: it checks
 // every code and every numeric value, reads the header variables and the
@@ -27,8 +28,9 @@
 //
 // Texts. Files before AC1021 hold text in the code page of $DWGCODEPAGE
 // (ANSI_932, _936, _949, _950, _1361; any other as Windows-1252), later ones
-// UTF-8; bytes that do not decode in that page are read as UTF-8 or, failing
-// that, Windows-1252, never dropped. Caret pairs ("^J", "^ ") are undone
+// UTF-8. Bytes that do not decode in an East Asian page or as UTF-8, and
+// the texts of a file that names no page and are no UTF-8, are read as
+// Windows-1252: nothing is dropped. Caret pairs ("^J", "^ ") are undone
 // and then DecodeDxfEscapes undoes "\U+XXXX" and "\M+nXXXX" (a sequence cut
 // short by the end of the text stays as it is). Multi-line text keeps its
 // formatting codes.
@@ -71,7 +73,7 @@ struct tagDXFHEADER {
     std::u16string codePage; // $DWGCODEPAGE as written, e.g. "ANSI_932"
 };
 
-// Entity kinds as the input numbers them; every other entity is kOther.
+// Entity kinds as the input numbers them; every other entity is kDxfOther.
 enum DxfEntityKind : int32_t {
     kDxfOther = 0,
     kDxfLine = 1,
