@@ -96,20 +96,27 @@ struct Summary {
     double sum = 0;
 };
 
-// A private folder for the files, removed at exit.
-const std::filesystem::path& Folder()
-{
-    static const std::filesystem::path folder = [] {
+// A private folder for the files, removed with them at exit.
+struct PrivateFolder {
+    PrivateFolder()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "tm_dxfin_XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& Folder()
+{
+    static const PrivateFolder folder;
+    return folder.path;
 }
 
 const std::filesystem::path& File()
