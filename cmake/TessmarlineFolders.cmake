@@ -61,7 +61,7 @@ tm_folder(app/icons             DISPLAY  USES resources)
 tm_folder(app/programs          DISPLAY  USES raster/io platform)
 tm_folder(app                   DISPLAY  USES app/controls app/icons document operations/program resources platform/qt raster/io platform)
 tm_folder(dialogs               DISPLAY  USES app platform/qt dialogs/model)
-tm_folder(exchange              HEADLESS USES document exchange/dxfout)
+tm_folder(exchange              HEADLESS USES document exchange/dxfout exchange/dxfin)
 # The program's entry ties the application shell to the exchange folder above it.
 tm_folder(app/main              DISPLAY  USES app dialogs exchange)
 

@@ -1,0 +1,865 @@
+#include "exchange/dxfin/dxf_reader.h"
+
+#include "exchange/dxfin/dxf_reader_pairs.h"
+#include "platform/file.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+bool SameName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+template <class Record>
+const Record* FindNamed(const std::vector<Record>& records, std::u16string_view name)
+{
+    for (const Record& r : records)
+        if (SameName(r.name, name))
+            return &r;
+    return nullptr;
+}
+
+// Windows-1252's characters 0x80 to 0x9F; the rest of the page is Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::u16string FromCp1252(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes)
+        out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
+    return out;
+}
+
+// "^J" is the control character J - 64, "^ " a caret; anything else stays.
+std::u16string UndoCarets(const std::u16string& text)
+{
+    if (text.find(u'^') == std::u16string::npos)
+        return text;
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c == u'^' && i + 1 < text.size()) {
+            char16_t n = text[i + 1];
+            if (n == u' ') {
+                out.push_back(u'^');
+                ++i;
+                continue;
+            }
+            if (n >= u'@' && n <= u'_') {
+                out.push_back(char16_t(n - 64));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+int CodePageOf(std::string_view name)
+{
+    std::string upper(DxfTrim(name));
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    for (int page : {932, 936, 949, 950, 1361})
+        if (upper == "ANSI_" + std::to_string(page) || upper == "DOS" + std::to_string(page))
+            return page;
+    return 1252;
+}
+
+std::u16string Ascii(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+} // namespace
+
+// The first pass over a file: checks it and fills a database.
+class DxfInputParser {
+public:
+    explicit DxfInputParser(DxfInputDatabase& db)
+        : db_(db), text_(db.bytes_), cursor_(text_, 0, text_.size())
+    {}
+
+    bool Run();
+
+private:
+    bool Fail(const std::string& what)
+    {
+        if (db_.error_.empty())
+            db_.error_ = "line " + std::to_string(cursor_.PairLine()) + ": " + what;
+        return false;
+    }
+
+    // The next pair, checked; false at the end of the text (a malformed
+    // pair sets the error).
+    bool Next()
+    {
+        if (!cursor_.Next(pair_)) {
+            if (cursor_.failed())
+                Fail(cursor_.failed());
+            return false;
+        }
+        DxfValueType type = DxfTypeOf(pair_.code);
+        if ((type == DxfValueType::Real && !DxfReal(pair_.value)) ||
+            (type == DxfValueType::Integer && !DxfInteger(pair_.value)))
+            return Fail("group code " + std::to_string(pair_.code) + " holds \"" +
+                        std::string(pair_.value.substr(0, 40)) + "\", not a number");
+        return true;
+    }
+    bool Is0(std::string_view name) const
+    {
+        return pair_.code == 0 && DxfTrim(pair_.value) == name;
+    }
+    bool Unclosed(const char* section)
+    {
+        return db_.error_.empty() ? Fail(std::string("the ") + section + " section is not closed")
+                                  : false;
+    }
+
+    bool Header();
+    bool Tables();
+    bool Entities();
+    bool SkipSection(const std::string& name);
+    void SetEncoding();
+    // The pairs of one table entry, up to the next 0 pair; `take` sees
+    // each. False at the end of the text.
+    template <class F>
+    bool Entry(F&& take)
+    {
+        while (Next()) {
+            if (pair_.code == 0)
+                return true;
+            take(pair_);
+        }
+        return false;
+    }
+
+    DxfInputDatabase& db_;
+    std::string_view text_;
+    DxfInputCursor cursor_;
+    DxfInputPair pair_;
+};
+
+bool DxfInputParser::Run()
+{
+    if (text_.starts_with("AutoCAD Binary DXF"))
+        return Fail("a binary DXF file; only ASCII DXF files can be read");
+    if (text_.size() >= 6 && text_.starts_with("AC") &&
+        std::all_of(text_.begin() + 2, text_.begin() + 6,
+                    [](char c) { return c >= '0' && c <= '9'; }))
+        return Fail("a DWG file; only DXF files can be read");
+    bool sections = false;
+    while (Next()) {
+        if (pair_.code == 999)
+            continue;
+        if (Is0("EOF"))
+            return sections ? true : Fail("not a DXF file: no section");
+        if (!Is0("SECTION"))
+            return Fail(sections ? "SECTION or EOF expected" : "not a DXF file: SECTION expected");
+        if (!Next())
+            return db_.error_.empty() ? Fail("section name missing") : false;
+        if (pair_.code != 2)
+            return Fail("section name expected");
+        std::string name(DxfTrim(pair_.value));
+        sections = true;
+        bool ok = name == "HEADER"     ? Header()
+                  : name == "TABLES"   ? Tables()
+                  : name == "ENTITIES" ? Entities()
+                                       : SkipSection(name);
+        if (!ok)
+            return false;
+    }
+    if (!db_.error_.empty())
+        return false;
+    if (!sections)
+        return Fail("not a DXF file: no section");
+    return true;
+}
+
+bool DxfInputParser::SkipSection(const std::string& name)
+{
+    while (Next())
+        if (Is0("ENDSEC"))
+            return true;
+    return Unclosed(name.c_str());
+}
+
+void DxfInputParser::SetEncoding()
+{
+    const std::u16string& v = db_.header_.version;
+    // AC1021 (R2007) and later hold UTF-8.
+    db_.encoding_ = v.size() == 6 && v.starts_with(u"AC") && v >= u"AC1021"
+                        ? DxfInputDatabase::Encoding::Utf8
+                        : DxfInputDatabase::Encoding::CodePage;
+    db_.codePage_ = db_.header_.codePage.empty() ? 0 : CodePageOf(toUtf8(db_.header_.codePage));
+}
+
+bool DxfInputParser::Header()
+{
+    std::string variable;
+    tagDXFHEADER& h = db_.header_;
+    while (Next()) {
+        if (Is0("ENDSEC")) {
+            SetEncoding();
+            return true;
+        }
+        const int code = pair_.code;
+        if (code == 9) {
+            variable = DxfTrim(pair_.value);
+            continue;
+        }
+        tagDXFPOINT3* point = variable == "$EXTMIN"   ? &h.extentMin
+                              : variable == "$EXTMAX" ? &h.extentMax
+                                                      : nullptr;
+        if (point && (code == 10 || code == 20 || code == 30))
+            (code == 10 ? point->x : code == 20 ? point->y : point->z) = DxfDouble(pair_.value);
+        else if (variable == "$INSBASE" && (code == 10 || code == 20))
+            (code == 10 ? h.basePoint.x : h.basePoint.y) = DxfDouble(pair_.value);
+        else if (variable == "$ACADVER" && code == 1)
+            h.version = Ascii(DxfTrim(pair_.value));
+        else if (variable == "$DWGCODEPAGE" && code == 3)
+            h.codePage = Ascii(DxfTrim(pair_.value));
+    }
+    return Unclosed("HEADER");
+}
+
+bool DxfInputParser::Tables()
+{
+    // A file without a header: its texts are UTF-8 or Windows-1252.
+    SetEncoding();
+    if (!Next())
+        return Unclosed("TABLES");
+    for (;;) {
+        if (Is0("ENDSEC"))
+            return true;
+        if (pair_.code != 0) {
+            if (!Next())
+                return Unclosed("TABLES");
+            continue;
+        }
+        std::string type(DxfTrim(pair_.value));
+        if (type == "LAYER") {
+            tagDXFLAYER layer;
+            layer.flags = 0;
+            int32_t dxfFlags = 0;
+            if (!Entry([&](const DxfInputPair& p) {
+                    if (p.code == 2)
+                        layer.name = db_.Decode(p.value);
+                    else if (p.code == 70)
+                        dxfFlags = DxfInt32(p.value);
+                    else if (p.code == 62)
+                        layer.colour = DxfInt32(p.value);
+                    else if (p.code == 6)
+                        layer.lineType = db_.Decode(p.value);
+                }))
+                return Unclosed("TABLES");
+            layer.flags = ((dxfFlags & 1) ? 1 : 0) | (layer.colour < 0 ? 2 : 0);
+            layer.colour = layer.colour == INT32_MIN ? INT32_MAX : std::abs(layer.colour);
+            db_.layers_.push_back(std::move(layer));
+        } else if (type == "LTYPE") {
+            tagDXFLTYPE lt;
+            if (!Entry([&](const DxfInputPair& p) {
+                    if (p.code == 2)
+                        lt.name = db_.Decode(p.value);
+                    else if (p.code == 70)
+                        lt.flags = DxfInt32(p.value);
+                    else if (p.code == 3)
+                        lt.description = db_.Decode(p.value);
+                    else if (p.code == 72)
+                        lt.alignment = DxfInt32(p.value);
+                    else if (p.code == 40)
+                        lt.patternLength = DxfDouble(p.value);
+                    else if (p.code == 49)
+                        lt.dashes.push_back(DxfDouble(p.value));
+                }))
+                return Unclosed("TABLES");
+            db_.lineTypes_.push_back(std::move(lt));
+        } else if (type == "STYLE") {
+            tagDXFSTYLE st;
+            bool acadData = false;
+            if (!Entry([&](const DxfInputPair& p) {
+                    switch (p.code) {
+                    case 2: st.name = db_.Decode(p.value); break;
+                    case 70: st.flags = DxfInt32(p.value); break;
+                    case 40: st.fixedHeight = DxfDouble(p.value); break;
+                    case 41: st.widthFactor = DxfDouble(p.value); break;
+                    case 50: st.obliqueAngle = DxfDouble(p.value); break;
+                    case 71: st.generationFlags = DxfInt32(p.value); break;
+                    case 42: st.lastHeight = DxfDouble(p.value); break;
+                    case 3: st.fontFile = db_.Decode(p.value); break;
+                    case 4: st.bigFontFile = db_.Decode(p.value); break;
+                    case 1001: acadData = DxfTrim(p.value) == "ACAD"; break;
+                    case 1000:
+                        if (acadData)
+                            st.trueTypeFace = db_.Decode(p.value);
+                        break;
+                    case 1071:
+                        if (acadData)
+                            st.fontFlags = DxfInt32(p.value);
+                        break;
+                    default: break;
+                    }
+                }))
+                return Unclosed("TABLES");
+            db_.styles_.push_back(std::move(st));
+        } else {
+            // TABLE, ENDTAB and the entries of the other tables.
+            if (!Entry([](const DxfInputPair&) {}))
+                return Unclosed("TABLES");
+        }
+    }
+}
+
+bool DxfInputParser::Entities()
+{
+    SetEncoding();
+    bool more = Next();
+    while (more) {
+        if (Is0("ENDSEC"))
+            return true;
+        if (pair_.code != 0) {
+            more = Next();
+            continue;
+        }
+        const std::string_view type = DxfTrim(pair_.value);
+        DxfInputDatabase::Entity entity{uint32_t(cursor_.Offset()), 0, kDxfOther, 0};
+        // Entities that carry others up to a SEQEND.
+        std::string_view follower = type == "POLYLINE" ? "VERTEX"
+                                    : type == "INSERT" ? "ATTRIB"
+                                                       : "";
+        const bool listed = type != "VERTEX" && type != "SEQEND" && type != "ATTRIB";
+        static constexpr struct {
+            std::string_view name;
+            int16_t kind;
+        } kinds[] = {
+            {"LINE", kDxfLine},     {"POLYLINE", kDxfPolyline},   {"LWPOLYLINE", kDxfPolyline},
+            {"ARC", kDxfArc},       {"CIRCLE", kDxfCircle},       {"TEXT", kDxfText},
+            {"SOLID", kDxfSolid},   {"DIMENSION", kDxfDimension}, {"ELLIPSE", kDxfEllipse},
+            {"SPLINE", kDxfSpline}, {"MTEXT", kDxfMtext}};
+        for (const auto& k : kinds)
+            if (type == k.name)
+                entity.kind = k.kind;
+        entity.lightweight = type == "LWPOLYLINE";
+        bool paperSpace = false;
+        while ((more = Next()) && pair_.code != 0)
+            if (pair_.code == 67)
+                paperSpace = DxfInteger(pair_.value).value_or(0) != 0;
+        // Followers and their SEQEND.
+        while (more && !follower.empty()) {
+            std::string_view next = DxfTrim(pair_.value);
+            if (next != follower && next != "SEQEND")
+                break;
+            while ((more = Next()) && pair_.code != 0) {}
+            if (next == "SEQEND")
+                break;
+        }
+        if (!more)
+            return Unclosed("ENTITIES");
+        entity.end = uint32_t(cursor_.PairStart());
+        if (listed && !paperSpace)
+            db_.entities_.push_back(entity);
+    }
+    return Unclosed("ENTITIES");
+}
+
+// ---------------------------------------------------------------------------
+
+void DxfInputDatabase::Clear()
+{
+    bytes_.clear();
+    error_.clear();
+    header_ = {};
+    layers_.clear();
+    lineTypes_.clear();
+    styles_.clear();
+    entities_.clear();
+    encoding_ = Encoding::CodePage;
+    codePage_ = 0;
+}
+
+bool DxfInputDatabase::Read(const std::filesystem::path& path)
+{
+    Clear();
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    if (extension == ".dwg") {
+        error_ = "a DWG file; only DXF files can be read";
+        return false;
+    }
+    FileHandle file = openFile(path, "rb");
+    if (!file) {
+        error_ = "the file cannot be opened";
+        return false;
+    }
+    std::optional<uint64_t> size = regularFileSize(file.get());
+    if (!size) {
+        error_ = "not a regular file";
+        return false;
+    }
+    if (*size > kDxfFileSizeLimit) {
+        error_ = "the file is larger than " + std::to_string(kDxfFileSizeLimit >> 20) + " MiB";
+        return false;
+    }
+    std::string bytes(size_t(*size), '\0');
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        error_ = "the file cannot be read";
+        return false;
+    }
+    return Parse(std::move(bytes));
+}
+
+bool DxfInputDatabase::Parse(std::string bytes)
+{
+    Clear();
+    if (bytes.size() > kDxfFileSizeLimit) {
+        error_ = "the file is larger than " + std::to_string(kDxfFileSizeLimit >> 20) + " MiB";
+        return false;
+    }
+    bytes_ = std::move(bytes);
+    // A byte-order mark some writers put before the first pair.
+    if (bytes_.starts_with("\xEF\xBB\xBF"))
+        bytes_.replace(0, 3, "   ");
+    DxfInputParser parser(*this);
+    if (!parser.Run()) {
+        std::string why = error_.empty() ? "unreadable" : error_;
+        Clear();
+        error_ = why;
+        return false;
+    }
+    return true;
+}
+
+std::u16string DxfInputDatabase::Decode(std::string_view value) const
+{
+    std::u16string out;
+    const bool ascii = std::all_of(value.begin(), value.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool codePage = encoding_ == Encoding::CodePage;
+    if (ascii)
+        out.assign(value.begin(), value.end());
+    else if (codePage && codePage_ == 1252)
+        out = FromCp1252(value); // never taken for UTF-8, which it may look like
+    else if (codePage && codePage_ != 0 && codePageToUtf16(codePage_, value, out))
+        ;
+    else if (!utf8ToUtf16(value, out))
+        out = FromCp1252(value);
+    if (out.find_first_of(u"^\\") == std::u16string::npos)
+        return out;
+    return DecodeDxfEscapes(UndoCarets(out));
+}
+
+const tagDXFLAYER* DxfInputDatabase::FindLayer(std::u16string_view name) const
+{
+    return FindNamed(layers_, name);
+}
+
+const tagDXFLTYPE* DxfInputDatabase::FindLineType(std::u16string_view name) const
+{
+    return FindNamed(lineTypes_, name);
+}
+
+const tagDXFSTYLE* DxfInputDatabase::FindStyle(std::u16string_view name) const
+{
+    return FindNamed(styles_, name);
+}
+
+int32_t DxfInputDatabase::EntityKind(size_t index) const
+{
+    return index < entities_.size() ? entities_[index].kind : kDxfOther;
+}
+
+const DxfInputDatabase::Entity* DxfInputDatabase::At(size_t index, int32_t kind) const
+{
+    if (index >= entities_.size() || entities_[index].kind != kind)
+        return nullptr;
+    return &entities_[index];
+}
+
+// ---------------------------------------------------------------------------
+// Entity records, filled from the pairs the first pass noted.
+
+namespace {
+
+class EntityPairs {
+public:
+    EntityPairs(const std::string& bytes, const DxfInputDatabase::Entity& e)
+        : cursor_(bytes, e.begin, e.end)
+    {}
+    bool Next(DxfInputPair& pair) { return cursor_.Next(pair); }
+
+private:
+    DxfInputCursor cursor_;
+};
+
+void Coordinate(tagDXFPOINT3& p, int32_t code, std::string_view value)
+{
+    // 10, 20, 30: x, y, z.
+    const double v = DxfDouble(value);
+    if (code / 10 == 1)
+        p.x = v;
+    else if (code / 10 == 2)
+        p.y = v;
+    else
+        p.z = v;
+}
+
+} // namespace
+
+// The header fields every entity has; true when `pair` was one.
+static bool Common(const DxfInputDatabase& db, const DxfInputPair& pair, tagDXFENTITY& e,
+                   std::u16string (DxfInputDatabase::*decode)(std::string_view) const)
+{
+    switch (pair.code) {
+    case 8: e.layer = (db.*decode)(pair.value); return true;
+    case 6: e.lineType = (db.*decode)(pair.value); return true;
+    case 62: e.colour = DxfInt32(pair.value); return true;
+    default: return false;
+    }
+}
+
+// An entity's header before its pairs: colour by layer, layer "0".
+template <class Record>
+static void Fresh(Record& record)
+{
+    record = Record{};
+    record.colour = 256;
+    record.layer = u"0";
+}
+
+#define TM_DXF_COMMON(record)                                                                      \
+    if (Common(*this, p, record, &DxfInputDatabase::Decode))                                       \
+        continue;
+
+bool DxfInputDatabase::Get(size_t index, tagDXFLINE& r) const
+{
+    const Entity* e = At(index, kDxfLine);
+    if (!e)
+        return false;
+    Fresh(r);
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        if (p.code == 10 || p.code == 20 || p.code == 30)
+            Coordinate(r.start, p.code, p.value);
+        else if (p.code == 11 || p.code == 21 || p.code == 31)
+            Coordinate(r.end, p.code - 1, p.value);
+    }
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFARC& r) const
+{
+    const Entity* e = At(index, kDxfArc);
+    if (!e)
+        return false;
+    Fresh(r);
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        switch (p.code) {
+        case 10:
+        case 20:
+        case 30: Coordinate(r.centre, p.code, p.value); break;
+        case 40: r.radius = DxfDouble(p.value); break;
+        case 50: r.startAngle = DxfDouble(p.value); break;
+        case 51: r.endAngle = DxfDouble(p.value); break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFCIRCLE& r) const
+{
+    const Entity* e = At(index, kDxfCircle);
+    if (!e)
+        return false;
+    Fresh(r);
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        if (p.code == 10 || p.code == 20 || p.code == 30)
+            Coordinate(r.centre, p.code, p.value);
+        else if (p.code == 40)
+            r.radius = DxfDouble(p.value);
+    }
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFTEXT& r) const
+{
+    const Entity* e = At(index, kDxfText);
+    if (!e)
+        return false;
+    Fresh(r);
+    r.widthFactor = 1.0;
+    r.styleName = u"STANDARD";
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        switch (p.code) {
+        case 10:
+        case 20:
+        case 30: Coordinate(r.insertion, p.code, p.value); break;
+        case 40: r.height = DxfDouble(p.value); break;
+        case 1: r.text = Decode(p.value); break;
+        case 50: r.rotation = DxfDouble(p.value); break;
+        case 41: r.widthFactor = DxfDouble(p.value); break;
+        case 7: r.styleName = Decode(p.value); break;
+        default: break;
+        }
+    }
+    const double radians = r.rotation * std::numbers::pi / 180.0;
+    r.directionX = std::cos(radians);
+    r.directionY = std::sin(radians);
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFMTEXT& r) const
+{
+    const Entity* e = At(index, kDxfMtext);
+    if (!e)
+        return false;
+    Fresh(r);
+    r.styleName = u"STANDARD";
+    std::string contents; // 3 pairs, then the 1 pair: one text in the file's encoding
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        // Later versions follow the text with an embedded object of their
+        // own (columns), whose pairs reuse the codes above.
+        if (p.code == 101)
+            break;
+        TM_DXF_COMMON(r)
+        switch (p.code) {
+        case 10:
+        case 20:
+        case 30: Coordinate(r.insertion, p.code, p.value); break;
+        case 40: r.height = DxfDouble(p.value); break;
+        case 1:
+        case 3: contents.append(p.value); break;
+        case 7: r.styleName = Decode(p.value); break;
+        case 71: r.attachment = DxfInt32(p.value); break;
+        case 11: r.directionX = DxfDouble(p.value); break;
+        case 21: r.directionY = DxfDouble(p.value); break;
+        case 50: r.rotation = DxfDouble(p.value); break;
+        default: break;
+        }
+    }
+    r.contents = Decode(contents);
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
+{
+    const Entity* e = At(index, kDxfPolyline);
+    if (!e)
+        return false;
+    Fresh(r);
+    EntityPairs pairs(bytes_, *e);
+    if (e->lightweight) {
+        for (DxfInputPair p; pairs.Next(p);) {
+            TM_DXF_COMMON(r)
+            switch (p.code) {
+            case 70: r.flags = DxfInt32(p.value); break;
+            case 38: r.reference.z = DxfDouble(p.value); break;
+            case 43: r.startWidth = r.endWidth = DxfDouble(p.value); break;
+            case 10:
+                r.vertices.emplace_back();
+                r.vertices.back().position.x = DxfDouble(p.value);
+                break;
+            case 20:
+                if (!r.vertices.empty())
+                    r.vertices.back().position.y = DxfDouble(p.value);
+                break;
+            case 42:
+                if (!r.vertices.empty())
+                    r.vertices.back().bulge = DxfDouble(p.value);
+                break;
+            default: break;
+            }
+        }
+        for (tagDXFVERTEX& v : r.vertices)
+            v.position.z = r.reference.z;
+        return true;
+    }
+    // The heavy form: the polyline's pairs, then VERTEX entities to SEQEND.
+    tagDXFVERTEX* vertex = nullptr;
+    int32_t vertexFlags = 0;
+    auto finish = [&] {
+        // Frame control points of a spline-fit polyline and the face
+        // records of a polyface mesh are not points of the line.
+        if (vertex && ((vertexFlags & 16) || ((vertexFlags & 128) && !(vertexFlags & 64))))
+            r.vertices.pop_back();
+        vertex = nullptr;
+    };
+    for (DxfInputPair p; pairs.Next(p);) {
+        if (p.code == 0) {
+            finish();
+            if (DxfTrim(p.value) == "VERTEX") {
+                vertex = &r.vertices.emplace_back();
+                vertex->colour = 256;
+                vertex->layer = r.layer;
+                vertexFlags = 0;
+            }
+            continue;
+        }
+        if (!vertex) {
+            TM_DXF_COMMON(r)
+            switch (p.code) {
+            case 70: r.flags = DxfInt32(p.value); break;
+            case 30: r.reference.z = DxfDouble(p.value); break;
+            case 40: r.startWidth = DxfDouble(p.value); break;
+            case 41: r.endWidth = DxfDouble(p.value); break;
+            default: break;
+            }
+            continue;
+        }
+        if (Common(*this, p, *vertex, &DxfInputDatabase::Decode))
+            continue;
+        switch (p.code) {
+        case 10:
+        case 20:
+        case 30: Coordinate(vertex->position, p.code, p.value); break;
+        case 42: vertex->bulge = DxfDouble(p.value); break;
+        case 70: vertexFlags = DxfInt32(p.value); break;
+        default: break;
+        }
+    }
+    finish();
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFSOLID& r) const
+{
+    const Entity* e = At(index, kDxfSolid);
+    if (!e)
+        return false;
+    Fresh(r);
+    // The file's corners in its order; the fourth is the third when absent.
+    std::array<tagDXFPOINT3, 4> c{};
+    bool fourth = false;
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        const int32_t unit = p.code % 10, tens = p.code / 10;
+        if (p.code >= 10 && p.code <= 33 && unit <= 3) {
+            Coordinate(c[size_t(unit)], tens * 10, p.value);
+            fourth = fourth || unit == 3;
+        }
+    }
+    if (!fourth)
+        c[3] = c[2];
+    // DXF gives a quadrilateral's corners in the order 1, 2, 4, 3; the
+    // record holds them in drawing order.
+    r.corners = {c[0], c[1], c[3], c[2]};
+    return true;
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
+{
+    const Entity* e = At(index, kDxfEllipse);
+    if (!e)
+        return false;
+    Fresh(r);
+    r.ratio = 1.0;
+    r.endParameter = 2 * std::numbers::pi;
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        switch (p.code) {
+        case 10:
+        case 20:
+        case 30: Coordinate(r.centre, p.code, p.value); break;
+        case 11:
+        case 21:
+        case 31: Coordinate(r.majorAxis, p.code - 1, p.value); break;
+        case 40: r.ratio = DxfDouble(p.value); break;
+        case 41: r.startParameter = DxfDouble(p.value); break;
+        case 42: r.endParameter = DxfDouble(p.value); break;
+        default: break;
+        }
+    }
+    // The file holds parameters t of the points (a cos t, b sin t); the
+    // record gets the angles of those points from the major axis, the
+    // turn kept (so 0 and 2 pi of a whole ellipse stay exactly so).
+    r.startParameter = DxfEllipseAngle(r.startParameter, r.ratio);
+    r.endParameter = DxfEllipseAngle(r.endParameter, r.ratio);
+    return true;
+}
+
+double DxfEllipseAngle(double parameter, double ratio)
+{
+    const double a = std::atan2(ratio * std::sin(parameter), std::cos(parameter));
+    return a + 2 * std::numbers::pi * std::round((parameter - a) / (2 * std::numbers::pi));
+}
+
+double DxfEllipseParameter(double angle, double ratio)
+{
+    const double t = std::atan2(std::sin(angle), ratio * std::cos(angle));
+    return t + 2 * std::numbers::pi * std::round((angle - t) / (2 * std::numbers::pi));
+}
+
+bool DxfInputDatabase::Get(size_t index, tagDXFSPLINE& r) const
+{
+    const Entity* e = At(index, kDxfSpline);
+    if (!e)
+        return false;
+    Fresh(r);
+    EntityPairs pairs(bytes_, *e);
+    for (DxfInputPair p; pairs.Next(p);) {
+        TM_DXF_COMMON(r)
+        switch (p.code) {
+        case 70: r.flags = DxfInt32(p.value); break;
+        case 71: r.degree = DxfInt32(p.value); break;
+        case 42: r.knotTolerance = DxfDouble(p.value); break;
+        case 43: r.controlTolerance = DxfDouble(p.value); break;
+        case 44: r.fitTolerance = DxfDouble(p.value); break;
+        case 40: r.knots.push_back(DxfDouble(p.value)); break;
+        case 41: r.weights.push_back(DxfDouble(p.value)); break;
+        case 10: r.controlPoints.emplace_back().x = DxfDouble(p.value); break;
+        case 20:
+        case 30:
+            if (!r.controlPoints.empty())
+                Coordinate(r.controlPoints.back(), p.code, p.value);
+            break;
+        case 11: r.fitPoints.emplace_back().x = DxfDouble(p.value); break;
+        case 21:
+        case 31:
+            if (!r.fitPoints.empty())
+                Coordinate(r.fitPoints.back(), p.code - 1, p.value);
+            break;
+        case 12: r.startTangentX = DxfDouble(p.value); break;
+        case 22: r.startTangentY = DxfDouble(p.value); break;
+        case 13: r.endTangentX = DxfDouble(p.value); break;
+        case 23: r.endTangentY = DxfDouble(p.value); break;
+        default: break;
+        }
+    }
+    return true;
+}

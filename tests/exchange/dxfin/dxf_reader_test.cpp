@@ -1,0 +1,512 @@
+// The DXF reader against ezdxf (dxf_reader_oracle.py writes the fixtures
+// and reports what it reads from them), on malformed and hostile input, and
+// on the text escapes.
+#include "exchange/dxfin/dxf_reader.h"
+
+#include "platform/process.h"
+#include "platform/text.h"
+#include "tests/support/address_limit.h"
+#include "tests/support/fuzz_seeds.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::vector<std::string>> RunOracle(const std::vector<std::string>& args,
+                                                const std::filesystem::path& report)
+{
+    std::vector<std::string> argv = {"/usr/bin/python3", TM_DXF_READER_ORACLE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessResult run = runProcess(argv);
+    EXPECT_TRUE(run.exitedWith(0)) << args[0] << " " << args[1];
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        for (std::string f; std::getline(s, f, '\t');)
+            fields.push_back(f);
+        lines.push_back(std::move(fields));
+    }
+    return lines;
+}
+
+std::string Hex(const std::u16string& text)
+{
+    if (text.empty())
+        return "-";
+    std::string out;
+    char buf[8];
+    for (char16_t c : text) {
+        std::snprintf(buf, sizeof buf, "%04X", unsigned(c));
+        out += buf;
+    }
+    return out;
+}
+
+// Reads the oracle's fields in order.
+class Fields {
+public:
+    Fields(const std::vector<std::string>& f, size_t from) : f_(f), at_(from) {}
+    double Real()
+    {
+        EXPECT_LT(at_, f_.size());
+        return at_ < f_.size() ? std::strtod(f_[at_++].c_str(), nullptr) : NAN;
+    }
+    int Int() { return int(Real()); }
+    std::string Text() { return at_ < f_.size() ? f_[at_++] : "<missing>"; }
+    bool AtEnd() const { return at_ == f_.size(); }
+
+private:
+    const std::vector<std::string>& f_;
+    size_t at_;
+};
+
+void ExpectNear(double expected, double actual, const std::string& what)
+{
+    EXPECT_NEAR(expected, actual, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+void ExpectPoint(Fields& f, const tagDXFPOINT3& p, const std::string& what)
+{
+    ExpectNear(f.Real(), p.x, what + " x");
+    ExpectNear(f.Real(), p.y, what + " y");
+    ExpectNear(f.Real(), p.z, what + " z");
+}
+
+int32_t KindOf(const std::string& type)
+{
+    static const std::map<std::string, int32_t> kinds = {
+        {"LINE", kDxfLine},     {"POLYLINE", kDxfPolyline},   {"LWPOLYLINE", kDxfPolyline},
+        {"ARC", kDxfArc},       {"CIRCLE", kDxfCircle},       {"TEXT", kDxfText},
+        {"SOLID", kDxfSolid},   {"DIMENSION", kDxfDimension}, {"ELLIPSE", kDxfEllipse},
+        {"SPLINE", kDxfSpline}, {"MTEXT", kDxfMtext}};
+    auto it = kinds.find(type);
+    return it == kinds.end() ? kDxfOther : it->second;
+}
+
+void ExpectCommon(Fields& f, const tagDXFENTITY& e, const std::string& what)
+{
+    EXPECT_EQ(f.Text(), Hex(e.layer)) << what << " layer";
+    EXPECT_EQ(f.Int(), e.colour) << what << " colour";
+    EXPECT_EQ(f.Text(), Hex(e.lineType)) << what << " line type";
+}
+
+void CompareEntity(const DxfInputDatabase& db, size_t i, const std::vector<std::string>& line)
+{
+    const std::string& type = line[1];
+    const std::string what = type + " #" + std::to_string(i);
+    ASSERT_EQ(db.EntityKind(i), KindOf(type)) << what;
+    Fields f(line, 2);
+    switch (db.EntityKind(i)) {
+    case kDxfLine: {
+        tagDXFLINE r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        ExpectPoint(f, r.start, what + " start");
+        ExpectPoint(f, r.end, what + " end");
+        break;
+    }
+    case kDxfCircle: {
+        tagDXFCIRCLE r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        ExpectPoint(f, r.centre, what + " centre");
+        ExpectNear(f.Real(), r.radius, what + " radius");
+        break;
+    }
+    case kDxfArc: {
+        tagDXFARC r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        ExpectPoint(f, r.centre, what + " centre");
+        ExpectNear(f.Real(), r.radius, what + " radius");
+        ExpectNear(f.Real(), r.startAngle, what + " start");
+        ExpectNear(f.Real(), r.endAngle, what + " end");
+        break;
+    }
+    case kDxfText: {
+        tagDXFTEXT r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        ExpectPoint(f, r.insertion, what + " insertion");
+        ExpectNear(f.Real(), r.height, what + " height");
+        EXPECT_EQ(f.Text(), Hex(r.text)) << what;
+        ExpectNear(f.Real(), r.rotation, what + " rotation");
+        ExpectNear(f.Real(), r.widthFactor, what + " width");
+        EXPECT_EQ(f.Text(), Hex(r.styleName)) << what;
+        ExpectNear(std::cos(r.rotation * M_PI / 180), r.directionX, what + " direction");
+        break;
+    }
+    case kDxfMtext: {
+        tagDXFMTEXT r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        ExpectPoint(f, r.insertion, what + " insertion");
+        ExpectNear(f.Real(), r.height, what + " height");
+        EXPECT_EQ(f.Int(), r.attachment) << what;
+        std::string dx = f.Text(), dy = f.Text();
+        EXPECT_EQ(dx == "-" ? 0.0 : std::strtod(dx.c_str(), nullptr), r.directionX) << what;
+        EXPECT_EQ(dy == "-" ? 0.0 : std::strtod(dy.c_str(), nullptr), r.directionY) << what;
+        ExpectNear(f.Real(), r.rotation, what + " rotation");
+        EXPECT_EQ(f.Text(), Hex(r.styleName)) << what;
+        EXPECT_EQ(f.Text(), Hex(r.contents)) << what;
+        break;
+    }
+    case kDxfPolyline: {
+        tagDXFPOLYLINE r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        EXPECT_EQ(f.Int() & 1, r.flags & 1) << what << " closed";
+        const int n = f.Int();
+        ASSERT_EQ(size_t(n), r.vertices.size()) << what;
+        for (const tagDXFVERTEX& v : r.vertices) {
+            ExpectPoint(f, v.position, what + " vertex");
+            ExpectNear(f.Real(), v.bulge, what + " bulge");
+        }
+        break;
+    }
+    case kDxfSolid: {
+        tagDXFSOLID r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        // The file's order is 1, 2, 4, 3 around the outline.
+        for (size_t k : {0, 1, 3, 2})
+            ExpectPoint(f, r.corners[k], what + " corner " + std::to_string(k));
+        break;
+    }
+    case kDxfEllipse: {
+        tagDXFELLIPSE r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        ExpectPoint(f, r.centre, what + " centre");
+        ExpectPoint(f, r.majorAxis, what + " major");
+        ExpectNear(f.Real(), r.ratio, what + " ratio");
+        // The record holds angles from the major axis: ezdxf's end points'
+        // angles, in any turn; a whole ellipse keeps 0 and 2 pi exactly.
+        const double startParameter = f.Real(), endParameter = f.Real();
+        const double startAngle = f.Real(), endAngle = f.Real();
+        if (startParameter == 0 && endParameter == 2 * M_PI) {
+            EXPECT_EQ(r.startParameter, 0.0) << what;
+            EXPECT_EQ(r.endParameter, 2 * M_PI) << what;
+        }
+        EXPECT_NEAR(std::remainder(r.startParameter - startAngle, 2 * M_PI), 0, 1e-9) << what;
+        EXPECT_NEAR(std::remainder(r.endParameter - endAngle, 2 * M_PI), 0, 1e-9) << what;
+        break;
+    }
+    case kDxfSpline: {
+        tagDXFSPLINE r;
+        ASSERT_TRUE(db.Get(i, r));
+        ExpectCommon(f, r, what);
+        EXPECT_EQ(f.Int(), r.flags) << what;
+        EXPECT_EQ(f.Int(), r.degree) << what;
+        ASSERT_EQ(size_t(f.Int()), r.knots.size()) << what;
+        for (double k : r.knots)
+            ExpectNear(f.Real(), k, what + " knot");
+        ASSERT_EQ(size_t(f.Int()), r.controlPoints.size()) << what;
+        for (const auto& p : r.controlPoints)
+            ExpectPoint(f, p, what + " control point");
+        ASSERT_EQ(size_t(f.Int()), r.weights.size()) << what;
+        for (double w : r.weights)
+            ExpectNear(f.Real(), w, what + " weight");
+        ASSERT_EQ(size_t(f.Int()), r.fitPoints.size()) << what;
+        for (const auto& p : r.fitPoints)
+            ExpectPoint(f, p, what + " fit point");
+        break;
+    }
+    default: {
+        // Listed, but no record: every reader refuses it.
+        tagDXFLINE other;
+        EXPECT_FALSE(db.Get(i, other)) << what;
+        return;
+    }
+    }
+    EXPECT_TRUE(f.AtEnd()) << what << ": fields left over";
+}
+
+class DxfReaderVersions : public testing::TestWithParam<const char*> {};
+
+TEST_P(DxfReaderVersions, ReadsWhatEzdxfReads)
+{
+    ScratchFolder dir;
+    const auto dxf = dir / (std::string(GetParam()) + ".dxf");
+    const auto report = dir / "report.txt";
+    RunOracle({"write", GetParam(), dxf.string()}, report);
+    const auto lines = RunOracle({"dump", dxf.string(), report.string()}, report);
+    ASSERT_FALSE(lines.empty());
+    writeFuzzSeed("dxf_reader", std::string(GetParam()) + ".dxf", fileBytes(dxf));
+
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Read(dxf)) << db.error();
+
+    size_t layer = 0, entity = 0;
+    for (const auto& line : lines) {
+        const std::string& kind = line[0];
+        if (kind == "HEADER") {
+            Fields f(line, 1);
+            ExpectPoint(f, db.header().extentMin, "$EXTMIN");
+            ExpectPoint(f, db.header().extentMax, "$EXTMAX");
+            ExpectNear(f.Real(), db.header().basePoint.x, "$INSBASE x");
+            ExpectNear(f.Real(), db.header().basePoint.y, "$INSBASE y");
+            EXPECT_EQ(f.Text(), toUtf8(db.header().version));
+            EXPECT_EQ(f.Text(), toUtf8(db.header().codePage));
+        } else if (kind == "LAYER") {
+            ASSERT_LT(layer, db.layers().size());
+            const tagDXFLAYER& r = db.layers()[layer++];
+            Fields f(line, 1);
+            EXPECT_EQ(f.Text(), Hex(r.name));
+            const int colour = f.Int(), flags = f.Int();
+            EXPECT_EQ(std::abs(colour), r.colour) << Hex(r.name);
+            EXPECT_EQ(((flags & 1) ? 1 : 0) | (colour < 0 ? 2 : 0), r.flags) << Hex(r.name);
+            EXPECT_EQ(f.Text(), Hex(r.lineType));
+            EXPECT_EQ(db.FindLayer(r.name), &r);
+        } else if (kind == "LTYPE") {
+            Fields f(line, 1);
+            const std::string name = f.Text();
+            const tagDXFLTYPE* r = nullptr;
+            for (const char* n : {"ByBlock", "ByLayer", "Continuous", "DASHED2"})
+                if (Hex(toUtf16(n)) == name)
+                    r = db.FindLineType(toUtf16(n));
+            ASSERT_NE(r, nullptr) << name;
+            EXPECT_EQ(f.Text(), Hex(r->description));
+            ExpectNear(f.Real(), r->patternLength, name);
+            ASSERT_EQ(size_t(f.Int()), r->dashes.size()) << name;
+            for (double d : r->dashes)
+                ExpectNear(f.Real(), d, name);
+        } else if (kind == "STYLE") {
+            Fields f(line, 1);
+            const std::string name = f.Text();
+            const tagDXFSTYLE* r = nullptr;
+            for (const char* n : {"Standard", "TTFSTYLE", "SHXSTYLE"})
+                if (Hex(toUtf16(n)) == name)
+                    r = db.FindStyle(toUtf16(n));
+            ASSERT_NE(r, nullptr) << name;
+            EXPECT_EQ(f.Text(), Hex(r->fontFile)) << name;
+            EXPECT_EQ(f.Text(), Hex(r->bigFontFile)) << name;
+            EXPECT_EQ(f.Text(), Hex(r->trueTypeFace)) << name;
+        } else if (kind == "ENTITY") {
+            ASSERT_LT(entity, db.EntityCount());
+            CompareEntity(db, entity++, line);
+        }
+    }
+    EXPECT_EQ(layer, db.layers().size());
+    EXPECT_EQ(entity, db.EntityCount());
+    // Names compare without case, as in DXF.
+    EXPECT_NE(db.FindLayer(u"walls"), nullptr);
+    EXPECT_EQ(db.FindLayer(u"NOSUCH"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfReaderVersions,
+                         testing::Values("R12", "R2000", "R2010", "R2018"));
+
+// A DXF file of the given ENTITIES pairs (one "code\nvalue\n" string).
+std::string WithEntities(const std::string& pairs, const std::string& header = "")
+{
+    return "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + pairs +
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DxfReaderMalformed, RefusedWithAClearError)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "not a DXF file"},
+        {"text", "hello\nworld\n", "group code expected"},
+        {"no section", "0\nEOF\n", "not a DXF file"},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02", "binary DXF"},
+        {"dwg", std::string("AC1015\0\0\0\0\0\x01", 12), "DWG"},
+        {"code not a number", WithEntities("0\nLINE\nx\n10\n"), "line 13: group code expected"},
+        {"code out of range", WithEntities("0\nLINE\n5000\n1\n"), "group code expected"},
+        {"negative code", WithEntities("0\nLINE\n-1\n1\n"), "group code expected"},
+        {"value missing", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10", "value missing"},
+        {"real not a number", WithEntities("0\nLINE\n10\n1.5.5\n"), "not a number"},
+        {"real infinite", WithEntities("0\nLINE\n10\ninf\n"), "not a number"},
+        {"integer not a number", WithEntities("0\nLINE\n62\nred\n"), "not a number"},
+        {"section unnamed", "0\nSECTION\n0\nENDSEC\n", "section name expected"},
+        {"header open", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n",
+         "HEADER section is not closed"},
+        {"entities open", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n",
+         "ENTITIES section is not closed"},
+        {"tables open", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n",
+         "TABLES section is not closed"},
+        {"junk between sections", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n7\nx\n",
+         "SECTION or EOF expected"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        writeFuzzSeed("dxf_reader", "bad-" + std::to_string(n++), c.bytes);
+        DxfInputDatabase db;
+        EXPECT_FALSE(db.Parse(c.bytes)) << c.name;
+        EXPECT_NE(db.error().find(c.error), std::string::npos) << c.name << ": " << db.error();
+        EXPECT_EQ(db.EntityCount(), 0u) << c.name;
+        EXPECT_TRUE(db.layers().empty()) << c.name;
+    }
+}
+
+TEST(DxfReaderMalformed, DwgFileRefusedByName)
+{
+    ScratchFolder dir;
+    std::ofstream(dir / "a.DWG") << WithEntities("0\nLINE\n8\n0\n");
+    DxfInputDatabase db;
+    EXPECT_FALSE(db.Read(dir / "a.DWG"));
+    EXPECT_NE(db.error().find("DWG"), std::string::npos);
+    EXPECT_FALSE(db.Read(dir / "missing.dxf"));
+    EXPECT_NE(db.error().find("cannot be opened"), std::string::npos);
+    EXPECT_FALSE(db.Read(dir.path()));
+}
+
+TEST(DxfReaderMalformed, ToleratedShapes)
+{
+    // CR LF lines, blanks around codes and numbers, a byte-order mark, a
+    // comment, no EOF, a leading '+', an integer written as a real, a
+    // POLYLINE whose SEQEND is missing.
+    const std::string file =
+        "\xEF\xBB\xBF"
+        "999\r\nmade by hand\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
+        "  0\r\nLINE\r\n 62\r\n1.0\r\n 10\r\n +1.5 \r\n 11\r\n2e1\r\n"
+        "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n1\n20\n2\n0\nVERTEX\n10\n3\n20\n4\n"
+        "0\nCIRCLE\n40\n2\n0\nENDSEC\n";
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    ASSERT_EQ(db.EntityCount(), 3u);
+    tagDXFLINE line;
+    ASSERT_TRUE(db.Get(0, line));
+    EXPECT_EQ(line.colour, 1);
+    EXPECT_EQ(line.start.x, 1.5);
+    EXPECT_EQ(line.end.x, 20.0);
+    EXPECT_EQ(line.layer, u"0");
+    EXPECT_EQ(line.lineType, u"BYLAYER");
+    tagDXFPOLYLINE poly;
+    ASSERT_TRUE(db.Get(1, poly));
+    ASSERT_EQ(poly.vertices.size(), 2u);
+    EXPECT_EQ(poly.vertices[1].position.y, 4.0);
+    EXPECT_EQ(db.EntityKind(2), kDxfCircle);
+    EXPECT_EQ(db.EntityKind(3), kDxfOther);
+    EXPECT_FALSE(db.Get(0, poly)) << "a LINE is no POLYLINE";
+    EXPECT_FALSE(db.Get(99, line));
+}
+
+TEST(DxfReaderTexts, CodePagesEscapesAndCarets)
+{
+    const struct {
+        const char* name;
+        std::string header;
+        std::string value; // the TEXT's value in the file
+        std::u16string text;
+    } cases[] = {
+        {"cp932 bytes", "9\n$DWGCODEPAGE\n3\nANSI_932\n", "\x93\xfa\x96\x7b", u"日本"},
+        {"utf-8 from AC1021", "9\n$ACADVER\n1\nAC1024\n9\n$DWGCODEPAGE\n3\nANSI_932\n",
+         "\xe6\x97\xa5\xe6\x9c\xac", u"日本"},
+        {"1252 without a header", "", "caf\xe9 \x80", u"café €"},
+        {"1252 that looks like UTF-8", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\xc3\xa9", u"Ã©"},
+        {"utf-8 where the page is not said", "", "\xc3\xa9", u"é"},
+        {"unicode escape", "", "x\\U+30A2y", u"xアy"},
+        {"unicode escape cut short", "", "x\\U+30A", u"x\\U+30A"},
+        {"multibyte escape", "", "\\M+182A0!", u"あ!"},
+        // Seven of the eight characters: left as it is, nothing read past.
+        {"multibyte escape cut short", "", "\\M+182A", u"\\M+182A"},
+        {"multibyte escape in 936", "", "\\M+5D6D0", u"中"},
+        {"carets", "", "a^Jb^ c^Id", u"a\nb^c\td"},
+    };
+    for (const auto& c : cases) {
+        DxfInputDatabase db;
+        ASSERT_TRUE(db.Parse(WithEntities("0\nTEXT\n1\n" + c.value + "\n", c.header)))
+            << c.name << ": " << db.error();
+        tagDXFTEXT text;
+        ASSERT_TRUE(db.Get(0, text)) << c.name;
+        EXPECT_EQ(Hex(text.text), Hex(c.text)) << c.name;
+    }
+}
+
+TEST(DxfReaderLimits, HostileCountsReserveNothing)
+{
+    // Counts of 2^31 - 1 for the vertices, knots and control points of
+    // files of a few hundred bytes: reading them must stay within a few
+    // megabytes of address space.
+    const std::string file = WithEntities(
+        "0\nLWPOLYLINE\n90\n2147483647\n70\n1\n10\n1\n20\n2\n10\n3\n20\n4\n"
+        "0\nSPLINE\n71\n3\n72\n2147483647\n73\n2147483647\n74\n2147483647\n40\n0\n10\n1\n20\n2\n"
+        "0\nLTYPE\n73\n2147483647\n");
+    writeFuzzSeed("dxf_reader", "hostile-counts", file);
+    auto code = exitCodeWithinAddressSpace(size_t(32) << 20, [&] {
+        DxfInputDatabase db;
+        if (!db.Parse(file) || db.EntityCount() != 3)
+            return 1;
+        tagDXFPOLYLINE poly;
+        tagDXFSPLINE spline;
+        if (!db.Get(0, poly) || poly.vertices.size() != 2 || !db.Get(1, spline) ||
+            spline.knots.size() != 1 || spline.controlPoints.size() != 1)
+            return 2;
+        return 0;
+    });
+    ASSERT_TRUE(code.has_value()) << "ran out of its address space";
+    EXPECT_EQ(*code, 0);
+}
+
+TEST(DxfReaderLimits, FileAboveTheLimitRefusedUnread)
+{
+    // A sparse file one byte above the limit: refused from its size, in a
+    // process that could not even hold it.
+    ScratchFolder dir;
+    const auto path = dir / "big.dxf";
+    std::ofstream(path) << "0\nSECTION\n";
+    std::filesystem::resize_file(path, kDxfFileSizeLimit + 1);
+    auto code = exitCodeWithinAddressSpace(size_t(64) << 20, [&] {
+        DxfInputDatabase db;
+        return !db.Read(path) && db.error().find("larger than 1024 MiB") != std::string::npos ? 0
+                                                                                              : 1;
+    });
+    ASSERT_TRUE(code.has_value()) << "ran out of its address space";
+    EXPECT_EQ(*code, 0);
+}
+
+TEST(DxfReaderModelSpace, PaperSpaceAndBlocksLeftOut)
+{
+    const std::string file =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n9\n0\nENDBLK\n0\nENDSEC\n" +
+        WithEntities("0\nLINE\n67\n1\n10\n1\n0\nINSERT\n66\n1\n2\nB\n0\nATTRIB\n1\nv\n"
+                     "0\nATTRIB\n1\nw\n0\nSEQEND\n0\nCIRCLE\n40\n3\n0\nVERTEX\n0\nSEQEND\n"
+                     "0\nLINE\n67\n0\n10\n2\n");
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    ASSERT_EQ(db.EntityCount(), 3u);
+    EXPECT_EQ(db.EntityKind(0), kDxfOther); // the INSERT with its ATTRIBs
+    EXPECT_EQ(db.EntityKind(1), kDxfCircle);
+    tagDXFLINE line;
+    ASSERT_TRUE(db.Get(2, line));
+    EXPECT_EQ(line.start.x, 2.0);
+}
+
+TEST(DxfReaderTables, LayerFlagsAndStyleFace)
+{
+    const std::string file = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2147483647\n"
+                             "0\nLAYER\n2\nOn\n70\n4\n62\n3\n6\nDASHED\n"
+                             "0\nLAYER\n2\nOff\n70\n0\n62\n-3\n"
+                             "0\nLAYER\n2\nFrozen\n70\n1\n62\n3\n"
+                             "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nJ\n3\nmsgothic."
+                             "ttc\n1001\nACAD\n1000\nMS Gothic\n"
+                             "1071\n33554432\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    ASSERT_EQ(db.layers().size(), 3u);
+    EXPECT_EQ(db.layers()[0].flags, 0) << "a locked layer is displayed";
+    EXPECT_EQ(db.layers()[0].lineType, u"DASHED");
+    EXPECT_EQ(db.layers()[1].flags, 2);
+    EXPECT_EQ(db.layers()[1].colour, 3);
+    EXPECT_EQ(db.layers()[2].flags, 1);
+    const tagDXFSTYLE* style = db.FindStyle(u"j");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->trueTypeFace, u"MS Gothic");
+    EXPECT_EQ(style->fontFlags, 0x2000000);
+}
+
+} // namespace
