@@ -1,0 +1,185 @@
+#include "app/print_job.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+#include "document/fs_doc.h"
+#include "document/fs_view.h"
+#include "document/prn_preview.h"
+#include "environment/paper_sizes.h"
+#include "platform/qt_raster_dc.h"
+
+namespace {
+
+// A raster page with a printer's capabilities: the view prints on it as on
+// a raster printer, in bands when the options say so.
+class PrinterPageDC : public QtRasterDC {
+public:
+    explicit PrinterPageDC(const DeviceCaps& page)
+        : QtRasterDC(page.horzRes, page.vertRes, rgb(255, 255, 255), page.logPixelsX,
+                     Technology::RasterPrinter)
+    {
+        if (!image().isNull())
+            setCaps(page);
+        setPrinting(true);
+    }
+};
+
+// The preview's drag: a press on the page starts it, the release moves
+// the drawing by the distance in paper millimetres (the page view's scale
+// is screen pixels per printer pixel).
+class PreviewDrag : public QObject {
+public:
+    PreviewDrag(QPrintPreviewWidget& preview, QGraphicsView& pages, CFsView& view,
+                QPrinter& printer)
+        : QObject(&preview), preview_(preview), pages_(pages), surface_(pages.viewport()),
+          view_(view), printer_(printer)
+    {
+        int32_t w = 0, h = 0;
+        view_.Document().GetSheetSize(w, h);
+        layout_.SetPrintView(PrinterPageCaps(printer_.pageLayout(), PrintResolution(printer_)), w,
+                             h);
+        surface_->setCursor(Qt::OpenHandCursor);
+        surface_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The page view may be going: only its surface's own mouse
+        // events touch it.
+        if (watched != surface_)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            dragging_ = true;
+            start_ = mouse->position();
+            surface_->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        case QEvent::MouseMove: return dragging_;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!dragging_ || mouse->button() != Qt::LeftButton)
+                return false;
+            dragging_ = false;
+            surface_->setCursor(Qt::OpenHandCursor);
+            const QPointF moved = mouse->position() - start_;
+            const double perMm = pages_.transform().m11() * printer_.resolution() / 25.4;
+            if (moved.isNull() || perMm <= 0)
+                return true;
+            layout_.DragBy(moved.x() / perMm, moved.y() / perMm);
+            view_.printOffsetX = layout_.panX;
+            view_.printOffsetY = layout_.panY;
+            preview_.updatePreview();
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    QPrintPreviewWidget& preview_;
+    QGraphicsView& pages_;
+    QWidget* surface_;
+    CFsView& view_;
+    QPrinter& printer_;
+    CkPrnPreviewView layout_;
+    bool dragging_ = false;
+    QPointF start_;
+};
+
+} // namespace
+
+void ApplyPageSetup(QPrinter& printer, const CFsDoc& doc)
+{
+    int32_t longMm = 0, shortMm = 0;
+    if (doc.paperIndex >= 0 && doc.paperIndex < kPaperUser) {
+        longMm = kPaperSizes[doc.paperIndex][0];
+        shortMm = kPaperSizes[doc.paperIndex][1];
+    } else {
+        longMm = std::max(doc.userWidth, doc.userHeight);
+        shortMm = std::min(doc.userWidth, doc.userHeight);
+    }
+    // The table's own roundings (A1 840 × 594) still name the ISO papers,
+    // which the printer knows by name.
+    if (shortMm > 0)
+        (void)printer.setPageSize(QPageSize(QSizeF(shortMm, longMm), QPageSize::Millimeter,
+                                            QString(), QPageSize::FuzzyMatch));
+    (void)printer.setPageOrientation(doc.orientation == 1 ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+    printer.setFullPage(false);
+    const QPageLayout layout = printer.pageLayout();
+    (void)printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+DeviceCaps PrinterPageCaps(const QPageLayout& layout, int32_t dpi)
+{
+    const QRect paper = layout.fullRectPixels(dpi);
+    const QRect page = layout.paintRectPixels(dpi);
+    const QRectF pageMm = layout.paintRect(QPageLayout::Millimeter);
+    DeviceCaps caps;
+    caps.technology = Technology::RasterPrinter;
+    caps.horzRes = page.width();
+    caps.vertRes = page.height();
+    caps.logPixelsX = dpi;
+    caps.logPixelsY = dpi;
+    caps.horzSizeMm = int32_t(std::lround(pageMm.width()));
+    caps.vertSizeMm = int32_t(std::lround(pageMm.height()));
+    caps.physicalWidth = paper.width();
+    caps.physicalHeight = paper.height();
+    caps.physicalOffsetX = page.left() - paper.left();
+    caps.physicalOffsetY = page.top() - paper.top();
+    return caps;
+}
+
+QImage RenderPrintPage(CFsView& view, const DeviceCaps& page)
+{
+    PrinterPageDC dc(page);
+    if (dc.image().isNull())
+        return {};
+    view.OnDraw(dc);
+    return dc.image();
+}
+
+int32_t PrintResolution(const QPrinter& printer)
+{
+    return std::clamp(printer.resolution(), 1, kMaxPrintDpi);
+}
+
+bool PrintView(CFsView& view, QPrinter& printer)
+{
+    const int32_t dpi = PrintResolution(printer);
+    const QImage page = RenderPrintPage(view, PrinterPageCaps(printer.pageLayout(), dpi));
+    if (page.isNull())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // JPEG would blur the hairlines and speckle the scan.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    const double k = double(printer.resolution()) / dpi;
+    painter.drawImage(QRectF(0, 0, page.width() * k, page.height() * k), page);
+    return painter.end();
+}
+
+void InstallPreviewDrag(QPrintPreviewDialog& dialog, CFsView& view, QPrinter& printer)
+{
+    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    QGraphicsView* pages = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+    if (pages)
+        new PreviewDrag(*preview, *pages, view, printer); // owned by the preview
+}
