@@ -290,6 +290,7 @@ void CFscApp::onFilePrintPreview()
     {
         QPrintPreviewDialog dialog(&printer, &frame_);
         dialog.setWindowTitle(toQString(kPrintPreviewTitle));
+        dialog.resize(frame_.size() * 9 / 10);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&view](QPrinter* target) {
                              if (!PrintView(view, *target))

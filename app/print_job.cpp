@@ -157,7 +157,12 @@ QImage RenderPrintPage(CFsView& view, const DeviceCaps& page)
 
 int32_t PrintResolution(const QPrinter& printer)
 {
-    return std::clamp(printer.resolution(), 1, kMaxPrintDpi);
+    int32_t dpi = std::clamp(printer.resolution(), 1, kMaxPrintDpi);
+    const QSizeF paper = printer.pageLayout().fullRectPoints().size() / 72.0; // inches
+    const double area = paper.width() * paper.height();
+    if (area > 0)
+        dpi = std::min(dpi, std::max(1, int32_t(std::sqrt(kMaxPrintPixels / area))));
+    return dpi;
 }
 
 bool PrintView(CFsView& view, QPrinter& printer)

@@ -34,8 +34,10 @@ class QPrintPreviewDialog;
 class QPrinter;
 
 // A 300 dpi page of A3 is 70 MB of pixels; finer resolutions add nothing
-// a scan of a drawing holds.
+// a scan of a drawing holds. Larger papers print coarser, so that no page
+// needs more than kMaxPrintPixels.
 inline constexpr int32_t kMaxPrintDpi = 300;
+inline constexpr double kMaxPrintPixels = 64e6;
 
 void ApplyPageSetup(QPrinter& printer, const CFsDoc& doc);
 

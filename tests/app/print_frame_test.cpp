@@ -414,3 +414,30 @@ TEST_F(PrintFrameTest, DraggedPreviewOffsetReachesThePrintFromThePreview)
     EXPECT_LE(std::abs(back.left() - s * kScanBlock.x0), 2) << back.left();
     EXPECT_LE(std::abs(back.top() - s * kScanBlock.y0), 2) << back.top();
 }
+
+// The page is drawn at the printer's resolution up to 300 dpi, and coarser
+// on papers so large that the page would pass 64 million pixels: A0 then
+// gets √(64e6 / (33.11 × 46.81 in²)) = 203 dpi.
+TEST(PrintResolution, FollowsThePrinterWithinThePageLimit)
+{
+    TestApplication();
+    struct Case {
+        QPageSize::PageSizeId paper;
+        int printerDpi;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {QPageSize::A4, 150, 150},
+        {QPageSize::A3, 1200, 300},
+        {QPageSize::A3, 300, 300},
+        {QPageSize::A0, 1200, 203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printerDpi);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(c.printerDpi);
+        (void)printer.setPageSize(QPageSize(c.paper));
+        EXPECT_EQ(PrintResolution(printer), c.expected);
+    }
+}
