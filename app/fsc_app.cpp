@@ -307,6 +307,8 @@ void CFscApp::onFilePrintPreview()
     view.printOffsetX = 0;
     view.printOffsetY = 0;
     viewApp().previewOpen = false;
+    if (viewApp().actualSize)
+        documentFrame().UpdateAllViews(window->Document(), 0, nullptr);
 }
 
 void CFscApp::onFilePrintSetup()
