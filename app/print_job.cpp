@@ -5,10 +5,14 @@
 
 #include <QEvent>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -165,12 +169,46 @@ int32_t PrintResolution(const QPrinter& printer)
     return dpi;
 }
 
+QList<QLineF> PageMarks(const QRect& drawing, const QSize& page)
+{
+    QList<QLineF> marks;
+    const QRect shown = drawing.intersected(QRect(QPoint(0, 0), page));
+    if (shown.isEmpty())
+        return marks;
+    const auto on = [](int edge, int extent) { return edge >= 0 && edge <= extent; };
+    const QPointF a = shown.topLeft(), b(shown.right() + 1, shown.top()),
+                  c(shown.right() + 1, shown.bottom() + 1), d(shown.left(), shown.bottom() + 1);
+    if (on(drawing.left(), page.width()))
+        marks.append(QLineF(a, d));
+    if (on(drawing.top(), page.height()))
+        marks.append(QLineF(a, b));
+    if (on(drawing.right() + 1, page.width()))
+        marks.append(QLineF(b, c));
+    if (on(drawing.bottom() + 1, page.height()))
+        marks.append(QLineF(d, c));
+    return marks;
+}
+
 bool PrintView(CFsView& view, QPrinter& printer)
 {
+    // The preview draws through its own engine, which records pictures.
+    const QPaintEngine* engine = printer.paintEngine();
+    const bool marked = viewApp().actualSize && engine && engine->type() == QPaintEngine::Picture;
     const int32_t dpi = PrintResolution(printer);
-    const QImage page = RenderPrintPage(view, PrinterPageCaps(printer.pageLayout(), dpi));
+    QImage page = RenderPrintPage(view, PrinterPageCaps(printer.pageLayout(), dpi));
     if (page.isNull())
         return false;
+    if (marked) {
+        const DcRect& sheet = view.Context().page;
+        QPainter onPage(&page);
+        // Two pixels of a 50 dpi page: thinner marks vanish when the
+        // preview shrinks a fine page onto the screen.
+        onPage.setPen(QPen(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight),
+                           std::max(2, dpi / 25), Qt::SolidLine, Qt::FlatCap));
+        onPage.drawLines(PageMarks(
+            QRect(QPoint(sheet.left, sheet.top), QPoint(sheet.right - 1, sheet.bottom - 1)),
+            page.size()));
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -24,6 +24,8 @@
 #include <cstdint>
 
 #include <QImage>
+#include <QLineF>
+#include <QList>
 
 #include "platform/dc.h"
 
@@ -50,8 +52,14 @@ QImage RenderPrintPage(CFsView& view, const DeviceCaps& page);
 int32_t PrintResolution(const QPrinter& printer);
 
 // False when the printer cannot start (no printer, a file that cannot be
-// written) or the page cannot be drawn.
+// written) or the page cannot be drawn. A preview at actual size marks
+// the drawing's edges that lie on the page (lines in the active highlight
+// colour, 1 mm wide); the paper never shows them.
 bool PrintView(CFsView& view, QPrinter& printer);
+
+// The page marks: the edges of `drawing` (device pixels of `page`) that
+// lie on the page, as lines.
+QList<QLineF> PageMarks(const QRect& drawing, const QSize& page);
 
 // Lets the user drag the drawing on the preview's page, kept on the paper
 // as CkPrnPreviewView keeps it; the offsets go to `view`'s print offsets

@@ -60,6 +60,21 @@ bool dark(QRgb c)
     return qGray(c) < 160;
 }
 
+// The page marks' highlight colour stands out from the drawing's black,
+// white and greys.
+int colouredPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int high = std::max({qRed(c), qGreen(c), qBlue(c)});
+            const int low = std::min({qRed(c), qGreen(c), qBlue(c)});
+            n += high - low > 40;
+        }
+    return n;
+}
+
 // The bounding box of the dark pixels inside `within` (device pixels).
 QRect darkBox(const QImage& image, const QRect& within)
 {
@@ -391,6 +406,9 @@ TEST_F(PrintFrameTest, DraggedPreviewOffsetReachesThePrintFromThePreview)
         draggedY = 30 / perMm;
         EXPECT_NEAR(activeView().printOffsetX, draggedX, 1e-6);
         EXPECT_NEAR(activeView().printOffsetY, draggedY, 1e-6);
+        // The moved drawing's left and top edges lie on the page: marked.
+        QTest::qWait(0);
+        EXPECT_GT(colouredPixels(widget->grab().toImage()), 50);
         widget->print(); // as the preview's print does once its dialog is answered
         dialog.reject();
     };
@@ -405,6 +423,7 @@ TEST_F(PrintFrameTest, DraggedPreviewOffsetReachesThePrintFromThePreview)
         const QImage printed = pdfPicture();
         return darkBox(printed, QRect(0, 0, printed.width() / 2, printed.height() / 2));
     };
+    EXPECT_EQ(colouredPixels(pdfPicture()), 0) << "no page marks on paper";
     const QRect moved = blockAt();
     EXPECT_LE(std::abs(moved.left() - s * (kScanBlock.x0 + draggedX)), 2) << moved.left();
     EXPECT_LE(std::abs(moved.top() - s * (kScanBlock.y0 + draggedY)), 2) << moved.top();
@@ -439,5 +458,35 @@ TEST(PrintResolution, FollowsThePrinterWithinThePageLimit)
         printer.setResolution(c.printerDpi);
         (void)printer.setPageSize(QPageSize(c.paper));
         EXPECT_EQ(PrintResolution(printer), c.expected);
+    }
+}
+
+// The page marks: the drawing's edges that lie on the page, each along
+// the part of the drawing the page shows.
+TEST(PageMarks, OnlyEdgesOnThePage)
+{
+    const QSize page(200, 100);
+    struct Case {
+        const char* what;
+        QRect drawing;
+        QList<QLineF> marks;
+    };
+    const Case cases[] = {
+        {"inside",
+         QRect(QPoint(10, 20), QPoint(109, 69)),
+         {QLineF(10, 20, 10, 70), QLineF(10, 20, 110, 20), QLineF(110, 20, 110, 70),
+          QLineF(10, 70, 110, 70)}},
+        {"wider than the page",
+         QRect(QPoint(-50, 10), QPoint(249, 59)),
+         {QLineF(0, 10, 200, 10), QLineF(0, 60, 200, 60)}},
+        {"to the page's edges",
+         QRect(QPoint(0, 0), QPoint(199, 99)),
+         {QLineF(0, 0, 0, 100), QLineF(0, 0, 200, 0), QLineF(200, 0, 200, 100),
+          QLineF(0, 100, 200, 100)}},
+        {"off the page", QRect(QPoint(300, 10), QPoint(400, 50)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PageMarks(c.drawing, page), c.marks);
     }
 }
