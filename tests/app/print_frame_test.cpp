@@ -4,11 +4,15 @@
 // printer's own page and with positions worked out by hand; the page
 // setup's paper, orientation and margins on the printed page; and the
 // print preview from the File menu.
+#include <QApplication>
 #include <QGraphicsView>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <fstream>
@@ -285,6 +289,30 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheBandPrintersPage)
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
     EXPECT_EQ(printDialogs, 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+}
+
+// A PDF that cannot be written (its folder is missing) is no silent
+// success: the print says it could not start.
+TEST_F(PrintFrameTest, UnwritablePdfSaysSo)
+{
+    const double none[4] = {};
+    (void)openDrawing(none);
+    app->Printer().setOutputFileName(QString::fromStdString(path("missing/out.pdf")));
+    QString told;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&told, &answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        told = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    EXPECT_EQ(told, QString::fromUtf16(kPrintFailed.data(), qsizetype(kPrintFailed.size())));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 // The page setup's paper, orientation and margins reach the printed page:
