@@ -49,10 +49,7 @@ public:
         : QObject(&preview), preview_(preview), pages_(pages), surface_(pages.viewport()),
           view_(view), printer_(printer)
     {
-        int32_t w = 0, h = 0;
-        view_.Document().GetSheetSize(w, h);
-        layout_.SetPrintView(PrinterPageCaps(printer_.pageLayout(), PrintResolution(printer_)), w,
-                             h);
+        setPrintView();
         surface_->setCursor(Qt::OpenHandCursor);
         surface_->installEventFilter(this);
     }
@@ -85,6 +82,12 @@ protected:
             const double perMm = pages_.transform().m11() * printer_.resolution() / 25.4;
             if (moved.isNull() || perMm <= 0)
                 return true;
+            // A paper chosen in the preview's page setup starts the layout
+            // again, as a new printer does.
+            const DeviceCaps page =
+                PrinterPageCaps(printer_.pageLayout(), PrintResolution(printer_));
+            if (QSize(page.physicalWidth, page.physicalHeight) != paper_)
+                setPrintView();
             layout_.DragBy(moved.x() / perMm, moved.y() / perMm);
             view_.printOffsetX = layout_.panX;
             view_.printOffsetY = layout_.panY;
@@ -96,12 +99,22 @@ protected:
     }
 
 private:
+    void setPrintView()
+    {
+        int32_t w = 0, h = 0;
+        view_.Document().GetSheetSize(w, h);
+        const DeviceCaps page = PrinterPageCaps(printer_.pageLayout(), PrintResolution(printer_));
+        paper_ = QSize(page.physicalWidth, page.physicalHeight);
+        layout_.SetPrintView(page, w, h);
+    }
+
     QPrintPreviewWidget& preview_;
     QGraphicsView& pages_;
     QWidget* surface_;
     CFsView& view_;
     QPrinter& printer_;
     CkPrnPreviewView layout_;
+    QSize paper_; // pixels, as the layout was set for
     bool dragging_ = false;
     QPointF start_;
 };
