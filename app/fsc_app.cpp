@@ -10,16 +10,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "app/about_dlg.h"
+#include "app/fs_view_widget.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
+#include "app/print_job.h"
 #include "app/qt_document_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_page_new.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
+#include "document/fs_view.h"
 #include "document/work_backup.h"
 #include "environment/install_folder.h"
 #include "environment/option_values.h"
@@ -88,6 +93,11 @@ CFscApp::CFscApp(CMainFrame& frame) : frame_(frame)
         QPageSetupDialog dialog(&printer, &frame_);
         (void)dialog.exec(); // Cancel keeps the printer as it was
     };
+    runPrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, &frame_);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    runPrintPreview = [](QPrintPreviewDialog& dialog) { (void)dialog.exec(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     // The recent files: a submenu under the File menu's "最新のファイル".
@@ -135,6 +145,8 @@ bool CFscApp::OnCommand(uint32_t command)
     case ID_FILE_CLOSEALL: onFileCloseAll(); return true;
     case ID_FILE_NEW: onFileNew(); return true;
     case ID_FILE_OPEN: onFileOpen(); return true;
+    case ID_FILE_PRINT: onFilePrint(); return true;
+    case ID_FILE_PRINT_PREVIEW: onFilePrintPreview(); return true;
     case ID_FILE_PRINT_SETUP: onFilePrintSetup(); return true;
     case CMD_PAGE_SETUP: onPageSetup(); return true;
     case ID_RASTBATCH_EDIT: onRasterBatchEdit(); return true;
@@ -151,7 +163,7 @@ bool CFscApp::OnCommand(uint32_t command)
 
 std::optional<bool> CFscApp::IsCommandEnabled(uint32_t command) const
 {
-    if (command == ID_FILE_CLOSEALL)
+    if (command == ID_FILE_CLOSEALL || command == ID_FILE_PRINT || command == ID_FILE_PRINT_PREVIEW)
         return frame_.ActiveDocumentWindow() != nullptr;
     if (command == ID_RASTBATCH_EDIT) {
         std::error_code error;
@@ -240,11 +252,68 @@ void CFscApp::onFileOpen()
         (void)ui().messageBox(kOpenFailed, u"", MessageButtons::Ok, MessageIcon::Error);
 }
 
-void CFscApp::onFilePrintSetup()
+QPrinter& CFscApp::Printer()
 {
     if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    runPrintSetupDialog(*printer_);
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void CFscApp::onFilePrint()
+{
+    DocumentWindow* window = frame_.ActiveDocumentWindow();
+    if (!window)
+        return;
+    frame_.lastCommand = ID_FILE_PRINT;
+    QPrinter& printer = Printer();
+    ApplyPageSetup(printer, window->Document());
+    if (!runPrintDialog(printer))
+        return;
+    if (!PrintView(window->ViewWidget().View(), printer))
+        (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok, MessageIcon::Error);
+}
+
+// The preview shows the page as it prints, never in bands; printing from
+// it prints on the preview's printer, the run's one, with the offset the
+// drawing was dragged to. Afterwards the print offsets are 0 again.
+void CFscApp::onFilePrintPreview()
+{
+    DocumentWindow* window = frame_.ActiveDocumentWindow();
+    if (!window)
+        return;
+    frame_.lastCommand = ID_FILE_PRINT_PREVIEW;
+    CFsView& view = window->ViewWidget().View();
+    QPrinter& printer = Printer();
+    ApplyPageSetup(printer, window->Document());
+    viewApp().previewOpen = true;
+    view.preview = 1;
+    {
+        QPrintPreviewDialog dialog(&printer, &frame_);
+        dialog.setWindowTitle(toQString(kPrintPreviewTitle));
+        dialog.resize(frame_.size() * 9 / 10);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&view](QPrinter* target) {
+                             if (!PrintView(view, *target))
+                                 (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok,
+                                                       MessageIcon::Error);
+                         });
+        // At actual size the drawing can be moved on the paper; fitted it
+        // fills the printable area and stays.
+        if (viewApp().actualSize)
+            InstallPreviewDrag(dialog, view, printer);
+        runPrintPreview(dialog);
+    }
+    view.preview = 0;
+    view.printOffsetX = 0;
+    view.printOffsetY = 0;
+    viewApp().previewOpen = false;
+    if (viewApp().actualSize)
+        documentFrame().UpdateAllViews(window->Document(), 0, nullptr);
+}
+
+void CFscApp::onFilePrintSetup()
+{
+    runPrintSetupDialog(Printer());
     frame_.lastCommand = ID_FILE_PRINT_SETUP;
 }
 

@@ -2,8 +2,8 @@
 // whole, and three small services for the rest of it.
 //
 //   CFscApp::OnCommand         about, close all, new, open, recent files,
-//                              printer setup, the raster batch editor and
-//                              the two web pages
+//                              printing, print preview, printer setup, the
+//                              raster batch editor and the two web pages
 //   CFscApp::IsCommandEnabled  their update rules
 //   CFscApp::OpenDocumentFile  the open every command goes through
 //   CFscApp::IsBackupUnneeded  whether the auto-backup has nothing to save
@@ -15,8 +15,10 @@
 // document do not take to the application; the frame's recent-file list is
 // the one the recent-file commands read.
 //
-// The open dialog, the printer setup and the desktop's URL opener are
-// members that tests replace; each starts as the Qt one.
+// The open dialog, the print dialog, the print preview, the printer setup
+// and the desktop's URL opener are members that tests replace; each starts
+// as the Qt one. One printer serves the whole run: what the user set up
+// for it stays, but each drawing prints on its own page setup.
 //
 // A failed open says why at most once: when the document side showed a
 // message during the open, the application adds none (message 50015 is
@@ -41,6 +43,7 @@ class CFsDoc;
 class CMainFrame;
 class QAction;
 class QMenu;
+class QPrintPreviewDialog;
 class QPrinter;
 
 // "name|pattern|…||", in the order the filter indices count (1-based): the
@@ -61,6 +64,8 @@ inline constexpr std::u16string_view kOpenFilters =
 inline constexpr std::u16string_view kRasterBatchFailed =
     u"バッチ処理アプリケーションの起動に失敗しました";
 inline constexpr std::u16string_view kRasterBatchProgram = u"Orbatch64.exe";
+inline constexpr std::u16string_view kPrintFailed = u"印刷を開始できませんでした";
+inline constexpr std::u16string_view kPrintPreviewTitle = u"印刷プレビュー";
 inline constexpr char kUpdatePageUrl[] = "https://www.tessmarline.example/update";
 inline constexpr char kMakerPageUrl[] = "https://www.tessmarline.example/";
 
@@ -100,6 +105,9 @@ public:
     // keeps what it held.
     void CopyTextToClipboard(std::u16string text);
 
+    // The run's printer, made when first needed.
+    QPrinter& Printer();
+
     // The remembered folder (with its trailing separator) and pattern of
     // the open command, kept for the run.
     const std::u16string& OpenFolder() const { return openFolder_; }
@@ -108,6 +116,8 @@ public:
     // Seams; each starts as the Qt one. False: cancelled.
     std::function<bool(OpenFileRequest&)> runOpenDialog;
     std::function<void(QPrinter&)> runPrintSetupDialog;
+    std::function<bool(QPrinter&)> runPrintDialog;
+    std::function<void(QPrintPreviewDialog&)> runPrintPreview;
     std::function<bool(const QUrl&)> openUrl;
     // The about box's picture; none is drawn when it is null.
     QPixmap aboutPicture;
@@ -117,6 +127,8 @@ private:
     void onFileCloseAll();
     void onFileNew();
     void onFileOpen();
+    void onFilePrint();
+    void onFilePrintPreview();
     void onFilePrintSetup();
     void onPageSetup();
     void onOpenRecentFile(uint32_t command);

@@ -869,9 +869,6 @@ bool CMainFrame::IsCommandEnabled(uint32_t command)
         return window->Document().OnUpdateFileSaveAs().enabled;
     if (needsDocument(command))
         return window != nullptr;
-    // Printing is not built: its key stays dead until somebody takes it.
-    if (command == ID_FILE_PRINT)
-        return false;
     return TakenWithoutRule(*this, command, window != nullptr); // nobody: greyed
 }
 

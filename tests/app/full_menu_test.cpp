@@ -95,6 +95,8 @@ protected:
         docApp().firstNewDone = true;
         app->runOpenDialog = [](OpenFileRequest&) { return false; };
         app->runPrintSetupDialog = [](QPrinter&) {};
+        app->runPrintDialog = [](QPrinter&) { return false; };
+        app->runPrintPreview = [](QPrintPreviewDialog&) {};
         app->openUrl = [](const QUrl&) { return true; };
     }
     void TearDown() override

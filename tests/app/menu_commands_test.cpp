@@ -100,6 +100,8 @@ protected:
         // Dialogs of the application that would wait for a user.
         app->runOpenDialog = [](OpenFileRequest&) { return false; };
         app->runPrintSetupDialog = [](QPrinter&) {};
+        app->runPrintDialog = [](QPrinter&) { return false; };
+        app->runPrintPreview = [](QPrintPreviewDialog&) {};
         app->openUrl = [](const QUrl&) { return true; };
     }
 
@@ -368,18 +370,25 @@ TEST_F(MenuCommandsTest, EscapeLeavesASelectAllAndInsertCyclesThePointMode)
     }
 }
 
-// Ctrl+P belongs to printing: while nobody prints, or printing's rule says
-// no, the key does nothing; once printing is there and enabled it runs.
-TEST_F(MenuCommandsTest, CtrlPWaitsForPrinting)
+// Ctrl+P prints the active drawing: the key brings the print dialog (here
+// cancelled, so nothing prints). A command the frame is given in its place
+// takes the key under that command's own rule.
+TEST_F(MenuCommandsTest, CtrlPPrints)
 {
     create();
     installBuiltInKeys();
     mainFrame->AddDocumentWindow(smallDocument());
     FsViewWidget& view = activeView();
-    EXPECT_FALSE(mainFrame->IsCommandEnabled(ID_FILE_PRINT));
+    int dialogs = 0;
+    app->runPrintDialog = [&dialogs](QPrinter&) {
+        ++dialogs;
+        return false;
+    };
+    EXPECT_TRUE(mainFrame->IsCommandEnabled(ID_FILE_PRINT));
     mainFrame->lastCommand = 0;
     QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(mainFrame->lastCommand, 0u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_FILE_PRINT});
 
     int printed = 0;
     bool canPrint = false;
@@ -390,6 +399,7 @@ TEST_F(MenuCommandsTest, CtrlPWaitsForPrinting)
     canPrint = true;
     QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed, 1);
+    EXPECT_EQ(dialogs, 1);
 }
 
 // The image turn by 180 degrees from the Raster menu: the layer choice's
