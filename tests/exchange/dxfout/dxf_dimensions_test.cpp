@@ -473,12 +473,20 @@ TEST_F(DxfDimensions, PlacedTextsTakeTheCapHeightAndTheDocumentStaysAsItWas)
     ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
     EXPECT_EQ(ezdxf.auditErrors, 0);
     auto blocks = ByBlock(ezdxf);
+    std::map<std::string, std::vector<std::string>> styles;
+    for (const auto& s : ezdxf.Of("DIMSTYLE"))
+        styles[s[0]] = s;
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE("mode " + std::to_string(cases[i].mode) + " font " +
                      std::to_string(cases[i].font));
         const BlockReading& b = blocks[BlockOf(i)];
         ASSERT_EQ(b.textHeights.size(), 1u);
         EXPECT_NEAR(b.textHeights[0], cases[i].height, 1e-9);
+        // The style gives the document's text height as its cap height,
+        // whatever the block's layout took.
+        const auto& style = styles[b.dimension[4]];
+        ASSERT_EQ(style.size(), 15u);
+        EXPECT_NEAR(std::stod(style[11]), 3 * 0.896, 1e-12);
 
         const CKRVDim& dim = *d.made[i].dim;
         const Kept& k = before[i];
