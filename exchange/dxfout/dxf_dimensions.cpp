@@ -21,6 +21,14 @@
 // (times the unit factor and the output scale), like its points; DIMLFAC
 // brings a measurement back to the value the document shows.
 //
+// A dimension is laid out for its block with whole-size decimals and,
+// when its text stands on a leader or at a place of its own, at the cap
+// height a CAD program draws a text of that height with (0.896 of the
+// em height, except for "メイリオ", whose cells are drawn at full height),
+// so that its lines end at the text as the reader draws it. The output
+// lays it out again as the document has it afterwards: writing a drawing
+// changes nothing in it.
+//
 // Terminator blocks are of unit size in block coordinates: a style scales
 // them by its arrow size, so they take neither the sheet flip nor the
 // output unit or scale. The filled dot inserted into a dimension block is
@@ -29,12 +37,16 @@
 #include "exchange/dxfout/dxf_exporter.h"
 
 #include "entities/dimensions/dim_kinds.h"
+#include "entities/dimensions/dim_text_measure.h"
 #include "entities/dimensions/dim_text_parts.h"
 #include "entities/dimensions/dim_value.h"
 #include "entities/draw/face_names.h"
 #include "entities/text.h"
 #include "entities/trace/sub_term.h"
+#include "environment/option_values.h"
 #include "exchange/dxfout/dxf_writer.h"
+#include "geometry/angles.h"
+#include "geometry/scale_ratio.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
 #include "platform/math_constants.h"
@@ -99,6 +111,58 @@ bool IsRadiusStyle(int style)
 bool IsDiameterStyle(int style)
 {
     return style == 13 || style == 16 || style == 20 || style == 22;
+}
+
+// The face whose text cells are drawn at the full height.
+constexpr char16_t kFullCellFace[] = u"\u30E1\u30A4\u30EA\u30AA"; // メイリオ
+
+// What the block's layout changes in a dimension, put back (and the
+// dimension laid out again) when the dimension has been written.
+class DimensionLayoutKeeper {
+public:
+    DimensionLayoutKeeper(CKRVDim& dim, CKRsVtGrp& root)
+        : dim_(dim), root_(root), font_(dim), text_(dim.m_strText), selStart_(dim.GetSelStart()),
+          selEnd_(dim.GetSelEnd()), ratioWord_(Options().RatioWord)
+    {
+        std::copy(std::begin(dim.m_szScale), std::end(dim.m_szScale), scale_);
+    }
+    ~DimensionLayoutKeeper()
+    {
+        Options().RatioWord = ratioWord_;
+        static_cast<CMxFont&>(dim_) = font_;
+        dim_.m_strText = text_;
+        dim_.SetSel(selStart_, selEnd_);
+        std::copy(std::begin(scale_), std::end(scale_), dim_.m_szScale);
+        dim_.m_pSubEnts.reset();
+        dim_.GetExtent(nullptr, &root_);
+    }
+    DimensionLayoutKeeper(const DimensionLayoutKeeper&) = delete;
+    DimensionLayoutKeeper& operator=(const DimensionLayoutKeeper&) = delete;
+
+private:
+    CKRVDim& dim_;
+    CKRsVtGrp& root_;
+    CMxFont font_;
+    std::u16string text_;
+    int32_t selStart_, selEnd_;
+    char scale_[sizeof CKRVDim::m_szScale];
+    uint32_t ratioWord_;
+};
+
+// The scale note handed to a dimension before its text is drawn: its own
+// scale as a fraction, so that the text shows the value the document
+// shows.
+std::string ScaleNote(double s)
+{
+    const std::u16string ratio = FormatScaleRatio(s);
+    if (!ratio.empty())
+        return std::string(ratio.begin(), ratio.end());
+    char text[64];
+    if (1 / s <= 1)
+        std::snprintf(text, sizeof text, "%g/1", s);
+    else
+        std::snprintf(text, sizeof text, "1/%g", 1 / s);
+    return text;
 }
 
 } // namespace
@@ -226,6 +290,12 @@ int DxfExporter::DefineTerminatorBlocks()
 
 int DxfExporter::WriteDimensionEntity(CKRsVtGrp& root, const std::u16string& block)
 {
+    if (!currentDimension)
+        return 0;
+    // The sub-element list, text and layout are the dimension's caches:
+    // laying it out for the block and back changes nothing it shows.
+    DimensionLayoutKeeper keeper(
+        const_cast<CKRVDim&>(static_cast<const CKRVDim&>(*currentDimension)), root);
     switch (typeCode) {
     case kTypeDimLinear: return WriteLinearDimension(root, block);
     case kTypeDimDiameter: return WriteDiameterDimension(root, block);
@@ -325,7 +395,23 @@ int DxfExporter::WriteLinearDimension(CKRsVtGrp& root, const std::u16string& blo
     tagDXFDIMENSION r;
     r.blockName = name;
     r.definition = ToOutput(q2);
-    r.textMiddle = ToOutput(TextMiddle(dim, Mid(q1, q2)));
+    // The text's own place: the box centre where the dimension places it,
+    // else the point it is anchored at, its end of the line or its leader
+    // point, plus the offset the user gave it.
+    const tagDVT2D offset{dim.m_dExtra2, dim.m_dExtra1};
+    tagDVT2D middle;
+    switch (dim.m_nTextPos) {
+    case 0: middle = TextMiddle(dim, Mid(q1, q2)); break;
+    case 1: middle = Mid(dim.m_ptTextBox[0], dim.m_ptTextBox[2]); break;
+    case 4: middle = {q2.x + offset.x, q2.y + offset.y}; break;
+    case 5: middle = {q1.x + offset.x, q1.y + offset.y}; break;
+    default: {
+        const tagDVT2D at = *dim.GetTextPoint();
+        middle = {at.x + offset.x, at.y + offset.y};
+        break;
+    }
+    }
+    r.textMiddle = ToOutput(middle);
     r.measurement = ToOutputLength(dim.GetMeasuredValue(0));
     r.extension1 = ToOutput(p1);
     r.extension2 = ToOutput(p2);
@@ -370,14 +456,14 @@ int DxfExporter::WriteRadiusDimension(CKRsVtGrp& root, const std::u16string& blo
         return 0;
     auto& dim = static_cast<CKRVDimr&>(*base);
     const tagDVT2D c = dim.m_ptCentre, e = dim.m_ptOnCircle;
-    tagDVT2D middle = TextMiddle(dim, Mid(c, e));
-    if (dim.m_nTextPos == 0 && middle.x == Mid(c, e).x && middle.y == Mid(c, e).y) {
-        // No text box: beside the radius line, half a text height off it.
+    tagDVT2D middle = Mid(dim.m_ptTextBox[0], dim.m_ptTextBox[2]);
+    if (dim.m_nTextPos == 0) {
+        // Beside the radius line, half a text height and 1 mm off it.
         tagDVT2D d = Unit({e.x - c.x, e.y - c.y});
         if (d.x < 0 || (d.x == 0 && d.y < 0))
             d = {-d.x, -d.y};
         const double off = dim.m_dHeight / 2 + 1;
-        middle = {middle.x - d.y * off, middle.y + d.x * off};
+        middle = {(c.x + e.x) / 2 - d.y * off, (c.y + e.y) / 2 + d.x * off};
     }
     tagDXFDIMENSION r;
     r.blockName = name;
@@ -398,22 +484,27 @@ int DxfExporter::WriteAngularDimension(CKRsVtGrp& root, const std::u16string& bl
     auto& dim = static_cast<CKRVDima&>(*base);
     const tagDVT2D v = dim.m_ptVertex;
     const double radius = PointDistance(dim.m_ptArcStart, v);
-    const tagDVT2D d1 = Unit({dim.m_ptArm1.x - v.x, dim.m_ptArm1.y - v.y});
-    const tagDVT2D d2 = Unit({dim.m_ptArm2.x - v.x, dim.m_ptArm2.y - v.y});
-    // A point on the dimension arc, halfway along it.
-    const tagDVT2D from = Unit({dim.m_ptArcStart.x - v.x, dim.m_ptArcStart.y - v.y});
-    const tagDVT2D to = Unit({dim.m_ptArcEnd.x - v.x, dim.m_ptArcEnd.y - v.y});
-    const tagDVT2D mid = Unit({from.x + to.x, from.y + to.y});
+    // The measured sweep runs counter-clockwise on the sheet from arm 2 to
+    // arm 1 for an angle, from arm 1 to arm 2 for an arc length.
+    const bool arcLength = dim.m_nDimStyle == 15;
+    const tagDVT2D start = arcLength ? dim.m_ptArm1 : dim.m_ptArm2;
+    const tagDVT2D end = arcLength ? dim.m_ptArm2 : dim.m_ptArm1;
+    const tagDVT2D d1 = Unit({end.x - v.x, end.y - v.y});
+    const tagDVT2D d2 = Unit({start.x - v.x, start.y - v.y});
+    // A point on the dimension arc, halfway along the measured sweep.
+    const tagDVT2D mid = RotateVector(d2, ArcSweepAngle(v, start, end) / 2);
     const tagDVT2D arc{v.x + radius * mid.x, v.y + radius * mid.y};
     // Always the two-line form, both lines running out from the vertex:
-    // line 1 from 13 to 14 along arm 1, line 2 from 15 to 10 along arm 2,
-    // so that the angle runs counter-clockwise (y up) from line 1 to 2.
+    // line 1 from 13 to 14 along the sweep's end, line 2 from 15 to 10
+    // along its start, so that the angle runs counter-clockwise (y up)
+    // from line 1 to 2 over the measured sweep.
     // Readers that regenerate dimensions from their points (LibreCAD among
     // them) know this form, not all know the three-point one, and a
     // dimension they skip is lost to their users.
     tagDXFDIMENSION r;
     r.blockName = name;
-    r.measurement = dim.GetMeasuredValue(0); // degrees
+    // Degrees; an arc length is a length like a linear dimension's.
+    r.measurement = arcLength ? ToOutputLength(dim.GetMeasuredValue(0)) : dim.GetMeasuredValue(0);
     r.textMiddle = ToOutput(TextMiddle(dim, arc));
     r.type = 2;
     r.extension1 = ToOutput(v);
@@ -427,6 +518,24 @@ int DxfExporter::WriteAngularDimension(CKRsVtGrp& root, const std::u16string& bl
 int DxfExporter::WriteDimensionBlockContents(CKRsVtGrp& root, const std::u16string& block,
                                              CKRVDim& dim)
 {
+    // Laid out with whole-size decimals; the text entity below reduces
+    // them itself.
+    OptionValues& options = Options();
+    const uint32_t ratioWord = options.RatioWord;
+    const CMxFont font = dim;
+    options.RatioWord = (ratioWord & ~0xFFu) | 100u;
+    if (dim.m_nTextPos >= 2) {
+        // At the height the reader draws the text with (the file's text
+        // height is the cap height), so that the leader ends at the text.
+        if (DimFontFace(dim.m_nFontIndex) != kFullCellFace)
+            dim.m_dHeight *= kTextHeightRatio;
+        dim.m_dWidth *= kTextHeightRatio;
+        dim.m_dYInc = 0;
+    }
+    dim.m_pSubEnts.reset();
+    dim.GetExtent(nullptr, &root);
+    options.RatioWord = ratioWord;
+
     const int32_t savedWidth = widthClass, savedLineType = lineTypeIndex;
     widthClass = dim.m_nLineWidth;
     const int result = dim.m_pSubEnts && WriteDimensionSubElements(dim, *dim.m_pSubEnts, block)
@@ -434,6 +543,9 @@ int DxfExporter::WriteDimensionBlockContents(CKRsVtGrp& root, const std::u16stri
                            : 0;
     widthClass = savedWidth;
     lineTypeIndex = savedLineType;
+    // The style and the entity carry the document's text height; the
+    // block's layout stays until the dimension is written.
+    static_cast<CMxFont&>(dim) = font;
     return result;
 }
 
@@ -744,46 +856,141 @@ void DxfExporter::ReadDimensionTextParts(CKRsVtGrp& root, CKRVDim& dim, tagDXFDI
             ComposeMText(EscapeMTextSource(prefix) + u"<>" + EscapeMTextSource(suffix), u"", false);
 }
 
-void DxfExporter::SetTextPlacement(const CKRVDim& dim, tagDXFDIMSTYLE& style)
+void DxfExporter::SetTextPlacement(CKRVDim& dim, tagDXFDIMSTYLE& style)
 {
     const int mode = dim.m_nTextPos;
     const int kind = dim.m_nDimStyle;
+    const tagDVT2D offset{dim.m_dExtra2, dim.m_dExtra1};
     switch (typeCode) {
     case kTypeDimLinear:
         style.DIMTMOVE = mode == 1 ? 2 : (mode == 0 || mode == 4 || mode == 5) ? 0 : 1;
         break;
     case kTypeDimDiameter:
     case kTypeDimRadius: {
-        style.DIMTMOVE =
-            mode == 1 && (std::fabs(dim.m_dExtra1) > 1e-6 || std::fabs(dim.m_dExtra2) > 1e-6) ? 2
-                                                                                              : 0;
+        const bool diameter = typeCode == kTypeDimDiameter;
+        // Centre C, circle point E, text point T and the anchor the
+        // dimension line reaches (its leader point L).
+        tagDVT2D c, e, t, l;
+        int leaderPoints = 0;
+        if (diameter) {
+            const auto& d = static_cast<const CKRVDimd&>(dim);
+            c = d.m_ptCentre, e = d.m_ptOnCircle, t = d.m_ptText, l = d.m_ptAnchor;
+            leaderPoints = d.GetLeaderPoints();
+        } else {
+            const auto& d = static_cast<const CKRVDimr&>(dim);
+            c = d.m_ptCentre, e = d.m_ptOnCircle, t = d.m_ptText, l = d.m_ptAnchor;
+            leaderPoints = d.GetLeaderPoints();
+        }
+        const double radius = PointDistance(e, c), reach = PointDistance(l, c);
+
+        style.DIMTMOVE = 0;
+        if (mode == 1 && (std::fabs(offset.x) > 1e-6 || std::fabs(offset.y) > 1e-6)) {
+            style.DIMTMOVE = 2;
+        } else if (kind == 16 || kind == 22 || kind == 19) {
+            // The text point on the radius, inside the circle.
+            const tagDVT2D toCentre = Unit({c.x - e.x, c.y - e.y});
+            const tagDVT2D toText = Unit({t.x - e.x, t.y - e.y});
+            if (std::fabs(toCentre.x - toText.x) <= 1e-6 &&
+                std::fabs(toCentre.y - toText.y) <= 1e-6 &&
+                PointDistance(t, e) < PointDistance(c, e)) {
+                if (kind == 16)
+                    style.DIMTIH = 1;
+                else
+                    style.DIMTMOVE = 1;
+                if (kind == 19)
+                    style.DIMTIH = 1;
+            }
+        }
+
         style.DIMTOH = 0;
         style.DIMTOFL = 1;
         style.DIMUPT = 1;
+        const bool leader = mode == 2 || mode == 3;
         if (mode == 1) {
             if (kind == 13)
                 style.DIMATFIT = 2;
-        } else if (kind == 13 && (mode == 2 || mode == 3)) {
-            style.DIMTOH = 1;
-        } else if (kind == 10 && (mode == 2 || mode == 3)) {
-            style.DIMTOH = 1;
-        } else if (kind == 16 || kind == 19) {
-            style.DIMTOH = 1;
-            style.DIMTOFL = 0;
-        } else if (kind == 22 || kind == 23) {
-            style.DIMTOFL = 0;
+        } else {
+            switch (kind) {
+            case 10: {
+                tagDVT2D a1, a2;
+                auto& r = static_cast<CKRVDimr&>(dim);
+                // Text inside the circle stands level unless the radius
+                // also carries an arc extension.
+                if (radius > reach) {
+                    if (!r.ArcLengthPoints(a1, a2, 1.0))
+                        style.DIMTOH = 1;
+                } else if (leader) {
+                    style.DIMTOH = 1;
+                }
+                break;
+            }
+            case 13:
+                if (leader)
+                    style.DIMTOH = 1;
+                if (reach < radius) {
+                    style.DIMATFIT = 2;
+                    style.DIMUPT = 0;
+                }
+                break;
+            case 16:
+                style.DIMTOH = 1;
+                style.DIMTOFL = 0;
+                if (leaderPoints > 1) {
+                    style.DIMTIH = 1;
+                    style.DIMTOH = 0;
+                    style.DIMTOFL = 1;
+                    style.DIMATFIT = 3;
+                }
+                break;
+            case 19:
+                style.DIMTOH = 1;
+                style.DIMTOFL = 0;
+                if (leaderPoints == 2) {
+                    style.DIMTIH = 1;
+                    style.DIMTOH = 0;
+                }
+                break;
+            case 22:
+                style.DIMTOFL = 0;
+                if (leaderPoints > 1) {
+                    style.DIMTIH = 0;
+                    style.DIMTOH = 0;
+                    style.DIMATFIT = 3;
+                }
+                break;
+            case 23:
+                style.DIMTOH = 0;
+                style.DIMTOFL = 0;
+                break;
+            default: break;
+            }
         }
-        if (typeCode == kTypeDimDiameter)
+        if (diameter)
             style.DIMCEN = 0;
         break;
     }
-    default: style.DIMTMOVE = mode == 1 ? 2 : mode != 0 ? 1 : 0; break;
+    default: {
+        const auto& a = static_cast<const CKRVDima&>(dim);
+        if (mode == 1) {
+            // Free text standing on the dimension arc is where the arc
+            // would put it.
+            const tagDVT2D at{a.m_ptArcMid.x + offset.x, a.m_ptArcMid.y + offset.y};
+            const double arcRadius = PointDistance(a.m_ptArcStart, a.m_ptVertex);
+            style.DIMTMOVE = std::fabs(PointDistance(at, a.m_ptVertex) - arcRadius) <= 1e-6 ? 0 : 2;
+        } else {
+            style.DIMTMOVE = mode != 0 ? 1 : 0;
+        }
+        break;
+    }
     }
 }
 
 int DxfExporter::WriteDimensionTextEntity(CKRsVtGrp& root, CKRVDim& dim,
                                           const std::u16string& block)
 {
+    const int kind = dim.m_nDimStyle;
+    if (kind != 8 && kind != 9 && kind != 26 && !dim.IsTextFrozen())
+        dim.ApplyText(&root, ScaleNote(dim.GetScaleFactor()).c_str());
     CKRVText text;
     if (typeCode == kTypeDimLinear)
         dim.MakeLeaderTextEntity(&root, text);

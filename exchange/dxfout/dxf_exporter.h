@@ -236,7 +236,7 @@ private:
                                       const std::u16string& block);
     void ReadDimensionTextParts(CKRsVtGrp& root, CKRVDim& dim, tagDXFDIMSTYLE& style,
                                 std::u16string& textPart);
-    void SetTextPlacement(const CKRVDim& dim, tagDXFDIMSTYLE& style);
+    void SetTextPlacement(CKRVDim& dim, tagDXFDIMSTYLE& style);
     [[nodiscard]] int WriteDimensionTextEntity(CKRsVtGrp& root, CKRVDim& dim,
                                                const std::u16string& block);
     std::u16string CurrentLayerName() const;

@@ -18,6 +18,7 @@
 #include "tests/support/scratch_folder.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -160,6 +161,56 @@ void Build(Drawing& d)
     d.Angular(15, {200, 250}, 20, 110, 2, u"arc length");
 }
 
+// The text mode of a linear dimension with a text offset; leader modes
+// lead to the right.
+void SetTextMode(CKRVDiml& dim, int mode, tagDVT2D offset)
+{
+    dim.m_nTextPos = static_cast<uint8_t>(mode);
+    dim.m_dExtra2 = offset.x;
+    dim.m_dExtra1 = offset.y;
+    if (mode == 2 || mode == 3) {
+        dim.m_vLeaderDir = {1, 0};
+        dim.m_ptText = {dim.m_ptLineMid.x + offset.x, dim.m_ptLineMid.y + offset.y};
+    }
+    dim.m_pSubEnts.reset();
+}
+
+// What ezdxf reads of one output, by the DIMENSION's block name.
+struct BlockReading {
+    std::vector<std::string> dimension; // the DIMENSION line's fields
+    double middleX = 0, middleY = 0;    // group 11
+    std::vector<double> textHeights;    // of the block's MTEXTs
+    std::vector<std::string> texts;     // their contents, hex
+    std::vector<std::string> place;     // DIMPLACE fields of its style
+};
+
+std::map<std::string, BlockReading> ByBlock(const OracleReport& report)
+{
+    std::map<std::string, BlockReading> blocks;
+    std::map<std::string, std::vector<std::string>> places;
+    for (const auto& p : report.Of("DIMPLACE"))
+        places[p[0]] = p;
+    for (const auto& d : report.Of("DIMENSION")) {
+        blocks[d[3]].dimension = d;
+        blocks[d[3]].place = places[d[4]];
+    }
+    for (const auto& t : report.Of("TEXTMIDDLE")) {
+        blocks[t[0]].middleX = std::stod(t[1]);
+        blocks[t[0]].middleY = std::stod(t[2]);
+    }
+    for (const auto& item : report.Of("BLOCKITEM"))
+        if (item[1] == "MTEXT" && item.size() >= 5) {
+            blocks[item[0]].textHeights.push_back(std::stod(item[3]));
+            blocks[item[0]].texts.push_back(item[4]);
+        }
+    return blocks;
+}
+
+std::string BlockOf(size_t i)
+{
+    return "*D" + std::to_string(i + 1);
+}
+
 class DxfDimensions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -263,6 +314,13 @@ TEST_F(DxfDimensions, EveryKindReadsBackWithBlockStyleAndValue)
         static const std::set<int> unmeasured = {14, 15, 21, 24, 25, 26};
         if (!unmeasured.count(m.dim->m_nDimStyle))
             EXPECT_NEAR(std::stod(f[6]), value, 1e-6);
+        if (m.dim->m_nDimStyle == 15) {
+            // An arc length runs counter-clockwise (sheet) from arm 1 at
+            // 110° to arm 2 at 20°: three quarters of a circle of radius
+            // 10, and the DIMENSION spans those 270°.
+            EXPECT_NEAR(std::stod(f[5]), 10 * 3 * kPi / 2, 1e-9);
+            EXPECT_NEAR(std::stod(f[6]), 270, 1e-9);
+        }
     }
 
     // dxflib: the same dimensions in the same order.
@@ -362,6 +420,285 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     ASSERT_EQ(scales.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_NEAR(scales[i] / 6, radii[i] / 25.4, 1e-9);
+}
+
+// A text on a leader or at a place of its own is laid out in the block at
+// the cap height the reader draws a text of the dimension's height with
+// (0.896 of it), except in "メイリオ"; other texts at their height. The
+// block is laid out with whole-size decimals; the document's dimensions,
+// and its decimal ratio, are as they were after the output.
+TEST_F(DxfDimensions, PlacedTextsTakeTheCapHeightAndTheDocumentStaysAsItWas)
+{
+    FontNameList.names = {u"Face0", u"\u30E1\u30A4\u30EA\u30AA"};
+    FontNameList.flags = {1, 1};
+    const uint32_t ratioWord = (Options().RatioWord & ~0xFFu) | 70u;
+    Options().RatioWord = ratioWord;
+    struct Case {
+        int mode;
+        int font;
+        double height; // of the block's text, for a dimension text of 3
+    };
+    const Case cases[] = {
+        {0, 0, 3}, {1, 0, 3}, {2, 0, 3 * 0.896}, {2, 1, 3}, {4, 0, 3 * 0.896}, {5, 1, 3},
+    };
+    Drawing d;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CKRVDiml& dim = d.Linear(0, {20.0 + 60 * double(i), 40}, 1, 0, u"placed");
+        dim.m_nFontIndex = cases[i].font;
+        SetTextMode(dim, cases[i].mode, {3, -4});
+    }
+    struct Kept {
+        CMxFont font;
+        std::u16string text;
+        std::string scale;
+        std::vector<tagDVT2D> box;
+        int pieces = 0;
+    };
+    std::vector<Kept> before;
+    for (const Made& m : d.made) {
+        m.dim->GetExtent(nullptr, &d.root);
+        before.push_back({*m.dim,
+                          m.dim->m_strText,
+                          m.dim->m_szScale,
+                          {std::begin(m.dim->m_ptTextBox), std::end(m.dim->m_ptTextBox)},
+                          m.dim->m_pSubEnts->Count()});
+    }
+
+    ScratchFolder folder;
+    DxfExporter out;
+    out.settings.DIMANALYZE = 1;
+    const auto file = folder / "placed.dxf";
+    ASSERT_EQ(Run(out, d.root, file), 1);
+    const OracleReport ezdxf = ReadDimensions(file);
+    ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
+    EXPECT_EQ(ezdxf.auditErrors, 0);
+    auto blocks = ByBlock(ezdxf);
+    std::map<std::string, std::vector<std::string>> styles;
+    for (const auto& s : ezdxf.Of("DIMSTYLE"))
+        styles[s[0]] = s;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("mode " + std::to_string(cases[i].mode) + " font " +
+                     std::to_string(cases[i].font));
+        const BlockReading& b = blocks[BlockOf(i)];
+        ASSERT_EQ(b.textHeights.size(), 1u);
+        EXPECT_NEAR(b.textHeights[0], cases[i].height, 1e-9);
+        // The style gives the document's text height as its cap height,
+        // whatever the block's layout took.
+        const auto& style = styles[b.dimension[4]];
+        ASSERT_EQ(style.size(), 15u);
+        EXPECT_NEAR(std::stod(style[11]), 3 * 0.896, 1e-12);
+
+        const CKRVDim& dim = *d.made[i].dim;
+        const Kept& k = before[i];
+        EXPECT_EQ(dim.m_dHeight, k.font.m_dHeight);
+        EXPECT_EQ(dim.m_dWidth, k.font.m_dWidth);
+        EXPECT_EQ(dim.m_dYInc, k.font.m_dYInc);
+        EXPECT_EQ(dim.m_nAnchor, k.font.m_nAnchor);
+        EXPECT_EQ(Hex(dim.m_strText), Hex(k.text));
+        EXPECT_EQ(std::string(dim.m_szScale), k.scale);
+        ASSERT_TRUE(dim.m_pSubEnts);
+        EXPECT_EQ(dim.m_pSubEnts->Count(), k.pieces);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_DOUBLE_EQ(dim.m_ptTextBox[c].x, k.box[size_t(c)].x) << c;
+            EXPECT_DOUBLE_EQ(dim.m_ptTextBox[c].y, k.box[size_t(c)].y) << c;
+        }
+    }
+    EXPECT_EQ(Options().RatioWord, ratioWord);
+}
+
+// The DIMENSION's text middle point (group 11), worked by hand for a
+// horizontal dimension from (20, 40) to (50, 45) with its line through
+// y = 50, its span of 10 from the first point (sheet millimetres, y down;
+// the file's y is 297 − y): at the box
+// centre where the dimension places its text, else at its anchor (an end
+// of the line, or the line's middle for a leader) plus the text offset
+// (3, −4); a radius's automatic text beside its line, half the text
+// height and 1 mm off it.
+TEST_F(DxfDimensions, TextMiddlePointsStandWhereTheTextIsAnchored)
+{
+    struct Case {
+        int mode;
+        double x, y; // sheet; NAN: the box centre
+    };
+    const Case cases[] = {
+        {0, NAN, NAN}, {1, NAN, NAN}, {4, 53, 46}, {5, 23, 46}, {2, 38, 46},
+    };
+    Drawing d;
+    for (const Case& c : cases) {
+        CKRVDiml& dim = d.Linear(0, {20, 40}, 1, 0, u"placed");
+        ASSERT_NEAR(dim.m_ptLine1.x, 20, 1e-9);
+        ASSERT_NEAR(dim.m_ptLine2.x, 50, 1e-9);
+        ASSERT_NEAR(dim.m_ptLine2.y, 50, 1e-9);
+        SetTextMode(dim, c.mode, {3, -4});
+    }
+    // Radius 10 about (40, 110), its circle point at 30°: the line's
+    // middle (44.330127, 112.5) moved by 2.5 along (−sin 30°, cos 30°).
+    d.Radial<CKRVDimr>(10, {40, 110}, 10, 1, 4, u"radius");
+
+    ScratchFolder folder;
+    DxfExporter out;
+    out.settings.DIMANALYZE = 1;
+    const auto file = folder / "middles.dxf";
+    ASSERT_EQ(Run(out, d.root, file), 1);
+    const OracleReport ezdxf = ReadDimensions(file);
+    ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
+    EXPECT_EQ(ezdxf.auditErrors, 0);
+    auto blocks = ByBlock(ezdxf);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("mode " + std::to_string(cases[i].mode));
+        const BlockReading& b = blocks[BlockOf(i)];
+        double x = cases[i].x, y = cases[i].y;
+        if (std::isnan(x)) {
+            const tagDVT2D* t = d.made[i].dim->m_ptTextBox;
+            x = (t[0].x + t[2].x) / 2;
+            y = (t[0].y + t[2].y) / 2;
+        }
+        EXPECT_NEAR(b.middleX, x, 1e-9);
+        EXPECT_NEAR(b.middleY, 297 - y, 1e-9);
+        EXPECT_EQ(b.dimension[2], cases[i].mode ? "160" : "32") << "flags";
+    }
+    const BlockReading& radius = blocks[BlockOf(std::size(cases))];
+    EXPECT_NEAR(radius.middleX, 40 + 2.5 * std::sqrt(3.0) - 1.25, 1e-9);
+    EXPECT_NEAR(radius.middleY, 297 - (112.5 + 1.25 * std::sqrt(3.0)), 1e-9);
+}
+
+// How a radius or diameter style tells a reader to place its text
+// (DIMTIH, DIMTOH, DIMTOFL, DIMATFIT, DIMUPT, DIMTMOVE, DIMCEN), for
+// texts inside and outside the circle, leaders of each shape and an arc
+// extension; the standard style has 0, 0, 0, 3, 0, 0.
+TEST_F(DxfDimensions, RadialStylesPlaceTheirTextsLikeTheDimension)
+{
+    struct Case {
+        const char* what;
+        bool diameter;
+        int kind, mode;
+        tagDVT2D text;    // P3 (and the anchor P2), from the circle point E
+        bool arc;         // an arc extension beyond the circle point
+        const char* want; // tih toh tofl atfit upt tmove
+    };
+    // E lies at 30° on a circle of radius 10: halfway back to the centre
+    // is E − (5 cos 30°, 5 sin 30°), 8 further out E + (4√3, 4).
+    const double r3 = std::sqrt(3.0);
+    const tagDVT2D inside{-2.5 * r3, -2.5}, outside{4 * r3, 4};
+    const Case cases[] = {
+        {"radius, text inside", false, 10, 0, inside, false, "0 1 1 3 1 0"},
+        {"radius, text inside, arc", false, 10, 0, inside, true, "0 0 1 3 1 0"},
+        {"radius, text outside", false, 10, 0, outside, false, "0 0 1 3 1 0"},
+        {"radius, leader outside", false, 10, 2, outside, false, "0 1 1 3 1 0"},
+        {"diameter, text inside", true, 13, 0, inside, false, "0 0 1 2 0 0"},
+        {"diameter, free text", true, 13, 1, outside, false, "0 0 1 2 1 2"},
+        {"diameter leader, bent short", true, 16, 0, {0, -5}, false, "1 0 1 3 1 0"},
+        {"diameter leader, straight", true, 16, 0, outside, false, "0 1 0 3 1 0"},
+        {"radius leader, bent short", false, 19, 0, {0, -5}, false, "1 0 0 3 1 0"},
+        {"radius leader, on the radius", false, 19, 0, inside, false, "1 0 0 3 1 1"},
+        {"diameter leader, bent long", true, 22, 0, {0, -15}, false, "0 0 0 3 1 0"},
+        {"radius leader 23", false, 23, 0, outside, false, "0 0 0 3 1 0"},
+    };
+    Drawing d;
+    int at = 0;
+    for (const Case& c : cases) {
+        const tagDVT2D centre{40.0 + 50 * (at % 7), 60.0 + 60 * (at / 7)};
+        ++at;
+        CKRVDim* dim;
+        if (c.diameter)
+            dim = &d.Radial<CKRVDimd>(c.kind, centre, 10, 1, 3, u"diameter");
+        else
+            dim = &d.Radial<CKRVDimr>(c.kind, centre, 10, 1, 4, u"radius");
+        auto place = [&](auto& r) {
+            r.m_ptText = r.m_ptAnchor = {r.m_ptOnCircle.x + c.text.x, r.m_ptOnCircle.y + c.text.y};
+            // The measured arc ends at the circle point unless it has an
+            // extension to a point beyond it.
+            r.m_ptArcExtStart = c.arc ? Polar(centre, 10, 90) : r.m_ptOnCircle;
+            if (!c.arc)
+                r.m_dGap = r.m_dOverrun = 0;
+        };
+        if (c.diameter)
+            place(static_cast<CKRVDimd&>(*dim));
+        else
+            place(static_cast<CKRVDimr&>(*dim));
+        dim->m_nTextPos = static_cast<uint8_t>(c.mode);
+        if (c.mode == 1)
+            dim->m_dExtra2 = 2;
+    }
+
+    ScratchFolder folder;
+    DxfExporter out;
+    out.settings.DIMANALYZE = 1;
+    const auto file = folder / "radial.dxf";
+    ASSERT_EQ(Run(out, d.root, file), 1);
+    const OracleReport ezdxf = ReadDimensions(file);
+    ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
+    EXPECT_EQ(ezdxf.auditErrors, 0);
+    auto blocks = ByBlock(ezdxf);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto& p = blocks[BlockOf(i)].place;
+        ASSERT_EQ(p.size(), 8u);
+        const std::string got =
+            p[1] + " " + p[2] + " " + p[3] + " " + p[4] + " " + p[5] + " " + p[6];
+        EXPECT_EQ(got, cases[i].want);
+        if (cases[i].diameter)
+            EXPECT_EQ(std::stod(p[7]), 0.0) << "no centre mark";
+    }
+}
+
+// An angle's free text standing on its dimension arc is where the arc
+// puts it (DIMTMOVE 0); anywhere else it moves on its own (2).
+TEST_F(DxfDimensions, AnAngleFreeTextOnItsArcStaysWithTheArc)
+{
+    Drawing d;
+    for (double off : {0.0, 5.0}) {
+        CKRVDima& a = d.Angular(8, {40.0 + 16 * off, 150}, 10, 70, 2, u"angle");
+        a.m_nTextPos = 1;
+        // Along the arc's middle radius: off the arc by `off`.
+        const tagDVT2D u{(a.m_ptArcMid.x - a.m_ptVertex.x) / 20,
+                         (a.m_ptArcMid.y - a.m_ptVertex.y) / 20};
+        ASSERT_NEAR(std::hypot(u.x, u.y), 1, 1e-9);
+        a.m_dExtra2 = u.x * off;
+        a.m_dExtra1 = u.y * off;
+    }
+    ScratchFolder folder;
+    DxfExporter out;
+    out.settings.DIMANALYZE = 1;
+    const auto file = folder / "angles.dxf";
+    ASSERT_EQ(Run(out, d.root, file), 1);
+    const OracleReport ezdxf = ReadDimensions(file);
+    ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
+    auto blocks = ByBlock(ezdxf);
+    ASSERT_EQ(blocks[BlockOf(0)].place.size(), 8u);
+    ASSERT_EQ(blocks[BlockOf(1)].place.size(), 8u);
+    EXPECT_EQ(blocks[BlockOf(0)].place[6], "0");
+    EXPECT_EQ(blocks[BlockOf(1)].place[6], "2");
+}
+
+// A dimension drawn at a scale shows in its block the value the document
+// shows (a length of 30 at "0.5" reads 60.0), with DIMLFAC 2; the scale
+// expression the user typed is kept.
+TEST_F(DxfDimensions, AScaledDimensionShowsTheDocumentsValue)
+{
+    Drawing d;
+    CKRVDiml& dim = d.Linear(0, {20, 40}, 1, 0, u"scaled");
+    std::strcpy(dim.m_szScale, "0.5");
+    dim.m_strText.clear();
+    dim.m_pSubEnts.reset();
+    ScratchFolder folder;
+    DxfExporter out;
+    out.settings.DIMANALYZE = 1;
+    const auto file = folder / "scaled.dxf";
+    ASSERT_EQ(Run(out, d.root, file), 1);
+    const OracleReport ezdxf = ReadDimensions(file);
+    ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
+    auto blocks = ByBlock(ezdxf);
+    const BlockReading& b = blocks[BlockOf(0)];
+    ASSERT_EQ(b.texts.size(), 1u);
+    EXPECT_NE(b.texts[0].find(Hex(u"60")), std::string::npos) << b.texts[0];
+    EXPECT_EQ(b.texts[0].find(Hex(u"15")), std::string::npos) << b.texts[0];
+    std::map<std::string, std::vector<std::string>> styles;
+    for (const auto& s : ezdxf.Of("DIMSTYLE"))
+        styles[s[0]] = s;
+    ASSERT_EQ(styles[b.dimension[4]].size(), 15u);
+    EXPECT_NEAR(std::stod(styles[b.dimension[4]][14]), 2, 1e-12);
+    EXPECT_STREQ(dim.m_szScale, "0.5");
 }
 
 // One page as grey pixels, from a PDF through pdftoppm.

@@ -11,10 +11,14 @@ digits each, "-" when empty; reals with repr):
       <measurement> group 42 and <measured> what ezdxf measures from the
       definition points (for an aligned dimension the distance of the two
       extension-line points, which ezdxf leaves to the rotated kind)
+  TEXTMIDDLE <block> <x> <y>    group 11 of the DIMENSION of that block
   BLOCKITEM <block> <type> <layer> [INSERT: <block name> <x scale>]
+                                   [MTEXT: <height> <text>]
   DIMSTYLE <name> <dimtol> <dimtp> <dimtm> <dimblk1> <dimblk2> <dimtxsty>
            <dimsah> <dimse1> <dimse2> <dimasz> <dimtxt> <dimdec> <dimzin>
            <dimlfac>
+  DIMPLACE <name> <dimtih> <dimtoh> <dimtofl> <dimatfit> <dimupt> <dimtmove>
+           <dimcen>
 Exit code 2 when the file cannot be read at all.
 """
 import sys
@@ -61,11 +65,15 @@ def main():
             "1" if block is not None else "0", str(len(block)) if block is not None else "0",
             "1" if doc.dimstyles.has_entry(style) else "0",
         ])
+        middle = Vec3(d.get("text_midpoint", (0, 0, 0)))
+        lines.append(["TEXTMIDDLE", block_name, r(middle.x), r(middle.y)])
         if block is not None:
             for e in block:
                 item = ["BLOCKITEM", block_name, e.dxftype(), e.dxf.layer]
                 if e.dxftype() == "INSERT":
                     item += [e.dxf.name, r(e.dxf.xscale)]
+                elif e.dxftype() == "MTEXT":
+                    item += [r(e.dxf.char_height), hexes(e.text)]
                 lines.append(item)
     for ds in doc.dimstyles:
         g = ds.dxf.get
@@ -74,6 +82,11 @@ def main():
             str(g("dimblk1", "")), str(g("dimblk2", "")), str(g("dimtxsty", "")),
             str(g("dimsah", 0)), str(g("dimse1", 0)), str(g("dimse2", 0)), r(g("dimasz", 0)),
             r(g("dimtxt", 0)), str(g("dimdec", 0)), str(g("dimzin", 0)), r(g("dimlfac", 1)),
+        ])
+        lines.append([
+            "DIMPLACE", ds.dxf.name, str(g("dimtih", 0)), str(g("dimtoh", 0)),
+            str(g("dimtofl", 0)), str(g("dimatfit", 0)), str(g("dimupt", 0)),
+            str(g("dimtmove", 0)), r(g("dimcen", 0)),
         ])
     with open(out_path, "w") as out:
         for line in lines:

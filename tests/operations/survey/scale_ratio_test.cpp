@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "geometry/scale_ratio.h"
 #include "operations/survey/op_measure.h"
-#include "operations/survey/scale_ratio.h"
 
 namespace {
 

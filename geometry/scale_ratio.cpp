@@ -1,4 +1,4 @@
-#include "operations/survey/scale_ratio.h"
+#include "geometry/scale_ratio.h"
 
 #include <cmath>
 #include <cstdio>
