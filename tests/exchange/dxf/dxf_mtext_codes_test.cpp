@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "exchange/dxf/dxf_mtext_codes.h"
 
@@ -180,6 +181,24 @@ TEST(DxfPercentCodes, OverAndUnderlineStates)
     for (const Case& c : cases)
         EXPECT_EQ(DecodePercentCodes(c.input), Marked(c.expected))
             << std::string(c.input.begin(), c.input.end());
+}
+
+// Every code cut short at every length: each text sits in an allocation of
+// exactly its length, so a read past its end stops the sanitized run.
+TEST(DxfMtextCodes, EveryPrefixOfEveryCode)
+{
+    const std::u16string texts[] = {
+        u"{\\Fmsgothic|b1|i0;abc}", u"x{\\A2;\\S1^ 2;}",   u"\\W0.8;\\H2x;\\Oa\\o\\Lb\\l",
+        u"%%O%%U%%035%%123%%d%%",   u"\\A1;x\\P\\~\\{\\}", u"\u00B10,1^ 2;\u2205\u00F0",
+    };
+    for (const std::u16string& text : texts) {
+        for (size_t n = 0; n <= text.size(); ++n) {
+            const std::vector<char16_t> exact(text.begin(), text.begin() + std::ptrdiff_t(n));
+            const std::u16string_view view(exact.data(), exact.size());
+            (void)ConvertMtextCodes(view, 1.0);
+            (void)DecodePercentCodes(view);
+        }
+    }
 }
 
 TEST(DxfPercentCodes, FullWidthTable)
