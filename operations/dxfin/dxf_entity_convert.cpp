@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "document/fs_doc.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/earc.h"
@@ -12,7 +13,9 @@
 #include "entities/nurbs.h"
 #include "entities/oval.h"
 #include "entities/polyline.h"
+#include "environment/option_values.h"
 #include "geometry/vectors.h"
+#include "raster/edit/img_layer.h"
 
 namespace {
 
@@ -82,6 +85,18 @@ int32_t DxfLayerTarget::PenOf(int32_t layer) const
     if (layer < 0 || static_cast<size_t>(layer) >= layerPens.size())
         return 0;
     return layerPens[static_cast<size_t>(layer)];
+}
+
+DxfLayerTarget DxfLayerTargetOf(const CFsDoc& document)
+{
+    DxfLayerTarget target;
+    target.activeLayer = document.ActiveLayer();
+    target.chosenLayer = target.activeLayer + 1;
+    // Every layer the document can hold, whether in use yet or not.
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i)
+        target.layerPens.push_back(document.LayerColor(i));
+    target.defaultLineType = Options().MparamDrawSettings.lineType;
+    return target;
 }
 
 int32_t DxfLineTypeToIndex(const DxfTables& tables, const std::u16string& name,

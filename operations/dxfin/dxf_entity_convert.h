@@ -5,6 +5,8 @@
 //   DxfTables            the file's layer, line-type and style tables as
 //                        the conversion asks them; the reader implements it
 //   DxfLayerTarget       the document's layers and the append's layer settings
+//   DxfLayerTargetOf     that of a document: its active layer, its layers'
+//                        pens and the default line type of the settings
 //   DxfLineTypeToIndex   a DXF line-type name → line type 0 … 4
 //   ApplyDxfLayer        an entity's layer and pen from its DXF layer
 //   ConvertDxfLine, ConvertDxfCircle, ConvertDxfArc, ConvertDxfPolyline,
@@ -41,6 +43,7 @@
 #include "exchange/dxf/dxf_records.h"
 #include "geometry/dvt2d.h"
 
+class CFsDoc;
 class CKRsVt;
 class CKRVLine;
 class CKRVCircle;
@@ -86,6 +89,9 @@ struct DxfLayerTarget {
 
     int32_t PenOf(int32_t layer) const;
 };
+
+// Layer assignment and skip-hidden on, chosen layer the active one + 1.
+DxfLayerTarget DxfLayerTargetOf(const CFsDoc& document);
 
 // What every converter of a pass shares.
 struct DxfConversion {

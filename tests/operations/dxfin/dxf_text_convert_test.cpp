@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "document/fs_doc.h"
 #include "entities/draw/font_table.h"
 #include "entities/text.h"
+#include "environment/option_values.h"
 #include "operations/dxfin/dxf_text_convert.h"
 #include "operations/dxfin/font_name_list.h"
 #include "platform/profile.h"
@@ -277,6 +279,28 @@ TEST_F(DxfTextConvert, MtextDirectionAndLayers)
     EXPECT_NEAR(text->dir.y, 0, kEps);
     record.layer = u"OFF";
     EXPECT_FALSE(ConvertDxfMtext(record, conversion, measure));
+}
+
+// The document's side of a conversion: its layers' pens by index, its
+// active layer, and the line type new entities take.
+TEST_F(DxfTextConvert, LayerTargetOfADocument)
+{
+    CFsDoc& doc = bench_.Document();
+    ASSERT_TRUE(doc.AllocLayerTable());
+    doc.Layer(0).colorIndex = 4;
+    doc.Layer(254).colorIndex = 280;
+    doc.activeLayer = 7;
+    Options().MparamDrawSettings.lineType = 2;
+    const DxfLayerTarget target = DxfLayerTargetOf(doc);
+    Options().MparamDrawSettings.lineType = 0;
+    EXPECT_EQ(target.activeLayer, 7);
+    EXPECT_EQ(target.chosenLayer, 8);
+    ASSERT_EQ(target.layerPens.size(), 255u);
+    EXPECT_EQ(target.layerPens[0], 4);
+    EXPECT_EQ(target.layerPens[254], 280);
+    EXPECT_EQ(target.defaultLineType, 2);
+    EXPECT_EQ(target.layerAssignment, 1);
+    EXPECT_EQ(target.skipHidden, 1);
 }
 
 TEST_F(DxfTextConvert, NoViewNoWidth)
