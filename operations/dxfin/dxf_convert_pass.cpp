@@ -15,7 +15,8 @@
 
 namespace {
 
-// The record of entity `index` through `read`, converted by `convert`.
+// The record `read` gives, converted by `convert`; none when it cannot be
+// read.
 template <class Record, class Read, class Convert>
 std::unique_ptr<CKRsVt> ReadAndConvert(Read read, Convert convert)
 {
