@@ -7,13 +7,11 @@
 #include "entities/dimensions/dim_text_measure.h"
 #include "entities/draw/face_names.h"
 #include "environment/option_values.h"
-#include "environment/text_files.h"
+#include "exchange/dxf/font_name_file.h"
 #include "exchange/dxfout/dxf_writer.h"
-#include "platform/profile.h"
 
 #include <cmath>
 #include <cstdio>
-#include <system_error>
 
 namespace {
 
@@ -22,36 +20,6 @@ std::u16string StyleName(size_t number)
     char text[32];
     std::snprintf(text, sizeof text, "WinFont%zu", number);
     return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
-// The leading integer of a field, as the list's third field is read: blanks
-// and a sign before the digits, anything after them ignored.
-int32_t LeadingInteger(const std::u16string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        if (value < 0x7FFFFFFF)
-            value = value * 10 + (text[i] - u'0');
-    if (value > 0x7FFFFFFF)
-        value = 0x7FFFFFFF;
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
-std::u16string UpperWithoutSpaces(const std::u16string& text)
-{
-    std::u16string out;
-    for (char16_t c : text) {
-        if (c == u' ')
-            continue;
-        out.push_back(c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c);
-    }
-    return out;
 }
 
 bool FullWidthDimensionText()
@@ -66,47 +34,23 @@ int DxfExporter::LoadFontMaps()
     fileToFace.clear();
     faceToFile.clear();
     faceToNumber.clear();
-    const std::filesystem::path path = settingsFolder() / "FontName.Lst";
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-        const struct {
-            const char16_t* file;
-            const char16_t* upper;
-            const char16_t* face;
-            int32_t number;
-        } defaults[] = {
-            {u"MS Mincho.ttf", u"MSMINCHO.TTF", u"ＭＳ 明朝", 0x8011},
-            {u"MS PMincho.ttf", u"MSPMINCHO.TTF", u"ＭＳ Ｐ明朝", 0x8012},
-            {u"MS Gothic.ttf", u"MSGOTHIC.TTF", u"ＭＳ ゴシック", 0x8031},
-            {u"MS PGothic.ttf", u"MSPGOTHIC.TTF", u"ＭＳ Ｐゴシック", 0x8032},
-        };
-        for (const auto& d : defaults) {
+    if (!FontNameListPresent()) {
+        for (const DefaultFontName& d : kDefaultFontNames) {
             fileToFace.emplace(d.file, d.face);
-            fileToFace.emplace(d.upper, d.face);
+            fileToFace.emplace(d.upperFile, d.face);
             faceToFile.emplace(d.face, d.file);
             faceToNumber.emplace(d.face, d.number);
         }
         return 1;
     }
-    std::vector<std::u16string> lines;
-    if (!ReadUnicodeLines(path, lines) || lines.empty())
+    std::vector<FontNameEntry> entries;
+    if (!ReadFontNameList(entries))
         return 0;
-    for (const std::u16string& line : lines) {
-        const size_t first = line.find(u',');
-        if (first == std::u16string::npos)
-            continue;
-        std::u16string file = line.substr(0, first);
-        file = file.substr(0, file.find(u'.'));
-        const size_t second = line.find(u',', first + 1);
-        const std::u16string face = line.substr(
-            first + 1, second == std::u16string::npos ? std::u16string::npos : second - first - 1);
-        const int32_t number =
-            second == std::u16string::npos ? 0 : LeadingInteger(line.substr(second + 1));
-        fileToFace.emplace(file, face);
-        faceToFile.emplace(face, file);
-        faceToNumber.emplace(face, number);
-        fileToFace.emplace(UpperWithoutSpaces(file), face);
+    for (const FontNameEntry& e : entries) {
+        fileToFace.emplace(e.stem, e.face);
+        faceToFile.emplace(e.face, e.stem);
+        faceToNumber.emplace(e.face, e.number);
+        fileToFace.emplace(FontNameKey(e.stem), e.face);
     }
     return 1;
 }

@@ -1,0 +1,48 @@
+// The conversion pass of the DXF append: every model-space entity of the
+// file the reader holds, converted in file order into the ghost.
+//
+//   DxfEntitySource      the reader as the pass asks it: the tables, the
+//                        entity count, each entity's kind and record
+//   ConvertDxfEntities   the pass
+//
+// Kinds: 1 LINE, 2 POLYLINE, 5 ARC, 6 CIRCLE, 7 TEXT, 10 SOLID, 24 ELLIPSE,
+// 25 SPLINE, 26 MTEXT are converted; 14 DIMENSION and every other kind
+// (block references, points, hatches ...) add nothing. A record that
+// cannot be read skips its entity only. The layer names and the font-name
+// map are read first; when either fails the ghost stays empty.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "operations/dxfin/dxf_entity_convert.h"
+
+class CKRsVt;
+class DxfTextMeasure;
+
+namespace dxf_kind {
+inline constexpr int32_t kLine = 1, kPolyline = 2, kArc = 5, kCircle = 6, kText = 7, kSolid = 10,
+                         kDimension = 14, kEllipse = 24, kSpline = 25, kMtext = 26;
+} // namespace dxf_kind
+
+class DxfEntitySource : public DxfTables {
+public:
+    virtual int32_t EntityCount() const = 0;
+    virtual int32_t EntityType(int32_t index) const = 0;
+    virtual std::optional<tagDXFLINE> ReadLine(int32_t index) const = 0;
+    virtual std::optional<tagDXFPOLYLINE> ReadPolyline(int32_t index) const = 0;
+    virtual std::optional<tagDXFARC> ReadArc(int32_t index) const = 0;
+    virtual std::optional<tagDXFCIRCLE> ReadCircle(int32_t index) const = 0;
+    virtual std::optional<tagDXFTEXT> ReadText(int32_t index) const = 0;
+    virtual std::optional<tagDXFMTEXT> ReadMtext(int32_t index) const = 0;
+    virtual std::optional<tagDXFSOLID> ReadSolid(int32_t index) const = 0;
+    virtual std::optional<tagDXFELLIPSE> ReadEllipse(int32_t index) const = 0;
+    virtual std::optional<tagDXFSPLINE> ReadSpline(int32_t index) const = 0;
+};
+
+// Empties `ghost`, then appends an entity for each converted record; the
+// number of entities converted. `conversion.tables` is set to `source`.
+int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& conversion,
+                           DxfTextMeasure& measure, std::vector<std::unique_ptr<CKRsVt>>& ghost);

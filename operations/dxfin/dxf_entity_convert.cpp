@@ -1,0 +1,347 @@
+// DXF entity records into the drawing's entities; see dxf_entity_convert.h.
+#include "operations/dxfin/dxf_entity_convert.h"
+
+#include <cmath>
+#include <new>
+
+#include "document/fs_doc.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/earc.h"
+#include "entities/fill.h"
+#include "entities/line.h"
+#include "entities/nurbs.h"
+#include "entities/oval.h"
+#include "entities/polyline.h"
+#include "environment/option_values.h"
+#include "geometry/vectors.h"
+#include "raster/edit/img_layer.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kTwoPi = 6.283185307179586;
+// Bulge arcs are drawn with a vertex every 10°; a sweep left within this
+// of a whole step adds no vertex on top of the next one.
+constexpr double kBulgeStep = 10 * kDegree;
+constexpr double kStepSlack = 1e-9;
+
+tagDVT2D Flip(tagDVT2D p)
+{
+    return {p.x, -p.y};
+}
+
+tagDVT2D Planar(const tagDXFPOINT3& p)
+{
+    return {p.x, p.y};
+}
+
+// A new entity of a kind on the active layer with its pen, the record's
+// line type and width class 0, then on the record's layer; none when the
+// layer drops it.
+template <class Entity>
+std::unique_ptr<Entity> NewLinedEntity(const tagDXFENTITY& record, DxfConversion& conversion)
+{
+    std::unique_ptr<Entity> entity(new (std::nothrow) Entity);
+    if (!entity)
+        return nullptr;
+    const DxfLayerTarget& target = conversion.target;
+    entity->layer = target.activeLayer;
+    entity->pen = target.PenOf(target.activeLayer);
+    entity->lineType = conversion.tables ? DxfLineTypeToIndex(*conversion.tables, record.lineType,
+                                                              target.defaultLineType)
+                                         : target.defaultLineType;
+    entity->widthClass = 0;
+    if (!ApplyDxfLayer(*entity, record.layer, conversion))
+        return nullptr;
+    return entity;
+}
+
+} // namespace
+
+tagDVT2D DxfSheetMap::Turn(tagDVT2D v) const
+{
+    return RotateVector(v, Radians());
+}
+
+tagDVT2D DxfSheetMap::Point(tagDVT2D p) const
+{
+    const tagDVT2D r = Turn(p - base);
+    return {scale * r.x, -scale * r.y};
+}
+
+tagDVT2D DxfSheetMap::Point(const tagDXFPOINT3& p) const
+{
+    return Point(Planar(p));
+}
+
+bool IsHiddenDxfLayer(const tagDXFLAYER& layer)
+{
+    return layer.colour < 0 || (layer.flags & 1) != 0;
+}
+
+int32_t DxfLayerTarget::PenOf(int32_t layer) const
+{
+    if (layer < 0 || static_cast<size_t>(layer) >= layerPens.size())
+        return 0;
+    return layerPens[static_cast<size_t>(layer)];
+}
+
+DxfLayerTarget DxfLayerTargetOf(const CFsDoc& document)
+{
+    DxfLayerTarget target;
+    target.activeLayer = document.ActiveLayer();
+    target.chosenLayer = target.activeLayer + 1;
+    // Every layer the document can hold, whether in use yet or not.
+    for (int32_t i = 0; i < IMG_LAYER_COUNT; ++i)
+        target.layerPens.push_back(document.LayerColor(i));
+    target.defaultLineType = Options().MparamDrawSettings.lineType;
+    return target;
+}
+
+int32_t DxfLineTypeToIndex(const DxfTables& tables, const std::u16string& name,
+                           int32_t defaultLineType)
+{
+    const std::optional<tagDXFLTYPE> entry = tables.LineType(name);
+    if (!entry)
+        return defaultLineType;
+    static const struct {
+        const char16_t* names[9];
+        int32_t type;
+    } kTypes[] = {
+        {{u"PHANTOM", u"PHANTOM2", u"PHANTOMX2", u"DIVIDE", u"DIVIDE2", u"DIVIDEX2"}, 4},
+        {{u"BORDER", u"BORDER2", u"BORDERX2", u"CENTER", u"CENTER2", u"CENTERX2", u"DASHDOT",
+          u"DASHDOT2", u"DASHDOTX2"},
+         3},
+        {{u"DOT", u"DOT2", u"DOTX2", u"DASHED", u"DASHED2", u"DASHEDX2"}, 2},
+        {{u"HIDDEN", u"HIDDEN2", u"HIDDENX2"}, 1},
+    };
+    for (const auto& row : kTypes)
+        for (const char16_t* known : row.names)
+            if (known && entry->name == known)
+                return row.type;
+    return 0;
+}
+
+int ApplyDxfLayer(CKRsVt& entity, const std::u16string& layerName, DxfConversion& conversion)
+{
+    DxfLayerTarget& target = conversion.target;
+    if (!conversion.tables)
+        return 1;
+    const std::optional<tagDXFLAYER> entry = conversion.tables->Layer(layerName);
+    if (!entry)
+        return 1;
+    if (target.skipHidden && IsHiddenDxfLayer(*entry))
+        return 0;
+    if (target.layerAssignment)
+        return 1;
+    if (!conversion.tables->LayerNames(target.layerNames))
+        return 0;
+    size_t position = 0;
+    while (position < target.layerNames.size() && target.layerNames[position] != layerName)
+        ++position;
+    // Only as many file layers as the document has can be placed.
+    if (position < target.layerNames.size() && position < target.layerPens.size()) {
+        entity.layer = static_cast<int32_t>(position);
+        entity.pen = target.PenOf(entity.layer);
+        return 1;
+    }
+    entity.layer = target.activeLayer;
+    entity.pen = target.PenOf(target.activeLayer);
+    target.chosenLayer = target.activeLayer + 1;
+    return 1;
+}
+
+std::unique_ptr<CKRVLine> ConvertDxfLine(const tagDXFLINE& record, DxfConversion& conversion)
+{
+    std::unique_ptr<CKRVLine> line = NewLinedEntity<CKRVLine>(record, conversion);
+    if (!line)
+        return nullptr;
+    line->start = conversion.map.Point(record.start);
+    line->end = conversion.map.Point(record.end);
+    line->width = 0;
+    return line;
+}
+
+std::unique_ptr<CKRVCircle> ConvertDxfCircle(const tagDXFCIRCLE& record, DxfConversion& conversion)
+{
+    std::unique_ptr<CKRVCircle> circle = NewLinedEntity<CKRVCircle>(record, conversion);
+    if (!circle)
+        return nullptr;
+    circle->centre = conversion.map.Point(record.centre);
+    circle->radius = conversion.map.scale * record.radius;
+    circle->width = 0;
+    return circle;
+}
+
+std::unique_ptr<CKRVArc> ConvertDxfArc(const tagDXFARC& record, DxfConversion& conversion)
+{
+    std::unique_ptr<CKRVArc> arc = NewLinedEntity<CKRVArc>(record, conversion);
+    if (!arc)
+        return nullptr;
+    const DxfSheetMap& map = conversion.map;
+    arc->centre = map.Point(record.centre);
+    arc->radius = map.scale * record.radius;
+    auto onArc = [&](double degrees) {
+        const double a = degrees * kDegree + map.Radians();
+        return arc->centre + arc->radius * tagDVT2D{std::cos(a), -std::sin(a)};
+    };
+    arc->start = onArc(record.startAngle);
+    arc->end = onArc(record.endAngle);
+    arc->width = 0;
+    arc->direction = 0;
+    return arc;
+}
+
+std::vector<tagDVT2D> DxfPolylineVertices(const tagDXFPOLYLINE& record, const DxfSheetMap& map)
+{
+    std::vector<tagDVT2D> points;
+    const std::vector<tagDXFVERTEX>& v = record.vertices;
+    points.reserve(v.size());
+    // Vertices scaled and turned, y still up.
+    auto turned = [&](const tagDXFVERTEX& vertex) {
+        return map.scale * map.Turn(Planar(vertex.position) - map.base);
+    };
+    for (size_t k = 0; k < v.size(); ++k) {
+        points.push_back(map.Point(v[k].position));
+        const double bulge = v[k].bulge;
+        if (k + 1 == v.size() || bulge == 0 || !std::isfinite(bulge))
+            continue;
+        const tagDVT2D p = turned(v[k]);
+        const tagDVT2D q = turned(v[k + 1]);
+        double sweep = std::fabs(4 * std::atan(std::fabs(bulge)));
+        const double half = PointDistance(p, q) / 2;
+        const double radius = half / std::sin(sweep / 2);
+        const tagDVT2D u = UnitVectorBetween(p, q);
+        const tagDVT2D side = bulge > 0 ? tagDVT2D{-u.y, u.x} : tagDVT2D{u.y, -u.x};
+        // Signed: beyond a half circle the centre crosses to the other side.
+        const tagDVT2D centre = 0.5 * (p + q) + (radius * std::cos(sweep / 2)) * side;
+        tagDVT2D r = p - centre;
+        const VectorTurn step = TurnOf(bulge > 0 ? kBulgeStep : -kBulgeStep);
+        while (sweep > kBulgeStep + kStepSlack) {
+            r = Turned(r, step);
+            points.push_back(Flip(centre + r));
+            sweep -= kBulgeStep;
+        }
+    }
+    return points;
+}
+
+std::unique_ptr<CKRVPolyLine> ConvertDxfPolyline(const tagDXFPOLYLINE& record,
+                                                 DxfConversion& conversion)
+{
+    if (record.vertices.size() < 2)
+        return nullptr;
+    try {
+        std::unique_ptr<CKRVPolyLine> polyline = NewLinedEntity<CKRVPolyLine>(record, conversion);
+        if (!polyline)
+            return nullptr;
+        polyline->vertices = DxfPolylineVertices(record, conversion.map);
+        polyline->width = 0;
+        polyline->heightValue = record.reference.z;
+        polyline->heightFlag = record.reference.z != 0 ? 1 : 0;
+        polyline->open = (record.flags & 1) ? 0 : 1;
+        return polyline;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CKRsVt> ConvertDxfEllipse(const tagDXFELLIPSE& record, DxfConversion& conversion)
+{
+    const DxfSheetMap& map = conversion.map;
+    const tagDVT2D major = Planar(record.majorAxis);
+    const double a = VectorLength(major);
+    const double ratio = record.ratio;
+    if (!(a > 0) || !(ratio > 0) || !std::isfinite(a) || !std::isfinite(ratio))
+        return nullptr; // no ellipse to draw
+    const double phi = LineAngle({0, 0}, major);
+    const double angle = kTwoPi - LineAngle({0, 0}, map.Turn(major));
+    const tagDVT2D centre = map.Point(record.centre);
+    if (record.startParameter == 0 && record.endParameter == kTwoPi) {
+        std::unique_ptr<CKRVOval> oval = NewLinedEntity<CKRVOval>(record, conversion);
+        if (!oval)
+            return nullptr;
+        oval->centre = centre;
+        oval->a = a * map.scale;
+        oval->b = a * ratio * map.scale;
+        oval->rot = angle;
+        oval->width = 0;
+        return oval;
+    }
+    std::unique_ptr<CKRVEarc> earc = NewLinedEntity<CKRVEarc>(record, conversion);
+    if (!earc)
+        return nullptr;
+    // The point of the ellipse in direction t of its own frame.
+    auto at = [&](double t) {
+        const double c = std::cos(t), s = std::sin(t);
+        const double d = std::sqrt((c / a) * (c / a) + (s / (a * ratio)) * (s / (a * ratio)));
+        const tagDVT2D local{c / d, s / d};
+        return centre + Flip(map.scale * map.Turn(RotateVector(local, phi)));
+    };
+    earc->centre = centre;
+    earc->a = a * map.scale;
+    earc->b = a * ratio * map.scale;
+    earc->rot = angle;
+    earc->start = at(record.startParameter);
+    earc->end = at(record.endParameter);
+    earc->width = 0;
+    return earc;
+}
+
+std::unique_ptr<CKRVFill> ConvertDxfSolid(const tagDXFSOLID& record, DxfConversion& conversion)
+{
+    try {
+        std::unique_ptr<CKRVFill> fill = NewLinedEntity<CKRVFill>(record, conversion);
+        if (!fill)
+            return nullptr;
+        auto boundary = std::make_unique<CKRVFillSub>();
+        boundary->patternType = 0;
+        for (const tagDXFPOINT3& corner : record.corners)
+            boundary->vertices.push_back(conversion.map.Point(corner));
+        if (PointDistance(boundary->vertices[2], boundary->vertices[3]) < 1e-6)
+            boundary->vertices.pop_back();
+        fill->width = 0;
+        fill->boundaries.push_back(std::move(boundary));
+        return fill;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CKRVNurbs> ConvertDxfSpline(const tagDXFSPLINE& record, DxfConversion& conversion)
+{
+    try {
+        CKRVPolyLine through;
+        if (!record.fitPoints.empty()) {
+            for (const tagDXFPOINT3& p : record.fitPoints)
+                through.vertices.push_back(conversion.map.Point(p));
+        } else {
+            for (size_t i = 0; i < record.controlPoints.size(); i += 3)
+                through.vertices.push_back(conversion.map.Point(record.controlPoints[i]));
+        }
+        std::vector<tagDVT2D>& points = through.vertices;
+        bool closed = false;
+        if (!points.empty()) {
+            const tagDVT2D d = points.back() - points.front();
+            closed = std::fabs(d.x) < 1e-6 && std::fabs(d.y) < 1e-6;
+        }
+        if (closed && points.size() > 2)
+            points.pop_back();
+        if (points.size() < (closed ? 3u : 2u))
+            return nullptr;
+        through.open = closed ? 0 : 1;
+        std::unique_ptr<CKRVNurbs> curve = NewLinedEntity<CKRVNurbs>(record, conversion);
+        if (!curve)
+            return nullptr;
+        const int32_t lineType = curve->lineType;
+        (void)curve->SetFromPolyLine(through);
+        curve->lineType = lineType;
+        curve->widthClass = 0;
+        curve->lineWidth = 0;
+        curve->GetExtent(nullptr, nullptr);
+        return curve;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

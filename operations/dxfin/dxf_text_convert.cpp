@@ -1,0 +1,212 @@
+// DXF TEXT and MTEXT records into text entities; see dxf_text_convert.h.
+#include "operations/dxfin/dxf_text_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "document/fs_view.h"
+#include "entities/draw/draw_context.h"
+#include "entities/draw/font_table.h"
+#include "entities/text.h"
+#include "exchange/dxf/dxf_mtext_codes.h"
+#include "operations/dxfin/dxf_entity_convert.h"
+#include "operations/dxfin/font_name_list.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kMaxFontMm = 10000;
+constexpr double kWidthAdjust = 1.3;
+constexpr int32_t kProportionPixels = 100;
+const std::u16string kFallbackFace = u"ＭＳ ゴシック";
+
+bool EndsWithTrueTypeExtension(const std::u16string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::u16string tail = name.substr(name.size() - 4);
+    for (char16_t& c : tail)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return tail == u".ttf" || tail == u".ttc";
+}
+
+// A text entity on the active layer, then on the record's layer, at the
+// mapped insertion point along the direction of `rotation` degrees.
+std::unique_ptr<CKRVText> NewText(const tagDXFENTITY& record, const tagDXFPOINT3& insertion,
+                                  double rotation, DxfConversion& conversion)
+{
+    std::unique_ptr<CKRVText> text(new (std::nothrow) CKRVText);
+    if (!text)
+        return nullptr;
+    const DxfLayerTarget& target = conversion.target;
+    text->layer = target.activeLayer;
+    text->pen = target.PenOf(target.activeLayer);
+    if (!ApplyDxfLayer(*text, record.layer, conversion))
+        return nullptr;
+    const double a = rotation * kDegree + conversion.map.Radians();
+    text->insert = conversion.map.Point(insertion);
+    text->dir = {std::cos(a), -std::sin(a)};
+    return text;
+}
+
+int32_t FontIndexOf(const std::u16string& face, double heightMm, double pixelsPerMm, bool bold,
+                    bool italic)
+{
+    LogFont font = DefaultTextFont();
+    font.setFaceName(face);
+    font.charSet = 1;
+    font.height = DxfFontHeightPixels(heightMm, pixelsPerMm);
+    if (bold)
+        font.weight = 700;
+    if (italic)
+        font.italic = 1;
+    return FindOrAddFont(font);
+}
+
+} // namespace
+
+LogFont DefaultTextFont()
+{
+    LogFont font;
+    font.height = 10;
+    font.weight = 400;
+    font.charSet = 1;
+    font.quality = 1;
+    font.pitchAndFamily = 1;
+    font.setFaceName(kFallbackFace);
+    return font;
+}
+
+std::u16string DxfStyleFace(const DxfTables& tables, const std::u16string& styleName)
+{
+    const tagDXFSTYLE style = tables.Style(styleName).value_or(tagDXFSTYLE{});
+    if (!style.trueTypeFace.empty())
+        return FindFontFace(style.trueTypeFace).value_or(kFallbackFace);
+    if (EndsWithTrueTypeExtension(style.fontFile))
+        return style.fontFile.substr(0, style.fontFile.size() - 4);
+    return kFallbackFace;
+}
+
+int32_t DxfFontHeightPixels(double heightMm, double pixelsPerMm)
+{
+    const double pixels = std::min(heightMm, kMaxFontMm) * pixelsPerMm + 0.5;
+    if (!(pixels >= 1))
+        return 0;
+    if (pixels >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(pixels);
+}
+
+DxfTextMeasure::DxfTextMeasure(CFsView* view)
+{
+    if (!view)
+        return;
+    dc_ = view->Window().ClientDC();
+    if (!dc_)
+        return;
+    view->OnPrepareDC(*dc_);
+    CKDrawContext ctx;
+    (void)view->BuildDrawContext(*dc_, ctx);
+    pixelsPerMm_ = ctx.scaleX;
+    if (!(pixelsPerMm_ > 0))
+        dc_.reset();
+}
+
+DxfTextMeasure::~DxfTextMeasure() = default;
+
+int DxfTextMeasure::Measure(const CKRVText& text, double heightMm, double& width, double& height)
+{
+    width = height = 0;
+    if (!dc_ || !(heightMm > 0) || !std::isfinite(heightMm))
+        return 0;
+    const int32_t pixels = DxfFontHeightPixels(heightMm, pixelsPerMm_);
+    DcSize size;
+    const int lines = text.MeasureText(*dc_, pixels > 0 ? pixels : kProportionPixels, size);
+    if (pixels == 0) {
+        // Below a pixel: the text's proportions, taken at a size where
+        // whole pixels do not distort them.
+        if (size.cy > 0) {
+            width = heightMm * size.cx / size.cy;
+            height = heightMm;
+        }
+        return lines;
+    }
+    const double grow = heightMm / std::min(heightMm, kMaxFontMm);
+    width = size.cx / pixelsPerMm_ * grow;
+    height = size.cy / pixelsPerMm_ * grow;
+    return lines;
+}
+
+std::unique_ptr<CKRVText> ConvertDxfText(const tagDXFTEXT& record, DxfConversion& conversion,
+                                         DxfTextMeasure& measure)
+{
+    try {
+        std::unique_ptr<CKRVText> text =
+            NewText(record, record.insertion, record.rotation, conversion);
+        if (!text)
+            return nullptr;
+        double height = conversion.map.scale * record.height;
+        if (conversion.textWidthAdjust)
+            height *= record.widthFactor * kWidthAdjust;
+        const std::u16string face =
+            conversion.tables ? DxfStyleFace(*conversion.tables, record.styleName) : kFallbackFace;
+        text->fontIndex = FontIndexOf(face, height, measure.PixelsPerMm(), false, false);
+        text->height = height;
+        text->text = record.text;
+        double blockHeight = 0;
+        (void)measure.Measure(*text, height, text->textWidth, blockHeight);
+        return text;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CKRVText> ConvertDxfMtext(const tagDXFMTEXT& record, DxfConversion& conversion,
+                                          DxfTextMeasure& measure)
+{
+    try {
+        // A direction vector, when the record has one, stands for the rotation.
+        const double rotation = (record.directionX != 0 || record.directionY != 0)
+                                    ? std::atan2(record.directionY, record.directionX) / kDegree
+                                    : record.rotation;
+        std::unique_ptr<CKRVText> text = NewText(record, record.insertion, rotation, conversion);
+        if (!text)
+            return nullptr;
+        const MtextConversion codes = ConvertMtextCodes(record.contents, 1.0);
+        std::u16string face;
+        if (codes.hasFont)
+            face = FindFontFace(codes.fontName).value_or(codes.fontName);
+        else
+            face = conversion.tables ? DxfStyleFace(*conversion.tables, record.styleName)
+                                     : kFallbackFace;
+        const double t = conversion.map.scale * record.height;
+        const double height = conversion.textWidthAdjust ? codes.widthFactor * t * kWidthAdjust : t;
+        text->fontIndex = FontIndexOf(face, t, measure.PixelsPerMm(), codes.bold, codes.italic);
+        text->height = height;
+        text->text = codes.text;
+        double width = 0, measuredHeight = 0;
+        const int lines = measure.Measure(*text, height, width, measuredHeight);
+        text->textWidth = width;
+        const double block = lines < 2 ? lines * measuredHeight : lines * t * kWidthAdjust;
+        // From the attachment point to the bottom left of the block, in
+        // sheet axes (y down).
+        const int attachment = record.attachment;
+        if (attachment >= 1 && attachment <= 6)
+            text->insert.y += attachment <= 3 ? block : block / 2;
+        switch (attachment) {
+        case 2:
+        case 5:
+        case 8: text->insert.x -= width / 2; break;
+        case 3:
+        case 6:
+        case 9: text->insert.x -= width; break;
+        default: break;
+        }
+        return text;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
