@@ -16,7 +16,8 @@
 // the one the recent-file commands read.
 //
 // The open dialog, the printer setup and the desktop's URL opener are
-// members that tests replace; each starts as the Qt one.
+// members that tests replace; the open starts as the program's file
+// dialog, the others as Qt's.
 //
 // A failed open says why at most once: when the document side showed a
 // message during the open, the application adds none (message 50015 is
@@ -64,8 +65,8 @@ inline constexpr std::u16string_view kRasterBatchProgram = u"Orbatch64.exe";
 inline constexpr char kUpdatePageUrl[] = "https://www.tessmarline.example/update";
 inline constexpr char kMakerPageUrl[] = "https://www.tessmarline.example/";
 
-// The extension the open appends to a name typed without one: filters 1 to
-// 15 their own, 25 (PDF) ".pdf", the others none.
+// The extension the open appends to a name typed without one: each filter
+// its own, all files none.
 std::u16string_view OpenExtensionOfFilter(int32_t filterIndex);
 
 // What the open dialog shows and answers.
