@@ -133,7 +133,11 @@ TEST_F(FsDocSaveAs, TypedNameKeepsAListedExtensionOrGetsTheFilters)
         ASSERT_FALSE(frame.recentFiles.empty());
         EXPECT_EQ(frame.recentFiles.back(), saved);
     }
-    EXPECT_TRUE(ui.messages().empty());
+    // The drawing's own b.rvk, written over by the second case, is asked
+    // about (and answered Yes); nothing else is said.
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              (dir / "b.rvk").u16string() + u" は既に存在します。\n上書きしますか?");
     EXPECT_EQ(ui.waitCursorDepth(), 0);
 }
 
