@@ -3,8 +3,11 @@
 // drawing drawn directly; Open and Save As on the real main frame.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +21,7 @@
 
 #include "app/file_preview.h"
 #include "dialogs/file_dialog_new.h"
+#include "dialogs/model/dlg_set_dir.h"
 #include "dialogs/model/file_dialog_new.h"
 #include "dialogs/qt_dialog_host.h"
 #include "document/fs_view.h"
@@ -282,4 +286,42 @@ TEST_F(FileDialogTest, OpenAndSaveAsOnTheMainFrame)
     ASSERT_EQ(mainFrame->DocumentWindows().size(), windows + 1);
     EXPECT_EQ(mainFrame->ActiveDocumentWindow()->Document().PathName(), dir / "copy.rvk");
     EXPECT_EQ(mainFrame->ActiveDocumentWindow()->Document().RootGroup()->Count(), 1);
+}
+
+// The preset sheet's face: a name typed and the calling dialog's folder
+// set on another page reach the option INI on OK, where the file dialog
+// reads them.
+TEST_F(FileDialogTest, PresetSheetFaceWritesWhatWasTyped)
+{
+    CDlgSetDir sheet(dir / "o.ini", dir / "here");
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("name1"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("図面"));
+        dialog->findChild<QPushButton*>(QStringLiteral("current2"))->click();
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("name1"))->text(),
+                  QStringLiteral("図面"))
+            << "a button keeps what was typed";
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(RunSetDirFace(&parent, sheet));
+    EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 1).name, u"図面");
+    EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 2).folder, (dir / "here").u16string());
+    EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 3).name, u"フォルダ3");
+}
+
+// The folder chooser cancelled answers false with the start folder.
+TEST_F(FileDialogTest, FolderChooserCancelledGivesTheStartFolder)
+{
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("フォルダ指定"));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    fs::path result = "/elsewhere";
+    EXPECT_FALSE(BrowseForFolder(&parent, dir, result));
+    EXPECT_EQ(result, dir);
 }

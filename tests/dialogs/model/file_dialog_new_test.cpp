@@ -483,3 +483,24 @@ TEST_F(FileDialogModel, CadModeTakesTheAppendOptions)
     EXPECT_FALSE(RunCadFileDialog(dir, filter, options, ini));
     EXPECT_EQ(options.rotation, 30);
 }
+
+// A preset whose folder is gone says so and stays where it is; one that
+// exists becomes the dialog's folder.
+TEST_F(FileDialogModel, FolderButtonsJumpOnlyToFoldersThatExist)
+{
+    fs::create_directories(dir / "scans");
+    CDlgSetDir sheet(ini, dir);
+    sheet.pages[0].preset.folder = (dir / "scans").u16string();
+    sheet.pages[1].preset.folder = (dir / "gone").u16string();
+    ASSERT_TRUE(sheet.OnOK());
+    CKFileDialogNew d(true, kOpen, dir / "*.tif", 1, ini);
+    EXPECT_EQ(d.OnButton("folder2"), CjxDialog::kKeepOpen);
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text,
+              (dir / "gone").u16string() +
+                  u"\nパスが存在しません。\nﾌｫﾙﾀﾞ設定2の設定を確認して下さい。");
+    EXPECT_EQ(d.folder, dir);
+    (void)d.OnButton("folder1");
+    EXPECT_EQ(d.folder, dir / "scans");
+    EXPECT_EQ(headlessUi().messages().size(), 1u);
+}
