@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <system_error>
+#include <vector>
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -22,6 +22,7 @@
 #include "app/qt_document_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_page_new.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
@@ -39,41 +40,30 @@ QString toQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-constexpr std::array<std::u16string_view, 15> kFilterExtensions = {
-    u".tif", u".tiff", u".rvk", u".rvj", u".rvi", u".rvh", u".rvg", u".rvf",
-    u".zuz", u".rvx",  u".rvz", u".rvd", u".cg4", u".g3",  u".g4",
-};
-constexpr int32_t kPdfFilter = 25;
-
 bool isRecentFileCommand(uint32_t command)
 {
     return command >= CMD_FILE_MRU_FILE1 && command <= CMD_FILE_MRU_LAST;
 }
 
-// The Qt file dialog for the open: the folder of the initial name, and the
-// filter whose pattern is the initial name's pattern. A typed name need not
-// exist: the open says why it cannot read it.
-bool runQtOpenDialog(QWidget* parent, OpenFileRequest& request)
+// The program's file dialog for the open: the folder of the initial name,
+// and the filter whose pattern is the initial name's pattern.
+bool runOpenFileDialog(OpenFileRequest& request, const std::filesystem::path& optionIni)
 {
     const QStringList filters = QtFileFilters(request.filters);
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
     const QString initial = toQString(request.initialName);
-    const qsizetype slash = initial.lastIndexOf(u'/');
-    if (slash >= 0)
-        dialog.setDirectory(initial.left(slash + 1));
-    const QString pattern = initial.mid(slash + 1);
-    for (const QString& filter : filters)
-        if (filter.endsWith(QStringLiteral("(") + pattern + u')', Qt::CaseInsensitive)) {
-            dialog.selectNameFilter(filter);
+    const QString pattern = initial.mid(initial.lastIndexOf(u'/') + 1);
+    int32_t filterIndex = 1;
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i].endsWith(QStringLiteral("(") + pattern + u')', Qt::CaseInsensitive)) {
+            filterIndex = int32_t(i + 1);
             break;
         }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CKFileDialogNew dialog(true, request.filters, std::filesystem::path(request.initialName),
+                           filterIndex, optionIni);
+    if (dialogHost().Show(dialog) != kIdOk || dialog.chosen.empty())
         return false;
-    request.chosen = dialog.selectedFiles().front().toStdU16String();
-    request.filterIndex = int32_t(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    request.chosen = dialog.chosen;
+    request.filterIndex = dialog.filterIndex;
     return true;
 }
 
@@ -81,14 +71,17 @@ bool runQtOpenDialog(QWidget* parent, OpenFileRequest& request)
 
 std::u16string_view OpenExtensionOfFilter(int32_t filterIndex)
 {
-    if (filterIndex >= 1 && filterIndex <= int32_t(kFilterExtensions.size()))
-        return kFilterExtensions[size_t(filterIndex - 1)];
-    return filterIndex == kPdfFilter ? u".pdf" : u"";
+    static const std::vector<std::u16string> extensions = FilterExtensions(kOpenFilters);
+    if (filterIndex >= 1 && size_t(filterIndex) <= extensions.size())
+        return extensions[size_t(filterIndex - 1)];
+    return u"";
 }
 
 CFscApp::CFscApp(CMainFrame& frame) : frame_(frame)
 {
-    runOpenDialog = [this](OpenFileRequest& request) { return runQtOpenDialog(&frame_, request); };
+    runOpenDialog = [this](OpenFileRequest& request) {
+        return runOpenFileDialog(request, frame_.Paths().optionIni);
+    };
     runPrintSetupDialog = [this](QPrinter& printer) {
         QPageSetupDialog dialog(&printer, &frame_);
         (void)dialog.exec(); // Cancel keeps the printer as it was

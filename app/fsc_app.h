@@ -16,9 +16,10 @@
 // the one the recent-file commands read.
 //
 // The open dialog, the print dialog, the print preview, the printer setup
-// and the desktop's URL opener are members that tests replace; each starts
-// as the Qt one. One printer serves the whole run: what the user set up
-// for it stays, but each drawing prints on its own page setup.
+// and the desktop's URL opener are members that tests replace; the open
+// starts as the program's file dialog, the others as Qt's. One printer
+// serves the whole run: what the user set up for it stays, but each
+// drawing prints on its own page setup.
 //
 // A failed open says why at most once: when the document side showed a
 // message during the open, the application adds none (message 50015 is
@@ -69,8 +70,8 @@ inline constexpr std::u16string_view kPrintPreviewTitle = u"印刷プレビュ�
 inline constexpr char kUpdatePageUrl[] = "https://www.tessmarline.example/update";
 inline constexpr char kMakerPageUrl[] = "https://www.tessmarline.example/";
 
-// The extension the open appends to a name typed without one: filters 1 to
-// 15 their own, 25 (PDF) ".pdf", the others none.
+// The extension the open appends to a name typed without one: each filter
+// its own, all files none.
 std::u16string_view OpenExtensionOfFilter(int32_t filterIndex);
 
 // What the open dialog shows and answers.

@@ -44,12 +44,12 @@
 #include "dialogs/dlg_poly_height.h"
 #include "dialogs/dlg_resetting_dxf.h"
 #include "dialogs/dlg_resize_new.h"
-#include "dialogs/dlg_save_file.h"
 #include "dialogs/dlg_set_layer.h"
 #include "dialogs/dlg_set_pmode.h"
 #include "dialogs/dlg_set_vfilter.h"
 #include "dialogs/dlg_warping.h"
 #include "dialogs/dlg_warping_graph.h"
+#include "dialogs/file_dialog_new.h"
 #include "dialogs/model/dlg_ang_pros.h"
 #include "dialogs/model/dlg_calc.h"
 #include "dialogs/model/dlg_chx_ltype.h"
@@ -93,12 +93,13 @@
 #include "dialogs/model/dlg_poly_height.h"
 #include "dialogs/model/dlg_resetting_dxf.h"
 #include "dialogs/model/dlg_resize_new.h"
-#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/dlg_set_dir.h"
 #include "dialogs/model/dlg_set_layer.h"
 #include "dialogs/model/dlg_set_pmode.h"
 #include "dialogs/model/dlg_set_vfilter.h"
 #include "dialogs/model/dlg_warping.h"
 #include "dialogs/model/dlg_warping_graph.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "dialogs/model/prop_sheet.h"
 #include "dialogs/prop_sheet.h"
 
@@ -116,7 +117,6 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::MTxtLead: return RunMTxtLeadFace(parent, static_cast<CDlgMTxtLead&>(dialog));
     case DialogKind::Font: return RunFontFace(parent, static_cast<CDlgFont&>(dialog));
     case DialogKind::InputDpi: return RunInputDpiFace(parent, static_cast<CDlgInputDPI&>(dialog));
-    case DialogKind::SaveFile: return RunSaveFileFace(parent, static_cast<CDlgSaveFile&>(dialog));
     case DialogKind::SelColor: return RunSelColorFace(parent, static_cast<CDlgSelColor&>(dialog));
     case DialogKind::JxEditExt:
         return RunJxEditExtFace(parent, static_cast<CDlgJxEditExt&>(dialog));
@@ -176,6 +176,9 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunOpFixedTextFace(parent, static_cast<CDlgOpFixedText&>(dialog));
     case DialogKind::VectorFilter:
         return RunSetVFilterFace(parent, static_cast<CDlgSetVFilter&>(dialog));
+    case DialogKind::FileDialogNew:
+        return RunFileDialogNewFace(parent, static_cast<CKFileDialogNew&>(dialog));
+    case DialogKind::SetDir: return RunSetDirFace(parent, static_cast<CDlgSetDir&>(dialog));
     }
     return false;
 }

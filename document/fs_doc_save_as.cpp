@@ -10,11 +10,13 @@
 #include <string>
 
 #include "dialogs/model/dialog_host.h"
-#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "document/doc_frame.h"
 #include "document/doc_save.h"
 #include "document/fs_doc.h"
 #include "environment/option_values.h"
+#include "environment/startup_settings.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 
 namespace fs = std::filesystem;
@@ -150,17 +152,14 @@ void CFsDoc::OnFileSaveAs()
     DocumentFrame& frame = documentFrame();
     frame.SetLastCommand(ID_FILE_SAVE_AS);
     const SaveAsStart start = saveAsStart(pathName_, forceRvk);
-    SaveDialogRequest request;
-    request.startName = start.name;
-    request.defaultExtension = u".tif";
-    request.filters = kSaveAsFilters;
-    request.filterIndex = start.filter;
-    CDlgSaveFile dialog(request);
-    if (dialogHost().Show(dialog) != kIdOk)
+    CKFileDialogNew dialog(false, kSaveAsFilters, start.name, start.filter,
+                           settingsFolder() / kOptionIniName);
+    dialog.callerPath = pathName_;
+    dialog.callerReadOnly = readOnly != 0;
+    if (dialogHost().Show(dialog) != kIdOk || dialog.chosen.empty())
         return;
-    request = dialog.request;
-    RememberedSaveAsFilter() = request.filterIndex;
-    const fs::path target = savedName(request.chosen, request.filterIndex);
+    RememberedSaveAsFilter() = dialog.filterIndex;
+    const fs::path target = savedName(dialog.chosen, dialog.filterIndex);
     WaitCursor wait;
     if (!OnSaveDocument(target))
         return;

@@ -13,17 +13,19 @@
 #include "exchange/single_output.h"
 
 #include "dialogs/model/dialog_host.h"
-#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "entities/group/group.h"
 #include "entities/text.h"
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
+#include "environment/startup_settings.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "geometry/text_helpers.h"
 #include "platform/file.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -440,28 +442,26 @@ void OnConvertSingle()
         return;
 
     int32_t& remembered = SingleOutputFilter();
-    SaveDialogRequest request;
+    std::filesystem::path startName;
     if (!source->PathName().empty()) {
         const std::u16string name = source->PathName().u16string();
         const size_t dot = name.rfind(u'.');
         const size_t slash = name.find_last_of(u"/\\");
         const bool inName =
             dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
-        request.startName = inName ? name.substr(0, dot) : name;
+        startName = inName ? name.substr(0, dot) : name;
     } else {
         const int32_t k = remembered >= 1 && remembered <= 6 ? remembered : 1;
-        request.startName = Options().General.workDirectory + kStartPatterns[k - 1];
+        startName = Options().General.workDirectory + kStartPatterns[k - 1];
     }
-    request.filters = kSingleOutputFilters;
-    request.filterIndex = remembered >= 1 && remembered <= 6 ? remembered : 1;
-    CDlgSaveFile dialog(request);
-    if (dialogHost().Show(dialog) != kIdOk)
+    CKFileDialogNew dialog(false, kSingleOutputFilters, startName,
+                           remembered >= 1 && remembered <= 6 ? remembered : 1,
+                           settingsFolder() / kOptionIniName);
+    if (dialogHost().Show(dialog) != kIdOk || dialog.chosen.empty())
         return;
-    request = dialog.request;
-    const int32_t k =
-        request.filterIndex >= 1 && request.filterIndex <= 6 ? request.filterIndex : 1;
+    const int32_t k = dialog.filterIndex >= 1 && dialog.filterIndex <= 6 ? dialog.filterIndex : 1;
     remembered = k;
-    const std::filesystem::path target = SingleOutputPath(request.chosen, k);
+    const std::filesystem::path target = SingleOutputPath(dialog.chosen, k);
 
     WaitCursor wait;
     if (k == 6) {

@@ -82,15 +82,15 @@ protected:
     void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 };
 
-TEST(OpenExtensionOfFilter, FifteenFiltersAndPdf)
+TEST(OpenExtensionOfFilter, EveryFilterItsOwn)
 {
     struct Case {
         int32_t filter;
         std::u16string_view extension;
     };
-    const Case cases[] = {{0, u""},     {1, u".tif"},  {2, u".tiff"}, {3, u".rvk"},
-                          {9, u".zuz"}, {13, u".cg4"}, {15, u".g4"},  {16, u""},
-                          {24, u""},    {25, u".pdf"}, {26, u""},     {27, u""}};
+    const Case cases[] = {{0, u""},      {1, u".tif"},  {2, u".tiff"}, {3, u".rvk"},
+                          {9, u".zuz"},  {13, u".cg4"}, {15, u".g4"},  {16, u".b4"},
+                          {24, u".cit"}, {25, u".pdf"}, {26, u""},     {27, u""}};
     for (const Case& c : cases)
         EXPECT_EQ(OpenExtensionOfFilter(c.filter), c.extension) << c.filter;
 

@@ -26,7 +26,7 @@
 
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_resize_new.h"
-#include "dialogs/dlg_save_file.h"
+#include "dialogs/file_dialog_new.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_input_ang.h"
 #include "dialogs/model/dlg_input_dpi.h"
@@ -34,7 +34,7 @@
 #include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
-#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "dialogs/model/text_settings.h"
 #include "dialogs/qt_dialog_host.h"
 #include "document/doc_open.h"
@@ -222,34 +222,27 @@ TEST_F(DialogFacesTest, SaveDialogGivesTypedNamesTheChosenFiltersExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.filter << " " << c.typed);
-        SaveDialogRequest request;
-        request.startName = dir / "*.tif";
-        request.defaultExtension = u".tif"; // what Save As hands over
-        request.filters = c.filters;
-        request.filterIndex = 1;
-        CDlgSaveFile model(request);
+        CKFileDialogNew model(false, c.filters, dir / "*.tif", 1, dir / "options.ini");
         answerFileDialog(c.filter, q((dir / c.typed).u16string()));
-        ASSERT_TRUE(RunSaveFileFace(&parent, model));
-        EXPECT_EQ(model.request.chosen, dir / c.written);
-        EXPECT_EQ(model.request.filterIndex, c.filter);
+        ASSERT_TRUE(RunFileDialogNewFace(&parent, model));
+        EXPECT_EQ(model.chosen, dir / c.written);
+        EXPECT_EQ(model.filterIndex, c.filter);
     }
     EXPECT_TRUE(headlessUi().messages().empty());
 }
 
 // The question before a file is replaced names the file that will be
-// written; No keeps the dialog open and answers nothing. A TIFF takes the
-// drawing's pages and is not asked about.
+// written; No keeps the dialog open and answers nothing. A TIFF written
+// over is asked about too.
 TEST_F(DialogFacesTest, SaveDialogAsksAboutTheNameItWrites)
 {
     std::ofstream(dir / "plan.dxf") << "old";
     std::ofstream(dir / "scan.tif") << "old";
     const auto run = [&](int filter, const char* typed) {
-        SaveDialogRequest request;
-        request.startName = dir / "*.dxf";
-        request.filters = u"A2K DXF ファイル(*.dxf)|*.dxf|TIFF ファイル(*.tif)|*.tif|";
-        CDlgSaveFile model(request);
+        CKFileDialogNew model(false, u"A2K DXF ファイル(*.dxf)|*.dxf|TIFF ファイル(*.tif)|*.tif|",
+                              dir / "*.dxf", 1, dir / "options.ini");
         answerFileDialog(filter, q((dir / typed).u16string()));
-        return RunSaveFileFace(&parent, model) ? model.request.chosen : std::filesystem::path();
+        return RunFileDialogNewFace(&parent, model) ? model.chosen : std::filesystem::path();
     };
     const std::u16string question =
         (dir / "plan.dxf").u16string() + u" " + u"は既に存在します。\n上書きしますか?";
@@ -264,9 +257,13 @@ TEST_F(DialogFacesTest, SaveDialogAsksAboutTheNameItWrites)
     EXPECT_EQ(run(1, "plan"), dir / "plan.dxf");
     ASSERT_EQ(headlessUi().messages().size(), 2u);
 
+    headlessUi().queueAnswer(MessageAnswer::Yes);
     EXPECT_EQ(run(2, "scan"), dir / "scan.tif");
+    ASSERT_EQ(headlessUi().messages().size(), 3u);
+    EXPECT_EQ(headlessUi().messages()[2].text,
+              (dir / "scan.tif").u16string() + u" " + u"は既に存在します。\n上書きしますか?");
     EXPECT_EQ(run(1, "new"), dir / "new.dxf");
-    EXPECT_EQ(headlessUi().messages().size(), 2u) << "nothing more asked";
+    EXPECT_EQ(headlessUi().messages().size(), 3u) << "nothing more asked";
 }
 
 // The text edit face shows the entity's CR LF lines as lines and hands

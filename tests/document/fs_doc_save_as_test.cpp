@@ -18,7 +18,7 @@ public:
     std::deque<std::optional<std::pair<std::filesystem::path, int32_t>>> answers;
     int Show(CjxDialog& dialog) override
     {
-        if (dialog.Kind() == DialogKind::SaveFile) {
+        if (dialog.Kind() == DialogKind::FileDialogNew) {
             saveDialogAnswer.reset();
             if (!answers.empty()) {
                 saveDialogAnswer = answers.front();
@@ -84,11 +84,10 @@ TEST_F(FsDocSaveAs, StartNameAndFilterFollowThePathAndTheRememberedFilter)
         dialogs.saveDialogs.clear();
         doc->OnFileSaveAs(); // the headless dialog cancels
         ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
-        const SaveDialogRequest& shown = dialogs.saveDialogs[0];
+        const FileDialogShown& shown = dialogs.saveDialogs[0];
         EXPECT_EQ(shown.startName, std::filesystem::path(c.startName));
         EXPECT_EQ(shown.filterIndex, c.filter);
         EXPECT_EQ(RememberedSaveAsFilter(), c.rememberedAfter);
-        EXPECT_EQ(shown.defaultExtension, u".tif");
         EXPECT_EQ(
             shown.filters.rfind(u"TIFF ファイル(*.tif)|*.tif|TIFF ファイル(*.tiff)|*.tiff|", 0),
             0u);
@@ -134,7 +133,11 @@ TEST_F(FsDocSaveAs, TypedNameKeepsAListedExtensionOrGetsTheFilters)
         ASSERT_FALSE(frame.recentFiles.empty());
         EXPECT_EQ(frame.recentFiles.back(), saved);
     }
-    EXPECT_TRUE(ui.messages().empty());
+    // The drawing's own b.rvk, written over by the second case, is asked
+    // about (and answered Yes); nothing else is said.
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              (dir / "b.rvk").u16string() + u" は既に存在します。\n上書きしますか?");
     EXPECT_EQ(ui.waitCursorDepth(), 0);
 }
 
@@ -256,7 +259,7 @@ TEST_F(FsDocSaveAs, SaveQuestionLoops)
             EXPECT_EQ(m.icon, MessageIcon::Warning);
         }
         ASSERT_EQ(static_cast<int>(scripted.saveDialogs.size()), c.dialogs);
-        for (const SaveDialogRequest& r : scripted.saveDialogs) {
+        for (const FileDialogShown& r : scripted.saveDialogs) {
             EXPECT_EQ(r.startName, dir / "x.rvk");
             EXPECT_EQ(r.filterIndex, 3);
         }

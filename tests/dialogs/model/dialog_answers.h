@@ -24,7 +24,7 @@
 #include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
-#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/file_dialog_new.h"
 
 // The paper, then the fields it enables: the custom size with paper 12;
 // then the resolution and the scale. The margins are the caller's.
@@ -46,6 +46,15 @@ inline ScriptedDialogHost::Answer DpiAnswer(double dpi)
 {
     return {{{"dpi", dpi}}, kIdOk};
 }
+
+// What a file dialog showed: the start name, the filter list and the
+// filter chosen at the start.
+struct FileDialogShown {
+    bool open = false;
+    std::filesystem::path startName;
+    std::u16string filters;
+    int32_t filterIndex = 0;
+};
 
 inline ScriptedDialogHost::Answer SaveAnswer(const std::filesystem::path& name, int32_t filter)
 {
@@ -137,7 +146,7 @@ public:
     int dpiDialogs = 0;
     // The path and filter chosen.
     std::optional<std::pair<std::filesystem::path, int32_t>> saveDialogAnswer;
-    std::vector<SaveDialogRequest> saveDialogs; // as shown
+    std::vector<FileDialogShown> saveDialogs; // the file dialogs as shown
 
     int Show(CjxDialog& dialog) override
     {
@@ -172,11 +181,14 @@ public:
             if (dpiAnswer)
                 answer = DpiAnswer(*dpiAnswer);
             break;
-        case DialogKind::SaveFile:
-            saveDialogs.push_back(static_cast<CDlgSaveFile&>(dialog).request);
+        case DialogKind::FileDialogNew: {
+            const auto& file = static_cast<CKFileDialogNew&>(dialog);
+            saveDialogs.push_back({file.open, file.name, file.filters, file.filterIndex});
             if (saveDialogAnswer)
                 answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
             break;
+        }
+        case DialogKind::SaveFile:
         case DialogKind::SelColor:
         case DialogKind::JxEditExt:
         case DialogKind::OpColor:
@@ -233,7 +245,6 @@ public:
         case DialogKind::VectorFilter: break;
         case DialogKind::PageNew: break;
         case DialogKind::ImgLayer: break;
-        case DialogKind::FileDialogNew: break;
         case DialogKind::SetDir: break;
         case DialogKind::ResettingDxf: break;
         case DialogKind::CnvSingle: break;

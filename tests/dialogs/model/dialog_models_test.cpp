@@ -15,7 +15,7 @@
 #include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/model/dlg_new_file.h"
 #include "dialogs/model/dlg_resize_new.h"
-#include "dialogs/model/dlg_save_file.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "dialogs/model/text_settings.h"
 #include "platform/ui.h"
 
@@ -65,7 +65,11 @@ TEST_F(DialogModelsTest, RangeChecksOfEveryModel)
         return std::make_unique<CDlgModifyText>(u"A", LogFont{});
     };
     const Make resize = [] { return std::make_unique<CDlgResizeNew>(customScan()); };
-    const Make save = [] { return std::make_unique<CDlgSaveFile>(SaveDialogRequest{}); };
+    // A new file in a folder that does not exist: nothing to ask about.
+    const Make save = [] {
+        return std::make_unique<CKFileDialogNew>(false, u"", "/nonexistent/plan", 0,
+                                                 std::filesystem::path());
+    };
     struct Case {
         const char* name;
         Make make;
@@ -159,7 +163,7 @@ TEST_F(DialogModelsTest, EnableRules)
     }
     const CDlgModifyText text{u"A", LogFont{}};
     const CDlgInputDPI dpi{300};
-    const CDlgSaveFile save{SaveDialogRequest{}};
+    const CKFileDialogNew save{false, u"", "/nonexistent/plan", 0, std::filesystem::path()};
     const CDlgImgLayerSelect layers({u"A", u"B"}, {});
     for (const CjxDialog* d :
          std::initializer_list<const CjxDialog*>{&newFile, &text, &dpi, &save, &layers})
@@ -271,10 +275,7 @@ TEST_F(DialogModelsTest, ExchangeModes)
         std::map<std::string, FieldValue>& f_;
         std::map<std::string, bool> modified_;
     };
-    SaveDialogRequest request;
-    request.startName = "/a/plan";
-    request.filterIndex = 2;
-    CDlgSaveFile dialog(request);
+    CKFileDialogNew dialog(false, u"", "/a/plan", 2, std::filesystem::path());
     std::map<std::string, FieldValue> fields = {{"name", std::u16string(u"typed")}};
     for (ExchangeMode mode : {ExchangeMode::Load, ExchangeMode::LoadRemember}) {
         std::map<std::string, FieldValue> loaded;
@@ -290,8 +291,8 @@ TEST_F(DialogModelsTest, ExchangeModes)
     fields["filter"] = 5.0;
     Fields save(ExchangeMode::Save, fields, {});
     ASSERT_TRUE(dialog.UpdateData(save));
-    EXPECT_EQ(dialog.request.chosen, std::filesystem::path("typed"));
-    EXPECT_EQ(dialog.request.filterIndex, 5);
+    EXPECT_EQ(dialog.name, u"typed");
+    EXPECT_EQ(dialog.filterIndex, 5);
 }
 
 } // namespace

@@ -1,0 +1,327 @@
+// The program's file dialog offscreen: its Qt face over the model, as Open,
+// Save As and the single vector output show it; its previews against the
+// drawing drawn directly; Open and Save As on the real main frame.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <tiffio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/file_preview.h"
+#include "dialogs/file_dialog_new.h"
+#include "dialogs/model/dlg_set_dir.h"
+#include "dialogs/model/file_dialog_new.h"
+#include "dialogs/qt_dialog_host.h"
+#include "document/fs_view.h"
+#include "entities/line.h"
+#include "platform/qt_raster_dc.h"
+#include "tests/app/file_dialog_answer.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kSaveAs[] =
+    u"TIFF ファイル(*.tif)|*.tif|TIFF ファイル(*.tiff)|*.tiff|TessmarlineV11 ファイル "
+    u"(*.rvk)|*.rvk|TessmarlineV10 ファイル (*.rvj)|*.rvj|TessmarlineV9 ファイル "
+    u"(*.rvi)|*.rvi|TessmarlineV8 ファイル (*.rvh)|*.rvh|TessmarlineV7 ファイル "
+    u"(*.rvg)|*.rvg|TessmarlineV6 ファイル (*.rvf)|*.rvf|TessmarlineV5 ファイル "
+    u"(*.zuz)|*.zuz|TessmarlineV4 ファイル (*.rvx)|*.rvx|PDF ファイル (*.pdf)|*.pdf||";
+constexpr char16_t kVector[] =
+    u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|*.dxf|"
+    u"R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル (*.txt)|*.txt|";
+const std::u16string kAsked = u" は既に存在します。\n上書きしますか?";
+
+QString q(const fs::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
+// A 1-bit TIFF written by libtiff: `width` × `height` at 200 dpi, white
+// with the black rectangle [x0, x1) × [y0, y1).
+void writeTiff(const fs::path& path, uint32_t width, uint32_t height, uint32_t x0, uint32_t x1,
+               uint32_t y0, uint32_t y1)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 200.0);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uint8_t> row((width + 7) / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        if (y >= y0 && y < y1)
+            for (uint32_t x = x0; x < x1; ++x)
+                row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+uint32_t brightness(uint32_t rgb)
+{
+    return ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
+}
+
+class FileDialogTest : public MainFrameFixture {
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        (void)installDialogHost(&qtDialogs);
+    }
+    void TearDown() override
+    {
+        (void)installDialogHost(&dialogs);
+        MainFrameFixture::TearDown();
+    }
+
+    // The preview of `file` as the dialog's face shows it, with the
+    // preview check set by a click and the file selected.
+    QImage facePreview(const fs::path& file)
+    {
+        CKFileDialogNew model(true, kOpenFilters, file.parent_path() / "*.*", 26, dir / "o.ini");
+        QImage shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QCheckBox*>(QStringLiteral("preview"))->click();
+            emit dialog->currentChanged(q(file));
+            auto* picture = dialog->findChild<QLabel*>(QStringLiteral("previewPicture"));
+            shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+            dialog->reject();
+        });
+        (void)RunFileDialogNewFace(&parent, model);
+        return shown;
+    }
+
+    // The document drawn straight into a surface of the preview's size:
+    // opened as the program opens it, fitted by the document's own preview
+    // drawing.
+    QImage drawnDirectly(const fs::path& file)
+    {
+        CFsDoc doc;
+        if (!doc.OnOpenDocument(file))
+            return {};
+        doc.UnlockFiles();
+        return drawnInMemory(doc);
+    }
+    QImage drawnInMemory(CFsDoc& doc)
+    {
+        RecordingViewWindow window;
+        CFsView view(doc, window);
+        view.OnInitialUpdate();
+        QtRasterDC dc(kPreviewWidth, kPreviewHeight, rgb(255, 255, 255));
+        doc.DrawPreview(dc, {0, 0, kPreviewWidth, kPreviewHeight});
+        return dc.image().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QApplication& application = TestApplication(); // before any widget
+    QtDialogHost qtDialogs{nullptr};
+    QWidget parent;
+};
+
+} // namespace
+
+// Name typed × filter chosen × files there → the path the dialog answers
+// and the questions it asks, for the lists of Open, Save As and the single
+// vector output. Every filter appends its own extension; every file
+// written over is asked about, a TIFF too.
+TEST_F(FileDialogTest, TypedNamesFiltersAndExistingFiles)
+{
+    struct Case {
+        bool open;
+        const char16_t* filters;
+        int filter;
+        const char* typed;
+        const char* existing;
+        MessageAnswer answer; // to a question; Ok: none asked
+        const char* written;  // "" none
+    };
+    const MessageAnswer none = MessageAnswer::Ok, yes = MessageAnswer::Yes, no = MessageAnswer::No;
+    const char16_t* open = kOpenFilters.data();
+    const Case cases[] = {
+        {true, open, 1, "scan", "scan.tif", none, "scan.tif"},
+        {true, open, 16, "part", "part.b4", none, "part.b4"},
+        {true, open, 24, "map", "map.cit", none, "map.cit"},
+        {true, open, 25, "doc", "doc.pdf", none, "doc.pdf"},
+        {true, open, 3, "gone", "", none, ""},
+        {true, open, 26, "plan.rvk", "plan.rvk", none, "plan.rvk"},
+        {true, open, 26, "notes", "notes", none, ""},
+        {false, kSaveAs, 1, "drawing", "drawing.tif", yes, "drawing.tif"},
+        {false, kSaveAs, 3, "drawing", "drawing.rvk", no, ""},
+        {false, kSaveAs, 3, "drawing", "drawing.tif", none, "drawing.rvk"},
+        {false, kSaveAs, 11, "drawing", "", none, "drawing.pdf"},
+        {false, kSaveAs, 2, "Plan.TIF", "", none, "Plan.TIF"},
+        {false, kVector, 1, "plan", "plan.dxf", yes, "plan.dxf"},
+        {false, kVector, 4, "plan", "plan.dxf", none, "plan.dwg"},
+        {false, kVector, 6, "plan", "", none, "plan.txt"},
+        {false, kVector, 2, "plan.v2", "", none, "plan.v2.dwg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.open ? "open " : "save ") << c.filter << " " << c.typed);
+        const fs::path folder = dir / ("case" + std::to_string(&c - cases));
+        fs::create_directories(folder);
+        if (*c.existing)
+            std::ofstream(folder / c.existing) << "old";
+        headlessUi().reset();
+        if (c.answer != none)
+            headlessUi().queueAnswer(c.answer);
+        CKFileDialogNew model(c.open, c.filters, folder / "*.tif", 1, dir / "o.ini");
+        answerFileDialog(c.filter, q(folder / c.typed));
+        const bool accepted = RunFileDialogNewFace(&parent, model);
+        EXPECT_EQ(accepted, *c.written != 0);
+        EXPECT_EQ(model.chosen, *c.written ? folder / c.written : fs::path());
+        const auto& shown = headlessUi().messages();
+        if (c.answer != none) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, (folder / c.existing).u16string() + kAsked);
+            EXPECT_EQ(shown[0].buttons, MessageButtons::YesNo);
+        } else if (*c.written) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, kBadFileName);
+        }
+        EXPECT_EQ(headlessUi().queuedAnswers(), 0u);
+    }
+}
+
+// The previews of a TIFF and of a drawing file are the drawings as the
+// document's preview drawing puts them into the picture; the TIFF's black
+// rectangle lies at the middle of its sheet.
+TEST_F(FileDialogTest, PreviewsOfATiffAndADrawingAsPixels)
+{
+    // 400 × 200 pixels, black in the middle half of each side.
+    ASSERT_NO_FATAL_FAILURE(writeTiff(dir / "scan.tif", 400, 200, 100, 300, 50, 150));
+    const QImage tiff = drawnDirectly(dir / "scan.tif");
+    ASSERT_FALSE(tiff.isNull());
+    EXPECT_EQ(facePreview(dir / "scan.tif"), tiff);
+
+    // A drawing of one line, saved, against the same drawing in memory.
+    QImage drawing;
+    {
+        CFsDoc doc;
+        build(doc, 400, 200);
+        auto line = std::make_unique<CKRVLine>();
+        line->start = {5, 5};
+        line->end = {45, 20};
+        ASSERT_NE(doc.Root().AppendEntity(std::move(line), 1), 0);
+        ASSERT_EQ(doc.OnSaveDocument(dir / "plan.rvk"), 1);
+        doc.UnlockFiles();
+        drawing = drawnInMemory(doc);
+    }
+    const QImage shown = facePreview(dir / "plan.rvk");
+    EXPECT_EQ(shown, drawing);
+    // Everything but the line is the white of the drawing background.
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            drawn += (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(drawn, 40) << "the line is drawn";
+
+    // The sheet, 2:1, fills the width less 2 pixels a side: the middle is
+    // black, a point a tenth in from the sheet's left edge white.
+    const QImage& scan = tiff;
+    EXPECT_LT(brightness(scan.pixel(kPreviewWidth / 2, kPreviewHeight / 2) & 0xFFFFFF), 64u);
+    EXPECT_GT(brightness(scan.pixel(2 + 19, kPreviewHeight / 2) & 0xFFFFFF), 192u);
+
+    EXPECT_TRUE(RenderFilePreview(dir / "none.tif", kPreviewWidth, kPreviewHeight).Empty());
+    EXPECT_TRUE(headlessUi().messages().empty()) << "a preview says nothing";
+    EXPECT_TRUE(mainFrame == nullptr || mainFrame->recentFiles.empty());
+}
+
+// Open and Save As on the main frame show the program's dialog: a name
+// typed for the drawing filter is written as .rvk after the question about
+// the file there, and opened again through Open.
+TEST_F(FileDialogTest, OpenAndSaveAsOnTheMainFrame)
+{
+    SettingsPaths paths;
+    paths.settingsFolder = dir / "settings";
+    paths.optionIni = paths.settingsFolder / "TessmarlineLT.INI";
+    ASSERT_NO_FATAL_FAILURE(createFrame(paths));
+    mainFrame->openDocument = [](CFsDoc& opened, const fs::path& path) {
+        return opened.OnOpenDocument(path);
+    };
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394);
+    auto line = std::make_unique<CKRVLine>();
+    line->end = {50, 20};
+    ASSERT_NE(doc->Root().AppendEntity(std::move(line), 1), 0);
+    ASSERT_NE(mainFrame->AddDocumentWindow(std::move(doc)), nullptr);
+    std::ofstream(dir / "plan.rvk") << "old";
+
+    headlessUi().queueAnswer(MessageAnswer::Yes);
+    answerFileDialog(3, q(dir / "plan"));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_SAVE_AS));
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text, (dir / "plan.rvk").u16string() + kAsked);
+    ASSERT_GT(fs::file_size(dir / "plan.rvk"), 3u) << "the drawing written";
+
+    fs::copy_file(dir / "plan.rvk", dir / "copy.rvk");
+    const size_t windows = mainFrame->DocumentWindows().size();
+    answerFileDialog(3, q(dir / "copy"));
+    ASSERT_TRUE(mainFrame->OnCommand(ID_FILE_OPEN));
+    ASSERT_EQ(mainFrame->DocumentWindows().size(), windows + 1);
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow()->Document().PathName(), dir / "copy.rvk");
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow()->Document().RootGroup()->Count(), 1);
+}
+
+// The preset sheet's face: a name typed and the calling dialog's folder
+// set on another page reach the option INI on OK, where the file dialog
+// reads them.
+TEST_F(FileDialogTest, PresetSheetFaceWritesWhatWasTyped)
+{
+    CDlgSetDir sheet(dir / "o.ini", dir / "here");
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("name1"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("図面"));
+        dialog->findChild<QPushButton*>(QStringLiteral("current2"))->click();
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("name1"))->text(),
+                  QStringLiteral("図面"))
+            << "a button keeps what was typed";
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(RunSetDirFace(&parent, sheet));
+    EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 1).name, u"図面");
+    EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 2).folder, (dir / "here").u16string());
+    EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 3).name, u"フォルダ3");
+}
+
+// The folder chooser cancelled answers false with the start folder.
+TEST_F(FileDialogTest, FolderChooserCancelledGivesTheStartFolder)
+{
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("フォルダ指定"));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    fs::path result = "/elsewhere";
+    EXPECT_FALSE(BrowseForFolder(&parent, dir, result));
+    EXPECT_EQ(result, dir);
+}
