@@ -15,6 +15,7 @@
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_font.h"
 #include "dialogs/dlg_get_string.h"
+#include "dialogs/dlg_img_layer.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_in_dimn_text.h"
 #include "dialogs/dlg_input_ang.h"
@@ -62,6 +63,7 @@
 #include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_get_string.h"
+#include "dialogs/model/dlg_img_layer.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/model/dlg_input_ang.h"
@@ -174,6 +176,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunOpFixedTextFace(parent, static_cast<CDlgOpFixedText&>(dialog));
     case DialogKind::VectorFilter:
         return RunSetVFilterFace(parent, static_cast<CDlgSetVFilter&>(dialog));
+    case DialogKind::ImgLayer: return RunImgLayerFace(parent, static_cast<CDlgImgLayer&>(dialog));
     }
     return false;
 }
