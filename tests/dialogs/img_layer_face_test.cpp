@@ -71,7 +71,7 @@ TEST(ImgLayerFace, PagesChecksAndTheListsNameLimit)
         EXPECT_EQ(model.FirstRow(), 4);
         auto* show = dialog.findChild<QCheckBox*>(QStringLiteral("show.3"));
         EXPECT_EQ(show->text(), QStringLiteral("表示(8)"));
-        QTest::mouseClick(show, Qt::LeftButton);
+        show->click();
         EXPECT_EQ(model.Items()[7].visible, 0);
         pages->triggerAction(QAbstractSlider::SliderToMaximum);
         EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("thumb.4"))->isVisible());
