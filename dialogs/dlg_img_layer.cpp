@@ -171,6 +171,7 @@ bool RunImgLayerFace(QWidget* parent, CDlgImgLayer& model)
     auto* colourLabel = new QLabel(QStringLiteral("レイヤ色(&L)："), images);
     QtComboBox* colour = MakeColourComboBox("colourList", 0, images);
     colour->setObjectName(QStringLiteral("colourList"));
+    colour->setMinimumWidth(140);
     colourLabel->setBuddy(colour);
     activeRow->addWidget(colourLabel);
     activeRow->addWidget(colour);
