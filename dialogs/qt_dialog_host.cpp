@@ -15,6 +15,7 @@
 #include "dialogs/dlg_distance.h"
 #include "dialogs/dlg_font.h"
 #include "dialogs/dlg_get_string.h"
+#include "dialogs/dlg_img_layer.h"
 #include "dialogs/dlg_img_layer_select.h"
 #include "dialogs/dlg_in_dimn_text.h"
 #include "dialogs/dlg_input_ang.h"
@@ -63,6 +64,7 @@
 #include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_get_string.h"
+#include "dialogs/model/dlg_img_layer.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/model/dlg_input_ang.h"
@@ -179,6 +181,7 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::FileDialogNew:
         return RunFileDialogNewFace(parent, static_cast<CKFileDialogNew&>(dialog));
     case DialogKind::SetDir: return RunSetDirFace(parent, static_cast<CDlgSetDir&>(dialog));
+    case DialogKind::ImgLayer: return RunImgLayerFace(parent, static_cast<CDlgImgLayer&>(dialog));
     }
     return false;
 }

@@ -812,13 +812,20 @@ private:
     std::vector<std::unique_ptr<CKRsVt>> kept_;
 };
 
-// Layer attributes: visible flag, colour code and name by layer id.
+// Layer attributes: visible flag, colour code and name by layer id, the
+// active layer, and the entities' pens by position (the record's undo
+// and redo run on the root group as the change left it and found it).
+// Undo gives every pen back as it was; redo gives the pens the change
+// left, and an entity other than a guide line on a layer whose colour
+// the change altered takes that colour, as the layer dialog gives it.
 class UndoLayerImageRecord : public CKUndoCmd {
 public:
     using CKUndoCmd::CKUndoCmd;
     int RecordBefore(const UndoParam& param) override
     {
         before_ = param.layers ? *param.layers : UndoLayerAttributes{};
+        pensBefore_ = pens();
+        activeBefore_ = Doc().activeLayer;
         return 1;
     }
     int RecordAfter() override
@@ -834,13 +841,35 @@ public:
             after_.colors.push_back(layer.colorIndex);
             after_.names.push_back(layer.name);
         }
+        pensAfter_ = pens();
+        activeAfter_ = doc.activeLayer;
         return 1;
     }
-    int Undo() override { return Put(before_); }
-    int Redo() override { return Put(after_); }
+    int Undo() override { return Put(before_, pensBefore_, activeBefore_, false); }
+    int Redo() override { return Put(after_, pensAfter_, activeAfter_, true); }
 
 private:
-    int Put(const UndoLayerAttributes& values)
+    std::vector<int32_t> pens() const
+    {
+        std::vector<int32_t> kept;
+        CKRsVtGrp& root = Root();
+        for (int32_t i = 0; i < root.Count(); ++i)
+            kept.push_back(root.At(i)->pen);
+        return kept;
+    }
+    // The ids of the layers whose colour the change altered.
+    std::vector<Guid> recoloured() const
+    {
+        std::vector<Guid> ids;
+        const size_t n = std::min(before_.ids.size(), before_.colors.size());
+        for (size_t k = 0; k < after_.ids.size(); ++k)
+            for (size_t j = 0; j < n; ++j)
+                if (before_.ids[j] == after_.ids[k] && before_.colors[j] != after_.colors[k])
+                    ids.push_back(after_.ids[k]);
+        return ids;
+    }
+    int Put(const UndoLayerAttributes& values, const std::vector<int32_t>& pens, int32_t active,
+            bool redo)
     {
         CFsDoc& doc = Doc();
         if (!doc.HasLayerTable())
@@ -861,13 +890,33 @@ private:
                 break;
             }
         }
-        if (doc.activeLayer >= 0 && doc.activeLayer < doc.layerCount)
-            doc.Layer(doc.activeLayer).visible = 1;
+        if (active >= 0 && active < doc.layerCount && active != doc.activeLayer) {
+            doc.activeLayer = active;
+            doc.MakeEngineLayerCurrent(active);
+        }
         CKRsVtGrp& root = Root();
-        for (int32_t i = 0; i < root.Count(); ++i) {
-            CKRsVt& e = *root.At(i);
-            if (e.layer >= 0 && e.layer < doc.layerCount)
-                e.pen = doc.Layer(e.layer).colorIndex;
+        if (pens.size() == static_cast<size_t>(root.Count())) {
+            for (int32_t i = 0; i < root.Count(); ++i)
+                root.At(i)->pen = pens[static_cast<size_t>(i)];
+            if (redo) {
+                const std::vector<Guid> ids = recoloured();
+                for (int32_t i = 0; i < root.Count(); ++i) {
+                    CKRsVt& e = *root.At(i);
+                    if (e.IsConstructionLine() || e.layer < 0 || e.layer >= doc.layerCount)
+                        continue;
+                    const CKImgLayer& layer = doc.Layer(e.layer);
+                    if (std::find(ids.begin(), ids.end(), layer.guid) != ids.end())
+                        e.pen = layer.colorIndex;
+                }
+            }
+        } else {
+            // The group is not the one the record knew: the pens follow
+            // their layers.
+            for (int32_t i = 0; i < root.Count(); ++i) {
+                CKRsVt& e = *root.At(i);
+                if (e.layer >= 0 && e.layer < doc.layerCount)
+                    e.pen = doc.Layer(e.layer).colorIndex;
+            }
         }
         documentFrame().UpdateAllViews(doc, 0, nullptr);
         documentFrame().RefreshLayerCombo();
@@ -876,6 +925,10 @@ private:
 
     UndoLayerAttributes before_;
     UndoLayerAttributes after_;
+    std::vector<int32_t> pensBefore_;
+    std::vector<int32_t> pensAfter_;
+    int32_t activeBefore_ = -1;
+    int32_t activeAfter_ = -1;
 };
 
 // ---------------------------------------------------------------------------

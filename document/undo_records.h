@@ -21,7 +21,9 @@
 //   - The three-point correction (14) keeps no after-state: its redo
 //     refuses (0) and leaves the layer as it is.
 //   - Layer attributes (59) keep the layer ids at the close too, so redo
-//     finds each layer's after values by id as undo does.
+//     finds each layer's after values by id as undo does; they keep the
+//     entities' pens and the active layer on both sides as well, so the
+//     layer dialog's change comes back exactly.
 //   - The turn (4) keeps the page values, the survey frame's place and
 //     rotation and every layer's canvas before and after, and writes back
 //     the side it goes to: the command flips the orientation only for a

@@ -261,6 +261,8 @@ bool COpCmdManager::OnManagerCommand(uint32_t command)
         // Taken, and nothing to do.
     } else if (command == ID_LAYER_MOVE || command == ID_LAYER_COPY) {
         LayerMoveCopy(command);
+    } else if (command == ID_LAYER_IMAGE) {
+        LayerImage();
     } else if (isAlignCommand(command)) {
         document_.AlignSelected(command);
     } else if (command == ID_EDIT_PROPERTY) {
@@ -347,6 +349,8 @@ std::optional<DocumentOperations::CommandUpdate> COpCmdManager::OnManagerUpdate(
         update = {hasEntity(document_), false};
     } else if (command == ID_LAYER_MOVE || command == ID_LAYER_COPY) {
         update = OnUpdateLayerMoveCopy();
+    } else if (command == ID_LAYER_IMAGE) {
+        update = OnUpdateLayerImage();
     } else if (isAlignCommand(command)) {
         update = {alignItem(document_), false};
     } else {

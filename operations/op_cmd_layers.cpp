@@ -1,4 +1,5 @@
-// The layer move (33783) and layer copy (33784) of the operation manager:
+// The layer move (33783), layer copy (33784) and layer image (33785)
+// commands of the operation manager. Move and copy:
 // the selection goes to the layer the layer dialog names, entities in
 // vector selection mode, the active layer's raster selection in raster
 // selection mode, each under one undo record.
@@ -8,7 +9,15 @@
 // while the originals stay. The raster move is MoveRasterToLayer; the
 // raster copy pastes the selection into the chosen layer at the same
 // place and leaves the source as it was.
+//
+// The layer image command writes the image layer dialog's values back
+// only where they differ from the layer table: a layer whose colour the
+// user left keeps its code (19 stays 19), and only the entities of a
+// layer whose colour changed take the new one. One record of type 59
+// holds the change and the active layer chosen with it, so undo gives
+// the table, the pens and the active layer back as they were.
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_img_layer.h"
 #include "dialogs/model/dlg_set_layer.h"
 #include "document/doc_change.h"
 #include "document/doc_frame.h"
@@ -25,6 +34,7 @@ constexpr uint32_t kMultiPointCorrection = 33763;
 constexpr int32_t kUndoMoveLayerVt = 37;
 constexpr int32_t kUndoCopyLayer = 38;
 constexpr int32_t kUndoCopyLayerVt = 39;
+constexpr int32_t kUndoLayerImage = 59;
 
 bool layerTakesRaster(const CFsDoc& doc, int32_t layer)
 {
@@ -42,6 +52,49 @@ std::vector<LayerEntry> layerEntries(const CFsDoc& doc)
     for (int32_t i = 0; i < doc.layerCount; ++i)
         entries.push_back({std::u16string(doc.Layer(i).name), uint32_t(doc.Layer(i).colorIndex)});
     return entries;
+}
+
+// What the image layer dialog asks of the document while it is open.
+class DocumentLayerSite : public ImgLayerSite {
+public:
+    DocumentLayerSite(CFsDoc& doc, const COpCmdManager& manager) : doc_(doc), manager_(manager) {}
+
+    uint32_t CurrentOperation() const override { return manager_.CurrentOperation(); }
+    int32_t CurrentRasterLayer() const override { return engineCurrentLayerNumber; }
+    void MakeRasterLayerCurrent(int32_t layer) override
+    {
+        if (doc_.HasLayerTable() && layer >= 0 && layer < doc_.layerCount)
+            doc_.MakeEngineLayerCurrent(layer);
+    }
+    void RestoreRasterLayer(int32_t rasterLayer) override
+    {
+        if (rasterLayer >= 0)
+            MakeLayerCurrent(rasterLayer);
+        else if (doc_.HasLayerTable())
+            doc_.MakeEngineLayerCurrent(doc_.activeLayer);
+    }
+    void DrawThumbnail(DeviceContext& dc, const DcRect& rect, int32_t layer) override
+    {
+        CKRsVtGrp& root = *doc_.RootGroup();
+        const int32_t guides = root.constructionShown;
+        const int32_t current = engineCurrentLayerNumber;
+        root.constructionShown = 0;
+        doc_.DrawThumbnail(dc, rect, layer);
+        root.constructionShown = guides;
+        // Drawing may have made the layer's image current.
+        if (current >= 0)
+            MakeLayerCurrent(current);
+    }
+
+private:
+    CFsDoc& doc_;
+    const COpCmdManager& manager_;
+};
+
+void setLayerName(CKImgLayer& layer, const std::u16string& name)
+{
+    std::fill(std::begin(layer.name), std::end(layer.name), u'\0');
+    std::copy_n(name.begin(), std::min(name.size(), size_t{IMG_LAYER_NAME_SIZE - 1}), layer.name);
 }
 
 } // namespace
@@ -177,4 +230,83 @@ DocumentOperations::CommandUpdate COpCmdManager::OnUpdateLayerMoveCopy() const
         return {doc.HasLayerTable() && doc.Layer(doc.activeLayer).hasSelection != 0, false};
     const auto selected = static_cast<int32_t>(doc.selection.indices.size());
     return {selected - doc.selection.constructionLines > 0, false};
+}
+
+void COpCmdManager::LayerImage()
+{
+    CFsDoc& doc = document_;
+    if (!doc.HasLayerTable() || doc.layerCount < 1)
+        return;
+    const int32_t count = std::min(doc.layerCount, IMG_LAYER_COUNT);
+    std::vector<ImgLayerEntry> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        const CKImgLayer& layer = doc.Layer(i);
+        entries.push_back({layer.visible & 1, layer.colorIndex, layer.name, layer.blank != 0});
+    }
+    DocumentLayerSite site(doc, *this);
+    CDlgImgLayer dialog(std::move(entries), doc.activeLayer + 1, &site);
+    if (dialogHost().Show(dialog) != kIdOk) {
+        // The dialog gave the interpreter its layer back.
+        documentFrame().UpdateAllViews(doc, 0, nullptr);
+        return;
+    }
+    const std::vector<ImgLayerEntry> result = dialog.Result();
+    const int32_t active = std::clamp(dialog.activeNumber - 1, 0, count - 1);
+
+    UndoLayerAttributes before;
+    bool changed = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const CKImgLayer& layer = doc.Layer(i);
+        const ImgLayerEntry& r = result[size_t(i)];
+        before.ids.push_back(layer.guid);
+        before.visible.push_back(static_cast<uint8_t>(layer.visible));
+        before.colors.push_back(layer.colorIndex);
+        before.names.emplace_back(layer.name);
+        changed = changed || (layer.visible & 1) != r.visible || layer.colorIndex != r.colour ||
+                  before.names.back() != r.name;
+    }
+    const auto takeActive = [&] {
+        if (active == doc.activeLayer)
+            return;
+        doc.SetActiveLayer(active, 0);
+        (void)doc.ClearSelection(0);
+    };
+    if (!changed) {
+        takeActive();
+        doc.MakeEngineLayerCurrent(doc.activeLayer);
+        documentFrame().UpdateAllViews(doc, 0, nullptr);
+        return;
+    }
+    UndoParam param;
+    param.layers = &before;
+    DocumentChange change(doc, ID_LAYER_IMAGE);
+    // Without its record the change could not be taken back.
+    if (!change.OpenOrRefuse(kUndoLayerImage, param))
+        return;
+    CKRsVtGrp& root = *doc.RootGroup();
+    for (int32_t i = 0; i < count; ++i) {
+        CKImgLayer& layer = doc.Layer(i);
+        const ImgLayerEntry& r = result[size_t(i)];
+        layer.visible = r.visible;
+        setLayerName(layer, r.name);
+        if (layer.colorIndex == r.colour)
+            continue;
+        layer.colorIndex = r.colour;
+        if (r.colour < 0)
+            continue;
+        for (int32_t e = 0; e < root.Count(); ++e) {
+            CKRsVt& entity = *root.At(e);
+            if (entity.layer == i && !entity.IsConstructionLine())
+                entity.pen = r.colour;
+        }
+    }
+    takeActive();
+    change.Close(1);
+    documentFrame().RefreshLayerCombo();
+    change.Commit();
+}
+
+DocumentOperations::CommandUpdate COpCmdManager::OnUpdateLayerImage() const
+{
+    return {document_.HasLayerTable() && document_.layerCount > 0, false};
 }

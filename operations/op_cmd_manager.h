@@ -138,6 +138,14 @@ public:
     // correction, when a selected entity is not a guide line (vector) or
     // the active layer has a raster selection (raster).
     CommandUpdate OnUpdateLayerMoveCopy() const;
+    // Command 33785: the image layer settings dialog on the document's
+    // layers (op_cmd_layers.cpp). After OK the layers take its visible
+    // flags, colours and names under one undo record, which also holds
+    // the entities recoloured and the active layer the dialog chose;
+    // without a change nothing is recorded and only the active layer
+    // moves. Enabled with a layer table.
+    void LayerImage();
+    CommandUpdate OnUpdateLayerImage() const;
 
     // The result of the last cursor snapping; 0 refuses left presses.
     // Without snapping every point is taken.
