@@ -31,6 +31,7 @@ bool RunLengthFace(QWidget* parent, CjxDialog& model, const QString& caption, co
     buttons->button(QDialogButtonBox::Cancel)->setText(second);
     grid->addWidget(buttons, 1, 0, 1, 3);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/display_units.h"
 #include "dialogs/model/dlg_input_rect.h"
 #include "dialogs/qt_field_exchange.h"
@@ -54,7 +55,13 @@ bool RunInputRectWHFace(QWidget* parent, CDlgInputRectWH& model)
     buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル(&C)"));
     grid->addWidget(buttons, 4, 0, 1, 3);
     JxDialogRules rules(dialog, model);
-    return RunFaceModal(dialog, *buttons, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
+    // Opens where the last input dialog was closed, and leaves its own
+    // place there.
+    RestoreFacePosition(dialog, parent);
+    const bool ok = RunFaceModal(dialog, *buttons, model);
+    SaveFacePosition(dialog);
+    return ok;
 }
 
 bool RunInputPitchFace(QWidget* parent, CDlgInputPitch& model)
@@ -70,5 +77,6 @@ bool RunInputPitchFace(QWidget* parent, CDlgInputPitch& model)
     buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル"));
     grid->addWidget(buttons, 3, 0, 1, 3);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }

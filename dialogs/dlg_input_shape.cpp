@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_position.h"
 #include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -51,7 +52,13 @@ bool RunInputPolygonFace(QWidget* parent, CDlgInputPolygon& model)
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 4, 0, 1, 3);
     JxDialogRules rules(dialog, model);
-    return RunFaceModal(dialog, *buttons, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
+    // Opens where the last input dialog was closed, and leaves its own
+    // place there.
+    RestoreFacePosition(dialog, parent);
+    const bool ok = RunFaceModal(dialog, *buttons, model);
+    SaveFacePosition(dialog);
+    return ok;
 }
 
 bool RunInputPaLineFace(QWidget* parent, CDlgInputPaLine& model)
@@ -66,5 +73,11 @@ bool RunInputPaLineFace(QWidget* parent, CDlgInputPaLine& model)
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 2, 0, 1, 3);
     JxDialogRules rules(dialog, model);
-    return RunFaceModal(dialog, *buttons, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
+    // Opens where the last input dialog was closed, and leaves its own
+    // place there.
+    RestoreFacePosition(dialog, parent);
+    const bool ok = RunFaceModal(dialog, *buttons, model);
+    SaveFacePosition(dialog);
+    return ok;
 }

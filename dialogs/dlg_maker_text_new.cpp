@@ -213,5 +213,7 @@ int RunOpDimnFace(QWidget* parent, CDlgOpDimn& model)
     QDialogButtonBox* buttons =
         okCancel(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     outer->addWidget(buttons, 2, 0, 1, 4);
+    JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModalCode(dialog, *buttons, model);
 }

@@ -70,6 +70,7 @@ bool RunMeasure2PFace(QWidget* parent, CDlgMeasure2P& model)
     QDialogButtonBox* buttons = okCancel(dialog);
     column->addWidget(buttons);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }
 

@@ -51,5 +51,6 @@ int RunOpAnnDimFace(QWidget* parent, CDlgOpAnnDim& model)
     ConnectFaceButton(dialog, *save, model, "save");
     grid->addWidget(buttons, 10, 0, 1, 4);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModalCode(dialog, *buttons, model);
 }

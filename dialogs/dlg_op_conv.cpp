@@ -101,6 +101,8 @@ int RunOpConvNewFace(QWidget* parent, CDlgOpConvNew& model)
     QDialogButtonBox* buttons = endButtons(dialog, model);
     outer->addWidget(buttons, 2, 0);
     followEnabling(dialog, model);
+    JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModalCode(dialog, *buttons, model);
 }
 
@@ -145,5 +147,7 @@ int RunOpConvTextFace(QWidget* parent, CDlgOpConvText& model)
     QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, focusNamed);
     outer->addWidget(buttons, 5, 0, 1, 3);
     followEnabling(dialog, model);
+    JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModalCode(dialog, *buttons, model);
 }

@@ -76,5 +76,6 @@ int RunOpDefDimFace(QWidget* parent, CDlgOpDefDim& model)
     ConnectFaceButton(dialog, *save, model, "save");
     grid->addWidget(buttons, 2, 0, 1, 2);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModalCode(dialog, *buttons, model);
 }

@@ -50,6 +50,7 @@ bool RunOpFixedTextFace(QWidget* parent, CDlgOpFixedText& model)
     QDialogButtonBox* buttons = okCancel(dialog);
     grid->addWidget(buttons, row, 0, 1, 3);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }
 
@@ -72,5 +73,6 @@ int RunFltSetFace(QWidget* parent, CDlgFltSet& model)
     ConnectFaceButton(dialog, *save, model, "save");
     outer->addWidget(buttons, 1, 0);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModalCode(dialog, *buttons, model);
 }

@@ -70,6 +70,7 @@ int RunOpHatchFace(QWidget* parent, CDlgOpHatch& model)
     save->setVisible(model.Mode() != 0); // after the box, which shows what it takes
     grid->addWidget(buttons, CDlgOpHatch::kSlots + 1, 0, 1, 2);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
 
     // A new pattern takes the values on display first; values that do not
     // pass keep the old pattern on display.

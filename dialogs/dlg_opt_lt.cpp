@@ -136,6 +136,7 @@ int RunOptLTFace(QWidget* parent, CDlgOptLT& model)
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);
     outer->addWidget(buttons, 2, 0, 1, 2);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
 
     // The selections as the model holds them, its enable rules and the
     // field it wants the focus in.
@@ -217,5 +218,6 @@ bool RunLinePitchFace(QWidget* parent, CDlgLinePitch& model)
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);
     grid->addWidget(buttons, 8, 0, 1, 3);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }

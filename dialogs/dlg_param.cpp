@@ -42,6 +42,7 @@ int RunParamFace(QWidget* parent, CDlgParam& model)
     execute->setEnabled(model.executeEnabled != 0);
     grid->addWidget(buttons, 1, 0, 1, 2);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     value->setFocus();
     return RunFaceModalCode(dialog, *buttons, model);
 }

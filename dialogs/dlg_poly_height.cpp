@@ -41,5 +41,6 @@ bool RunPolyHeightFace(QWidget* parent, CDlgPolyHeight& model)
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     grid->addWidget(buttons, 3, 0, 1, 3);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }

@@ -54,5 +54,6 @@ bool RunSetPModeFace(QWidget* parent, CDlgSetPMode& model)
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);
     outer->addWidget(buttons, 3, 0, 1, 2);
     JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     return RunFaceModal(dialog, *buttons, model);
 }

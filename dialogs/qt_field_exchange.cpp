@@ -1,5 +1,7 @@
 #include "dialogs/qt_field_exchange.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
@@ -144,4 +146,9 @@ void ConnectFaceButton(QDialog& dialog, QAbstractButton& button, CjxDialog& mode
                          QtFieldExchange again(ExchangeMode::Load, dialog);
                          (void)model.UpdateData(again);
                      });
+}
+
+FieldExchangeMaker FaceFieldExchange(QDialog& dialog)
+{
+    return [&dialog](ExchangeMode mode) { return std::make_unique<QtFieldExchange>(mode, dialog); };
 }

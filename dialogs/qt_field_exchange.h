@@ -13,11 +13,14 @@
 //                    button too
 //   ConnectFaceButton  one of the dialog's own buttons to its model
 //                    (CjxDialog::OnButton)
+//   FaceFieldExchange  exchanges over a face's fields, for the Enter rule
+//                    of a CDlgBase (JxDialogRules::SetFieldExchange)
 //
 // A multi-line edit shows lines broken by LF; the model keeps them broken
 // by CR LF.
 #pragma once
 
+#include "dialogs/model/dlg_base.h"
 #include "dialogs/model/jx_dialog.h"
 
 #include <string>
@@ -48,3 +51,5 @@ bool RunFaceModal(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model);
 int RunFaceModalCode(QDialog& dialog, QDialogButtonBox& buttons, CjxDialog& model);
 void ConnectFaceButton(QDialog& dialog, QAbstractButton& button, CjxDialog& model,
                        std::string name);
+// The maker keeps a reference to `dialog`: it lives no longer than the face.
+FieldExchangeMaker FaceFieldExchange(QDialog& dialog);

@@ -471,7 +471,7 @@ void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor)
 }
 
 JxDialogRules::JxDialogRules(QDialog& dialog, CjxDialog& model)
-    : JxDialogEditOwner(model), dialog_(dialog), model_(model)
+    : DlgBaseEditOwner(model), dialog_(dialog), model_(model)
 {
     for (QWidget* widget : dialog.findChildren<QWidget*>())
         if (CjxEdit* field = JxEditOf(widget))

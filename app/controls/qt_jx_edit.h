@@ -15,8 +15,10 @@
 //                   screen and by CR LF in the field's text
 //   JxEditOf        the field a widget shows, or null
 //   JxDialogRules   for the life of a face: the dialog owns its edit
-//                   fields' notices, Enter outside an edit moves the
-//                   focus on instead of pressing a button, wheel turns no
+//                   fields' notices (with the Enter rule of CDlgBase once
+//                   the face has handed it its field exchange), Enter
+//                   outside an edit moves the focus on instead of
+//                   pressing a button, wheel turns no
 //                   control took go to the dialog's OnWheel, and a dialog
 //                   with its own font gets it
 //   FindJxEdit      the JxLineEdit of a name in a dialog, or null
@@ -33,6 +35,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 
+#include "dialogs/model/dlg_base.h"
 #include "dialogs/model/jx_dialog.h"
 #include "dialogs/model/jx_edit.h"
 
@@ -120,7 +123,7 @@ JxLineEdit* FindJxEdit(QDialog& dialog, std::string_view name);
 CjxEdit* FindJxEditModel(QDialog& dialog, std::string_view name);
 void PlaceFaceNextToAnchor(QDialog& dialog, const QWidget& anchor);
 
-class JxDialogRules : public QObject, public JxDialogEditOwner {
+class JxDialogRules : public QObject, public DlgBaseEditOwner {
 public:
     // Owns the notices of every JxLineEdit in `dialog` made so far.
     JxDialogRules(QDialog& dialog, CjxDialog& model);

@@ -13,16 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 double& FixedRotationAngle();
 
-class CDlgInputAng : public CjxDialog {
+class CDlgInputAng : public CDlgBase {
 public:
     static constexpr double kMinAngle = -360, kMaxAngle = 360;
     static constexpr char16_t kDefaultCaption[] = u"固定回転";
 
-    CDlgInputAng() : CjxDialog(DialogKind::InputAng), angle(FixedRotationAngle()) {}
+    CDlgInputAng() : CDlgBase(DialogKind::InputAng), angle(FixedRotationAngle()) {}
 
     double angle;
     std::u16string caption = kDefaultCaption;

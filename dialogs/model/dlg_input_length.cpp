@@ -11,7 +11,7 @@
 // ------------------------------------------------------------ CDlgInputRad
 
 CDlgInputRad::CDlgInputRad()
-    : CjxDialog(DialogKind::InputRad), unit(Options().DisplayUnit), ratio(ActiveMeasureRatio()),
+    : CDlgBase(DialogKind::InputRad), unit(Options().DisplayUnit), ratio(ActiveMeasureRatio()),
       radius(MmToCurrentUnit(kDefaultRadiusMm))
 {}
 
@@ -76,8 +76,8 @@ void CDlgInputRad::OnCancel()
 // ------------------------------------------------------- CDlgInputInterval
 
 CDlgInputInterval::CDlgInputInterval()
-    : CjxDialog(DialogKind::InputInterval), unit(Options().DisplayUnit),
-      ratio(ActiveMeasureRatio()), interval(ShownAtScale(1, unit, ratio))
+    : CDlgBase(DialogKind::InputInterval), unit(Options().DisplayUnit), ratio(ActiveMeasureRatio()),
+      interval(ShownAtScale(1, unit, ratio))
 {}
 
 int CDlgInputInterval::DoModal()

@@ -27,9 +27,9 @@
 #include <memory>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
-class CDlgInputRad : public CjxDialog {
+class CDlgInputRad : public CDlgBase {
 public:
     static constexpr double kDefaultRadiusMm = 100;
 
@@ -63,7 +63,7 @@ private:
     double kept_ = 0;
 };
 
-class CDlgInputInterval : public CjxDialog {
+class CDlgInputInterval : public CDlgBase {
 public:
     static constexpr double kLimit = 3.4e38;
 

@@ -43,7 +43,7 @@ int32_t& CloudReverseMode()
 }
 
 CDlgInputPitch::CDlgInputPitch(double ratio_)
-    : CjxDialog(DialogKind::InputPitch), ratio(ratio_ > 0 ? ratio_ : 1),
+    : CDlgBase(DialogKind::InputPitch), ratio(ratio_ > 0 ? ratio_ : 1),
       pitch(MmToCurrentUnit(kDefaultPitchMm)), maxLength(MmToCurrentUnit(kDefaultMaxLengthMm)),
       reverse(CloudReverseMode())
 {}

@@ -19,16 +19,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 // Fields: "width" and "height" (display unit), "angle" (degrees, −360 …
 // 360) and the check "lowerLeft". OK is refused, without a message, while
 // the width or the height is below 1e-6.
-class CDlgInputRectWH : public CjxDialog {
+class CDlgInputRectWH : public CDlgInputBase {
 public:
     static constexpr double kLeastSide = 1e-6;
 
-    CDlgInputRectWH() : CjxDialog(DialogKind::InputRectWH) {}
+    CDlgInputRectWH() : CDlgInputBase(DialogKind::InputRectWH) {}
 
     double width = 0;
     double height = 0;
@@ -48,7 +48,7 @@ int32_t& CloudReverseMode();
 // Fields: "pitch" and "maxLength" (display unit, at least one dot of the
 // sheet and at most 10^6 dots), the check "reverse". Cancel puts the
 // values back as the dialog was opened with them.
-class CDlgInputPitch : public CjxDialog {
+class CDlgInputPitch : public CDlgBase {
 public:
     static constexpr double kDefaultPitchMm = 5;
     static constexpr double kDefaultMaxLengthMm = 20;

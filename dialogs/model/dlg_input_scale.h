@@ -12,14 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
-class CDlgInputScale : public CjxDialog {
+class CDlgInputScale : public CDlgBase {
 public:
     static constexpr double kMinRatio = 0.0001, kMaxRatio = 1000000;
 
     CDlgInputScale(double x, double y, int32_t separate)
-        : CjxDialog(DialogKind::InputScale), xRatio(x), yRatio(y), separateXY(separate)
+        : CDlgBase(DialogKind::InputScale), xRatio(x), yRatio(y), separateXY(separate)
     {}
 
     double xRatio;

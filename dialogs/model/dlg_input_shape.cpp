@@ -57,7 +57,7 @@ std::u16string_view ShapeLengthUnits::Label() const
 // --- Regular polygon ---
 
 CDlgInputPolygon::CDlgInputPolygon()
-    : CjxDialog(DialogKind::InputPolygon), units(ShapeLengthUnits::Current())
+    : CDlgInputBase(DialogKind::InputPolygon), units(ShapeLengthUnits::Current())
 {
     SetValues(100, 4, 0, 0);
 }
@@ -107,7 +107,7 @@ void CDlgInputPolygon::OnCancel()
 // --- Parallel lines ---
 
 CDlgInputPaLine::CDlgInputPaLine()
-    : CjxDialog(DialogKind::InputPaLine), units(ShapeLengthUnits::Current())
+    : CDlgInputBase(DialogKind::InputPaLine), units(ShapeLengthUnits::Current())
 {
     SetValues(10, 5);
 }

@@ -25,7 +25,7 @@
 #include <memory>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 struct ShapeLengthUnits {
     int32_t unit = 0;   // the "Unit" option: 0 mm, 1 cm, 2 m, 3 inch, 4 pixel
@@ -42,7 +42,7 @@ struct ShapeLengthUnits {
     std::u16string_view Label() const;
 };
 
-class CDlgInputPolygon : public CjxDialog {
+class CDlgInputPolygon : public CDlgInputBase {
 public:
     static constexpr int32_t kMinCount = 3, kMaxCount = 360;
 
@@ -71,7 +71,7 @@ private:
     int32_t keptCount_ = 4;
 };
 
-class CDlgInputPaLine : public CjxDialog {
+class CDlgInputPaLine : public CDlgInputBase {
 public:
     CDlgInputPaLine();
 

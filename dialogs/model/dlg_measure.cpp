@@ -68,7 +68,7 @@ bool SimplestScaleRatio(double numerator, double denominator, double tolerance, 
 }
 
 CDlgMeasure2P::CDlgMeasure2P(double measuredMm, double realGiven)
-    : CjxDialog(DialogKind::Measure2P), unit(Options().DisplayUnit), ratio(ActiveMeasureRatio()),
+    : CDlgBase(DialogKind::Measure2P), unit(Options().DisplayUnit), ratio(ActiveMeasureRatio()),
       measured(RoundedForDisplay(MmToCurrentUnit(measuredMm), 6)),
       real(realGiven > 0 ? realGiven : RoundedForDisplay(measured / ratio, 6))
 {}

@@ -28,7 +28,7 @@
 #include <memory>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 // The largest term a measuring scale takes.
 inline constexpr int32_t kMaxScaleTerm = 32000;
@@ -50,7 +50,7 @@ inline constexpr char16_t kInvalidValue[] = u"値が無効です";
 // it keeps the scale. OK wants a positive number, read as a plain number:
 // an empty field keeps the dialog open without a word, a text that reads
 // as none or as 0 or less says kInvalidValue.
-class CDlgMeasure2P : public CjxDialog {
+class CDlgMeasure2P : public CDlgBase {
 public:
     static constexpr double kMinReal = 1e-6, kMaxReal = 3.4e35;
 

@@ -27,7 +27,7 @@ bool sameFace(std::u16string_view a, std::u16string_view b)
 } // namespace
 
 CDlgOpAnnDim::CDlgOpAnnDim(const OptionValues& o, std::vector<std::u16string> fontNames)
-    : CjxDialog(DialogKind::OpAnnDim), fontNames_(std::move(fontNames))
+    : CDlgBase(DialogKind::OpAnnDim), fontNames_(std::move(fontNames))
 {
     const DimCommSettings& c = o.DimComm;
     const DimTextSettings& t = o.DimText;

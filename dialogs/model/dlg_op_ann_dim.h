@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 struct OptionValues;
 
-class CDlgOpAnnDim : public CjxDialog {
+class CDlgOpAnnDim : public CDlgBase {
 public:
     // The end code of "保存(&S)".
     static constexpr int kSaveCode = 3019;

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 #include "environment/option_values.h"
 
 struct LengthLimits {
@@ -38,12 +38,12 @@ struct LengthLimits {
 // At the active drawing's resolution and scale, else at `fallbackDpi`.
 LengthLimits OptionLengthLimits(double fallbackDpi);
 
-class CDlgOpConvNew : public CjxDialog {
+class CDlgOpConvNew : public CDlgBase {
 public:
     static constexpr int kSave = 3019;
 
     CDlgOpConvNew(const ConvertOptions& group, LengthLimits lengths)
-        : CjxDialog(DialogKind::OpConvNew), values(group), limits(lengths)
+        : CDlgBase(DialogKind::OpConvNew), values(group), limits(lengths)
     {}
 
     ConvertOptions values;
@@ -59,12 +59,12 @@ public:
     bool ButtonTakesFields(std::string_view button) const override { return button == "save"; }
 };
 
-class CDlgOpConvText : public CjxDialog {
+class CDlgOpConvText : public CDlgBase {
 public:
     static constexpr int kSave = 3019;
 
     CDlgOpConvText(const ConvTextOptions& group, LengthLimits lengths)
-        : CjxDialog(DialogKind::OpConvText), values(group), limits(lengths)
+        : CDlgBase(DialogKind::OpConvText), values(group), limits(lengths)
     {}
 
     ConvTextOptions values;

@@ -7,7 +7,7 @@
 #include "environment/option_values.h"
 
 CDlgOpDefDim::CDlgOpDefDim(const OptionValues& o, Painter painter)
-    : CjxDialog(DialogKind::OpDefDim), painter_(std::move(painter))
+    : CDlgBase(DialogKind::OpDefDim), painter_(std::move(painter))
 {
     const int32_t rate = int32_t(o.RatioWord & 0xFF);
     deciRate = rate >= 50 && rate <= 100 ? rate : 100;

@@ -23,11 +23,11 @@
 #include <memory>
 
 #include "dialogs/model/dialog_picture.h"
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 struct OptionValues;
 
-class CDlgOpDefDim : public CjxDialog {
+class CDlgOpDefDim : public CDlgBase {
 public:
     static constexpr int kSaveCode = 3019;
     static constexpr int32_t kPreviewSize = 150;

@@ -14,7 +14,7 @@ constexpr double kMaxPixels = 1e6;
 } // namespace
 
 CDlgOpDimn::CDlgOpDimn(const DimLineSettings& group, std::filesystem::path optionIni, double dots)
-    : CjxDialog(DialogKind::OpDimn), values(group), ini(std::move(optionIni)),
+    : CDlgBase(DialogKind::OpDimn), values(group), ini(std::move(optionIni)),
       dpi(dots > 0 ? dots : 200)
 {}
 

@@ -21,11 +21,11 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 #include "dialogs/model/settings_group_file.h"
 #include "environment/option_values.h"
 
-class CDlgOpDimn : public CjxDialog {
+class CDlgOpDimn : public CDlgBase {
 public:
     static constexpr int kSave = 3019;
 

@@ -24,7 +24,7 @@ double* keptSize(size_t i)
 
 } // namespace
 
-CDlgOpFixedText::CDlgOpFixedText(const TextSettings& settings) : CjxDialog(DialogKind::OpFixedText)
+CDlgOpFixedText::CDlgOpFixedText(const TextSettings& settings) : CDlgBase(DialogKind::OpFixedText)
 {
     sizes[0] = settings.fixedSizeMm;
     for (size_t i = 1; i < sizes.size(); ++i)
@@ -48,7 +48,7 @@ void ApplyOpFixedText(const CDlgOpFixedText& dialog, int end, TextSettings& sett
 }
 
 CDlgFltSet::CDlgFltSet(const OptionValues& o)
-    : CjxDialog(DialogKind::FltSet), width(o.SpeckleX), height(o.SpeckleY)
+    : CDlgBase(DialogKind::FltSet), width(o.SpeckleX), height(o.SpeckleY)
 {}
 
 void CDlgFltSet::DoDataExchange(DataExchange& dx)

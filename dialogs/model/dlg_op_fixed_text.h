@@ -22,11 +22,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 #include "dialogs/model/text_settings.h"
 #include "environment/option_values.h"
 
-class CDlgOpFixedText : public CjxDialog {
+class CDlgOpFixedText : public CDlgBase {
 public:
     static constexpr double kMaxMm = 10000;
 
@@ -47,7 +47,7 @@ public:
 // them. Cancel changes nothing.
 void ApplyOpFixedText(const CDlgOpFixedText& dialog, int end, TextSettings& settings);
 
-class CDlgFltSet : public CjxDialog {
+class CDlgFltSet : public CDlgBase {
 public:
     static constexpr int kSave = 3019;
 

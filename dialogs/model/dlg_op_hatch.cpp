@@ -25,7 +25,7 @@ std::span<const HatchField> fieldsOf(int32_t code)
 
 } // namespace
 
-CDlgOpHatch::CDlgOpHatch(int32_t optionsMode) : CjxDialog(DialogKind::OpHatch), mode_(optionsMode)
+CDlgOpHatch::CDlgOpHatch(int32_t optionsMode) : CDlgBase(DialogKind::OpHatch), mode_(optionsMode)
 {
     for (int32_t code = 0; code < kPatternCount; ++code) {
         if (mode_ != 0 && !kInOptions[code])

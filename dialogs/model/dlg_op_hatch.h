@@ -26,12 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/model/dlg_base.h"
 #include "dialogs/model/hatch_values.h"
-#include "dialogs/model/jx_dialog.h"
 
 struct OptionValues;
 
-class CDlgOpHatch : public CjxDialog {
+class CDlgOpHatch : public CDlgBase {
 public:
     static constexpr int kSlots = 5;
     static constexpr std::u16string_view kUndefined = u"未定義";

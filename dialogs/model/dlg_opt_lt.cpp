@@ -41,7 +41,7 @@ bool SamePitches(const LineTypePitch& a, const LineTypePitch& b)
 } // namespace
 
 CDlgLinePitch::CDlgLinePitch(int32_t type, const double (&row)[6], double most)
-    : CjxDialog(DialogKind::LinePitch), lineType(type), limit(most)
+    : CDlgBase(DialogKind::LinePitch), lineType(type), limit(most)
 {
     for (int k = 0; k < 6; ++k)
         pitch[size_t(k)] = row[k] < 0 || row[k] > limit ? 1.0 : row[k];
@@ -102,7 +102,7 @@ std::vector<std::pair<int, int>> PitchSampleDashes(int32_t lineType, const std::
 }
 
 CDlgOptLT::CDlgOptLT(const LineTypeSettings& working, std::filesystem::path optionIni)
-    : CjxDialog(DialogKind::OptLT), values(working), original(working), ini(std::move(optionIni))
+    : CDlgBase(DialogKind::OptLT), values(working), original(working), ini(std::move(optionIni))
 {
     values.widths.count = std::clamp(values.widths.count, 1, 16);
     lineType = keptLineType_ = std::clamp(values.lineType, 0, 4);

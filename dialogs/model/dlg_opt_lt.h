@@ -33,13 +33,13 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 #include "dialogs/model/settings_group_file.h"
 #include "environment/ck_profile_tm_option.h"
 
 inline constexpr char16_t kMaxNotAboveMin[] = u"最大値は最小値より大きくなければなりません";
 
-class CDlgLinePitch : public CjxDialog {
+class CDlgLinePitch : public CDlgBase {
 public:
     // `row` the type's six values; one outside 0 … `limit` mm becomes 1.
     CDlgLinePitch(int32_t lineType, const double (&row)[6], double limit);
@@ -71,7 +71,7 @@ public:
 std::vector<std::pair<int, int>> PitchSampleDashes(int32_t lineType, const std::array<double, 6>& p,
                                                    double pixelsPerMm, int left, int right);
 
-class CDlgOptLT : public CjxDialog {
+class CDlgOptLT : public CDlgBase {
 public:
     static constexpr int kSave = 3019;
     static constexpr int32_t kLastMaximumShown = 10000;

@@ -16,15 +16,15 @@
 #include <memory>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
-class CDlgParam : public CjxDialog {
+class CDlgParam : public CDlgBase {
 public:
     static constexpr int kInfluencePointsCode = 3510, kReleaseInfluenceCode = 3511,
                          kSelectElementsCode = 3678;
 
     CDlgParam(double start, int32_t execute)
-        : CjxDialog(DialogKind::Param), value(start), executeEnabled(execute)
+        : CDlgBase(DialogKind::Param), value(start), executeEnabled(execute)
     {}
 
     double value;

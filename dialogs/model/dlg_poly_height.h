@@ -25,17 +25,17 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
 std::u16string ShortestDecimal(double value);
 
-class CDlgPolyHeight : public CjxDialog {
+class CDlgPolyHeight : public CDlgBase {
 public:
     static constexpr double kMinHeight = -3.4e35, kMaxHeight = 3.4e35, kUnusable = 3.4e38;
     static constexpr char16_t kHeightText[] = u"高さ", kBaseHeightText[] = u"基準高さ",
                               kIncrementText[] = u"増分高さ";
 
-    CDlgPolyHeight() : CjxDialog(DialogKind::PolyHeight) {}
+    CDlgPolyHeight() : CDlgBase(DialogKind::PolyHeight) {}
 
     double height = 0;    // m
     double increment = 0; // m

@@ -20,7 +20,7 @@ constexpr KindCheck kChecks[] = {
 } // namespace
 
 CDlgSetPMode::CDlgSetPMode(const OptionValues& o)
-    : CjxDialog(DialogKind::SetPMode), area(o.PointMode.area), angle(o.AngleStep)
+    : CDlgBase(DialogKind::SetPMode), area(o.PointMode.area), angle(o.AngleStep)
 {
     for (const KindCheck& c : kChecks)
         this->*c.value = (o.PointMode.kinds & c.bit) != 0;

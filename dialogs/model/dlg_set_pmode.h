@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 #include "environment/option_values.h"
 
-class CDlgSetPMode : public CjxDialog {
+class CDlgSetPMode : public CDlgBase {
 public:
     // The values of the running program.
     explicit CDlgSetPMode(const OptionValues& o);

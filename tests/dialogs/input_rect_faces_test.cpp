@@ -11,12 +11,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/dlg_input_rect.h"
 #include "dialogs/qt_dialog_host.h"
 #include "environment/option_values.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 #include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
@@ -42,13 +45,23 @@ protected:
         ResetOptionValues();
         headlessUi().reset();
         CloudReverseMode() = 0;
+        // The rectangle face keeps its position in the settings: a folder
+        // of the test's own.
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        setSettingsFolder(folder);
     }
     void TearDown() override
     {
         headlessUi().reset();
         CloudReverseMode() = 0;
         ResetOptionValues();
+        setSettingsFolder({});
+        std::filesystem::remove_all(folder);
     }
+
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / "input_rect_faces_settings";
 
     QApplication& application = TestApplication(); // before any widget
     QWidget parent;

@@ -1,6 +1,7 @@
 // The Qt faces of the polygon and parallel-line dialogs, offscreen and
 // shown by the program's host: the lengths and values loaded, what is
-// typed and chosen reaching the model, and Cancel putting values back.
+// typed and chosen reaching the model, Cancel putting values back, and the
+// dialog position the two share.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -8,12 +9,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/qt_dialog_host.h"
+#include "environment/ck_profile_tm_option.h"
 #include "environment/option_values.h"
+#include "environment/startup_settings.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 #include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
@@ -44,12 +50,22 @@ protected:
     {
         headlessUi().reset();
         ResetOptionValues();
+        // The faces keep their position in the settings: a folder of the
+        // test's own.
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        setSettingsFolder(folder);
     }
     void TearDown() override
     {
         headlessUi().reset();
         ResetOptionValues();
+        setSettingsFolder({});
+        std::filesystem::remove_all(folder);
     }
+
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / "shape_faces_settings";
 
     QApplication& application = TestApplication(); // before any widget
     QWidget parent;
@@ -118,4 +134,36 @@ TEST_F(ShapeFacesTest, ParallelLineFaceCancelled)
     EXPECT_EQ(line, QStringLiteral("0.4"));
     EXPECT_DOUBLE_EQ(model.totalWidth, 1.2);
     EXPECT_DOUBLE_EQ(model.lineWidth, 0.4);
+}
+
+// The polygon dialog opens at the stored position and leaves where it was
+// moved to; the parallel-line dialog then opens there.
+TEST_F(ShapeFacesTest, InputDialogsShareTheirPosition)
+{
+    const CkProfileTmOption settings(folder / kOptionIniName);
+    ASSERT_TRUE(settings.WriteDialogPos(120, 90));
+    CDlgInputPolygon polygon;
+    QPoint polygonAt, lineAt;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        polygonAt = dialog->pos();
+        dialog->move(200, 150);
+        press(*dialog, QDialogButtonBox::RejectRole);
+    });
+    ASSERT_EQ(host.Show(polygon), kIdCancel);
+    CDlgInputPaLine line;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        lineAt = dialog->pos();
+        press(*dialog, QDialogButtonBox::RejectRole);
+    });
+    ASSERT_EQ(host.Show(line), kIdCancel);
+    EXPECT_EQ(polygonAt, QPoint(120, 90));
+    EXPECT_EQ(lineAt, QPoint(200, 150));
+    int32_t x = 0, y = 0;
+    settings.ReadDialogPos(x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
 }
