@@ -54,6 +54,8 @@ int RunResettingDxfFace(QWidget* parent, CDlgResettingDXF& model)
     ConnectFaceButton(dialog, *openFile, model, "openFile");
     QObject::connect(layerGiven, &QCheckBox::clicked, &dialog, applyRules);
     applyRules();
+    JxDialogRules rules(dialog, model);
+    rules.SetFieldExchange(FaceFieldExchange(dialog));
     rotation->setFocus();
     return RunFaceModalCode(dialog, *buttons, model);
 }

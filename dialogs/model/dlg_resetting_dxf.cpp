@@ -15,7 +15,7 @@ constexpr int32_t kUnreadableLayer = 0;
 
 CDlgResettingDXF::CDlgResettingDXF(double rotation_, double scale_, bool group_, bool layerGiven_,
                                    int32_t layer_, bool skipHidden_)
-    : CjxDialog(DialogKind::ResettingDxf), rotation(rotation_), scale(scale_), group(group_),
+    : CDlgBase(DialogKind::ResettingDxf), rotation(rotation_), scale(scale_), group(group_),
       layerGiven(layerGiven_), layer(layer_), skipHidden(skipHidden_)
 {}
 

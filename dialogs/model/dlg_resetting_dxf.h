@@ -17,9 +17,9 @@
 #include <memory>
 #include <string_view>
 
-#include "dialogs/model/jx_dialog.h"
+#include "dialogs/model/dlg_base.h"
 
-class CDlgResettingDXF : public CjxDialog {
+class CDlgResettingDXF : public CDlgBase {
 public:
     static constexpr int kOpenFile = 0;
     static constexpr double kMinRotation = -360, kMaxRotation = 360;
