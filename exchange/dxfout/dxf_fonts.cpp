@@ -63,6 +63,7 @@ bool FullWidthDimensionText()
 
 int DxfExporter::LoadFontMaps()
 {
+    failure.clear();
     fileToFace.clear();
     faceToFile.clear();
     faceToNumber.clear();
@@ -89,9 +90,14 @@ int DxfExporter::LoadFontMaps()
         }
         return 1;
     }
+    // A list of some thousand fonts is a few hundred kilobytes; a larger
+    // file is not one.
+    const uintmax_t size = std::filesystem::file_size(path, ec);
     std::vector<std::u16string> lines;
-    if (!ReadUnicodeLines(path, lines) || lines.empty())
+    if (ec || size > kMaxFontListBytes || !ReadUnicodeLines(path, lines) || lines.empty()) {
+        failure = kFontListUnreadable + path.u16string();
         return 0;
+    }
     for (const std::u16string& line : lines) {
         const size_t first = line.find(u',');
         if (first == std::u16string::npos)
