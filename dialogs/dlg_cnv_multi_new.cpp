@@ -85,6 +85,14 @@ QPushButton* button(QWidget* parent, const char* name, const char* text)
     return b;
 }
 
+// A caption whose mnemonic moves to `field`.
+QLabel* caption(QWidget* parent, const QString& text, QWidget* field)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(field);
+    return label;
+}
+
 void followEnabling(QDialog& dialog, const CjxDialog& model)
 {
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
@@ -171,10 +179,10 @@ bool RunCnvMultiNewFace(QWidget* parent, CDlgCnvMultiNew& model)
     for (const char16_t* name : typeNames)
         outType->addItem(QString::fromUtf16(name));
     outType->setCurrentIndex(model.outType);
-    grid->addWidget(new QLabel(QStringLiteral("出力ファイル形式(&O):"), settingsBox), 2, 0);
+    grid->addWidget(caption(settingsBox, QStringLiteral("出力ファイル形式(&O):"), outType), 2, 0);
     grid->addWidget(outType, 2, 1, 1, 2);
     QComboBox* unit = combo(settingsBox, "unit", {u"ミリ", u"インチ"}, model.unit);
-    grid->addWidget(new QLabel(QStringLiteral("単位系(&U):"), settingsBox), 3, 0);
+    grid->addWidget(caption(settingsBox, QStringLiteral("単位系(&U):"), unit), 3, 0);
     grid->addWidget(unit, 3, 1, 1, 2);
     QComboBox* split = combo(settingsBox, "split",
                              {u"単一ﾚｲﾔ", u"ﾚｲﾔ名分割", u"要素分割", u"線幅分割"}, model.split);
@@ -195,14 +203,16 @@ bool RunCnvMultiNewFace(QWidget* parent, CDlgCnvMultiNew& model)
     modes->addButton(map, 1);
     modeGrid->addWidget(cad, 0, 0);
     modeGrid->addWidget(map, 0, 1);
-    auto* smoothLabel = new QLabel(QStringLiteral("精度(&X):"), modeBox);
+    QSpinBox* smooth = countBox(modeBox, "smooth");
+    auto* smoothLabel = caption(modeBox, QStringLiteral("精度(&X):"), smooth);
     smoothLabel->setObjectName(QStringLiteral("smooth_label"));
     modeGrid->addWidget(smoothLabel, 1, 0);
-    modeGrid->addWidget(countBox(modeBox, "smooth"), 1, 1);
-    auto* maxLabel = new QLabel(QStringLiteral("線幅最大値(&Z):"), modeBox);
+    modeGrid->addWidget(smooth, 1, 1);
+    QDoubleSpinBox* maxWidth = lengthBox(modeBox, "maxWidth");
+    auto* maxLabel = caption(modeBox, QStringLiteral("線幅最大値(&Z):"), maxWidth);
     maxLabel->setObjectName(QStringLiteral("maxWidth_label"));
     modeGrid->addWidget(maxLabel, 2, 0);
-    modeGrid->addWidget(lengthBox(modeBox, "maxWidth"), 2, 1);
+    modeGrid->addWidget(maxWidth, 2, 1);
     auto* maxUnit = new QLabel(modeBox);
     modeGrid->addWidget(maxUnit, 2, 2);
     grid->addWidget(modeBox, 8, 0, 1, 3);
@@ -217,11 +227,13 @@ bool RunCnvMultiNewFace(QWidget* parent, CDlgCnvMultiNew& model)
     filterLayout->setContentsMargins(0, 0, 0, 0);
     auto* filterUnitW = new QLabel(filterRow);
     auto* filterUnitH = new QLabel(filterRow);
-    filterLayout->addWidget(new QLabel(QStringLiteral("横(&W):"), filterRow));
-    filterLayout->addWidget(lengthBox(filterRow, "filterWidth"));
+    QDoubleSpinBox* filterWidth = lengthBox(filterRow, "filterWidth");
+    QDoubleSpinBox* filterHeight = lengthBox(filterRow, "filterHeight");
+    filterLayout->addWidget(caption(filterRow, QStringLiteral("横(&W):"), filterWidth));
+    filterLayout->addWidget(filterWidth);
     filterLayout->addWidget(filterUnitW);
-    filterLayout->addWidget(new QLabel(QStringLiteral("縦(&V):"), filterRow));
-    filterLayout->addWidget(lengthBox(filterRow, "filterHeight"));
+    filterLayout->addWidget(caption(filterRow, QStringLiteral("縦(&V):"), filterHeight));
+    filterLayout->addWidget(filterHeight);
     filterLayout->addWidget(filterUnitH);
     grid->addWidget(filterRow, 11, 0, 1, 3);
     outer->addWidget(settingsBox, 0, 1, 2, 1);
