@@ -284,3 +284,37 @@ TEST_F(ContinuousOutput, FilterRemovesSpeckles)
     EXPECT_LE(filtered, 2u);
     EXPECT_GE(unfiltered, filtered + 50); // 7 × 15 dashes
 }
+
+// The dialog's run: a bad folder says so and converts nothing; inputs that
+// share an output are named first and Cancel stops there; otherwise the
+// outputs written come back and one message names each input that failed.
+TEST_F(ContinuousOutput, DialogRunWarnsAndNamesFailures)
+{
+    const auto a = scan({"a.tif", true, false});
+    std::filesystem::copy_file(a, in / "a.tiff");
+    const std::u16string missing = (in / "gone.tif").u16string();
+
+    EXPECT_TRUE(
+        ConvertContinuousList({a.u16string()}, (out / "none").u16string(), settings, {}).empty());
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text, kBadOutputFolder);
+
+    headlessUi().reset();
+    headlessUi().queueAnswer(MessageAnswer::Cancel);
+    EXPECT_TRUE(ConvertContinuousList({a.u16string(), (in / "a.tiff").u16string()},
+                                      out.path().u16string(), settings, {})
+                    .empty());
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].text.rfind(kSharedOutputs, 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out / "a.dxf"));
+
+    headlessUi().reset();
+    const auto written =
+        ConvertContinuousList({a.u16string(), missing}, out.path().u16string(), settings, {});
+    EXPECT_EQ(written, std::vector<std::u16string>{(out / "a.dxf").u16string()});
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    const std::u16string& failures = headlessUi().messages()[0].text;
+    EXPECT_EQ(failures.rfind(kFailedInputs, 0), 0u);
+    EXPECT_NE(failures.find(missing), std::u16string::npos);
+    EXPECT_EQ(failures.find(a.u16string()), std::u16string::npos);
+}
