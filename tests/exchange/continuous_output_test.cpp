@@ -318,3 +318,22 @@ TEST_F(ContinuousOutput, DialogRunWarnsAndNamesFailures)
     EXPECT_NE(failures.find(missing), std::u16string::npos);
     EXPECT_EQ(failures.find(a.u16string()), std::u16string::npos);
 }
+
+// Names and paths are not cut: an input name of 200 characters in a
+// folder more than 300 characters deep gives its output in full.
+TEST_F(ContinuousOutput, LongNamesAndPathsAreKept)
+{
+    std::filesystem::path deep = out.path();
+    for (char c : std::string("abcdef"))
+        deep /= std::string(60, c);
+    std::filesystem::create_directories(deep);
+    ASSERT_GT(deep.native().size(), 300u);
+    const std::string name(200, 'n');
+    const auto scanned = scan({name + ".tif", true, false});
+    const auto entries = RunContinuousOutput({scanned}, deep, settings);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].written)
+        << std::string(entries[0].message.begin(), entries[0].message.end());
+    EXPECT_EQ(entries[0].output, deep / (name + ".dxf"));
+    EXPECT_TRUE(std::filesystem::exists(deep / (name + ".dxf")));
+}
