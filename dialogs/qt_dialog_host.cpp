@@ -7,12 +7,14 @@
 #include "dialogs/dlg_calc.h"
 #include "dialogs/dlg_chx_ltype.h"
 #include "dialogs/dlg_chx_r.h"
+#include "dialogs/dlg_cnv_multi_new.h"
 #include "dialogs/dlg_conv_char_image.h"
 #include "dialogs/dlg_conv_text_image.h"
 #include "dialogs/dlg_copy_array.h"
 #include "dialogs/dlg_dim_style.h"
 #include "dialogs/dlg_dim_text.h"
 #include "dialogs/dlg_distance.h"
+#include "dialogs/dlg_file_cnv.h"
 #include "dialogs/dlg_font.h"
 #include "dialogs/dlg_get_string.h"
 #include "dialogs/dlg_img_layer.h"
@@ -55,6 +57,8 @@
 #include "dialogs/model/dlg_calc.h"
 #include "dialogs/model/dlg_chx_ltype.h"
 #include "dialogs/model/dlg_chx_r.h"
+#include "dialogs/model/dlg_cnv_layer.h"
+#include "dialogs/model/dlg_cnv_multi_new.h"
 #include "dialogs/model/dlg_conv_char_image.h"
 #include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/model/dlg_copy_array.h"
@@ -62,6 +66,7 @@
 #include "dialogs/model/dlg_dim_text.h"
 #include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_ed_dim_txt.h"
+#include "dialogs/model/dlg_file_cnv.h"
 #include "dialogs/model/dlg_font.h"
 #include "dialogs/model/dlg_get_string.h"
 #include "dialogs/model/dlg_img_layer.h"
@@ -182,6 +187,10 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunFileDialogNewFace(parent, static_cast<CKFileDialogNew&>(dialog));
     case DialogKind::SetDir: return RunSetDirFace(parent, static_cast<CDlgSetDir&>(dialog));
     case DialogKind::ImgLayer: return RunImgLayerFace(parent, static_cast<CDlgImgLayer&>(dialog));
+    case DialogKind::CnvMultiNew:
+        return RunCnvMultiNewFace(parent, static_cast<CDlgCnvMultiNew&>(dialog));
+    case DialogKind::CnvLayer: return RunCnvLayerFace(parent, static_cast<CDlgCnvLayer&>(dialog));
+    case DialogKind::FileCnv: return RunFileCnvFace(parent, static_cast<CDlgFileCnv&>(dialog));
     }
     return false;
 }
@@ -213,6 +222,10 @@ std::optional<int> runCodeFace(QWidget* parent, CjxDialog& dialog)
     case DialogKind::PageNew: return RunPageNewFace(parent, static_cast<CDlgPageNew&>(dialog));
     case DialogKind::ResettingDxf:
         return RunResettingDxfFace(parent, static_cast<CDlgResettingDXF&>(dialog));
+    case DialogKind::FileCnvMsg:
+        return RunFileCnvMsgFace(parent, static_cast<CDlgFileCnvMsg&>(dialog));
+    case DialogKind::FileCnvPrm:
+        return RunFileCnvPrmFace(parent, static_cast<CDlgFileCnvPrm&>(dialog));
     }
 }
 

@@ -177,7 +177,7 @@ void cloneEntities(const CKRsVtGrp& from, CKRsVtGrp& to)
 // layer of `target`, vectorized there unless the raster is to be kept;
 // false when a layer's conversion failed, so that no file is written
 // without its vectors.
-bool copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
+bool copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvSettings& settings)
 {
     const std::filesystem::path cut = CutWorkFilePath();
     const int32_t count = std::min({target.layerCount, source.layerCount, IMG_LAYER_COUNT});
@@ -202,25 +202,7 @@ bool copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvOutputSettings& s
     return true;
 }
 
-void applyOutputRules(const CFsDoc& source, CFsDoc& target, const CnvOutputSettings& settings)
-{
-    const int32_t activeColour =
-        source.HasLayerTable() ? source.Layer(source.activeLayer).colorIndex : -1;
-    CKRsVtGrp& root = target.Root();
-    for (int32_t i = 0; i < root.Count(); ++i) {
-        CKRsVt& e = *root.At(i);
-        if (e.IsConstructionLine() || e.layer < 0 || e.layer >= target.layerCount)
-            continue;
-        if (settings.CNVTYPE == 0 && activeColour >= 0)
-            e.pen = activeColour;
-        else if (settings.CNVTYPE == 2)
-            e.pen = 0;
-    }
-    if (settings.POLYCUT)
-        (void)root.ConvertPolylines(settings.POLYCUTNUM); // below 2 converts nothing
-}
-
-DxfOutputSettings dxfSettings(const CnvOutputSettings& s)
+DxfOutputSettings dxfSettings(const CnvSettings& s)
 {
     DxfOutputSettings d;
     d.CNVTYPE = s.CNVTYPE;
@@ -277,33 +259,32 @@ private:
     CFsDoc* previous_;
 };
 
+// The current parameter file over the defaults; a missing file gives them.
+CnvSettings currentSettings()
+{
+    CnvSettings s;
+    (void)ReadCnvParamFile(Options().ParamFileName, s);
+    return s;
+}
+
 } // namespace
 
-CnvOutputSettings ReadCnvOutputSettings(const std::filesystem::path& file)
+void ApplyCnvOutputRules(const CFsDoc& source, CFsDoc& target, const CnvSettings& settings)
 {
-    CnvOutputSettings s;
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec))
-        return s;
-    // The profile makes a missing file; the check above keeps this a reader.
-    const CkProfile p(file);
-    const char16_t* param = u"CNVPARAM";
-    s.CNVTYPE = p.GetInt(param, u"CNVTYPE", s.CNVTYPE);
-    s.ENABLELAYER = p.GetInt(param, u"ENABLELAYER", s.ENABLELAYER);
-    s.CNVUNIT = p.GetInt(param, u"CNVUNIT", s.CNVUNIT);
-    s.POLYCUT = p.GetInt(param, u"POLYCUT", s.POLYCUT);
-    s.POLYCUTNUM = p.GetInt(param, u"POLYCUTNUM", s.POLYCUTNUM);
-    s.OUTRASTIMAGE = p.GetInt(param, u"OUTRASTIMAGE", s.OUTRASTIMAGE);
-    s.OUTBLOCK = p.GetInt(param, u"OUTBLOCK", s.OUTBLOCK);
-    s.DIMANALYZE = p.GetInt(param, u"DIMANALYZE", s.DIMANALYZE);
-    for (size_t n = 0; n < s.LAYERCOL.size(); ++n) {
-        const std::string key = "LAYERCOL" + std::to_string(n + 1);
-        const std::u16string key16(key.begin(), key.end());
-        s.LAYERCOL[n] = p.GetInt(param, key16.c_str(), 0);
+    const int32_t activeColour =
+        source.HasLayerTable() ? source.Layer(source.activeLayer).colorIndex : -1;
+    CKRsVtGrp& root = target.Root();
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        CKRsVt& e = *root.At(i);
+        if (e.IsConstructionLine() || e.layer < 0 || e.layer >= target.layerCount)
+            continue;
+        if (settings.CNVTYPE == 0 && activeColour >= 0)
+            e.pen = activeColour;
+        else if (settings.CNVTYPE == 2)
+            e.pen = 0;
     }
-    s.VECTONLY = p.GetInt(u"CNVSINGLE", u"VECTONLY", s.VECTONLY);
-    s.OUTTYPE = p.GetInt(u"CNVMULTI", u"OUTTYPE", s.OUTTYPE);
-    return s;
+    if (settings.POLYCUT)
+        (void)root.ConvertPolylines(settings.POLYCUTNUM); // below 2 converts nothing
 }
 
 int32_t& SingleOutputFilter()
@@ -351,8 +332,7 @@ int WriteTextList(const CFsDoc& doc, const std::filesystem::path& path)
     return 1;
 }
 
-int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
-                     const CnvOutputSettings& settings)
+int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path, const CnvSettings& settings)
 {
     // Only the DXF writer exists here; anything else is refused before
     // the document or the disk is touched.
@@ -419,7 +399,7 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
     if (!written) {
         if (!existed)
             std::filesystem::remove(path, ec);
-        showError(kCannotSaveFile);
+        showError(out.failure.empty() ? std::u16string(kCannotSaveFile) : out.failure);
         return 0;
     }
     if (!out.unwritten.empty())
@@ -430,7 +410,7 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
 
 int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path)
 {
-    return ExportVectorFile(doc, path, ReadCnvOutputSettings(Options().ParamFileName));
+    return ExportVectorFile(doc, path, currentSettings());
 }
 
 void OnConvertSingle()
@@ -472,7 +452,7 @@ void OnConvertSingle()
 
     // What the dialog stores with its filter: the version it names, and
     // no layer names or raster companions in R12J.
-    CnvOutputSettings settings = ReadCnvOutputSettings(Options().ParamFileName);
+    CnvSettings settings = currentSettings();
     settings.OUTTYPE = k - 1;
     if (k > 2) {
         settings.ENABLELAYER = 0;
@@ -506,7 +486,7 @@ void OnConvertSingle()
             temporary->activeLayer = source->activeLayer;
             source->MakeEngineLayerCurrent(source->activeLayer);
             if (converted) {
-                applyOutputRules(*source, *temporary, settings);
+                ApplyCnvOutputRules(*source, *temporary, settings);
                 temporary->vectorOutputMode = 1;
                 (void)ExportVectorFile(*temporary, target, settings); // says why when it fails
             } else {

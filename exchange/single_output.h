@@ -8,8 +8,8 @@
 //   ExportVectorFile       a document to a DXF file; 1 written, 0 not
 //   SingleOutputPath       the extension rule of the chosen filter
 //   WriteTextList          the drawing's texts, one line a row, code page 932
-//   ReadCnvOutputSettings  the output switches of a conversion parameter file
 //   SingleOutputFilter     the filter remembered for the run (-1 none yet)
+//   ApplyCnvOutputRules    the colour and polyline rules of the settings
 //
 // The source drawing is never changed: its entities are cloned into the
 // temporary document without selecting them, so neither its selection nor
@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <string>
 
+#include "environment/cnv_settings.h"
 #include "resources/command_ids.h"
 
 class CFsDoc;
@@ -42,24 +43,10 @@ inline constexpr char16_t kNoTextData[] = u"テキストデータが存在しま
 inline constexpr char16_t kUnwrittenEntities[] =
     u"次の要素は DXF ファイルに書き出せませんでした（ほかの要素は書き出しました）:";
 
-// The switches of the current conversion parameter file that the output
-// reads (sections CNVPARAM and CNVSINGLE, keys as the file names them).
-struct CnvOutputSettings {
-    int32_t CNVTYPE = 0; // layer split; also the colour rule: 0 active layer's, 2 colour 0
-    int32_t ENABLELAYER = 0;
-    int32_t CNVUNIT = 0;
-    int32_t POLYCUT = 0;
-    int32_t POLYCUTNUM = 2;
-    int32_t OUTRASTIMAGE = 0;
-    int32_t OUTBLOCK = 0;
-    int32_t DIMANALYZE = 0;
-    int32_t VECTONLY = 0;
-    int32_t OUTTYPE = 0; // filter position - 1
-    std::array<int32_t, 16> LAYERCOL{};
-};
-
-// Absent keys keep the defaults above; a missing file gives them all.
-CnvOutputSettings ReadCnvOutputSettings(const std::filesystem::path& file);
+// The colour rule of the split mode (0: the colour of the source's active
+// layer, 2: colour 0) on every entity of `target` but construction lines,
+// then the polyline vertex limit when POLYCUT is set.
+void ApplyCnvOutputRules(const CFsDoc& source, CFsDoc& target, const CnvSettings& settings);
 
 // The filter position of the last output, -1 before the first.
 int32_t& SingleOutputFilter();
@@ -77,8 +64,7 @@ int WriteTextList(const CFsDoc& doc, const std::filesystem::path& path);
 
 // `settings` as read after the dialog; `doc` becomes the active document
 // for the time of the output.
-int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path,
-                     const CnvOutputSettings& settings);
+int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path, const CnvSettings& settings);
 // The same with the current parameter file's settings.
 int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path);
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::filesystem::path ListPath()
-{
-    return settingsFolder() / "FontName.Lst";
-}
-
 // The leading integer of a field, as the list's third field is read: blanks
 // and a sign before the digits, anything after them ignored.
 int32_t LeadingInteger(const std::u16string& text)
@@ -35,18 +30,26 @@ int32_t LeadingInteger(const std::u16string& text)
 
 } // namespace
 
+std::filesystem::path FontNameListPath()
+{
+    return settingsFolder() / "FontName.Lst";
+}
+
 bool FontNameListPresent()
 {
     std::error_code ec;
-    const auto status = std::filesystem::status(ListPath(), ec);
+    const auto status = std::filesystem::status(FontNameListPath(), ec);
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 bool ReadFontNameList(std::vector<FontNameEntry>& entries)
 {
     entries.clear();
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(FontNameListPath(), ec);
     std::vector<std::u16string> lines;
-    if (!ReadUnicodeLines(ListPath(), lines) || lines.empty())
+    if (ec || size > kMaxFontNameListBytes || !ReadUnicodeLines(FontNameListPath(), lines) ||
+        lines.empty())
         return false;
     for (const std::u16string& line : lines) {
         const size_t first = line.find(u',');

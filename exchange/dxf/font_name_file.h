@@ -1,6 +1,7 @@
 // FontName.Lst, the font-name list the DXF output and input share: which
 // Windows face a font file stands for, and its font number.
 //
+//   FontNameListPath     where the list is: the settings folder's FontName.Lst
 //   FontNameListPresent  whether the settings folder holds the list (a
 //                        folder of that name is no list)
 //   ReadFontNameList     the entries of its lines
@@ -12,10 +13,12 @@
 // it), one entry a line: font file, face name and number, comma-separated.
 // A line without a comma is no entry; the stem is the file name up to its
 // first "."; the number is the leading integer of the third field (0
-// without one).
+// without one). A list of some thousand fonts is a few hundred kilobytes:
+// a file larger than kMaxFontNameListBytes is not one and is not read.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,9 +42,12 @@ inline constexpr DefaultFontName kDefaultFontNames[] = {
     {u"MS PGothic.ttf", u"MSPGOTHIC.TTF", u"ＭＳ Ｐゴシック", 0x8032},
 };
 
+inline constexpr uintmax_t kMaxFontNameListBytes = uintmax_t(1) << 20;
+
+std::filesystem::path FontNameListPath();
 bool FontNameListPresent();
 
-// False when the list cannot be read or has no line.
+// False when the list cannot be read, is too large or has no line.
 [[nodiscard]] bool ReadFontNameList(std::vector<FontNameEntry>& entries);
 
 std::u16string FontNameKey(const std::u16string& stem);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "exchange/dxf/dxf_records.h"
+#include "exchange/dxf/font_name_file.h"
 #include "geometry/dvt2d.h"
 
 class CKMxSubTerm;
@@ -40,6 +41,10 @@ class CKRVDim;
 class CMxSubEnt;
 class CMxSubEntList;
 struct CKImgLayer;
+
+// The failure of an unusable font list, the list's path after it.
+inline constexpr char16_t kFontListUnreadable[] =
+    u"フォント名リストを読み込めないため、DXF ファイルを出力できません: ";
 
 // One entry of the layer table handed to WriteDrawing: only the name is
 // read here.
@@ -137,7 +142,9 @@ public:
     // empty for the others.
     static std::u16string ElementName(int32_t type);
 
-    // Fonts and text styles.
+    // Fonts and text styles. A font list that cannot be read, is empty or
+    // larger than kMaxFontListBytes stops the output with `failure` set.
+    static constexpr uintmax_t kMaxFontListBytes = kMaxFontNameListBytes;
     [[nodiscard]] int LoadFontMaps();
     [[nodiscard]] int WriteStandardTextStyle();
     [[nodiscard]] int WriteDimStandardTextStyle();
@@ -206,6 +213,9 @@ public:
     const CKRsVt* passEntity = nullptr;
     int32_t passIndex = -1;
     std::vector<DxfUnwrittenEntity> unwritten; // in the order met, each once
+    // Why WriteDrawing stopped, when a stage knows more than its 0 says
+    // (the font list); empty otherwise.
+    std::u16string failure;
     int32_t lineTypeIndex = 0;
     int32_t widthClass = 0;
     int32_t typeCode = 0;

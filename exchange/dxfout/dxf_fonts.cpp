@@ -31,6 +31,7 @@ bool FullWidthDimensionText()
 
 int DxfExporter::LoadFontMaps()
 {
+    failure.clear();
     fileToFace.clear();
     faceToFile.clear();
     faceToNumber.clear();
@@ -44,8 +45,10 @@ int DxfExporter::LoadFontMaps()
         return 1;
     }
     std::vector<FontNameEntry> entries;
-    if (!ReadFontNameList(entries))
+    if (!ReadFontNameList(entries)) {
+        failure = kFontListUnreadable + FontNameListPath().u16string();
         return 0;
+    }
     for (const FontNameEntry& e : entries) {
         fileToFace.emplace(e.stem, e.face);
         faceToFile.emplace(e.face, e.stem);

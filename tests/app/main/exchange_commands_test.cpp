@@ -1,18 +1,28 @@
-// The single vector output on the main frame as the program's entry adds
-// it: the File menu's item with its status text, disabled without a
-// drawing and enabled with one open; its save dialog shown by the
-// program's dialog host.
+// The single and continuous vector outputs on the main frame as the
+// program's entry adds them: the File menu's items, the single output
+// disabled without a drawing and enabled with one open, its save dialog
+// shown by the program's dialog host; the continuous output's dialog
+// driven as a user does: two scans added through the file dialog, the
+// output folder typed, "変換(&B)" pressed, the outputs listed.
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "app/main/exchange_commands.h"
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/qt_document_frame.h"
+#include "dialogs/model/dlg_file_cnv.h"
 #include "dialogs/qt_dialog_host.h"
 #include "entities/line.h"
 #include "environment/color_table.h"
@@ -127,6 +137,155 @@ TEST_F(ExchangeCommandsTest, SingleOutputAsksBeforeReplacingTheFileItWrites)
     EXPECT_EQ(headlessUi().messages().size(), 2u);
     EXPECT_NE(content().find("SECTION"), std::string::npos) << "a DXF file now";
     EXPECT_FALSE(std::filesystem::exists(dir / "plan.dxf.dxf"));
+}
+
+// 33307 from the File menu: the dialog lists what it wrote and stays
+// open until Cancel; both scans become DXF files in the typed folder.
+TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    QAction* item = nullptr;
+    for (QAction* a : frame->MenuBar().actions().front()->menu()->actions())
+        if (CommandOf(*a) == 33307)
+            item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("連続(&M)..."));
+    EXPECT_TRUE(frame->IsCommandEnabled(33307)) << "no drawing needed";
+
+    const std::filesystem::path in = dir / "in", out = dir / "out";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    for (const char* name : {"a.tif", "b.tif"}) {
+        BitModel m{300, 400};
+        for (uint32_t y = 149; y <= 151; ++y)
+            for (uint32_t x = 40; x <= 360; ++x)
+                m.at(x, y) = 1;
+        writeTiff((in / name).string(), m, 200, 200);
+    }
+
+    QStringList listed;
+    int step = 0;
+    bool busy = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* face = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (busy || !face || face->windowTitle() != QStringLiteral("連続ファイル出力"))
+            return;
+        busy = true;
+        const auto press = [face](const char* name) {
+            auto* b = face->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(b, nullptr) << name;
+            ASSERT_TRUE(b->isEnabled()) << name;
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        switch (step++) {
+        case 0:
+        case 1:
+            answerFileDialog(
+                1, QString::fromStdU16String((in / (step == 1 ? "a.tif" : "b.tif")).u16string()));
+            press("add");
+            break;
+        case 2: {
+            auto* folder = face->findChild<QLineEdit*>(QStringLiteral("outputFolder"));
+            ASSERT_NE(folder, nullptr);
+            folder->clear();
+            QTest::keyClicks(folder, QString::fromStdU16String(out.u16string()));
+            press("convert");
+            break;
+        }
+        default: {
+            auto* written = face->findChild<QListWidget*>(QStringLiteral("written_list"));
+            for (int i = 0; written && i < written->count(); ++i)
+                listed << written->item(i)->text();
+            driver.stop();
+            face->reject();
+        }
+        }
+        busy = false;
+    });
+    driver.start();
+    ASSERT_TRUE(frame->OnCommand(33307));
+    driver.stop();
+
+    EXPECT_EQ(step, 4);
+    const QString a = QString::fromStdU16String((out / "a.dxf").u16string());
+    const QString b = QString::fromStdU16String((out / "b.dxf").u16string());
+    EXPECT_EQ(listed, (QStringList{a, b}));
+    EXPECT_TRUE(std::filesystem::exists(out / "a.dxf"));
+    EXPECT_TRUE(std::filesystem::exists(out / "b.dxf"));
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// 34029 from the File menu with the default folders of TmFileConv.ini:
+// "全て選択" and "変換" write each old document as ".rvk" into the
+// destination with report.txt beside them, and say they are done.
+TEST_F(ExchangeCommandsTest, OldDocumentConversionThroughItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    QAction* item = nullptr;
+    for (QAction* a : frame->MenuBar().actions().front()->menu()->actions())
+        if (CommandOf(*a) == 34029)
+            item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(frame->IsCommandEnabled(34029));
+
+    const std::filesystem::path from = dir / "old", to = dir / "new";
+    std::filesystem::create_directories(from);
+    std::filesystem::create_directories(to);
+    {
+        CFsDoc old;
+        build(old, 787, 394);
+        auto line = std::make_unique<CKRVLine>();
+        line->end = {50, 20};
+        ASSERT_NE(old.Root().AppendEntity(std::move(line), 1), 0);
+        ASSERT_EQ(old.WriteDocumentFile(from / "a.rvj"), 1);
+        ASSERT_EQ(old.WriteDocumentFile(from / "b.zuz"), 1);
+    }
+    ASSERT_TRUE(WriteFileConvFolders(dir / "settings" / "TmFileConv.ini",
+                                     {from.u16string() + u"/", to.u16string() + u"/"}));
+
+    int step = 0;
+    bool busy = false;
+    int listed = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* face = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (busy || !face || face->windowTitle() != QStringLiteral("旧ファイル変換"))
+            return;
+        busy = true;
+        const auto press = [face](const char* name) {
+            auto* b = face->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(b, nullptr) << name;
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        switch (step++) {
+        case 0: {
+            auto* files = face->findChild<QListWidget*>(QStringLiteral("files_list"));
+            listed = files ? files->count() : -1;
+            press("selectAll");
+            press("convert");
+            break;
+        }
+        default: driver.stop(); face->reject();
+        }
+        busy = false;
+    });
+    driver.start();
+    ASSERT_TRUE(frame->OnCommand(34029));
+    driver.stop();
+
+    EXPECT_EQ(listed, 2);
+    EXPECT_TRUE(std::filesystem::exists(to / "a.rvk"));
+    EXPECT_TRUE(std::filesystem::exists(to / "b.rvk"));
+    std::ifstream report(to / "report.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(report)), {});
+    EXPECT_EQ(text, "Input:" + (from / "a.rvj").string() + "\tOutput:" + (to / "a.rvk").string() +
+                        "\nInput:" + (from / "b.zuz").string() +
+                        "\tOutput:" + (to / "b.rvk").string() + "\n");
+    ASSERT_FALSE(headlessUi().messages().empty());
+    EXPECT_EQ(headlessUi().messages().back().text, u"変換が終了しました");
 }
 
 } // namespace
