@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <iterator>
 
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_resetting_dxf.h"
@@ -250,6 +252,14 @@ int VCKOpInDXF::ReadHeader()
     if (!read)
         return 0;
     baseOffset_ = base;
+    // Writers that do not track the extent leave it inverted (1e20, -1e20):
+    // the conversion pass frames such a file by its entities instead.
+    extentGiven_ = std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax) &&
+                   std::isfinite(ymax) && xmin <= xmax && ymin <= ymax;
+    if (!extentGiven_) {
+        std::fill(std::begin(corners_), std::end(corners_), tagDVT2D{});
+        return 1;
+    }
     const tagDVT2D corners[4] = {{xmax, ymax}, {xmin, ymax}, {xmin, ymin}, {xmax, ymin}};
     const double radians = rotation * 0.017453292519943295;
     for (int i = 0; i < 4; ++i) {
@@ -281,6 +291,19 @@ int32_t VCKOpInDXF::ConvertEntities()
     const DxfReaderSource source;
     const int32_t converted = ConvertDxfEntities(source, conversion, measure, ghost_);
     chosenLayer = conversion.target.chosenLayer;
+    if (!extentGiven_) {
+        // The ghost's box at the origin, y turned up again as the corners are.
+        DBox box = DBox::Empty();
+        for (const std::unique_ptr<CKRsVt>& entity : ghost_)
+            if (DBox b; entity->GetBoundingBox(b))
+                box.Add(b);
+        if (box.minX <= box.maxX && box.minY <= box.maxY) {
+            corners_[0] = {box.maxX, -box.minY};
+            corners_[1] = {box.minX, -box.minY};
+            corners_[2] = {box.minX, -box.maxY};
+            corners_[3] = {box.maxX, -box.maxY};
+        }
+    }
     return converted;
 }
 

@@ -14,6 +14,9 @@
 // DWG and the sibling CAD product's drawings and symbols cannot be read
 // here: such a file is refused with a message, nothing else is written.
 //
+// A file whose header gives no extent (inverted, as writers that do not
+// keep it leave it) is framed by the box of its converted entities.
+//
 // A placement with an empty ghost touches neither the drawing nor the undo
 // history: no record is opened, so the redo steps stay. A grouped copy is
 // grouped on its own: the selection the user had is cleared first.
@@ -99,6 +102,7 @@ private:
     tagDVT2D cursor_{};
     tagDVT2D corners_[4]{};
     tagDVT2D baseOffset_{};
+    bool extentGiven_ = true; // the header's extent frames the file
     std::vector<std::unique_ptr<CKRsVt>> ghost_;
     std::filesystem::path folder_;
 };

@@ -7,6 +7,8 @@ kinds:
           extent (5, 3) to (15, 8)
   empty   R2000, only a POINT: nothing the append converts
   pair    R2000, base (0, 0), LINEs (0, 0)-(10, 0) and (0, 0)-(0, 10)
+  unset   "pair" with the extent ezdxf writes when it is given none
+          ($EXTMIN 1e20, $EXTMAX -1e20)
   layers  R2010, 300 layers "L0" ... "L299"; a LINE on "L2" from (0, 0)
           to (1, 0) and one on "L299" from (0, 0) to (2, 0); beside the
           file, <file>.positions holds each of the two layers' position in
@@ -40,6 +42,13 @@ def main(kind, path):
         doc = ezdxf.new("R2000")
         doc.modelspace().add_line((5, 3), (15, 3))
         header(doc, (5, 3), (5, 3), (15, 8))
+    elif kind == "unset":
+        doc = ezdxf.new("R2000")
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (10, 0))
+        msp.add_line((0, 0), (0, 10))
+        doc.saveas(path)
+        return
     elif kind == "empty":
         doc = ezdxf.new("R2000")
         doc.modelspace().add_point((1, 1))

@@ -8,12 +8,14 @@
 #include <map>
 
 #include "dialogs/model/dlg_resetting_dxf.h"
+#include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
 #include "operations/dxfin/dxfin_makers.h"
 #include "operations/dxfin/op_in_dxf.h"
 #include "platform/process.h"
+#include "platform/recording_dc.h"
 #include "resources/command_ids.h"
 #include "tests/dialogs/model/dialog_answers.h"
 #include "tests/operations/saved_bytes.h"
@@ -188,6 +190,26 @@ TEST_F(InDxfTest, GhostFollowsTheCursor)
     ASSERT_NE(line, nullptr);
     ExpectNear(line->start, {70, 20}, "ghost start");
     EXPECT_EQ(Root().Count(), 0) << "moving places nothing";
+}
+
+// A file that gives no extent (ezdxf's 1e20 and -1e20) is framed by what
+// it draws: the frame, drawn at the cursor, is the box of the converted
+// lines.
+TEST_F(InDxfTest, FileWithoutAnExtentIsFramedByItsEntities)
+{
+    VCKOpInDXF* op = Start(Fixture("unset"), {});
+    ASSERT_NE(op, nullptr);
+    const tagDVT2D corners[4] = {{10, 10}, {0, 10}, {0, 0}, {10, 0}};
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(op->FrameCorners()[i], corners[i], "frame corner");
+    const BenchRow rows[] = {Move(40, 50)};
+    bench.Run(rows);
+    RecordingDC dc;
+    CKDrawContext ctx;
+    (void)bench.View().BuildDrawContext(dc, ctx);
+    ctx.dc = &dc;
+    (void)op->DrawFeedback(ctx);
+    EXPECT_FALSE(dc.records().empty()) << "the frame is drawn";
 }
 
 // With grouping on, a copy becomes one group of its own: an entity the
