@@ -209,7 +209,16 @@ TEST_F(InDxfTest, FileWithoutAnExtentIsFramedByItsEntities)
     (void)bench.View().BuildDrawContext(dc, ctx);
     ctx.dc = &dc;
     (void)op->DrawFeedback(ctx);
-    EXPECT_FALSE(dc.records().empty()) << "the frame is drawn";
+    const size_t frameOnly = dc.records().size();
+    EXPECT_GT(frameOnly, 0u) << "the frame is drawn";
+
+    // Alt+Space shows the ghost's entities besides the frame.
+    const BenchRow toggle[] = {{.input = BenchInput::Key, .command = CMD_ALT_SPACE}};
+    bench.Run(toggle);
+    RecordingDC withGhost;
+    ctx.dc = &withGhost;
+    (void)op->DrawFeedback(ctx);
+    EXPECT_GT(withGhost.records().size(), frameOnly);
 }
 
 // With grouping on, a copy becomes one group of its own: an entity the
