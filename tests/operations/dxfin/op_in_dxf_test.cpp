@@ -308,6 +308,38 @@ TEST_F(InDxfTest, DwgAndSiblingFilesAreRefused)
     EXPECT_EQ(Root().Count(), 0);
 }
 
+// A typed point places a copy as a click there would: absolute, y up from
+// the sheet's bottom edge, which is its top edge on the bench's document
+// without an image.
+TEST_F(InDxfTest, TypedPointPlacesACopy)
+{
+    ASSERT_NE(Start(Fixture("pair"), {}), nullptr);
+    const BenchRow typed[] = {{.input = BenchInput::Typed, .text = u"30,-40"}};
+    bench.Run(typed);
+    ASSERT_EQ(Root().Count(), 2);
+    ExpectNear(LineAt(0).start, {30, 40}, "typed start");
+    ExpectNear(LineAt(0).end, {40, 40}, "typed end");
+}
+
+// The re-settings dialog turns the ghost; its Cancel ends the operation.
+TEST_F(InDxfTest, ResettingsTurnTheGhostAndCancelEnds)
+{
+    VCKOpInDXF* op = Start(Fixture("pair"), {});
+    ASSERT_NE(op, nullptr);
+    host().Queue(DialogKind::ResettingDxf, {{{"rotation", 90.0}, {"scale", 3.0}}});
+    bench.Run(kRight);
+    EXPECT_EQ(op->rotation, 90);
+    EXPECT_EQ(op->scale, 3);
+    Place(50, 50);
+    ASSERT_EQ(Root().Count(), 2);
+    // (10, 0) turned 90° and tripled: 30 mm up the sheet.
+    ExpectNear(LineAt(0).end, {50, 20}, "turned end");
+    host().Queue(DialogKind::ResettingDxf, {{}, kIdCancel});
+    bench.Frame().posted.clear();
+    bench.Run(kRight);
+    EXPECT_EQ(bench.Frame().posted, std::vector<uint32_t>{CMD_SELECT});
+}
+
 // Cancelling the file dialog ends the operation without a message.
 TEST_F(InDxfTest, CancelledFileDialogEndsTheOperation)
 {
