@@ -1,11 +1,19 @@
 #include "app/file_preview.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
+#include "dialogs/model/file_dialog_new.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
 #include "document/fs_view.h"
 #include "environment/option_values.h"
+#include "exchange/dxfin/dxf_reader_library.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/ui.h"
 
@@ -68,12 +76,44 @@ private:
     DocumentApp saved_;
 };
 
+bool isDxf(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".dxf";
+}
+
+// The reader's thumbnail, drawn into a bitmap in a folder of our own in the
+// temporary folder (only we can read it), read back and removed with its
+// folder.
+DialogPicture dxfPreview(const std::filesystem::path& path, int32_t width, int32_t height)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "TMPXXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path bitmap = folder / "preview.bmp";
+    DialogPicture picture;
+    if (MakeDxfThumbnail(path.u16string(), bitmap.u16string(), width, height)) {
+        std::ifstream in(bitmap, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (std::optional<DialogPicture> read = ReadBmpPicture(bytes))
+            picture = std::move(*read);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec); // our own folder: nothing else is in it
+    return picture;
+}
+
 } // namespace
 
 DialogPicture RenderFilePreview(const std::filesystem::path& path, int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0)
         return {};
+    if (isDxf(path))
+        return dxfPreview(path, std::min(width, 4096), std::min(height, 4096));
     const QuietUi quiet;
     const PreviewOpenScope scope;
     auto doc = std::make_unique<CFsDoc>();

@@ -3,7 +3,10 @@
 //   RenderFilePreview  the file opened as a hidden document that asks
 //                      nothing, its whole drawing fitted into a picture of
 //                      the given size on the drawing background, then
-//                      closed; an empty picture when it does not open
+//                      closed; an empty picture when it does not open.
+//                      A DXF file is drawn by the reader's thumbnail (black
+//                      on white) through a bitmap in a private temporary
+//                      folder that goes at once.
 //
 // The open touches neither the recent-file list nor the active document,
 // and no message of the open reaches the user.

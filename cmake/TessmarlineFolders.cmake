@@ -52,9 +52,9 @@ tm_folder(operations/correct    HEADLESS USES operations)
 tm_folder(operations/raster     HEADLESS USES operations)
 tm_folder(operations/recognize  HEADLESS USES operations/draw)
 # The DXF append's conversion of the file's entities and texts.
-tm_folder(operations/dxfin      HEADLESS USES operations exchange/dxf)
+tm_folder(operations/dxfin      HEADLESS USES operations exchange/dxf exchange/dxfin)
 # Every operation class's maker in the factory the program installs.
-tm_folder(operations/program    HEADLESS USES operations/select operations/transform operations/measure operations/survey operations/draw operations/dimensions operations/erase operations/endpoint operations/modify operations/polyline operations/convert operations/fill operations/param operations/sketch operations/correct operations/raster operations/recognize)
+tm_folder(operations/program    HEADLESS USES operations/select operations/transform operations/measure operations/survey operations/draw operations/dimensions operations/erase operations/endpoint operations/modify operations/polyline operations/convert operations/fill operations/param operations/sketch operations/correct operations/raster operations/recognize operations/dxfin)
 # Controls the frame's bars and the dialogs share: Qt faces over the
 # headless models of dialogs/model.
 tm_folder(app/controls          DISPLAY  USES dialogs/model platform/qt platform)

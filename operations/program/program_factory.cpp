@@ -6,6 +6,7 @@
 #include "operations/correct/correct_makers.h"
 #include "operations/dimensions/dimension_makers.h"
 #include "operations/draw/draw_makers.h"
+#include "operations/dxfin/dxfin_makers.h"
 #include "operations/endpoint/endpoint_makers.h"
 #include "operations/erase/erase_makers.h"
 #include "operations/fill/fill_makers.h"
@@ -29,7 +30,7 @@ std::span<const FactoryRow> ProgramFactoryTable()
          ModifyOperationMakers(), PolylineOperationMakers(), ConvertOperationMakers(),
          FillOperationMakers(), ParamOperationMakers(), SketchOperationMakers(),
          CorrectOperationMakers(), RasterOperationMakers(), DimensionOperationMakers(),
-         RecognizeOperationMakers()});
+         RecognizeOperationMakers(), DxfinOperationMakers()});
     return table;
 }
 

@@ -13,6 +13,7 @@
 
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -250,6 +251,40 @@ TEST_F(FileDialogTest, PreviewsOfATiffAndADrawingAsPixels)
     EXPECT_TRUE(RenderFilePreview(dir / "none.tif", kPreviewWidth, kPreviewHeight).Empty());
     EXPECT_TRUE(headlessUi().messages().empty()) << "a preview says nothing";
     EXPECT_TRUE(mainFrame == nullptr || mainFrame->recentFiles.empty());
+}
+
+// A DXF file is previewed by the reader's thumbnail: a line across the
+// middle of its extent crosses the middle of the picture, the corners stay
+// white, and the bitmap it went through is gone with its folder.
+TEST_F(FileDialogTest, DxfPreviewIsTheReadersThumbnail)
+{
+    const fs::path file = dir / "plan.dxf";
+    std::ofstream(file) << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n"
+                           "10\n100\n20\n100\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n"
+                           "8\n0\n10\n0\n20\n50\n11\n100\n21\n50\n0\nENDSEC\n0\nEOF\n";
+    const fs::path temporary = dir / "tmp";
+    fs::create_directories(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ASSERT_EQ(::setenv("TMPDIR", temporary.c_str(), 1), 0);
+    const DialogPicture picture = RenderFilePreview(file, kPreviewWidth, kPreviewHeight);
+    if (before)
+        (void)::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        (void)::unsetenv("TMPDIR");
+    ASSERT_FALSE(picture.Empty());
+    ASSERT_EQ(picture.width, kPreviewWidth);
+    ASSERT_EQ(picture.height, kPreviewHeight);
+    int dark = 0;
+    for (int32_t y = kPreviewHeight / 2 - 2; y <= kPreviewHeight / 2 + 2; ++y)
+        for (int32_t x = kPreviewWidth / 4; x < kPreviewWidth * 3 / 4; ++x)
+            dark += brightness(picture.At(x, y)) < 128;
+    EXPECT_GE(dark, kPreviewWidth / 2) << "the line crosses the middle";
+    EXPECT_EQ(picture.At(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(picture.At(kPreviewWidth - 1, kPreviewHeight - 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_TRUE(fs::is_empty(temporary)) << "no bitmap or folder left behind";
+    EXPECT_TRUE(RenderFilePreview(dir / "none.dxf", kPreviewWidth, kPreviewHeight).Empty());
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // Open and Save As on the main frame show the program's dialog: a name

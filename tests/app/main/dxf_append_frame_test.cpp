@@ -1,0 +1,85 @@
+// The DXF append through the real main frame, offscreen: the menu item
+// opens the file dialog (answered by script), a click in the view places
+// the file's line there, and Undo takes it away.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <fstream>
+
+#include "app/fs_view_widget.h"
+#include "app/main_menu.h"
+#include "document/doc_operations.h"
+#include "entities/group/group.h"
+#include "entities/line.h"
+#include "resources/command_ids.h"
+#include "tests/app/main_frame_fixture.h"
+
+namespace {
+
+using DxfAppendFrameTest = ProgramFrameFixture;
+
+// Base point (5, 3); one line from there 10 units to the right.
+constexpr char kDxf[] = "0\nSECTION\n2\nHEADER\n9\n$INSBASE\n10\n5\n20\n3\n"
+                        "9\n$EXTMIN\n10\n5\n20\n3\n9\n$EXTMAX\n10\n15\n20\n8\n0\nENDSEC\n"
+                        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5\n20\n3\n11\n15\n21\n3\n"
+                        "0\nENDSEC\n0\nEOF\n";
+
+} // namespace
+
+TEST_F(DxfAppendFrameTest, MenuItemFileDialogClickAndUndo)
+{
+    const std::filesystem::path file = dir / "plan.dxf";
+    std::ofstream(file) << kDxf;
+    dialogs.saveDialogAnswer = {{file, 1}};
+
+    auto drawing = std::make_unique<CFsDoc>();
+    build(*drawing, 787, 394); // 100 × 50 mm
+    drawing->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(drawing));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    QTest::qWait(0);
+
+    QAction* item = ShownMenuItem(ID_INPUT_DXF);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(0);
+    ASSERT_EQ(dialogs.saveDialogs.size(), 1u) << "the file dialog opens with the command";
+    EXPECT_TRUE(dialogs.saveDialogs[0].open);
+    ASSERT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF});
+    EXPECT_EQ(mainFrame->StatusBar().Pane(0)->text(),
+              QString::fromUtf16(u"配置点を指定してください。"));
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    DcPoint at{};
+    view.DrawingToDevice({30, 20}, at);
+    tagDVT2D clicked{};
+    view.DeviceToDrawing(at, clicked);
+    ASSERT_TRUE(viewport->rect().contains(QPoint(at.x, at.y)));
+    QTest::mouseMove(viewport, QPoint(at.x, at.y));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(at.x, at.y));
+    QTest::qWait(0);
+
+    CKRsVtGrp& root = *document.RootGroup();
+    ASSERT_EQ(root.Count(), 1);
+    const auto* line = dynamic_cast<const CKRVLine*>(root.At(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->start.x, clicked.x, 1e-9);
+    EXPECT_NEAR(line->start.y, clicked.y, 1e-9);
+    EXPECT_NEAR(line->end.x, clicked.x + 10, 1e-9);
+    EXPECT_NEAR(line->end.y, clicked.y, 1e-9);
+    EXPECT_EQ(document.Operations().CurrentOperation(), uint32_t{ID_INPUT_DXF})
+        << "the append stays for the next copy";
+
+    QAction* undo = ShownMenuItem(ID_EDIT_UNDO);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QTest::qWait(0);
+    EXPECT_EQ(root.Count(), 0);
+}
