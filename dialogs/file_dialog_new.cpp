@@ -128,6 +128,7 @@ private:
             // The output's options take the place of the preview.
             check->hide();
             picture_->hide();
+            setLabelText(QFileDialog::Accept, QStringLiteral("了解(&O)"));
             column->addWidget(buildCnvOptions(side, *single));
         } else if (model_.cadMode) {
             column->addWidget(buildCadOptions(side));

@@ -352,6 +352,7 @@ TEST_F(FileDialogTest, SingleOutputOptionsFollowTheirRules)
             return w && w->isEnabled();
         };
         EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("preview"))->isVisible());
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("了解(&O)"));
         EXPECT_FALSE(enabled("widths"));
         EXPECT_TRUE(enabled("enableLayer"));
         EXPECT_TRUE(enabled("outBlock"));
