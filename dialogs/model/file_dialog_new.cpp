@@ -428,7 +428,7 @@ int CKFileDialogNew::OnFileNameOK()
             // Every file written over is asked about, a TIFF too: a save
             // changes what the user has.
             if (ui().messageBox(path.u16string() + u" " + std::u16string(kOverwriteQuestion),
-                                kSaveAsCaption, MessageButtons::YesNo,
+                                caption, MessageButtons::YesNo,
                                 MessageIcon::Warning) != MessageAnswer::Yes)
                 return 1;
         }

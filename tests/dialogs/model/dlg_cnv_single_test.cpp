@@ -205,3 +205,19 @@ TEST_F(CnvSingleDialog, ParameterFilesByteForByte)
     EXPECT_EQ(d.split, 0);
     ASSERT_FALSE(headlessUi().messages().empty());
 }
+
+// A file the output would replace is asked about under the dialog's own
+// title; No keeps the dialog open and chooses nothing.
+TEST_F(CnvSingleDialog, ReplacingAFileIsAskedUnderItsTitle)
+{
+    std::ofstream(folder / "plan.dxf") << "old";
+    CDlgCnvSingle d = make();
+    headlessUi().queueAnswer(MessageAnswer::No);
+    host.Queue(DialogKind::CnvSingle, {{{"name", (folder / "plan").u16string()}}});
+    EXPECT_EQ(host.Show(d), kIdCancel);
+    ASSERT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_EQ(headlessUi().messages()[0].caption, u"単一ファイル出力");
+    EXPECT_EQ(headlessUi().messages()[0].text,
+              (folder / "plan.dxf").u16string() + u" は既に存在します。\n上書きしますか?");
+    EXPECT_TRUE(d.chosen.empty());
+}
