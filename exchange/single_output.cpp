@@ -7,7 +7,7 @@
 // drawing order and, layer by layer, the raster of every layer that is not
 // blank, through the cut work file. There the raster is vectorized (or
 // kept for the raster companion), the colour and polyline rules of the
-// parameter file are applied, and the result is written and closed. The
+// settings the dialog chose are applied, and the result is written and closed. The
 // cut work file is the user's raster clipboard, so its bytes are kept
 // aside for the command and put back afterwards.
 #include "exchange/single_output.h"

@@ -65,7 +65,7 @@ CnvSettings CDlgCnvSingle::Settings() const
     s.POLYCUTNUM = polyCutNum;
     s.OUTBLOCK = outBlock ? 1 : 0;
     s.DIMANALYZE = dimAnalyze ? 1 : 0;
-    s.ENABLELAYER = enableLayer && type <= 1 ? 1 : 0;
+    s.ENABLELAYER = enableLayer && type <= 1 && split <= 2 ? 1 : 0; // unchecked where disabled
     s.OUTRASTIMAGE = outRastImage && type != 2 && type != 3 ? 1 : 0;
     s.OUTTYPE = type;
     return s;

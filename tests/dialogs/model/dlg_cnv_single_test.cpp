@@ -112,24 +112,24 @@ TEST_F(CnvSingleDialog, OkWritesTheOptionsByFilter)
         EXPECT_EQ(headlessUi().messages()[0].text, kBadFileName);
     }
     const struct {
-        int32_t filter;
+        int32_t filter, split;
         const char* name;
         int32_t enableLayer, outType;
-    } cases[] = {{1, "plan.dxf", 1, 0}, {2, "plan.txt", 0, 5}};
+    } cases[] = {{1, 1, "plan.dxf", 1, 0}, {1, 3, "plan.dxf", 0, 0}, {2, 1, "plan.txt", 0, 5}};
     for (const auto& c : cases) {
         settings = before;
         CDlgCnvSingle d = make();
         host.Queue(DialogKind::CnvSingle, {{{"name", (folder / "plan").u16string()},
                                             {"filter", double(c.filter)},
-                                            {"split", 1.0},
+                                            {"split", double(c.split)},
                                             {"unit", 1.0},
                                             {"vectOnly", 1.0}}});
         ASSERT_EQ(host.Show(d), kIdOk) << c.filter;
         EXPECT_EQ(d.chosen, folder / c.name);
-        EXPECT_EQ(settings.CNVTYPE, 1);
+        EXPECT_EQ(settings.CNVTYPE, c.split);
         EXPECT_EQ(settings.CNVUNIT, 1);
         EXPECT_EQ(settings.VECTONLY, 1);
-        EXPECT_EQ(settings.ENABLELAYER, c.enableLayer) << c.filter;
+        EXPECT_EQ(settings.ENABLELAYER, c.enableLayer) << c.filter << " split " << c.split;
         EXPECT_EQ(settings.OUTTYPE, c.outType);
         EXPECT_DOUBLE_EQ(settings.dpi, 400); // the document's resolution
     }
