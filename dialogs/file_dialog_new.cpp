@@ -1,6 +1,8 @@
 #include "dialogs/file_dialog_new.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -10,16 +12,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
+
 #include "app/file_preview.h"
 #include "app/qt_document_frame.h"
 #include "dialogs/dialog_picture_face.h"
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/dlg_set_dir.h"
 #include "dialogs/model/file_dialog_new.h"
 #include "dialogs/qt_field_exchange.h"
@@ -64,6 +70,7 @@ public:
             model_.filterIndex = int32_t(filters_.indexOf(filter) + 1);
             if (QLineEdit* edit = nameEdit())
                 edit->setText(q(model_.OnTypeChange(edit->text().toStdU16String())));
+            followCnvEnabling();
         });
     }
 
@@ -80,7 +87,7 @@ public:
             return;
         model_.name = files.front().toStdU16String();
         model_.filterIndex = int32_t(filters_.indexOf(selectedNameFilter()) + 1);
-        if (model_.OnFileNameOK() != 0)
+        if (!model_.OnOK())
             return;
         QDialog::accept();
     }
@@ -117,10 +124,17 @@ private:
                 showInfo();
         });
 
-        if (model_.cadMode)
+        if (auto* single = dynamic_cast<CDlgCnvSingle*>(&model_)) {
+            // The output's options take the place of the preview.
+            check->hide();
+            picture_->hide();
+            setLabelText(QFileDialog::Accept, QStringLiteral("了解(&O)"));
+            column->addWidget(buildCnvOptions(side, *single));
+        } else if (model_.cadMode) {
             column->addWidget(buildCadOptions(side));
-        else
+        } else {
             column->addWidget(buildInfo(side));
+        }
 
         auto* folders = new QGroupBox(QStringLiteral("フォルダ"), side);
         auto* grid = new QGridLayout(folders);
@@ -149,6 +163,102 @@ private:
             own->addWidget(side, 0, own->columnCount(), own->rowCount(), 1);
         QtFieldExchange load(ExchangeMode::Load, *this);
         model_.DoDataExchange(load);
+        followCnvEnabling();
+    }
+
+    QWidget* buildCnvOptions(QWidget* parent, CDlgCnvSingle& single)
+    {
+        auto* box = new QGroupBox(QStringLiteral("変換設定"), parent);
+        box->setObjectName(QStringLiteral("cnvOptions"));
+        auto* grid = new QGridLayout(box);
+        auto* split = new QComboBox(box);
+        split->setObjectName(QStringLiteral("split"));
+        for (const char16_t* item : {u"単一レイヤ", u"レイヤ名分割", u"要素分割", u"線幅分割"})
+            split->addItem(QString::fromUtf16(item));
+        grid->addWidget(split, 0, 0, 1, 2);
+        auto* widths = new QPushButton(QStringLiteral("設定(&P)..."), box);
+        widths->setObjectName(QStringLiteral("widths"));
+        grid->addWidget(widths, 0, 2);
+        const auto addCheck = [&](const char* name, const char* text, int row) {
+            auto* c = new QCheckBox(QString::fromUtf8(text), box);
+            c->setObjectName(QString::fromLatin1(name));
+            grid->addWidget(c, row, 0, 1, 3);
+            return c;
+        };
+        QCheckBox* vectOnly = addCheck("vectOnly", "ベクタ要素のみ(&V)", 1);
+        auto* unitBox = new QGroupBox(QStringLiteral("単位系(&U):"), box);
+        auto* unitRow = new QHBoxLayout(unitBox);
+        auto* units = new QButtonGroup(this);
+        units->setObjectName(QStringLiteral("unit"));
+        auto* mm = new QRadioButton(QStringLiteral("ミリ"), unitBox);
+        auto* inch = new QRadioButton(QStringLiteral("インチ"), unitBox);
+        units->addButton(mm, 0);
+        units->addButton(inch, 1);
+        unitRow->addWidget(mm);
+        unitRow->addWidget(inch);
+        grid->addWidget(unitBox, 2, 0, 1, 3);
+        QCheckBox* enableLayer = addCheck("enableLayer", "レイヤ名を有効にする(&L)", 3);
+        QCheckBox* outRast = addCheck("outRastImage", "イメージのファイル名を出力する(&E)", 4);
+        QCheckBox* outBlock = addCheck("outBlock", "BLOCK図形として出力する(&B)", 5);
+        QCheckBox* dimAnalyze = addCheck("dimAnalyze", "寸法要素として出力する(&G)", 6);
+        auto* polyCut = new QCheckBox(QStringLiteral("ポリライン頂点数制限(&C)"), box);
+        polyCut->setObjectName(QStringLiteral("polyCut"));
+        grid->addWidget(polyCut, 7, 0, 1, 3);
+        auto* count = new QSpinBox(box);
+        count->setObjectName(QStringLiteral("polyCutNum"));
+        count->setRange(INT_MIN, INT_MAX); // the model checks the range
+        count->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        grid->addWidget(new QLabel(QStringLiteral("頂点数"), box), 8, 0);
+        grid->addWidget(count, 8, 1, 1, 2);
+
+        auto* fileBox = new QGroupBox(QStringLiteral("変換設定ファイル"), box);
+        auto* fileGrid = new QGridLayout(fileBox);
+        auto* paramFile = new QLineEdit(fileBox);
+        paramFile->setObjectName(QStringLiteral("paramFile"));
+        paramFile->setReadOnly(true);
+        paramFile->setMinimumWidth(200);
+        fileGrid->addWidget(paramFile, 0, 0, 1, 2);
+        auto* load = new QPushButton(QStringLiteral("読込み(&Y)..."), fileBox);
+        load->setObjectName(QStringLiteral("load"));
+        auto* save = new QPushButton(QStringLiteral("保存(&H)..."), fileBox);
+        save->setObjectName(QStringLiteral("save"));
+        fileGrid->addWidget(load, 1, 0);
+        fileGrid->addWidget(save, 1, 1);
+        grid->addWidget(fileBox, 9, 0, 1, 3);
+
+        // The choices that change what is enabled go to the model at once.
+        connect(split, &QComboBox::currentIndexChanged, this, [this, &single](int index) {
+            single.split = index;
+            followCnvEnabling();
+        });
+        const struct {
+            QCheckBox* box;
+            bool* value;
+        } checks[] = {{vectOnly, &single.vectOnly}, {outRast, &single.outRastImage},
+                      {polyCut, &single.polyCut},   {enableLayer, &single.enableLayer},
+                      {outBlock, &single.outBlock}, {dimAnalyze, &single.dimAnalyze}};
+        for (const auto& c : checks)
+            connect(c.box, &QCheckBox::toggled, this, [this, value = c.value](bool on) {
+                *value = on;
+                followCnvEnabling();
+            });
+        for (QPushButton* b : {widths, load, save}) {
+            b->setAutoDefault(false);
+            ConnectFaceButton(*this, *b, model_, b->objectName().toStdString());
+            connect(b, &QPushButton::clicked, this, [this] { followCnvEnabling(); });
+        }
+        return box;
+    }
+
+    // The options' enabling rules after a choice or a filter change.
+    void followCnvEnabling()
+    {
+        auto* options = findChild<QGroupBox*>(QStringLiteral("cnvOptions"));
+        if (!options)
+            return;
+        for (QWidget* w : options->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                w->setEnabled(model_.FieldEnabled(w->objectName().toStdString()));
     }
 
     QWidget* buildInfo(QWidget* parent)

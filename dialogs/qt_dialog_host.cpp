@@ -59,6 +59,7 @@
 #include "dialogs/model/dlg_chx_r.h"
 #include "dialogs/model/dlg_cnv_layer.h"
 #include "dialogs/model/dlg_cnv_multi_new.h"
+#include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/dlg_conv_char_image.h"
 #include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/model/dlg_copy_array.h"
@@ -191,6 +192,8 @@ bool runFace(QWidget* parent, CjxDialog& dialog)
         return RunCnvMultiNewFace(parent, static_cast<CDlgCnvMultiNew&>(dialog));
     case DialogKind::CnvLayer: return RunCnvLayerFace(parent, static_cast<CDlgCnvLayer&>(dialog));
     case DialogKind::FileCnv: return RunFileCnvFace(parent, static_cast<CDlgFileCnv&>(dialog));
+    case DialogKind::CnvSingle:
+        return RunFileDialogNewFace(parent, static_cast<CDlgCnvSingle&>(dialog));
     }
     return false;
 }

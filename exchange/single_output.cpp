@@ -7,12 +7,13 @@
 // drawing order and, layer by layer, the raster of every layer that is not
 // blank, through the cut work file. There the raster is vectorized (or
 // kept for the raster companion), the colour and polyline rules of the
-// parameter file are applied, and the result is written and closed. The
+// settings the dialog chose are applied, and the result is written and closed. The
 // cut work file is the user's raster clipboard, so its bytes are kept
 // aside for the command and put back afterwards.
 #include "exchange/single_output.h"
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/file_dialog_new.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -21,6 +22,7 @@
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 #include "environment/startup_settings.h"
+#include "exchange/continuous_output.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "geometry/text_helpers.h"
@@ -413,7 +415,7 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path)
     return ExportVectorFile(doc, path, currentSettings());
 }
 
-void OnConvertSingle()
+void OnConvertSingle(const CDlgCnvSingle::ParamFileChooser& chooseParamFile)
 {
     DocumentFrame& frame = documentFrame();
     frame.SetLastCommand(ID_CONVERT_SINGLE);
@@ -421,6 +423,8 @@ void OnConvertSingle()
     if (!source || !source->HasLayerTable())
         return;
 
+    // The filter is remembered as its output type's place in the full
+    // list (1 A2K DXF … 6 text).
     int32_t& remembered = SingleOutputFilter();
     std::filesystem::path startName;
     if (!source->PathName().empty()) {
@@ -434,12 +438,15 @@ void OnConvertSingle()
         const int32_t k = remembered >= 1 && remembered <= 6 ? remembered : 1;
         startName = Options().General.workDirectory + kStartPatterns[k - 1];
     }
-    CKFileDialogNew dialog(false, kSingleOutputFilters, startName,
-                           remembered >= 1 && remembered <= 6 ? remembered : 1,
-                           settingsFolder() / kOptionIniName);
+    CnvSettings& record = CurrentCnvSettings();
+    const double defaultDpi = Options().DefaultDpi > 0 ? Options().DefaultDpi : 200.0;
+    const double documentDpi = source->resolutionX > 0 ? source->resolutionX : defaultDpi;
+    CDlgCnvSingle dialog(record, startName, remembered >= 1 ? remembered - 1 : 0, defaultDpi,
+                         documentDpi, settingsFolder() / kOptionIniName);
+    dialog.chooseParamFile = chooseParamFile;
     if (dialogHost().Show(dialog) != kIdOk || dialog.chosen.empty())
         return;
-    const int32_t k = dialog.filterIndex >= 1 && dialog.filterIndex <= 6 ? dialog.filterIndex : 1;
+    const int32_t k = dialog.OutputType() + 1;
     remembered = k;
     const std::filesystem::path target = SingleOutputPath(dialog.chosen, k);
 
@@ -450,15 +457,7 @@ void OnConvertSingle()
         return;
     }
 
-    // What the dialog stores with its filter: the version it names, and
-    // no layer names or raster companions in R12J.
-    CnvSettings settings = currentSettings();
-    settings.OUTTYPE = k - 1;
-    if (k > 2) {
-        settings.ENABLELAYER = 0;
-        if (k < 5)
-            settings.OUTRASTIMAGE = 0;
-    }
+    const CnvSettings settings = record;
     if (settings.VECTONLY && !hasDrawingEntity(source->Root())) {
         showError(kCannotSaveFile);
         return;

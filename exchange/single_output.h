@@ -28,14 +28,14 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogs/model/dlg_cnv_single.h"
 #include "environment/cnv_settings.h"
 #include "resources/command_ids.h"
 
 class CFsDoc;
 
-inline constexpr char16_t kSingleOutputFilters[] =
-    u"A2K DXF ファイル(*.dxf)|*.dxf|A2K DWG ファイル(*.dwg)|*.dwg|R12J DXF ファイル(*.dxf)|*.dxf|"
-    u"R12J DWG ファイル(*.dwg)|*.dwg|Calvix ファイル (*.cvg)|*.cvg|TEXT ファイル (*.txt)|*.txt|";
+// The dialog offers only what is written here: A2K DXF and the text list.
+inline constexpr const char16_t* kSingleOutputFilters = kCnvSingleFilters;
 inline constexpr char16_t kCannotSaveFile[] = u"ファイルを保存することができません";
 inline constexpr char16_t kNoTextData[] = u"テキストデータが存在しません。";
 // The first line of the warning that names the entities an otherwise
@@ -68,8 +68,10 @@ int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path, const CnvSe
 // The same with the current parameter file's settings.
 int ExportVectorFile(CFsDoc& doc, const std::filesystem::path& path);
 
-// Command 33306 on the active document.
-void OnConvertSingle();
+// Command 33306 on the active document: the options of the dialog go to
+// the program's conversion settings and to the output. `chooseParamFile`
+// picks the parameter file the dialog loads or saves.
+void OnConvertSingle(const CDlgCnvSingle::ParamFileChooser& chooseParamFile = {});
 // Enabled when no wait cursor shows, the main frame has finished its
 // start-up, a document is active and it has an entity other than
 // construction lines or raster on its active layer.

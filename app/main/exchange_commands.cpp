@@ -113,7 +113,8 @@ OldDocumentHooks oldDocumentHooks(CMainFrame& frame)
 void AddExchangeCommands(CMainFrame& frame)
 {
     frame.AddCommand(
-        ID_CONVERT_SINGLE, [] { OnConvertSingle(); },
+        ID_CONVERT_SINGLE,
+        [&frame] { OnConvertSingle(continuousOutputHooks(frame).chooseParamFile); },
         [&frame] { return OnUpdateConvertSingle(frame.started); });
     frame.AddCommand(
         ID_CONVERT_MULTI, [&frame] { OnConvertMulti(continuousOutputHooks(frame)); },

@@ -295,8 +295,14 @@ PreviewSource::~PreviewSource()
 
 CKFileDialogNew::CKFileDialogNew(bool isOpen, std::u16string_view filterList, fs::path startName,
                                  int32_t filter, fs::path ini)
-    : CjxDialog(DialogKind::FileDialogNew), open(isOpen), filters(filterList),
-      extensions(FilterExtensions(filterList)), filterIndex(filter), optionIni(std::move(ini))
+    : CKFileDialogNew(DialogKind::FileDialogNew, isOpen, filterList, std::move(startName), filter,
+                      std::move(ini))
+{}
+
+CKFileDialogNew::CKFileDialogNew(DialogKind kind, bool isOpen, std::u16string_view filterList,
+                                 fs::path startName, int32_t filter, fs::path ini)
+    : CjxDialog(kind), open(isOpen), filters(filterList), extensions(FilterExtensions(filterList)),
+      filterIndex(filter), optionIni(std::move(ini))
 {
     folder = startName.parent_path();
     name = startName.u16string();
@@ -422,7 +428,7 @@ int CKFileDialogNew::OnFileNameOK()
             // Every file written over is asked about, a TIFF too: a save
             // changes what the user has.
             if (ui().messageBox(path.u16string() + u" " + std::u16string(kOverwriteQuestion),
-                                kSaveAsCaption, MessageButtons::YesNo,
+                                caption, MessageButtons::YesNo,
                                 MessageIcon::Warning) != MessageAnswer::Yes)
                 return 1;
         }

@@ -180,6 +180,12 @@ public:
     bool skipHidden = false;
 
     std::filesystem::path chosen; // the answer
+
+protected:
+    // For dialogs that extend this one with options of their own.
+    CKFileDialogNew(DialogKind kind, bool open, std::u16string_view filters,
+                    std::filesystem::path startName, int32_t filterIndex,
+                    std::filesystem::path optionIni);
 };
 
 // The options of a DXF/DWG append, as its operation keeps them.

@@ -14,6 +14,7 @@
 #include "entities/text.h"
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
+#include "exchange/continuous_output.h"
 #include "exchange/single_output.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
@@ -76,6 +77,16 @@ protected:
         SingleOutputFilter() = -1;
         ResetVectorPasteGroup();
         docApp().clipboardKind = 0;
+        loadRecord();
+    }
+    // The program's conversion settings as the test's parameter file holds
+    // them (the defaults before it is written).
+    void loadRecord()
+    {
+        CnvSettings& record = CurrentCnvSettings();
+        record = CnvSettings();
+        record.paramFile = settingsFolder / "test.cnv";
+        (void)ReadCnvParamFile(record.paramFile, record);
     }
     void TearDown() override
     {
@@ -94,6 +105,7 @@ protected:
         for (const auto& [key, value] : values)
             ASSERT_TRUE(
                 p.WriteInt(key == u"VECTONLY" ? u"CNVSINGLE" : u"CNVPARAM", key.c_str(), value));
+        loadRecord();
     }
 
     template <class Entity>
@@ -189,28 +201,29 @@ protected:
     }
 };
 
-// Filters 1 and 3 (A2K and R12J DXF) with the split by layer and
-// VECTONLY: each entity of the drawing comes back once, where it was
-// drawn, on its document layer (by name only in A2K, whose filter keeps
-// the layer names), with the colour of its pen; the construction line and
-// the raster write nothing.
+// A2K DXF with the split by layer and VECTONLY: each entity of the
+// drawing comes back once, where it was drawn, on its document layer (by
+// name only when the dialog's layer names are on), with the colour of its
+// pen; the construction line and the raster write nothing.
 TEST_F(SingleOutput, WritesTheDrawingAsDxf)
 {
     struct Case {
-        int32_t filter;
+        bool layerNames;
         std::vector<std::string> layers; // of the line, arc, circle, text
     };
     const Case cases[] = {
-        {1, {"LAYER1", "LAYER2", "LAYER2", "LAYER3"}},
-        {3, {"0", "1", "1", "2"}},
+        {true, {"LAYER1", "LAYER2", "LAYER2", "LAYER3"}},
+        {false, {"0", "1", "1", "2"}},
     };
     drawVectors();
     drawRasterLine(4); // VECTONLY: the raster stays out of the output
     settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.filter);
-        run("plan" + std::to_string(c.filter), c.filter);
-        const auto file = out / ("plan" + std::to_string(c.filter) + ".dxf");
+        SCOPED_TRACE(c.layerNames);
+        dialogs.cnvSingleFields = {{"enableLayer", c.layerNames ? 1.0 : 0.0}};
+        const std::string stem = c.layerNames ? "named" : "numbered";
+        run(stem, 1);
+        const auto file = out / (stem + ".dxf");
         ASSERT_TRUE(std::filesystem::exists(file));
         const OracleReport report = readBack(file);
         // The text's two lines may come as two records.
@@ -245,7 +258,7 @@ TEST_F(SingleOutput, WritesTheDrawingAsDxf)
         for (const std::string& name : c.layers)
             EXPECT_TRUE(layerNames.count(name)) << name;
     }
-    EXPECT_EQ(SingleOutputFilter(), 3);
+    EXPECT_EQ(SingleOutputFilter(), 1);
     EXPECT_TRUE(headlessUi().messages().empty()) << "a message where none was due";
     EXPECT_EQ(frame.lastCommand, ID_CONVERT_SINGLE);
 }
@@ -435,7 +448,7 @@ TEST_F(SingleOutput, TextListInCodePage932)
 {
     drawVectors();
     addText(u"図面\xE084x");
-    run("texts", 6);
+    run("texts", 2);
     const std::string expected = "\x90\xa1\x96\x40"
                                  "A\r\nB2\r\n\x90\x7d\x96\xca\r\nx\r\n";
     EXPECT_EQ(fileBytes(out / "texts.txt"), expected);
@@ -447,12 +460,12 @@ TEST_F(SingleOutput, TextListInCodePage932)
     auto line = std::make_unique<CKRVLine>();
     line->end = {5, 5};
     add(std::move(line), 0, 2);
-    run("none", 6);
+    run("none", 2);
     EXPECT_EQ(lastMessage(), kNoTextData);
     EXPECT_FALSE(std::filesystem::exists(out / "none.txt"));
 
     addText(u"x");
-    run("missing/texts", 6);
+    run("missing/texts", 2);
     EXPECT_EQ(lastMessage(), kCannotSaveFile);
     EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"texts.txt"});
 }
@@ -467,7 +480,7 @@ TEST_F(SingleOutput, DialogStartNameAndFilter)
     Options().General.workDirectory = u"/work/folder/";
     dialogs.saveDialogAnswer.reset(); // Cancel: nothing happens
     OnConvertSingle();
-    run("first", 3);
+    run("first", 2);
     doc->SetPathName("/drawings/v1.2/plan.rvk");
     run("second", 1);
     doc->SetPathName("/drawings/v1.2/noext");
@@ -478,35 +491,32 @@ TEST_F(SingleOutput, DialogStartNameAndFilter)
     EXPECT_EQ(dialogs.saveDialogs[0].filterIndex, 1);
     EXPECT_EQ(dialogs.saveDialogs[0].filters, kSingleOutputFilters);
     EXPECT_EQ(dialogs.saveDialogs[2].startName, std::filesystem::path("/drawings/v1.2/plan"));
-    EXPECT_EQ(dialogs.saveDialogs[2].filterIndex, 3);
+    EXPECT_EQ(dialogs.saveDialogs[2].filterIndex, 2);
     EXPECT_EQ(dialogs.saveDialogs[3].startName, std::filesystem::path("/drawings/v1.2/noext"));
     EXPECT_EQ(dialogs.saveDialogs[3].filterIndex, 1);
-    EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"first.dxf", "second.dxf"}));
+    EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"first.txt", "second.dxf"}));
 }
 
-// DWG and the sibling CAD format have no writer here: refused with a
-// message that says so, and nothing is made.
-TEST_F(SingleOutput, DwgAndCvgAreRefused)
+// DWG and the sibling CAD format have no writer here, so the dialog does
+// not offer them: its filters are A2K DXF and the text list, and a name
+// typed with ".dwg" is written as DXF under the DXF extension. The export
+// entry the batch shares refuses another extension with a message.
+TEST_F(SingleOutput, OnlyWhatIsWrittenIsOffered)
 {
     drawVectors();
-    struct Case {
-        const char* name;
-        int32_t filter;
-        const char16_t* kind;
-    };
-    const Case cases[] = {
-        {"a", 2, u"DWG"}, {"b", 4, u"DWG"}, {"c", 5, u"CVG"}, {"d.dwg", 1, u"DWG"}};
-    for (const Case& c : cases) {
-        headlessUi().reset();
-        run(c.name, c.filter);
-        ASSERT_EQ(headlessUi().messages().size(), 1u) << c.name;
-        EXPECT_EQ(headlessUi().messages()[0].icon, MessageIcon::Error);
-        EXPECT_NE(lastMessage().find(c.kind), std::u16string::npos) << c.name;
-    }
-    EXPECT_TRUE(folderNames(out.path()).empty());
-    // The export entry the batch shares refuses alike.
+    settings({{u"VECTONLY", 1}});
+    run("d.dwg", 1);
+    ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.saveDialogs[0].filters,
+              u"A2K DXF ファイル(*.dxf)|*.dxf|TEXT ファイル (*.txt)|*.txt|");
+    EXPECT_TRUE(headlessUi().messages().empty());
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"d.dwg.dxf"});
+    (void)readBack(out / "d.dwg.dxf");
+    std::filesystem::remove(out / "d.dwg.dxf.ezdxf.txt"); // the reader's report
+
     EXPECT_EQ(ExportVectorFile(*doc, out / "e.cvg"), 0);
-    EXPECT_TRUE(folderNames(out.path()).empty());
+    EXPECT_NE(lastMessage().find(u"CVG"), std::u16string::npos);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"d.dwg.dxf"});
 }
 
 // A target that cannot be written: a folder that does not exist, or a
@@ -685,3 +695,89 @@ TEST_F(SingleOutput, UpdateRule)
 }
 
 } // namespace
+
+// What the dialog shows is what the output gets, whatever the parameter
+// file holds: the unit (the line from x = 10 mm, in inches 10 / 25.4), the
+// split by element (every entity on its element's layer in colour 7) and
+// the vertex limit (five vertices at most two each: four lines). OK leaves
+// the choices in the program's settings; the file is not rewritten.
+TEST_F(SingleOutput, OptionsOfTheDialogReachTheOutput)
+{
+    auto line = std::make_unique<CKRVLine>();
+    line->start = {10, 10};
+    line->end = {60, 10};
+    add(std::move(line), 0, 2);
+    auto poly = std::make_unique<CKRVPolyLine>();
+    poly->vertices = {{10, 20}, {20, 20}, {20, 30}, {30, 30}, {30, 40}};
+    poly->open = 1;
+    add(std::move(poly), 0, 2);
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 1}, {u"CNVUNIT", 0}, {u"POLYCUT", 0}});
+    const std::string fileBefore = fileBytes(settingsFolder / "test.cnv");
+
+    struct Case {
+        const char* name;
+        ScriptedDialogHost::Answer::Fields fields;
+        double lineStartX;
+        size_t lines; // LINE entities: the line and the cut polyline's
+        const char* layer;
+        const char* colour;
+    };
+    // Each answer sets every option: OK keeps the last answer's choices.
+    const auto fields = [](double unit, double split, double cut) {
+        ScriptedDialogHost::Answer::Fields typed{
+            {"unit", unit}, {"split", split}, {"polyCut", cut}};
+        if (cut != 0)
+            typed.emplace_back("polyCutNum", 2.0);
+        return typed;
+    };
+    const Case cases[] = {
+        {"mm", fields(0, 1, 0), 10.0, 1, "0", "1"},
+        {"inch", fields(1, 1, 0), 10.0 / 25.4, 1, "0", "1"},
+        {"element", fields(0, 2, 0), 10.0, 1, "LINE", "7"},
+        {"cut", fields(0, 1, 1), 10.0, 5, "0", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.cnvSingleFields = c.fields;
+        run(c.name, 1);
+        const OracleReport report = readBack(out / (std::string(c.name) + ".dxf"));
+        size_t lines = 0;
+        bool sawLine = false;
+        for (const auto& e : report.Of("ENTITY")) {
+            if (e[1] != "LINE")
+                continue;
+            ++lines;
+            double x = 0;
+            ASSERT_TRUE(NumberField(e[5], x));
+            if (std::abs(x - c.lineStartX) < 1e-4 || std::abs(x - c.lineStartX * 6) < 1e-4) {
+                sawLine = sawLine || std::abs(x - c.lineStartX) < 1e-4;
+                EXPECT_EQ(e[2], c.layer);
+                EXPECT_EQ(e[3], c.colour);
+            }
+        }
+        EXPECT_TRUE(sawLine) << "the line from x = 10 mm in the unit";
+        EXPECT_EQ(lines, c.lines);
+    }
+    const CnvSettings& record = CurrentCnvSettings();
+    EXPECT_EQ(record.POLYCUT, 1);
+    EXPECT_EQ(record.POLYCUTNUM, 2);
+    EXPECT_EQ(record.CNVUNIT, 0);
+    EXPECT_EQ(record.OUTTYPE, 0);
+    EXPECT_EQ(fileBytes(settingsFolder / "test.cnv"), fileBefore);
+}
+
+// The vertex limit takes 2 and more: 1 keeps the dialog open (the answer
+// ends there, so nothing is written) and the settings keep their value.
+TEST_F(SingleOutput, VertexLimitOfOneIsRefused)
+{
+    drawVectors();
+    settings({{u"VECTONLY", 1}, {u"POLYCUTNUM", 5}});
+    dialogs.cnvSingleFields = {{"polyCut", 1.0}, {"polyCutNum", 1.0}};
+    run("one.dxf", 1);
+    EXPECT_TRUE(folderNames(out.path()).empty());
+    EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 5);
+    dialogs.cnvSingleFields = {{"polyCut", 1.0}, {"polyCutNum", 2.0}};
+    run("two.dxf", 1);
+    EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"two.dxf"});
+    EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 2);
+}

@@ -4,17 +4,23 @@
 // shown by the program's dialog host; the continuous output's dialog
 // driven as a user does: two scans added through the file dialog, the
 // output folder typed, "変換(&B)" pressed, the outputs listed.
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -25,7 +31,10 @@
 #include "dialogs/model/dlg_file_cnv.h"
 #include "dialogs/qt_dialog_host.h"
 #include "entities/line.h"
+#include "entities/polyline.h"
 #include "environment/color_table.h"
+#include "exchange/continuous_output.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "tests/app/file_dialog_answer.h"
@@ -56,6 +65,7 @@ protected:
         frame.reset();
         qtFrame.reset();
         setSettingsFolder({});
+        CurrentCnvSettings() = CnvSettings(); // what a dialog left there
         DocObjectTest::TearDown();
     }
     std::unique_ptr<CMainFrame> frame;
@@ -289,3 +299,92 @@ TEST_F(ExchangeCommandsTest, OldDocumentConversionThroughItsDialog)
 }
 
 } // namespace
+
+// 33306 with its options chosen in the dialog as a user does: inch, the
+// vertex limit 2 on a polyline of four vertices, then the name typed and
+// Return. ezdxf reads the file without an audit error: the line's end
+// (50, 20) mm at x = 50 / 25.4 inches, the polyline as three lines.
+TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
+    auto poly = std::make_unique<CKRVPolyLine>();
+    poly->vertices = {{10, 30}, {20, 30}, {20, 40}, {30, 40}};
+    poly->open = 1;
+    ASSERT_NE(docApp().active->Root().AppendEntity(std::move(poly), 1), 0);
+
+    const std::filesystem::path target = dir / "opts.dxf";
+    bool answered = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("単一ファイル出力"));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("A2K DXF ファイル (*.dxf)"),
+                                                      QStringLiteral("TEXT ファイル (*.txt)")}));
+        QRadioButton* inch = nullptr;
+        for (QRadioButton* r : dialog->findChildren<QRadioButton*>())
+            if (r->text() == QStringLiteral("インチ"))
+                inch = r;
+        auto* cut = dialog->findChild<QCheckBox*>(QStringLiteral("polyCut"));
+        auto* count = dialog->findChild<QSpinBox*>(QStringLiteral("polyCutNum"));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!inch || !cut || !count || !edit) {
+            ADD_FAILURE() << "an option of the dialog is missing";
+            dialog->reject();
+            return;
+        }
+        EXPECT_FALSE(count->isEnabled()) << "the count waits for its check";
+        // On the button's circle: the row is wider than its text.
+        QTest::mouseClick(inch, Qt::LeftButton, {}, QPoint(6, inch->height() / 2));
+        EXPECT_TRUE(inch->isChecked());
+        QTest::mouseClick(cut, Qt::LeftButton);
+        EXPECT_TRUE(count->isEnabled());
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("2"));
+        edit->setText(QString::fromStdU16String((dir / "opts").u16string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog refused the answer";
+            dialog->reject();
+        }
+    });
+    driver.start();
+    ASSERT_TRUE(frame->OnCommand(33306));
+    driver.stop();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(CurrentCnvSettings().CNVUNIT, 1);
+    EXPECT_EQ(CurrentCnvSettings().POLYCUTNUM, 2);
+
+    const std::filesystem::path report = dir / "opts.txt";
+    // Debian's interpreter: the one on PATH may be another without ezdxf.
+    const ProcessResult run =
+        runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, target.string(), report.string()});
+    ASSERT_TRUE(run.exitedWith(0));
+    std::ifstream in(report);
+    std::string text;
+    std::vector<std::vector<std::string>> lines;
+    while (std::getline(in, text)) {
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream split(text);
+        while (std::getline(split, field, '\t'))
+            fields.push_back(field);
+        lines.push_back(fields);
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"AUDIT", "0", "0"}));
+    int lineCount = 0;
+    bool sawEnd = false;
+    for (const auto& f : lines)
+        if (f.size() >= 9 && f[0] == "ENTITY" && f[2] == "LINE") {
+            ++lineCount;
+            sawEnd = sawEnd || std::abs(std::stod(f[7]) - 50 / 25.4) < 1e-6;
+        }
+    EXPECT_EQ(lineCount, 4);
+    EXPECT_TRUE(sawEnd) << "the line's end in inches";
+}

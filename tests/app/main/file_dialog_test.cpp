@@ -3,6 +3,7 @@
 // drawing drawn directly; Open and Save As on the real main frame.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,6 +23,7 @@
 
 #include "app/file_preview.h"
 #include "dialogs/file_dialog_new.h"
+#include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/dlg_set_dir.h"
 #include "dialogs/model/file_dialog_new.h"
 #include "dialogs/qt_dialog_host.h"
@@ -359,4 +361,51 @@ TEST_F(FileDialogTest, FolderChooserCancelledGivesTheStartFolder)
     fs::path result = "/elsewhere";
     EXPECT_FALSE(BrowseForFolder(&parent, dir, result));
     EXPECT_EQ(result, dir);
+}
+
+// The single-file output's face: the options beside Qt's file dialog
+// follow the enabling rules as the user changes the split and the filter,
+// and Cancel leaves the settings as they were.
+TEST_F(FileDialogTest, SingleOutputOptionsFollowTheirRules)
+{
+    CnvSettings settings;
+    settings.CNVTYPE = 0;
+    const CnvSettings before = [&] {
+        CnvSettings s = settings;
+        ResetLineWidths(s, 300);
+        s.dpi = 300;
+        return s;
+    }();
+    CDlgCnvSingle model(settings, dir / "plan", 0, 200, 300, dir / "o.ini");
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto enabled = [dialog](const char* name) {
+            auto* w = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+            EXPECT_NE(w, nullptr) << name;
+            return w && w->isEnabled();
+        };
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("preview"))->isVisible());
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("了解(&O)"));
+        EXPECT_FALSE(enabled("widths"));
+        EXPECT_TRUE(enabled("enableLayer"));
+        EXPECT_TRUE(enabled("outBlock"));
+        dialog->findChild<QComboBox*>(QStringLiteral("split"))->setCurrentIndex(3);
+        EXPECT_TRUE(enabled("widths"));
+        EXPECT_FALSE(enabled("enableLayer"));
+        dialog->findChild<QComboBox*>(QStringLiteral("split"))->setCurrentIndex(0);
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        emit dialog->filterSelected(dialog->nameFilters().value(1));
+        EXPECT_FALSE(enabled("enableLayer"));
+        EXPECT_FALSE(enabled("outBlock"));
+        EXPECT_FALSE(enabled("dimAnalyze"));
+        EXPECT_FALSE(enabled("outRastImage"));
+        dialog->findChild<QCheckBox*>(QStringLiteral("vectOnly"))->click();
+        checked = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(RunFileDialogNewFace(&parent, model));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(settings, before) << "Cancel keeps the settings";
 }

@@ -147,6 +147,10 @@ public:
     // The path and filter chosen.
     std::optional<std::pair<std::filesystem::path, int32_t>> saveDialogAnswer;
     std::vector<FileDialogShown> saveDialogs; // the file dialogs as shown
+    // Typed into the single-file output dialog besides its name and filter
+    // (saveDialogAnswer), and the buttons pressed before OK.
+    ScriptedDialogHost::Answer::Fields cnvSingleFields;
+    std::vector<std::string> cnvSingleButtons;
 
     int Show(CjxDialog& dialog) override
     {
@@ -247,7 +251,17 @@ public:
         case DialogKind::ImgLayer: break;
         case DialogKind::SetDir: break;
         case DialogKind::ResettingDxf: break;
-        case DialogKind::CnvSingle: break;
+        case DialogKind::CnvSingle: {
+            const auto& file = static_cast<CKFileDialogNew&>(dialog);
+            saveDialogs.push_back({file.open, file.name, file.filters, file.filterIndex});
+            if (saveDialogAnswer) {
+                answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
+                answer->fields.insert(answer->fields.end(), cnvSingleFields.begin(),
+                                      cnvSingleFields.end());
+                answer->presses = cnvSingleButtons;
+            }
+            break;
+        }
         case DialogKind::CnvMultiNew: break;
         case DialogKind::CnvLayer: break;
         case DialogKind::FileCnvPrm: break;
