@@ -35,7 +35,6 @@ enum class DialogKind {
     LayerChoice,
     Text,
     InputDpi,
-    SaveFile,
     SelColor,
     JxEditExt,
     OpColor,

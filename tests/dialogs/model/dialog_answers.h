@@ -192,7 +192,6 @@ public:
                 answer = SaveAnswer(saveDialogAnswer->first, saveDialogAnswer->second);
             break;
         }
-        case DialogKind::SaveFile:
         case DialogKind::SelColor:
         case DialogKind::JxEditExt:
         case DialogKind::OpColor:
