@@ -231,6 +231,19 @@ protected:
         DxfOutputPath = file.u16string();
         return out.WriteDrawing({}, root, 420, 297);
     }
+    // `root` written with DIMENSION entities into `file` and read back by
+    // ezdxf; not run when the output failed.
+    static OracleReport WrittenAndRead(CKRsVtGrp& root, const std::filesystem::path& file)
+    {
+        DxfExporter out;
+        out.settings.DIMANALYZE = 1;
+        if (Run(out, root, file) != 1) {
+            OracleReport failed;
+            failed.detail = "the output failed";
+            return failed;
+        }
+        return ReadDimensions(file);
+    }
     // ezdxf's reading of the dimensions (read_dxf_dimensions.py).
     static OracleReport ReadDimensions(const std::filesystem::path& dxf)
     {
@@ -465,11 +478,7 @@ TEST_F(DxfDimensions, PlacedTextsTakeTheCapHeightAndTheDocumentStaysAsItWas)
     }
 
     ScratchFolder folder;
-    DxfExporter out;
-    out.settings.DIMANALYZE = 1;
-    const auto file = folder / "placed.dxf";
-    ASSERT_EQ(Run(out, d.root, file), 1);
-    const OracleReport ezdxf = ReadDimensions(file);
+    const OracleReport ezdxf = WrittenAndRead(d.root, folder / "placed.dxf");
     ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
     EXPECT_EQ(ezdxf.auditErrors, 0);
     auto blocks = ByBlock(ezdxf);
@@ -536,11 +545,7 @@ TEST_F(DxfDimensions, TextMiddlePointsStandWhereTheTextIsAnchored)
     d.Radial<CKRVDimr>(10, {40, 110}, 10, 1, 4, u"radius");
 
     ScratchFolder folder;
-    DxfExporter out;
-    out.settings.DIMANALYZE = 1;
-    const auto file = folder / "middles.dxf";
-    ASSERT_EQ(Run(out, d.root, file), 1);
-    const OracleReport ezdxf = ReadDimensions(file);
+    const OracleReport ezdxf = WrittenAndRead(d.root, folder / "middles.dxf");
     ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
     EXPECT_EQ(ezdxf.auditErrors, 0);
     auto blocks = ByBlock(ezdxf);
@@ -622,11 +627,7 @@ TEST_F(DxfDimensions, RadialStylesPlaceTheirTextsLikeTheDimension)
     }
 
     ScratchFolder folder;
-    DxfExporter out;
-    out.settings.DIMANALYZE = 1;
-    const auto file = folder / "radial.dxf";
-    ASSERT_EQ(Run(out, d.root, file), 1);
-    const OracleReport ezdxf = ReadDimensions(file);
+    const OracleReport ezdxf = WrittenAndRead(d.root, folder / "radial.dxf");
     ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
     EXPECT_EQ(ezdxf.auditErrors, 0);
     auto blocks = ByBlock(ezdxf);
@@ -658,11 +659,7 @@ TEST_F(DxfDimensions, AnAngleFreeTextOnItsArcStaysWithTheArc)
         a.m_dExtra1 = u.y * off;
     }
     ScratchFolder folder;
-    DxfExporter out;
-    out.settings.DIMANALYZE = 1;
-    const auto file = folder / "angles.dxf";
-    ASSERT_EQ(Run(out, d.root, file), 1);
-    const OracleReport ezdxf = ReadDimensions(file);
+    const OracleReport ezdxf = WrittenAndRead(d.root, folder / "angles.dxf");
     ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
     auto blocks = ByBlock(ezdxf);
     ASSERT_EQ(blocks[BlockOf(0)].place.size(), 8u);
@@ -682,11 +679,7 @@ TEST_F(DxfDimensions, AScaledDimensionShowsTheDocumentsValue)
     dim.m_strText.clear();
     dim.m_pSubEnts.reset();
     ScratchFolder folder;
-    DxfExporter out;
-    out.settings.DIMANALYZE = 1;
-    const auto file = folder / "scaled.dxf";
-    ASSERT_EQ(Run(out, d.root, file), 1);
-    const OracleReport ezdxf = ReadDimensions(file);
+    const OracleReport ezdxf = WrittenAndRead(d.root, folder / "scaled.dxf");
     ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
     auto blocks = ByBlock(ezdxf);
     const BlockReading& b = blocks[BlockOf(0)];
