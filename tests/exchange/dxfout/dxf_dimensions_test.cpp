@@ -365,7 +365,8 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     d.Linear(0, {20, 40}, 1, 0, u"plain");
     d.Linear(0, {80, 40}, 1, 0, u"same look");
     CKRVDiml& toleranced = d.Linear(0, {140, 40}, 1, 0, u"toleranced");
-    d.Radial<CKRVDimr>(10, {40, 120}, 10, 1, 4, u"radius");
+    CKRVDimr& radius = d.Radial<CKRVDimr>(10, {40, 120}, 10, 1, 4, u"radius");
+    radius.m_bDimFlags |= kDimMarkSymbol; // "R10.0", as the program shows radii
     CKRVDiml& dotted = d.Linear(0, {200, 40}, 4, 0, u"dotted");
     // The text a user typed around the value, re-laid out.
     const std::u16string value = toleranced.FormatValueText();
@@ -386,8 +387,8 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     // In inches the header's DIMLFAC is not the dimensions' own, and their
     // one decimal not the header's: a reader formatting "<>" by the header
     // would show another value, so each value is written as the drawing
-    // shows it. So is a radius's: readers do not agree on the R that "<>"
-    // gets, and this one shows none.
+    // shows it. So is a radius's, R and all: readers do not agree on the R
+    // that "<>" gets.
     auto shownText = [&](size_t i) {
         std::u16string text;
         (void)d.made[i].dim->BuildDisplayText(&d.root, &text);
@@ -397,6 +398,12 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     EXPECT_EQ(dims[1][7], Hex(shownText(1)));
     EXPECT_EQ(dims[2][7], Hex(u"2×" + value));
     EXPECT_EQ(dims[3][7], Hex(shownText(3)));
+    // Drawn anew by ezdxf from their definitions and styles, they show the
+    // drawing's texts (the tolerance, which ezdxf stacks, aside).
+    const auto regen = ezdxf.Of("REGEN");
+    ASSERT_EQ(regen.size(), 5u);
+    for (size_t i : {0u, 1u, 3u})
+        EXPECT_EQ(regen[i][0], Hex(shownText(i))) << i;
     EXPECT_EQ(dims[0][4], "DIMSTYEX_1");
     EXPECT_EQ(dims[1][4], "DIMSTYEX_1");
     EXPECT_NE(dims[2][4], "DIMSTYEX_1");
@@ -490,6 +497,11 @@ TEST_F(DxfDimensions, ZeroSuppressionIsTheDimensionsOwn)
         // that format "<>" by the header alone.
         EXPECT_EQ(dims[0][7], keepZeros ? "-" : Hex(u"30.000"));
         EXPECT_EQ(dims[1][7], keepZeros ? Hex(u"30") : "-");
+        // Drawn anew by ezdxf, each shows the drawing's own text.
+        const auto regen = ezdxf.Of("REGEN");
+        ASSERT_EQ(regen.size(), 2u);
+        EXPECT_EQ(regen[0][0], Hex(u"30.000"));
+        EXPECT_EQ(regen[1][0], Hex(u"30"));
     }
 }
 
