@@ -1,19 +1,20 @@
-// The DXF append over a corpus of DXF files written by other programs (by
-// default the 1,335 files LibreCAD installs: its parts library, patterns
-// and templates), beside ezdxf, an outside reader run once over the same
-// files (dxf_corpus.py, by argument vector).
+// The DXF append over a corpus of DXF files written by other programs,
+// beside ezdxf (dxf_corpus.py, an outside reader run once over the same
+// files). A long run, skipped unless TM_DXF_CORPUS names the folder:
 //
-// For every file: read by the program's reader or refused with its reason;
-// each entity kind the append converts counted as the program converts it
-// and as ezdxf finds it in the model space; the converted drawing written
-// by the program's DXF output and audited by ezdxf. Prints one line per
-// file that differs or fails, then the totals.
+//   TM_DXF_CORPUS=/usr/share/librecad build/test/tests/app/main/test_app_main_dxf_corpus
 //
-//   bench_dxf_corpus [folder]
-//
-// A long run (a minute or two), not a CI test.
+// (LibreCAD installs 1,335 DXF files there: its parts library, patterns
+// and templates.) Every file is read, or refused with its reason; each
+// entity kind the append converts is counted as the reader lists it and
+// as ezdxf finds it in the model space, and every listed entity of those
+// kinds must come through the conversion; the converted drawing is
+// written by the DXF output and must pass ezdxf's audit.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,10 +23,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "entities/group/group.h"
-#include "exchange/dxfin/dxf_reader.h"
 #include "exchange/dxfin/dxf_reader_library.h"
 #include "exchange/dxfout/dxf_exporter.h"
 #include "operations/dxfin/dxf_convert_pass.h"
@@ -34,6 +32,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,21 +48,38 @@ std::string KindOf(const std::string& type)
     return type == "LWPOLYLINE" ? "POLYLINE" : type;
 }
 
+bool Converted(const std::string& kind)
+{
+    return std::find(std::begin(kConverted), std::end(kConverted), kind) != std::end(kConverted);
+}
+
 struct Result {
     fs::path file;
     std::string refused;                     // why our reader refused it
     std::map<std::string, int> ours, theirs; // converted kinds only
+    int notConverted = 0;                    // listed, but no entity came of it
     std::string theirFailure;
     int auditErrors = -1;
-    std::string auditFailure;
+    std::string outputFailure;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+std::vector<std::string> Fields(const std::string& line)
 {
-    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path("/usr/share/librecad");
-    const fs::path scratch = fs::temp_directory_path() / ("dxf_corpus." + std::to_string(getpid()));
+    std::vector<std::string> f;
+    std::stringstream s(line);
+    for (std::string field; std::getline(s, field, '\t');)
+        f.push_back(field);
+    return f;
+}
+
+TEST(DxfCorpus, ReadConvertedAndWrittenBackAsEzdxfReadsThem)
+{
+    const char* corpus = std::getenv("TM_DXF_CORPUS");
+    if (!corpus || !*corpus)
+        GTEST_SKIP() << "a long run: set TM_DXF_CORPUS to a folder of DXF files "
+                        "(/usr/share/librecad holds LibreCAD's)";
+    const fs::path folder = corpus;
+    ScratchFolder scratch;
     fs::create_directories(scratch / "settings");
     fs::create_directories(scratch / "out");
     setSettingsFolder(scratch / "settings");
@@ -77,16 +93,18 @@ int main(int argc, char** argv)
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty()) << folder;
 
     std::vector<Result> results;
+    results.reserve(files.size()); // the maps below point into it
     std::ofstream listing(scratch / "list.txt");
+    std::map<std::string, Result*> byOutput;
     for (size_t i = 0; i < files.size(); ++i) {
-        Result r;
+        Result& r = results.emplace_back();
         r.file = files[i];
         listing << "in\t" << files[i].string() << "\n";
         if (!odReadDxfFileFast(files[i].u16string(), u"", u"", 0, 0, 1, 1, nullptr)) {
             r.refused = odReadDxfError();
-            results.push_back(std::move(r));
             continue;
         }
         DxfConversion conversion;
@@ -97,20 +115,15 @@ int main(int argc, char** argv)
         const DxfReaderSource source;
         std::vector<std::unique_ptr<CKRsVt>> ghost;
         (void)ConvertDxfEntities(source, conversion, measure, ghost);
-        // The converted kinds as the reader lists them, and how many of
-        // those the pass could not make an entity of.
-        std::map<std::string, int> fileKinds;
-        for (int32_t e = 0; e < source.EntityCount(); ++e)
-            ++fileKinds[KindOf(toUtf8(source.EntityName(e)))];
-        size_t ghostTotal = ghost.size();
-        size_t listed = 0;
-        for (const char* kind : kConverted)
-            listed += size_t(fileKinds[kind]);
-        for (const char* kind : kConverted)
-            if (fileKinds[kind])
-                r.ours[kind] = fileKinds[kind];
-        if (ghostTotal != listed)
-            r.ours["(not converted)"] = int(listed - ghostTotal);
+        int listed = 0;
+        for (int32_t e = 0; e < source.EntityCount(); ++e) {
+            const std::string kind = KindOf(toUtf8(source.EntityName(e)));
+            if (Converted(kind)) {
+                ++r.ours[kind];
+                ++listed;
+            }
+        }
+        r.notConverted = listed - int(ghost.size());
         CKRsVtGrp root;
         for (auto& entity : ghost)
             (void)root.AppendEntity(std::move(entity), 0);
@@ -120,32 +133,26 @@ int main(int argc, char** argv)
         exporter.documentLayerCount = 255;
         exporter.outputFile = std::fopen(out.c_str(), "wt");
         DxfOutputPath = out.u16string();
-        if (exporter.WriteDrawing({}, root, 1189, 841))
+        if (exporter.WriteDrawing({}, root, 1189, 841)) {
             listing << "out\t" << out.string() << "\n";
-        else
-            r.auditFailure = "the output wrote nothing";
-        results.push_back(std::move(r));
+            byOutput[out.string()] = &r;
+        } else {
+            r.outputFailure = "the output wrote nothing";
+        }
     }
     listing.close();
+    setSettingsFolder({});
 
     const fs::path report = scratch / "report.txt";
     const ProcessResult run = runProcess({"/usr/bin/python3", TM_DXF_CORPUS_SCRIPT,
                                           (scratch / "list.txt").string(), report.string()});
-    if (!run.exitedWith(0)) {
-        std::fprintf(stderr, "ezdxf did not run: %s\n", run.message.c_str());
-        return 1;
-    }
-    std::map<std::string, Result*> byInput, byOutput;
-    for (size_t i = 0; i < results.size(); ++i) {
-        byInput[results[i].file.string()] = &results[i];
-        byOutput[(scratch / "out" / (std::to_string(i) + ".dxf")).string()] = &results[i];
-    }
+    ASSERT_TRUE(run.exitedWith(0)) << describe(run);
+    std::map<std::string, Result*> byInput;
+    for (Result& r : results)
+        byInput[r.file.string()] = &r;
     std::ifstream in(report);
     for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> f;
-        std::stringstream s(line);
-        for (std::string field; std::getline(s, field, '\t');)
-            f.push_back(field);
+        const std::vector<std::string> f = Fields(line);
         if (f.size() < 3)
             continue;
         if (f[0] == "in" && byInput.count(f[1])) {
@@ -158,14 +165,13 @@ int main(int argc, char** argv)
             for (std::string kv; counts >> kv;) {
                 const size_t eq = kv.find('=');
                 const std::string kind = KindOf(kv.substr(0, eq));
-                if (std::find(std::begin(kConverted), std::end(kConverted), kind) !=
-                    std::end(kConverted))
+                if (Converted(kind))
                     r.theirs[kind] += std::stoi(kv.substr(eq + 1));
             }
         } else if (f[0] == "out" && byOutput.count(f[1])) {
             Result& r = *byOutput[f[1]];
             if (f[2] == "FAIL")
-                r.auditFailure = f.size() > 3 ? f[3] : "?";
+                r.outputFailure = f.size() > 3 ? f[3] : "?";
             else
                 r.auditErrors = std::stoi(f[2]);
         }
@@ -176,37 +182,22 @@ int main(int argc, char** argv)
         const std::string name = fs::relative(r.file, folder).string();
         if (!r.refused.empty()) {
             ++refused;
-            std::printf("REFUSED  %s: %s%s\n", name.c_str(), r.refused.c_str(),
-                        r.theirFailure.empty() ? "" : " (ezdxf cannot read it either)");
+            // A refusal says why; a file ezdxf reads is not refused.
+            EXPECT_TRUE(!r.theirFailure.empty()) << name << ": refused, " << r.refused;
             continue;
         }
         ++read;
-        if (r.ours == r.theirs) {
-            ++sameCounts;
-        } else {
-            std::string diff;
-            std::map<std::string, int> all = r.ours;
-            all.insert(r.theirs.begin(), r.theirs.end());
-            for (const auto& [kind, unused] : all) {
-                const int a = r.ours.count(kind) ? r.ours.at(kind) : 0;
-                const int b = r.theirs.count(kind) ? r.theirs.at(kind) : 0;
-                if (a != b)
-                    diff += " " + kind + " " + std::to_string(a) + "/" + std::to_string(b);
-            }
-            std::printf("COUNTS   %s:%s (ours/ezdxf)%s\n", name.c_str(), diff.c_str(),
-                        r.theirFailure.empty() ? "" : (" ezdxf: " + r.theirFailure).c_str());
+        EXPECT_EQ(r.notConverted, 0) << name;
+        if (r.theirFailure.empty()) {
+            EXPECT_EQ(r.ours, r.theirs) << name << " (ours, then ezdxf's)";
+            sameCounts += r.ours == r.theirs ? 1 : 0;
         }
-        if (r.auditErrors == 0)
-            ++auditClean;
-        else
-            std::printf("AUDIT    %s: %s\n", name.c_str(),
-                        r.auditFailure.empty() ? (std::to_string(r.auditErrors) + " errors").c_str()
-                                               : r.auditFailure.c_str());
+        EXPECT_EQ(r.auditErrors, 0) << name << " written back " << r.outputFailure;
+        auditClean += r.auditErrors == 0 ? 1 : 0;
     }
-    std::printf("\n%zu files: %d read, %d refused; %d with the converted kinds' counts equal to "
+    std::printf("%zu files: %d read, %d refused; %d with the converted kinds' counts equal to "
                 "ezdxf's; %d written back audit-clean\n",
                 results.size(), read, refused, sameCounts, auditClean);
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-    return 0;
 }
+
+} // namespace

@@ -1,4 +1,4 @@
-"""The outside side of bench_dxf_corpus: what ezdxf reads in DXF files.
+"""The outside side of the DXF corpus test: what ezdxf reads in DXF files.
 
 Usage: /usr/bin/python3 dxf_corpus.py <list.txt> <report.txt>
 
