@@ -400,13 +400,16 @@ int CKFileDialogNew::OnFileNameOK()
         showStop(kBadFileName, u"");
         return 1;
     }
+    // A name whose short extension is none of the list's: the extension,
+    // not the name, is what is wrong.
+    const size_t dot = file.rfind(u'.');
+    const std::u16string_view badNameOrExtension =
+        recognised || dot == std::u16string::npos || file.size() - dot > 4 ? kBadFileName
+                                                                           : kBadExtension;
     // Under a filter without an extension (all files) an open takes only
     // names of the list's types.
     if (open && own.empty() && !recognised) {
-        const size_t dot = file.rfind(u'.');
-        showStop(dot == std::u16string::npos || file.size() - dot > 4 ? kBadFileName
-                                                                      : kBadExtension,
-                 u"");
+        showStop(badNameOrExtension, u"");
         return 1;
     }
     if (!recognised && !own.empty())
@@ -433,7 +436,9 @@ int CKFileDialogNew::OnFileNameOK()
                 return 1;
         }
     } else if (open) {
-        showStop(kBadFileName, u"");
+        // "plan.dxf" under the TIFF filter looked for plan.dxf.tif: what is
+        // wrong is the extension the list does not know.
+        showStop(badNameOrExtension, u"");
         return 1;
     }
     chosen = path;

@@ -143,6 +143,9 @@ TEST_F(FileDialogModel, NameChecksOfOpenAndSave)
         {true, 6, "x.abc", "x.abc", "", "", std::u16string(kBadExtension)},
         {true, 6, "x.abcdef", "x.abcdef", "", "", std::u16string(kBadFileName)},
         {true, 6, "Scan.TIF", "Scan.TIF", "", "Scan.TIF", u""},
+        // A DXF file is no document: its extension is what is wrong.
+        {true, 1, "plan.dxf", "plan.dxf", "", "", std::u16string(kBadExtension)},
+        {true, 3, "gone.rvk", "", "", "", std::u16string(kBadFileName)},
         {false, 1, "drawing", "drawing.tif", "y", "drawing.tif", u"drawing.tif " + exists},
         {false, 3, "drawing", "drawing.rvk", "n", "", u"drawing.rvk " + exists},
         {false, 5, "drawing", "drawing.tif", "", "drawing.b4", u""},
