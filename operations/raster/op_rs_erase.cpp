@@ -116,11 +116,12 @@ int VCKOpRsErase::Begin(CFsDoc* document, int32_t commandId, int32_t)
     (void)VCKOperate::Begin(document, commandId, 8);
     editor_ = editorMaker() ? editorMaker()(*this) : std::make_unique<CEraserSize>(*this);
     historySize = 0;
+    // The run's record opens with its first stroke: a run without one
+    // leaves the undo history as it found it, redo steps included.
+    recordOpen = 0;
+    runUndoIndex_ = -1;
     if (!document_)
         return 0;
-    CKUndoMgr& undo = document_->UndoManager();
-    recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0));
-    runUndoIndex_ = recordOpen ? undo.CurrentIndex() : -1;
     (void)Activate(0);
     return 1;
 }
@@ -357,7 +358,16 @@ void VCKOpRsErase::applyStroke()
 
 void VCKOpRsErase::BeginStroke()
 {
-    if (!document_ || !afterUndo)
+    if (!document_)
+        return;
+    if (runUndoIndex_ < 0) {
+        // The run's first stroke: its record keeps the state before the run.
+        CKUndoMgr& undo = document_->UndoManager();
+        recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0));
+        runUndoIndex_ = recordOpen ? undo.CurrentIndex() : -1;
+        return;
+    }
+    if (!afterUndo)
         return;
     // The strokes undone go: a record opened now drops them and keeps the
     // state this stroke starts from.
