@@ -143,6 +143,30 @@ TEST_F(RsEraseTest, RunWithoutStrokeKeepsTheRedoStep)
     EXPECT_EQ(Picture(), erased);
 }
 
+// A run whose only stroke passes over white picks nothing: it records
+// nothing, leaves the drawing unmodified and keeps the redo step.
+TEST_F(RsEraseTest, StrokeOverWhiteKeepsTheRedoStep)
+{
+    Start(4);
+    Stroke({{40, 90}});
+    Finish();
+    Start(4);
+    Stroke({{100, 120}});
+    Finish();
+    const BitModel both = Picture();
+    ASSERT_EQ(Undo().RecordCount(), 2);
+    ASSERT_EQ(Undo().Undo(), 1);
+    Doc().SetModifiedFlag(0);
+
+    Start(4);
+    Stroke({{40, 90}}); // erased by the first run, still white
+    Finish();
+    EXPECT_EQ(Undo().RecordCount(), 2);
+    EXPECT_EQ(Doc().IsModified(), 0);
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Picture(), both);
+}
+
 // Two snapshot files differ by size or bytes; one that cannot be read
 // is no proof that nothing changed.
 TEST(RasterFilesDiffer, SizesBytesAndUnreadableFiles)
