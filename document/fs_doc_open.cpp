@@ -45,6 +45,7 @@
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 #include "platform/bytestream.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/rast_file.h"
@@ -191,7 +192,7 @@ bool chooseTiffPage(std::filesystem::path& path, PrivateTempFolder& temp)
 std::string formatDpi(double dpi)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", dpi);
+    snprintfC(text, sizeof text, "%f", dpi);
     return text;
 }
 

@@ -29,6 +29,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -65,6 +66,9 @@ constexpr char kQuitSwitch[] = "--quit";
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt took the whole locale from the environment; numbers keep "." so
+    // that settings and files read and write alike under any locale.
+    std::setlocale(LC_NUMERIC, "C");
 
     // A later start hands its files to the running program and ends.
     QStringList files = app.arguments().mid(1);
