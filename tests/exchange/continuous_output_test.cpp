@@ -341,10 +341,10 @@ TEST_F(ContinuousOutput, AddChoosesSeveralInTheProgramsDialog)
     EXPECT_EQ(shown.name, (in / "*.tif").u16string());
     EXPECT_EQ(shown.filters, kContinuousInputFilters);
     // Every type the program opens, all files last.
-    ASSERT_EQ(shown.extensions.size(), 27u);
+    ASSERT_EQ(shown.extensions.size(), 26u);
     EXPECT_EQ(shown.extensions.front(), u".tif");
     EXPECT_EQ(shown.extensions[15], u".b4");
-    EXPECT_EQ(shown.extensions[25], u".pdf");
+    EXPECT_EQ(shown.extensions[24], u".pdf");
     EXPECT_EQ(shown.extensions.back(), u"");
     EXPECT_TRUE(std::filesystem::exists(out / "a.dxf"));
     EXPECT_TRUE(std::filesystem::exists(out / "b.dxf"));

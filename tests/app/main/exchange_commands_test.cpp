@@ -256,9 +256,9 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     EXPECT_EQ(chooser.mode, QFileDialog::ExistingFiles);
     EXPECT_NE(chooser.preview, nullptr) << "the program's dialog, with its preview";
     EXPECT_EQ(chooser.folder, QString::fromStdU16String(dir.u16string())) << "the work folder";
-    ASSERT_EQ(chooser.filters.size(), 27);
+    ASSERT_EQ(chooser.filters.size(), 26);
     EXPECT_EQ(chooser.filters.front(), QStringLiteral("TIFF ﾌｧｲﾙ (*.tif)"));
-    EXPECT_EQ(chooser.filters[25], QStringLiteral("PDF ﾌｧｲﾙ (*.pdf)"));
+    EXPECT_EQ(chooser.filters[24], QStringLiteral("PDF ﾌｧｲﾙ (*.pdf)"));
     const QString a = QString::fromStdU16String((out / "a.dxf").u16string());
     const QString b = QString::fromStdU16String((out / "b.dxf").u16string());
     EXPECT_EQ(listed, (QStringList{a, b}));
