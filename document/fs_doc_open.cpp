@@ -618,7 +618,9 @@ bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
     }
 
     std::vector<std::string> args{path.string(), converted.string()};
-    if (docApp().silentOpen) {
+    if (docApp().firstPageOnly) {
+        args.insert(args.end(), {formatDpi(kPreviewPdfResolution), "1", "1"});
+    } else if (docApp().silentOpen) {
         args.push_back("0");
         allPages = pages > 1;
     } else {
