@@ -864,6 +864,23 @@ TEST_F(MainFrameTest, BackupCommandsSaveAndRestoreDrawings)
     EXPECT_TRUE(headlessUi().messages().empty());
 }
 
+// The first start, with no placement stored: the window takes nine tenths
+// of the screen's room each way, centred on it.
+TEST_F(MainFrameTest, FirstStartUsesTheScreen)
+{
+    mainFrame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(mainFrame->Create(paths));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    const QRect window = mainFrame->geometry();
+    EXPECT_TRUE(room.contains(window)) << "within the screen";
+    EXPECT_GE(window.width(), room.width() * 9 / 10 - 1);
+    EXPECT_GE(window.height(), room.height() * 9 / 10 - 1);
+    EXPECT_LE(std::abs(window.center().x() - room.center().x()), 1);
+    EXPECT_LE(std::abs(window.center().y() - room.center().y()), 1);
+}
+
 TEST_F(MainFrameTest, PlacementAndAutoBackup)
 {
     WindowPlacement stored;
