@@ -466,7 +466,15 @@ void CMainFrame::SetMessageText(std::u16string_view text)
 
 void CMainFrame::readPlacement()
 {
-    resize(1024, 768);
+    // Without a stored placement the window takes most of the screen,
+    // centred on it: a drawing wants all the room it can have.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize size(room.width() * 9 / 10, room.height() * 9 / 10);
+        setGeometry(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    } else {
+        resize(1024, 768);
+    }
     if (paths_.optionIni.empty())
         return;
     WindowPlacement p;

@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
     SetInstallFolder(program);
     UseJapaneseFont();
+    (void)UseJapaneseQtTexts(); // without Qt's translations its texts stay English
 
     // Settings first: the colour table and the window are built from them.
     const SettingsPaths paths = LoadStartupSettings(program);
