@@ -72,6 +72,32 @@ QPainterPath openPath(std::span<const DcPoint> points)
     return path;
 }
 
+// An open line of a one-pixel pen, which covers its first point's pixel
+// and stops short of its last one's: through the pixels' centres, both
+// ends pulled back half a pixel, as a flat-capped stroke then covers.
+QPainterPath thinLinePath(std::span<const DcPoint> points)
+{
+    QPainterPath path;
+    if (points.size() < 2)
+        return path;
+    // Half a pixel from `at` towards `other` (a negative step: away).
+    const auto step = [](QPointF at, QPointF other, double by) {
+        const QPointF d = other - at;
+        const double length = std::hypot(d.x(), d.y());
+        return length > 0 ? at + d * (by / length) : at;
+    };
+    std::vector<QPointF> p;
+    p.reserve(points.size());
+    for (const DcPoint& point : points)
+        p.push_back(centre(point));
+    const size_t n = p.size();
+    path.moveTo(step(p[0], p[1], -0.5));
+    for (size_t i = 1; i + 1 < n; ++i)
+        path.lineTo(p[i]);
+    path.lineTo(step(p[n - 1], p[n - 2], 0.5));
+    return path;
+}
+
 QPainterPath closedPath(std::span<const DcPoint> points, PolyFillMode mode)
 {
     QPainterPath path = openPath(points);
@@ -364,7 +390,7 @@ void QtPainterDC::deviceLine(DcPoint from, DcPoint to)
     }
     flushRaster();
     const DcPoint points[] = {from, to};
-    strokePath(openPath(points));
+    strokePath(devicePen().width <= 1 ? thinLinePath(points) : openPath(points));
 }
 
 void QtPainterDC::devicePolyline(std::span<const DcPoint> points)
@@ -372,7 +398,7 @@ void QtPainterDC::devicePolyline(std::span<const DcPoint> points)
     if (!drawable() || points.size() < 2)
         return;
     flushRaster();
-    strokePath(openPath(points));
+    strokePath(devicePen().width <= 1 ? thinLinePath(points) : openPath(points));
 }
 
 void QtPainterDC::devicePolygon(std::span<const DcPoint> points)
@@ -414,7 +440,8 @@ void QtPainterDC::deviceArc(const DcRect& r, DcPoint start, DcPoint end)
     if (!drawable() || r.isEmpty())
         return;
     flushRaster();
-    strokePath(openPath(arcOutline(r, start, end)));
+    const std::vector<DcPoint> arc = arcOutline(r, start, end);
+    strokePath(devicePen().width <= 1 ? thinLinePath(arc) : openPath(arc));
 }
 
 void QtPainterDC::deviceFillRect(const DcRect& r, const Brush& b)

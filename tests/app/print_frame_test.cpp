@@ -303,9 +303,14 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheViewsDrawing)
     EXPECT_LE(std::abs(printed.height() - drawn.height()), 1);
     const int64_t inked = darkCount(drawn, drawn.rect());
     EXPECT_GT(inked, 100000) << "the view's page holds the drawing";
-    EXPECT_EQ(strays(printed, drawn, 2), 0);
+    // The page is drawn at the scan's 133 dpi, whose pixels are 1.13 of
+    // these, and Poppler strokes its one-pixel lines two pixels wide: the
+    // ends of the hatching's slanted lines reach a pixel further.
+    EXPECT_EQ(strays(printed, drawn, 3), 0);
     EXPECT_EQ(strays(drawn, printed, 2), 0);
-    EXPECT_NEAR(double(darkCount(printed, printed.rect())), double(inked), inked * 0.05);
+    // Strokes a device pixel wide at the scan's 133 dpi are 1.1 pixels
+    // here: a few more pixels are dark.
+    EXPECT_NEAR(double(darkCount(printed, printed.rect())), double(inked), inked * 0.1);
 
     const Placement at =
         fitted(printed.width(), printed.height(), sheetW, sheetH, margins, 420, 297);
@@ -324,7 +329,8 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheViewsDrawing)
     const QRect lineBox = toPixels(kVectorLine);
     const QRect foundLine = darkBox(printed, lineBox.adjusted(-20, -20, 20, 20));
     EXPECT_LE(std::abs(foundLine.left() - lineBox.left()), 2) << foundLine.left();
-    EXPECT_LE(std::abs(foundLine.right() - lineBox.right()), 2) << foundLine.right();
+    // Its end on the 133 dpi grid: within one of its pixels more.
+    EXPECT_LE(std::abs(foundLine.right() - lineBox.right()), 3) << foundLine.right();
     EXPECT_LE(std::abs(foundLine.center().y() - lineBox.top()), 2) << foundLine.center().y();
     EXPECT_LE(foundLine.height(), 6) << "a thin line";
     const QRect solid = toPixels(kSolidFill);
@@ -461,11 +467,12 @@ TEST_F(PrintFrameTest, PreviewRunsFromTheFileMenu)
 }
 
 // The printed PDF keeps the drawing's vectors and its scan apart: the
-// page's only pictures are 1-bit, the scan block one of them at the
-// scan's own resolution (its 100 × 80 mm are 500 × 400 pixels of the
-// scan), and the line and the hatching are stroked paths (qpdf shows the
-// page's operators). The same print drawn directly, as a plotter would,
-// holds the same.
+// page's only pictures are 1-bit and at the scan's own resolution on the
+// paper (its 127 dpi on a sheet of 420 mm fitted into the 400 mm between
+// the margins: 133.35 pixels per inch), the scan block drawn directly a
+// picture of its own 100 × 80 mm, 500 × 400 pixels of the scan; the line
+// and the hatching are stroked paths (qpdf shows the page's operators).
+// In the raster printer's bands and drawn directly, as a plotter would.
 TEST_F(PrintFrameTest, PrintedPdfHoldsVectorsAndOneBitRaster)
 {
     const double margins[4] = {10, 8, 10, 8};
@@ -487,13 +494,17 @@ TEST_F(PrintFrameTest, PrintedPdfHoldsVectorsAndOneBitRaster)
         int largestW = 0, largestH = 0;
         while (std::getline(lines, line)) {
             std::istringstream fields(line);
-            int page = 0, num = 0, w = 0, h = 0, comp = 0, bpc = 0;
-            std::string type, colour;
-            if (!(fields >> page >> num >> type >> w >> h >> colour >> comp >> bpc))
+            int page = 0, num = 0, w = 0, h = 0, comp = 0, bpc = 0, object = 0, id = 0;
+            double ppiX = 0, ppiY = 0;
+            std::string type, colour, encoding, interpolate;
+            if (!(fields >> page >> num >> type >> w >> h >> colour >> comp >> bpc >> encoding >>
+                  interpolate >> object >> id >> ppiX >> ppiY))
                 continue; // the heading
             ++images;
             EXPECT_EQ(bpc, 1) << line;
             EXPECT_EQ(type, "image") << line;
+            EXPECT_NEAR(ppiX, 133, 1) << line;
+            EXPECT_NEAR(ppiY, 133, 1) << line;
             if (int64_t(w) * h > largest) {
                 largest = int64_t(w) * h;
                 largestW = w;
@@ -501,8 +512,10 @@ TEST_F(PrintFrameTest, PrintedPdfHoldsVectorsAndOneBitRaster)
             }
         }
         EXPECT_GE(images, 1);
-        EXPECT_NEAR(largestW, 500, 3) << "the scan block at the scan's resolution";
-        EXPECT_NEAR(largestH, 400, 3);
+        if (standard) {
+            EXPECT_NEAR(largestW, 500, 3) << "the scan block at the scan's resolution";
+            EXPECT_NEAR(largestH, 400, 3);
+        }
 
         const ProcessResult plain = runProcess(
             {"qpdf", "--qdf", "--object-streams=disable", path("out.pdf"), path("plain.pdf")});
