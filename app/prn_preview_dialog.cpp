@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPalette>
 #include <QPrinter>
@@ -23,6 +24,8 @@ namespace {
 // Window pixels around the paper, and its shadow.
 constexpr int kGap = 16;
 constexpr int kShadow = 3;
+// The most pixels the paper is drawn on before it is shrunk to the window.
+constexpr double kMaxPreviewPixels = 24e6;
 
 QString text(const char16_t* s)
 {
@@ -117,19 +120,28 @@ const QImage& PrnPreviewPage::PaperImage()
     if (!paper_.isNull() || !(ratio_ > 0))
         return paper_;
     const QRect rect = PaperRect();
-    paper_ = QImage(rect.size(), QImage::Format_RGB32);
-    if (paper_.isNull())
+    // Drawn as fine as the page's own pixels (within kMaxPreviewPixels)
+    // and averaged down, so that thin lines and the scan's fine strokes
+    // stay on the screen as grey rather than dropping out.
+    const double areaPixels = double(rect.width()) * rect.height();
+    const int fine = std::clamp(int(std::ceil(1.0 / ratio_)), 1,
+                                std::max(1, int(std::sqrt(kMaxPreviewPixels / areaPixels))));
+    QImage page(rect.size() * fine, QImage::Format_RGB32);
+    if (page.isNull())
         return paper_;
-    paper_.fill(Qt::white);
-    QPainter painter(&paper_);
-    // The page's 1-bit raster shrinks to grey rather than losing lines.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // The page as the printer gets it, with the drawing where it was
-    // dragged; the view keeps the offsets until the preview ends.
-    view_.printOffsetX = layout_.panX;
-    view_.printOffsetY = layout_.panY;
-    DrawPrintPage(view_, painter, page_,
-                  ToWidget() * QTransform::fromTranslate(-rect.left(), -rect.top()));
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        // The page as the printer gets it, with the drawing where it was
+        // dragged; the view keeps the offsets until the preview ends.
+        view_.printOffsetX = layout_.panX;
+        view_.printOffsetY = layout_.panY;
+        DrawPrintPage(view_, painter, page_,
+                      ToWidget() * QTransform::fromTranslate(-rect.left(), -rect.top()) *
+                          QTransform::fromScale(fine, fine));
+    }
+    paper_ = fine == 1 ? page
+                       : page.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return paper_;
 }
 
@@ -227,8 +239,13 @@ PrnPreviewDialog::PrnPreviewDialog(CFsView& view, QPrinter& printer, QWidget* pa
         accept();
     });
     connect(bar_->printSetup, &QPushButton::clicked, this, [this] {
-        if (runPrintSetup)
-            runPrintSetup(printer_);
+        if (!runPrintSetup)
+            return;
+        const QPageLayout before = printer_.pageLayout();
+        runPrintSetup(printer_);
+        // Cancelled, or the same paper: the drawing stays where it is.
+        if (printer_.pageLayout().isEquivalentTo(before))
+            return;
         setPrintView();
         fitPage();
     });

@@ -245,8 +245,9 @@ protected:
     }
 
     // The printed page as pdftoppm renders it at the print resolution, or
-    // scaled to `size`, in two colours where the drawing has two.
-    QImage pdfPicture(QSize size = {})
+    // scaled to `size`; in two colours where the drawing has two unless
+    // antialiased.
+    QImage pdfPicture(QSize size = {}, bool antialiased = false)
     {
         std::vector<std::string> args{"pdftoppm", "-r", std::to_string(kPrintDpi)};
         if (size.isValid())
@@ -254,7 +255,8 @@ protected:
                     std::to_string(size.height())};
         // Without antialiasing a hairline stays dark, as on the view's
         // page.
-        for (const char* a : {"-aa", "no", "-aaVector", "no", "-png", "-singlefile"})
+        const char* aa = antialiased ? "yes" : "no";
+        for (const char* a : {"-aa", aa, "-aaVector", aa, "-png", "-singlefile"})
             args.emplace_back(a);
         args.push_back(path("out.pdf"));
         args.push_back(path("page"));
@@ -588,6 +590,12 @@ TEST_F(PrintFrameTest, ActualSizePreviewDragsTheDrawingAndPrintsIt)
         EXPECT_NEAR(dialog.Layout().panY, draggedY, 1e-6);
         // The drawing's right and bottom edges went off the paper.
         EXPECT_EQ(dialog.Layout().PageMarks().size(), 2u);
+        // A print setup that keeps the paper keeps the drawing there.
+        int setups = 0;
+        app->runPrintSetupDialog = [&setups](QPrinter&) { ++setups; };
+        QTest::mouseClick(bar.printSetup, Qt::LeftButton);
+        EXPECT_EQ(setups, 1);
+        EXPECT_NEAR(dialog.Layout().panX, draggedX, 1e-6);
         QTest::qWait(0);
         EXPECT_GT(colouredPixels(page.grab().toImage()), 50) << "the marks show";
         previewPage = page.PaperImage().copy();
@@ -606,14 +614,24 @@ TEST_F(PrintFrameTest, ActualSizePreviewDragsTheDrawingAndPrintsIt)
     EXPECT_EQ(activeView().printOffsetY, 0);
 
     // The preview's page and the paper: the same drawing, within two
-    // pixels of the preview's scale.
+    // pixels of the preview's scale. The preview shrinks the page with
+    // its thin lines turning grey, so Poppler renders it shrunk the same
+    // way (antialiased), and any ink counts.
     ASSERT_FALSE(previewPage.isNull());
-    const QImage printedSmall = pdfPicture(previewPage.size());
+    const QImage printedSmall = pdfPicture(previewPage.size(), true);
     ASSERT_EQ(printedSmall.size(), previewPage.size());
-    const int64_t shown = darkCount(previewPage, previewPage.rect());
+    const auto anyInk = [](QImage image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(
+                    x, y, qGray(image.pixel(x, y)) < 224 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        return image;
+    };
+    const QImage shownInk = anyInk(previewPage), printedInk = anyInk(printedSmall);
+    const int64_t shown = darkCount(shownInk, shownInk.rect());
     EXPECT_GT(shown, 2000);
-    EXPECT_LE(strays(printedSmall, previewPage, 2), shown / 200);
-    EXPECT_LE(strays(previewPage, printedSmall, 2), shown / 200);
+    EXPECT_LE(strays(printedInk, shownInk, 2), shown / 200);
+    EXPECT_LE(strays(shownInk, printedInk, 2), shown / 200);
 
     // At 1:1 on A3 without margins a millimetre is 2480 / 420 pixels.
     const double s = 2480.0 / 420;
