@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,7 @@
 #include "dialogs/model/dlg_page_new.h"
 #include "entities/fill.h"
 #include "entities/line.h"
+#include "entities/text.h"
 #include "environment/paper_sizes.h"
 #include "platform/process.h"
 #include "tests/app/main_frame_fixture.h"
@@ -701,4 +703,55 @@ TEST_F(PrintFrameTest, ResolutionFollowsTheScanOrThePrinter)
         (void)printer.setPageOrientation(QPageLayout::Landscape);
         EXPECT_EQ(PrintResolution(activeView(), printer), c.expected);
     }
+}
+
+// A text prints as text: Poppler finds its characters on the page, and
+// their boxes together cover what the view draws of it on a page of its
+// own (within 2 mm for the face's side bearings and leading). The A3 sheet fills the A3 paper without margins, so a
+// millimetre of the sheet is one of the paper.
+TEST_F(PrintFrameTest, PrintedTextIsTextInItsPlace)
+{
+    const double none[4] = {};
+    CFsDoc& doc = openDrawing(none);
+    auto text = std::make_unique<CKRVText>();
+    text->text = u"TM図";
+    text->height = 10;
+    text->insert = {200, 260};
+    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(text), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    const ProcessResult found =
+        runProcess({"pdftotext", "-bbox", path("out.pdf"), path("words.html")});
+    ASSERT_TRUE(found.exitedWith(0)) << describe(found);
+    const std::string words = readFile(dir / "words.html");
+    // The words' boxes in mm: the characters may come as words of their
+    // own.
+    QRectF box;
+    std::string letters;
+    for (size_t at = words.find("<word "); at != std::string::npos;
+         at = words.find("<word ", at + 1)) {
+        const auto attribute = [&](const char* name) {
+            const size_t a = words.find(std::string(name) + "=\"", at);
+            return std::stod(words.substr(a + std::strlen(name) + 2)) * 25.4 / 72;
+        };
+        const size_t open = words.find('>', at) + 1;
+        letters += words.substr(open, words.find('<', open) - open);
+        box = box.united(QRectF(QPointF(attribute("xMin"), attribute("yMin")),
+                                QPointF(attribute("xMax"), attribute("yMax"))));
+    }
+    EXPECT_NE(letters.find("TM"), std::string::npos) << words;
+    EXPECT_NE(letters.find("図"), std::string::npos) << words;
+
+    const QImage drawn =
+        RenderPrintPage(activeView(), PrinterPageCaps(app->Printer().pageLayout(), kPrintDpi));
+    ASSERT_FALSE(drawn.isNull());
+    const double perMm = kPrintDpi / 25.4;
+    const QRect ink = darkBox(drawn, QRect(QPoint(int(180 * perMm), int(230 * perMm)),
+                                           QPoint(int(260 * perMm), int(275 * perMm))));
+    ASSERT_FALSE(ink.isEmpty());
+    const double slack = 2;
+    EXPECT_NEAR(box.left(), ink.left() / perMm, slack);
+    EXPECT_NEAR(box.right(), (ink.right() + 1) / perMm, slack);
+    EXPECT_LE(box.top(), ink.top() / perMm + slack);
+    EXPECT_GE(box.bottom(), (ink.bottom() + 1) / perMm - slack);
+    EXPECT_LE(box.height(), 2 * (ink.height() / perMm) + slack);
 }
