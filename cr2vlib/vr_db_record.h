@@ -138,7 +138,8 @@ struct V_pointblock {
 
 struct V_blob_body {
     int32_t centreX, centreY;
-    int16_t linkCount;
+    // 32 bits: a dithered area joins tens of thousands of links at one blob.
+    int32_t linkCount;
     int16_t chainCount;
     V_fill* fillList;
     V_record* links[V_BLOB_REFS];

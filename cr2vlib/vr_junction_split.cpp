@@ -300,7 +300,7 @@ V_record* new_junction(VrPoint point, int references)
         V_Expand_blob_record(n);
     if (references > V_BLOB_REFS && !n->blob.continuation)
         throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-    n->blob.linkCount = static_cast<int16_t>(references);
+    n->blob.linkCount = references;
     VrJunctionWork& w = work();
     n->next = w.newJunctions;
     if (w.newJunctions)
