@@ -7,6 +7,7 @@
 #include "entities/line.h"
 #include "environment/option_values.h"
 #include "platform/math_constants.h"
+#include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_entry.h"
 #include "raster/edit/img_layer.h"
 
@@ -81,6 +82,7 @@ int convertInto(CKImgLayer& layer, CKRsVtGrp* group, int command, void* handle)
     vrSetProgressFunc(noProgress);
     gReceiver.nothingReceived = 1;
     const int status = RasterEdit(command, handle);
+    gReceiver.status = status;
     gReceiver.target = nullptr;
     currentRasterLayerNumber = layer.engineLayer;
     return status;
@@ -135,6 +137,11 @@ void fillConvert(ConvertHandle& c, int32_t composedSegments, int32_t promote, in
 VectorizeReceiver& vectorizeReceiver()
 {
     return gReceiver;
+}
+
+bool ConversionFailed()
+{
+    return gReceiver.status != REDIT_OK && gReceiver.status != VR_STATUS_NOTHING;
 }
 
 int ReceiveVectorizerResult(int32_t kind, const void* data)
