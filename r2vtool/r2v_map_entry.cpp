@@ -126,6 +126,26 @@ void endsInPixels(const V_record* r, double* sx, double* sy, double* ex, double*
     *ey = d * k;
 }
 
+// Drops every point of a result array that repeats the point before it
+// (closer than 1/1024 pixel): a member of no length, or a chain entry met
+// twice, makes no segment. The count of points left.
+int64_t dropRepeatedPoints(double* data, int64_t count)
+{
+    double* points = data + 2;
+    int64_t kept = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double x = points[2 * i], y = points[2 * i + 1];
+        if (kept > 0 && std::fabs(x - points[2 * kept - 2]) < 1.0 / 1024 &&
+            std::fabs(y - points[2 * kept - 1]) < 1.0 / 1024)
+            continue;
+        points[2 * kept] = x;
+        points[2 * kept + 1] = y;
+        ++kept;
+    }
+    data[1] = double(kept);
+    return kept;
+}
+
 void reportLines(VrDatabaseHandle* handle, RastMapResultCallback callback)
 {
     int32_t data[5];
@@ -136,7 +156,8 @@ void reportLines(VrDatabaseHandle* handle, RastMapResultCallback callback)
         for (int i = 0; i < 4; ++i)
             data[i] *= k;
         data[4] = reportedWidth(r);
-        if (callback)
+        // A line of no length is no geometry.
+        if (callback && (data[0] != data[2] || data[1] != data[3]))
             callback(R2V_KIND_LINE, data);
     }
     V_Iterate_end();
@@ -157,7 +178,7 @@ void reportCurves(VrDatabaseHandle* handle, RastMapResultCallback callback)
             data[2 + 2 * i] = x;
             data[3 + 2 * i] = y;
         }
-        if (callback)
+        if (callback && dropRepeatedPoints(data.get(), n) >= 2)
             callback(R2V_KIND_POLYLINE, data.get());
     }
     V_Iterate_end();
@@ -404,7 +425,9 @@ void rastMapReportPolyline(V_record* polyline, RastMapResultCallback callback)
                 }
             }
         }
-        if (callback)
+        // A chain that ends early leaves points unwritten: they are no
+        // vertices.
+        if (callback && dropRepeatedPoints(data.get(), written) >= 2)
             callback(R2V_KIND_POLYLINE, data.get());
     }
     // Release the ring and the connectors, which nothing else reports.
