@@ -682,7 +682,11 @@ void V_Node_to_blob(V_record* node)
     node->blob.linkCount = 2;
 }
 
-void V_Merge_blobs(V_record* keep, V_record* gone)
+namespace {
+
+// V_Merge_blobs; `visitKept` also renames through keep's own references
+// (their owners may name `gone` without `gone` naming them).
+void mergeBlobs(V_record* keep, V_record* gone, bool visitKept)
 {
     if (V_Get_type(keep) == V_NODE)
         V_Node_to_blob(keep);
@@ -698,10 +702,7 @@ void V_Merge_blobs(V_record* keep, V_record* gone)
     for (SlotCursor from(gone); from.index < gone->blob.linkCount; from.advance(), to.advance())
         *to.slot = *from.slot;
     keep->blob.linkCount = total;
-    // Only links that reach `gone` name it, and `gone` references each of
-    // them: keep's own references need no look, which matters when a small
-    // blob merges into one of thousands of references.
-    for (SlotCursor at = appended; at.index < total; at.advance()) {
+    for (SlotCursor at = visitKept ? SlotCursor(keep) : appended; at.index < total; at.advance()) {
         V_record* r = *at.slot;
         if (!r)
             continue;
@@ -750,6 +751,18 @@ void V_Merge_blobs(V_record* keep, V_record* gone)
     }
     detach(gone);
     V_Free_record(gone);
+}
+
+} // namespace
+
+void V_Merge_blobs(V_record* keep, V_record* gone)
+{
+    mergeBlobs(keep, gone, true);
+}
+
+void V_Merge_blobs_unjoined(V_record* keep, V_record* gone)
+{
+    mergeBlobs(keep, gone, false);
 }
 
 void V_Join_at_node(V_record* link)

@@ -166,7 +166,7 @@ void removeLoopPair(V_record* line, PendingLoops& pending)
         // it into the small one, each merge costing the small one's size.
         pending.add(b, line);
         pending.add(b, partner);
-        V_Merge_blobs(b, a);
+        V_Merge_blobs_unjoined(b, a); // small loops go before any joining
     }
     V_Delete_record(line);
     V_Delete_record(partner);

@@ -248,6 +248,22 @@ void expectSlots(const V_record* blob, const std::vector<V_record*>& model)
         EXPECT_EQ(stored[i], i < model.size() ? model[i] : nullptr) << "slot " << i;
 }
 
+// A joined record over a link of the kept blob may end at the blob that
+// goes without that blob naming it (its piece there was the link being
+// joined away): the merge renames it through the kept blob's links.
+TEST_F(VrRecords, MergeRenamesOwnersOfTheKeptBlobsLinks)
+{
+    V_Set_current_object(V_Create_object());
+    V_record* keep = junction(V_BLOB, 0, 0);
+    V_record* gone = junction(V_BLOB, 10, 0);
+    V_record* other = junction(V_BLOB, 50, 0);
+    V_record* piece = link(V_LINE, other, keep, 50, 0, 0, 0);
+    V_record* joined = link(V_JOINED_LINE, other, gone, 50, 0, 10, 0, false);
+    piece->link.owners[0] = joined;
+    V_Merge_blobs(keep, gone);
+    EXPECT_EQ(joined->link.endJunction, keep);
+}
+
 // A dithered area joins tens of thousands of links at one blob: more than a
 // 16-bit count holds. Read in order and out of it, rewritten, and merged
 // both ways (into a small blob and a small blob into it), the blob agrees
