@@ -2,12 +2,12 @@
 // img_vectorize.h).
 #include "raster/edit/img_vectorize.h"
 
+#include "cr2vlib/vr_error.h"
 #include "entities/factory.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
 #include "platform/math_constants.h"
-#include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_entry.h"
 #include "raster/edit/img_layer.h"
 
