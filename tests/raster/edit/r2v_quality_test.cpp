@@ -317,9 +317,11 @@ TEST_F(R2vContourQualityTest, ContourMap)
     EXPECT_EQ(score.spurious, 0) << figures;
 }
 
-// Ragged edges on the sheet and on the map: no result has a segment of no
-// length (a line from a point to itself, a polyline vertex repeated), and
-// every result lies on a drawn contour.
+// Ragged edges on the sheet and on the map: the conversion finishes (a
+// piece of no length once freed a junction that unfinished lines still
+// named), no result has a segment of no length (a line from a point to
+// itself, a polyline vertex repeated), and every result lies on a drawn
+// contour.
 TEST_F(R2vContourQualityTest, RaggedPagesGiveNoDegenerateSegments)
 {
     struct Case {
@@ -331,6 +333,8 @@ TEST_F(R2vContourQualityTest, RaggedPagesGiveNoDegenerateSegments)
         {"sheet", MakeContourSheet(400), 2},
         {"map", MakeContourMap(120, 80, 400), 1},
         {"map, smoothing 5", MakeContourMap(120, 80, 400), 5},
+        {"sheet, smoothing 1", MakeContourSheet(400), 1},
+        {"map, smoothing 2", MakeContourMap(120, 80, 400), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
