@@ -343,16 +343,22 @@ TEST_F(R2vContourQualityTest, RaggedPagesGiveNoDegenerateSegments)
         const ContourScore score =
             runContours(c.truth, c.smoothing, &figures, 0.25 + c.smoothing / c.truth.PxPerMm());
         gDegrade = nullptr;
-        int degenerate = 0, segments = 0;
+        int degenerate = 0, segments = 0, shorter = 0;
         for (const std::vector<ContourPoint>& line : gContours) {
             EXPECT_GE(line.size(), 2u);
             for (size_t i = 0; i + 1 < line.size(); ++i) {
                 ++segments;
                 degenerate += line[i].x == line[i + 1].x && line[i].y == line[i + 1].y;
+                shorter += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y) < 0.3;
             }
         }
         EXPECT_GT(segments, 0);
         EXPECT_EQ(degenerate, 0) << figures;
+        // With a smoothing of 5 pixels (0.3 mm) few segments are shorter
+        // than that: the polylines keep no vertex the smoothing does not
+        // need (a third of them were shorter before).
+        if (c.smoothing == 5)
+            EXPECT_LT(shorter, segments / 10) << shorter << " of " << segments;
         EXPECT_LE(score.spurious, 1) << figures;
     }
 }
