@@ -673,7 +673,10 @@ void renameJunctionEverywhere(const V_record* gone, V_record* keep)
                     t->ext.endJunction = keep;
             return;
         }
-        if (V_Get_type(r) == V_POLYLINE || !V_Is_extended(r) || vrPieceType(r) == 0)
+        // Lines, arcs, circles and their joins split into pieces; groups
+        // hold no work bytes.
+        constexpr uint16_t kSplit = 0x05EE;
+        if (!V_Type_in_mask(r, kSplit) || !V_Is_extended(r) || vrPieceType(r) == 0)
             return;
         for (V_record* q = r->ext.owner; q && !isCurve(q) && q != r; q = q->next)
             rewriteJunctions(q, gone, keep);
