@@ -421,6 +421,10 @@ int scDeskewLines(scObjectLevel* level0, double* angle)
     const int32_t dpi = scPageDpi(page);
     const int32_t shorter = int32_t(std::min(page->rows, page->columns));
     const int32_t L = std::max(int32_t(std::min(4.0 * dpi, double(shorter / 4))), 2 * dpi);
+    // 100 mass / perimeter is half the stroke width in 1/100 pixel: 400, a
+    // stroke of 8 pixels, is written for 300 dpi like every size here. Not
+    // scaled, a frame drawn 0.7 mm wide at 400 dpi was never measured.
+    const int32_t maxMp = 400 * dpi / 300;
     bool measured = false;
     for (scObject* o = level0->large; o && !gOutOfMemory; o = o->next) {
         if (o->type != 0 || !(o->width > L || o->height > L))
@@ -430,7 +434,7 @@ int scDeskewLines(scObjectLevel* level0, double* angle)
         if (M / thickness < 101) {
             // Thick or solid: perhaps a frame or a table; measured alone later.
             if (int64_t(o->mass) < int64_t(dpi) * 5000 &&
-                4 * int64_t(o->mass) < int64_t(o->width) * o->height && o->mpRatio < 400)
+                4 * int64_t(o->mass) < int64_t(o->width) * o->height && o->mpRatio < maxMp)
                 o->type = 1;
         } else if (o->width > 1 && o->height > 1) {
             double a = 0;

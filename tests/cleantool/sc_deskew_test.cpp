@@ -414,6 +414,40 @@ TEST_F(ScDeskewTest, DrawingsTurnedByKnownAnglesComeBackStraight)
     }
 }
 
+// A sheet without text rows at 400 dpi: a frame drawn 0.7 mm wide with a
+// title block of cells 0.5 mm wide joined to it, too heavy to be a line,
+// with strokes 8 to 11 pixels across. Only the frame's own measurement can
+// find the skew, and its stroke limit is written for 300 dpi: unscaled,
+// the frame was passed over and a page turned by a degree read 0.
+TEST_F(ScDeskewTest, FrameAndTitleBlockWithoutTextAt400Dpi)
+{
+    for (const double degrees : {1.0, -1.1}) {
+        SCOPED_TRACE(degrees);
+        const double dpi = 400, ppm = dpi / 25.4, W = 297, H = 210;
+        const auto rows = uint32_t(std::lround(H * ppm)), columns = uint32_t(std::lround(W * ppm));
+        PictureHandle page(AllocTPicture(rows, columns));
+        ASSERT_NE(page, nullptr);
+        (void)rastSetImageDPI(page.get(), dpi, dpi);
+        const SkewedPage turn{rows, columns, dpi, degrees * M_PI / 180, 1};
+        const drawing_page_detail::Sheet s{page.get(), turn, ppm};
+        const auto stroke = [&](double x0, double y0, double x1, double y1, double pen) {
+            ASSERT_TRUE(drawing_page_detail::stroke(s, x0, y0, x1, y1, pen));
+        };
+        stroke(10, 10, W - 10, 10, 0.7);
+        stroke(W - 10, 10, W - 10, H - 10, 0.7);
+        stroke(W - 10, H - 10, 10, H - 10, 0.7);
+        stroke(10, H - 10, 10, 10, 0.7);
+        const double tx = W - 10 - 150, ty = H - 10 - 80;
+        for (int r = 0; r < 10; ++r)
+            stroke(tx, ty + 8 * r, W - 10, ty + 8 * r, 0.5);
+        for (int k = 0; k < 6; ++k)
+            stroke(tx + 25 * k, ty, tx + 25 * k, H - 10, 0.5);
+        double angle = 1;
+        ASSERT_EQ(scMeasureSkew(page.get(), &angle), 1);
+        EXPECT_NEAR(angle, turn.skew, 0.0005);
+    }
+}
+
 } // namespace
 
 // The line measurement of one object, against the angle of the drawn
