@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,7 +140,80 @@ struct SourceBits {
     }
 };
 
+// Every other ink pixel of every other row, as (x, y).
+std::vector<std::pair<int32_t, int32_t>> inkSample(const TPicture* picture)
+{
+    std::vector<std::pair<int32_t, int32_t>> points;
+    std::vector<int32_t> sline(size_t(picture->columns) + 5);
+    for (uint32_t y = 0; y < picture->rows; y += 2) {
+        ReadSlineTPicture(picture, y, sline.data(), 0, picture->columns - 1, nullptr);
+        for (const int32_t* r = sline.data(); r[0] >= 0; r += 2)
+            for (int32_t x = r[0] + (r[0] & 1); x < r[1]; x += 2)
+                points.emplace_back(x, int32_t(y));
+    }
+    return points;
+}
+
+// The squared differences of adjacent counts of a profile.
+int64_t sharpness(const std::vector<int32_t>& bins)
+{
+    int64_t sum = 0;
+    for (size_t i = 1; i < bins.size(); ++i) {
+        const int64_t d = int64_t(bins[i]) - bins[i - 1];
+        sum += d * d;
+    }
+    return sum;
+}
+
+// Row profile along y - x t, column profile along x + y t, in bins two
+// pixels wide: the sample holds every other row and column, and bins of
+// one pixel would be empty every other one at t = 0, the sharpest profile
+// of all.
+int64_t profileSharpness(const std::vector<std::pair<int32_t, int32_t>>& points, int64_t columns,
+                         int64_t rows, double t, std::vector<int32_t>& rowBins,
+                         std::vector<int32_t>& columnBins)
+{
+    const int64_t rowPad = int64_t(std::ceil(std::fabs(t) * double(columns))) / 2 + 2;
+    const int64_t columnPad = int64_t(std::ceil(std::fabs(t) * double(rows))) / 2 + 2;
+    rowBins.assign(size_t(rows / 2 + 2 * rowPad), 0);
+    columnBins.assign(size_t(columns / 2 + 2 * columnPad), 0);
+    for (const auto& [x, y] : points) {
+        ++rowBins[size_t(std::lround((double(y) - double(x) * t) / 2) + rowPad)];
+        ++columnBins[size_t(std::lround((double(x) + double(y) * t) / 2) + columnPad)];
+    }
+    return sharpness(rowBins) + sharpness(columnBins);
+}
+
 } // namespace
+
+double scRefineSkew(const TPicture* picture, double angle)
+{
+    if (!picture || picture->rows == 0 || picture->columns == 0)
+        return angle;
+    const auto points = inkSample(picture);
+    if (points.empty())
+        return angle;
+    std::vector<int32_t> rowBins, columnBins;
+    double best = angle;
+    int64_t bestScore = -1;
+    const auto sweep = [&](double from, double step, int steps) {
+        for (int i = 0; i <= steps; ++i) {
+            const double t = from + step * i;
+            const int64_t score =
+                profileSharpness(points, picture->columns, picture->rows, t, rowBins, columnBins);
+            // The angle the rows and lines gave wins a tie.
+            if (score > bestScore ||
+                (score == bestScore && std::fabs(t - angle) < std::fabs(best - angle))) {
+                bestScore = score;
+                best = t;
+            }
+        }
+    };
+    sweep(angle - 0.008, 0.0004, 40);
+    const double coarse = best;
+    sweep(coarse - 0.0004, 0.00004, 20);
+    return best;
+}
 
 int scReplaceContent(TPicture* picture, const TPicture* turned)
 {
@@ -346,6 +421,10 @@ int scDeskewLines(scObjectLevel* level0, double* angle)
     const int32_t dpi = scPageDpi(page);
     const int32_t shorter = int32_t(std::min(page->rows, page->columns));
     const int32_t L = std::max(int32_t(std::min(4.0 * dpi, double(shorter / 4))), 2 * dpi);
+    // 100 mass / perimeter is half the stroke width in 1/100 pixel: 400, a
+    // stroke of 8 pixels, is written for 300 dpi like every size here. Not
+    // scaled, a frame drawn 0.7 mm wide at 400 dpi was never measured.
+    const int32_t maxMp = 400 * dpi / 300;
     bool measured = false;
     for (scObject* o = level0->large; o && !gOutOfMemory; o = o->next) {
         if (o->type != 0 || !(o->width > L || o->height > L))
@@ -355,7 +434,7 @@ int scDeskewLines(scObjectLevel* level0, double* angle)
         if (M / thickness < 101) {
             // Thick or solid: perhaps a frame or a table; measured alone later.
             if (int64_t(o->mass) < int64_t(dpi) * 5000 &&
-                4 * int64_t(o->mass) < int64_t(o->width) * o->height && o->mpRatio < 400)
+                4 * int64_t(o->mass) < int64_t(o->width) * o->height && o->mpRatio < maxMp)
                 o->type = 1;
         } else if (o->width > 1 && o->height > 1) {
             double a = 0;
@@ -563,6 +642,9 @@ int scMeasureSkew(TPicture* picture, double* angle)
         rastReportError(RAST_OUT_OF_MEMORY, "Deskew");
         return 0;
     }
+    // Nothing found stays nothing: the profiles only sharpen an angle.
+    if (result != 0.0)
+        result = scRefineSkew(picture, result);
     *angle = std::fabs(result) < 0.0005 ? 0.0 : result;
     return 1;
 }

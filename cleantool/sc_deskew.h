@@ -11,6 +11,7 @@
 //   scDeskewLines          the angle of the long straight lines
 //   scMeasureObjectAngle   the line angles of one object
 //   scConvertObject        one object through the drawing-mode vectorizer
+//   scRefineSkew           the angle sharpened by the page's profiles
 //
 // Method. The page's objects are binned into cells of a fifth of an inch.
 // The text height is the main peak of the smoothed histogram of object
@@ -23,6 +24,16 @@
 // than two rows decides. Otherwise the long line-like objects are converted
 // to vectors and the angles of their lines (within 20 degrees of an axis,
 // away from the border) are clustered by length.
+//
+// The angle found so comes from a few row ends or line pieces, each a pixel
+// uncertain: a row half an inch long gives the slope to 1/150 at 300 dpi,
+// and ragged edges move the ends, so an upright page may read 0.001 and be
+// turned. It is sharpened by the page's own profiles: the ink counted along
+// lines at angle t across the page (rows) and down it (columns) is most
+// peaked at the skew, and the sum of the squared differences of adjacent
+// counts (Leptonica's measure) is taken over t within 0.008 of the angle,
+// in steps of 0.0004 and then 0.00004, on every other pixel of every other
+// row in bins of two pixels: cost about 60 sweeps of a quarter of the ink.
 //
 // Angles are radians, positive when rows descend to the right (x right, y
 // down); turning by the angle makes them horizontal. Angles below 0.0005
@@ -62,7 +73,11 @@ struct scAngleCluster {
 // The skew Deskew would apply (0 when none is found or it is below
 // 0.0005); 0 with the angle 0 when memory ran out, else 1. The picture is
 // not changed.
-[[nodiscard]] int scMeasureSkew(TPicture* picture, double* angle);
+[[nodiscard]] // The angle within 0.008 of `angle` at which the page's row and column
+// profiles are sharpest; `angle` itself for a page without ink.
+double
+scRefineSkew(const TPicture* picture, double angle);
+int scMeasureSkew(TPicture* picture, double* angle);
 // 1 when the picture holds its turned content, 0 when memory ran out (the
 // picture then as it was).
 [[nodiscard]] int RotateImage(TPicture* picture, double angle);

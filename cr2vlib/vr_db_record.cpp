@@ -24,9 +24,15 @@ struct Cursor {
 };
 Cursor gCursor;
 
+// Bumped by every allocation and release of this module's blocks and by
+// every rewrite of a blob's body: a remembered place in a continuation
+// chain is trusted only within one generation.
+uint64_t gChainGeneration = 0;
+
 template <typename T>
 T* allocZeroed(const char* failure)
 {
+    ++gChainGeneration;
     void* block = OGMMHeapCalloc(1, sizeof(T));
     if (!block)
         LogToolboxError(kSource, __LINE__, VR_LOG_FATAL, VR_CODE_NO_MEMORY, failure, nullptr, 0);
@@ -35,6 +41,7 @@ T* allocZeroed(const char* failure)
 
 void freeBlock(void* block)
 {
+    ++gChainGeneration;
     (void)OGMMHeapFree(block); // always 1
 }
 
@@ -45,13 +52,17 @@ int continuationsNeeded(int count)
                : 0;
 }
 
-int continuationCount(const V_record* blob)
-{
-    int n = 0;
-    for (const V_continuation* c = blob->blob.continuation; c; c = c->next)
-        ++n;
-    return n;
-}
+// The continuation record last reached: reading or adding a blob's
+// references in order then costs one step each, not a walk from the
+// chain's start (a dithered area gives blobs of tens of thousands).
+struct ChainPlace {
+    const V_record* blob = nullptr;
+    const V_continuation* head = nullptr;
+    uint64_t generation = 0;
+    int index = 0;
+    V_continuation* record = nullptr;
+};
+ChainPlace gChainPlace;
 
 // Storage of reference i of a blob, or null beyond its continuation chain.
 V_record** blobSlot(V_record* blob, int i)
@@ -60,13 +71,23 @@ V_record** blobSlot(V_record* blob, int i)
         return nullptr;
     if (i < V_BLOB_REFS)
         return &blob->blob.links[i];
-    int k = (i - V_BLOB_REFS) / V_CONTINUATION_REFS;
+    const int k = (i - V_BLOB_REFS) / V_CONTINUATION_REFS;
     V_continuation* c = blob->blob.continuation;
-    while (c && k > 0) {
-        c = c->next;
-        --k;
+    int at = 0;
+    const ChainPlace& place = gChainPlace;
+    if (c && place.blob == blob && place.head == c && place.generation == gChainGeneration &&
+        place.index <= k) {
+        c = place.record;
+        at = place.index;
     }
-    return c ? &c->refs[(i - V_BLOB_REFS) % V_CONTINUATION_REFS] : nullptr;
+    while (c && at < k) {
+        c = c->next;
+        ++at;
+    }
+    if (!c)
+        return nullptr;
+    gChainPlace = {blob, blob->blob.continuation, gChainGeneration, k, c};
+    return &c->refs[(i - V_BLOB_REFS) % V_CONTINUATION_REFS];
 }
 
 // Walks a blob's slots in order, one step each: slot `index` lives at
@@ -78,6 +99,19 @@ struct SlotCursor {
 
     explicit SlotCursor(V_record* blob) : slot(&blob->blob.links[0]), cont(blob->blob.continuation)
     {}
+    // At slot `start`, reached a continuation record at a time.
+    SlotCursor(V_record* blob, int start) : SlotCursor(blob)
+    {
+        if (start < V_BLOB_REFS) {
+            index = start;
+            slot += start;
+            return;
+        }
+        for (int k = (start - V_BLOB_REFS) / V_CONTINUATION_REFS; k > 0 && cont; --k)
+            cont = cont->next;
+        index = start;
+        slot = cont ? &cont->refs[(start - V_BLOB_REFS) % V_CONTINUATION_REFS] : nullptr;
+    }
     void advance()
     {
         ++index;
@@ -352,6 +386,28 @@ V_regres* V_Create_regres()
     return allocZeroed<V_regres>("V_Create_regres() - out of memory");
 }
 
+namespace {
+
+// Appends continuation records to a blob until it has `wanted`, walking
+// its chain once: merging into a blob of thousands of references must not
+// walk the chain once for each record it adds.
+void growContinuations(V_record* blob, int wanted)
+{
+    V_continuation** tail = &blob->blob.continuation;
+    int have = 0;
+    for (; *tail; ++have)
+        tail = &(*tail)->next;
+    for (; have < wanted; ++have) {
+        auto* c = allocZeroed<V_continuation>("V_Expand_blob_record() - out of memory");
+        if (!c)
+            return;
+        *tail = c;
+        tail = &c->next;
+    }
+}
+
+} // namespace
+
 void V_Expand_blob_record(V_record* blob)
 {
     auto* c = allocZeroed<V_continuation>("V_Expand_blob_record() - out of memory");
@@ -522,7 +578,7 @@ int V_Add_topo_ref(V_record* blob, V_record* link)
     if (n >= V_BLOB_REFS && (n - V_BLOB_REFS) % V_CONTINUATION_REFS == 0)
         V_Expand_blob_record(blob);
     V_Set_topo_ref(blob, n, link);
-    blob->blob.linkCount = static_cast<int16_t>(n + 1);
+    blob->blob.linkCount = n + 1;
     return 1;
 }
 
@@ -550,7 +606,7 @@ void compactReferences(V_record* blob, Gone&& gone)
     const int kept = write.index;
     for (; write.index < n; write.advance())
         *write.slot = nullptr;
-    blob->blob.linkCount = static_cast<int16_t>(kept);
+    blob->blob.linkCount = kept;
     const int needed = continuationsNeeded(kept);
     V_continuation** keepTail = &blob->blob.continuation;
     for (int k = 0; k < needed && *keepTail; ++k)
@@ -618,6 +674,7 @@ void V_Node_to_blob(V_record* node)
     const int32_t x = node->node.centreX;
     const int32_t y = node->node.centreY;
     node->blob = V_blob_body{};
+    ++gChainGeneration;
     node->blob.centreX = x;
     node->blob.centreY = y;
     node->blob.links[0] = first;
@@ -625,7 +682,11 @@ void V_Node_to_blob(V_record* node)
     node->blob.linkCount = 2;
 }
 
-void V_Merge_blobs(V_record* keep, V_record* gone)
+namespace {
+
+// V_Merge_blobs; `visitKept` also renames through keep's own references
+// (their owners may name `gone` without `gone` naming them).
+void mergeBlobs(V_record* keep, V_record* gone, bool visitKept)
 {
     if (V_Get_type(keep) == V_NODE)
         V_Node_to_blob(keep);
@@ -634,16 +695,14 @@ void V_Merge_blobs(V_record* keep, V_record* gone)
     const int keptCount = keep->blob.linkCount;
     const int total = keptCount + gone->blob.linkCount;
     // All continuation records first, so that a failure leaves both intact.
-    for (int have = continuationCount(keep); have < continuationsNeeded(total); ++have)
-        V_Expand_blob_record(keep);
+    growContinuations(keep, continuationsNeeded(total));
     keep->blob.chainCount = static_cast<int16_t>(keep->blob.chainCount + gone->blob.chainCount);
-    SlotCursor to(keep);
-    while (to.index < keptCount)
-        to.advance();
+    const SlotCursor appended(keep, keptCount);
+    SlotCursor to = appended;
     for (SlotCursor from(gone); from.index < gone->blob.linkCount; from.advance(), to.advance())
         *to.slot = *from.slot;
-    keep->blob.linkCount = static_cast<int16_t>(total);
-    for (SlotCursor at(keep); at.index < total; at.advance()) {
+    keep->blob.linkCount = total;
+    for (SlotCursor at = visitKept ? SlotCursor(keep) : appended; at.index < total; at.advance()) {
         V_record* r = *at.slot;
         if (!r)
             continue;
@@ -692,6 +751,18 @@ void V_Merge_blobs(V_record* keep, V_record* gone)
     }
     detach(gone);
     V_Free_record(gone);
+}
+
+} // namespace
+
+void V_Merge_blobs(V_record* keep, V_record* gone)
+{
+    mergeBlobs(keep, gone, true);
+}
+
+void V_Merge_blobs_unjoined(V_record* keep, V_record* gone)
+{
+    mergeBlobs(keep, gone, false);
 }
 
 void V_Join_at_node(V_record* link)

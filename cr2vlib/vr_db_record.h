@@ -7,7 +7,7 @@
 //   V_Change_type, V_Move_type_lists, V_Clear_work_flags
 //   V_Get_topo_ref, V_Set_topo_ref, V_Add_topo_ref, V_Remove_topo_references,
 //   V_Remove_topo_reference_set, V_Replace_topo_references
-//   V_Node_to_blob, V_Merge_blobs, V_Join_at_node
+//   V_Node_to_blob, V_Merge_blobs, V_Merge_blobs_unjoined, V_Join_at_node
 //   V_Link_has_junction, V_Line_has_owner, V_Line_owned_twice,
 //   V_Remove_owner, V_Orient_line, V_Get_chain_entry, V_Get_member,
 //   V_Get_member_flag, V_Get_basic_line_type
@@ -138,7 +138,8 @@ struct V_pointblock {
 
 struct V_blob_body {
     int32_t centreX, centreY;
-    int16_t linkCount;
+    // 32 bits: a dithered area joins tens of thousands of links at one blob.
+    int32_t linkCount;
     int16_t chainCount;
     V_fill* fillList;
     V_record* links[V_BLOB_REFS];
@@ -311,6 +312,11 @@ int V_Topo_ref_count(const V_record* junction);
 // Junctions.
 void V_Node_to_blob(V_record* node);
 void V_Merge_blobs(V_record* keep, V_record* gone);
+// The same while no record has owners (before desegmentation): only the
+// links `gone` references name it, so keep's own references are not
+// visited; a small blob merges into one of thousands of references in the
+// small one's time.
+void V_Merge_blobs_unjoined(V_record* keep, V_record* gone);
 void V_Join_at_node(V_record* link);
 
 // Questions and small rewrites.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -654,13 +655,13 @@ int vrNeighbourLineAngles(const V_record* junction, VrPoint centre, int32_t* ang
     bool found = false;
     int64_t bestTurn = 0;
     const int n = V_Topo_ref_count(junction);
+    // The references met so far: a blob of a dithered area has thousands.
+    std::unordered_set<const V_record*> met;
     for (int i = 0; i < n; ++i) {
         const V_record* line = V_Get_topo_ref(junction, i);
+        const bool metBefore = !met.insert(line).second;
         if (!line || V_Get_type(line) != V_LINE)
             continue;
-        bool metBefore = false;
-        for (int k = 0; k < i; ++k)
-            metBefore = metBefore || V_Get_topo_ref(junction, k) == line;
         const VrPoint far =
             metBefore || line->link.startJunction == junction ? vrEndOf(line) : vrStartOf(line);
         const int32_t direction = vrBinaryAngle(at, far);

@@ -300,7 +300,7 @@ V_record* new_junction(VrPoint point, int references)
         V_Expand_blob_record(n);
     if (references > V_BLOB_REFS && !n->blob.continuation)
         throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
-    n->blob.linkCount = static_cast<int16_t>(references);
+    n->blob.linkCount = references;
     VrJunctionWork& w = work();
     n->next = w.newJunctions;
     if (w.newJunctions)
@@ -657,6 +657,44 @@ void re_order_split_line(V_record* parent)
     parent->ext.owner = head;
 }
 
+// Every record of the database that names `gone` names `keep` instead. A
+// line being split is no longer among its junctions' references (its
+// pieces took its place), a line held by a polyline keeps its unlinked
+// pieces, and a curve its tangents: none of them may keep naming a
+// junction that is freed. Run only when a piece of no length makes two
+// junctions one, which is rare.
+void renameJunctionEverywhere(const V_record* gone, V_record* keep)
+{
+    const auto rename = [&](V_record* r) {
+        rewriteJunctions(r, gone, keep);
+        if (isCurve(r)) {
+            for (V_record* t : {r->curve.tangent1, r->curve.tangent2})
+                if (t && t->ext.endJunction == gone)
+                    t->ext.endJunction = keep;
+            return;
+        }
+        // Lines, arcs, circles and their joins split into pieces; groups
+        // hold no work bytes.
+        constexpr uint16_t kSplit = 0x05EE;
+        if (!V_Type_in_mask(r, kSplit) || !V_Is_extended(r) || vrPieceType(r) == 0)
+            return;
+        for (V_record* q = r->ext.owner; q && !isCurve(q) && q != r; q = q->next)
+            rewriteJunctions(q, gone, keep);
+    };
+    for (V_record* object = V_Get_anchor()->next; object; object = object->next)
+        for (int type = 1; type < V_TYPE_LISTS; ++type) {
+            if (type == V_CROSSOVER || type == V_NODE)
+                continue;
+            for (V_record* r = object->object.lists[type]; r; r = r->next) {
+                rename(r);
+                if (isCurve(r))
+                    for (V_record* t : {r->curve.tangent1, r->curve.tangent2})
+                        if (t)
+                            rename(t);
+            }
+        }
+}
+
 void merge_junctions_at_mean(V_record* keep, V_record* gone)
 {
     if (V_Get_type(keep) == V_NODE)
@@ -673,6 +711,7 @@ void merge_junctions_at_mean(V_record* keep, V_record* gone)
             tail = &(*tail)->next;
         *tail = fills;
     }
+    renameJunctionEverywhere(gone, keep);
     V_Delete_record(gone);
 
     const int n = keep->blob.linkCount;
@@ -747,6 +786,7 @@ void finish_split_line(V_record* parent)
                 V_Node_to_blob(start);
             V_Remove_topo_references(start, r);
             unlinkFromChain(&head, r);
+            parent->ext.owner = head; // a later merge walks the pieces left
             V_Free_record(r);
         }
         r = next;

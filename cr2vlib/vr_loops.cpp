@@ -94,47 +94,6 @@ bool joinsBlobs(const V_record* r, const V_record* a, const V_record* b)
     return (s == a && e == b) || (s == b && e == a);
 }
 
-// One short line against the start blob's references: a loop of two.
-void removeLoopPair(V_record* line)
-{
-    V_record* a = line->link.startJunction;
-    V_record* b = line->link.endJunction;
-    if (!a || !b || V_Get_type(a) != V_BLOB || V_Get_type(b) != V_BLOB ||
-        a->blob.linkCount > VR_SMALL_LOOP_MAX_LINKS)
-        return;
-    V_record* partner = nullptr;
-    for (int i = 0; i < a->blob.linkCount && !partner; ++i) {
-        V_record* r = V_Get_topo_ref(a, i);
-        if (r && r != line && V_Type_in_mask(r, V_MASK_NODE_LINKS) &&
-            r->weight <= VR_SHORT_LINE_WEIGHT && joinsBlobs(r, a, b))
-            partner = r;
-    }
-    if (!partner)
-        return;
-    for (V_record* j : {a, b}) {
-        V_Remove_topo_references(j, line);
-        V_Remove_topo_references(j, partner);
-    }
-    a->weight = capWeight(ink(partner) + ink(line) + a->weight);
-    V_Merge_blobs(a, b);
-    V_Delete_record(line);
-    V_Delete_record(partner);
-}
-
-// V_Join_at_node makes the line's two junctions one blob and renames the
-// junction in the owners of every record linked at either: those records
-// shed the owners this phase deleted before their slots are read.
-void dropRemovedOwnersAround(const V_record* line)
-{
-    for (const V_record* j : {line->link.startJunction, line->link.endJunction})
-        for (int k = 0; j && k < V_Topo_ref_count(j); ++k) {
-            V_record* r = V_Get_topo_ref(j, k);
-            if (r && V_Type_in_mask(r, V_MASK_BLOB_LINKS) && V_Get_type(r) != V_CURVE &&
-                V_Get_type(r) != V_CROSSOVER)
-                Drop_removed_owners(r);
-        }
-}
-
 // Loops whose references still stand in their blob. A dithered area makes
 // blobs of thousands of references with thousands of loops each, and a pass
 // over the blob per loop would be quadratic; one pass for all of a blob's
@@ -145,6 +104,14 @@ void dropRemovedOwnersAround(const V_record* line)
 class PendingLoops {
 public:
     void add(V_record* blob, V_record* loop) { byBlob_[blob].push_back(loop); }
+    // Whether the blob keeps more references than a small loop's blob may
+    // have once its pending loops are gone (each referenced at most twice).
+    bool staysLarge(const V_record* blob) const
+    {
+        const auto found = byBlob_.find(const_cast<V_record*>(blob));
+        const int64_t pendingRefs = found == byBlob_.end() ? 0 : 2 * int64_t(found->second.size());
+        return blob->blob.linkCount - pendingRefs > VR_SMALL_LOOP_MAX_LINKS;
+    }
     void flush(V_record* blob)
     {
         const auto found = byBlob_.find(blob);
@@ -169,6 +136,56 @@ private:
     std::unordered_map<V_record*, std::vector<const V_record*>> byBlob_;
 };
 
+// One short line against the start blob's references: a loop of two.
+void removeLoopPair(V_record* line, PendingLoops& pending)
+{
+    V_record* a = line->link.startJunction;
+    V_record* b = line->link.endJunction;
+    if (!a || !b || V_Get_type(a) != V_BLOB || V_Get_type(b) != V_BLOB ||
+        a->blob.linkCount > VR_SMALL_LOOP_MAX_LINKS)
+        return;
+    V_record* partner = nullptr;
+    for (int i = 0; i < a->blob.linkCount && !partner; ++i) {
+        V_record* r = V_Get_topo_ref(a, i);
+        if (r && r != line && V_Type_in_mask(r, V_MASK_NODE_LINKS) &&
+            r->weight <= VR_SHORT_LINE_WEIGHT && joinsBlobs(r, a, b))
+            partner = r;
+    }
+    if (!partner)
+        return;
+    a->weight = capWeight(ink(partner) + ink(line) + a->weight);
+    V_Remove_topo_references(a, line);
+    V_Remove_topo_references(a, partner);
+    if (!pending.staysLarge(b)) {
+        V_Remove_topo_references(b, line);
+        V_Remove_topo_references(b, partner);
+        V_Merge_blobs(a, b);
+    } else {
+        // A blob of a dithered area: its references lose the loop in the
+        // pass over all its loops, and the small blob merges into it, not
+        // it into the small one, each merge costing the small one's size.
+        pending.add(b, line);
+        pending.add(b, partner);
+        V_Merge_blobs_unjoined(b, a); // small loops go before any joining
+    }
+    V_Delete_record(line);
+    V_Delete_record(partner);
+}
+
+// V_Join_at_node makes the line's two junctions one blob and renames the
+// junction in the owners of every record linked at either: those records
+// shed the owners this phase deleted before their slots are read.
+void dropRemovedOwnersAround(const V_record* line)
+{
+    for (const V_record* j : {line->link.startJunction, line->link.endJunction})
+        for (int k = 0; j && k < V_Topo_ref_count(j); ++k) {
+            V_record* r = V_Get_topo_ref(j, k);
+            if (r && V_Type_in_mask(r, V_MASK_BLOB_LINKS) && V_Get_type(r) != V_CURVE &&
+                V_Get_type(r) != V_CROSSOVER)
+                Drop_removed_owners(r);
+        }
+}
+
 } // namespace
 
 void Remove_small_loops()
@@ -187,9 +204,13 @@ void Remove_small_loops()
                 V_Delete_record(line);
                 return;
             }
-            pending.flush(line->link.startJunction);
-            pending.flush(line->link.endJunction);
-            removeLoopPair(line);
+            // A pair reads its small blobs whole; a blob that stays large
+            // when its loops are gone is never read (it starts no pair) and
+            // only takes a small one's references.
+            for (V_record* k : {line->link.startJunction, line->link.endJunction})
+                if (k && (V_Get_type(k) != V_BLOB || !pending.staysLarge(k)))
+                    pending.flush(k);
+            removeLoopPair(line, pending);
         });
     } catch (...) {
         // No blob keeps a reference to a freed loop.

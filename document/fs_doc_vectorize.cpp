@@ -12,6 +12,7 @@
 #include "environment/option_values.h"
 #include "platform/ui.h"
 #include "raster/edit/img_recognize.h"
+#include "raster/edit/img_vectorize.h"
 #include "raster/io/app_writers/tiff_page_writer.h"
 
 #include <filesystem>
@@ -39,6 +40,8 @@ int CFsDoc::VectorizeUnderRecord(int composedSegments)
     if (!result && Options().Convert.deleteRaster)
         if (CKUndoCmd* record = undo_->Current())
             record->Replay();
+    if (!result && ConversionFailed())
+        (void)ui().messageBox(kCannotConvert, u"", MessageButtons::Ok, MessageIcon::Error);
     return result;
 }
 

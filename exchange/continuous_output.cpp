@@ -160,7 +160,8 @@ bool vectorizeLayers(CFsDoc& doc, const CnvSettings& s)
         doc.MakeEngineLayerCurrent(l);
         if (s.USEFILLTER)
             removeSpeckles(layer, s);
-        if (!layer.VectorizeLayer(&doc.Root(), doc.rasterRemoveMode, &v)) {
+        // A layer with nothing to convert (specks only) is no failure.
+        if (!layer.VectorizeLayer(&doc.Root(), doc.rasterRemoveMode, &v) && ConversionFailed()) {
             converted = false;
             break;
         }

@@ -34,6 +34,7 @@
 
 #include "dialogs/model/dlg_cnv_multi_new.h"
 #include "environment/cnv_settings.h"
+#include "raster/edit/img_vectorize.h" // kCannotConvert
 
 struct ContinuousOutputEntry {
     std::filesystem::path input;
@@ -49,7 +50,6 @@ inline constexpr char16_t kSharedOutputs[] =
     u"次の入力ファイルは同じ出力ファイルになります（後のものが前のものを上書きします）:";
 inline constexpr char16_t kOutputCancelled[] = u"中止しました";
 inline constexpr char16_t kFailedInputs[] = u"次の入力ファイルは出力できませんでした:";
-inline constexpr char16_t kCannotConvert[] = u"ラスタをベクトルに変換できませんでした";
 
 std::filesystem::path ContinuousOutputPath(const std::filesystem::path& folder,
                                            const std::filesystem::path& input, int32_t outType);

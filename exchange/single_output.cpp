@@ -197,8 +197,10 @@ bool copyRasterLayers(CFsDoc& source, CFsDoc& target, const CnvSettings& setting
         if (!to.PasteFileFloating(cut.u16string()))
             continue;
         (void)to.CancelSelection(); // the pasted pixels stay where they are
+        // A layer with nothing to convert (specks only) is no failure.
         if (!settings.OUTRASTIMAGE &&
-            !to.VectorizeLayer(&target.Root(), target.rasterRemoveMode, nullptr))
+            !to.VectorizeLayer(&target.Root(), target.rasterRemoveMode, nullptr) &&
+            ConversionFailed())
             return false;
     }
     return true;
@@ -489,7 +491,7 @@ void OnConvertSingle(const CDlgCnvSingle::ParamFileChooser& chooseParamFile)
                 temporary->vectorOutputMode = 1;
                 (void)ExportVectorFile(*temporary, target, settings); // says why when it fails
             } else {
-                showError(kCannotSaveFile);
+                showError(kCannotConvert); // the conversion failed, not the save
             }
             temporary->OnCloseDocument();
         }

@@ -13,9 +13,11 @@
 #include "raster/picture/rast_image.h"
 #include "raster/picture/toolbox_memory.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,79 @@ void endsInPixels(const V_record* r, double* sx, double* sy, double* ex, double*
     *ey = d * k;
 }
 
+// Drops every point of a result array that repeats the point before it
+// (closer than 1/1024 pixel): a member of no length, or a chain entry met
+// twice, makes no segment. The count of points left.
+int64_t dropRepeatedPoints(double* data, int64_t count)
+{
+    double* points = data + 2;
+    int64_t kept = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double x = points[2 * i], y = points[2 * i + 1];
+        if (kept > 0 && std::fabs(x - points[2 * kept - 2]) < 1.0 / 1024 &&
+            std::fabs(y - points[2 * kept - 1]) < 1.0 / 1024)
+            continue;
+        points[2 * kept] = x;
+        points[2 * kept + 1] = y;
+        ++kept;
+    }
+    data[1] = double(kept);
+    return kept;
+}
+
+// The run's smoothing in pixels: the reported polylines are thinned to it.
+// 0 outside a run (a polyline reported on its own keeps every point).
+double gThinning = 0;
+
+// Douglas and Peucker's thinning of the points first..last: the points
+// that lie within `tolerance` of the chord between the points kept around
+// them go. Marks in `keep` the points that stay.
+void thin(const double* points, int64_t first, int64_t last, double tolerance,
+          std::vector<bool>& keep)
+{
+    if (last - first < 2)
+        return;
+    const double ax = points[2 * first], ay = points[2 * first + 1];
+    const double dx = points[2 * last] - ax, dy = points[2 * last + 1] - ay;
+    const double length = std::hypot(dx, dy);
+    int64_t farthest = -1;
+    double most = -1;
+    for (int64_t i = first + 1; i < last; ++i) {
+        const double px = points[2 * i] - ax, py = points[2 * i + 1] - ay;
+        const double d = length > 0 ? std::fabs(px * dy - py * dx) / length : std::hypot(px, py);
+        if (d > most) {
+            most = d;
+            farthest = i;
+        }
+    }
+    if (most <= tolerance)
+        return;
+    keep[size_t(farthest)] = true;
+    thin(points, first, farthest, tolerance, keep);
+    thin(points, farthest, last, tolerance, keep);
+}
+
+// The result array's points thinned to the run's smoothing; the count
+// left. A closed polyline keeps its two ends, which meet.
+int64_t thinPoints(double* data, int64_t count)
+{
+    if (gThinning <= 0 || count < 3)
+        return count;
+    double* points = data + 2;
+    std::vector<bool> keep(size_t(count), false);
+    keep.front() = keep.back() = true;
+    thin(points, 0, count - 1, gThinning, keep);
+    int64_t kept = 0;
+    for (int64_t i = 0; i < count; ++i)
+        if (keep[size_t(i)]) {
+            points[2 * kept] = points[2 * i];
+            points[2 * kept + 1] = points[2 * i + 1];
+            ++kept;
+        }
+    data[1] = double(kept);
+    return kept;
+}
+
 void reportLines(VrDatabaseHandle* handle, RastMapResultCallback callback)
 {
     int32_t data[5];
@@ -136,7 +211,8 @@ void reportLines(VrDatabaseHandle* handle, RastMapResultCallback callback)
         for (int i = 0; i < 4; ++i)
             data[i] *= k;
         data[4] = reportedWidth(r);
-        if (callback)
+        // A line of no length is no geometry.
+        if (callback && (data[0] != data[2] || data[1] != data[3]))
             callback(R2V_KIND_LINE, data);
     }
     V_Iterate_end();
@@ -157,7 +233,7 @@ void reportCurves(VrDatabaseHandle* handle, RastMapResultCallback callback)
             data[2 + 2 * i] = x;
             data[3 + 2 * i] = y;
         }
-        if (callback)
+        if (callback && thinPoints(data.get(), dropRepeatedPoints(data.get(), n)) >= 2)
             callback(R2V_KIND_POLYLINE, data.get());
     }
     V_Iterate_end();
@@ -190,11 +266,17 @@ void postProcess(VrDatabaseHandle* handle, vrRecogParam* param, RastMapResultCal
     report(97);
     r2vObservePass("junctions", handle);
     (void)DBG_vr_data_consistent(kEntrySource, __LINE__, handle);
+    // Half the smoothing: the composed polylines keep the vertices where
+    // their members met and the partition's every wiggle of a ragged
+    // stroke, most of them closer than 0.3 mm; what is left stays within
+    // one and a half times the smoothing of the centre line.
+    gThinning = 0.5 * std::max<double>(param->smoothing, 1);
     reportLines(handle, callback);
     report(98);
     reportCurves(handle, callback);
     report(99);
     reportPolylines(handle, callback);
+    gThinning = 0;
     report(100);
 }
 
@@ -404,7 +486,9 @@ void rastMapReportPolyline(V_record* polyline, RastMapResultCallback callback)
                 }
             }
         }
-        if (callback)
+        // A chain that ends early leaves points unwritten: they are no
+        // vertices.
+        if (callback && thinPoints(data.get(), dropRepeatedPoints(data.get(), written)) >= 2)
             callback(R2V_KIND_POLYLINE, data.get());
     }
     // Release the ring and the connectors, which nothing else reports.

@@ -23,8 +23,11 @@
 // y in pixels). A curve's points are its chain entries in whole pixels; a
 // polyline's first point is its start in whole pixels (truncated), then
 // each member's far end with fractions kept, or a curve member's chain
-// entries after its first in the order it is traversed. `data` is valid
-// only during the call.
+// entries after its first in the order it is traversed. In a run, no
+// result has a segment of no length: a point repeating the one before it
+// goes, a line or polyline of no length is not reported, and each curve
+// and polyline is thinned (Douglas and Peucker) to half the smoothing, its
+// ends kept. `data` is valid only during the call.
 //
 // Map parameter set: values 0-7 and line widths in the units of the
 // letter (I inches, M millimetres, P pixels), values 2 and 6 whole numbers

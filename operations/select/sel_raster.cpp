@@ -8,6 +8,7 @@
 #include "environment/option_values.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
+#include "raster/edit/img_vectorize.h"
 
 #include <algorithm>
 
@@ -91,6 +92,8 @@ int VectorizeOnSelect(CFsDoc& doc, int remove, int stopWithoutRecord)
     if (!converted && recorded && Options().Convert.deleteRaster)
         if (CKUndoCmd* record = undo.Current())
             record->Replay();
+    if (!converted && ConversionFailed())
+        (void)ui().messageBox(kCannotConvert, u"", MessageButtons::Ok, MessageIcon::Error);
     return converted;
 }
 

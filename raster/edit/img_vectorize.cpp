@@ -2,6 +2,7 @@
 // img_vectorize.h).
 #include "raster/edit/img_vectorize.h"
 
+#include "cr2vlib/vr_error.h"
 #include "entities/factory.h"
 #include "entities/group/group.h"
 #include "entities/line.h"
@@ -82,6 +83,7 @@ int convertInto(CKImgLayer& layer, CKRsVtGrp* group, int command, void* handle)
     vrSetProgressFunc(noProgress);
     gReceiver.nothingReceived = 1;
     const int status = RasterEdit(command, handle);
+    gReceiver.status = status;
     gReceiver.target = nullptr;
     currentRasterLayerNumber = layer.engineLayer;
     return status;
@@ -136,6 +138,11 @@ void fillConvert(ConvertHandle& c, int32_t composedSegments, int32_t promote, in
 VectorizeReceiver& vectorizeReceiver()
 {
     return gReceiver;
+}
+
+bool ConversionFailed()
+{
+    return gReceiver.status != REDIT_OK && gReceiver.status != VR_STATUS_NOTHING;
 }
 
 int ReceiveVectorizerResult(int32_t kind, const void* data)

@@ -6,6 +6,7 @@
 //   ReceiveVectorizerResult  one result -> one entity in the target group
 //   ContourWidthTable        the width table a contour conversion is sent
 //   RoundSixDecimals         a value as "%.6f" prints it
+//   ConversionFailed         whether the last conversion command failed
 //
 // The receiver converts 1/1024 pixel into millimetres with the scales the
 // last command took from its layer's resolution; the entity kinds fill
@@ -25,10 +26,18 @@ class CKRsVtGrp;
 struct VectorizeReceiver {
     CKRsVtGrp* target = nullptr; // set only while a conversion runs
     int32_t nothingReceived = 0; // 1 until the first result arrives
+    int32_t status = 0;          // the last conversion command's
     VectorizerScale scale;       // 1/1024 pixel per mm, from the last command
 };
 
 VectorizeReceiver& vectorizeReceiver();
+
+// What the user is told when a conversion fails.
+inline constexpr char16_t kCannotConvert[] = u"ラスタをベクトルに変換できませんでした";
+
+// True when the last conversion command ended in an error (an internal
+// error of the vectorizer, memory), not when it merely found nothing.
+bool ConversionFailed();
 
 // Result kinds the receiver knows: 1 line, 2 arc, 3 circle, 4 filled
 // triangle (no entity), 5 contour polyline (data are doubles).

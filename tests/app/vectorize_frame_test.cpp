@@ -1,19 +1,28 @@
 // Vectorize through the real main frame, offscreen: "ベクタ化" of the raster
 // menu's vectorize submenu converts the selected raster, a bar and a ring,
 // in the mode the options name: lines and a circle in drawing mode, a line
-// and a closed polyline on the ring in contour mode.
+// and a closed polyline on the ring in contour mode. A conversion that
+// fails says so and leaves the raster as it was.
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/main_menu.h"
+#include "cr2vlib/vr_error.h"
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
 #include "entities/circle.h"
 #include "entities/line.h"
 #include "entities/polyline.h"
 #include "environment/option_values.h"
+#include "r2vtool/r2v_entry.h"
+#include "raster/edit/img_vectorize.h"
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cmath>
 
@@ -97,6 +106,68 @@ TEST_F(VectorizeFrameTest, DrawingModeMakesALineAndACircle)
 TEST_F(VectorizeFrameTest, ContourModeMakesALineAndAClosedPolyline)
 {
     convertInMode(1);
+}
+
+// An internal error of the vectorizer, forced after junction processing,
+// ends "ベクタ化" with the conversion's failure in an error box; the raster
+// the conversion would have erased is back and no entity was made.
+TEST_F(VectorizeFrameTest, FailedConversionSaysSo)
+{
+    BitModel drawn(394, 787);
+    for (uint32_t y = 98; y <= 101; ++y)
+        for (uint32_t x = 60; x <= 360; ++x)
+            drawn.at(x, y) = 1;
+    writeTiff(path("bar.tif"), drawn, 200, 200);
+    const ScratchFolder log;
+    vrSetErrorLogFolder(log.path());
+    r2vSetPassObserver([](const char* pass, VrDatabaseHandle*) {
+        if (std::string(pass) == "junctions")
+            Err_Rtn("Error: forced", V_INTERNAL_ERROR);
+    });
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Options().Convert.mode = mode;
+        Options().Convert.deleteRaster = 1;
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->pixelsPerMmX = doc->pixelsPerMmY = 200 / 25.4;
+        ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("bar.tif")), 1);
+        ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
+        doc->Layer(0).blank = 0;
+        DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+        ASSERT_NE(window, nullptr);
+        CFsDoc& document = window->Document();
+        QTest::qWait(0);
+        document.MakeEngineLayerCurrent(0);
+        ASSERT_EQ(document.Layer(0).SelectWholeImage(0, 1), 1);
+        document.Layer(0).UpdateSelectionFlag();
+
+        QString told;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&told, &answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            told = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QAction* item = ShownMenuItem(ID_MODIFY_AREA);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        answer.start();
+        item->trigger();
+        QTest::qWait(0);
+        answer.stop();
+
+        EXPECT_EQ(told, QString::fromUtf16(kCannotConvert));
+        EXPECT_EQ(document.RootGroup()->Count(), 0);
+        document.MakeEngineLayerCurrent(0);
+        EXPECT_EQ(whole(document.Layer(0)), drawn);
+    }
+    r2vSetPassObserver(nullptr);
+    vrSetErrorLogFolder({});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // leaves the page as it was.
 #include "cleantool/sc_deskew.h"
 
+#include "cleantool/drawing_page.h"
 #include "cleantool/skewed_page.h"
 #include "cr2vlib/vr_error.h"
 #include "raster/picture/bit_model.h"
@@ -367,6 +368,84 @@ PictureHandle strokePage(double dpi, int32_t x0, int32_t y0, int32_t x1, int32_t
                 1);
     }
     return p;
+}
+
+// Drawings as a scanner gives them (frame, title block, a part with a bore
+// and centre lines, dimension figures, notes; ragged edges), A4 across at
+// 300 dpi. Turned by 0.2 to 2 degrees, the skew is found to within 0.0005
+// rad, the least angle Deskew applies, and the page comes back straight;
+// upright, the page is measured at 0 and left as it was (a reading of
+// 0.001 turned such a page and moved its edges by a tenth of a
+// millimetre). Leptonica's skew finder reads the same pages, to within
+// its own precision.
+TEST_F(ScDeskewTest, DrawingsTurnedByKnownAnglesComeBackStraight)
+{
+    constexpr double kLeast = 0.0005;
+    struct Case {
+        double degrees;
+        uint32_t seed;
+    };
+    const Case cases[] = {{0.2, 1}, {-0.4, 2}, {0.7, 3}, {1.0, 4}, {-1.1, 5}, {1.1, 6},
+                          {1.5, 7}, {-2.0, 8}, {0, 1},   {0, 2},   {0, 3},    {0, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, seed " << c.seed);
+        DrawingPage d;
+        d.skew = c.degrees * M_PI / 180;
+        d.seed = c.seed;
+        PictureHandle page(makeDrawingPage(d));
+        ASSERT_NE(page, nullptr);
+#if defined(TM_HAVE_LEPTONICA)
+        double lept = 0, confidence = 0;
+        ASSERT_TRUE(leptonicaSkew(page.get(), &lept, &confidence));
+        EXPECT_NEAR(lept, d.skew, 2 * kLeast); // its sweep is coarser
+#endif
+        const BitModel before = modelOf(page.get());
+        double angle = 1;
+        ASSERT_EQ(Deskew(page.get(), &angle), page.get());
+        if (c.degrees == 0) {
+            EXPECT_EQ(angle, 0.0);
+            EXPECT_EQ(modelOf(page.get()), before);
+            continue;
+        }
+        EXPECT_NEAR(angle, d.skew, kLeast);
+        double residual = 1;
+        ASSERT_EQ(scMeasureSkew(page.get(), &residual), 1);
+        EXPECT_EQ(residual, 0.0);
+    }
+}
+
+// A sheet without text rows at 400 dpi: a frame drawn 0.7 mm wide with a
+// title block of cells 0.5 mm wide joined to it, too heavy to be a line,
+// with strokes 8 to 11 pixels across. Only the frame's own measurement can
+// find the skew, and its stroke limit is written for 300 dpi: unscaled,
+// the frame was passed over and a page turned by a degree read 0.
+TEST_F(ScDeskewTest, FrameAndTitleBlockWithoutTextAt400Dpi)
+{
+    for (const double degrees : {1.0, -1.1}) {
+        SCOPED_TRACE(degrees);
+        const double dpi = 400, ppm = dpi / 25.4, W = 297, H = 210;
+        const auto rows = uint32_t(std::lround(H * ppm)), columns = uint32_t(std::lround(W * ppm));
+        PictureHandle page(AllocTPicture(rows, columns));
+        ASSERT_NE(page, nullptr);
+        (void)rastSetImageDPI(page.get(), dpi, dpi);
+        const SkewedPage turn{rows, columns, dpi, degrees * M_PI / 180, 1};
+        const drawing_page_detail::Sheet s{page.get(), turn, ppm};
+        const auto stroke = [&](double x0, double y0, double x1, double y1, double pen) {
+            ASSERT_TRUE(drawing_page_detail::stroke(s, x0, y0, x1, y1, pen));
+        };
+        stroke(10, 10, W - 10, 10, 0.7);
+        stroke(W - 10, 10, W - 10, H - 10, 0.7);
+        stroke(W - 10, H - 10, 10, H - 10, 0.7);
+        stroke(10, H - 10, 10, 10, 0.7);
+        const double tx = W - 10 - 150, ty = H - 10 - 80;
+        for (int r = 0; r < 10; ++r)
+            stroke(tx, ty + 8 * r, W - 10, ty + 8 * r, 0.5);
+        for (int k = 0; k < 6; ++k)
+            stroke(tx + 25 * k, ty, tx + 25 * k, H - 10, 0.5);
+        double angle = 1;
+        ASSERT_EQ(scMeasureSkew(page.get(), &angle), 1);
+        EXPECT_NEAR(angle, turn.skew, 0.0005);
+    }
 }
 
 } // namespace

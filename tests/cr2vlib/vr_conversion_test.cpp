@@ -201,7 +201,10 @@ TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
 // Dithered and halftone areas: thousands of specks and loops meeting at
 // blobs of many references. Each picture converts to a consistent database
 // whose every record (type, marks, place, width, weight, references) sums
-// to the digest taken when its conversion was first checked by hand.
+// to the digest taken when its conversion was first checked by hand. (The
+// halftone's changed when a small loop's blob came to merge into a blob of
+// many references rather than that blob into it: the same records, other
+// survivors and reference order.)
 struct Halftone {
     const char* name;
     int32_t size;
@@ -273,7 +276,7 @@ TEST_F(VrConversionTest, DitheredAndHalftoneAreasGiveTheSameDatabase)
 {
     const Halftone cases[] = {
         {"dithered-disc", 241, 0, 6333794064630137864ull},
-        {"halftone-dots", 240, 1, 15780140679779593630ull},
+        {"halftone-dots", 240, 1, 9887769812623402968ull},
     };
     for (const Halftone& h : cases) {
         SCOPED_TRACE(h.name);

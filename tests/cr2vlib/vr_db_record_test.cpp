@@ -248,6 +248,73 @@ void expectSlots(const V_record* blob, const std::vector<V_record*>& model)
         EXPECT_EQ(stored[i], i < model.size() ? model[i] : nullptr) << "slot " << i;
 }
 
+// A joined record over a link of the kept blob may end at the blob that
+// goes without that blob naming it (its piece there was the link being
+// joined away): the merge renames it through the kept blob's links.
+TEST_F(VrRecords, MergeRenamesOwnersOfTheKeptBlobsLinks)
+{
+    V_Set_current_object(V_Create_object());
+    V_record* keep = junction(V_BLOB, 0, 0);
+    V_record* gone = junction(V_BLOB, 10, 0);
+    V_record* other = junction(V_BLOB, 50, 0);
+    V_record* piece = link(V_LINE, other, keep, 50, 0, 0, 0);
+    V_record* joined = link(V_JOINED_LINE, other, gone, 50, 0, 10, 0, false);
+    piece->link.owners[0] = joined;
+    V_Merge_blobs(keep, gone);
+    EXPECT_EQ(joined->link.endJunction, keep);
+}
+
+// A dithered area joins tens of thousands of links at one blob: more than a
+// 16-bit count holds. Read in order and out of it, rewritten, and merged
+// both ways (into a small blob and a small blob into it), the blob agrees
+// with a plain list and every link names the blob that kept it.
+TEST_F(VrRecords, BlobOfMoreReferencesThanASixteenBitCount)
+{
+    V_Set_current_object(V_Create_object());
+    constexpr int kRefs = 40000;
+    V_record* big = junction(V_BLOB, 0, 0);
+    V_record* far = junction(V_BLOB, 9, 9);
+    std::vector<V_record*> model;
+    for (int i = 0; i < kRefs; ++i) {
+        model.push_back(link(V_LINE, big, far, 0, 0, 9, 9, false));
+        ASSERT_EQ(V_Add_topo_ref(big, model.back()), 1);
+    }
+    expectSlots(big, model);
+    // Out of order: a stride through the list, then backwards.
+    for (int k = 0; k < kRefs; ++k) {
+        const int i = int((int64_t(k) * 7919) % kRefs);
+        ASSERT_EQ(V_Get_topo_ref(big, i), model[size_t(i)]) << i;
+    }
+    for (int i = kRefs - 1; i >= 0; i -= 97)
+        ASSERT_EQ(V_Get_topo_ref(big, i), model[size_t(i)]) << i;
+    EXPECT_EQ(V_Get_topo_ref(big, kRefs), nullptr);
+    for (int i = 5; i < kRefs; i += 4001) {
+        V_record* other = link(V_LINE, big, far, 0, 0, 9, 9, false);
+        V_Set_topo_ref(big, i, other);
+        model[size_t(i)] = other;
+    }
+    expectSlots(big, model);
+
+    V_record* small = junction(V_BLOB, 3, 3);
+    std::vector<V_record*> smallLinks;
+    for (int i = 0; i < 3; ++i)
+        smallLinks.push_back(link(V_LINE, small, far, 3, 3, 9, 9));
+    V_Merge_blobs(big, small);
+    model.insert(model.end(), smallLinks.begin(), smallLinks.end());
+    expectSlots(big, model);
+    for (V_record* l : smallLinks)
+        EXPECT_EQ(l->link.startJunction, big);
+
+    V_record* keep = junction(V_BLOB, 5, 5);
+    V_record* own = link(V_LINE, keep, far, 5, 5, 9, 9);
+    V_Merge_blobs(keep, big);
+    model.insert(model.begin(), own);
+    expectSlots(keep, model);
+    EXPECT_EQ(std::count_if(model.begin(), model.end(),
+                            [&](const V_record* l) { return l->link.startJunction != keep; }),
+              0);
+}
+
 // Removal, replacement and merging on blobs of many references, against a
 // plain list: every reference of a removed link goes (a loop names its
 // link twice), the rest keep their order across the continuation records.

@@ -6,6 +6,7 @@
 // file, and the drawing, its selection and both clipboards as they were.
 #include "tests/document/undo_support.h"
 
+#include "cr2vlib/vr_error.h"
 #include "dxfout/dxf_oracles.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
@@ -367,24 +368,59 @@ TEST_F(SingleOutput, RasterIsVectorizedInContourMode)
 }
 
 // A conversion that fails (memory runs out while its results are read
-// out) writes no file and says so, rather than an output without the
-// raster's vectors.
+// out, or the vectorizer meets an internal error) writes no file and says
+// that the conversion failed, not the save, rather than an output without
+// the raster's vectors.
 TEST_F(SingleOutput, FailedConversionWritesNoFile)
 {
     drawRasterLine(4);
     drawRasterRing(4);
-    Options().Convert.mode = 1;
     settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
-    // The first allocation after junction processing is the ring's result.
+    // Contour mode: the first allocation after junction processing is the
+    // ring's result.
+    Options().Convert.mode = 1;
     r2vSetPassObserver([](const char* pass, VrDatabaseHandle*) {
         if (std::string(pass) == "junctions")
             heapFailNthAllocation(1);
     });
     run("map.dxf", 1);
-    r2vSetPassObserver(nullptr);
     heapFailNthAllocation(0);
-    EXPECT_EQ(lastMessage(), kCannotSaveFile);
+    EXPECT_EQ(lastMessage(), kCannotConvert);
     EXPECT_TRUE(folderNames(out.path()).empty());
+
+    const ScratchFolder log;
+    vrSetErrorLogFolder(log.path());
+    r2vSetPassObserver([](const char* pass, VrDatabaseHandle*) {
+        if (std::string(pass) == "junctions")
+            Err_Rtn("Error: forced", V_INTERNAL_ERROR);
+    });
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Options().Convert.mode = mode;
+        headlessUi().reset();
+        run("map.dxf", 1);
+        EXPECT_EQ(lastMessage(), kCannotConvert);
+        EXPECT_TRUE(folderNames(out.path()).empty());
+    }
+    r2vSetPassObserver(nullptr);
+    vrSetErrorLogFolder({});
+}
+
+// A layer with nothing to convert but specks is no failure: the drawing's
+// other layers are written.
+TEST_F(SingleOutput, LayerOfSpecksOnlyIsNoFailure)
+{
+    drawRasterLine(4);
+    BitModel m{kSheetRows, kSheetColumns};
+    for (uint32_t k = 1; k < 6; ++k)
+        m.at(100 * k, 50 * k) = 1;
+    paint(5, m);
+    ASSERT_EQ(doc->Layer(5).blank, 0);
+    settings({{u"CNVTYPE", 1}, {u"VECTONLY", 0}, {u"OUTRASTIMAGE", 0}});
+    run("specks.dxf", 1);
+    EXPECT_TRUE(headlessUi().messages().empty()) << "a message where none was due";
+    const OracleReport report = readBack(out / "specks.dxf");
+    EXPECT_EQ(typesOf(report).count("LINE"), 1u);
 }
 
 // With OUTRASTIMAGE the raster is not vectorized: it goes to a TIFF

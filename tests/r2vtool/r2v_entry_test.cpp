@@ -727,3 +727,62 @@ TEST_F(R2vEntryTest, FailureAtEveryAllocation)
 }
 
 } // namespace
+
+namespace {
+
+// Floyd and Steinberg's error diffusion of a uniform grey over a disc:
+// black where the diffused value reaches one half.
+std::vector<uint8_t> ditheredDisc(int32_t diameter, double grey)
+{
+    const size_t n = size_t(diameter);
+    const double c = (diameter - 1) / 2.0;
+    std::vector<double> value(n * n, 0);
+    for (size_t v = 0; v < n; ++v)
+        for (size_t u = 0; u < n; ++u)
+            if (std::hypot(double(u) - c, double(v) - c) <= c)
+                value[v * n + u] = grey;
+    std::vector<uint8_t> out(n * n, 0);
+    for (size_t v = 0; v < n; ++v)
+        for (size_t u = 0; u < n; ++u) {
+            const double g = value[v * n + u];
+            const uint8_t black = g >= 0.5 ? 1 : 0;
+            out[v * n + u] = black;
+            const double e = g - black;
+            const auto spread = [&](int du, int dv, double w) {
+                const int64_t x = int64_t(u) + du, y = int64_t(v) + dv;
+                if (x >= 0 && x < int64_t(n) && y < int64_t(n) &&
+                    value[size_t(y) * n + size_t(x)] != 0)
+                    value[size_t(y) * n + size_t(x)] += e * w;
+            };
+            spread(1, 0, 7.0 / 16);
+            spread(-1, 1, 3.0 / 16);
+            spread(0, 1, 5.0 / 16);
+            spread(1, 1, 1.0 / 16);
+        }
+    return out;
+}
+
+} // namespace
+
+// An A4 page at 300 dpi with a disc 100 mm across of 45 % grey dithered
+// by error diffusion: its strokes meet at one blob of more references than
+// a 16-bit count holds. The conversion finishes and logs nothing.
+TEST_F(R2vEntryTest, DitheredDiscOnAPageConverts)
+{
+    constexpr int32_t kColumns = 2480, kRows = 3508, kDiameter = 1200;
+    TPicture* p = picture(kRows, kColumns);
+    const std::vector<uint8_t> disc = ditheredDisc(kDiameter, 0.45);
+    const int32_t x0 = (kColumns - kDiameter) / 2, y0 = (kRows - kDiameter) / 2;
+    for (int32_t v = 0; v < kDiameter; ++v)
+        for (int32_t u = 0; u < kDiameter; ++u)
+            if (disc[size_t(v) * size_t(kDiameter) + size_t(u)])
+                fillRect(p, x0 + u, y0 + v, x0 + u, y0 + v);
+    // What the image layer's vectorize command sends for a whole layer.
+    gPoint vertices[5] = {};
+    gPgon rectify{};
+    rectify.vertexCount = 5;
+    rectify.vertices = vertices;
+    EXPECT_EQ(rastCadR2v(p, 5.0, 1, 5.0, 1, 1, 0, collect, &rectify, 0, 0, 0, 0), VR_STATUS_DONE);
+    EXPECT_EQ(logText(), "");
+    EXPECT_FALSE(gResults.empty());
+}

@@ -13,6 +13,7 @@
 #include "r2vtool/r2v_entry.h"
 #include "r2vtool/r2v_map_entry.h"
 #include "raster/picture/rast_image.h"
+#include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
 #include "tests/support/r2v_contour_truth.h"
 #include "tests/support/r2v_truth.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +210,33 @@ TEST_F(R2vQualityTest, CrossingDrawnAsFourArms)
 std::vector<std::vector<ContourPoint>> gContours;
 std::vector<int32_t> gContourKinds;
 double gContourPxPerMm = 1;
+// Applied to the drawn picture before the conversion when set.
+void (*gDegrade)(TPicture*) = nullptr;
+
+// Flips each edge pixel (one whose 4-neighbours differ from it) with
+// probability 1/4: a scanner's one-pixel ragged edges.
+void roughen(TPicture* p)
+{
+    const int64_t w = p->columns, h = p->rows;
+    std::vector<uint8_t> bits(size_t(w * h), 0);
+    std::vector<int32_t> sline(size_t(w) + 5);
+    for (int64_t y = 0; y < h; ++y) {
+        ReadSlineTPicture(p, uint32_t(y), sline.data(), 0, uint32_t(w - 1), nullptr);
+        for (const int32_t* r = sline.data(); r[0] >= 0; r += 2)
+            for (int32_t x = r[0]; x < r[1]; ++x)
+                bits[size_t(y * w + x)] = 1;
+    }
+    std::mt19937 rng(7);
+    for (int64_t y = 1; y + 1 < h; ++y)
+        for (int64_t x = 1; x + 1 < w; ++x) {
+            const uint8_t b = bits[size_t(y * w + x)];
+            const bool edge =
+                bits[size_t(y * w + x - 1)] != b || bits[size_t(y * w + x + 1)] != b ||
+                bits[size_t((y - 1) * w + x)] != b || bits[size_t((y + 1) * w + x)] != b;
+            if (edge && rng() % 4 == 0)
+                ASSERT_EQ(FillSpanTPicture(p, uint32_t(y), uint32_t(x), uint32_t(x), b ? 0 : 1), 1);
+        }
+}
 
 void collectContour(int32_t kind, const void* data)
 {
@@ -238,6 +267,8 @@ struct R2vContourQualityTest : R2vQualityTest {
         EXPECT_NE(picture, nullptr);
         if (!picture)
             return {};
+        if (gDegrade)
+            gDegrade(picture);
         const int status =
             rastMapR2v(picture, 5.0, kWidthsMm, smoothing, 1, 1, 1, 0, 'M', collectContour);
         (void)rastFreeImage(picture); // freeing a picture made here cannot fail
@@ -284,6 +315,52 @@ TEST_F(R2vContourQualityTest, ContourMap)
     const ContourScore score = runContours(t, 2, &figures);
     EXPECT_GE(score.matched, score.truth - 2) << figures;
     EXPECT_EQ(score.spurious, 0) << figures;
+}
+
+// Ragged edges on the sheet and on the map: the conversion finishes (a
+// piece of no length once freed a junction that unfinished lines still
+// named), no result has a segment of no length (a line from a point to
+// itself, a polyline vertex repeated), and every result lies on a drawn
+// contour.
+TEST_F(R2vContourQualityTest, RaggedPagesGiveNoDegenerateSegments)
+{
+    struct Case {
+        const char* name;
+        ContourTruth truth;
+        double smoothing;
+    };
+    const Case cases[] = {
+        {"sheet", MakeContourSheet(400), 2},
+        {"map", MakeContourMap(120, 80, 400), 1},
+        {"map, smoothing 5", MakeContourMap(120, 80, 400), 5},
+        {"sheet, smoothing 1", MakeContourSheet(400), 1},
+        {"map, smoothing 2", MakeContourMap(120, 80, 400), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string figures;
+        gDegrade = roughen;
+        const ContourScore score =
+            runContours(c.truth, c.smoothing, &figures, 0.25 + c.smoothing / c.truth.PxPerMm());
+        gDegrade = nullptr;
+        int degenerate = 0, segments = 0, shorter = 0;
+        for (const std::vector<ContourPoint>& line : gContours) {
+            EXPECT_GE(line.size(), 2u);
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                ++segments;
+                degenerate += line[i].x == line[i + 1].x && line[i].y == line[i + 1].y;
+                shorter += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y) < 0.3;
+            }
+        }
+        EXPECT_GT(segments, 0);
+        EXPECT_EQ(degenerate, 0) << figures;
+        // With a smoothing of 5 pixels (0.3 mm) few segments are shorter
+        // than that: the polylines keep no vertex the smoothing does not
+        // need (a third of them were shorter before).
+        if (c.smoothing == 5)
+            EXPECT_LT(shorter, segments / 10) << shorter << " of " << segments;
+        EXPECT_LE(score.spurious, 1) << figures;
+    }
 }
 
 } // namespace
