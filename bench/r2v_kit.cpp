@@ -237,6 +237,31 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
             s.polylineSegments, s.zeroSegments,
             percent(s.shortSegments, s.polylineSegments).c_str(), s.repeatedVertices);
     }
+    // Recall by what the entities are.
+    std::set<std::string> tags;
+    for (const Row& r : rows)
+        for (const auto& [tag, counts] : r.score.byTag)
+            tags.insert(tag);
+    std::printf("\n| set | scan | dpi | converter |");
+    std::string rule = "|---|---|---|---|";
+    for (const std::string& tag : tags) {
+        std::printf(" %s %% |", tag.c_str());
+        rule += "---|";
+    }
+    std::printf("\n%s\n", rule.c_str());
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %.0f | %s |", r.set.c_str(), r.degrade.c_str(), r.dpi,
+                    r.converter.c_str());
+        for (const std::string& tag : tags) {
+            const auto it = r.score.byTag.find(tag);
+            std::printf(" %s |", it == r.score.byTag.end()
+                                     ? "-"
+                                     : (percent(it->second[1], it->second[0]) + " of " +
+                                        std::to_string(it->second[0]))
+                                           .c_str());
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 

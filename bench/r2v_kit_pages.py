@@ -251,7 +251,8 @@ def sheet_with_parts(name, kit_set, sheet, folders, seed, cell, landscape=True):
 
 def new_drawing():
     doc = ezdxf.new(setup=True)
-    for name in ("OUTLINE", "THIN", "DIM", "HATCH", "DOTS", "TEXT"):
+    for name in ("OUTLINE", "THIN", "DIM", "HATCH", "DOTS", "TEXT", "WIRE", "PLATES", "SQUARES",
+                 "GROOVE"):
         doc.layers.add(name)
     return doc
 
@@ -272,7 +273,7 @@ def fillet_outline(msp, x, y, w, h, r):
 def notch(msp, x, y, r, flat):
     """Two fillets of radius r joined by a short straight of `flat` mm: a
     groove in an edge running along y = const."""
-    a = dict(layer="OUTLINE")
+    a = dict(layer="GROOVE")
     msp.add_line((x - 12, y), (x - r, y), dxfattribs=a)
     msp.add_arc((x - r, y - r), r, 0, 90, dxfattribs=a)
     msp.add_line((x, y - r), (x, y - r - flat), dxfattribs=a)
@@ -392,7 +393,8 @@ def schematic_drawing(path, seed):
     rng = random.Random(seed)
     doc = new_drawing()
     msp = doc.modelspace()
-    a = dict(layer="OUTLINE")
+    a, w = dict(layer="OUTLINE"), dict(layer="WIRE")
+    plates, squares = dict(layer="PLATES"), dict(layer="SQUARES")
     pitch = rng.choice((10.0, 12.5, 15.0))
     x0, y0 = 30.0, 40.0
     columns, rows = int(340 // pitch), int(220 // pitch)
@@ -401,11 +403,11 @@ def schematic_drawing(path, seed):
     # Horizontal buses and vertical drops; a dot at every T and chosen crossings.
     buses = sorted(rng.sample(range(rows), min(rows, 8)))
     for r in buses:
-        msp.add_line((x0, y0 + r * pitch), (x0 + columns * pitch, y0 + r * pitch), dxfattribs=a)
+        msp.add_line((x0, y0 + r * pitch), (x0 + columns * pitch, y0 + r * pitch), dxfattribs=w)
     for c in range(1, columns, 2):
         r0, r1 = sorted(rng.sample(buses, 2))
         x = x0 + c * pitch
-        msp.add_line((x, y0 + r0 * pitch), (x, y0 + r1 * pitch), dxfattribs=a)
+        msp.add_line((x, y0 + r0 * pitch), (x, y0 + r1 * pitch), dxfattribs=w)
         dot = rng.choice((0.5, 0.6, 0.8))
         msp.add_circle((x, y0 + r0 * pitch), dot, dxfattribs=dict(layer="DOTS"))
         msp.add_circle((x, y0 + r1 * pitch), dot, dxfattribs=dict(layer="DOTS"))
@@ -425,12 +427,12 @@ def schematic_drawing(path, seed):
             gap = rng.choice((0.2, 0.25, 0.3))
             pen = 0.35  # as the layer's pen below
             d = gap + pen
-            msp.add_line((x + 2.5 - d / 2, y - 2), (x + 2.5 - d / 2, y + 2), dxfattribs=a)
-            msp.add_line((x + 2.5 + d / 2, y - 2), (x + 2.5 + d / 2, y + 2), dxfattribs=a)
+            msp.add_line((x + 2.5 - d / 2, y - 2), (x + 2.5 - d / 2, y + 2), dxfattribs=plates)
+            msp.add_line((x + 2.5 + d / 2, y - 2), (x + 2.5 + d / 2, y + 2), dxfattribs=plates)
         elif kind == 2:
             side = rng.choice((0.8, 1.0, 1.5))
             msp.add_lwpolyline([(x, y), (x + side, y), (x + side, y + side), (x, y + side)],
-                               close=True, dxfattribs=a)
+                               close=True, dxfattribs=squares)
         else:
             msp.add_lwpolyline([(x, y - 1.5), (x + 3, y), (x, y + 1.5)], close=True, dxfattribs=a)
             msp.add_line((x + 3, y - 1.5), (x + 3, y + 1.5), dxfattribs=a)
@@ -442,7 +444,7 @@ def dense_drawing(path, seed):
     rng = random.Random(seed)
     doc = new_drawing()
     msp = doc.modelspace()
-    a, t = dict(layer="OUTLINE"), dict(layer="THIN")
+    a, t = dict(layer="OUTLINE"), dict(layer="PLATES")
     msp.add_lwpolyline([(10, 10), (410, 10), (410, 287), (10, 287)], close=True, dxfattribs=a)
     # A field of small symbols on a 4 mm pitch.
     for i in range(40):
@@ -454,7 +456,7 @@ def dense_drawing(path, seed):
             elif k == 1:
                 s = rng.choice((0.8, 1.2, 1.6))
                 msp.add_lwpolyline([(x, y), (x + s, y), (x + s, y + s), (x, y + s)], close=True,
-                                   dxfattribs=a)
+                                   dxfattribs=dict(layer="SQUARES"))
             elif k == 2:
                 msp.add_line((x - 1, y), (x + 1, y), dxfattribs=a)
                 msp.add_line((x, y - 1), (x, y + 1), dxfattribs=a)
@@ -490,7 +492,9 @@ def dense_drawing(path, seed):
 
 
 PEN_OF_LAYER = {"OUTLINE": MEDIUM, "THIN": THIN, "DIM": THIN, "HATCH": THIN, "TEXT": (0.25,)}
-TAG_OF_LAYER = {"OUTLINE": "part", "THIN": "thin", "DIM": "dim", "HATCH": "hatch"}
+# New layers take the outline's pen (the plates' gaps are reckoned with it).
+TAG_OF_LAYER = {"OUTLINE": "part", "THIN": "thin", "DIM": "dim", "HATCH": "hatch", "WIRE": "wire",
+                "PLATES": "plates", "SQUARES": "square", "GROOVE": "groove"}
 
 
 def own_page(name, kit_set, maker, seed, folder, pens=None):
@@ -549,6 +553,7 @@ def ci_drawing(path, seed):
     doc = new_drawing()
     msp = doc.modelspace()
     a, t, dots = dict(layer="OUTLINE"), dict(layer="THIN"), dict(layer="DOTS")
+    w, plates, squares = dict(layer="WIRE"), dict(layer="PLATES"), dict(layer="SQUARES")
     fillet_outline(msp, 8, 55, 60, 40, 4.0)
     for k, hole in enumerate((2.5, 4.0)):
         cx, cy = 20 + k * 20, 85
@@ -563,11 +568,11 @@ def ci_drawing(path, seed):
     msp.add_lwpolyline([(80, 55), (100, 55), (100, 80), (80, 80)], close=True, dxfattribs=a)
     hatch_lines(msp, 80, 55, 100, 80, 1.5, 45)
     # Wires: a bus with drops, dots at the joins.
-    msp.add_line((8, 35), (140, 35), dxfattribs=a)
-    msp.add_line((8, 20), (140, 20), dxfattribs=a)
+    msp.add_line((8, 35), (140, 35), dxfattribs=w)
+    msp.add_line((8, 20), (140, 20), dxfattribs=w)
     for k in range(5):
         x = 20 + k * 25
-        msp.add_line((x, 20), (x, 35), dxfattribs=a)
+        msp.add_line((x, 20), (x, 35), dxfattribs=w)
         msp.add_circle((x, 35), rng.choice((0.5, 0.6, 0.8)), dxfattribs=dots)
         msp.add_circle((x, 20), 0.6, dxfattribs=dots)
     y = 8
@@ -575,12 +580,12 @@ def ci_drawing(path, seed):
         x = 10 + k * 11
         if k % 3 == 0:
             d = rng.choice((0.2, 0.25, 0.3)) + 0.35
-            msp.add_line((x + 2 - d / 2, y - 2), (x + 2 - d / 2, y + 2), dxfattribs=a)
-            msp.add_line((x + 2 + d / 2, y - 2), (x + 2 + d / 2, y + 2), dxfattribs=a)
+            msp.add_line((x + 2 - d / 2, y - 2), (x + 2 - d / 2, y + 2), dxfattribs=plates)
+            msp.add_line((x + 2 + d / 2, y - 2), (x + 2 + d / 2, y + 2), dxfattribs=plates)
         elif k % 3 == 1:
             side = rng.choice((0.8, 1.0, 1.5))
             msp.add_lwpolyline([(x, y), (x + side, y), (x + side, y + side), (x, y + side)],
-                               close=True, dxfattribs=a)
+                               close=True, dxfattribs=squares)
         else:
             msp.add_lwpolyline([(x, y - 1), (x + 5, y - 1), (x + 5, y + 1), (x, y + 1)],
                                close=True, dxfattribs=a)

@@ -674,7 +674,10 @@ struct KitScore {
     int smallCircles = 0, truthSmallCircles = 0; // radius under 0.5 mm
     int fragments = 0;                           // lines under 0.3 mm
     int duplicates = 0, zeroLength = 0;
-    int leftOut = 0;                              // entities the output named as not written
+    int leftOut = 0; // entities the output named as not written
+    // Truth and found by what the entity is (frame, text, part, wire,
+    // plates, square, groove, hatch, dim, thin, dot).
+    std::map<std::string, std::array<int, 2>> byTag;
     double offsetDownSum = 0, offsetRightSum = 0; // px, lines along x and y
     int offsetDownCount = 0, offsetRightCount = 0;
     double radiusErrorSum = 0, radiusErrorAbsSum = 0; // relative, arcs
@@ -705,6 +708,10 @@ struct KitScore {
         duplicates += o.duplicates;
         zeroLength += o.zeroLength;
         leftOut += o.leftOut;
+        for (const auto& [tag, counts] : o.byTag) {
+            byTag[tag][0] += counts[0];
+            byTag[tag][1] += counts[1];
+        }
         offsetDownSum += o.offsetDownSum;
         offsetRightSum += o.offsetRightSum;
         offsetDownCount += o.offsetDownCount;
@@ -748,6 +755,8 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
     for (const KitShape* t : truth) {
         const int kind = int(t->kind);
         ++score.truth[size_t(kind)];
+        std::array<int, 2>& tagCount = score.byTag[t->tag];
+        ++tagCount[0];
         if (t->kind != KitShape::Dot)
             score.truthLength += t->Length();
         if (t->kind == KitShape::Circle && t->r < 0.5)
@@ -760,6 +769,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
                     std::hypot(p.c.x - t->c.x, p.c.y - t->c.y) <= tolerance &&
                     p.r <= t->r + tolerance) {
                     ++score.found[size_t(kind)];
+                    ++tagCount[1];
                     break;
                 }
             }
@@ -784,6 +794,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
         }
         if (covered >= 0.95 * n) {
             ++score.found[size_t(kind)];
+            ++tagCount[1];
             score.coveringPieces += int(used.size());
             const bool round = t->kind != KitShape::Line;
             const bool sameKind = std::all_of(used.begin(), used.end(), [&](int i) {
