@@ -17,6 +17,7 @@
 //   --set tune|check|all      which pages (default all)
 //   --page NAME[,NAME]        only these pages (and a table per page)
 //   --dpi 300|400|both        (default both)
+//   --by-dpi                  a row per resolution (else both together)
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default all)
 //   --no-potrace              ours alone
 //   --contour                 also the contour mode's polyline faults
@@ -64,6 +65,7 @@ struct Args {
     bool potrace = true;
     bool contour = false;
     bool speed = false;
+    bool byDpi = false;
     std::string keep;
     std::string pagesDir;
 };
@@ -188,6 +190,11 @@ std::string fixed(double v, int decimals)
     return text;
 }
 
+std::string dpiText(double dpi)
+{
+    return dpi > 0 ? fixed(dpi, 0) : "both";
+}
+
 std::string percent(int part, int whole)
 {
     return whole ? fixed(100.0 * part / whole, 1) : "-";
@@ -202,32 +209,32 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const KitScore& s = r.score;
-        std::printf("| %s | %s | %.0f | %s | %d | %d | %.1f | %.1f | %s | %s | %s | %s | %s | %s | "
-                    "%s | %d | %.1f |\n",
-                    r.set.c_str(), r.degrade.c_str(), r.dpi, r.converter.c_str(), s.Truth(),
-                    s.results, s.Recall(), s.Precision(), percent(s.found[0], s.truth[0]).c_str(),
-                    percent(s.found[1], s.truth[1]).c_str(),
-                    percent(s.found[2], s.truth[2]).c_str(),
-                    percent(s.found[3], s.truth[3]).c_str(),
-                    s.Found() ? fixed(double(s.coveringPieces) / s.Found(), 2).c_str() : "-",
-                    percent(s.foundSameKind, s.Found()).c_str(),
-                    s.truthLength > 0 ? fixed(s.resultLength / s.truthLength, 2).c_str() : "-",
-                    r.failures, r.seconds);
+        std::printf(
+            "| %s | %s | %s | %s | %d | %d | %.1f | %.1f | %s | %s | %s | %s | %s | %s | "
+            "%s | %d | %.1f |\n",
+            r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+            s.Truth(), s.results, s.Recall(), s.Precision(),
+            percent(s.found[0], s.truth[0]).c_str(), percent(s.found[1], s.truth[1]).c_str(),
+            percent(s.found[2], s.truth[2]).c_str(), percent(s.found[3], s.truth[3]).c_str(),
+            s.Found() ? fixed(double(s.coveringPieces) / s.Found(), 2).c_str() : "-",
+            percent(s.foundSameKind, s.Found()).c_str(),
+            s.truthLength > 0 ? fixed(s.resultLength / s.truthLength, 2).c_str() : "-", r.failures,
+            r.seconds);
     }
-    std::printf(
-        "\n| set | scan | dpi | converter | circles < 0.5 mm (truth) | lines < 0.3 mm | "
-        "duplicates | zero length | left out | line offset down px | line offset right px | "
-        "arc radius error %% (abs) |");
+    std::printf("\n| set | scan | dpi | converter | circles < 0.5 mm (truth) | lines < 0.3 mm | "
+                "duplicates | zero length | left out | ends bare > 0.3 mm %% | line offset down px "
+                "| line offset right px | "
+                "arc radius error %% (abs) |");
     std::printf(" polyline segments | zero segments | segments < 0.3 mm %% | repeated vertices "
-                "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const KitScore& s = r.score;
         std::printf(
-            "| %s | %s | %.0f | %s | %d (%d) | %d | %d | %d | %d | %s | %s | %s | %d | %d | %s | "
-            "%d "
-            "|\n",
-            r.set.c_str(), r.degrade.c_str(), r.dpi, r.converter.c_str(), s.smallCircles,
-            s.truthSmallCircles, s.fragments, s.duplicates, s.zeroLength, s.leftOut,
+            "| %s | %s | %s | %s | %d (%d) | %d | %d | %d | %d | %s | %s | %s | %s | %d | %d | %s "
+            "| %d |\n",
+            r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+            s.smallCircles, s.truthSmallCircles, s.fragments, s.duplicates, s.zeroLength, s.leftOut,
+            percent(s.shortEnds, s.ends).c_str(),
             s.offsetDownCount ? fixed(s.offsetDownSum / s.offsetDownCount, 2).c_str() : "-",
             s.offsetRightCount ? fixed(s.offsetRightSum / s.offsetRightCount, 2).c_str() : "-",
             s.radiusErrorCount ? (fixed(100 * s.radiusErrorSum / s.radiusErrorCount, 1) + " (" +
@@ -242,22 +249,27 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
     for (const Row& r : rows)
         for (const auto& [tag, counts] : r.score.byTag)
             tags.insert(tag);
-    std::printf("\n| set | scan | dpi | converter |");
+    std::printf("\nRecall %% by what the entities are (in brackets: found by pieces of their own "
+                "kind):\n\n| set | scan | dpi | converter |");
     std::string rule = "|---|---|---|---|";
     for (const std::string& tag : tags) {
-        std::printf(" %s %% |", tag.c_str());
+        int count = 0;
+        for (const Row& r : rows)
+            if (const auto it = r.score.byTag.find(tag); it != r.score.byTag.end())
+                count = std::max(count, it->second[0]);
+        std::printf(" %s (%d) |", tag.c_str(), count);
         rule += "---|";
     }
     std::printf("\n%s\n", rule.c_str());
     for (const Row& r : rows) {
-        std::printf("| %s | %s | %.0f | %s |", r.set.c_str(), r.degrade.c_str(), r.dpi,
-                    r.converter.c_str());
+        std::printf("| %s | %s | %s | %s |", r.set.c_str(), r.degrade.c_str(),
+                    dpiText(r.dpi).c_str(), r.converter.c_str());
         for (const std::string& tag : tags) {
             const auto it = r.score.byTag.find(tag);
             std::printf(" %s |", it == r.score.byTag.end()
                                      ? "-"
-                                     : (percent(it->second[1], it->second[0]) + " of " +
-                                        std::to_string(it->second[0]))
+                                     : (percent(it->second[1], it->second[0]) + " (" +
+                                        percent(it->second[2], it->second[0]) + ")")
                                            .c_str());
         }
         std::printf("\n");
@@ -336,7 +348,9 @@ int runQuality(const Args& args)
                     r.score = ScoreKit(s.truth, dxf, dpi);
                     if (converter != "potrace")
                         r.score.leftOut = program.LeftOut();
-                    const std::string tail = degrade + "|" + fixed(dpi, 0) + "|" + converter;
+                    if (!args.byDpi)
+                        r.dpi = 0;
+                    const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
                     add(page.set + "|" + tail, r);
                     if (!args.pages.empty()) {
                         Row pr = r;
@@ -366,7 +380,7 @@ int runQuality(const Args& args)
         std::map<std::string, Row> total;
         std::vector<std::string> totalOrder;
         for (const Row& r : list) {
-            const std::string k = fixed(r.dpi, 0) + r.converter;
+            const std::string k = dpiText(r.dpi) + r.converter;
             if (!total.count(k)) {
                 totalOrder.push_back(k);
                 total[k] = r;
@@ -499,6 +513,8 @@ int main(int argc, char** argv)
             args.keep = value();
         } else if (a == "--pages") {
             args.pagesDir = value();
+        } else if (a == "--by-dpi") {
+            args.byDpi = true;
         } else if (a == "--speed") {
             args.speed = true;
         } else {

@@ -277,3 +277,33 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
 }
 
 } // namespace
+
+// The same page in contour mode: its polylines' faults may not grow.
+TEST(R2vKitPage, TracesTheFixedPageInContourModeNoWorseThanBefore)
+{
+    const ScratchFolder out;
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_PAGE, page));
+    KitProgram program;
+    KitBitmap bm = RenderKitPage(page, 400);
+    Ragged(bm, 0.2, 7);
+    Speckle(bm, 3, 3, 8);
+    const std::string tif = (out / "ragged.tif").string();
+    const std::string dxf = (out / "ragged.dxf").string();
+    ASSERT_TRUE(WriteKitTiff(bm, tif));
+    EXPECT_EQ(program.Convert(tif, dxf, true), "");
+    const KitScore s = ScoreKit(page, ReadDxfPieces(dxf, 1), 400);
+    const std::string figures =
+        "recall " + std::to_string(s.Recall()) + " precision " + std::to_string(s.Precision()) +
+        " segments " + std::to_string(s.polylineSegments) + " zero " +
+        std::to_string(s.zeroSegments) + " short " + std::to_string(s.shortSegments) +
+        " repeated " + std::to_string(s.repeatedVertices);
+    std::printf("contour %s\n", figures.c_str());
+    // Measured on 2026-12-16: 68.1 / 96.9, 702 segments, none of zero
+    // length, 144 under 0.3 mm, no repeated vertex.
+    EXPECT_GE(s.Recall(), 66) << figures;
+    EXPECT_GE(s.Precision(), 95) << figures;
+    EXPECT_EQ(s.zeroSegments, 0) << figures;
+    EXPECT_EQ(s.repeatedVertices, 0) << figures;
+    EXPECT_LE(s.shortSegments, 160) << figures;
+}

@@ -677,7 +677,9 @@ struct KitScore {
     int leftOut = 0; // entities the output named as not written
     // Truth and found by what the entity is (frame, text, part, wire,
     // plates, square, groove, hatch, dim, thin, dot).
-    std::map<std::string, std::array<int, 2>> byTag;
+    // Truth, found and found by pieces of its own kind.
+    std::map<std::string, std::array<int, 3>> byTag;
+    int ends = 0, shortEnds = 0; // ends of lines and arcs met, and left bare over 0.3 mm
     double offsetDownSum = 0, offsetRightSum = 0; // px, lines along x and y
     int offsetDownCount = 0, offsetRightCount = 0;
     double radiusErrorSum = 0, radiusErrorAbsSum = 0; // relative, arcs
@@ -708,9 +710,12 @@ struct KitScore {
         duplicates += o.duplicates;
         zeroLength += o.zeroLength;
         leftOut += o.leftOut;
+        ends += o.ends;
+        shortEnds += o.shortEnds;
         for (const auto& [tag, counts] : o.byTag) {
             byTag[tag][0] += counts[0];
             byTag[tag][1] += counts[1];
+            byTag[tag][2] += counts[2];
         }
         offsetDownSum += o.offsetDownSum;
         offsetRightSum += o.offsetRightSum;
@@ -755,7 +760,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
     for (const KitShape* t : truth) {
         const int kind = int(t->kind);
         ++score.truth[size_t(kind)];
-        std::array<int, 2>& tagCount = score.byTag[t->tag];
+        std::array<int, 3>& tagCount = score.byTag[t->tag];
         ++tagCount[0];
         if (t->kind != KitShape::Dot)
             score.truthLength += t->Length();
@@ -776,7 +781,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
             continue;
         }
         const int n = std::max(5, int(std::ceil(t->Length() / step)) + 1);
-        int covered = 0;
+        int covered = 0, firstCovered = -1, lastCovered = -1;
         std::vector<int> used;
         for (int k = 0; k < n; ++k) {
             const double u = double(k) / (n - 1);
@@ -786,11 +791,21 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
                 const Near nr = nearest(*pieces[size_t(i)], p);
                 if (nr.d <= tolerance && std::fabs(nr.tx * tt.x + nr.ty * tt.y) >= cosLimit) {
                     ++covered;
+                    if (firstCovered < 0)
+                        firstCovered = k;
+                    lastCovered = k;
                     if (std::find(used.begin(), used.end(), i) == used.end())
                         used.push_back(i);
                     break;
                 }
             }
+        }
+        // The ends of a line or arc left bare: strokes stopping short.
+        if (t->kind != KitShape::Circle && covered > 0) {
+            const double sampleStep = t->Length() / (n - 1);
+            score.shortEnds += (firstCovered * sampleStep > 0.3 ? 1 : 0) +
+                               ((n - 1 - lastCovered) * sampleStep > 0.3 ? 1 : 0);
+            score.ends += 2;
         }
         if (covered >= 0.95 * n) {
             ++score.found[size_t(kind)];
@@ -801,6 +816,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
                 return (pieces[size_t(i)]->kind != KitShape::Line) == round;
             });
             score.foundSameKind += sameKind ? 1 : 0;
+            tagCount[2] += sameKind ? 1 : 0;
             if (t->kind == KitShape::Arc)
                 for (int i : used)
                     if (pieces[size_t(i)]->kind != KitShape::Line) {
