@@ -18,7 +18,9 @@
 //   --page NAME[,NAME]        only these pages (and a table per page)
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
-//   --degrade LIST            of clean,ragged,blur,turned,dither (default all)
+//   --dither-mm R             dither-disc's radius (default 15)
+//   --degrade LIST            of clean,ragged,blur,turned,dither (default
+//                             these five) and dither-disc
 //   --no-potrace              ours alone
 //   --contour                 also the contour mode's polyline faults
 //   --keep DIR                keep each page's TIFF, PBM and both DXF files
@@ -34,8 +36,10 @@
 //   ragged  edge pixels flipped at 20 %, specks 3 and pin-holes 3 per cm²
 //   blur    Gaussian blur of 0.8 px, grey noise 8 %, threshold at half
 //   turned  the sheet turned 0.2° to 2° (the truth with it)
-//   dither  a Floyd–Steinberg dithered disc of 15 mm radius on the
-//           emptiest place (its box not scored: the conversion must finish)
+//   dither  the page made 65 mm taller, the band Floyd–Steinberg dithered
+//           in a grey ramp (not scored: the conversion must finish and
+//           find the drawing as on the clean page)
+//   dither-disc  a dithered disc (15 mm radius) on the emptiest place
 #include "tests/support/r2v_kit.h"
 #include "tests/support/r2v_kit_program.h"
 
@@ -66,6 +70,7 @@ struct Args {
     bool contour = false;
     bool speed = false;
     bool byDpi = false;
+    double ditherMm = 15;
     std::string keep;
     std::string pagesDir;
 };
@@ -159,7 +164,7 @@ struct Scan {
     KitBitmap bitmap;
 };
 
-Scan scan(const KitPage& page, const std::string& degrade, double dpi)
+Scan scan(const KitPage& page, const std::string& degrade, double dpi, double ditherMm = 15)
 {
     const unsigned seed = seedOf(page.name, degrade, dpi);
     Scan s{degrade == "turned" ? TurnKitPage(page, turnOf(page.name)) : page, {}};
@@ -169,8 +174,13 @@ Scan scan(const KitPage& page, const std::string& degrade, double dpi)
         Speckle(s.bitmap, 3, 3, seed + 1);
     } else if (degrade == "blur") {
         BlurThreshold(s.bitmap, 0.8, 0.08, seed);
+    } else if (degrade == "dither-disc") {
+        (void)DitherDisc(s.bitmap, s.truth, ditherMm);
     } else if (degrade == "dither") {
-        (void)DitherDisc(s.bitmap, s.truth, 15);
+        // The page made taller by the band, the drawing where it was.
+        s.truth.heightMm += 65;
+        s.bitmap = RenderKitPage(s.truth, dpi);
+        (void)DitherBand(s.bitmap, s.truth, 65);
     }
     return s;
 }
@@ -317,7 +327,7 @@ int runQuality(const Args& args)
     for (const KitPage& page : pages)
         for (const std::string& degrade : args.degrades)
             for (double dpi : args.dpis) {
-                const Scan s = scan(page, degrade, dpi);
+                const Scan s = scan(page, degrade, dpi, args.ditherMm);
                 const std::string base =
                     (tmp / (page.name + "-" + degrade + "-" + std::to_string(int(dpi)))).string();
                 if (!WriteKitTiff(s.bitmap, base + ".tif") ||
@@ -400,74 +410,95 @@ int runQuality(const Args& args)
 
 // --- speed -------------------------------------------------------------------
 
+double cpuOf(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and potrace on the same pixels (our TIFF, potrace's PBM), one
+// thread each, whole processes started in turn (the first pair only warms
+// the page cache), each side's wall and CPU time; then ours again and
+// again in this process (warm: the memory of the first run reused).
 int runSpeed(const Args& args, const char* self)
 {
     Args chosen = args;
     chosen.set = "all";
-    chosen.pages = {"lc-kinetics"};
+    chosen.pages = {"lc-kinetics", "dense-a"};
     const std::vector<KitPage> pages = loadPages(chosen);
     if (pages.empty())
         return 2;
     const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_speed_" + std::to_string(getpid()));
     fs::create_directories(tmp);
-    std::printf("| page | ours cold CPU s (median of 5) | potrace CPU s | ours ÷ potrace | "
-                "ours warm s (in one process) | potrace s (file cached) |\n"
+    constexpr int kRuns = 7;
+    std::printf("| page, A3 at 400 dpi | ours cold: wall / CPU s | potrace: wall / CPU s | "
+                "ours ÷ potrace, CPU | ours warm: wall / CPU s | warm ÷ potrace, CPU |\n"
                 "|---|---|---|---|---|---|\n");
-    for (const char* degrade : {"clean", "ragged"}) {
-        const Scan s = scan(pages[0], degrade, 400);
-        const std::string base = (tmp / degrade).string();
-        if (!WriteKitTiff(s.bitmap, base + ".tif") || !WriteKitPbm(s.bitmap, base + ".pbm"))
-            return 2;
-        std::vector<double> ours, theirs, ratios;
-        for (int run = 0; run < 6; ++run) {
-            double a = 0, b = 0;
-            // Alternate which goes first; the first pair warms the page cache.
-            const auto runOurs = [&] {
-                return runChild({self, "--convert", base + ".tif", base + "-ours.dxf"}, &a);
-            };
-            const auto runTheirs = [&] {
-                return runChild(
-                    {"potrace", "-b", "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"}, &b);
-            };
-            const bool ok = run % 2 ? (runTheirs() == 0 && runOurs() == 0)
-                                    : (runOurs() == 0 && runTheirs() == 0);
-            if (!ok) {
-                std::cerr << "bench_r2v_kit: a conversion failed\n";
-                return 1;
+    for (const KitPage& page : pages)
+        for (const char* degrade : {"clean", "ragged"}) {
+            const Scan s = scan(page, degrade, 400);
+            const std::string base = (tmp / (page.name + "-" + degrade)).string();
+            if (!WriteKitTiff(s.bitmap, base + ".tif") || !WriteKitPbm(s.bitmap, base + ".pbm"))
+                return 2;
+            std::vector<double> oursWall, oursCpu, theirWall, theirCpu, ratios;
+            for (int run = 0; run <= kRuns; ++run) {
+                double oursSeconds = 0, theirSeconds = 0, a = 0, b = 0;
+                const auto runOurs = [&] {
+                    const Clock::time_point t = Clock::now();
+                    const int status =
+                        runChild({self, "--convert", base + ".tif", base + "-ours.dxf"}, &a);
+                    oursSeconds = secondsSince(t);
+                    return status;
+                };
+                const auto runTheirs = [&] {
+                    const Clock::time_point t = Clock::now();
+                    const int status = runChild(
+                        {"potrace", "-b", "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"}, &b);
+                    theirSeconds = secondsSince(t);
+                    return status;
+                };
+                const bool ok = run % 2 ? (runTheirs() == 0 && runOurs() == 0)
+                                        : (runOurs() == 0 && runTheirs() == 0);
+                if (!ok) {
+                    std::cerr << "bench_r2v_kit: a conversion of " << base << " failed\n";
+                    return 1;
+                }
+                if (run == 0)
+                    continue;
+                oursWall.push_back(oursSeconds);
+                oursCpu.push_back(a);
+                theirWall.push_back(theirSeconds);
+                theirCpu.push_back(b);
+                ratios.push_back(a / b);
             }
-            if (run == 0)
-                continue;
-            ours.push_back(a);
-            theirs.push_back(b);
-            ratios.push_back(a / b);
+            KitProgram program;
+            std::vector<double> warmWall, warmCpu, warmRatios;
+            for (int run = 0; run <= 4; ++run) {
+                rusage before{}, after{};
+                getrusage(RUSAGE_SELF, &before);
+                const Clock::time_point t = Clock::now();
+                if (!program.Convert(base + ".tif", base + "-ours.dxf", false).empty())
+                    return 1;
+                const double wall = secondsSince(t);
+                getrusage(RUSAGE_SELF, &after);
+                if (run == 0)
+                    continue;
+                warmWall.push_back(wall);
+                warmCpu.push_back(cpuOf(after) - cpuOf(before));
+                warmRatios.push_back(warmCpu.back() / median(theirCpu));
+            }
+            std::printf("| %s %s | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f / %.3f | %.2f |\n",
+                        page.name.c_str(), degrade, median(oursWall), median(oursCpu),
+                        median(theirWall), median(theirCpu), median(ratios), median(warmWall),
+                        median(warmCpu), median(warmRatios));
+            std::fflush(stdout);
         }
-        // Warm: ours again and again in this process.
-        KitProgram program;
-        std::vector<double> warm;
-        for (int run = 0; run < 4; ++run) {
-            const Clock::time_point start = Clock::now();
-            rusage before{}, after{};
-            getrusage(RUSAGE_SELF, &before);
-            if (!program.Convert(base + ".tif", base + "-ours.dxf", false).empty())
-                return 1;
-            getrusage(RUSAGE_SELF, &after);
-            const auto cpu = [](const rusage& u) {
-                return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                       1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-            };
-            (void)start;
-            if (run)
-                warm.push_back(cpu(after) - cpu(before));
-        }
-        const auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
-        std::printf("| A3 400 dpi %s (%dx%d) | %.3f | %.3f | %.2f | %.3f | %.3f |\n", degrade,
-                    s.bitmap.width, s.bitmap.height, median(ours), median(theirs), median(ratios),
-                    median(warm), median(theirs));
-        std::fflush(stdout);
-    }
     fs::remove_all(tmp);
     return 0;
 }
@@ -513,6 +544,8 @@ int main(int argc, char** argv)
             args.keep = value();
         } else if (a == "--pages") {
             args.pagesDir = value();
+        } else if (a == "--dither-mm") {
+            args.ditherMm = std::atof(value().c_str());
         } else if (a == "--by-dpi") {
             args.byDpi = true;
         } else if (a == "--speed") {

@@ -10,7 +10,7 @@
 //   KitBitmap        a 1-bit page, one byte a pixel, row 0 at the top
 //   RenderKitPage    the truth drawn: a pixel is ink when its centre lies
 //                    within half the pen of an entity (inside a dot)
-//   Ragged, Speckle, BlurThreshold, DitherDisc
+//   Ragged, Speckle, BlurThreshold, DitherDisc, DitherBand
 //                    a scanner's faults on the bitmap
 //   ReadDxfPieces    the lines, arcs, circles and polylines of a DXF file
 //   ScoreKit         recall, precision and the counts of each known fault
@@ -503,6 +503,40 @@ inline KitBox DitherDisc(KitBitmap& bm, KitPage& page, double radiusMm)
     const double mx = (bestX + 0.5) / s, my = page.heightMm - (bestY + 0.5) / s;
     const KitBox box{mx - radiusMm - 0.5, my - radiusMm - 0.5, mx + radiusMm + 0.5,
                      my + radiusMm + 0.5};
+    page.ignore.push_back(box);
+    return box;
+}
+
+// A band of grey shading from light to dark, Floyd-Steinberg dithered,
+// over the top `bandMm` of the page (a margin of 5 mm left clear on each
+// side); the box is added to the page's unscored boxes. The caller makes
+// the page taller by the band first, so that no drawing lies under it.
+inline KitBox DitherBand(KitBitmap& bm, KitPage& page, double bandMm)
+{
+    const double s = bm.PxPerMm();
+    const int margin = int(5 * s), rows = int((bandMm - 5) * s);
+    const int columns = bm.width - 2 * margin;
+    std::vector<float> grey(size_t(columns) * rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            grey[size_t(y) * columns + x] = float(0.1 + 0.8 * x / columns);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const float g = grey[size_t(y) * columns + x];
+            const float v = g >= 0.5f ? 1.f : 0.f;
+            const float e = g - v;
+            if (x + 1 < columns)
+                grey[size_t(y) * columns + x + 1] += e * 7 / 16.f;
+            if (y + 1 < rows) {
+                if (x > 0)
+                    grey[size_t(y + 1) * columns + x - 1] += e * 3 / 16.f;
+                grey[size_t(y + 1) * columns + x] += e * 5 / 16.f;
+                if (x + 1 < columns)
+                    grey[size_t(y + 1) * columns + x + 1] += e * 1 / 16.f;
+            }
+            bm.At(margin + x, margin + y) = v > 0 ? 1 : 0;
+        }
+    const KitBox box{0, page.heightMm - bandMm, page.widthMm, page.heightMm};
     page.ignore.push_back(box);
     return box;
 }
