@@ -146,6 +146,18 @@ TEST(R2vKitScore, CountsTheKnownFaults)
     EXPECT_NEAR(s.offsetRightSum, -1, 1e-6);
 }
 
+TEST(R2vKitScore, LeavesOutWhatIsNotWhollyOnThePageOrIsUnscored)
+{
+    KitPage page = pageOf({line(-5, 10, 20, 10), line(10, 20, 30, 20), line(10, 40, 30, 40),
+                           round(KitShape::Circle, 95, 70, 6)});
+    page.ignore.push_back({25, 35, 50, 50});
+    // The unscored box also takes the result piece that touches it.
+    const KitScore s = ScoreKit(page, resultOf({line(10, 20, 30, 20), line(12, 40, 30, 40)}), 400);
+    EXPECT_EQ(s.Truth(), 1);
+    EXPECT_EQ(s.Found(), 1);
+    EXPECT_EQ(s.results, 1);
+}
+
 TEST(R2vKitRender, InkFollowsTheGeometry)
 {
     // A dot of 2 mm radius and a line of 0.5 mm pen with round ends at 400

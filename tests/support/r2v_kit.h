@@ -26,7 +26,8 @@
 // when 95 % of its samples are covered, so a chain of pieces along it
 // counts. A result piece is precise when every one of its samples lies
 // within the tolerance of some true entity (inside a dot's disc counts).
-// Pieces and entities touching an unscored box are left out.
+// Pieces and entities touching an unscored box are left out, and so are
+// entities not wholly on the page (a turned sheet's corners).
 #pragma once
 
 #include <algorithm>
@@ -777,9 +778,15 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
         return std::any_of(page.ignore.begin(), page.ignore.end(),
                            [&](const KitBox& i) { return i.Touches(b); });
     };
+    // A turned sheet's corners may leave the page: what is not wholly on
+    // it cannot be found.
+    const auto onPage = [&](const KitBox& b) {
+        return b.minX >= 0.3 && b.minY >= 0.3 && b.maxX <= page.widthMm - 0.3 &&
+               b.maxY <= page.heightMm - 0.3;
+    };
     std::vector<const KitShape*> truth, pieces;
     for (const KitShape& s : page.shapes)
-        if (!ignored(s.Box()))
+        if (!ignored(s.Box()) && onPage(s.Box()))
             truth.push_back(&s);
     for (const KitShape& s : dxf.pieces)
         if (!ignored(s.Box()))
