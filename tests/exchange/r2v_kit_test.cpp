@@ -109,6 +109,17 @@ TEST(R2vKitScore, ArcsCirclesAndDots)
     EXPECT_EQ(s.found[KitShape::Arc], 1);
     ASSERT_EQ(s.radiusErrorCount, 1);
     EXPECT_NEAR(s.radiusErrorSum, 0.05, 1e-9);
+    // A fillet found as an arc, the tangent line below it passing close to
+    // its lower end, is found by its own kind; found as lines, it is not.
+    s = ScoreKit(page, resultOf({arc(20, 20, 4, 0, 90), line(24, 20, 24, 10)}), 400);
+    EXPECT_EQ(s.found[KitShape::Arc], 1);
+    EXPECT_EQ(s.foundSameKind, 1);
+    s = ScoreKit(page,
+                 resultOf({line(24, 20, 23.464, 22), line(23.464, 22, 22, 23.464),
+                           line(22, 23.464, 20, 24)}),
+                 400);
+    EXPECT_EQ(s.found[KitShape::Arc], 1);
+    EXPECT_EQ(s.foundSameKind, 0);
     // A circle found as two half arcs: a chain of the same kind.
     s = ScoreKit(page, resultOf({arc(60, 20, 3, 0, 180), arc(60, 20, 3, 180, 360)}), 400);
     EXPECT_EQ(s.found[KitShape::Circle], 1);

@@ -24,8 +24,10 @@
 // sample is covered when a result piece passes within the tolerance with a
 // direction within 30 degrees of the entity's there; the entity is found
 // when 95 % of its samples are covered, so a chain of pieces along it
-// counts. A result piece is precise when every one of its samples lies
-// within the tolerance of some true entity (inside a dot's disc counts).
+// counts; it is found by its own kind when pieces of its kind (arcs and
+// circles for arcs and circles) alone cover 95 %. A result piece is
+// precise when every one of its samples lies within the tolerance of some
+// true entity (inside a dot's disc counts).
 // Pieces and entities touching an unscored box are left out, and so are
 // entities not wholly on the page (a turned sheet's corners).
 #pragma once
@@ -822,24 +824,38 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
             continue;
         }
         const int n = std::max(5, int(std::ceil(t->Length() / step)) + 1);
-        int covered = 0, firstCovered = -1, lastCovered = -1;
+        // Covered by any piece, and by a piece of the entity's own kind
+        // (arcs and circles for round ones): a fillet found as an arc keeps
+        // its kind even where the tangent lines beside it also pass.
+        const bool round = t->kind != KitShape::Line;
+        int covered = 0, coveredSameKind = 0, firstCovered = -1, lastCovered = -1;
         std::vector<int> used;
         for (int k = 0; k < n; ++k) {
             const double u = double(k) / (n - 1);
             const KitPoint p = t->At(u);
             const KitPoint tt = tangentAt(*t, u);
+            bool any = false, same = false;
             for (int i : pieceGrid.Near(p)) {
+                const bool ofKind = (pieces[size_t(i)]->kind != KitShape::Line) == round;
+                if (any && !ofKind)
+                    continue;
                 const Near nr = nearest(*pieces[size_t(i)], p);
-                if (nr.d <= tolerance && std::fabs(nr.tx * tt.x + nr.ty * tt.y) >= cosLimit) {
-                    ++covered;
-                    if (firstCovered < 0)
-                        firstCovered = k;
-                    lastCovered = k;
-                    if (std::find(used.begin(), used.end(), i) == used.end())
-                        used.push_back(i);
+                if (nr.d > tolerance || std::fabs(nr.tx * tt.x + nr.ty * tt.y) < cosLimit)
+                    continue;
+                if (!any && std::find(used.begin(), used.end(), i) == used.end())
+                    used.push_back(i);
+                any = true;
+                same = same || ofKind;
+                if (same)
                     break;
-                }
             }
+            if (any) {
+                ++covered;
+                if (firstCovered < 0)
+                    firstCovered = k;
+                lastCovered = k;
+            }
+            coveredSameKind += same ? 1 : 0;
         }
         // The ends of a line or arc left bare: strokes stopping short.
         if (t->kind != KitShape::Circle && covered > 0) {
@@ -852,10 +868,7 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
             ++score.found[size_t(kind)];
             ++tagCount[1];
             score.coveringPieces += int(used.size());
-            const bool round = t->kind != KitShape::Line;
-            const bool sameKind = std::all_of(used.begin(), used.end(), [&](int i) {
-                return (pieces[size_t(i)]->kind != KitShape::Line) == round;
-            });
+            const bool sameKind = coveredSameKind >= 0.95 * n;
             score.foundSameKind += sameKind ? 1 : 0;
             tagCount[2] += sameKind ? 1 : 0;
             if (t->kind == KitShape::Arc)
