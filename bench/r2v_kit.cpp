@@ -18,6 +18,8 @@
 //   --page NAME[,NAME]        only these pages (and a table per page)
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
+//   --misses                  list ours' true entities not found (mm, y up,
+//                             angles in degrees) with the share covered
 //   --dither-mm R             dither-disc's radius (default 15)
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default
 //                             these five) and dither-disc
@@ -70,6 +72,7 @@ struct Args {
     bool contour = false;
     bool speed = false;
     bool byDpi = false;
+    bool misses = false;
     double ditherMm = 15;
     std::string keep;
     std::string pagesDir;
@@ -355,7 +358,25 @@ int runQuality(const Args& args)
                     }
                     r.seconds = secondsSince(start);
                     r.failures = dxf.read ? 0 : 1;
-                    r.score = ScoreKit(s.truth, dxf, dpi);
+                    std::vector<KitMiss> misses;
+                    r.score = ScoreKit(s.truth, dxf, dpi,
+                                       args.misses && converter == "ours" ? &misses : nullptr);
+                    for (const KitMiss& m : misses) {
+                        const KitShape& t = *m.shape;
+                        constexpr double degree = 180 / std::numbers::pi;
+                        if (t.kind == KitShape::Line)
+                            std::printf("miss %s %s %.0f line %s (%.2f %.2f)-(%.2f %.2f) pen %.2f: "
+                                        "%.0f %% covered\n",
+                                        page.name.c_str(), degrade.c_str(), dpi, t.tag.c_str(),
+                                        t.a.x, t.a.y, t.b.x, t.b.y, t.pen, 100 * m.covered);
+                        else
+                            std::printf("miss %s %s %.0f %s %s centre (%.2f %.2f) r %.2f %.0f-%.0f "
+                                        "pen %.2f: %.0f %% covered\n",
+                                        page.name.c_str(), degrade.c_str(), dpi,
+                                        t.kind == KitShape::Arc ? "arc" : "circle", t.tag.c_str(),
+                                        t.c.x, t.c.y, t.r, t.a0 * degree, t.a1 * degree, t.pen,
+                                        100 * m.covered);
+                    }
                     if (converter != "potrace")
                         r.score.leftOut = program.LeftOut();
                     if (!args.byDpi)
@@ -546,6 +567,8 @@ int main(int argc, char** argv)
             args.pagesDir = value();
         } else if (a == "--dither-mm") {
             args.ditherMm = std::atof(value().c_str());
+        } else if (a == "--misses") {
+            args.misses = true;
         } else if (a == "--by-dpi") {
             args.byDpi = true;
         } else if (a == "--speed") {

@@ -769,7 +769,14 @@ struct KitScore {
     }
 };
 
-inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
+// A true entity not found, with the share of it that was covered.
+struct KitMiss {
+    const KitShape* shape;
+    double covered;
+};
+
+inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
+                         std::vector<KitMiss>* misses = nullptr)
 {
     using namespace r2v_kit_detail;
     constexpr double tolerance = 0.25, step = 0.1;
@@ -864,6 +871,8 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
                                ((n - 1 - lastCovered) * sampleStep > 0.3 ? 1 : 0);
             score.ends += 2;
         }
+        if (covered < 0.95 * n && misses)
+            misses->push_back({t, double(covered) / n});
         if (covered >= 0.95 * n) {
             ++score.found[size_t(kind)];
             ++tagCount[1];
