@@ -16,9 +16,10 @@
 //   ScoreKit         recall, precision and the counts of each known fault
 //
 // Pixel convention: pixel (column i, row j) covers [i, i+1) x [j, j+1)
-// pixels from the page's upper left; its centre is (i + 0.5, j + 0.5), in
-// millimetres x = (i + 0.5) / s, y = height - (j + 0.5) / s with s pixels
-// per millimetre.
+// pixels from the picture's upper left; its centre is (i + 0.5, j + 0.5),
+// in millimetres x = (i + 0.5) / s, y = (rows - j - 0.5) / s with s pixels
+// per millimetre: the picture's lower left corner is the origin, as for
+// any reader of the file (rows is the page's height in whole pixels).
 //
 // Scoring, tolerance 0.25 mm: a true entity is sampled every 0.1 mm; a
 // sample is covered when a result piece passes within the tolerance with a
@@ -307,16 +308,18 @@ inline KitBitmap RenderKitPage(const KitPage& page, double dpi)
     const double s = bm.PxPerMm();
     bm.width = int(std::lround(page.widthMm * s));
     bm.height = int(std::lround(page.heightMm * s));
+    // The picture's lower edge is y = 0, as any reader of the file takes
+    // it: its upper edge lies within half a pixel of the page's.
+    const double top = bm.height / s;
     bm.ink.assign(size_t(bm.width) * bm.height, 0);
     for (const KitShape& shape : page.shapes) {
         const double half = shape.kind == KitShape::Dot ? 0 : shape.pen / 2;
         const KitBox box = shape.Box();
         // Rows of the box; in each row only the columns the shape can reach.
-        const int j0 = std::max(0, int(std::floor((page.heightMm - box.maxY - half) * s)) - 1);
-        const int j1 =
-            std::min(bm.height - 1, int(std::ceil((page.heightMm - box.minY + half) * s)) + 1);
+        const int j0 = std::max(0, int(std::floor((top - box.maxY - half) * s)) - 1);
+        const int j1 = std::min(bm.height - 1, int(std::ceil((top - box.minY + half) * s)) + 1);
         for (int j = j0; j <= j1; ++j) {
-            const double y = page.heightMm - (j + 0.5) / s;
+            const double y = top - (j + 0.5) / s;
             double xs[4];
             int spans = 0;
             if (shape.kind == KitShape::Line) {
@@ -503,7 +506,7 @@ inline KitBox DitherDisc(KitBitmap& bm, KitPage& page, double radiusMm)
                 py < bm.height)
                 bm.At(px, py) = v > 0 ? 1 : 0;
         }
-    const double mx = (bestX + 0.5) / s, my = page.heightMm - (bestY + 0.5) / s;
+    const double mx = (bestX + 0.5) / s, my = (bm.height - bestY - 0.5) / s;
     const KitBox box{mx - radiusMm - 0.5, my - radiusMm - 0.5, mx + radiusMm + 0.5,
                      my + radiusMm + 0.5};
     page.ignore.push_back(box);
