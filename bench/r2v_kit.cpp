@@ -267,12 +267,14 @@ void printTables(const std::string& title, const std::vector<Row>& rows)
         for (const auto& [tag, counts] : r.score.byTag)
             tags.insert(tag);
     std::printf("\nRecall %% by what the entities are (in brackets: found by pieces of their own "
-                "kind):\n\n| set | scan | dpi | converter |");
+                "kind; at the head the most in one row but the sums):\n\n| set | scan | dpi | "
+                "converter |");
     std::string rule = "|---|---|---|---|";
     for (const std::string& tag : tags) {
         int count = 0;
         for (const Row& r : rows)
-            if (const auto it = r.score.byTag.find(tag); it != r.score.byTag.end())
+            if (const auto it = r.score.byTag.find(tag);
+                it != r.score.byTag.end() && r.degrade != "all")
                 count = std::max(count, it->second[0]);
         std::printf(" %s (%d) |", tag.c_str(), count);
         rule += "---|";
