@@ -18,6 +18,7 @@
 //   --page NAME[,NAME]        only these pages (and a table per page)
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
+//   --seed N                  another draw of the scans' noise (default 0)
 //   --misses                  list ours' true entities not found (mm, y up,
 //                             angles in degrees) with the share covered
 //   --dither-mm R             dither-disc's radius (default 15)
@@ -91,9 +92,12 @@ std::vector<std::string> splitComma(const std::string& s)
     return out;
 }
 
+// --seed: another draw of every scan's noise (0: the standard one).
+unsigned gSeed = 0;
+
 unsigned seedOf(const std::string& name, const std::string& degrade, double dpi)
 {
-    unsigned h = 2166136261u;
+    unsigned h = 2166136261u ^ gSeed;
     for (char c : name + "/" + degrade + "/" + std::to_string(int(dpi)))
         h = (h ^ uint8_t(c)) * 16777619u;
     return h;
@@ -604,6 +608,8 @@ int main(int argc, char** argv)
             args.ditherMm = std::atof(value().c_str());
         } else if (a == "--misses") {
             args.misses = true;
+        } else if (a == "--seed") {
+            gSeed = unsigned(std::atol(value().c_str()));
         } else if (a == "--by-dpi") {
             args.byDpi = true;
         } else if (a == "--speed") {

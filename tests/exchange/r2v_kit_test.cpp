@@ -391,3 +391,24 @@ TEST(R2vKitPage, TracesTheFixedPageInContourModeNoWorseThanBefore)
     EXPECT_LE(s.repeatedVertices, 1) << figures;
     EXPECT_LE(s.shortSegments, 135) << figures;
 }
+
+// Another draw of the ragged edges (the kit's --seed 20) on which contour
+// mode writes nothing and the user is told the file cannot be saved: the
+// conversion must finish. Disabled until contour mode is mended; enable it
+// then (it needs no other change).
+TEST(R2vKitPage, DISABLED_TracesTheRaggedFixedPageOfAnotherDrawInContourMode)
+{
+    const ScratchFolder out;
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_PAGE, page));
+    KitProgram program;
+    KitBitmap bm = RenderKitPage(page, 400);
+    const unsigned seed = 3857352525u; // the kit's seed of this page, scan and draw
+    Ragged(bm, 0.2, seed);
+    Speckle(bm, 3, 3, seed + 1);
+    const std::string tif = (out / "ragged.tif").string();
+    const std::string dxf = (out / "ragged.dxf").string();
+    ASSERT_TRUE(WriteKitTiff(bm, tif));
+    EXPECT_EQ(program.Convert(tif, dxf, true), "");
+    EXPECT_GE(ScoreKit(page, ReadDxfPieces(dxf, 1), 400).Recall(), 60);
+}
