@@ -19,6 +19,10 @@
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
 //   --seed N                  another draw of the scans' noise (default 0)
+//   --deskew                  the skew the program's deskew measures
+//                             (scMeasureSkew, what REDIT_AUTODESKEW turns
+//                             by) on the clean, ragged and turned scans of
+//                             the chosen pages, read from their TIFF
 //   --misses                  list ours' true entities not found (mm, y up,
 //                             angles in degrees) with the share covered
 //   --dither-mm R             dither-disc's radius (default 15)
@@ -47,6 +51,10 @@
 //           find the drawing as on the clean page)
 //   dither-disc  a dithered disc (15 mm radius) on the emptiest place
 #include "tests/support/r2v_kit.h"
+#include "cleantool/sc_deskew.h"
+#include "raster/io/rast_file.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/toolbox_memory.h"
 #include "tests/support/r2v_kit_program.h"
 
 #include <sys/resource.h>
@@ -76,6 +84,7 @@ struct Args {
     bool contour = false;
     bool speed = false;
     bool byDpi = false;
+    bool deskew = false;
     bool misses = false;
     double ditherMm = 15;
     std::string keep;
@@ -562,6 +571,53 @@ int runSpeed(const Args& args, const char* self)
     return 0;
 }
 
+// The skew the page cleaning's deskew finds on each page's clean, ragged
+// and turned scans, against the turn given (its convention: positive when
+// rows descend to the right, so a sheet turned counter-clockwise by t
+// measures -t). A skew of 0.0005 rad (0.029°) or more is applied.
+int runDeskew(const Args& args)
+{
+    const std::vector<KitPage> pages = loadPages(args);
+    const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_skew_" + std::to_string(getpid()));
+    fs::create_directories(tmp);
+    std::printf("| page | scan | dpi | turned ° | measured ° | error ° | turned by it |\n"
+                "|---|---|---|---|---|---|---|\n");
+    int wrong = 0, total = 0;
+    for (const KitPage& page : pages)
+        for (double dpi : args.dpis)
+            for (const char* degrade : {"clean", "ragged", "turned"}) {
+                const Scan s = scan(page, degrade, dpi);
+                const std::string tif = (tmp / "page.tif").string();
+                if (!WriteKitTiff(s.bitmap, tif))
+                    return 2;
+                const double turned = std::string(degrade) == "turned" ? turnOf(page.name) : 0;
+                if (ToolboxHeapBegin() != 1)
+                    return 2;
+                std::FILE* f = std::fopen(tif.c_str(), "rb");
+                TPicture* picture =
+                    f ? rastImportImage(f, 0, nullptr, nullptr, nullptr, nullptr) : nullptr;
+                if (f)
+                    std::fclose(f);
+                double angle = 0;
+                const int measured = picture ? scMeasureSkew(picture, &angle) : 0;
+                if (picture)
+                    (void)rastFreeImage(picture);
+                ToolboxHeapEnd();
+                const double degrees = angle * 180 / std::numbers::pi;
+                const double error = degrees + turned;
+                const bool applied = std::fabs(angle) >= 0.0005;
+                // Wrong: off by more than 0.05° (0.37 mm over 420 mm).
+                wrong += std::fabs(error) > 0.05 ? 1 : 0;
+                ++total;
+                std::printf("| %s | %s | %.0f | %.2f | %s | %.3f | %s |\n", page.name.c_str(),
+                            degrade, dpi, turned, measured ? fixed(degrees, 3).c_str() : "failed",
+                            error, applied ? "yes" : "no");
+            }
+    std::printf("\n%d of %d scans measured more than 0.05° off\n", wrong, total);
+    fs::remove_all(tmp);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -608,6 +664,8 @@ int main(int argc, char** argv)
             args.ditherMm = std::atof(value().c_str());
         } else if (a == "--misses") {
             args.misses = true;
+        } else if (a == "--deskew") {
+            args.deskew = true;
         } else if (a == "--seed") {
             gSeed = unsigned(std::atol(value().c_str()));
         } else if (a == "--by-dpi") {
@@ -619,5 +677,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (args.deskew)
+        return runDeskew(args);
     return args.speed ? runSpeed(args, argv[0]) : runQuality(args, argv[0]);
 }
