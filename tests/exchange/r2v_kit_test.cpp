@@ -14,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <fstream>
+#include <spawn.h>
+
+extern char** environ;
 
 namespace {
 
@@ -201,6 +207,25 @@ TEST(R2vKitRender, InkFollowsTheGeometry)
     EXPECT_EQ(bm.At(314 + 33, 944), 0); // 2.1 mm right
 }
 
+// potrace on a PBM into a DXF file, started by argument vector; its exit
+// status, or -1.
+int runPotrace(const std::string& dxf, const std::string& pbm)
+{
+    std::vector<std::string> args{"potrace", "-b", "dxf", "-o", dxf, "--", pbm};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "potrace", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // An outside reader of the same pixels places the strokes where the
 // truth has them: potrace's outlines of horizontal and vertical strokes of
 // every pen lie, on average, on the strokes' centre lines (its y axis
@@ -225,8 +250,7 @@ TEST(R2vKitRender, PotraceFindsTheStrokesWhereTheTruthHasThem)
         const std::string pbm = (folder / "page.pbm").string();
         const std::string dxf = (folder / "page.dxf").string();
         ASSERT_TRUE(WriteKitPbm(bm, pbm));
-        const std::string command = "potrace -b dxf -o '" + dxf + "' -- '" + pbm + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(runPotrace(dxf, pbm), 0);
         const KitDxf outlines = ReadDxfPieces(dxf, 25.4 / dpi);
         // Each straight outline piece of 1 mm or more along x or y, against
         // the nearest stroke of its way within 0.5 mm.
