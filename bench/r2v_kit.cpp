@@ -506,29 +506,43 @@ int runSpeed(const Args& args, const char* self)
     fs::create_directories(tmp);
     constexpr int kRuns = 7;
     std::printf("| page, A3 at 400 dpi | ours cold: wall / CPU s | potrace: wall / CPU s | "
-                "ours ÷ potrace, CPU | ours warm: wall / CPU s | warm ÷ potrace, CPU |\n"
-                "|---|---|---|---|---|---|\n");
+                "ours ÷ potrace, CPU | ours warm: wall / CPU s | warm ÷ potrace, CPU | peak MB: "
+                "ours / potrace |\n|---|---|---|---|---|---|---|\n");
     for (const KitPage& page : pages)
         for (const char* degrade : {"clean", "ragged"}) {
             const Scan s = scan(page, degrade, 400);
             const std::string base = (tmp / (page.name + "-" + degrade)).string();
             if (!WriteKitTiff(s.bitmap, base + ".tif") || !WriteKitPbm(s.bitmap, base + ".pbm"))
                 return 2;
-            std::vector<double> oursWall, oursCpu, theirWall, theirCpu, ratios;
+            std::vector<double> oursWall, oursCpu, theirWall, theirCpu, ratios, oursPeak, theirPeak;
             for (int run = 0; run <= kRuns; ++run) {
                 double oursSeconds = 0, theirSeconds = 0, a = 0, b = 0;
+                // Each side under /usr/bin/time for its peak: a child spawned
+                // from this process would report this process's own peak.
+                const std::string peakFile = base + ".peak";
+                const auto peakMB = [&] {
+                    std::ifstream in(peakFile);
+                    double kb = 0;
+                    in >> kb;
+                    return kb / 1024;
+                };
                 const auto runOurs = [&] {
                     const Clock::time_point t = Clock::now();
-                    const int status =
-                        runChild({self, "--convert", base + ".tif", base + "-ours.dxf"}, &a);
+                    const int status = runChild({"/usr/bin/time", "-f", "%M", "-o", peakFile, self,
+                                                 "--convert", base + ".tif", base + "-ours.dxf"},
+                                                &a);
                     oursSeconds = secondsSince(t);
+                    oursPeak.push_back(peakMB());
                     return status;
                 };
                 const auto runTheirs = [&] {
                     const Clock::time_point t = Clock::now();
-                    const int status = runChild(
-                        {"potrace", "-b", "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"}, &b);
+                    const int status =
+                        runChild({"/usr/bin/time", "-f", "%M", "-o", peakFile, "potrace", "-b",
+                                  "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"},
+                                 &b);
                     theirSeconds = secondsSince(t);
+                    theirPeak.push_back(peakMB());
                     return status;
                 };
                 const bool ok = run % 2 ? (runTheirs() == 0 && runOurs() == 0)
@@ -561,10 +575,11 @@ int runSpeed(const Args& args, const char* self)
                 warmCpu.push_back(cpuOf(after) - cpuOf(before));
                 warmRatios.push_back(warmCpu.back() / median(theirCpu));
             }
-            std::printf("| %s %s | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f / %.3f | %.2f |\n",
+            std::printf("| %s %s | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f / %.3f | %.2f | %.1f / "
+                        "%.1f |\n",
                         page.name.c_str(), degrade, median(oursWall), median(oursCpu),
                         median(theirWall), median(theirCpu), median(ratios), median(warmWall),
-                        median(warmCpu), median(warmRatios));
+                        median(warmCpu), median(warmRatios), median(oursPeak), median(theirPeak));
             std::fflush(stdout);
         }
     fs::remove_all(tmp);
