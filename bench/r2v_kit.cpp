@@ -16,6 +16,7 @@
 // Options:
 //   --set tune|check|all      which pages (default all)
 //   --page NAME[,NAME]        only these pages (and a table per page)
+//   --per-page                a table per page for every page run
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
 //   --seed N                  another draw of the scans' noise (default 0)
@@ -85,6 +86,7 @@ struct Args {
     bool speed = false;
     bool byDpi = false;
     bool deskew = false;
+    bool perPage = false;
     bool misses = false;
     double ditherMm = 15;
     std::string keep;
@@ -430,7 +432,7 @@ int runQuality(const Args& args, const char* self)
                         r.dpi = 0;
                     const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
                     add(page.set + "|" + tail, r);
-                    if (!args.pages.empty()) {
+                    if (!args.pages.empty() || args.perPage) {
                         Row pr = r;
                         pr.set = page.name;
                         add("page " + page.name + "|" + tail, pr);
@@ -679,6 +681,8 @@ int main(int argc, char** argv)
             args.ditherMm = std::atof(value().c_str());
         } else if (a == "--misses") {
             args.misses = true;
+        } else if (a == "--per-page") {
+            args.perPage = true;
         } else if (a == "--deskew") {
             args.deskew = true;
         } else if (a == "--seed") {
