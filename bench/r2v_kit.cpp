@@ -1,0 +1,702 @@
+// The quality kit of the raster-to-vector conversion: real drawings (our
+// own, written with ezdxf, and LibreCAD's installed sheets and parts) with
+// exact truth, rendered at 300 and 400 dpi, degraded as scanners do, run
+// through the program's own path (File › Open of a Group 4 TIFF, then the
+// single vector output in drawing mode) and through the potrace program,
+// and scored against the truth (tests/support/r2v_kit.h: recall, precision
+// and the count of each known fault, tolerance 0.25 mm).
+//
+// Quick use (release tree; the pages are made by bench/r2v_kit_pages.py on
+// the first run, into build/release/bench/r2v_kit_pages):
+//
+//   build/release/bench/bench_r2v_kit --set tune                 the tune set
+//   build/release/bench/bench_r2v_kit --set tune --page part-a   one page
+//   build/release/bench/bench_r2v_kit --set check                the check set
+//
+// Options:
+//   --set tune|check|all      which pages (default all)
+//   --page NAME[,NAME]        only these pages (and a table per page)
+//   --per-page                a table per page for every page run
+//   --dpi 300|400|both        (default both)
+//   --by-dpi                  a row per resolution (else both together)
+//   --seed N                  another draw of the scans' noise (default 0)
+//   --deskew                  the skew the program's deskew measures
+//                             (scMeasureSkew, what REDIT_AUTODESKEW turns
+//                             by) on the clean, ragged and turned scans of
+//                             the chosen pages, read from their TIFF
+//   --misses                  list ours' true entities not found (mm, y up,
+//                             angles in degrees) with the share covered
+//   --dither-mm R             dither-disc's radius (default 15)
+//   --degrade LIST            of clean,ragged,blur,turned,dither (default
+//                             these five) and dither-disc
+//   --no-potrace              ours alone
+//   --contour                 also the contour mode's polyline faults
+//   --keep DIR                keep each page's TIFF, PBM and both DXF files
+//   --pages DIR               where the truth files are (made when missing)
+//   --speed                   ours beside potrace on a clean and a ragged A3
+//                             page at 400 dpi: whole processes in turn
+//                             (cold), and in one process (warm)
+//   --convert TIFF DXF [--contour]
+//                             one conversion in this process, then exit
+//                             (each conversion of a run, and what --speed
+//                             times), its left-out count and messages in
+//                             DXF.status
+//
+// The degradations, each with its own seed per page:
+//   clean   the rendering as it is
+//   ragged  edge pixels flipped at 20 %, specks 3 and pin-holes 3 per cm²
+//   blur    Gaussian blur of 0.8 px, grey noise 8 %, threshold at half
+//   turned  the sheet turned 0.2° to 2° (the truth with it)
+//   dither  the page made 65 mm taller, the band Floyd–Steinberg dithered
+//           in a grey ramp (not scored: the conversion must finish and
+//           find the drawing as on the clean page)
+//   dither-disc  a dithered disc (15 mm radius) on the emptiest place
+#include "tests/support/r2v_kit.h"
+#include "cleantool/sc_deskew.h"
+#include "raster/io/rast_file.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/toolbox_memory.h"
+#include "tests/support/r2v_kit_program.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Args {
+    std::string set = "all";
+    std::set<std::string> pages;
+    std::vector<double> dpis{300, 400};
+    std::vector<std::string> degrades{"clean", "ragged", "blur", "turned", "dither"};
+    bool potrace = true;
+    bool contour = false;
+    bool speed = false;
+    bool byDpi = false;
+    bool deskew = false;
+    bool perPage = false;
+    bool misses = false;
+    double ditherMm = 15;
+    std::string keep;
+    std::string pagesDir;
+};
+
+std::vector<std::string> splitComma(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+// --seed: another draw of every scan's noise (0: the standard one).
+unsigned gSeed = 0;
+
+unsigned seedOf(const std::string& name, const std::string& degrade, double dpi)
+{
+    unsigned h = 2166136261u ^ gSeed;
+    for (char c : name + "/" + degrade + "/" + std::to_string(int(dpi)))
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
+
+// The turn of a page: 0.2° to 2°, either way, by page.
+double turnOf(const std::string& name)
+{
+    static const double turns[] = {0.2, -0.4, 0.7, -1.0, 1.1, -1.5, 2.0, -0.6, 1.3, -1.8};
+    return turns[seedOf(name, "turn", 0) % 10];
+}
+
+// Runs a program by argument vector; its status, with its CPU seconds.
+int runChild(const std::vector<std::string>& args, double* cpuSeconds = nullptr)
+{
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (cpuSeconds)
+        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    // A child ended by a signal reports 128 and the signal, as shells do.
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<KitPage> loadPages(const Args& args)
+{
+    const fs::path dir = args.pagesDir;
+    const fs::path script = TM_R2V_KIT_SCRIPT;
+    const bool stale = !fs::exists(dir / "tune") || !fs::exists(dir / "check") ||
+                       fs::last_write_time(script) > fs::last_write_time(dir / "tune");
+    if (stale) {
+        std::cerr << "making the kit's pages into " << dir << " ...\n";
+        fs::remove_all(dir);
+        if (runChild({"/usr/bin/python3", script.string(), dir.string()}) != 0) {
+            std::cerr << "bench_r2v_kit: " << script << " failed (python3-ezdxf, librecad?)\n";
+            std::exit(2);
+        }
+    }
+    std::vector<KitPage> pages;
+    for (const char* set : {"tune", "check"}) {
+        if (args.set != "all" && args.set != set)
+            continue;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dir / set))
+            if (e.path().extension() == ".truth")
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            KitPage page;
+            if (!ReadKitPage(f.string(), page)) {
+                std::cerr << "bench_r2v_kit: cannot read " << f << "\n";
+                std::exit(2);
+            }
+            if (args.pages.empty() || args.pages.count(page.name))
+                pages.push_back(std::move(page));
+        }
+    }
+    return pages;
+}
+
+// The page as scanned with one degradation: its truth and its bitmap.
+struct Scan {
+    KitPage truth;
+    KitBitmap bitmap;
+};
+
+Scan scan(const KitPage& page, const std::string& degrade, double dpi, double ditherMm = 15)
+{
+    const unsigned seed = seedOf(page.name, degrade, dpi);
+    Scan s{degrade == "turned" ? TurnKitPage(page, turnOf(page.name)) : page, {}};
+    s.bitmap = RenderKitPage(s.truth, dpi);
+    if (degrade == "ragged") {
+        Ragged(s.bitmap, 0.2, seed);
+        Speckle(s.bitmap, 3, 3, seed + 1);
+    } else if (degrade == "blur") {
+        BlurThreshold(s.bitmap, 0.8, 0.08, seed);
+    } else if (degrade == "dither-disc") {
+        (void)DitherDisc(s.bitmap, s.truth, ditherMm);
+    } else if (degrade == "dither") {
+        // The page made taller by the band, the drawing where it was.
+        s.truth.heightMm += 65;
+        s.bitmap = RenderKitPage(s.truth, dpi);
+        (void)DitherBand(s.bitmap, s.truth, 65);
+    }
+    return s;
+}
+
+struct Row {
+    std::string set, degrade, converter;
+    double dpi;
+    KitScore score;
+    int failures = 0;
+    double seconds = 0;
+};
+
+std::string fixed(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string dpiText(double dpi)
+{
+    return dpi > 0 ? fixed(dpi, 0) : "both";
+}
+
+std::string percent(int part, int whole)
+{
+    return whole ? fixed(100.0 * part / whole, 1) : "-";
+}
+
+void printTables(const std::string& title, const std::vector<Row>& rows)
+{
+    std::printf("\n### %s\n\n", title.c_str());
+    std::printf("| set | scan | dpi | converter | truth | results | recall %% | precision %% | "
+                "lines %% | arcs %% | circles %% | dots %% | pieces per found | same kind %% | "
+                "length ratio | failed | s |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        const KitScore& s = r.score;
+        std::printf(
+            "| %s | %s | %s | %s | %d | %d | %.1f | %.1f | %s | %s | %s | %s | %s | %s | "
+            "%s | %d | %.1f |\n",
+            r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+            s.Truth(), s.results, s.Recall(), s.Precision(),
+            percent(s.found[0], s.truth[0]).c_str(), percent(s.found[1], s.truth[1]).c_str(),
+            percent(s.found[2], s.truth[2]).c_str(), percent(s.found[3], s.truth[3]).c_str(),
+            s.Found() ? fixed(double(s.coveringPieces) / s.Found(), 2).c_str() : "-",
+            percent(s.foundSameKind, s.Found()).c_str(),
+            s.truthLength > 0 ? fixed(s.resultLength / s.truthLength, 2).c_str() : "-", r.failures,
+            r.seconds);
+    }
+    std::printf("\n| set | scan | dpi | converter | circles < 0.5 mm (truth) | lines < 0.3 mm | "
+                "duplicates | zero length | left out | ends bare > 0.3 mm %% | line offset down px "
+                "| line offset right px | "
+                "arc radius error %% (abs) |");
+    std::printf(" polyline segments | zero segments | segments < 0.3 mm %% | repeated vertices "
+                "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        const KitScore& s = r.score;
+        std::printf(
+            "| %s | %s | %s | %s | %d (%d) | %d | %d | %d | %d | %s | %s | %s | %s | %d | %d | %s "
+            "| %d |\n",
+            r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+            s.smallCircles, s.truthSmallCircles, s.fragments, s.duplicates, s.zeroLength, s.leftOut,
+            percent(s.shortEnds, s.ends).c_str(),
+            s.offsetDownCount ? fixed(s.offsetDownSum / s.offsetDownCount, 2).c_str() : "-",
+            s.offsetRightCount ? fixed(s.offsetRightSum / s.offsetRightCount, 2).c_str() : "-",
+            s.radiusErrorCount ? (fixed(100 * s.radiusErrorSum / s.radiusErrorCount, 1) + " (" +
+                                  fixed(100 * s.radiusErrorAbsSum / s.radiusErrorCount, 1) + ")")
+                                     .c_str()
+                               : "-",
+            s.polylineSegments, s.zeroSegments,
+            percent(s.shortSegments, s.polylineSegments).c_str(), s.repeatedVertices);
+    }
+    // Recall by what the entities are.
+    std::set<std::string> tags;
+    for (const Row& r : rows)
+        for (const auto& [tag, counts] : r.score.byTag)
+            tags.insert(tag);
+    std::printf("\nRecall %% by what the entities are (in brackets: found by pieces of their own "
+                "kind; at the head the most in one row but the sums):\n\n| set | scan | dpi | "
+                "converter |");
+    std::string rule = "|---|---|---|---|";
+    for (const std::string& tag : tags) {
+        int count = 0;
+        for (const Row& r : rows)
+            if (const auto it = r.score.byTag.find(tag);
+                it != r.score.byTag.end() && r.degrade != "all")
+                count = std::max(count, it->second[0]);
+        std::printf(" %s (%d) |", tag.c_str(), count);
+        rule += "---|";
+    }
+    std::printf("\n%s\n", rule.c_str());
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s |", r.set.c_str(), r.degrade.c_str(),
+                    dpiText(r.dpi).c_str(), r.converter.c_str());
+        for (const std::string& tag : tags) {
+            const auto it = r.score.byTag.find(tag);
+            std::printf(" %s |", it == r.score.byTag.end()
+                                     ? "-"
+                                     : (percent(it->second[1], it->second[0]) + " (" +
+                                        percent(it->second[2], it->second[0]) + ")")
+                                           .c_str());
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// One conversion of ours in a child process (this program with
+// --convert), so that a conversion that corrupts memory or crashes costs
+// its row, not the run. The child leaves the count of entities the output
+// left out and the program's messages in <dxf>.status.
+std::string convertInChild(const char* self, const std::string& tif, const std::string& dxf,
+                           bool contour, int& leftOut)
+{
+    std::vector<std::string> command{self, "--convert", tif, dxf};
+    if (contour)
+        command.push_back("--contour");
+    const int status = runChild(command);
+    leftOut = 0;
+    std::string problem;
+    std::ifstream in(dxf + ".status");
+    if (in >> leftOut) {
+        in.ignore();
+        std::getline(in, problem, '\0');
+    }
+    if (status > 128)
+        problem = "the conversion crashed (signal " + std::to_string(status - 128) + ")" +
+                  (problem.empty() ? "" : "; ") + problem;
+    else if (status != 0 && problem.empty())
+        problem = "the conversion failed (exit " + std::to_string(status) + ")";
+    return problem;
+}
+
+int runQuality(const Args& args, const char* self)
+{
+    const std::vector<KitPage> pages = loadPages(args);
+    if (pages.empty()) {
+        std::cerr << "bench_r2v_kit: no page chosen\n";
+        return 2;
+    }
+    const fs::path tmp =
+        args.keep.empty() ? fs::temp_directory_path() / ("r2v_kit_run_" + std::to_string(getpid()))
+                          : fs::path(args.keep);
+    fs::create_directories(tmp);
+    // Rows by set, degradation, dpi and converter; per page when asked for pages.
+    std::map<std::string, Row> rows;
+    std::vector<std::string> order;
+    const auto add = [&](const std::string& key, const Row& r) {
+        auto [it, fresh] = rows.emplace(key, r);
+        if (fresh) {
+            order.push_back(key);
+            return;
+        }
+        it->second.score += r.score;
+        it->second.failures += r.failures;
+        it->second.seconds += r.seconds;
+    };
+    std::vector<std::string> converters{"ours"};
+    if (args.contour)
+        converters.push_back("ours contour");
+    if (args.potrace)
+        converters.push_back("potrace");
+    for (const KitPage& page : pages)
+        for (const std::string& degrade : args.degrades)
+            for (double dpi : args.dpis) {
+                const Scan s = scan(page, degrade, dpi, args.ditherMm);
+                const std::string base =
+                    (tmp / (page.name + "-" + degrade + "-" + std::to_string(int(dpi)))).string();
+                if (!WriteKitTiff(s.bitmap, base + ".tif") ||
+                    (args.potrace && !WriteKitPbm(s.bitmap, base + ".pbm"))) {
+                    std::cerr << "bench_r2v_kit: cannot write " << base << "\n";
+                    return 2;
+                }
+                for (const std::string& converter : converters) {
+                    Row r{page.set, degrade, converter, dpi, {}, 0, 0};
+                    const Clock::time_point start = Clock::now();
+                    KitDxf dxf;
+                    if (converter == "potrace") {
+                        const std::string out = base + "-potrace.dxf";
+                        if (runChild({"potrace", "-b", "dxf", "-o", out, "--", base + ".pbm"}) == 0)
+                            dxf = ReadDxfPieces(out, 25.4 / dpi);
+                    } else {
+                        const bool contour = converter != "ours";
+                        const std::string out = base + (contour ? "-contour.dxf" : "-ours.dxf");
+                        int leftOut = 0;
+                        const std::string problem =
+                            convertInChild(self, base + ".tif", out, contour, leftOut);
+                        r.score.leftOut = leftOut;
+                        if (!problem.empty())
+                            std::cerr << page.name << " " << degrade << " " << dpi << " "
+                                      << converter << ": " << problem << "\n";
+                        if (fs::exists(out))
+                            dxf = ReadDxfPieces(out, 1);
+                    }
+                    r.seconds = secondsSince(start);
+                    r.failures = dxf.read ? 0 : 1;
+                    std::vector<KitMiss> misses;
+                    const int leftOut = r.score.leftOut;
+                    r.score = ScoreKit(s.truth, dxf, dpi,
+                                       args.misses && converter == "ours" ? &misses : nullptr);
+                    r.score.leftOut = leftOut;
+                    for (const KitMiss& m : misses) {
+                        const KitShape& t = *m.shape;
+                        constexpr double degree = 180 / std::numbers::pi;
+                        if (t.kind == KitShape::Line)
+                            std::printf("miss %s %s %.0f line %s (%.2f %.2f)-(%.2f %.2f) pen %.2f: "
+                                        "%.0f %% covered\n",
+                                        page.name.c_str(), degrade.c_str(), dpi, t.tag.c_str(),
+                                        t.a.x, t.a.y, t.b.x, t.b.y, t.pen, 100 * m.covered);
+                        else
+                            std::printf("miss %s %s %.0f %s %s centre (%.2f %.2f) r %.2f %.0f-%.0f "
+                                        "pen %.2f: %.0f %% covered\n",
+                                        page.name.c_str(), degrade.c_str(), dpi,
+                                        t.kind == KitShape::Arc ? "arc" : "circle", t.tag.c_str(),
+                                        t.c.x, t.c.y, t.r, t.a0 * degree, t.a1 * degree, t.pen,
+                                        100 * m.covered);
+                    }
+                    if (!args.byDpi)
+                        r.dpi = 0;
+                    const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
+                    add(page.set + "|" + tail, r);
+                    if (!args.pages.empty() || args.perPage) {
+                        Row pr = r;
+                        pr.set = page.name;
+                        add("page " + page.name + "|" + tail, pr);
+                    }
+                    std::fprintf(stderr, "%s %s %.0f %s: recall %.1f precision %.1f (%.1f s)\n",
+                                 page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
+                                 r.score.Recall(), r.score.Precision(), r.seconds);
+                }
+            }
+    if (args.keep.empty())
+        fs::remove_all(tmp);
+    // Tables: each set's rows, then each page's.
+    std::vector<std::string> groups;
+    for (const std::string& key : order) {
+        const std::string group = key.substr(0, key.find('|'));
+        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    }
+    for (const std::string& group : groups) {
+        std::vector<Row> list;
+        for (const std::string& key : order)
+            if (key.substr(0, key.find('|')) == group)
+                list.push_back(rows[key]);
+        // All degradations of the group together, per converter and dpi.
+        std::map<std::string, Row> total;
+        std::vector<std::string> totalOrder;
+        for (const Row& r : list) {
+            const std::string k = dpiText(r.dpi) + r.converter;
+            if (!total.count(k)) {
+                totalOrder.push_back(k);
+                total[k] = r;
+                total[k].degrade = "all";
+            } else {
+                total[k].score += r.score;
+                total[k].failures += r.failures;
+                total[k].seconds += r.seconds;
+            }
+        }
+        for (const std::string& k : totalOrder)
+            list.push_back(total[k]);
+        printTables(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
+    }
+    return 0;
+}
+
+// --- speed -------------------------------------------------------------------
+
+double cpuOf(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and potrace on the same pixels (our TIFF, potrace's PBM), one
+// thread each, whole processes started in turn (the first pair only warms
+// the page cache), each side's wall and CPU time; then ours again and
+// again in this process (warm: the memory of the first run reused).
+int runSpeed(const Args& args, const char* self)
+{
+    Args chosen = args;
+    chosen.set = "all";
+    chosen.pages = {"lc-kinetics", "dense-a"};
+    const std::vector<KitPage> pages = loadPages(chosen);
+    if (pages.empty())
+        return 2;
+    const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_speed_" + std::to_string(getpid()));
+    fs::create_directories(tmp);
+    constexpr int kRuns = 7;
+    std::printf("| page, A3 at 400 dpi | ours cold: wall / CPU s | potrace: wall / CPU s | "
+                "ours ÷ potrace, CPU | ours warm: wall / CPU s | warm ÷ potrace, CPU | peak MB: "
+                "ours / potrace |\n|---|---|---|---|---|---|---|\n");
+    for (const KitPage& page : pages)
+        for (const char* degrade : {"clean", "ragged"}) {
+            const Scan s = scan(page, degrade, 400);
+            const std::string base = (tmp / (page.name + "-" + degrade)).string();
+            if (!WriteKitTiff(s.bitmap, base + ".tif") || !WriteKitPbm(s.bitmap, base + ".pbm"))
+                return 2;
+            std::vector<double> oursWall, oursCpu, theirWall, theirCpu, ratios, oursPeak, theirPeak;
+            for (int run = 0; run <= kRuns; ++run) {
+                double oursSeconds = 0, theirSeconds = 0, a = 0, b = 0;
+                // Each side under /usr/bin/time for its peak: a child spawned
+                // from this process would report this process's own peak.
+                const std::string peakFile = base + ".peak";
+                const auto peakMB = [&] {
+                    std::ifstream in(peakFile);
+                    double kb = 0;
+                    in >> kb;
+                    return kb / 1024;
+                };
+                const auto runOurs = [&] {
+                    const Clock::time_point t = Clock::now();
+                    const int status = runChild({"/usr/bin/time", "-f", "%M", "-o", peakFile, self,
+                                                 "--convert", base + ".tif", base + "-ours.dxf"},
+                                                &a);
+                    oursSeconds = secondsSince(t);
+                    oursPeak.push_back(peakMB());
+                    return status;
+                };
+                const auto runTheirs = [&] {
+                    const Clock::time_point t = Clock::now();
+                    const int status =
+                        runChild({"/usr/bin/time", "-f", "%M", "-o", peakFile, "potrace", "-b",
+                                  "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"},
+                                 &b);
+                    theirSeconds = secondsSince(t);
+                    theirPeak.push_back(peakMB());
+                    return status;
+                };
+                const bool ok = run % 2 ? (runTheirs() == 0 && runOurs() == 0)
+                                        : (runOurs() == 0 && runTheirs() == 0);
+                if (!ok) {
+                    std::cerr << "bench_r2v_kit: a conversion of " << base << " failed\n";
+                    return 1;
+                }
+                if (run == 0)
+                    continue;
+                oursWall.push_back(oursSeconds);
+                oursCpu.push_back(a);
+                theirWall.push_back(theirSeconds);
+                theirCpu.push_back(b);
+                ratios.push_back(a / b);
+            }
+            KitProgram program;
+            std::vector<double> warmWall, warmCpu, warmRatios;
+            for (int run = 0; run <= 4; ++run) {
+                rusage before{}, after{};
+                getrusage(RUSAGE_SELF, &before);
+                const Clock::time_point t = Clock::now();
+                if (!program.Convert(base + ".tif", base + "-ours.dxf", false).empty())
+                    return 1;
+                const double wall = secondsSince(t);
+                getrusage(RUSAGE_SELF, &after);
+                if (run == 0)
+                    continue;
+                warmWall.push_back(wall);
+                warmCpu.push_back(cpuOf(after) - cpuOf(before));
+                warmRatios.push_back(warmCpu.back() / median(theirCpu));
+            }
+            std::printf("| %s %s | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f / %.3f | %.2f | %.1f / "
+                        "%.1f |\n",
+                        page.name.c_str(), degrade, median(oursWall), median(oursCpu),
+                        median(theirWall), median(theirCpu), median(ratios), median(warmWall),
+                        median(warmCpu), median(warmRatios), median(oursPeak), median(theirPeak));
+            std::fflush(stdout);
+        }
+    fs::remove_all(tmp);
+    return 0;
+}
+
+// The skew the page cleaning's deskew finds on each page's clean, ragged
+// and turned scans, against the turn given (its convention: positive when
+// rows descend to the right, so a sheet turned counter-clockwise by t
+// measures -t). A skew of 0.0005 rad (0.029°) or more is applied.
+int runDeskew(const Args& args)
+{
+    const std::vector<KitPage> pages = loadPages(args);
+    const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_skew_" + std::to_string(getpid()));
+    fs::create_directories(tmp);
+    std::printf("| page | scan | dpi | turned ° | measured ° | error ° | turned by it |\n"
+                "|---|---|---|---|---|---|---|\n");
+    int wrong = 0, total = 0;
+    for (const KitPage& page : pages)
+        for (double dpi : args.dpis)
+            for (const char* degrade : {"clean", "ragged", "turned"}) {
+                const Scan s = scan(page, degrade, dpi);
+                const std::string tif = (tmp / "page.tif").string();
+                if (!WriteKitTiff(s.bitmap, tif))
+                    return 2;
+                const double turned = std::string(degrade) == "turned" ? turnOf(page.name) : 0;
+                if (ToolboxHeapBegin() != 1)
+                    return 2;
+                std::FILE* f = std::fopen(tif.c_str(), "rb");
+                TPicture* picture =
+                    f ? rastImportImage(f, 0, nullptr, nullptr, nullptr, nullptr) : nullptr;
+                if (f)
+                    std::fclose(f);
+                double angle = 0;
+                const int measured = picture ? scMeasureSkew(picture, &angle) : 0;
+                if (picture)
+                    (void)rastFreeImage(picture);
+                ToolboxHeapEnd();
+                const double degrees = angle * 180 / std::numbers::pi;
+                const double error = degrees + turned;
+                const bool applied = std::fabs(angle) >= 0.0005;
+                // Wrong: off by more than 0.05° (0.37 mm over 420 mm).
+                wrong += std::fabs(error) > 0.05 ? 1 : 0;
+                ++total;
+                std::printf("| %s | %s | %.0f | %.2f | %s | %.3f | %s |\n", page.name.c_str(),
+                            degrade, dpi, turned, measured ? fixed(degrees, 3).c_str() : "failed",
+                            error, applied ? "yes" : "no");
+            }
+    std::printf("\n%d of %d scans measured more than 0.05° off\n", wrong, total);
+    fs::remove_all(tmp);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Args args;
+    args.pagesDir = (fs::path(argv[0]).parent_path() / "r2v_kit_pages").string();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "bench_r2v_kit: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--convert" && i + 2 < argc) {
+            const bool contour = i + 3 < argc && std::strcmp(argv[i + 3], "--contour") == 0;
+            KitProgram program;
+            const std::string problem = program.Convert(argv[i + 1], argv[i + 2], contour);
+            std::ofstream(std::string(argv[i + 2]) + ".status") << program.LeftOut() << "\n"
+                                                                << problem;
+            return problem.empty() ? 0 : 1;
+        }
+        if (a == "--set") {
+            args.set = value();
+        } else if (a == "--page") {
+            for (const std::string& p : splitComma(value()))
+                args.pages.insert(p);
+        } else if (a == "--dpi") {
+            const std::string v = value();
+            args.dpis = v == "both" ? std::vector<double>{300, 400}
+                                    : std::vector<double>{std::atof(v.c_str())};
+        } else if (a == "--degrade") {
+            args.degrades = splitComma(value());
+        } else if (a == "--no-potrace") {
+            args.potrace = false;
+        } else if (a == "--contour") {
+            args.contour = true;
+        } else if (a == "--keep") {
+            args.keep = value();
+        } else if (a == "--pages") {
+            args.pagesDir = value();
+        } else if (a == "--dither-mm") {
+            args.ditherMm = std::atof(value().c_str());
+        } else if (a == "--misses") {
+            args.misses = true;
+        } else if (a == "--per-page") {
+            args.perPage = true;
+        } else if (a == "--deskew") {
+            args.deskew = true;
+        } else if (a == "--seed") {
+            gSeed = unsigned(std::atol(value().c_str()));
+        } else if (a == "--by-dpi") {
+            args.byDpi = true;
+        } else if (a == "--speed") {
+            args.speed = true;
+        } else {
+            std::cerr << "bench_r2v_kit: unknown option " << a << " (see bench/r2v_kit.cpp)\n";
+            return 2;
+        }
+    }
+    if (args.deskew)
+        return runDeskew(args);
+    return args.speed ? runSpeed(args, argv[0]) : runQuality(args, argv[0]);
+}
