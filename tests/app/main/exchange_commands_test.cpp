@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -324,6 +325,7 @@ TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
         answered = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("単一ファイル出力"));
         EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("A2K DXF ファイル (*.dxf)"),
+                                                      QStringLiteral("R12J DXF ファイル (*.dxf)"),
                                                       QStringLiteral("TEXT ファイル (*.txt)")}));
         QRadioButton* inch = nullptr;
         for (QRadioButton* r : dialog->findChildren<QRadioButton*>())
@@ -387,4 +389,67 @@ TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
         }
     EXPECT_EQ(lineCount, 4);
     EXPECT_TRUE(sawEnd) << "the line's end in inches";
+}
+
+// 33306 with the R12J DXF type picked from the dialog's file types by the
+// keyboard, as a user does: the file written is R12 (ezdxf reads AC1009
+// without an audit error) and holds the drawing's line.
+TEST_F(ExchangeCommandsTest, SingleOutputWritesR12WhenItsTypeIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
+
+    const std::filesystem::path target = dir / "old.dxf";
+    bool answered = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!types || !edit) {
+            ADD_FAILURE() << "the dialog has no file types or no name";
+            dialog->reject();
+            return;
+        }
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(types->currentText(), QStringLiteral("R12J DXF ファイル (*.dxf)"));
+        edit->setText(QString::fromStdU16String((dir / "old").u16string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog refused the answer";
+            dialog->reject();
+        }
+    });
+    driver.start();
+    ASSERT_TRUE(frame->OnCommand(33306));
+    driver.stop();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
+
+    const std::filesystem::path report = dir / "old.txt";
+    const ProcessResult run =
+        runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, target.string(), report.string()});
+    ASSERT_TRUE(run.exitedWith(0));
+    std::ifstream in(report);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string text; std::getline(in, text);) {
+        std::vector<std::string> fields;
+        std::istringstream split(text);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        lines.push_back(fields);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"AUDIT", "0", "0"}));
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"VERSION", "AC1009"}));
+    int lineCount = 0;
+    for (const auto& f : lines)
+        lineCount += f.size() >= 3 && f[0] == "ENTITY" && f[2] == "LINE";
+    EXPECT_EQ(lineCount, 1);
 }
