@@ -161,6 +161,12 @@ bool WriteR12Drawing(const std::filesystem::path& file)
     spline.controlPoints = {{0, 0, 0}, {10, 30, 0}, {30, 30, 0}, {40, 0, 0}};
     spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
     ok &= odWriteDxfSplineData(spline);
+    // A quarter of the unit circle about (300, 0): a rational quadratic.
+    spline.degree = 2;
+    spline.controlPoints = {{301, 0, 0}, {301, 1, 0}, {300, 1, 0}};
+    spline.knots = {0, 0, 0, 1, 1, 1};
+    spline.weights = {1, std::sqrt(0.5), 1};
+    ok &= odWriteDxfSplineData(spline);
 
     tagDXFHATCH hatch = On<tagDXFHATCH>(u"0", 8);
     hatch.patternName = u"ANSI31";
@@ -318,7 +324,7 @@ TEST_F(DxfR12, BothReadersFindTheR12FormOfEveryRecord)
         kinds.erase("POINT");
         const std::map<std::string, int> expected = {
             {"ARC", 1},      {"CIRCLE", 1}, {"DIMENSION", 1}, {"INSERT", 1},
-            {"POLYLINE", 5}, {"SOLID", 3},  {"TEXT", 1}};
+            {"POLYLINE", 6}, {"SOLID", 3},  {"TEXT", 1}};
         EXPECT_EQ(kinds, expected) << (r == ezdxf_ ? "ezdxf" : "dxflib");
     }
     const std::vector<Fields> dimBlock = Space(*ezdxf_, "*D1");
@@ -359,7 +365,7 @@ TEST_F(DxfR12, TextShowsTheCharactersOfTheFormattedText)
 TEST_F(DxfR12, EllipsesBecomePolylinesOnTheCurve)
 {
     const auto polylines = OfKind(Space(*ezdxf_, "MODEL"), "POLYLINE");
-    ASSERT_EQ(polylines.size(), 5u);
+    ASSERT_EQ(polylines.size(), 6u);
     const double cx = 200, cy = 100, a = 30, b = 15, c = 0.8, s = 0.6;
     auto onEllipse = [&](double x, double y) {
         const double u = (x - cx) * c + (y - cy) * s, v = -(x - cx) * s + (y - cy) * c;
@@ -387,7 +393,7 @@ TEST_F(DxfR12, EllipsesBecomePolylinesOnTheCurve)
 
 // A clamped cubic of one span is a Bézier curve: its polyline's vertices
 // lie on the Bernstein form and run from the first control point to the
-// last.
+// last. A rational quadratic that is a quarter circle stays on it.
 TEST_F(DxfR12, SplinesBecomePolylinesOnTheCurve)
 {
     const Fields p = OfKind(Space(*ezdxf_, "MODEL"), "POLYLINE")[4];
@@ -412,6 +418,17 @@ TEST_F(DxfR12, SplinesBecomePolylinesOnTheCurve)
     }
     EXPECT_NEAR(F(p, 6), 0, 1e-12);
     EXPECT_NEAR(F(p, 6 + 3 * size_t(n - 1)), 40, 1e-12);
+
+    // The weights count: the rational quadratic's vertices lie on its
+    // circle, from (301, 0) to (300, 1).
+    const Fields q = OfKind(Space(*ezdxf_, "MODEL"), "POLYLINE")[5];
+    const int m = std::stoi(q[5]);
+    ASSERT_GE(m, 8);
+    for (int i = 0; i < m; ++i)
+        EXPECT_NEAR(std::hypot(F(q, 6 + 3 * size_t(i)) - 300, F(q, 7 + 3 * size_t(i))), 1, 1e-12)
+            << "vertex " << i;
+    EXPECT_NEAR(F(q, 6 + 3 * size_t(m - 1)), 300, 1e-12);
+    EXPECT_NEAR(F(q, 7 + 3 * size_t(m - 1)), 1, 1e-12);
 }
 
 // The solid fill's trapezoids cover the L exactly (shoelace area); the
