@@ -737,7 +737,9 @@ private:
         }
         const Point2 base = toLocal({line.baseX, line.baseY});
         const Point2 step = toLocal({line.offsetX, line.offsetY});
-        if (!(std::fabs(step.y) > 1e-9))
+        // Lines closer than the boundary's height over a million would be
+        // no pattern a reader could show, and the walk over them endless.
+        if (!(std::fabs(step.y) > 1e-9) || (yhi - ylo) / std::fabs(step.y) > 1e6)
             return;
         std::vector<double> dashes;
         double period = 0;
@@ -760,6 +762,8 @@ private:
                     continue;
                 }
                 double t = x0 + std::floor((xs[i] - x0) / period) * period;
+                if ((xs[i + 1] - t) / period > double(kMaxHatchPieces))
+                    return; // dashes too fine to draw
                 while (t < xs[i + 1]) {
                     for (double d : dashes) {
                         const double lo = std::max(t, xs[i]),
