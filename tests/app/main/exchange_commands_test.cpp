@@ -151,7 +151,8 @@ TEST_F(ExchangeCommandsTest, SingleOutputAsksBeforeReplacingTheFileItWrites)
 }
 
 // 33307 from the File menu: the dialog lists what it wrote and stays
-// open until Cancel; both scans become DXF files in the typed folder.
+// open until Cancel; both scans become DXF files in the typed folder, and
+// again R12 files when R12J DXF is picked.
 TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
 {
     ASSERT_NO_FATAL_FAILURE(createFrame());
@@ -163,9 +164,10 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     EXPECT_EQ(item->text(), QStringLiteral("連続(&M)..."));
     EXPECT_TRUE(frame->IsCommandEnabled(33307)) << "no drawing needed";
 
-    const std::filesystem::path in = dir / "in", out = dir / "out";
+    const std::filesystem::path in = dir / "in", out = dir / "out", old = dir / "r12";
     std::filesystem::create_directories(in);
     std::filesystem::create_directories(out);
+    std::filesystem::create_directories(old);
     for (const char* name : {"a.tif", "b.tif"}) {
         BitModel m{300, 400};
         for (uint32_t y = 149; y <= 151; ++y)
@@ -205,10 +207,25 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
             press("convert");
             break;
         }
-        default: {
+        case 3: {
             auto* written = face->findChild<QListWidget*>(QStringLiteral("written_list"));
             for (int i = 0; written && i < written->count(); ++i)
                 listed << written->item(i)->text();
+            // Again as R12J DXF, picked from the output types by the
+            // keyboard, into another folder.
+            auto* types = face->findChild<QComboBox*>(QStringLiteral("outType"));
+            auto* folder = face->findChild<QLineEdit*>(QStringLiteral("outputFolder"));
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(folder, nullptr);
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(types->currentText(), QStringLiteral("R12J DXF"));
+            folder->clear();
+            QTest::keyClicks(folder, QString::fromStdU16String(old.u16string()));
+            press("convert");
+            break;
+        }
+        default: {
             driver.stop();
             face->reject();
         }
@@ -219,13 +236,28 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     ASSERT_TRUE(frame->OnCommand(33307));
     driver.stop();
 
-    EXPECT_EQ(step, 4);
+    EXPECT_EQ(step, 5);
     const QString a = QString::fromStdU16String((out / "a.dxf").u16string());
     const QString b = QString::fromStdU16String((out / "b.dxf").u16string());
     EXPECT_EQ(listed, (QStringList{a, b}));
     EXPECT_TRUE(std::filesystem::exists(out / "a.dxf"));
     EXPECT_TRUE(std::filesystem::exists(out / "b.dxf"));
     EXPECT_TRUE(headlessUi().messages().empty());
+    EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
+    for (const char* name : {"a", "b"}) {
+        const std::filesystem::path dxf = old / (std::string(name) + ".dxf");
+        ASSERT_TRUE(std::filesystem::exists(dxf)) << name;
+        const std::filesystem::path report = old / (std::string(name) + ".txt");
+        ASSERT_TRUE(
+            runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, dxf.string(), report.string()})
+                .exitedWith(0));
+        std::ifstream lines(report);
+        std::string audit, version;
+        std::getline(lines, audit);
+        std::getline(lines, version);
+        EXPECT_EQ(audit, "AUDIT\t0\t0") << name;
+        EXPECT_EQ(version, "VERSION\tAC1009") << name;
+    }
 }
 
 // 34029 from the File menu with the default folders of TmFileConv.ini:
