@@ -49,6 +49,7 @@
 #include "geometry/scale_ratio.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 
 #include <cmath>
@@ -159,9 +160,9 @@ std::string ScaleNote(double s)
         return std::string(ratio.begin(), ratio.end());
     char text[64];
     if (1 / s <= 1)
-        std::snprintf(text, sizeof text, "%g/1", s);
+        snprintfC(text, sizeof text, "%g/1", s);
     else
-        std::snprintf(text, sizeof text, "1/%g", 1 / s);
+        snprintfC(text, sizeof text, "1/%g", 1 / s);
     return text;
 }
 

@@ -13,6 +13,7 @@
 #include "exchange/dxfout/dxf_writer_database.h"
 #include "exchange/dxfout/dxf_writer_serial.h"
 
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 #include "platform/text.h"
 
@@ -775,7 +776,7 @@ private:
     static double DashValue(const std::u16string& text)
     {
         std::string narrow(text.begin(), text.end());
-        return std::strtod(narrow.c_str(), nullptr);
+        return strtodC(narrow.c_str(), nullptr);
     }
 
     void WriteEdge(DxfOut& out, const tagDXFHATCHEDGE& edge)
