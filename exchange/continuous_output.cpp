@@ -227,7 +227,7 @@ bool OutputFolderUsable(const std::filesystem::path& folder)
 
 bool WritableOutputType(int32_t outType)
 {
-    return outType == 0;
+    return outType == 0 || outType == 2;
 }
 
 ContinuousOutputEntry ConvertFileToVector(const std::filesystem::path& input,

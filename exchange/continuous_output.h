@@ -65,9 +65,8 @@ std::u16string SharedOutputsWarning(const std::vector<std::filesystem::path>& in
 
 bool OutputFolderUsable(const std::filesystem::path& folder);
 
-// DXF in the later version only: DWG and the sibling CAD format have no
-// writer here, and the R12J filter would have to draw ellipses and
-// hatches as lines and arcs in an R12 file, which the writer does not.
+// DXF, A2K (R2000) and R12J (R12): DWG and the sibling CAD format have no
+// writer here.
 bool WritableOutputType(int32_t outType);
 
 ContinuousOutputEntry ConvertFileToVector(const std::filesystem::path& input,

@@ -34,7 +34,8 @@
 
 class CFsDoc;
 
-// The dialog offers only what is written here: A2K DXF and the text list.
+// The dialog offers only what is written here: A2K DXF, R12J DXF and the
+// text list.
 inline constexpr const char16_t* kSingleOutputFilters = kCnvSingleFilters;
 inline constexpr char16_t kCannotSaveFile[] = u"ファイルを保存することができません";
 inline constexpr char16_t kNoTextData[] = u"テキストデータが存在しません。";

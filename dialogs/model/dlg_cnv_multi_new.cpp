@@ -79,7 +79,8 @@ CnvSettings CDlgCnvMultiNew::Settings() const
         kOfferedTypes[size_t(std::clamp(outType, 0, int32_t(kOfferedTypes.size()) - 1))].outType;
     s.CNVUNIT = unit;
     s.CNVTYPE = split;
-    s.ENABLELAYER = enableLayer ? 1 : 0;
+    // R12J cannot carry the document's layer names: off where disabled.
+    s.ENABLELAYER = enableLayer && s.OUTTYPE <= 1 ? 1 : 0;
     s.OUTBLOCK = outBlock ? 1 : 0;
     s.DIMANALYZE = dimAnalyze ? 1 : 0;
     s.CNVMODE = mode;

@@ -36,7 +36,8 @@ public:
         int32_t outType;
         const char16_t* name;
     };
-    static constexpr std::array<OfferedType, 1> kOfferedTypes = {{{0, u"A2K DXF"}}};
+    static constexpr std::array<OfferedType, 2> kOfferedTypes = {
+        {{0, u"A2K DXF"}, {2, u"R12J DXF"}}};
     static constexpr int32_t kMaxVertexCount = 134217727;
 
     using InputsChooser = std::function<std::vector<std::u16string>()>;

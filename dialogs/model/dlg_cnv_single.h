@@ -1,8 +1,8 @@
 // The single-file output dialog ("単一ファイル出力"): the program's save
 // dialog with the conversion settings of one output beside it.
 //
-// Filters: only what this program writes, A2K DXF and the text list
-// (`kCnvSingleFilters`); `OutputType` maps the chosen row to OUTTYPE.
+// Filters: only what this program writes, A2K DXF, R12J DXF and the text
+// list (`kCnvSingleFilters`); `OutputType` maps the chosen row to OUTTYPE.
 // Fields beside the base dialog's: "split" (CNVTYPE 0-3), "vectOnly",
 // "unit" (0 mm, 1 inch), "enableLayer", "outRastImage", "outBlock",
 // "dimAnalyze", "polyCut", "polyCutNum" (2 … 2147483647, with "polyCut"),
@@ -28,9 +28,9 @@
 
 inline constexpr char16_t kCnvSingleCaption[] = u"単一ファイル出力";
 inline constexpr char16_t kCnvSingleFilters[] =
-    u"A2K DXF ファイル(*.dxf)|*.dxf|TEXT ファイル (*.txt)|*.txt|";
+    u"A2K DXF ファイル(*.dxf)|*.dxf|R12J DXF ファイル(*.dxf)|*.dxf|TEXT ファイル (*.txt)|*.txt|";
 // OUTTYPE of each row of kCnvSingleFilters.
-inline constexpr std::array<int32_t, 2> kCnvSingleOutputTypes = {0, 5};
+inline constexpr std::array<int32_t, 3> kCnvSingleOutputTypes = {0, 2, 5};
 
 class CDlgCnvSingle : public CKFileDialogNew {
 public:

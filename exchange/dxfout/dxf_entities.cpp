@@ -14,6 +14,10 @@
 // A refused line, arc, circle or arrow leg, and a text without height, do
 // not stop the output: the entity is noted (NoteUnwritten) for the caller
 // to name; the other refusals stop it.
+// R12 outputs hand ellipses, splines, fills and texts over as they are:
+// the writer gives each the R12 form nearest to it (a polyline through the
+// curve, solids or pattern lines, single-line text) rather than leave
+// them out.
 // Points are converted as the exporter's notes say; angles are measured in
 // the flipped frame (x, H − y), where counter-clockwise is what DXF means,
 // and written in degrees.
@@ -279,8 +283,6 @@ int DxfExporter::WriteEntity(const std::u16string& block)
     }
     case kTypeOval:
     case kTypeEarc: {
-        if (settings.OUTTYPE > 1)
-            return 1; // R12J outputs know no ellipses
         const bool isArc = typeCode == kTypeEarc;
         const auto* oval = isArc ? nullptr : static_cast<const CKRVOval*>(currentEntity);
         const auto* earc = isArc ? static_cast<const CKRVEarc*>(currentEntity) : nullptr;
@@ -325,10 +327,7 @@ int DxfExporter::WriteEntity(const std::u16string& block)
         }
         return Put(block, r, odWriteDxfEllipseData, odWriteDxfBlockEllipseData) ? 1 : 0;
     }
-    case kTypeFill:
-        if (settings.OUTTYPE > 1)
-            return 1; // nor hatches
-        return WriteHatch(*currentEntity, block) ? 1 : 0;
+    case kTypeFill: return WriteHatch(*currentEntity, block) ? 1 : 0;
     case kTypeNurbs: {
         auto& curve = static_cast<const CKRVNurbs&>(*currentEntity);
         tagDXFSPLINE r;

@@ -83,7 +83,7 @@ struct DxfOutputSettings {
     int32_t CNVTYPE = 0;      // layer split: 0 single, 1 by layer, 2 by element, 3 by width
     int32_t ENABLELAYER = 0;  // layer names from the document
     int32_t CNVUNIT = 0;      // 0 millimetres, else inches
-    int32_t OUTTYPE = 0;      // 0 and 1 the later versions, 2 and 3 R12J (no ellipses, hatches)
+    int32_t OUTTYPE = 0;      // 0 and 1 R2000, 2 and 3 R12 (AC1009)
     int32_t OUTBLOCK = 0;     // groups as blocks
     int32_t OUTRASTIMAGE = 0; // raster companion images
     int32_t DIMANALYZE = 0;   // dimensions as DIMENSION entities, else exploded

@@ -88,7 +88,8 @@ int DxfExporter::WriteHeader()
         bool checked = true;
     };
     const Variable variables[] = {
-        {u"$ACADVER", std::u16string(u"AC1015")},
+        {u"$ACADVER",
+         std::u16string(settings.OUTTYPE == 2 || settings.OUTTYPE == 3 ? u"AC1009" : u"AC1015")},
         {u"$INSBASE", low},
         {u"$DWGCODEPAGE", std::u16string(u"ANSI_932")},
         {u"$EXTMIN", low},

@@ -361,13 +361,17 @@ int32_t AddHeader(const std::u16string& name, decltype(DxfHeaderVariable::value)
     DxfHeaderVariable variable{EscapeDxfText(name), std::move(value)};
     if (auto* text = std::get_if<std::u16string>(&variable.value))
         Escape(*text);
-    // Only one version and one code page are written.
-    const std::pair<const char16_t*, const char16_t*> fixed[] = {{u"$ACADVER", u"AC1015"},
-                                                                 {u"$DWGCODEPAGE", u"ANSI_932"}};
-    for (const auto& [fixedName, fixedValue] : fixed)
-        if (SameDxfName(variable.name, fixedName)) {
+    // Two versions (R2000 and R12) and one code page are written.
+    struct Fixed {
+        const char16_t* name;
+        const char16_t* values[2];
+    };
+    static constexpr Fixed fixed[] = {{u"$ACADVER", {u"AC1015", u"AC1009"}},
+                                      {u"$DWGCODEPAGE", {u"ANSI_932", u"ANSI_932"}}};
+    for (const Fixed& f : fixed)
+        if (SameDxfName(variable.name, f.name)) {
             const auto* text = std::get_if<std::u16string>(&variable.value);
-            if (!text || !SameDxfName(*text, fixedValue))
+            if (!text || !(SameDxfName(*text, f.values[0]) || SameDxfName(*text, f.values[1])))
                 return 0;
         }
     // A variable set twice keeps its first place and its last value.
@@ -729,7 +733,10 @@ int32_t odWriteDxfFile(const std::u16string& path, const std::u16string& /*tempF
     // existing file of that name untouched.
     if (!HasDxfExtension(target))
         return 0;
-    return ReplaceFileWhole(target, SerializeDxf(*g_database)) ? 1 : 0;
+    return ReplaceFileWhole(target, IsR12Database(*g_database) ? SerializeDxfR12(*g_database)
+                                                               : SerializeDxf(*g_database))
+               ? 1
+               : 0;
 }
 
 bool ReplaceFileWhole(const std::filesystem::path& target, const std::string& bytes)

@@ -1,5 +1,7 @@
 // DXF writer: builds a drawing database from records handed over one at a
-// time and writes it as an ASCII DXF file of version AC1015 (R2000).
+// time and writes it as an ASCII DXF file of version AC1015 (R2000), or
+// AC1009 (R12) when the header's $ACADVER says so (dxf_writer_file_r12.cpp
+// gives the R12 forms of what R12 has not).
 //
 //   LoadDxfWriter                 always succeeds
 //   odWriteDxfInit                starts an empty database

@@ -53,3 +53,6 @@ bool SameDxfName(const std::u16string& a, const std::u16string& b);
 
 // The whole file as code page 932 bytes, in pieces to be written in turn.
 std::vector<std::string> SerializeDxf(const DxfDatabase& db);
+// The same as an R12 (AC1009) file, for a database whose $ACADVER says so.
+bool IsR12Database(const DxfDatabase& db);
+std::vector<std::string> SerializeDxfR12(const DxfDatabase& db);

@@ -240,11 +240,32 @@ TEST_F(ContinuousOutput, UnusableFolderOrTypeConvertsNothing)
     EXPECT_TRUE(RunContinuousOutput({a}, out / "absent", settings).empty());
     putFileBytes(out / "file", "x");
     EXPECT_TRUE(RunContinuousOutput({a}, out / "file", settings).empty());
-    for (int32_t type : {1, 2, 3, 4, 5}) {
+    for (int32_t type : {1, 3, 4, 5}) {
         settings.OUTTYPE = type;
         EXPECT_TRUE(RunContinuousOutput({a}, out.path(), settings).empty()) << type;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+}
+
+// R12J DXF: each scan becomes an R12 file (ezdxf reads AC1009, its audit
+// finds nothing) with what was drawn.
+TEST_F(ContinuousOutput, TheR12TypeWritesR12Files)
+{
+    const auto both = scan({"both.tif", true, true});
+    settings.OUTTYPE = 2;
+    const auto entries = RunContinuousOutput({both}, out.path(), settings);
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_TRUE(entries[0].written)
+        << std::string(entries[0].message.begin(), entries[0].message.end());
+    EXPECT_EQ(entries[0].output, out / "both.dxf");
+    const OracleReport report = ReadWithEzdxf(entries[0].output);
+    ASSERT_TRUE(report.ran) << report.detail;
+    EXPECT_EQ(report.auditErrors, 0);
+    ASSERT_FALSE(report.Of("VERSION").empty());
+    EXPECT_EQ(report.Of("VERSION")[0][0], "AC1009");
+    const auto types = typesIn(entries[0].output);
+    EXPECT_GT(types.count("LINE"), 0u);
+    EXPECT_GT(types.count("CIRCLE"), 0u);
 }
 
 TEST_F(ContinuousOutput, CancelStopsBeforeTheNextInput)

@@ -478,13 +478,14 @@ TEST(SingleOutputPath, ExtensionRule)
             << c.chosen << " " << c.filter;
 }
 
-// Filter 6: every text's lines in code page 932, each ended by CR LF, the
+// The text list (the dialog's third row, filter 6 of the full list):
+// every text's lines in code page 932, each ended by CR LF, the
 // texts in the drawing's order; without texts message 61450 and no file.
 TEST_F(SingleOutput, TextListInCodePage932)
 {
     drawVectors();
     addText(u"図面\xE084x");
-    run("texts", 2);
+    run("texts", 3);
     const std::string expected = "\x90\xa1\x96\x40"
                                  "A\r\nB2\r\n\x90\x7d\x96\xca\r\nx\r\n";
     EXPECT_EQ(fileBytes(out / "texts.txt"), expected);
@@ -496,12 +497,12 @@ TEST_F(SingleOutput, TextListInCodePage932)
     auto line = std::make_unique<CKRVLine>();
     line->end = {5, 5};
     add(std::move(line), 0, 2);
-    run("none", 2);
+    run("none", 3);
     EXPECT_EQ(lastMessage(), kNoTextData);
     EXPECT_FALSE(std::filesystem::exists(out / "none.txt"));
 
     addText(u"x");
-    run("missing/texts", 2);
+    run("missing/texts", 3);
     EXPECT_EQ(lastMessage(), kCannotSaveFile);
     EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"texts.txt"});
 }
@@ -516,7 +517,7 @@ TEST_F(SingleOutput, DialogStartNameAndFilter)
     Options().General.workDirectory = u"/work/folder/";
     dialogs.saveDialogAnswer.reset(); // Cancel: nothing happens
     OnConvertSingle();
-    run("first", 2);
+    run("first", 3);
     doc->SetPathName("/drawings/v1.2/plan.rvk");
     run("second", 1);
     doc->SetPathName("/drawings/v1.2/noext");
@@ -527,14 +528,14 @@ TEST_F(SingleOutput, DialogStartNameAndFilter)
     EXPECT_EQ(dialogs.saveDialogs[0].filterIndex, 1);
     EXPECT_EQ(dialogs.saveDialogs[0].filters, kSingleOutputFilters);
     EXPECT_EQ(dialogs.saveDialogs[2].startName, std::filesystem::path("/drawings/v1.2/plan"));
-    EXPECT_EQ(dialogs.saveDialogs[2].filterIndex, 2);
+    EXPECT_EQ(dialogs.saveDialogs[2].filterIndex, 3);
     EXPECT_EQ(dialogs.saveDialogs[3].startName, std::filesystem::path("/drawings/v1.2/noext"));
     EXPECT_EQ(dialogs.saveDialogs[3].filterIndex, 1);
     EXPECT_EQ(folderNames(out.path()), (std::vector<std::string>{"first.txt", "second.dxf"}));
 }
 
 // DWG and the sibling CAD format have no writer here, so the dialog does
-// not offer them: its filters are A2K DXF and the text list, and a name
+// not offer them: its filters are A2K and R12J DXF and the text list, and a name
 // typed with ".dwg" is written as DXF under the DXF extension. The export
 // entry the batch shares refuses another extension with a message.
 TEST_F(SingleOutput, OnlyWhatIsWrittenIsOffered)
@@ -544,7 +545,8 @@ TEST_F(SingleOutput, OnlyWhatIsWrittenIsOffered)
     run("d.dwg", 1);
     ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
     EXPECT_EQ(dialogs.saveDialogs[0].filters,
-              u"A2K DXF ファイル(*.dxf)|*.dxf|TEXT ファイル (*.txt)|*.txt|");
+              u"A2K DXF ファイル(*.dxf)|*.dxf|R12J DXF ファイル(*.dxf)|*.dxf|TEXT ファイル "
+              u"(*.txt)|*.txt|");
     EXPECT_TRUE(headlessUi().messages().empty());
     EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"d.dwg.dxf"});
     (void)readBack(out / "d.dwg.dxf");
@@ -553,6 +555,29 @@ TEST_F(SingleOutput, OnlyWhatIsWrittenIsOffered)
     EXPECT_EQ(ExportVectorFile(*doc, out / "e.cvg"), 0);
     EXPECT_NE(lastMessage().find(u"CVG"), std::u16string::npos);
     EXPECT_EQ(folderNames(out.path()), std::vector<std::string>{"d.dwg.dxf"});
+}
+
+// The R12J DXF filter writes an R12 file (ezdxf reads AC1009 and its
+// audit finds nothing) of the same drawing: the text as TEXT, its two
+// lines apart; layer names stay out, as the filter cannot carry them, and
+// the record remembers the output type.
+TEST_F(SingleOutput, TheR12FilterWritesAnR12File)
+{
+    drawVectors();
+    settings({{u"CNVTYPE", 1}, {u"ENABLELAYER", 1}, {u"VECTONLY", 1}});
+    run("old", 2);
+    const auto file = out / "old.dxf";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const OracleReport report = readBack(file);
+    ASSERT_FALSE(report.Of("VERSION").empty());
+    EXPECT_EQ(report.Of("VERSION")[0][0], "AC1009");
+    EXPECT_EQ(typesOf(report),
+              (std::multiset<std::string>{"LINE", "ARC", "CIRCLE", "TEXT", "TEXT"}));
+    for (const auto& e : report.Of("ENTITY"))
+        if (e[1] == "LINE")
+            EXPECT_EQ(e[2], "0") << "by number";
+    EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
+    EXPECT_EQ(SingleOutputFilter(), 3);
 }
 
 // A target that cannot be written: a folder that does not exist, or a

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -152,7 +153,8 @@ TEST_F(ExchangeCommandsTest, SingleOutputAsksBeforeReplacingTheFileItWrites)
 }
 
 // 33307 from the File menu: the dialog lists what it wrote and stays
-// open until Cancel; both scans become DXF files in the typed folder.
+// open until Cancel; both scans become DXF files in the typed folder, and
+// again R12 files when R12J DXF is picked.
 TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
 {
     ASSERT_NO_FATAL_FAILURE(createFrame());
@@ -164,9 +166,10 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     EXPECT_EQ(item->text(), QStringLiteral("連続(&M)..."));
     EXPECT_TRUE(frame->IsCommandEnabled(33307)) << "no drawing needed";
 
-    const std::filesystem::path in = dir / "in", out = dir / "out";
+    const std::filesystem::path in = dir / "in", out = dir / "out", old = dir / "r12";
     std::filesystem::create_directories(in);
     std::filesystem::create_directories(out);
+    std::filesystem::create_directories(old);
     for (const char* name : {"a.tif", "b.tif"}) {
         BitModel m{300, 400};
         for (uint32_t y = 149; y <= 151; ++y)
@@ -236,10 +239,25 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
             press("convert");
             break;
         }
-        default: {
+        case 2: {
             auto* written = face->findChild<QListWidget*>(QStringLiteral("written_list"));
             for (int i = 0; written && i < written->count(); ++i)
                 listed << written->item(i)->text();
+            // Again as R12J DXF, picked from the output types by the
+            // keyboard, into another folder.
+            auto* types = face->findChild<QComboBox*>(QStringLiteral("outType"));
+            auto* folder = face->findChild<QLineEdit*>(QStringLiteral("outputFolder"));
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(folder, nullptr);
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(types->currentText(), QStringLiteral("R12J DXF"));
+            folder->clear();
+            QTest::keyClicks(folder, QString::fromStdU16String(old.u16string()));
+            press("convert");
+            break;
+        }
+        default: {
             driver.stop();
             face->reject();
         }
@@ -251,7 +269,7 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     driver.stop();
 
     Options().General.workDirectory = workFolder;
-    EXPECT_EQ(step, 3);
+    EXPECT_EQ(step, 4);
     ASSERT_TRUE(chooser.seen);
     EXPECT_EQ(chooser.mode, QFileDialog::ExistingFiles);
     EXPECT_NE(chooser.preview, nullptr) << "the program's dialog, with its preview";
@@ -265,6 +283,21 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     EXPECT_TRUE(std::filesystem::exists(out / "a.dxf"));
     EXPECT_TRUE(std::filesystem::exists(out / "b.dxf"));
     EXPECT_TRUE(headlessUi().messages().empty());
+    EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
+    for (const char* name : {"a", "b"}) {
+        const std::filesystem::path dxf = old / (std::string(name) + ".dxf");
+        ASSERT_TRUE(std::filesystem::exists(dxf)) << name;
+        const std::filesystem::path report = old / (std::string(name) + ".txt");
+        ASSERT_TRUE(
+            runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, dxf.string(), report.string()})
+                .exitedWith(0));
+        std::ifstream lines(report);
+        std::string audit, version;
+        std::getline(lines, audit);
+        std::getline(lines, version);
+        EXPECT_EQ(audit, "AUDIT\t0\t0") << name;
+        EXPECT_EQ(version, "VERSION\tAC1009") << name;
+    }
 }
 
 // 34029 from the File menu with the default folders of TmFileConv.ini:
@@ -364,6 +397,7 @@ TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
         answered = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("単一ファイル出力"));
         EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("A2K DXF ファイル (*.dxf)"),
+                                                      QStringLiteral("R12J DXF ファイル (*.dxf)"),
                                                       QStringLiteral("TEXT ファイル (*.txt)")}));
         QRadioButton* inch = nullptr;
         for (QRadioButton* r : dialog->findChildren<QRadioButton*>())
@@ -427,4 +461,67 @@ TEST_F(ExchangeCommandsTest, SingleOutputTakesTheOptionsOfItsDialog)
         }
     EXPECT_EQ(lineCount, 4);
     EXPECT_TRUE(sawEnd) << "the line's end in inches";
+}
+
+// 33306 with the R12J DXF type picked from the dialog's file types by the
+// keyboard, as a user does: the file written is R12 (ezdxf reads AC1009
+// without an audit error) and holds the drawing's line.
+TEST_F(ExchangeCommandsTest, SingleOutputWritesR12WhenItsTypeIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(createFrame());
+    ASSERT_NO_FATAL_FAILURE(openDrawingWithALine());
+
+    const std::filesystem::path target = dir / "old.dxf";
+    bool answered = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!types || !edit) {
+            ADD_FAILURE() << "the dialog has no file types or no name";
+            dialog->reject();
+            return;
+        }
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(types->currentText(), QStringLiteral("R12J DXF ファイル (*.dxf)"));
+        edit->setText(QString::fromStdU16String((dir / "old").u16string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog refused the answer";
+            dialog->reject();
+        }
+    });
+    driver.start();
+    ASSERT_TRUE(frame->OnCommand(33306));
+    driver.stop();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(CurrentCnvSettings().OUTTYPE, 2);
+
+    const std::filesystem::path report = dir / "old.txt";
+    const ProcessResult run =
+        runProcess({"/usr/bin/python3", TM_DXF_ENTITY_SCRIPT, target.string(), report.string()});
+    ASSERT_TRUE(run.exitedWith(0));
+    std::ifstream in(report);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string text; std::getline(in, text);) {
+        std::vector<std::string> fields;
+        std::istringstream split(text);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        lines.push_back(fields);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"AUDIT", "0", "0"}));
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"VERSION", "AC1009"}));
+    int lineCount = 0;
+    for (const auto& f : lines)
+        lineCount += f.size() >= 3 && f[0] == "ENTITY" && f[2] == "LINE";
+    EXPECT_EQ(lineCount, 1);
 }

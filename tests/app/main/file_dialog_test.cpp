@@ -471,8 +471,17 @@ TEST_F(FileDialogTest, SingleOutputOptionsFollowTheirRules)
         EXPECT_TRUE(enabled("widths"));
         EXPECT_FALSE(enabled("enableLayer"));
         dialog->findChild<QComboBox*>(QStringLiteral("split"))->setCurrentIndex(0);
+        // R12J DXF: no layer names or raster companions; blocks and
+        // dimension entities as in A2K.
         dialog->selectNameFilter(dialog->nameFilters().value(1));
         emit dialog->filterSelected(dialog->nameFilters().value(1));
+        EXPECT_FALSE(enabled("enableLayer"));
+        EXPECT_TRUE(enabled("outBlock"));
+        EXPECT_TRUE(enabled("dimAnalyze"));
+        EXPECT_FALSE(enabled("outRastImage"));
+        // The text list.
+        dialog->selectNameFilter(dialog->nameFilters().value(2));
+        emit dialog->filterSelected(dialog->nameFilters().value(2));
         EXPECT_FALSE(enabled("enableLayer"));
         EXPECT_FALSE(enabled("outBlock"));
         EXPECT_FALSE(enabled("dimAnalyze"));

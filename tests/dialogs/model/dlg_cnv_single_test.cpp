@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-// Rows: the filter (1 DXF, 2 text), the split, the checks; then which
+// Rows: the filter (1 A2K DXF, 2 R12J DXF, 3 text), the split, the checks; then which
 // option is enabled.
 TEST_F(CnvSingleDialog, EnablingRules)
 {
@@ -60,20 +60,27 @@ TEST_F(CnvSingleDialog, EnablingRules)
     const Case cases[] = {
         {1, 0, false, false, false, "enableLayer", true},
         {1, 3, false, false, false, "enableLayer", false},
-        {2, 0, false, false, false, "enableLayer", false},
+        {3, 0, false, false, false, "enableLayer", false},
         {1, 3, false, false, false, "widths", true},
         {1, 2, false, false, false, "widths", false},
         {1, 0, false, false, false, "outRastImage", true},
         {1, 0, true, false, false, "outRastImage", false},
-        {2, 0, false, false, false, "outRastImage", false},
+        {3, 0, false, false, false, "outRastImage", false},
         {1, 0, false, true, false, "vectOnly", false},
         {1, 0, false, false, false, "vectOnly", true},
         {1, 0, false, false, false, "polyCutNum", false},
         {1, 0, false, false, true, "polyCutNum", true},
-        {2, 0, false, false, true, "polyCutNum", false},
-        {2, 0, false, false, false, "outBlock", false},
-        {2, 0, false, false, false, "dimAnalyze", false},
+        {3, 0, false, false, true, "polyCutNum", false},
+        {3, 0, false, false, false, "outBlock", false},
+        {3, 0, false, false, false, "dimAnalyze", false},
         {1, 0, false, false, false, "dimAnalyze", true},
+        // R12J DXF: no layer names, no raster companions; blocks,
+        // dimension entities and the vertex limit as in A2K.
+        {2, 0, false, false, false, "enableLayer", false},
+        {2, 0, false, false, false, "outRastImage", false},
+        {2, 0, false, false, false, "outBlock", true},
+        {2, 0, false, false, false, "dimAnalyze", true},
+        {2, 0, false, false, true, "polyCutNum", true},
     };
     for (const Case& c : cases) {
         CDlgCnvSingle d = make();
@@ -87,13 +94,15 @@ TEST_F(CnvSingleDialog, EnablingRules)
     }
 }
 
-// Only A2K DXF and the text list are offered; the starting filter follows
-// the output type, the first when that type is not offered.
+// Only A2K DXF, R12J DXF and the text list are offered; the starting
+// filter follows the output type, the first when that type is not offered.
 TEST_F(CnvSingleDialog, OffersOnlyWhatIsWritten)
 {
-    EXPECT_EQ(make(0).extensions, (std::vector<std::u16string>{u".dxf", u".txt"}));
-    EXPECT_EQ(make(5).filterIndex, 2);
+    EXPECT_EQ(make(0).extensions, (std::vector<std::u16string>{u".dxf", u".dxf", u".txt"}));
+    EXPECT_EQ(make(2).filterIndex, 2);
+    EXPECT_EQ(make(5).filterIndex, 3);
     EXPECT_EQ(make(1).filterIndex, 1); // DWG: not offered
+    EXPECT_EQ(make(3).filterIndex, 1);
     EXPECT_EQ(make(0).caption, u"単一ファイル出力");
 }
 
@@ -115,7 +124,10 @@ TEST_F(CnvSingleDialog, OkWritesTheOptionsByFilter)
         int32_t filter, split;
         const char* name;
         int32_t enableLayer, outType;
-    } cases[] = {{1, 1, "plan.dxf", 1, 0}, {1, 3, "plan.dxf", 0, 0}, {2, 1, "plan.txt", 0, 5}};
+    } cases[] = {{1, 1, "plan.dxf", 1, 0},
+                 {1, 3, "plan.dxf", 0, 0},
+                 {2, 1, "plan.dxf", 0, 2},
+                 {3, 1, "plan.txt", 0, 5}};
     for (const auto& c : cases) {
         settings = before;
         CDlgCnvSingle d = make();

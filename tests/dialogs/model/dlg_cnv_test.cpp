@@ -142,6 +142,44 @@ TEST_F(CnvDialogs, InputListButtons)
     EXPECT_EQ(d.outputFolder, u"/out/");
 }
 
+// The output types are the two this program writes, A2K DXF and R12J
+// DXF: a run with the second row takes OUTTYPE 2, without layer names;
+// a record of a type not offered starts on the first row.
+TEST_F(CnvDialogs, ContinuousOutputOffersA2kAndR12Dxf)
+{
+    ASSERT_EQ(CDlgCnvMultiNew::kOfferedTypes.size(), 2u);
+    EXPECT_EQ(CDlgCnvMultiNew::kOfferedTypes[1].outType, 2);
+    EXPECT_EQ(std::u16string(CDlgCnvMultiNew::kOfferedTypes[1].name), u"R12J DXF");
+    settings.OUTTYPE = 2;
+    EXPECT_EQ(CDlgCnvMultiNew(settings, 200, 400).outType, 1);
+    settings.OUTTYPE = 3;
+    EXPECT_EQ(CDlgCnvMultiNew(settings, 200, 400).outType, 0);
+
+    settings.OUTTYPE = 0;
+    CDlgCnvMultiNew d(settings, 200, 400);
+    std::vector<CnvSettings> runs;
+    d.inputs = {u"/s/a.tif"};
+    d.outputFolder = u"/out/";
+    d.convert = [&runs](const auto&, const auto& folder, const CnvSettings& s) {
+        runs.push_back(s);
+        return std::vector<std::u16string>{folder + u"a.dxf"};
+    };
+    d.outType = 1;
+    d.split = 1;
+    d.enableLayer = true;
+    EXPECT_FALSE(d.FieldEnabled("enableLayer"));
+    EXPECT_TRUE(d.FieldEnabled("dimAnalyze"));
+    ScriptedDialogHost::Answer answer;
+    answer.fields = {{"outType", 1.0}};
+    answer.presses = {"convert"};
+    answer.end = kIdCancel;
+    host.Queue(DialogKind::CnvMultiNew, answer);
+    (void)host.Show(d);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].OUTTYPE, 2);
+    EXPECT_EQ(runs[0].ENABLELAYER, 0);
+}
+
 // The lengths follow the unit (× or ÷ 25.399999); the settings a run
 // takes hold them in pixels at the default resolution, with the raster
 // companion off; a vertex count out of range keeps the last valid one.

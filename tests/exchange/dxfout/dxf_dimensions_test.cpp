@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf_oracles.h"
+#include "dxf_render.h"
 #include "entities/dimensions/dim_kinds.h"
 #include "entities/draw/face_names.h"
 #include "entities/group/group.h"
@@ -713,6 +714,68 @@ TEST_F(DxfDimensions, RadialStylesPlaceTheirTextsLikeTheDimension)
     }
 }
 
+// In R12 a dimension stays a DIMENSION: its own "*D" block, its style and
+// its definition points, as R12 readers know them. ezdxf finds the same
+// dimensions in the R12 file as in the R2000 one of the same drawing
+// (kind, block, style, the value measured from the points, the override,
+// the block's contents item for item with TEXT where R2000 has MTEXT, at
+// the same heights showing the same characters), and dxflib reads every
+// one of them.
+TEST_F(DxfDimensions, R12KeepsEveryDimensionAsTheR2000OutputHasIt)
+{
+    ScratchFolder folder;
+    OracleReport read[2];
+    for (int r12 = 0; r12 < 2; ++r12) {
+        Drawing drawing;
+        Build(drawing);
+        DxfExporter out;
+        out.settings.DIMANALYZE = 1;
+        out.settings.OUTTYPE = r12 ? 2 : 0;
+        const auto file = folder / (r12 ? "r12.dxf" : "r2000.dxf");
+        ASSERT_EQ(Run(out, drawing.root, file), 1);
+        read[r12] = ReadDimensions(file);
+        ASSERT_TRUE(read[r12].ran) << read[r12].detail;
+        if (r12) {
+            const OracleReport dxflib = ReadWithDxflib(file);
+            int dimensions = 0;
+            for (const auto& e : dxflib.Of("ENTITY"))
+                dimensions += e[0] == "MODEL" && e[1] == "DIMENSION";
+            EXPECT_EQ(dimensions, int(drawing.made.size()));
+            const OracleReport plain = ReadWithEzdxf(file);
+            ASSERT_FALSE(plain.Of("VERSION").empty());
+            EXPECT_EQ(plain.Of("VERSION")[0][0], "AC1009");
+        }
+    }
+    EXPECT_EQ(read[1].auditErrors, 0);
+    for (const auto& p : read[1].problems)
+        ADD_FAILURE() << p;
+    const auto dims = read[0].Of("DIMENSION"), dims12 = read[1].Of("DIMENSION");
+    ASSERT_EQ(dims.size(), dims12.size());
+    for (size_t i = 0; i < dims.size(); ++i) {
+        SCOPED_TRACE("#" + std::to_string(i));
+        // All but the flags and group 42, which R12 has not.
+        for (size_t f : {0, 1, 3, 4, 7, 8, 9, 10})
+            EXPECT_EQ(dims[i][f], dims12[i][f]) << "field " << f;
+        EXPECT_NEAR(std::stod(dims[i][6]), std::stod(dims12[i][6]), 1e-9);
+    }
+    const auto items = read[0].Of("BLOCKITEM"), items12 = read[1].Of("BLOCKITEM");
+    ASSERT_EQ(items.size(), items12.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE("block item #" + std::to_string(i));
+        EXPECT_EQ(items[i][0], items12[i][0]);
+        if (items[i][1] == "MTEXT") {
+            ASSERT_EQ(items12[i][1], "TEXT");
+            EXPECT_EQ(items[i][3], items12[i][3]) << "height";
+            ASSERT_EQ(items[i].size(), 6u);
+            EXPECT_EQ(items[i][5], items12[i][4]) << "what the text shows";
+        } else {
+            EXPECT_EQ(items[i], items12[i]);
+        }
+    }
+    // What ezdxf draws of the R12 dimensions anew reads as the R2000 ones.
+    EXPECT_EQ(read[0].Of("REGEN").size(), read[1].Of("REGEN").size());
+}
+
 // An angle's free text standing on its dimension arc is where the arc
 // puts it (DIMTMOVE 0); anywhere else it moves on its own (2).
 TEST_F(DxfDimensions, AnAngleFreeTextOnItsArcStaysWithTheArc)
@@ -762,51 +825,6 @@ TEST_F(DxfDimensions, AScaledDimensionShowsTheDocumentsValue)
     ASSERT_EQ(styles[b.dimension[4]].size(), 15u);
     EXPECT_NEAR(std::stod(styles[b.dimension[4]][14]), 2, 1e-12);
     EXPECT_STREQ(dim.m_szScale, "0.5");
-}
-
-// One page as grey pixels, from a PDF through pdftoppm.
-struct Page {
-    int width = 0, height = 0;
-    std::vector<unsigned char> grey;
-    bool Ink(int x, int y) const
-    {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               grey[size_t(y) * size_t(width) + size_t(x)] < 128;
-    }
-};
-
-bool ReadPgm(const std::filesystem::path& file, Page& page)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> page.width >> page.height >> maximum;
-    in.get();
-    if (magic != "P5" || maximum != 255 || page.width <= 0 || page.height <= 0)
-        return false;
-    page.grey.resize(size_t(page.width) * size_t(page.height));
-    in.read(reinterpret_cast<char*>(page.grey.data()), std::streamsize(page.grey.size()));
-    return bool(in);
-}
-
-// The share of `a`'s ink pixels with no ink of `b` within `reach` pixels.
-double UnmatchedInk(const Page& a, const Page& b, int reach, int& inked)
-{
-    int unmatched = 0;
-    inked = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            if (!a.Ink(x, y))
-                continue;
-            ++inked;
-            bool near = false;
-            for (int dy = -reach; dy <= reach && !near; ++dy)
-                for (int dx = -reach; dx <= reach && !near; ++dx)
-                    near = b.Ink(x + dx, y + dy);
-            if (!near)
-                ++unmatched;
-        }
-    return inked ? double(unmatched) / inked : 1.0;
 }
 
 // LibreCAD draws linear DIMENSION entities where the exploded output puts

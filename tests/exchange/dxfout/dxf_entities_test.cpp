@@ -371,9 +371,10 @@ TEST_F(DxfEntityWriter, DimensionExplodesIntoLinesAndOneText)
 // What stops the output and what does not: no output file, a record the
 // library refuses (a text at a non-finite point, a polyline with a
 // non-finite vertex, a spline whose counts disagree, a degenerate
-// ellipse); a text of height 0 is named and left out; R12J outputs skip
-// ellipses, elliptic arcs and hatches and go on.
-TEST_F(DxfEntityWriter, RefusalsStopAndR12SkipsEllipsesAndHatches)
+// ellipse); a text of height 0 is named and left out. R12 outputs hand
+// every kind over and the writer gives each its R12 form: nothing is left
+// out and nothing later than R12 is in the file.
+TEST_F(DxfEntityWriter, RefusalsStopAndR12KeepsEveryKindInItsR12Form)
 {
     const auto samples = MakeSampleEntities();
     {
@@ -406,6 +407,8 @@ TEST_F(DxfEntityWriter, RefusalsStopAndR12SkipsEllipsesAndHatches)
     flatOval.b = 0;
     EXPECT_EQ(out.Write(flatOval), 0);
 
+    // As the header of an R12 output says.
+    ASSERT_EQ(odWriteDxfHeaderStrData(u"$ACADVER", u"AC1009"), 1);
     for (int type : {2, 3}) {
         out.exporter.settings.OUTTYPE = type;
         for (const auto& e : samples)
@@ -413,9 +416,18 @@ TEST_F(DxfEntityWriter, RefusalsStopAndR12SkipsEllipsesAndHatches)
     }
     const OracleReport ezdxf = out.Read();
     ExpectCleanAudit(ezdxf);
+    std::map<std::string, int> kinds;
     for (const Fields& f : SpaceOf(ezdxf, "MODEL"))
-        EXPECT_TRUE(f[0] != "ELLIPSE" && f[0] != "HATCH") << f[0];
-    EXPECT_EQ(SpaceOf(ezdxf, "MODEL").size(), 2u * 8);
+        ++kinds[f[0]];
+    ASSERT_FALSE(ezdxf.Of("VERSION").empty());
+    EXPECT_EQ(ezdxf.Of("VERSION")[0][0], "AC1009");
+    // Twice each: the line, the arrow's two legs, the arc, the circle, the
+    // text's two lines, and the polyline, ellipse and elliptic arc as
+    // polylines. The fill's two boundaries are the same square, which
+    // even-odd leaves empty, as the R2000 hatch of it is.
+    const std::map<std::string, int> expected = {
+        {"ARC", 2}, {"CIRCLE", 2}, {"LINE", 6}, {"POLYLINE", 6}, {"TEXT", 4}};
+    EXPECT_EQ(kinds, expected);
 }
 
 // An ellipse stored with b > a goes out with ratio a/b and its axis turned

@@ -105,6 +105,12 @@ public:
         chunks_.clear();
     }
     void addMTextChunk(const std::string& text) override { chunks_ += text; }
+    void addText(const DL_TextData& d) override
+    {
+        Entity("TEXT", {Real(d.ipx), Real(d.ipy), Real(d.height), Hex16(FromCp932(d.text)), d.style,
+                        Real(d.angle)});
+    }
+    void addPoint(const DL_PointData& d) override { Entity("POINT", {Real(d.x), Real(d.y)}); }
     void addPolyline(const DL_PolylineData& d) override
     {
         Entity("POLYLINE", {std::to_string(d.flags & 1)});

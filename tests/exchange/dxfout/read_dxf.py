@@ -51,6 +51,10 @@ def entity_fields(e):
     if t == "MTEXT":
         return pt(d.insert) + [r(d.char_height), plain(e.text), d.style,
                                str(d.attachment_point)]
+    if t == "TEXT":
+        return pt(d.insert) + [r(d.height), plain(d.text), d.style, r(d.rotation)]
+    if t == "POINT":
+        return pt(d.location)
     if t == "ELLIPSE":
         return pt(d.center) + pt(d.major_axis) + [r(d.ratio), r(d.start_param),
                                                    r(d.end_param)]
@@ -100,7 +104,8 @@ def entity_fields(e):
         return pt(d.insert) + pt(d.u_pixel) + pt(d.v_pixel) + pt(d.image_size) + [
             hexes(idef.dxf.filename) if idef else "-"]
     if t == "DIMENSION":
-        return [str(d.dimtype), d.geometry, r(d.actual_measurement), d.dimstyle,
+        # R12 has no measurement: 0 stands for it.
+        return [str(d.dimtype), d.geometry, r(d.get("actual_measurement", 0)), d.dimstyle,
                 hexes(d.text) if d.hasattr("text") else "-"] + pt(d.defpoint) + pt(d.text_midpoint)
     return []
 

@@ -13,7 +13,8 @@ digits each, "-" when empty; reals with repr):
       extension-line points, which ezdxf leaves to the rotated kind)
   TEXTMIDDLE <block> <x> <y>    group 11 of the DIMENSION of that block
   BLOCKITEM <block> <type> <layer> [INSERT: <block name> <x scale>]
-                                   [MTEXT: <height> <text>]
+                                   [MTEXT: <height> <text> <plain text>]
+                                   [TEXT: <height> <plain text>]
   DIMSTYLE <name> <dimtol> <dimtp> <dimtm> <dimblk1> <dimblk2> <dimtxsty>
            <dimsah> <dimse1> <dimse2> <dimasz> <dimtxt> <dimdec> <dimzin>
            <dimlfac>
@@ -76,7 +77,9 @@ def main():
                 if e.dxftype() == "INSERT":
                     item += [e.dxf.name, r(e.dxf.xscale)]
                 elif e.dxftype() == "MTEXT":
-                    item += [r(e.dxf.char_height), hexes(e.text)]
+                    item += [r(e.dxf.char_height), hexes(e.text), hexes(e.plain_text())]
+                elif e.dxftype() == "TEXT":
+                    item += [r(e.dxf.height), hexes(e.plain_text())]
                 lines.append(item)
     for ds in doc.dimstyles:
         g = ds.dxf.get

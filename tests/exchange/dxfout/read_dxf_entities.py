@@ -5,6 +5,7 @@ Usage: /usr/bin/python3 read_dxf_entities.py <file.dxf> <report.txt>
 Lines (fields separated by tabs; texts as UTF-16 code units in hex, four
 digits each; reals with repr):
   AUDIT <errors> <fixes>       then one "PROBLEM <code> <message>" each
+  VERSION <acadver>
   ENTITY <space> <type> <layer> <colour> <fields...>
 where <space> is "MODEL" or the block name and the fields are
   LINE      start x y, end x y
@@ -127,6 +128,7 @@ def main():
     line("AUDIT", len(auditor.errors), len(auditor.fixes))
     for p in list(auditor.errors) + list(auditor.fixes):
         line("PROBLEM", p.code, p.message.replace("\n", " "))
+    line("VERSION", doc.dxfversion)
     for block in doc.blocks:
         if block.name.lower() in ("*model_space", "*paper_space"):
             continue

@@ -1,0 +1,241 @@
+// Pieces the DXF serialisers share: the value writer, the header
+// variables and the completion of the tables.
+#pragma once
+
+#include "exchange/dxfout/dxf_writer_database.h"
+
+#include "platform/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dxfw {
+
+class DxfOut {
+public:
+    std::string data;
+    // The entities' part of a large file, in pieces of about kPieceBytes
+    // already full (`data` follows them): one buffer for the whole file
+    // outgrew any room reserved by a rule of thumb and was copied into
+    // fresh memory twice its size.
+    std::vector<std::string> pieces;
+    static constexpr size_t kPieceBytes = size_t(4) << 20;
+
+    // After a record: a full buffer becomes a piece and a new one starts.
+    void EndRecord()
+    {
+        if (data.size() < kPieceBytes)
+            return;
+        pieces.push_back(std::move(data));
+        data = std::string();
+        data.reserve(kPieceBytes + (size_t(64) << 10));
+    }
+
+    // Right-aligned in three columns, as "%3d" (without printf: a file of
+    // a million entities has some twenty million codes).
+    void Code(int code)
+    {
+        char buf[16];
+        const char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+        for (long n = end - buf; n < 3; ++n)
+            data.push_back(' ');
+        data.append(buf, size_t(end - buf));
+        data.push_back('\n');
+    }
+    void Ascii(int code, std::string_view value)
+    {
+        Code(code);
+        data.append(value);
+        data.push_back('\n');
+    }
+    void Text(int code, const std::u16string& value)
+    {
+        Code(code);
+        AppendText(value);
+        data.push_back('\n');
+    }
+    void Integer(int code, long long value)
+    {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, value);
+        Ascii(code, std::string_view(buf, size_t(r.ptr - buf)));
+    }
+    void Real(int code, double value)
+    {
+        if (!std::isfinite(value) || value == 0)
+            value = 0; // also turns -0 into 0
+        char buf[40];
+        auto r = std::to_chars(buf, buf + sizeof buf, value);
+        std::string_view s(buf, size_t(r.ptr - buf));
+        Code(code);
+        data.append(s);
+        if (s.find_first_of(".e") == std::string_view::npos)
+            data.append(".0");
+        data.push_back('\n');
+    }
+    // Upper-case hexadecimal, as "%llX".
+    void Handle(int code, uint64_t handle)
+    {
+        char buf[24];
+        char* end = std::to_chars(buf, buf + sizeof buf, handle, 16).ptr;
+        for (char* c = buf; c != end; ++c)
+            if (*c >= 'a')
+                *c = char(*c - 'a' + 'A');
+        Ascii(code, std::string_view(buf, size_t(end - buf)));
+    }
+    void Point(int code, double x, double y)
+    {
+        Real(code, x);
+        Real(code + 10, y);
+    }
+    void Point(int code, const tagDXFPOINT3& p)
+    {
+        Real(code, p.x);
+        Real(code + 10, p.y);
+        Real(code + 20, p.z);
+    }
+
+private:
+    // Caret pairs keep every value on one line; the rest goes out in code
+    // page 932 (the database holds only characters that have a form there).
+    void AppendText(const std::u16string& value)
+    {
+        bool ascii = true, plain = true;
+        for (char16_t c : value) {
+            ascii = ascii && c < 0x80;
+            plain = plain && c >= 0x20 && c != u'^';
+        }
+        std::u16string careted;
+        if (!plain) {
+            careted.reserve(value.size() + 8);
+            for (char16_t c : value) {
+                if (c < 0x20 || c == u'^') {
+                    careted.push_back(u'^');
+                    careted.push_back(c == u'^' ? u' ' : char16_t(c + 64));
+                } else {
+                    careted.push_back(c);
+                }
+            }
+        }
+        const std::u16string& text = plain ? value : careted;
+        if (ascii) {
+            for (char16_t c : text)
+                data.push_back(char(c));
+            return;
+        }
+        std::string bytes;
+        (void)utf16ToCp932(text, bytes,
+                           Unconvertible::Replace); // escaped before: nothing to replace
+        data.append(bytes);
+    }
+};
+
+inline std::u16string Or(const std::u16string& value, const char16_t* fallback)
+{
+    return value.empty() ? std::u16string(fallback) : value;
+}
+
+// Finds a name in a table the way DXF compares names.
+template <class Record, class Name>
+const Record* FindNamed(const std::vector<Record>& table, const std::u16string& name, Name key)
+{
+    for (const Record& r : table)
+        if (SameDxfName(key(r), name))
+            return &r;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- tables
+
+struct Tables {
+    std::vector<tagDXFLTYPE> lineTypes;
+    std::vector<tagDXFLAYER> layers;
+    std::vector<tagDXFSTYLE> textStyles;
+    std::vector<tagDXFDIMSTYLE> dimStyles;
+};
+
+class Completion {
+public:
+    explicit Completion(const DxfDatabase& db)
+    {
+        t.lineTypes = db.lineTypes;
+        t.layers = db.layers;
+        for (const DxfTextStyleEntry& e : db.textStyles)
+            t.textStyles.push_back(e.record);
+        t.dimStyles = db.dimStyles;
+        for (const tagDXFLAYER& l : db.layers)
+            LineType(l.lineType);
+        for (const tagDXFDIMSTYLE& d : db.dimStyles)
+            TextStyle(d.DIMTXSTY);
+        for (const DxfBlockEntry& b : db.blocks) {
+            Layer(b.record.layer);
+            b.entities.ForEach([this](const auto& r) { Entity(r); });
+        }
+        db.modelSpace.ForEach([this](const auto& r) { Entity(r); });
+    }
+    Tables t;
+
+private:
+    void LineType(const std::u16string& name)
+    {
+        if (name.empty() || FindNamed(t.lineTypes, name, [](auto& r) { return r.name; }))
+            return;
+        tagDXFLTYPE lt;
+        SetLineType(lt, name, u"", 0);
+        t.lineTypes.push_back(lt);
+    }
+    void Layer(const std::u16string& name)
+    {
+        if (name.empty() || FindNamed(t.layers, name, [](auto& r) { return r.name; }))
+            return;
+        tagDXFLAYER layer;
+        layer.name = name;
+        layer.lineType = u"CONTINUOUS";
+        t.layers.push_back(layer);
+    }
+    void TextStyle(const std::u16string& name)
+    {
+        if (name.empty() || FindNamed(t.textStyles, name, [](auto& r) { return r.name; }))
+            return;
+        tagDXFSTYLE style = t.textStyles.front();
+        style.name = name;
+        t.textStyles.push_back(style);
+    }
+    void DimStyle(const std::u16string& name)
+    {
+        if (name.empty() || FindNamed(t.dimStyles, name, [](auto& r) { return r.name; }))
+            return;
+        tagDXFDIMSTYLE style = t.dimStyles.front();
+        style.name = name;
+        t.dimStyles.push_back(style);
+    }
+    void Header(const tagDXFENTITY& e)
+    {
+        Layer(e.layer);
+        LineType(e.lineType);
+    }
+    template <class R>
+    void Entity(const R& r)
+    {
+        if constexpr (std::is_same_v<R, DxfHeavyPolyline> || std::is_same_v<R, DxfLightPolyline>) {
+            Header(r.record);
+            for (const tagDXFVERTEX& v : r.record.vertices)
+                Layer(v.layer);
+        } else {
+            Header(r);
+        }
+        if constexpr (std::is_same_v<R, tagDXFMTEXT>)
+            TextStyle(r.styleName);
+        if constexpr (std::is_same_v<R, tagDXFDIMENSION>)
+            DimStyle(r.styleName);
+    }
+};
+
+// Writes one header variable in the form DXF gives it; `r12` leaves out
+// what an R12 file has no variable for.
+void WriteVariable(DxfOut& out, const DxfHeaderVariable& v, bool r12 = false);
+
+} // namespace dxfw
