@@ -52,10 +52,6 @@
 //           find the drawing as on the clean page)
 //   dither-disc  a dithered disc (15 mm radius) on the emptiest place
 #include "tests/support/r2v_kit.h"
-#include "cleantool/sc_deskew.h"
-#include "raster/io/rast_file.h"
-#include "raster/picture/rast_image.h"
-#include "raster/picture/toolbox_memory.h"
 #include "tests/support/r2v_kit_program.h"
 
 #include <sys/resource.h>
@@ -608,18 +604,8 @@ int runDeskew(const Args& args)
                 if (!WriteKitTiff(s.bitmap, tif))
                     return 2;
                 const double turned = std::string(degrade) == "turned" ? turnOf(page.name) : 0;
-                if (ToolboxHeapBegin() != 1)
-                    return 2;
-                std::FILE* f = std::fopen(tif.c_str(), "rb");
-                TPicture* picture =
-                    f ? rastImportImage(f, 0, nullptr, nullptr, nullptr, nullptr) : nullptr;
-                if (f)
-                    std::fclose(f);
                 double angle = 0;
-                const int measured = picture ? scMeasureSkew(picture, &angle) : 0;
-                if (picture)
-                    (void)rastFreeImage(picture);
-                ToolboxHeapEnd();
+                const bool measured = MeasureKitSkew(tif, angle);
                 const double degrees = angle * 180 / std::numbers::pi;
                 const double error = degrees + turned;
                 const bool applied = std::fabs(angle) >= 0.0005;

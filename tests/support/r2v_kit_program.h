@@ -13,6 +13,7 @@
 // the kit's own frame.
 #pragma once
 
+#include "cleantool/sc_deskew.h"
 #include "dialogs/model/dialog_host.h"
 #include "document/doc_frame.h"
 #include "document/fs_doc.h"
@@ -22,11 +23,15 @@
 #include "exchange/single_output.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "raster/io/rast_file.h"
+#include "raster/picture/rast_image.h"
+#include "raster/picture/toolbox_memory.h"
 #include "tests/support/r2v_kit.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -61,6 +66,25 @@ inline bool WriteKitTiff(const KitBitmap& bm, const std::string& path)
     }
     TIFFClose(tif);
     return ok;
+}
+
+// The skew the page cleaning measures on a TIFF file (radians, its own
+// sign convention), read as the program reads a scan; false when the file
+// cannot be read or no skew is measured.
+inline bool MeasureKitSkew(const std::string& tif, double& angle)
+{
+    angle = 0;
+    if (ToolboxHeapBegin() != 1)
+        return false;
+    std::FILE* f = std::fopen(tif.c_str(), "rb");
+    TPicture* picture = f ? rastImportImage(f, 0, nullptr, nullptr, nullptr, nullptr) : nullptr;
+    if (f)
+        std::fclose(f);
+    const int measured = picture ? scMeasureSkew(picture, &angle) : 0;
+    if (picture)
+        (void)rastFreeImage(picture);
+    ToolboxHeapEnd();
+    return measured != 0;
 }
 
 inline bool WriteKitPbm(const KitBitmap& bm, const std::string& path)
