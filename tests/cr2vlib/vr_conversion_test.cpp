@@ -201,7 +201,8 @@ TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
 // Dithered and halftone areas: thousands of specks and loops meeting at
 // blobs of many references. Each picture converts to a consistent database
 // whose every record (type, marks, place, width, weight, references) sums
-// to the digest taken when its conversion was first checked by hand.
+// to the digest taken when its conversion was first checked by hand, and
+// taken again when pinholes smaller than their strokes became ink.
 struct Halftone {
     const char* name;
     int32_t size;
@@ -272,8 +273,8 @@ uint64_t databaseDigest(V_record* objects)
 TEST_F(VrConversionTest, DitheredAndHalftoneAreasGiveTheSameDatabase)
 {
     const Halftone cases[] = {
-        {"dithered-disc", 241, 0, 6333794064630137864ull},
-        {"halftone-dots", 240, 1, 15780140679779593630ull},
+        {"dithered-disc", 241, 0, 11988313996465644343ull},
+        {"halftone-dots", 240, 1, 12886878855159532157ull},
     };
     for (const Halftone& h : cases) {
         SCOPED_TRACE(h.name);
