@@ -8,6 +8,7 @@
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
 #include "r2vtool/r2v_promote.h"
+#include "r2vtool/r2v_recentre.h"
 #include "r2vtool/r2v_snap.h"
 #include "raster/picture/rast_image.h"
 
@@ -87,6 +88,10 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
         return VR_STATUS_NO_MEMORY;
     }
     vrClearCheckErrorSlot();
+    // The ink the lines are measured across: the objects' own when they
+    // come without their picture.
+    TPicture* objectsInk = picture ? nullptr : r2vPictureOfObjects(objects);
+    const TPicture* ink = picture ? picture : objectsInk;
     const int status = vrRunTrapped(
         [&] {
             param->dpi = static_cast<int16_t>(dpi);
@@ -110,6 +115,7 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 vrCadPostProcess(pair->first, param, postProcessProgress);
                 gObserved = nullptr;
                 r2vAlignmentSnapping(pair->first, options, 1);
+                r2vRecentreOnStrokes(pair->first, ink);
                 report(99);
                 r2vReadOut(pair->first, callback);
                 report(100);
@@ -128,6 +134,8 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
     V_Set_current_database(nullptr);
     V_Set_current_object(nullptr);
     vrFreeVrRecogParam(param);
+    if (objectsInk)
+        (void)rastFreeImage(objectsInk); // made here, so freeing cannot fail
     return status;
 }
 

@@ -1,0 +1,35 @@
+// Lines and circles moved onto the middle of their strokes, as measured
+// across the strokes in the picture.
+//
+//   r2vRecentreOnStrokes   the reported lines and circles of a handle whose
+//                          records are in 1/1024 pixel
+//   r2vPictureOfObjects    the ink of grabbed objects as a picture, for
+//                          the conversion of objects (the caller frees it)
+//
+// The centre pixels the records were fitted to lie on the stroke's middle
+// only for strokes an odd number of pixels wide: of the two middle rows of
+// an even width the upper (of two middle columns the left) is taken, half
+// a pixel off, and a slanted stroke's chamfer ridge leans by a fraction of
+// a pixel too. So each line is measured across its stroke at up to 32
+// places away from its ends: from the line outwards in quarter pixels, at
+// quarter-pixel offsets so that no sample falls on a pixel edge, to the
+// last black sample on each side. The mean of the two sides' middles over
+// the places whose thickness is ordinary (not a crossing, a junction dot or
+// a bump) is the line's offset, which moves it sideways. An end that other
+// lines share moves to where the moved lines meet (least squares over
+// their normals), so what met still meets; an end an arc shares stays
+// where it is. A circle is measured across its ring at 32 angles and its
+// centre and radius take the least-squares fit of the offsets. Offsets of
+// more than a pixel and a half, or with too few places measured, are left
+// alone.
+//
+// Coordinates are the records' own: column and row of the pixel's centre.
+#pragma once
+
+#include "cr2vlib/vr_db_handle.h"
+#include "cr2vlib/vr_driver.h"
+
+struct TPicture;
+
+void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const TPicture* picture);
+[[nodiscard]] TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record);

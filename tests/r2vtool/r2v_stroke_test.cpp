@@ -1,0 +1,166 @@
+// Whole conversions of single strokes and small figures drawn pixel by
+// pixel from exact geometry (a pixel is black when its centre lies inside
+// the figure), compared with that geometry: where the line lies across its
+// stroke for every width and several angles, and what ragged edges, holes
+// in the ink and junction dots make.
+
+#include "r2v_fixture.h"
+#include "r2vtool/r2v_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+    int32_t kind;
+    std::vector<double> v; // pixels
+};
+std::vector<Found> gFound;
+
+void collect(int32_t kind, const int32_t* data, V_record*)
+{
+    const int n = (kind & 15) == R2V_KIND_LINE     ? 4
+                  : (kind & 15) == R2V_KIND_ARC    ? 7
+                  : (kind & 15) == R2V_KIND_CIRCLE ? 3
+                                                   : 6;
+    Found f{kind & 15, {}};
+    for (int i = 0; i < n; ++i)
+        f.v.push_back(data[i] / 1024.0);
+    gFound.push_back(f);
+}
+
+struct P {
+    double x, y;
+};
+
+// Signed distance of p from the infinite line through a and b.
+double offsetFromLine(P p, P a, P b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return ((p.x - a.x) * dy - (p.y - a.y) * dx) / std::hypot(dx, dy);
+}
+
+struct R2vStrokeTest : R2vPictureTest {
+    void SetUp() override
+    {
+        R2vPictureTest::SetUp();
+        gFound.clear();
+    }
+
+    // Black where inside(x, y) holds for the pixel's centre.
+    TPicture* draw(int32_t rows, int32_t columns, const std::function<bool(double, double)>& inside)
+    {
+        TPicture* p = picture(rows, columns);
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < columns; ++x)
+                if (inside(x, y))
+                    fillRect(p, x, y, x, y);
+        return p;
+    }
+
+    static int convert(TPicture* p)
+    {
+        return rastCadR2v(p, 10.0, 0, 10.0, 0, 1, 0, collect, nullptr, 0, 0, 0, 0);
+    }
+
+    static std::vector<Found> ofKind(int32_t kind)
+    {
+        std::vector<Found> out;
+        for (const Found& f : gFound)
+            if (f.kind == kind)
+                out.push_back(f);
+        return out;
+    }
+};
+
+std::string describe()
+{
+    std::string s;
+    for (const Found& f : gFound) {
+        s += std::to_string(f.kind) + ":";
+        for (double v : f.v)
+            s += " " + std::to_string(v);
+        s += "\n";
+    }
+    return s;
+}
+
+// A straight stroke of every width from 1 to 8 pixels at several angles,
+// its centre line through a point placed so that even and odd widths both
+// fill whole pixels when axial: the line found lies on the centre line.
+TEST_F(R2vStrokeTest, LineLiesOnTheStrokeCentre)
+{
+    struct Case {
+        double degrees;
+        double tolerance; // pixels
+    };
+    const Case cases[] = {{0, 0.1}, {90, 0.1}, {30, 0.1}, {45, 0.1}, {63, 0.1}, {150, 0.1}};
+    for (const Case& c : cases)
+        for (int w = 1; w <= 8; ++w) {
+            gFound.clear();
+            const double a = c.degrees * std::numbers::pi / 180;
+            const P mid{100 + (w % 2 ? 0 : 0.5), 100 + (w % 2 ? 0 : 0.5)};
+            const P s{mid.x - 70 * std::cos(a), mid.y + 70 * std::sin(a)};
+            const P e{mid.x + 70 * std::cos(a), mid.y - 70 * std::sin(a)};
+            TPicture* p = draw(200, 200, [&](double x, double y) {
+                const double along = (x - s.x) * std::cos(a) - (y - s.y) * std::sin(a);
+                return along >= 0 && along <= 140 &&
+                       std::fabs(offsetFromLine({x, y}, s, e)) < w / 2.0;
+            });
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            const auto lines = ofKind(R2V_KIND_LINE);
+            SCOPED_TRACE(std::to_string(c.degrees) + " degrees, width " + std::to_string(w) + "\n" +
+                         describe());
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(gFound.size(), 1u);
+            const P a0{lines[0].v[0], lines[0].v[1]}, a1{lines[0].v[2], lines[0].v[3]};
+            EXPECT_NEAR(offsetFromLine(a0, s, e), 0, c.tolerance);
+            EXPECT_NEAR(offsetFromLine(a1, s, e), 0, c.tolerance);
+        }
+}
+
+// White pixels enclosed in a stroke (a ragged edge closed over them, or
+// a speck of white) are ink: the stroke stays one line, with no circle.
+TEST_F(R2vStrokeTest, PinholesInAStrokeLeaveOneLine)
+{
+    struct Case {
+        int width;
+        std::vector<P> holes; // offsets from the stroke's top-left pixel
+    };
+    const Case cases[] = {
+        {3, {{40, 1}}},
+        {3, {{20, 1}, {60, 1}, {100, 1}}},
+        {4, {{50, 1}, {51, 2}}},
+        {4, {{30, 2}, {31, 2}}},
+        {5, {{70, 1}, {70, 2}, {71, 3}}},
+        {6, {{25, 2}, {26, 3}, {90, 4}, {120, 1}}},
+    };
+    for (const Case& c : cases) {
+        gFound.clear();
+        const int top = 100 - c.width / 2;
+        TPicture* p = draw(200, 200, [&](double x, double y) {
+            if (x < 30 || x > 169 || y < top || y >= top + c.width)
+                return false;
+            return std::none_of(c.holes.begin(), c.holes.end(),
+                                [&](P h) { return x == 30 + h.x && y == top + h.y; });
+        });
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE("width " + std::to_string(c.width) + "\n" + describe());
+        const auto lines = ofKind(R2V_KIND_LINE);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(gFound.size(), 1u);
+        const double centre = top + (c.width - 1) / 2.0;
+        EXPECT_NEAR(lines[0].v[1], centre, 0.25);
+        EXPECT_NEAR(lines[0].v[3], centre, 0.25);
+        EXPECT_NEAR(std::fabs(lines[0].v[2] - lines[0].v[0]), 139, 4);
+    }
+}
+
+} // namespace
