@@ -7,6 +7,7 @@
 #include "cr2vlib/vr_geom.h"
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
+#include "r2vtool/r2v_pieces.h"
 #include "r2vtool/r2v_promote.h"
 #include "r2vtool/r2v_recentre.h"
 #include "r2vtool/r2v_snap.h"
@@ -115,6 +116,7 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 vrCadPostProcess(pair->first, param, postProcessProgress);
                 gObserved = nullptr;
                 r2vAlignmentSnapping(pair->first, options, 1);
+                r2vTidyStrokePieces(pair->first, ink);
                 r2vRecentreOnStrokes(pair->first, ink);
                 report(99);
                 r2vReadOut(pair->first, callback);

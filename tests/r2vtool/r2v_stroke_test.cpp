@@ -163,4 +163,49 @@ TEST_F(R2vStrokeTest, PinholesInAStrokeLeaveOneLine)
     }
 }
 
+// Edges nicked and bumped by a pixel along a fifth of their length, at
+// several widths and angles: one line, on the stroke's centre. A stroke
+// two pixels wide is only bumped: a nick takes half of it, and two nicks
+// facing each other cut it in two.
+TEST_F(R2vStrokeTest, RaggedStrokeIsOneLineOnItsCentre)
+{
+    for (const double degrees : {0.0, 30.0, 90.0, 117.0})
+        for (int w = 2; w <= 6; ++w) {
+            gFound.clear();
+            std::mt19937 rng(unsigned(w * 1000 + degrees));
+            const double a = degrees * std::numbers::pi / 180;
+            const P mid{100 + (w % 2 ? 0 : 0.5), 100 + (w % 2 ? 0 : 0.5)};
+            const P s{mid.x - 70 * std::cos(a), mid.y + 70 * std::sin(a)};
+            const P e{mid.x + 70 * std::cos(a), mid.y - 70 * std::sin(a)};
+            // Per unit of length along the stroke and side: +1 a bump, -1 a
+            // nick, 0 a clean edge.
+            std::vector<int> edge[2];
+            for (auto& side : edge)
+                for (int k = 0; k <= 140; ++k) {
+                    const unsigned roll = rng() % 10;
+                    side.push_back(roll == 0 ? 1 : roll == 1 && w > 2 ? -1 : 0);
+                }
+            TPicture* p = draw(200, 200, [&](double x, double y) {
+                const double along = (x - s.x) * std::cos(a) - (y - s.y) * std::sin(a);
+                if (along < 0 || along > 140)
+                    return false;
+                const double off = offsetFromLine({x, y}, s, e);
+                const int change = edge[off < 0][size_t(std::lround(along))];
+                return std::fabs(off) < w / 2.0 + change;
+            });
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, width " + std::to_string(w) + "\n" +
+                         describe());
+            const auto lines = ofKind(R2V_KIND_LINE);
+            EXPECT_EQ(gFound.size(), 1u);
+            if (lines.size() != 1) {
+                ADD_FAILURE() << lines.size() << " lines";
+                continue;
+            }
+            const P a0{lines[0].v[0], lines[0].v[1]}, a1{lines[0].v[2], lines[0].v[3]};
+            EXPECT_NEAR(offsetFromLine(a0, s, e), 0, 0.25);
+            EXPECT_NEAR(offsetFromLine(a1, s, e), 0, 0.25);
+        }
+}
+
 } // namespace
