@@ -208,4 +208,50 @@ TEST_F(R2vStrokeTest, RaggedStrokeIsOneLineOnItsCentre)
         }
 }
 
+// A slot: two lines joined by a short straight between two quarter
+// fillets. The straight stays a line: the fillets and the straight do not
+// become one half circle.
+TEST_F(R2vStrokeTest, StraightBetweenFilletsStaysALine)
+{
+    struct Case {
+        double radius, straight;
+    };
+    for (const Case c : {Case{20, 12}, Case{20, 16}, Case{30, 12}, Case{30, 16}}) {
+        gFound.clear();
+        const double w = 3;
+        const P a{150, 100 - c.straight / 2}, b{150, 100 + c.straight / 2}; // fillet centres
+        const double R = c.radius;
+        TPicture* p = draw(200, 200, [&](double x, double y) {
+            double d = 1e9;
+            if (x <= a.x && y < 100)
+                d = std::min(d, std::fabs(y - (a.y - R)));
+            if (x <= b.x && y >= 100)
+                d = std::min(d, std::fabs(y - (b.y + R)));
+            if (x > a.x && y <= a.y)
+                d = std::min(d, std::fabs(std::hypot(x - a.x, y - a.y) - R));
+            if (x > b.x && y >= b.y)
+                d = std::min(d, std::fabs(std::hypot(x - b.x, y - b.y) - R));
+            if (x > a.x && y > a.y && y < b.y)
+                d = std::min(d, std::fabs(x - (a.x + R)));
+            return x >= 40 && d < w / 2;
+        });
+        ASSERT_EQ(convert(p), VR_STATUS_DONE);
+        SCOPED_TRACE("radius " + std::to_string(R) + ", straight " + std::to_string(c.straight) +
+                     "\n" + describe());
+        bool straight = false;
+        for (const Found& f : ofKind(R2V_KIND_LINE))
+            straight = straight ||
+                       (std::fabs(f.v[0] - (a.x + R)) <= 1 && std::fabs(f.v[2] - (a.x + R)) <= 1 &&
+                        std::min(f.v[1], f.v[3]) < 100 && std::max(f.v[1], f.v[3]) > 100);
+        EXPECT_TRUE(straight);
+        for (const Found& f : ofKind(R2V_KIND_ARC)) {
+            const double sweep = std::acos(std::clamp(
+                ((f.v[3] - f.v[0]) * (f.v[5] - f.v[0]) + (f.v[4] - f.v[1]) * (f.v[6] - f.v[1])) /
+                    (f.v[2] * f.v[2]),
+                -1.0, 1.0));
+            EXPECT_LT(sweep, 2.1) << "an arc of more than 120 degrees";
+        }
+    }
+}
+
 } // namespace
