@@ -7,6 +7,7 @@
 #include "cr2vlib/vr_geom.h"
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
+#include "r2vtool/r2v_dots.h"
 #include "r2vtool/r2v_pieces.h"
 #include "r2vtool/r2v_promote.h"
 #include "r2vtool/r2v_recentre.h"
@@ -118,6 +119,7 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 r2vAlignmentSnapping(pair->first, options, 1);
                 r2vTidyStrokePieces(pair->first, ink);
                 r2vRecentreOnStrokes(pair->first, ink);
+                (void)r2vReportDots(pair->first, ink);
                 report(99);
                 r2vReadOut(pair->first, callback);
                 report(100);

@@ -254,4 +254,43 @@ TEST_F(R2vStrokeTest, StraightBetweenFilletsStaysALine)
     }
 }
 
+// A filled dot with no wire, one ending in it, two passing through and
+// three or four meeting there: one circle on the dot, drawn with a pen as
+// wide as its radius so that it covers the dot, and the wires ending at
+// its centre.
+TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
+{
+    const double cx = 100.3, cy = 100.6, w = 3;
+    for (const double r : {6.0, 8.0, 10.0})
+        for (int wires = 0; wires <= 4; ++wires) {
+            gFound.clear();
+            TPicture* p = draw(200, 200, [&](double x, double y) {
+                if (std::hypot(x - cx, y - cy) <= r)
+                    return true;
+                const bool across = std::fabs(y - cy) < w / 2 && x > 30 && x < 170 &&
+                                    (wires >= 2 || (wires == 1 && x < cx));
+                const bool down = std::fabs(x - cx) < w / 2 && y > 30 && y < 170 &&
+                                  (wires == 4 || (wires == 3 && y > cy));
+                return across || down;
+            });
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(wires) + " wires\n" +
+                         describe());
+            const auto circles = ofKind(R2V_KIND_CIRCLE);
+            ASSERT_EQ(circles.size(), 1u);
+            EXPECT_LT(std::hypot(circles[0].v[0] - cx, circles[0].v[1] - cy), 0.5);
+            EXPECT_NEAR(2 * circles[0].v[2], r, 1);
+            const auto lines = ofKind(R2V_KIND_LINE);
+            EXPECT_EQ(lines.size(), size_t(wires == 2 ? 1 : wires));
+            EXPECT_EQ(ofKind(R2V_KIND_ARC).size(), 0u);
+            for (const Found& l : lines)
+                for (int e = 0; e < 2; ++e) {
+                    const double d =
+                        std::hypot(l.v[size_t(2 * e)] - cx, l.v[size_t(2 * e + 1)] - cy);
+                    if (d < r)
+                        EXPECT_LT(d, 0.75);
+                }
+        }
+}
+
 } // namespace

@@ -1,0 +1,29 @@
+// Filled dots reported as circles.
+//
+//   r2vReportDots   a circle for each round filled dot of the picture that
+//                   the conversion made into a blob
+//
+// A filled dot (a schematic's junction, a point marker) is a blob of the
+// database: the wires that meet there end at its centre, and the blob
+// itself is never reported, so the dot was lost. Each blob's fill discs
+// and polygons give a place to look; there the ink is measured along 32
+// rays from the place to where it turns white. The rays that run out
+// along a wire (longer than the median by more than a pixel) are left
+// out; the others' ends are fitted with a circle (least squares). It is a
+// dot when at least 20 rays count, their ends lie on the circle within
+// three quarters of a pixel (RMS), its radius R is at least three pixels
+// and more than one and a half times the half width of every line ending
+// within it, plus a pixel: a junction of plain strokes is no dot. The dot
+// is reported as a circle of radius R / 2 drawn with a pen R wide, which
+// covers it exactly; the circle's record is made in the handle's first
+// object, in 1/1024 pixel. A line that ends inside the dot and runs
+// towards its centre (within a pixel and a half or its half width) ends
+// at the centre: the wires meet there.
+#pragma once
+
+#include "cr2vlib/vr_db_handle.h"
+
+struct TPicture;
+
+// Returns the number of dots reported.
+int r2vReportDots(VrDatabaseHandle* handle, const TPicture* picture);
