@@ -289,7 +289,7 @@ int main(int argc, char** argv)
                     status = fail("not saved");
             if (output) {
                 dialogs.Queue(
-                    DialogKind::FileDialogNew,
+                    DialogKind::CnvSingle,
                     {{{"name", std::filesystem::path(argv[3]).u16string()}, {"filter", 1.0}},
                      kIdOk});
                 const Clock::time_point outStart = Clock::now();

@@ -1,0 +1,559 @@
+// The quality kit of the raster-to-vector conversion: real drawings (our
+// own, written with ezdxf, and LibreCAD's installed sheets and parts) with
+// exact truth, rendered at 300 and 400 dpi, degraded as scanners do, run
+// through the program's own path (File › Open of a Group 4 TIFF, then the
+// single vector output in drawing mode) and through the potrace program,
+// and scored against the truth (tests/support/r2v_kit.h: recall, precision
+// and the count of each known fault, tolerance 0.25 mm).
+//
+// Quick use (release tree; the pages are made by bench/r2v_kit_pages.py on
+// the first run, into build/release/bench/r2v_kit_pages):
+//
+//   build/release/bench/bench_r2v_kit --set tune                 the tune set
+//   build/release/bench/bench_r2v_kit --set tune --page part-a   one page
+//   build/release/bench/bench_r2v_kit --set check                the check set
+//
+// Options:
+//   --set tune|check|all      which pages (default all)
+//   --page NAME[,NAME]        only these pages (and a table per page)
+//   --dpi 300|400|both        (default both)
+//   --by-dpi                  a row per resolution (else both together)
+//   --dither-mm R             dither-disc's radius (default 15)
+//   --degrade LIST            of clean,ragged,blur,turned,dither (default
+//                             these five) and dither-disc
+//   --no-potrace              ours alone
+//   --contour                 also the contour mode's polyline faults
+//   --keep DIR                keep each page's TIFF, PBM and both DXF files
+//   --pages DIR               where the truth files are (made when missing)
+//   --speed                   ours beside potrace on a clean and a ragged A3
+//                             page at 400 dpi: whole processes in turn
+//                             (cold), and in one process (warm)
+//   --convert TIFF DXF        one conversion in this process, then exit
+//                             (what --speed times)
+//
+// The degradations, each with its own seed per page:
+//   clean   the rendering as it is
+//   ragged  edge pixels flipped at 20 %, specks 3 and pin-holes 3 per cm²
+//   blur    Gaussian blur of 0.8 px, grey noise 8 %, threshold at half
+//   turned  the sheet turned 0.2° to 2° (the truth with it)
+//   dither  the page made 65 mm taller, the band Floyd–Steinberg dithered
+//           in a grey ramp (not scored: the conversion must finish and
+//           find the drawing as on the clean page)
+//   dither-disc  a dithered disc (15 mm radius) on the emptiest place
+#include "tests/support/r2v_kit.h"
+#include "tests/support/r2v_kit_program.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Args {
+    std::string set = "all";
+    std::set<std::string> pages;
+    std::vector<double> dpis{300, 400};
+    std::vector<std::string> degrades{"clean", "ragged", "blur", "turned", "dither"};
+    bool potrace = true;
+    bool contour = false;
+    bool speed = false;
+    bool byDpi = false;
+    double ditherMm = 15;
+    std::string keep;
+    std::string pagesDir;
+};
+
+std::vector<std::string> splitComma(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+unsigned seedOf(const std::string& name, const std::string& degrade, double dpi)
+{
+    unsigned h = 2166136261u;
+    for (char c : name + "/" + degrade + "/" + std::to_string(int(dpi)))
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
+
+// The turn of a page: 0.2° to 2°, either way, by page.
+double turnOf(const std::string& name)
+{
+    static const double turns[] = {0.2, -0.4, 0.7, -1.0, 1.1, -1.5, 2.0, -0.6, 1.3, -1.8};
+    return turns[seedOf(name, "turn", 0) % 10];
+}
+
+// Runs a program by argument vector; its status, with its CPU seconds.
+int runChild(const std::vector<std::string>& args, double* cpuSeconds = nullptr)
+{
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (cpuSeconds)
+        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<KitPage> loadPages(const Args& args)
+{
+    const fs::path dir = args.pagesDir;
+    const fs::path script = TM_R2V_KIT_SCRIPT;
+    const bool stale = !fs::exists(dir / "tune") || !fs::exists(dir / "check") ||
+                       fs::last_write_time(script) > fs::last_write_time(dir / "tune");
+    if (stale) {
+        std::cerr << "making the kit's pages into " << dir << " ...\n";
+        fs::remove_all(dir);
+        if (runChild({"/usr/bin/python3", script.string(), dir.string()}) != 0) {
+            std::cerr << "bench_r2v_kit: " << script << " failed (python3-ezdxf, librecad?)\n";
+            std::exit(2);
+        }
+    }
+    std::vector<KitPage> pages;
+    for (const char* set : {"tune", "check"}) {
+        if (args.set != "all" && args.set != set)
+            continue;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dir / set))
+            if (e.path().extension() == ".truth")
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            KitPage page;
+            if (!ReadKitPage(f.string(), page)) {
+                std::cerr << "bench_r2v_kit: cannot read " << f << "\n";
+                std::exit(2);
+            }
+            if (args.pages.empty() || args.pages.count(page.name))
+                pages.push_back(std::move(page));
+        }
+    }
+    return pages;
+}
+
+// The page as scanned with one degradation: its truth and its bitmap.
+struct Scan {
+    KitPage truth;
+    KitBitmap bitmap;
+};
+
+Scan scan(const KitPage& page, const std::string& degrade, double dpi, double ditherMm = 15)
+{
+    const unsigned seed = seedOf(page.name, degrade, dpi);
+    Scan s{degrade == "turned" ? TurnKitPage(page, turnOf(page.name)) : page, {}};
+    s.bitmap = RenderKitPage(s.truth, dpi);
+    if (degrade == "ragged") {
+        Ragged(s.bitmap, 0.2, seed);
+        Speckle(s.bitmap, 3, 3, seed + 1);
+    } else if (degrade == "blur") {
+        BlurThreshold(s.bitmap, 0.8, 0.08, seed);
+    } else if (degrade == "dither-disc") {
+        (void)DitherDisc(s.bitmap, s.truth, ditherMm);
+    } else if (degrade == "dither") {
+        // The page made taller by the band, the drawing where it was.
+        s.truth.heightMm += 65;
+        s.bitmap = RenderKitPage(s.truth, dpi);
+        (void)DitherBand(s.bitmap, s.truth, 65);
+    }
+    return s;
+}
+
+struct Row {
+    std::string set, degrade, converter;
+    double dpi;
+    KitScore score;
+    int failures = 0;
+    double seconds = 0;
+};
+
+std::string fixed(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string dpiText(double dpi)
+{
+    return dpi > 0 ? fixed(dpi, 0) : "both";
+}
+
+std::string percent(int part, int whole)
+{
+    return whole ? fixed(100.0 * part / whole, 1) : "-";
+}
+
+void printTables(const std::string& title, const std::vector<Row>& rows)
+{
+    std::printf("\n### %s\n\n", title.c_str());
+    std::printf("| set | scan | dpi | converter | truth | results | recall %% | precision %% | "
+                "lines %% | arcs %% | circles %% | dots %% | pieces per found | same kind %% | "
+                "length ratio | failed | s |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        const KitScore& s = r.score;
+        std::printf(
+            "| %s | %s | %s | %s | %d | %d | %.1f | %.1f | %s | %s | %s | %s | %s | %s | "
+            "%s | %d | %.1f |\n",
+            r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+            s.Truth(), s.results, s.Recall(), s.Precision(),
+            percent(s.found[0], s.truth[0]).c_str(), percent(s.found[1], s.truth[1]).c_str(),
+            percent(s.found[2], s.truth[2]).c_str(), percent(s.found[3], s.truth[3]).c_str(),
+            s.Found() ? fixed(double(s.coveringPieces) / s.Found(), 2).c_str() : "-",
+            percent(s.foundSameKind, s.Found()).c_str(),
+            s.truthLength > 0 ? fixed(s.resultLength / s.truthLength, 2).c_str() : "-", r.failures,
+            r.seconds);
+    }
+    std::printf("\n| set | scan | dpi | converter | circles < 0.5 mm (truth) | lines < 0.3 mm | "
+                "duplicates | zero length | left out | ends bare > 0.3 mm %% | line offset down px "
+                "| line offset right px | "
+                "arc radius error %% (abs) |");
+    std::printf(" polyline segments | zero segments | segments < 0.3 mm %% | repeated vertices "
+                "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        const KitScore& s = r.score;
+        std::printf(
+            "| %s | %s | %s | %s | %d (%d) | %d | %d | %d | %d | %s | %s | %s | %s | %d | %d | %s "
+            "| %d |\n",
+            r.set.c_str(), r.degrade.c_str(), dpiText(r.dpi).c_str(), r.converter.c_str(),
+            s.smallCircles, s.truthSmallCircles, s.fragments, s.duplicates, s.zeroLength, s.leftOut,
+            percent(s.shortEnds, s.ends).c_str(),
+            s.offsetDownCount ? fixed(s.offsetDownSum / s.offsetDownCount, 2).c_str() : "-",
+            s.offsetRightCount ? fixed(s.offsetRightSum / s.offsetRightCount, 2).c_str() : "-",
+            s.radiusErrorCount ? (fixed(100 * s.radiusErrorSum / s.radiusErrorCount, 1) + " (" +
+                                  fixed(100 * s.radiusErrorAbsSum / s.radiusErrorCount, 1) + ")")
+                                     .c_str()
+                               : "-",
+            s.polylineSegments, s.zeroSegments,
+            percent(s.shortSegments, s.polylineSegments).c_str(), s.repeatedVertices);
+    }
+    // Recall by what the entities are.
+    std::set<std::string> tags;
+    for (const Row& r : rows)
+        for (const auto& [tag, counts] : r.score.byTag)
+            tags.insert(tag);
+    std::printf("\nRecall %% by what the entities are (in brackets: found by pieces of their own "
+                "kind):\n\n| set | scan | dpi | converter |");
+    std::string rule = "|---|---|---|---|";
+    for (const std::string& tag : tags) {
+        int count = 0;
+        for (const Row& r : rows)
+            if (const auto it = r.score.byTag.find(tag); it != r.score.byTag.end())
+                count = std::max(count, it->second[0]);
+        std::printf(" %s (%d) |", tag.c_str(), count);
+        rule += "---|";
+    }
+    std::printf("\n%s\n", rule.c_str());
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s |", r.set.c_str(), r.degrade.c_str(),
+                    dpiText(r.dpi).c_str(), r.converter.c_str());
+        for (const std::string& tag : tags) {
+            const auto it = r.score.byTag.find(tag);
+            std::printf(" %s |", it == r.score.byTag.end()
+                                     ? "-"
+                                     : (percent(it->second[1], it->second[0]) + " (" +
+                                        percent(it->second[2], it->second[0]) + ")")
+                                           .c_str());
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+int runQuality(const Args& args)
+{
+    const std::vector<KitPage> pages = loadPages(args);
+    if (pages.empty()) {
+        std::cerr << "bench_r2v_kit: no page chosen\n";
+        return 2;
+    }
+    const fs::path tmp =
+        args.keep.empty() ? fs::temp_directory_path() / ("r2v_kit_run_" + std::to_string(getpid()))
+                          : fs::path(args.keep);
+    fs::create_directories(tmp);
+    KitProgram program;
+    // Rows by set, degradation, dpi and converter; per page when asked for pages.
+    std::map<std::string, Row> rows;
+    std::vector<std::string> order;
+    const auto add = [&](const std::string& key, const Row& r) {
+        auto [it, fresh] = rows.emplace(key, r);
+        if (fresh) {
+            order.push_back(key);
+            return;
+        }
+        it->second.score += r.score;
+        it->second.failures += r.failures;
+        it->second.seconds += r.seconds;
+    };
+    std::vector<std::string> converters{"ours"};
+    if (args.contour)
+        converters.push_back("ours contour");
+    if (args.potrace)
+        converters.push_back("potrace");
+    for (const KitPage& page : pages)
+        for (const std::string& degrade : args.degrades)
+            for (double dpi : args.dpis) {
+                const Scan s = scan(page, degrade, dpi, args.ditherMm);
+                const std::string base =
+                    (tmp / (page.name + "-" + degrade + "-" + std::to_string(int(dpi)))).string();
+                if (!WriteKitTiff(s.bitmap, base + ".tif") ||
+                    (args.potrace && !WriteKitPbm(s.bitmap, base + ".pbm"))) {
+                    std::cerr << "bench_r2v_kit: cannot write " << base << "\n";
+                    return 2;
+                }
+                for (const std::string& converter : converters) {
+                    Row r{page.set, degrade, converter, dpi, {}, 0, 0};
+                    const Clock::time_point start = Clock::now();
+                    KitDxf dxf;
+                    if (converter == "potrace") {
+                        const std::string out = base + "-potrace.dxf";
+                        if (runChild({"potrace", "-b", "dxf", "-o", out, "--", base + ".pbm"}) == 0)
+                            dxf = ReadDxfPieces(out, 25.4 / dpi);
+                    } else {
+                        const bool contour = converter != "ours";
+                        const std::string out = base + (contour ? "-contour.dxf" : "-ours.dxf");
+                        const std::string problem = program.Convert(base + ".tif", out, contour);
+                        if (!problem.empty())
+                            std::cerr << page.name << " " << degrade << " " << dpi << " "
+                                      << converter << ": " << problem << "\n";
+                        if (fs::exists(out))
+                            dxf = ReadDxfPieces(out, 1);
+                    }
+                    r.seconds = secondsSince(start);
+                    r.failures = dxf.read ? 0 : 1;
+                    r.score = ScoreKit(s.truth, dxf, dpi);
+                    if (converter != "potrace")
+                        r.score.leftOut = program.LeftOut();
+                    if (!args.byDpi)
+                        r.dpi = 0;
+                    const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
+                    add(page.set + "|" + tail, r);
+                    if (!args.pages.empty()) {
+                        Row pr = r;
+                        pr.set = page.name;
+                        add("page " + page.name + "|" + tail, pr);
+                    }
+                    std::fprintf(stderr, "%s %s %.0f %s: recall %.1f precision %.1f (%.1f s)\n",
+                                 page.name.c_str(), degrade.c_str(), dpi, converter.c_str(),
+                                 r.score.Recall(), r.score.Precision(), r.seconds);
+                }
+            }
+    if (args.keep.empty())
+        fs::remove_all(tmp);
+    // Tables: each set's rows, then each page's.
+    std::vector<std::string> groups;
+    for (const std::string& key : order) {
+        const std::string group = key.substr(0, key.find('|'));
+        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    }
+    for (const std::string& group : groups) {
+        std::vector<Row> list;
+        for (const std::string& key : order)
+            if (key.substr(0, key.find('|')) == group)
+                list.push_back(rows[key]);
+        // All degradations of the group together, per converter and dpi.
+        std::map<std::string, Row> total;
+        std::vector<std::string> totalOrder;
+        for (const Row& r : list) {
+            const std::string k = dpiText(r.dpi) + r.converter;
+            if (!total.count(k)) {
+                totalOrder.push_back(k);
+                total[k] = r;
+                total[k].degrade = "all";
+            } else {
+                total[k].score += r.score;
+                total[k].failures += r.failures;
+                total[k].seconds += r.seconds;
+            }
+        }
+        for (const std::string& k : totalOrder)
+            list.push_back(total[k]);
+        printTables(group.rfind("page ", 0) == 0 ? group : "set " + group, list);
+    }
+    return 0;
+}
+
+// --- speed -------------------------------------------------------------------
+
+double cpuOf(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and potrace on the same pixels (our TIFF, potrace's PBM), one
+// thread each, whole processes started in turn (the first pair only warms
+// the page cache), each side's wall and CPU time; then ours again and
+// again in this process (warm: the memory of the first run reused).
+int runSpeed(const Args& args, const char* self)
+{
+    Args chosen = args;
+    chosen.set = "all";
+    chosen.pages = {"lc-kinetics", "dense-a"};
+    const std::vector<KitPage> pages = loadPages(chosen);
+    if (pages.empty())
+        return 2;
+    const fs::path tmp = fs::temp_directory_path() / ("r2v_kit_speed_" + std::to_string(getpid()));
+    fs::create_directories(tmp);
+    constexpr int kRuns = 7;
+    std::printf("| page, A3 at 400 dpi | ours cold: wall / CPU s | potrace: wall / CPU s | "
+                "ours ÷ potrace, CPU | ours warm: wall / CPU s | warm ÷ potrace, CPU |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const KitPage& page : pages)
+        for (const char* degrade : {"clean", "ragged"}) {
+            const Scan s = scan(page, degrade, 400);
+            const std::string base = (tmp / (page.name + "-" + degrade)).string();
+            if (!WriteKitTiff(s.bitmap, base + ".tif") || !WriteKitPbm(s.bitmap, base + ".pbm"))
+                return 2;
+            std::vector<double> oursWall, oursCpu, theirWall, theirCpu, ratios;
+            for (int run = 0; run <= kRuns; ++run) {
+                double oursSeconds = 0, theirSeconds = 0, a = 0, b = 0;
+                const auto runOurs = [&] {
+                    const Clock::time_point t = Clock::now();
+                    const int status =
+                        runChild({self, "--convert", base + ".tif", base + "-ours.dxf"}, &a);
+                    oursSeconds = secondsSince(t);
+                    return status;
+                };
+                const auto runTheirs = [&] {
+                    const Clock::time_point t = Clock::now();
+                    const int status = runChild(
+                        {"potrace", "-b", "dxf", "-o", base + "-p.dxf", "--", base + ".pbm"}, &b);
+                    theirSeconds = secondsSince(t);
+                    return status;
+                };
+                const bool ok = run % 2 ? (runTheirs() == 0 && runOurs() == 0)
+                                        : (runOurs() == 0 && runTheirs() == 0);
+                if (!ok) {
+                    std::cerr << "bench_r2v_kit: a conversion of " << base << " failed\n";
+                    return 1;
+                }
+                if (run == 0)
+                    continue;
+                oursWall.push_back(oursSeconds);
+                oursCpu.push_back(a);
+                theirWall.push_back(theirSeconds);
+                theirCpu.push_back(b);
+                ratios.push_back(a / b);
+            }
+            KitProgram program;
+            std::vector<double> warmWall, warmCpu, warmRatios;
+            for (int run = 0; run <= 4; ++run) {
+                rusage before{}, after{};
+                getrusage(RUSAGE_SELF, &before);
+                const Clock::time_point t = Clock::now();
+                if (!program.Convert(base + ".tif", base + "-ours.dxf", false).empty())
+                    return 1;
+                const double wall = secondsSince(t);
+                getrusage(RUSAGE_SELF, &after);
+                if (run == 0)
+                    continue;
+                warmWall.push_back(wall);
+                warmCpu.push_back(cpuOf(after) - cpuOf(before));
+                warmRatios.push_back(warmCpu.back() / median(theirCpu));
+            }
+            std::printf("| %s %s | %.3f / %.3f | %.3f / %.3f | %.2f | %.3f / %.3f | %.2f |\n",
+                        page.name.c_str(), degrade, median(oursWall), median(oursCpu),
+                        median(theirWall), median(theirCpu), median(ratios), median(warmWall),
+                        median(warmCpu), median(warmRatios));
+            std::fflush(stdout);
+        }
+    fs::remove_all(tmp);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Args args;
+    args.pagesDir = (fs::path(argv[0]).parent_path() / "r2v_kit_pages").string();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "bench_r2v_kit: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--convert" && i + 2 < argc) {
+            KitProgram program;
+            const std::string problem = program.Convert(argv[i + 1], argv[i + 2], false);
+            if (!problem.empty())
+                std::cerr << problem << "\n";
+            return problem.empty() ? 0 : 1;
+        }
+        if (a == "--set") {
+            args.set = value();
+        } else if (a == "--page") {
+            for (const std::string& p : splitComma(value()))
+                args.pages.insert(p);
+        } else if (a == "--dpi") {
+            const std::string v = value();
+            args.dpis = v == "both" ? std::vector<double>{300, 400}
+                                    : std::vector<double>{std::atof(v.c_str())};
+        } else if (a == "--degrade") {
+            args.degrades = splitComma(value());
+        } else if (a == "--no-potrace") {
+            args.potrace = false;
+        } else if (a == "--contour") {
+            args.contour = true;
+        } else if (a == "--keep") {
+            args.keep = value();
+        } else if (a == "--pages") {
+            args.pagesDir = value();
+        } else if (a == "--dither-mm") {
+            args.ditherMm = std::atof(value().c_str());
+        } else if (a == "--by-dpi") {
+            args.byDpi = true;
+        } else if (a == "--speed") {
+            args.speed = true;
+        } else {
+            std::cerr << "bench_r2v_kit: unknown option " << a << " (see bench/r2v_kit.cpp)\n";
+            return 2;
+        }
+    }
+    return args.speed ? runSpeed(args, argv[0]) : runQuality(args);
+}

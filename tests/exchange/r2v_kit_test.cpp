@@ -1,0 +1,309 @@
+// The quality kit's scorer, renderer and DXF reader against hand-worked
+// cases, and the kit's fixed CI page (r2v_kit/ci-page.truth, made by
+// bench/r2v_kit_pages.py --fixture: a plate with fillets, slots and
+// grooves, a dimension, a hatched section, wires with junction dots,
+// capacitor plates 0.2 mm apart and small squares, on A6) converted by the
+// program's path: File › Open of a Group 4 TIFF, the single vector output
+// in drawing mode, the DXF read back. The floors sit just below what the
+// conversion reaches today, so that a change that makes it worse fails;
+// a failure prints the figures. Raise them when the conversion improves.
+
+#include "tests/support/r2v_kit.h"
+#include "tests/support/r2v_kit_program.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+KitShape line(double x1, double y1, double x2, double y2)
+{
+    KitShape s;
+    s.kind = KitShape::Line;
+    s.a = {x1, y1};
+    s.b = {x2, y2};
+    s.pen = 0.35;
+    return s;
+}
+
+KitShape arc(double cx, double cy, double r, double fromDegrees, double toDegrees)
+{
+    KitShape s;
+    s.kind = KitShape::Arc;
+    s.c = {cx, cy};
+    s.r = r;
+    s.a0 = fromDegrees * std::numbers::pi / 180;
+    s.a1 = toDegrees * std::numbers::pi / 180;
+    s.pen = 0.35;
+    return s;
+}
+
+KitShape round(KitShape::Kind kind, double cx, double cy, double r)
+{
+    KitShape s;
+    s.kind = kind;
+    s.c = {cx, cy};
+    s.r = r;
+    s.pen = 0.35;
+    return s;
+}
+
+KitPage pageOf(std::vector<KitShape> shapes)
+{
+    KitPage page;
+    page.widthMm = 100;
+    page.heightMm = 80;
+    page.shapes = std::move(shapes);
+    return page;
+}
+
+KitDxf resultOf(std::vector<KitShape> pieces)
+{
+    KitDxf dxf;
+    dxf.read = true;
+    dxf.pieces = std::move(pieces);
+    return dxf;
+}
+
+TEST(R2vKitScore, FindsAnEntityWhenPiecesLieAlongMostOfIt)
+{
+    const KitPage page = pageOf({line(10, 10, 30, 10)});
+    struct Case {
+        const char* what;
+        std::vector<KitShape> pieces;
+        int found, precise;
+    };
+    const Case cases[] = {
+        {"the same line", {line(10, 10, 30, 10)}, 1, 1},
+        {"reversed, 0.2 mm off", {line(30, 10.2, 10, 10.2)}, 1, 1},
+        {"0.3 mm off", {line(10, 10.3, 30, 10.3)}, 0, 0},
+        {"a chain of three",
+         {line(10, 10, 17, 10), line(17, 10, 24, 10), line(24, 10, 30, 10)},
+         1,
+         3},
+        {"stopping 1.5 mm short", {line(11.5, 10, 30, 10)}, 0, 1},
+        {"stopping 0.5 mm short", {line(10.5, 10, 30, 10)}, 1, 1},
+        {"crossed only", {line(20, 0, 20, 20)}, 0, 0},
+        {"running 1 mm past", {line(10, 10, 31, 10)}, 1, 0},
+        {"as an arc of 20 mm radius", {arc(20, -9.9, 20, 60, 120)}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const KitScore s = ScoreKit(page, resultOf(c.pieces), 400);
+        EXPECT_EQ(s.Found(), c.found) << c.what;
+        EXPECT_EQ(s.precise, c.precise) << c.what;
+        EXPECT_EQ(s.results, int(c.pieces.size())) << c.what;
+    }
+}
+
+TEST(R2vKitScore, ArcsCirclesAndDots)
+{
+    KitShape dot = round(KitShape::Dot, 50, 50, 0.6);
+    const KitPage page = pageOf({arc(20, 20, 4, 0, 90), round(KitShape::Circle, 60, 20, 3), dot});
+    // An arc 10 % large misses by 0.4 mm; one 5 % large is found, with its
+    // radius error.
+    KitScore s = ScoreKit(page, resultOf({arc(20, 20, 4.4, 0, 90)}), 400);
+    EXPECT_EQ(s.found[KitShape::Arc], 0);
+    s = ScoreKit(page, resultOf({arc(20, 20, 4.2, 0, 90)}), 400);
+    EXPECT_EQ(s.found[KitShape::Arc], 1);
+    ASSERT_EQ(s.radiusErrorCount, 1);
+    EXPECT_NEAR(s.radiusErrorSum, 0.05, 1e-9);
+    // A circle found as two half arcs: a chain of the same kind.
+    s = ScoreKit(page, resultOf({arc(60, 20, 3, 0, 180), arc(60, 20, 3, 180, 360)}), 400);
+    EXPECT_EQ(s.found[KitShape::Circle], 1);
+    EXPECT_EQ(s.foundSameKind, 1);
+    EXPECT_EQ(s.coveringPieces, 2);
+    // A dot is found by a round result centred on it; an arc beside it is
+    // on the dot's ink (precise) but does not find it.
+    s = ScoreKit(page, resultOf({round(KitShape::Circle, 50.1, 50, 0.3)}), 400);
+    EXPECT_EQ(s.found[KitShape::Dot], 1);
+    s = ScoreKit(page, resultOf({arc(50.6, 50, 0.3, 90, 270)}), 400);
+    EXPECT_EQ(s.found[KitShape::Dot], 0);
+    EXPECT_EQ(s.precise, 1);
+    EXPECT_EQ(s.truthSmallCircles, 0);
+}
+
+TEST(R2vKitScore, CountsTheKnownFaults)
+{
+    const KitPage page = pageOf({line(10, 10, 30, 10), line(50, 10, 50, 30)});
+    const double px = 25.4 / 400;
+    // Each line 1 px up (y grows upward) and 1 px left; a fragment; a ring
+    // dot; a duplicate; a zero-length line.
+    const KitScore s =
+        ScoreKit(page,
+                 resultOf({line(10, 10 + px, 30, 10 + px), line(50 - px, 10, 50 - px, 30),
+                           line(40, 10, 40.2, 10), round(KitShape::Circle, 20, 10, 0.1),
+                           line(30, 10 + px, 10, 10 + px), line(12, 10, 12, 10)}),
+                 400);
+    EXPECT_EQ(s.fragments, 2); // the 0.2 mm line and the zero-length one
+    EXPECT_EQ(s.smallCircles, 1);
+    EXPECT_EQ(s.duplicates, 1);
+    EXPECT_EQ(s.zeroLength, 1);
+    ASSERT_EQ(s.offsetDownCount, 2);
+    EXPECT_NEAR(s.offsetDownSum / s.offsetDownCount, -1, 1e-6);
+    ASSERT_EQ(s.offsetRightCount, 1);
+    EXPECT_NEAR(s.offsetRightSum, -1, 1e-6);
+}
+
+TEST(R2vKitRender, InkFollowsTheGeometry)
+{
+    // A dot of 2 mm radius and a line of 0.5 mm pen with round ends at 400
+    // dpi: their ink is their area in pixels within 1 % (the line's slope
+    // is not a small fraction, whose rows of pixel centres would fall
+    // whole inside or outside its edges).
+    const double s = 400 / 25.4;
+    KitShape dot = round(KitShape::Dot, 20, 20, 2);
+    KitShape bar = line(40, 40, 70, 55.7);
+    bar.pen = 0.5;
+    struct Case {
+        KitShape shape;
+        double areaMm2;
+    };
+    const Case cases[] = {{dot, std::numbers::pi * 4},
+                          {bar, std::hypot(30, 15.7) * 0.5 + std::numbers::pi * 0.0625}};
+    for (const Case& c : cases) {
+        const KitBitmap bm = RenderKitPage(pageOf({c.shape}), 400);
+        EXPECT_EQ(bm.width, 1575);
+        EXPECT_EQ(bm.height, 1260);
+        long ink = 0;
+        for (uint8_t v : bm.ink)
+            ink += v;
+        EXPECT_NEAR(double(ink), c.areaMm2 * s * s, 0.01 * c.areaMm2 * s * s);
+    }
+    // The dot's centre pixel: x = 20 mm is column 314.96, y = 20 mm from the
+    // bottom is row 1260 - 314.96.
+    const KitBitmap bm = RenderKitPage(pageOf({dot}), 400);
+    EXPECT_EQ(bm.At(314, 944), 1);
+    EXPECT_EQ(bm.At(314 + 33, 944), 0); // 2.1 mm right
+}
+
+TEST(R2vKitRender, TurnsTheTruthAboutThePageCentre)
+{
+    const KitPage turned = TurnKitPage(pageOf({line(60, 40, 70, 40), arc(50, 50, 5, 0, 90)}), 90);
+    EXPECT_NEAR(turned.shapes[0].a.x, 50, 1e-9);
+    EXPECT_NEAR(turned.shapes[0].a.y, 50, 1e-9);
+    EXPECT_NEAR(turned.shapes[0].b.x, 50, 1e-9);
+    EXPECT_NEAR(turned.shapes[0].b.y, 60, 1e-9);
+    EXPECT_NEAR(turned.shapes[1].c.x, 40, 1e-9);
+    EXPECT_NEAR(turned.shapes[1].c.y, 40, 1e-9);
+    EXPECT_NEAR(turned.shapes[1].At(0).x, 40, 1e-9); // started at 0°, now at 90°
+    EXPECT_NEAR(turned.shapes[1].At(0).y, 45, 1e-9);
+}
+
+TEST(R2vKitDxf, ReadsLinesArcsAndPolylines)
+{
+    const ScratchFolder folder;
+    const std::string path = (folder / "t.dxf").string();
+    std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n"
+                           "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n"
+                           "0\nARC\n10\n5\n20\n5\n40\n2\n50\n90\n51\n180\n"
+                           "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n"
+                           "20\n0\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    const KitDxf dxf = ReadDxfPieces(path, 10);
+    ASSERT_TRUE(dxf.read);
+    ASSERT_EQ(dxf.pieces.size(), 4u);
+    EXPECT_EQ(dxf.pieces[0].b.x, 30);
+    EXPECT_NEAR(dxf.pieces[1].At(1).x, 30, 1e-9); // ends at 180°: (50 - 20, 50)
+    // Bulge 1 from (0, 0) to (20, 0): a half circle counter-clockwise about
+    // (10, 0), so it passes below, through (10, -10).
+    const KitShape& half = dxf.pieces[2];
+    ASSERT_EQ(half.kind, KitShape::Arc);
+    EXPECT_NEAR(half.c.x, 10, 1e-9);
+    EXPECT_NEAR(half.r, 10, 1e-9);
+    EXPECT_NEAR(half.At(0.5).y, -10, 1e-9);
+    EXPECT_EQ(dxf.repeatedVertices, 1);
+    EXPECT_EQ(dxf.polylines, 1);
+}
+
+struct Floor {
+    const char* scan;
+    double dpi;
+    double recall, precision; // percent, at least
+    int fragments;            // lines under 0.3 mm, at most
+    int smallCircles;         // circles under 0.5 mm, at most
+    int defects;              // duplicates, zero-length and left out, at most
+};
+
+// The CI page converted by the program's path.
+TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
+{
+    const ScratchFolder out;
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_PAGE, page));
+    KitProgram program;
+    const Floor floors[] = {
+        // Measured on 2026-12-16: 87.4 / 100 / 0 / 1 / 0, 68.1 / 93.2 / 59 /
+        // 31 / 0, 76.5 / 97.0 / 1 / 1 / 0, 75.6 / 98.0 / 0 / 1 / 0 and the
+        // dithered page as the clean one.
+        {"clean", 400, 85.5, 98, 2, 3, 0},  {"ragged", 400, 66, 91, 70, 37, 2},
+        {"turned", 300, 74.5, 95, 3, 3, 0}, {"blur", 300, 73.5, 96, 2, 3, 0},
+        {"dither", 400, 85.5, 98, 2, 3, 0},
+    };
+    for (const Floor& f : floors) {
+        const std::string scanName = f.scan;
+        KitPage truth = scanName == "turned" ? TurnKitPage(page, 1.1) : page;
+        KitBitmap bm = RenderKitPage(truth, f.dpi);
+        if (scanName == "ragged") {
+            Ragged(bm, 0.2, 7);
+            Speckle(bm, 3, 3, 8);
+        } else if (scanName == "blur") {
+            BlurThreshold(bm, 0.8, 0.08, 9);
+        } else if (scanName == "dither") {
+            (void)DitherDisc(bm, truth, 10);
+        }
+        const std::string tif = (out / (scanName + ".tif")).string();
+        const std::string dxf = (out / (scanName + ".dxf")).string();
+        ASSERT_TRUE(WriteKitTiff(bm, tif));
+        const std::string problem = program.Convert(tif, dxf, false);
+        EXPECT_EQ(problem, "") << f.scan;
+        const KitScore s = ScoreKit(truth, ReadDxfPieces(dxf, 1), f.dpi);
+        const int defects = s.duplicates + s.zeroLength + program.LeftOut();
+        const std::string figures = std::string(f.scan) + ": recall " + std::to_string(s.Recall()) +
+                                    " precision " + std::to_string(s.Precision()) + " fragments " +
+                                    std::to_string(s.fragments) + " small circles " +
+                                    std::to_string(s.smallCircles) + " defects " +
+                                    std::to_string(defects) + " results " +
+                                    std::to_string(s.results) + " of " + std::to_string(s.Truth());
+        EXPECT_GE(s.Recall(), f.recall) << figures;
+        EXPECT_GE(s.Precision(), f.precision) << figures;
+        EXPECT_LE(s.fragments, f.fragments) << figures;
+        EXPECT_LE(s.smallCircles, f.smallCircles) << figures;
+        EXPECT_LE(defects, f.defects) << figures;
+        RecordProperty(f.scan, figures);
+        std::printf("%s\n", figures.c_str());
+    }
+}
+
+} // namespace
+
+// The same page in contour mode: its polylines' faults may not grow.
+TEST(R2vKitPage, TracesTheFixedPageInContourModeNoWorseThanBefore)
+{
+    const ScratchFolder out;
+    KitPage page;
+    ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_PAGE, page));
+    KitProgram program;
+    KitBitmap bm = RenderKitPage(page, 400);
+    Ragged(bm, 0.2, 7);
+    Speckle(bm, 3, 3, 8);
+    const std::string tif = (out / "ragged.tif").string();
+    const std::string dxf = (out / "ragged.dxf").string();
+    ASSERT_TRUE(WriteKitTiff(bm, tif));
+    EXPECT_EQ(program.Convert(tif, dxf, true), "");
+    const KitScore s = ScoreKit(page, ReadDxfPieces(dxf, 1), 400);
+    const std::string figures =
+        "recall " + std::to_string(s.Recall()) + " precision " + std::to_string(s.Precision()) +
+        " segments " + std::to_string(s.polylineSegments) + " zero " +
+        std::to_string(s.zeroSegments) + " short " + std::to_string(s.shortSegments) +
+        " repeated " + std::to_string(s.repeatedVertices);
+    std::printf("contour %s\n", figures.c_str());
+    // Measured on 2026-12-16: 68.1 / 96.9, 702 segments, none of zero
+    // length, 144 under 0.3 mm, no repeated vertex.
+    EXPECT_GE(s.Recall(), 66) << figures;
+    EXPECT_GE(s.Precision(), 95) << figures;
+    EXPECT_EQ(s.zeroSegments, 0) << figures;
+    EXPECT_EQ(s.repeatedVertices, 0) << figures;
+    EXPECT_LE(s.shortSegments, 160) << figures;
+}
