@@ -186,7 +186,8 @@ int r2vReportDots(VrDatabaseHandle* handle, const TPicture* picture)
         double cx, cy, radius;
         if (!measureDot(picture, c.centre, cx, cy, radius))
             continue;
-        if (radius < 1.5 * widestLineEnding(handle, cx, cy, radius) + 1)
+        const double wires = widestLineEnding(handle, cx, cy, radius);
+        if (radius < 1.5 * wires + 1)
             continue;
         const bool twice = std::any_of(found.begin(), found.end(), [&](Vec f) {
             return std::hypot(f.x - cx, f.y - cy) < radius;
@@ -205,8 +206,10 @@ int r2vReportDots(VrDatabaseHandle* handle, const TPicture* picture)
         circle->typeWord |= V_EXTENDED;
         circle->ext.centreX = int32_t(std::lround(cx * kUnit));
         circle->ext.centreY = int32_t(std::lround(cy * kUnit));
-        circle->ext.radius = int32_t(std::lround(radius / 2 * kUnit));
-        circle->width = uint16_t(std::lround(std::min(radius, 13000.0) * 5));
+        circle->ext.radius = int32_t(std::lround(radius * kUnit));
+        // The wires' pen, or a quarter of the dot's width alone.
+        const double pen = wires > 0 ? 2 * wires : radius / 2;
+        circle->width = uint16_t(std::lround(std::min(pen, 13000.0) * 5));
         V_Link_record(circle);
         V_Set_current_object(saved);
     }

@@ -14,9 +14,9 @@
 // three quarters of a pixel (RMS), its radius R is at least three pixels
 // and more than one and a half times the half width of every line ending
 // within it, plus a pixel: a junction of plain strokes is no dot. The dot
-// is reported as a circle of radius R / 2 drawn with a pen R wide, which
-// covers it exactly; the circle's record is made in the handle's first
-// object, in 1/1024 pixel. A line that ends inside the dot and runs
+// is reported as its outline, a circle of radius R drawn with the pen of
+// its wires (or half its radius wide when it has none); the circle's
+// record is made in the handle's first object, in 1/1024 pixel. A line that ends inside the dot and runs
 // towards its centre (within a pixel and a half or its half width) ends
 // at the centre: the wires meet there.
 #pragma once

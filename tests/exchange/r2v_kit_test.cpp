@@ -234,12 +234,13 @@ TEST(R2vKitPage, ConvertsTheFixedPageNoWorseThanBefore)
     ASSERT_TRUE(ReadKitPage(TM_R2V_KIT_PAGE, page));
     KitProgram program;
     const Floor floors[] = {
-        // Measured on 2026-12-16: 87.4 / 100 / 0 / 1 / 0, 68.1 / 93.2 / 59 /
-        // 31 / 0, 76.5 / 97.0 / 1 / 1 / 0, 75.6 / 98.0 / 0 / 1 / 0 and the
-        // dithered page as the clean one.
-        {"clean", 400, 85.5, 98, 2, 3, 0},  {"ragged", 400, 66, 91, 70, 37, 2},
-        {"turned", 300, 74.5, 95, 3, 3, 0}, {"blur", 300, 73.5, 96, 2, 3, 0},
-        {"dither", 400, 85.5, 98, 2, 3, 0},
+        // Measured on 2026-12-16: 95.8 / 100 / 0 / 2 / 0, 88.2 / 97.0 / 5 /
+        // 2 / 0, 84.9 / 98.2 / 1 / 1 / 0, 87.4 / 99.1 / 0 / 1 / 0 and the
+        // dithered page as the clean one (the two small circles are dots
+        // of the page drawn at 0.5 mm).
+        {"clean", 400, 95, 99, 2, 3, 0},  {"ragged", 400, 87, 95.5, 8, 4, 2},
+        {"turned", 300, 84, 97, 3, 3, 0}, {"blur", 300, 86.5, 98, 2, 3, 0},
+        {"dither", 400, 95, 99, 2, 3, 0},
     };
     for (const Floor& f : floors) {
         const std::string scanName = f.scan;

@@ -255,9 +255,8 @@ TEST_F(R2vStrokeTest, StraightBetweenFilletsStaysALine)
 }
 
 // A filled dot with no wire, one ending in it, two passing through and
-// three or four meeting there: one circle on the dot, drawn with a pen as
-// wide as its radius so that it covers the dot, and the wires ending at
-// its centre.
+// three or four meeting there: one circle, the dot's outline, and the
+// wires ending at its centre.
 TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
 {
     const double cx = 100.3, cy = 100.6, w = 3;
@@ -279,7 +278,7 @@ TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
             const auto circles = ofKind(R2V_KIND_CIRCLE);
             ASSERT_EQ(circles.size(), 1u);
             EXPECT_LT(std::hypot(circles[0].v[0] - cx, circles[0].v[1] - cy), 0.5);
-            EXPECT_NEAR(2 * circles[0].v[2], r, 1);
+            EXPECT_NEAR(circles[0].v[2], r, 0.5);
             const auto lines = ofKind(R2V_KIND_LINE);
             EXPECT_EQ(lines.size(), size_t(wires == 2 ? 1 : wires));
             EXPECT_EQ(ofKind(R2V_KIND_ARC).size(), 0u);
