@@ -168,7 +168,9 @@ bool measureLine(const Ink& ink, V_record* r, LineMove& out)
         stt += (p.t - mt) * (p.t - mt);
         stm += (p.t - mt) * (p.middle - mm);
     }
-    const double slope = stt > 0 ? stm / stt : 0;
+    // A line that angle snapping made exactly axial keeps its direction.
+    const bool axial = r->ext.startX == r->ext.endX || r->ext.startY == r->ext.endY;
+    const double slope = stt > 0 && !axial ? stm / stt : 0;
     const double atStart = mm - slope * mt, atEnd = mm + slope * (length - mt);
     if (std::fabs(atStart) > kLargestMove || std::fabs(atEnd) > kLargestMove)
         return false;

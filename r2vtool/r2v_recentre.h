@@ -10,18 +10,21 @@
 // only for strokes an odd number of pixels wide: of the two middle rows of
 // an even width the upper (of two middle columns the left) is taken, half
 // a pixel off, and a slanted stroke's chamfer ridge leans by a fraction of
-// a pixel too. So each line is measured across its stroke at up to 32
-// places away from its ends: from the line outwards in quarter pixels, at
-// quarter-pixel offsets so that no sample falls on a pixel edge, to the
-// last black sample on each side. The mean of the two sides' middles over
-// the places whose thickness is ordinary (not a crossing, a junction dot or
-// a bump) is the line's offset, which moves it sideways. An end that other
-// lines share moves to where the moved lines meet (least squares over
-// their normals), so what met still meets; an end an arc shares stays
-// where it is. A circle is measured across its ring at 32 angles and its
-// centre and radius take the least-squares fit of the offsets. Offsets of
-// more than a pixel and a half, or with too few places measured, are left
-// alone.
+// a pixel too. So each line is measured across its stroke at up to 64
+// places away from its ends (spread by the golden ratio, so as not to
+// alias with a slanted stroke's staircase): from the line outwards to
+// where the ray leaves the black pixels, each a whole square, found
+// exactly by walking the squares it crosses. Over the places whose
+// thickness is ordinary (within a pixel of the median: no crossing,
+// junction dot, bump or nick) the middles' least-squares line gives the
+// offsets at the line's two ends, which move it sideways and turn it,
+// unless angle snapping made it exactly axial (then their mean moves it).
+// An end that other lines share moves to where the moved lines meet
+// (least squares over their normals), so what met still meets; an end an
+// arc shares stays where it is. A circle is measured across its ring at
+// 32 angles and its centre and radius take the least-squares fit of the
+// offsets. Offsets of more than a pixel and a half, or with too few
+// places measured, are left alone.
 //
 // Coordinates are the records' own: column and row of the pixel's centre.
 #pragma once
