@@ -4,8 +4,6 @@
 #include "cr2vlib/vr_db_record.h"
 #include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_promote.h"
-#include "raster/picture/sline.h"
-#include "raster/picture/tpicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +30,9 @@ struct Candidate {
     double radius; // pixels, as the fill records say
 };
 
-bool black(const TPicture* p, double x, double y)
+bool black(const R2vInk& p, double x, double y)
 {
-    x = std::floor(x + 0.5);
-    y = std::floor(y + 0.5);
-    return x >= 0 && y >= 0 && x < p->columns && y < p->rows &&
-           !TPicturePixelIsWhite(p, uint32_t(x), uint32_t(y));
+    return p.Black(x, y);
 }
 
 std::vector<Candidate> candidatesOf(VrDatabaseHandle* handle)
@@ -67,7 +62,7 @@ std::vector<Candidate> candidatesOf(VrDatabaseHandle* handle)
 }
 
 // The dot at a candidate: its centre and outer radius, or false.
-bool measureDot(const TPicture* p, Vec c, double& cx, double& cy, double& radius)
+bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius)
 {
     if (!black(p, c.x, c.y))
         return false;
@@ -177,7 +172,7 @@ void endLinesAtCentre(VrDatabaseHandle* handle, double cx, double cy, double rad
 
 } // namespace
 
-int r2vReportDots(VrDatabaseHandle* handle, const TPicture* picture)
+int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& picture)
 {
     if (!handle || !handle->objects || !picture)
         return 0;

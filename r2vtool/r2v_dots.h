@@ -22,8 +22,7 @@
 #pragma once
 
 #include "cr2vlib/vr_db_handle.h"
-
-struct TPicture;
+#include "r2vtool/r2v_ink.h"
 
 // Returns the number of dots reported.
-int r2vReportDots(VrDatabaseHandle* handle, const TPicture* picture);
+int r2vReportDots(VrDatabaseHandle* handle, const R2vInk& ink);

@@ -92,8 +92,8 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
     vrClearCheckErrorSlot();
     // The ink the lines are measured across: the objects' own when they
     // come without their picture.
-    TPicture* objectsInk = picture ? nullptr : r2vPictureOfObjects(objects);
-    const TPicture* ink = picture ? picture : objectsInk;
+    R2vInk ink{picture, 0, 0};
+    TPicture* objectsInk = picture ? nullptr : r2vPictureOfObjects(objects, ink);
     const int status = vrRunTrapped(
         [&] {
             param->dpi = static_cast<int16_t>(dpi);

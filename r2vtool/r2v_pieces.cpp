@@ -3,8 +3,6 @@
 
 #include "cr2vlib/vr_db_record.h"
 #include "r2vtool/r2v_promote.h"
-#include "raster/picture/sline.h"
-#include "raster/picture/tpicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +122,7 @@ private:
 
 class Tidy {
 public:
-    Tidy(VrDatabaseHandle* handle, const TPicture* picture) : picture_(picture)
+    Tidy(VrDatabaseHandle* handle, const R2vInk& ink) : ink_(ink)
     {
         vrIterateBegin(handle, V_MASK_LINES);
         while (V_record* r = vrIterateNext())
@@ -303,13 +301,7 @@ private:
     // through a thin stroke leaves a gap of a few widths.
     static double reachOf(double half) { return 6 * half + 3; }
 
-    bool black(double x, double y) const
-    {
-        x = std::floor(x + 0.5);
-        y = std::floor(y + 0.5);
-        return x >= 0 && y >= 0 && x < picture_->columns && y < picture_->rows &&
-               !TPicturePixelIsWhite(picture_, uint32_t(x), uint32_t(y));
-    }
+    bool black(double x, double y) const { return ink_.Black(x, y); }
 
     // Black all along from a to b, each step within a pixel of the line (a
     // nick may take one side of a thin stroke), but for white of at most
@@ -317,7 +309,7 @@ private:
     // and no dashing leaves a gap that short.
     bool inkAlong(Vec a, Vec b, double white) const
     {
-        if (!picture_)
+        if (!ink_)
             return false;
         const double length = norm(b - a);
         const Vec n{-(b.y - a.y) / length, (b.x - a.x) / length};
@@ -423,7 +415,7 @@ private:
         }
     }
 
-    const TPicture* picture_;
+    const R2vInk& ink_;
     std::vector<Line> lines_;
     std::vector<V_record*> arcs_, circles_;
     std::vector<Vec> arcEnds_;
@@ -433,10 +425,10 @@ private:
 
 } // namespace
 
-void r2vTidyStrokePieces(VrDatabaseHandle* handle, const TPicture* picture)
+void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink)
 {
     if (!handle)
         return;
-    Tidy tidy(handle, picture);
+    Tidy tidy(handle, ink);
     tidy.run();
 }

@@ -31,8 +31,7 @@
 #pragma once
 
 #include "cr2vlib/vr_db_handle.h"
+#include "r2vtool/r2v_ink.h"
 
-struct TPicture;
-
-// `picture` may be null: then no gap is bridged.
-void r2vTidyStrokePieces(VrDatabaseHandle* handle, const TPicture* picture);
+// Without ink no gap is bridged.
+void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink);

@@ -8,6 +8,7 @@
 #include "raster/picture/tpicture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -27,15 +28,9 @@ struct Vec {
 
 class Ink {
 public:
-    explicit Ink(const TPicture* picture) : p_(picture) {}
+    explicit Ink(const R2vInk& ink) : ink_(ink) {}
 
-    bool black(double x, double y) const
-    {
-        const double cx = std::floor(x + 0.5), cy = std::floor(y + 0.5);
-        if (cx < 0 || cy < 0 || cx >= p_->columns || cy >= p_->rows)
-            return false;
-        return !TPicturePixelIsWhite(p_, uint32_t(cx), uint32_t(cy));
-    }
+    bool black(double x, double y) const { return ink_.Black(x, y); }
 
     // Across the stroke at p along the unit normal n, at most `reach`
     // pixels each way: the middle of the black run through p and its
@@ -93,7 +88,7 @@ private:
         }
     }
 
-    const TPicture* p_;
+    const R2vInk& ink_;
 };
 
 struct Place {
@@ -253,11 +248,11 @@ struct EndUse {
 
 } // namespace
 
-void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const TPicture* picture)
+void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
 {
-    if (!handle || !picture)
+    if (!handle || !source)
         return;
-    const Ink ink(picture);
+    const Ink ink(source);
     std::vector<LineMove> moves;
     std::map<Point, std::vector<EndUse>> ends;
     vrIterateBegin(handle, V_MASK_LINES);
@@ -338,23 +333,33 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const TPicture* picture)
     }
 }
 
-TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record)
+TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record, R2vInk& ink)
 {
-    if (!record || record->xmax < 0 || record->ymax < 0)
+    ink = R2vInk{};
+    if (!record)
         return nullptr;
-    int32_t rows = record->ymax + 1, columns = record->xmax + 1;
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = -1, ymax = -1;
     for (const VrGrabbedObject* o = record->objects; o; o = o->next) {
-        rows = std::max(rows, o->ymax + 1);
-        columns = std::max(columns, o->xmax + 1);
+        xmin = std::min(xmin, o->xmin);
+        ymin = std::min(ymin, o->ymin);
+        xmax = std::max(xmax, o->xmax);
+        ymax = std::max(ymax, o->ymax);
     }
     if (const VrFrame* f = record->frame) {
-        rows = std::max(rows, f->ymax + 1);
-        columns = std::max(columns, f->xmax + 1);
+        xmin = std::min<int32_t>(xmin, f->xmin);
+        ymin = std::min<int32_t>(ymin, f->ymin);
+        xmax = std::max<int32_t>(xmax, f->xmax);
+        ymax = std::max<int32_t>(ymax, f->ymax);
     }
+    if (xmax < xmin || ymax < ymin)
+        return nullptr;
+    const int32_t rows = ymax - ymin + 1, columns = xmax - xmin + 1;
     TPicture* picture = rastAllocImage(rows, columns);
     if (!picture)
         return nullptr;
     const auto paint = [&](int32_t y, int32_t x, int32_t length) {
+        y -= ymin;
+        x -= xmin;
         if (length > 0 && y >= 0 && y < rows && x >= 0 && x + length <= columns)
             (void)FillSpanTPicture(picture, uint32_t(y), uint32_t(x), uint32_t(x + length - 1),
                                    1); // inside the picture
@@ -372,5 +377,6 @@ TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record)
         for (VrFrameRow* r = f->firstRow; r; r = r->next, ++y)
             vrForEachSlice(r, [&](VrBlackSlice& slice) { paint(y, slice.first, slice.length); });
     }
+    ink = R2vInk{picture, xmin, ymin};
     return picture;
 }

@@ -3,8 +3,9 @@
 //
 //   r2vRecentreOnStrokes   the reported lines and circles of a handle whose
 //                          records are in 1/1024 pixel
-//   r2vPictureOfObjects    the ink of grabbed objects as a picture, for
-//                          the conversion of objects (the caller frees it)
+//   r2vPictureOfObjects    the ink of grabbed objects as a picture of their
+//                          box, for the conversion of objects (the caller
+//                          frees it)
 //
 // The centre pixels the records were fitted to lie on the stroke's middle
 // only for strokes an odd number of pixels wide: of the two middle rows of
@@ -31,8 +32,10 @@
 
 #include "cr2vlib/vr_db_handle.h"
 #include "cr2vlib/vr_driver.h"
+#include "r2vtool/r2v_ink.h"
 
 struct TPicture;
 
-void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const TPicture* picture);
-[[nodiscard]] TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record);
+void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& ink);
+// A picture of the objects' box, or null; `ink` names it with its place.
+[[nodiscard]] TPicture* r2vPictureOfObjects(const VrGrabbedObjects* record, R2vInk& ink);

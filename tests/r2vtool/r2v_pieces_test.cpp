@@ -123,7 +123,7 @@ TEST_F(R2vPiecesTest, ReportsEachStrokeOnce)
             }
             made.push_back(r);
         }
-        r2vTidyStrokePieces(&handle, p);
+        r2vTidyStrokePieces(&handle, R2vInk{p, 0, 0});
         gOut.clear();
         r2vReadOut(&handle, collect);
         std::vector<std::vector<int32_t>> want;
