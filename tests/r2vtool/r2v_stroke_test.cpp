@@ -292,4 +292,40 @@ TEST_F(R2vStrokeTest, FilledDotIsACircleWithTheWiresMeetingAtItsCentre)
         }
 }
 
+// The same dots with a fifth of their edge pixels flipped: still one
+// circle each, on the dot.
+TEST_F(R2vStrokeTest, RaggedFilledDotIsStillACircle)
+{
+    std::mt19937 rng(5);
+    const double cx = 100.3, cy = 100.6, w = 4;
+    for (const double r : {8.0, 10.0})
+        for (int wires : {0, 2, 4})
+            for (int seed = 0; seed < 3; ++seed) {
+                gFound.clear();
+                std::vector<bool> flip(200 * 200);
+                for (size_t k = 0; k < flip.size(); ++k)
+                    flip[k] = rng() % 5 == 0;
+                const auto ink = [&](double x, double y) {
+                    const bool across =
+                        std::fabs(y - cy) < w / 2 && x > 30 && x < 170 && wires >= 2;
+                    const bool down = std::fabs(x - cx) < w / 2 && y > 30 && y < 170 && wires == 4;
+                    return std::hypot(x - cx, y - cy) <= r || across || down;
+                };
+                TPicture* p = draw(200, 200, [&](double x, double y) {
+                    const bool in = ink(x, y);
+                    const bool edge = ink(x + 1, y) != in || ink(x - 1, y) != in ||
+                                      ink(x, y + 1) != in || ink(x, y - 1) != in;
+                    return edge && flip[size_t(y * 200 + x)] ? !in : in;
+                });
+                ASSERT_EQ(convert(p), VR_STATUS_DONE);
+                SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(wires) +
+                             " wires\n" + describe());
+                int dots = 0;
+                for (const Found& c : ofKind(R2V_KIND_CIRCLE))
+                    dots +=
+                        std::hypot(c.v[0] - cx, c.v[1] - cy) < 0.75 && std::fabs(c.v[2] - r) < 1;
+                EXPECT_EQ(dots, 1);
+            }
+}
+
 } // namespace
