@@ -157,7 +157,7 @@ int32_t vrFillSmallHoles(std::vector<std::vector<VrSpan>>& rows)
         int32_t thinnest = std::min(left.last - left.first + 1, right.last - right.first + 1);
         for (const auto& [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
             thinnest = std::min(thinnest, inkAlong(rows, x, int32_t(r), dx, dy));
-        if (size > std::max(kAlwaysInk, thinnest))
+        if (size > std::max(kAlwaysInk, thinnest / 2))
             continue;
         fill[size_t(i)] = true;
         filled = 1;

@@ -13,13 +13,14 @@
 // 4-connected, as black is 8-connected); a group that reaches a column
 // outside a neighbour row's runs, or the first or last row, is open. A
 // closed group (a hole) is filled when its larger side is at most two
-// pixels, or at most the thinnest ink around it: of the black runs left
-// and right of it in its middle row and from a pixel of that row up, down
-// and along the four diagonals, the shortest (a line leaving a ring
-// lengthens only its own side). So the pinholes a ragged edge leaves are filled, and so is
-// the hole of a ring whose pen is as wide as its radius, which looks like
-// a dot; a drawn circle with a wider hole, or the quarters of a ring that
-// lines cross, stay open.
+// pixels, or at most half the thinnest ink around it: of the black runs
+// left and right of it in its middle row and from a pixel of that row up,
+// down and along the four diagonals, the shortest (a line leaving a ring
+// lengthens only its own side). So the pinholes a ragged edge leaves are
+// filled, and so is the hole of a ring whose pen is twice as wide as the
+// hole, which looks like a dot; a small square or circle whose hole is
+// wider than half its pen, or the quarters of a ring that lines cross,
+// stay open.
 //
 // Cost: linear in the number of runs, with a union-find over the gaps.
 #pragma once

@@ -2,6 +2,7 @@
 #include "r2vtool/r2v_recentre.h"
 
 #include "cr2vlib/vr_db_record.h"
+#include "cr2vlib/vr_error.h"
 #include "r2vtool/r2v_promote.h"
 #include "raster/picture/rast_image.h"
 #include "raster/picture/sline.h"
@@ -239,6 +240,155 @@ bool reported(const V_record* r)
     return V_Is_extended(r) && r->snapMark != R2V_SNAP_REPLACED;
 }
 
+// The least-squares line through points: a point on it and its direction.
+void fitLine(const std::vector<Vec>& points, Vec& at, Vec& dir)
+{
+    at = {0, 0};
+    for (const Vec& p : points) {
+        at.x += p.x / double(points.size());
+        at.y += p.y / double(points.size());
+    }
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const Vec& p : points) {
+        sxx += (p.x - at.x) * (p.x - at.x);
+        syy += (p.y - at.y) * (p.y - at.y);
+        sxy += (p.x - at.x) * (p.y - at.y);
+    }
+    const double a = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    dir = {std::cos(a), std::sin(a)};
+}
+
+double offLine(Vec p, Vec at, Vec dir)
+{
+    return std::fabs((p.x - at.x) * dir.y - (p.y - at.y) * dir.x);
+}
+
+// A closed loop fitted as a circle whose ring is no circle (a small square
+// or triangle, its corners far out): its sides as lines. The ring's middle
+// is measured along 64 rays from the centre; when those points lie off
+// their best circle by more than half a pixel or a twentieth of its radius
+// (RMS), the rays whose distance is the largest within 34 degrees either
+// way, by half a pixel, are corners; 3 to 8 corners, each side's points
+// within a pixel or a quarter of the pen of their least-squares line, make
+// the polygon of the sides' crossings. True when it replaced the circle.
+bool replaceByPolygon(const Ink& ink, V_record* r, VrDatabaseHandle* handle)
+{
+    constexpr int kRays = 64, kWindow = 6;
+    const Vec c{r->ext.centreX / kUnit, r->ext.centreY / kUnit};
+    const double radius = r->ext.radius / kUnit;
+    const double half = halfWidthOf(r);
+    if (radius < half + 2)
+        return false;
+    const double reach = 2 * half + radius;
+    std::vector<Vec> points(kRays);
+    std::vector<double> rho(kRays);
+    for (int k = 0; k < kRays; ++k) {
+        const double angle = 2 * std::numbers::pi * k / kRays;
+        const Vec u{std::cos(angle), std::sin(angle)};
+        double middle, thickness;
+        if (!ink.across({c.x + radius * u.x, c.y + radius * u.y}, u, reach, middle, thickness))
+            return false;
+        rho[size_t(k)] = radius + middle;
+        points[size_t(k)] = {c.x + rho[size_t(k)] * u.x, c.y + rho[size_t(k)] * u.y};
+    }
+    // How round: Kåsa's circle through the points.
+    double m[3][4] = {};
+    for (const Vec& e : points) {
+        const double row[3] = {2 * e.x, 2 * e.y, 1};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += row[i] * row[j];
+            m[i][3] += row[i] * (e.x * e.x + e.y * e.y);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(m[i][i]) < 1e-9)
+            return false;
+        for (int j = 0; j < 3; ++j) {
+            if (j == i)
+                continue;
+            const double f = m[j][i] / m[i][i];
+            for (int k = i; k < 4; ++k)
+                m[j][k] -= f * m[i][k];
+        }
+    }
+    const double fx = m[0][3] / m[0][0], fy = m[1][3] / m[1][1];
+    const double fr = std::sqrt(std::max(0.0, m[2][3] / m[2][2] + fx * fx + fy * fy));
+    double sum = 0;
+    for (const Vec& e : points)
+        sum += std::pow(std::hypot(e.x - fx, e.y - fy) - fr, 2);
+    if (std::sqrt(sum / kRays) <= std::max(0.5, fr / 20))
+        return false;
+    std::vector<int> corners;
+    for (int k = 0; k < kRays; ++k) {
+        bool top = true;
+        double low = rho[size_t(k)];
+        for (int d = -kWindow; d <= kWindow && top; ++d) {
+            const double v = rho[size_t((k + d + kRays) % kRays)];
+            top = d == 0 || v < rho[size_t(k)] || (v == rho[size_t(k)] && d > 0);
+            low = std::min(low, v);
+        }
+        if (top && rho[size_t(k)] - low >= 0.5)
+            corners.push_back(k);
+    }
+    const int n = int(corners.size());
+    if (n < 3 || n > 8)
+        return false;
+    std::vector<Vec> at(static_cast<size_t>(n)), dir(static_cast<size_t>(n));
+    const double tolerance = std::max(1.0, half / 2);
+    for (int i = 0; i < n; ++i) {
+        const int from = corners[size_t(i)], to = corners[size_t((i + 1) % n)];
+        const int span = (to - from + kRays) % kRays;
+        std::vector<Vec> side;
+        for (int d = 2; d <= span - 2; ++d)
+            side.push_back(points[size_t((from + d) % kRays)]);
+        if (side.size() < 3)
+            return false;
+        fitLine(side, at[size_t(i)], dir[size_t(i)]);
+        for (const Vec& p : side)
+            if (offLine(p, at[size_t(i)], dir[size_t(i)]) > tolerance)
+                return false;
+    }
+    // Corner i is where sides i - 1 and i cross.
+    std::vector<Vec> vertices(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Vec a = at[size_t((i + n - 1) % n)], u = dir[size_t((i + n - 1) % n)];
+        const Vec b = at[size_t(i)], v = dir[size_t(i)];
+        const double d = u.x * v.y - u.y * v.x;
+        if (std::fabs(d) < 0.2)
+            return false;
+        const double t = ((b.x - a.x) * v.y - (b.y - a.y) * v.x) / d;
+        vertices[size_t(i)] = {a.x + t * u.x, a.y + t * u.y};
+        const Vec corner = points[size_t(corners[size_t(i)])];
+        if (std::hypot(vertices[size_t(i)].x - corner.x, vertices[size_t(i)].y - corner.y) >
+            2 * half + 2)
+            return false;
+    }
+    V_record* saved = V_Get_current_object();
+    V_Set_current_object(handle->objects);
+    for (int i = 0; i < n; ++i) {
+        V_record* line = V_Create_record(V_LINE);
+        if (!line) { // the error hook returned instead of unwinding
+            V_Set_current_object(saved);
+            throw VrFatalError(VR_LOG_FATAL, VR_CODE_NO_MEMORY);
+        }
+        const Vec a = vertices[size_t(i)], b = vertices[size_t((i + 1) % n)];
+        line->typeWord |= V_EXTENDED;
+        line->width = r->width;
+        line->ext.centreX = int32_t(std::lround((a.x + b.x) / 2 * kUnit));
+        line->ext.centreY = int32_t(std::lround((a.y + b.y) / 2 * kUnit));
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        line->ext.dirX = int16_t(std::lround((b.x - a.x) / l * 32767));
+        line->ext.dirY = int16_t(std::lround((b.y - a.y) / l * 32767));
+        V_Set_start(line, int32_t(std::lround(a.x * kUnit)), int32_t(std::lround(a.y * kUnit)));
+        V_Set_end(line, int32_t(std::lround(b.x * kUnit)), int32_t(std::lround(b.y * kUnit)));
+        V_Link_record(line);
+    }
+    V_Set_current_object(saved);
+    r->snapMark = R2V_SNAP_REPLACED;
+    return true;
+}
+
 using Point = std::pair<int32_t, int32_t>;
 
 struct EndUse {
@@ -277,11 +427,15 @@ void r2vRecentreOnStrokes(VrDatabaseHandle* handle, const R2vInk& source)
         ends[{r->ext.endX, r->ext.endY}].push_back({});
     }
     V_Iterate_end();
+    std::vector<V_record*> circles;
     vrIterateBegin(handle, V_MASK_CIRCLES);
     while (V_record* r = vrIterateNext())
         if (reported(r))
-            recentreCircle(ink, r);
+            circles.push_back(r);
     V_Iterate_end();
+    for (V_record* r : circles)
+        if (!replaceByPolygon(ink, r, handle))
+            recentreCircle(ink, r);
 
     // Where each end goes: alone, with its line; shared, where the moved
     // lines meet; at an arc, nowhere.

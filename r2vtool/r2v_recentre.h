@@ -24,7 +24,9 @@
 // (least squares over their normals), so what met still meets; an end an
 // arc shares stays where it is. A circle is measured across its ring at
 // 32 angles and its centre and radius take the least-squares fit of the
-// offsets. Offsets of more than a pixel and a half, or with too few
+// offsets; but a circle whose ring is no circle (a small square traced as
+// one closed loop) is replaced by the lines of its sides (see
+// replaceByPolygon). Offsets of more than a pixel and a half, or with too few
 // places measured, are left alone.
 //
 // Coordinates are the records' own: column and row of the pixel's centre.

@@ -328,4 +328,47 @@ TEST_F(R2vStrokeTest, RaggedFilledDotIsStillACircle)
             }
 }
 
+// Small closed squares of thick pens, the smallest traced as one closed
+// loop that fits a circle: four lines on the square's sides, no circle.
+TEST_F(R2vStrokeTest, SmallSquareIsFourLines)
+{
+    for (const double side : {12.6, 18.9, 25.2})
+        for (const double w : {3.0, 5.5, 7.9}) {
+            gFound.clear();
+            const double x0 = 90.3, y0 = 90.6;
+            const P corners[4] = {
+                {x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+            TPicture* p = draw(200, 200, [&](double x, double y) {
+                double d = 1e9;
+                for (int k = 0; k < 4; ++k) {
+                    const P a = corners[k], b = corners[(k + 1) % 4];
+                    const double t = std::clamp(
+                        ((x - a.x) * (b.x - a.x) + (y - a.y) * (b.y - a.y)) / (side * side), 0.0,
+                        1.0);
+                    d = std::min(d,
+                                 std::hypot(x - a.x - t * (b.x - a.x), y - a.y - t * (b.y - a.y)));
+                }
+                return d <= w / 2;
+            });
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            SCOPED_TRACE("side " + std::to_string(side) + ", pen " + std::to_string(w) + "\n" +
+                         describe());
+            const auto lines = ofKind(R2V_KIND_LINE);
+            EXPECT_EQ(gFound.size(), 4u);
+            ASSERT_EQ(lines.size(), 4u);
+            // Each side is found within a pixel at both ends.
+            for (int k = 0; k < 4; ++k) {
+                const P a = corners[k], b = corners[(k + 1) % 4];
+                const bool found = std::any_of(lines.begin(), lines.end(), [&](const Found& l) {
+                    const auto near = [](P p, double x, double y) {
+                        return std::hypot(p.x - x, p.y - y) <= 1;
+                    };
+                    return (near(a, l.v[0], l.v[1]) && near(b, l.v[2], l.v[3])) ||
+                           (near(b, l.v[0], l.v[1]) && near(a, l.v[2], l.v[3]));
+                });
+                EXPECT_TRUE(found) << "side " << k;
+            }
+        }
+}
+
 } // namespace
