@@ -20,7 +20,7 @@ constexpr int kRays = 32;
 constexpr int kLeastRays = 20;
 constexpr double kStep = 0.25; // pixels along a ray
 constexpr double kLeastRadius = 3;
-constexpr double kMostRadius = 200;
+constexpr double kMostRadius = 64;
 constexpr double kRoundness = 0.75; // RMS pixels
 constexpr double kNick = 1.5;       // pixels of white a ray steps over
 constexpr double kOutlier = 1.25;   // pixels off the first circle
@@ -109,7 +109,15 @@ bool fitCircle(const std::vector<Vec>& points, const std::vector<bool>& use, dou
 // The dot at a candidate: its centre and outer radius, or false.
 bool measureDot(const R2vInk& p, Vec c, double& cx, double& cy, double& radius, int& runOut)
 {
-    if (!black(p, c.x, c.y))
+    // Most places are a thin stroke's end or crossing: ink all round at
+    // most of the least radius, or no dot.
+    int round = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double a = std::numbers::pi / 4 * k;
+        round += black(p, c.x + (kLeastRadius - 1) * std::cos(a),
+                       c.y + (kLeastRadius - 1) * std::sin(a));
+    }
+    if (round < 7 || !black(p, c.x, c.y))
         return false;
     std::vector<double> reach(kRays);
     std::vector<Vec> ends(kRays);

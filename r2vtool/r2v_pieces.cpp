@@ -158,6 +158,8 @@ public:
 
     void run()
     {
+        for (const Line& l : lines_)
+            maxHalf_ = std::max(maxHalf_, l.half);
         dropShortAndDuplicateLines();
         dropSpurs();
         dropLinesOnOthers();
@@ -255,7 +257,9 @@ private:
             if (freeEnd < 0)
                 continue;
             bool spur = false;
-            spans_.near(s.end[0], length + 1, [&](int32_t j) {
+            // A line whose stroke holds s passes near s's first end, so it
+            // is listed in the cells there.
+            spans_.near(s.end[0], std::min(kCell, maxHalf_ + 1.5), [&](int32_t j) {
                 const Line& o = lines_[size_t(j)];
                 if (spur || size_t(j) == i || !o.alive || o.length() <= length)
                     return;
@@ -276,7 +280,7 @@ private:
                 continue;
             const double length = s.length();
             bool on = false;
-            spans_.near(s.end[0], length + 1, [&](int32_t j) {
+            spans_.near(s.end[0], std::min(kCell, maxHalf_ + 1.5), [&](int32_t j) {
                 const Line& o = lines_[size_t(j)];
                 if (on || size_t(j) == i || !o.alive || o.dashed != s.dashed)
                     return;
@@ -336,7 +340,8 @@ private:
             return false;
         const Vec u{(near.x - far.x) / li, (near.y - far.y) / li};
         int32_t best = -1;
-        ends_.near(near, reachOf(maxHalf_), [&](int32_t id) {
+        // Pieces of one stroke have like widths.
+        ends_.near(near, reachOf(std::min(maxHalf_, 2 * l.half + 2)), [&](int32_t id) {
             if (best >= 0 || id < 0 || id / 2 == i)
                 return;
             Line& o = lines_[size_t(id / 2)];
@@ -381,8 +386,6 @@ private:
 
     void joinPieces()
     {
-        for (const Line& l : lines_)
-            maxHalf_ = std::max(maxHalf_, l.half);
         for (size_t i = 0; i < lines_.size(); ++i)
             for (int e = 0; e < 2; ++e)
                 while (lines_[i].alive && joinAt(int32_t(i), e)) {}
