@@ -371,4 +371,31 @@ TEST_F(R2vStrokeTest, SmallSquareIsFourLines)
         }
 }
 
+// Two parallel strokes a few pixels apart (a capacitor's plates 0.2 mm
+// apart at 300 or 400 dpi): two lines, each on its own stroke's centre.
+TEST_F(R2vStrokeTest, CloseParallelStrokesStayTwoLines)
+{
+    for (const int w : {3, 4, 5})
+        for (const int gap : {2, 3, 4}) {
+            gFound.clear();
+            const double first = 100 + (w - 1) / 2.0, second = first + w + gap;
+            TPicture* p = draw(200, 200, [&](double x, double y) {
+                return x >= 30 && x <= 170 &&
+                       ((y >= 100 && y < 100 + w) || (y >= 100 + w + gap && y < 100 + 2 * w + gap));
+            });
+            ASSERT_EQ(convert(p), VR_STATUS_DONE);
+            SCOPED_TRACE("pen " + std::to_string(w) + ", gap " + std::to_string(gap) + "\n" +
+                         describe());
+            const auto lines = ofKind(R2V_KIND_LINE);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(gFound.size(), 2u);
+            for (const double centre : {first, second}) {
+                const bool on = std::any_of(lines.begin(), lines.end(), [&](const Found& l) {
+                    return std::fabs(l.v[1] - centre) <= 0.1 && std::fabs(l.v[3] - centre) <= 0.1;
+                });
+                EXPECT_TRUE(on) << centre;
+            }
+        }
+}
+
 } // namespace
