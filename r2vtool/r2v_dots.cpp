@@ -18,9 +18,9 @@ namespace {
 constexpr double kUnit = 1024;
 constexpr int kRays = 32;
 constexpr int kLeastRays = 20;
-constexpr double kStep = 0.25; // pixels along a ray
+constexpr double kStep = 0.5; // pixels along a ray
 constexpr double kLeastRadius = 3;
-constexpr double kMostRadius = 64;
+constexpr double kMostRadius = 48;
 constexpr double kRoundness = 0.75; // RMS pixels
 constexpr double kNick = 1.5;       // pixels of white a ray steps over
 constexpr double kOutlier = 1.25;   // pixels off the first circle
