@@ -18,6 +18,8 @@
 //   --page NAME[,NAME]        only these pages (and a table per page)
 //   --dpi 300|400|both        (default both)
 //   --by-dpi                  a row per resolution (else both together)
+//   --misses                  list ours' true entities not found (mm, y up,
+//                             angles in degrees) with the share covered
 //   --dither-mm R             dither-disc's radius (default 15)
 //   --degrade LIST            of clean,ragged,blur,turned,dither (default
 //                             these five) and dither-disc
@@ -28,8 +30,11 @@
 //   --speed                   ours beside potrace on a clean and a ragged A3
 //                             page at 400 dpi: whole processes in turn
 //                             (cold), and in one process (warm)
-//   --convert TIFF DXF        one conversion in this process, then exit
-//                             (what --speed times)
+//   --convert TIFF DXF [--contour]
+//                             one conversion in this process, then exit
+//                             (each conversion of a run, and what --speed
+//                             times), its left-out count and messages in
+//                             DXF.status
 //
 // The degradations, each with its own seed per page:
 //   clean   the rendering as it is
@@ -70,6 +75,7 @@ struct Args {
     bool contour = false;
     bool speed = false;
     bool byDpi = false;
+    bool misses = false;
     double ditherMm = 15;
     std::string keep;
     std::string pagesDir;
@@ -119,7 +125,8 @@ int runChild(const std::vector<std::string>& args, double* cpuSeconds = nullptr)
     if (cpuSeconds)
         *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A child ended by a signal reports 128 and the signal, as shells do.
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::vector<KitPage> loadPages(const Args& args)
@@ -294,7 +301,33 @@ double secondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-int runQuality(const Args& args)
+// One conversion of ours in a child process (this program with
+// --convert), so that a conversion that corrupts memory or crashes costs
+// its row, not the run. The child leaves the count of entities the output
+// left out and the program's messages in <dxf>.status.
+std::string convertInChild(const char* self, const std::string& tif, const std::string& dxf,
+                           bool contour, int& leftOut)
+{
+    std::vector<std::string> command{self, "--convert", tif, dxf};
+    if (contour)
+        command.push_back("--contour");
+    const int status = runChild(command);
+    leftOut = 0;
+    std::string problem;
+    std::ifstream in(dxf + ".status");
+    if (in >> leftOut) {
+        in.ignore();
+        std::getline(in, problem, '\0');
+    }
+    if (status > 128)
+        problem = "the conversion crashed (signal " + std::to_string(status - 128) + ")" +
+                  (problem.empty() ? "" : "; ") + problem;
+    else if (status != 0 && problem.empty())
+        problem = "the conversion failed (exit " + std::to_string(status) + ")";
+    return problem;
+}
+
+int runQuality(const Args& args, const char* self)
 {
     const std::vector<KitPage> pages = loadPages(args);
     if (pages.empty()) {
@@ -305,7 +338,6 @@ int runQuality(const Args& args)
         args.keep.empty() ? fs::temp_directory_path() / ("r2v_kit_run_" + std::to_string(getpid()))
                           : fs::path(args.keep);
     fs::create_directories(tmp);
-    KitProgram program;
     // Rows by set, degradation, dpi and converter; per page when asked for pages.
     std::map<std::string, Row> rows;
     std::vector<std::string> order;
@@ -346,7 +378,10 @@ int runQuality(const Args& args)
                     } else {
                         const bool contour = converter != "ours";
                         const std::string out = base + (contour ? "-contour.dxf" : "-ours.dxf");
-                        const std::string problem = program.Convert(base + ".tif", out, contour);
+                        int leftOut = 0;
+                        const std::string problem =
+                            convertInChild(self, base + ".tif", out, contour, leftOut);
+                        r.score.leftOut = leftOut;
                         if (!problem.empty())
                             std::cerr << page.name << " " << degrade << " " << dpi << " "
                                       << converter << ": " << problem << "\n";
@@ -355,9 +390,27 @@ int runQuality(const Args& args)
                     }
                     r.seconds = secondsSince(start);
                     r.failures = dxf.read ? 0 : 1;
-                    r.score = ScoreKit(s.truth, dxf, dpi);
-                    if (converter != "potrace")
-                        r.score.leftOut = program.LeftOut();
+                    std::vector<KitMiss> misses;
+                    const int leftOut = r.score.leftOut;
+                    r.score = ScoreKit(s.truth, dxf, dpi,
+                                       args.misses && converter == "ours" ? &misses : nullptr);
+                    r.score.leftOut = leftOut;
+                    for (const KitMiss& m : misses) {
+                        const KitShape& t = *m.shape;
+                        constexpr double degree = 180 / std::numbers::pi;
+                        if (t.kind == KitShape::Line)
+                            std::printf("miss %s %s %.0f line %s (%.2f %.2f)-(%.2f %.2f) pen %.2f: "
+                                        "%.0f %% covered\n",
+                                        page.name.c_str(), degrade.c_str(), dpi, t.tag.c_str(),
+                                        t.a.x, t.a.y, t.b.x, t.b.y, t.pen, 100 * m.covered);
+                        else
+                            std::printf("miss %s %s %.0f %s %s centre (%.2f %.2f) r %.2f %.0f-%.0f "
+                                        "pen %.2f: %.0f %% covered\n",
+                                        page.name.c_str(), degrade.c_str(), dpi,
+                                        t.kind == KitShape::Arc ? "arc" : "circle", t.tag.c_str(),
+                                        t.c.x, t.c.y, t.r, t.a0 * degree, t.a1 * degree, t.pen,
+                                        100 * m.covered);
+                    }
                     if (!args.byDpi)
                         r.dpi = 0;
                     const std::string tail = degrade + "|" + dpiText(r.dpi) + "|" + converter;
@@ -519,10 +572,11 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (a == "--convert" && i + 2 < argc) {
+            const bool contour = i + 3 < argc && std::strcmp(argv[i + 3], "--contour") == 0;
             KitProgram program;
-            const std::string problem = program.Convert(argv[i + 1], argv[i + 2], false);
-            if (!problem.empty())
-                std::cerr << problem << "\n";
+            const std::string problem = program.Convert(argv[i + 1], argv[i + 2], contour);
+            std::ofstream(std::string(argv[i + 2]) + ".status") << program.LeftOut() << "\n"
+                                                                << problem;
             return problem.empty() ? 0 : 1;
         }
         if (a == "--set") {
@@ -546,6 +600,8 @@ int main(int argc, char** argv)
             args.pagesDir = value();
         } else if (a == "--dither-mm") {
             args.ditherMm = std::atof(value().c_str());
+        } else if (a == "--misses") {
+            args.misses = true;
         } else if (a == "--by-dpi") {
             args.byDpi = true;
         } else if (a == "--speed") {
@@ -555,5 +611,5 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    return args.speed ? runSpeed(args, argv[0]) : runQuality(args);
+    return args.speed ? runSpeed(args, argv[0]) : runQuality(args, argv[0]);
 }

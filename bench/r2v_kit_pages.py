@@ -252,22 +252,22 @@ def sheet_with_parts(name, kit_set, sheet, folders, seed, cell, landscape=True):
 def new_drawing():
     doc = ezdxf.new(setup=True)
     for name in ("OUTLINE", "THIN", "DIM", "HATCH", "DOTS", "TEXT", "WIRE", "PLATES", "SQUARES",
-                 "GROOVE"):
+                 "GROOVE", "FILLET"):
         doc.layers.add(name)
     return doc
 
 
 def fillet_outline(msp, x, y, w, h, r):
     """A plate with rounded corners: four lines tangent to four arcs."""
-    a = dict(layer="OUTLINE")
+    a, f = dict(layer="OUTLINE"), dict(layer="FILLET")
     msp.add_line((x + r, y), (x + w - r, y), dxfattribs=a)
     msp.add_line((x + w, y + r), (x + w, y + h - r), dxfattribs=a)
     msp.add_line((x + w - r, y + h), (x + r, y + h), dxfattribs=a)
     msp.add_line((x, y + h - r), (x, y + r), dxfattribs=a)
-    msp.add_arc((x + w - r, y + r), r, 270, 0, dxfattribs=a)
-    msp.add_arc((x + w - r, y + h - r), r, 0, 90, dxfattribs=a)
-    msp.add_arc((x + r, y + h - r), r, 90, 180, dxfattribs=a)
-    msp.add_arc((x + r, y + r), r, 180, 270, dxfattribs=a)
+    msp.add_arc((x + w - r, y + r), r, 270, 0, dxfattribs=f)
+    msp.add_arc((x + w - r, y + h - r), r, 0, 90, dxfattribs=f)
+    msp.add_arc((x + r, y + h - r), r, 90, 180, dxfattribs=f)
+    msp.add_arc((x + r, y + r), r, 180, 270, dxfattribs=f)
 
 
 def notch(msp, x, y, r, flat):
@@ -289,8 +289,8 @@ def slot(msp, x, y, length, r, angle):
     nx, ny = -uy * r, ux * r
     msp.add_line((p[0] + nx, p[1] + ny), (q[0] + nx, q[1] + ny), dxfattribs=a)
     msp.add_line((p[0] - nx, p[1] - ny), (q[0] - nx, q[1] - ny), dxfattribs=a)
-    msp.add_arc(q, r, angle - 90, angle + 90, dxfattribs=a)
-    msp.add_arc(p, r, angle + 90, angle + 270, dxfattribs=a)
+    msp.add_arc(q, r, angle - 90, angle + 90, dxfattribs=dict(layer="FILLET"))
+    msp.add_arc(p, r, angle + 90, angle + 270, dxfattribs=dict(layer="FILLET"))
 
 
 def hatch_lines(msp, x0, y0, x1, y1, spacing, angle):
@@ -494,7 +494,8 @@ def dense_drawing(path, seed):
 PEN_OF_LAYER = {"OUTLINE": MEDIUM, "THIN": THIN, "DIM": THIN, "HATCH": THIN, "TEXT": (0.25,)}
 # New layers take the outline's pen (the plates' gaps are reckoned with it).
 TAG_OF_LAYER = {"OUTLINE": "part", "THIN": "thin", "DIM": "dim", "HATCH": "hatch", "WIRE": "wire",
-                "PLATES": "plates", "SQUARES": "square", "GROOVE": "groove"}
+                "PLATES": "plates", "SQUARES": "square", "GROOVE": "groove",
+                "FILLET": "fillet"}
 
 
 def own_page(name, kit_set, maker, seed, folder, pens=None):

@@ -295,7 +295,9 @@ private:
 V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side,
                       const VrDriverMode& mode)
 {
-    vrFillFrameHoles(frame);
+    // Contour mode keeps its pinholes: its polylines are mended apart.
+    if (mode.mode == 1)
+        vrFillFrameHoles(frame);
     frame = VrDistTransform(frame);
     if (!frame)
         return nullptr;

@@ -16,17 +16,21 @@
 //   ScoreKit         recall, precision and the counts of each known fault
 //
 // Pixel convention: pixel (column i, row j) covers [i, i+1) x [j, j+1)
-// pixels from the page's upper left; its centre is (i + 0.5, j + 0.5), in
-// millimetres x = (i + 0.5) / s, y = height - (j + 0.5) / s with s pixels
-// per millimetre.
+// pixels from the picture's upper left; its centre is (i + 0.5, j + 0.5),
+// in millimetres x = (i + 0.5) / s, y = (rows - j - 0.5) / s with s pixels
+// per millimetre: the picture's lower left corner is the origin, as for
+// any reader of the file (rows is the page's height in whole pixels).
 //
 // Scoring, tolerance 0.25 mm: a true entity is sampled every 0.1 mm; a
 // sample is covered when a result piece passes within the tolerance with a
 // direction within 30 degrees of the entity's there; the entity is found
 // when 95 % of its samples are covered, so a chain of pieces along it
-// counts. A result piece is precise when every one of its samples lies
-// within the tolerance of some true entity (inside a dot's disc counts).
-// Pieces and entities touching an unscored box are left out.
+// counts; it is found by its own kind when pieces of its kind (arcs and
+// circles for arcs and circles) alone cover 95 %. A result piece is
+// precise when every one of its samples lies within the tolerance of some
+// true entity (inside a dot's disc counts).
+// Pieces and entities touching an unscored box are left out, and so are
+// entities not wholly on the page (a turned sheet's corners).
 #pragma once
 
 #include <algorithm>
@@ -304,16 +308,18 @@ inline KitBitmap RenderKitPage(const KitPage& page, double dpi)
     const double s = bm.PxPerMm();
     bm.width = int(std::lround(page.widthMm * s));
     bm.height = int(std::lround(page.heightMm * s));
+    // The picture's lower edge is y = 0, as any reader of the file takes
+    // it: its upper edge lies within half a pixel of the page's.
+    const double top = bm.height / s;
     bm.ink.assign(size_t(bm.width) * bm.height, 0);
     for (const KitShape& shape : page.shapes) {
         const double half = shape.kind == KitShape::Dot ? 0 : shape.pen / 2;
         const KitBox box = shape.Box();
         // Rows of the box; in each row only the columns the shape can reach.
-        const int j0 = std::max(0, int(std::floor((page.heightMm - box.maxY - half) * s)) - 1);
-        const int j1 =
-            std::min(bm.height - 1, int(std::ceil((page.heightMm - box.minY + half) * s)) + 1);
+        const int j0 = std::max(0, int(std::floor((top - box.maxY - half) * s)) - 1);
+        const int j1 = std::min(bm.height - 1, int(std::ceil((top - box.minY + half) * s)) + 1);
         for (int j = j0; j <= j1; ++j) {
-            const double y = page.heightMm - (j + 0.5) / s;
+            const double y = top - (j + 0.5) / s;
             double xs[4];
             int spans = 0;
             if (shape.kind == KitShape::Line) {
@@ -500,7 +506,7 @@ inline KitBox DitherDisc(KitBitmap& bm, KitPage& page, double radiusMm)
                 py < bm.height)
                 bm.At(px, py) = v > 0 ? 1 : 0;
         }
-    const double mx = (bestX + 0.5) / s, my = page.heightMm - (bestY + 0.5) / s;
+    const double mx = (bestX + 0.5) / s, my = (bm.height - bestY - 0.5) / s;
     const KitBox box{mx - radiusMm - 0.5, my - radiusMm - 0.5, mx + radiusMm + 0.5,
                      my + radiusMm + 0.5};
     page.ignore.push_back(box);
@@ -766,7 +772,14 @@ struct KitScore {
     }
 };
 
-inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
+// A true entity not found, with the share of it that was covered.
+struct KitMiss {
+    const KitShape* shape;
+    double covered;
+};
+
+inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi,
+                         std::vector<KitMiss>* misses = nullptr)
 {
     using namespace r2v_kit_detail;
     constexpr double tolerance = 0.25, step = 0.1;
@@ -777,9 +790,15 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
         return std::any_of(page.ignore.begin(), page.ignore.end(),
                            [&](const KitBox& i) { return i.Touches(b); });
     };
+    // A turned sheet's corners may leave the page: what is not wholly on
+    // it cannot be found.
+    const auto onPage = [&](const KitBox& b) {
+        return b.minX >= 0.3 && b.minY >= 0.3 && b.maxX <= page.widthMm - 0.3 &&
+               b.maxY <= page.heightMm - 0.3;
+    };
     std::vector<const KitShape*> truth, pieces;
     for (const KitShape& s : page.shapes)
-        if (!ignored(s.Box()))
+        if (!ignored(s.Box()) && onPage(s.Box()))
             truth.push_back(&s);
     for (const KitShape& s : dxf.pieces)
         if (!ignored(s.Box()))
@@ -815,24 +834,38 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
             continue;
         }
         const int n = std::max(5, int(std::ceil(t->Length() / step)) + 1);
-        int covered = 0, firstCovered = -1, lastCovered = -1;
+        // Covered by any piece, and by a piece of the entity's own kind
+        // (arcs and circles for round ones): a fillet found as an arc keeps
+        // its kind even where the tangent lines beside it also pass.
+        const bool round = t->kind != KitShape::Line;
+        int covered = 0, coveredSameKind = 0, firstCovered = -1, lastCovered = -1;
         std::vector<int> used;
         for (int k = 0; k < n; ++k) {
             const double u = double(k) / (n - 1);
             const KitPoint p = t->At(u);
             const KitPoint tt = tangentAt(*t, u);
+            bool any = false, same = false;
             for (int i : pieceGrid.Near(p)) {
+                const bool ofKind = (pieces[size_t(i)]->kind != KitShape::Line) == round;
+                if (any && !ofKind)
+                    continue;
                 const Near nr = nearest(*pieces[size_t(i)], p);
-                if (nr.d <= tolerance && std::fabs(nr.tx * tt.x + nr.ty * tt.y) >= cosLimit) {
-                    ++covered;
-                    if (firstCovered < 0)
-                        firstCovered = k;
-                    lastCovered = k;
-                    if (std::find(used.begin(), used.end(), i) == used.end())
-                        used.push_back(i);
+                if (nr.d > tolerance || std::fabs(nr.tx * tt.x + nr.ty * tt.y) < cosLimit)
+                    continue;
+                if (!any && std::find(used.begin(), used.end(), i) == used.end())
+                    used.push_back(i);
+                any = true;
+                same = same || ofKind;
+                if (same)
                     break;
-                }
             }
+            if (any) {
+                ++covered;
+                if (firstCovered < 0)
+                    firstCovered = k;
+                lastCovered = k;
+            }
+            coveredSameKind += same ? 1 : 0;
         }
         // The ends of a line or arc left bare: strokes stopping short.
         if (t->kind != KitShape::Circle && covered > 0) {
@@ -841,14 +874,13 @@ inline KitScore ScoreKit(const KitPage& page, const KitDxf& dxf, double dpi)
                                ((n - 1 - lastCovered) * sampleStep > 0.3 ? 1 : 0);
             score.ends += 2;
         }
+        if (covered < 0.95 * n && misses)
+            misses->push_back({t, double(covered) / n});
         if (covered >= 0.95 * n) {
             ++score.found[size_t(kind)];
             ++tagCount[1];
             score.coveringPieces += int(used.size());
-            const bool round = t->kind != KitShape::Line;
-            const bool sameKind = std::all_of(used.begin(), used.end(), [&](int i) {
-                return (pieces[size_t(i)]->kind != KitShape::Line) == round;
-            });
+            const bool sameKind = coveredSameKind >= 0.95 * n;
             score.foundSameKind += sameKind ? 1 : 0;
             tagCount[2] += sameKind ? 1 : 0;
             if (t->kind == KitShape::Arc)
