@@ -23,6 +23,9 @@
 //   but for three pixels or a stroke width of white in all (or they
 //   overlap). A line lying wholly on
 //   another's stroke within its span is dropped.
+// - A line end that nothing shares, stopped within a width and three
+//   pixels of another line it runs into at 35 degrees or more (within a
+//   pixel of that line's span), with ink between, goes on to the crossing.
 // - Lines whose ends coincide (either way round), arcs with the same
 //   centre, radius and ends, and circles with the same centre and radius,
 //   within a quarter pixel, are reported once; a line shorter than a
