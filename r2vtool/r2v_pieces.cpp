@@ -164,6 +164,7 @@ public:
         dropLinesOnOthers();
         joinPieces();
         closeBareEnds();
+        dropShortAndDuplicateLines(); // ends moved onto others' may coincide
         dropDuplicateRounds(arcs_, true);
         dropDuplicateRounds(circles_, false);
         for (Line& l : lines_) {
