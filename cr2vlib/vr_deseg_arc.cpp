@@ -346,6 +346,24 @@ bool refusedByOwners(const V_record* r, VrPoint contact)
     return owners >= V_MAX_OWNERS;
 }
 
+// How well a record's or a chain's pixels lie on a circle, or on a line
+// while they are one: the noise of their stroke. Pieces of one circle fit
+// it together about as well as the noisier of them alone; a join whose
+// residual grows by more than a quarter of that and a fifth of a pixel
+// bends a shape that is no circle (a short straight between two fillets)
+// into one.
+int32_t chainResidual(const V_regres& sums)
+{
+    V_regres copy = sums;
+    V_fit_result fit{};
+    int32_t residual = V_Circle_fit_regres(&copy, VR_FIT_RESIDUAL, &fit);
+    if (residual == VR_FIT_FAILED || (residual & 0x8000))
+        residual = V_Line_fit_regres(&copy, VR_FIT_RESIDUAL, &fit);
+    if (residual == VR_FIT_FAILED || (residual & 0x8000))
+        return 256;
+    return std::max<int32_t>(residual, 32);
+}
+
 struct ArcReadScope {
     ~ArcReadScope()
     {
@@ -375,6 +393,7 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
         (void)Open_locational_read(gRef, nullptr, 0, 1, 0, nullptr); // unstamped
     }
     const bool closed = chain->startRef && chain->startRef == chain->endRef;
+    const int32_t own = chainResidual(chain->sums);
     bool have = false;
     while (V_record* c = vrNextLocationalRead()) {
         if (inChain(chain, c) || !c->link.regres)
@@ -409,7 +428,8 @@ Found vrFindArcContinuation(VrArcChain* chain, int atStart, uint16_t mask, int32
         const VrPoint newStart = atStart ? f : chain->start;
         const VrPoint newEnd = atStart ? chain->end : f;
         const float sweep = vrSweepAngle({fit.centreX, fit.centreY}, newStart, newEnd);
-        if (residual >= vrArcResidualLimit(sweep, fit.radius))
+        if (residual >= vrArcResidualLimit(sweep, fit.radius) ||
+            residual > std::max(own, chainResidual(*c->link.regres)) * 5 / 4 + 48)
             continue;
         const int32_t chainPoints = chain->sums.count;
         const double share = chainPoints ? static_cast<double>(pointsOf(c)) / chainPoints : 1.0;

@@ -8,6 +8,7 @@
 #include "cr2vlib/vr_centre.h"
 #include "cr2vlib/vr_dist.h"
 #include "cr2vlib/vr_error.h"
+#include "cr2vlib/vr_holes.h"
 #include "cr2vlib/vr_loops.h"
 #include "cr2vlib/vr_raster_status.h"
 #include "cr2vlib/vr_thin.h"
@@ -294,6 +295,9 @@ private:
 V_record* frameStages(VrFrame* frame, vrRecogParam* param, SideChain& side,
                       const VrDriverMode& mode)
 {
+    // Contour mode keeps its pinholes: its polylines are mended apart.
+    if (mode.mode == 1)
+        vrFillFrameHoles(frame);
     frame = VrDistTransform(frame);
     if (!frame)
         return nullptr;

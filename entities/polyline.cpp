@@ -245,7 +245,8 @@ int CKRVPolyLine::SetFromVectorizer(CKRsVtGrp*, const void* data, const Vectoriz
     const auto count = std::min(static_cast<int32_t>(v[1]), kMaxPolylineVertices);
     vertices.clear();
     for (int32_t i = 0; i < count; ++i)
-        vertices.push_back({v[2 + 2 * i] * 1024 / scale.x, v[3 + 2 * i] * 1024 / scale.y});
+        vertices.push_back({(v[2 + 2 * i] * 1024 + kHalfPixel) / scale.x,
+                            (v[3 + 2 * i] * 1024 + kHalfPixel) / scale.y});
     width = v[0] / scale.x;
     widthClass = widthClassOf(width);
     open = 1;

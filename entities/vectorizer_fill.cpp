@@ -9,9 +9,12 @@
 #include "entities/vector_document.h"
 #include "environment/option_values.h"
 
+// A result names the column and row of a pixel's centre, and the sheet's
+// origin is the picture's corner: a pixel's centre lies half a pixel in
+// from its corner along both axes.
 tagDVT2D scaled(const int32_t* xy, const VectorizerScale& scale)
 {
-    return {xy[0] / scale.x, xy[1] / scale.y};
+    return {(xy[0] + kHalfPixel) / scale.x, (xy[1] + kHalfPixel) / scale.y};
 }
 
 // Every body ends here: the entity goes on the active layer in its colour.

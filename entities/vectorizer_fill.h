@@ -5,6 +5,9 @@
 
 #include "entities/rsvt.h"
 
+// Half a pixel in 1/1024 pixel: from a pixel's centre to its corner.
+constexpr double kHalfPixel = 512;
+
 tagDVT2D scaled(const int32_t* xy, const VectorizerScale& scale);
 
 // Every body ends here: the entity goes on the active layer in its colour.

@@ -7,7 +7,10 @@
 #include "cr2vlib/vr_geom.h"
 #include "cr2vlib/vr_junction.h"
 #include "cr2vlib/vr_param.h"
+#include "r2vtool/r2v_dots.h"
+#include "r2vtool/r2v_pieces.h"
 #include "r2vtool/r2v_promote.h"
+#include "r2vtool/r2v_recentre.h"
 #include "r2vtool/r2v_snap.h"
 #include "raster/picture/rast_image.h"
 
@@ -87,6 +90,10 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
         return VR_STATUS_NO_MEMORY;
     }
     vrClearCheckErrorSlot();
+    // The ink the lines are measured across: the objects' own when they
+    // come without their picture.
+    R2vInk ink{picture, 0, 0};
+    TPicture* objectsInk = picture ? nullptr : r2vPictureOfObjects(objects, ink);
     const int status = vrRunTrapped(
         [&] {
             param->dpi = static_cast<int16_t>(dpi);
@@ -110,6 +117,9 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
                 vrCadPostProcess(pair->first, param, postProcessProgress);
                 gObserved = nullptr;
                 r2vAlignmentSnapping(pair->first, options, 1);
+                r2vTidyStrokePieces(pair->first, ink);
+                r2vRecentreOnStrokes(pair->first, ink);
+                (void)r2vReportDots(pair->first, ink);
                 report(99);
                 r2vReadOut(pair->first, callback);
                 report(100);
@@ -128,6 +138,8 @@ int convert(R2vResultCallback callback, const R2vConvertOptions& options, double
     V_Set_current_database(nullptr);
     V_Set_current_object(nullptr);
     vrFreeVrRecogParam(param);
+    if (objectsInk)
+        (void)rastFreeImage(objectsInk); // made here, so freeing cannot fail
     return status;
 }
 

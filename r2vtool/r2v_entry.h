@@ -11,8 +11,10 @@
 //   r2vSetPassObserver    a hook called after each pass, for tests
 //
 // Both entries run one fixed sequence under the conversion trap: the
-// driver, the passes after it (progress 91 .. 97), the alignment snapping
-// (99) and the read-out (100), then everything is freed. A fatal error
+// driver, the passes after it (progress 91 .. 97), the alignment snapping,
+// then the passes that measure the results against the ink (stroke pieces
+// tidied, lines and circles recentred, filled dots found; 99) and the
+// read-out (100), then everything is freed. A fatal error
 // anywhere frees what was built and gives 24, or 27 when memory ran out;
 // results already handed over stay with the caller.
 //
@@ -21,7 +23,8 @@
 // width), 3 circle (centre x, centre y, radius, width), 4 filled triangle
 // (three vertices); 16 is added for a dashed record (`snapMark` set), 256
 // for a line with regularly spaced parallels (`alignCount` set).
-// Coordinates are in 1/1024 pixel (column, row), widths are full stroke
+// Coordinates are in 1/1024 pixel (column, row; a whole value is a
+// pixel's centre), widths are full stroke
 // widths in 1/1024 pixel. `data` belongs to the entry and is valid only
 // during the call; records hidden by promotion (`snapMark` 255) and marked
 // records are not reported.

@@ -201,10 +201,11 @@ TEST_F(VrConversionTest, MutatedHatchesConvertConsistently)
 // Dithered and halftone areas: thousands of specks and loops meeting at
 // blobs of many references. Each picture converts to a consistent database
 // whose every record (type, marks, place, width, weight, references) sums
-// to the digest taken when its conversion was first checked by hand. (The
-// halftone's changed when a small loop's blob came to merge into a blob of
-// many references rather than that blob into it: the same records, other
-// survivors and reference order.)
+// to the digest taken when its conversion was first checked by hand, and
+// taken again when pinholes smaller than their strokes became ink and when
+// a small loop's blob came to merge into a blob of many references rather
+// than that blob into it (the same records, other survivors and reference
+// order).
 struct Halftone {
     const char* name;
     int32_t size;
@@ -275,8 +276,8 @@ uint64_t databaseDigest(V_record* objects)
 TEST_F(VrConversionTest, DitheredAndHalftoneAreasGiveTheSameDatabase)
 {
     const Halftone cases[] = {
-        {"dithered-disc", 241, 0, 6333794064630137864ull},
-        {"halftone-dots", 240, 1, 9887769812623402968ull},
+        {"dithered-disc", 241, 0, 11988313996465644343ull},
+        {"halftone-dots", 240, 1, 12886878855159532157ull},
     };
     for (const Halftone& h : cases) {
         SCOPED_TRACE(h.name);

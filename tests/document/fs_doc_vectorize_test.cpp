@@ -33,12 +33,18 @@ double distance(tagDVT2D a, tagDVT2D b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// A pixel's centre on the sheet: half a pixel in from its corner.
+double centreOf(uint32_t i)
+{
+    return (i + 0.5) / kPpm;
+}
+
 // A stroke with round ends, as a pen draws it.
 void stroke(BitModel& m, tagDVT2D a, tagDVT2D b, double halfWidth)
 {
     for (uint32_t y = 0; y < m.rows; ++y)
         for (uint32_t x = 0; x < m.columns; ++x) {
-            const double px = x / kPpm, py = y / kPpm;
+            const double px = centreOf(x), py = centreOf(y);
             const double dx = b.x - a.x, dy = b.y - a.y;
             const double t =
                 std::clamp(((px - a.x) * dx + (py - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
@@ -52,7 +58,7 @@ void ring(BitModel& m, TruthCircle c, double halfWidth, bool upperHalf)
 {
     for (uint32_t y = 0; y < m.rows; ++y)
         for (uint32_t x = 0; x < m.columns; ++x) {
-            const double px = x / kPpm, py = y / kPpm;
+            const double px = centreOf(x), py = centreOf(y);
             if (upperHalf && py > c.centre.y)
                 continue;
             if (std::abs(std::hypot(px - c.centre.x, py - c.centre.y) - c.radius) <= halfWidth)

@@ -98,8 +98,9 @@ double distance(tagDVT2D a, tagDVT2D b)
 
 } // namespace
 
-// Lines: 1/1024 pixel to mm, as arcs and circles, nothing added; the width
-// class of the table in force; straightening of long nearly-axial lines
+// Lines: 1/1024 pixel to mm, as arcs and circles, half a pixel added (a
+// result names a pixel's centre, the sheet's origin is the picture's
+// corner); the width class of the table in force; straightening of long nearly-axial lines
 // with strict angle comparisons; the active layer and its colour.
 TEST_F(ImgVectorizeTest, LineResultsInMillimetres)
 {
@@ -143,10 +144,11 @@ TEST_F(ImgVectorizeTest, LineResultsInMillimetres)
         const auto* line = static_cast<const CKRVLine*>(group.At(0));
         ASSERT_EQ(line->GetType(), kTypeLine);
         const double eps = 1.0 / u; // one unit of the result
-        EXPECT_NEAR(line->start.x, c.ex1, eps);
-        EXPECT_NEAR(line->start.y, c.ey1, eps);
-        EXPECT_NEAR(line->end.x, c.ex2, eps);
-        EXPECT_NEAR(line->end.y, c.ey2, eps);
+        const double half = 0.5 / ppm;
+        EXPECT_NEAR(line->start.x, c.ex1 + half, eps);
+        EXPECT_NEAR(line->start.y, c.ey1 + half, eps);
+        EXPECT_NEAR(line->end.x, c.ex2 + half, eps);
+        EXPECT_NEAR(line->end.y, c.ey2 + half, eps);
         EXPECT_NEAR(line->width, c.widthMm, eps);
         EXPECT_EQ(line->widthClass, c.widthClass);
         EXPECT_EQ(line->lineType, 0);
@@ -155,7 +157,8 @@ TEST_F(ImgVectorizeTest, LineResultsInMillimetres)
     }
 }
 
-// The spelled-out case: (0, 0)–(102400, 1024) at 400 dpi.
+// The spelled-out case: (0, 0)–(102400, 1024) at 400 dpi, each end half a
+// pixel (0.03175 mm) right of and below the pixel's corner.
 TEST_F(ImgVectorizeTest, LineOfKnownUnits)
 {
     receiveAt(400);
@@ -163,13 +166,14 @@ TEST_F(ImgVectorizeTest, LineOfKnownUnits)
     ASSERT_EQ(ReceiveVectorizerResult(1, data), 1);
     const auto* line = static_cast<const CKRVLine*>(group.At(0));
     EXPECT_NEAR(vectorizeReceiver().scale.x, 16125.98, 0.01);
-    EXPECT_NEAR(line->start.x, 0, 1e-9);
-    EXPECT_NEAR(line->start.y, 0, 1e-9);
-    EXPECT_NEAR(line->end.x, 6.35, 1e-9);
-    EXPECT_NEAR(line->end.y, 0.0635, 1e-9);
+    EXPECT_NEAR(line->start.x, 0.03175, 1e-9);
+    EXPECT_NEAR(line->start.y, 0.03175, 1e-9);
+    EXPECT_NEAR(line->end.x, 6.38175, 1e-9);
+    EXPECT_NEAR(line->end.y, 0.09525, 1e-9);
 }
 
-// Arcs, circles and polylines in mm as lines are; triangles make no entity
+// Arcs, circles and polylines in mm as lines are, half a pixel (0.05 mm)
+// added to every point but not to radii; triangles make no entity
 // but count as received; flagged kinds make none; without an active
 // document nothing is made.
 TEST_F(ImgVectorizeTest, OtherKinds)
@@ -181,19 +185,19 @@ TEST_F(ImgVectorizeTest, OtherKinds)
     ASSERT_EQ(ReceiveVectorizerResult(2, arc), 1);
     const auto* a = static_cast<const CKRVArc*>(group.At(0));
     EXPECT_EQ(a->GetType(), kTypeArc);
-    EXPECT_NEAR(a->centre.x, 20, 1e-9);
-    EXPECT_NEAR(a->centre.y, 30, 1e-9);
+    EXPECT_NEAR(a->centre.x, 20.05, 1e-9);
+    EXPECT_NEAR(a->centre.y, 30.05, 1e-9);
     EXPECT_NEAR(a->radius, 5, 1e-9);
-    EXPECT_NEAR(a->start.x, 25, 1e-9);
-    EXPECT_NEAR(a->end.y, 25, 1e-9);
+    EXPECT_NEAR(a->start.x, 25.05, 1e-9);
+    EXPECT_NEAR(a->end.y, 25.05, 1e-9);
     EXPECT_EQ(a->widthClass, 2);
 
     const int32_t circle[4] = {int32_t(7 * u), int32_t(8 * u), int32_t(2 * u), int32_t(2 * u)};
     ASSERT_EQ(ReceiveVectorizerResult(3, circle), 1);
     const auto* c = static_cast<const CKRVCircle*>(group.At(1));
     EXPECT_EQ(c->GetType(), kTypeCircle);
-    EXPECT_NEAR(c->centre.x, 7, 1e-9);
-    EXPECT_NEAR(c->centre.y, 8, 1e-9);
+    EXPECT_NEAR(c->centre.x, 7.05, 1e-9);
+    EXPECT_NEAR(c->centre.y, 8.05, 1e-9);
     EXPECT_NEAR(c->radius, 2, 1e-9);
     EXPECT_EQ(c->widthClass, 6);
 
@@ -205,8 +209,8 @@ TEST_F(ImgVectorizeTest, OtherKinds)
     ASSERT_EQ(ReceiveVectorizerResult(5, poly.data()), 1);
     const auto* p = static_cast<const CKRVPolyLine*>(group.At(2));
     ASSERT_EQ(p->VertexCount(), 32000);
-    EXPECT_NEAR(p->vertices[31999].x, 3199.9, 1e-9);
-    EXPECT_NEAR(p->vertices[31999].y, 6399.8, 1e-9);
+    EXPECT_NEAR(p->vertices[31999].x, 3199.95, 1e-9);
+    EXPECT_NEAR(p->vertices[31999].y, 6399.85, 1e-9);
     EXPECT_EQ(p->open, 1);
 
     const int32_t triangle[6] = {0, 0, 1024, 0, 0, 1024};
@@ -284,7 +288,8 @@ TEST_F(ImgVectorizeTest, DrawnPicturesAtTheirResolution)
 }
 
 // A bar whose end runs into a ring: the line lies on the bar's centre line
-// (y = 100 pixels) and ends on the ring's (radius 78 about (450, 100)), at
+// (the middle of pixel row 100, 100.5 pixels below the picture's edge) and
+// ends on the ring's (radius 78 about the middle of pixel (450, 100)), at
 // either resolution, as the circle lies on its stroke.
 TEST_F(ImgVectorizeTest, LinesLieOnTheirStrokesAndEndOnTheCirclesTheyMeet)
 {
@@ -307,14 +312,14 @@ TEST_F(ImgVectorizeTest, LinesLieOnTheirStrokesAndEndOnTheCirclesTheyMeet)
         EXPECT_EQ(group.Count(), 2);
         const double pixel = 1 / ppm;
         const CKRVCircle& c = *circles[0];
-        EXPECT_LT(distance(c.centre, {450 * pixel, 100 * pixel}), 0.5 * pixel);
+        EXPECT_LT(distance(c.centre, {450.5 * pixel, 100.5 * pixel}), 0.25 * pixel);
         EXPECT_NEAR(c.radius, 78 * pixel, 0.5 * pixel);
         const CKRVLine& l = *lines[0];
         const bool forward = l.start.x < l.end.x;
         const tagDVT2D far = forward ? l.start : l.end, meeting = forward ? l.end : l.start;
-        EXPECT_NEAR(far.y, 100 * pixel, 0.5 * pixel);
-        EXPECT_NEAR(meeting.y, 100 * pixel, 0.5 * pixel);
-        EXPECT_NEAR(far.x, 60 * pixel, 2.5 * pixel); // the skeleton's end, inside the bar's
+        EXPECT_NEAR(far.y, 100.5 * pixel, 0.1 * pixel);
+        EXPECT_NEAR(meeting.y, 100.5 * pixel, 0.1 * pixel);
+        EXPECT_NEAR(far.x, 60.5 * pixel, 2.5 * pixel); // the skeleton's end, inside the bar's
         EXPECT_NEAR(distance(meeting, c.centre), c.radius, 0.5 * pixel);
     }
 }

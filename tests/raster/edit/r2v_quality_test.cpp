@@ -174,15 +174,15 @@ TEST_F(R2vQualityTest, CleanSheet)
     EXPECT_LE(score.SpuriousRate(), 0.02) << figures;
 }
 
-// Speckle and nicked and bumped edges: thin strokes broken by nicks leave
-// short pieces beside the joined line, and bumps leave short spurs and
-// cut lines apart.
+// Speckle and nicked and bumped edges: pinholes are ink, spurs are
+// dropped and the pieces of a broken stroke joined; left are a dashed line
+// found in pieces and the clean sheet's thin quarter arc.
 TEST_F(R2vQualityTest, SheetWithSpeckleAndRaggedEdges)
 {
     std::string figures;
     const R2vScore score = run(MakeTruthSheet(400), {40, 0.2, 7}, &figures);
-    EXPECT_GE(score.Recall(), 0.82) << figures;
-    EXPECT_LE(score.SpuriousRate(), 0.37) << figures;
+    EXPECT_GE(score.Recall(), 0.96) << figures;
+    EXPECT_LE(score.SpuriousRate(), 0.08) << figures;
 }
 
 // A crossing drawn as four arms from its centre (round caps meeting

@@ -1,0 +1,40 @@
+// The pieces a ragged stroke leaves, tidied before the read-out.
+//
+//   r2vTidyStrokePieces   spurs dropped, pieces of one stroke joined,
+//                         nothing reported twice or without length
+//
+// A bump on an edge leaves a spur: a short line from inside a stroke to
+// just outside it, its other end free. A nick or a pinhole breaks the
+// centre line, and what junction processing makes of the break is two or
+// three collinear pieces, meeting, overlapping or a few pixels apart. And
+// a record and the joined record that owns it may describe one shape.
+//
+// Rules, on the records that the read-out reports (1/1024 pixel):
+// - A line whose one end is free (no other end within a pixel) and which
+//   lies wholly within a pixel and a half beyond the half width of another
+//   line's stroke is a spur and is not reported.
+// - Two lines of the same dashing whose near ends lie within three widths
+//   of the wider stroke plus three pixels of each other, with no third
+//   end (of a line or an arc) there, that run the same way (within 20
+//   degrees: short pieces lean) and whose near ends both lie within a
+//   pixel (or a third of the width) of the line from far end to far end,
+//   are that one line when the
+//   picture is black along the gap between them, within a pixel of it,
+//   but for three pixels or a stroke width of white in all (or they
+//   overlap). A line lying wholly on
+//   another's stroke within its span is dropped.
+// - A line end that nothing shares, stopped within a width and three
+//   pixels of another line it runs into at 35 degrees or more (within a
+//   pixel of that line's span), with ink between, goes on to the crossing.
+// - Lines whose ends coincide (either way round), arcs with the same
+//   centre, radius and ends, and circles with the same centre and radius,
+//   within a quarter pixel, are reported once; a line shorter than a
+//   quarter pixel is not reported.
+// A line that is not reported keeps its records; its snap mark says so.
+#pragma once
+
+#include "cr2vlib/vr_db_handle.h"
+#include "r2vtool/r2v_ink.h"
+
+// Without ink no gap is bridged.
+void r2vTidyStrokePieces(VrDatabaseHandle* handle, const R2vInk& ink);
