@@ -326,7 +326,7 @@ DropOutcome CkExToolBarManager::DropButton(uint32_t from, size_t index, uint32_t
     ToolbarButtonLayout layout = CaptureLayout();
     const ToolbarContents* source = layout.Find(from);
     if (source && index < source->buttons.size() && source->buttons[index].IsGroup())
-        HideAllFlyouts(); // OnBeforeDrag
+        HideAllFlyouts(); // a group button picked up closes the groups
     DropOutcome out = layout.Drop(from, index, to, insertAt, copy);
     ApplyLayout(layout, out.changed);
     return out;

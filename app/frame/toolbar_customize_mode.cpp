@@ -209,6 +209,9 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
         if (!dragging_ && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
             dragging_ = true;
             setDragCursor(true);
+            // A group button closes every open group as it is picked up.
+            if (dynamic_cast<CToolBarPopupGroupButton*>(w))
+                HideAllFlyouts();
         }
         return from_.has_value();
     }

@@ -75,9 +75,11 @@ private:
     size_t at_ = 0;
 };
 
+// A menu text without its shortcut (from the tab on), access key and
+// ellipsis.
 std::u16string plainText(std::u16string_view text)
 {
-    std::u16string s(text);
+    std::u16string s(text.substr(0, text.find(u'\t')));
     if (const size_t key = s.find(u"(&"); key != std::u16string::npos)
         s.erase(key);
     std::erase(s, u'&');

@@ -127,19 +127,31 @@ TEST_F(ToolbarDragTest, DragMovesCopiesWithCtrlAndRemovesOffTheToolbars)
     EXPECT_EQ(commandsOf(bar(141)), view);
 }
 
-TEST_F(ToolbarDragTest, GroupButtonIsRefusedByAGroupAndKeepsItsGroupElsewhere)
+TEST_F(ToolbarDragTest, GroupButtonClosesTheGroupsKeepsItsGroupAndNeverNests)
 {
     auto* group = dynamic_cast<CToolBarPopupGroupButton*>(buttonWidget(150, 0));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GroupId(), 161u);
-    // Open its group; in the customization mode it stays open.
+    // Open its group; in the customization mode it stays open until the
+    // group button is picked up.
     ShowFlyout(group, true, false);
     CkExMFCGroupToolBar* members = GetGroupToolBar(*group);
     ASSERT_NE(members, nullptr);
     ASSERT_TRUE(members->isVisible());
     const std::vector<uint32_t> drawBefore = commandsOf(bar(150));
+    const QPoint start = group->rect().center();
+    QTest::mousePress(group, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(group, start + QPoint(12, 12));
+    EXPECT_FALSE(members->isVisible());
+    // Let go on its own upper half: it stays where it was.
+    QTest::mouseRelease(group, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::qWait(0);
+    EXPECT_EQ(commandsOf(bar(150)), drawBefore);
+
+    // A group toolbar refuses it.
     const std::vector<uint32_t> groupBefore = members->Group().commands;
-    drag(group, members, members->rect().center());
+    EXPECT_EQ(manager().DropButton(150, 0, 161, 0, false).result, DropResult::Refused);
+    EXPECT_EQ(manager().DropButton(150, 0, 163, 0, true).result, DropResult::Refused);
     EXPECT_EQ(commandsOf(bar(150)), drawBefore);
     EXPECT_EQ(members->Group().commands, groupBefore);
 

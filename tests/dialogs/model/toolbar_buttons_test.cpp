@@ -270,6 +270,7 @@ TEST(ToolbarButtonsTest, InsertFromTheCustomizationList)
             group = &e;
         EXPECT_EQ(e.arrow, e.button.IsGroup()) << e.button.command;
         EXPECT_FALSE(e.text.empty());
+        EXPECT_EQ(e.text.find_first_of(u"\t&"), std::u16string::npos) << e.button.command;
     }
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(group, nullptr);
