@@ -54,6 +54,23 @@ QString tipText(uint32_t command)
     return toQString(row->tip.empty() ? row->menuText : row->tip).remove(QChar(u'&'));
 }
 
+// A menu item's text: the command's tip or menu text without its access
+// key, shortcut and ellipsis.
+QString itemText(uint32_t command)
+{
+    const CommandRow* row = FindCommand(command);
+    if (!row)
+        return QString::number(command);
+    QString text = toQString(row->tip.empty() ? row->menuText : row->tip);
+    if (const qsizetype tab = text.indexOf(QChar(u'\t')); tab >= 0)
+        text.truncate(tab);
+    if (const qsizetype key = text.indexOf(QStringLiteral("(&")); key >= 0)
+        text.truncate(key);
+    text.remove(QChar(u'&'));
+    text.remove(QStringLiteral("..."));
+    return text;
+}
+
 std::unique_ptr<ComboBoxModel> comboModel(const ToolbarButtonChoice& choice)
 {
     const std::string name = std::to_string(choice.command);
@@ -440,7 +457,7 @@ QMenu* CkExMFCToolBar::OverflowMenu()
         }
         if (b.IsControl())
             continue;
-        QAction* a = menu->addAction(actions_[i]->icon(), tipText(b.command));
+        QAction* a = menu->addAction(actions_[i]->icon(), itemText(b.command));
         a->setData(b.command);
         a->setEnabled(actions_[i]->isEnabled());
         const uint32_t command = b.command;

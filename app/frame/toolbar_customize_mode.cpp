@@ -213,7 +213,8 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
             if (dynamic_cast<CToolBarPopupGroupButton*>(w))
                 HideAllFlyouts();
         }
-        return from_.has_value();
+        // A list under a dragged entry would scroll and select.
+        return from_.has_value() || dragging_;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);

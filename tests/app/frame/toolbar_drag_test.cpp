@@ -329,6 +329,14 @@ TEST_F(ToolbarDragTest, OverflowMenuListsHiddenButtonsAndExportsAGroup)
     EXPECT_EQ(commands, (std::vector<uint32_t>{34030, 34031, 34032, 34033}));
     EXPECT_EQ(menu->actions()[menu->actions().size() - 2]->data().toUInt(),
               kToolbarCustomizeCommand);
+    // Plain buttons by their names, without access keys or shortcuts.
+    ASSERT_GT(menu->actions().size(), 4);
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && !a->menu())
+            EXPECT_FALSE(a->text().isEmpty() || a->text().contains(QChar(u'&')) ||
+                         a->text().contains(QChar(u'\t')) ||
+                         a->text().contains(QStringLiteral("(")))
+                << a->text().toStdString();
     delete menu;
     // A toolbar whose buttons all show has no such menu.
     mainFrame->resize(1600, 1000);
