@@ -374,6 +374,27 @@ bool CkExToolBarManager::StartGroup(uint32_t id, size_t index, bool on)
     return true;
 }
 
+void CkExToolBarManager::ResetGroups()
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    std::vector<uint32_t> changed;
+    for (const FlyoutGroup& group : FlyoutGroups()) {
+        ToolbarContents* t = layout.Find(group.id);
+        if (!t)
+            continue;
+        std::vector<ToolbarButton> buttons;
+        for (const ToolbarDescriptor& d : group.buttons)
+            buttons.push_back(ButtonOf(d));
+        if (buttons == t->buttons)
+            continue;
+        t->buttons = std::move(buttons);
+        changed.push_back(group.id);
+    }
+    for (const uint32_t id : layout.AdjustGroupButtons())
+        changed.push_back(id);
+    ApplyLayout(layout, changed);
+}
+
 uint32_t CkExToolBarManager::AddUserToolbar(std::u16string_view title)
 {
     ToolbarButtonLayout layout = CaptureLayout();

@@ -125,6 +125,8 @@ public:
     // separator before it with `startGroup`); false when there is none.
     bool ChangeButton(uint32_t id, size_t index, const ToolbarButton& button);
     bool StartGroup(uint32_t id, size_t index, bool on);
+    // The fly-out groups back to their default commands.
+    void ResetGroups();
     // A user toolbar, docked at the top on a row of its own; 0 when every
     // user id is taken.
     uint32_t AddUserToolbar(std::u16string_view title);

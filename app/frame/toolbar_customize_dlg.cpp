@@ -1,5 +1,7 @@
 #include "app/frame/toolbar_customize_dlg.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -239,6 +241,12 @@ void CToolbarCustomizeDlg::accept()
 
 void ApplyToolbarCustomize(CkExToolBarManager& manager, const ToolbarCustomizeApply& apply)
 {
+    // Resetting every default toolbar resets the fly-out groups with them.
+    const bool all = std::ranges::all_of(DefaultToolbars(), [&apply](const DefaultToolbar& t) {
+        return std::ranges::find(apply.reset, t.id) != apply.reset.end();
+    });
+    if (all)
+        manager.ResetGroups();
     for (const uint32_t id : apply.reset)
         if (CkExMFCToolBar* bar = manager.GetToolBar(id))
             (void)bar->RestoreOriginalState();

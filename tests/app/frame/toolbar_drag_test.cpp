@@ -170,6 +170,18 @@ TEST_F(ToolbarDragTest, GroupButtonClosesTheGroupsKeepsItsGroupAndNeverNests)
     ASSERT_TRUE(members && members->isVisible());
     drag(buttonWidget(141, 0), members, members->rect().bottomRight() - QPoint(2, 2));
     EXPECT_EQ(members->Group().commands.back(), uint32_t(ID_ZOOM_ALL));
+
+    // Resetting every toolbar resets the groups too.
+    dialog->ResetAll().click();
+    dialog->Buttons().button(QDialogButtonBox::Ok)->click();
+    QTest::qWait(0);
+    const FlyoutGroup* lines = FindFlyoutGroup(161);
+    ASSERT_NE(lines, nullptr);
+    std::vector<uint32_t> defaults;
+    for (const ToolbarDescriptor& d : lines->buttons)
+        defaults.push_back(d.command);
+    EXPECT_EQ(members->Group().commands, defaults);
+    EXPECT_EQ(commandsOf(bar(150)), drawBefore);
 }
 
 TEST_F(ToolbarDragTest, CommandListGoesOntoAUserToolbar)
