@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolBar>
 
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_customize_dlg.h"
@@ -56,6 +57,28 @@ QWidget* widgetUnder(QPoint global)
     return QApplication::widgetAt(global);
 }
 
+// One widget per button of a toolbar or group, in order (separators too).
+std::vector<QWidget*> itemWidgets(CkExMFCToolBar* bar, CkExMFCGroupToolBar* group)
+{
+    std::vector<QWidget*> items;
+    if (bar)
+        for (size_t i = 0; QAction* a = bar->ButtonAction(i); ++i)
+            items.push_back(bar->widgetForAction(a));
+    else if (group)
+        for (size_t i = 0; QWidget* item = group->ItemWidget(i); ++i)
+            items.push_back(item);
+    return items;
+}
+
+// Over a toolbar that takes no buttons (the command bar): nothing happens.
+bool onOtherToolbar(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<QToolBar*>(w))
+            return true;
+    return false;
+}
+
 QRect globalRect(const QWidget& w)
 {
     return {w.mapToGlobal(QPoint(0, 0)), w.size()};
@@ -73,6 +96,7 @@ ToolbarCustomizeMode::ToolbarCustomizeMode(CkExToolBarManager& manager) : manage
 ToolbarCustomizeMode::~ToolbarCustomizeMode()
 {
     SetOn(false);
+    delete marker_;
 }
 
 void ToolbarCustomizeMode::SetOn(bool on)
@@ -89,6 +113,7 @@ void ToolbarCustomizeMode::SetOn(bool on)
         listButton_.reset();
         dragging_ = false;
         setDragCursor(false);
+        hideMarker();
         HideAllFlyouts();
     }
 }
@@ -116,19 +141,12 @@ std::optional<ToolbarCustomizeMode::Place> ToolbarCustomizeMode::ButtonAt(QPoint
 
 ToolbarCustomizeMode::Place ToolbarCustomizeMode::DropPlaceAt(QPoint global) const
 {
-    const Owner owner = ownerOf(manager_, widgetUnder(global));
+    QWidget* under = widgetUnder(global);
+    const Owner owner = ownerOf(manager_, under);
     if (owner.id == 0)
-        return {};
-    std::vector<QWidget*> items;
-    bool vertical = false;
-    if (owner.bar) {
-        for (size_t i = 0; QAction* a = owner.bar->ButtonAction(i); ++i)
-            items.push_back(owner.bar->widgetForAction(a));
-        vertical = owner.bar->orientation() == Qt::Vertical;
-    } else {
-        for (size_t i = 0; QWidget* item = owner.group->ItemWidget(i); ++i)
-            items.push_back(item);
-    }
+        return {onOtherToolbar(under) ? kNoPlace : 0, 0};
+    const std::vector<QWidget*> items = itemWidgets(owner.bar, owner.group);
+    const bool vertical = owner.bar && owner.bar->orientation() == Qt::Vertical;
     // Reading order: rows top to bottom (columns left to right when
     // vertical); within one, before the first button whose middle lies
     // beyond the point.
@@ -145,6 +163,74 @@ ToolbarCustomizeMode::Place ToolbarCustomizeMode::DropPlaceAt(QPoint global) con
         }
     }
     return {owner.id, items.size()};
+}
+
+QRect ToolbarCustomizeMode::MarkerRect(Place place) const
+{
+    CkExMFCToolBar* bar = manager_.GetToolBar(place.toolbar);
+    CkExMFCGroupToolBar* group = nullptr;
+    for (CkExMFCGroupToolBar* g : AllGroupToolBars())
+        if (g->GroupId() == place.toolbar)
+            group = g;
+    QWidget* target = bar ? static_cast<QWidget*>(bar) : group;
+    if (!target)
+        return {};
+    const std::vector<QWidget*> items = itemWidgets(bar, group);
+    const bool vertical = bar && bar->orientation() == Qt::Vertical;
+    // Before the item the drop goes in front of, else after the last shown.
+    const QWidget* at = place.index < items.size() ? items[place.index] : nullptr;
+    const QWidget* last = nullptr;
+    for (const QWidget* item : items)
+        if (item && item->isVisible())
+            last = item;
+    QRect r;
+    if (at && at->isVisible())
+        r = vertical ? QRect(at->x(), at->y() - 1, at->width(), 2)
+                     : QRect(at->x() - 1, at->y(), 2, at->height());
+    else if (last)
+        r = vertical ? QRect(last->x(), last->geometry().bottom(), last->width(), 2)
+                     : QRect(last->geometry().right(), last->y(), 2, last->height());
+    else
+        r = vertical ? QRect(2, 2, target->width() - 4, 2) : QRect(2, 2, 2, target->height() - 4);
+    return {target->mapToGlobal(r.topLeft()), r.size()};
+}
+
+void ToolbarCustomizeMode::showMarker(QPoint global)
+{
+    const Place place = DropPlaceAt(global);
+    const QRect r = place.toolbar != 0 && place.toolbar != kNoPlace ? MarkerRect(place) : QRect();
+    if (r.isEmpty()) {
+        hideMarker();
+        return;
+    }
+    if (!marker_) {
+        // A window of its own: it shows over any toolbar, the fly-out's too.
+        marker_ = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        marker_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        marker_->setAttribute(Qt::WA_ShowWithoutActivating);
+        marker_->setAutoFillBackground(true);
+        QPalette palette = marker_->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
+        marker_->setPalette(palette);
+    }
+    marker_->setGeometry(r);
+    marker_->show();
+}
+
+void ToolbarCustomizeMode::hideMarker()
+{
+    if (marker_)
+        marker_->hide();
+}
+
+bool ToolbarCustomizeMode::MarkerShown() const
+{
+    return marker_ && marker_->isVisible();
+}
+
+QRect ToolbarCustomizeMode::MarkerGeometry() const
+{
+    return marker_ ? marker_->geometry() : QRect();
 }
 
 void ToolbarCustomizeMode::BeginListDrag(const ToolbarButton& button, QWidget*, QPoint globalPress)
@@ -206,6 +292,8 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
         if ((!from_ && !listButton_) || !(mouse->buttons() & Qt::LeftButton))
             return false;
         const QPoint at = mouse->globalPosition().toPoint();
+        if (dragging_)
+            showMarker(at);
         if (!dragging_ && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
             dragging_ = true;
             setDragCursor(true);
@@ -228,6 +316,7 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
         listButton_.reset();
         dragging_ = false;
         setDragCursor(false);
+        hideMarker();
         return !wasList;
     }
     case QEvent::ContextMenu: {

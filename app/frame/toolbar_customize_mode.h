@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 #include "dialogs/model/toolbar_buttons.h"
 
@@ -40,15 +41,22 @@ public:
     void BeginListDrag(const ToolbarButton& button, QWidget* source, QPoint globalPress);
 
     struct Place {
-        uint32_t toolbar = 0; // 0: no toolbar
+        uint32_t toolbar = 0; // 0: no toolbar; kNoPlace: one that takes none
         size_t index = 0;
     };
+    static constexpr uint32_t kNoPlace = 0xFFFFFFFF;
     // The button under `global`, or none.
     std::optional<Place> ButtonAt(QPoint global) const;
     // Where a drop at `global` inserts: before the button it lands on (or
     // its later half's neighbour), else at the end of the toolbar; toolbar
-    // 0 off every toolbar.
+    // 0 off every toolbar (a moved button goes), kNoPlace over a toolbar
+    // that takes no buttons (nothing happens).
     Place DropPlaceAt(QPoint global) const;
+    // While a drag is on, a short bar marks where the button would go.
+    bool MarkerShown() const;
+    QRect MarkerGeometry() const;
+    // The marker's place, in screen coordinates, for a drop at `place`.
+    QRect MarkerRect(Place place) const;
 
     // The customization menu of button `index` of toolbar `id`; null when
     // there is no such button. Shown by the right click; tests run its
@@ -62,6 +70,8 @@ private:
     bool onPress(QWidget* w, QPoint global);
     void finishDrag(QPoint global, bool copy);
     void setDragCursor(bool on);
+    void showMarker(QPoint global);
+    void hideMarker();
 
     CkExToolBarManager& manager_;
     bool on_ = false;
@@ -71,4 +81,5 @@ private:
     QPoint pressAt_;
     bool dragging_ = false;
     bool cursorSet_ = false;
+    QPointer<QWidget> marker_;
 };

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame/command_bar.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_customize_dlg.h"
 #include "app/frame/toolbar_customize_mode.h"
@@ -118,6 +119,31 @@ TEST_F(ToolbarDragTest, DragMovesCopiesWithCtrlAndRemovesOffTheToolbars)
     // Off every toolbar (the frame's empty middle): gone.
     QWidget* middle = mainFrame->centralWidget();
     drag(buttonWidget(141, 0), middle, middle->rect().center());
+    view.erase(view.begin());
+    EXPECT_EQ(commandsOf(bar(141)), view);
+
+    // Over the command bar, which takes no buttons, nothing happens.
+    QWidget* commandBar = mainFrame->CommandBar();
+    ASSERT_NE(commandBar, nullptr);
+    drag(buttonWidget(141, 0), commandBar, QPoint(commandBar->width() / 2, 4));
+    EXPECT_EQ(commandsOf(bar(141)), view);
+
+    // While the button is carried a bar marks the gap it would go into.
+    ToolbarCustomizeMode& mode = manager().CustomizeMode();
+    QWidget* from = buttonWidget(141, 0);
+    first = buttonWidget(145, 0);
+    const QPoint end = from->mapFromGlobal(first->mapToGlobal(QPoint(2, 3)));
+    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+    QTest::mouseMove(from, from->rect().center() + QPoint(12, 12));
+    QTest::mouseMove(from, end);
+    EXPECT_TRUE(mode.MarkerShown());
+    const QRect marker = mode.MarkerGeometry();
+    EXPECT_EQ(marker, mode.MarkerRect({145, 0}));
+    EXPECT_EQ(marker.left(), first->mapToGlobal(QPoint(0, 0)).x() - 1);
+    EXPECT_EQ(marker.height(), first->height());
+    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
+    QTest::qWait(0);
+    EXPECT_FALSE(mode.MarkerShown());
     view.erase(view.begin());
     EXPECT_EQ(commandsOf(bar(141)), view);
 
