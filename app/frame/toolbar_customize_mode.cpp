@@ -292,8 +292,6 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
         if ((!from_ && !listButton_) || !(mouse->buttons() & Qt::LeftButton))
             return false;
         const QPoint at = mouse->globalPosition().toPoint();
-        if (dragging_)
-            showMarker(at);
         if (!dragging_ && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
             dragging_ = true;
             setDragCursor(true);
@@ -301,6 +299,8 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
             if (dynamic_cast<CToolBarPopupGroupButton*>(w))
                 HideAllFlyouts();
         }
+        if (dragging_)
+            showMarker(at);
         // A list under a dragged entry would scroll and select.
         return from_.has_value() || dragging_;
     }
