@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -299,8 +300,16 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
             if (dynamic_cast<CToolBarPopupGroupButton*>(w))
                 HideAllFlyouts();
         }
-        if (dragging_)
+        if (dragging_) {
             showMarker(at);
+            // The cursor tells a move from a copy, and a place that takes
+            // nothing.
+            const bool refused = DropPlaceAt(at).toolbar == kNoPlace;
+            const bool copy = mouse->modifiers().testFlag(Qt::ControlModifier) || listButton_;
+            QApplication::changeOverrideCursor(refused ? Qt::ForbiddenCursor
+                                               : copy  ? Qt::DragCopyCursor
+                                                       : Qt::DragMoveCursor);
+        }
         // A list under a dragged entry would scroll and select.
         return from_.has_value() || dragging_;
     }
@@ -318,6 +327,17 @@ bool ToolbarCustomizeMode::eventFilter(QObject* watched, QEvent* event)
         setDragCursor(false);
         hideMarker();
         return !wasList;
+    }
+    case QEvent::KeyPress: {
+        // Escape puts the carried button back: the release drops nothing.
+        if (!dragging_ || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        from_.reset();
+        listButton_.reset();
+        dragging_ = false;
+        setDragCursor(false);
+        hideMarker();
+        return true;
     }
     case QEvent::ContextMenu: {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);

@@ -2,7 +2,8 @@
 // of a default toolbar, a user toolbar or an open fly-out group no longer
 // runs its command; it is picked up by a press and dropped where the mouse
 // is let go: onto another place of a toolbar (moved, or copied with Ctrl
-// held at the release), off every toolbar (removed). An entry of the
+// held at the release), off every toolbar (removed); Escape before the
+// release puts it back. An entry of the
 // customise dialog's command list is dropped the same way. A right click
 // on a button opens the customization menu: reset, delete, copy the image,
 // begin a group, change the image, and the three looks; the items a button

@@ -147,6 +147,17 @@ TEST_F(ToolbarDragTest, DragMovesCopiesWithCtrlAndRemovesOffTheToolbars)
     view.erase(view.begin());
     EXPECT_EQ(commandsOf(bar(141)), view);
 
+    // Escape before the release puts the button back.
+    from = buttonWidget(141, 0);
+    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+    QTest::mouseMove(from, end);
+    EXPECT_TRUE(mode.MarkerShown());
+    QTest::keyClick(mainFrame.get(), Qt::Key_Escape);
+    EXPECT_FALSE(mode.MarkerShown());
+    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
+    QTest::qWait(0);
+    EXPECT_EQ(commandsOf(bar(141)), view);
+
     // A plain click runs nothing and changes nothing while customizing.
     QTest::mouseClick(buttonWidget(141, 0), Qt::LeftButton);
     QTest::qWait(0);
