@@ -303,6 +303,21 @@ TEST_F(ToolbarDragTest, CustomizeMenuGreysGroupItemsAndSetsTheLook)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(out->text(), QStringLiteral("zoom"));
+    // Begin a group: a separator before the button, and away again.
+    const std::vector<uint32_t> view = commandsOf(bar(141));
+    for (const bool on : {true, false}) {
+        QMenu* groupStart = mode.CustomizeMenu(141, on ? 2 : 3, mainFrame.get());
+        ASSERT_NE(groupStart, nullptr);
+        QAction* start = actionOf(*groupStart, kStartGroup);
+        EXPECT_EQ(start->isChecked(), !on);
+        start->trigger();
+        delete groupStart;
+        std::vector<uint32_t> expected = view;
+        if (on)
+            expected.insert(expected.begin() + 2, 0);
+        EXPECT_EQ(commandsOf(bar(141)), expected);
+    }
+
     // No appearance for a group button.
     EXPECT_EQ(OpenButtonAppearance(manager(), 150, 0), nullptr);
 }
