@@ -16,6 +16,7 @@
 #include "app/controls/qt_jx_combo.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_customize_dlg.h"
+#include "app/frame/toolbar_customize_mode.h"
 #include "app/frame/toolbar_popup.h"
 #include "app/frame/toolbar_user_images.h"
 #include "dialogs/model/layer_combo.h"
@@ -153,7 +154,8 @@ CkExToolBarManager* CkExMFCToolBar::Manager()
 // never movable (the command bar) stays so.
 void CkExMFCToolBar::ApplyFixedPosition()
 {
-    const bool fix = ToolbarFixPos() != 0;
+    // While customizing, toolbars move whatever the flag says.
+    const bool fix = ToolbarFixPos() != 0 && !ToolbarCustomizeMode::AnyOn();
     if (fix && !fixed_) {
         movableBeforeFix_ = isMovable();
         setMovable(false);

@@ -93,7 +93,8 @@ public:
     // (ExportToMenuButton), then the customize entries. Null while all fit.
     QMenu* OverflowMenu();
 
-    // Follows the process-wide fixed-position flag.
+    // Follows the process-wide fixed-position flag, which the customization
+    // mode suspends.
     void ApplyFixedPosition();
 
 protected:

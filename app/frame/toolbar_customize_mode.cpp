@@ -100,11 +100,22 @@ ToolbarCustomizeMode::~ToolbarCustomizeMode()
     delete marker_;
 }
 
+namespace {
+int g_modesOn = 0;
+} // namespace
+
+bool ToolbarCustomizeMode::AnyOn()
+{
+    return g_modesOn > 0;
+}
+
 void ToolbarCustomizeMode::SetOn(bool on)
 {
     if (on == on_)
         return;
     on_ = on;
+    g_modesOn += on ? 1 : -1;
+    manager_.ApplyFixedPosition();
     SetFlyoutCustomizing(on);
     if (on) {
         qApp->installEventFilter(this);

@@ -34,8 +34,11 @@ public:
     explicit ToolbarCustomizeMode(CkExToolBarManager& manager);
     ~ToolbarCustomizeMode() override;
 
+    // Turning it on or off lets the toolbars follow the fixed position again.
     void SetOn(bool on);
     bool On() const { return on_; }
+    // Some frame's toolbars are being customized.
+    static bool AnyOn();
 
     // A press on an entry of the command list: `button` follows the mouse
     // until it is let go.

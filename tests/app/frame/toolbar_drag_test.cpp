@@ -158,10 +158,23 @@ TEST_F(ToolbarDragTest, DragMovesCopiesWithCtrlAndRemovesOffTheToolbars)
     QTest::qWait(0);
     EXPECT_EQ(commandsOf(bar(141)), view);
 
+    // The fixed position holds outside the customization only.
+    dialog->close();
+    QTest::qWait(0);
+    SetToolbarFixPos(1);
+    manager().ApplyFixedPosition();
+    EXPECT_FALSE(bar(141).isMovable());
+    dialog = OpenToolbarCustomize(manager());
+    dialog->move(900, 0);
+    EXPECT_TRUE(bar(141).isMovable());
+
     // A plain click runs nothing and changes nothing while customizing.
     QTest::mouseClick(buttonWidget(141, 0), Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_EQ(commandsOf(bar(141)), view);
+    dialog->close();
+    QTest::qWait(0);
+    EXPECT_FALSE(bar(141).isMovable());
 }
 
 TEST_F(ToolbarDragTest, GroupButtonClosesTheGroupsKeepsItsGroupAndNeverNests)
