@@ -298,6 +298,8 @@ void CkExToolBarManager::ApplyLayout(const ToolbarButtonLayout& layout,
                 for (const ToolbarButton& b : t->buttons)
                     commands.push_back(b.command);
                 (void)AddGroupToolbar(id, t->title, commands, &frame_);
+                // An open group takes its new size.
+                GetFlyoutFrame(&frame_)->RecalcLayout();
                 continue;
             }
             CkExMFCToolBar* bar = GetToolBar(id);

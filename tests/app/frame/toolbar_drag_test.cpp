@@ -220,6 +220,8 @@ TEST_F(ToolbarDragTest, GroupButtonClosesTheGroupsKeepsItsGroupAndNeverNests)
     ASSERT_TRUE(members && members->isVisible());
     drag(buttonWidget(141, 0), members, members->rect().bottomRight() - QPoint(2, 2));
     EXPECT_EQ(members->Group().commands.back(), uint32_t(ID_ZOOM_ALL));
+    EXPECT_TRUE(members->isVisible());
+    EXPECT_GE(GetFlyoutFrame()->height(), members->height());
 
     // Resetting every toolbar resets the groups too.
     dialog->ResetAll().click();
