@@ -13,6 +13,7 @@
 #include "dialogs/model/flyout.h"
 #include "dialogs/model/toolbar_buttons.h"
 #include "platform/profile.h"
+#include "tests/support/fuzz_seeds.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -295,6 +296,9 @@ TEST(ToolbarButtonsTest, StoredLayoutReadsBackAndDamageIsRefused)
     const uint32_t second = l.AddUserToolbar(u"ユーザー 2");
     EXPECT_EQ(second, kUser + 1);
     const std::vector<uint8_t> bytes = l.Serialize();
+    writeFuzzSeed("toolbar_buttons", "arranged", std::string(bytes.begin(), bytes.end()));
+    const std::vector<uint8_t> defaults = ToolbarButtonLayout::Defaults().Serialize();
+    writeFuzzSeed("toolbar_buttons", "defaults", std::string(defaults.begin(), defaults.end()));
     const std::optional<ToolbarButtonLayout> back = ToolbarButtonLayout::LoadState(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->toolbars, l.toolbars);
