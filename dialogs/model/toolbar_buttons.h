@@ -27,7 +27,8 @@
 //                          under its group text with the submenu arrow
 //   ExportToMenuButton     a group as a popup menu
 //   CustomizeMenuGreyed    the customization menu's items a button cannot
-//                          use (a group button: its image and look items)
+//                          use (a group button or a control: its image and
+//                          look items)
 //   LoadToolbarButtons,    the stored layout in the profile, only with the
 //   SaveToolbarButtons     layout version of toolbar_layout.h
 //

@@ -385,6 +385,7 @@ TEST(ToolbarButtonsTest, ExportToMenuAndGreyedItems)
     using namespace CustomizeMenu;
     const std::vector<uint32_t> greyed = {16911, 16913, 16914, 16915, 16916};
     EXPECT_EQ(CustomizeMenuGreyed(l.Find(kBar)->buttons[1]), greyed);
+    EXPECT_EQ(CustomizeMenuGreyed(l.Find(kBar)->buttons[4]), greyed); // the combo
     EXPECT_TRUE(CustomizeMenuGreyed(l.Find(kBar)->buttons[0]).empty());
 }
 
