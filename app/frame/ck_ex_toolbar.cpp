@@ -214,7 +214,7 @@ void CkExMFCToolBar::build(std::vector<ToolbarButton> buttons, bool arranged)
     for (ToolbarButton& b : buttons) {
         const ToolbarDescriptor d{b.command, b.flags};
         const bool image = CommandImageIndex(b.command) >= 0 || b.userImage >= 0 ||
-                           (arranged && b.look != ButtonLook::Image);
+                           (arranged && (b.look != ButtonLook::Image || b.userDefined));
         ToolbarButtonChoice choice = CreateToolbarButton(d, image, groups);
         QAction* action = nullptr;
         switch (choice.type) {

@@ -262,10 +262,12 @@ void ApplyToolbarCustomize(CkExToolBarManager& manager, const ToolbarCustomizeAp
 
 CToolbarCustomizeDlg* OpenToolbarCustomize(CkExToolBarManager& manager)
 {
-    if (auto* open = manager.Frame().findChild<CToolbarCustomizeDlg*>()) {
-        open->raise();
-        return open;
-    }
+    // The dialogs have no meta-object of their own: looked for by type.
+    for (QDialog* child : manager.Frame().findChildren<QDialog*>())
+        if (auto* open = dynamic_cast<CToolbarCustomizeDlg*>(child)) {
+            open->raise();
+            return open;
+        }
     auto* dialog = new CToolbarCustomizeDlg(manager, &manager.Frame());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Modeless: the toolbars take the drags while it is open.
@@ -276,9 +278,10 @@ CToolbarCustomizeDlg* OpenToolbarCustomize(CkExToolBarManager& manager)
 // --- CButtonAppearanceDlg -------------------------------------------------------
 
 CButtonAppearanceDlg::CButtonAppearanceDlg(CkExToolBarManager& manager, uint32_t id, size_t index,
-                                           const ToolbarButton& button, QWidget* parent)
+                                           const ToolbarButton& button, bool removeOnCancel,
+                                           QWidget* parent)
     : QDialog(parent), manager_(manager), id_(id), index_(index), button_(button),
-      image_(new QRadioButton(q(u"イメージのみ"), this)),
+      removeOnCancel_(removeOnCancel), image_(new QRadioButton(q(u"イメージのみ"), this)),
       text_(new QRadioButton(q(u"テキストのみ"), this)),
       both_(new QRadioButton(q(u"イメージとテキスト"), this)), images_(new QListWidget(this)),
       textEdit_(new QLineEdit(this)),
@@ -333,7 +336,15 @@ void CButtonAppearanceDlg::accept()
     QDialog::accept();
 }
 
-CButtonAppearanceDlg* OpenButtonAppearance(CkExToolBarManager& manager, uint32_t id, size_t index)
+void CButtonAppearanceDlg::reject()
+{
+    if (removeOnCancel_)
+        (void)manager_.DropButton(id_, index_, 0, 0, false);
+    QDialog::reject();
+}
+
+CButtonAppearanceDlg* OpenButtonAppearance(CkExToolBarManager& manager, uint32_t id, size_t index,
+                                           bool removeOnCancel)
 {
     const ToolbarButtonLayout layout = manager.CaptureLayout();
     const ToolbarContents* t = layout.Find(id);
@@ -341,8 +352,8 @@ CButtonAppearanceDlg* OpenButtonAppearance(CkExToolBarManager& manager, uint32_t
         t->buttons[index].IsSeparator() || t->buttons[index].IsGroup() ||
         t->buttons[index].IsControl())
         return nullptr;
-    auto* dialog =
-        new CButtonAppearanceDlg(manager, id, index, t->buttons[index], &manager.Frame());
+    auto* dialog = new CButtonAppearanceDlg(manager, id, index, t->buttons[index], removeOnCancel,
+                                            &manager.Frame());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

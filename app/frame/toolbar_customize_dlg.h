@@ -86,8 +86,10 @@ private:
 
 class CButtonAppearanceDlg : public QDialog {
 public:
+    // `removeOnCancel`: the button was just dropped and goes again when
+    // the dialog is cancelled.
     CButtonAppearanceDlg(CkExToolBarManager& manager, uint32_t id, size_t index,
-                         const ToolbarButton& button, QWidget* parent);
+                         const ToolbarButton& button, bool removeOnCancel, QWidget* parent);
 
     QRadioButton& ImageOnly() const { return *image_; }
     QRadioButton& TextOnly() const { return *text_; }
@@ -98,12 +100,14 @@ public:
     QDialogButtonBox& Buttons() const { return *buttons_; }
 
     void accept() override;
+    void reject() override;
 
 private:
     CkExToolBarManager& manager_;
     uint32_t id_;
     size_t index_;
     ToolbarButton button_;
+    bool removeOnCancel_;
     QRadioButton* image_;
     QRadioButton* text_;
     QRadioButton* both_;
@@ -115,4 +119,5 @@ private:
 void ApplyToolbarCustomize(CkExToolBarManager& manager, const ToolbarCustomizeApply& apply);
 CToolbarCustomizeDlg* OpenToolbarCustomize(CkExToolBarManager& manager);
 // Null when toolbar `id` has no such button.
-CButtonAppearanceDlg* OpenButtonAppearance(CkExToolBarManager& manager, uint32_t id, size_t index);
+CButtonAppearanceDlg* OpenButtonAppearance(CkExToolBarManager& manager, uint32_t id, size_t index,
+                                           bool removeOnCancel = false);

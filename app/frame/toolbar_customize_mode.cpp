@@ -255,6 +255,20 @@ void ToolbarCustomizeMode::BeginListDrag(const ToolbarButton& button, QWidget*, 
     dragging_ = false;
 }
 
+void ToolbarCustomizeMode::dropListed(const ToolbarButton& button, Place to)
+{
+    const ToolbarButtonLayout before = manager_.CaptureLayout();
+    const ToolbarContents* target = before.Find(to.toolbar);
+    if (!target || manager_.InsertButton(button, to.toolbar, to.index).result != DropResult::Copied)
+        return;
+    // A command without an image of its own needs one, or a text: the
+    // appearance dialog asks, and its cancel takes the button away again.
+    if (button.userDefined && button.userImage < 0 && button.text.empty() &&
+        CommandImageIndex(button.command) < 0)
+        (void)OpenButtonAppearance(manager_, to.toolbar, std::min(to.index, target->buttons.size()),
+                                   true);
+}
+
 bool ToolbarCustomizeMode::onPress(QWidget* w, QPoint global)
 {
     const Owner owner = ownerOf(manager_, w);
@@ -282,7 +296,7 @@ void ToolbarCustomizeMode::finishDrag(QPoint global, bool copy)
         if (from)
             (void)manager_.DropButton(from->toolbar, from->index, to.toolbar, to.index, copy);
         else if (listed && to.toolbar != 0)
-            (void)manager_.InsertButton(*listed, to.toolbar, to.index);
+            dropListed(*listed, to);
     });
 }
 

@@ -72,6 +72,7 @@ protected:
 
 private:
     bool onPress(QWidget* w, QPoint global);
+    void dropListed(const ToolbarButton& button, Place to);
     void finishDrag(QPoint global, bool copy);
     void setDragCursor(bool on);
     void showMarker(QPoint global);

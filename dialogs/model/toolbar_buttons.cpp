@@ -484,6 +484,19 @@ std::vector<CustomizeListEntry> CustomizeList(const ToolbarButtonLayout& layout)
             continue;
         list.push_back({ButtonOf({image.command, 0}), std::move(text), false});
     }
+    // The menu commands without an image of their own make user-defined
+    // buttons: dropped, they take a user image or a text.
+    for (const CommandRow& row : CommandTable()) {
+        const uint32_t command = uint32_t(row.id);
+        if (row.menuText.empty() || CommandImageIndex(command) >= 0)
+            continue;
+        std::u16string text = plainText(row.menuText);
+        if (text.empty())
+            continue;
+        ToolbarButton b = ButtonOf({command, 0});
+        b.userDefined = true;
+        list.push_back({std::move(b), std::move(text), false});
+    }
     for (const ToolbarContents& t : layout.toolbars) {
         if (t.kind != ToolbarKind::Group)
             continue;

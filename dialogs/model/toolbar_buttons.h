@@ -23,8 +23,10 @@
 //     Serialize, LoadState the stored bytes; a stored layout only ever
 //                          replaces the buttons of toolbars that exist
 //   CustomizeList          the commands offered in the customization list:
-//                          every command with an image, then every group
-//                          under its group text with the submenu arrow
+//                          every command with an image, every other menu
+//                          command as a user-defined button (it needs a
+//                          user image or a text), then every group under
+//                          its group text with the submenu arrow
 //   ExportToMenuButton     a group as a popup menu
 //   CustomizeMenuGreyed    the customization menu's items a button cannot
 //                          use (a group button or a control: its image and

@@ -68,6 +68,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start());
     }
 
+    // The dialogs have no meta-object of their own: found by type.
+    CButtonAppearanceDlg* appearanceDialog() const
+    {
+        for (QDialog* child : mainFrame->findChildren<QDialog*>())
+            if (auto* look = dynamic_cast<CButtonAppearanceDlg*>(child))
+                return look;
+        return nullptr;
+    }
+
     QWidget* buttonWidget(uint32_t id, size_t index)
     {
         return bar(id).widgetForAction(bar(id).ButtonAction(index));
@@ -272,6 +281,44 @@ TEST_F(ToolbarDragTest, CommandListGoesOntoAUserToolbar)
     EXPECT_EQ(user->ArrangedButtons()[0].groupId, 163u);
     EXPECT_NE(dynamic_cast<CToolBarPopupGroupButton*>(user->widgetForAction(user->ButtonAction(0))),
               nullptr);
+
+    // A command without an image asks for one: cancelled, the button goes;
+    // given a user image, it stays with it.
+    QListWidgetItem* bare = nullptr;
+    for (int row = 0; row < list.count() && !bare; ++row) {
+        const auto& entry =
+            dialog->CommandEntries()[size_t(list.item(row)->data(Qt::UserRole).toInt())];
+        if (entry.button.userDefined && !entry.button.IsGroup())
+            bare = list.item(row);
+    }
+    ASSERT_NE(bare, nullptr);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        list.scrollToItem(bare);
+        const QPoint from = list.visualItemRect(bare).center();
+        const QPoint to = viewport->mapFromGlobal(user->mapToGlobal(user->rect().center()));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(viewport, from + QPoint(12, 12));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+        QTest::qWait(0);
+        CButtonAppearanceDlg* look = appearanceDialog();
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(user->ArrangedButtons().size(), 2u);
+        if (cancel) {
+            look->Buttons().button(QDialogButtonBox::Cancel)->click();
+        } else {
+            look->Images().setCurrentRow(3);
+            look->Buttons().button(QDialogButtonBox::Ok)->click();
+        }
+        QTest::qWait(0);
+        EXPECT_EQ(appearanceDialog(), nullptr);
+    }
+    const std::vector<ToolbarButton> buttons = user->ArrangedButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    const ToolbarButton& made = buttons[0].IsGroup() ? buttons[1] : buttons[0];
+    EXPECT_TRUE(made.userDefined);
+    EXPECT_EQ(made.userImage, 2);
 }
 
 TEST_F(ToolbarDragTest, CustomizeMenuGreysGroupItemsAndSetsTheLook)

@@ -275,6 +275,12 @@ TEST(ToolbarButtonsTest, InsertFromTheCustomizationList)
     }
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(group, nullptr);
+    // The commands without an image come as user-defined buttons.
+    const auto bare = std::ranges::find_if(
+        list, [](const CustomizeListEntry& e) { return e.button.userDefined; });
+    ASSERT_NE(bare, list.end());
+    EXPECT_LT(CommandImageIndex(bare->button.command), 0);
+    EXPECT_FALSE(plain->button.userDefined);
     EXPECT_EQ(group->text, u"直線");
     EXPECT_EQ(group->button.command, 33522u);
     EXPECT_EQ(l.Insert(plain->button, kUser, 0).result, DropResult::Copied);
