@@ -58,12 +58,14 @@ public:
     {
         docApp().silentOpen = true;
         docApp().backgroundOpen = true;
+        docApp().firstPageOnly = true; // a 60-page PDF would take seconds
     }
     ~PreviewOpenScope()
     {
         DocumentApp& app = docApp();
         app.silentOpen = saved_.silentOpen;
         app.backgroundOpen = saved_.backgroundOpen;
+        app.firstPageOnly = saved_.firstPageOnly;
         SetActiveDocument(saved_.active);
         // The raster engine has one current layer for every document.
         if (saved_.active && saved_.active->HasLayerTable())

@@ -4,6 +4,8 @@
 //                      nothing, its whole drawing fitted into a picture of
 //                      the given size on the drawing background, then
 //                      closed; an empty picture when it does not open.
+//                      Of a PDF the first page alone is converted, at a
+//                      coarse resolution.
 //                      A DXF file is drawn by the reader's thumbnail (black
 //                      on white) through a bitmap in a private temporary
 //                      folder that goes at once.

@@ -19,6 +19,7 @@
 #include "app/main_frame.h"
 #include "app/main_menu.h"
 #include "app/print_job.h"
+#include "app/prn_preview_dialog.h"
 #include "app/qt_document_frame.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_page_new.h"
@@ -91,6 +92,7 @@ CFscApp::CFscApp(CMainFrame& frame) : frame_(frame)
         return dialog.exec() == QDialog::Accepted;
     };
     runPrintPreview = [](QPrintPreviewDialog& dialog) { (void)dialog.exec(); };
+    runActualSizePreview = [](PrnPreviewDialog& dialog) { (void)dialog.exec(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     // The recent files: a submenu under the File menu's "最新のファイル".
@@ -252,23 +254,41 @@ QPrinter& CFscApp::Printer()
     return *printer_;
 }
 
+// At actual size the page prints where the preview it was started from
+// left the drawing, then at its place again.
 void CFscApp::onFilePrint()
 {
     DocumentWindow* window = frame_.ActiveDocumentWindow();
     if (!window)
         return;
     frame_.lastCommand = ID_FILE_PRINT;
+    CFsView& view = window->ViewWidget().View();
     QPrinter& printer = Printer();
     ApplyPageSetup(printer, window->Document());
+    const double offsetX = viewApp().savedPrintOffsetX, offsetY = viewApp().savedPrintOffsetY;
+    viewApp().savedPrintOffsetX = 0;
+    viewApp().savedPrintOffsetY = 0;
     if (!runPrintDialog(printer))
         return;
-    if (!PrintView(window->ViewWidget().View(), printer))
+    if (viewApp().actualSize) {
+        view.printOffsetX = offsetX;
+        view.printOffsetY = offsetY;
+    }
+    const bool printed = PrintView(view, printer);
+    if (viewApp().actualSize) {
+        view.printOffsetX = 0;
+        view.printOffsetY = 0;
+    }
+    if (!printed)
         (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok, MessageIcon::Error);
 }
 
-// The preview shows the page as it prints, never in bands; printing from
-// it prints on the preview's printer, the run's one, with the offset the
-// drawing was dragged to. Afterwards the print offsets are 0 again.
+// The preview shows the page as it prints, never in bands. Fitted to the
+// printable area it is Qt's preview, printing on the run's printer; at
+// actual size it is the program's own, where the drawing can be dragged
+// on the paper and whose print button prints through the File menu's
+// print with the offset found there. Afterwards the print offsets are 0
+// again.
 void CFscApp::onFilePrintPreview()
 {
     DocumentWindow* window = frame_.ActiveDocumentWindow();
@@ -280,7 +300,15 @@ void CFscApp::onFilePrintPreview()
     ApplyPageSetup(printer, window->Document());
     viewApp().previewOpen = true;
     view.preview = 1;
-    {
+    bool printNow = false;
+    if (viewApp().actualSize) {
+        PrnPreviewDialog dialog(view, printer, &frame_);
+        dialog.setWindowTitle(toQString(kPrintPreviewTitle));
+        dialog.resize(frame_.size() * 9 / 10);
+        dialog.runPrintSetup = [this](QPrinter& p) { runPrintSetupDialog(p); };
+        runActualSizePreview(dialog);
+        printNow = dialog.PrintRequested();
+    } else {
         QPrintPreviewDialog dialog(&printer, &frame_);
         dialog.setWindowTitle(toQString(kPrintPreviewTitle));
         dialog.resize(frame_.size() * 9 / 10);
@@ -290,10 +318,6 @@ void CFscApp::onFilePrintPreview()
                                  (void)ui().messageBox(kPrintFailed, u"", MessageButtons::Ok,
                                                        MessageIcon::Error);
                          });
-        // At actual size the drawing can be moved on the paper; fitted it
-        // fills the printable area and stays.
-        if (viewApp().actualSize)
-            InstallPreviewDrag(dialog, view, printer);
         runPrintPreview(dialog);
     }
     view.preview = 0;
@@ -302,6 +326,10 @@ void CFscApp::onFilePrintPreview()
     viewApp().previewOpen = false;
     if (viewApp().actualSize)
         documentFrame().UpdateAllViews(window->Document(), 0, nullptr);
+    if (printNow)
+        (void)frame_.OnCommand(ID_FILE_PRINT);
+    else
+        viewApp().savedPrintOffsetX = viewApp().savedPrintOffsetY = 0;
 }
 
 void CFscApp::onFilePrintSetup()

@@ -44,6 +44,7 @@ class CFsDoc;
 class CMainFrame;
 class QAction;
 class QMenu;
+class PrnPreviewDialog;
 class QPrintPreviewDialog;
 class QPrinter;
 
@@ -119,6 +120,8 @@ public:
     std::function<void(QPrinter&)> runPrintSetupDialog;
     std::function<bool(QPrinter&)> runPrintDialog;
     std::function<void(QPrintPreviewDialog&)> runPrintPreview;
+    // The program's own preview at actual size.
+    std::function<void(PrnPreviewDialog&)> runActualSizePreview;
     std::function<bool(const QUrl&)> openUrl;
     // The about box's picture; none is drawn when it is null.
     QPixmap aboutPicture;

@@ -102,7 +102,6 @@ CommandState lineTypeRule(CFsDoc& doc, uint32_t)
 {
     return doc.OnUpdateLineTypeChange();
 }
-constexpr uint32_t kLineTypeChange = 33742;
 // Invert shares the rule of vectorizing the whole image: the active layer
 // holds black pixels.
 CommandState blackPixelsRule(CFsDoc& doc, uint32_t)
@@ -154,7 +153,7 @@ constexpr DocumentCommand kDocumentCommands[] = {
     {ID_DISP_ORDER_FRONT, [](CFsDoc& d, uint32_t) { d.OnBringToFront(); }, groupRule},
     {ID_DISP_ORDER_END, [](CFsDoc& d, uint32_t) { d.OnSendToBack(); }, groupRule},
     {ID_EDIT_RESOLVEDIM, [](CFsDoc& d, uint32_t) { d.OnExplodeDimensions(); }, groupRule},
-    {kLineTypeChange, [](CFsDoc& d, uint32_t) { d.OnLineTypeChange(); }, lineTypeRule},
+    {CMD_LINE_TYPE_CHANGE, [](CFsDoc& d, uint32_t) { d.OnLineTypeChange(); }, lineTypeRule},
 };
 
 const DocumentCommand* documentCommand(uint32_t command)
@@ -467,7 +466,15 @@ void CMainFrame::SetMessageText(std::u16string_view text)
 
 void CMainFrame::readPlacement()
 {
-    resize(1024, 768);
+    // Without a stored placement the window takes most of the screen,
+    // centred on it: a drawing wants all the room it can have.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize size(room.width() * 9 / 10, room.height() * 9 / 10);
+        setGeometry(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    } else {
+        resize(1024, 768);
+    }
     if (paths_.optionIni.empty())
         return;
     WindowPlacement p;

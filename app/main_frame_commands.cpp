@@ -35,7 +35,6 @@ constexpr BarToggle kBarToggles[] = {
     {ID_VIEW_MOVEBAR, 149},      {ID_VIEW_DRAWBAR, 150},
 };
 
-// The option dialogs not built yet.
 QWidget* barOf(CMainFrame& frame, uint32_t pane)
 {
     return CkExMDIFrameWnd::GetFramePane(frame, pane);

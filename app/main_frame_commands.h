@@ -3,10 +3,11 @@
 //
 //   AddMainFrameCommands  registers the display unit (33030-33034), the
 //                         point mode (33040-33043), the automatic point
-//                         mode, real-size printing, the toolbar, command
-//                         bar and status bar toggles and the option dialogs
-//                         with the frame, and keeps their items' check
-//                         marks as the menus open; run once the menus exist
+//                         mode, real-size printing and the toolbar, command
+//                         bar and status bar toggles with the frame, and
+//                         keeps their items' check marks as the menus open;
+//                         run once the menus exist (the option dialogs are
+//                         main_frame_dialogs.h's)
 //   AddToolbarComboCommands
 //                         the toolbar combos' commands: the line width
 //                         (33801) and line type (33803) become the current
@@ -22,8 +23,7 @@
 //                         and its handlers
 //
 // Toolbars are the frame's panes by their ids (140-150); a toggle is
-// enabled while its toolbar exists and checked while it shows. The option
-// dialogs are not built: their commands say so in a message box.
+// enabled while its toolbar exists and checked while it shows.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,14 @@
 // The main frame's option commands that open a dialog of their own.
 //
-//   AddFrameDialogCommands  the colour dialog (33806), the work folder
-//                           (33814), the hatch parameters (34011) and the
-//                           keyboard-map editor (34035)
+//   AddFrameDialogCommands  the option dialogs: the colours (33806), the
+//                           work folder (33814), the hatch parameters
+//                           (34011), the dimension lines (34024) and
+//                           elements (34025), the shape lines (33809), the
+//                           conversion (33810) and text conversion (33811)
+//                           options, the default values (33807), the line
+//                           types (33808), the point mode (33805), the
+//                           fixed text sizes (34013), the open filter size
+//                           (33492) and the keyboard-map editor (34035)
 //   WorkFolderChooser       how the work folder is chosen: a directory
 //                           dialog starting in the work folder; tests put
 //                           their own

@@ -5,41 +5,40 @@
 //                      own minimum margins onto the printer
 //   PrinterPageCaps    the capabilities of a printed page at a resolution:
 //                      its printable area and the unprintable margins
+//   PrintResolution    the resolution the page is drawn at
 //   RenderPrintPage    the page as the view prints it on a raster printer
 //                      (in bands), as pixels
+//   DrawPrintPage      the page onto any painter, as the printer gets it
 //   PrintView          the page onto the printer
-//   InstallPreviewDrag the actual-size preview's drag: the drawing moves
-//                      on the paper, and the view prints it there until
-//                      the preview ends
 //
-// The page is drawn by the view's own printing into a raster page at the
-// printer's resolution, at most kMaxPrintDpi, and handed to the printer
-// as one lossless image: the paper then shows exactly the band printer's
-// pixels, whatever the printer driver would make of our device rules.
-// The drawing's page margins are the view's (its display transform keeps
-// them on the paper); the printer gets only its own unprintable margins,
-// so that printing starts at the printable area as on any printer.
+// The view prints on the printer's painter as on a printer device
+// (platform/qt_painter_dc.h): its vectors stay vectors and its raster goes
+// as 1-bit images, so that a PDF is sharp at any zoom. The device
+// resolution is the raster's own on the paper, so that each scanned pixel
+// is one pixel of those images. The drawing's page margins are the view's
+// (its display transform keeps them on the paper); the printer gets only
+// its own unprintable margins, so that printing starts at the printable
+// area as on any printer.
 #pragma once
 
 #include <cstdint>
 
 #include <QImage>
-#include <QLineF>
-#include <QList>
 
 #include "platform/dc.h"
 
 class CFsDoc;
 class CFsView;
 class QPageLayout;
-class QPrintPreviewDialog;
+class QPainter;
 class QPrinter;
+class QTransform;
 
-// A 300 dpi page of A3 is 70 MB of pixels; finer resolutions add nothing
-// a scan of a drawing holds. Larger papers print coarser, so that no page
-// needs more than kMaxPrintPixels.
-inline constexpr int32_t kMaxPrintDpi = 300;
-inline constexpr double kMaxPrintPixels = 64e6;
+// Limits of the device resolution: vectors need no finer grid than
+// kMaxVectorDpi; no page's 1-bit raster passes kMaxPrintPixels (64 MB).
+inline constexpr int32_t kMinPrintDpi = 72;
+inline constexpr int32_t kMaxVectorDpi = 600;
+inline constexpr double kMaxPrintPixels = 512e6;
 
 void ApplyPageSetup(QPrinter& printer, const CFsDoc& doc);
 
@@ -48,20 +47,17 @@ DeviceCaps PrinterPageCaps(const QPageLayout& layout, int32_t dpi);
 // Null when the page cannot be allocated.
 QImage RenderPrintPage(CFsView& view, const DeviceCaps& page);
 
-// The resolution the page is drawn at for `printer`.
-int32_t PrintResolution(const QPrinter& printer);
+// The resolution `view` draws its page at for `printer`: one device pixel
+// per image pixel when the drawing shows raster, else the printer's up to
+// kMaxVectorDpi; at least kMinPrintDpi, and coarser on papers so large
+// that the page would pass kMaxPrintPixels.
+int32_t PrintResolution(CFsView& view, const QPrinter& printer);
+
+// Draws the view's page of `page`'s capabilities on `painter`, whose
+// coordinates are `toPainter` of the page's device pixels.
+void DrawPrintPage(CFsView& view, QPainter& painter, const DeviceCaps& page,
+                   const QTransform& toPainter);
 
 // False when the printer cannot start (no printer, a file that cannot be
-// written) or the page cannot be drawn. A preview at actual size marks
-// the drawing's edges that lie on the page (lines in the active highlight
-// colour, 1 mm wide); the paper never shows them.
+// written).
 bool PrintView(CFsView& view, QPrinter& printer);
-
-// The page marks: the edges of `drawing` (device pixels of `page`) that
-// lie on the page, as lines.
-QList<QLineF> PageMarks(const QRect& drawing, const QSize& page);
-
-// Lets the user drag the drawing on the preview's page, kept on the paper
-// as CkPrnPreviewView keeps it; the offsets go to `view`'s print offsets
-// and the page is drawn again. Lives as long as the dialog.
-void InstallPreviewDrag(QPrintPreviewDialog& dialog, CFsView& view, QPrinter& printer);

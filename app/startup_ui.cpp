@@ -1,11 +1,15 @@
 #include "app/startup_ui.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
+#include <QTranslator>
 
 QString JapaneseFontFamily()
 {
@@ -27,6 +31,23 @@ void UseJapaneseFont()
     QFont font = QApplication::font();
     font.setFamily(family);
     QApplication::setFont(font);
+}
+
+bool UseJapaneseQtTexts()
+{
+    // The program speaks Japanese whatever the system's language: Qt's own
+    // texts beside it should too. The translator lives as long as the
+    // application.
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto loaded = std::make_unique<QTranslator>();
+    if (!loaded->load(QStringLiteral("qtbase_ja"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator = loaded.release();
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 std::unique_ptr<QSplashScreen> ShowTitleSplash(const QString& title)

@@ -3,7 +3,7 @@
 // answering the dialogs, the view drawn into a Qt raster surface as its
 // widget paints.
 //
-//   open_output page A3|A1|A0 <page.tif> <page.pbm>
+//   open_output page A5|A3|A1|A0 <page.tif> <page.pbm>
 //                          makes a dense drawing at 400 dpi (synthetic
 //                          _drawing.h) as a Group 4 TIFF and the same
 //                          pixels as a PBM for potrace
@@ -102,8 +102,11 @@ int makePage(const char* size, const char* tif, const char* pbm)
     } else if (std::strcmp(size, "A0") == 0) {
         w = kA0Width;
         h = kA0Height;
+    } else if (std::strcmp(size, "A5") == 0) {
+        w = kA0Width / 8;
+        h = kA0Height / 8;
     } else {
-        return fail("size: A3, A1 or A0");
+        return fail("size: A5, A3, A1 or A0");
     }
     PIX* pix = makeDrawing(11, false, w, h);
     pixSetResolution(pix, 400, 400);
@@ -288,8 +291,9 @@ int main(int argc, char** argv)
                 if (!doc->WriteDocumentFile(save))
                     status = fail("not saved");
             if (output) {
+                // The single output's own save dialog; row 1 is DXF.
                 dialogs.Queue(
-                    DialogKind::FileDialogNew,
+                    DialogKind::CnvSingle,
                     {{{"name", std::filesystem::path(argv[3]).u16string()}, {"filter", 1.0}},
                      kIdOk});
                 const Clock::time_point outStart = Clock::now();

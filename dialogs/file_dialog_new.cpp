@@ -51,7 +51,7 @@ public:
         // The model asks before a file is replaced, about the name written.
         setOption(QFileDialog::DontConfirmOverwrite);
         setAcceptMode(model.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        setFileMode(QFileDialog::AnyFile);
+        setFileMode(model.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
         filters_ = QtFileFilters(model.filters);
         setNameFilters(filters_);
         if (model.filterIndex >= 1 && model.filterIndex <= filters_.size())
@@ -85,7 +85,7 @@ public:
         QtFieldExchange dx(ExchangeMode::Save, *this);
         if (!model_.UpdateData(dx))
             return;
-        model_.name = files.front().toStdU16String();
+        model_.name = model_.multiSelect ? quotedNames(files) : files.front().toStdU16String();
         model_.filterIndex = int32_t(filters_.indexOf(selectedNameFilter()) + 1);
         if (!model_.OnOK())
             return;
@@ -93,6 +93,18 @@ public:
     }
 
 private:
+    // Several files as the model reads them: each in double quotes.
+    static std::u16string quotedNames(const QStringList& files)
+    {
+        std::u16string names;
+        for (const QString& file : files) {
+            if (!names.empty())
+                names += u' ';
+            names += u'"' + file.toStdU16String() + u'"';
+        }
+        return names;
+    }
+
     QLineEdit* nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
     void buildSide()

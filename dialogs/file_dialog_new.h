@@ -5,7 +5,9 @@
 //                         size and dates, the five folder buttons with the
 //                         folder settings, and in CAD mode the append's
 //                         options. OK runs the model's name checks; a
-//                         filter change swaps the name's extension.
+//                         filter change swaps the name's extension. In
+//                         multi-selection several existing files are
+//                         chosen and handed over quoted.
 //   RunSetDirFace         the sheet "フォルダ設定", one tab a preset
 //   BrowseForFolder       Qt's folder chooser "フォルダ指定" at a start
 //                         folder; on cancel the start folder and false

@@ -195,7 +195,10 @@ DocumentFrame* installDocumentFrame(DocumentFrame* frame);
 
 // Application-wide state the document reads and the application sets.
 struct DocumentApp {
-    bool silentOpen = false;    // copy the active document's page, ask nothing
+    bool silentOpen = false; // copy the active document's page, ask nothing
+    // The open only feeds the file dialog's preview: of a PDF the first
+    // page alone is converted, at kPreviewPdfResolution.
+    bool firstPageOnly = false;
     bool backupRunning = false; // a backup is saved or restored
     bool plainSave = false;     // single-page TIFF and PDF targets in place
     bool firstNewDone = false;  // the start-up's New has been swallowed

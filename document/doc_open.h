@@ -58,8 +58,14 @@ inline constexpr double kMaxSheetDpi = 2000;
 [[nodiscard]] bool PrepareTiffOpen(std::filesystem::path& path, bool& allPages,
                                    PrivateTempFolder& temp);
 
+// The resolution a PDF page converts at for the file dialog's preview: a
+// picture of some 200 pixels needs no more, and the sheet stays small.
+inline constexpr double kPreviewPdfResolution = 50;
+
 // Converts the PDF at `path` into a TIFF in `temp`, which then replaces
-// `path`; `allPages` when that TIFF holds several pages for the layers. A
+// `path`; `allPages` when that TIFF holds several pages for the layers.
+// For a preview (docApp().firstPageOnly) the first page alone converts, at
+// kPreviewPdfResolution, however many the PDF has. A
 // resolution chosen above kMaxSheetDpi is refused before the converter
 // runs, and the converter refuses a page beyond the largest sheet before
 // rendering it.

@@ -45,6 +45,7 @@
 #include "environment/ck_profile.h"
 #include "environment/option_values.h"
 #include "platform/bytestream.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "raster/io/rast_file.h"
@@ -191,7 +192,7 @@ bool chooseTiffPage(std::filesystem::path& path, PrivateTempFolder& temp)
 std::string formatDpi(double dpi)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", dpi);
+    snprintfC(text, sizeof text, "%f", dpi);
     return text;
 }
 
@@ -617,7 +618,9 @@ bool ConvertPdfForOpen(CFsDoc& doc, std::filesystem::path& path, bool& allPages,
     }
 
     std::vector<std::string> args{path.string(), converted.string()};
-    if (docApp().silentOpen) {
+    if (docApp().firstPageOnly) {
+        args.insert(args.end(), {formatDpi(kPreviewPdfResolution), "1", "1"});
+    } else if (docApp().silentOpen) {
         args.push_back("0");
         allPages = pages > 1;
     } else {

@@ -189,8 +189,13 @@ double CFsView::BuildDrawContext(DeviceContext& dc, CKDrawContext& ctx)
         ctx.page.top = TruncToInt(s * printOffsetY + top0);
         ctx.page.right = TruncToInt(w * s + ctx.page.left);
         ctx.page.bottom = TruncToInt(h * s + ctx.page.top);
-        // Curves clip to the page, and nothing is culled on paper.
-        ctx.view = nullptr;
+        // Nothing is culled on paper, and curves clip to the page; fills
+        // take their regions through the view as on the screen.
+        constexpr double kEverywhere = 1e30;
+        printView_.clientRect = dc.deviceBounds();
+        printView_.fullRedraw = 0;
+        printView_.visibleSheet = {-kEverywhere, -kEverywhere, kEverywhere, kEverywhere};
+        ctx.view = &printView_;
     }
     ctx.dc = &dc;
     ctx.scaleX = s;

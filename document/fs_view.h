@@ -219,6 +219,10 @@ struct ViewApp {
     bool drawing = false;     // a drawing runs; paints arriving meanwhile are dropped
     bool previewOpen = false; // a print preview is open
     bool actualSize = false;  // printing at 1:1 millimetres
+    // Where the actual-size preview left the drawing on the paper (mm):
+    // the print started from it prints there, then they are 0 again.
+    double savedPrintOffsetX = 0;
+    double savedPrintOffsetY = 0;
     ScrollTracking trackX, trackY;
 };
 ViewApp& viewApp();
@@ -407,5 +411,6 @@ private:
     ViewWindow& window_;
     CKDrawContext ctx_;
     DrawView drawView_;
+    DrawView printView_; // what printing reads of the view: the whole page
     FeedbackBuffer feedback_;
 };

@@ -1,5 +1,8 @@
 #include "document/prn_preview.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Keeps 2 mm of the drawing inside the printable span [0, m] when its far
@@ -62,6 +65,8 @@ void CkPrnPreviewView::SetPrintView(const DeviceCaps& printer, double sheetWidth
 {
     pixelsPerMmX = printer.horzSizeMm > 0 ? double(printer.horzRes) / printer.horzSizeMm : 0;
     pixelsPerMmY = printer.vertSizeMm > 0 ? double(printer.vertRes) / printer.vertSizeMm : 0;
+    printableMm[0] = printer.horzSizeMm;
+    printableMm[1] = printer.vertSizeMm;
     paperWidth = printer.logPixelsX > 0 ? 25.4 / printer.logPixelsX * printer.physicalWidth : 0;
     paperHeight = printer.logPixelsY > 0 ? 25.4 / printer.logPixelsY * printer.physicalHeight : 0;
     marginPixels[0] = printer.physicalOffsetX;
@@ -139,6 +144,7 @@ void CkPrnPreviewView::Layout(LayoutMode mode)
     cells.assign(size_t(columns) * size_t(rows), PreviewPageCell{});
     for (PreviewPageCell& cell : cells)
         layoutCell(cell);
+    ComputeCornerSquares();
 }
 
 void CkPrnPreviewView::DragBy(double dx, double dy)
@@ -146,4 +152,162 @@ void CkPrnPreviewView::DragBy(double dx, double dy)
     panX += dx;
     panY += dy;
     Layout(LayoutMode::Dragged);
+}
+
+// ------------------------------------------------------------ pages and zoom
+
+PViewBarState CkPrnPreviewView::BarState() const
+{
+    PViewBarState bar;
+    bar.nextPage = currentPage + pagesShown - 1 < maxPage;
+    bar.previousPage = currentPage > minPage;
+    bar.twoPages = !zoomedIn && (maxPage > 1 || pagesShown > 1);
+    bar.zoomIn = !zoomedIn;
+    bar.zoomOut = zoomedIn;
+    return bar;
+}
+
+void CkPrnPreviewView::NextPage()
+{
+    if (BarState().nextPage)
+        ++currentPage;
+}
+
+void CkPrnPreviewView::PreviousPage()
+{
+    if (BarState().previousPage)
+        --currentPage;
+}
+
+void CkPrnPreviewView::TogglePages()
+{
+    if (BarState().twoPages)
+        pagesShown = pagesShown == 1 ? 2 : 1;
+}
+
+void CkPrnPreviewView::ZoomIn()
+{
+    zoomedIn = true;
+}
+
+void CkPrnPreviewView::ZoomOut()
+{
+    // Zoomed out, the first page shows again.
+    zoomedIn = false;
+    currentPage = minPage;
+}
+
+// ------------------------------------------------------------ dragging
+
+void CkPrnPreviewView::BeginDrag(DcPoint p, const DcRect& pageArea)
+{
+    dragBounds = pageArea;
+    dragStart = p;
+    dragPoint = p;
+    dragging = true;
+}
+
+void CkPrnPreviewView::DragTo(DcPoint p)
+{
+    if (!dragging)
+        return;
+    if (!zoomedIn && !dragBounds.isEmpty())
+        p = {std::clamp(p.x, dragBounds.left, dragBounds.right - 1),
+             std::clamp(p.y, dragBounds.top, dragBounds.bottom - 1)};
+    dragPoint = p;
+}
+
+bool CkPrnPreviewView::EndDrag(DcPoint p, double ratioX, double ratioY)
+{
+    if (!dragging)
+        return false;
+    DragTo(p);
+    dragging = false;
+    const int32_t dx = dragPoint.x - dragStart.x, dy = dragPoint.y - dragStart.y;
+    if ((dx == 0 && dy == 0) || !(ratioX > 0) || !(ratioY > 0) || !(pixelsPerMmX > 0))
+        return false;
+    // The printer's pixels per mm across serve both directions.
+    panX += dx / ratioX / pixelsPerMmX;
+    panY += dy / ratioY / pixelsPerMmX;
+    Layout(LayoutMode::Dragged);
+    return true;
+}
+
+DcRect CkPrnPreviewView::DragOutline(double ratioX, double ratioY) const
+{
+    const auto& sq = cornerSquares;
+    DcRect box;
+    if (!sq[BottomLeft].isEmpty() && !sq[TopLeft].isEmpty() && !sq[BottomRight].isEmpty()) {
+        box = {sq[BottomLeft].left, sq[TopLeft].top, sq[BottomRight].right, sq[BottomRight].bottom};
+    } else if (!cells.empty() && (cells[0].flags & kCellShows)) {
+        const PreviewPageCell& c = cells[0];
+        const double px = pixelsPerMmX;
+        box = {int32_t(c.left * px), int32_t(c.top * px), int32_t(c.right * px),
+               int32_t(c.bottom * px)};
+    }
+    if (dragging && ratioX > 0 && ratioY > 0) {
+        const auto dx = int32_t(std::lround((dragPoint.x - dragStart.x) / ratioX));
+        const auto dy = int32_t(std::lround((dragPoint.y - dragStart.y) / ratioY));
+        box = {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+    }
+    return box;
+}
+
+// ------------------------------------------------------------ marks
+
+namespace {
+
+// The edge's own bit without the bit that says the drawing is cut there.
+bool edgeOnPage(uint16_t flags, uint16_t edge, uint16_t cut)
+{
+    return (flags & edge) != 0 && (flags & cut) != cut;
+}
+
+} // namespace
+
+std::vector<PreviewMarkLine> CkPrnPreviewView::PageMarks(size_t cell) const
+{
+    std::vector<PreviewMarkLine> marks;
+    if (cell >= cells.size() || !(cells[cell].flags & kCellShows))
+        return marks;
+    const PreviewPageCell& c = cells[cell];
+    const double px = pixelsPerMmX; // across for both directions
+    const double l = c.left * px, t = c.top * px, r = c.right * px, b = c.bottom * px;
+    if (edgeOnPage(c.flags, kCellLeftEdge, kCellLeftCut))
+        marks.push_back({l, t, l, b});
+    if (edgeOnPage(c.flags, kCellTopEdge, kCellTopCut))
+        marks.push_back({l, t, r, t});
+    if (edgeOnPage(c.flags, kCellRightEdge, kCellRightCut))
+        marks.push_back({r, t, r, b});
+    if (edgeOnPage(c.flags, kCellBottomEdge, kCellBottomCut))
+        marks.push_back({l, b, r, b});
+    return marks;
+}
+
+void CkPrnPreviewView::ComputeCornerSquares(size_t cell)
+{
+    cornerSquares = {};
+    if (cell >= cells.size() || !(cells[cell].flags & kCellShows))
+        return;
+    const PreviewPageCell& c = cells[cell];
+    const double px = pixelsPerMmX;
+    // 3 mm of an A4 sheet, as large again on larger printable areas.
+    const bool upright = printableMm[0] < printableMm[1];
+    const double across = printableMm[0] * 3.0 * px / (upright ? 210.0 : 297.0) * columns;
+    const double down = printableMm[1] * 3.0 * px / (upright ? 297.0 : 210.0) * rows;
+    const auto side = int32_t(std::max(across, down));
+    const auto l = int32_t(c.left * px), t = int32_t(c.top * px);
+    const auto r = int32_t(c.right * px), b = int32_t(c.bottom * px);
+    const bool left = edgeOnPage(c.flags, kCellLeftEdge, kCellLeftCut);
+    const bool top = edgeOnPage(c.flags, kCellTopEdge, kCellTopCut);
+    const bool right = edgeOnPage(c.flags, kCellRightEdge, kCellRightCut);
+    const bool bottom = edgeOnPage(c.flags, kCellBottomEdge, kCellBottomCut);
+    if (left && top)
+        cornerSquares[TopLeft] = {l, t, l + side, t + side};
+    if (right && top)
+        cornerSquares[TopRight] = {r - side, t, r, t + side};
+    if (left && bottom)
+        cornerSquares[BottomLeft] = {l, b - side, l + side, b};
+    if (right && bottom)
+        cornerSquares[BottomRight] = {r - side, b - side, r, b};
 }

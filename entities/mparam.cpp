@@ -20,6 +20,7 @@
 #include "geometry/lines.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::u16string CKRVMparam::FormatValue(tagDVT2D s, tagDVT2D e)
     if (Options().DisplayUnit == 4)
         std::snprintf(buffer, sizeof buffer, "%d", TruncToInt(l));
     else
-        std::snprintf(buffer, sizeof buffer, "%.6f", l);
+        snprintfC(buffer, sizeof buffer, "%.6f", l);
     return Widen(buffer);
 }
 

@@ -28,6 +28,7 @@
 #include "geometry/segment_intersections.h"
 #include "geometry/text_helpers.h"
 #include "geometry/vectors.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 #include "platform/recording_dc.h"
 
@@ -233,8 +234,8 @@ namespace {
 double roundSixDecimals(double value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return std::strtod(buffer, nullptr);
+    snprintfC(buffer, sizeof buffer, "%.6f", value);
+    return strtodC(buffer, nullptr);
 }
 
 } // namespace

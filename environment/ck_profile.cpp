@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/c_numbers.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -104,7 +105,7 @@ double ParseLeadingReal(std::u16string_view text)
             break;
         ascii.push_back(static_cast<char>(c));
     }
-    return std::strtod(ascii.c_str(), nullptr);
+    return strtodC(ascii.c_str(), nullptr);
 }
 
 int ParseLeadingInt(std::u16string_view text)
@@ -124,7 +125,7 @@ int ParseLeadingInt(std::u16string_view text)
 std::u16string FormatReal(double value, const char* format)
 {
     char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    const int n = snprintfC(buffer, sizeof buffer, format, value);
     if (n < 0)
         return {};
     return toUtf16(

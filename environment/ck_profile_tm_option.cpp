@@ -5,6 +5,7 @@
 
 #include "environment/active_document.h"
 #include "environment/option_keys.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 
 namespace {
@@ -217,8 +218,8 @@ void EndWithSeparator(std::u16string& folder)
 double PixelsToMm(double pixels, double dpi)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6f", pixels / (dpi / 25.399999));
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.6f", pixels / (dpi / 25.399999));
+    return strtodC(text, nullptr);
 }
 
 } // namespace

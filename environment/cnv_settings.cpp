@@ -1,6 +1,7 @@
 #include "environment/cnv_settings.h"
 
 #include "environment/ck_profile.h"
+#include "platform/c_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,8 @@ std::u16string numbered(const char* key, size_t n)
 double roundSix(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.6f", value);
+    return strtodC(text, nullptr);
 }
 
 int32_t within(int32_t value, int32_t low, int32_t high)

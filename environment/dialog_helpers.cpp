@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "environment/evaluate_expression.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 
 ScreenPoint PlaceDialog(ScreenPoint stored, const ScreenRect& desktop, int32_t width,
@@ -33,7 +34,7 @@ bool SaveDialogPosition(const CkProfileTmOption& profile, ScreenPoint topLeft)
 std::u16string FormatTrimmed(double value)
 {
     char text[512];
-    std::snprintf(text, sizeof text, "%f", value);
+    snprintfC(text, sizeof text, "%f", value);
     std::string s(text);
     while (!s.empty() && s.back() == '0' && s.find('.') != std::string::npos)
         s.pop_back();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "environment/ck_profile_tm_option.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 
 namespace {
@@ -196,8 +197,8 @@ void CkProfileTmOptionOld::ReadConvertText(OptionValues& o) const
     // open while settings migrate).
     auto mm = [&](double pixels) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.6f", pixels / (o.DefaultDpi / 25.399999));
-        return std::strtod(text, nullptr);
+        snprintfC(text, sizeof text, "%.6f", pixels / (o.DefaultDpi / 25.399999));
+        return strtodC(text, nullptr);
     };
     c = ConvTextOptions();
     c.minSize = mm(8);

@@ -1,11 +1,13 @@
 #include "environment/startup_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "environment/ck_profile_tm_option.h"
 #include "environment/old_settings.h"
+#include "environment/paper_sizes.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -61,8 +63,34 @@ bool ReadPaperIni(const fs::path& path, PageSetupDefaults& out)
             static_cast<uint64_t>(u32(24 + 8 * i)) | static_cast<uint64_t>(u32(28 + 8 * i)) << 32;
         std::memcpy(&p.margins[i], &bits, sizeof bits);
     }
+    ClampPageSetup(p);
     out = p;
     return true;
+}
+
+void ClampPageSetup(PageSetupDefaults& page)
+{
+    const PageSetupDefaults builtIn;
+    int32_t* s = page.settings;
+    if (s[0] < 0 || s[0] > kPaperUser)
+        s[0] = builtIn.settings[0];
+    for (int i : {1, 2})
+        s[i] = s[i] < kMinUserPaperMm ? builtIn.settings[i] : std::min(s[i], kMaxUserPaperMm);
+    s[3] = s[3] == 0 ? 0 : 1;
+    for (double& m : page.margins)
+        m = m >= 0 ? std::min(m, kMaxPageMarginMm) : 0.0; // NaN fails the test too
+
+    // The sheet as a new document lays it out (CFsDoc::UpdateSheetSize).
+    const bool tablePaper = s[0] < kPaperUser;
+    const int32_t longSide = tablePaper ? kPaperSizes[s[0]][0] : s[1];
+    const int32_t shortSide = tablePaper ? kPaperSizes[s[0]][1] : s[2];
+    const double across = s[3] == 1 ? longSide : shortSide;
+    const double down = s[3] == 1 ? shortSide : longSide;
+    double* m = page.margins; // left, top, right, bottom
+    if (!(m[0] + m[2] < across))
+        m[0] = m[2] = 0;
+    if (!(m[1] + m[3] < down))
+        m[1] = m[3] = 0;
 }
 
 bool WritePaperIni(const fs::path& path, const PageSetupDefaults& page)

@@ -4,6 +4,7 @@
 //   PrepareSettingsFolder  creates the settings folder and its "Temp"
 //                          folder and copies missing default files into it
 //   ReadPaperIni           the page-setup defaults of "paper.ini"
+//   ClampPageSetup         page-setup defaults into their ranges
 //   LoadStartupSettings    paths, one-time migration of the old settings,
 //                          page setup, font text, point mode and colours
 //   ReadOldSettings        the old comma-list settings
@@ -40,9 +41,17 @@ struct SettingsPaths {
 std::filesystem::path PrepareSettingsFolder(const std::filesystem::path& programFolder);
 
 // "paper.ini": version 8195, five 32-bit page settings, four doubles of
-// margins (mm), little-endian. False, and `out` untouched, for any other
-// file.
+// margins (mm), little-endian, brought into range (ClampPageSetup). False,
+// and `out` untouched, for any other file.
 [[nodiscard]] bool ReadPaperIni(const std::filesystem::path& path, PageSetupDefaults& out);
+// The file is outside input that seeds every new document and print
+// layout: a paper index beyond the table and the user's size, and a user
+// side below 1 mm take the built-in values, a side beyond 4000 mm is held
+// there; an orientation other than 0 is landscape (1); a margin that is
+// negative or not a number is 0 and one beyond 1000 mm is held there; and
+// a pair of opposite margins that leaves no sheet between them is 0, 0.
+// The reserved value is kept.
+void ClampPageSetup(PageSetupDefaults& page);
 // Creates or replaces "paper.ini" with `page`; false when it cannot be
 // written, and then the file is left as it was.
 [[nodiscard]] bool WritePaperIni(const std::filesystem::path& path, const PageSetupDefaults& page);

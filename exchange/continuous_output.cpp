@@ -14,11 +14,13 @@
 #include "exchange/continuous_output.h"
 
 #include "dialogs/model/dialog_host.h"
+#include "dialogs/model/file_dialog_new.h"
 #include "document/doc_frame.h"
 #include "document/doc_open.h"
 #include "document/fs_doc.h"
 #include "entities/group/group.h"
 #include "environment/option_values.h"
+#include "environment/startup_settings.h"
 #include "exchange/single_output.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -334,6 +336,17 @@ CnvSettings& CurrentCnvSettings()
     return settings;
 }
 
+std::vector<std::u16string> ChooseContinuousInputs()
+{
+    const std::filesystem::path start =
+        std::filesystem::path(Options().General.workDirectory) / "*.tif";
+    std::vector<std::u16string> chosen;
+    for (const std::filesystem::path& file :
+         RunOpenFilesDialog(start, kContinuousInputFilters, settingsFolder() / kOptionIniName))
+        chosen.push_back(file.u16string());
+    return chosen;
+}
+
 void OnConvertMulti(const ContinuousOutputHooks& hooks)
 {
     DocumentFrame& frame = documentFrame();
@@ -342,7 +355,7 @@ void OnConvertMulti(const ContinuousOutputHooks& hooks)
     const CFsDoc* active = docApp().active;
     const double documentDpi = active && active->resolutionX > 0 ? active->resolutionX : defaultDpi;
     CDlgCnvMultiNew dialog(CurrentCnvSettings(), defaultDpi, documentDpi);
-    dialog.chooseInputs = hooks.chooseInputs;
+    dialog.chooseInputs = hooks.chooseInputs ? hooks.chooseInputs : ChooseContinuousInputs;
     dialog.chooseFolder = hooks.chooseFolder;
     dialog.chooseParamFile = hooks.chooseParamFile;
     dialog.convert = [&hooks](const std::vector<std::u16string>& inputs,

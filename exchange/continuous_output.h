@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,9 +94,27 @@ std::vector<std::u16string> ConvertContinuousList(const std::vector<std::u16stri
                                                   const CnvSettings& settings,
                                                   const ContinuousProgress& progress);
 
+// The inputs "登録(&S)..." offers, every type the program opens.
+inline constexpr std::u16string_view kContinuousInputFilters =
+    u"TIFF ﾌｧｲﾙ(*.tif)|*.tif|TIFF ﾌｧｲﾙ(*.tiff)|*.tiff|TessmarlineV11 ﾌｧｲﾙ (*.rvk)|*.rvk|"
+    u"TessmarlineV10 ﾌｧｲﾙ (*.rvj)|*.rvj|TessmarlineV9 ﾌｧｲﾙ (*.rvi)|*.rvi|"
+    u"TessmarlineV8 ﾌｧｲﾙ (*.rvh)|*.rvh|TessmarlineV7 ﾌｧｲﾙ (*.rvg)|*.rvg|"
+    u"TessmarlineV6 ﾌｧｲﾙ (*.rvf)|*.rvf|TessmarlineV5 ﾌｧｲﾙ (*.zuz)|*.zuz|"
+    u"TessmarlineV4 ﾌｧｲﾙ (*.rvx)|*.rvx|TessmarlineV3 ﾌｧｲﾙ (*.rvz)|*.rvz|"
+    u"TessmarlineV2 ﾌｧｲﾙ (*.rvd)|*.rvd|CALS G4 ﾌｧｲﾙ (*.cg4)|*.cg4|G3 ﾌｧｲﾙ(*.g3)|*.g3|"
+    u"G4 ﾌｧｲﾙ (*.g4)|*.g4|BoeingBedmics ﾌｧｲﾙ (*.B4)|*.B4|RunLenght G4 ﾌｧｲﾙ (*.rnl)|*.rnl|"
+    u"CImageCorp ﾌｧｲﾙ(*.dsi)|*.dsi|JEDMICS Tiled G4 ﾌｧｲﾙ (*.c4)|*.c4|"
+    u"FileET ﾌｧｲﾙ (*.img)|*.img|PC Paint ﾌｧｲﾙ(*.pcx)|*.pcx|"
+    u"Image Systems RunLenght ﾌｧｲﾙ (*.rlc)|*.rlc|Fuji/Xerox MMR ﾌｧｲﾙ (*.mmr)|*.mmr|"
+    u"InterGraph ﾌｧｲﾙ(*.cit)|*.cit|PDF ﾌｧｲﾙ(*.pdf)|*.pdf|すべてのﾌｧｲﾙ(*.*)|*.*||";
+
+// "登録(&S)...": the program's file dialog in multi-selection at the work
+// folder (option WorkDirectory) with the name "*.tif"; every file chosen.
+std::vector<std::u16string> ChooseContinuousInputs();
+
 // What the command needs of the program's windows.
 struct ContinuousOutputHooks {
-    CDlgCnvMultiNew::InputsChooser chooseInputs;
+    CDlgCnvMultiNew::InputsChooser chooseInputs; // none: ChooseContinuousInputs
     CDlgCnvMultiNew::FolderChooser chooseFolder;
     CDlgCnvMultiNew::ParamFileChooser chooseParamFile;
     // A fresh progress display for one run; none: no display.

@@ -1,5 +1,7 @@
 #include "geometry/scale_ratio.h"
 
+#include "platform/c_numbers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -62,6 +64,6 @@ std::u16string FormatScaleRatio(double x)
         }
     }
     char buf[64];
-    (void)std::snprintf(buf, sizeof buf, "%g", x);
+    (void)snprintfC(buf, sizeof buf, "%g", x);
     return widen(buf);
 }

@@ -9,6 +9,7 @@
 #include "environment/option_values.h"
 #include "environment/text_files.h"
 #include "geometry/width_map.h"
+#include "platform/c_numbers.h"
 #include "platform/calculator.h"
 #include "platform/text.h"
 
@@ -22,8 +23,8 @@ constexpr uint32_t kUnitBits = 0x1C00;
 double RoundTo6(double x)
 {
     char text[400];
-    std::snprintf(text, sizeof text, "%.6f", x);
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.6f", x);
+    return strtodC(text, nullptr);
 }
 
 double MmToCurrentUnit(double x)
@@ -128,7 +129,7 @@ int32_t GetUnitBit13()
 std::u16string FormatTrimmedNumber(double x)
 {
     char text[400];
-    std::snprintf(text, sizeof text, "%f", x);
+    snprintfC(text, sizeof text, "%f", x);
     std::string s = text;
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0')
@@ -150,7 +151,7 @@ double RoundToDecimals(double x, int n)
         return 0.0;
     // The digits of |x| to n + 4 decimals and the place of the point.
     char fixed[400];
-    std::snprintf(fixed, sizeof fixed, "%.*f", n + 4, std::fabs(x));
+    snprintfC(fixed, sizeof fixed, "%.*f", n + 4, std::fabs(x));
     std::string s = fixed;
     const size_t dot = s.find('.');
     std::string whole = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
@@ -179,7 +180,7 @@ double RoundToDecimals(double x, int n)
     const char decision = text.back();
     text.pop_back();
     const double increment = decision >= '5' && decision <= '9' ? std::pow(0.1, n) : 0.0;
-    const double value = std::strtod(text.c_str(), nullptr) + increment;
+    const double value = strtodC(text.c_str(), nullptr) + increment;
     return x < 0 ? -value : value;
 }
 

@@ -1,17 +1,79 @@
 // Recursive descent over the grammar in the header. Every recursion (a
-// parenthesis, a sign, the right side of "^") passes through `signed_` and
-// counts one level there, so the depth bound holds for every nesting form.
+// parenthesis, a function's argument, a sign, the right side of "^") passes
+// through `signed_` and counts one level there, so the depth bound holds
+// for every nesting form.
+//
+// The trigonometric functions work in degrees, as every angle the user
+// types does. Whole multiples of 30° (and of 45° for the tangent) take
+// their exact values, so sin(180) is 0 and tan(45) is 1 rather than a
+// rounding error away, and tan(90) fails instead of giving 1.6e16.
 #include "platform/calculator.h"
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <string>
+
+#include "platform/c_numbers.h"
+#include "platform/math_constants.h"
 
 namespace {
 
 constexpr int kMaxDepth = 256;
+
+double sinDegrees(double degrees)
+{
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0)
+        r += 360.0;
+    if (std::fmod(r, 30.0) == 0) {
+        const double half3 = std::sqrt(3.0) / 2;
+        const double exact[12] = {0, 0.5, half3, 1, half3, 0.5, 0, -0.5, -half3, -1, -half3, -0.5};
+        return exact[int(r / 30.0)];
+    }
+    return std::sin(r * kPi / 180.0);
+}
+
+double cosDegrees(double degrees)
+{
+    return sinDegrees(std::fmod(degrees, 360.0) + 90.0);
+}
+
+// NaN where the tangent is infinite, which fails the evaluation.
+double tanDegrees(double degrees)
+{
+    double r = std::fmod(degrees, 180.0);
+    if (r < 0)
+        r += 180.0;
+    if (r == 0)
+        return 0;
+    if (r == 45)
+        return 1;
+    if (r == 90)
+        return std::nan("");
+    if (r == 135)
+        return -1;
+    return std::tan(r * kPi / 180.0);
+}
+
+double toDegrees(double radians)
+{
+    return radians * 180.0 / kPi;
+}
+
+struct Function {
+    const char* name;
+    double (*apply)(double);
+};
+
+const Function kFunctions[] = {
+    {"sqrt", [](double x) { return std::sqrt(x); }},
+    {"sin", sinDegrees},
+    {"cos", cosDegrees},
+    {"tan", tanDegrees},
+    {"asin", [](double x) { return toDegrees(std::asin(x)); }},
+    {"acos", [](double x) { return toDegrees(std::acos(x)); }},
+    {"atan", [](double x) { return toDegrees(std::atan(x)); }},
+    {"abs", [](double x) { return std::fabs(x); }},
+};
 
 class Parser {
 public:
@@ -123,12 +185,39 @@ private:
         return finite(result);
     }
 
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
     bool primary(double& result)
     {
         if (accept('(')) {
             return expression(result) && accept(')');
         }
+        skipBlanks();
+        if (isLetter(*p_))
+            return named(result);
         return number(result);
+    }
+
+    // "pi" or a function of one parenthesised argument; names in any case.
+    bool named(double& result)
+    {
+        std::string name;
+        for (; isLetter(*p_); ++p_)
+            name += *p_ >= 'A' && *p_ <= 'Z' ? char(*p_ - 'A' + 'a') : *p_;
+        if (name == "pi") {
+            result = kPi;
+            return true;
+        }
+        for (const Function& f : kFunctions) {
+            if (name != f.name)
+                continue;
+            double argument;
+            if (!accept('(') || !expression(argument) || !accept(')'))
+                return false;
+            result = f.apply(argument);
+            return finite(result);
+        }
+        return false;
     }
 
     bool number(double& result)
@@ -161,10 +250,9 @@ private:
         }
         // strtod in the C locale, whatever the program's locale says about
         // the decimal point; it sees exactly the token scanned above.
-        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
         std::string token(start, q);
         char* end = nullptr;
-        result = strtod_l(token.c_str(), &end, cLocale);
+        result = strtodC(token.c_str(), &end);
         if (end != token.c_str() + token.size() || !finite(result))
             return false; // overflow; an underflow to 0 or a subnormal is kept
         p_ = q;

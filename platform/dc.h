@@ -453,6 +453,13 @@ public:
     // pixels or `out` has the wrong size.
     virtual bool readPixels(const DcRect& rect, std::span<Color> out) const;
 
+    // The raster display draws an image's runs between these two calls: a
+    // device that prints pictures gathers them into 1-bit images of its
+    // resolution instead of drawing each run as a line. Pixel devices
+    // draw the runs as they come.
+    virtual void beginRasterRuns() {}
+    virtual void endRasterRuns() {}
+
     // Saves the whole state and returns the new depth (>= 1). Restore takes
     // a depth, or a negative count back from the newest; false when there
     // is no such saved state.

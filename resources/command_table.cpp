@@ -272,6 +272,8 @@ constexpr CommandImage kCommandImages[] = {
     {ID_FILE_CONV, u"file_conv"},
     {ID_INPUT_PENSKETCH, u"input_pensketch"},
     {ID_EDIT_RESOLVEDIM, u"edit_resolvedim"},
+    // Beyond the strips' 196 images: the line-type change beside its combo.
+    {CMD_LINE_TYPE_CHANGE, u"cmd_line_type_change"},
 };
 // clang-format on
 

@@ -316,6 +316,7 @@ constexpr Text kStrings[] = {
     {ID_POLY_OPEN, u"ポリラインを開きます"},
     {ID_POLY_CLOSE, u"ポリラインを閉じます"},
     {ID_POLY_DIVIDE, u"ポリラインを指定頂点で分割します。"},
+    {CMD_LINE_TYPE_CHANGE, u"選択された図形の線種の変更を行います\n線種の変更..."},
 };
 
 std::u16string_view find(std::span<const Text> table, uint32_t id)

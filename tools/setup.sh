@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  qt6-svg-dev
+  qt6-svg-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
   tesseract-ocr tesseract-ocr-jpn
   poppler-utils qpdf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -28,6 +29,7 @@
 #include "operations/op_cmd_manager.h"
 #include "operations/sketch/op_in_pen_sketch.h"
 #include "operations/sketch/pen_sketch_bar.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -277,6 +279,7 @@ CCommandBar::CCommandBar(QWidget* parent) : CkExMFCToolBar(QStringLiteral("ã‚³ãƒ
     line_ = new QLineEdit(sheet_);
     line_->setObjectName(QStringLiteral("3515"));
     line_->resize(inPixels(DialogUnits(font()), kLineUnits).size());
+    line_->installEventFilter(this);
     placeTemplate();
     addWidget(sheet_);
     penSketchHooks_ = std::make_unique<PenSketchHooks>(*this);
@@ -659,6 +662,21 @@ void CCommandBar::SetPenSketchWidth(double width, bool notify)
 
 bool CCommandBar::eventFilter(QObject* watched, QEvent* event)
 {
+    // The line edit takes Undo and Redo keys for its own text; the frame's
+    // key table gives them to the drawing, and the line keeps the focus
+    // after every typed point.
+    if (watched == line_ && event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : window()->actions()) {
+            const uint32_t command = action->data().toUInt();
+            if ((command == ID_EDIT_UNDO || command == ID_EDIT_REDO) &&
+                action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+        return CkExMFCToolBar::eventFilter(watched, event);
+    }
     auto* box = dynamic_cast<QtComboBox*>(OptionWidget(CommandBarId::kPenWidth));
     if (!box || (watched != box && watched != box->lineEdit()))
         return CkExMFCToolBar::eventFilter(watched, event);

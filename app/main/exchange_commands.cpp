@@ -23,12 +23,6 @@ QString toQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-// The inputs of a continuous output: scans and documents, several at once.
-constexpr char16_t kInputFilters[] =
-    u"TIFF ﾌｧｲﾙ(*.tif *.tiff);;Tessmarline ﾌｧｲﾙ (*.rvk *.rvj *.rvi *.rvh *.rvg *.rvf *.zuz "
-    u"*.rvx *.rvz *.rvd);;CALS G4 ﾌｧｲﾙ (*.cg4);;G3 ﾌｧｲﾙ(*.g3);;G4 ﾌｧｲﾙ (*.g4);;"
-    u"PDF ﾌｧｲﾙ(*.pdf);;すべてのﾌｧｲﾙ(*)";
-
 // A window that shows the input being converted and can stop the run
 // before the next one.
 std::function<ContinuousProgress()> progressDisplay(CMainFrame& frame, const QString& title)
@@ -65,15 +59,7 @@ std::function<ContinuousProgress()> progressDisplay(CMainFrame& frame, const QSt
 ContinuousOutputHooks continuousOutputHooks(CMainFrame& frame)
 {
     ContinuousOutputHooks hooks;
-    hooks.chooseInputs = [&frame] {
-        std::vector<std::u16string> chosen;
-        const QStringList files = QFileDialog::getOpenFileNames(
-            &frame, QStringLiteral("ファイルを開く"), toQString(Options().General.workDirectory),
-            toQString(kInputFilters));
-        for (const QString& file : files)
-            chosen.push_back(file.toStdU16String());
-        return chosen;
-    };
+    // The inputs are chosen in the program's own file dialog.
     hooks.chooseFolder = [&frame](const std::u16string& start) -> std::optional<std::u16string> {
         const QString folder = QFileDialog::getExistingDirectory(&frame, QStringLiteral("出力先"),
                                                                  start.empty() ? QDir::currentPath()

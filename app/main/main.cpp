@@ -29,6 +29,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -65,6 +66,9 @@ constexpr char kQuitSwitch[] = "--quit";
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt took the whole locale from the environment; numbers keep "." so
+    // that settings and files read and write alike under any locale.
+    std::setlocale(LC_NUMERIC, "C");
 
     // A later start hands its files to the running program and ends.
     QStringList files = app.arguments().mid(1);
@@ -81,6 +85,7 @@ int main(int argc, char** argv)
     const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
     SetInstallFolder(program);
     UseJapaneseFont();
+    (void)UseJapaneseQtTexts(); // without Qt's translations its texts stay English
 
     // Settings first: the colour table and the window are built from them.
     const SettingsPaths paths = LoadStartupSettings(program);

@@ -9,6 +9,7 @@
 #include "app/programs/pdf_layers.h"
 #include "app/programs/pdf_pages_writer.h"
 #include "app/programs/program_files.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool parseNumber(const std::string& text, double* value)
     if (text.empty())
         return false;
     char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
+    *value = strtodC(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(*value);
 }
 

@@ -1,6 +1,7 @@
 // Vellpick, the PDF page chooser (app/programs/vellpick.h).
 #include <QApplication>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // Qt took the whole locale from the environment; numbers keep "." so
+    // that settings and files read and write alike under any locale.
+    std::setlocale(LC_NUMERIC, "C");
     std::string error;
     const int code = RunVellpick(
         args, PopplerTools{},

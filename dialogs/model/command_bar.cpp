@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "environment/option_values.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ double readNumber(std::u16string_view text, bool& overflowed)
         narrow.push_back(char(c));
     }
     errno = 0;
-    const double value = std::strtod(narrow.c_str(), nullptr);
+    const double value = strtodC(narrow.c_str(), nullptr);
     overflowed = errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL);
     return value;
 }
@@ -453,7 +454,7 @@ void CommandBarModel::UnlockInput()
 std::u16string PenWidthText(double width)
 {
     char text[48];
-    const int n = std::snprintf(text, sizeof text, "%.2f", width);
+    const int n = snprintfC(text, sizeof text, "%.2f", width);
     return std::u16string(text, text + std::clamp(n, 0, int(sizeof text) - 1));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "environment/active_document.h"
+#include "platform/c_numbers.h"
 
 double DisplayConversion::PixelMm(bool down) const
 {
@@ -46,8 +47,8 @@ std::u16string_view UnitLabel(int32_t unit)
 double RoundedForDisplay(double value, int decimals)
 {
     char text[400];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.*f", decimals, value);
+    return strtodC(text, nullptr);
 }
 
 double ActiveMeasureRatio()

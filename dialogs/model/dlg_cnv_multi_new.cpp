@@ -3,6 +3,7 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_cnv_layer.h"
 #include "environment/dialog_helpers.h"
+#include "platform/c_numbers.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ constexpr double kMmPerInch = 25.399999;
 double roundSix(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.6f", value);
+    return strtodC(text, nullptr);
 }
 
 } // namespace

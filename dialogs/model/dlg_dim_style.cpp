@@ -7,6 +7,7 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/jx_ddx.h"
 #include "environment/evaluate_expression.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 
 namespace {
@@ -66,7 +67,7 @@ int ExchangeNumber(DataExchange& dx, const NumberRow& row)
 std::u16string Trimmed(double value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
+    snprintfC(buffer, sizeof buffer, "%f", value);
     std::string s = buffer;
     if (s.find('.') != std::string::npos) {
         s.erase(s.find_last_not_of('0') + 1);

@@ -29,7 +29,12 @@ void SetRecognitionFontBytes(LogFont& font)
 CDlgGetString::CDlgGetString()
     : CjxDialog(DialogKind::GetString), font(RecognitionFont()),
       size(textSettings().lastTypedSizeMm), fixedSize(textSettings().recognitionFixedSize)
-{}
+{
+    // A remembered size out of range (an older start's) would make the
+    // box refuse itself the moment it is switched on.
+    if (!(size >= 0 && size <= kMaxSizeMm))
+        size = TextSettings{}.lastTypedSizeMm;
+}
 
 void CDlgGetString::SetCounter(int32_t number, int32_t count)
 {
@@ -48,6 +53,11 @@ void CDlgGetString::DoDataExchange(DataExchange& dx)
     text = std::move(typed);
     std::u16string shownCounter = counter;
     dx.Text("counter", shownCounter);
+    dx.Check("fixedSize", fixedSize);
+    // A size that is off is not a size: only the box that is on is read
+    // and checked.
+    if (dx.Saving() && !fixedSize)
+        return;
     DDX_CalcDouble(dx, "size", size);
     if (dx.Failed())
         return;
@@ -58,7 +68,6 @@ void CDlgGetString::DoDataExchange(DataExchange& dx)
     // Only a size in range is remembered: the next string's dialog must
     // not open on a value its own OK would refuse.
     textSettings().lastTypedSizeMm = size;
-    dx.Check("fixedSize", fixedSize);
 }
 
 bool CDlgGetString::FieldEnabled(std::string_view field) const

@@ -17,8 +17,14 @@ void CDlgMText::DoDataExchange(DataExchange& dx)
 {
     dx.Text("text", text);
     dx.Check("fixedSize", fixedSize);
-    (void)DDX_RangeDouble(dx, "size", size, 0, kMaxSizeMm, -1, fixedSize ? 1 : 0);
-    textSettings().lastTypedSizeMm = size;
+    // A size that is off is not a size: what the greyed box shows ("-1")
+    // is neither taken nor remembered as the size last typed.
+    double typed = size;
+    const int valid = DDX_RangeDouble(dx, "size", typed, 0, kMaxSizeMm, -1, fixedSize ? 1 : 0);
+    if (fixedSize && valid && typed >= 0 && typed <= kMaxSizeMm) {
+        size = typed;
+        textSettings().lastTypedSizeMm = size;
+    }
 }
 
 void CDlgMText::OnCancel()

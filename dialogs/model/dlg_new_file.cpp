@@ -9,6 +9,7 @@
 #include "dialogs/model/paper_choice.h"
 #include "environment/active_document.h"
 #include "environment/option_values.h"
+#include "platform/c_numbers.h"
 #include "platform/ui.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr double kMmPerInch = 25.399999;
 double sixPlaces(double v)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6f", v);
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.6f", v);
+    return strtodC(text, nullptr);
 }
 
 bool wholeInRange(double v, double lo, double hi)

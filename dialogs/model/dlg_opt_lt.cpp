@@ -6,6 +6,7 @@
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/jx_ddx.h"
 #include "geometry/units.h"
+#include "platform/c_numbers.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -54,7 +55,7 @@ bool CDlgLinePitch::TypePitch(int k, std::u16string_view text)
         return false;
     const std::string typed = toUtf8(std::u16string(text));
     char* end = nullptr;
-    const double value = std::strtod(typed.c_str(), &end);
+    const double value = strtodC(typed.c_str(), &end);
     if (typed.empty() || *end != '\0' || !std::isfinite(value) || value < 0 || value > limit)
         return false;
     pitch[size_t(k)] = value;

@@ -5,6 +5,7 @@
 
 #include "environment/option_values.h"
 #include "geometry/units.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool inside(const DcRect& r, DcPoint p)
 std::u16string twoDecimalsMm(double width)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f mm", width);
+    snprintfC(text, sizeof text, "%.2f mm", width);
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dialogs/model/jx_ddx.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr double kEditLimit = 3.4e35;
 std::u16string pairText(tagDVT2D p)
 {
     char text[128];
-    (void)std::snprintf(text, sizeof text, "%f, %f", p.x, p.y);
+    (void)snprintfC(text, sizeof text, "%f, %f", p.x, p.y);
     const std::string s(text);
     return {s.begin(), s.end()};
 }

@@ -386,10 +386,57 @@ bool CKFileDialogNew::GoToUserFolder(int32_t n)
     return true;
 }
 
+std::vector<std::u16string> SplitFileNames(std::u16string_view text)
+{
+    std::vector<std::u16string> names;
+    if (text.find(u'"') == std::u16string_view::npos) {
+        if (!text.empty())
+            names.emplace_back(text);
+        return names;
+    }
+    for (size_t at = text.find(u'"'); at != std::u16string_view::npos;) {
+        const size_t end = text.find(u'"', at + 1);
+        if (end == std::u16string_view::npos)
+            break; // an unclosed quote names nothing
+        if (end > at + 1)
+            names.emplace_back(text.substr(at + 1, end - at - 1));
+        at = text.find(u'"', end + 1);
+    }
+    return names;
+}
+
 int CKFileDialogNew::OnFileNameOK()
 {
     chosen.clear();
-    fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
+    chosenFiles.clear();
+    if (!multiSelect) {
+        const int refused = checkName(name, chosen);
+        if (refused == 0)
+            chosenFiles.push_back(chosen);
+        return refused;
+    }
+    const std::vector<std::u16string> names = SplitFileNames(name);
+    if (names.empty()) {
+        showStop(kBadFileName, u"");
+        return 1;
+    }
+    // One refused name keeps the dialog open with nothing taken.
+    std::vector<fs::path> taken;
+    for (const std::u16string& one : names) {
+        fs::path path;
+        if (checkName(one, path) != 0)
+            return 1;
+        taken.push_back(std::move(path));
+    }
+    chosenFiles = std::move(taken);
+    chosen = chosenFiles.front();
+    return 0;
+}
+
+int CKFileDialogNew::checkName(std::u16string_view typed, fs::path& out)
+{
+    const fs::path given(typed);
+    fs::path path = given.is_absolute() ? given : folder / given;
     const std::u16string file = path.filename().u16string();
     const bool hasFilter = filterIndex >= 1 && size_t(filterIndex) <= extensions.size();
     const std::u16string_view own = hasFilter
@@ -400,13 +447,16 @@ int CKFileDialogNew::OnFileNameOK()
         showStop(kBadFileName, u"");
         return 1;
     }
+    // A name whose short extension is none of the list's: the extension,
+    // not the name, is what is wrong.
+    const size_t dot = file.rfind(u'.');
+    const std::u16string_view badNameOrExtension =
+        recognised || dot == std::u16string::npos || file.size() - dot > 4 ? kBadFileName
+                                                                           : kBadExtension;
     // Under a filter without an extension (all files) an open takes only
     // names of the list's types.
     if (open && own.empty() && !recognised) {
-        const size_t dot = file.rfind(u'.');
-        showStop(dot == std::u16string::npos || file.size() - dot > 4 ? kBadFileName
-                                                                      : kBadExtension,
-                 u"");
+        showStop(badNameOrExtension, u"");
         return 1;
     }
     if (!recognised && !own.empty())
@@ -433,10 +483,12 @@ int CKFileDialogNew::OnFileNameOK()
                 return 1;
         }
     } else if (open) {
-        showStop(kBadFileName, u"");
+        // "plan.dxf" under the TIFF filter looked for plan.dxf.tif: what is
+        // wrong is the extension the list does not know.
+        showStop(badNameOrExtension, u"");
         return 1;
     }
-    chosen = path;
+    out = path;
     return 0;
 }
 
@@ -462,11 +514,26 @@ void CKFileDialogNew::UpdatePreview(const fs::path& path)
     if (!previewOn)
         return;
     preview = {};
-    if (info.size.empty() || cadMode || !renderPreview)
-        return; // the DXF/DWG thumbnails need the outside reader library
+    if (info.size.empty() || !renderPreview)
+        return;
+    // In CAD mode only the reader's thumbnail of a DXF file shows: DWG and
+    // the sibling program's files have no reader on this platform, and the
+    // append never opens them as documents.
+    if (cadMode && !IsExtensionRecognised(path.filename().u16string(), {u".dxf"}))
+        return;
     const PreviewSource source(path);
     if (!source.Path().empty())
         preview = renderPreview(source.Path(), kPreviewWidth, kPreviewHeight);
+}
+
+std::vector<fs::path> RunOpenFilesDialog(const fs::path& startName, std::u16string_view filters,
+                                         const fs::path& optionIni)
+{
+    CKFileDialogNew dialog(true, filters, startName, 1, optionIni);
+    dialog.multiSelect = true;
+    if (dialogHost().Show(dialog) != kIdOk)
+        return {};
+    return dialog.chosenFiles;
 }
 
 std::optional<fs::path> RunCadFileDialog(const fs::path& startFolder, int32_t& filterIndex,

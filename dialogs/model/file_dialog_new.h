@@ -8,6 +8,8 @@
 //   FilterExtensions      the extension of each filter of a list
 //   IsExtensionRecognised whether a name ends in one of a list's extensions
 //   RunCadFileDialog      the CAD-mode open a DXF/DWG append shows
+//   RunOpenFilesDialog    an open that takes several files at once
+//   SplitFileNames        the names of a multi-selection's name box
 //   UserFolderPreset      one folder preset as the dialog shows it
 //   LoadUserFolderPreset  preset n with its defaults
 //   ReadBmpPicture        a BMP file's pixels, every size and offset
@@ -23,6 +25,11 @@
 // "layerAssign", "layer" (1 … 255, enabled by "layerAssign") and
 // "skipHidden". Buttons "folder1" … "folder5" jump to a preset folder,
 // "folderSettings" edits the presets.
+//
+// In multi-selection (an open only) the name box holds one name, or
+// several each in double quotes as the platform's dialog writes them
+// ("a.tif" "b.tif"); every name passes the checks of a single one, and
+// one refused name takes none.
 //
 // Extensions follow the caller's own filter list: a typed name whose
 // extension is none of the list's gets the chosen filter's, whatever
@@ -133,7 +140,8 @@ public:
 
     // The name checks of OK on `name` and `filterIndex`; non-zero keeps
     // the dialog open (the user has been told why). On success `chosen`
-    // holds the path to read or write.
+    // holds the path to read or write, and `chosenFiles` every path chosen
+    // (the one path outside multi-selection).
     int OnFileNameOK();
     // The name box's text after the user chose filter `filterIndex`.
     std::u16string OnTypeChange(std::u16string_view name) const;
@@ -179,14 +187,31 @@ public:
     int32_t layer = 1;
     bool skipHidden = false;
 
+    bool multiSelect = false;
     std::filesystem::path chosen; // the answer
+    std::vector<std::filesystem::path> chosenFiles;
 
 protected:
     // For dialogs that extend this one with options of their own.
     CKFileDialogNew(DialogKind kind, bool open, std::u16string_view filters,
                     std::filesystem::path startName, int32_t filterIndex,
                     std::filesystem::path optionIni);
+
+private:
+    // The checks of one typed name; 0 with the path in `out`.
+    int checkName(std::u16string_view typed, std::filesystem::path& out);
 };
+
+// The names of a name box: each quoted one, or the whole text when it
+// holds no quote; an empty or unclosed quote names nothing.
+std::vector<std::u16string> SplitFileNames(std::u16string_view text);
+
+// The multi-selection open at `startName` (a folder with a name or a
+// pattern) with the first filter: the files chosen in the order named;
+// none when cancelled.
+std::vector<std::filesystem::path> RunOpenFilesDialog(const std::filesystem::path& startName,
+                                                      std::u16string_view filters,
+                                                      const std::filesystem::path& optionIni);
 
 // The options of a DXF/DWG append, as its operation keeps them.
 struct CadAppendOptions {

@@ -38,6 +38,7 @@ constexpr ToolbarDescriptor kImageEditBar[] = {
 constexpr ToolbarDescriptor kLineTypeBar[] = {
     {kLineWidthCombo, 0x00160101},
     {kLineTypeCombo, 0x00160301},
+    {33742},
     {33808},
 };
 constexpr ToolbarDescriptor kLayerBar[] = {
@@ -163,9 +164,10 @@ constexpr uint32_t kCommandImages[] = {
     33747, 33755, 33761, 33751, 33750, 33752, 34028, 33758, 33759, 33760, 33391, 33392, 33766,
     33767, 33768, 33769, 33770, 33771, 33602, 33603, 33604, 33393, 33772, 33531, 34023, 34026,
     33620, 33621, 33622, 33623, 33624, 33625, 33626, 34030, 34031, 34032, 34033, 34029, 33614,
-    33394,
+    33394, 33742,
 };
-static_assert(std::size(kCommandImages) == 196);
+// The strips' 196 images and, after them, the line-type change's.
+static_assert(std::size(kCommandImages) == 197);
 
 struct ImageEntry {
     uint32_t command;

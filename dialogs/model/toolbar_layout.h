@@ -8,7 +8,7 @@
 //                         title, side, dock-after id, buttons
 //   FlyoutGroups          the thirteen fly-out groups in creation order
 //   CommandImageIndex     a command's image in the toolbar image strips
-//                         (the 196-entry table, sorted once, then searched)
+//                         (the 197-entry table, sorted once, then searched)
 //   ControlWidth          the width of a combo, edit or label button
 //   CreateToolbarButton   what the button factory makes of a descriptor
 //   ToolbarSizesFor       button and image sizes for a monitor scale

@@ -13,6 +13,7 @@
 
 #include "entities/dimensions/dim_value.h"
 #include "geometry/width_map.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ double ParsePartNumber(const std::u16string& text)
             break;
         ascii += static_cast<char>(c);
     }
-    return std::strtod(ascii.c_str(), nullptr);
+    return strtodC(ascii.c_str(), nullptr);
 }
 
 DimTextParts::DimTextParts(const std::u16string& text, int flags) : text_(text)

@@ -26,6 +26,7 @@
 #include "environment/option_values.h"
 #include "geometry/text_width.h"
 #include "geometry/units.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int ShaftClass(uint32_t flags)
 std::u16string PrintG(double x)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", x);
+    snprintfC(buf, sizeof buf, "%g", x);
     return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 

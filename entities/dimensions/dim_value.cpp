@@ -21,6 +21,7 @@
 #include "geometry/text_width.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 #include "platform/text.h"
 
@@ -119,11 +120,11 @@ bool HasAngleMarks(const std::u16string& text)
 
 std::u16string FormatFixedNumber(double value, int decimals)
 {
-    const int needed = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    const int needed = snprintfC(nullptr, 0, "%.*f", decimals, value);
     if (needed <= 0)
         return u"";
     std::string text(static_cast<size_t>(needed) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    snprintfC(text.data(), text.size(), "%.*f", decimals, value);
     text.resize(static_cast<size_t>(needed));
     return std::u16string(text.begin(), text.end());
 }

@@ -15,6 +15,7 @@
 #include "entities/line.h"
 #include "entities/nurbs.h"
 #include "entities/oval.h"
+#include "entities/polyline.h"
 #include "entities/trace/entity_intersections.h"
 #include "entities/trace/entity_scan_crossings.h"
 #include "entities/trace/piece_geometry.h"
@@ -105,8 +106,12 @@ struct Candidate {
 
 class Trace {
 public:
-    Trace(CKLoopTracer& tracer, tagDVT2D p, std::vector<Candidate> candidates)
-        : tracer_(tracer), group_(*tracer.group), p_(p), candidates_(std::move(candidates))
+    // `sides` stand in for the polylines' sides, indexed after the group's
+    // own entities.
+    Trace(CKLoopTracer& tracer, tagDVT2D p, std::vector<Candidate> candidates,
+          const std::vector<std::unique_ptr<CKRsVt>>& sides)
+        : tracer_(tracer), group_(*tracer.group), p_(p), candidates_(std::move(candidates)),
+          groupCount_(group_.Count()), sides_(sides)
     {}
 
     bool StartFromCrossing(const tagDVT2DMN& crossing, CMxTrackPath& loop);
@@ -123,12 +128,17 @@ private:
                                     std::vector<double>& distances) const;
     bool Cancelled();
 
-    CKRsVt& At(int32_t i) const { return *group_.At(i); }
+    CKRsVt& At(int32_t i) const
+    {
+        return i < groupCount_ ? *group_.At(i) : *sides_[size_t(i - groupCount_)];
+    }
 
     CKLoopTracer& tracer_;
     CKRsVtGrp& group_;
     tagDVT2D p_;
     std::vector<Candidate> candidates_;
+    int32_t groupCount_;
+    const std::vector<std::unique_ptr<CKRsVt>>& sides_;
     std::vector<CKTraceKnot> visited_; // knots of every list tried in full
 };
 
@@ -291,9 +301,20 @@ int Trace::TryCloseLoop(const CKTraceKnot& start, const CKTraceKnot& k, CMxTrack
     if (!closing)
         return 0;
     CKRsVtGrp pieces;
-    for (int64_t i = 0; i < n; ++i)
-        if (std::unique_ptr<CKRsVt> e = CreatePieceEntity(loop.pieces[i], &group_))
+    for (int64_t i = 0; i < n; ++i) {
+        const CMxPtrk& piece = loop.pieces[i];
+        std::unique_ptr<CKRsVt> e;
+        if (piece.entityIndex >= groupCount_) {
+            auto side = std::make_unique<CKRVLine>(); // a polyline's side: start to end
+            side->start = piece.start;
+            side->end = piece.end;
+            e = std::move(side);
+        } else {
+            e = CreatePieceEntity(piece, &group_);
+        }
+        if (e)
             (void)pieces.AppendEntity(std::move(e), 0); // a working set; nothing to fail
+    }
     return pieces.IsPointInsideGroup(p_, pieces.Count()) ? 1 : -1;
 }
 
@@ -544,6 +565,11 @@ bool TraceLoopAtPoint(CKLoopTracer& tracer, tagDVT2D p, CMxTrackPath& path, DBox
     std::vector<Candidate> candidates;
     std::vector<int32_t> indices;
     std::vector<CKRsVt*> table;
+    // A polyline bounds loops as the lines of its sides do: each side is
+    // traced as a line of its own, and named as the polyline's again in
+    // the loop found.
+    std::vector<std::unique_ptr<CKRsVt>> sides;
+    std::vector<int32_t> sideOwners;
     for (int32_t i = 0; i < group.Count(); ++i) {
         CKRsVt* e = group.At(i);
         table.push_back(e);
@@ -552,10 +578,34 @@ bool TraceLoopAtPoint(CKLoopTracer& tracer, tagDVT2D p, CMxTrackPath& path, DBox
             continue;
         if (doc->LayerVisible(e->layer) == 0)
             continue;
+        if (type == kTypePolyLine) {
+            const auto& poly = static_cast<const CKRVPolyLine&>(*e);
+            const size_t n = poly.vertices.size();
+            const size_t count = n < 2 ? 0 : poly.open ? n - 1 : n;
+            for (size_t k = 0; k < count; ++k) {
+                const tagDVT2D a = poly.vertices[k], b = poly.vertices[(k + 1) % n];
+                if (a == b)
+                    continue;
+                auto side = std::make_unique<CKRVLine>();
+                side->start = a;
+                side->end = b;
+                sides.push_back(std::move(side));
+                sideOwners.push_back(i);
+            }
+            continue;
+        }
         DBox b = DBox::Empty();
         (void)e->GetBoundingBox(b);
         candidates.push_back({i, b});
         indices.push_back(i);
+    }
+    for (size_t k = 0; k < sides.size(); ++k) {
+        const auto index = static_cast<int32_t>(group.Count() + int64_t(k));
+        table.push_back(sides[k].get());
+        DBox b = DBox::Empty();
+        (void)sides[k]->GetBoundingBox(b);
+        candidates.push_back({index, b});
+        indices.push_back(index);
     }
     if (candidates.empty())
         return false;
@@ -570,7 +620,7 @@ bool TraceLoopAtPoint(CKLoopTracer& tracer, tagDVT2D p, CMxTrackPath& path, DBox
     bool found = false;
     {
         TraceTolerances tracing;
-        Trace trace(tracer, p, std::move(candidates));
+        Trace trace(tracer, p, std::move(candidates), sides);
         for (const tagDVT2DMN& crossing : crossings) {
             if (trace.StartFromCrossing(crossing, loop)) {
                 found = true;
@@ -584,6 +634,15 @@ bool TraceLoopAtPoint(CKLoopTracer& tracer, tagDVT2D p, CMxTrackPath& path, DBox
         }
         if (!found)
             return false;
+        // The sides' pieces name their polyline, with both points given.
+        for (int64_t i = 0; i < loop.PieceCount(); ++i) {
+            CMxPtrk& piece = loop.pieces[i];
+            if (piece.entityIndex < group.Count())
+                continue;
+            piece.entityIndex = sideOwners[size_t(piece.entityIndex - group.Count())];
+            piece.startFlags |= CMxPtrk::kHasPoint;
+            piece.endFlags |= CMxPtrk::kHasPoint;
+        }
         loop.RecomputeBox(&box);
         const int64_t k = path.FindLoop(loop);
         if (k >= 0) {

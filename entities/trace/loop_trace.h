@@ -50,7 +50,9 @@ struct CKLoopTracer {
 // otherwise). `box` receives the box of the loop added or removed. False,
 // with `path` unchanged, when no loop surrounds p or the search was
 // cancelled. Candidates are the entities of the tracer's group on visible
-// layers of the active document, construction lines excepted.
+// layers of the active document, construction lines excepted. A polyline,
+// open or closed, bounds as the lines of its sides would: a piece along a
+// side names the polyline with both its points given.
 bool TraceLoopAtPoint(CKLoopTracer& tracer, tagDVT2D p, CMxTrackPath& path, DBox& box, bool toggle);
 
 // The unit tangent of the entity at q in its own direction (circles and

@@ -46,6 +46,29 @@ bool BothGiven(const PieceEnds& ends)
     return ends.startGiven && ends.endGiven;
 }
 
+// A polyline piece is one side of it between the two points the loop
+// tracer gives: straight, and only with both.
+bool PolylineSide(const CKRsVt& entity, const PieceEnds& ends)
+{
+    return entity.GetType() == kTypePolyLine && BothGiven(ends);
+}
+
+// The ends a piece gives by its flags: any flag, or only bit 0 (the cut
+// bit) for the kinds whose missing end is their own. A polyline side always
+// gives both points, cut or at a vertex.
+PieceEnds FlaggedEnds(const CMxPtrk& piece, const CKRsVt& entity, bool bit0)
+{
+    PieceEnds ends;
+    const bool side = entity.GetType() == kTypePolyLine;
+    const uint8_t mask = side ? CMxPtrk::kHasPoint : 0xFF;
+    ends.reversed = bit0 ? (piece.reversed & 1) : (piece.reversed != 0);
+    ends.startGiven = bit0 && !side ? (piece.startFlags & 1) : (piece.startFlags & mask) != 0;
+    ends.endGiven = bit0 && !side ? (piece.endFlags & 1) : (piece.endFlags & mask) != 0;
+    ends.start = piece.start;
+    ends.end = piece.end;
+    return ends;
+}
+
 CKRVArc CircleStretch(const CKRVCircle& circle, const PieceEnds& ends)
 {
     CKRVArc arc;
@@ -156,12 +179,7 @@ std::unique_ptr<CKRsVt> MakePiece(const CMxPtrk& piece, CKRsVtGrp* group, bool b
     if (!group || piece.entityIndex < 0 || piece.entityIndex >= group->Count())
         return nullptr;
     const CKRsVt& source = *group->At(piece.entityIndex);
-    PieceEnds ends;
-    ends.reversed = bit0 ? (piece.reversed & 1) : (piece.reversed != 0);
-    ends.startGiven = bit0 ? (piece.startFlags & 1) : (piece.startFlags != 0);
-    ends.endGiven = bit0 ? (piece.endFlags & 1) : (piece.endFlags != 0);
-    ends.start = piece.start;
-    ends.end = piece.end;
+    const PieceEnds ends = FlaggedEnds(piece, source, bit0);
 
     switch (source.GetType()) {
     case kTypeLine: {
@@ -213,6 +231,10 @@ std::unique_ptr<CKRsVt> MakePiece(const CMxPtrk& piece, CKRsVtGrp* group, bool b
         CopyEntityAttributes(source, *curve);
         return curve;
     }
+    case kTypePolyLine:
+        if (piece.IsWhole() || !PolylineSide(source, ends))
+            return nullptr;
+        return NewLine(ends.start, ends.end);
     default: return nullptr;
     }
 }
@@ -267,6 +289,10 @@ void GetPieceBox(const CKRsVt& entity, const PieceEnds& ends, DBox& box)
     case kTypePolyLine:
         if (AnyGiven(ends)) {
             box = DBox::Empty();
+            if (PolylineSide(entity, ends)) {
+                box.Add(ends.start);
+                box.Add(ends.end);
+            }
             return;
         }
         break;
@@ -337,6 +363,11 @@ int GetPieceMidPoints(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D out[
         return AnyGiven(ends) ? EllipticArcMidPoint(EarcStretch(a, ends), out[0])
                               : EllipticArcMidPoint(a, out[0]);
     }
+    case kTypePolyLine:
+        if (!PolylineSide(entity, ends))
+            return 0;
+        out[0] = 0.5 * (ends.start + ends.end);
+        return 1;
     default: return 0;
     }
 }
@@ -351,10 +382,15 @@ int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, dou
         return entity.DistanceTo(p, tolerance, part, dist2);
     }
     switch (type) {
-    case kTypeLine: {
-        const auto& l = static_cast<const CKRVLine&>(entity);
-        tagDVT2D s, e;
-        StretchPoints({l.start, l.end}, ends, s, e);
+    case kTypeLine:
+    case kTypePolyLine: {
+        tagDVT2D s = ends.start, e = ends.end;
+        if (type == kTypeLine) {
+            const auto& l = static_cast<const CKRVLine&>(entity);
+            StretchPoints({l.start, l.end}, ends, s, e);
+        } else if (!PolylineSide(entity, ends)) {
+            return 0;
+        }
         const double t = tolerance;
         if (p.x < std::min(s.x, e.x) - t || p.x > std::max(s.x, e.x) + t ||
             p.y < std::min(s.y, e.y) - t || p.y > std::max(s.y, e.y) + t)
@@ -409,12 +445,7 @@ int PieceDistance(const CMxPtrk& piece, tagDVT2D p, double tolerance, double& di
         int32_t part = 0;
         return static_cast<const CKRVNurbs&>(*e).PieceDistance(own, p, tolerance, part, dist2);
     }
-    PieceEnds ends;
-    ends.reversed = piece.reversed & 1;
-    ends.startGiven = bit0 ? (piece.startFlags & 1) : piece.startFlags;
-    ends.endGiven = bit0 ? (piece.endFlags & 1) : piece.endFlags;
-    ends.start = piece.start;
-    ends.end = piece.end;
+    PieceEnds ends = FlaggedEnds(piece, *e, bit0);
     if (piece.IsWhole())
         ends.startGiven = ends.endGiven = 0;
     return PieceDistanceTo(*e, ends, p, tolerance, dist2);

@@ -19,7 +19,9 @@
 //
 // Spline pieces are measured, halved and cut by the spline itself
 // (CKRVNurbs::PieceDistance, PieceMidPoint, GetPieceParams, ExtractPiece).
-// A polyline stretch with a given end has no box, middle point or distance.
+// A polyline piece with both ends given is one side of the polyline, as the
+// loop tracer names it: the straight stretch between the two points, made
+// into a line. With one end only it has no box, middle point or distance.
 #pragma once
 
 #include <cstdint>
@@ -45,12 +47,14 @@ struct PieceEnds {
 void CopyArcPiece(const CKRVArc& source, const PieceEnds& ends, CKRVArc& destination);
 
 // The box of the stretch. Lines, arcs, elliptic arcs, circles and ellipses
-// without given ends and splines: the entity's own box; a polyline with a
-// given end: the empty box; other kinds leave the box as it was.
+// without given ends and splines: the entity's own box; a polyline side
+// the box of its two points, a polyline with one given end the empty box;
+// other kinds leave the box as it was.
 void GetPieceBox(const CKRsVt& entity, const PieceEnds& ends, DBox& box);
 
 // Middle points of the stretch: 1, or 4 on an uncut circle or ellipse (the
-// ends of both axes); 0 for polylines, splines and other kinds.
+// ends of both axes); 1 for a polyline side, 0 for other polyline
+// stretches, splines and other kinds.
 int GetPieceMidPoints(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D out[4]);
 
 int ArcMidPoint(const CKRVArc& arc, tagDVT2D& out);
@@ -63,9 +67,10 @@ int PieceDistanceTo(const CKRsVt& entity, const PieceEnds& ends, tagDVT2D p, dou
                     double& dist2);
 
 // The piece as a new entity of its own, or none: connectors and kinds other
-// than lines, arcs, circles, ellipses, elliptic arcs, splines and
-// construction lines. CreatePieceEntity reads the whole flag bytes and gives
-// lines without attributes; CreatePieceCurve reads bit 0, makes a line of a
+// than lines, arcs, circles, ellipses, elliptic arcs, splines, polyline
+// sides and construction lines. CreatePieceEntity reads the whole flag
+// bytes and gives lines without attributes; CreatePieceCurve reads bit 0
+// (a polyline side its points whatever the bit), makes a line of a
 // connector and copies the source's attributes onto every result.
 [[nodiscard]] std::unique_ptr<CKRsVt> CreatePieceEntity(const CMxPtrk& piece, CKRsVtGrp* group);
 [[nodiscard]] std::unique_ptr<CKRsVt> CreatePieceCurve(const CMxPtrk& piece, CKRsVtGrp* group);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/dxf/dxf_text_codes.h"
+#include "platform/c_numbers.h"
 
 using namespace dxf_text;
 
@@ -49,7 +50,7 @@ bool ReadWidthFactor(std::u16string_view argument, double& value)
             return false;
         ascii += static_cast<char>(c);
     }
-    value = std::strtod(ascii.c_str(), nullptr);
+    value = strtodC(ascii.c_str(), nullptr);
     return true;
 }
 

@@ -116,6 +116,12 @@ struct tagDXFTEXT : tagDXFENTITY, tagDXFENTITYTAIL {
     double directionY = 0;
     double unused6 = 0;
     double unused7 = 0;
+    // Groups 72 and 73: 0 left, 1 centre, 2 right, 3 aligned, 4 middle,
+    // 5 fit; 0 baseline, 1 bottom, 2 middle, 3 top. Any but left on the
+    // baseline places the text by its alignment point (group 11).
+    int32_t horizontalAlignment = 0;
+    int32_t verticalAlignment = 0;
+    tagDXFPOINT3 alignmentPoint;
 };
 
 struct tagDXFVERTEX : tagDXFENTITY, tagDXFENTITYTAIL {

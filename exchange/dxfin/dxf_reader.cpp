@@ -140,7 +140,7 @@ private:
                                   : false;
     }
 
-    bool Header();
+    bool Header(bool resumed);
     bool Tables();
     bool Entities();
     bool SkipSection(const std::string& name);
@@ -173,9 +173,17 @@ bool DxfInputParser::Run()
                     [](char c) { return c >= '0' && c <= '9'; }))
         return Fail("a DWG file; only DXF files can be read");
     bool sections = false;
+    std::string last;
     while (Next()) {
         if (pair_.code == 999)
             continue;
+        // Old dxflib versions ended the header after its first variables
+        // and wrote the rest after it, up to a second ENDSEC.
+        if (pair_.code == 9 && last == "HEADER") {
+            if (!Header(true))
+                return false;
+            continue;
+        }
         if (Is0("EOF"))
             return sections ? true : Fail("not a DXF file: no section");
         if (!Is0("SECTION"))
@@ -186,7 +194,8 @@ bool DxfInputParser::Run()
             return Fail("section name expected");
         std::string name(DxfTrim(pair_.value));
         sections = true;
-        bool ok = name == "HEADER"     ? Header()
+        last = name;
+        bool ok = name == "HEADER"     ? Header(false)
                   : name == "TABLES"   ? Tables()
                   : name == "ENTITIES" ? Entities()
                                        : SkipSection(name);
@@ -218,11 +227,12 @@ void DxfInputParser::SetEncoding()
     db_.codePage_ = db_.header_.codePage.empty() ? 0 : CodePageOf(toUtf8(db_.header_.codePage));
 }
 
-bool DxfInputParser::Header()
+bool DxfInputParser::Header(bool resumed)
 {
     std::string variable;
     tagDXFHEADER& h = db_.header_;
-    while (Next()) {
+    // Resumed on the first variable after an early ENDSEC: that pair is read.
+    for (bool pending = resumed; pending || Next(); pending = false) {
         if (Is0("ENDSEC")) {
             SetEncoding();
             return true;
@@ -364,6 +374,13 @@ bool DxfInputParser::Entities()
             if (type == k.name)
                 entity.kind = k.kind;
         entity.lightweight = type == "LWPOLYLINE";
+        if (entity.kind == kDxfOther && listed) {
+            std::vector<std::string>& names = db_.otherNames_;
+            auto at = std::find(names.begin(), names.end(), type);
+            if (at == names.end() && names.size() < 255)
+                at = names.insert(names.end(), std::string(type));
+            entity.otherName = at == names.end() ? 0 : uint8_t(1 + (at - names.begin()));
+        }
         bool paperSpace = false;
         while ((more = Next()) && pair_.code != 0)
             if (pair_.code == 67)
@@ -397,6 +414,7 @@ void DxfInputDatabase::Clear()
     lineTypes_.clear();
     styles_.clear();
     entities_.clear();
+    otherNames_.clear();
     encoding_ = Encoding::CodePage;
     codePage_ = 0;
 }
@@ -494,6 +512,26 @@ int32_t DxfInputDatabase::EntityKind(size_t index) const
     return index < entities_.size() ? entities_[index].kind : kDxfOther;
 }
 
+std::string_view DxfInputDatabase::EntityName(size_t index) const
+{
+    if (index >= entities_.size())
+        return {};
+    const Entity& e = entities_[index];
+    switch (e.kind) {
+    case kDxfLine: return "LINE";
+    case kDxfPolyline: return e.lightweight ? "LWPOLYLINE" : "POLYLINE";
+    case kDxfArc: return "ARC";
+    case kDxfCircle: return "CIRCLE";
+    case kDxfText: return "TEXT";
+    case kDxfSolid: return "SOLID";
+    case kDxfDimension: return "DIMENSION";
+    case kDxfEllipse: return "ELLIPSE";
+    case kDxfSpline: return "SPLINE";
+    case kDxfMtext: return "MTEXT";
+    default: return e.otherName ? std::string_view(otherNames_[e.otherName - 1u]) : "?";
+    }
+}
+
 const DxfInputDatabase::Entity* DxfInputDatabase::At(size_t index, int32_t kind) const
 {
     if (index >= entities_.size() || entities_[index].kind != kind)
@@ -528,6 +566,44 @@ void Coordinate(tagDXFPOINT3& p, int32_t code, std::string_view value)
     else
         p.z = v;
 }
+
+// The extrusion direction (groups 210, 220, 230). Arcs, circles,
+// polylines, texts and solids hold their points in the entity's own
+// coordinate system; seen from below (0, 0, -1), what mirroring in most CAD
+// programs makes, its x axis is the world's -x and its angles turn the
+// other way. Ellipses keep world points but run their parameter about the
+// extrusion, so there it is the angles that turn back.
+struct Extrusion {
+    tagDXFPOINT3 normal{0, 0, 1};
+
+    bool Take(const DxfInputPair& pair)
+    {
+        if (pair.code != 210 && pair.code != 220 && pair.code != 230)
+            return false;
+        Coordinate(normal, pair.code - 200, pair.value);
+        return true;
+    }
+    // The test of the arbitrary-axis rule: a normal this close to ±z keeps
+    // the world's y as the entity's y.
+    bool Mirrored() const
+    {
+        return normal.z < 0 && std::fabs(normal.x) < 1.0 / 64 && std::fabs(normal.y) < 1.0 / 64;
+    }
+    void Point(tagDXFPOINT3& p) const
+    {
+        if (Mirrored())
+            p.x = -p.x;
+    }
+    // A counter-clockwise sweep from a to b (degrees) as the world sees it.
+    void Sweep(double& a, double& b) const
+    {
+        if (!Mirrored())
+            return;
+        const double start = 180 - b, end = 180 - a;
+        a = start;
+        b = end;
+    }
+};
 
 } // namespace
 
@@ -579,9 +655,12 @@ bool DxfInputDatabase::Get(size_t index, tagDXFARC& r) const
     if (!e)
         return false;
     Fresh(r);
+    Extrusion extrusion;
     EntityPairs pairs(bytes_, *e);
     for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
+        if (extrusion.Take(p))
+            continue;
         switch (p.code) {
         case 10:
         case 20:
@@ -592,6 +671,8 @@ bool DxfInputDatabase::Get(size_t index, tagDXFARC& r) const
         default: break;
         }
     }
+    extrusion.Point(r.centre);
+    extrusion.Sweep(r.startAngle, r.endAngle);
     return true;
 }
 
@@ -601,14 +682,18 @@ bool DxfInputDatabase::Get(size_t index, tagDXFCIRCLE& r) const
     if (!e)
         return false;
     Fresh(r);
+    Extrusion extrusion;
     EntityPairs pairs(bytes_, *e);
     for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
+        if (extrusion.Take(p))
+            continue;
         if (p.code == 10 || p.code == 20 || p.code == 30)
             Coordinate(r.centre, p.code, p.value);
         else if (p.code == 40)
             r.radius = DxfDouble(p.value);
     }
+    extrusion.Point(r.centre);
     return true;
 }
 
@@ -620,9 +705,12 @@ bool DxfInputDatabase::Get(size_t index, tagDXFTEXT& r) const
     Fresh(r);
     r.widthFactor = 1.0;
     r.styleName = u"STANDARD";
+    Extrusion extrusion;
     EntityPairs pairs(bytes_, *e);
     for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
+        if (extrusion.Take(p))
+            continue;
         switch (p.code) {
         case 10:
         case 20:
@@ -632,9 +720,18 @@ bool DxfInputDatabase::Get(size_t index, tagDXFTEXT& r) const
         case 50: r.rotation = DxfDouble(p.value); break;
         case 41: r.widthFactor = DxfDouble(p.value); break;
         case 7: r.styleName = Decode(p.value); break;
+        case 72: r.horizontalAlignment = DxfInt32(p.value); break;
+        case 73: r.verticalAlignment = DxfInt32(p.value); break;
+        case 11:
+        case 21:
+        case 31: Coordinate(r.alignmentPoint, p.code - 1, p.value); break;
         default: break;
         }
     }
+    extrusion.Point(r.insertion);
+    extrusion.Point(r.alignmentPoint);
+    if (extrusion.Mirrored())
+        r.rotation = 180 - r.rotation;
     const double radians = r.rotation * std::numbers::pi / 180.0;
     r.directionX = std::cos(radians);
     r.directionY = std::sin(radians);
@@ -681,10 +778,22 @@ bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
     if (!e)
         return false;
     Fresh(r);
+    Extrusion extrusion;
+    // Mirrored, the vertices' x turns back and so does every bulge.
+    auto toWorld = [&] {
+        if (!extrusion.Mirrored())
+            return;
+        for (tagDXFVERTEX& v : r.vertices) {
+            extrusion.Point(v.position);
+            v.bulge = -v.bulge;
+        }
+    };
     EntityPairs pairs(bytes_, *e);
     if (e->lightweight) {
         for (DxfInputPair p; pairs.Next(p);) {
             TM_DXF_COMMON(r)
+            if (extrusion.Take(p))
+                continue;
             switch (p.code) {
             case 70: r.flags = DxfInt32(p.value); break;
             case 38: r.reference.z = DxfDouble(p.value); break;
@@ -706,6 +815,7 @@ bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
         }
         for (tagDXFVERTEX& v : r.vertices)
             v.position.z = r.reference.z;
+        toWorld();
         return true;
     }
     // The heavy form: the polyline's pairs, then VERTEX entities to SEQEND.
@@ -731,6 +841,8 @@ bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
         }
         if (!vertex) {
             TM_DXF_COMMON(r)
+            if (extrusion.Take(p))
+                continue;
             switch (p.code) {
             case 70: r.flags = DxfInt32(p.value); break;
             case 30: r.reference.z = DxfDouble(p.value); break;
@@ -752,6 +864,7 @@ bool DxfInputDatabase::Get(size_t index, tagDXFPOLYLINE& r) const
         }
     }
     finish();
+    toWorld();
     return true;
 }
 
@@ -764,9 +877,12 @@ bool DxfInputDatabase::Get(size_t index, tagDXFSOLID& r) const
     // The file's corners in its order; the fourth is the third when absent.
     std::array<tagDXFPOINT3, 4> c{};
     bool fourth = false;
+    Extrusion extrusion;
     EntityPairs pairs(bytes_, *e);
     for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
+        if (extrusion.Take(p))
+            continue;
         const int32_t unit = p.code % 10, tens = p.code / 10;
         if (p.code >= 10 && p.code <= 33 && unit <= 3) {
             Coordinate(c[size_t(unit)], tens * 10, p.value);
@@ -777,6 +893,8 @@ bool DxfInputDatabase::Get(size_t index, tagDXFSOLID& r) const
         c[3] = c[2];
     // DXF gives a quadrilateral's corners in the order 1, 2, 4, 3; the
     // record holds them in drawing order.
+    for (tagDXFPOINT3& corner : c)
+        extrusion.Point(corner);
     r.corners = {c[0], c[1], c[3], c[2]};
     return true;
 }
@@ -789,9 +907,12 @@ bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
     Fresh(r);
     r.ratio = 1.0;
     r.endParameter = 2 * std::numbers::pi;
+    Extrusion extrusion;
     EntityPairs pairs(bytes_, *e);
     for (DxfInputPair p; pairs.Next(p);) {
         TM_DXF_COMMON(r)
+        if (extrusion.Take(p))
+            continue;
         switch (p.code) {
         case 10:
         case 20:
@@ -804,6 +925,12 @@ bool DxfInputDatabase::Get(size_t index, tagDXFELLIPSE& r) const
         case 42: r.endParameter = DxfDouble(p.value); break;
         default: break;
         }
+    }
+    // About -z the parameter runs clockwise: [s, e] is [-e, -s] about +z.
+    if (extrusion.Mirrored()) {
+        const double start = -r.endParameter, end = -r.startParameter;
+        r.startParameter = start;
+        r.endParameter = end;
     }
     // The file holds parameters t of the points (a cos t, b sin t); the
     // record gets the angles of those points from the major axis, the

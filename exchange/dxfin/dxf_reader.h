@@ -104,6 +104,9 @@ public:
     size_t EntityCount() const { return entities_.size(); }
     // kDxfOther for an index out of range.
     int32_t EntityKind(size_t index) const;
+    // The entity's type as the file names it ("LINE", "HATCH", ...); empty
+    // out of range. Past 255 distinct unknown names, the later ones read "?".
+    std::string_view EntityName(size_t index) const;
 
     // The entity at `index` into `record` (reset first); false when it is
     // of another kind or out of range. A POLYLINE is either form.
@@ -123,8 +126,8 @@ public:
         uint32_t begin; // first pair after the "0 <type>" pair
         uint32_t end;   // the "0" line that follows the entity
         int16_t kind;
-        uint8_t lightweight; // LWPOLYLINE
-        uint8_t unused = 0;
+        uint8_t lightweight;   // LWPOLYLINE
+        uint8_t otherName = 0; // 1 + index in otherNames_ of a kDxfOther entity
     };
 
 private:
@@ -139,6 +142,8 @@ private:
     std::vector<tagDXFLTYPE> lineTypes_;
     std::vector<tagDXFSTYLE> styles_;
     std::vector<Entity> entities_;
+    // The type names of the entities listed as kDxfOther, each once.
+    std::vector<std::string> otherNames_;
     Encoding encoding_ = Encoding::CodePage;
     int codePage_ = 1252;
 

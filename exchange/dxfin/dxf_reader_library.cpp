@@ -155,6 +155,15 @@ int32_t odReadDxfEntityType(int32_t index)
     return db && index >= 0 ? db->EntityKind(size_t(index)) : kDxfOther;
 }
 
+std::u16string odReadDxfEntityName(int32_t index)
+{
+    const DxfInputDatabase* db = database();
+    if (!db || index < 0)
+        return {};
+    const std::string_view name = db->EntityName(size_t(index));
+    return std::u16string(name.begin(), name.end());
+}
+
 int32_t odReadDxfLineData(int32_t index, tagDXFLINE& record)
 {
     return ReadEntity(index, record);

@@ -6,7 +6,7 @@
 //   odReadDxfHeaderData           extent and base point
 //   odReadDxfTableLayerCnt, odReadDxfTableLayerName, odReadDxfTableLayer
 //   odReadDxfTableLtype, odReadDxfTableStyle
-//   odReadDxfEntityCnt, odReadDxfEntityType (DxfEntityKind)
+//   odReadDxfEntityCnt, odReadDxfEntityType (DxfEntityKind), odReadDxfEntityName
 //   odReadDxf<Kind>Data           one model-space entity into its record
 //   odClear*                      empties a record (or the name array)
 //   odReadDxfError                why the last read failed
@@ -65,6 +65,9 @@ void odClearTabStyle(tagDXFSTYLE& record);
 // The kind of the entity at `index` (from 0): DxfEntityKind; 0 for any
 // other entity and for an index out of range.
 [[nodiscard]] int32_t odReadDxfEntityType(int32_t index);
+// The type name the file gives the entity at `index` ("HATCH", "INSERT");
+// empty out of range.
+std::u16string odReadDxfEntityName(int32_t index);
 
 [[nodiscard]] int32_t odReadDxfLineData(int32_t index, tagDXFLINE& record);
 void odClearEntLine(tagDXFLINE& record);

@@ -49,6 +49,7 @@
 #include "geometry/scale_ratio.h"
 #include "geometry/units.h"
 #include "geometry/vectors.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 
 #include <cmath>
@@ -159,9 +160,9 @@ std::string ScaleNote(double s)
         return std::string(ratio.begin(), ratio.end());
     char text[64];
     if (1 / s <= 1)
-        std::snprintf(text, sizeof text, "%g/1", s);
+        snprintfC(text, sizeof text, "%g/1", s);
     else
-        std::snprintf(text, sizeof text, "1/%g", 1 / s);
+        snprintfC(text, sizeof text, "1/%g", 1 / s);
     return text;
 }
 
@@ -630,15 +631,15 @@ std::u16string DxfExporter::GetDimensionStyle(CKRsVtGrp& root, CKRVDim& dim,
             candidate.DIMGAP += lengths.dOvershoot;
     }
 
+    // A reader regenerating "<>" formats it by the style: its trailing
+    // zeros go exactly when the dimension's own text drops them.
     const bool zeroOmit = (dim.m_bDimFlags & kDimZeroOmit) != 0;
     if (dim.IsAngularKind()) {
         candidate.DIMADEC = GetUnitBit13() ? 4 : dim.m_nDecimals;
-        if (zeroOmit)
-            candidate.DIMAZIN = 2;
+        candidate.DIMAZIN = zeroOmit ? 2 : 0;
     } else {
         candidate.DIMDEC = dim.m_nDecimals;
-        if (zeroOmit)
-            candidate.DIMZIN = 8;
+        candidate.DIMZIN = zeroOmit ? 8 : 0;
     }
     candidate.DIMTDEC = dim.m_nDecimals;
     candidate.DIMLUNIT = GetUnitCode() >= 3 ? 3 : dim.m_nDigitGroup != 0 ? 6 : 2;
@@ -840,20 +841,33 @@ void DxfExporter::ReadDimensionTextParts(CKRsVtGrp& root, CKRVDim& dim, tagDXFDI
     const int suffixFrom = taken > 0 ? tolEnd + 1 : last + 1;
     std::u16string suffix =
         suffixFrom < n ? text.substr(static_cast<size_t>(suffixFrom)) : std::u16string();
-    if (IsRadiusStyle(style0)) {
-        size_t at = prefix.find(u'R');
-        if (at == std::u16string::npos)
-            at = prefix.find(u'\uFF32');
-        if (at != std::u16string::npos)
-            prefix.erase(at, 1);
-    } else if (IsDiameterStyle(style0)) {
-        const size_t at = prefix.find(u'\u03C6');
-        if (at != std::u16string::npos)
-            prefix.erase(at, 1);
-    }
-    if (radial || !prefix.empty() || !suffix.empty())
+
+    const std::u16string shown =
+        text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    const bool placeholder = shown.size() == 1 && shown[0] == kMarkPlaceholder;
+    // "<>" is the value a reader formats: some by the dimension's style,
+    // some (LibreCAD) by the header's variables alone, and they do not
+    // agree on the R and φ of a radius or diameter ("R<>" is taken
+    // literally by some). The value is written as the drawing shows it
+    // unless every reader formats it so: a measured value, neither radial
+    // nor formatted otherwise than the header says.
+    std::u16string measured = dim.FormatValueText();
+    if (!measured.empty() && (measured[0] == u'R' || measured[0] == u'\u03C6' ||
+                              measured[0] == u'C' || measured[0] == kMarkArcLength))
+        measured.erase(0, 1); // the mark stands in the prefix
+    tagDXFDIMSTYLE header;
+    FillDimStyle(header);
+    const bool asHeader = dim.IsAngularKind()
+                              ? style.DIMADEC == header.DIMADEC && style.DIMAZIN == header.DIMAZIN
+                              : style.DIMDEC == header.DIMDEC && style.DIMZIN == header.DIMZIN &&
+                                    style.DIMLFAC == header.DIMLFAC &&
+                                    style.DIMLUNIT == header.DIMLUNIT;
+    const bool literal = !placeholder && (radial || shown != measured || !asHeader);
+    if (literal || !prefix.empty() || !suffix.empty())
         textPart =
-            ComposeMText(EscapeMTextSource(prefix) + u"<>" + EscapeMTextSource(suffix), u"", false);
+            ComposeMText(EscapeMTextSource(prefix) + (literal ? EscapeMTextSource(shown) : u"<>") +
+                             EscapeMTextSource(suffix),
+                         u"", false);
 }
 
 void DxfExporter::SetTextPlacement(CKRVDim& dim, tagDXFDIMSTYLE& style)

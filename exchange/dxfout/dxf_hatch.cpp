@@ -12,6 +12,7 @@
 
 #include "entities/fill.h"
 #include "exchange/dxfout/dxf_writer.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ namespace {
 std::u16string DashText(double value)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10f", value);
+    snprintfC(buf, sizeof buf, "%.10f", value);
     return std::u16string(buf, buf + std::char_traits<char>::length(buf));
 }
 

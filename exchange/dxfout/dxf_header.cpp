@@ -135,7 +135,8 @@ int DxfExporter::WriteHeader()
         {u"$DIMSE1", 0},
         {u"$DIMSE2", 0},
         {u"$DIMTAD", tad[r]},
-        {u"$DIMZIN", d.flags & 8},
+        // Flag 8 of the settings keeps trailing zeros; DXF's 8 drops them.
+        {u"$DIMZIN", (d.flags & 8) ? 0 : 8},
         {u"$DIMTZIN", (~(d.flags >> 2)) & 2},
         {u"$DIMBLK", std::u16string(u"OPEN30")},
         {u"$DIMBLK1", std::u16string(u"OPEN30")},
@@ -228,7 +229,9 @@ void DxfExporter::FillDimStyle(tagDXFDIMSTYLE& style) const
     style.DIMTFAC = d.ratio / 100.0;
     style.DIMGAP = d.textGap;
     style.DIMTAD = 3;
-    style.DIMZIN = d.flags & 8;
+    // As the header: the dimensions the settings make keep their zeros
+    // when flag 8 is set.
+    style.DIMZIN = (d.flags & 8) ? 0 : 8;
     style.DIMALTD = 2;
     style.DIMCLRD = style.DIMCLRE = style.DIMCLRT = 7;
     style.DIMUNIT = 2;
@@ -242,7 +245,7 @@ void DxfExporter::FillDimStyle(tagDXFDIMSTYLE& style) const
     if (settings.OUTTYPE == 0 || settings.OUTTYPE == 1) {
         style.DIMADEC = d.Dplce;
         style.DIMALTRND = 0;
-        style.DIMAZIN = (d.flags >> 2) & 2;
+        style.DIMAZIN = (d.flags & 8) ? 0 : 2;
         style.DIMATFIT = 3;
         style.DIMDSEP = 46;
         style.DIMFRAC = 0;

@@ -13,6 +13,7 @@
 #include "entities/dimensions/dim_value.h"
 #include "environment/option_values.h"
 #include "exchange/dxf/dxf_text_codes.h"
+#include "platform/c_numbers.h"
 
 using namespace dxf_text;
 
@@ -30,7 +31,7 @@ bool IsDecimalSeparator(char16_t c)
 std::u16string HeightCode(unsigned percent)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "\\H%.02fx;", percent / 100.0);
+    snprintfC(buffer, sizeof buffer, "\\H%.02fx;", percent / 100.0);
     return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 

@@ -3,6 +3,7 @@
 #include "exchange/dxfout/dxf_writer.h"
 
 #include "exchange/dxfout/dxf_writer_database.h"
+#include "platform/c_numbers.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -235,7 +236,7 @@ bool DashText(const std::u16string& text)
         narrow.push_back(char(c));
     }
     char* end = nullptr;
-    const double value = std::strtod(narrow.c_str(), &end);
+    const double value = strtodC(narrow.c_str(), &end);
     return end == narrow.c_str() + narrow.size() && Finite(value);
 }
 

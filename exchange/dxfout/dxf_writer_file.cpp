@@ -12,6 +12,7 @@
 // texts in code page 932 with control characters as caret pairs.
 #include "exchange/dxfout/dxf_writer_database.h"
 
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 #include "platform/text.h"
 
@@ -971,7 +972,7 @@ private:
     static double DashValue(const std::u16string& text)
     {
         std::string narrow(text.begin(), text.end());
-        return std::strtod(narrow.c_str(), nullptr);
+        return strtodC(narrow.c_str(), nullptr);
     }
 
     void WriteEdge(DxfOut& out, const tagDXFHATCHEDGE& edge)

@@ -56,6 +56,15 @@ double InTurn(double a)
     return a < 0 ? a + 2 * kPi : a;
 }
 
+// Whether the direction l (in [0, 2π)) lies within the counter-clockwise
+// sweep from a1 to a2 (a1 in [0, 2π), a1 ≤ a2 < a1 + 2π).
+bool InSweep(double l, double a1, double a2)
+{
+    if (l < a1)
+        l += 2 * kPi;
+    return l <= a2;
+}
+
 // The two points that define a line or construction line.
 bool LineEnds(const CKRsVt& e, tagDVT2D& a, tagDVT2D& b)
 {
@@ -561,6 +570,25 @@ bool VCKOpInAnnDimA::TwoLineAngles()
     return true;
 }
 
+void VCKOpInAnnDimA::ReverseArms()
+{
+    // As if the arms had been picked the other way round.
+    const double a1 = m_a1;
+    m_a1 = m_a2;
+    m_a2 = a1;
+    while (m_a2 < m_a1)
+        m_a2 += 2 * kPi;
+    if (CentrePath()) {
+        std::swap(m_p[1], m_p[2]);
+        return;
+    }
+    std::swap(m_p[0], m_p[1]);
+    std::swap(m_lineA1, m_lineA2);
+    std::swap(m_lineB1, m_lineB2);
+    std::swap(m_click1, m_click2);
+    std::swap(m_first, m_second);
+}
+
 void VCKOpInAnnDimA::PlaceArcSide()
 {
     const int32_t p = GetPlacementStep();
@@ -573,8 +601,17 @@ void VCKOpInAnnDimA::PlaceArcSide()
     double a1 = InTurn(m_a1), a2 = InTurn(m_a2);
     if (a1 > a2)
         a2 += 2 * kPi;
-    const double b = (a1 + a2) / 2;
     double l = InTurn(SheetAngle(m_centre, q));
+    // The side of the click chooses the angle: a reflex angle placed in the
+    // corner it leaves out (two sides of a rectangle picked clockwise, the
+    // dimension placed inside their corner) measures that corner instead.
+    if (placing && a2 - a1 > kPi + 1e-9 && !InSweep(l, a1, a2)) {
+        ReverseArms();
+        a1 = InTurn(m_a1), a2 = InTurn(m_a2);
+        if (a1 > a2)
+            a2 += 2 * kPi;
+    }
+    const double b = (a1 + a2) / 2;
     const double w = b + kPi / 2, u = w + kPi;
     if (u > 2 * kPi && l < w)
         l += 2 * kPi;

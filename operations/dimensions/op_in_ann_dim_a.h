@@ -70,6 +70,9 @@ private:
     int ClickAtStep1(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped);
     int ClickAtStep2(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped);
     bool TwoLineAngles();
+    // Exchanges the two arms, their lines and clicks: the angle then runs
+    // from the second arm to the first.
+    void ReverseArms();
     void PlaceArcSide();
     void BuildExtensionLines();
 

@@ -28,6 +28,7 @@
 #include "geometry/lines.h"
 #include "geometry/vectors.h"
 #include "operations/xor_draw.h"
+#include "platform/c_numbers.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 
@@ -145,8 +146,8 @@ void extensionAxis(tagDVT2D m, tagDVT2D d, bool across, tagDVT2D& start, tagDVT2
 double sixDecimals(double v)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", v);
-    return std::strtod(buffer, nullptr);
+    snprintfC(buffer, sizeof buffer, "%.6f", v);
+    return strtodC(buffer, nullptr);
 }
 
 std::u16string ascii(const char* s)
@@ -1540,7 +1541,7 @@ std::u16string VCKOpInDimn::DefaultText(int32_t kind, const CKRVLine* line) cons
     if (kind == kAngle) {
         const double s = SweepAngle(P[0], P[2], P[1]) / kRadiansPerDegree;
         const double v = std::trunc(s * 1000000 + 0.5) / 1000000;
-        std::snprintf(buffer, sizeof buffer, "%.6f", v);
+        snprintfC(buffer, sizeof buffer, "%.6f", v);
         return ascii(buffer) + u"°";
     }
     double v = 0;
@@ -1569,7 +1570,7 @@ std::u16string VCKOpInDimn::DefaultText(int32_t kind, const CKRVLine* line) cons
     if (unit == 4)
         std::snprintf(buffer, sizeof buffer, "%d", trunc32(v));
     else
-        std::snprintf(buffer, sizeof buffer, "%.6f", v);
+        snprintfC(buffer, sizeof buffer, "%.6f", v);
     std::u16string shown = ascii(buffer);
     if (kind == kChamfer)
         return u"C" + shown;

@@ -8,8 +8,16 @@
 #include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
 #include "environment/evaluate_expression.h"
+#include "geometry/vectors.h"
 #include "operations/angle_step.h"
 #include "operations/operate.h"
+
+namespace {
+
+// A click this close to the first point (mm) lands on it.
+constexpr double kSameAsStart = 1e-6;
+
+} // namespace
 
 int32_t GetPolylineCloseMode()
 {
@@ -27,6 +35,15 @@ bool FixMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p)
     points.back() = fixed;
     points.push_back(fixed);
     return true;
+}
+
+bool ClosesAtStart(const std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p)
+{
+    // Fixed points and the moving one.
+    if (points.size() < 4)
+        return false;
+    const tagDVT2D fixed = AngleStepped(flags, points[points.size() - 2], p);
+    return PointDistance(fixed, points.front()) < kSameAsStart;
 }
 
 void DragMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p, CFsView* view,

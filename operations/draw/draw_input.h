@@ -5,6 +5,7 @@
 //   FixMovingPoint, DragMovingPoint  the point lists of the polyline, the
 //                          parallel lines, the cloud and the free curve: the
 //                          fixed points, then one point following the cursor
+//   ClosesAtStart          a click on the first point that closes the shape
 //   NearestElement         the element nearest to a point, anywhere
 //   OnKeyInPoint           the command line's point handed to OnPoint
 //   DrawsBand, HighlightElement   the rubber band's device and an element
@@ -38,6 +39,10 @@ int32_t GetPolylineCloseMode();
 // The moving point fixed at `p` and a new moving point behind it; false,
 // with the list unchanged, when the point falls on the last fixed point.
 bool FixMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p);
+// Whether `p`, stepped as FixMovingPoint would fix it, falls on the first
+// point while at least three points are fixed: the click that closes the
+// shape, taken instead of fixing the start a second time.
+bool ClosesAtStart(const std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p);
 // The moving point onto `p`; with Ctrl the mouse cursor follows it.
 void DragMovingPoint(std::vector<tagDVT2D>& points, uint32_t flags, tagDVT2D p, CFsView* view,
                      DcPoint cursor);

@@ -49,8 +49,10 @@ tagDVT2D quarterTurn(tagDVT2D d, int sense)
     return sense > 0 ? tagDVT2D{-d.y, d.x} : tagDVT2D{d.y, -d.x};
 }
 
-// Whether the point lies inside the closed polygon by the ray towards −x,
-// a side counting when the probe's y lies in its closed y range.
+// Whether the point lies inside the closed polygon by the ray towards −x.
+// A side counts when exactly one of its ends lies above the probe's level:
+// a vertex on that level is then counted once, by one of its two sides (or
+// by neither at a peak), and a level side never.
 bool probeInside(std::span<const tagDVT2D> w, tagDVT2D probe)
 {
     const size_t n = w.size();
@@ -58,10 +60,8 @@ bool probeInside(std::span<const tagDVT2D> w, tagDVT2D probe)
     for (size_t i = 0; i < n; ++i) {
         const tagDVT2D a = w[(i + n - 1) % n];
         const tagDVT2D b = w[i];
-        const double low = std::min(a.y, b.y);
-        const double high = std::max(a.y, b.y);
-        if (probe.y < low || probe.y > high || a.y == b.y)
-            continue; // a level side never meets the level ray
+        if ((a.y > probe.y) == (b.y > probe.y))
+            continue;
         const double x = a.x + (probe.y - a.y) * (b.x - a.x) / (b.y - a.y);
         if (x < probe.x)
             ++crossings;

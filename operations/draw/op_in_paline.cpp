@@ -53,6 +53,17 @@ bool mitre(tagDVT2D a, tagDVT2D b, tagDVT2D c, tagDVT2D e, double d, tagDVT2D& o
     return IntersectLines(a2, b2, c2, e2, out) != 0;
 }
 
+// The corner at b where the moved sides a → b and b → c do not meet (a
+// path turning back, or a side without length): b moved by the side into
+// it, or by the side out of it when the side into it has no length. Taking
+// a neighbouring vertex instead would run a line across the shape.
+tagDVT2D atVertex(tagDVT2D a, tagDVT2D b, tagDVT2D c, double d)
+{
+    if (PointDistance(a, b) < kSamePoint)
+        return moved(b, unitNormal(b, c), d);
+    return moved(b, unitNormal(a, b), d);
+}
+
 } // namespace
 
 void VCKOpInPaLine::OffsetSegment(tagDVT2D a, tagDVT2D b, double d, tagDVT2D& a2, tagDVT2D& b2)
@@ -74,19 +85,21 @@ std::vector<tagDVT2D> VCKOpInPaLine::OffsetPath(const std::vector<tagDVT2D>& p, 
         return q;
     }
     // The first point: moved, or mitred with the closing segment.
-    if (!closed || !mitre(p[m - 1], p[0], p[0], p[1], d, q[0]))
-        q[0] = moved(closed ? p[1] : p[0], unitNormal(p[0], p[1]), d);
+    if (!closed)
+        q[0] = moved(p[0], unitNormal(p[0], p[1]), d);
+    else if (!mitre(p[m - 1], p[0], p[0], p[1], d, q[0]))
+        q[0] = atVertex(p[m - 1], p[0], p[1], d);
     for (size_t i = 1; i + 1 < m; ++i) {
         if (PointDistance(p[i], p[i + 1]) < kSamePoint)
             q[i] = moved(p[i], unitNormal(p[i - 1], p[i]), d);
         else if (!mitre(p[i - 1], p[i], p[i], p[i + 1], d, q[i]))
-            q[i] = moved(p[i + 1], unitNormal(p[i], p[i + 1]), d);
+            q[i] = atVertex(p[i - 1], p[i], p[i + 1], d);
     }
     const tagDVT2D& last = p[m - 1];
     const tagDVT2D& before = p[m - 2];
     if (closed) {
         if (!mitre(before, last, last, p[0], d, q[m - 1]))
-            q[m - 1] = moved(p[0], unitNormal(last, p[0]), d);
+            q[m - 1] = atVertex(before, last, p[0], d);
         return q;
     }
     const double dx = last.x - before.x, dy = last.y - before.y;
@@ -175,6 +188,12 @@ int VCKOpInPaLine::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         step_ = kFirstPointStep + 1;
         return 1;
     }
+    if (ClosesAtStart(v, flags, snapped)) {
+        if (document_)
+            document_->lastInputPoint = v.front();
+        finish(true);
+        return 1;
+    }
     if (!FixMovingPoint(v, flags, snapped))
         return 0;
     if (document_)
@@ -251,13 +270,12 @@ int VCKOpInPaLine::OnOptionCommand(int32_t control)
     const bool closed = GetPolylineCloseMode() != 0;
     if (k <= 2 || (k == 3 && closed))
         return 1;
-    finish();
+    finish(closed);
     return 1;
 }
 
-void VCKOpInPaLine::finish()
+void VCKOpInPaLine::finish(bool closed)
 {
-    const bool closed = GetPolylineCloseMode() != 0;
     std::vector<tagDVT2D> fixed = path_.vertices;
     fixed.pop_back(); // the moving point
     const size_t m = fixed.size();

@@ -16,8 +16,10 @@
 // normal (−dy, dx) / |(dx, dy)| (the y-down sheet: for a path running
 // right, d < 0 is up the sheet); a null direction counts as (1, 0). A
 // corner point is where the two moved segments' lines meet
-// (IntersectLines); where they do not, the point falls back to a moved
-// neighbour as written in OffsetPath.
+// (IntersectLines); where they do not (the path turns back, or a side has
+// no length), the corner is the vertex itself moved by the side into it.
+// A click on the first point of at least three closes the path and
+// finishes it, whatever the open/closed list says.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +66,8 @@ public:
     const std::vector<tagDVT2D>& Path() const { return path_.vertices; }
 
 private:
-    void finish();
+    // Both chains of the fixed points, open or closed.
+    void finish(bool closed);
 
     CKRVPolyLine path_;
     double totalWidth_ = 10; // mm

@@ -60,6 +60,12 @@ int VCKOpInPolyLine::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
         step_ = 1;
         return 1;
     }
+    if (ClosesAtStart(v, flags, snapped)) {
+        if (document_)
+            document_->lastInputPoint = v.front();
+        commit(true);
+        return 1;
+    }
     if (!FixMovingPoint(v, flags, snapped))
         return 0;
     if (document_)
@@ -114,13 +120,18 @@ int VCKOpInPolyLine::OnOptionCommand(int32_t control)
     const int32_t k = polyline_.VertexCount(); // fixed and moving
     if (k <= (closeMode != 0 ? 3 : 2))
         return 1;
-    (void)polyline_.DeleteVertex(k - 1);
-    polyline_.open = closeMode == 0 ? 1 : 0;
+    commit(closeMode != 0);
+    return 1;
+}
+
+void VCKOpInPolyLine::commit(bool closed)
+{
+    (void)polyline_.DeleteVertex(polyline_.VertexCount() - 1);
+    polyline_.open = closed ? 0 : 1;
     // The last input point is the last vertex already.
     (void)CommitNewEntity(polyline_);
     polyline_.vertices.clear();
     step_ = 0;
-    return 1;
 }
 
 std::unique_ptr<VCKOperate> MakeInPolyLine(uint32_t)

@@ -7,7 +7,9 @@
 //
 // A finish needs two fixed vertices for an open polyline and three for a
 // closed one; the moving vertex is left out of what is committed. A right
-// click drops the last vertex and puts the cursor on the one before it.
+// click drops the last vertex and puts the cursor on the one before it. A
+// click on the first of three or more fixed vertices finishes the polyline
+// closed, whatever the list says, rather than storing the start twice.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,8 @@ public:
 private:
     // Fixed vertices the command bar's mode needs before a finish.
     static int32_t fixedNeeded();
+    // The fixed vertices committed, open or closed; back to step 0.
+    void commit(bool closed);
 
     CKRVPolyLine polyline_;
 };

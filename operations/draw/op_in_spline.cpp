@@ -75,6 +75,11 @@ int VCKOpInSpline::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
         step_ = 1;
         return 1;
     }
+    if (ClosesAtStart(p, flags, snapped)) {
+        document_->lastInputPoint = p.front();
+        commit(true);
+        return 1;
+    }
     if (!FixMovingPoint(p, flags, snapped))
         return 0;
     points_.open = openFromList();
@@ -130,8 +135,14 @@ int VCKOpInSpline::OnOptionCommand(int32_t control)
     }
     if (control != kFinishButton || !document_ || !canFinish())
         return 1;
+    commit(openFromList() == 0);
+    return 1;
+}
+
+void VCKOpInSpline::commit(bool closed)
+{
     (void)points_.DeleteVertex(points_.VertexCount() - 1);
-    points_.open = openFromList();
+    points_.open = closed ? 0 : 1;
     ApplyCurrentAttributes(&points_);
     if (std::unique_ptr<CKRVNurbs> curve = CreateNurbsFromCurve(points_)) {
         curve->GetExtent(nullptr, nullptr);
@@ -139,7 +150,6 @@ int VCKOpInSpline::OnOptionCommand(int32_t control)
     }
     points_.vertices.clear();
     step_ = 0;
-    return 1;
 }
 
 std::unique_ptr<VCKOperate> MakeInSpline(uint32_t)

@@ -8,7 +8,9 @@
 // The points are kept as a polyline whose last vertex follows the cursor;
 // more than two points preview as the fitted curve, fewer as straight
 // segments. A finish needs two fixed points for an open curve and three
-// for a closed one.
+// for a closed one. A click on the first of three or more fixed points
+// finishes the curve closed, smooth through its start, whatever the list
+// says.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,8 @@ public:
 
 private:
     bool canFinish() const;
+    // The fixed points committed as a curve, open or closed; back to step 0.
+    void commit(bool closed);
 
     CKRVPolyLine points_;
 };

@@ -1,6 +1,7 @@
 // The conversion pass of the DXF append; see dxf_convert_pass.h.
 #include "operations/dxfin/dxf_convert_pass.h"
 
+#include <algorithm>
 #include <new>
 
 #include "entities/arc.h"
@@ -34,6 +35,17 @@ int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& convers
     using namespace dxf_kind;
     ghost.clear();
     conversion.tables = &source;
+    conversion.leftOut.clear();
+    auto leaveOut = [&](int32_t i) {
+        const std::u16string name = source.EntityName(i);
+        auto& list = conversion.leftOut;
+        auto at = std::find_if(list.begin(), list.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+        if (at == list.end())
+            list.emplace_back(name, 1);
+        else
+            ++at->second;
+    };
     conversion.target.layerNames.clear();
     if (!source.LayerNames(conversion.target.layerNames) || !LoadFontNameList())
         return 0;
@@ -88,7 +100,7 @@ int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& convers
                     [&] { return source.ReadSpline(i); },
                     [&](const tagDXFSPLINE& r) { return ConvertDxfSpline(r, conversion); });
                 break;
-            default: break; // dimensions, block references and the rest
+            default: leaveOut(i); break; // dimensions, block references and the rest
             }
             if (!entity)
                 continue;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "operations/dxfin/dxf_entity_convert.h"
@@ -40,9 +41,12 @@ public:
     virtual std::optional<tagDXFSOLID> ReadSolid(int32_t index) const = 0;
     virtual std::optional<tagDXFELLIPSE> ReadEllipse(int32_t index) const = 0;
     virtual std::optional<tagDXFSPLINE> ReadSpline(int32_t index) const = 0;
+    // The type the file names the entity by, for telling what was left out.
+    virtual std::u16string EntityName(int32_t index) const = 0;
 };
 
 // Empties `ghost`, then appends an entity for each converted record; the
-// number of entities converted. `conversion.tables` is set to `source`.
+// number of entities converted. `conversion.tables` is set to `source`;
+// `conversion.leftOut` lists the kinds the pass does not convert.
 int32_t ConvertDxfEntities(const DxfEntitySource& source, DxfConversion& conversion,
                            DxfTextMeasure& measure, std::vector<std::unique_ptr<CKRsVt>>& ghost);

@@ -1,6 +1,7 @@
 // DXF entity records into the drawing's entities; see dxf_entity_convert.h.
 #include "operations/dxfin/dxf_entity_convert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -14,6 +15,7 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "environment/option_values.h"
+#include "geometry/nurbs.h"
 #include "geometry/vectors.h"
 #include "raster/edit/img_layer.h"
 
@@ -25,6 +27,7 @@ constexpr double kTwoPi = 6.283185307179586;
 // of a whole step adds no vertex on top of the next one.
 constexpr double kBulgeStep = 10 * kDegree;
 constexpr double kStepSlack = 1e-9;
+constexpr double kWholeTurnSlack = 1e-6;
 
 tagDVT2D Flip(tagDVT2D p)
 {
@@ -48,9 +51,9 @@ std::unique_ptr<Entity> NewLinedEntity(const tagDXFENTITY& record, DxfConversion
     const DxfLayerTarget& target = conversion.target;
     entity->layer = target.activeLayer;
     entity->pen = target.PenOf(target.activeLayer);
-    entity->lineType = conversion.tables ? DxfLineTypeToIndex(*conversion.tables, record.lineType,
-                                                              target.defaultLineType)
-                                         : target.defaultLineType;
+    entity->lineType = conversion.tables
+                           ? DxfEntityLineType(*conversion.tables, record, target.defaultLineType)
+                           : target.defaultLineType;
     entity->widthClass = 0;
     if (!ApplyDxfLayer(*entity, record.layer, conversion))
         return nullptr;
@@ -121,6 +124,25 @@ int32_t DxfLineTypeToIndex(const DxfTables& tables, const std::u16string& name,
             if (known && entry->name == known)
                 return row.type;
     return 0;
+}
+
+int32_t DxfEntityLineType(const DxfTables& tables, const tagDXFENTITY& record,
+                          int32_t defaultLineType)
+{
+    // Names compare without regard to case, as everywhere in DXF.
+    auto upper = [](std::u16string name) {
+        for (char16_t& c : name)
+            if (c >= u'a' && c <= u'z')
+                c = static_cast<char16_t>(c - u'a' + u'A');
+        return name;
+    };
+    if (upper(record.lineType) == u"BYLAYER") {
+        // The layer's own line type, which is what every reader draws.
+        const std::optional<tagDXFLAYER> layer = tables.Layer(record.layer);
+        if (layer && !layer->lineType.empty() && upper(layer->lineType) != u"BYLAYER")
+            return DxfLineTypeToIndex(tables, layer->lineType, defaultLineType);
+    }
+    return DxfLineTypeToIndex(tables, record.lineType, defaultLineType);
 }
 
 int ApplyDxfLayer(CKRsVt& entity, const std::u16string& layerName, DxfConversion& conversion)
@@ -258,7 +280,11 @@ std::unique_ptr<CKRsVt> ConvertDxfEllipse(const tagDXFELLIPSE& record, DxfConver
     const double phi = LineAngle({0, 0}, major);
     const double angle = kTwoPi - LineAngle({0, 0}, map.Turn(major));
     const tagDVT2D centre = map.Point(record.centre);
-    if (record.startParameter == 0 && record.endParameter == kTwoPi) {
+    // Files write 2π to a dozen digits or fewer: a span within a rounding of
+    // a whole turn, from any start, is the whole ellipse, not an arc whose
+    // ends coincide.
+    if (std::fabs(std::fabs(record.endParameter - record.startParameter) - kTwoPi) <
+        kWholeTurnSlack) {
         std::unique_ptr<CKRVOval> oval = NewLinedEntity<CKRVOval>(record, conversion);
         if (!oval)
             return nullptr;
@@ -309,17 +335,84 @@ std::unique_ptr<CKRVFill> ConvertDxfSolid(const tagDXFSOLID& record, DxfConversi
     }
 }
 
+namespace {
+
+// The file's own curve: degree, knots, weights and control points, mapped
+// onto the sheet (an affine map keeps a B-spline a B-spline). Control points
+// without knots get clamped uniform ones. False when the record gives no
+// curve that can be evaluated.
+bool TakeFileCurve(const tagDXFSPLINE& record, const DxfSheetMap& map, tagRVSPLINE& curve)
+{
+    const size_t n = record.controlPoints.size();
+    int32_t degree = record.degree >= 1 ? record.degree : 3;
+    if (n < 2 || degree > kMaxNurbsDegree)
+        return false;
+    curve.knots = record.knots;
+    if (curve.knots.empty()) {
+        degree = std::min(degree, static_cast<int32_t>(n) - 1);
+        const size_t p = static_cast<size_t>(degree), spans = n - p;
+        curve.knots.assign(p + 1, 0.0);
+        for (size_t i = 1; i < spans; ++i)
+            curve.knots.push_back(static_cast<double>(i) / static_cast<double>(spans));
+        curve.knots.insert(curve.knots.end(), p + 1, 1.0);
+    }
+    curve.degree = static_cast<uint16_t>(degree);
+    for (const tagDXFPOINT3& p : record.controlPoints)
+        curve.controlPoints.push_back(map.Point(p));
+    // All weights 1 is a plain curve; weights that do not match the control
+    // points leave it plain too, as other readers take it.
+    const bool rational =
+        record.weights.size() == n &&
+        std::any_of(record.weights.begin(), record.weights.end(), [](double w) { return w != 1; });
+    if (rational) {
+        if (!std::all_of(record.weights.begin(), record.weights.end(),
+                         [](double w) { return std::isfinite(w) && w > 0; }))
+            return false;
+        curve.weights = record.weights;
+    }
+    if (!IsConsistentNurbs(curve) || CountSpans(curve) == 0)
+        return false;
+    for (const tagDXFPOINT3& p : record.fitPoints)
+        curve.fitPoints.push_back(map.Point(p));
+    curve.fitCount = static_cast<int32_t>(curve.fitPoints.size());
+    auto tangent = [&](double x, double y) {
+        return x == 0 && y == 0 ? tagDVT2D{} : Flip(map.Turn({x, y}));
+    };
+    curve.startTangent = tangent(record.startTangentX, record.startTangentY);
+    curve.endTangent = tangent(record.endTangentX, record.endTangentY);
+    curve.reservedValues[0] = record.knotTolerance;
+    curve.reservedValues[1] = record.controlTolerance;
+    curve.reservedValues[2] = record.fitTolerance;
+    curve.flags = (record.flags & 1) ? kNurbsClosed : 0;
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<CKRVNurbs> ConvertDxfSpline(const tagDXFSPLINE& record, DxfConversion& conversion)
 {
     try {
-        CKRVPolyLine through;
-        if (!record.fitPoints.empty()) {
-            for (const tagDXFPOINT3& p : record.fitPoints)
-                through.vertices.push_back(conversion.map.Point(p));
-        } else {
-            for (size_t i = 0; i < record.controlPoints.size(); i += 3)
-                through.vertices.push_back(conversion.map.Point(record.controlPoints[i]));
+        // The curve as the file defines it, whenever its control points do.
+        tagRVSPLINE fileCurve;
+        if (!record.controlPoints.empty() &&
+            (!record.knots.empty() || record.fitPoints.size() < 2) &&
+            TakeFileCurve(record, conversion.map, fileCurve)) {
+            std::unique_ptr<CKRVNurbs> curve = NewLinedEntity<CKRVNurbs>(record, conversion);
+            if (!curve)
+                return nullptr;
+            const int32_t lineType = curve->lineType;
+            static_cast<tagRVSPLINE&>(*curve) = std::move(fileCurve);
+            curve->lineType = lineType;
+            curve->widthClass = 0;
+            curve->lineWidth = 0;
+            curve->ClearCache();
+            curve->GetExtent(nullptr, nullptr);
+            return curve;
         }
+        // A curve given by its fit points alone is the cubic through them.
+        CKRVPolyLine through;
+        for (const tagDXFPOINT3& p : record.fitPoints)
+            through.vertices.push_back(conversion.map.Point(p));
         std::vector<tagDVT2D>& points = through.vertices;
         bool closed = false;
         if (!points.empty()) {

@@ -8,6 +8,7 @@
 //   DxfLayerTargetOf     that of a document: its active layer, its layers'
 //                        pens and the default line type of the settings
 //   DxfLineTypeToIndex   a DXF line-type name → line type 0 … 4
+//   DxfEntityLineType    an entity's, BYLAYER through its layer
 //   ApplyDxfLayer        an entity's layer and pen from its DXF layer
 //   ConvertDxfLine, ConvertDxfCircle, ConvertDxfArc, ConvertDxfPolyline,
 //   ConvertDxfEllipse, ConvertDxfSolid, ConvertDxfSpline
@@ -99,10 +100,16 @@ struct DxfConversion {
     const DxfTables* tables = nullptr;
     DxfLayerTarget target;
     int textWidthAdjust = 0; // texts as wide as their width factor asks (×1.3)
+    // Entities of kinds the pass does not convert, by type name, counted
+    // in the order the kinds first appear.
+    std::vector<std::pair<std::u16string, int32_t>> leftOut;
 };
 
 int32_t DxfLineTypeToIndex(const DxfTables& tables, const std::u16string& name,
                            int32_t defaultLineType);
+// The line type an entity is drawn with: BYLAYER takes its layer's.
+int32_t DxfEntityLineType(const DxfTables& tables, const tagDXFENTITY& record,
+                          int32_t defaultLineType);
 
 // 1 when the entity stays (its layer and pen set), 0 when it is dropped.
 int ApplyDxfLayer(CKRsVt& entity, const std::u16string& layerName, DxfConversion& conversion);

@@ -144,8 +144,21 @@ std::unique_ptr<CKRVText> ConvertDxfText(const tagDXFTEXT& record, DxfConversion
                                          DxfTextMeasure& measure)
 {
     try {
+        const int32_t h = record.horizontalAlignment, v = record.verticalAlignment;
+        // "Aligned" and "fit" run from the insertion point to the alignment
+        // point; every other alignment but left on the baseline hangs the
+        // text on the alignment point.
+        const bool between = h == 3 || h == 5;
+        const bool hung = !between && (h != 0 || v != 0);
+        double rotation = record.rotation;
+        if (between) {
+            const double dx = record.alignmentPoint.x - record.insertion.x;
+            const double dy = record.alignmentPoint.y - record.insertion.y;
+            if (dx != 0 || dy != 0)
+                rotation = std::atan2(dy, dx) / kDegree;
+        }
         std::unique_ptr<CKRVText> text =
-            NewText(record, record.insertion, record.rotation, conversion);
+            NewText(record, hung ? record.alignmentPoint : record.insertion, rotation, conversion);
         if (!text)
             return nullptr;
         double height = conversion.map.scale * record.height;
@@ -155,9 +168,21 @@ std::unique_ptr<CKRVText> ConvertDxfText(const tagDXFTEXT& record, DxfConversion
             conversion.tables ? DxfStyleFace(*conversion.tables, record.styleName) : kFallbackFace;
         text->fontIndex = FontIndexOf(face, height, measure.PixelsPerMm(), false, false);
         text->height = height;
-        text->text = record.text;
+        // "%%c30" is "φ30" in every program that shows the file.
+        text->text = DecodePercentCodes(record.text);
         double blockHeight = 0;
         (void)measure.Measure(*text, height, text->textWidth, blockHeight);
+        if (hung) {
+            // Back from the alignment point to the bottom left, along the
+            // text's own axes (its up is the direction turned a quarter
+            // left, y down on the sheet).
+            const double along = (h == 1 || h == 4) ? text->textWidth / 2
+                                 : h == 2           ? text->textWidth
+                                                    : 0;
+            const double up = (h == 4 || v == 2) ? height / 2 : v == 3 ? height : 0;
+            const tagDVT2D d = text->dir;
+            text->insert = text->insert - along * d - up * tagDVT2D{d.y, -d.x};
+        }
         return text;
     } catch (const std::bad_alloc&) {
         return nullptr;

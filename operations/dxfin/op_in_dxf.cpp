@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_resetting_dxf.h"
@@ -19,6 +20,7 @@
 #include "geometry/vectors.h"
 #include "operations/dxfin/dxf_text_convert.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int32_t kHintAppended = 49;
 constexpr char16_t kUnreadable[] = u"ファイルを読み込むことができません";
+constexpr char16_t kLeftOut[] = u"次の要素は変換されませんでした（種類: 個数）";
 constexpr char16_t kNotDxf[] =
     u"\nDWG および Calvix Draft のファイルはこの環境では読み込めません。\n"
     u"DXF ファイルを指定してください。";
@@ -102,6 +105,11 @@ int32_t DxfReaderSource::EntityCount() const
 int32_t DxfReaderSource::EntityType(int32_t index) const
 {
     return odReadDxfEntityType(index);
+}
+
+std::u16string DxfReaderSource::EntityName(int32_t index) const
+{
+    return odReadDxfEntityName(index);
 }
 
 std::optional<tagDXFLINE> DxfReaderSource::ReadLine(int32_t index) const
@@ -238,6 +246,7 @@ int VCKOpInDXF::ChooseAndReadFile()
         (void)ui().messageBox(kUnreadable, u"", MessageButtons::Ok, MessageIcon::Error);
         return 0;
     }
+    tellLeftOut_ = true;
     return 1;
 }
 
@@ -252,10 +261,12 @@ int VCKOpInDXF::ReadHeader()
     if (!read)
         return 0;
     baseOffset_ = base;
-    // Writers that do not track the extent leave it inverted (1e20, -1e20):
-    // the conversion pass frames such a file by its entities instead.
+    // Writers that do not track the extent leave it inverted (1e20, -1e20),
+    // a single point (LibreCAD) or out of the header: the conversion pass
+    // frames such a file by its entities instead.
     extentGiven_ = std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax) &&
-                   std::isfinite(ymax) && xmin <= xmax && ymin <= ymax;
+                   std::isfinite(ymax) && xmin <= xmax && ymin <= ymax &&
+                   (xmin < xmax || ymin < ymax);
     if (!extentGiven_) {
         std::fill(std::begin(corners_), std::end(corners_), tagDVT2D{});
         return 1;
@@ -291,6 +302,14 @@ int32_t VCKOpInDXF::ConvertEntities()
     const DxfReaderSource source;
     const int32_t converted = ConvertDxfEntities(source, conversion, measure, ghost_);
     chosenLayer = conversion.target.chosenLayer;
+    if (tellLeftOut_ && !conversion.leftOut.empty()) {
+        // Once per file read: what the drawing will not hold.
+        std::u16string text = kLeftOut;
+        for (const auto& [name, count] : conversion.leftOut)
+            text += u"\n" + name + u": " + toUtf16(std::to_string(count));
+        (void)ui().messageBox(text, u"", MessageButtons::Ok, MessageIcon::Information);
+    }
+    tellLeftOut_ = false;
     if (!extentGiven_) {
         // The ghost's box at the origin, y turned up again as the corners are.
         DBox box = DBox::Empty();

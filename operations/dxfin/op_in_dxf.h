@@ -40,6 +40,7 @@ public:
     std::optional<tagDXFSTYLE> Style(const std::u16string& name) const override;
     int32_t EntityCount() const override;
     int32_t EntityType(int32_t index) const override;
+    std::u16string EntityName(int32_t index) const override;
     std::optional<tagDXFLINE> ReadLine(int32_t index) const override;
     std::optional<tagDXFPOLYLINE> ReadPolyline(int32_t index) const override;
     std::optional<tagDXFARC> ReadArc(int32_t index) const override;
@@ -102,7 +103,8 @@ private:
     tagDVT2D cursor_{};
     tagDVT2D corners_[4]{};
     tagDVT2D baseOffset_{};
-    bool extentGiven_ = true; // the header's extent frames the file
+    bool extentGiven_ = true;  // the header's extent frames the file
+    bool tellLeftOut_ = false; // a file was just read: say what it loses
     std::vector<std::unique_ptr<CKRsVt>> ghost_;
     std::filesystem::path folder_;
 };

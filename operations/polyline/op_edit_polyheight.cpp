@@ -16,6 +16,7 @@
 #include "entities/polyline.h"
 #include "geometry/lines.h"
 #include "operations/polyline/polyline_edit_support.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ double readNumber(const std::u16string& text)
     std::string narrow;
     for (char16_t c : text)
         narrow.push_back(c < 0x80 ? static_cast<char>(c) : ' ');
-    return std::strtod(narrow.c_str(), nullptr);
+    return strtodC(narrow.c_str(), nullptr);
 }
 
 void nameLayer(CKImgLayer& layer, std::u16string_view name)

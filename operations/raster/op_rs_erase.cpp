@@ -116,11 +116,12 @@ int VCKOpRsErase::Begin(CFsDoc* document, int32_t commandId, int32_t)
     (void)VCKOperate::Begin(document, commandId, 8);
     editor_ = editorMaker() ? editorMaker()(*this) : std::make_unique<CEraserSize>(*this);
     historySize = 0;
+    // The run's record opens with its first stroke: a run without one
+    // leaves the undo history as it found it, redo steps included.
+    recordOpen = 0;
+    runUndoIndex_ = -1;
     if (!document_)
         return 0;
-    CKUndoMgr& undo = document_->UndoManager();
-    recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0));
-    runUndoIndex_ = recordOpen ? undo.CurrentIndex() : -1;
     (void)Activate(0);
     return 1;
 }
@@ -311,18 +312,18 @@ gPoint VCKOpRsErase::toDots(DcPoint p) const
 void VCKOpRsErase::applyStroke()
 {
     CFsDoc& doc = *document_;
-    doc.SetModifiedFlag(1);
-    BeginStroke();
     std::vector<gPoint> dots;
     dots.reserve(samples_.size());
     for (DcPoint p : samples_)
         dots.push_back(toDots(p));
     samples_.clear();
+    if (!doc.HasLayerTable() || doc.Layer(doc.activeLayer).engineLayer < 0)
+        return;
     const int32_t s = std::max(doc.eraser.mainSize, 1);
     const double h = (s - 1) / 2;
     const double k = s % 2 == 0 ? h + 1 : h;
-    if (doc.HasLayerTable() && doc.Layer(doc.activeLayer).engineLayer >= 0) {
-        CKImgLayer& layer = doc.Layer(doc.activeLayer);
+    CKImgLayer& layer = doc.Layer(doc.activeLayer);
+    const auto pick = [&] {
         doc.MakeEngineLayerCurrent(doc.activeLayer);
         if (dots.size() == 1) {
             const gPoint a{dots[0].x - h, dots[0].y - h}, b{dots[0].x + k, dots[0].y + k};
@@ -344,11 +345,23 @@ void VCKOpRsErase::applyStroke()
             };
             (void)layer.SelectPolygon(6, swept, 0, 0);
         }
-        // The picked pixels leave the image for good.
-        if (layer.hasSelection)
-            (void)layer.EraseSelection();
-        layer.UpdateSelectionFlag();
-    }
+    };
+    // A stroke over white picks nothing: it changes nothing, records
+    // nothing and keeps the redo steps.
+    pick();
+    const bool picked = layer.hasSelection != 0;
+    (void)layer.CancelSelection();
+    layer.UpdateSelectionFlag();
+    if (!picked)
+        return;
+    // The record keeps the state before the stroke; the picked pixels then
+    // leave the image for good.
+    doc.SetModifiedFlag(1);
+    BeginStroke();
+    pick();
+    if (layer.hasSelection)
+        (void)layer.EraseSelection();
+    layer.UpdateSelectionFlag();
     WriteWorkImage();
     if (editor_)
         editor_->CaptureImage();
@@ -357,7 +370,16 @@ void VCKOpRsErase::applyStroke()
 
 void VCKOpRsErase::BeginStroke()
 {
-    if (!document_ || !afterUndo)
+    if (!document_)
+        return;
+    if (runUndoIndex_ < 0) {
+        // The run's first stroke: its record keeps the state before the run.
+        CKUndoMgr& undo = document_->UndoManager();
+        recordOpen = uint8_t(undo.BeginRecord(kUndoRsErase, UndoParam(document_->activeLayer), 0));
+        runUndoIndex_ = recordOpen ? undo.CurrentIndex() : -1;
+        return;
+    }
+    if (!afterUndo)
         return;
     // The strokes undone go: a record opened now drops them and keeps the
     // state this stroke starts from.

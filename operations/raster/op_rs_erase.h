@@ -103,7 +103,7 @@ public:
 
     int32_t strokeCount = 0; // strokes applied and not undone
     int32_t historySize = 0; // states the editor can step through
-    uint8_t recordOpen = 1;  // a record for the next stroke is open
+    uint8_t recordOpen = 0;  // a record for the next stroke is open
     uint8_t afterUndo = 0;   // the next stroke drops the redo tail first
     int32_t RunUndoIndex() const { return runUndoIndex_; }
 
@@ -115,7 +115,7 @@ private:
     std::vector<DcPoint> samples_;
     int32_t stroking_ = 0;
     std::unique_ptr<EraserEditor> editor_;
-    int32_t runUndoIndex_ = 0;
+    int32_t runUndoIndex_ = -1; // the run's record; none before its first stroke
 };
 
 std::unique_ptr<VCKOperate> MakeRsErase(uint32_t command);

@@ -15,6 +15,7 @@
 #include "geometry/vectors.h"
 #include "operations/angle_step.h"
 #include "operations/op_cmd_manager.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
@@ -260,8 +261,8 @@ void VCKOpMeasureSur::measured()
     }
     if (std::fabs(h - near) > 0.001) {
         if (const size_t slash = text.find(u'/'); slash != std::u16string::npos) {
-            numerator = std::stod(std::string(text.begin(), text.begin() + slash));
-            denominator = std::stod(std::string(text.begin() + slash + 1, text.end()));
+            numerator = strtodC(std::string(text.begin(), text.begin() + slash).c_str());
+            denominator = strtodC(std::string(text.begin() + slash + 1, text.end()).c_str());
         } else {
             numerator = 1;
             denominator = h < 1 ? 1 : std::trunc(h);

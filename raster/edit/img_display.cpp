@@ -294,7 +294,9 @@ bool DrawLayerInRect(const ImgLayerView& layer, DeviceContext& dc, const gExtent
                 startRecording(false);
             else if (mode == 1)
                 startRecording(true);
+            dc.beginRasterRuns();
             (void)RasterEdit(REDIT_REDRAW, nullptr);
+            dc.endRasterRuns();
         }
     } else if (st.captured.bitmap) {
         (void)dc.bitBlt(st.captured.scroll.x, st.captured.scroll.y, st.captured.client.cx,

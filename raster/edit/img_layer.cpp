@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <unistd.h>
 
 int32_t currentRasterLayerNumber = 0;
 // -1 until the first layer is made current: the engine keeps no record of
@@ -31,20 +32,43 @@ namespace {
 // own redisplays after each command cost nothing; the view repaints later.
 void drawNothing(int32_t, int32_t, int32_t) {}
 
+// A work folder of the process's own, removed with its files when the
+// process ends normally. Only the process that made it removes it: a child
+// forked after it was made and ending through exit() leaves it alone.
+class PrivateWorkFolder {
+public:
+    PrivateWorkFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tmwork.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~PrivateWorkFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty() && ::getpid() == owner_)
+            std::filesystem::remove_all(path_, ec); // best effort at exit
+    }
+    PrivateWorkFolder(const PrivateWorkFolder&) = delete;
+    PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    pid_t owner_ = ::getpid();
+};
+
 std::filesystem::path workFolder()
 {
     const std::filesystem::path& named = Options().WorkFolder;
     if (!named.empty())
         return named;
     // No work folder named (a headless run): a private folder of our own,
-    // never a shared or the current one.
-    static const std::filesystem::path privateFolder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tmwork.XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return std::filesystem::path();
-        return std::filesystem::path(pattern);
-    }();
-    return privateFolder;
+    // never a shared or the current one; mkdtemp makes its name unique, so
+    // processes side by side never share one.
+    static const PrivateWorkFolder privateFolder;
+    return privateFolder.path();
 }
 
 void makeCurrent(int32_t layer)

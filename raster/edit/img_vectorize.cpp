@@ -6,6 +6,7 @@
 #include "entities/group/group.h"
 #include "entities/line.h"
 #include "environment/option_values.h"
+#include "platform/c_numbers.h"
 #include "platform/math_constants.h"
 #include "r2vtool/r2v_entry.h"
 #include "raster/edit/img_layer.h"
@@ -155,8 +156,8 @@ int ReceiveVectorizerResult(int32_t kind, const void* data)
 double RoundSixDecimals(double value)
 {
     char text[400];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return std::strtod(text, nullptr);
+    snprintfC(text, sizeof text, "%.6f", value);
+    return strtodC(text, nullptr);
 }
 
 void ContourWidthTable(const VectorizeFileSettings* settings, double (&widths)[16])

@@ -16,6 +16,7 @@
 // NULL.
 #include "raster/edit/redit_trace.h"
 
+#include "platform/c_numbers.h"
 #include "platform/environment.h"
 #include "raster/edit/redit.h"
 
@@ -153,7 +154,7 @@ std::string format(const char* fmt, double v)
     if (std::isinf(v))
         return v > 0 ? "INFINITY" : "-INFINITY";
     char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, v);
+    snprintfC(buf, sizeof buf, fmt, v);
     return buf;
 }
 

@@ -16,6 +16,8 @@
 // last stroke ended) belongs to the transfer, not to the library.
 #include "raster/io/rio_hpgl.h"
 
+#include "platform/c_numbers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -279,10 +281,10 @@ int rioStrokeWriteHeader(RCB* rcb)
     const long lx = lx0;
     char text[256];
     const int n =
-        snprintf(text, sizeof text - 2,
-                 "%c%%-1BBPINPS%ld,%ldNP2IP%ld,%ld,%ld,%ld;SC%ld,%ld,%ld,%ld;PW%1.2fSP1PE7<=", 27,
-                 ly, lx, 0L, 0L, ly, lx, 0L, r, 0L, static_cast<long>(rcb->columns),
-                 25.4 / rioDeviceDPI(rcb->rowDPI) + 0.005);
+        snprintfC(text, sizeof text - 2,
+                  "%c%%-1BBPINPS%ld,%ldNP2IP%ld,%ld,%ld,%ld;SC%ld,%ld,%ld,%ld;PW%1.2fSP1PE7<=", 27,
+                  ly, lx, 0L, 0L, ly, lx, 0L, r, 0L, static_cast<long>(rcb->columns),
+                  25.4 / rioDeviceDPI(rcb->rowDPI) + 0.005);
     if (n < 0 || n >= static_cast<int>(sizeof text) - 2)
         return rioSetStatus(rcb, RIO_EINTERNAL);
     size_t len = static_cast<size_t>(n);

@@ -11,6 +11,8 @@
 // program keeps no state of its own: the writer needs none either.
 #include "raster/io/rio_postscript.h"
 
+#include "platform/c_numbers.h"
+
 #include <cstdio>
 
 namespace {
@@ -20,7 +22,7 @@ template <class... Args>
 int writeFormatted(RCB* rcb, const char* format, Args... args)
 {
     char text[160];
-    const int n = snprintf(text, sizeof text, format, args...);
+    const int n = snprintfC(text, sizeof text, format, args...);
     if (n < 0 || n >= static_cast<int>(sizeof text))
         return RIO_EINTERNAL;
     return rioWriteStream(text, n, rcb->outStream) == n ? 0 : RIO_EIO;

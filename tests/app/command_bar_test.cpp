@@ -275,6 +275,27 @@ TEST_F(CommandBarTest, TypedCornersReachTheSelection)
     EXPECT_EQ(doc.selection.total, 1);
 }
 
+// Undo and Redo keys in the command line are the frame's, as its key table
+// gives them (the line keeps the focus after every typed point): the line
+// deleted comes back and goes again. Other keys stay the line's own.
+TEST_F(CommandBarTest, UndoAndRedoKeysInTheCommandLineReachTheDrawing)
+{
+    CFsDoc& doc = openDrawing();
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    ASSERT_TRUE(mainFrame->OnCommand(ID_EDIT_DELETE));
+    ASSERT_EQ(doc.RootGroup()->Count(), 0);
+    QLineEdit& line = bar->CommandLine();
+    line.setFocus();
+    QTest::keyClicks(&line, QStringLiteral("12"));
+    QTest::keyClick(&line, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(0);
+    EXPECT_EQ(doc.RootGroup()->Count(), 1) << "undone";
+    QTest::keyClick(&line, Qt::Key_Y, Qt::ControlModifier);
+    QTest::qWait(0);
+    EXPECT_EQ(doc.RootGroup()->Count(), 0) << "done again";
+    EXPECT_EQ(line.text(), QStringLiteral("12")) << "the typed text is the line's";
+}
+
 // Escape in the command line is the frame's: the selection starts again.
 TEST_F(CommandBarTest, EscapeInTheCommandLineReachesTheFrame)
 {

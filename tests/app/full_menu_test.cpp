@@ -23,6 +23,7 @@
 
 #include "app/frame/command_bar.h"
 #include "app/main_menu.h"
+#include "app/prn_preview_dialog.h"
 #include "document/doc_frame.h"
 #include "document/doc_operations.h"
 #include "environment/option_values.h"
@@ -97,6 +98,7 @@ protected:
         app->runPrintSetupDialog = [](QPrinter&) {};
         app->runPrintDialog = [](QPrinter&) { return false; };
         app->runPrintPreview = [](QPrintPreviewDialog&) {};
+        app->runActualSizePreview = [](PrnPreviewDialog&) {};
         app->openUrl = [](const QUrl&) { return true; };
     }
     void TearDown() override

@@ -16,11 +16,13 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -862,6 +864,35 @@ TEST_F(MainFrameTest, BackupCommandsSaveAndRestoreDrawings)
     EXPECT_EQ(mainFrame->DocumentWindows().front()->windowTitle(), QStringLiteral("block"));
     EXPECT_EQ(restored.Layer(0).blank, 0);
     EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// The first start, with no placement stored: the window takes nine tenths
+// of the screen's room each way, centred on it.
+TEST_F(MainFrameTest, FirstStartUsesTheScreen)
+{
+    mainFrame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(mainFrame->Create(paths));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    const QRect window = mainFrame->geometry();
+    EXPECT_TRUE(room.contains(window)) << "within the screen";
+    EXPECT_GE(window.width(), room.width() * 9 / 10 - 1);
+    EXPECT_GE(window.height(), room.height() * 9 / 10 - 1);
+    EXPECT_LE(std::abs(window.center().x() - room.center().x()), 1);
+    EXPECT_LE(std::abs(window.center().y() - room.center().y()), 1);
+}
+
+// Qt's own dialogs and buttons beside the program speak Japanese: the
+// translations Qt installs are loaded at start-up. (A suite of its own: the
+// translator stays for the rest of the process.)
+TEST(JapaneseQtTexts, StandardButtonsOfQtsDialogs)
+{
+    TestApplication();
+    ASSERT_TRUE(UseJapaneseQtTexts()) << "qt6-translations-l10n installs qtbase_ja.qm";
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("開く"));
 }
 
 TEST_F(MainFrameTest, PlacementAndAutoBackup)

@@ -21,6 +21,7 @@
 
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
+#include "app/prn_preview_dialog.h"
 #include "app/qt_accelerators.h"
 #include "app/qt_document_frame.h"
 #include "document/doc_open.h"
@@ -102,6 +103,7 @@ protected:
         app->runPrintSetupDialog = [](QPrinter&) {};
         app->runPrintDialog = [](QPrinter&) { return false; };
         app->runPrintPreview = [](QPrintPreviewDialog&) {};
+        app->runActualSizePreview = [](PrnPreviewDialog&) {};
         app->openUrl = [](const QUrl&) { return true; };
     }
 

@@ -1,11 +1,13 @@
-// Printing through the main frame: an A3 drawing with a scan and vectors
-// printed to PDF by the File menu's print, read back by Poppler (pdfinfo
-// for the paper, pdftoppm for the pixels) and compared with the band
-// printer's own page and with positions worked out by hand; the page
-// setup's paper, orientation and margins on the printed page; and the
-// print preview from the File menu.
+// Printing through the main frame: an A3 drawing with a scan, a line and
+// two fills printed to PDF by the File menu's print, read back by Poppler
+// (pdfinfo for the paper, pdftoppm for the pixels, pdfimages for the
+// pictures) and qpdf (the page's drawing operators), and compared with
+// the view's own drawing of the page and with positions worked out by
+// hand; the page setup's paper, orientation and margins on the printed
+// page; Qt's print preview when fitted and the program's own at actual
+// size, whose dragged drawing the print from it puts where the preview
+// showed it.
 #include <QApplication>
-#include <QGraphicsView>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -15,13 +17,17 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "app/fs_view_widget.h"
 #include "app/print_job.h"
+#include "app/prn_preview_dialog.h"
 #include "dialogs/model/dlg_page_new.h"
+#include "entities/fill.h"
 #include "entities/line.h"
+#include "entities/text.h"
 #include "environment/paper_sizes.h"
 #include "platform/process.h"
 #include "tests/app/main_frame_fixture.h"
@@ -42,6 +48,8 @@ struct MmBox {
 };
 constexpr MmBox kScanBlock{50, 40, 150, 120};    // black in the scan
 constexpr MmBox kVectorLine{200, 200, 400, 200}; // a vector line
+constexpr MmBox kSolidFill{250, 40, 300, 90};    // a solid fill
+constexpr MmBox kHatching{300, 120, 380, 180};   // lines at 45°, 3 mm apart
 
 // Where the band printer puts sheet point (x, y) mm on paper of w × h
 // pixels at `dpi` with margins in mm, fitted: the printable area is the
@@ -91,6 +99,43 @@ QRect darkBox(const QImage& image, const QRect& within)
     return box;
 }
 
+// Dark pixels of `a` with no dark pixel of `b` within `reach`; the
+// page marks' colours are no drawing and count in neither.
+int64_t strays(const QImage& a, const QImage& b, int reach)
+{
+    const auto ink = [](QRgb c) {
+        const int high = std::max({qRed(c), qGreen(c), qBlue(c)});
+        const int low = std::min({qRed(c), qGreen(c), qBlue(c)});
+        return dark(c) && high - low <= 40;
+    };
+    int64_t n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!ink(a.pixel(x, y)))
+                continue;
+            bool near = false;
+            for (int v = std::max(0, y - reach); v <= std::min(b.height() - 1, y + reach) && !near;
+                 ++v)
+                for (int u = std::max(0, x - reach); u <= std::min(b.width() - 1, x + reach); ++u)
+                    if (ink(b.pixel(u, v))) {
+                        near = true;
+                        break;
+                    }
+            n += !near;
+        }
+    return n;
+}
+
+int64_t darkCount(const QImage& image, const QRect& within)
+{
+    int64_t n = 0;
+    for (int y = std::max(0, within.top()); y <= std::min(image.height() - 1, within.bottom()); ++y)
+        for (int x = std::max(0, within.left()); x <= std::min(image.width() - 1, within.right());
+             ++x)
+            n += dark(image.pixel(x, y));
+    return n;
+}
+
 std::string readFile(const std::filesystem::path& file)
 {
     std::ifstream in(file);
@@ -119,6 +164,12 @@ protected:
         printer.setResolution(kPrintDpi);
         (void)printer.setPageSize(QPageSize(QPageSize::A4));
         (void)printer.setPageOrientation(QPageLayout::Portrait);
+    }
+    void TearDown() override
+    {
+        viewApp().actualSize = false;
+        viewApp().savedPrintOffsetX = viewApp().savedPrintOffsetY = 0;
+        ProgramFrameFixture::TearDown();
     }
 
     // An A3 landscape drawing: the scan block on layer 0 and the line,
@@ -151,6 +202,17 @@ protected:
         line->start = {kVectorLine.x0, kVectorLine.y0};
         line->end = {kVectorLine.x1, kVectorLine.y1};
         EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(line), 1), 0);
+        const auto addFill = [&doc](const MmBox& b, int32_t type, std::vector<double> params) {
+            auto fill = std::make_unique<CKRVFill>();
+            auto region = std::make_unique<CKRVFillSub>();
+            region->patternType = type;
+            region->params = std::move(params);
+            region->vertices = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+            fill->boundaries.push_back(std::move(region));
+            EXPECT_GT(doc->RootGroup()->AppendEntity(std::move(fill), 1), 0);
+        };
+        addFill(kSolidFill, 0, {});
+        addFill(kHatching, 1, {45, 3});
         DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
         QTest::qWait(0);
         return window->Document();
@@ -184,12 +246,23 @@ protected:
         return {w, h};
     }
 
-    // The printed page as pdftoppm renders it at the print resolution.
-    QImage pdfPicture()
+    // The printed page as pdftoppm renders it at the print resolution, or
+    // scaled to `size`; in two colours where the drawing has two unless
+    // antialiased.
+    QImage pdfPicture(QSize size = {}, bool antialiased = false)
     {
-        const ProcessResult render =
-            runProcess({"pdftoppm", "-r", std::to_string(kPrintDpi), "-png", "-singlefile",
-                        path("out.pdf"), path("page")});
+        std::vector<std::string> args{"pdftoppm", "-r", std::to_string(kPrintDpi)};
+        if (size.isValid())
+            args = {"pdftoppm", "-scale-to-x", std::to_string(size.width()), "-scale-to-y",
+                    std::to_string(size.height())};
+        // Without antialiasing a hairline stays dark, as on the view's
+        // page.
+        const char* aa = antialiased ? "yes" : "no";
+        for (const char* a : {"-aa", aa, "-aaVector", aa, "-png", "-singlefile"})
+            args.emplace_back(a);
+        args.push_back(path("out.pdf"));
+        args.push_back(path("page"));
+        const ProcessResult render = runProcess(args);
         EXPECT_TRUE(render.exitedWith(0)) << describe(render);
         return QImage(QString::fromStdString(path("page.png")))
             .convertToFormat(QImage::Format_RGB32);
@@ -200,11 +273,12 @@ protected:
 };
 
 // The File menu's print of an A3 drawing to PDF: the page is A3 landscape
-// whatever the printer had; Poppler's picture of it shows the band
-// printer's pixels (each within a pixel's shift and 48 levels, for the
-// resampling of the page image), and the scan block and the line where
-// the fitted placement by hand puts them.
-TEST_F(PrintFrameTest, PrintedPdfShowsTheBandPrintersPage)
+// whatever the printer had; Poppler's picture of it shows what the view
+// draws on a page of that resolution, the fills among it (no dark pixel
+// of either more than two pixels from one of the other), and the scan
+// block, the line and the fills where the fitted placement by hand puts
+// them.
+TEST_F(PrintFrameTest, PrintedPdfShowsTheViewsDrawing)
 {
     const double margins[4] = {10, 8, 10, 8};
     CFsDoc& doc = openDrawing(margins);
@@ -212,7 +286,7 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheBandPrintersPage)
     doc.GetSheetSize(sheetW, sheetH);
     ASSERT_EQ(sheetW, 420);
     ASSERT_EQ(sheetH, 297);
-    Options().General.standardPrinting = 0; // the band printer
+    Options().General.standardPrinting = 0; // a raster printer's bands
 
     mainFrame->lastCommand = 0;
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
@@ -226,41 +300,21 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheBandPrintersPage)
 
     const QImage printed = pdfPicture();
     ASSERT_FALSE(printed.isNull());
-    const QImage band =
+    const QImage drawn =
         RenderPrintPage(activeView(), PrinterPageCaps(app->Printer().pageLayout(), kPrintDpi));
-    ASSERT_FALSE(band.isNull());
-    EXPECT_LE(std::abs(printed.width() - band.width()), 1);
-    EXPECT_LE(std::abs(printed.height() - band.height()), 1);
-
-    // Poppler resamples the page image onto its own pixel grid, so a
-    // printed pixel may blend the band pixels around it: each channel must
-    // lie within what the band has within one pixel, give or take 48.
-    constexpr int kLevels = 48;
-    int64_t mismatches = 0, inked = 0;
-    const int w = std::min(printed.width(), band.width());
-    const int h = std::min(printed.height(), band.height());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            inked += dark(band.pixel(x, y));
-            int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
-            for (int by = std::max(0, y - 1); by <= std::min(h - 1, y + 1); ++by)
-                for (int bx = std::max(0, x - 1); bx <= std::min(w - 1, x + 1); ++bx) {
-                    const QRgb b = band.pixel(bx, by);
-                    const int c[3] = {qRed(b), qGreen(b), qBlue(b)};
-                    for (int i = 0; i < 3; ++i) {
-                        low[i] = std::min(low[i], c[i]);
-                        high[i] = std::max(high[i], c[i]);
-                    }
-                }
-            const QRgb p = printed.pixel(x, y);
-            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
-            bool within = true;
-            for (int i = 0; i < 3; ++i)
-                within = within && c[i] >= low[i] - kLevels && c[i] <= high[i] + kLevels;
-            mismatches += !within;
-        }
-    EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(inked, 100000) << "the band page holds the drawing";
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_LE(std::abs(printed.width() - drawn.width()), 1);
+    EXPECT_LE(std::abs(printed.height() - drawn.height()), 1);
+    const int64_t inked = darkCount(drawn, drawn.rect());
+    EXPECT_GT(inked, 100000) << "the view's page holds the drawing";
+    // The page is drawn at the scan's 133 dpi, whose pixels are 1.13 of
+    // these, and Poppler strokes its one-pixel lines two pixels wide: the
+    // ends of the hatching's slanted lines reach a pixel further.
+    EXPECT_EQ(strays(printed, drawn, 3), 0);
+    EXPECT_EQ(strays(drawn, printed, 2), 0);
+    // Strokes a device pixel wide at the scan's 133 dpi are 1.1 pixels
+    // here: a few more pixels are dark.
+    EXPECT_NEAR(double(darkCount(printed, printed.rect())), double(inked), inked * 0.1);
 
     const Placement at =
         fitted(printed.width(), printed.height(), sheetW, sheetH, margins, 420, 297);
@@ -279,9 +333,21 @@ TEST_F(PrintFrameTest, PrintedPdfShowsTheBandPrintersPage)
     const QRect lineBox = toPixels(kVectorLine);
     const QRect foundLine = darkBox(printed, lineBox.adjusted(-20, -20, 20, 20));
     EXPECT_LE(std::abs(foundLine.left() - lineBox.left()), 2) << foundLine.left();
-    EXPECT_LE(std::abs(foundLine.right() - lineBox.right()), 2) << foundLine.right();
+    // Its end on the 133 dpi grid: within one of its pixels more.
+    EXPECT_LE(std::abs(foundLine.right() - lineBox.right()), 3) << foundLine.right();
     EXPECT_LE(std::abs(foundLine.center().y() - lineBox.top()), 2) << foundLine.center().y();
     EXPECT_LE(foundLine.height(), 6) << "a thin line";
+    const QRect solid = toPixels(kSolidFill);
+    EXPECT_GE(darkCount(printed, solid.adjusted(2, 2, -2, -2)),
+              int64_t(solid.width() - 4) * (solid.height() - 4))
+        << "the solid fill covers its square";
+    const QRect hatching = toPixels(kHatching);
+    const int64_t hatched = darkCount(printed, hatching);
+    EXPECT_GT(hatched, int64_t(hatching.width()) * hatching.height() / 20) << "the hatching";
+    EXPECT_LT(hatched, int64_t(hatching.width()) * hatching.height() / 2);
+    EXPECT_TRUE(hatching.adjusted(-3, -3, 3, 3)
+                    .contains(darkBox(printed, hatching.adjusted(-20, -20, 20, 20))))
+        << "nothing beyond it";
 
     // Cancelling the print dialog writes nothing.
     std::filesystem::remove(dir / "out.pdf");
@@ -404,46 +470,170 @@ TEST_F(PrintFrameTest, PreviewRunsFromTheFileMenu)
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf")) << "a preview prints nothing";
 }
 
-// At actual size the user drags the drawing on the preview's page: the
-// print started from the preview puts it there (the scan block moves by
-// the dragged millimetres, worked out from the preview's scale), and the
-// preview's end takes the offset back, so the next print from the menu
-// puts the block at its place again.
-TEST_F(PrintFrameTest, DraggedPreviewOffsetReachesThePrintFromThePreview)
+// The printed PDF keeps the drawing's vectors and its scan apart: the
+// page's only pictures are 1-bit and at the scan's own resolution on the
+// paper (its 127 dpi on a sheet of 420 mm fitted into the 400 mm between
+// the margins: 133.35 pixels per inch), the scan block drawn directly a
+// picture of its own 100 × 80 mm, 500 × 400 pixels of the scan; the line
+// and the hatching are stroked paths (qpdf shows the page's operators).
+// In the raster printer's bands and drawn directly, as a plotter would.
+TEST_F(PrintFrameTest, PrintedPdfHoldsVectorsAndOneBitRaster)
+{
+    const double margins[4] = {10, 8, 10, 8};
+    (void)openDrawing(margins);
+    for (int32_t standard : {0, 1}) {
+        SCOPED_TRACE(standard ? "drawn directly" : "in bands");
+        Options().General.standardPrinting = standard;
+        std::filesystem::remove(dir / "out.pdf");
+        ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+        ASSERT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+
+        const ProcessResult list =
+            runProcess({"pdfimages", "-list", path("out.pdf")}, {}, {dir / "images.txt", {}});
+        ASSERT_TRUE(list.exitedWith(0)) << describe(list);
+        std::istringstream lines(readFile(dir / "images.txt"));
+        std::string line;
+        int images = 0;
+        int64_t largest = 0;
+        int largestW = 0, largestH = 0;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int page = 0, num = 0, w = 0, h = 0, comp = 0, bpc = 0, object = 0, id = 0;
+            double ppiX = 0, ppiY = 0;
+            std::string type, colour, encoding, interpolate;
+            if (!(fields >> page >> num >> type >> w >> h >> colour >> comp >> bpc >> encoding >>
+                  interpolate >> object >> id >> ppiX >> ppiY))
+                continue; // the heading
+            ++images;
+            EXPECT_EQ(bpc, 1) << line;
+            EXPECT_EQ(type, "image") << line;
+            EXPECT_NEAR(ppiX, 133, 1) << line;
+            EXPECT_NEAR(ppiY, 133, 1) << line;
+            if (int64_t(w) * h > largest) {
+                largest = int64_t(w) * h;
+                largestW = w;
+                largestH = h;
+            }
+        }
+        EXPECT_GE(images, 1);
+        if (standard) {
+            EXPECT_NEAR(largestW, 500, 3) << "the scan block at the scan's resolution";
+            EXPECT_NEAR(largestH, 400, 3);
+        }
+
+        const ProcessResult plain = runProcess(
+            {"qpdf", "--qdf", "--object-streams=disable", path("out.pdf"), path("plain.pdf")});
+        ASSERT_TRUE(plain.exitedWith(0)) << describe(plain);
+        const std::string text = readFile(dir / "plain.pdf");
+        size_t strokes = 0;
+        for (size_t at = text.find("\nS\n"); at != std::string::npos;
+             at = text.find("\nS\n", at + 1))
+            ++strokes;
+        size_t segments = 0;
+        for (size_t at = text.find(" l\n"); at != std::string::npos; at = text.find(" l\n", at + 1))
+            ++segments;
+        // The line and the hatching's lines (80 × 60 mm at 3 mm: 30 or
+        // more), each a path of its own.
+        EXPECT_GE(strokes, 30u);
+        EXPECT_GE(segments, 30u);
+    }
+}
+
+// The program's own preview at actual size, from the File menu: its bar
+// has no other page to go to, the page shows the drawing where the paper
+// does, and the user drags the drawing 60 and 45 window pixels; the
+// preview's print button prints through the File menu's print with the
+// drawing there (the PDF, scaled to the preview's paper, shows the same
+// drawing as the preview's page, and its scan block moved by the dragged
+// millimetres), and the next print from the menu puts it back.
+TEST_F(PrintFrameTest, ActualSizePreviewDragsTheDrawingAndPrintsIt)
 {
     const double none[4] = {};
     (void)openDrawing(none);
-    viewApp().actualSize = true;
+    Options().General.standardPrinting = 0;
+    // The actual-size toggle through its menu item.
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_OPTION_PRINTMODE));
+    ASSERT_TRUE(viewApp().actualSize);
     double draggedX = 0, draggedY = 0;
-    app->runPrintPreview = [this, &draggedX, &draggedY](QPrintPreviewDialog& dialog) {
-        dialog.resize(900, 700);
+    QImage previewPage;
+    int previews = 0;
+    app->runActualSizePreview = [&](PrnPreviewDialog& dialog) {
+        ++previews;
+        EXPECT_TRUE(viewApp().previewOpen);
+        dialog.resize(1000, 760);
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        auto* widget = dialog.findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(widget, nullptr);
-        auto* pages = widget->findChild<QGraphicsView*>();
-        ASSERT_NE(pages, nullptr);
-        QWidget* surface = pages->viewport();
-        const QPoint from = surface->rect().center();
-        const QPoint to = from + QPoint(40, 30);
-        QTest::mousePress(surface, Qt::LeftButton, {}, from);
-        QTest::mouseMove(surface, from + QPoint(20, 15));
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
-        const double perMm = pages->transform().m11() * kPrintDpi / 25.4;
-        draggedX = 40 / perMm;
-        draggedY = 30 / perMm;
-        EXPECT_NEAR(activeView().printOffsetX, draggedX, 1e-6);
-        EXPECT_NEAR(activeView().printOffsetY, draggedY, 1e-6);
-        // The moved drawing's left and top edges lie on the page: marked.
+        CkPViewBar& bar = dialog.Bar();
+        EXPECT_TRUE(bar.print->isEnabled());
+        EXPECT_FALSE(bar.nextPage->isEnabled());
+        EXPECT_FALSE(bar.previousPage->isEnabled());
+        EXPECT_FALSE(bar.twoPages->isEnabled());
+        EXPECT_TRUE(bar.zoomIn->isEnabled());
+        EXPECT_FALSE(bar.zoomOut->isEnabled());
+
+        PrnPreviewPage& page = dialog.Page();
+        const QRect paper = page.PaperRect();
+        ASSERT_GT(paper.width(), 300);
+        const double ratio = page.Ratio();
+        // All of the sheet's edges lie on the A3 paper: four marks.
+        EXPECT_EQ(dialog.Layout().PageMarks().size(), 4u);
+
+        const QPoint from = paper.center();
+        const QPoint to = from + QPoint(60, 45);
+        QTest::mousePress(&page, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&page, from + QPoint(30, 20));
+        EXPECT_TRUE(dialog.Layout().dragging);
+        QTest::mouseRelease(&page, Qt::LeftButton, {}, to);
+        EXPECT_FALSE(dialog.Layout().dragging);
+        const double perMm = ratio * dialog.Layout().pixelsPerMmX;
+        draggedX = 60 / perMm;
+        draggedY = 45 / perMm;
+        EXPECT_NEAR(dialog.Layout().panX, draggedX, 1e-6);
+        EXPECT_NEAR(dialog.Layout().panY, draggedY, 1e-6);
+        // The drawing's right and bottom edges went off the paper.
+        EXPECT_EQ(dialog.Layout().PageMarks().size(), 2u);
+        // A print setup that keeps the paper keeps the drawing there.
+        int setups = 0;
+        app->runPrintSetupDialog = [&setups](QPrinter&) { ++setups; };
+        QTest::mouseClick(bar.printSetup, Qt::LeftButton);
+        EXPECT_EQ(setups, 1);
+        EXPECT_NEAR(dialog.Layout().panX, draggedX, 1e-6);
         QTest::qWait(0);
-        EXPECT_GT(colouredPixels(widget->grab().toImage()), 50);
-        widget->print(); // as the preview's print does once its dialog is answered
-        dialog.reject();
+        EXPECT_GT(colouredPixels(page.grab().toImage()), 50) << "the marks show";
+        previewPage = page.PaperImage().copy();
+        EXPECT_EQ(colouredPixels(previewPage), 0) << "the page itself has none";
+        QTest::mouseClick(bar.print, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
     };
+    std::filesystem::remove(dir / "out.pdf");
     ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(previews, 1);
     ASSERT_GT(draggedX, 1) << "the drag moved the drawing";
+    EXPECT_EQ(printDialogs, 1) << "the preview's print is the File menu's";
+    ASSERT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+    EXPECT_FALSE(viewApp().previewOpen);
     EXPECT_EQ(activeView().printOffsetX, 0);
     EXPECT_EQ(activeView().printOffsetY, 0);
+
+    // The preview's page and the paper: the same drawing, within two
+    // pixels of the preview's scale. The preview shrinks the page with
+    // its thin lines turning grey, so Poppler renders it shrunk the same
+    // way (antialiased), and any ink counts.
+    ASSERT_FALSE(previewPage.isNull());
+    const QImage printedSmall = pdfPicture(previewPage.size(), true);
+    ASSERT_EQ(printedSmall.size(), previewPage.size());
+    const auto anyInk = [](QImage image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(
+                    x, y, qGray(image.pixel(x, y)) < 224 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        return image;
+    };
+    const QImage shownInk = anyInk(previewPage), printedInk = anyInk(printedSmall);
+    const int64_t shown = darkCount(shownInk, shownInk.rect());
+    EXPECT_GT(shown, 2000);
+    EXPECT_LE(strays(printedInk, shownInk, 2), shown / 200);
+    EXPECT_LE(strays(shownInk, printedInk, 2), shown / 200);
 
     // At 1:1 on A3 without margins a millimetre is 2480 / 420 pixels.
     const double s = 2480.0 / 420;
@@ -460,61 +650,108 @@ TEST_F(PrintFrameTest, DraggedPreviewOffsetReachesThePrintFromThePreview)
     const QRect back = blockAt();
     EXPECT_LE(std::abs(back.left() - s * kScanBlock.x0), 2) << back.left();
     EXPECT_LE(std::abs(back.top() - s * kScanBlock.y0), 2) << back.top();
+
+    // Closed without printing, the preview leaves nothing to the next
+    // print.
+    app->runActualSizePreview = [](PrnPreviewDialog& dialog) {
+        dialog.show();
+        PrnPreviewPage& page = dialog.Page();
+        const QPoint from = page.PaperRect().center();
+        QTest::mousePress(&page, Qt::LeftButton, {}, from);
+        QTest::mouseRelease(&page, Qt::LeftButton, {}, from + QPoint(50, 50));
+        QTest::mouseClick(dialog.Bar().close, Qt::LeftButton);
+    };
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(printDialogs, 2);
+    EXPECT_EQ(viewApp().savedPrintOffsetX, 0);
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    const QRect again = blockAt();
+    EXPECT_LE(std::abs(again.left() - s * kScanBlock.x0), 2) << again.left();
 }
 
-// The page is drawn at the printer's resolution up to 300 dpi, and coarser
-// on papers so large that the page would pass 64 million pixels: A0 then
-// gets √(64e6 / (33.11 × 46.81 in²)) = 203 dpi.
-TEST(PrintResolution, FollowsThePrinterWithinThePageLimit)
+// The device resolution of the page: with a scan, one device pixel per
+// pixel of the scan on the paper (127 dpi at 1:1; fitted on A3 with 10
+// mm side margins the 420 mm sheet shrinks into 400 mm, so 127 × 420 /
+// 400 = 133); without one the printer's own up to 600 dpi; never so fine
+// that an A0 page passes 512 million pixels (√(512e6 / (33.11 × 46.81
+// in²)) = 574 dpi).
+TEST_F(PrintFrameTest, ResolutionFollowsTheScanOrThePrinter)
 {
-    TestApplication();
+    const double margins[4] = {10, 0, 10, 0};
+    CFsDoc& doc = openDrawing(margins);
+    QPrinter& printer = app->Printer();
+    ApplyPageSetup(printer, doc);
     struct Case {
+        bool actualSize;
+        bool blank;
         QPageSize::PageSizeId paper;
         int printerDpi;
         int32_t expected;
     };
     const Case cases[] = {
-        {QPageSize::A4, 150, 150},
-        {QPageSize::A3, 1200, 300},
-        {QPageSize::A3, 300, 300},
-        {QPageSize::A0, 1200, 203},
+        {true, false, QPageSize::A3, 150, 127},  {false, false, QPageSize::A3, 150, 133},
+        {false, true, QPageSize::A3, 150, 150},  {false, true, QPageSize::A3, 1200, 600},
+        {false, true, QPageSize::A0, 1200, 574}, {false, true, QPageSize::A4, 50, 72},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.printerDpi);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
+        SCOPED_TRACE(testing::Message() << c.printerDpi << " dpi, actual size " << c.actualSize
+                                        << ", blank " << c.blank);
+        viewApp().actualSize = c.actualSize;
+        doc.Layer(0).blank = c.blank ? 1 : 0;
         printer.setResolution(c.printerDpi);
         (void)printer.setPageSize(QPageSize(c.paper));
-        EXPECT_EQ(PrintResolution(printer), c.expected);
+        (void)printer.setPageOrientation(QPageLayout::Landscape);
+        EXPECT_EQ(PrintResolution(activeView(), printer), c.expected);
     }
 }
 
-// The page marks: the drawing's edges that lie on the page, each along
-// the part of the drawing the page shows.
-TEST(PageMarks, OnlyEdgesOnThePage)
+// A text prints as text: Poppler finds its characters on the page, and
+// their boxes together cover what the view draws of it on a page of its
+// own (within 2 mm for the face's side bearings and leading). The A3 sheet fills the A3 paper without margins, so a
+// millimetre of the sheet is one of the paper.
+TEST_F(PrintFrameTest, PrintedTextIsTextInItsPlace)
 {
-    const QSize page(200, 100);
-    struct Case {
-        const char* what;
-        QRect drawing;
-        QList<QLineF> marks;
-    };
-    const Case cases[] = {
-        {"inside",
-         QRect(QPoint(10, 20), QPoint(109, 69)),
-         {QLineF(10, 20, 10, 70), QLineF(10, 20, 110, 20), QLineF(110, 20, 110, 70),
-          QLineF(10, 70, 110, 70)}},
-        {"wider than the page",
-         QRect(QPoint(-50, 10), QPoint(249, 59)),
-         {QLineF(0, 10, 200, 10), QLineF(0, 60, 200, 60)}},
-        {"to the page's edges",
-         QRect(QPoint(0, 0), QPoint(199, 99)),
-         {QLineF(0, 0, 0, 100), QLineF(0, 0, 200, 0), QLineF(200, 0, 200, 100),
-          QLineF(0, 100, 200, 100)}},
-        {"off the page", QRect(QPoint(300, 10), QPoint(400, 50)), {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(PageMarks(c.drawing, page), c.marks);
+    const double none[4] = {};
+    CFsDoc& doc = openDrawing(none);
+    auto text = std::make_unique<CKRVText>();
+    text->text = u"TM図";
+    text->height = 10;
+    text->insert = {200, 260};
+    ASSERT_GT(doc.RootGroup()->AppendEntity(std::move(text), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(runMenuItem(ID_FILE_PRINT));
+    const ProcessResult found =
+        runProcess({"pdftotext", "-bbox", path("out.pdf"), path("words.html")});
+    ASSERT_TRUE(found.exitedWith(0)) << describe(found);
+    const std::string words = readFile(dir / "words.html");
+    // The words' boxes in mm: the characters may come as words of their
+    // own.
+    QRectF box;
+    std::string letters;
+    for (size_t at = words.find("<word "); at != std::string::npos;
+         at = words.find("<word ", at + 1)) {
+        const auto attribute = [&](const char* name) {
+            const size_t a = words.find(std::string(name) + "=\"", at);
+            return std::stod(words.substr(a + std::strlen(name) + 2)) * 25.4 / 72;
+        };
+        const size_t open = words.find('>', at) + 1;
+        letters += words.substr(open, words.find('<', open) - open);
+        box = box.united(QRectF(QPointF(attribute("xMin"), attribute("yMin")),
+                                QPointF(attribute("xMax"), attribute("yMax"))));
     }
+    EXPECT_NE(letters.find("TM"), std::string::npos) << words;
+    EXPECT_NE(letters.find("図"), std::string::npos) << words;
+
+    const QImage drawn =
+        RenderPrintPage(activeView(), PrinterPageCaps(app->Printer().pageLayout(), kPrintDpi));
+    ASSERT_FALSE(drawn.isNull());
+    const double perMm = kPrintDpi / 25.4;
+    const QRect ink = darkBox(drawn, QRect(QPoint(int(180 * perMm), int(230 * perMm)),
+                                           QPoint(int(260 * perMm), int(275 * perMm))));
+    ASSERT_FALSE(ink.isEmpty());
+    const double slack = 2;
+    EXPECT_NEAR(box.left(), ink.left() / perMm, slack);
+    EXPECT_NEAR(box.right(), (ink.right() + 1) / perMm, slack);
+    EXPECT_LE(box.top(), ink.top() / perMm + slack);
+    EXPECT_GE(box.bottom(), (ink.bottom() + 1) / perMm - slack);
+    EXPECT_LE(box.height(), 2 * (ink.height() / perMm) + slack);
 }

@@ -8,9 +8,11 @@
 
 #include "app/fs_view_widget.h"
 #include "app/main_menu.h"
+#include "app/qt_accelerators.h"
 #include "document/doc_operations.h"
 #include "document/undo_cmd.h"
 #include "document/undo_mgr.h"
+#include "environment/keyboard_map.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
@@ -83,6 +85,77 @@ TEST_F(RsEraseFrameTest, DragFromTheRasterMenuErases)
     QTest::qWait(0);
     ASSERT_EQ(document.UndoManager().RecordCount(), 1);
     EXPECT_EQ(document.UndoManager().Current()->GetType(), 10);
+}
+
+// Draw a stroke, Undo it, start the eraser and leave it with Escape: the
+// run without a stroke records nothing, and Redo still brings the stroke
+// back.
+TEST_F(RsEraseFrameTest, EraserLeftWithoutAStrokeKeepsTheRedoStep)
+{
+    constexpr double kPpm = 200 / 25.4;
+    auto doc = std::make_unique<CFsDoc>();
+    build(*doc, 787, 394); // 100 × 50 mm
+    doc->pixelsPerMmX = doc->pixelsPerMmY = kPpm;
+    BitModel black(394, 787);
+    std::fill(black.px.begin(), black.px.end(), uint8_t{1});
+    writeTiff(path("black.tif"), black, 200, 200);
+    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("black.tif")), 1);
+    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
+    doc->Layer(0).blank = 0;
+    doc->eraser.mainSize = 8;
+    doc->Operations().StartOperation(CMD_SELECT);
+    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    ASSERT_NE(window, nullptr);
+    CFsDoc& document = window->Document();
+    (void)InstallAccelerators(*mainFrame, CjxKeyManager::BuiltInShortcuts(),
+                              [this](uint16_t command) { (void)mainFrame->OnKeyCommand(command); });
+    mainFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainFrame.get()));
+    QTest::qWait(0);
+    document.MakeEngineLayerCurrent(0);
+
+    CFsView& view = window->ViewWidget().View();
+    QWidget* viewport = window->ViewWidget().viewport();
+    DcPoint at{};
+    view.DrawingToDevice({20, 20}, at);
+    const QPoint press(at.x, at.y);
+    const auto pixel = [&document] {
+        BitModel now = whole(document.Layer(0));
+        document.MakeEngineLayerCurrent(0);
+        return now.at(uint32_t(20 * kPpm), uint32_t(20 * kPpm));
+    };
+    const auto run = [this](uint32_t command) {
+        QAction* item = ShownMenuItem(command);
+        ASSERT_NE(item, nullptr) << command;
+        ASSERT_TRUE(item->isEnabled()) << command;
+        item->trigger();
+        QTest::qWait(0);
+    };
+    const auto escape = [&] {
+        QTest::keyClick(&window->ViewWidget(), Qt::Key_Escape);
+        QTest::qWait(0);
+        EXPECT_NE(document.Operations().CurrentOperation(), uint32_t{ID_EDIT_RS_ERASE})
+            << "Escape ends the eraser";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(run(ID_EDIT_RS_ERASE));
+    QTest::mouseMove(viewport, press);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    QTest::qWait(int(ui().doubleClickTime().count()) / 2 + 150);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, press);
+    QTest::qWait(0);
+    escape();
+    ASSERT_EQ(document.UndoManager().RecordCount(), 1);
+    ASSERT_EQ(pixel(), 0) << "the stroke";
+
+    ASSERT_NO_FATAL_FAILURE(run(ID_EDIT_UNDO));
+    ASSERT_EQ(pixel(), 1) << "undone";
+
+    ASSERT_NO_FATAL_FAILURE(run(ID_EDIT_RS_ERASE));
+    escape();
+    EXPECT_EQ(document.UndoManager().RecordCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(run(ID_EDIT_REDO));
+    EXPECT_EQ(pixel(), 0) << "redone";
 }
 
 } // namespace

@@ -101,6 +101,28 @@ TEST_F(TextFacesTest, TextInputFace)
     EXPECT_GE(previews, 3) << "two characters typed and the box clicked";
 }
 
+// With the size box off the face greys it: placing the text leaves the
+// size last typed as it was, since a size that is off is not a size (the
+// recognised-string dialog starts from it).
+TEST_F(TextFacesTest, TextInputWithTheSizeOffKeepsTheSizeLastTyped)
+{
+    LogFont font;
+    textSettings().lastTypedSizeMm = 4;
+    CDlgMText model(u"", font, [] {});
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* text = child<QPlainTextEdit>(*dialog, "text");
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("AB"));
+        child<QPushButton>(*dialog, "input")->click();
+    });
+    EXPECT_EQ(host.Show(model), CDlgMText::kInput);
+    EXPECT_DOUBLE_EQ(textSettings().lastTypedSizeMm, 4);
+    EXPECT_DOUBLE_EQ(model.size, 4);
+}
+
 // "φ" over the second and third characters, the caret after it; the
 // stack's entry taken by a double click; OK stores the result.
 TEST_F(TextFacesTest, TextEditingFace)

@@ -42,6 +42,18 @@ void expectCell(const PreviewPageCell& got, const PreviewPageCell& want)
         EXPECT_NEAR(g[i], w[i], 1e-9) << "field " << i;
 }
 
+void expectMarks(const std::vector<PreviewMarkLine>& got, const std::vector<PreviewMarkLine>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(got[i].x0, want[i].x0, 1e-6);
+        EXPECT_NEAR(got[i].y0, want[i].y0, 1e-6);
+        EXPECT_NEAR(got[i].x1, want[i].x1, 1e-6);
+        EXPECT_NEAR(got[i].y1, want[i].y1, 1e-6);
+    }
+}
+
 } // namespace
 
 TEST(PrnPreview, PrinterPageInMillimetres)
@@ -128,4 +140,107 @@ TEST(PrnPreview, PanOffsetsFollowDragsAndResetWithThePrintView)
     preview.SetPrintView(printer(), 100, 50);
     EXPECT_EQ(preview.panX, 0);
     EXPECT_EQ(preview.panY, 0);
+}
+
+// The page marks and corner squares of a drawing dragged 20 mm right and
+// 10 mm down: 15 and 6 mm into the printable area, every edge on the page
+// (four lines, four squares of 28 pixels: 3 mm of an A4 sheet scaled to
+// the 285 mm across, truncated); a drawing wider than the paper loses its
+// right edge's line and squares, and its drag outline is the part shown.
+TEST(PrnPreview, PageMarksAndCornerSquares)
+{
+    CkPrnPreviewView preview;
+    preview.SetPrintView(printer(), 100, 50);
+    preview.DragBy(20, 10);
+    expectMarks(
+        preview.PageMarks(),
+        {{150, 60, 150, 560}, {150, 60, 1150, 60}, {1150, 60, 1150, 560}, {150, 560, 1150, 560}});
+    const std::array<DcRect, 4> squares{DcRect{150, 60, 178, 88}, DcRect{1122, 60, 1150, 88},
+                                        DcRect{150, 532, 178, 560}, DcRect{1122, 532, 1150, 560}};
+    EXPECT_EQ(preview.cornerSquares, squares);
+    EXPECT_EQ(preview.DragOutline(), (DcRect{150, 60, 1150, 560}));
+
+    preview.SetPrintView(printer(), 400, 50);
+    preview.DragBy(20, 10);
+    expectMarks(preview.PageMarks(),
+                {{150, 60, 150, 560}, {150, 60, 2850, 60}, {150, 560, 2850, 560}});
+    EXPECT_FALSE(preview.cornerSquares[CkPrnPreviewView::TopLeft].isEmpty());
+    EXPECT_TRUE(preview.cornerSquares[CkPrnPreviewView::TopRight].isEmpty());
+    EXPECT_TRUE(preview.cornerSquares[CkPrnPreviewView::BottomRight].isEmpty());
+    EXPECT_EQ(preview.DragOutline(), (DcRect{150, 60, 2850, 560}));
+
+    // Dragged off the paper, nothing is shown and nothing is marked.
+    preview.cells[0].flags = 0;
+    EXPECT_TRUE(preview.PageMarks().empty());
+}
+
+// A drag in window pixels: kept on the page while zoomed out, moving the
+// outline with it, and ending as a pan of the distance in paper mm (at
+// 0.1 window pixels per printer pixel and 10 printer pixels per mm, a
+// window pixel is a millimetre). A click that does not move pans nothing.
+TEST(PrnPreview, DragMovesTheDrawingOnThePaper)
+{
+    CkPrnPreviewView preview;
+    preview.SetPrintView(printer(), 100, 50);
+    preview.BeginDrag({100, 100}, {50, 50, 250, 200});
+    EXPECT_TRUE(preview.dragging);
+    preview.DragTo({400, 120});
+    EXPECT_EQ(preview.dragPoint, (DcPoint{249, 120})) << "kept on the page";
+    preview.DragTo({110, 105});
+    const DcRect still = preview.DragOutline();
+    const DcRect moved = preview.DragOutline(0.1, 0.1);
+    EXPECT_EQ(moved.left - still.left, 100);
+    EXPECT_EQ(moved.top - still.top, 50);
+    EXPECT_TRUE(preview.EndDrag({130, 110}, 0.1, 0.1));
+    EXPECT_FALSE(preview.dragging);
+    EXPECT_NEAR(preview.panX, 30, 1e-9);
+    EXPECT_NEAR(preview.panY, 10, 1e-9);
+    EXPECT_NEAR(preview.cells[0].drawingLeft, 25, 1e-9) << "30 mm less the 5 mm margin";
+
+    preview.BeginDrag({10, 10}, {0, 0, 100, 100});
+    EXPECT_FALSE(preview.EndDrag({10, 10}, 0.1, 0.1));
+    EXPECT_NEAR(preview.panX, 30, 1e-9);
+    EXPECT_FALSE(preview.EndDrag({50, 50}, 0.1, 0.1)) << "no drag under way";
+
+    // Zoomed in, the page is larger than the window: no bounds.
+    preview.ZoomIn();
+    preview.BeginDrag({100, 100}, {50, 50, 250, 200});
+    preview.DragTo({400, 120});
+    EXPECT_EQ(preview.dragPoint, (DcPoint{400, 120}));
+}
+
+// The bar's buttons: one sheet gives no next, previous or second page;
+// zooming in and out enable each other; a document of two pages would
+// page forward and back.
+TEST(PrnPreview, BarButtonsFollowPagesAndZoom)
+{
+    CkPrnPreviewView preview;
+    preview.SetPrintView(printer(), 100, 50);
+    PViewBarState bar;
+    bar.nextPage = bar.previousPage = bar.twoPages = false;
+    bar.zoomIn = true;
+    bar.zoomOut = false;
+    EXPECT_EQ(preview.BarState(), bar);
+    preview.NextPage();
+    preview.TogglePages();
+    EXPECT_EQ(preview.currentPage, 1);
+    EXPECT_EQ(preview.pagesShown, 1);
+
+    preview.ZoomIn();
+    bar.zoomIn = false;
+    bar.zoomOut = true;
+    EXPECT_EQ(preview.BarState(), bar);
+    preview.ZoomOut();
+    EXPECT_TRUE(preview.BarState().zoomIn);
+
+    preview.maxPage = 2;
+    EXPECT_TRUE(preview.BarState().nextPage);
+    EXPECT_TRUE(preview.BarState().twoPages);
+    preview.NextPage();
+    EXPECT_EQ(preview.currentPage, 2);
+    EXPECT_TRUE(preview.BarState().previousPage);
+    EXPECT_FALSE(preview.BarState().nextPage);
+    preview.ZoomIn();
+    preview.ZoomOut();
+    EXPECT_EQ(preview.currentPage, 1) << "zoomed out, the first page shows";
 }

@@ -18,6 +18,7 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/trace/loop_trace.h"
+#include "entities/trace/piece_geometry.h"
 #include "entities/trace/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
@@ -251,6 +252,60 @@ TEST_F(LoopTrace, ClosedSplinesBoundExceptForTheOffset)
     DBox unused;
     EXPECT_FALSE(TraceLoopAtPoint(tracer, {5, 5}, offsetPath, unused, true));
     EXPECT_EQ(offsetPath.PieceCount(), 0);
+}
+
+// A closed polyline bounds the loop its four sides would as lines: each
+// piece names the polyline with the side's two points, and a piece made of
+// it is the side itself.
+TEST_F(LoopTrace, ClosedPolylineBoundsLikeItsLines)
+{
+    auto square = std::make_unique<CKRVPolyLine>();
+    square->vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    square->open = 0;
+    Add(std::move(square));
+    ASSERT_TRUE(Trace({5, 5}));
+    EXPECT_EQ(path.loopSizes, (std::vector<uint32_t>{4}));
+    ExpectLoop(path, 0,
+               {{0, 0, {0, 0}, {10, 0}, false, false},
+                {0, 0, {10, 0}, {10, 10}, false, false},
+                {0, 0, {10, 10}, {0, 10}, false, false},
+                {0, 0, {0, 10}, {0, 0}, false, false}});
+    EXPECT_EQ(box, (DBox{0, 0, 10, 10}));
+    for (int64_t i = 0; i < path.PieceCount(); ++i) {
+        const CMxPtrk& piece = path.pieces[i];
+        const std::unique_ptr<CKRsVt> side = CreatePieceEntity(piece, &doc.root);
+        ASSERT_NE(side, nullptr) << i;
+        ASSERT_EQ(side->GetType(), kTypeLine);
+        EXPECT_EQ(static_cast<const CKRVLine&>(*side).start, piece.start);
+        EXPECT_EQ(static_cast<const CKRVLine&>(*side).end, piece.end);
+        tagDVT2D middle[4];
+        ASSERT_EQ(piece.MidPoints(middle, &doc.root), 1);
+        EXPECT_TRUE(Close(middle[0], 0.5 * (piece.start + piece.end)));
+    }
+    // Traced again from elsewhere inside: the same loop, taken back.
+    ASSERT_TRUE(Trace({1, 9}));
+    EXPECT_TRUE(path.loopSizes.empty());
+    // Outside it nothing bounds the point.
+    EXPECT_FALSE(Trace({15, 5}));
+}
+
+// A line across a closed polyline: the half left of the line is bounded by
+// the line and three stretches of the polyline's sides, cut where the line
+// crosses them.
+TEST_F(LoopTrace, LineAcrossAClosedPolyline)
+{
+    auto square = std::make_unique<CKRVPolyLine>();
+    square->vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    square->open = 0;
+    Add(std::move(square));
+    Add(Line({5, -5}, {5, 15}));
+    ASSERT_TRUE(Trace({2, 5}));
+    ExpectLoop(path, 0,
+               {{1, 0, {5, 0}, {5, 10}, true, true},
+                {0, 0, {5, 10}, {0, 10}, true, false},
+                {0, 0, {0, 10}, {0, 0}, false, false},
+                {0, 0, {0, 0}, {5, 0}, false, true}});
+    EXPECT_EQ(box, (DBox{0, 0, 5, 10}));
 }
 
 TEST_F(LoopTrace, CancellingLeavesThePathAlone)

@@ -282,10 +282,18 @@ TEST(PieceGeometry, DistancesAgreeWithTheSampledStretchAndStopAtItsEnds)
     EXPECT_EQ(PieceDistanceTo(sheet.arc, Ends(0, Polar({5, 5}, 4, 1.0), Polar({5, 5}, 4, 2.5)),
                               Polar({5, 5}, 4, 0.2), tolerance, d2),
               0);
-    // A cut polyline is never measured.
+    // A polyline piece with both points is the straight side between them,
+    // as the loop tracer names it: measured along it and not beyond; with
+    // one point only it is never measured.
     CKRVPolyLine poly;
-    poly.vertices = {{0, 0}, {5, 5}};
-    EXPECT_EQ(PieceDistanceTo(poly, Ends(0, {0, 0}, {5, 5}), {1, 1}, tolerance, d2), 0);
+    poly.vertices = {{0, 0}, {5, 5}, {10, 0}};
+    EXPECT_EQ(PieceDistanceTo(poly, Ends(0, {0, 0}, {5, 5}), {2, 1.5}, tolerance, d2), 1);
+    EXPECT_NEAR(d2, 0.125, 1e-12);
+    EXPECT_EQ(PieceDistanceTo(poly, Ends(0, {0, 0}, {5, 5}), {8, 2}, tolerance, d2), 0);
+    PieceEnds one;
+    one.startGiven = 1;
+    one.start = {0, 0};
+    EXPECT_EQ(PieceDistanceTo(poly, one, {1, 1}, tolerance, d2), 0);
 }
 
 TEST(PieceGeometry, PiecesBecomeEntities)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "environment/ck_profile_tm_option.h"
@@ -123,6 +124,69 @@ TEST_F(StartupSettings, PaperIniCountsOnlyWithItsVersion)
     EXPECT_FALSE(q.fromFile);
     putFileBytes(dir_ / "short.ini", bytes.substr(0, 40));
     EXPECT_FALSE(ReadPaperIni(dir_ / "short.ini", q));
+}
+
+// paper.ini is outside input that seeds every new document and print
+// layout: what it holds is brought into range, each case worked out by
+// hand from the sheet it describes (A4 297 x 210, A0 1188 x 840).
+TEST_F(StartupSettings, PaperIniIsBroughtIntoRange)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Side {
+        int32_t settings[5];
+        double margins[4];
+    };
+    struct Case {
+        const char* what;
+        Side file, read;
+    };
+    const Case cases[] = {
+        {"in range",
+         {{2, 297, 210, 1, 1}, {10, 12.5, 15, 20.25}},
+         {{2, 297, 210, 1, 1}, {10, 12.5, 15, 20.25}}},
+        {"paper below the table", {{-1, 297, 210, 1, 1}, {}}, {{2, 297, 210, 1, 1}, {}}},
+        {"paper beyond the user's size", {{13, 297, 210, 0, 1}, {}}, {{2, 297, 210, 0, 1}, {}}},
+        {"user sides of none and below", {{12, 0, -5, 1, 1}, {}}, {{12, 297, 210, 1, 1}, {}}},
+        {"user sides too long", {{12, 5000, 4001, 1, 1}, {}}, {{12, 4000, 4000, 1, 1}, {}}},
+        {"orientation other than 0", {{1, 297, 210, 7, 9}, {}}, {{1, 297, 210, 1, 9}, {}}},
+        {"margins not numbers, negative, beyond 1000",
+         {{5, 297, 210, 1, 1}, {nan, -3, inf, 100}},
+         {{5, 297, 210, 1, 1}, {0, 0, 1000, 100}}},
+        {"A4 across narrower than its margins",
+         {{1, 297, 210, 1, 1}, {150, 10, 147, 10}},
+         {{1, 297, 210, 1, 1}, {0, 10, 0, 10}}},
+        {"A4 across, room left",
+         {{1, 297, 210, 1, 1}, {150, 10, 146, 10}},
+         {{1, 297, 210, 1, 1}, {150, 10, 146, 10}}},
+        {"A4 upright: margins as wide as the sheet",
+         {{1, 297, 210, 0, 1}, {100, 100, 110, 100}},
+         {{1, 297, 210, 0, 1}, {0, 100, 0, 100}}},
+        {"user's paper lower than its margins",
+         {{12, 100, 50, 1, 1}, {0, 30, 0, 30}},
+         {{12, 100, 50, 1, 1}, {0, 0, 0, 0}}},
+        {"minus infinity",
+         {{2, 297, 210, 1, 1}, {-inf, 1, 2, 3}},
+         {{2, 297, 210, 1, 1}, {0, 1, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(56, '\0');
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+        };
+        put32(0, 8195);
+        for (size_t i = 0; i < 5; ++i)
+            put32(4 + 4 * i, static_cast<uint32_t>(c.file.settings[i]));
+        std::memcpy(bytes.data() + 24, c.file.margins, 32); // little-endian machine
+        putFileBytes(dir_ / "paper.ini", bytes);
+        PageSetupDefaults p;
+        ASSERT_TRUE(ReadPaperIni(dir_ / "paper.ini", p));
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(p.settings[i], c.read.settings[i]) << "setting " << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(p.margins[i], c.read.margins[i]) << "margin " << i;
+    }
 }
 
 TEST_F(StartupSettings, OldSettingsMigrateOnce)

@@ -6,6 +6,7 @@
 // reported without a file under the target's name; cancel.
 #include "tests/document/undo_support.h"
 
+#include "dialogs/model/file_dialog_new.h"
 #include "dxfout/dxf_oracles.h"
 #include "environment/cnv_settings.h"
 #include "environment/option_values.h"
@@ -317,6 +318,36 @@ TEST_F(ContinuousOutput, DialogRunWarnsAndNamesFailures)
     EXPECT_EQ(failures.rfind(kFailedInputs, 0), 0u);
     EXPECT_NE(failures.find(missing), std::u16string::npos);
     EXPECT_EQ(failures.find(a.u16string()), std::u16string::npos);
+}
+
+// "登録(&S)..." shows the program's file dialog in multi-selection at the
+// work folder with the whole list of input types; two scans chosen there
+// at once are both converted by the run.
+TEST_F(ContinuousOutput, AddChoosesSeveralInTheProgramsDialog)
+{
+    scan({"a.tif", true, false});
+    scan({"b.tif", false, true});
+    Options().General.workDirectory = in.path().u16string();
+    dialogs.Queue(DialogKind::CnvMultiNew,
+                  {{{"outputFolder", out.path().u16string()}}, kIdCancel, {"add", "convert"}});
+    dialogs.Queue(DialogKind::FileDialogNew, {{{"name", u"\"a.tif\" \"b.tif\""}}});
+    OnConvertMulti({});
+
+    ASSERT_EQ(dialogs.ShownCount(DialogKind::FileDialogNew), 1u);
+    const auto& shown = dialogs.Shown<CKFileDialogNew>(DialogKind::FileDialogNew);
+    EXPECT_TRUE(shown.open);
+    EXPECT_TRUE(shown.multiSelect);
+    EXPECT_EQ(shown.folder, in.path());
+    EXPECT_EQ(shown.name, (in / "*.tif").u16string());
+    EXPECT_EQ(shown.filters, kContinuousInputFilters);
+    // Every type the program opens, all files last.
+    ASSERT_EQ(shown.extensions.size(), 26u);
+    EXPECT_EQ(shown.extensions.front(), u".tif");
+    EXPECT_EQ(shown.extensions[15], u".b4");
+    EXPECT_EQ(shown.extensions[24], u".pdf");
+    EXPECT_EQ(shown.extensions.back(), u"");
+    EXPECT_TRUE(std::filesystem::exists(out / "a.dxf"));
+    EXPECT_TRUE(std::filesystem::exists(out / "b.dxf"));
 }
 
 // Names and paths are not cut: an input name of 200 characters in a

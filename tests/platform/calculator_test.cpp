@@ -53,6 +53,49 @@ TEST(Calculator, EvaluatesTable)
     }
 }
 
+// The functions take and give degrees; the values are worked out by hand
+// (sin 30° = 1/2, tan 60° = √3, atan 1 = 45°, 2π rad = 360°).
+TEST(Calculator, FunctionsInDegrees)
+{
+    const double root3 = 1.7320508075688772;
+    const Good cases[] = {
+        {"sqrt(16);", 4},
+        {"sqrt(2)^2;", 2},
+        {"SQRT(9)+Abs(-2);", 5},
+        {"abs(-2.5);", 2.5},
+        {"pi;", 3.14159265358979323846},
+        {"2*pi*10;", 62.8318530717958647692},
+        {"sin(30);", 0.5},
+        {"sin(90);", 1},
+        {"sin(180);", 0},
+        {"sin(-30);", -0.5},
+        {"sin(390);", 0.5},
+        {"sin(45)^2;", 0.5},
+        {"cos(60);", 0.5},
+        {"cos(90);", 0},
+        {"cos(180);", -1},
+        {"cos(-120);", -0.5},
+        {"tan(45);", 1},
+        {"tan(-45);", -1},
+        {"tan(60);", root3},
+        {"tan(180);", 0},
+        {"asin(0.5);", 30},
+        {"acos(0);", 90},
+        {"acos(-1);", 180},
+        {"atan(1);", 45},
+        {"atan(-1)*2;", -90},
+        {"asin(sin(20));", 20},
+        {"sin ( 30 ) * 4;", 2},
+        {"-sqrt(4)^2;", -4}, // the sign binds looser than ^, as with numbers
+        {"atan(1/sqrt(3));", 30},
+    };
+    for (const Good& c : cases) {
+        double v = -12345;
+        ASSERT_NE(cvsMacroGetScriptValueReal(c.text, &v), 0) << c.text;
+        EXPECT_NEAR(v, c.expected, 1e-12) << c.text;
+    }
+}
+
 TEST(Calculator, FailuresLeaveValueUntouched)
 {
     const char* cases[] = {
@@ -61,8 +104,17 @@ TEST(Calculator, FailuresLeaveValueUntouched)
         "5/(2-2);",
         "abc;",
         "2+;",
-        "sin(1);",
-        "pi;",
+        "sin;",
+        "sin 30;",
+        "sin(30;",
+        "sinh(1);",
+        "pi(1);",
+        "pie;",
+        "sqrt(-1);",
+        "asin(2);",
+        "acos(-1.5);",
+        "tan(90);",
+        "tan(-270);",
         "x=1;",
         "1+2; 3;",
         "1;;",

@@ -439,6 +439,13 @@ add(
         1.6,
     ),
 )
+# The line-type change: a solid line becomes a dashed one.
+add(
+    "cmd_line_type_change",
+    line(3, 5, 21, 5, INK, 1.6),
+    arrow(12, 8, 12, 15, BLUE, 1.6, 3.4),
+    line(3, 19, 21, 19, BLUE, 1.6, "4,2.5"),
+)
 add("layer_combo", layers(), line(6, 22, 18, 22, BLUE, 1.2))
 add("layer_image", layers(), pixels(9, 5.5, INK, 1.7))
 add("layer_add", layers(), plus(18.5, 4.5, BLUE, 3, 2.2))
@@ -1180,7 +1187,7 @@ modify_align_top modify_align_middle modify_align_bottom input_dimoh input_dimov
 edit_ocrtext modify_arc2circ input_spline modify_poly2sp modify_line2sp input_dim_length_h
 input_dim_length_v input_dim_length_f input_dim_diameter input_dim_radius input_dim_angle
 input_dim_run disp_order_front disp_order_end disp_order_ent_front disp_order_ent_end file_conv
-input_pensketch edit_resolvedim
+input_pensketch edit_resolvedim cmd_line_type_change
 """.split()
 
 
@@ -1196,7 +1203,8 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources", "icons")
     names = set(ICONS)
     order = set(IMAGE_ORDER)
-    if len(IMAGE_ORDER) != 196 or len(order) != 196 or names != order:
+    # The strips' 196 images and the line-type change's.
+    if len(IMAGE_ORDER) != 197 or len(order) != 197 or names != order:
         sys.exit(f"icon set and image order differ: {sorted(names ^ order)}")
     os.makedirs(out, exist_ok=True)
     for old in os.listdir(out):

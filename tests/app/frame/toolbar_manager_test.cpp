@@ -140,7 +140,8 @@ TEST_F(ToolbarManagerTest, DefaultLayoutRowsTitlesAndButtons)
         EXPECT_EQ(box->width(), c.width) << c.command;
         EXPECT_EQ(bar(c.bar).widgetForAction(bar(c.bar).actions()[c.index]), box);
     }
-    EXPECT_EQ(bar(143).actions()[2]->data().toUInt(), 33808u);
+    EXPECT_EQ(bar(143).actions()[2]->data().toUInt(), 33742u);
+    EXPECT_EQ(bar(143).actions()[3]->data().toUInt(), 33808u);
     // Line type: owner-drawn; the layer box starts empty and disabled.
     EXPECT_EQ(manager().Combo(33803)->Model().Style().ownerDraw, OwnerDraw::Fixed);
     EXPECT_EQ(manager().Combo(33804)->count(), 0);

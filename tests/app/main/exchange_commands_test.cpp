@@ -2,8 +2,9 @@
 // program's entry adds them: the File menu's items, the single output
 // disabled without a drawing and enabled with one open, its save dialog
 // shown by the program's dialog host; the continuous output's dialog
-// driven as a user does: two scans added through the file dialog, the
-// output folder typed, "変換(&B)" pressed, the outputs listed.
+// driven as a user does: two scans added at once through the program's
+// file dialog, the output folder typed, "変換(&B)" pressed, the outputs
+// listed.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,7 @@
 #include "entities/line.h"
 #include "entities/polyline.h"
 #include "environment/color_table.h"
+#include "environment/option_values.h"
 #include "exchange/continuous_output.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -173,6 +175,15 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
         writeTiff((in / name).string(), m, 200, 200);
     }
 
+    const std::u16string workFolder = Options().General.workDirectory;
+    Options().General.workDirectory = dir.u16string();
+    struct {
+        bool seen = false;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QStringList filters;
+        QCheckBox* preview = nullptr;
+        QString folder;
+    } chooser;
     QStringList listed;
     int step = 0;
     bool busy = false;
@@ -190,13 +201,34 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
             QTest::mouseClick(b, Qt::LeftButton);
         };
         switch (step++) {
-        case 0:
-        case 1:
-            answerFileDialog(
-                1, QString::fromStdU16String((in / (step == 1 ? "a.tif" : "b.tif")).u16string()));
+        case 0: {
+            // The program's file dialog, both scans chosen at once.
+            auto* timer = new QTimer;
+            timer->setInterval(10);
+            QObject::connect(timer, &QTimer::timeout, [timer, &in, &chooser] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                chooser.seen = true;
+                chooser.mode = dialog->fileMode();
+                chooser.filters = dialog->nameFilters();
+                chooser.preview = dialog->findChild<QCheckBox*>(QStringLiteral("preview"));
+                chooser.folder = dialog->directory().absolutePath();
+                dialog->setDirectory(QString::fromStdU16String(in.u16string()));
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr);
+                edit->setText(QStringLiteral("\"a.tif\" \"b.tif\""));
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            timer->start();
             press("add");
             break;
-        case 2: {
+        }
+        case 1: {
             auto* folder = face->findChild<QLineEdit*>(QStringLiteral("outputFolder"));
             ASSERT_NE(folder, nullptr);
             folder->clear();
@@ -218,7 +250,15 @@ TEST_F(ExchangeCommandsTest, ContinuousOutputThroughItsDialog)
     ASSERT_TRUE(frame->OnCommand(33307));
     driver.stop();
 
-    EXPECT_EQ(step, 4);
+    Options().General.workDirectory = workFolder;
+    EXPECT_EQ(step, 3);
+    ASSERT_TRUE(chooser.seen);
+    EXPECT_EQ(chooser.mode, QFileDialog::ExistingFiles);
+    EXPECT_NE(chooser.preview, nullptr) << "the program's dialog, with its preview";
+    EXPECT_EQ(chooser.folder, QString::fromStdU16String(dir.u16string())) << "the work folder";
+    ASSERT_EQ(chooser.filters.size(), 26);
+    EXPECT_EQ(chooser.filters.front(), QStringLiteral("TIFF ﾌｧｲﾙ (*.tif)"));
+    EXPECT_EQ(chooser.filters[24], QStringLiteral("PDF ﾌｧｲﾙ (*.pdf)"));
     const QString a = QString::fromStdU16String((out / "a.dxf").u16string());
     const QString b = QString::fromStdU16String((out / "b.dxf").u16string());
     EXPECT_EQ(listed, (QStringList{a, b}));

@@ -29,6 +29,7 @@
 #include "dialogs/qt_dialog_host.h"
 #include "document/fs_view.h"
 #include "entities/line.h"
+#include "environment/install_folder.h"
 #include "platform/qt_raster_dc.h"
 #include "tests/app/file_dialog_answer.h"
 #include "tests/app/main_frame_fixture.h"
@@ -287,6 +288,81 @@ TEST_F(FileDialogTest, DxfPreviewIsTheReadersThumbnail)
     EXPECT_TRUE(fs::is_empty(temporary)) << "no bitmap or folder left behind";
     EXPECT_TRUE(RenderFilePreview(dir / "none.dxf", kPreviewWidth, kPreviewHeight).Empty());
     EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// A PDF of 60 pages previews by converting its first page alone at the
+// preview's resolution, not every page at the open's 400 dpi. The page
+// converter is a stand-in that logs what it is asked and hands back a TIFF.
+TEST_F(FileDialogTest, PdfPreviewConvertsTheFirstPageAlone)
+{
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    ASSERT_NO_FATAL_FAILURE(writeTiff(dir / "page.tif", 200, 100, 50, 150, 25, 75));
+    const fs::path log = dir / "page.log";
+    {
+        std::ofstream script(bin / "Vellpage64");
+        script << "#!/bin/sh\necho \"$@\" >> '" << log.string()
+               << "'\nif [ $# -eq 1 ]; then exit 60; fi\ncp '" << (dir / "page.tif").string()
+               << "' \"$2\"\nexit 1\n";
+    }
+    fs::permissions(bin / "Vellpage64", fs::perms::owner_all);
+    const fs::path pdf = dir / "sixty.pdf";
+    std::ofstream(pdf) << "%PDF-1.4\n";
+    SetInstallFolder(bin);
+    const QImage shown = facePreview(pdf);
+    SetInstallFolder({});
+
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], pdf.string());
+    // The PDF, the TIFF to write, the resolution, page 1 alone.
+    EXPECT_TRUE(lines[1].ends_with(" 50.000000 1 1")) << lines[1];
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_LT(brightness(shown.pixel(kPreviewWidth / 2, kPreviewHeight / 2) & 0xFFFFFF), 64u)
+        << "the page is drawn";
+    EXPECT_TRUE(mainFrame == nullptr || mainFrame->recentFiles.empty());
+}
+
+// The DXF/DWG append's own dialog (CAD mode), as the append shows it: with
+// the preview check set by a click and a DXF selected, the picture shown is
+// the reader's thumbnail, pixel for pixel.
+TEST_F(FileDialogTest, CadModeShowsTheDxfThumbnail)
+{
+    const fs::path file = dir / "plan.dxf";
+    std::ofstream(file) << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n"
+                           "10\n100\n20\n100\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n"
+                           "8\n0\n10\n0\n20\n50\n11\n100\n21\n50\n0\nENDSEC\n0\nEOF\n";
+    const DialogPicture thumbnail = RenderFilePreview(file, kPreviewWidth, kPreviewHeight);
+    ASSERT_FALSE(thumbnail.Empty());
+
+    QImage shown;
+    bool previewShownAtFirst = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* check = dialog->findChild<QCheckBox*>(QStringLiteral("preview"));
+        ASSERT_NE(check, nullptr);
+        previewShownAtFirst = check->isChecked();
+        check->click();
+        emit dialog->currentChanged(q(file));
+        auto* picture = dialog->findChild<QLabel*>(QStringLiteral("previewPicture"));
+        shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        dialog->reject();
+    });
+    int32_t filter = 1;
+    CadAppendOptions options;
+    EXPECT_FALSE(RunCadFileDialog(dir, filter, options, dir / "o.ini"));
+    EXPECT_FALSE(previewShownAtFirst) << "the append starts with the preview off";
+    ASSERT_EQ(shown.width(), kPreviewWidth);
+    ASSERT_EQ(shown.height(), kPreviewHeight);
+    int differ = 0;
+    for (int32_t y = 0; y < kPreviewHeight; ++y)
+        for (int32_t x = 0; x < kPreviewWidth; ++x)
+            differ += (shown.pixel(x, y) & 0xFFFFFF) != (thumbnail.At(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0);
 }
 
 // Open and Save As on the main frame show the program's dialog: a name

@@ -143,6 +143,9 @@ TEST_F(FileDialogModel, NameChecksOfOpenAndSave)
         {true, 6, "x.abc", "x.abc", "", "", std::u16string(kBadExtension)},
         {true, 6, "x.abcdef", "x.abcdef", "", "", std::u16string(kBadFileName)},
         {true, 6, "Scan.TIF", "Scan.TIF", "", "Scan.TIF", u""},
+        // A DXF file is no document: its extension is what is wrong.
+        {true, 1, "plan.dxf", "plan.dxf", "", "", std::u16string(kBadExtension)},
+        {true, 3, "gone.rvk", "", "", "", std::u16string(kBadFileName)},
         {false, 1, "drawing", "drawing.tif", "y", "drawing.tif", u"drawing.tif " + exists},
         {false, 3, "drawing", "drawing.rvk", "n", "", u"drawing.rvk " + exists},
         {false, 5, "drawing", "drawing.tif", "", "drawing.b4", u""},
@@ -482,6 +485,73 @@ TEST_F(FileDialogModel, CadModeTakesTheAppendOptions)
                {{{"name", (dir / "plan.dwg").u16string()}, {"rotation", 361.0}}});
     EXPECT_FALSE(RunCadFileDialog(dir, filter, options, ini));
     EXPECT_EQ(options.rotation, 30);
+}
+
+// Multi-selection: the name box's quoted names, each checked as a single
+// open; one refused name takes none and keeps the dialog open.
+TEST_F(FileDialogModel, MultiSelectionTakesEveryNameOrNone)
+{
+    for (const char* name : {"a.tif", "b.rvk", "c.pdf"})
+        touch(dir / name);
+    struct Case {
+        std::u16string typed;
+        std::vector<const char*> chosen; // none: refused
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {u"\"a.tif\" \"b.rvk\" \"c.pdf\"", {"a.tif", "b.rvk", "c.pdf"}, u""},
+        {u"\"c.pdf\" \"a\"", {"c.pdf", "a.tif"}, u""}, // the filter's extension
+        {u"a.tif", {"a.tif"}, u""},
+        {u"\"a.tif\" \"gone.tif\"", {}, std::u16string(kBadFileName)},
+        {u"\"\" \"", {}, std::u16string(kBadFileName)},
+        {u"", {}, std::u16string(kBadFileName)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+        headlessUi().reset();
+        CKFileDialogNew d(true, kOpen, dir / "*.tif", 1, ini);
+        d.multiSelect = true;
+        host.Queue(DialogKind::FileDialogNew, {{{"name", c.typed}}});
+        EXPECT_EQ(host.Show(d), c.chosen.empty() ? kIdCancel : kIdOk);
+        std::vector<fs::path> want;
+        for (const char* name : c.chosen)
+            want.push_back(dir / name);
+        EXPECT_EQ(d.chosenFiles, want);
+        EXPECT_EQ(d.chosen, want.empty() ? fs::path() : want.front());
+        EXPECT_EQ(messages(), c.message.empty() ? std::vector<std::u16string>{}
+                                                : std::vector<std::u16string>{c.message});
+    }
+    // The entry point: the files in order, none when cancelled.
+    host.Queue(DialogKind::FileDialogNew, {{{"name", u"\"b.rvk\" \"a.tif\""}}});
+    EXPECT_EQ(RunOpenFilesDialog(dir / "*.tif", kOpen, ini),
+              (std::vector<fs::path>{dir / "b.rvk", dir / "a.tif"}));
+    EXPECT_TRUE(host.Shown<CKFileDialogNew>(DialogKind::FileDialogNew,
+                                            host.ShownCount(DialogKind::FileDialogNew) - 1)
+                    .multiSelect);
+    EXPECT_TRUE(RunOpenFilesDialog(dir / "*.tif", kOpen, ini).empty());
+}
+
+// In CAD mode a DXF is previewed by the renderer (the reader's thumbnail);
+// DWG and the sibling program's files have no reader here and stay blank.
+TEST_F(FileDialogModel, CadModePreviewsTheDxf)
+{
+    for (const char* name : {"plan.dxf", "PLAN2.DXF", "plan.dwg", "plan.cvg"})
+        touch(dir / name);
+    CKFileDialogNew d(true, kCadAppendFilters, dir / "", 1, ini);
+    d.cadMode = true;
+    d.previewOn = true;
+    std::vector<fs::path> rendered;
+    d.renderPreview = [&](const fs::path& path, int32_t w, int32_t h) {
+        rendered.push_back(path.filename());
+        return DialogPicture(w, h, 0);
+    };
+    for (const char* name : {"plan.dxf", "PLAN2.DXF", "plan.dwg", "plan.cvg"}) {
+        d.UpdatePreview(dir / name);
+        EXPECT_EQ(d.preview.Empty(), std::string(name).find("wg") != std::string::npos ||
+                                         std::string(name).ends_with(".cvg"))
+            << name;
+    }
+    EXPECT_EQ(rendered, (std::vector<fs::path>{"plan.dxf", "PLAN2.DXF"}));
 }
 
 // A preset whose folder is gone says so and stays where it is; one that

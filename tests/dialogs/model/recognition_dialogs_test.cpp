@@ -133,6 +133,27 @@ TEST_F(RecognitionDialogsTest, StringDialogCounterSizeAndStop)
     }
 }
 
+// A size that is off is not a size. With the size last typed out of range
+// (what a text placed with its box off used to leave), a recognised string
+// is accepted with its own box off, and switching the box on enables it at
+// the default size.
+TEST_F(RecognitionDialogsTest, StringDialogWithItsSizeOff)
+{
+    textSettings().lastTypedSizeMm = -1;
+    CDlgGetString off;
+    off.text = u"A";
+    host.Queue(DialogKind::GetString, Answer({}, kIdOk));
+    EXPECT_EQ(host.Show(off), kIdOk);
+
+    CDlgGetString on;
+    EXPECT_DOUBLE_EQ(on.size, 3.0);
+    on.text = u"A";
+    host.Queue(DialogKind::GetString, Answer({{"fixedSize", 1.0}}, kIdOk, {"fixedSize"}));
+    EXPECT_EQ(host.Show(on), kIdOk);
+    EXPECT_TRUE(on.FieldEnabled("size"));
+    EXPECT_DOUBLE_EQ(textSettings().fixedSizeMm, 3.0);
+}
+
 // The font button sets the four bytes whatever the font dialog answers,
 // and a cancelled font dialog leaves face and height as they were.
 TEST_F(RecognitionDialogsTest, StringDialogFontButton)

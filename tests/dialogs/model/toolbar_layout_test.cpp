@@ -68,9 +68,9 @@ const std::vector<ExpectedBar>& ExpectedBars()
          "33740 ID_MODIFY_RESIZE; 33387 ID_EDIT_EDGE; 33764 ID_MODIFY_INVERT; 33763 "
          "ID_MODIFY_WARPING; 33765 ID_MODIFY_WARPING2; 33737 ID_MODIFY_HORLINE; 33738 "
          "ID_MODIFY_VERTLINE"},
-        {143, u"線種ツールバー", ToolbarSide::Top, 0, 3,
+        {143, u"線種ツールバー", ToolbarSide::Top, 0, 4,
          "33801 line-width combo (flags 0x00160101); 33803 line-type combo (flags 0x00160301); "
-         "33808 ID_OPTION_LTYPE"},
+         "33742 CMD_LINE_TYPE_CHANGE; 33808 ID_OPTION_LTYPE"},
         {144, u"レイヤツールバー", ToolbarSide::Top, 143, 4,
          "33804 layer combo (flags 0x00160301); 33785 ID_LAYER_IMAGE; 33783 ID_LAYER_MOVE; 33784 "
          "ID_LAYER_COPY"},
@@ -185,7 +185,9 @@ const char kImageOrder[] =
     "33743 33744 33745 33746 33748 33749 33747 33755 33761 33751 33750 33752 34028 33758 33759 "
     "33760 33391 33392 33766 33767 33768 33769 33770 33771 33602 33603 33604 33393 33772 33531 "
     "34023 34026 33620 33621 33622 33623 33624 33625 33626 34030 34031 34032 34033 34029 33614 "
-    "33394";
+    "33394 "
+    // The line-type change's, after the strips' 196.
+    "33742";
 
 std::vector<uint32_t> ImageOrder()
 {
@@ -258,7 +260,7 @@ TEST(ToolbarLayout, FlyoutGroupsInCreationOrderWithTheirButtons)
 TEST(ToolbarLayout, CommandImagesInStripOrderFoundByCommand)
 {
     const std::vector<uint32_t> order = ImageOrder();
-    ASSERT_EQ(order.size(), 196u);
+    ASSERT_EQ(order.size(), 197u);
     const auto table = CommandImageTable();
     ASSERT_EQ(table.size(), order.size());
     EXPECT_TRUE(std::equal(order.begin(), order.end(), table.begin()));

@@ -2,6 +2,7 @@
 
 Usage: /usr/bin/python3 dxf_reader_oracle.py write <version> <file.dxf>
        /usr/bin/python3 dxf_reader_oracle.py dump <file.dxf> <report.txt>
+       /usr/bin/python3 dxf_reader_oracle.py mirrored <file.dxf> <report.txt>
 
 write: a drawing of every entity kind the version holds (R12 has no
 LWPOLYLINE, MTEXT, ELLIPSE or SPLINE) and the table entries the reader
@@ -29,6 +30,14 @@ each, "-" for none), reals with repr:
     SPLINE    flags, degree, knots, control points x y z, weights, fit
               points x y z (each list as a count and its values)
 Texts are given after \\U+ and caret decoding.
+
+mirrored: an arc, a circle, an elliptic arc, a polyline with bulges and a
+text mirrored about the y axis by ezdxf (which gives them the extrusion
+(0, 0, -1)), then what ezdxf says they are in world coordinates, one line
+each: ARC start x y, end x y (the points of the file's start and end
+angles); CIRCLE centre x y; ELLIPSE start x y, end x y; POLYLINE x y of
+each vertex and the midpoint x y of each segment's arc; TEXT insert x y,
+direction x y.
 """
 import math
 import re
@@ -222,7 +231,54 @@ def dump(path, report):
             f.write("\t".join(line) + "\n")
 
 
+def mirrored(path, report):
+    from ezdxf.math import Matrix44, Vec3, bulge_to_arc
+
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    made = [
+        msp.add_arc((10, 5), 3, 20, 110),
+        msp.add_circle((7, 2), 1.5),
+        msp.add_ellipse((4, 4), (5, 1, 0), 0.5, 0.3, 2.0),
+        msp.add_lwpolyline([(0, 0, 0.5), (10, 0, -0.3), (10, 10, 0)], format="xyb"),
+        msp.add_text("ab", dxfattribs={"height": 2, "rotation": 30, "insert": (3, 8)}),
+    ]
+    for e in made:
+        e.transform(Matrix44.scale(-1, 1, 1))
+        assert tuple(e.dxf.extrusion) == (0, 0, -1), e.dxftype()
+    doc.saveas(path)
+    arc, circle, ellipse, poly, text = ezdxf.readfile(path).modelspace()
+    lines = [
+        ["ARC"] + [r(v) for p in (arc.start_point, arc.end_point) for v in (p.x, p.y)],
+        ["CIRCLE"] + [r(v) for v in tuple(circle.ocs().to_wcs(circle.dxf.center))[:2]],
+        ["ELLIPSE"] + [r(v) for p in (ellipse.start_point, ellipse.end_point) for v in (p.x, p.y)],
+    ]
+    ocs = poly.ocs()
+    points = poly.get_points("xyb")
+    fields = ["POLYLINE"]
+    for x, y, b in points:
+        fields += [r(v) for v in tuple(ocs.to_wcs(Vec3(x, y, 0)))[:2]]
+    for (x1, y1, b), (x2, y2, _) in zip(points, points[1:]):
+        if b:
+            centre, start, end, radius = bulge_to_arc((x1, y1), (x2, y2), b)
+            a = (start + end) / 2 if end > start else (start + end) / 2 + math.pi
+            mid = Vec3(centre.x + radius * math.cos(a), centre.y + radius * math.sin(a), 0)
+        else:
+            mid = Vec3((x1 + x2) / 2, (y1 + y2) / 2, 0)
+        fields += [r(v) for v in tuple(ocs.to_wcs(mid))[:2]]
+    lines.append(fields)
+    insert = text.ocs().to_wcs(text.dxf.insert)
+    direction = text.ocs().to_wcs(Vec3.from_deg_angle(text.dxf.rotation))
+    lines.append(["TEXT", r(insert.x), r(insert.y), r(direction.x), r(direction.y)])
+    with open(report, "w", encoding="ascii") as f:
+        for line in lines:
+            f.write("\t".join(line) + "\n")
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "mirrored":
+        mirrored(sys.argv[2], sys.argv[3])
+        sys.exit(0)
     if sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "dump":

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 namespace {
@@ -507,6 +508,117 @@ TEST(DxfReaderTables, LayerFlagsAndStyleFace)
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->trueTypeFace, u"MS Gothic");
     EXPECT_EQ(style->fontFlags, 0x2000000);
+}
+
+// Old dxflib versions ended the header after two variables and wrote the
+// rest after its ENDSEC, up to a second one (LibreCAD's A3 frame is such a
+// file); dxflib and ezdxf read them, and so do we, variables included.
+TEST(DxfReaderHeader, VariablesAfterAnEarlyEndOfTheHeader)
+{
+    const std::string file = "999\ndxflib 2.0.1.3\n0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n"
+                             "9\n$HANDSEED\n5\nFFFF\n0\nENDSEC\n"
+                             "9\n$EXTMIN\n10\n1.5\n20\n2.5\n30\n0.0\n"
+                             "9\n$EXTMAX\n10\n420.0\n20\n297.0\n30\n0.0\n0\nENDSEC\n"
+                             "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                             "0\nENDSEC\n0\nEOF\n";
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    EXPECT_EQ(db.header().version, u"AC1015");
+    EXPECT_EQ(db.header().extentMin.x, 1.5);
+    EXPECT_EQ(db.header().extentMin.y, 2.5);
+    EXPECT_EQ(db.header().extentMax.x, 420.0);
+    EXPECT_EQ(db.header().extentMax.y, 297.0);
+    EXPECT_EQ(db.EntityCount(), 1u);
+    // A stray variable anywhere else is still no DXF.
+    DxfInputDatabase other;
+    EXPECT_FALSE(other.Parse("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n9\n$EXTMIN\n0\nEOF\n"));
+}
+
+// Entities mirrored about the y axis carry the extrusion (0, 0, -1): their
+// points are in a frame whose x is the world's -x. The records hold world
+// coordinates; ezdxf says where the entities are (dxf_reader_oracle.py
+// mirrored). Seen from below, the file's start angle is the world's end.
+TEST(DxfReaderExtrusion, MirroredEntitiesWhereEzdxfPutsThem)
+{
+    ScratchFolder dir;
+    const auto lines =
+        RunOracle({"mirrored", (dir / "m.dxf").string(), (dir / "m.txt").string()}, dir / "m.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Read(dir / "m.dxf")) << db.error();
+    ASSERT_EQ(db.EntityCount(), 5u);
+    constexpr double kDeg = std::numbers::pi / 180;
+    auto expectAt = [](Fields& f, double x, double y, const std::string& what) {
+        ExpectNear(f.Real(), x, what + " x");
+        ExpectNear(f.Real(), y, what + " y");
+    };
+
+    tagDXFARC arc;
+    ASSERT_TRUE(db.Get(0, arc));
+    Fields a(lines[0], 1);
+    expectAt(a, arc.centre.x + arc.radius * std::cos(arc.endAngle * kDeg),
+             arc.centre.y + arc.radius * std::sin(arc.endAngle * kDeg), "arc end");
+    expectAt(a, arc.centre.x + arc.radius * std::cos(arc.startAngle * kDeg),
+             arc.centre.y + arc.radius * std::sin(arc.startAngle * kDeg), "arc start");
+
+    tagDXFCIRCLE circle;
+    ASSERT_TRUE(db.Get(1, circle));
+    Fields c(lines[1], 1);
+    expectAt(c, circle.centre.x, circle.centre.y, "circle");
+
+    tagDXFELLIPSE ellipse;
+    ASSERT_TRUE(db.Get(2, ellipse));
+    // The record's ends are angles from the major axis.
+    auto onEllipse = [&](double angle) {
+        const double a = std::hypot(ellipse.majorAxis.x, ellipse.majorAxis.y);
+        const double b = a * ellipse.ratio;
+        const double co = std::cos(angle), si = std::sin(angle);
+        const double d = 1 / std::sqrt(co * co / (a * a) + si * si / (b * b));
+        const double phi = std::atan2(ellipse.majorAxis.y, ellipse.majorAxis.x);
+        return std::pair{ellipse.centre.x + d * std::cos(angle + phi),
+                         ellipse.centre.y + d * std::sin(angle + phi)};
+    };
+    Fields e(lines[2], 1);
+    const auto [ex, ey] = onEllipse(ellipse.endParameter);
+    expectAt(e, ex, ey, "ellipse end");
+    const auto [sx, sy] = onEllipse(ellipse.startParameter);
+    expectAt(e, sx, sy, "ellipse start");
+
+    tagDXFPOLYLINE poly;
+    ASSERT_TRUE(db.Get(3, poly));
+    ASSERT_EQ(poly.vertices.size(), 3u);
+    Fields p(lines[3], 1);
+    for (const tagDXFVERTEX& v : poly.vertices)
+        expectAt(p, v.position.x, v.position.y, "vertex");
+    // A bulge b lifts the chord's middle by b·|PQ|/2 to its right.
+    for (size_t k = 0; k + 1 < poly.vertices.size(); ++k) {
+        const tagDXFPOINT3 &from = poly.vertices[k].position, &to = poly.vertices[k + 1].position;
+        const double dx = to.x - from.x, dy = to.y - from.y;
+        const double lift = poly.vertices[k].bulge / 2;
+        expectAt(p, (from.x + to.x) / 2 + lift * dy, (from.y + to.y) / 2 - lift * dx, "middle");
+    }
+
+    tagDXFTEXT text;
+    ASSERT_TRUE(db.Get(4, text));
+    Fields t(lines[4], 1);
+    expectAt(t, text.insertion.x, text.insertion.y, "text");
+    expectAt(t, text.directionX, text.directionY, "text direction");
+}
+
+// Every entity keeps the name the file gives its kind, so that what is not
+// converted can be told by name.
+TEST(DxfReaderModelSpace, EntityNames)
+{
+    const std::string file = WithEntities("0\nHATCH\n0\nLWPOLYLINE\n0\nPOLYLINE\n0\nSEQEND\n"
+                                          "0\nDIMENSION\n0\nHATCH\n0\nPOINT\n0\nLINE\n");
+    DxfInputDatabase db;
+    ASSERT_TRUE(db.Parse(file)) << db.error();
+    const std::vector<std::string_view> expected = {"HATCH", "LWPOLYLINE", "POLYLINE", "DIMENSION",
+                                                    "HATCH", "POINT",      "LINE"};
+    ASSERT_EQ(db.EntityCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(db.EntityName(i), expected[i]) << i;
+    EXPECT_EQ(db.EntityName(99), "");
 }
 
 } // namespace

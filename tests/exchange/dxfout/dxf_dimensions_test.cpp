@@ -365,7 +365,8 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     d.Linear(0, {20, 40}, 1, 0, u"plain");
     d.Linear(0, {80, 40}, 1, 0, u"same look");
     CKRVDiml& toleranced = d.Linear(0, {140, 40}, 1, 0, u"toleranced");
-    d.Radial<CKRVDimr>(10, {40, 120}, 10, 1, 4, u"radius");
+    CKRVDimr& radius = d.Radial<CKRVDimr>(10, {40, 120}, 10, 1, 4, u"radius");
+    radius.m_bDimFlags |= kDimMarkSymbol; // "R10.0", as the program shows radii
     CKRVDiml& dotted = d.Linear(0, {200, 40}, 4, 0, u"dotted");
     // The text a user typed around the value, re-laid out.
     const std::u16string value = toleranced.FormatValueText();
@@ -383,10 +384,26 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     EXPECT_EQ(ezdxf.auditErrors, 0);
     const auto dims = ezdxf.Of("DIMENSION");
     ASSERT_EQ(dims.size(), 5u);
-    EXPECT_EQ(dims[0][7], "-");
-    EXPECT_EQ(dims[1][7], "-");
-    EXPECT_EQ(dims[2][7], Hex(u"2×<>"));
-    EXPECT_EQ(dims[3][7], Hex(u"<>"));
+    // In inches the header's DIMLFAC is not the dimensions' own, and their
+    // one decimal not the header's: a reader formatting "<>" by the header
+    // would show another value, so each value is written as the drawing
+    // shows it. So is a radius's, R and all: readers do not agree on the R
+    // that "<>" gets.
+    auto shownText = [&](size_t i) {
+        std::u16string text;
+        (void)d.made[i].dim->BuildDisplayText(&d.root, &text);
+        return text;
+    };
+    EXPECT_EQ(dims[0][7], Hex(shownText(0)));
+    EXPECT_EQ(dims[1][7], Hex(shownText(1)));
+    EXPECT_EQ(dims[2][7], Hex(u"2×" + value));
+    EXPECT_EQ(dims[3][7], Hex(shownText(3)));
+    // Drawn anew by ezdxf from their definitions and styles, they show the
+    // drawing's texts (the tolerance, which ezdxf stacks, aside).
+    const auto regen = ezdxf.Of("REGEN");
+    ASSERT_EQ(regen.size(), 5u);
+    for (size_t i : {0u, 1u, 3u})
+        EXPECT_EQ(regen[i][0], Hex(shownText(i))) << i;
     EXPECT_EQ(dims[0][4], "DIMSTYEX_1");
     EXPECT_EQ(dims[1][4], "DIMSTYEX_1");
     EXPECT_NE(dims[2][4], "DIMSTYEX_1");
@@ -433,6 +450,59 @@ TEST_F(DxfDimensions, OverridesStylesAndDots)
     ASSERT_EQ(scales.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_NEAR(scales[i] / 6, radii[i] / 25.4, 1e-9);
+}
+
+// A reader regenerating "<>" formats the value by the style, so the
+// style's zero suppression is the dimension's own: a dimension that keeps
+// its trailing zeros ("30.000") gets DIMZIN 0 even where the standard
+// style of the settings drops them, and one that drops them gets 8. The
+// header says what the settings' dimensions show (the zeros kept unless
+// they are set to go).
+TEST_F(DxfDimensions, ZeroSuppressionIsTheDimensionsOwn)
+{
+    for (const int keepZeros : {0, 1}) {
+        SCOPED_TRACE(keepZeros);
+        Options().DimText.keepZeros = keepZeros;
+        Options().DimComm.decimals = 3;
+        ScratchFolder folder;
+        Drawing d;
+        CKRVDiml& kept = d.Linear(0, {20, 40}, 1, 0, u"zeros kept");
+        CKRVDiml& omitted = d.Linear(0, {80, 40}, 1, 0, u"zeros omitted");
+        kept.m_bDimFlags &= static_cast<uint8_t>(~kDimZeroOmit);
+        omitted.m_bDimFlags |= kDimZeroOmit;
+        for (CKRVDiml* dim : {&kept, &omitted}) {
+            dim->m_nDecimals = 3;
+            dim->m_nDigitGroup = Options().DimText.digitGroup;
+            dim->m_strText.clear();
+        }
+        ASSERT_EQ(kept.FormatValueText(), u"30.000");
+        ASSERT_EQ(omitted.FormatValueText(), u"30");
+        DxfExporter out;
+        out.settings.DIMANALYZE = 1;
+        const auto file = folder / "zeros.dxf";
+        ASSERT_EQ(Run(out, d.root, file), 1);
+        const OracleReport ezdxf = ReadDimensions(file);
+        ASSERT_TRUE(ezdxf.ran) << ezdxf.detail;
+        const auto dims = ezdxf.Of("DIMENSION");
+        ASSERT_EQ(dims.size(), 2u);
+        std::map<std::string, std::vector<std::string>> styles;
+        for (const auto& st : ezdxf.Of("DIMSTYLE"))
+            styles[st[0]] = st;
+        ASSERT_EQ(styles[dims[0][4]].size(), 15u);
+        ASSERT_EQ(styles[dims[1][4]].size(), 15u);
+        EXPECT_EQ(styles[dims[0][4]][13], "0");
+        EXPECT_EQ(styles[dims[1][4]][13], "8");
+        // The one formatted as the header says keeps "<>" (no override);
+        // the other is written as the drawing shows it, for the readers
+        // that format "<>" by the header alone.
+        EXPECT_EQ(dims[0][7], keepZeros ? "-" : Hex(u"30.000"));
+        EXPECT_EQ(dims[1][7], keepZeros ? Hex(u"30") : "-");
+        // Drawn anew by ezdxf, each shows the drawing's own text.
+        const auto regen = ezdxf.Of("REGEN");
+        ASSERT_EQ(regen.size(), 2u);
+        EXPECT_EQ(regen[0][0], Hex(u"30.000"));
+        EXPECT_EQ(regen[1][0], Hex(u"30"));
+    }
 }
 
 // A text on a leader or at a place of its own is laid out in the block at
@@ -768,6 +838,12 @@ TEST_F(DxfDimensions, LibreCadDrawsThemLikeTheExplodedForm)
         drawing.Linear(1, {70, 40}, 1, 0, u"vertical");
         drawing.Linear(2, {120, 40}, 1, 0, u"free");
         drawing.Linear(6, {20, 100}, 1, 0, u"oblique");
+        // Whole values ("30"): LibreCAD's texts, which the exploded form
+        // leaves out, stay short.
+        for (const Made& m : drawing.made) {
+            m.dim->m_nDecimals = 0;
+            m.dim->m_strText.clear();
+        }
         if (!analyze) {
             // The exploded form without its texts: LibreCAD reads their
             // font groups as text, and draws a DIMENSION's text in its own

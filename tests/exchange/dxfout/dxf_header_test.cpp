@@ -178,7 +178,7 @@ TEST_F(DxfHeader, EveryVariableInOrder)
 9 $DIMTAD
 70 1
 9 $DIMZIN
-70 8
+70 0
 9 $DIMTZIN
 70 0
 9 $DIMBLK
@@ -420,8 +420,10 @@ TEST_F(DxfHeader, StandardDimensionStyle)
                         s.DIMSD1,  s.DIMSD2,   s.DIMTOLJ, s.DIMTZIN,  s.DIMALTZ,  s.DIMALTTZ,
                         s.DIMFIT,  s.DIMUPT,   s.DIMADEC, s.DIMAZIN,  s.DIMATFIT, s.DIMDSEP,
                         s.DIMFRAC, s.DIMLUNIT, s.DIMLWD,  s.DIMLWE,   s.DIMTMOVE};
-    const int intsExpected[] = {0, 0, 0, 0, 0, 0, 3, 8, 0, 2, 0, 0, 0, 0, 7,  7, 7, 2,  3,  4, 2,
-                                2, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 3, 2, 3, 46, 0, 6, -3, -3, 0};
+    // The settings' default keeps trailing zeros, as the dimensions they
+    // make show them: DIMZIN and DIMAZIN suppress none.
+    const int intsExpected[] = {0, 0, 0, 0, 0, 0, 3, 0, 0, 2, 0, 0, 0, 0, 7,  7, 7, 2,  3,  4, 2,
+                                2, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 3, 0, 3, 46, 0, 6, -3, -3, 0};
     static_assert(std::size(ints) == std::size(intsExpected));
     for (size_t i = 0; i < std::size(ints); ++i)
         EXPECT_EQ(ints[i], intsExpected[i]) << "integer " << i;
@@ -438,8 +440,8 @@ TEST_F(DxfHeader, StandardDimensionStyle)
     Options().DimText.keepZeros = 0;
     out.FillDimStyle(s);
     EXPECT_EQ(s.DIMLUNIT, 2);
-    EXPECT_EQ(s.DIMZIN, 0);
-    EXPECT_EQ(s.DIMAZIN, 0);
+    EXPECT_EQ(s.DIMZIN, 8);
+    EXPECT_EQ(s.DIMAZIN, 2);
     Options().DimSettingsFlags = (Options().DimSettingsFlags & ~0x1C00u) | 0x0C00u; // inch
     out.FillDimStyle(s);
     EXPECT_EQ(s.DIMLUNIT, 3);

@@ -19,6 +19,9 @@ digits each, "-" when empty; reals with repr):
            <dimlfac>
   DIMPLACE <name> <dimtih> <dimtoh> <dimtofl> <dimatfit> <dimupt> <dimtmove>
            <dimcen>
+  REGEN <text>                  per DIMENSION in model-space order: the text
+                                ezdxf draws when it renders the dimension
+                                anew from its definition and style
 Exit code 2 when the file cannot be read at all.
 """
 import sys
@@ -88,6 +91,17 @@ def main():
             str(g("dimtofl", 0)), str(g("dimatfit", 0)), str(g("dimupt", 0)),
             str(g("dimtmove", 0)), r(g("dimcen", 0)),
         ])
+    # Last, as it rewrites the blocks: each dimension drawn anew from its
+    # definition points and style, the way a reader that regenerates
+    # dimensions shows it.
+    for dim in doc.modelspace().query("DIMENSION"):
+        try:
+            dim.override().render()
+            block = doc.blocks.get(dim.dxf.geometry)
+            texts = [e.plain_text() for e in block if e.dxftype() == "MTEXT"]
+        except Exception as error:  # what failed is the answer
+            texts = ["(%s)" % error]
+        lines.append(["REGEN", hexes(" ".join(texts))])
     with open(out_path, "w") as out:
         for line in lines:
             out.write("\t".join(line) + "\n")

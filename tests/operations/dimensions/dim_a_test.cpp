@@ -205,6 +205,58 @@ TEST_F(DimATest, TwoLinesMeasureBetweenTheClickedRays)
     EXPECT_EQ(op.GetStep(), 1) << "parallel lines apart";
 }
 
+// The side of the click chooses the angle: two sides of a rectangle
+// dimensioned by a click inside their corner measure the corner's 90°, at
+// every corner and in both orders of picking (picked clockwise, the arms
+// alone would give 270°); the arc stays inside the corner. So do three
+// points placed inside the corner they leave out.
+TEST_F(DimATest, AClickInsideACornerMeasuresTheCorner)
+{
+    AddLine({20, 20}, {80, 20});
+    AddLine({80, 20}, {80, 60});
+    AddLine({80, 60}, {20, 60});
+    AddLine({20, 60}, {20, 20});
+    struct Corner {
+        const char* name;
+        tagDVT2D vertex, onOneSide, onOtherSide, inside;
+    };
+    const Corner corners[] = {
+        {"top left", {20, 20}, {40, 20}, {20, 35}, {26, 26}},
+        {"top right", {80, 20}, {60, 20}, {80, 35}, {74, 26}},
+        {"bottom right", {80, 60}, {60, 60}, {80, 45}, {74, 54}},
+        {"bottom left", {20, 60}, {40, 60}, {20, 45}, {26, 54}},
+    };
+    for (const Corner& c : corners)
+        for (int order = 0; order < 2; ++order) {
+            SCOPED_TRACE(testing::Message() << c.name << (order ? ", reversed" : ""));
+            const tagDVT2D first = order ? c.onOtherSide : c.onOneSide;
+            const tagDVT2D second = order ? c.onOneSide : c.onOtherSide;
+            VCKOpInAnnDimA& op = Start(0);
+            const int32_t before = root().Count();
+            Runs({At(first.x, first.y), At(second.x, second.y)});
+            ASSERT_EQ(op.GetStep(), 5);
+            Runs({At(c.inside.x, c.inside.y)});
+            ASSERT_EQ(root().Count(), before + 1);
+            const CKRVDima* dim = Dim(before);
+            ASSERT_NE(dim, nullptr);
+            ExpectPoint(dim->m_ptVertex, c.vertex, "vertex");
+            EXPECT_NEAR(dim->GetMeasuredValue(0), 90, 1e-9);
+            // The arc's middle lies inside the corner, on the placement's side.
+            const tagDVT2D mid{(dim->m_ptArcStart.x + dim->m_ptArcEnd.x) / 2,
+                               (dim->m_ptArcStart.y + dim->m_ptArcEnd.y) / 2};
+            EXPECT_LT(std::hypot(mid.x - c.inside.x, mid.y - c.inside.y),
+                      std::hypot(mid.x - c.vertex.x, mid.y - c.vertex.y) + 1e-9);
+        }
+
+    VCKOpInAnnDimA& op = Start(1);
+    Runs({At(50, 50), At(50, 20), At(80, 50)});
+    ASSERT_EQ(op.GetStep(), 5);
+    const int32_t before = root().Count();
+    Runs({At(65, 35)});
+    ASSERT_EQ(root().Count(), before + 1);
+    EXPECT_NEAR(Dim(before)->GetMeasuredValue(0), 90, 1e-9) << "three points";
+}
+
 // A circle makes its centre the vertex and the picked point the first
 // arm; with an arc, a second point outside its sweep is refused, and a
 // press on the arc dragged away dimensions the whole arc.

@@ -453,6 +453,37 @@ TEST_F(PolysTest, ClosedPolylineNeedsThreeVertices)
     EXPECT_EQ(op.GetStep(), 0);
 }
 
+// A click back on the first of three vertices closes the polyline there
+// and then, whichever way the list reads: the start is stored once and the
+// shape is closed, under one record.
+TEST_F(PolysTest, ClickOnTheStartClosesThePolyline)
+{
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Root().Clear();
+        bench.Frame().optionLists[kOpenClosedList] = mode;
+        auto& op = Start<VCKOpInPolyLine>(ID_INPUT_POLYLINE);
+        Run({Click(10, 10), Click(60, 10), Click(60, 50)});
+        const int32_t records = Undo().RecordCount();
+        Run({Move(12, 12), Click(10, 10)});
+        const CKRVPolyLine* poly = OnlyPolyline(Root());
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(poly->vertices, (std::vector<tagDVT2D>{{10, 10}, {60, 10}, {60, 50}}));
+        EXPECT_EQ(poly->open, 0);
+        EXPECT_EQ(op.GetStep(), 0);
+        EXPECT_EQ(Undo().RecordCount(), records + 1);
+        EXPECT_EQ(bench.Document().lastInputPoint, (tagDVT2D{10, 10}));
+        Run({Typed(u"")});
+        EXPECT_EQ(Root().Count(), 1) << "nothing left to finish";
+    }
+    // Back on the start after one other vertex only is a plain vertex.
+    Root().Clear();
+    auto& op = Start<VCKOpInPolyLine>(ID_INPUT_POLYLINE);
+    Run({Click(10, 10), Click(60, 10), Click(10, 10)});
+    EXPECT_EQ(op.GetStep(), 3);
+    EXPECT_EQ(Root().Count(), 0);
+}
+
 // The right button after three vertices drops the moving vertex, puts the
 // cursor on the third and the band runs on from the second; from step 1 it
 // goes back to the start.
@@ -561,6 +592,53 @@ TEST_F(PolysTest, ParallelLinesOnAClosedSquare)
     ASSERT_NE(Undo().Undo(), 0);
     EXPECT_EQ(Root().Count(), 0);
     EXPECT_EQ(Undo().CurrentIndex(), records - 2);
+}
+
+// The click that comes back to the start closes the path whatever the list
+// says and finishes it: the same eight lines as the closed square, with no
+// side of no length and no line across a corner.
+TEST_F(PolysTest, ParallelLinesClosedByAClickOnTheStart)
+{
+    const std::vector<Segment> square{
+        {{45, 15}, {95, 15}}, {{95, 15}, {95, 65}}, {{95, 65}, {45, 65}}, {{45, 65}, {45, 15}},
+        {{55, 25}, {85, 25}}, {{85, 25}, {85, 55}}, {{85, 55}, {55, 55}}, {{55, 55}, {55, 25}}};
+    for (const int32_t mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        Root().Clear();
+        bench.Frame().optionLists[kOpenClosedList] = mode;
+        host().Queue(DialogKind::InputPaLine, ScriptedDialogHost::Answer());
+        auto& op = Start<VCKOpInPaLine>(ID_INPUT_PALINE);
+        Run({Click(50, 20), Click(90, 20), Click(90, 60), Click(50, 60), Click(50, 20)});
+        EXPECT_EQ(op.GetStep(), VCKOpInPaLine::kFirstPointStep);
+        (void)op.OnCommandBarButton(kFinishButton);
+        ExpectSegments(Lines(), square);
+        EXPECT_EQ(Undo().Current()->GetType(), 30);
+    }
+}
+
+// Where the two moved sides do not meet, the corner is the vertex moved by
+// the side into it: a path that turns back keeps its first line on its
+// side up to the turn; the first point a closed path repeats at its end
+// gives no line across the square.
+TEST_F(PolysTest, OffsetPathCornerAtTheVertexWhereSidesDoNotMeet)
+{
+    const auto back = VCKOpInPaLine::OffsetPath({{0, 0}, {100, 0}, {50, 0}}, -5, false);
+    EXPECT_EQ(back, (std::vector<tagDVT2D>{{0, -5}, {100, -5}, {50, 5}}));
+
+    const auto again =
+        VCKOpInPaLine::OffsetPath({{50, 20}, {90, 20}, {90, 60}, {50, 60}, {50, 20}}, -5, true);
+    ASSERT_EQ(again.size(), 5u);
+    // Each point within the mitre of a right angle of its vertex.
+    const tagDVT2D vertices[] = {{50, 20}, {90, 20}, {90, 60}, {50, 60}, {50, 20}};
+    for (size_t i = 0; i < again.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(std::hypot(again[i].x - vertices[i].x, again[i].y - vertices[i].y),
+                  5 * std::sqrt(2.0) + 1e-9);
+    }
+    EXPECT_NEAR(again[3].x, 45, 1e-9);
+    EXPECT_NEAR(again[3].y, 65, 1e-9);
+    EXPECT_NEAR(again[0].x, 50, 1e-9);
+    EXPECT_NEAR(again[0].y, 15, 1e-9);
 }
 
 // Unequal widths on an open corner: the outer chain at the line width, the

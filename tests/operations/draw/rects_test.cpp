@@ -650,6 +650,31 @@ TEST_F(DrawRectsTest, CloudSideWithoutLengthMakesNoArc)
         ExpectCloudArc(*arcs[size_t(i)], {10.0 + 20 * i, 10}, {30.0 + 20 * i, 10}, 5, {0, -1});
 }
 
+// The probe beside the first side lies level with the vertex (40, 50) of
+// this pentagon; that vertex is one crossing, not two, so every arc still
+// bulges outwards. Judged against the pentagon's sides: this convex shape
+// holds a point when the cross product of every side with the point is
+// not negative.
+TEST_F(DrawRectsTest, CloudBulgesOutWhenAVertexIsLevelWithTheProbe)
+{
+    const tagDVT2D w[] = {{100, 40}, {100, 60}, {50, 60}, {40, 50}, {50, 40}};
+    const auto arcs = MakeCloudArcs(w, 2, 8, 1);
+    ASSERT_FALSE(arcs.empty());
+    const auto inside = [&](tagDVT2D p) {
+        for (size_t i = 0; i < 5; ++i) {
+            const tagDVT2D a = w[i], b = w[(i + 1) % 5];
+            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(inside({70, 50}));
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(inside(SweepMiddle(*arcs[i])));
+    }
+}
+
 // The same two corners on one line: the rectangle has two sides without
 // length, which make nothing; the other two are covered both ways.
 TEST_F(DrawRectsTest, CloudOfTwoCornersOnOneLevel)
@@ -874,6 +899,40 @@ TEST_F(DrawRectsTest, SplineClosedNeedsThreePoints)
     EXPECT_NE(curve->IsClosed(), 0);
     for (const tagDVT2D p : {tagDVT2D{20, 20}, tagDVT2D{80, 20}, tagDVT2D{50, 70}})
         EXPECT_LT(DistanceToCurve(*curve, p), 1e-6);
+}
+
+// A click back on the first of three points closes the curve there and
+// then, whichever way the list reads: the start is kept once, and the
+// curve runs on through it without a kink.
+TEST_F(DrawRectsTest, SplineClosedByAClickOnTheStart)
+{
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        root().Clear();
+        bench().Frame().optionLists[kOpenClosedList] = mode;
+        auto& op = Start<VCKOpInSpline>(ID_INPUT_SPLINE);
+        Run({Click(20, 20), Click(80, 20), Click(50, 70), Move(25, 25), Click(20, 20)});
+        EXPECT_EQ(op.GetStep(), 0);
+        ASSERT_EQ(root().Count(), 1);
+        const auto* curve = dynamic_cast<const CKRVNurbs*>(root().At(0));
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NE(curve->IsClosed(), 0);
+        int32_t count = 0;
+        (void)curve->GetControlPoints(count);
+        EXPECT_EQ(count, 3) << "the start stored once";
+        for (const tagDVT2D p : {tagDVT2D{20, 20}, tagDVT2D{80, 20}, tagDVT2D{50, 70}})
+            EXPECT_LT(DistanceToCurve(*curve, p), 1e-6);
+        // Leaving the start and coming back to it, the same direction.
+        tagDVT2D out{}, in{};
+        EvaluateTangent(*curve, curve->FirstParam(), FindKnotSpan(*curve, curve->FirstParam()),
+                        out);
+        EvaluateTangent(*curve, curve->LastParam(), FindKnotSpan(*curve, curve->LastParam()), in);
+        const double cross = out.x * in.y - out.y * in.x;
+        EXPECT_NEAR(cross / (std::hypot(out.x, out.y) * std::hypot(in.x, in.y)), 0, 1e-6);
+        EXPECT_GT(out.x * in.x + out.y * in.y, 0);
+        Run({Typed(u"")});
+        EXPECT_EQ(root().Count(), 1);
+    }
 }
 
 // Switching the list closes and opens the curve being drawn at once.

@@ -9,6 +9,10 @@ kinds:
   pair    R2000, base (0, 0), LINEs (0, 0)-(10, 0) and (0, 0)-(0, 10)
   unset   "pair" with the extent ezdxf writes when it is given none
           ($EXTMIN 1e20, $EXTMAX -1e20)
+  point   "pair" with $EXTMIN equal to $EXTMAX (0, 0), as LibreCAD writes
+          them
+  leftout R2000, a LINE (0, 0)-(10, 0) with two POINTs, a HATCH and a
+          linear DIMENSION beside it
   layers  R2010, 300 layers "L0" ... "L299"; a LINE on "L2" from (0, 0)
           to (1, 0) and one on "L299" from (0, 0) to (2, 0); beside the
           file, <file>.positions holds each of the two layers' position in
@@ -59,6 +63,21 @@ def main(kind, path):
         msp.add_line((0, 0), (10, 0))
         msp.add_line((0, 0), (0, 10))
         header(doc, (0, 0), (0, 0), (10, 10))
+    elif kind == "point":
+        doc = ezdxf.new("R2000")
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (10, 0))
+        msp.add_line((0, 0), (0, 10))
+        header(doc, (0, 0), (0, 0), (0, 0))
+    elif kind == "leftout":
+        doc = ezdxf.new("R2000")
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (10, 0))
+        msp.add_point((1, 1))
+        msp.add_point((2, 1))
+        msp.add_hatch().paths.add_polyline_path([(0, 2), (4, 2), (4, 4)], is_closed=True)
+        msp.add_linear_dim(base=(0, -3), p1=(0, 0), p2=(10, 0)).render()
+        header(doc, (0, -5), (0, -5), (10, 5))
     elif kind == "layers":
         doc = ezdxf.new("R2010")
         for i in range(300):

@@ -68,6 +68,11 @@ public:
     {
         return Get<tagDXFSPLINE>(i);
     }
+    std::u16string EntityName(int32_t i) const override
+    {
+        const int32_t kind = EntityType(i);
+        return kind == dxf_kind::kDimension ? u"DIMENSION" : kind == 3 ? u"HATCH" : u"LINE";
+    }
 
 private:
     template <class R>
@@ -132,6 +137,7 @@ protected:
         DxfTextMeasure measure(&bench_.View());
         ghost_.push_back(std::make_unique<CKRVLine>()); // a previous ghost
         converted = ConvertDxfEntities(source_, conversion, measure, ghost_);
+        leftOut_ = conversion.leftOut;
         std::vector<int32_t> types;
         for (const auto& e : ghost_)
             types.push_back(e->GetType());
@@ -142,6 +148,7 @@ protected:
     ScratchFolder settings_;
     FakeDxfSource source_;
     std::vector<std::unique_ptr<CKRsVt>> ghost_;
+    std::vector<std::pair<std::u16string, int32_t>> leftOut_;
 
 private:
     FontTable savedFonts_;
@@ -155,6 +162,21 @@ TEST_F(DxfConvertPass, EveryConvertedKindInFileOrder)
     EXPECT_EQ(types,
               (std::vector<int32_t>{kTypeLine, kTypePolyLine, kTypeArc, kTypeCircle, kTypeText,
                                     kTypeText, kTypeFill, kTypeOval, kTypeNurbs}));
+}
+
+// The kinds the pass does not convert are counted by name, so the user can
+// be told what a drawing loses; an unreadable record of a converted kind is
+// not among them.
+TEST_F(DxfConvertPass, KindsLeftOutCountedByName)
+{
+    source_.entities.push_back({dxf_kind::kDimension, {}});
+    source_.entities.push_back({3, {}});
+    source_.entities.push_back({3, {}});
+    int32_t converted = 0;
+    (void)Run(converted);
+    const std::vector<std::pair<std::u16string, int32_t>> expected = {{u"DIMENSION", 2},
+                                                                      {u"HATCH", 3}};
+    EXPECT_EQ(leftOut_, expected);
 }
 
 TEST_F(DxfConvertPass, UnreadableNamesOrFontListGiveAnEmptyGhost)

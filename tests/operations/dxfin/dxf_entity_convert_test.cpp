@@ -1,7 +1,7 @@
 // DXF entity conversion against values worked out by hand: the sheet map,
 // the line-type names, the layer rules, and each geometric kind with its
 // edge cases (bulges, closed polylines, three-corner solids, whole and
-// partial ellipses, splines from fit or control points).
+// partial ellipses, splines from fit points or as the file defines them).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -390,7 +390,7 @@ TEST(DxfEntityConvert, SolidsWithThreeOrFourCorners)
     EXPECT_POINT(four[3], 10, -10);
 }
 
-TEST(DxfEntityConvert, SplinesThroughFitOrEveryThirdControlPoint)
+TEST(DxfEntityConvert, SplinesThroughTheirFitPoints)
 {
     FakeDxfTables tables;
     auto spline = [](std::vector<tagDVT2D> fit, std::vector<tagDVT2D> control) {
@@ -418,11 +418,6 @@ TEST(DxfEntityConvert, SplinesThroughFitOrEveryThirdControlPoint)
          true,
          {{0, 0}, {4, 0}, {4, -4}}},
         {"closed needs three", spline({{0, 0}, {4, 0}, {0, 0}}, {}), false, false, {}},
-        {"control points 0, 3, 6",
-         spline({}, {{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, 5}, {5, 5}, {6, 0}}),
-         true,
-         false,
-         {{0, 0}, {3, 0}, {6, 0}}},
         {"fit points first",
          spline({{0, 0}, {1, 1}}, {{9, 9}, {8, 8}, {7, 7}, {6, 6}}),
          true,
@@ -445,6 +440,124 @@ TEST(DxfEntityConvert, SplinesThroughFitOrEveryThirdControlPoint)
         EXPECT_EQ(curve->lineType, 3);
         EXPECT_EQ(curve->layer, 5);
         EXPECT_EQ(curve->pen, 105);
+    }
+}
+
+// A spline with control points is the file's own curve: its degree, knots
+// and weights, not a new cubic. Points at parameters worked out by hand
+// (de Boor on the given knots), on the sheet with y flipped.
+TEST(DxfEntityConvert, SplinesKeepTheFilesCurve)
+{
+    FakeDxfTables tables;
+    const double h = std::sqrt(0.5);
+    struct Case {
+        const char* name;
+        int32_t degree;
+        std::vector<double> knots, weights;
+        std::vector<tagDVT2D> control;
+        double t;
+        tagDVT2D at; // file coordinates
+    };
+    const Case cases[] = {
+        {"quadratic of one span", 2, {0, 0, 0, 1, 1, 1}, {}, {{0, 0}, {1, 2}, {2, 0}}, 0.5, {1, 1}},
+        {"linear", 1, {0, 0, 0.5, 1, 1}, {}, {{0, 0}, {4, 0}, {4, 4}}, 0.75, {4, 2}},
+        {"cubic of four points",
+         3,
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {},
+         {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+         0.5,
+         {0.5, 0.75}},
+        {"rational quarter circle",
+         2,
+         {0, 0, 0, 1, 1, 1},
+         {1, h, 1},
+         {{1, 0}, {1, 1}, {0, 1}},
+         0.5,
+         {h, h}},
+        // No knots: clamped and uniform for the degree the points allow.
+        {"control points without knots", 0, {}, {}, {{0, 0}, {2, 2}}, 0.25, {0.5, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfConversion conversion = MakeConversion(tables);
+        tagDXFSPLINE record;
+        record.degree = c.degree;
+        record.knots = c.knots;
+        record.weights = c.weights;
+        for (tagDVT2D p : c.control)
+            record.controlPoints.push_back({p.x, p.y, 0});
+        auto curve = ConvertDxfSpline(record, conversion);
+        ASSERT_TRUE(curve);
+        ASSERT_EQ(curve->controlPoints.size(), c.control.size());
+        tagDVT2D point;
+        EvaluatePoint(*curve, c.t, FindKnotSpan(*curve, c.t), point);
+        EXPECT_NEAR(point.x, c.at.x, 1e-9);
+        EXPECT_NEAR(point.y, -c.at.y, 1e-9);
+        EXPECT_EQ(curve->IsClosed() != 0, false);
+    }
+    // Knots that do not match the control points and no fit points: nothing
+    // that can be drawn.
+    DxfConversion conversion = MakeConversion(tables);
+    tagDXFSPLINE broken;
+    broken.degree = 3;
+    broken.knots = {0, 0, 1, 1};
+    broken.controlPoints = {tagDXFPOINT3{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    EXPECT_FALSE(ConvertDxfSpline(broken, conversion));
+}
+
+// Files write 2π with the digits they keep: 6.28318530718 is LibreCAD's.
+// Within a rounding of a whole turn, from any start, the ellipse is whole.
+TEST(DxfEntityConvert, WholeEllipseWithinARoundingOfTwoPi)
+{
+    FakeDxfTables tables;
+    const struct {
+        double start, end;
+        int32_t type;
+    } cases[] = {
+        {0, 6.28318530718, kTypeOval},         {0, 6.283185, kTypeOval},
+        {1.5, 1.5 + 6.28318530718, kTypeOval}, {0, 6.28, kTypeEarc},
+        {0.001, 6.283185307179586, kTypeEarc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        DxfConversion conversion = MakeConversion(tables);
+        tagDXFELLIPSE record;
+        record.majorAxis = {10, 0, 0};
+        record.ratio = 0.5;
+        record.startParameter = c.start;
+        record.endParameter = c.end;
+        auto entity = ConvertDxfEllipse(record, conversion);
+        ASSERT_TRUE(entity);
+        EXPECT_EQ(entity->GetType(), c.type);
+    }
+}
+
+// BYLAYER is the layer's line type, which every reader draws; BYBLOCK and
+// names the table lacks keep the settings' default.
+TEST(DxfEntityConvert, ByLayerTakesTheLayersLineType)
+{
+    FakeDxfTables tables;
+    for (const char16_t* name : {u"CENTER", u"HIDDEN", u"CONTINUOUS"})
+        tables.lineTypes.push_back(tagDXFLTYPE{.name = name});
+    tables.AddLayer(u"AXES");
+    tables.layers.back().lineType = u"CENTER";
+    tables.AddLayer(u"PLAIN");
+    tables.layers.back().lineType = u"CONTINUOUS";
+    const struct {
+        const char16_t* lineType;
+        const char16_t* layer;
+        int32_t expected;
+    } cases[] = {
+        {u"BYLAYER", u"AXES", 3}, {u"ByLayer", u"AXES", 3}, {u"BYLAYER", u"PLAIN", 0},
+        {u"HIDDEN", u"AXES", 1},  {u"BYLAYER", u"NONE", 7}, {u"BYBLOCK", u"AXES", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        tagDXFLINE record = Line(0, 0, 1, 0);
+        record.lineType = c.lineType;
+        record.layer = c.layer;
+        EXPECT_EQ(DxfEntityLineType(tables, record, 7), c.expected);
     }
 }
 

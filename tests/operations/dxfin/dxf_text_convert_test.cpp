@@ -91,7 +91,16 @@ TEST_F(DxfTextConvert, TextHeightWidthAndDirection)
     const Case cases[] = {
         {"plain", Text(u"abc", 5), 0, 1, 0, u"abc", 5, ModelWidth(3, 5), {1, 0}},
         {"scaled", Text(u"abc", 5), 0, 2, 0, u"abc", 10, ModelWidth(3, 10), {1, 0}},
-        {"percent codes stay", Text(u"%%d", 5), 0, 1, 0, u"%%d", 5, ModelWidth(3, 5), {1, 0}},
+        // "%%d" is a degree sign in every program that shows the file.
+        {"percent codes decoded",
+         Text(u"%%d%%c%%p%%%", 5),
+         0,
+         1,
+         0,
+         u"°φ±\uFF05",
+         5,
+         ModelWidth(3, 5) + 5,
+         {1, 0}},
         {"full width", Text(u"\u3042\u3044", 5), 0, 1, 0, u"\u3042\u3044", 5, 10, {1, 0}},
         {"turned twice", turned, 60, 1, 0, u"abc", 5, ModelWidth(3, 5), {0, -1}},
         {"width factor ignored", narrow, 0, 1, 0, u"abc", 5, ModelWidth(3, 5), {1, 0}},
@@ -247,6 +256,50 @@ TEST_F(DxfTextConvert, MtextAttachmentPoints)
         EXPECT_NEAR(text->textWidth, 5, kEps);
         EXPECT_NEAR(text->insert.x, 10 + c.dx, kEps);
         EXPECT_NEAR(text->insert.y, -20 + c.dy, kEps);
+    }
+}
+
+// A TEXT hangs on its alignment point (group 11) as groups 72 and 73 say:
+// "ab" at 5 mm is 5 mm wide, so a centred text starts 2.5 mm before the
+// point, a top-aligned one 5 mm below it. Turned, the same offsets run
+// along the text's own axes. "Aligned" and "fit" run from the insertion
+// point towards the alignment point.
+TEST_F(DxfTextConvert, TextPlacedByItsAlignment)
+{
+    const struct {
+        const char* name;
+        int h, v;
+        double rotation;
+        tagDVT2D insert, dir; // on the sheet
+    } cases[] = {
+        {"left baseline", 0, 0, 0, {10, -20}, {1, 0}},
+        {"centre", 1, 0, 0, {47.5, -40}, {1, 0}},
+        {"right", 2, 0, 0, {45, -40}, {1, 0}},
+        {"middle", 4, 0, 0, {47.5, -37.5}, {1, 0}},
+        {"top left", 0, 3, 0, {50, -35}, {1, 0}},
+        {"middle centre", 1, 2, 0, {47.5, -37.5}, {1, 0}},
+        {"bottom right", 2, 1, 0, {45, -40}, {1, 0}},
+        {"top right, turned 90", 2, 3, 90, {55, -35}, {0, -1}},
+        {"aligned", 3, 0, 0, {10, -20}, {2 / std::sqrt(5.0), -1 / std::sqrt(5.0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfConversion conversion = MakeConversion(tables_);
+        conversion.map = {0, 1, {0, 0}};
+        DxfTextMeasure measure(&bench_.View());
+        tagDXFTEXT record = Text(u"ab", 5);
+        record.insertion = {10, 20, 0};
+        record.alignmentPoint = {50, 40, 0};
+        record.horizontalAlignment = c.h;
+        record.verticalAlignment = c.v;
+        record.rotation = c.rotation;
+        auto text = ConvertDxfText(record, conversion, measure);
+        ASSERT_TRUE(text);
+        EXPECT_NEAR(text->textWidth, 5, kEps);
+        EXPECT_NEAR(text->insert.x, c.insert.x, kEps);
+        EXPECT_NEAR(text->insert.y, c.insert.y, kEps);
+        EXPECT_NEAR(text->dir.x, c.dir.x, kEps);
+        EXPECT_NEAR(text->dir.y, c.dir.y, kEps);
     }
 }
 

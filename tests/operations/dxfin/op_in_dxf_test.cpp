@@ -16,6 +16,7 @@
 #include "operations/dxfin/op_in_dxf.h"
 #include "platform/process.h"
 #include "platform/recording_dc.h"
+#include "platform/text.h"
 #include "resources/command_ids.h"
 #include "tests/dialogs/model/dialog_answers.h"
 #include "tests/operations/saved_bytes.h"
@@ -219,6 +220,33 @@ TEST_F(InDxfTest, FileWithoutAnExtentIsFramedByItsEntities)
     ctx.dc = &withGhost;
     (void)op->DrawFeedback(ctx);
     EXPECT_GT(withGhost.records().size(), frameOnly);
+}
+
+// LibreCAD writes $EXTMIN equal to $EXTMAX: a point frames nothing, so the
+// frame is the converted entities' box, as for a file without an extent.
+TEST_F(InDxfTest, FileWhoseExtentIsAPointIsFramedByItsEntities)
+{
+    VCKOpInDXF* op = Start(Fixture("point"), {});
+    ASSERT_NE(op, nullptr);
+    const tagDVT2D corners[4] = {{10, 10}, {0, 10}, {0, 0}, {10, 0}};
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(op->FrameCorners()[i], corners[i], "frame corner");
+}
+
+// What the append does not convert is told once per file read, by kind
+// and count: the line comes in, the points, the hatch and the dimension
+// (with the block reference it is drawn by) do not.
+TEST_F(InDxfTest, KindsLeftOutAreToldOncePerFile)
+{
+    ASSERT_NE(Start(Fixture("leftout"), {}), nullptr);
+    Place(20, 20);
+    Place(40, 40);
+    ASSERT_EQ(bench.Ui().messages().size(), 1u);
+    const std::u16string& text = bench.Ui().messages()[0].text;
+    for (const char16_t* line : {u"\nPOINT: 2", u"\nHATCH: 1", u"\nDIMENSION: 1"})
+        EXPECT_NE(text.find(line), std::u16string::npos) << toUtf8(line);
+    EXPECT_EQ(text.find(u"LINE:"), std::u16string::npos);
+    EXPECT_EQ(Root().Count(), 2) << "two copies of the line";
 }
 
 // With grouping on, a copy becomes one group of its own: an entity the

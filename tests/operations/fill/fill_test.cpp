@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "document/undo_cmd.h"
+#include "entities/polyline.h"
 #include "entities/trace/trace_path.h"
 #include "operations/fill/tessellate_trace_piece.h"
 #include "tests/operations/fill/fill_fixture.h"
@@ -80,6 +81,28 @@ TEST_F(FillLoops, BoundaryAreasAgainstShoelace)
          {{50, 30}},
          {60.0 * 20.0 + kPi * 30 * 30 / 2},
          kPi * 30},
+        // The outlines vectorizing and DXF input make: one closed polyline,
+        // and an open one closed by a line.
+        {"closed polyline",
+         [](FillLoops& t) {
+             auto poly = std::make_unique<CKRVPolyLine>();
+             poly->vertices = {{20, 20}, {80, 20}, {80, 60}, {20, 60}};
+             poly->open = 0;
+             (void)t.scene.Add(std::move(poly));
+         },
+         {{50, 40}},
+         {60.0 * 40.0},
+         0},
+        {"open polyline and a line",
+         [](FillLoops& t) {
+             auto poly = std::make_unique<CKRVPolyLine>();
+             poly->vertices = {{20, 20}, {80, 20}, {80, 60}, {20, 60}};
+             (void)t.scene.Add(std::move(poly));
+             (void)t.AddLine({20, 20}, {20, 60});
+         },
+         {{50, 40}},
+         {60.0 * 40.0},
+         0},
         {"two loops",
          [](FillLoops& t) {
              t.AddPolygon({{10, 10}, {50, 10}, {50, 30}, {10, 30}});

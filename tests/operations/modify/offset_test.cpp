@@ -161,6 +161,31 @@ TEST_F(OffsetTest, ClosedContourOutwards)
         {{{38, 28}, {82, 28}}, {{82, 28}, {82, 72}}, {{82, 72}, {38, 72}}, {{38, 72}, {38, 28}}});
 }
 
+// The same square as one closed polyline, as vectorizing and DXF input
+// make outlines: the click inside traces it side by side, and the copy is
+// the same four lines, each with the polyline's line type and width.
+TEST_F(OffsetTest, ClosedPolylineOutwardsLikeItsLines)
+{
+    ASSERT_EQ(AddPolyline({{40, 30}, {80, 30}, {80, 70}, {40, 70}}, true), 0);
+    auto& poly = static_cast<CKRVPolyLine&>(*Root().At(0));
+    poly.lineType = 2;
+    poly.widthClass = 3;
+    VCKOpInOffset& op = StartOffset(1);
+    Run({Click(60, 50)});
+    ASSERT_EQ(op.Loops().loopSizes, (std::vector<uint32_t>{4}));
+    Run({Enter()});
+    ASSERT_EQ(op.GetStep(), VCKOpInOffset::kSideStep);
+    Run({Click(36, 50), Typed(u"2")});
+    EXPECT_EQ(op.ChainKind(), 3);
+    ExpectLines(
+        1,
+        {{{38, 28}, {82, 28}}, {{82, 28}, {82, 72}}, {{82, 72}, {38, 72}}, {{38, 72}, {38, 28}}});
+    for (int32_t i = 1; i < Root().Count(); ++i) {
+        EXPECT_EQ(At<CKRVLine>(i)->lineType, 2) << i;
+        EXPECT_EQ(At<CKRVLine>(i)->widthClass, 3) << i;
+    }
+}
+
 // A line closed by a half circle: the line's copy lies 2 further out, the
 // arc's keeps its centre with radius 22, and they meet where y = 52 cuts
 // the circle of 22, 60 ± √(22² − 2²).

@@ -133,12 +133,14 @@ TEST_F(EraserSizeTest, PenSquaresOfBothButtons)
         Open(995, 500, c.pen);
         BitModel expected = initial;
         Paint(expected, c.cell, c.pen, c.left ? 0 : 1);
-        const int32_t records = Undo().RecordCount();
+        EXPECT_EQ(Undo().RecordCount(), 0); // the run records nothing before a stroke
         Drag(c.left, {c.cell});
         EXPECT_EQ(Picture(), expected);
         ExpectWindowShows(expected);
         EXPECT_EQ(Op().strokeCount, c.counts ? 1 : 0);
-        EXPECT_EQ(Undo().RecordCount(), records + (c.counts ? 1 : 0));
+        // A stroke that counts leaves its record and the one opened for the
+        // next stroke; one that paints nothing leaves none.
+        EXPECT_EQ(Undo().RecordCount(), c.counts ? 2 : 0);
         EXPECT_EQ(Editor().UndoEnabled(), c.counts);
         EXPECT_FALSE(Editor().RedoEnabled());
         EXPECT_EQ(Doc().Layer(0).hasSelection, 0);
@@ -418,7 +420,8 @@ TEST_F(EraserSizeTest, NewActiveLayerStartsTheEraserOver)
     Drag(true, {{4, 4}});
     EXPECT_EQ(Op().strokeCount, 1);
     Doc().SetActiveLayer(1, 0);
-    ASSERT_EQ(Undo().RecordCount(), 2); // the old run's step and the new run's open one
+    // The old run's step; the new run opens none before its first stroke.
+    ASSERT_EQ(Undo().RecordCount(), 1);
     EXPECT_EQ(Op().strokeCount, 0);
     ExpectWindowShows(white);
     Finish();

@@ -121,6 +121,52 @@ TEST_F(RsEraseTest, StrokeThatTakesNothingCountsNoStroke)
     EXPECT_EQ(Undo().RecordCount(), 1);
 }
 
+// A run without a stroke records nothing and keeps the redo steps: an
+// erased square undone, the eraser started and left, and Redo brings the
+// square back.
+TEST_F(RsEraseTest, RunWithoutStrokeKeepsTheRedoStep)
+{
+    Start(4);
+    Stroke({{40, 90}});
+    Finish();
+    const BitModel erased = Picture();
+    ASSERT_EQ(Undo().RecordCount(), 1);
+    ASSERT_EQ(Undo().Undo(), 1);
+    ASSERT_EQ(Picture(), black);
+
+    Start(4);
+    EXPECT_EQ(Undo().RecordCount(), 1);
+    Finish();
+    ASSERT_EQ(Undo().RecordCount(), 1);
+    EXPECT_EQ(Undo().CurrentIndex(), -1);
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Picture(), erased);
+}
+
+// A run whose only stroke passes over white picks nothing: it records
+// nothing, leaves the drawing unmodified and keeps the redo step.
+TEST_F(RsEraseTest, StrokeOverWhiteKeepsTheRedoStep)
+{
+    Start(4);
+    Stroke({{40, 90}});
+    Finish();
+    Start(4);
+    Stroke({{100, 120}});
+    Finish();
+    const BitModel both = Picture();
+    ASSERT_EQ(Undo().RecordCount(), 2);
+    ASSERT_EQ(Undo().Undo(), 1);
+    Doc().SetModifiedFlag(0);
+
+    Start(4);
+    Stroke({{40, 90}}); // erased by the first run, still white
+    Finish();
+    EXPECT_EQ(Undo().RecordCount(), 2);
+    EXPECT_EQ(Doc().IsModified(), 0);
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Picture(), both);
+}
+
 // Two snapshot files differ by size or bytes; one that cannot be read
 // is no proof that nothing changed.
 TEST(RasterFilesDiffer, SizesBytesAndUnreadableFiles)
