@@ -1,5 +1,6 @@
 #include "app/frame/ck_ex_toolbar.h"
 
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -15,6 +16,9 @@
 #include "app/controls/qt_jx_combo.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/frame/toolbar_customize_dlg.h"
+#include "app/frame/toolbar_customize_mode.h"
+#include "app/frame/toolbar_popup.h"
+#include "app/frame/toolbar_user_images.h"
 #include "dialogs/model/layer_combo.h"
 #include "environment/option_values.h"
 #include "resources/command_table.h"
@@ -49,6 +53,23 @@ QString tipText(uint32_t command)
     if (!row)
         return {};
     return toQString(row->tip.empty() ? row->menuText : row->tip).remove(QChar(u'&'));
+}
+
+// A menu item's text: the command's tip or menu text without its access
+// key, shortcut and ellipsis.
+QString itemText(uint32_t command)
+{
+    const CommandRow* row = FindCommand(command);
+    if (!row)
+        return QString::number(command);
+    QString text = toQString(row->tip.empty() ? row->menuText : row->tip);
+    if (const qsizetype tab = text.indexOf(QChar(u'\t')); tab >= 0)
+        text.truncate(tab);
+    if (const qsizetype key = text.indexOf(QStringLiteral("(&")); key >= 0)
+        text.truncate(key);
+    text.remove(QChar(u'&'));
+    text.remove(QStringLiteral("..."));
+    return text;
 }
 
 std::unique_ptr<ComboBoxModel> comboModel(const ToolbarButtonChoice& choice)
@@ -87,6 +108,11 @@ CkExMFCToolBar::CkExMFCToolBar(const QString& title, QWidget* parent) : QToolBar
     setAllowedAreas(Qt::TopToolBarArea);
     setFloatable(false);
     ApplyFixedPosition();
+    // The layout's own end button would widen the toolbar over the others;
+    // ours lists what is out of sight as a menu.
+    extension_ = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    if (extension_)
+        extension_->installEventFilter(this);
     // Listed from the start, as every toolbar of a frame (the command bar
     // and the fly-out groups too).
     if (CkExToolBarManager* manager = CkExToolBarManager::ManagerOfFrame(parent))
@@ -128,7 +154,8 @@ CkExToolBarManager* CkExMFCToolBar::Manager()
 // never movable (the command bar) stays so.
 void CkExMFCToolBar::ApplyFixedPosition()
 {
-    const bool fix = ToolbarFixPos() != 0;
+    // While customizing, toolbars move whatever the flag says.
+    const bool fix = ToolbarFixPos() != 0 && !ToolbarCustomizeMode::AnyOn();
     if (fix && !fixed_) {
         movableBeforeFix_ = isMovable();
         setMovable(false);
@@ -146,6 +173,7 @@ void CkExMFCToolBar::clearButtons()
     controls_.clear();
     actions_.clear();
     choices_.clear();
+    buttons_.clear();
     // Removing keeps the actions alive: they go with the widgets they carry.
     const QList<QAction*> old = actions();
     clear();
@@ -157,37 +185,81 @@ bool CkExMFCToolBar::LoadButtons(std::span<const ToolbarDescriptor> descriptors)
     if (descriptors.empty())
         return false;
     descriptors_ = descriptors;
+    std::vector<ToolbarButton> buttons;
+    buttons.reserve(descriptors.size());
+    for (const ToolbarDescriptor& d : descriptors) {
+        const FlyoutGroup* group = FindFlyoutGroup(GroupToolbarId(d.flags));
+        buttons.push_back(ButtonOf(d, group ? group->title : std::u16string_view()));
+    }
+    build(std::move(buttons), false);
+    return true;
+}
+
+void CkExMFCToolBar::SetButtons(std::vector<ToolbarButton> buttons)
+{
+    build(std::move(buttons), true);
+    adjustSize();
+    updateGeometry();
+    update();
+}
+
+// `arranged`: the buttons come from the customization, where a group button
+// whose group is gone stays a group button of its own command; from the
+// descriptors it is a separator.
+void CkExMFCToolBar::build(std::vector<ToolbarButton> buttons, bool arranged)
+{
     clearButtons();
     CkExToolBarManager* manager = Manager();
     const bool groups = static_cast<bool>(GetGroupButtonFactory());
-    for (const ToolbarDescriptor& d : descriptors) {
-        ToolbarButtonChoice choice =
-            CreateToolbarButton(d, CommandImageIndex(d.command) >= 0, groups);
+    for (ToolbarButton& b : buttons) {
+        const ToolbarDescriptor d{b.command, b.flags};
+        const bool image = CommandImageIndex(b.command) >= 0 || b.userImage >= 0 ||
+                           (arranged && (b.look != ButtonLook::Image || b.userDefined));
+        ToolbarButtonChoice choice = CreateToolbarButton(d, image, groups);
         QAction* action = nullptr;
         switch (choice.type) {
         case ToolbarButtonType::Separator: action = addSeparator(); break;
         case ToolbarButtonType::Plain: {
             const uint32_t command = choice.command;
-            const QIcon icon = ToolbarIcon(command);
-            action = addAction(icon, icon.isNull() ? shortText(command) : tipText(command));
+            const QIcon icon =
+                b.userImage >= 0 ? ToolbarUserImage(b.userImage) : ToolbarIcon(command);
+            QString text = b.text.empty() ? QString() : toQString(b.text);
+            if (text.isEmpty())
+                text = icon.isNull() || b.look != ButtonLook::Image ? shortText(command)
+                                                                    : tipText(command);
+            action = addAction(icon, text);
             action->setData(command);
             action->setToolTip(tipText(command));
             QObject::connect(action, &QAction::triggered, this, [this, command] {
                 if (CkExToolBarManager* m = Manager(); m && m->onCommand)
                     m->onCommand(command);
             });
-            if (manager)
-                if (QWidget* button = widgetForAction(action))
+            if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) {
+                if (manager)
                     button->setMinimumSize(manager->ButtonSize());
+                if (b.look == ButtonLook::Text)
+                    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                else if (b.look == ButtonLook::ImageAndText)
+                    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            }
             break;
         }
         case ToolbarButtonType::Group: {
-            QWidget* button = GetGroupButtonFactory()(*this, choice.command, choice.groupId);
+            QWidget* button = b.groupId != 0 || !arranged
+                                  ? GetGroupButtonFactory()(*this, choice.command, choice.groupId)
+                                  : nullptr;
+            if (!button && arranged)
+                button = new CToolBarPopupGroupButton(b.command, 0, this);
             if (!button) {
                 // The factory could not make it: as a missing group toolbar.
                 choice = CreateToolbarButton(d, false, false);
                 action = addSeparator();
                 break;
+            }
+            if (auto* group = dynamic_cast<CToolBarPopupGroupButton*>(button)) {
+                group->SetGroupText(b.groupText);
+                if (arranged)
+                    group->ShowCommand(PopupButtonCommand(b.command));
             }
             button->setObjectName(QString::number(choice.command));
             controls_[choice.command] = button;
@@ -203,13 +275,32 @@ bool CkExMFCToolBar::LoadButtons(std::span<const ToolbarDescriptor> descriptors)
         }
         actions_.push_back(action);
         choices_.push_back(choice);
+        buttons_.push_back(std::move(b));
         const bool notice =
             choice.type == ToolbarButtonType::Combo || choice.type == ToolbarButtonType::Edit ||
             choice.type == ToolbarButtonType::Label || choice.type == ToolbarButtonType::Control;
         if (notice && manager && manager->controlNotice)
             manager->controlNotice(*this, choice.command);
     }
-    return true;
+}
+
+std::vector<ToolbarButton> CkExMFCToolBar::ArrangedButtons() const
+{
+    std::vector<ToolbarButton> buttons = buttons_;
+    for (size_t i = 0; i < buttons.size() && i < actions_.size(); ++i)
+        if (auto* group = dynamic_cast<CToolBarPopupGroupButton*>(widgetForAction(actions_[i])))
+            buttons[i].command = group->Command();
+    return buttons;
+}
+
+int CkExMFCToolBar::IndexOfWidget(const QWidget* w) const
+{
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        const QWidget* item = widgetForAction(actions_[i]);
+        if (item && w && (item == w || item->isAncestorOf(w)))
+            return int(i);
+    }
+    return -1;
 }
 
 QWidget* CkExMFCToolBar::makeControl(const ToolbarButtonChoice& choice)
@@ -305,12 +396,90 @@ void CkExMFCToolBar::OnComboSelChange(ComboBoxModel& box)
 // before the frame's accelerator sees it.
 bool CkExMFCToolBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == extension_ && extension_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            if (QMenu* menu = OverflowMenu()) {
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(extension_->mapToGlobal(QPoint(0, extension_->height())));
+            }
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease)
+            return true;
+    }
     if (event->type() == QEvent::ShortcutOverride &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         event->ignore();
         return true;
     }
     return QToolBar::eventFilter(watched, event);
+}
+
+QMenu* CkExMFCToolBar::OverflowMenu()
+{
+    CkExToolBarManager* manager = Manager();
+    const auto run = [this](uint32_t command) {
+        if (CkExToolBarManager* m = Manager(); m && m->onCommand)
+            m->onCommand(command);
+    };
+    auto* menu = new QMenu(this);
+    std::optional<ToolbarButtonLayout> layout;
+    bool any = false;
+    for (size_t i = 0; i < actions_.size() && i < buttons_.size(); ++i) {
+        const QWidget* item = widgetForAction(actions_[i]);
+        if (item && item->isVisible())
+            continue;
+        const ToolbarButton& b = buttons_[i];
+        if (b.IsSeparator()) {
+            if (!menu->isEmpty() && !menu->actions().back()->isSeparator())
+                menu->addSeparator();
+            continue;
+        }
+        if (b.IsGroup()) {
+            if (!layout)
+                layout = manager ? manager->CaptureLayout() : ToolbarButtonLayout();
+            const std::optional<MenuExport> exported = ExportToMenuButton(*layout, b);
+            if (!exported)
+                continue;
+            QMenu* sub = menu->addMenu(toQString(exported->text));
+            sub->setObjectName(QString::number(b.groupId));
+            for (const MenuExportItem& entry : exported->items) {
+                if (entry.command == 0) {
+                    sub->addSeparator();
+                    continue;
+                }
+                QAction* a = sub->addAction(ToolbarIcon(entry.command), toQString(entry.text));
+                a->setData(entry.command);
+                const uint32_t command = entry.command;
+                QObject::connect(a, &QAction::triggered, this, [run, command] { run(command); });
+            }
+            any = true;
+            continue;
+        }
+        if (b.IsControl())
+            continue;
+        QAction* a = menu->addAction(actions_[i]->icon(), itemText(b.command));
+        a->setData(b.command);
+        a->setEnabled(actions_[i]->isEnabled());
+        const uint32_t command = b.command;
+        QObject::connect(a, &QAction::triggered, this, [run, command] { run(command); });
+        any = true;
+    }
+    if (!any) {
+        delete menu;
+        return nullptr;
+    }
+    menu->addSeparator();
+    QAction* defaults = menu->addAction(toQString(kToolbarCustomizeText));
+    defaults->setData(kToolbarCustomizeCommand);
+    QObject::connect(defaults, &QAction::triggered, this, [run] { run(kToolbarCustomizeCommand); });
+    if (manager) {
+        QAction* customize = menu->addAction(QString::fromUtf16(u"カスタマイズ..."));
+        QObject::connect(customize, &QAction::triggered, this,
+                         [manager] { (void)OpenToolbarCustomize(*manager); });
+    }
+    return menu;
 }
 
 void CkExMFCToolBar::contextMenuEvent(QContextMenuEvent* event)

@@ -20,7 +20,8 @@
 // toolbar: the frame's accelerator sees it. With the fixed-position flag
 // (ToolbarFixPos) the toolbar cannot be moved by its gripper. The context
 // menu lists the frame's toolbars to show or hide and resets this one to
-// its descriptors.
+// its descriptors. The end button of a toolbar too short for its buttons
+// opens a menu of the buttons out of sight (OverflowMenu).
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,12 @@
 #include <QToolBar>
 
 #include "dialogs/model/jx_combo.h"
+#include "dialogs/model/toolbar_buttons.h"
 #include "dialogs/model/toolbar_layout.h"
 
 class CkExToolBarManager;
+class QMenu;
+class QToolButton;
 class QtComboBox;
 
 class CkExMFCToolBar : public QToolBar, private ComboBoxOwner {
@@ -56,11 +60,19 @@ public:
     // Fills the toolbar from `descriptors` (a static table: kept, not
     // copied). False, changing nothing, for an empty list.
     bool LoadButtons(std::span<const ToolbarDescriptor> descriptors);
+    // Fills the toolbar from arranged buttons (the customization); the
+    // kept descriptor list stays for a reset. A group button shows the
+    // command it carries.
+    void SetButtons(std::vector<ToolbarButton> buttons);
+    // The buttons as arranged now, group buttons with the command they show.
+    std::vector<ToolbarButton> ArrangedButtons() const;
     bool CanBeRestored() const { return !descriptors_.empty(); }
     // Refills from the kept list; false without one.
     bool RestoreOriginalState();
     std::span<const ToolbarDescriptor> Descriptors() const { return descriptors_; }
 
+    // The index of the button whose widget is or holds `w`; -1 for none.
+    int IndexOfWidget(const QWidget* w) const;
     // What the factory made of each descriptor, in order.
     const std::vector<ToolbarButtonChoice>& Buttons() const { return choices_; }
     // The action of descriptor `index` (separators too).
@@ -76,7 +88,13 @@ public:
     // up on first need and kept.
     CkExToolBarManager* Manager();
 
-    // Follows the process-wide fixed-position flag.
+    // The menu of the toolbar's end button when buttons do not fit: every
+    // button out of sight, a fly-out group as a submenu of its commands
+    // (ExportToMenuButton), then the customize entries. Null while all fit.
+    QMenu* OverflowMenu();
+
+    // Follows the process-wide fixed-position flag, which the customization
+    // mode suspends.
     void ApplyFixedPosition();
 
 protected:
@@ -84,6 +102,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build(std::vector<ToolbarButton> buttons, bool arranged);
     void clearButtons();
     QWidget* makeControl(const ToolbarButtonChoice& choice);
     void OnComboSelChange(ComboBoxModel& box) override;
@@ -91,9 +110,11 @@ private:
 
     std::span<const ToolbarDescriptor> descriptors_;
     std::vector<ToolbarButtonChoice> choices_;
+    std::vector<ToolbarButton> buttons_;
     std::vector<QAction*> actions_;         // one per descriptor
     std::map<uint32_t, QWidget*> controls_; // by command id
     CkExToolBarManager* manager_ = nullptr;
-    bool fixed_ = false; // held in place by the fixed-position flag
+    QToolButton* extension_ = nullptr; // the end button of a toolbar too short
+    bool fixed_ = false;               // held in place by the fixed-position flag
     bool movableBeforeFix_ = true;
 };

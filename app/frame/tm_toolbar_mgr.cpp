@@ -1,5 +1,6 @@
 #include "app/frame/tm_toolbar_mgr.h"
 
+#include "app/frame/toolbar_customize_mode.h"
 #include "app/frame/toolbar_popup.h"
 #include "app/icons/command_icons.h"
 
@@ -253,6 +254,178 @@ void CkExToolBarManager::DockAllBars()
     }
 }
 
+// --- Customization ------------------------------------------------------------
+
+bool CkExToolBarManager::IsCustomizable(uint32_t id) const
+{
+    if (FindFlyoutGroup(id) || FindDefaultToolbar(id))
+        return true;
+    return id >= kFirstUserToolbarId && id < kFirstUserToolbarId + kMaxUserToolbars &&
+           GetToolBar(id);
+}
+
+ToolbarButtonLayout CkExToolBarManager::CaptureLayout() const
+{
+    ToolbarButtonLayout layout;
+    for (const CkExMFCGroupToolBar* group : AllGroupToolBars()) {
+        ToolbarContents t{group->GroupId(), ToolbarKind::Group, group->Group().title, {}};
+        for (const uint32_t command : group->Group().commands)
+            t.buttons.push_back(ButtonOf({command, 0}));
+        layout.toolbars.push_back(std::move(t));
+    }
+    for (const CkExMFCToolBar* bar : Toolbars()) {
+        const uint32_t id = bar->Id();
+        if (bar->parentWidget() != &frame_ || !IsCustomizable(id))
+            continue;
+        const ToolbarKind kind = FindDefaultToolbar(id) ? ToolbarKind::Ordinary : ToolbarKind::User;
+        layout.toolbars.push_back(
+            {id, kind, bar->windowTitle().toStdU16String(), bar->ArrangedButtons()});
+    }
+    return layout;
+}
+
+void CkExToolBarManager::ApplyLayout(const ToolbarButtonLayout& layout,
+                                     std::span<const uint32_t> changed)
+{
+    // The groups first: a group button finds its group's commands.
+    for (const bool groups : {true, false}) {
+        for (const uint32_t id : changed) {
+            const ToolbarContents* t = layout.Find(id);
+            if (!t || (t->kind == ToolbarKind::Group) != groups)
+                continue;
+            if (groups) {
+                std::vector<uint32_t> commands;
+                for (const ToolbarButton& b : t->buttons)
+                    commands.push_back(b.command);
+                (void)AddGroupToolbar(id, t->title, commands, &frame_);
+                // An open group takes its new size.
+                GetFlyoutFrame(&frame_)->RecalcLayout();
+                continue;
+            }
+            CkExMFCToolBar* bar = GetToolBar(id);
+            if (!bar && t->kind == ToolbarKind::User) {
+                bar = new CkExMFCToolBar(QString::fromStdU16String(t->title), &frame_);
+                bar->SetId(id);
+                AddToolbar(*bar);
+                bar->setAllowedAreas(Qt::AllToolBarAreas);
+                bar->setFloatable(true);
+                bar->setMinimumSize(ButtonSize());
+                frame_.addToolBarBreak(Qt::TopToolBarArea);
+                frame_.addToolBar(Qt::TopToolBarArea, bar);
+                bar->ApplyFixedPosition();
+                bar->show();
+            }
+            if (bar)
+                bar->SetButtons(t->buttons);
+        }
+    }
+    afterRebuild();
+}
+
+DropOutcome CkExToolBarManager::DropButton(uint32_t from, size_t index, uint32_t to,
+                                           size_t insertAt, bool copy)
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    const ToolbarContents* source = layout.Find(from);
+    if (source && index < source->buttons.size() && source->buttons[index].IsGroup())
+        HideAllFlyouts(); // a group button picked up closes the groups
+    DropOutcome out = layout.Drop(from, index, to, insertAt, copy);
+    ApplyLayout(layout, out.changed);
+    return out;
+}
+
+DropOutcome CkExToolBarManager::InsertButton(const ToolbarButton& button, uint32_t to,
+                                             size_t insertAt)
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    DropOutcome out = layout.Insert(button, to, insertAt);
+    ApplyLayout(layout, out.changed);
+    return out;
+}
+
+bool CkExToolBarManager::ChangeButton(uint32_t id, size_t index, const ToolbarButton& button)
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    ToolbarContents* t = layout.Find(id);
+    if (!t || t->kind == ToolbarKind::Group || index >= t->buttons.size())
+        return false;
+    ToolbarButton& b = t->buttons[index];
+    if (b.command != button.command || b.flags != button.flags)
+        return false;
+    b = button;
+    const uint32_t changed[] = {id};
+    ApplyLayout(layout, changed);
+    return true;
+}
+
+bool CkExToolBarManager::StartGroup(uint32_t id, size_t index, bool on)
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    ToolbarContents* t = layout.Find(id);
+    if (!t || index >= t->buttons.size())
+        return false;
+    const bool has = index > 0 && t->buttons[index - 1].IsSeparator();
+    if (has == on)
+        return true;
+    if (on)
+        t->buttons.insert(t->buttons.begin() + std::ptrdiff_t(index), ToolbarButton{});
+    else
+        t->buttons.erase(t->buttons.begin() + std::ptrdiff_t(index - 1));
+    const uint32_t changed[] = {id};
+    ApplyLayout(layout, changed);
+    return true;
+}
+
+void CkExToolBarManager::ResetGroups()
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    std::vector<uint32_t> changed;
+    for (const FlyoutGroup& group : FlyoutGroups()) {
+        ToolbarContents* t = layout.Find(group.id);
+        if (!t)
+            continue;
+        std::vector<ToolbarButton> buttons;
+        for (const ToolbarDescriptor& d : group.buttons)
+            buttons.push_back(ButtonOf(d));
+        if (buttons == t->buttons)
+            continue;
+        t->buttons = std::move(buttons);
+        changed.push_back(group.id);
+    }
+    for (const uint32_t id : layout.AdjustGroupButtons())
+        changed.push_back(id);
+    ApplyLayout(layout, changed);
+}
+
+uint32_t CkExToolBarManager::AddUserToolbar(std::u16string_view title)
+{
+    ToolbarButtonLayout layout = CaptureLayout();
+    const uint32_t id = layout.AddUserToolbar(title);
+    if (id != 0) {
+        const uint32_t changed[] = {id};
+        ApplyLayout(layout, changed);
+    }
+    return id;
+}
+
+bool CkExToolBarManager::DeleteUserToolbar(uint32_t id)
+{
+    CkExMFCToolBar* bar = GetToolBar(id);
+    if (!bar || FindDefaultToolbar(id) || !IsCustomizable(id))
+        return false;
+    frame_.removeToolBar(bar);
+    delete bar;
+    std::erase_if(toolbars_, [](const QPointer<CkExMFCToolBar>& t) { return t.isNull(); });
+    return true;
+}
+
+ToolbarCustomizeMode& CkExToolBarManager::CustomizeMode()
+{
+    if (!customizeMode_)
+        customizeMode_ = std::make_unique<ToolbarCustomizeMode>(*this);
+    return *customizeMode_;
+}
+
 void CkExToolBarManager::ApplyFixedPosition()
 {
     for (CkExMFCToolBar* bar : Toolbars())
@@ -317,9 +490,18 @@ void CTmToolBarMgr::DockCommandBar(CkExMFCToolBar& commandBar)
 
 QtComboBox* CTmToolBarMgr::Combo(uint32_t id) const
 {
-    const uint32_t bar = id == kLayerCombo ? 144 : 143;
-    CkExMFCToolBar* toolbar = GetToolBar(bar);
-    return toolbar ? toolbar->Combo(id) : nullptr;
+    // The combos may have been dragged to another toolbar.
+    for (CkExMFCToolBar* bar : Toolbars())
+        if (QtComboBox* box = bar->Combo(id))
+            return box;
+    return nullptr;
+}
+
+void CTmToolBarMgr::afterRebuild()
+{
+    SelectCurrentLineWidth();
+    SelectCurrentLineType();
+    RefreshLayerList(layerDocument_);
 }
 
 int CTmToolBarMgr::ComboSelection(uint32_t id) const
@@ -346,6 +528,7 @@ void CTmToolBarMgr::SelectCurrentLineType()
 
 void CTmToolBarMgr::RefreshLayerList(const CFsDoc* document)
 {
+    layerDocument_ = document;
     QtComboBox* box = Combo(kLayerCombo);
     if (!box)
         return;
@@ -366,6 +549,11 @@ void CTmToolBarMgr::RefreshLayerList(const CFsDoc* document)
 bool CTmToolBarMgr::LoadBarState(const ProfileStore& profile)
 {
     (void)LoadFixPos(profile); // missing: the flag stays as it is
+    if (const std::optional<ToolbarButtonLayout> stored = LoadToolbarButtons(profile)) {
+        ToolbarButtonLayout layout = CaptureLayout();
+        const std::vector<uint32_t> changed = layout.Apply(*stored);
+        ApplyLayout(layout, changed);
+    }
     ApplyFixedPosition();
     const std::optional<std::vector<uint8_t>> state = LoadToolbarState(profile);
     if (!state)
@@ -376,9 +564,10 @@ bool CTmToolBarMgr::LoadBarState(const ProfileStore& profile)
 
 bool CTmToolBarMgr::SaveBarState(const ProfileStore& profile) const
 {
+    const bool buttons = SaveToolbarButtons(profile, CaptureLayout());
     const QByteArray bytes = Frame().saveState();
     const bool saved =
         SaveToolbarState(profile, std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                             size_t(bytes.size())));
-    return SaveFixPos(profile) && saved;
+    return SaveFixPos(profile) && saved && buttons;
 }

@@ -17,9 +17,12 @@
 // anchor's area directly after it, whatever its own side. Rows are built in
 // creation order, so "after the anchor" is the end of the anchor's row.
 //
-// Stored state: the frame's saveState bytes with the layout version and
-// the fixed-position flag (toolbar_layout.h); a state of another layout
-// version is ignored and the default layout stays.
+// Stored state: the buttons of every toolbar as arranged (user toolbars
+// too), the frame's saveState bytes with the layout version and the
+// fixed-position flag (toolbar_layout.h, toolbar_buttons.h); a state of
+// another layout version is ignored and the default layout stays. The
+// buttons are restored first, so that the user toolbars exist when the
+// frame places them.
 //
 // Every manager is listed process-wide from construction to destruction;
 // the first in the list is the first manager.
@@ -27,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,6 +41,7 @@
 #include <QTimer>
 
 #include "app/frame/ck_ex_toolbar.h"
+#include "dialogs/model/toolbar_buttons.h"
 #include "dialogs/model/toolbar_layout.h"
 
 class CFsDoc;
@@ -45,6 +50,7 @@ class QAction;
 class QMainWindow;
 class QToolBar;
 class QWidget;
+class ToolbarCustomizeMode;
 
 // The icon of a command's button; a null icon shows a short text instead.
 // No source set: the program's own icons.
@@ -105,6 +111,32 @@ public:
     QSize ButtonSize() const;
     QSize ImageSize() const;
 
+    // --- Customization ---
+    // The buttons of the default toolbars, the user toolbars and the
+    // fly-out groups as they stand.
+    ToolbarButtonLayout CaptureLayout() const;
+    // Rebuilds the toolbars `changed` names from `layout`, making the user
+    // toolbars it has and the frame lacks.
+    void ApplyLayout(const ToolbarButtonLayout& layout, std::span<const uint32_t> changed);
+    // ToolbarButtonLayout::Drop and Insert on the frame's toolbars.
+    DropOutcome DropButton(uint32_t from, size_t index, uint32_t to, size_t insertAt, bool copy);
+    DropOutcome InsertButton(const ToolbarButton& button, uint32_t to, size_t insertAt);
+    // Replaces button `index` of toolbar `id` (its look, image, text, or a
+    // separator before it with `startGroup`); false when there is none.
+    bool ChangeButton(uint32_t id, size_t index, const ToolbarButton& button);
+    bool StartGroup(uint32_t id, size_t index, bool on);
+    // The fly-out groups back to their default commands.
+    void ResetGroups();
+    // A user toolbar, docked at the top on a row of its own; 0 when every
+    // user id is taken.
+    uint32_t AddUserToolbar(std::u16string_view title);
+    bool DeleteUserToolbar(uint32_t id);
+    // The customization mode: on while the customise dialog is open.
+    ToolbarCustomizeMode& CustomizeMode();
+    // A toolbar a button may be dragged from or to: the default and user
+    // toolbars and the fly-out groups.
+    bool IsCustomizable(uint32_t id) const;
+
     // Every toolbar follows the fixed-position flag.
     void ApplyFixedPosition();
     // Enables and checks the buttons by the update rule now (also run on
@@ -112,6 +144,8 @@ public:
     void UpdateCommandStates();
 
 protected:
+    // After toolbars were rebuilt: their controls show the current values.
+    virtual void afterRebuild() {}
     void dockAfter(CkExMFCToolBar& bar, CkExMFCToolBar& anchor);
     void dockOnOwnSide(CkExMFCToolBar& bar, bool areaHasBars);
 
@@ -121,6 +155,7 @@ private:
     ToolbarSizes sizes_ = ToolbarSizesFor(100);
     int32_t imageKind_ = 0;
     QTimer idleUpdate_;
+    std::unique_ptr<ToolbarCustomizeMode> customizeMode_;
 };
 
 class CTmToolBarMgr : public CkExToolBarManager {
@@ -149,4 +184,10 @@ public:
     // fixed-position flag; false when none was applied.
     bool LoadBarState(const ProfileStore& profile);
     [[nodiscard]] bool SaveBarState(const ProfileStore& profile) const;
+
+protected:
+    void afterRebuild() override;
+
+private:
+    const CFsDoc* layerDocument_ = nullptr;
 };

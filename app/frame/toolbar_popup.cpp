@@ -136,6 +136,8 @@ CToolBarPopupGroupButton::~CToolBarPopupGroupButton()
 
 std::u16string CToolBarPopupGroupButton::GroupText() const
 {
+    if (!groupText_.empty())
+        return groupText_;
     if (const CkExMFCGroupToolBar* group = GetGroupToolBar(*this))
         return group->Group().title;
     return u"Group" + QString::number(command_).toStdU16String();
@@ -303,6 +305,14 @@ void CkExMFCGroupToolBar::LoadButtons(std::span<const uint32_t> commands)
         items_.push_back(b);
     }
     RecalcLayout();
+}
+
+int CkExMFCGroupToolBar::IndexOfWidget(const QWidget* w) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (w && (items_[i] == w || items_[i]->isAncestorOf(w)))
+            return int(i);
+    return -1;
 }
 
 QToolButton* CkExMFCGroupToolBar::ButtonOf(uint32_t command) const
@@ -633,6 +643,12 @@ CkExMFCGroupToolBar* AddGroupToolbar(uint32_t groupId, std::u16string_view title
     return group;
 }
 
+std::vector<CkExMFCGroupToolBar*> AllGroupToolBars()
+{
+    const CToolBarPopupFrame* frame = theFrame();
+    return frame ? frame->GroupToolBars() : std::vector<CkExMFCGroupToolBar*>();
+}
+
 CkExMFCGroupToolBar* GetGroupToolBar(const CToolBarPopupGroupButton& button)
 {
     const CToolBarPopupFrame* frame = theFrame();
@@ -715,6 +731,12 @@ void ShowFlyout(CToolBarPopupGroupButton* button, bool show, bool delayed)
 {
     if (CToolBarPopupFrame* frame = theFrame())
         frame->ShowFlyout(button, show, delayed);
+}
+
+void SetFlyoutCustomizing(bool on)
+{
+    if (CToolBarPopupFrame* frame = theFrame())
+        frame->SetCustomizing(on);
 }
 
 void HideAllFlyouts()

@@ -54,8 +54,10 @@ public:
 
     uint32_t Command() const { return command_; }
     uint32_t GroupId() const { return groupId_; }
-    // The group's title; "Group" and the command without a group.
+    // The group text the button carries; without one, the group's title,
+    // or "Group" and the command without a group.
     std::u16string GroupText() const;
+    void SetGroupText(std::u16string text) { groupText_ = std::move(text); }
     // The toolbar the button sits on (in its actions), or null.
     QToolBar* OwnerToolBar() const;
     bool LargeIcons() const;
@@ -80,6 +82,7 @@ protected:
 private:
     uint32_t command_;
     uint32_t groupId_;
+    std::u16string groupText_;
     bool commandEnabled_ = true;
 };
 
@@ -96,6 +99,13 @@ public:
 
     // Makes the buttons anew; 0 is a separator.
     void LoadButtons(std::span<const uint32_t> commands);
+    // The entry whose widget is or holds `w`; -1 for none.
+    int IndexOfWidget(const QWidget* w) const;
+    // The widget of entry `index` (a button or a separator line), or null.
+    QWidget* ItemWidget(size_t index) const
+    {
+        return index < items_.size() ? items_[index] : nullptr;
+    }
     // The member button of a command, or null.
     QToolButton* ButtonOf(uint32_t command) const;
     // Lays the buttons out five a row and takes the window size.
@@ -129,6 +139,8 @@ public:
     void OnTimer(int id);
     bool TimerRunning(int id) const;
 
+    // In customization mode a shown group stays open.
+    void SetCustomizing(bool on) { model_.SetCustomizing(on); }
     CToolBarPopupGroupButton* CurrentButton() const;
     CToolBarPopupGroupButton* PendingButton() const;
     CkExMFCGroupToolBar* GroupToolBar(uint32_t groupId) const;
@@ -172,6 +184,8 @@ CToolBarPopupFrame* GetFlyoutFrame(QWidget* parent = nullptr);
 // made for `owner`. A group added again takes the new title and commands.
 CkExMFCGroupToolBar* AddGroupToolbar(uint32_t groupId, std::u16string_view title,
                                      std::span<const uint32_t> commands, QWidget* owner);
+// Every group toolbar of the pop-up frame; none before it is made.
+std::vector<CkExMFCGroupToolBar*> AllGroupToolBars();
 // The group toolbar of a button, or null.
 CkExMFCGroupToolBar* GetGroupToolBar(const CToolBarPopupGroupButton& button);
 
@@ -185,6 +199,7 @@ void UpdateFlyoutStates(const std::function<bool(uint32_t command)>& enabled);
 
 void ShowFlyout(CToolBarPopupGroupButton* button, bool show, bool delayed);
 void HideAllFlyouts();
+void SetFlyoutCustomizing(bool on);
 // A toolbar's mouse move or left press at `point` (toolbar coordinates).
 void FlyoutHoverCheck(QToolBar& toolbar, QPoint point);
 

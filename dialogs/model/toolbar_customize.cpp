@@ -12,6 +12,22 @@ void ToolbarCustomize::SetShown(size_t index, bool shown)
         state_.toolbars[index].shown = shown;
 }
 
+void ToolbarCustomize::AddToolbar(ToolbarCustomizeEntry entry)
+{
+    initial_.toolbars.push_back(entry);
+    state_.toolbars.push_back(std::move(entry));
+    reset_.push_back(false);
+}
+
+void ToolbarCustomize::RemoveToolbar(size_t index)
+{
+    if (index >= state_.toolbars.size())
+        return;
+    initial_.toolbars.erase(initial_.toolbars.begin() + std::ptrdiff_t(index));
+    state_.toolbars.erase(state_.toolbars.begin() + std::ptrdiff_t(index));
+    reset_.erase(reset_.begin() + std::ptrdiff_t(index));
+}
+
 void ToolbarCustomize::ResetOne(size_t index)
 {
     if (index < reset_.size())

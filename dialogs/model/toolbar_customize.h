@@ -9,6 +9,7 @@
 //   ToolbarCustomizeApply  what OK changes, each part only when it differs
 //                          from the state the dialog opened with
 //   ToolbarCustomize       the dialog's edits; Apply() lists the changes
+//                          (toolbars made or deleted meanwhile have none)
 //
 // Resets come first when applied; a reset toolbar's new buttons take the
 // manager's current sizes.
@@ -51,6 +52,10 @@ public:
 
     // An index past the list is ignored.
     void SetShown(size_t index, bool shown);
+    // A toolbar made or deleted while the dialog is open (a user toolbar):
+    // it has nothing to apply.
+    void AddToolbar(ToolbarCustomizeEntry entry);
+    void RemoveToolbar(size_t index);
     void SetFixedPosition(bool on) { state_.fixedPosition = on; }
     void SetIconKind(ToolbarIconKind kind) { state_.iconKind = kind; }
     void ResetOne(size_t index);

@@ -374,19 +374,15 @@ ToolbarSizes ToolbarSizesFor(int32_t monitorScalePercent)
 
 // --- Stored state -------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> LoadToolbarState(const ProfileStore& profile)
+std::optional<std::vector<uint8_t>> LoadStateBytes(const ProfileStore& profile,
+                                                   std::u16string_view section)
 {
-    // A state saved by another layout would put buttons where they no
-    // longer belong: the toolbars keep their descriptors instead.
-    if (profile.getInt(kLastStateSection, kVersionKey, 0) != kToolbarLayoutVersion)
-        return std::nullopt;
-    (void)profile.writeInt(kLastStateSection, kReadingIdKey, 0); // a marker only
-    const int parts = profile.getInt(kToolbarStateSection, u"Parts", 0);
+    const int parts = profile.getInt(section, u"Parts", 0);
     if (parts <= 0)
         return std::nullopt;
     std::u16string text;
     for (int i = 1; i <= parts; ++i)
-        text += profile.getString(kToolbarStateSection, PartKey(size_t(i)));
+        text += profile.getString(section, PartKey(size_t(i)));
     if (text.size() % 2 != 0)
         return std::nullopt;
     std::vector<uint8_t> state;
@@ -401,10 +397,9 @@ std::optional<std::vector<uint8_t>> LoadToolbarState(const ProfileStore& profile
     return state;
 }
 
-bool SaveToolbarState(const ProfileStore& profile, std::span<const uint8_t> state)
+bool SaveStateBytes(const ProfileStore& profile, std::u16string_view section,
+                    std::span<const uint8_t> state)
 {
-    if (!profile.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion))
-        return false;
     std::u16string text;
     text.reserve(state.size() * 2);
     for (uint8_t b : state) {
@@ -412,13 +407,35 @@ bool SaveToolbarState(const ProfileStore& profile, std::span<const uint8_t> stat
         text += HexDigit(uint8_t(b & 0xF));
     }
     // The old parts go first: a shorter state leaves none behind.
-    bool ok = profile.deleteSection(kToolbarStateSection);
+    bool ok = profile.deleteSection(section);
     size_t parts = 0;
     for (size_t at = 0; at < text.size(); at += kStatePartChars)
-        ok = profile.writeString(kToolbarStateSection, PartKey(++parts),
+        ok = profile.writeString(section, PartKey(++parts),
                                  std::u16string_view(text).substr(at, kStatePartChars)) &&
              ok;
-    return profile.writeInt(kToolbarStateSection, u"Parts", int(parts)) && ok;
+    return profile.writeInt(section, u"Parts", int(parts)) && ok;
+}
+
+bool ToolbarLayoutVersionStored(const ProfileStore& profile)
+{
+    return profile.getInt(kLastStateSection, kVersionKey, 0) == kToolbarLayoutVersion;
+}
+
+std::optional<std::vector<uint8_t>> LoadToolbarState(const ProfileStore& profile)
+{
+    // A state saved by another layout would put buttons where they no
+    // longer belong: the toolbars keep their descriptors instead.
+    if (!ToolbarLayoutVersionStored(profile))
+        return std::nullopt;
+    (void)profile.writeInt(kLastStateSection, kReadingIdKey, 0); // a marker only
+    return LoadStateBytes(profile, kToolbarStateSection);
+}
+
+bool SaveToolbarState(const ProfileStore& profile, std::span<const uint8_t> state)
+{
+    if (!profile.writeInt(kLastStateSection, kVersionKey, kToolbarLayoutVersion))
+        return false;
+    return SaveStateBytes(profile, kToolbarStateSection, state);
 }
 
 int32_t ToolbarFixPos()

@@ -175,6 +175,15 @@ std::optional<std::vector<uint8_t>> LoadToolbarState(const ProfileStore& profile
 // failed.
 [[nodiscard]] bool SaveToolbarState(const ProfileStore& profile, std::span<const uint8_t> state);
 
+// Bytes stored as hexadecimal text over "Part1" … "PartN" of a section;
+// none when nothing, or no whole hexadecimal text, is there.
+std::optional<std::vector<uint8_t>> LoadStateBytes(const ProfileStore& profile,
+                                                   std::u16string_view section);
+[[nodiscard]] bool SaveStateBytes(const ProfileStore& profile, std::u16string_view section,
+                                  std::span<const uint8_t> state);
+// "Version" under "LastState" is this layout's.
+bool ToolbarLayoutVersionStored(const ProfileStore& profile);
+
 // The process-wide fixed-position flag: non-zero keeps every toolbar in
 // its place.
 int32_t ToolbarFixPos();

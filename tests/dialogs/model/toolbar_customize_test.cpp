@@ -67,6 +67,26 @@ TEST(ToolbarCustomize, ApplyListsOnlyWhatChanged)
              m.SetShown(3, false);
          },
          {}},
+        {"a toolbar made meanwhile applies nothing of its own",
+         [](ToolbarCustomize& m) {
+             m.AddToolbar({59432, u"mine", true});
+         },
+         {}},
+        {"a toolbar made, then hidden",
+         [](ToolbarCustomize& m) {
+             m.AddToolbar({59432, u"mine", true});
+             m.SetShown(3, false);
+             m.ResetOne(3);
+         },
+         {{59432}, {59432}, {}, {}}},
+        {"a toolbar deleted takes its edits along",
+         [](ToolbarCustomize& m) {
+             m.SetShown(1, false);
+             m.ResetOne(2);
+             m.RemoveToolbar(1);
+             m.RemoveToolbar(7);
+         },
+         {{149}, {}, {}, {}}},
         {"everything",
          [](ToolbarCustomize& m) {
              m.SetShown(0, false);
