@@ -378,6 +378,7 @@ bool CMainFrame::Create(const SettingsPaths& paths)
     BuildMainMenu(MenuBar(), [this](uint32_t command) { (void)OnCommand(command); });
     for (QMenu* menu : MenuBar().findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(*menu); });
+    installWindowSwitching();
     AddMainFrameCommands(*this);
     AddHelpCommands(*this);
     (void)StatusBar().SetDefaultIndicators(); // our own table: every text is there
@@ -455,6 +456,64 @@ void CMainFrame::createCommandBar()
     commandBar_->showMessage = [this](std::u16string_view text) { SetMessageText(text); };
     addToolBar(Qt::TopToolBarArea, commandBar_);
     commandBar_->RefreshForOperation(false, false);
+}
+
+void CMainFrame::installWindowSwitching()
+{
+    // Every multiple-document program lists its windows under the window
+    // menu, the active one checked, and goes round them by Ctrl+Tab and
+    // Ctrl+F6 (Shift for the other way).
+    QMenu* windowMenu = nullptr;
+    for (QMenu* menu : MenuBar().findChildren<QMenu*>())
+        for (const QAction* action : menu->actions())
+            if (action->data().toUInt() == ID_WINDOW_NEW)
+                windowMenu = menu;
+    if (windowMenu) {
+        QObject::connect(windowMenu, &QMenu::aboutToShow, this, [this, windowMenu] {
+            for (QAction* action : windowMenu->actions())
+                if (action->property("windowList").toBool())
+                    delete action;
+            const std::vector<DocumentWindow*> windows = DocumentWindows();
+            const DocumentWindow* active = ActiveDocumentWindow();
+            for (size_t i = 0; i < windows.size() && i < 9; ++i) {
+                DocumentWindow* window = windows[i];
+                QAction* action =
+                    i == 0 ? windowMenu->addSeparator() : nullptr; // the list's own separator
+                if (action)
+                    action->setProperty("windowList", true);
+                action = windowMenu->addAction(
+                    QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+                action->setProperty("windowList", true);
+                action->setCheckable(true);
+                action->setChecked(window == active);
+                QObject::connect(action, &QAction::triggered, this, [this, window] {
+                    for (DocumentWindow* open : DocumentWindows())
+                        if (open == window)
+                            MdiArea().setActiveSubWindow(window);
+                });
+            }
+        });
+    }
+    const struct {
+        QKeySequence keys;
+        bool next;
+    } keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+                {QKeySequence(Qt::CTRL | Qt::Key_F6), true},
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false},
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), false}};
+    for (const auto& k : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(k.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, this, [this, next = k.next] {
+            if (next)
+                MdiArea().activateNextSubWindow();
+            else
+                MdiArea().activatePreviousSubWindow();
+        });
+        addAction(action);
+    }
 }
 
 void CMainFrame::SetMessageText(std::u16string_view text)

@@ -210,6 +210,9 @@ private:
     SettingsPaths paths_;
     CkExStatusBar* statusBar_ = nullptr;
     void createCommandBar();
+    // The ウィンドウ menu's list of open drawings, and the keys that go
+    // from one drawing to the next.
+    void installWindowSwitching();
     QPointer<CCommandBar> commandBar_;
     std::unique_ptr<CTmToolBarMgr> toolbarMgr_;
     QTimer autoBackup_;

@@ -895,6 +895,52 @@ TEST(JapaneseQtTexts, StandardButtonsOfQtsDialogs)
     EXPECT_EQ(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("開く"));
 }
 
+// The ウィンドウ menu lists the open drawings with the active one checked
+// and brings the one chosen forward; Ctrl+Tab and Ctrl+F6 go on to the
+// next drawing, with Shift back again.
+TEST_F(MainFrameTest, WindowMenuListsTheDrawingsAndKeysGoRoundThem)
+{
+    create();
+    DocumentWindow* first = mainFrame->AddDocumentWindow(blockDocument());
+    DocumentWindow* second = mainFrame->AddDocumentWindow(blockDocument());
+    QApplication::processEvents();
+    ASSERT_EQ(mainFrame->ActiveDocumentWindow(), second);
+    QMenu* windowMenu = nullptr;
+    for (QMenu* menu : mainFrame->MenuBar().findChildren<QMenu*>())
+        for (const QAction* action : menu->actions())
+            if (action->data().toUInt() == ID_WINDOW_NEW)
+                windowMenu = menu;
+    ASSERT_NE(windowMenu, nullptr);
+    auto listed = [&] {
+        emit windowMenu->aboutToShow();
+        std::vector<QAction*> entries;
+        for (QAction* action : windowMenu->actions())
+            if (action->property("windowList").toBool() && !action->isSeparator())
+                entries.push_back(action);
+        return entries;
+    };
+    std::vector<QAction*> entries = listed();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("&1 ") + first->windowTitle());
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("&2 ") + second->windowTitle());
+    EXPECT_FALSE(entries[0]->isChecked());
+    EXPECT_TRUE(entries[1]->isChecked());
+    entries[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow(), first);
+    EXPECT_EQ(listed().size(), 2u) << "listed anew, not twice";
+
+    QTest::keyClick(mainFrame.get(), Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow(), second) << "Ctrl+Tab";
+    QTest::keyClick(mainFrame.get(), Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow(), first) << "Ctrl+F6";
+    QTest::keyClick(mainFrame.get(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(mainFrame->ActiveDocumentWindow(), second) << "Ctrl+Shift+F6";
+}
+
 TEST_F(MainFrameTest, PlacementAndAutoBackup)
 {
     WindowPlacement stored;
