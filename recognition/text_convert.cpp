@@ -4,11 +4,13 @@
 #include "raster/picture/rast_geometry.h"
 #include "raster/picture/rast_transform.h"
 #include "raster/picture/tpicture.h"
+#include "recognition/text_marks.h"
 #include "recognition/touch_split.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -263,6 +265,115 @@ private:
 
 } // namespace
 
+// One byte in code page 932, its row of symbols (± and ° among them), or a
+// Greek letter (φ).
+bool TextLatinLabel(const char* label)
+{
+    const auto lead = static_cast<unsigned char>(label[0]);
+    const auto trail = static_cast<unsigned char>(label[1]);
+    return (lead && lead < 0x80) || lead == 0x81 || (lead == 0x83 && trail >= 0x9F);
+}
+
+namespace {
+
+bool latin(const TextResult& r)
+{
+    return TextLatinLabel(r.label);
+}
+
+// A character read in one orientation among neighbours read in another:
+// a shape that looks alike turned (6 and 9, 0 and O, V and A) may score
+// best turned. Its neighbours are the characters read of about its size
+// (half to twice its extent) whose centres lie within 2.5 of the larger
+// extent, which reaches past a space to the next word; when more of them read in one other orientation than in its
+// own, it is read again in that one, and the new reading is proposed
+// unless its confidence is more than kAgreeMargin below the old. Rounds
+// take the proposals that gain confidence when there are any (a 6 read
+// turned becomes the 9 it is, and then carries its neighbours instead of
+// turning them), else all of them, until none is left. Only digits, Latin
+// letters and symbols take part: the parts of a kanji read as anything,
+// and turning them into a line only adds them to its text.
+constexpr int32_t kAgreeMargin = 10;
+constexpr double kAgreeReach = 2.5;
+constexpr int kAgreeRounds = 4;
+
+void agreeWithNeighbours(const TextComponentList& components, std::vector<TextResult>& results,
+                         const std::vector<size_t>& unconfirmed, const TextConvertFields& f)
+{
+    struct Seen {
+        double cx, cy, extent;
+    };
+    std::vector<Seen> seen(components.size());
+    std::vector<size_t> read;
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (!latin(results[i]) || components[i].points.empty())
+            continue;
+        const Box b = boxOf(components[i].points);
+        seen[i] = {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2,
+                   std::max(b.maxX - b.minX, b.maxY - b.minY) + 1};
+        read.push_back(i);
+    }
+    struct Proposal {
+        size_t k;
+        IcrMatch m;
+        IcrGlyphBox box;
+        int32_t gain;
+    };
+    std::vector<Proposal> proposals;
+    std::map<int32_t, int32_t> votes;
+    for (int round = 0; round < kAgreeRounds; ++round) {
+        proposals.clear();
+        for (const size_t k : unconfirmed) {
+            const Seen& s = seen[k];
+            const TextResult& r = results[k];
+            if (!latin(r))
+                continue;
+            votes.clear();
+            for (const size_t q : read) {
+                const Seen& n = seen[q];
+                if (q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
+                    continue;
+                const double reach = kAgreeReach * std::max(n.extent, s.extent);
+                if (std::fabs(n.cx - s.cx) <= reach && std::fabs(n.cy - s.cy) <= reach)
+                    ++votes[results[q].orientation];
+            }
+            int32_t line = r.orientation, most = votes[r.orientation];
+            for (const auto& [orientation, count] : votes)
+                if (count > most) {
+                    most = count;
+                    line = orientation;
+                }
+            if (line == r.orientation)
+                continue;
+            IcrPattern glyph;
+            IcrGlyphBox box;
+            if (IcrMakeGlyph(components[k].points, f.minCharSize, f.maxCharSize, glyph, box) !=
+                IcrGlyphStatus::Made)
+                continue;
+            const IcrMatch m = IcrMatchGlyphAt(glyph, line);
+            const int32_t gain = m.confidence - r.confidence;
+            if (TextLatinLabel(m.label) && gain >= -kAgreeMargin)
+                proposals.push_back({k, m, box, gain});
+        }
+        if (proposals.empty())
+            break;
+        const bool gaining = std::any_of(proposals.begin(), proposals.end(),
+                                         [](const Proposal& p) { return p.gain > 0; });
+        for (const Proposal& p : proposals) {
+            if (gaining && p.gain <= 0)
+                continue;
+            TextResult& r = results[p.k];
+            std::memcpy(r.label, p.m.label, ICR_LABEL_BYTES);
+            r.confidence = p.m.confidence;
+            r.orientation = p.m.orientation;
+            r.size = p.m.size;
+            r.height = heightFor(r.orientation, r.size, p.box);
+        }
+    }
+}
+
+} // namespace
+
 TextPoint RotatePointAbout(float cosine, float sine, TextPoint centre, TextPoint point)
 {
     const double dx = point.x - centre.x, dy = centre.y - point.y;
@@ -395,36 +506,17 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
 {
     const int32_t mode = f.icrflag && IcrTrainingOn() ? 1 : 3;
     const auto threshold = static_cast<int32_t>(f.recogthresh);
-    try {
-        results.assign(components.size(), TextResult{});
-    } catch (const std::bad_alloc&) {
-        rastReportError(19, kNoMemory);
-        return TextClassifyStatus::Failed;
-    }
-    for (size_t i = 0; i < components.size(); ++i) {
-        const TextComponent& c = components[i];
-        TextResult& r = results[i];
-        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
-        if (!glyph) {
-            rastReportError(19, kNoMemory);
-            return TextClassifyStatus::Failed;
-        }
-        IcrGlyphBox box;
-        if (IcrMakeGlyph(c.points, f.minCharSize, f.maxCharSize, *glyph, box) ==
-            IcrGlyphStatus::Rejected)
-            continue;
-        const IcrMatch m = IcrMatchGlyph(*glyph);
-        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
-        r.confidence = m.confidence;
-        r.orientation = m.orientation;
-        r.size = m.size;
-        r.height = heightFor(r.orientation, r.size, box);
-
+    // The user's confirmation of a result read from `c`; the glyph is
+    // learned when the user asks for it.
+    auto confirm = [&](const TextComponent& c, TextResult& r, const IcrGlyphBox& box,
+                       std::unique_ptr<IcrPattern> glyph, bool& asked) {
         int32_t train = 0;
+        asked = false;
         if (!f.ptrVerifyFunction || f.wordflag) {
             if (!r.label[0])
                 r.label[0] = '?';
         } else if (r.confidence <= threshold || isAmbiguous(r.label, f)) {
+            asked = true;
             char label[ICR_LABEL_BYTES];
             std::memcpy(label, r.label, ICR_LABEL_BYTES);
             double size = r.height, orientation = r.orientation;
@@ -455,8 +547,83 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
                 }
             }
         }
-        if (train && f.icrflag)
+        if (train && f.icrflag && glyph)
             IcrAddPattern(std::move(glyph), r.label, r.size, r.orientation);
+        return TextClassifyStatus::Done;
+    };
+
+    std::vector<size_t> small;       // below the size limit
+    std::vector<size_t> unconfirmed; // read, and no user asked
+    try {
+        results.assign(components.size(), TextResult{});
+        small.reserve(components.size());
+        unconfirmed.reserve(components.size());
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+    for (size_t i = 0; i < components.size(); ++i) {
+        const TextComponent& c = components[i];
+        TextResult& r = results[i];
+        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
+        if (!glyph) {
+            rastReportError(19, kNoMemory);
+            return TextClassifyStatus::Failed;
+        }
+        IcrGlyphBox box;
+        if (IcrMakeGlyph(c.points, f.minCharSize, f.maxCharSize, *glyph, box) ==
+            IcrGlyphStatus::Rejected) {
+            if (std::max(box.maxX - box.minX, box.maxY - box.minY) < f.minCharSize)
+                small.push_back(i);
+            continue;
+        }
+        const IcrMatch m = IcrMatchGlyph(*glyph);
+        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
+        r.confidence = m.confidence;
+        r.orientation = m.orientation;
+        r.size = m.size;
+        r.height = heightFor(r.orientation, r.size, box);
+        bool asked = false;
+        if (const TextClassifyStatus s = confirm(c, r, box, std::move(glyph), asked);
+            s != TextClassifyStatus::Done)
+            return s;
+        if (!asked && r.label[0])
+            unconfirmed.push_back(i);
+    }
+
+    // Characters read turned among a line read upright, and the like.
+    try {
+        agreeWithNeighbours(components, results, unconfirmed, f);
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+
+    // Marks too small to read on their own, and small ones the classifier
+    // read by shape alone, placed by the characters read.
+    try {
+        std::vector<size_t> candidates = small;
+        candidates.insert(candidates.end(), unconfirmed.begin(), unconfirmed.end());
+        TextPlaceMarks(components, results, candidates);
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+    for (const size_t i : small) {
+        TextResult& r = results[i];
+        if (!r.label[0])
+            continue;
+        // The glyph is for learning only; without memory for it nothing
+        // is learned.
+        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
+        IcrGlyphBox box{};
+        if (!glyph || IcrMakeGlyph(components[i].points, 0, f.maxCharSize, *glyph, box) ==
+                          IcrGlyphStatus::Rejected)
+            glyph.reset();
+        bool asked = false;
+        if (const TextClassifyStatus s = confirm(components[i], r, box, std::move(glyph), asked);
+            s != TextClassifyStatus::Done)
+            return s;
     }
     return TextClassifyStatus::Done;
 }
@@ -524,6 +691,12 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
         lowX = std::min(lowX, b.minX);
         lowY = std::min(lowY, b.minY);
     }
+    // A small mark stands across the text as the character it sits by.
+    for (TextResult& r : results)
+        if (r.line >= 0 && r.orientation == theta) {
+            r.minY = results[size_t(r.line)].minY;
+            r.maxY = results[size_t(r.line)].maxY;
+        }
     const double shiftX = lowX < 0 ? std::trunc(1 - lowX) : 0;
     const double shiftY = lowY < 0 ? std::trunc(1 - lowY) : 0;
     for (TextResult& r : results) {

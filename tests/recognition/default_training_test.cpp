@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -155,6 +156,57 @@ TEST_F(DefaultTrainingKana, ReadsKanaAndKanjiOfTitleBlocks)
         {0, 0.27, 0.5}, {90, 0.3, 0.52}, {180, 0.42, 0.5}, {270, 0.4, 0.5}, {45, 0.37, 0.45}};
     for (const AngleCase& c : cases)
         expectReading(read(kTitleBlock, {24, 34}, c.angle), c);
+}
+
+// The fields a user's recognition starts with (the options' defaults):
+// no alignment needed, a space a character wide, one space at most, and
+// the smallest and largest character 1.016 mm and 10.16 mm at `dpi`.
+TextConvertFields userDefaults(double dpi)
+{
+    TextConvertFields f;
+    f.callback = collectPasses;
+    f.char_alignment = 0;
+    f.spacesize = 1;
+    f.maxSpaces = 1;
+    f.minCharSize = int32_t(1.016 * dpi / 25.399999);
+    f.maxCharSize = int32_t(10.16 * dpi / 25.399999);
+    return f;
+}
+
+std::u16string marksOf(const std::u16string& text)
+{
+    std::u16string marks;
+    for (const char16_t c : text)
+        if (c == u'.' || c == u':' || c == u'°')
+            marks += c;
+    return marks;
+}
+
+// Dimensions and title-block values at the lettering heights of drawings
+// (2.5, 3.5 and 5 mm capitals) scanned at 200 and 400 dpi, read with the
+// user's defaults: every decimal point, colon and degree sign is read, in
+// its place, although most are smaller than the smallest character.
+TEST_F(DefaultTraining, ReadsDecimalPointsColonsAndDegreeSignsAtDrawingSizes)
+{
+    const std::vector<std::u16string> texts = {u"φ12.5 ±0.02", u"SCALE 1:50", u"45°",
+                                               u"R2.5",        u"12:30",      u"0.05 90°"};
+    Tally tally;
+    for (const double dpi : {200.0, 400.0})
+        for (const double capitalMm : {2.5, 3.5, 5.0})
+            for (const char16_t* face : {kGothic, u"DejaVu Sans"}) {
+                // Capitals are about 0.72 of the em.
+                const auto pixels = int32_t(std::lround(capitalMm / 0.72 * dpi / 25.4));
+                for (const std::u16string& text : texts) {
+                    const std::u16string got =
+                        readText(drawText(text, face, pixels, 0), 0, userDefaults(dpi));
+                    EXPECT_EQ(toUtf8(marksOf(got)), toUtf8(marksOf(text)))
+                        << dpi << " dpi, " << capitalMm << " mm: " << toUtf8(text) << " -> "
+                        << toUtf8(got);
+                    tally.add(got, text);
+                }
+            }
+    std::cout << "accuracy " << tally.accuracy() << " of " << tally.length << " characters\n";
+    EXPECT_GE(tally.accuracy(), 0.8);
 }
 
 TEST_F(DefaultTraining, LearnsACorrectionThatPersists)
