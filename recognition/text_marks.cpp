@@ -177,8 +177,14 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
         Mark candidate{k, 0, {}, {}};
         double bestGap = HUGE_VAL;
         bool partOfOne = false;
+        const Extent& at = extentIn(0, k);
         for (const size_t q : neighbours) {
-            if (q == k)
+            // Upright boxes farther apart than twice the neighbour's size
+            // cannot meet the tests below in any orientation.
+            const Extent& near = extentIn(0, q);
+            const double reach = 2 * std::max(near.width(), near.height());
+            if (q == k || at.minX > near.maxX + reach || near.minX > at.maxX + reach ||
+                at.minY > near.maxY + reach || near.minY > at.maxY + reach)
                 continue;
             const int32_t degrees = results[q].orientation;
             const Extent& band = extentIn(degrees, q);
