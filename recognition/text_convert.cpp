@@ -8,6 +8,7 @@
 #include "recognition/touch_split.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -291,8 +292,9 @@ bool latin(const TextResult& r)
 // take the proposals that gain confidence when there are any (a 6 read
 // turned becomes the 9 it is, and then carries its neighbours instead of
 // turning them), else all of them, until none is left. Only digits, Latin
-// letters and symbols take part: the parts of a kanji read as anything,
-// and turning them into a line only adds them to its text.
+// letters and symbols take part, and only where they are most of the
+// neighbours: the parts of a kanji read as anything, and turning them into
+// a line would only add them to its text.
 constexpr int32_t kAgreeMargin = 10;
 constexpr double kAgreeReach = 2.5;
 constexpr int kAgreeRounds = 4;
@@ -306,7 +308,7 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
     std::vector<Seen> seen(components.size());
     std::vector<size_t> read;
     for (size_t i = 0; i < components.size(); ++i) {
-        if (!latin(results[i]) || components[i].points.empty())
+        if (!results[i].label[0] || components[i].points.empty())
             continue;
         const Box b = boxOf(components[i].points);
         seen[i] = {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2,
@@ -329,14 +331,24 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
             if (!latin(r))
                 continue;
             votes.clear();
+            int32_t latinNear = 0, otherNear = 0;
             for (const size_t q : read) {
                 const Seen& n = seen[q];
                 if (q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
                     continue;
                 const double reach = kAgreeReach * std::max(n.extent, s.extent);
-                if (std::fabs(n.cx - s.cx) <= reach && std::fabs(n.cy - s.cy) <= reach)
-                    ++votes[results[q].orientation];
+                if (std::fabs(n.cx - s.cx) > reach || std::fabs(n.cy - s.cy) > reach)
+                    continue;
+                if (!latin(results[q])) {
+                    ++otherNear;
+                    continue;
+                }
+                ++latinNear;
+                ++votes[results[q].orientation];
             }
+            // Among kana and kanji a Latin reading is a misread part.
+            if (otherNear >= latinNear)
+                continue;
             int32_t line = r.orientation, most = votes[r.orientation];
             for (const auto& [orientation, count] : votes)
                 if (count > most) {
@@ -369,6 +381,119 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
             r.size = p.m.size;
             r.height = heightFor(r.orientation, r.size, p.box);
         }
+    }
+}
+
+// The letters O and l (I) and the digits 0 and 1 are one shape in many
+// faces. The nearest digit or letter read on each side along its line
+// (within twice its height, the undecided ones and the symbols aside)
+// decides when they agree or only one side has one: digits make it the
+// digit, letters the letter (a capital I beside capitals, else l).
+bool undecided(char c)
+{
+    return c && std::strchr("Oo0lI1|", c);
+}
+
+void settleDigitsAndLetters(const TextComponentList& components, std::vector<TextResult>& results,
+                            const std::vector<size_t>& unconfirmed)
+{
+    struct Near {
+        double along;
+        char c;
+    };
+    std::vector<Near> left, right;
+    for (const size_t k : unconfirmed) {
+        TextResult& r = results[k];
+        if (r.label[1] || !undecided(r.label[0]) || components[k].points.empty())
+            continue;
+        const float a = radiansOf(-r.orientation);
+        const float cs = std::cos(a), sn = std::sin(a);
+        const Box own = boxOf(components[k].points);
+        const TextPoint at = RotatePointAbout(
+            cs, sn, {0, 0}, {(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2});
+        const double h = std::max(r.height, 1);
+        left.clear();
+        right.clear();
+        for (size_t q = 0; q < results.size(); ++q) {
+            const TextResult& n = results[q];
+            const char c = n.label[0];
+            if (q == k || n.orientation != r.orientation || n.label[1] ||
+                !std::isalnum(static_cast<unsigned char>(c)) || undecided(c) ||
+                components[q].points.empty())
+                continue;
+            const Box b = boxOf(components[q].points);
+            const TextPoint t =
+                RotatePointAbout(cs, sn, {0, 0}, {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2});
+            const double along = t.x - at.x;
+            if (std::fabs(t.y - at.y) > 0.5 * h || std::fabs(along) > 2 * h)
+                continue;
+            (along < 0 ? left : right).push_back({std::fabs(along), c});
+        }
+        int digits = 0, letters = 0, capitals = 0;
+        for (const std::vector<Near>* side : {&left, &right}) {
+            if (side->empty())
+                continue;
+            const auto c = static_cast<unsigned char>(
+                std::min_element(side->begin(), side->end(), [](const Near& x, const Near& y) {
+                    return x.along < y.along;
+                })->c);
+            digits += std::isdigit(c) != 0;
+            letters += std::isalpha(c) != 0;
+            capitals += std::isupper(c) != 0;
+        }
+        if (digits != 0 && letters != 0)
+            continue;
+        if (digits == letters)
+            continue;
+        const bool round = std::strchr("Oo0", r.label[0]) != nullptr;
+        if (digits > letters)
+            r.label[0] = round ? '0' : '1';
+        else if (round)
+            r.label[0] = r.label[0] == '0' ? 'O' : r.label[0];
+        else
+            r.label[0] = 2 * capitals > letters ? 'I' : 'l';
+    }
+}
+
+// Letters whose small and capital forms differ in size only (c, o, s, v,
+// w, x, z): the glyph is normalised, so the classifier tells them apart by
+// chance. A letter at least kCapitalShare as high as the upper quartile of
+// its neighbours' heights (characters read of its orientation whose
+// centres lie within 2.5 of its height, marks aside) is the capital, a
+// lower one the small letter.
+constexpr double kCapitalShare = 0.85;
+constexpr char kSizeOnlyCase[] = "cosvwxzCOSVWXZ";
+
+void settleLetterCase(const TextComponentList& components, std::vector<TextResult>& results,
+                      const std::vector<size_t>& unconfirmed)
+{
+    std::vector<double> heights;
+    for (const size_t k : unconfirmed) {
+        TextResult& r = results[k];
+        if (!r.label[0] || r.label[1] || !std::strchr(kSizeOnlyCase, r.label[0]) ||
+            components[k].points.empty())
+            continue;
+        const Box own = boxOf(components[k].points);
+        const double cx = (own.minX + own.maxX) / 2, cy = (own.minY + own.maxY) / 2;
+        const double reach = 2.5 * std::max(r.height, 1);
+        heights.clear();
+        for (size_t q = 0; q < results.size(); ++q) {
+            const TextResult& n = results[q];
+            if (q == k || n.orientation != r.orientation || !TextLatinLabel(n.label) ||
+                n.line >= 0 || n.height < r.height / 2 || components[q].points.empty())
+                continue;
+            const Box b = boxOf(components[q].points);
+            if (std::fabs((b.minX + b.maxX) / 2 - cx) <= reach &&
+                std::fabs((b.minY + b.maxY) / 2 - cy) <= reach)
+                heights.push_back(n.height);
+        }
+        if (heights.empty())
+            continue;
+        const auto quartile = heights.begin() + std::ptrdiff_t(heights.size() * 3 / 4);
+        std::nth_element(heights.begin(), quartile, heights.end());
+        const bool capital = r.height >= kCapitalShare * *quartile;
+        const char c = r.label[0];
+        r.label[0] = capital ? char(std::toupper(c)) : char(std::tolower(c));
     }
 }
 
@@ -594,6 +719,8 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
     // Characters read turned among a line read upright, and the like.
     try {
         agreeWithNeighbours(components, results, unconfirmed, f);
+        settleDigitsAndLetters(components, results, unconfirmed);
+        settleLetterCase(components, results, unconfirmed);
     } catch (const std::bad_alloc&) {
         rastReportError(19, kNoMemory);
         return TextClassifyStatus::Failed;

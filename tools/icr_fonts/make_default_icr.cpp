@@ -42,8 +42,10 @@
 //
 // Left out on purpose: the small kana and the voiced kana (their largest
 // component is the plain kana's: a second label for one shape), the middle
-// dot (the full stop's shape) and the kanji 一 and 二 (the long vowel mark's
-// and katakana ニ's).
+// dot (the full stop's shape), the kanji 一 and 二 (the long vowel mark's
+// and katakana ニ's), and the degree sign: normalised to a glyph it is an
+// O, and learned in several faces it takes over that letter; the
+// recognizer reads it by its place on the line.
 #include "platform/font.h"
 #include "platform/qt_font.h"
 #include "platform/qt_raster_dc.h"
@@ -94,7 +96,7 @@ const int16_t kOrientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
 constexpr double kMinPixelShare = 0.6;
 constexpr double kMinExtentShare = 0.7;
 
-const char16_t kSymbols[] = u".,-+/():;=%#&*<>[]φ°±×~'\"";
+const char16_t kSymbols[] = u".,-+/():;=%#&*<>[]φ±×~'\"";
 const char16_t kLeftOutKana[] = u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
                                 u"がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽゔ"
                                 u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴ";
