@@ -387,8 +387,9 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
 // The letters O and l (I) and the digits 0 and 1 are one shape in many
 // faces. The nearest digit or letter read on each side along its line
 // (within twice its height, the undecided ones and the symbols aside)
-// decides when they agree or only one side has one: digits make it the
-// digit, letters the letter (a capital I beside capitals, else l).
+// decides when they agree or only one side has one: digits make a letter
+// the digit, letters make l, I or | the capital I beside capitals, else l.
+// A digit read stays one: R10 is a radius more often than a word.
 bool undecided(char c)
 {
     return c && std::strchr("Oo0lI1|", c);
@@ -448,9 +449,7 @@ void settleDigitsAndLetters(const TextComponentList& components, std::vector<Tex
         const bool round = std::strchr("Oo0", r.label[0]) != nullptr;
         if (digits > letters)
             r.label[0] = round ? '0' : '1';
-        else if (round)
-            r.label[0] = r.label[0] == '0' ? 'O' : r.label[0];
-        else
+        else if (!round && !std::isdigit(static_cast<unsigned char>(r.label[0])))
             r.label[0] = 2 * capitals > letters ? 'I' : 'l';
     }
 }

@@ -251,3 +251,35 @@ TEST_F(DefaultTraining, LearnsACorrectionThatPersists)
                     << toUtf8(c) << " at " << angle;
     }
 }
+
+// A title block's words in the faces drawings are lettered in, at sizes
+// the file learned (the program's own face) and did not (the others),
+// read with the user's defaults: letters and
+// digits drawn alike (S and s, O and 0, l and 1) come out as drawn, and a
+// radius stays R10.
+TEST_F(DefaultTraining, ReadsTitleBlockWordsInTheLearnedFaces)
+{
+    const std::u16string text = u"DWG-NO.1234 SCALE 1:50 REV.C 2024.12.15 A3 SHEET 2/5 PART "
+                                u"M12X1.5 QTY.4 STEEL SS400 NOTE R10 PHI.20";
+    struct Case {
+        const char16_t* face;
+        int32_t pixels;
+        size_t mostErrors;
+    };
+    // The bounds lie one above what the file reads today; an L drawn large
+    // may still read as a turned kana and leave its line.
+    const Case cases[] = {
+        {kGothic, 28, 1},
+        {u"DejaVu Sans", 24, 4},
+        {u"DejaVu Sans", 34, 5},
+        {u"Liberation Sans", 30, 7},
+        {u"DejaVu Sans Mono", 30, 3},
+        {u"Liberation Serif", 34, 4},
+    };
+    for (const Case& c : cases) {
+        const std::u16string got =
+            readText(drawText(text, c.face, c.pixels, 0), 0, userDefaults(200));
+        EXPECT_LE(editDistance(got, withoutSpaces(text)), c.mostErrors)
+            << toUtf8(c.face) << " " << c.pixels << " px: " << toUtf8(got);
+    }
+}
