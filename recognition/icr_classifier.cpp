@@ -297,8 +297,9 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
 // cannot beat it), and the search stops once a candidate scores 255, which
 // nothing can beat.
 // `only`: the one angle (0..359) searched, or -1 for every search
-// orientation.
-void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only)
+// orientation; `accept`: the labels searched (null: all).
+void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
+                 bool (*accept)(const char* label))
 {
     int32_t best = -32000;
     if (gIcr.views.size() != gIcr.orientations.size() + 1) {
@@ -324,6 +325,8 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only)
 
     for (IcrFile& f : gIcr.files) {
         for (auto pp = f.packed.rbegin(); pp != f.packed.rend() && best < 255; ++pp) {
+            if (accept && !accept(pp->pattern->label))
+                continue;
             if (pp->angle >= 0) {
                 const int32_t first = firstOfAngle[pp->angle];
                 if (first < 0)
@@ -478,17 +481,17 @@ IcrMatch IcrMatchGlyph(const IcrPattern& glyph)
     m.size = glyph.gsize;
     if (!IcrProductTable())
         return m;
-    matchPacked(glyph, m, -1);
+    matchPacked(glyph, m, -1, nullptr);
     return m;
 }
 
-IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle)
+IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle, bool (*accept)(const char* label))
 {
     IcrMatch m{};
     m.size = glyph.gsize;
     if (!IcrProductTable())
         return m;
-    matchPacked(glyph, m, modulo360(angle));
+    matchPacked(glyph, m, modulo360(angle), accept);
     return m;
 }
 

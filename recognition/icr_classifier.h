@@ -71,8 +71,10 @@ struct IcrMatch {
     int32_t size;
 };
 IcrMatch IcrMatchGlyph(const IcrPattern& glyph);
-// As IcrMatchGlyph, searching only the orientations of `angle` degrees.
-IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle);
+// As IcrMatchGlyph, searching only the orientations of `angle` degrees
+// and, with `accept`, only the patterns whose label it accepts.
+IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle,
+                         bool (*accept)(const char* label) = nullptr);
 
 // Stores the glyph with the confirmed label (one byte per slot), size and
 // orientation in the file that trains; without one it is dropped.

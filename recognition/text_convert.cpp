@@ -292,9 +292,10 @@ bool latin(const TextResult& r)
 // take the proposals that gain confidence when there are any (a 6 read
 // turned becomes the 9 it is, and then carries its neighbours instead of
 // turning them), else all of them, until none is left. Only digits, Latin
-// letters and symbols take part, and only where they are most of the
+// letters and symbols make a line, and only where they are most of the
 // neighbours: the parts of a kanji read as anything, and turning them into
-// a line would only add them to its text.
+// a line would only add them to its text. A kana or kanji reading with
+// Latin neighbours only is read again among the Latin patterns.
 constexpr int32_t kAgreeMargin = 10;
 constexpr double kAgreeReach = 2.5;
 constexpr int kAgreeRounds = 4;
@@ -328,7 +329,7 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
         for (const size_t k : unconfirmed) {
             const Seen& s = seen[k];
             const TextResult& r = results[k];
-            if (!latin(r))
+            if (!r.label[0])
                 continue;
             votes.clear();
             int32_t latinNear = 0, otherNear = 0;
@@ -349,6 +350,11 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
             // Among kana and kanji a Latin reading is a misread part.
             if (otherNear >= latinNear)
                 continue;
+            // A kana or kanji reading among Latin characters only (an L read
+            // turned is the kana ヘ) is read again as one of them.
+            const bool stranger = !latin(r);
+            if (stranger && (otherNear > 0 || latinNear < 2))
+                continue;
             int32_t line = r.orientation, most = votes[r.orientation];
             for (const auto& [orientation, count] : votes)
                 if (count > most) {
@@ -362,7 +368,7 @@ void agreeWithNeighbours(const TextComponentList& components, std::vector<TextRe
             if (IcrMakeGlyph(components[k].points, f.minCharSize, f.maxCharSize, glyph, box) !=
                 IcrGlyphStatus::Made)
                 continue;
-            const IcrMatch m = IcrMatchGlyphAt(glyph, line);
+            const IcrMatch m = IcrMatchGlyphAt(glyph, line, stranger ? TextLatinLabel : nullptr);
             const int32_t gain = m.confidence - r.confidence;
             if (TextLatinLabel(m.label) && gain >= -kAgreeMargin)
                 proposals.push_back({k, m, box, gain});

@@ -266,15 +266,15 @@ TEST_F(DefaultTraining, ReadsTitleBlockWordsInTheLearnedFaces)
         int32_t pixels;
         size_t mostErrors;
     };
-    // The bounds lie one above what the file reads today; an L drawn large
-    // may still read as a turned kana and leave its line.
+    // The bounds lie one above what the file reads today; an L may still
+    // leave its line, and a serif N read as a kanji stays one.
     const Case cases[] = {
         {kGothic, 28, 1},
         {u"DejaVu Sans", 24, 4},
-        {u"DejaVu Sans", 34, 5},
+        {u"DejaVu Sans", 34, 3},
         {u"Liberation Sans", 30, 7},
         {u"DejaVu Sans Mono", 30, 3},
-        {u"Liberation Serif", 34, 4},
+        {u"Liberation Serif", 34, 3},
     };
     for (const Case& c : cases) {
         const std::u16string got =
