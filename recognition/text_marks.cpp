@@ -23,7 +23,15 @@ constexpr double kLineShare = 0.5;
 // Elongation that makes a stroke tall or flat.
 constexpr double kElongated = 1.8;
 
-constexpr char kDegree[] = "\x81\x8b"; // code page 932
+constexpr char kDegree[] = "\x81\x8b";    // code page 932
+constexpr char kPlusMinus[] = "\x81\x7d"; // ±
+constexpr char kLongVowel[] = "\x81\x5b"; // ー
+
+bool isBar(const char* label)
+{
+    return std::strcmp(label, "-") == 0 || std::strcmp(label, "_") == 0 ||
+           std::strcmp(label, kLongVowel) == 0;
+}
 
 struct Extent {
     double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
@@ -267,5 +275,29 @@ void TextPlaceMarks(const TextComponentList& components, std::vector<TextResult>
         r.size = n.size;
         r.height = n.height;
         r.line = static_cast<int32_t>(m.neighbour);
+    }
+
+    // A plus-minus sign is a plus over a bar of its own, which the
+    // classifier reads as a dash or a long vowel mark: a flat one lying
+    // just under a plus read (across most of its width) makes it ±.
+    for (const size_t k : candidates) {
+        TextResult& bar = results[k];
+        if (!isBar(bar.label) || components[k].points.empty())
+            continue;
+        for (const size_t q : read) {
+            TextResult& plus = results[q];
+            if (q == k || plus.orientation != bar.orientation ||
+                (std::strcmp(plus.label, "+") != 0 && std::strcmp(plus.label, kPlusMinus) != 0))
+                continue;
+            const Extent& p = extentIn(plus.orientation, q);
+            const Extent& b = extentIn(plus.orientation, k);
+            const double overlap = std::min(p.maxX, b.maxX) - std::max(p.minX, b.minX) + 1;
+            if (overlap < 0.6 * std::min(p.width(), b.width()) || b.height() > 0.3 * p.height() ||
+                b.minY < p.maxY - 0.2 * p.height() || b.minY - p.maxY > 0.6 * p.height())
+                continue;
+            setLabel(plus, kPlusMinus);
+            std::memset(bar.label, 0, sizeof bar.label);
+            break;
+        }
     }
 }

@@ -36,6 +36,9 @@
 // the mark. The upper dot of a colon (the left stroke of a double quote)
 // is folded into the other one and keeps an empty label.
 //
+// A plus-minus sign drawn as a plus over a bar of its own is read as one
+// where no user confirmed the bar.
+//
 // Cost: for every mark, every character read is looked at once; each
 // component's points are turned once per orientation read.
 #pragma once

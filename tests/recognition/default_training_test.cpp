@@ -177,7 +177,7 @@ std::u16string marksOf(const std::u16string& text)
 {
     std::u16string marks;
     for (const char16_t c : text)
-        if (c == u'.' || c == u':' || c == u'°')
+        if (c == u'.' || c == u':' || c == u'°' || c == u'±' || c == u'-' || c == u'ー')
             marks += c;
     return marks;
 }
@@ -185,7 +185,8 @@ std::u16string marksOf(const std::u16string& text)
 // Dimensions and title-block values at the lettering heights of drawings
 // (2.5, 3.5 and 5 mm capitals) scanned at 200 and 400 dpi, read with the
 // user's defaults: every decimal point, colon and degree sign is read, in
-// its place, although most are smaller than the smallest character.
+// its place, although most are smaller than the smallest character, and a
+// plus-minus sign is one character, not a plus and a dash.
 TEST_F(DefaultTraining, ReadsDecimalPointsColonsAndDegreeSignsAtDrawingSizes)
 {
     const std::vector<std::u16string> texts = {u"φ12.5 ±0.02", u"SCALE 1:50", u"45°",

@@ -118,7 +118,7 @@ TEST_F(TesseractReference, Alphanumerics)
     const Both both = readBoth({u"DWG-NO.A3-1234 REV.C", u"SCALE 1:50 SHEET 2/5",
                                 u"2024.12.15 M12x1.5", u"Steel SS400 Qty 4", u"R10 φ20±0.1"},
                                "eng");
-    // Measured: ours 0.85, Tesseract 5.3 0.92.
+    // Measured: ours 0.86, Tesseract 5.3 0.92.
     EXPECT_GE(both.ours.accuracy(), both.rival.accuracy() - 0.15);
 }
 
