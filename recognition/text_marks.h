@@ -16,9 +16,10 @@
 // A mark belongs to the line of its nearest character read (its
 // neighbour: a digit, Latin letter or symbol at least half as high as the
 // middle one read in its orientation; in kana and kanji lines the small
-// components are parts of characters): it lies within the neighbour's band across the text (a
-// comma's tail may hang below it), no more than 0.6 of the band's height
-// along the text from it, and is at most 0.6 of that height itself. What
+// components are parts of characters): it lies within the neighbour's
+// band across the text (a comma's tail may hang below it), no more than
+// 0.6 of the band's height along the text from it, and is at most 0.6 of
+// that height itself. What
 // it is follows from its shape and its height on the band, in the
 // neighbour's orientation:
 //
@@ -39,8 +40,8 @@
 // A plus-minus sign drawn as a plus over a bar of its own is read as one
 // where no user confirmed the bar.
 //
-// Cost: for every mark, every character read is looked at once; each
-// component's points are turned once per orientation read.
+// Cost: for every candidate, every character read near it is looked at
+// once; each component's points are turned once per orientation read.
 #pragma once
 
 #include "recognition/text_component.h"
