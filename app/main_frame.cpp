@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -233,6 +234,17 @@ public:
     {
         reditICRTrain train{fileId, on};
         return answer(RasterEdit(REDIT_TEXT_ICR_TRAIN, &train));
+    }
+    RecognizerAnswer Save(int32_t fileId, const std::string& name) override
+    {
+        std::string field = name;
+        reditICRSave save{field.data(), fileId, 0};
+        return answer(RasterEdit(REDIT_TEXT_ICR_SAVE, &save));
+    }
+    RecognizerAnswer Close(int32_t fileId) override
+    {
+        reditICRClose close{fileId};
+        return answer(RasterEdit(REDIT_TEXT_ICR_CLOSE, &close));
     }
 
 private:
@@ -609,9 +621,20 @@ bool CMainFrame::OnClose()
     if (!SaveAllModified())
         return false;
     writeSettings();
+    stopRecognizerTraining();
     autoBackup_.stop();
     closingAll_ = true;
     return true;
+}
+
+// What the user taught by confirming characters is kept for the next start.
+void CMainFrame::stopRecognizerTraining()
+{
+    RasterRecognizerCommands raster;
+    for (const std::filesystem::path& file :
+         StopRecognizerTraining(recognizer ? *recognizer : raster, TrainingFiles()))
+        std::fprintf(stderr, "Tessmarline: the recognizer's training could not be saved in %s\n",
+                     file.c_str());
 }
 
 bool CMainFrame::SaveAllModified()

@@ -184,6 +184,8 @@ public:
     void AutoBackupOptionsChanged(bool wasOn);
 
 protected:
+    // Asks for every modified drawing, then writes the settings and saves
+    // and closes the recognizer's training files.
     bool OnClose() override;
 
 private:
@@ -194,6 +196,7 @@ private:
     void releaseKeysTakenByFrame(DocumentWindow& window) const;
     bool dispatchCommand(uint32_t command);
     void startRecognizerTraining();
+    void stopRecognizerTraining();
     void collectSystemFonts();
     void writeSettings();
     void startAutoBackup();

@@ -1,10 +1,15 @@
-// Character recognition of drawn text: an A4 page of alphanumeric text at
-// 200 dpi and title blocks in Latin and in Japanese, drawn with the
-// program's own fonts and read by our recognizer with the program's first
-// training file (default.icr, made at build time) and every search
-// orientation the program sets, beside the Tesseract program (a rival
-// only, started as its own process with an argument vector, one thread,
-// eng for Latin text and jpn for Japanese) on the same image.
+// Character recognition of drawn text: title blocks in Latin and in
+// Japanese and A4 pages at 200 dpi, read by our recognizer with the
+// program's first training file (default.icr, made at build time), every
+// search orientation the program sets and the fields a user's recognition
+// starts with, beside the Tesseract program (a rival only, started as its
+// own process with an argument vector, one thread, eng for Latin text and
+// jpn for Japanese) on the same image.
+//
+// The pages of capitals, digits and the marks of dimensions are drawn in
+// faces the training file learned (at sizes it did not) and in faces it
+// never saw, so that the accuracy says what a user with another lettering
+// face gets: BM_Page/<face>/<em pixels>.
 //
 // Each row times both in alternation (ours first on even iterations) and
 // reports the first round (ours_cold_ms, tesseract_cold_ms), the mean of
@@ -33,6 +38,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +57,7 @@ QGuiApplication& application()
 }
 
 const char16_t* const kGothic = u"ＭＳ ゴシック";
+constexpr double kDpi = 200;
 
 struct Page {
     int32_t width = 0, height = 0;
@@ -59,13 +66,13 @@ struct Page {
 };
 
 Page drawPage(int32_t width, int32_t height, int32_t pixels,
-              const std::vector<std::u16string>& lines)
+              const std::vector<std::u16string>& lines, const char16_t* face = kGothic)
 {
     (void)application();
     QtRasterDC dc(width, height);
     LogFont font;
     font.height = -pixels;
-    font.setFaceName(kGothic);
+    font.setFaceName(face);
     dc.selectFont(font);
     Page page;
     page.width = width;
@@ -208,13 +215,15 @@ void compareWithTesseract(benchmark::State& state, const Page& page, const char*
     writePbm(page, image);
     setenv("OMP_THREAD_LIMIT", "1", 1);
 
+    // The options' defaults: no alignment needed, a space a character
+    // wide, one space at most, characters from 1.016 mm to 10.16 mm.
     TextConvertFields f;
     f.callback = collect;
-    f.spacesize = 0.6;
-    f.maxSpaces = 2;
-    f.char_alignment = 20;
-    f.minCharSize = 1;
-    f.maxCharSize = 400;
+    f.spacesize = 1;
+    f.maxSpaces = 1;
+    f.char_alignment = 0;
+    f.minCharSize = int32_t(1.016 * kDpi / 25.399999);
+    f.maxCharSize = int32_t(10.16 * kDpi / 25.399999);
     auto ours = [&] {
         gRead.clear();
         if (TextConvert(picture.get(), f) != 1)
@@ -288,6 +297,66 @@ void BM_A4Page(benchmark::State& state)
     static const Page page = drawPage(1654, 2339, 28, textLines(45, 60, 7));
     compareWithTesseract(state, page, "eng");
 }
+
+// Lines of the words of dimensions and title blocks in capitals, digits
+// and their marks.
+std::vector<std::u16string> capitalLines(int count, int length, unsigned seed)
+{
+    static const std::vector<std::u16string> words = {
+        u"DWG-NO.4711", u"SCALE",   u"1:20",   u"REV.B", u"2025.03.08", u"A1",   u"SHEET", u"3/7",
+        u"ITEM",        u"M8X1.25", u"QTY.12", u"S45C",  u"R2.5",       u"45°",  u"φ30",   u"±0.05",
+        u"NOTE",        u"BOLT",    u"WELD",   u"C0.5",  u"PLATE",      u"HOLE", u"DEPTH", u"THRU"};
+    std::mt19937 random(seed);
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < count; ++i) {
+        std::u16string line;
+        while (int(line.size()) < length)
+            line += words[random() % words.size()] + u" ";
+        lines.push_back(line.substr(0, line.find_last_of(u' ', size_t(length))));
+    }
+    return lines;
+}
+
+// A page of capitals in `face` at `pixels` (em); the training file learned
+// the faces marked trained at 14, 20, 28 and 40 pixels only.
+void BM_Page(benchmark::State& state, const char16_t* face, int32_t pixels)
+{
+    const Page page =
+        drawPage(1654, 1200, pixels, capitalLines(1100 / (pixels * 3 / 2), 50, 11), face);
+    compareWithTesseract(state, page, "eng");
+}
+
+struct PageFace {
+    const char* name;
+    const char16_t* face;
+};
+const PageFace kTrainedFaces[] = {{"DejaVuSans", u"DejaVu Sans"},
+                                  {"LiberationSans", u"Liberation Sans"},
+                                  {"DejaVuSansMono", u"DejaVu Sans Mono"},
+                                  {"LiberationSerif", u"Liberation Serif"},
+                                  {"IPAGothic", kGothic}};
+const PageFace kUntrainedFaces[] = {{"DejaVuSerif", u"DejaVu Serif"},
+                                    {"LiberationMono", u"Liberation Mono"},
+                                    {"NimbusSans", u"Nimbus Sans"},
+                                    {"URWGothic", u"URW Gothic"}};
+
+void registerPages(const char* group, std::span<const PageFace> faces)
+{
+    for (const PageFace& f : faces)
+        for (const int32_t pixels : {24, 34}) {
+            const std::string name =
+                std::string("BM_Page/") + group + "/" + f.name + "/" + std::to_string(pixels);
+            benchmark::RegisterBenchmark(name.c_str(), BM_Page, f.face, pixels)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(2);
+        }
+}
+
+const bool kPagesRegistered = [] {
+    registerPages("trained", kTrainedFaces);
+    registerPages("untrained", kUntrainedFaces);
+    return true;
+}();
 
 } // namespace
 

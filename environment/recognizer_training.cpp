@@ -10,34 +10,65 @@ TrainingFileTable& TrainingFiles()
     return table;
 }
 
-bool OpenTrainingFile(RecognizerCommands& commands, TrainingFileTable& table, const fs::path& path)
+namespace {
+
+std::string utf8Name(const fs::path& path)
 {
     const std::u8string utf8 = path.u8string();
-    const std::string name(utf8.begin(), utf8.end());
+    return {utf8.begin(), utf8.end()};
+}
+
+// Opens `path` with mode 1; the table learns of it only when it opened.
+RecognizerAnswer openQuietly(RecognizerCommands& commands, TrainingFileTable& table,
+                             const fs::path& path)
+{
     int32_t fileId = 0;
     int32_t reason = 0;
-    const RecognizerAnswer answer = commands.Open(1, name, fileId, reason);
-    if (answer == RecognizerAnswer::Done && (reason & kTrainingFileRefused) == 0) {
+    const RecognizerAnswer answer = commands.Open(1, utf8Name(path), fileId, reason);
+    if (answer == RecognizerAnswer::Done && (reason & kTrainingFileRefused) != 0)
+        return RecognizerAnswer::Failed;
+    if (answer == RecognizerAnswer::Done)
         table.files.push_back({fileId, path, false});
-        return true;
-    }
-    if (answer != RecognizerAnswer::Unavailable)
-        (void)ui().messageBox(kCannotReadTrainingFile, u"", MessageButtons::Ok,
-                              MessageIcon::Warning);
-    return false;
+    return answer;
+}
+
+void tellRefused()
+{
+    (void)ui().messageBox(kCannotReadTrainingFile, u"", MessageButtons::Ok, MessageIcon::Warning);
+}
+
+} // namespace
+
+bool OpenTrainingFile(RecognizerCommands& commands, TrainingFileTable& table, const fs::path& path)
+{
+    const RecognizerAnswer answer = openQuietly(commands, table, path);
+    if (answer == RecognizerAnswer::Failed)
+        tellRefused();
+    return answer == RecognizerAnswer::Done;
 }
 
 bool LoadRecognizerTrainingFile(RecognizerCommands& commands, TrainingFileTable& table,
                                 const fs::path& settingsFolder, const fs::path& installFolder)
 {
     const fs::path path = settingsFolder / kTrainingFileName;
+    const fs::path source =
+        installFolder.empty() ? fs::path(kTrainingFileName) : installFolder / kTrainingFileName;
     std::error_code error;
-    if (!fs::exists(path, error)) {
-        const fs::path source =
-            installFolder.empty() ? fs::path(kTrainingFileName) : installFolder / kTrainingFileName;
+    if (!fs::exists(path, error))
         fs::copy_file(source, path, error); // a failure shows when the open fails
-    }
-    return OpenTrainingFile(commands, table, path);
+    const bool existed = fs::exists(path, error);
+    const RecognizerAnswer answer = openQuietly(commands, table, path);
+    if (answer != RecognizerAnswer::Failed)
+        return answer == RecognizerAnswer::Done;
+    tellRefused();
+    // The user's file could not be read: it is kept aside, and the first
+    // training file lets the user recognise and teach from there.
+    if (!existed)
+        return false;
+    fs::rename(path, settingsFolder / kRefusedTrainingFileName, error);
+    if (!error)
+        fs::copy_file(source, path, error);
+    return !error && openQuietly(commands, table, path) == RecognizerAnswer::Done;
 }
 
 void StartRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& table,
@@ -53,4 +84,16 @@ void StartRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& ta
         file.on = true;
     }
     table.training = 1;
+}
+
+std::vector<fs::path> StopRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& table)
+{
+    std::vector<fs::path> unsaved;
+    for (TrainingFile& file : table.files) {
+        if (commands.Save(file.id, utf8Name(file.path)) != RecognizerAnswer::Done)
+            unsaved.push_back(file.path);
+        (void)commands.Close(file.id); // an id the recognizer no longer holds is gone already
+    }
+    table = TrainingFileTable{};
+    return unsaved;
 }

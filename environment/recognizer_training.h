@@ -12,11 +12,19 @@
 //   LoadRecognizerTrainingFile  "default.icr" of the settings folder,
 //                               copied from the install folder when missing
 //   OpenTrainingFile            opens one file and enters it in the table
+//   StopRecognizerTraining      saves and closes every file at shut-down
 //
 // A file the recognizer refuses is reported with message 50014 and left
-// out; start-up goes on without it. A recognizer that answers every command
-// "unavailable" (a build without the engine) opens nothing and shows
-// nothing, since the user could do nothing about it.
+// out; start-up goes on without it. A refused "default.icr" (damaged, or
+// not a training file at all) is moved aside as "default.icr.refused", so
+// that nothing the user may still want is overwritten, and the program's
+// first training file takes its place. A recognizer that answers every
+// command "unavailable" (a build without the engine) opens nothing and
+// shows nothing, since the user could do nothing about it.
+//
+// What the user teaches lives in memory until the shut-down saves it; the
+// recognizer writes a new file beside the old one and renames it over, so
+// a save that fails leaves the file of the last start as it was.
 //
 // File names reach the recognizer in UTF-8, as every file name of the
 // raster command interface does: that is the form the file system opens.
@@ -31,6 +39,7 @@
 
 inline constexpr char16_t kCannotReadTrainingFile[] = u"ICRファイルを読み込むことができません";
 inline constexpr const char* kTrainingFileName = "default.icr";
+inline constexpr const char* kRefusedTrainingFileName = "default.icr.refused";
 
 // The orientations, in degrees, the recognizer searches from the start:
 // every eighth of a turn once (360 would search 0 twice and 315 never).
@@ -51,6 +60,9 @@ public:
     virtual RecognizerAnswer Open(int32_t mode, const std::string& name, int32_t& fileId,
                                   int32_t& reason) = 0;
     virtual RecognizerAnswer Train(int32_t fileId, int32_t on) = 0;
+    // Writes the patterns of `fileId` over `name` (an existing file).
+    virtual RecognizerAnswer Save(int32_t fileId, const std::string& name) = 0;
+    virtual RecognizerAnswer Close(int32_t fileId) = 0;
 };
 
 struct TrainingFile {
@@ -76,7 +88,9 @@ bool OpenTrainingFile(RecognizerCommands& commands, TrainingFileTable& table,
 
 // "default.icr" of `settingsFolder`; when missing, first copied from
 // `installFolder` (from the current folder when that is empty). The copy
-// is best effort: a file still missing fails the open.
+// is best effort: a file still missing fails the open. A file there that
+// the recognizer refuses is reported, moved aside and replaced by the
+// install folder's.
 bool LoadRecognizerTrainingFile(RecognizerCommands& commands, TrainingFileTable& table,
                                 const std::filesystem::path& settingsFolder,
                                 const std::filesystem::path& installFolder);
@@ -87,3 +101,9 @@ bool LoadRecognizerTrainingFile(RecognizerCommands& commands, TrainingFileTable&
 void StartRecognizerTraining(RecognizerCommands& commands, TrainingFileTable& table,
                              const std::filesystem::path& settingsFolder,
                              const std::filesystem::path& installFolder);
+
+// The shut-down: every open file saved over the file it was opened from,
+// then closed; `table` is left empty with training off. The files that
+// could not be saved, for the caller to report.
+std::vector<std::filesystem::path> StopRecognizerTraining(RecognizerCommands& commands,
+                                                          TrainingFileTable& table);

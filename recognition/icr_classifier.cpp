@@ -296,7 +296,10 @@ int32_t packedScore(const IcrPattern& glyph, const IcrQueryView& v, const IcrPac
 // orientation is scored once (its further orientations score the same and
 // cannot beat it), and the search stops once a candidate scores 255, which
 // nothing can beat.
-void matchPacked(const IcrPattern& glyph, IcrMatch& m)
+// `only`: the one angle (0..359) searched, or -1 for every search
+// orientation; `accept`: the labels searched (null: all).
+void matchPacked(const IcrPattern& glyph, IcrMatch& m, int32_t only,
+                 bool (*accept)(const char* label))
 {
     int32_t best = -32000;
     if (gIcr.views.size() != gIcr.orientations.size() + 1) {
@@ -308,7 +311,12 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m)
     // The first search orientation of each angle.
     int32_t firstOfAngle[360];
     std::fill(std::begin(firstOfAngle), std::end(firstOfAngle), -1);
+    auto searched = [&](size_t i) {
+        return only < 0 || modulo360(gIcr.orientations[i].angle) == only;
+    };
     for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
+        if (!searched(i))
+            continue;
         viewQuery(glyph, &gIcr.orientations[i], gIcr.views[i]);
         int32_t& first = firstOfAngle[modulo360(gIcr.orientations[i].angle)];
         if (first < 0)
@@ -317,6 +325,8 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m)
 
     for (IcrFile& f : gIcr.files) {
         for (auto pp = f.packed.rbegin(); pp != f.packed.rend() && best < 255; ++pp) {
+            if (accept && !accept(pp->pattern->label))
+                continue;
             if (pp->angle >= 0) {
                 const int32_t first = firstOfAngle[pp->angle];
                 if (first < 0)
@@ -332,6 +342,8 @@ void matchPacked(const IcrPattern& glyph, IcrMatch& m)
                 continue;
             }
             for (size_t i = 0; i < gIcr.orientations.size(); ++i) {
+                if (!searched(i))
+                    continue;
                 const int32_t score = packedScore(glyph, gIcr.views[i], *pp, false, best);
                 if (score > best)
                     takeCandidate(*pp->pattern, glyph, gIcr.orientations[i].angle, score, best, m);
@@ -469,7 +481,17 @@ IcrMatch IcrMatchGlyph(const IcrPattern& glyph)
     m.size = glyph.gsize;
     if (!IcrProductTable())
         return m;
-    matchPacked(glyph, m);
+    matchPacked(glyph, m, -1, nullptr);
+    return m;
+}
+
+IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle, bool (*accept)(const char* label))
+{
+    IcrMatch m{};
+    m.size = glyph.gsize;
+    if (!IcrProductTable())
+        return m;
+    matchPacked(glyph, m, modulo360(angle), accept);
     return m;
 }
 

@@ -10,6 +10,7 @@
 //   TextDrawPattern  draws the pattern under review
 //   IcrMatchGlyph    best label of a query glyph over every file,
 //                    pattern and orientation
+//   IcrMatchGlyphAt  the same in the orientations of one angle
 //   IcrAddPattern    stores a confirmed glyph in the training file
 //   IcrTrainingOn    whether an open file trains
 //   IcrReleaseAll    closes everything and frees the tables
@@ -70,6 +71,10 @@ struct IcrMatch {
     int32_t size;
 };
 IcrMatch IcrMatchGlyph(const IcrPattern& glyph);
+// As IcrMatchGlyph, searching only the orientations of `angle` degrees
+// and, with `accept`, only the patterns whose label it accepts.
+IcrMatch IcrMatchGlyphAt(const IcrPattern& glyph, int32_t angle,
+                         bool (*accept)(const char* label) = nullptr);
 
 // Stores the glyph with the confirmed label (one byte per slot), size and
 // orientation in the file that trains; without one it is dropped.

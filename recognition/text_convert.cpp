@@ -4,11 +4,14 @@
 #include "raster/picture/rast_geometry.h"
 #include "raster/picture/rast_transform.h"
 #include "raster/picture/tpicture.h"
+#include "recognition/text_marks.h"
 #include "recognition/touch_split.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -263,6 +266,244 @@ private:
 
 } // namespace
 
+// One byte in code page 932, its row of symbols (± and ° among them), or a
+// Greek letter (φ).
+bool TextLatinLabel(const char* label)
+{
+    const auto lead = static_cast<unsigned char>(label[0]);
+    const auto trail = static_cast<unsigned char>(label[1]);
+    return (lead && lead < 0x80) || lead == 0x81 || (lead == 0x83 && trail >= 0x9F);
+}
+
+namespace {
+
+bool latin(const TextResult& r)
+{
+    return TextLatinLabel(r.label);
+}
+
+// A character read in one orientation among neighbours read in another:
+// a shape that looks alike turned (6 and 9, 0 and O, V and A) may score
+// best turned. Its neighbours are the characters read of about its size
+// (half to twice its extent) whose centres lie within 2.5 of the larger
+// extent, which reaches past a space to the next word; when more of them read in one other orientation than in its
+// own, it is read again in that one, and the new reading is proposed
+// unless its confidence is more than kAgreeMargin below the old. Rounds
+// take the proposals that gain confidence when there are any (a 6 read
+// turned becomes the 9 it is, and then carries its neighbours instead of
+// turning them), else all of them, until none is left. Only digits, Latin
+// letters and symbols make a line, and only where they are most of the
+// neighbours: the parts of a kanji read as anything, and turning them into
+// a line would only add them to its text. A kana or kanji reading with
+// Latin neighbours only is read again among the Latin patterns.
+constexpr int32_t kAgreeMargin = 10;
+constexpr double kAgreeReach = 2.5;
+constexpr int kAgreeRounds = 4;
+
+void agreeWithNeighbours(const TextComponentList& components, std::vector<TextResult>& results,
+                         const std::vector<size_t>& unconfirmed, const TextConvertFields& f)
+{
+    struct Seen {
+        double cx, cy, extent;
+    };
+    std::vector<Seen> seen(components.size());
+    std::vector<size_t> read;
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (!results[i].label[0] || components[i].points.empty())
+            continue;
+        const Box b = boxOf(components[i].points);
+        seen[i] = {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2,
+                   std::max(b.maxX - b.minX, b.maxY - b.minY) + 1};
+        read.push_back(i);
+    }
+    struct Proposal {
+        size_t k;
+        IcrMatch m;
+        IcrGlyphBox box;
+        int32_t gain;
+    };
+    std::vector<Proposal> proposals;
+    std::map<int32_t, int32_t> votes;
+    for (int round = 0; round < kAgreeRounds; ++round) {
+        proposals.clear();
+        for (const size_t k : unconfirmed) {
+            const Seen& s = seen[k];
+            const TextResult& r = results[k];
+            if (!r.label[0])
+                continue;
+            votes.clear();
+            int32_t latinNear = 0, otherNear = 0;
+            for (const size_t q : read) {
+                const Seen& n = seen[q];
+                if (q == k || n.extent < 0.5 * s.extent || n.extent > 2 * s.extent)
+                    continue;
+                const double reach = kAgreeReach * std::max(n.extent, s.extent);
+                if (std::fabs(n.cx - s.cx) > reach || std::fabs(n.cy - s.cy) > reach)
+                    continue;
+                if (!latin(results[q])) {
+                    ++otherNear;
+                    continue;
+                }
+                ++latinNear;
+                ++votes[results[q].orientation];
+            }
+            // Among kana and kanji a Latin reading is a misread part.
+            if (otherNear >= latinNear)
+                continue;
+            // A kana or kanji reading among Latin characters only (an L read
+            // turned is the kana ヘ) is read again as one of them.
+            const bool stranger = !latin(r);
+            if (stranger && (otherNear > 0 || latinNear < 2))
+                continue;
+            int32_t line = r.orientation, most = votes[r.orientation];
+            for (const auto& [orientation, count] : votes)
+                if (count > most) {
+                    most = count;
+                    line = orientation;
+                }
+            if (line == r.orientation)
+                continue;
+            IcrPattern glyph;
+            IcrGlyphBox box;
+            if (IcrMakeGlyph(components[k].points, f.minCharSize, f.maxCharSize, glyph, box) !=
+                IcrGlyphStatus::Made)
+                continue;
+            const IcrMatch m = IcrMatchGlyphAt(glyph, line, stranger ? TextLatinLabel : nullptr);
+            const int32_t gain = m.confidence - r.confidence;
+            if (TextLatinLabel(m.label) && gain >= -kAgreeMargin)
+                proposals.push_back({k, m, box, gain});
+        }
+        if (proposals.empty())
+            break;
+        const bool gaining = std::any_of(proposals.begin(), proposals.end(),
+                                         [](const Proposal& p) { return p.gain > 0; });
+        for (const Proposal& p : proposals) {
+            if (gaining && p.gain <= 0)
+                continue;
+            TextResult& r = results[p.k];
+            std::memcpy(r.label, p.m.label, ICR_LABEL_BYTES);
+            r.confidence = p.m.confidence;
+            r.orientation = p.m.orientation;
+            r.size = p.m.size;
+            r.height = heightFor(r.orientation, r.size, p.box);
+        }
+    }
+}
+
+// The letters O and l (I) and the digits 0 and 1 are one shape in many
+// faces. The nearest digit or letter read on each side along its line
+// (within twice its height, the undecided ones and the symbols aside)
+// decides when they agree or only one side has one: digits make a letter
+// the digit, letters make l, I or | the capital I beside capitals, else l.
+// A digit read stays one: R10 is a radius more often than a word.
+bool undecided(char c)
+{
+    return c && std::strchr("Oo0lI1|", c);
+}
+
+void settleDigitsAndLetters(const TextComponentList& components, std::vector<TextResult>& results,
+                            const std::vector<size_t>& unconfirmed)
+{
+    struct Near {
+        double along;
+        char c;
+    };
+    std::vector<Near> left, right;
+    for (const size_t k : unconfirmed) {
+        TextResult& r = results[k];
+        if (r.label[1] || !undecided(r.label[0]) || components[k].points.empty())
+            continue;
+        const float a = radiansOf(-r.orientation);
+        const float cs = std::cos(a), sn = std::sin(a);
+        const Box own = boxOf(components[k].points);
+        const TextPoint at = RotatePointAbout(
+            cs, sn, {0, 0}, {(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2});
+        const double h = std::max(r.height, 1);
+        left.clear();
+        right.clear();
+        for (size_t q = 0; q < results.size(); ++q) {
+            const TextResult& n = results[q];
+            const char c = n.label[0];
+            if (q == k || n.orientation != r.orientation || n.label[1] ||
+                !std::isalnum(static_cast<unsigned char>(c)) || undecided(c) ||
+                components[q].points.empty())
+                continue;
+            const Box b = boxOf(components[q].points);
+            const TextPoint t =
+                RotatePointAbout(cs, sn, {0, 0}, {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2});
+            const double along = t.x - at.x;
+            if (std::fabs(t.y - at.y) > 0.5 * h || std::fabs(along) > 2 * h)
+                continue;
+            (along < 0 ? left : right).push_back({std::fabs(along), c});
+        }
+        int digits = 0, letters = 0, capitals = 0;
+        for (const std::vector<Near>* side : {&left, &right}) {
+            if (side->empty())
+                continue;
+            const auto c = static_cast<unsigned char>(
+                std::min_element(side->begin(), side->end(), [](const Near& x, const Near& y) {
+                    return x.along < y.along;
+                })->c);
+            digits += std::isdigit(c) != 0;
+            letters += std::isalpha(c) != 0;
+            capitals += std::isupper(c) != 0;
+        }
+        if (digits != 0 && letters != 0)
+            continue;
+        if (digits == letters)
+            continue;
+        const bool round = std::strchr("Oo0", r.label[0]) != nullptr;
+        if (digits > letters)
+            r.label[0] = round ? '0' : '1';
+        else if (!round && !std::isdigit(static_cast<unsigned char>(r.label[0])))
+            r.label[0] = 2 * capitals > letters ? 'I' : 'l';
+    }
+}
+
+// Letters whose small and capital forms differ in size only (c, o, s, v,
+// w, x, z): the glyph is normalised, so the classifier tells them apart by
+// chance. A letter at least kCapitalShare as high as the upper quartile of
+// its neighbours' heights (characters read of its orientation whose
+// centres lie within 2.5 of its height, marks aside) is the capital, a
+// lower one the small letter.
+constexpr double kCapitalShare = 0.85;
+constexpr char kSizeOnlyCase[] = "cosvwxzCOSVWXZ";
+
+void settleLetterCase(const TextComponentList& components, std::vector<TextResult>& results,
+                      const std::vector<size_t>& unconfirmed)
+{
+    std::vector<double> heights;
+    for (const size_t k : unconfirmed) {
+        TextResult& r = results[k];
+        if (!r.label[0] || r.label[1] || !std::strchr(kSizeOnlyCase, r.label[0]) ||
+            components[k].points.empty())
+            continue;
+        const Box own = boxOf(components[k].points);
+        const double cx = (own.minX + own.maxX) / 2, cy = (own.minY + own.maxY) / 2;
+        const double reach = 2.5 * std::max(r.height, 1);
+        heights.clear();
+        for (size_t q = 0; q < results.size(); ++q) {
+            const TextResult& n = results[q];
+            if (q == k || n.orientation != r.orientation || !TextLatinLabel(n.label) ||
+                n.line >= 0 || n.height < r.height / 2 || components[q].points.empty())
+                continue;
+            const Box b = boxOf(components[q].points);
+            if (std::fabs((b.minX + b.maxX) / 2 - cx) <= reach &&
+                std::fabs((b.minY + b.maxY) / 2 - cy) <= reach)
+                heights.push_back(n.height);
+        }
+        if (heights.empty())
+            continue;
+        const auto quartile = heights.begin() + std::ptrdiff_t(heights.size() * 3 / 4);
+        std::nth_element(heights.begin(), quartile, heights.end());
+        const bool capital = r.height >= kCapitalShare * *quartile;
+        const char c = r.label[0];
+        r.label[0] = capital ? char(std::toupper(c)) : char(std::tolower(c));
+    }
+}
+
+} // namespace
+
 TextPoint RotatePointAbout(float cosine, float sine, TextPoint centre, TextPoint point)
 {
     const double dx = point.x - centre.x, dy = centre.y - point.y;
@@ -395,36 +636,17 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
 {
     const int32_t mode = f.icrflag && IcrTrainingOn() ? 1 : 3;
     const auto threshold = static_cast<int32_t>(f.recogthresh);
-    try {
-        results.assign(components.size(), TextResult{});
-    } catch (const std::bad_alloc&) {
-        rastReportError(19, kNoMemory);
-        return TextClassifyStatus::Failed;
-    }
-    for (size_t i = 0; i < components.size(); ++i) {
-        const TextComponent& c = components[i];
-        TextResult& r = results[i];
-        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
-        if (!glyph) {
-            rastReportError(19, kNoMemory);
-            return TextClassifyStatus::Failed;
-        }
-        IcrGlyphBox box;
-        if (IcrMakeGlyph(c.points, f.minCharSize, f.maxCharSize, *glyph, box) ==
-            IcrGlyphStatus::Rejected)
-            continue;
-        const IcrMatch m = IcrMatchGlyph(*glyph);
-        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
-        r.confidence = m.confidence;
-        r.orientation = m.orientation;
-        r.size = m.size;
-        r.height = heightFor(r.orientation, r.size, box);
-
+    // The user's confirmation of a result read from `c`; the glyph is
+    // learned when the user asks for it.
+    auto confirm = [&](const TextComponent& c, TextResult& r, const IcrGlyphBox& box,
+                       std::unique_ptr<IcrPattern> glyph, bool& asked) {
         int32_t train = 0;
+        asked = false;
         if (!f.ptrVerifyFunction || f.wordflag) {
             if (!r.label[0])
                 r.label[0] = '?';
         } else if (r.confidence <= threshold || isAmbiguous(r.label, f)) {
+            asked = true;
             char label[ICR_LABEL_BYTES];
             std::memcpy(label, r.label, ICR_LABEL_BYTES);
             double size = r.height, orientation = r.orientation;
@@ -455,8 +677,85 @@ TextClassifyStatus TextClassify(const TextComponentList& components, const TextC
                 }
             }
         }
-        if (train && f.icrflag)
+        if (train && f.icrflag && glyph)
             IcrAddPattern(std::move(glyph), r.label, r.size, r.orientation);
+        return TextClassifyStatus::Done;
+    };
+
+    std::vector<size_t> small;       // below the size limit
+    std::vector<size_t> unconfirmed; // read, and no user asked
+    try {
+        results.assign(components.size(), TextResult{});
+        small.reserve(components.size());
+        unconfirmed.reserve(components.size());
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+    for (size_t i = 0; i < components.size(); ++i) {
+        const TextComponent& c = components[i];
+        TextResult& r = results[i];
+        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
+        if (!glyph) {
+            rastReportError(19, kNoMemory);
+            return TextClassifyStatus::Failed;
+        }
+        IcrGlyphBox box;
+        if (IcrMakeGlyph(c.points, f.minCharSize, f.maxCharSize, *glyph, box) ==
+            IcrGlyphStatus::Rejected) {
+            if (std::max(box.maxX - box.minX, box.maxY - box.minY) < f.minCharSize)
+                small.push_back(i);
+            continue;
+        }
+        const IcrMatch m = IcrMatchGlyph(*glyph);
+        std::memcpy(r.label, m.label, ICR_LABEL_BYTES);
+        r.confidence = m.confidence;
+        r.orientation = m.orientation;
+        r.size = m.size;
+        r.height = heightFor(r.orientation, r.size, box);
+        bool asked = false;
+        if (const TextClassifyStatus s = confirm(c, r, box, std::move(glyph), asked);
+            s != TextClassifyStatus::Done)
+            return s;
+        if (!asked && r.label[0])
+            unconfirmed.push_back(i);
+    }
+
+    // Characters read turned among a line read upright, and the like.
+    try {
+        agreeWithNeighbours(components, results, unconfirmed, f);
+        settleDigitsAndLetters(components, results, unconfirmed);
+        settleLetterCase(components, results, unconfirmed);
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+
+    // Marks too small to read on their own, and small ones the classifier
+    // read by shape alone, placed by the characters read.
+    try {
+        std::vector<size_t> candidates = small;
+        candidates.insert(candidates.end(), unconfirmed.begin(), unconfirmed.end());
+        TextPlaceMarks(components, results, candidates);
+    } catch (const std::bad_alloc&) {
+        rastReportError(19, kNoMemory);
+        return TextClassifyStatus::Failed;
+    }
+    for (const size_t i : small) {
+        TextResult& r = results[i];
+        if (!r.label[0])
+            continue;
+        // The glyph is for learning only; without memory for it nothing
+        // is learned.
+        std::unique_ptr<IcrPattern> glyph(new (std::nothrow) IcrPattern);
+        IcrGlyphBox box{};
+        if (!glyph || IcrMakeGlyph(components[i].points, 0, f.maxCharSize, *glyph, box) ==
+                          IcrGlyphStatus::Rejected)
+            glyph.reset();
+        bool asked = false;
+        if (const TextClassifyStatus s = confirm(components[i], r, box, std::move(glyph), asked);
+            s != TextClassifyStatus::Done)
+            return s;
     }
     return TextClassifyStatus::Done;
 }
@@ -524,6 +823,12 @@ TextClassifyStatus TextBuildStrings(int32_t theta, TextComponentList& components
         lowX = std::min(lowX, b.minX);
         lowY = std::min(lowY, b.minY);
     }
+    // A small mark stands across the text as the character it sits by.
+    for (TextResult& r : results)
+        if (r.line >= 0 && r.orientation == theta) {
+            r.minY = results[size_t(r.line)].minY;
+            r.maxY = results[size_t(r.line)].maxY;
+        }
     const double shiftX = lowX < 0 ? std::trunc(1 - lowX) : 0;
     const double shiftY = lowY < 0 ? std::trunc(1 - lowY) : 0;
     for (TextResult& r : results) {

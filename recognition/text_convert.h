@@ -4,7 +4,8 @@
 //
 //   TextConvert           the whole recognition of a picture
 //   TextTraceComponents   8-connected black components, tile by tile
-//   TextClassify          a label, confidence, orientation and size each
+//   TextClassify          a label, confidence, orientation and size each;
+//                         small marks on a line by their shape (text_marks.h)
 //   TextMeasureResults    each character's anchor and box
 //   TextBuildStrings      rows, strings and spaces of one orientation
 //   TextVerifyWords       dictionary check of the strings (word_verify.cpp)
@@ -87,6 +88,9 @@ struct TextResult {
     int32_t height = 0;
     double anchorX = 0, anchorY = 0;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // A small mark (text_marks.h): the result whose line it sits on, whose
+    // band across the text it takes in the strings; -1 otherwise.
+    int32_t line = -1;
 };
 
 using TextBox = std::array<double, 4>; // x1, x2, y1, y2
@@ -118,6 +122,9 @@ bool TextVerifyWords(TextPass& pass, int32_t orientation, TextWordVerifyFunction
                      int32_t wordhighsim, int32_t wordlowsim);
 
 TextPoint RotatePointAbout(float cosine, float sine, TextPoint centre, TextPoint point);
+// Whether a label (code page 932) is a digit, Latin letter or symbol, not
+// kana or kanji.
+bool TextLatinLabel(const char* label);
 
 void TextDrawContext(int32_t width, int32_t height, IcrLineFunction line);
 void TextDrawShape(int32_t width, int32_t height, IcrLineFunction line);

@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-svg-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
+  # the Latin faces the first training file learns
+  fonts-dejavu-core fonts-liberation
   tesseract-ocr tesseract-ocr-jpn
   poppler-utils qpdf
   # test oracles and benchmark rivals only; never linked into the program

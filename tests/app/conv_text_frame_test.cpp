@@ -13,6 +13,7 @@
 #include "document/doc_operations.h"
 #include "entities/text.h"
 #include "environment/option_values.h"
+#include "environment/recognizer_training.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/text.h"
 #include "raster/edit/redit.h"
@@ -21,6 +22,7 @@
 #include "resources/command_ids.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/raster/picture/picture_handle.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -192,6 +194,57 @@ TEST_F(ConvTextFrameTest, RecogniseTextCommandConfirmsTheSelectedLine)
     EXPECT_EQ(text, u"NO305");
     EXPECT_EQ(mainFrame->lastCommand, uint32_t{ID_MODIFY_VEC_TEXT});
     EXPECT_EQ(document.Layer(0).hasSelection, 0);
+}
+
+// What the user teaches by confirming characters reaches the settings
+// folder's training file when the program is left through its menu, and
+// the next start reads it back.
+TEST_F(ConvTextFrameTest, TaughtCharactersAreSavedWhenTheProgramEnds)
+{
+    // The fixture's frame has no settings folder, so it opened no file.
+    releaseFrame();
+    IcrReleaseAll();
+    TrainingFiles() = {};
+    SettingsPaths paths;
+    paths.settingsFolder = dir / "settings";
+    paths.optionIni = paths.settingsFolder / "TessmarlineLT.INI";
+    ASSERT_NO_FATAL_FAILURE(createFrame(paths)); // an empty default.icr, as shipped
+    const std::filesystem::path file = paths.settingsFolder / "default.icr";
+    ASSERT_EQ(TrainingFiles().files.size(), 1u);
+    ASSERT_TRUE(IcrTrainingOn());
+
+    // A character confirmed with training on is learned so.
+    PictureHandle picture(pictureFromModel(render(u"K", 32)));
+    TextComponentList components;
+    ASSERT_EQ(TextTraceComponents(picture.get(), components), 1);
+    ASSERT_EQ(components.size(), 1u);
+    IcrPattern query{};
+    IcrGlyphBox box;
+    ASSERT_EQ(IcrMakeGlyph(components[0].points, 0, 1000, query, box), IcrGlyphStatus::Made);
+    IcrAddPattern(std::make_unique<IcrPattern>(query), "K", 32, 0);
+    EXPECT_EQ(std::filesystem::file_size(file), 0u); // in memory only so far
+
+    QAction* exit = ShownMenuItem(ID_APP_EXIT);
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    QTest::qWait(0);
+    EXPECT_FALSE(mainFrame->isVisible());
+    EXPECT_TRUE(TrainingFiles().files.empty());
+    EXPECT_FALSE(IcrTrainingOn()); // closed
+
+    // One record after the 20-byte header: magic 0x4000, then label "K".
+    const std::string bytes = fileBytes(file);
+    ASSERT_EQ(bytes.size(), 20u + 416u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\x40\x00", 2));
+    EXPECT_EQ(bytes.substr(20, 8), std::string("K\0\0\0\0\0\0\0", 8));
+
+    releaseFrame();
+    IcrReleaseAll();
+    ASSERT_NO_FATAL_FAILURE(createFrame(paths));
+    const IcrMatch match = IcrMatchGlyph(query);
+    EXPECT_STREQ(match.label, "K");
+    EXPECT_EQ(match.confidence, 100);
+    TrainingFiles() = {};
 }
 
 } // namespace

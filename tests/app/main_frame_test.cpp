@@ -997,6 +997,8 @@ struct ScriptedRecognizer : RecognizerCommands {
         trained.push_back(fileId);
         return RecognizerAnswer::Done;
     }
+    RecognizerAnswer Save(int32_t, const std::string&) override { return RecognizerAnswer::Done; }
+    RecognizerAnswer Close(int32_t) override { return RecognizerAnswer::Done; }
 };
 
 struct FixedFamilies : FontFamilySource {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "platform/ui.h"
 #include "support/scratch_folder.h"
@@ -12,15 +13,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // A recognizer that opens a training file when the named file exists, with
-// ids from 7 on, and answers as scripted otherwise.
+// ids from 7 on, and answers as scripted otherwise. It reads a file as the
+// recognizer does: one that starts with "cut" or "foreign" is refused with
+// the reason of a record cut short or of a wrong header; saving writes
+// what it read and what it was taught since.
 struct FakeRecognizer : RecognizerCommands {
     RecognizerAnswer initAnswer = RecognizerAnswer::Done;
     RecognizerAnswer openAnswer = RecognizerAnswer::Done;
     int32_t openReason = 0;
+    RecognizerAnswer saveAnswer = RecognizerAnswer::Done;
 
     std::vector<int16_t> orientations;
     std::vector<std::pair<int32_t, std::string>> opens; // mode, name
     std::vector<std::pair<int32_t, int32_t>> trains;    // id, on
+    std::vector<std::pair<int32_t, std::string>> saves; // id, name
+    std::vector<int32_t> closes;
+    std::map<int32_t, std::string> patterns; // by id, while open
     int32_t nextId = 7;
 
     RecognizerAnswer Init(std::span<const int16_t> degrees) override
@@ -35,16 +43,35 @@ struct FakeRecognizer : RecognizerCommands {
         if (openAnswer != RecognizerAnswer::Done)
             return openAnswer;
         std::error_code error;
-        if (!fs::is_regular_file(fs::path(std::u8string(name.begin(), name.end())), error))
+        const fs::path path(std::u8string(name.begin(), name.end()));
+        if (!fs::is_regular_file(path, error))
             return RecognizerAnswer::Failed;
+        const std::string bytes = fileBytes(path);
+        reason = bytes.starts_with("cut") ? 0x20 : bytes.starts_with("foreign") ? 0x40 : openReason;
+        if (reason & kTrainingFileRefused)
+            return RecognizerAnswer::Done;
         fileId = nextId++;
-        reason = openReason;
+        patterns[fileId] = bytes;
         return RecognizerAnswer::Done;
     }
     RecognizerAnswer Train(int32_t fileId, int32_t on) override
     {
         trains.emplace_back(fileId, on);
         return RecognizerAnswer::Done;
+    }
+    RecognizerAnswer Save(int32_t fileId, const std::string& name) override
+    {
+        saves.emplace_back(fileId, name);
+        if (saveAnswer != RecognizerAnswer::Done)
+            return saveAnswer;
+        std::ofstream(fs::path(std::u8string(name.begin(), name.end())), std::ios::binary)
+            << patterns.at(fileId);
+        return RecognizerAnswer::Done;
+    }
+    RecognizerAnswer Close(int32_t fileId) override
+    {
+        closes.push_back(fileId);
+        return patterns.erase(fileId) ? RecognizerAnswer::Done : RecognizerAnswer::Failed;
     }
 };
 
@@ -180,4 +207,83 @@ TEST_F(RecognizerTraining, WithoutTheEngineNothingHappens)
     EXPECT_EQ(table.training, 0);
     EXPECT_FALSE(fs::exists(settings() / "default.icr"));
     EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// What the user taught in one run is saved over the file it came from at
+// shut-down, every file is closed, and the next start reads it.
+TEST_F(RecognizerTraining, SavedAtShutDownAndReadAtTheNextStart)
+{
+    writeFile(install() / "default.icr", "install");
+    writeFile(settings() / "default.icr", "mine");
+    StartRecognizerTraining(recognizer, table, settings(), install());
+    ASSERT_EQ(table.files.size(), 1u);
+    recognizer.patterns.at(table.files[0].id) += "+taught";
+
+    EXPECT_TRUE(StopRecognizerTraining(recognizer, table).empty());
+
+    const fs::path path = settings() / "default.icr";
+    const std::u8string utf8 = path.u8string();
+    EXPECT_EQ(recognizer.saves,
+              (std::vector<std::pair<int32_t, std::string>>{{7, {utf8.begin(), utf8.end()}}}));
+    EXPECT_EQ(recognizer.closes, std::vector<int32_t>{7});
+    EXPECT_TRUE(recognizer.patterns.empty());
+    EXPECT_TRUE(table.files.empty());
+    EXPECT_EQ(table.training, 0);
+    EXPECT_EQ(fileBytes(path), "mine+taught");
+
+    StartRecognizerTraining(recognizer, table, settings(), install());
+    ASSERT_EQ(table.files.size(), 1u);
+    EXPECT_EQ(recognizer.patterns.at(table.files[0].id), "mine+taught");
+    EXPECT_TRUE(headlessUi().messages().empty());
+}
+
+// A save that fails is handed back for the caller to report; the file is
+// closed all the same.
+TEST_F(RecognizerTraining, FailedSaveIsReported)
+{
+    writeFile(settings() / "default.icr", "mine");
+    StartRecognizerTraining(recognizer, table, settings(), install());
+    recognizer.saveAnswer = RecognizerAnswer::Failed;
+
+    EXPECT_EQ(StopRecognizerTraining(recognizer, table),
+              std::vector<fs::path>{settings() / "default.icr"});
+    EXPECT_EQ(recognizer.closes, std::vector<int32_t>{7});
+    EXPECT_TRUE(table.files.empty());
+    EXPECT_EQ(fileBytes(settings() / "default.icr"), "mine");
+}
+
+// A damaged or foreign "default.icr" is told once and kept aside; the
+// program's first training file is copied in and trains in its place.
+TEST_F(RecognizerTraining, RefusedFileGivesWayToTheFirstTraining)
+{
+    for (const char* refused : {"cut short", "foreign header"}) {
+        SCOPED_TRACE(refused);
+        fs::remove_all(settings());
+        writeFile(install() / "default.icr", "install");
+        writeFile(settings() / "default.icr", refused);
+        recognizer = FakeRecognizer{};
+        table = TrainingFileTable{};
+        headlessUi().reset();
+
+        StartRecognizerTraining(recognizer, table, settings(), install());
+
+        ASSERT_EQ(headlessUi().messages().size(), 1u);
+        EXPECT_EQ(headlessUi().messages()[0].text, kCannotReadTrainingFile);
+        EXPECT_EQ(fileBytes(settings() / "default.icr.refused"), refused);
+        EXPECT_EQ(fileBytes(settings() / "default.icr"), "install");
+        ASSERT_EQ(table.files.size(), 1u);
+        EXPECT_EQ(table.files[0].path, settings() / "default.icr");
+        EXPECT_TRUE(table.files[0].on);
+        EXPECT_EQ(recognizer.patterns.at(table.files[0].id), "install");
+    }
+    // When the first training file is refused too, nothing trains and the
+    // user hears of it once.
+    writeFile(install() / "default.icr", "foreign too");
+    writeFile(settings() / "default.icr", "cut");
+    recognizer = FakeRecognizer{};
+    table = TrainingFileTable{};
+    headlessUi().reset();
+    StartRecognizerTraining(recognizer, table, settings(), install());
+    EXPECT_EQ(headlessUi().messages().size(), 1u);
+    EXPECT_TRUE(table.files.empty());
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -157,6 +158,58 @@ TEST_F(DefaultTrainingKana, ReadsKanaAndKanjiOfTitleBlocks)
         expectReading(read(kTitleBlock, {24, 34}, c.angle), c);
 }
 
+// The fields a user's recognition starts with (the options' defaults):
+// no alignment needed, a space a character wide, one space at most, and
+// the smallest and largest character 1.016 mm and 10.16 mm at `dpi`.
+TextConvertFields userDefaults(double dpi)
+{
+    TextConvertFields f;
+    f.callback = collectPasses;
+    f.char_alignment = 0;
+    f.spacesize = 1;
+    f.maxSpaces = 1;
+    f.minCharSize = int32_t(1.016 * dpi / 25.399999);
+    f.maxCharSize = int32_t(10.16 * dpi / 25.399999);
+    return f;
+}
+
+std::u16string marksOf(const std::u16string& text)
+{
+    std::u16string marks;
+    for (const char16_t c : text)
+        if (c == u'.' || c == u':' || c == u'°' || c == u'±' || c == u'-' || c == u'ー')
+            marks += c;
+    return marks;
+}
+
+// Dimensions and title-block values at the lettering heights of drawings
+// (2.5, 3.5 and 5 mm capitals) scanned at 200 and 400 dpi, read with the
+// user's defaults: every decimal point, colon and degree sign is read, in
+// its place, although most are smaller than the smallest character, and a
+// plus-minus sign is one character, not a plus and a dash.
+TEST_F(DefaultTraining, ReadsDecimalPointsColonsAndDegreeSignsAtDrawingSizes)
+{
+    const std::vector<std::u16string> texts = {u"φ12.5 ±0.02", u"SCALE 1:50", u"45°",
+                                               u"R2.5",        u"12:30",      u"0.05 90°"};
+    Tally tally;
+    for (const double dpi : {200.0, 400.0})
+        for (const double capitalMm : {2.5, 3.5, 5.0})
+            for (const char16_t* face : {kGothic, u"DejaVu Sans"}) {
+                // Capitals are about 0.72 of the em.
+                const auto pixels = int32_t(std::lround(capitalMm / 0.72 * dpi / 25.4));
+                for (const std::u16string& text : texts) {
+                    const std::u16string got =
+                        readText(drawText(text, face, pixels, 0), 0, userDefaults(dpi));
+                    EXPECT_EQ(toUtf8(marksOf(got)), toUtf8(marksOf(text)))
+                        << dpi << " dpi, " << capitalMm << " mm: " << toUtf8(text) << " -> "
+                        << toUtf8(got);
+                    tally.add(got, text);
+                }
+            }
+    std::cout << "accuracy " << tally.accuracy() << " of " << tally.length << " characters\n";
+    EXPECT_GE(tally.accuracy(), 0.8);
+}
+
 TEST_F(DefaultTraining, LearnsACorrectionThatPersists)
 {
     // Characters the file does not hold, and the held ones they resemble.
@@ -197,5 +250,37 @@ TEST_F(DefaultTraining, LearnsACorrectionThatPersists)
             for (const std::u16string& learned : unknown)
                 EXPECT_EQ(utf16(text).find(learned), std::u16string::npos)
                     << toUtf8(c) << " at " << angle;
+    }
+}
+
+// A title block's words in the faces drawings are lettered in, at sizes
+// the file learned (the program's own face) and did not (the others),
+// read with the user's defaults: letters and
+// digits drawn alike (S and s, O and 0, l and 1) come out as drawn, and a
+// radius stays R10.
+TEST_F(DefaultTraining, ReadsTitleBlockWordsInTheLearnedFaces)
+{
+    const std::u16string text = u"DWG-NO.1234 SCALE 1:50 REV.C 2024.12.15 A3 SHEET 2/5 PART "
+                                u"M12X1.5 QTY.4 STEEL SS400 NOTE R10 PHI.20";
+    struct Case {
+        const char16_t* face;
+        int32_t pixels;
+        size_t mostErrors;
+    };
+    // The bounds lie one above what the file reads today; an L may still
+    // leave its line, and a serif N read as a kanji stays one.
+    const Case cases[] = {
+        {kGothic, 28, 1},
+        {u"DejaVu Sans", 24, 4},
+        {u"DejaVu Sans", 34, 3},
+        {u"Liberation Sans", 30, 7},
+        {u"DejaVu Sans Mono", 30, 3},
+        {u"Liberation Serif", 34, 3},
+    };
+    for (const Case& c : cases) {
+        const std::u16string got =
+            readText(drawText(text, c.face, c.pixels, 0), 0, userDefaults(200));
+        EXPECT_LE(editDistance(got, withoutSpaces(text)), c.mostErrors)
+            << toUtf8(c.face) << " " << c.pixels << " px: " << toUtf8(got);
     }
 }

@@ -118,8 +118,8 @@ TEST_F(TesseractReference, Alphanumerics)
     const Both both = readBoth({u"DWG-NO.A3-1234 REV.C", u"SCALE 1:50 SHEET 2/5",
                                 u"2024.12.15 M12x1.5", u"Steel SS400 Qty 4", u"R10 φ20±0.1"},
                                "eng");
-    // Measured: ours 0.74, Tesseract 5.3 0.92.
-    EXPECT_GE(both.ours.accuracy(), both.rival.accuracy() - 0.25);
+    // Measured: ours 0.86, Tesseract 5.3 0.92.
+    EXPECT_GE(both.ours.accuracy(), both.rival.accuracy() - 0.15);
 }
 
 TEST_F(TesseractReference, KanaAndKanji)
@@ -128,5 +128,9 @@ TEST_F(TesseractReference, KanaAndKanji)
         readBoth({u"図面番号 部品名称 尺度", u"日付 承認 設計 製図", u"検図 材質 数量 単位",
                   u"備考 改訂 株式会社", u"年月日 ステンレス アルミ", u"ものとする"},
                  "jpn");
-    EXPECT_GE(both.ours.accuracy(), both.rival.accuracy() - 1.0);
+    // Measured: ours 0.41 (recall 0.58), Tesseract 5.3 0.99. A kanji drawn
+    // in several components reads as several characters, so the accuracy
+    // trails far behind the recall.
+    EXPECT_GE(both.ours.accuracy(), both.rival.accuracy() - 0.65);
+    EXPECT_GE(both.ours.recall(), both.rival.recall() - 0.45);
 }

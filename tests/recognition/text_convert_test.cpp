@@ -512,6 +512,100 @@ TEST_F(TextConvertTest, VerifyAnswersNameDropAndTrain)
     EXPECT_EQ(rastGetLastError(), 0);
 }
 
+// Marks below the size limit, drawn by hand beside three blocks 8 by 11
+// pixels (a line 11 high, 20 apart): those that sit on the line in the
+// place of a decimal point, a colon, a degree sign, a hyphen or a comma
+// are read there; a speck elsewhere, one in the middle of the line or one
+// lying under a block (the dot of an i, a voicing mark) stays unread.
+TEST_F(TextConvertTest, SmallMarksOnALineAreReadInPlace)
+{
+    struct Dot {
+        uint32_t x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Dot> dots; // filled rectangles
+        bool ring;             // the first one hollow
+        std::string read;      // spaces aside
+    };
+    const Case cases[] = {
+        {"decimal point", {{16, 14, 17, 15}}, false, "?.??"},
+        {"colon", {{16, 14, 17, 15}, {16, 8, 17, 9}}, false, "?:??"},
+        {"degree sign", {{15, 5, 17, 7}}, true, "?\x81\x8b??"},
+        {"hyphen", {{15, 10, 19, 11}}, false, "?-??"},
+        {"comma", {{16, 13, 17, 17}}, false, "?,??"},
+        {"semicolon", {{16, 13, 17, 17}, {16, 8, 17, 9}}, false, "?;??"},
+        {"in the middle", {{16, 10, 17, 11}}, false, "???"},
+        {"under a block", {{8, 17, 9, 18}}, false, "???"},
+        {"below the line", {{16, 24, 17, 25}}, false, "???"},
+        {"far beyond the line", {{80, 14, 81, 15}}, false, "???"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitModel m(30, 90);
+        for (uint32_t k = 0; k < 3; ++k)
+            for (uint32_t y = 5; y <= 15; ++y)
+                for (uint32_t x = 5 + 20 * k; x <= 12 + 20 * k; ++x)
+                    m.at(x, y) = 1;
+        for (const Dot& d : c.dots)
+            for (uint32_t y = d.y0; y <= d.y1; ++y)
+                for (uint32_t x = d.x0; x <= d.x1; ++x)
+                    m.at(x, y) = 1;
+        if (c.ring)
+            m.at(c.dots[0].x0 + 1, c.dots[0].y0 + 1) = 0;
+        PictureHandle picture(pictureFromModel(m));
+        TextConvertFields f;
+        f.callback = collect;
+        f.minCharSize = 8; // every mark is smaller
+        gPassStrings.clear();
+        gPassOrientations.clear();
+        ASSERT_EQ(TextConvert(picture.get(), f), 1);
+        std::string read;
+        for (const std::string& s : gPassStrings)
+            read += s;
+        read.erase(std::remove(read.begin(), read.end(), ' '), read.end());
+        EXPECT_EQ(read, c.read);
+        // One string: the mark joins the line's, with no new string for it.
+        EXPECT_EQ(gPassStrings.size(), 1u);
+    }
+}
+
+// A mark read in place is confirmed as any character is, after the
+// characters it sits by; a drop leaves it out.
+TEST_F(TextConvertTest, SmallMarksAreConfirmed)
+{
+    BitModel m(30, 60);
+    for (uint32_t k = 0; k < 2; ++k)
+        for (uint32_t y = 5; y <= 15; ++y)
+            for (uint32_t x = 5 + 20 * k; x <= 12 + 20 * k; ++x)
+                m.at(x, y) = 1;
+    m.at(16, 14) = m.at(17, 14) = m.at(16, 15) = m.at(17, 15) = 1;
+    PictureHandle picture(pictureFromModel(m));
+    TextConvertFields f;
+    f.callback = collect;
+    f.minCharSize = 8;
+    f.recogthresh = 100;
+    f.ptrVerifyFunction = verifyThunk;
+    std::vector<std::string> asked;
+    bool dropMark = false;
+    gVerify = [&](char* label, double*, double*, int32_t*) {
+        asked.emplace_back(label);
+        if (asked.back() == ".")
+            return dropMark ? -1 : 1;
+        std::strcpy(label, "1");
+        return 1;
+    };
+    ASSERT_EQ(TextConvert(picture.get(), f), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"", "", "."}));
+    EXPECT_EQ(gPassStrings, (std::vector<std::string>{"1.1"}));
+    dropMark = true;
+    asked.clear();
+    gPassStrings.clear();
+    gPassOrientations.clear();
+    ASSERT_EQ(TextConvert(picture.get(), f), 1);
+    EXPECT_EQ(gPassStrings, (std::vector<std::string>{"1 1"}));
+}
+
 namespace {
 
 std::vector<std::array<int32_t, 3>> gDrawn;

@@ -1,4 +1,5 @@
-// Builds the recognizer's first training file from the program's own fonts.
+// Builds the recognizer's first training file from the faces drawings are
+// lettered in.
 //
 //   make_default_icr <output.icr>
 //
@@ -9,7 +10,11 @@
 // and the mincho face at a few sizes, traced as the recognizer traces a
 // selection, and its largest component is learned through the training
 // path the program uses: an empty file opened, training switched on, the
-// glyph added as a confirmed pattern, the file saved.
+// glyph added as a confirmed pattern, the file saved. The digits, letters
+// and symbols are learned besides in the Latin faces of CAD lettering
+// this platform has (DejaVu Sans and Sans Mono, Liberation Sans and
+// Serif); a face that is not installed is left out with a warning, since
+// the font system would draw another one under its name.
 //
 // Every pattern is drawn at one of the program's search orientations and
 // stored with it, so that it is matched only there, cell for cell. A
@@ -23,7 +28,8 @@
 // comes first. The glyphs are therefore learned in reverse: the mincho
 // face before the gothic, kanji before kana, symbols, letters and digits,
 // so that in matching a digit or Latin letter wins a tie with the kana or
-// kanji of its shape, and the gothic face, the drawings' own, comes first.
+// kanji of its shape, and the gothic face, the drawings' own, comes first,
+// the Latin faces after it.
 //
 // Only a character's largest component is learned, and only when it is
 // most of the character (most of its pixels, most of its width and height):
@@ -36,15 +42,20 @@
 //
 // Left out on purpose: the small kana and the voiced kana (their largest
 // component is the plain kana's: a second label for one shape), the middle
-// dot (the full stop's shape) and the kanji 一 and 二 (the long vowel mark's
-// and katakana ニ's).
+// dot (the full stop's shape), the kanji 一 and 二 (the long vowel mark's
+// and katakana ニ's), and the degree sign: normalised to a glyph it is an
+// O, and learned in several faces it takes over that letter; the
+// recognizer reads it by its place on the line.
 #include "platform/font.h"
+#include "platform/qt_font.h"
 #include "platform/qt_raster_dc.h"
 #include "platform/text.h"
 #include "raster/picture/tpicture.h"
 #include "recognition/icr_classifier.h"
 #include "recognition/text_convert.h"
 
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -67,7 +78,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char16_t* const kFaces[] = {u"ＭＳ ゴシック", u"ＭＳ 明朝"};
+struct Face {
+    const char16_t* name;
+    bool latinOnly; // the digits, letters and symbols only
+};
+// In order of preference.
+const Face kFaces[] = {
+    {u"ＭＳ ゴシック", false},   {u"DejaVu Sans", true},      {u"Liberation Sans", true},
+    {u"DejaVu Sans Mono", true}, {u"Liberation Serif", true}, {u"ＭＳ 明朝", false},
+};
 // Character heights in pixels. Glyphs are normalised, so sizes matter
 // through the stroke weight and the pen that thickens small characters.
 const int32_t kSizes[] = {14, 20, 28, 40};
@@ -77,7 +96,7 @@ const int16_t kOrientations[] = {0, 45, 90, 135, 180, 225, 270, 315};
 constexpr double kMinPixelShare = 0.6;
 constexpr double kMinExtentShare = 0.7;
 
-const char16_t kSymbols[] = u".,-+/():;=%#&*<>[]φ°±×~'\"";
+const char16_t kSymbols[] = u".,-+/():;=%#&*<>[]φ±×~'\"";
 const char16_t kLeftOutKana[] = u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
                                 u"がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽゔ"
                                 u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴ";
@@ -92,15 +111,20 @@ const char16_t kKanji[] = u"図面名称番号尺度日付承認設計製検材�
                           u"梁屋根礎地水排給換空調照明器具型波相負荷保護継手弁栓測試験証完了予定"
                           u"実施期納様宛送写原複禁止秘取扱文見積請求書類簿氏属課係主任門署代理印";
 
-// The characters in learning order, each once.
-std::u16string drawingCharacters()
+std::u16string latinCharacters()
 {
     std::u16string s = u"0123456789";
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         s += c;
     for (char16_t c = u'a'; c <= u'z'; ++c)
         s += c;
-    s += kSymbols;
+    return s + kSymbols;
+}
+
+// The characters in learning order, each once.
+std::u16string drawingCharacters()
+{
+    std::u16string s = latinCharacters();
     const std::u16string leftOut = kLeftOutKana;
     for (char16_t c = u'ぁ'; c <= u'ゖ'; ++c)
         if (leftOut.find(c) == std::u16string::npos)
@@ -246,7 +270,7 @@ int main(int argc, char** argv)
     }
     TextICRTrain(id, 1);
 
-    const std::u16string characters = drawingCharacters();
+    const std::u16string all = drawingCharacters(), latin = latinCharacters();
     struct Learned {
         std::unique_ptr<IcrPattern> glyph;
         std::string label;
@@ -255,8 +279,15 @@ int main(int argc, char** argv)
     };
     std::vector<Learned> patterns; // in order of preference
     int32_t fragmented = 0;
-    for (const char16_t* face : kFaces)
-        for (const char16_t c : characters) {
+    for (const Face& face : kFaces) {
+        const QString family = qtFaceName(face.name);
+        const QFontInfo installed{QFont(family)};
+        if (installed.family() != family) {
+            std::fprintf(stderr, "make_default_icr: warning: %s is not installed, left out\n",
+                         family.toUtf8().constData());
+            continue;
+        }
+        for (const char16_t c : face.latinOnly ? latin : all) {
             std::string label;
             if (!utf16ToCp932(std::u16string_view(&c, 1), label)) {
                 std::fprintf(stderr, "make_default_icr: U+%04X has no code page 932 form\n",
@@ -266,7 +297,7 @@ int main(int argc, char** argv)
             for (const int32_t pixels : kSizes)
                 for (const int16_t angle : kOrientations) {
                     std::unique_ptr<IcrPattern> glyph;
-                    const Drawn drawn = glyphOf(c, face, pixels, angle, glyph);
+                    const Drawn drawn = glyphOf(c, face.name, pixels, angle, glyph);
                     fragmented += drawn == Drawn::Fragmented;
                     if (drawn != Drawn::Whole)
                         continue;
@@ -274,6 +305,7 @@ int main(int argc, char** argv)
                         {std::move(glyph), label, pixels, int16_t(angle == 0 ? 360 : angle)});
                 }
         }
+    }
     for (auto p = patterns.rbegin(); p != patterns.rend(); ++p)
         IcrAddPattern(std::move(p->glyph), p->label.c_str(), p->pixels, p->orientation);
     const auto learned = int32_t(patterns.size());
@@ -286,6 +318,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("make_default_icr: %d patterns of %zu characters, %d drawings in pieces left out\n",
-                learned, characters.size(), fragmented);
+                learned, all.size(), fragmented);
     return 0;
 }
