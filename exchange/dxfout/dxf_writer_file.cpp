@@ -382,35 +382,6 @@ private:
         out.Ascii(0, "ENDSEC");
     }
 
-    void WriteActiveViewport(DxfOut& out)
-    {
-        out.Ascii(2, "*ACTIVE");
-        out.Integer(70, 0);
-        out.Point(10, 0, 0);
-        out.Point(11, 1, 1);
-        out.Point(12, 210, 148.5);
-        out.Point(13, 0, 0);
-        out.Point(14, 10, 10);
-        out.Point(15, 10, 10);
-        out.Point(16, {0, 0, 1});
-        out.Point(17, {0, 0, 0});
-        out.Real(40, 297);
-        out.Real(41, 1.414);
-        out.Real(42, 50);
-        out.Real(43, 0);
-        out.Real(44, 0);
-        out.Real(50, 0);
-        out.Real(51, 0);
-        out.Integer(71, 0);
-        out.Integer(72, 100);
-        out.Integer(73, 1);
-        out.Integer(74, 3);
-        out.Integer(75, 0);
-        out.Integer(76, 0);
-        out.Integer(77, 0);
-        out.Integer(78, 0);
-    }
-
     void WriteLineType(DxfOut& out, const tagDXFLTYPE& lt, uint64_t handle)
     {
         RecordHead(out, "LTYPE", handle, ltypeTable_, "AcDbLinetypeTableRecord");

@@ -375,26 +375,7 @@ private:
 
         Table("VPORT", 1);
         out.Ascii(0, "VPORT");
-        out.Ascii(2, "*ACTIVE");
-        out.Integer(70, 0);
-        out.Point(10, 0, 0);
-        out.Point(11, 1, 1);
-        out.Point(12, 210, 148.5);
-        out.Point(13, 0, 0);
-        out.Point(14, 10, 10);
-        out.Point(15, 10, 10);
-        out.Point(16, {0, 0, 1});
-        out.Point(17, {0, 0, 0});
-        out.Real(40, 297);
-        out.Real(41, 1.414);
-        out.Real(42, 50);
-        out.Real(43, 0);
-        out.Real(44, 0);
-        out.Real(50, 0);
-        out.Real(51, 0);
-        for (const auto& [code, value] :
-             {std::pair{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 0}, {76, 0}, {77, 0}, {78, 0}})
-            out.Integer(code, value);
+        WriteActiveViewport(out);
         out.Ascii(0, "ENDTAB");
 
         // BYBLOCK and BYLAYER are no line types of an R12 table.

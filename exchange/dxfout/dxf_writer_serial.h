@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dxfw {
@@ -132,6 +133,33 @@ private:
         data.append(bytes);
     }
 };
+
+// The fields of the one viewport every file holds, "*ACTIVE", the same in
+// both versions: an A4 sheet's view.
+inline void WriteActiveViewport(DxfOut& out)
+{
+    out.Ascii(2, "*ACTIVE");
+    out.Integer(70, 0);
+    out.Point(10, 0, 0);
+    out.Point(11, 1, 1);
+    out.Point(12, 210, 148.5);
+    out.Point(13, 0, 0);
+    out.Point(14, 10, 10);
+    out.Point(15, 10, 10);
+    out.Point(16, {0, 0, 1});
+    out.Point(17, {0, 0, 0});
+    for (const auto& [code, value] : {std::pair{40, 297.0},
+                                      {41, 1.414},
+                                      {42, 50.0},
+                                      {43, 0.0},
+                                      {44, 0.0},
+                                      {50, 0.0},
+                                      {51, 0.0}})
+        out.Real(code, value);
+    for (const auto& [code, value] :
+         {std::pair{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 0}, {76, 0}, {77, 0}, {78, 0}})
+        out.Integer(code, value);
+}
 
 inline std::u16string Or(const std::u16string& value, const char16_t* fallback)
 {
