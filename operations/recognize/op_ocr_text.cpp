@@ -362,7 +362,9 @@ void VCKOpOCRText::RecognizeZone()
     prototype_.text.clear();
     ClearSelection();
     step_ = 0;
-    documentFrame().UpdateAllViews(*doc, kHintBoxNow, &update);
+    // The preview text, fitted to the zone's height, may reach beyond the
+    // zone: the whole view is drawn again, or a piece of it stays behind.
+    documentFrame().UpdateAllViews(*doc, 0, nullptr);
 }
 
 int VCKOpOCRText::OnCmdMsg(uint32_t command)

@@ -304,12 +304,21 @@ TEST_F(OcrTextTest, TheDialogDrivesThePreview)
     EXPECT_DOUBLE_EQ(Placed().height, 5) << "two lines in the zone, the fixed height off";
     EXPECT_TRUE(op->Prototype().text.empty());
 
-    // "終了(&E)" places nothing; the selection goes all the same.
+    // The preview reaches beyond the zone: once the dialog is gone the
+    // whole view is drawn again, so no piece of it stays on screen.
+    ASSERT_FALSE(bench->Frame().viewUpdates.empty());
+    EXPECT_FALSE(bench->Frame().viewUpdates.back().box.has_value());
+
+    // "終了(&E)" places nothing; the selection goes all the same, and so
+    // does the preview.
     host.act = [](CDlgOcrText&) { return kIdCancel; };
+    bench->Frame().viewUpdates.clear();
     Run({Click(10, 40), Click(60, 50)});
     EXPECT_EQ(Root().Count(), 1);
     EXPECT_FALSE(Doc().Layer(0).hasSelection);
     EXPECT_EQ(op->GetStep(), 0);
+    ASSERT_FALSE(bench->Frame().viewUpdates.empty());
+    EXPECT_FALSE(bench->Frame().viewUpdates.back().box.has_value());
 }
 
 // "文字列配置に選択領域を削除(&D)": the zone's black pixels go, those beside
