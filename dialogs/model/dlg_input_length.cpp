@@ -42,18 +42,21 @@ std::u16string_view CDlgInputRad::UnitText() const
     return UnitLabel(unit);
 }
 
+// The limits in the unit the field shows, so that both the check and the
+// range it reports read as the field does (in inches a radius of 0.1 is
+// 2.54 mm, well above one dot).
 double CDlgInputRad::Lower() const
 {
     double pixel = 0, most = 0;
     CalcPixelSize(pixel, most, Options().DefaultDpi);
-    return pixel;
+    return MmToCurrentUnit(pixel);
 }
 
 double CDlgInputRad::Upper() const
 {
     double pixel = 0, most = 0;
     CalcPixelSize(pixel, most, Options().DefaultDpi);
-    return most;
+    return MmToCurrentUnit(most);
 }
 
 void CDlgInputRad::DoDataExchange(DataExchange& dx)

@@ -18,7 +18,10 @@ constexpr double kMaxRotation = 360;
 void lengthField(DataExchange& dx, std::string_view field, double& value,
                  const ShapeLengthUnits& units)
 {
-    if (!DDX_RangeDouble(dx, field, value, units.lower, units.upper, kUnusableLength, 1) &&
+    // The limits in the unit the field shows, as the check and its message
+    // read them.
+    if (!DDX_RangeDouble(dx, field, value, MmToCurrentUnit(units.lower),
+                         MmToCurrentUnit(units.upper), kUnusableLength, 1) &&
         dx.Saving())
         dx.Fail();
 }

@@ -89,6 +89,26 @@ TEST_F(InputLengthDialogsTest, RadiusInInchesWithoutADrawing)
     EXPECT_DOUBLE_EQ(dialog.RadiusMm(), 25.399999);
 }
 
+// The limits are in the unit the field shows: in inches 0.1 is 2.54 mm and
+// taken, and a text that is no number is told the range in inches (one dot
+// at 200 dpi is 0.005 inch), not in millimetres.
+TEST_F(InputLengthDialogsTest, RadiusLimitsInTheUnitShown)
+{
+    Options().DisplayUnit = 3;
+    CDlgInputRad dialog;
+    host.Queue(DialogKind::InputRad, Typed("radius", u"0.1"));
+    ASSERT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_NEAR(dialog.RadiusMm(), 2.54, 1e-5);
+
+    host.Queue(DialogKind::InputRad, Typed("radius", u"abc"));
+    ASSERT_EQ(dialog.DoModal(), kIdOk);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::u16string& text = messages.messages()[0].text;
+    EXPECT_NE(text.find(u"0.005 から 5000 まで"), std::u16string::npos)
+        << std::string(text.begin(), text.end());
+}
+
 // Each unit at a scale: the radius set in mm, what the field shows, what
 // is typed and the mm the operation reads back.
 TEST_F(InputLengthDialogsTest, RadiusAtTheDrawingsScale)
