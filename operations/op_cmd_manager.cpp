@@ -414,16 +414,26 @@ bool COpCmdManager::ToOperation(CFsView& view, const OperationInput& in)
     switch (in.input) {
     case ViewInput::LeftDown: (void)op->OnLButtonDown(keys, point, &view); break;
     case ViewInput::LeftUp: (void)op->OnLButtonUp(keys, point, &view); break;
-    case ViewInput::LeftDoubleClick:
+    case ViewInput::LeftDoubleClick: {
+        if (op->OnLButtonDblClk(keys, point, &view) != 0)
+            break;
         // A double click that a selection operation leaves alone opens the
         // object panel on what its first click selected; the dimension
         // selection is one too.
-        if (op->OnLButtonDblClk(keys, point, &view) == 0 && op == mainOp_.get() &&
-            ((mainCommand_ >= CMD_SELECT && mainCommand_ <= ID_SELECT_RECT) ||
-             mainCommand_ == CMD_SELECT_DIMENSIONS) &&
-            !document_.selection.indices.empty())
-            (void)OpenPropertySheet(*this);
+        const bool selecting = op == mainOp_.get() &&
+                               ((mainCommand_ >= CMD_SELECT && mainCommand_ <= ID_SELECT_RECT) ||
+                                mainCommand_ == CMD_SELECT_DIMENSIONS);
+        if (selecting) {
+            if (!document_.selection.indices.empty())
+                (void)OpenPropertySheet(*this);
+            break;
+        }
+        // Any other operation gets the press it stands for: two points
+        // clicked in quick succession are two points, not one lost.
+        if (LastSnapResult() != 0)
+            (void)op->OnLButtonDown(keys, point, &view);
         break;
+    }
     case ViewInput::RightUp: (void)op->OnRButtonUp(keys, point, &view); break;
     case ViewInput::Move: (void)op->OnMouseMove(keys, point, &view); break;
     case ViewInput::RightDown: break;

@@ -152,11 +152,14 @@ TEST(OperationBench, ClickDragRightClickKeysAndTypedInputReachTheOperation)
                        {"point", {200, 150}, {100, 50}, 1, MK_LEFT, 4},
                        {"up", {200, 150}, {}, 2, 0},
                        {"double", {200, 150}, {}, 2, MK_LEFT},
-                       {"up", {200, 150}, {}, 2, 0},
+                       // Left alone by the operation, the double click is
+                       // the second press it stands for.
+                       {"point", {200, 150}, {100, 50}, 2, MK_LEFT, 4},
+                       {"up", {200, 150}, {}, 3, 0},
                    });
     // Every handler that may change the step shows the prompts again.
-    EXPECT_EQ(bench.Ui().statusText(), u"step 2");
-    EXPECT_EQ(bench.Document().Operations().CurrentOperationStep(), 2);
+    EXPECT_EQ(bench.Ui().statusText(), u"step 3");
+    EXPECT_EQ(bench.Document().Operations().CurrentOperationStep(), 3);
 }
 
 // The right button steps back one step and is taken even at step 0, where

@@ -186,6 +186,24 @@ TEST_F(LinesTest, SingleLineIgnoresTheSameClickTwice)
     ExpectOneUndoStep(0);
 }
 
+// Two points clicked in quick succession come as a press and a double
+// click: the line takes the double click as its second point, not as a
+// click lost (the prompt stayed until a third click).
+TEST_F(LinesTest, AQuickSecondClickIsTheSecondPoint)
+{
+    auto& op = Start<VCKOpInLine>(ID_INPUT_LINE);
+    Run({Click(10, 10)});
+    ASSERT_EQ(op.GetStep(), 1);
+    const DcPoint second = Bench().Client(Mm(60, 40));
+    Bench().View().OnMouse({ViewMouse::Move, 0, second});
+    Bench().View().OnMouse({ViewMouse::LeftDoubleClick, MK_LEFT, second});
+    Bench().View().OnMouse({ViewMouse::LeftUp, 0, second});
+    ASSERT_EQ(Root().Count(), 1);
+    EXPECT_EQ(LineAt(0).start, (tagDVT2D{10, 10}));
+    EXPECT_EQ(LineAt(0).end, (tagDVT2D{60, 40}));
+    EXPECT_EQ(op.GetStep(), 0);
+}
+
 // A, B, C: lines A-B and B-C; the right button ends the chain without a
 // line, and the next click starts a new one. Typed relative points count
 // from the last point given.
