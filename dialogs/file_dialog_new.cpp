@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -31,6 +33,17 @@
 #include "dialogs/qt_field_exchange.h"
 
 namespace {
+
+// The detail list's size, type and date columns as wide as their texts:
+// Qt's own widths cut a size such as "33.5 KiB" short.
+void FitDetailColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    for (int column = 1; column < list->header()->count(); ++column)
+        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
 
 QString q(std::u16string_view text)
 {
@@ -48,6 +61,7 @@ public:
         : QFileDialog(parent, q(model.caption)), model_(model)
     {
         setOption(QFileDialog::DontUseNativeDialog);
+        FitDetailColumns(*this);
         // The model asks before a file is replaced, about the name written.
         setOption(QFileDialog::DontConfirmOverwrite);
         setAcceptMode(model.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -412,6 +426,7 @@ bool BrowseForFolder(QWidget* owner, const std::filesystem::path& start,
 {
     QFileDialog chooser(owner, QStringLiteral("フォルダ指定"), q(start.u16string()));
     chooser.setOption(QFileDialog::DontUseNativeDialog);
+    FitDetailColumns(chooser);
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
@@ -485,6 +500,7 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
                                     QFileInfo(picture->text()).absolutePath(),
                                     QStringLiteral("ビットマップ(*.bmp)"));
                 chooser.setOption(QFileDialog::DontUseNativeDialog);
+                FitDetailColumns(chooser);
                 chooser.setFileMode(QFileDialog::ExistingFile);
                 chooser.selectFile(picture->text());
                 if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
