@@ -123,6 +123,10 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
                           Qt::LeftButton);
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
         ASSERT_EQ(list->count(), 3);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
         list->item(1)->setCheckState(Qt::Checked);
         accept(*dialog);
     });
