@@ -7,6 +7,7 @@
 #include "app/fs_view_widget.h"
 #include "app/key_map_dlg.h"
 #include "app/main_frame.h"
+#include "dialogs/file_dialog_new.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_color.h"
@@ -95,6 +96,7 @@ SettingsFileChooser settingsFileChooser(CMainFrame& frame)
         QFileDialog chooser(&frame, QString::fromStdU16String(title), folder,
                             QStringLiteral("設定ﾌｧｲﾙ(*.ini)"));
         chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        FitDetailColumns(chooser);
         chooser.setDefaultSuffix(QStringLiteral("ini"));
         chooser.selectFile(QString::fromStdU16String(offered.u16string()));
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
@@ -249,6 +251,7 @@ FolderChooser& WorkFolderChooser()
         QFileDialog dialog(parent, QStringLiteral("作業ディレクトリ"), start);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
+        FitDetailColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front();

@@ -34,17 +34,6 @@
 
 namespace {
 
-// The detail list's size, type and date columns as wide as their texts:
-// Qt's own widths cut a size such as "33.5 KiB" short.
-void FitDetailColumns(QFileDialog& dialog)
-{
-    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (!list)
-        return;
-    for (int column = 1; column < list->header()->count(); ++column)
-        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-}
-
 QString q(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -532,4 +521,14 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     return dialog.exec() == QDialog::Accepted;
+}
+
+// Qt's own widths cut a size such as "33.5 KiB" short.
+void FitDetailColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    for (int column = 1; column < list->header()->count(); ++column)
+        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
