@@ -13,11 +13,13 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
@@ -138,7 +140,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
 }
 
 // The file dialog's detail list shows every size, type and date in full
-// (a size such as "33.5 KiB" was cut to "33…iB").
+// (a size such as "33.5 KiB" was cut to "33…iB"), all columns at once.
 TEST_F(DialogFacesTest, FileListColumnsShowTheirTextsInFull)
 {
     std::ofstream(dir / "scan.tif") << std::string(34300, 'x');
@@ -168,6 +170,11 @@ TEST_F(DialogFacesTest, FileListColumnsShowTheirTextsInFull)
                     << column << " " << text.toStdString();
                 checked = true;
             }
+        // The dialog widens until the list shows all its columns beside
+        // the panel, or until it is as wide as the screen.
+        EXPECT_TRUE(list->header()->length() <= list->viewport()->width() ||
+                    dialog->width() >= dialog->screen()->availableGeometry().width())
+            << list->header()->length() << " " << list->viewport()->width();
         dialog->reject();
     });
     EXPECT_FALSE(RunFileDialogNewFace(&parent, model));
