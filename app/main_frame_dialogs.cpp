@@ -3,11 +3,11 @@
 #include <QFileDialog>
 
 #include "app/dim_style_preview.h"
+#include "app/file_dialog_columns.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/fs_view_widget.h"
 #include "app/key_map_dlg.h"
 #include "app/main_frame.h"
-#include "dialogs/file_dialog_new.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/model/dlg_op_color.h"

@@ -11,8 +11,6 @@
 //   RunSetDirFace         the sheet "フォルダ設定", one tab a preset
 //   BrowseForFolder       Qt's folder chooser "フォルダ指定" at a start
 //                         folder; on cancel the start folder and false
-//   FitDetailColumns      a Qt file dialog's detail list with its size,
-//                         type and date columns as wide as their texts
 //
 // Qt's default suffix is never set: it appends regardless of the filter.
 #pragma once
@@ -21,11 +19,9 @@
 
 class CDlgSetDir;
 class CKFileDialogNew;
-class QFileDialog;
 class QWidget;
 
 bool RunFileDialogNewFace(QWidget* parent, CKFileDialogNew& model);
 bool RunSetDirFace(QWidget* parent, CDlgSetDir& model);
 bool BrowseForFolder(QWidget* owner, const std::filesystem::path& start,
                      std::filesystem::path& result);
-void FitDetailColumns(QFileDialog& dialog);
