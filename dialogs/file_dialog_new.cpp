@@ -500,6 +500,8 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
         QObject::connect(tabs, &QTabWidget::currentChanged, shown, showPicture);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     column->addWidget(buttons);
     const auto showValues = [&dialog, &model] {
         QtFieldExchange load(ExchangeMode::Load, dialog);
