@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "app/dim_style_preview.h"
+#include "app/file_dialog_columns.h"
 #include "app/frame/tm_toolbar_mgr.h"
 #include "app/fs_view_widget.h"
 #include "app/key_map_dlg.h"
@@ -95,6 +96,7 @@ SettingsFileChooser settingsFileChooser(CMainFrame& frame)
         QFileDialog chooser(&frame, QString::fromStdU16String(title), folder,
                             QStringLiteral("設定ﾌｧｲﾙ(*.ini)"));
         chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        FitDetailColumns(chooser);
         chooser.setDefaultSuffix(QStringLiteral("ini"));
         chooser.selectFile(QString::fromStdU16String(offered.u16string()));
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
@@ -249,6 +251,7 @@ FolderChooser& WorkFolderChooser()
         QFileDialog dialog(parent, QStringLiteral("作業ディレクトリ"), start);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
+        FitDetailColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front();

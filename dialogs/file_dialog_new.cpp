@@ -21,6 +21,7 @@
 
 #include <climits>
 
+#include "app/file_dialog_columns.h"
 #include "app/file_preview.h"
 #include "app/qt_document_frame.h"
 #include "dialogs/dialog_picture_face.h"
@@ -48,6 +49,7 @@ public:
         : QFileDialog(parent, q(model.caption)), model_(model)
     {
         setOption(QFileDialog::DontUseNativeDialog);
+        FitDetailColumns(*this);
         // The model asks before a file is replaced, about the name written.
         setOption(QFileDialog::DontConfirmOverwrite);
         setAcceptMode(model.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -412,6 +414,7 @@ bool BrowseForFolder(QWidget* owner, const std::filesystem::path& start,
 {
     QFileDialog chooser(owner, QStringLiteral("フォルダ指定"), q(start.u16string()));
     chooser.setOption(QFileDialog::DontUseNativeDialog);
+    FitDetailColumns(chooser);
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
@@ -485,6 +488,7 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
                                     QFileInfo(picture->text()).absolutePath(),
                                     QStringLiteral("ビットマップ(*.bmp)"));
                 chooser.setOption(QFileDialog::DontUseNativeDialog);
+                FitDetailColumns(chooser);
                 chooser.setFileMode(QFileDialog::ExistingFile);
                 chooser.selectFile(picture->text());
                 if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
@@ -496,6 +500,8 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
         QObject::connect(tabs, &QTabWidget::currentChanged, shown, showPicture);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     column->addWidget(buttons);
     const auto showValues = [&dialog, &model] {
         QtFieldExchange load(ExchangeMode::Load, dialog);

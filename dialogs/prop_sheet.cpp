@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -152,8 +153,15 @@ public:
     void Button(QDialog& dialog, CDlgPropMain& model, const char* name, const QString& label,
                 const char* apply)
     {
-        if (apply)
-            (void)Box(page_.Field(apply), QString(), false);
+        if (apply) {
+            // The box has no caption: it stands right before its button,
+            // whose text names it.
+            QCheckBox* box = Box(page_.Field(apply), QString(), false, Qt::AlignRight);
+            QString caption = label;
+            caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$")));
+            box->setAccessibleName(caption);
+            box->setToolTip(caption);
+        }
         auto* button = new QPushButton(label, widget_);
         const std::string field = page_.Field(name);
         button->setObjectName(Name(field));
@@ -168,13 +176,14 @@ public:
     void Finish() { grid_->setRowStretch(row_, 1); }
 
 private:
-    QCheckBox* Box(const std::string& field, const QString& label, bool suffix = true)
+    QCheckBox* Box(const std::string& field, const QString& label, bool suffix = true,
+                   Qt::Alignment alignment = {})
     {
         const std::string name = suffix ? field + ".apply" : field;
         auto* box = new QCheckBox(label, widget_);
         box->setObjectName(Name(name));
         box->setEnabled(sheet_.FieldEnabled(name));
-        grid_->addWidget(box, row_, 0);
+        grid_->addWidget(box, row_, 0, alignment);
         return box;
     }
 
@@ -328,6 +337,8 @@ bool RunPropSheetFace(QWidget* parent, CDlgPropMain& model)
         AddPage(dialog, *tabs, *page, model);
     layout->addWidget(tabs);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     layout->addWidget(buttons);
     JxDialogRules rules(dialog, model);
     rules.ApplyEnableRules();

@@ -308,10 +308,17 @@ void CCommandBar::placeTemplate()
         r.moveTop((height - r.height()) / 2);
         return r;
     };
-    prompt_->setGeometry(centred(inPixels(units, kPromptUnits)));
-    mode_->setGeometry(centred(inPixels(units, kModeUnits)));
+    // A prompt longer than the template's label widens it and moves the
+    // controls after it: a prompt is read in full.
+    QRect prompt = inPixels(units, kPromptUnits);
+    const int needed = prompt_->fontMetrics().horizontalAdvance(prompt_->text()) +
+                       2 * prompt_->margin() + 2 * prompt_->frameWidth();
+    promptExtra_ = std::max(0, needed - prompt.width());
+    prompt.setWidth(prompt.width() + promptExtra_);
+    prompt_->setGeometry(centred(prompt));
+    mode_->setGeometry(centred(inPixels(units, kModeUnits).translated(promptExtra_, 0)));
     // The width stays: the pen-sketch operation shrinks the line to none.
-    const QRect lineRect = centred(line);
+    const QRect lineRect = centred(line.translated(promptExtra_, 0));
     line_->setGeometry(lineRect.x(), lineRect.y(), line_->width(), lineRect.height());
     static_cast<CommandSheet*>(sheet_)->fixedHeight = height;
     sheet_->setFixedHeight(height);
@@ -321,7 +328,7 @@ void CCommandBar::placeTemplate()
 void CCommandBar::fitSheet()
 {
     const DialogUnits units(font());
-    int width = units.x(kTemplateWidth) + kExtraWidth;
+    int width = units.x(kTemplateWidth) + kExtraWidth + promptExtra_;
     for (const auto& [id, widget] : options_)
         if (widget)
             width = std::max(width, widget->geometry().right() + kGap);
@@ -541,10 +548,19 @@ void CCommandBar::RefreshForOperation(bool focus, bool rebuild)
                          Options().General.surveyMode);
     if (model_.commandLineHidden)
         line_->resize(0, model_.LineHeight());
+    prompt_->setText(toQString(model_.promptLabel));
+    mode_->setText(toQString(model_.modeLabel));
+    const int promptExtra = promptExtra_;
+    placeTemplate();
     if (model_.ControlsChanged()) {
         destroyOptionWidgets();
         createOptionWidgets();
     } else {
+        // The controls follow the prompt's new width.
+        for (auto& [id, widget] : options_)
+            if (widget)
+                widget->move(widget->x() + promptExtra_ - promptExtra, widget->y());
+        fitSheet();
         centreOptionWidgets();
     }
 
@@ -556,8 +572,6 @@ void CCommandBar::RefreshForOperation(bool focus, bool rebuild)
         widget->setVisible(model_.optionControlsShown);
         widget->setEnabled(takesInput(id));
     }
-    prompt_->setText(toQString(model_.promptLabel));
-    mode_->setText(toQString(model_.modeLabel));
     line_->clear();
 
     if (focus) {

@@ -143,6 +143,7 @@ private:
     QWidget* sheet_ = nullptr; // holds the template's controls and the options
     QLabel* prompt_ = nullptr;
     QLabel* mode_ = nullptr;
+    int promptExtra_ = 0; // pixels the prompt is wider than its template
     QLineEdit* line_ = nullptr;
     std::map<int32_t, QPointer<QWidget>> options_;
     CDlgCmdBarErr* tip_ = nullptr;      // owned through the bar

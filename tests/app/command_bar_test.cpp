@@ -47,7 +47,13 @@ public:
     std::vector<double> numbers;
 
     std::u16string GetTitle() const override { return u"テスト入力"; }
-    std::u16string GetKeyInPrompt() const override { return values ? u"角度" : u"点"; }
+    std::u16string prompt; // instead of the point's or the value's
+    std::u16string GetKeyInPrompt() const override
+    {
+        if (!prompt.empty())
+            return prompt;
+        return values ? u"角度" : u"点";
+    }
     std::vector<int32_t> GetOptionControls() const override { return {101, 112}; }
     int OnKeyIn() override
     {
@@ -232,6 +238,42 @@ TEST_F(CommandBarTest, BarFollowsTheCurrentOperation)
     QTest::qWait(0);
     EXPECT_EQ(Options().DisplayUnit, 0);
     EXPECT_EQ(mode(), QStringLiteral("A>"));
+}
+
+// A long prompt is shown in full: its label widens, and the mode label,
+// the command line and the option controls move along, clear of it; a
+// short prompt again leaves them where they were.
+TEST_F(CommandBarTest, LongPromptIsShownInFull)
+{
+    CFsDoc& doc = openDrawing();
+    TypedInputOp& typed = installTypedInput(doc);
+    const QLabel& label = bar->PromptLabel();
+    const auto fits = [&label] {
+        return label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width();
+    };
+    ASSERT_TRUE(fits());
+    const int lineX = bar->CommandLine().x();
+    QWidget* option = bar->OptionWidget(112);
+    ASSERT_NE(option, nullptr);
+    const int optionX = option->x();
+
+    typed.prompt = u"測定点１を指定してください。測定点２は続けて指定します";
+    bar->RefreshForOperation(false, false);
+    EXPECT_EQ(prompt(),
+              QString::fromUtf16(u"テスト入力 : ") + QString::fromStdU16String(typed.prompt));
+    EXPECT_TRUE(fits()) << label.width();
+    EXPECT_GE(bar->ModeLabel().x(), label.geometry().right());
+    EXPECT_GT(bar->CommandLine().x(), bar->ModeLabel().geometry().right());
+    option = bar->OptionWidget(112);
+    ASSERT_NE(option, nullptr);
+    EXPECT_GT(option->x(), bar->CommandLine().geometry().right());
+    EXPECT_GE(bar->sizeHint().width(), option->geometry().right());
+
+    typed.prompt.clear();
+    bar->RefreshForOperation(false, false);
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(bar->CommandLine().x(), lineX);
+    EXPECT_EQ(bar->OptionWidget(112)->x(), optionX);
 }
 
 TEST_F(CommandBarTest, LoopModeComboReachesTheLoopPicking)

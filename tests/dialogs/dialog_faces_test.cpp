@@ -12,14 +12,19 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -120,6 +125,10 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
                           Qt::LeftButton);
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
         ASSERT_EQ(list->count(), 3);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
         list->item(1)->setCheckState(Qt::Checked);
         accept(*dialog);
     });
@@ -128,6 +137,48 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
     EXPECT_EQ(layers.Choice()[1], 1);
     EXPECT_EQ(layers.Choice()[2], 0);
     EXPECT_EQ(layers.Choice()[3], 1) << "layers past the list are left alone";
+}
+
+// The file dialog's detail list shows every size, type and date in full
+// (a size such as "33.5 KiB" was cut to "33…iB"), all columns at once.
+TEST_F(DialogFacesTest, FileListColumnsShowTheirTextsInFull)
+{
+    std::ofstream(dir / "scan.tif") << std::string(34300, 'x');
+    std::ofstream(dir / "a.tif") << "x";
+    CKFileDialogNew model(true, u"TIFF ファイル(*.tif)|*.tif|", dir / "*.tif", 1,
+                          dir / "options.ini");
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        QAbstractItemModel* files = list->model();
+        const QModelIndex root = list->rootIndex();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(root) >= 2; }, 5000));
+        QTest::qWait(50);
+        // What the item delegate leaves for the text of a cell.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int row = 0; row < files->rowCount(root); ++row)
+            for (int column = 1; column < files->columnCount(root); ++column) {
+                if (list->isColumnHidden(column))
+                    continue;
+                const QString text = files->index(row, column, root).data().toString();
+                EXPECT_GE(list->columnWidth(column),
+                          list->fontMetrics().horizontalAdvance(text) + margins)
+                    << column << " " << text.toStdString();
+                checked = true;
+            }
+        // The dialog widens until the list shows all its columns beside
+        // the panel, or until it is as wide as the screen.
+        EXPECT_TRUE(list->header()->length() <= list->viewport()->width() ||
+                    dialog->width() >= dialog->screen()->availableGeometry().width())
+            << list->header()->length() << " " << list->viewport()->width();
+        dialog->reject();
+    });
+    EXPECT_FALSE(RunFileDialogNewFace(&parent, model));
+    EXPECT_TRUE(checked);
 }
 
 // The resolution faces of New and of the PDF open refuse what a drawing

@@ -403,7 +403,7 @@ TEST_F(FileDialogTest, OpenAndSaveAsOnTheMainFrame)
 
 // The preset sheet's face: a name typed and the calling dialog's folder
 // set on another page reach the option INI on OK, where the file dialog
-// reads them.
+// reads them; its buttons show the program's texts.
 TEST_F(FileDialogTest, PresetSheetFaceWritesWhatWasTyped)
 {
     CDlgSetDir sheet(dir / "o.ini", dir / "here");
@@ -417,7 +417,10 @@ TEST_F(FileDialogTest, PresetSheetFaceWritesWhatWasTyped)
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("name1"))->text(),
                   QStringLiteral("図面"))
             << "a button keeps what was typed";
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        buttons->button(QDialogButtonBox::Ok)->click();
     });
     ASSERT_TRUE(RunSetDirFace(&parent, sheet));
     EXPECT_EQ(LoadUserFolderPreset(dir / "o.ini", 1).name, u"図面");
