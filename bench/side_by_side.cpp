@@ -2,9 +2,12 @@
 
 #include "synthetic_drawing.h"
 
+#include "platform/heap.h"
+
 #include <tiffio.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,15 +64,26 @@ double seconds(std::chrono::steady_clock::duration d)
 // Times one run of a side; in cold mode the allocator first hands every
 // free page back, so that whatever the run allocates is touched for the
 // first time.
-double timeSide(const Side& side, Memory memory)
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double timeSide(const Side& side, Memory memory, long* faults)
 {
     if (side.setUp)
         side.setUp();
-    if (memory == Memory::Cold)
+    if (memory == Memory::Cold) {
+        heapReleaseReusedBlocks(); // our pools' kept blocks are fresh memory too
         malloc_trim(0);
+    }
+    const long faultsBefore = minorFaults();
     const auto start = std::chrono::steady_clock::now();
     side.run();
     const auto stop = std::chrono::steady_clock::now();
+    *faults += minorFaults() - faultsBefore;
     if (side.tearDown)
         side.tearDown();
     return seconds(stop - start);
@@ -253,17 +267,18 @@ void compareSides(benchmark::State& state, Memory memory, const Side& ours, cons
         rival.tearDown();
 
     double totalOurs = 0, totalRival = 0;
+    long faultsOurs = 0, faultsRival = 0;
     int64_t n = 0;
     for (auto _ : state) {
         double a = 0, b = 0;
         if (!rival.run) {
-            a = timeSide(ours, memory);
+            a = timeSide(ours, memory, &faultsOurs);
         } else if (n % 2 == 0) {
-            a = timeSide(ours, memory);
-            b = timeSide(rival, memory);
+            a = timeSide(ours, memory, &faultsOurs);
+            b = timeSide(rival, memory, &faultsRival);
         } else {
-            b = timeSide(rival, memory);
-            a = timeSide(ours, memory);
+            b = timeSide(rival, memory, &faultsRival);
+            a = timeSide(ours, memory, &faultsOurs);
         }
         state.SetIterationTime(a + b);
         totalOurs += a;
@@ -273,8 +288,10 @@ void compareSides(benchmark::State& state, Memory memory, const Side& ours, cons
     if (n == 0)
         return;
     state.counters["ours_ms"] = 1e3 * totalOurs / double(n);
+    state.counters["ours_faults"] = double(faultsOurs) / double(n);
     if (rival.run) {
         state.counters["rival_ms"] = 1e3 * totalRival / double(n);
+        state.counters["rival_faults"] = double(faultsRival) / double(n);
         state.counters["ours/rival"] = totalOurs / totalRival;
     }
 }
@@ -336,8 +353,22 @@ int main(int argc, char** argv)
     // returned at every free), and the heap is trimmed only when a cold run
     // asks for it; GLIBC_TUNABLES=glibc.malloc.mmap_max=0:
     // glibc.malloc.trim_threshold=... does the same from outside.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // --program-allocator leaves glibc's allocator at its default
+    // thresholds (mmap from 128 KiB, trimming past 128 KiB free at the top),
+    // the engine's memory as the library and the program run it. They are
+    // set, not left alone, because glibc raises both after the free of a
+    // large mapped block, and the rival's 31 MB pages would otherwise tune
+    // the allocator for our side too.
+    bool programAllocator = false;
+    for (int i = 1; i < argc; ++i)
+        programAllocator |= std::strcmp(argv[i], "--program-allocator") == 0;
+    if (programAllocator) {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    } else {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    }
     std::atexit(removeTempDir);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -346,6 +377,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strncmp(argv[i], "--tiff=", 7) == 0)
             gTiffPath = argv[i] + 7;
+        else if (i > 0 && std::strcmp(argv[i], "--program-allocator") == 0)
+            continue;
         else
             args.push_back(argv[i]);
     }

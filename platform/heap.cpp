@@ -6,6 +6,17 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TM_HEAP_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TM_HEAP_POISON 1
+#endif
+#endif
+#if defined(TM_HEAP_POISON)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 struct alignas(16) BlockHeader {
@@ -36,6 +47,40 @@ bool injectedFailure()
     return true;
 }
 
+// Freed blocks of the reused size, linked through their header's next
+// field. A kept block stays poisoned for the address sanitizer but for its
+// link, so a use after free is still reported.
+size_t gReusedBytes = 0;
+BlockHeader* gReused = nullptr;
+size_t gReusedCount = 0;
+
+void poison(BlockHeader* h, bool on)
+{
+#if defined(TM_HEAP_POISON)
+    if (on)
+        ASAN_POISON_MEMORY_REGION(h + 1, h->size);
+    else
+        ASAN_UNPOISON_MEMORY_REGION(h + 1, h->size);
+#else
+    (void)h;
+    (void)on;
+#endif
+}
+
+void release(BlockHeader* h)
+{
+    if (gReusedBytes != 0 && h->size == gReusedBytes) {
+        h->next = gReused;
+        h->prev = nullptr;
+        h->owner = nullptr;
+        poison(h, true);
+        gReused = h;
+        ++gReusedCount;
+        return;
+    }
+    std::free(h);
+}
+
 BlockHeader* headerOf(const void* block)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
@@ -62,7 +107,7 @@ void heapDestroy(HeapHandle heap)
         return;
     for (BlockHeader* b = heap->first; b;) {
         BlockHeader* next = b->next;
-        std::free(b);
+        release(b);
         b = next;
     }
     delete heap;
@@ -72,10 +117,18 @@ static void* allocate(HeapHandle heap, size_t bytes, bool zero)
 {
     if (!heap || bytes > kMaxRequest || injectedFailure())
         return nullptr;
-    void* raw = std::aligned_alloc(16, (sizeof(BlockHeader) + bytes + 15) & ~size_t(15));
-    if (!raw)
-        return nullptr;
-    auto* h = static_cast<BlockHeader*>(raw);
+    BlockHeader* h;
+    if (gReused && bytes == gReusedBytes) {
+        h = gReused;
+        gReused = h->next;
+        --gReusedCount;
+        poison(h, false);
+    } else {
+        void* raw = std::aligned_alloc(16, (sizeof(BlockHeader) + bytes + 15) & ~size_t(15));
+        if (!raw)
+            return nullptr;
+        h = static_cast<BlockHeader*>(raw);
+    }
     h->prev = nullptr;
     h->next = heap->first;
     h->size = bytes;
@@ -127,7 +180,7 @@ void heapFree(HeapHandle heap, void* block)
     if (h->next)
         h->next->prev = h->prev;
     --heap->count;
-    std::free(h);
+    release(h);
 }
 
 size_t heapBlockSize(const void* block)
@@ -138,6 +191,28 @@ size_t heapBlockSize(const void* block)
 size_t heapBlockCount(HeapHandle heap)
 {
     return heap ? heap->count : 0;
+}
+
+void heapReuseBlocksOf(size_t bytes)
+{
+    if (bytes == gReusedBytes)
+        return;
+    heapReleaseReusedBlocks();
+    gReusedBytes = bytes;
+}
+
+void heapReleaseReusedBlocks()
+{
+    while (BlockHeader* h = gReused) {
+        gReused = h->next;
+        std::free(h);
+    }
+    gReusedCount = 0;
+}
+
+size_t heapReusedBlockCount()
+{
+    return gReusedCount;
 }
 
 void heapFailNthAllocation(long n)

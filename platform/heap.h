@@ -12,6 +12,16 @@
 //   heapBlockSize        usable size of a block
 //   heapBlockCount       blocks currently held by a heap
 //
+// Reused blocks: heapReuseBlocksOf(n) makes freed blocks of exactly n bytes
+// (one size, the last one named) stay with the process rather than go back
+// to the C library, and the next request of that size, from any heap, takes
+// one of them. Long-lived objects made of many equal blocks (the tile pools
+// of pictures) are freed and made again all the time; a block the C library
+// got back would be given to the kernel once the heap top passes its trim
+// threshold, and every page of the next one faulted in again. What is kept
+// is never more than the blocks of that size held at once before, and
+// heapReleaseReusedBlocks gives it all back.
+//
 // Failure injection: heapFailNthAllocation(n) makes the n-th following
 // request (heap creation, allocation or reallocation, counted across all
 // heaps) fail, so tests can reach out-of-memory paths; 0 switches it off.
@@ -36,6 +46,10 @@ void heapFree(HeapHandle heap, void* block);
 
 size_t heapBlockSize(const void* block);
 size_t heapBlockCount(HeapHandle heap);
+
+void heapReuseBlocksOf(size_t bytes);
+void heapReleaseReusedBlocks();
+size_t heapReusedBlockCount(); // blocks kept for reuse
 
 void heapFailNthAllocation(long n);
 void heapFailEveryAllocationFrom(long n);

@@ -120,6 +120,9 @@ void DestroyPrivateHeap(HeapHandle heap)
 
 int InitBlockPool(BlockPool* pool, int32_t itemSize)
 {
+    // Pool blocks are freed and taken again by the thousand (a picture's
+    // tiles): kept for reuse, they need not be faulted in anew each time.
+    heapReuseBlocksOf(BLOCK_POOL_ALLOCATION);
     pool->heap = nullptr;
     pool->firstBlock = nullptr;
     pool->currentBlock = nullptr;

@@ -25,7 +25,8 @@
 // the chain; its floor(4088 / item size) slots follow from the first 64-byte
 // boundary after the link, so that a 128-byte tile fills two cache lines
 // rather than straddling three (the block is allocated 64 bytes longer to
-// make room for the alignment). A freed item holds the link to the next
+// make room for the alignment). Freed blocks stay with the process for the
+// next pool (heapReuseBlocksOf). A freed item holds the link to the next
 // free item in its first 8 bytes. A freed item is reused only once the
 // current block is full, so allocation stays a bump in the common case.
 //

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,84 @@ TEST_F(HeapTest, AbsurdRequestsFailInsteadOfWrapping)
     EXPECT_EQ(heapAlloc(h, SIZE_MAX - 8), nullptr);
     EXPECT_EQ(heapAlloc(nullptr, 8), nullptr);
     heapDestroy(h);
+}
+
+} // namespace
+
+namespace {
+
+// Freed blocks of the reused size go to the next request of that size, from
+// any heap; others go back to the C library. What is kept never exceeds the
+// blocks of that size held at once.
+TEST_F(HeapTest, FreedBlocksOfTheReusedSizeServeTheNextRequests)
+{
+    constexpr size_t kSize = 4160;
+    heapReuseBlocksOf(kSize);
+    heapReleaseReusedBlocks();
+    struct Step {
+        size_t take;  // blocks of kSize taken from a fresh heap
+        bool destroy; // given back by destroying the heap, else one by one
+    };
+    const Step steps[] = {{5, true}, {3, false}, {8, true}, {1, false}, {8, false}};
+    size_t peak = 0;
+    for (const Step& step : steps) {
+        const size_t keptBefore = heapReusedBlockCount();
+        HeapHandle h = heapCreate(0);
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < step.take; ++i) {
+            blocks.push_back(heapAllocZeroed(h, kSize));
+            ASSERT_NE(blocks.back(), nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.back()) % 16, 0u);
+            EXPECT_EQ(heapBlockSize(blocks.back()), kSize);
+            const auto* bytes = static_cast<const unsigned char*>(blocks.back());
+            for (size_t k = 0; k < kSize; ++k)
+                ASSERT_EQ(bytes[k], 0) << "byte " << k;
+            std::memset(blocks.back(), 0xA5, kSize);
+        }
+        void* other = heapAlloc(h, kSize - 16);
+        ASSERT_NE(other, nullptr);
+        // Kept blocks were taken first.
+        EXPECT_EQ(heapReusedBlockCount(), keptBefore - std::min(keptBefore, step.take));
+        peak = std::max(peak, step.take);
+        if (step.destroy) {
+            heapDestroy(h);
+        } else {
+            for (void* b : blocks)
+                heapFree(h, b);
+            heapFree(h, other);
+            EXPECT_EQ(heapBlockCount(h), 0u);
+            heapDestroy(h);
+        }
+        EXPECT_EQ(heapReusedBlockCount(), std::max(keptBefore, step.take));
+        EXPECT_LE(heapReusedBlockCount(), peak);
+    }
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    heapReuseBlocksOf(0);
+}
+
+TEST_F(HeapTest, KeptBlocksAreTakenAgainInReverseOrderAndFailuresStillInjected)
+{
+    constexpr size_t kSize = 256;
+    heapReuseBlocksOf(kSize);
+    HeapHandle h = heapCreate(0);
+    void* a = heapAlloc(h, kSize);
+    void* b = heapAlloc(h, kSize);
+    heapFree(h, a);
+    heapFree(h, b);
+    EXPECT_EQ(heapReusedBlockCount(), 2u);
+    heapFailNthAllocation(1);
+    EXPECT_EQ(heapAlloc(h, kSize), nullptr); // a kept block does not bypass the injection
+    EXPECT_EQ(heapReusedBlockCount(), 2u);
+    EXPECT_EQ(heapAlloc(h, kSize), b);
+    EXPECT_EQ(heapAlloc(h, kSize), a);
+    EXPECT_EQ(heapBlockCount(h), 2u);
+    // Naming another size gives back what was kept for the old one.
+    heapDestroy(h);
+    EXPECT_EQ(heapReusedBlockCount(), 2u);
+    heapReuseBlocksOf(kSize * 2);
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
+    heapReuseBlocksOf(0);
 }
 
 } // namespace

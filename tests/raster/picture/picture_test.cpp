@@ -1,5 +1,6 @@
 // The tiled picture, its undo and the boolean operations, compared with the
 // plain bit-array model.
+#include "platform/heap.h"
 #include "raster/picture/picture_boolean.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_ops.h"
@@ -331,6 +332,43 @@ TEST_F(PictureTest, BooleanOperationsMatchModel)
             ASSERT_EQ(modelFromPicture(t.get()), mt) << "undo restores, round " << round;
         }
     }
+}
+
+// A freed picture's tile blocks go to the pictures made after it, holding
+// whatever the old tiles held: the results must still match the model, and
+// what is kept must stay within the blocks held at once before.
+TEST_F(PictureTest, FreedPicturesLendTheirTileBlocksToTheNextOnes)
+{
+    heapReleaseReusedBlocks();
+    uint64_t peak = 0;
+    for (int round = 0; round < 40; ++round) {
+        const Op op = Op(round % 4);
+        const bool undo = round % 3 == 1;
+        const size_t keptBefore = heapReusedBlockCount();
+        BitModel mt = randomSized(400, 400), ms = randomModel(mt.rows, mt.columns, rng);
+        PictureHandle t(pictureFromModel(mt));
+        PictureHandle s(pictureFromModel(ms));
+        if (undo) {
+            ASSERT_EQ(UndoProtectTPicture(t.get()), 1);
+        }
+        ASSERT_EQ(apply(op, t.get(), s.get(), 0), 1);
+        ASSERT_EQ(modelFromPicture(t.get()), naive(op, mt, ms)) << "round " << round;
+        ASSERT_EQ(blackOutsidePixels(t.get()), 0u);
+        const uint64_t held = t->tilePool.blockCount + s->tilePool.blockCount;
+        EXPECT_EQ(heapReusedBlockCount(), keptBefore - std::min<uint64_t>(keptBefore, held))
+            << "kept blocks are taken before new ones, round " << round;
+        peak = std::max(peak, held);
+        if (undo) {
+            UndoToggleTPicture(t.get());
+            ASSERT_EQ(modelFromPicture(t.get()), mt) << "undo restores, round " << round;
+        }
+        t.reset();
+        s.reset();
+        EXPECT_GE(heapReusedBlockCount(), held) << "round " << round;
+        EXPECT_LE(heapReusedBlockCount(), peak) << "round " << round;
+    }
+    heapReleaseReusedBlocks();
+    EXPECT_EQ(heapReusedBlockCount(), 0u);
 }
 
 // Pictures wide enough that the work runs ahead into the next tile row,
