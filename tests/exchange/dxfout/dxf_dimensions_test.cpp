@@ -875,16 +875,10 @@ TEST_F(DxfDimensions, LibreCadDrawsThemLikeTheExplodedForm)
         out.settings.DIMANALYZE = analyze;
         const std::string stem = analyze ? "entities" : "exploded";
         const auto dxf = folder / (stem + ".dxf");
-        const auto pdf = folder / (stem + ".pdf");
         ASSERT_EQ(Run(out, drawing.root, dxf), 1);
-        const ProcessResult print = runProcess(
-            {"/usr/bin/env", environment[0], environment[1], "librecad", "dxf2pdf", "-m", "-p",
-             "420x297", "-s", "1", "-f", "0,0,0,0", "-o", pdf.string(), dxf.string()});
-        ASSERT_TRUE(print.exitedWith(0) && std::filesystem::exists(pdf)) << describe(print);
-        const ProcessResult raster = runProcess({"pdftoppm", "-gray", "-r", "100", "-singlefile",
-                                                 pdf.string(), (folder / stem).string()});
-        ASSERT_TRUE(raster.exitedWith(0)) << describe(raster);
-        ASSERT_TRUE(ReadPgm(folder / (stem + ".pgm"), pages[analyze]));
+        PrintedByLibreCad(environment, dxf, stem, pages[analyze]);
+        if (HasFatalFailure())
+            return;
     }
     ASSERT_EQ(pages[0].width, pages[1].width);
     ASSERT_EQ(pages[0].height, pages[1].height);

@@ -127,18 +127,12 @@ TEST_F(DxfR12Render, LibreCadDrawsR12AsItDrawsR2000)
         out.settings.OUTTYPE = r12 ? 2 : 0;
         const std::string stem = r12 ? "r12" : "r2000";
         const auto dxf = folder / (stem + ".dxf");
-        const auto pdf = folder / (stem + ".pdf");
         out.outputFile = std::fopen(dxf.c_str(), "wt");
         DxfOutputPath = dxf.u16string();
         ASSERT_EQ(out.WriteDrawing({}, root, 420, 297), 1);
-        const ProcessResult print = runProcess(
-            {"/usr/bin/env", environment[0], environment[1], "librecad", "dxf2pdf", "-m", "-p",
-             "420x297", "-s", "1", "-f", "0,0,0,0", "-o", pdf.string(), dxf.string()});
-        ASSERT_TRUE(print.exitedWith(0) && std::filesystem::exists(pdf)) << describe(print);
-        const ProcessResult raster = runProcess({"pdftoppm", "-gray", "-r", "100", "-singlefile",
-                                                 pdf.string(), (folder / stem).string()});
-        ASSERT_TRUE(raster.exitedWith(0)) << describe(raster);
-        ASSERT_TRUE(ReadPgm(folder / (stem + ".pgm"), pages[r12]));
+        PrintedByLibreCad(environment, dxf, stem, pages[r12]);
+        if (HasFatalFailure())
+            return;
     }
     ASSERT_EQ(pages[0].width, pages[1].width);
     ASSERT_EQ(pages[0].height, pages[1].height);

@@ -2,10 +2,14 @@
 // rasterised by pdftoppm and read back as grey pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
 
 // One page as grey pixels, from a PDF through pdftoppm.
 struct Page {
@@ -50,4 +54,28 @@ inline double UnmatchedInk(const Page& a, const Page& b, int reach, int& inked)
                 ++unmatched;
         }
     return inked ? double(unmatched) / inked : 1.0;
+}
+
+// The DXF file as LibreCAD prints it on one A3 sheet at scale 1 (its
+// dxf2pdf in `environment`, "VAR=value" entries), rasterised in grey at
+// 100 dpi by pdftoppm beside the file as <stem>.pgm; a failure of any step
+// fails the test that calls it.
+inline void PrintedByLibreCad(const std::vector<std::string>& environment,
+                              const std::filesystem::path& dxf, const std::string& stem, Page& page)
+{
+    const std::filesystem::path folder = dxf.parent_path();
+    const std::filesystem::path pdf = folder / (stem + ".pdf");
+    std::vector<std::string> argv = {"/usr/bin/env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    for (const char* arg :
+         {"librecad", "dxf2pdf", "-m", "-p", "420x297", "-s", "1", "-f", "0,0,0,0", "-o"})
+        argv.push_back(arg);
+    argv.push_back(pdf.string());
+    argv.push_back(dxf.string());
+    const ProcessResult print = runProcess(argv);
+    ASSERT_TRUE(print.exitedWith(0) && std::filesystem::exists(pdf)) << describe(print);
+    const ProcessResult raster = runProcess(
+        {"pdftoppm", "-gray", "-r", "100", "-singlefile", pdf.string(), (folder / stem).string()});
+    ASSERT_TRUE(raster.exitedWith(0)) << describe(raster);
+    ASSERT_TRUE(ReadPgm(folder / (stem + ".pgm"), page));
 }
