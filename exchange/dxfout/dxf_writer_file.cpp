@@ -211,12 +211,7 @@ public:
         body.Ascii(0, "EOF");
 
         DxfOut head;
-        head.Ascii(0, "SECTION");
-        head.Ascii(2, "HEADER");
-        head.Ascii(9, "$ACADVER");
-        head.Ascii(1, "AC1015");
-        head.Ascii(9, "$DWGCODEPAGE");
-        head.Ascii(3, "ANSI_932");
+        OpenHeader(head, "AC1015");
         for (const DxfHeaderVariable& v : db_.header)
             WriteVariable(head, v);
         head.Ascii(9, "$HANDSEED");

@@ -324,12 +324,7 @@ public:
 
     std::vector<std::string> Run()
     {
-        out_.Ascii(0, "SECTION");
-        out_.Ascii(2, "HEADER");
-        out_.Ascii(9, "$ACADVER");
-        out_.Ascii(1, "AC1009");
-        out_.Ascii(9, "$DWGCODEPAGE");
-        out_.Ascii(3, "ANSI_932");
+        OpenHeader(out_, "AC1009");
         for (const DxfHeaderVariable& v : db_.header)
             WriteVariable(out_, v, true);
         out_.Ascii(0, "ENDSEC");

@@ -134,6 +134,18 @@ private:
     }
 };
 
+// The header's opening, the same in both versions but for the version:
+// the version and the code page the texts are written in.
+inline void OpenHeader(DxfOut& out, std::string_view version)
+{
+    out.Ascii(0, "SECTION");
+    out.Ascii(2, "HEADER");
+    out.Ascii(9, "$ACADVER");
+    out.Ascii(1, version);
+    out.Ascii(9, "$DWGCODEPAGE");
+    out.Ascii(3, "ANSI_932");
+}
+
 // The fields of the one viewport every file holds, "*ACTIVE", the same in
 // both versions: an A4 sheet's view.
 inline void WriteActiveViewport(DxfOut& out)

@@ -19,23 +19,33 @@
 
 namespace {
 
-class RsEraseFrameTest : public ProgramFrameFixture {};
+constexpr double kPpm = 200 / 25.4;
+
+class RsEraseFrameTest : public ProgramFrameFixture {
+protected:
+    // A 100 × 50 mm drawing at 200 dpi whose one raster layer is all black,
+    // in its window under the select operation, the eraser 8 pixels wide.
+    DocumentWindow* openBlackDrawing()
+    {
+        auto doc = std::make_unique<CFsDoc>();
+        build(*doc, 787, 394);
+        doc->pixelsPerMmX = doc->pixelsPerMmY = kPpm;
+        BitModel black(394, 787);
+        std::fill(black.px.begin(), black.px.end(), uint8_t{1});
+        writeTiff(path("black.tif"), black, 200, 200);
+        if (doc->Layer(0).PasteFileFloating(u16("black.tif")) != 1 ||
+            doc->Layer(0).CancelSelection() != 1)
+            return nullptr;
+        doc->Layer(0).blank = 0;
+        doc->eraser.mainSize = 8;
+        doc->Operations().StartOperation(CMD_SELECT);
+        return mainFrame->AddDocumentWindow(std::move(doc));
+    }
+};
 
 TEST_F(RsEraseFrameTest, DragFromTheRasterMenuErases)
 {
-    constexpr double kPpm = 200 / 25.4;
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->pixelsPerMmX = doc->pixelsPerMmY = kPpm;
-    BitModel black(394, 787);
-    std::fill(black.px.begin(), black.px.end(), uint8_t{1});
-    writeTiff(path("black.tif"), black, 200, 200);
-    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("black.tif")), 1);
-    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
-    doc->Layer(0).blank = 0;
-    doc->eraser.mainSize = 8;
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openBlackDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
     QTest::qWait(0);
@@ -92,19 +102,7 @@ TEST_F(RsEraseFrameTest, DragFromTheRasterMenuErases)
 // back.
 TEST_F(RsEraseFrameTest, EraserLeftWithoutAStrokeKeepsTheRedoStep)
 {
-    constexpr double kPpm = 200 / 25.4;
-    auto doc = std::make_unique<CFsDoc>();
-    build(*doc, 787, 394); // 100 × 50 mm
-    doc->pixelsPerMmX = doc->pixelsPerMmY = kPpm;
-    BitModel black(394, 787);
-    std::fill(black.px.begin(), black.px.end(), uint8_t{1});
-    writeTiff(path("black.tif"), black, 200, 200);
-    ASSERT_EQ(doc->Layer(0).PasteFileFloating(u16("black.tif")), 1);
-    ASSERT_EQ(doc->Layer(0).CancelSelection(), 1);
-    doc->Layer(0).blank = 0;
-    doc->eraser.mainSize = 8;
-    doc->Operations().StartOperation(CMD_SELECT);
-    DocumentWindow* window = mainFrame->AddDocumentWindow(std::move(doc));
+    DocumentWindow* window = openBlackDrawing();
     ASSERT_NE(window, nullptr);
     CFsDoc& document = window->Document();
     (void)InstallAccelerators(*mainFrame, CjxKeyManager::BuiltInShortcuts(),

@@ -880,11 +880,9 @@ TEST_F(DxfDimensions, LibreCadDrawsThemLikeTheExplodedForm)
         if (HasFatalFailure())
             return;
     }
-    ASSERT_EQ(pages[0].width, pages[1].width);
-    ASSERT_EQ(pages[0].height, pages[1].height);
-    int inked[2] = {};
-    const double unmatched[2] = {UnmatchedInk(pages[0], pages[1], 2, inked[0]),
-                                 UnmatchedInk(pages[1], pages[0], 2, inked[1])};
+    const InkComparison ink = CompareInk(pages, 2);
+    const auto& inked = ink.inked;
+    const auto& unmatched = ink.unmatched;
     // Four dimensions of some 200 pixels of strokes each.
     EXPECT_GT(inked[0], 600);
     EXPECT_GT(inked[1], 600);

@@ -134,11 +134,9 @@ TEST_F(DxfR12Render, LibreCadDrawsR12AsItDrawsR2000)
         if (HasFatalFailure())
             return;
     }
-    ASSERT_EQ(pages[0].width, pages[1].width);
-    ASSERT_EQ(pages[0].height, pages[1].height);
-    int inked[2] = {};
-    const double unmatched[2] = {UnmatchedInk(pages[0], pages[1], 2, inked[0]),
-                                 UnmatchedInk(pages[1], pages[0], 2, inked[1])};
+    const InkComparison ink = CompareInk(pages, 2);
+    const auto& inked = ink.inked;
+    const auto& unmatched = ink.unmatched;
     // Some 900 mm of strokes and a fill of 376 mm²: thousands of pixels.
     EXPECT_GT(inked[0], 4000);
     EXPECT_GT(inked[1], 4000);

@@ -79,3 +79,21 @@ inline void PrintedByLibreCad(const std::vector<std::string>& environment,
     ASSERT_TRUE(raster.exitedWith(0)) << describe(raster);
     ASSERT_TRUE(ReadPgm(folder / (stem + ".pgm"), page));
 }
+
+// Two pages of one size compared both ways: the share of each one's ink
+// with no ink of the other within `reach` pixels, and each one's ink.
+struct InkComparison {
+    double unmatched[2] = {1, 1};
+    int inked[2] = {};
+};
+inline InkComparison CompareInk(const Page (&pages)[2], int reach)
+{
+    InkComparison c;
+    EXPECT_EQ(pages[0].width, pages[1].width);
+    EXPECT_EQ(pages[0].height, pages[1].height);
+    if (pages[0].width != pages[1].width || pages[0].height != pages[1].height)
+        return c;
+    c.unmatched[0] = UnmatchedInk(pages[0], pages[1], reach, c.inked[0]);
+    c.unmatched[1] = UnmatchedInk(pages[1], pages[0], reach, c.inked[1]);
+    return c;
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf_oracles.h"
+#include "dxf_record_makers.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "tests/support/scratch_folder.h"
 
@@ -17,24 +18,6 @@
 #include <vector>
 
 namespace {
-
-template <class R>
-R On(const char16_t* layer, int colour)
-{
-    R r;
-    r.layer = layer;
-    r.colour = colour;
-    return r;
-}
-
-tagDXFVERTEX Vertex(double x, double y, double bulge = 0)
-{
-    tagDXFVERTEX v;
-    v.layer = u"0";
-    v.position = {x, y, 0};
-    v.bulge = bulge;
-    return v;
-}
 
 // One writer call per kind: the DXF type ezdxf reports and how to hand a
 // record of that kind over, at offset `d`, to model space (block null) or

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf_oracles.h"
+#include "dxf_record_makers.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "tests/support/scratch_folder.h"
 
@@ -24,23 +25,6 @@ double F(const Fields& f, size_t i)
 {
     double v = NAN;
     EXPECT_TRUE(i < f.size() && NumberField(f[i], v)) << "field " << i;
-    return v;
-}
-
-template <class R>
-R On(const char16_t* layer, int colour)
-{
-    R r;
-    r.layer = layer;
-    r.colour = colour;
-    return r;
-}
-
-tagDXFVERTEX Vertex(double x, double y, double bulge = 0)
-{
-    tagDXFVERTEX v;
-    v.position = {x, y, 0};
-    v.bulge = bulge;
     return v;
 }
 

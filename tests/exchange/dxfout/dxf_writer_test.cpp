@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf_oracles.h"
+#include "dxf_record_makers.h"
 #include "exchange/dxfout/dxf_writer.h"
 #include "tests/support/scratch_folder.h"
 
@@ -55,25 +56,6 @@ void ExpectSameLines(const std::vector<Fields>& expected, const std::vector<Fiel
     EXPECT_EQ(expected.size(), actual.size()) << what;
     for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
         ExpectSameFields(expected[i], actual[i], what + " #" + std::to_string(i));
-}
-
-tagDXFVERTEX Vertex(double x, double y, double bulge = 0)
-{
-    tagDXFVERTEX v;
-    v.layer = u"0";
-    v.position = {x, y, 0};
-    v.bulge = bulge;
-    return v;
-}
-
-template <class R>
-R On(const char16_t* layer, int colour, const char16_t* lineType = u"BYLAYER")
-{
-    R r;
-    r.layer = layer;
-    r.colour = colour;
-    r.lineType = lineType;
-    return r;
 }
 
 // The drawing with one record of every kind, and what each reader must
