@@ -84,10 +84,7 @@ struct ReadState {
 };
 
 struct WriteState {
-    int tilesDown, tiles;
-    int32_t* offsets;
-    int32_t* lengths;
-    rioTileBand band;
+    rioTileBand band; // its sizes are the tile blocks' lengths
     int32_t nextTilePos;
 };
 
@@ -134,10 +131,6 @@ void freeWrite(RCB* rcb)
     WriteState*& s = writeState(rcb);
     if (!s)
         return;
-    if (s->offsets)
-        ToolboxFree(s->offsets);
-    if (s->lengths)
-        ToolboxFree(s->lengths);
     rioFreeTileBand(s->band);
     ToolboxFree(s);
     s = nullptr;
@@ -454,14 +447,7 @@ int writeHeader(RCB* rcb)
         return rioSetStatus(rcb, RIO_EINTERNAL);
     const int columns = rcb->columns, rows = rcb->rows;
     const int tileHeight = rows < writeTileWidth ? rows : writeTileWidth;
-    const bool banded = rioOpenTileBand(rcb, s->band, writeTileWidth, tileHeight);
-    s->tilesDown = (rows + tileHeight - 1) / tileHeight;
-    s->tiles = s->band.tilesAcross * s->tilesDown;
-    s->offsets =
-        static_cast<int32_t*>(ToolboxCalloc(static_cast<uint64_t>(s->tiles), sizeof(int32_t)));
-    s->lengths =
-        static_cast<int32_t*>(ToolboxCalloc(static_cast<uint64_t>(s->tiles), sizeof(int32_t)));
-    if (!banded || !s->offsets || !s->lengths)
+    if (!rioOpenTileBand(rcb, s->band, writeTileWidth, tileHeight))
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioStream* out = rcb->outStream;
     if (rioMakeStreamSeekable(out) != 0 || rioSeekStream(out, 0) != 0)
@@ -484,7 +470,7 @@ int writeHeader(RCB* rcb)
     if (!put(rcb, h, imageHeaderOffset) || !put(rcb, image, imageHeaderBytes))
         return rioSetStatus(rcb, RIO_EIO);
     // The directory, filled in by the trailer.
-    for (int t = 0; t < 2 * s->tiles; ++t)
+    for (int t = 0; t < 2 * s->band.tiles; ++t)
         if (!put32(rcb, 0))
             return rioSetStatus(rcb, RIO_EIO);
     s->nextTilePos = rioTellStream(out);
@@ -544,8 +530,8 @@ int codeTile(RCB* rcb, void* context, int t, int x0, int x1)
     if (rioSeekStream(out, entry) != 0 || !put(rcb, head, headBytes) ||
         rioSeekStream(out, end) != 0)
         return rioSetStatus(rcb, RIO_EIO);
-    s->offsets[t] = entry;
-    s->lengths[t] = end - entry;
+    s->band.offsets[t] = entry;
+    s->band.sizes[t] = end - entry;
     s->nextTilePos = end;
     return 0;
 }
@@ -613,9 +599,9 @@ int rioArchiveWriteTrailer(RCB* rcb)
         !put32(rcb, static_cast<uint32_t>(s->nextTilePos - imageHeaderOffset)) ||
         rioSeekStream(out, directoryPos) != 0)
         return rioSetStatus(rcb, RIO_EIO);
-    for (int t = 0; t < s->tiles; ++t)
-        if (!put32(rcb, static_cast<uint32_t>(s->offsets[t] - imageHeaderOffset)) ||
-            !put32(rcb, static_cast<uint32_t>(s->lengths[t])))
+    for (int t = 0; t < s->band.tiles; ++t)
+        if (!put32(rcb, static_cast<uint32_t>(s->band.offsets[t] - imageHeaderOffset)) ||
+            !put32(rcb, static_cast<uint32_t>(s->band.sizes[t])))
             return rioSetStatus(rcb, RIO_EIO);
     return 0;
 }

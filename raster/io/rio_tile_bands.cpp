@@ -4,6 +4,7 @@
 
 #include "raster/io/rio_ccitt.h"
 #include "raster/picture/sline.h"
+#include "raster/picture/toolbox_memory.h"
 #include "raster/picture/tpicture.h"
 
 bool rioOpenTileBand(const RCB* rcb, rioTileBand& b, int tileWidth, int tileHeight)
@@ -11,20 +12,30 @@ bool rioOpenTileBand(const RCB* rcb, rioTileBand& b, int tileWidth, int tileHeig
     b.tileWidth = tileWidth;
     b.tileHeight = tileHeight;
     b.tilesAcross = (rcb->columns + tileWidth - 1) / tileWidth;
+    b.tilesDown = (rcb->rows + tileHeight - 1) / tileHeight;
+    b.tiles = b.tilesAcross * b.tilesDown;
+    const uint64_t entries = static_cast<uint64_t>(b.tiles) + 1;
+    b.offsets = static_cast<int32_t*>(ToolboxCalloc(entries, sizeof(int32_t)));
+    b.sizes = static_cast<int32_t*>(ToolboxCalloc(entries, sizeof(int32_t)));
     b.height = rcb->rows < tileHeight ? rcb->rows : tileHeight;
     b.picture = AllocTPicture(static_cast<uint32_t>(tileHeight),
                               static_cast<uint32_t>(rcb->columns > 0 ? rcb->columns : 1));
     b.sline = rioAllocLineBuffer(4 * static_cast<uint64_t>(tileWidth) + 20);
     b.refSline = rioAllocLineBuffer(4 * static_cast<uint64_t>(tileWidth) + 20);
-    return b.picture && b.sline && b.refSline;
+    return b.offsets && b.sizes && b.picture && b.sline && b.refSline;
 }
 
 void rioFreeTileBand(rioTileBand& b)
 {
+    if (b.offsets)
+        ToolboxFree(b.offsets);
+    if (b.sizes)
+        ToolboxFree(b.sizes);
     if (b.picture)
         FreeTPicture(b.picture);
     rioFreeLineBuffer(b.sline);
     rioFreeLineBuffer(b.refSline);
+    b.offsets = b.sizes = nullptr;
     b.picture = nullptr;
     b.sline = b.refSline = nullptr;
 }

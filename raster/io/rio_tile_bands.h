@@ -2,8 +2,9 @@
 // of one band of tiles are gathered in a picture, then coded tile by tile
 // with line buffers of a tile's width in the RCB's place.
 //
-//   rioOpenTileBand     the tiling over the RCB's picture, the band picture
-//                       and the tiles' line buffers
+//   rioOpenTileBand     the tiling over the RCB's picture, the tile
+//                       directory, the band picture and the tiles' line
+//                       buffers
 //   rioFreeTileBand     frees what rioOpenTileBand made
 //   rioTileBandRow      takes the RCB's row; codes the band once it is full
 //   rioG4CodeBandRows   band rows r0 .. r1 - 1 of one tile as one Group 4 block
@@ -19,10 +20,14 @@
 struct TPicture;
 
 struct rioTileBand {
+    int tileWidth, tileHeight, tilesAcross, tilesDown, tiles;
+    // The tile directory: each tile's place and size in the file, by tile
+    // number, set as the tiles are coded (one entry to spare).
+    int32_t* offsets;
+    int32_t* sizes;
     TPicture* picture;
     int32_t* sline;
     int32_t* refSline;
-    int tileWidth, tileHeight, tilesAcross;
     int height;  // rows of the band being gathered
     int rows;    // of those, gathered so far
     int tileRow; // bands coded so far

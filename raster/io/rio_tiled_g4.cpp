@@ -62,9 +62,6 @@ struct ReadState {
 };
 
 struct WriteState {
-    int tilesDown, tileCount;
-    int32_t* offsets;
-    int32_t* sizes;
     rioTileBand band;
 };
 
@@ -105,10 +102,6 @@ void freeWrite(RCB* rcb)
     WriteState*& s = writeState(rcb);
     if (!s)
         return;
-    if (s->offsets)
-        ToolboxFree(s->offsets);
-    if (s->sizes)
-        ToolboxFree(s->sizes);
     rioFreeTileBand(s->band);
     ToolboxFree(s);
     s = nullptr;
@@ -315,13 +308,7 @@ int openWrite(RCB* rcb)
     if (!rcb->outCodec)
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioCodecStartBlock(rcb->outCodec);
-    const bool banded = rioOpenTileBand(rcb, s->band, tileSide, tileSide);
-    s->tilesDown = (rcb->rows + tileSide - 1) / tileSide;
-    s->tileCount = s->band.tilesAcross * s->tilesDown;
-    const uint64_t n = static_cast<uint64_t>(s->tileCount) + 1;
-    s->offsets = static_cast<int32_t*>(ToolboxCalloc(n, sizeof(int32_t)));
-    s->sizes = static_cast<int32_t*>(ToolboxCalloc(n, sizeof(int32_t)));
-    if (!banded || !s->offsets || !s->sizes) {
+    if (!rioOpenTileBand(rcb, s->band, tileSide, tileSide)) {
         freeWrite(rcb);
         return rioSetStatus(rcb, RIO_ENOMEM);
     }
@@ -341,7 +328,7 @@ int writeHeader(RCB* rcb, int format)
     rioStream* out = rcb->outStream;
     if (rioMakeStreamSeekable(out) != 0 || rioSeekStream(out, 0) != 0)
         return rioSetStatus(rcb, RIO_EIO);
-    const int n = s->tileCount;
+    const int n = s->band.tiles;
     const bool numbered = n <= 252;
     uint8_t h[headerBytes] = {};
     rioPutLE32(h, headerBytes);
@@ -375,7 +362,7 @@ int writeHeader(RCB* rcb, int format)
 
 int writeRawTile(RCB* rcb, WriteState* s, int t, int x0, int x1)
 {
-    if (rioSeekStream(rcb->outStream, s->offsets[t]) != 0)
+    if (rioSeekStream(rcb->outStream, s->band.offsets[t]) != 0)
         return rioSetStatus(rcb, RIO_EIO);
     uint8_t bytes[tileRowBytes];
     for (int y = 0; y < tileSide; ++y) {
@@ -387,7 +374,7 @@ int writeRawTile(RCB* rcb, WriteState* s, int t, int x0, int x1)
         if (!put(rcb, bytes, tileRowBytes))
             return rioSetStatus(rcb, RIO_EIO);
     }
-    s->sizes[t] = 0;
+    s->band.sizes[t] = 0;
     return 0;
 }
 
@@ -397,13 +384,13 @@ int codeTile(RCB* rcb, void* context, int t, int x0, int x1)
     auto* s = static_cast<WriteState*>(context);
     rioStream* out = rcb->outStream;
     rcb->columns = tileSide;
-    s->offsets[t] = rioTellStream(out);
+    s->band.offsets[t] = rioTellStream(out);
     if (int code = rioG4CodeBandRows(rcb, s->band.picture, 0, s->band.height, x0, x1))
         return code;
-    const int32_t size = rioTellStream(out) - s->offsets[t];
+    const int32_t size = rioTellStream(out) - s->band.offsets[t];
     if (size > 0xffff)
         return writeRawTile(rcb, s, t, x0, x1);
-    s->sizes[t] = size;
+    s->band.sizes[t] = size;
     return 0;
 }
 
@@ -420,14 +407,14 @@ int writeTrailer(RCB* rcb, int format)
     WriteState* s = writeState(rcb);
     if (!s)
         return rioSetStatus(rcb, RIO_EINTERNAL);
-    const int n = s->tileCount;
+    const int n = s->band.tiles;
     const bool numbered = format == 33 || n <= 252;
     if (rioSeekStream(rcb->outStream, headerBytes) != 0)
         return rioSetStatus(rcb, RIO_EIO);
     for (int t = 0; t < n; ++t) {
         uint8_t e[4];
         rioPutLE16(e, numbered ? static_cast<uint32_t>(format == 32 ? t % 256 : t) : 0);
-        rioPutLE16(e + 2, static_cast<uint32_t>(s->sizes[t]));
+        rioPutLE16(e + 2, static_cast<uint32_t>(s->band.sizes[t]));
         if (!put(rcb, e, 4))
             return rioSetStatus(rcb, RIO_EIO);
     }
