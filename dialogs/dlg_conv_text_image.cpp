@@ -15,6 +15,7 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/dialog_picture_face.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -104,9 +105,8 @@ bool RunConvTextImageFace(QWidget* parent, CDlgConvTextImage& model)
     group->setEnabled(model.FieldEnabled("learnCurrent"));
     grid->addWidget(group, 3, 0, 1, 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 4, 0, 1, 2);
 
     // The list, the counter and the highlighted picture follow the model.
@@ -148,9 +148,8 @@ bool RunEditTextFace(QWidget* parent, CDlgEditText& model)
     font->setObjectName(QStringLiteral("font"));
     font->setAutoDefault(false);
     grid->addWidget(font, 0, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 1, 0, 1, 3);
     ConnectFaceButton(dialog, *font, model, "font");
     text->setFocus();

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_dim_text.h"
 #include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/qt_field_exchange.h"
@@ -160,9 +161,7 @@ ValueEditorFace buildValueEditor(QDialog& dialog, QGridLayout& grid, Model& mode
 
 QDialogButtonBox* okCancel(QDialog& dialog)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ＯＫ"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("ＯＫ"), QStringLiteral("キャンセル"));
     return buttons;
 }
 

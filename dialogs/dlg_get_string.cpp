@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_get_string.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -34,9 +35,8 @@ int RunGetStringFace(QWidget* parent, CDlgGetString& model)
     font->setObjectName(QStringLiteral("font"));
     font->setAutoDefault(false);
     grid->addWidget(font, 1, 3);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     QPushButton* stop =
         buttons->addButton(QStringLiteral("中止(&S)"), QDialogButtonBox::ActionRole);
     stop->setObjectName(QStringLiteral("stop"));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/display_units.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/qt_field_exchange.h"
@@ -45,9 +46,8 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
     editValue->setObjectName(QStringLiteral("editValue"));
     editValue->setAutoDefault(false);
     grid->addWidget(editValue, 2, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 3, 0, 1, 5);
 
     const auto applyRules = [&model, height] { height->setEnabled(model.FieldEnabled("height")); };

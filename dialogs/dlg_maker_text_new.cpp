@@ -15,6 +15,7 @@
 #include <QSpinBox>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_maker_text_new.h"
 #include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/qt_field_exchange.h"
@@ -81,9 +82,7 @@ QButtonGroup* radios(QDialog& dialog, const char* name, std::initializer_list<QS
 
 QDialogButtonBox* okCancel(QDialog& dialog, const QString& ok, const QString& cancel)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
+    auto* buttons = OkCancelButtons(dialog, ok, cancel);
     return buttons;
 }
 

@@ -1,0 +1,25 @@
+#include "dialogs/face_parts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/controls/qt_jx_edit.h"
+
+QDialogButtonBox* OkCancelButtons(QDialog& dialog, const QString& ok, const QString& cancel)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(ok);
+    buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
+    return buttons;
+}
+
+void AddEditRow(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
+                const char* field, const QString& unit)
+{
+    grid.addWidget(new QLabel(label, &dialog), row, 0);
+    grid.addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, 1);
+    grid.addWidget(new QLabel(unit, &dialog), row, 2);
+}
