@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "raster/io/rio_ccitt.h"
+#include "raster/io/rio_driver_support.h"
 #include "raster/io/rio_tiff.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -353,29 +354,12 @@ void rioFreeSlines(RCB* rcb)
 
 int32_t* rioClipSline(int32_t* sline, int limit)
 {
-    int32_t* out = sline;
-    for (const int32_t* in = sline; in[0] != -1; in += 2) {
-        int32_t start = in[0], end = in[1];
-        if (start >= limit)
-            break;
-        if (end > limit)
-            end = limit;
-        if (start < 0)
-            start = 0;
-        if (end <= start)
-            continue;
-        if (out > sline && start <= out[-1]) {
-            if (end > out[-1])
-                out[-1] = end;
-            continue;
-        }
-        out[0] = start;
-        out[1] = end;
-        out += 2;
-    }
-    out[0] = -1;
-    out[1] = -1;
-    return out + 1;
+    // In place: what is kept never overtakes what is read.
+    rioRunRow row(sline, limit);
+    for (const int32_t* in = sline; in[0] != -1 && !row.stopped; in += 2)
+        row.add(in[0], in[1]);
+    row.finish();
+    return row.out + 1;
 }
 
 int32_t* rioAppendSline(int32_t* last, const int32_t* sline, int offset)

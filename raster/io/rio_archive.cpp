@@ -420,9 +420,7 @@ int openWrite(RCB* rcb)
         s = static_cast<WriteState*>(ToolboxCalloc(1, sizeof(WriteState)));
     if (!s)
         return rioSetStatus(rcb, RIO_ENOMEM);
-    if (!rcb->outCodec)
-        rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    if (!rcb->outCodec)
+    if (rioNeedCodec(rcb->outCodec) != 0)
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioCodecStartBlock(rcb->outCodec);
     return 0;
@@ -554,9 +552,8 @@ int rioArchiveOpen(RCB* rcb)
     if (rcb->reading && isArchive(rcb->inFormat) && !readState(rcb)) {
         ReadState*& s = readState(rcb);
         s = static_cast<ReadState*>(ToolboxCalloc(1, sizeof(ReadState)));
-        if (!rcb->inCodec)
-            rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-        if (!s || !rcb->inCodec)
+        const bool coded = rioNeedCodec(rcb->inCodec) == 0;
+        if (!s || !coded)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }
     return 0;

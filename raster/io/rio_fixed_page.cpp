@@ -60,13 +60,6 @@ int newState(RCB* rcb, int direction)
     return stateOf(rcb, direction) ? 0 : RIO_ENOMEM;
 }
 
-int newCodec(rioCodecState*& codec)
-{
-    if (!codec)
-        codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    return codec ? 0 : RIO_ENOMEM;
-}
-
 int allocRow(rioFixedPageState* s, int columns)
 {
     s->rowBytes = (columns + 7) / 8;
@@ -199,7 +192,7 @@ int rioFmt30ReadLine(RCB* rcb)
 int rioFmt31Open(RCB* rcb)
 {
     if (rcb->reading && rcb->inFormat == 31) {
-        if (newState(rcb, stateIn) != 0 || newCodec(rcb->inCodec) != 0)
+        if (newState(rcb, stateIn) != 0 || rioNeedCodec(rcb->inCodec) != 0)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }
     if (rcb->writing && rcb->outFormat == 31) {
@@ -207,7 +200,7 @@ int rioFmt31Open(RCB* rcb)
             return rioSetStatus(rcb, RIO_ECOLUMNS);
         if (rcb->rows > RIO_FMT31_MAX_SIDE)
             return rioSetStatus(rcb, RIO_EROWS);
-        if (newState(rcb, stateOut) != 0 || newCodec(rcb->outCodec) != 0)
+        if (newState(rcb, stateOut) != 0 || rioNeedCodec(rcb->outCodec) != 0)
             return rioSetStatus(rcb, RIO_ENOMEM);
         stateOf(rcb, stateOut)->dataCode = 24;
         rcb->outCodec->lsbFirst = 1;

@@ -125,9 +125,7 @@ int openRead(RCB* rcb)
         s = static_cast<ReadState*>(ToolboxCalloc(1, sizeof(ReadState)));
     if (!s)
         return rioSetStatus(rcb, RIO_ENOMEM);
-    if (!rcb->inCodec)
-        rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    return rcb->inCodec ? 0 : rioSetStatus(rcb, RIO_ENOMEM);
+    return rioNeedCodec(rcb->inCodec) == 0 ? 0 : rioSetStatus(rcb, RIO_ENOMEM);
 }
 
 int takeExtension(RCB* rcb, int format, const uint8_t* header)
@@ -303,9 +301,7 @@ int openWrite(RCB* rcb)
         s = static_cast<WriteState*>(ToolboxCalloc(1, sizeof(WriteState)));
     if (!s)
         return rioSetStatus(rcb, RIO_ENOMEM);
-    if (!rcb->outCodec)
-        rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    if (!rcb->outCodec)
+    if (rioNeedCodec(rcb->outCodec) != 0)
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioCodecStartBlock(rcb->outCodec);
     if (!rioOpenTileBand(rcb, s->band, tileSide, tileSide)) {
