@@ -81,9 +81,7 @@ bool RunConvTextImageFace(QWidget* parent, CDlgConvTextImage& model)
     itemsLabel->setBuddy(items);
     row->addWidget(itemsLabel, 0, 0);
     row->addWidget(items, 0, 1);
-    auto* edit = new QPushButton(QStringLiteral("..."), &dialog);
-    edit->setObjectName(QStringLiteral("edit"));
-    edit->setAutoDefault(false);
+    auto* edit = NamedButton(&dialog, QStringLiteral("edit"), QStringLiteral("..."));
     row->addWidget(edit, 0, 2);
     auto* counter = new QLabel(&dialog);
     counter->setObjectName(QStringLiteral("counter"));
@@ -144,9 +142,7 @@ bool RunEditTextFace(QWidget* parent, CDlgEditText& model)
     label->setBuddy(text);
     grid->addWidget(label, 0, 0);
     grid->addWidget(text, 0, 1);
-    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
-    font->setObjectName(QStringLiteral("font"));
-    font->setAutoDefault(false);
+    auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 0, 2);
     auto* buttons =
         OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));

@@ -31,9 +31,7 @@ int RunGetStringFace(QWidget* parent, CDlgGetString& model)
     auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
     grid->addWidget(size, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
-    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
-    font->setObjectName(QStringLiteral("font"));
-    font->setAutoDefault(false);
+    auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 1, 3);
     auto* buttons =
         OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));

@@ -38,13 +38,10 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
     auto* height = new JxLineEdit(QStringLiteral("height"), &dialog);
     grid->addWidget(height, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
-    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
-    font->setObjectName(QStringLiteral("font"));
-    font->setAutoDefault(false);
+    auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 2, 0);
-    auto* editValue = new QPushButton(QStringLiteral("寸法値編集(&E)..."), &dialog);
-    editValue->setObjectName(QStringLiteral("editValue"));
-    editValue->setAutoDefault(false);
+    auto* editValue =
+        NamedButton(&dialog, QStringLiteral("editValue"), QStringLiteral("寸法値編集(&E)..."));
     grid->addWidget(editValue, 2, 1);
     auto* buttons =
         OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));

@@ -202,9 +202,7 @@ int RunOpDimnFace(QWidget* parent, CDlgOpDimn& model)
                                                        {"save", "保存(&S)"}};
     int column = 0;
     for (const auto& [name, caption] : own) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), &dialog);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        auto* button = NamedButton(&dialog, QString::fromLatin1(name), QString::fromUtf8(caption));
         button->setVisible(std::string(name) != "save"); // the settings are saved by export
         outer->addWidget(button, 1, column++);
         ConnectFaceButton(dialog, *button, model, name);

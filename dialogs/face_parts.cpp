@@ -16,6 +16,14 @@ QDialogButtonBox* OkCancelButtons(QDialog& dialog, const QString& ok, const QStr
     return buttons;
 }
 
+QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
 void AddEditRow(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
                 const char* field, const QString& unit)
 {

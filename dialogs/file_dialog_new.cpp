@@ -164,9 +164,8 @@ private:
             grid->addWidget(label, 1, n - 1);
             connect(button, &QToolButton::clicked, this, [this, n] { goToFolder(n); });
         }
-        auto* settings = new QPushButton(QStringLiteral("フォルダ設定"), folders);
-        settings->setObjectName(QStringLiteral("folderSettings"));
-        settings->setAutoDefault(false);
+        auto* settings =
+            NamedButton(folders, QStringLiteral("folderSettings"), QStringLiteral("フォルダ設定"));
         grid->addWidget(settings, 2, 0, 1, kUserFolderCount);
         connect(settings, &QPushButton::clicked, this, [this] { editFolders(); });
         column->addWidget(folders);
