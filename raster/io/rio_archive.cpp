@@ -92,11 +92,11 @@ constexpr int directoryPos = imageHeaderOffset + imageHeaderBytes;
 
 ReadState*& readState(RCB* rcb)
 {
-    return reinterpret_cast<ReadState*&>(rcb->driverState[stateIn]);
+    return rioDriverState<ReadState>(rcb, stateIn);
 }
 WriteState*& writeState(RCB* rcb)
 {
-    return reinterpret_cast<WriteState*&>(rcb->driverState[stateOut]);
+    return rioDriverState<WriteState>(rcb, stateOut);
 }
 
 bool isArchive(int format)

@@ -37,7 +37,7 @@ constexpr int fmt31HeaderBytes = 1024;
 
 rioFixedPageState*& stateOf(RCB* rcb, int direction)
 {
-    return reinterpret_cast<rioFixedPageState*&>(rcb->driverState[direction]);
+    return rioDriverState<rioFixedPageState>(rcb, direction);
 }
 
 void freeState(RCB* rcb, int direction)

@@ -53,7 +53,7 @@ struct State {
 
 State*& stateOf(RCB* rcb)
 {
-    return reinterpret_cast<State*&>(rcb->driverState[stateIn]);
+    return rioDriverState<State>(rcb, stateIn);
 }
 
 void freeState(RCB* rcb)

@@ -67,11 +67,11 @@ struct WriteState {
 
 ReadState*& readState(RCB* rcb)
 {
-    return reinterpret_cast<ReadState*&>(rcb->driverState[stateIn]);
+    return rioDriverState<ReadState>(rcb, stateIn);
 }
 WriteState*& writeState(RCB* rcb)
 {
-    return reinterpret_cast<WriteState*&>(rcb->driverState[stateOut]);
+    return rioDriverState<WriteState>(rcb, stateOut);
 }
 
 bool readsThis(const RCB* rcb, int format)
