@@ -251,6 +251,24 @@ void startAtTop(List* list, HalfLeft halfLeft)
     }
 }
 
+// A list over the outline (gatherEdges), each edge's walk set up by
+// step(edge) from its top column, at its first span (startAtTop).
+template <class List, class Vertex, class Step, class HalfLeft>
+List* makeEdgeList(const Vertex* vertices, int32_t count, void (*freeList)(List*), Step step,
+                   HalfLeft halfLeft)
+{
+    List* list = gatherEdges(vertices, count, freeList);
+    if (!list)
+        return nullptr;
+    for (int32_t k = 0; k < list->edgeCount; ++k) {
+        auto& e = list->edges[k];
+        step(e);
+        e.column = e.topColumn;
+    }
+    startAtTop(list, halfLeft);
+    return list;
+}
+
 // The next edge that spans the current row, the rows taken in turn; null
 // past the bottom row.
 template <class List>
@@ -278,20 +296,15 @@ auto nextEdgeOnRow(List* list) -> decltype(list->edges)
 
 EdgeList* AllocEdgeList(const PolygonVertex* vertices, int32_t count)
 {
-    EdgeList* list = gatherEdges(vertices, count, FreeEdgeList);
-    if (!list)
-        return nullptr;
-    const int32_t n = list->edgeCount;
-    for (int32_t k = 0; k < n; ++k) {
-        PolyEdge& e = list->edges[k];
-        const int32_t dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
-        e.step = dx / dy;
-        e.remainder = dx % dy;
-        e.column = e.topColumn;
-        e.error = dx < 0 ? -(dy / 2) : dy / 2;
-    }
-    startAtTop(list, [](const PolyEdge& e) { return e.step < 0 ? std::abs(e.step) / 2 : 0; });
-    return list;
+    return makeEdgeList(
+        vertices, count, FreeEdgeList,
+        [](PolyEdge& e) {
+            const int32_t dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
+            e.step = dx / dy;
+            e.remainder = dx % dy;
+            e.error = dx < 0 ? -(dy / 2) : dy / 2;
+        },
+        [](const PolyEdge& e) { return e.step < 0 ? std::abs(e.step) / 2 : 0; });
 }
 
 void FreeEdgeList(EdgeList* list)
@@ -418,19 +431,13 @@ int NextEdgeListSpan(EdgeList* list, int32_t* row, int32_t* start, int32_t* end)
 
 dblEdgeList* dblAllocEdgeList(const dblPolygonVertex* vertices, int32_t count)
 {
-    dblEdgeList* list = gatherEdges(vertices, count, dblFreeEdgeList);
-    if (!list)
-        return nullptr;
-    const int32_t n = list->edgeCount;
-    for (int32_t k = 0; k < n; ++k) {
-        dblPolyEdge& e = list->edges[k];
-        const double dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
-        e.slope = dy >= 1 ? dx / dy : dx;
-        e.column = e.topColumn;
-    }
-    startAtTop(list,
-               [](const dblPolyEdge& e) { return e.slope < 0 ? std::floor(-e.slope / 2) : 0.0; });
-    return list;
+    return makeEdgeList(
+        vertices, count, dblFreeEdgeList,
+        [](dblPolyEdge& e) {
+            const double dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
+            e.slope = dy >= 1 ? dx / dy : dx;
+        },
+        [](const dblPolyEdge& e) { return e.slope < 0 ? std::floor(-e.slope / 2) : 0.0; });
 }
 
 void dblFreeEdgeList(dblEdgeList* list)
