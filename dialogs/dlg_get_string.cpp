@@ -25,12 +25,9 @@ int RunGetStringFace(QWidget* parent, CDlgGetString& model)
     auto* counter = new QLabel(QString::fromStdU16String(model.counter), &dialog);
     counter->setObjectName(QStringLiteral("counter"));
     grid->addWidget(counter, 0, 4);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 1, 0);
-    auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
-    grid->addWidget(size, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 1, "size");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* size = sized.size;
     auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 1, 3);
     auto* buttons =

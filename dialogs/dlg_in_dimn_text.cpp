@@ -32,12 +32,9 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
         &dialog);
     unit->setObjectName(QStringLiteral("unit"));
     grid->addWidget(unit, 0, 4);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 1, 0);
-    auto* height = new JxLineEdit(QStringLiteral("height"), &dialog);
-    grid->addWidget(height, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 1, "height");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* height = sized.size;
     auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 2, 0);
     auto* editValue =

@@ -23,12 +23,9 @@ bool RunModifyTextFace(QWidget* parent, CDlgModifyText& model)
     text->setObjectName(QStringLiteral("text"));
     text->setEnabled(model.textEnabled);
     grid->addWidget(text, 0, 0, 1, 4);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 1, 0);
-    auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
-    grid->addWidget(size, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 1, "size");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* size = sized.size;
     auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
     font->setObjectName(QStringLiteral("font"));
     grid->addWidget(font, 1, 3);

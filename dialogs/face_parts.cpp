@@ -1,5 +1,6 @@
 #include "dialogs/face_parts.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -30,4 +31,15 @@ void AddEditRow(QDialog& dialog, QGridLayout& grid, int row, const QString& labe
     grid.addWidget(new QLabel(label, &dialog), row, 0);
     grid.addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, 1);
     grid.addWidget(new QLabel(unit, &dialog), row, 2);
+}
+
+FixedSizeRow AddFixedSizeRow(QDialog& dialog, QGridLayout& grid, int row, const char* field)
+{
+    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
+    fixed->setObjectName(QStringLiteral("fixedSize"));
+    grid.addWidget(fixed, row, 0);
+    auto* size = new JxLineEdit(QString::fromLatin1(field), &dialog);
+    grid.addWidget(size, row, 1);
+    grid.addWidget(new QLabel(QStringLiteral("mm"), &dialog), row, 2);
+    return {fixed, size};
 }
