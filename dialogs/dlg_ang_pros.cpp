@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_ang_pros.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -36,9 +37,8 @@ bool RunAngProsFace(QWidget* parent, CDlgAngPros& model)
         QString::fromStdU16String(std::u16string(UnitLabel(model.conversion.unit))), &dialog);
     unit->setObjectName(QStringLiteral("lengthUnit"));
     grid->addWidget(unit, 1, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 2, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     return RunFaceModal(dialog, *buttons, model);

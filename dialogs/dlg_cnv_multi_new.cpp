@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_cnv_layer.h"
 #include "dialogs/model/dlg_cnv_multi_new.h"
 #include "dialogs/qt_field_exchange.h"
@@ -79,10 +80,7 @@ QCheckBox* check(QWidget* parent, const char* name, const char* text)
 
 QPushButton* button(QWidget* parent, const char* name, const char* text)
 {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return NamedButton(parent, QString::fromLatin1(name), QString::fromUtf8(text));
 }
 
 // A caption whose mnemonic moves to `field`.

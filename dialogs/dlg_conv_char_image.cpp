@@ -8,6 +8,7 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/dialog_picture_face.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_conv_char_image.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -32,9 +33,8 @@ int RunConvCharImageFace(QWidget* parent, CDlgConvCharImage& model)
     QLineEdit* character = row(0, QStringLiteral("文字(&S):"), "character", {});
     row(1, QStringLiteral("角度(&A):"), "angle", QStringLiteral("Deg"));
     row(2, QStringLiteral("信用度(&N):"), "confidence", QStringLiteral("%"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     QPushButton* ignore =
         buttons->addButton(QStringLiteral("無視(&Q)"), QDialogButtonBox::ActionRole);
     ignore->setObjectName(QStringLiteral("ignore"));

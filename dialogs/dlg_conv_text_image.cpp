@@ -15,6 +15,7 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "dialogs/dialog_picture_face.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_conv_text_image.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -80,9 +81,7 @@ bool RunConvTextImageFace(QWidget* parent, CDlgConvTextImage& model)
     itemsLabel->setBuddy(items);
     row->addWidget(itemsLabel, 0, 0);
     row->addWidget(items, 0, 1);
-    auto* edit = new QPushButton(QStringLiteral("..."), &dialog);
-    edit->setObjectName(QStringLiteral("edit"));
-    edit->setAutoDefault(false);
+    auto* edit = NamedButton(&dialog, QStringLiteral("edit"), QStringLiteral("..."));
     row->addWidget(edit, 0, 2);
     auto* counter = new QLabel(&dialog);
     counter->setObjectName(QStringLiteral("counter"));
@@ -104,9 +103,8 @@ bool RunConvTextImageFace(QWidget* parent, CDlgConvTextImage& model)
     group->setEnabled(model.FieldEnabled("learnCurrent"));
     grid->addWidget(group, 3, 0, 1, 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 4, 0, 1, 2);
 
     // The list, the counter and the highlighted picture follow the model.
@@ -144,13 +142,10 @@ bool RunEditTextFace(QWidget* parent, CDlgEditText& model)
     label->setBuddy(text);
     grid->addWidget(label, 0, 0);
     grid->addWidget(text, 0, 1);
-    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
-    font->setObjectName(QStringLiteral("font"));
-    font->setAutoDefault(false);
+    auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 0, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 1, 0, 1, 3);
     ConnectFaceButton(dialog, *font, model, "font");
     text->setFocus();

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_dim_text.h"
 #include "dialogs/model/dlg_ed_dim_txt.h"
 #include "dialogs/qt_field_exchange.h"
@@ -127,13 +128,11 @@ ValueEditorFace buildValueEditor(QDialog& dialog, QGridLayout& grid, Model& mode
     face.history->setObjectName(QStringLiteral("historyList"));
     fillHistory(*face.history, model.history);
     grid.addWidget(face.history, row + 1, 0, 1, 8);
-    auto* clear = new QPushButton(QStringLiteral("スタックをクリア"), &dialog);
-    clear->setObjectName(QStringLiteral("clearHistory"));
-    clear->setAutoDefault(false);
+    auto* clear =
+        NamedButton(&dialog, QStringLiteral("clearHistory"), QStringLiteral("スタックをクリア"));
     grid.addWidget(clear, row + 2, 0, 1, 2);
-    face.tolerance = new QPushButton(QStringLiteral("公差文字入力(&K)"), &dialog);
-    face.tolerance->setObjectName(QStringLiteral("tolerance"));
-    face.tolerance->setAutoDefault(false);
+    face.tolerance =
+        NamedButton(&dialog, QStringLiteral("tolerance"), QStringLiteral("公差文字入力(&K)"));
     grid.addWidget(face.tolerance, row + 2, 6, 1, 2);
     QListWidget* list = face.history;
     QObject::connect(clear, &QPushButton::clicked, &dialog, [&model, list, value] {
@@ -160,9 +159,7 @@ ValueEditorFace buildValueEditor(QDialog& dialog, QGridLayout& grid, Model& mode
 
 QDialogButtonBox* okCancel(QDialog& dialog)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ＯＫ"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("ＯＫ"), QStringLiteral("キャンセル"));
     return buttons;
 }
 

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_file_cnv.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -25,10 +26,7 @@ QString toQString(std::u16string_view text)
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return NamedButton(parent, QString::fromLatin1(name), text);
 }
 
 QLineEdit* folderEdit(QWidget* parent, const char* name)

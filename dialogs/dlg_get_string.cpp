@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_get_string.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -24,19 +25,13 @@ int RunGetStringFace(QWidget* parent, CDlgGetString& model)
     auto* counter = new QLabel(QString::fromStdU16String(model.counter), &dialog);
     counter->setObjectName(QStringLiteral("counter"));
     grid->addWidget(counter, 0, 4);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 1, 0);
-    auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
-    grid->addWidget(size, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
-    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
-    font->setObjectName(QStringLiteral("font"));
-    font->setAutoDefault(false);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 1, "size");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* size = sized.size;
+    auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 1, 3);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     QPushButton* stop =
         buttons->addButton(QStringLiteral("中止(&S)"), QDialogButtonBox::ActionRole);
     stop->setObjectName(QStringLiteral("stop"));

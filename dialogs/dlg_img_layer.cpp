@@ -26,6 +26,7 @@
 
 #include "app/controls/qt_colour_controls.h"
 #include "app/controls/qt_jx_combo.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_img_layer.h"
 #include "dialogs/qt_field_exchange.h"
 #include "platform/qt_raster_dc.h"
@@ -180,9 +181,7 @@ bool RunImgLayerFace(QWidget* parent, CDlgImgLayer& model)
 
     auto* buttonsRow = new QHBoxLayout;
     const auto addButton = [&](const QString& text, const char* name) {
-        auto* button = new QPushButton(text, &dialog);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        auto* button = NamedButton(&dialog, QString::fromLatin1(name), text);
         buttonsRow->addWidget(button);
         return button;
     };

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_img_layer_select.h"
 
 bool RunImgLayerSelectFace(QWidget* parent, CDlgImgLayerSelect& model)
@@ -48,9 +49,7 @@ bool RunImgLayerSelectFace(QWidget* parent, CDlgImgLayerSelect& model)
     addButton(QStringLiteral("反転(&A)"), "invertAll", &CDlgImgLayerSelect::InvertAll);
     column->addLayout(buttonsRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("OK"), QStringLiteral("キャンセル"));
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         if (model.OnOK())

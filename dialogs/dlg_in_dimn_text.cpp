@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/display_units.h"
 #include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/qt_field_exchange.h"
@@ -31,23 +32,16 @@ bool RunInDimnTextFace(QWidget* parent, CDlgInDimnText& model)
         &dialog);
     unit->setObjectName(QStringLiteral("unit"));
     grid->addWidget(unit, 0, 4);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 1, 0);
-    auto* height = new JxLineEdit(QStringLiteral("height"), &dialog);
-    grid->addWidget(height, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
-    auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
-    font->setObjectName(QStringLiteral("font"));
-    font->setAutoDefault(false);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 1, "height");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* height = sized.size;
+    auto* font = NamedButton(&dialog, QStringLiteral("font"), QStringLiteral("フォント(&F)..."));
     grid->addWidget(font, 2, 0);
-    auto* editValue = new QPushButton(QStringLiteral("寸法値編集(&E)..."), &dialog);
-    editValue->setObjectName(QStringLiteral("editValue"));
-    editValue->setAutoDefault(false);
+    auto* editValue =
+        NamedButton(&dialog, QStringLiteral("editValue"), QStringLiteral("寸法値編集(&E)..."));
     grid->addWidget(editValue, 2, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 3, 0, 1, 5);
 
     const auto applyRules = [&model, height] { height->setEnabled(model.FieldEnabled("height")); };

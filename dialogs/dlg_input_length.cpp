@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_input_length.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -26,9 +27,7 @@ bool RunLengthFace(QWidget* parent, CjxDialog& model, const QString& caption, co
     auto* unitLabel = new QLabel(QString::fromStdU16String(std::u16string(unit)), &dialog);
     unitLabel->setObjectName(QString::fromLatin1(field) + QStringLiteral("Unit"));
     grid->addWidget(unitLabel, 0, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(second);
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("了解(&O)"), second);
     grid->addWidget(buttons, 1, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     rules.SetFieldExchange(FaceFieldExchange(dialog));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/face_position.h"
 #include "dialogs/model/display_units.h"
 #include "dialogs/model/dlg_input_rect.h"
@@ -19,15 +20,6 @@ namespace {
 QString unitName()
 {
     return QString::fromStdU16String(std::u16string(UnitLabel(Options().DisplayUnit)));
-}
-
-// One row: the label, the edit of `field` and the unit after it.
-void addRow(QDialog& dialog, QGridLayout& grid, int row, const QString& label, const char* field,
-            const QString& unit)
-{
-    grid.addWidget(new QLabel(label, &dialog), row, 0);
-    grid.addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, 1);
-    grid.addWidget(new QLabel(unit, &dialog), row, 2);
 }
 
 QCheckBox* addCheck(QDialog& dialog, QGridLayout& grid, int row, const QString& label,
@@ -46,22 +38,18 @@ bool RunInputRectWHFace(QWidget* parent, CDlgInputRectWH& model)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("矩形"));
     auto* grid = new QGridLayout(&dialog);
-    addRow(dialog, *grid, 0, QStringLiteral("幅(&W):"), "width", unitName());
-    addRow(dialog, *grid, 1, QStringLiteral("高さ(&H):"), "height", unitName());
-    addRow(dialog, *grid, 2, QStringLiteral("回転角(&A):"), "angle", QStringLiteral("Deg"));
+    AddEditRow(dialog, *grid, 0, QStringLiteral("幅(&W):"), "width", unitName());
+    AddEditRow(dialog, *grid, 1, QStringLiteral("高さ(&H):"), "height", unitName());
+    AddEditRow(dialog, *grid, 2, QStringLiteral("回転角(&A):"), "angle", QStringLiteral("Deg"));
     (void)addCheck(dialog, *grid, 3, QStringLiteral("左下基準"), "lowerLeft");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf16(u"了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル(&C)"));
+    auto* buttons = OkCancelButtons(dialog, QString::fromUtf16(u"了解(&O)"),
+                                    QString::fromUtf16(u"キャンセル(&C)"));
     grid->addWidget(buttons, 4, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     rules.SetFieldExchange(FaceFieldExchange(dialog));
     // Opens where the last input dialog was closed, and leaves its own
     // place there.
-    RestoreFacePosition(dialog, parent);
-    const bool ok = RunFaceModal(dialog, *buttons, model);
-    SaveFacePosition(dialog);
-    return ok;
+    return RunPlacedFaceModal(dialog, parent, *buttons, model);
 }
 
 bool RunInputPitchFace(QWidget* parent, CDlgInputPitch& model)
@@ -69,12 +57,11 @@ bool RunInputPitchFace(QWidget* parent, CDlgInputPitch& model)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("雲マーク－パラメータ"));
     auto* grid = new QGridLayout(&dialog);
-    addRow(dialog, *grid, 0, QStringLiteral("ピッチ(&P):"), "pitch", unitName());
-    addRow(dialog, *grid, 1, QStringLiteral("最大長(&M):"), "maxLength", unitName());
+    AddEditRow(dialog, *grid, 0, QStringLiteral("ピッチ(&P):"), "pitch", unitName());
+    AddEditRow(dialog, *grid, 1, QStringLiteral("最大長(&M):"), "maxLength", unitName());
     (void)addCheck(dialog, *grid, 2, QStringLiteral("反転モード"), "reverse");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("OK"), QString::fromUtf16(u"キャンセル"));
     grid->addWidget(buttons, 3, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     rules.SetFieldExchange(FaceFieldExchange(dialog));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_input_scale.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -45,9 +46,8 @@ bool RunInputScaleFace(QWidget* parent, CDlgInputScale& model)
     for (QWidget* w :
          {static_cast<QWidget*>(yLabel), static_cast<QWidget*>(y), static_cast<QWidget*>(yUnit)})
         w->setEnabled(separate);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf16(u"了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル(&C)"));
+    auto* buttons = OkCancelButtons(dialog, QString::fromUtf16(u"了解(&O)"),
+                                    QString::fromUtf16(u"キャンセル(&C)"));
     grid->addWidget(buttons, 3, 0, 1, 3);
     return RunFaceModal(dialog, *buttons, model);
 }

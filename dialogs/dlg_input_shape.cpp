@@ -9,20 +9,12 @@
 #include <QRadioButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/face_position.h"
 #include "dialogs/model/dlg_input_shape.h"
 #include "dialogs/qt_field_exchange.h"
 
 namespace {
-
-// One labelled edit with its unit on a row of the grid.
-void editRow(QDialog& dialog, QGridLayout& grid, int row, const QString& label, const char* field,
-             const QString& unit)
-{
-    grid.addWidget(new QLabel(label, &dialog), row, 0);
-    grid.addWidget(new JxLineEdit(QString::fromLatin1(field), &dialog), row, 1);
-    grid.addWidget(new QLabel(unit, &dialog), row, 2);
-}
 
 QString unitText(const ShapeLengthUnits& units)
 {
@@ -36,9 +28,9 @@ bool RunInputPolygonFace(QWidget* parent, CDlgInputPolygon& model)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("多角形"));
     auto* grid = new QGridLayout(&dialog);
-    editRow(dialog, *grid, 0, QStringLiteral("半径(&R):"), "radius", unitText(model.units));
-    editRow(dialog, *grid, 1, QStringLiteral("角数(&C):"), "count", QString());
-    editRow(dialog, *grid, 2, QStringLiteral("回転角(&A):"), "rotation", QStringLiteral("Deg"));
+    AddEditRow(dialog, *grid, 0, QStringLiteral("半径(&R):"), "radius", unitText(model.units));
+    AddEditRow(dialog, *grid, 1, QStringLiteral("角数(&C):"), "count", QString());
+    AddEditRow(dialog, *grid, 2, QStringLiteral("回転角(&A):"), "rotation", QStringLiteral("Deg"));
     auto* modes = new QButtonGroup(&dialog);
     modes->setObjectName(QStringLiteral("mode"));
     auto* corners = new QRadioButton(QStringLiteral("内接円(&I)"), &dialog);
@@ -47,18 +39,14 @@ bool RunInputPolygonFace(QWidget* parent, CDlgInputPolygon& model)
     modes->addButton(edges, 1);
     grid->addWidget(corners, 3, 0);
     grid->addWidget(edges, 3, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 4, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     rules.SetFieldExchange(FaceFieldExchange(dialog));
     // Opens where the last input dialog was closed, and leaves its own
     // place there.
-    RestoreFacePosition(dialog, parent);
-    const bool ok = RunFaceModal(dialog, *buttons, model);
-    SaveFacePosition(dialog);
-    return ok;
+    return RunPlacedFaceModal(dialog, parent, *buttons, model);
 }
 
 bool RunInputPaLineFace(QWidget* parent, CDlgInputPaLine& model)
@@ -66,18 +54,14 @@ bool RunInputPaLineFace(QWidget* parent, CDlgInputPaLine& model)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("平行線"));
     auto* grid = new QGridLayout(&dialog);
-    editRow(dialog, *grid, 0, QStringLiteral("全幅"), "totalWidth", unitText(model.units));
-    editRow(dialog, *grid, 1, QStringLiteral("線幅"), "lineWidth", unitText(model.units));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    AddEditRow(dialog, *grid, 0, QStringLiteral("全幅"), "totalWidth", unitText(model.units));
+    AddEditRow(dialog, *grid, 1, QStringLiteral("線幅"), "lineWidth", unitText(model.units));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 2, 0, 1, 3);
     JxDialogRules rules(dialog, model);
     rules.SetFieldExchange(FaceFieldExchange(dialog));
     // Opens where the last input dialog was closed, and leaves its own
     // place there.
-    RestoreFacePosition(dialog, parent);
-    const bool ok = RunFaceModal(dialog, *buttons, model);
-    SaveFacePosition(dialog);
-    return ok;
+    return RunPlacedFaceModal(dialog, parent, *buttons, model);
 }

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_maker_text_new.h"
 #include "dialogs/model/dlg_op_dimn.h"
 #include "dialogs/qt_field_exchange.h"
@@ -81,9 +82,7 @@ QButtonGroup* radios(QDialog& dialog, const char* name, std::initializer_list<QS
 
 QDialogButtonBox* okCancel(QDialog& dialog, const QString& ok, const QString& cancel)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
+    auto* buttons = OkCancelButtons(dialog, ok, cancel);
     return buttons;
 }
 
@@ -203,9 +202,7 @@ int RunOpDimnFace(QWidget* parent, CDlgOpDimn& model)
                                                        {"save", "保存(&S)"}};
     int column = 0;
     for (const auto& [name, caption] : own) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), &dialog);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        auto* button = NamedButton(&dialog, QString::fromLatin1(name), QString::fromUtf8(caption));
         button->setVisible(std::string(name) != "save"); // the settings are saved by export
         outer->addWidget(button, 1, column++);
         ConnectFaceButton(dialog, *button, model, name);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/display_units.h"
 #include "dialogs/model/dlg_measure.h"
 #include "dialogs/qt_field_exchange.h"
@@ -37,9 +38,7 @@ QDialogButtonBox* okCancel(QDialog& dialog)
 
 QPushButton* ownButton(QDialog& dialog, CjxDialog& model, const QString& text, const char* name)
 {
-    auto* button = new QPushButton(text, &dialog);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
+    auto* button = NamedButton(&dialog, QString::fromLatin1(name), text);
     ConnectFaceButton(dialog, *button, model, name);
     return button;
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_modify_text.h"
 #include "dialogs/qt_field_exchange.h"
 #include "dialogs/text_face_support.h"
@@ -22,18 +23,14 @@ bool RunModifyTextFace(QWidget* parent, CDlgModifyText& model)
     text->setObjectName(QStringLiteral("text"));
     text->setEnabled(model.textEnabled);
     grid->addWidget(text, 0, 0, 1, 4);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 1, 0);
-    auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
-    grid->addWidget(size, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 1, 2);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 1, "size");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* size = sized.size;
     auto* font = new QPushButton(QStringLiteral("フォント(&F)..."), &dialog);
     font->setObjectName(QStringLiteral("font"));
     grid->addWidget(font, 1, 3);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("了解(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル(&C)"));
+    auto* buttons =
+        OkCancelButtons(dialog, QStringLiteral("了解(&O)"), QStringLiteral("キャンセル(&C)"));
     grid->addWidget(buttons, 2, 0, 1, 4);
 
     JxDialogRules rules(dialog, model);

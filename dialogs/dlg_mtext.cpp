@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_mtext.h"
 #include "dialogs/qt_field_exchange.h"
 #include "dialogs/text_face_support.h"
@@ -22,12 +23,9 @@ int RunMTextFace(QWidget* parent, CDlgMText& model)
     auto* text = new QPlainTextEdit(&dialog);
     text->setObjectName(QStringLiteral("text"));
     grid->addWidget(text, 0, 0, 4, 3);
-    auto* fixed = new QCheckBox(QStringLiteral("文字サイズ固定(&S)"), &dialog);
-    fixed->setObjectName(QStringLiteral("fixedSize"));
-    grid->addWidget(fixed, 4, 0);
-    auto* size = new JxLineEdit(QStringLiteral("size"), &dialog);
-    grid->addWidget(size, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("mm"), &dialog), 4, 2);
+    const FixedSizeRow sized = AddFixedSizeRow(dialog, *grid, 4, "size");
+    QCheckBox* fixed = sized.fixed;
+    JxLineEdit* size = sized.size;
 
     auto* input = new QPushButton(QStringLiteral("入力(&I)"), &dialog);
     input->setObjectName(QStringLiteral("input"));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_mtxt_lead.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -95,9 +96,7 @@ bool RunMTxtLeadFace(QWidget* parent, CDlgMTxtLead& model)
     auto* clear = new QPushButton(QStringLiteral("スタックをクリア"), &dialog);
     clear->setObjectName(QStringLiteral("clearStack"));
     grid->addWidget(clear, below + 2, 0, 1, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ＯＫ"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("ＯＫ"), QStringLiteral("キャンセル"));
     grid->addWidget(buttons, below + 2, 2, 1, 4);
 
     QObject::connect(clear, &QPushButton::clicked, &dialog, [&model, list, edit] {

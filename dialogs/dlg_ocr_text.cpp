@@ -77,8 +77,5 @@ bool RunOcrTextFace(QWidget* parent, CDlgOcrText& model)
             follow();
         },
         Qt::QueuedConnection);
-    RestoreFacePosition(dialog, parent);
-    const bool placed = RunFaceModal(dialog, *buttons, model);
-    SaveFacePosition(dialog);
-    return placed;
+    return RunPlacedFaceModal(dialog, parent, *buttons, model);
 }

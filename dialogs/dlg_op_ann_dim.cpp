@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "dialogs/dim_face_rows.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_op_ann_dim.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -42,9 +43,7 @@ int RunOpAnnDimFace(QWidget* parent, CDlgOpAnnDim& model)
             label->setVisible(false);
 
     auto* buttons = new QDialogButtonBox(&dialog);
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), &dialog);
-    save->setObjectName(QStringLiteral("save"));
-    save->setAutoDefault(false);
+    auto* save = NamedButton(&dialog, QStringLiteral("save"), QStringLiteral("保存(&S)"));
     buttons->addButton(save, QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("了解(&O)"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);

@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_picture_face.h"
 #include "dialogs/dim_face_rows.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_op_def_dim.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -67,9 +68,7 @@ int RunOpDefDimFace(QWidget* parent, CDlgOpDefDim& model)
                      [chosen](int) { chosen("progressive"); });
 
     auto* buttons = new QDialogButtonBox(&dialog);
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), &dialog);
-    save->setObjectName(QStringLiteral("save"));
-    save->setAutoDefault(false);
+    auto* save = NamedButton(&dialog, QStringLiteral("save"), QStringLiteral("保存(&S)"));
     buttons->addButton(save, QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("了解(&O)"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_op_fixed_text.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -66,9 +67,7 @@ int RunFltSetFace(QWidget* parent, CDlgFltSet& model)
     addLengthRow(*grid, group, 2, "縦＝", "height");
     outer->addWidget(group, 0, 0);
     QDialogButtonBox* buttons = okCancel(dialog);
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), &dialog);
-    save->setObjectName(QStringLiteral("save"));
-    save->setAutoDefault(false);
+    auto* save = NamedButton(&dialog, QStringLiteral("save"), QStringLiteral("保存(&S)"));
     buttons->addButton(save, QDialogButtonBox::ActionRole);
     ConnectFaceButton(dialog, *save, model, "save");
     outer->addWidget(buttons, 1, 0);

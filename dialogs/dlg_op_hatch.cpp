@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_op_hatch.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -62,9 +63,7 @@ int RunOpHatchFace(QWidget* parent, CDlgOpHatch& model)
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QStringLiteral("了解(&O)"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), &dialog);
-    save->setObjectName(QStringLiteral("save"));
-    save->setAutoDefault(false);
+    auto* save = NamedButton(&dialog, QStringLiteral("save"), QStringLiteral("保存(&S)"));
     ConnectFaceButton(dialog, *save, model, "save");
     buttons->addButton(save, QDialogButtonBox::ActionRole);
     save->setVisible(model.Mode() != 0); // after the box, which shows what it takes

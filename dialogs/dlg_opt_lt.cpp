@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_opt_lt.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -104,9 +105,7 @@ int RunOptLTFace(QWidget* parent, CDlgOptLT& model)
     types->setFixedHeight(5 * 20 + 6);
     dgrid->addWidget(new QLabel(QStringLiteral("線種："), defaults), 0, 0, Qt::AlignTop);
     dgrid->addWidget(types, 0, 1, 1, 2);
-    auto* pitch = new QPushButton(QStringLiteral("ピッチ(&P)"), defaults);
-    pitch->setObjectName(QStringLiteral("pitch"));
-    pitch->setAutoDefault(false);
+    auto* pitch = NamedButton(defaults, QStringLiteral("pitch"), QStringLiteral("ピッチ(&P)"));
     dgrid->addWidget(pitch, 1, 2);
     QComboBox* defaultNumber = widthNumbers(defaults, "defaultWidthNoList", count);
     dgrid->addWidget(new QLabel(QStringLiteral("線幅："), defaults), 2, 0);
@@ -122,9 +121,7 @@ int RunOptLTFace(QWidget* parent, CDlgOptLT& model)
     const std::pair<const char*, const char*> own[] = {
         {"import", "読込み(&R)..."}, {"export", "書出し(&W)..."}, {"save", "保存(&S)"}};
     for (const auto& [name, caption] : own) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), &dialog);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        auto* button = NamedButton(&dialog, QString::fromLatin1(name), QString::fromUtf8(caption));
         button->setVisible(std::string(name) != "save"); // the settings are saved by export
         files->addWidget(button);
         ConnectFaceButton(dialog, *button, model, name);

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_page_new.h"
 #include "dialogs/model/paper_choice.h"
 #include "dialogs/qt_field_exchange.h"
@@ -73,9 +74,7 @@ int RunPageNewFace(QWidget* parent, CDlgPageNew& model)
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QStringLiteral("了解(&O)"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("キャンセル(&C)"), QDialogButtonBox::RejectRole);
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), &dialog);
-    save->setObjectName(QStringLiteral("save"));
-    save->setAutoDefault(false);
+    auto* save = NamedButton(&dialog, QStringLiteral("save"), QStringLiteral("保存(&S)"));
     ConnectFaceButton(dialog, *save, model, "save");
     buttons->addButton(save, QDialogButtonBox::ActionRole);
     column->addWidget(buttons);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_param.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -24,9 +25,7 @@ int RunParamFace(QWidget* parent, CDlgParam& model)
 
     auto* side = new QVBoxLayout;
     const auto own = [&](const QString& text, const char* name) {
-        auto* button = new QPushButton(text, &dialog);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        auto* button = NamedButton(&dialog, QString::fromLatin1(name), text);
         ConnectFaceButton(dialog, *button, model, name);
         side->addWidget(button);
     };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_resetting_dxf.h"
 #include "dialogs/qt_field_exchange.h"
 
@@ -40,9 +41,7 @@ int RunResettingDxfFace(QWidget* parent, CDlgResettingDXF& model)
     grid->addWidget(layer, 3, 1);
     addCheck(4, QStringLiteral("非表示レイヤを読込まない"), "skipHidden", 2);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("OK"), QStringLiteral("キャンセル"));
     QPushButton* openFile =
         buttons->addButton(QStringLiteral("ファイルを開く"), QDialogButtonBox::ActionRole);
     openFile->setObjectName(QStringLiteral("openFile"));

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "dialogs/face_parts.h"
 #include "dialogs/filter_check_lists.h"
 #include "dialogs/model/dlg_set_vfilter.h"
 
@@ -114,9 +115,7 @@ bool RunSetVFilterFace(QWidget* parent, CDlgSetVFilter& model)
 
     auto* buttons = new QHBoxLayout;
     const auto addButton = [&](const char16_t* label, const char* name) {
-        auto* button = new QPushButton(q(label), &dialog);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        auto* button = NamedButton(&dialog, QString::fromLatin1(name), q(label));
         buttons->addWidget(button);
         return button;
     };

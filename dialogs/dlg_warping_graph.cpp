@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/controls/qt_jx_edit.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dlg_warping_graph.h"
 #include "dialogs/point_pair_list.h"
 #include "dialogs/qt_field_exchange.h"
@@ -35,9 +36,7 @@ bool RunWarpingGraphFace(QWidget* parent, CDlgWarpingGraph& model)
 
     auto* controls = new QHBoxLayout;
     const auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, &dialog);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
+        auto* b = NamedButton(&dialog, QString::fromLatin1(name), text);
         controls->addWidget(b);
         return b;
     };

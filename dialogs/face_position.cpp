@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "dialogs/qt_field_exchange.h"
 #include "environment/dialog_helpers.h"
 #include "environment/startup_settings.h"
 #include "platform/profile.h"
@@ -35,4 +36,13 @@ void SaveFacePosition(const QDialog& dialog)
 {
     // Unsaved, the next one opens where this one did.
     (void)SaveDialogPosition(positionStore(), {dialog.x(), dialog.y()});
+}
+
+bool RunPlacedFaceModal(QDialog& dialog, QWidget* parent, QDialogButtonBox& buttons,
+                        CjxDialog& model)
+{
+    RestoreFacePosition(dialog, parent);
+    const bool ok = RunFaceModal(dialog, buttons, model);
+    SaveFacePosition(dialog);
+    return ok;
 }

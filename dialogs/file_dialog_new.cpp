@@ -25,6 +25,7 @@
 #include "app/file_preview.h"
 #include "app/qt_document_frame.h"
 #include "dialogs/dialog_picture_face.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/model/dialog_host.h"
 #include "dialogs/model/dlg_cnv_single.h"
 #include "dialogs/model/dlg_set_dir.h"
@@ -163,9 +164,8 @@ private:
             grid->addWidget(label, 1, n - 1);
             connect(button, &QToolButton::clicked, this, [this, n] { goToFolder(n); });
         }
-        auto* settings = new QPushButton(QStringLiteral("フォルダ設定"), folders);
-        settings->setObjectName(QStringLiteral("folderSettings"));
-        settings->setAutoDefault(false);
+        auto* settings =
+            NamedButton(folders, QStringLiteral("folderSettings"), QStringLiteral("フォルダ設定"));
         grid->addWidget(settings, 2, 0, 1, kUserFolderCount);
         connect(settings, &QPushButton::clicked, this, [this] { editFolders(); });
         column->addWidget(folders);
@@ -499,9 +499,7 @@ bool RunSetDirFace(QWidget* parent, CDlgSetDir& model)
         ConnectFaceButton(dialog, *current, model, "current" + std::to_string(n));
         QObject::connect(tabs, &QTabWidget::currentChanged, shown, showPicture);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("OK"), QStringLiteral("キャンセル"));
     column->addWidget(buttons);
     const auto showValues = [&dialog, &model] {
         QtFieldExchange load(ExchangeMode::Load, dialog);

@@ -24,6 +24,7 @@
 
 #include "app/controls/qt_jx_edit.h"
 #include "app/controls/qt_list_ctrl_vts.h"
+#include "dialogs/face_parts.h"
 #include "dialogs/face_position.h"
 #include "dialogs/model/prop_page_arc.h"
 #include "dialogs/model/prop_page_attr.h"
@@ -336,14 +337,9 @@ bool RunPropSheetFace(QWidget* parent, CDlgPropMain& model)
     for (const auto& page : model.Pages())
         AddPage(dialog, *tabs, *page, model);
     layout->addWidget(tabs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* buttons = OkCancelButtons(dialog, QStringLiteral("OK"), QStringLiteral("キャンセル"));
     layout->addWidget(buttons);
     JxDialogRules rules(dialog, model);
     rules.ApplyEnableRules();
-    RestoreFacePosition(dialog, parent);
-    const bool ok = RunFaceModal(dialog, *buttons, model);
-    SaveFacePosition(dialog);
-    return ok;
+    return RunPlacedFaceModal(dialog, parent, *buttons, model);
 }

@@ -92,9 +92,7 @@ void CKRVArc::Sweep(double& s0, double& s1) const
     const tagDVT2D& f = direction ? end : start;
     const tagDVT2D& t = direction ? start : end;
     s0 = ScreenAngle(centre, f);
-    s1 = ScreenAngle(centre, t);
-    if (s1 < s0)
-        s1 += 2 * kPi;
+    s1 = TurnUpTo(ScreenAngle(centre, t), s0);
 }
 
 int CKRVArc::GetBoundingBox(DBox& box) const
@@ -113,25 +111,13 @@ int CKRVArc::GetBoundingBox(DBox& box) const
         {2 * kPi, {radius, 0}},
     };
     for (const auto& a : axes) {
+        // Strictly inside: an axis point at an end is that end, already in.
         bool inside =
             (s0 < a.angle && a.angle < s1) || (s0 < a.angle + 2 * kPi && a.angle + 2 * kPi < s1);
         if (inside)
             box.Add(centre + a.offset);
     }
     return 1;
-}
-
-void CKRVArc::MapDefiningPoints(const PointMap& map)
-{
-    map(centre);
-    map(start);
-    map(end);
-}
-
-void CKRVArc::Scale(tagDVT2D b, double f)
-{
-    CKRsVt::Scale(b, f);
-    radius *= f;
 }
 
 void CKRVArc::Mirror(int mode, const int32_t* page, tagDVT2D m)
@@ -156,38 +142,7 @@ int CKRVArc::IsInSweep(tagDVT2D p, double e) const
         return 0;
     double s0, s1;
     Sweep(s0, s1);
-    double a = ScreenAngle(centre, p);
-    return (s0 <= a && a <= s1) || (s0 <= a + 2 * kPi && a + 2 * kPi <= s1);
-}
-
-int CKRVArc::GetKeyPoints(tagDVT2D* points) const
-{
-    if (points) {
-        points[0] = centre;
-        points[1] = start;
-        points[2] = end;
-    }
-    return 3;
-}
-
-int CKRVArc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
-{
-    return PointTowardAtDistance(p, centre, radius, foot);
-}
-
-double CKRVArc::ParamRange() const
-{
-    return 2 * kPi;
-}
-
-double CKRVArc::ParamOfPoint(tagDVT2D q) const
-{
-    return PolarAngle(centre, q);
-}
-
-double CKRVArc::ParamDistance(int sense, double from, const tagDVT2D* q) const
-{
-    return q ? ArcDistance(direction, sense, from, ParamOfPoint(*q)) : 0.0;
+    return AngleInSweep(ScreenAngle(centre, p), s0, s1);
 }
 
 int CKRVArc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
@@ -198,14 +153,12 @@ int CKRVArc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bound
     double lo = PolarAngle(centre, start), hi = PolarAngle(centre, end);
     if (!direction)
         std::swap(lo, hi);
-    if (hi < lo)
-        hi += 2 * kPi;
+    hi = TurnUpTo(hi, lo);
     if (hi - lo < 1e-6)
         return n;
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        const double t = PolarAngle(centre, out[i]);
-        if ((lo <= t && t <= hi) || (lo <= t + 2 * kPi && t + 2 * kPi <= hi))
+        if (AngleInSweep(PolarAngle(centre, out[i]), lo, hi))
             out[kept++] = out[i];
     }
     return kept;
@@ -225,31 +178,11 @@ int CKRVArc::Draw(CKDrawContext& ctx)
     return 1;
 }
 
-namespace {
-
-constexpr double kTwoPi = 2.0 * kPi;
-
-double AngleAbout(tagDVT2D c, tagDVT2D p)
-{
-    double a = std::atan2(p.y - c.y, p.x - c.x);
-    return a < 0.0 ? a + kTwoPi : a;
-}
-
-} // namespace
-
 int CKRVArc::GetAngles(double& s, double& e) const
 {
-    s = AngleAbout(centre, start);
-    e = AngleAbout(centre, end);
-    if (direction == 0)
-        std::swap(s, e);
-    if (e < s)
-        e += kTwoPi;
-    if (e - s < kTol) {
-        e = s + kTwoPi;
-        return 1;
-    }
-    return 0;
+    s = PolarAngle(centre, start);
+    e = PolarAngle(centre, end);
+    return OrderArcAngles(direction, s, e);
 }
 
 int CKRVArc::IsAngleInSweep(tagDVT2D p) const
@@ -257,9 +190,7 @@ int CKRVArc::IsAngleInSweep(tagDVT2D p) const
     double s = 0.0, e = 0.0;
     if (GetAngles(s, e))
         return 1;
-    double phi = AngleAbout(centre, p);
-    auto within = [&](double a) { return s - kTol <= a && a <= e + kTol; };
-    return within(phi) || within(phi + kTwoPi) ? 1 : 0;
+    return AngleInSweep(PolarAngle(centre, p), s - kTol, e + kTol) ? 1 : 0;
 }
 
 int CKRVArc::IsPointInSector(tagDVT2D p, double t) const
@@ -268,14 +199,6 @@ int CKRVArc::IsPointInSector(tagDVT2D p, double t) const
     if (dx * dx + dy * dy > (t + radius) * (t + radius))
         return 0;
     return IsAngleInSweep(p);
-}
-
-int CKRVArc::SetEndPoint(int which, tagDVT2D p)
-{
-    if (Same(p, start) || Same(p, end))
-        return 0;
-    (which == 0 ? start : end) = p;
-    return 1;
 }
 
 int CKRVArc::GetGrips(CKVt2DMNAr& grips) const
@@ -332,18 +255,6 @@ int CKRVArc::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
     return 0;
 }
 
-// Arc and circle: measured radially from anywhere inside their sweep.
-
-int CKRVArc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
-{
-    if (!IsInSweep(p, tolerance))
-        return 0;
-    const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
-    part = 0;
-    dist2 = d * d;
-    return 1;
-}
-
 int CKRVArc::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest, double& dist2) const
 {
     tagDVT2D n;
@@ -354,16 +265,6 @@ int CKRVArc::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest, 
     nearest = n;
     dist2 = Dist2(p, n);
     return 1;
-}
-
-int CKRVArc::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
-                             double& dist2) const
-{
-    Nearest n;
-    n.Offer(p, centre);
-    n.Offer(p, start);
-    n.Offer(p, end);
-    return n.Give(this, entity, nearest, dist2);
 }
 
 int CKRVArc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
@@ -377,12 +278,6 @@ int CKRVArc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
         if (InBox(segment, x[i]) && InBox(own, x[i]))
             return 1;
     return 0;
-}
-
-int CKRVArc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                             const tagDVT2D* points) const
-{
-    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
 }
 
 int CKRVArc::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)

@@ -5,7 +5,7 @@
 // flag-0 arc over the same curve.
 #pragma once
 
-#include "entities/lined.h"
+#include "entities/conic_kinds.h"
 
 struct tagRVARC {
     int32_t lineType = 0;
@@ -17,9 +17,11 @@ struct tagRVARC {
     double width = 0.0;
 };
 
-class CKRVArc : public CKRsVtLined<tagRVARC> {
+extern template class CKRsVtCircular<tagRVARC>;
+extern template class CKRsVtOpenArc<CKRsVtCircular<tagRVARC>>;
+
+class CKRVArc : public CKRsVtOpenArc<CKRsVtCircular<tagRVARC>> {
 public:
-    int32_t direction = 0;
     DBox extent; // cached by GetExtent
 
     int32_t GetType() const override { return kTypeArc; }
@@ -34,27 +36,14 @@ public:
     int GetBoundingBox(DBox& box) const override;
     int GetGrips(CKVt2DMNAr& grips) const override;
     int MoveGrip(CKRsVtGrp* group, tagDVT2D p, int n) override;
-    int SetEndPoint(int which, tagDVT2D p) override;
-    int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                      double& dist2) const override;
-    int NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
-                        double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
-    double ParamOfPoint(tagDVT2D q) const override;
-    double ParamDistance(int sense, double from, const tagDVT2D* q) const override;
     int IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const override;
-    void Scale(tagDVT2D base, double factor) override;
     // Every mode also exchanges the ends, which keeps the direction flag.
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int IsInSweep(tagDVT2D p, double tolerance) const override;
-    int GetKeyPoints(tagDVT2D* points) const override;
-    [[nodiscard]] int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
-    std::optional<EndPoints> GetEndPoints() const override { return EndPoints{start, end}; }
-    double ParamRange() const override;
-    int SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                        const tagDVT2D* points) const override;
 
     // The sweep in screen-counter-clockwise angles a(P) = atan2(−dy, dx):
     // from s0 in [0, 2π) up to s1 ≥ s0.
@@ -68,9 +57,6 @@ public:
     int IsAngleInSweep(tagDVT2D p) const;
     // The same, and 0 when p lies farther than radius + t from the centre.
     int IsPointInSector(tagDVT2D p, double t) const;
-
-protected:
-    void MapDefiningPoints(const PointMap& map) override;
 };
 
 // Angle of p about c, increasing counter-clockwise on the screen, in [0, 2π).

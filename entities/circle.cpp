@@ -71,12 +71,6 @@ int CKRVCircle::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVCircle::Scale(tagDVT2D b, double f)
-{
-    CKRsVt::Scale(b, f);
-    radius *= f;
-}
-
 void CKRVCircle::GetExtent(DBox* box, CKRsVtGrp*)
 {
     if (box)
@@ -99,26 +93,6 @@ int CKRVCircle::GetKeyPoints(tagDVT2D* points) const
         points[4] = centre + tagDVT2D{0, -radius};
     }
     return 5;
-}
-
-int CKRVCircle::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
-{
-    return PointTowardAtDistance(p, centre, radius, foot);
-}
-
-double CKRVCircle::ParamRange() const
-{
-    return 2 * kPi;
-}
-
-double CKRVCircle::ParamOfPoint(tagDVT2D q) const
-{
-    return PolarAngle(centre, q);
-}
-
-double CKRVCircle::ParamDistance(int sense, double from, const tagDVT2D* q) const
-{
-    return q ? Wrap(Difference(sense, from, ParamOfPoint(*q))) : 2 * kPi;
 }
 
 int CKRVCircle::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
@@ -166,16 +140,6 @@ int CKRVCircle::MoveGrip(CKRsVtGrp* /*group*/, tagDVT2D p, int n)
     return 1;
 }
 
-int CKRVCircle::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const
-{
-    if (!IsInSweep(p, tolerance))
-        return 0;
-    const double d = std::hypot(p.x - centre.x, p.y - centre.y) - radius;
-    part = 0;
-    dist2 = d * d;
-    return 1;
-}
-
 int CKRVCircle::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                              double& dist2) const
 {
@@ -183,14 +147,6 @@ int CKRVCircle::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& neares
     entity = this;
     dist2 = Dist2(p, nearest);
     return 1;
-}
-
-int CKRVCircle::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
-                                double& dist2) const
-{
-    Nearest n;
-    n.Offer(p, centre);
-    return n.Give(this, entity, nearest, dist2);
 }
 
 int CKRVCircle::CrossesSegment(tagDVT2D p, tagDVT2D q) const
@@ -202,12 +158,6 @@ int CKRVCircle::CrossesSegment(tagDVT2D p, tagDVT2D q) const
         if (InBox(segment, x[i]))
             return 1;
     return 0;
-}
-
-int CKRVCircle::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                                const tagDVT2D* points) const
-{
-    return SortAlongClosed(path, group, index, n, points, centre);
 }
 
 int CKRVCircle::SetFromVectorizer(CKRsVtGrp*, const void* data, const VectorizerScale& scale)

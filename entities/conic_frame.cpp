@@ -5,6 +5,7 @@
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/cline.h"
+#include "entities/curve_params.h"
 #include "entities/earc.h"
 #include "entities/line.h"
 #include "entities/oval.h"
@@ -14,15 +15,10 @@
 
 namespace {
 
-double LineFraction(tagDVT2D s, tagDVT2D e, tagDVT2D p)
-{
-    const double len2 = Dot(e - s, e - s);
-    return len2 == 0.0 ? 0.0 : Dot(p - s, e - s) / len2;
-}
-
 // The sweep direction to measure in: the arc's own flag decides whether
-// the caller's flag is used as given or reversed.
-double ArcDistance(int arcDirection, int flag, double t0, double t)
+// the caller's flag is used as given or reversed. Unlike the arcs' own
+// ParamDistance (curve_params.h) any far-off angle is reduced whole.
+double ReducedArcDistance(int arcDirection, int flag, double t0, double t)
 {
     const int f = arcDirection ? flag : (flag == 0 ? 1 : 0);
     double d = f == 1 ? t0 - t : t - t0;
@@ -93,11 +89,11 @@ double PointParameterOnEntity(const CKRsVt& e, tagDVT2D p)
     switch (e.GetType()) {
     case kTypeLine: {
         auto& l = static_cast<const CKRVLine&>(e);
-        return LineFraction(l.start, l.end, p);
+        return LineParam(l.start, l.end, p);
     }
     case kTypeCline: {
         auto& l = static_cast<const CKRVCline&>(e);
-        return LineFraction(l.first, l.second, p);
+        return LineParam(l.first, l.second, p);
     }
     case kTypeArc: {
         auto& a = static_cast<const CKRVArc&>(e);
@@ -133,7 +129,7 @@ double ParameterDistanceOnEntity(const CKRsVt& e, int flag, double t0, const tag
         const double t = p ? PointParameterOnEntity(e, *p) : 0.0;
         const int direction = type == kTypeArc ? static_cast<const CKRVArc&>(e).direction
                                                : static_cast<const CKRVEarc&>(e).direction;
-        return ArcDistance(direction, flag, t0, t);
+        return ReducedArcDistance(direction, flag, t0, t);
     }
     case kTypeCircle:
     case kTypeOval: {

@@ -62,3 +62,28 @@ MxSegment Segment(tagDVT2D a, tagDVT2D b)
 {
     return {a.x, a.y, b.x, b.y};
 }
+
+double TurnUpTo(double t, double from)
+{
+    for (int i = 0; i < 4 && t < from; ++i)
+        t += 2 * kPi;
+    return t;
+}
+
+bool AngleInSweep(double a, double lo, double hi)
+{
+    return (lo <= a && a <= hi) || (lo <= a + 2 * kPi && a + 2 * kPi <= hi);
+}
+
+int OrderArcAngles(int direction, double& s, double& e)
+{
+    if (direction == 0)
+        std::swap(s, e);
+    if (e < s)
+        e += 2 * kPi;
+    if (e - s < 1e-6) {
+        e = s + 2 * kPi;
+        return 1;
+    }
+    return 0;
+}

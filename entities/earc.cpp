@@ -38,9 +38,7 @@
 
 tagDVT2D CKRVEarc::PointAt(double t) const
 {
-    double c = std::cos(rot), s = std::sin(rot);
-    return {centre.x + a * std::cos(t) * c - b * std::sin(t) * s,
-            centre.y + a * std::cos(t) * s + b * std::sin(t) * c};
+    return EllipseToSheet(Shape(), {a * std::cos(t), b * std::sin(t)});
 }
 
 void CKRVEarc::Sweep(double& t0, double& t1) const
@@ -48,10 +46,7 @@ void CKRVEarc::Sweep(double& t0, double& t1) const
     const tagDVT2D& f = direction ? start : end;
     const tagDVT2D& t = direction ? end : start;
     t0 = WrapToTurn(EccentricAngle(Shape(), f));
-    t1 = EccentricAngle(Shape(), t);
-    // Bounded so that a non-finite angle cannot loop.
-    for (int i = 0; i < 4 && t1 < t0; ++i)
-        t1 += 2 * kPi;
+    t1 = TurnUpTo(EccentricAngle(Shape(), t), t0);
 }
 
 int CKRVEarc::Write(ByteStream& file, uint32_t) const
@@ -102,42 +97,8 @@ std::unique_ptr<CKRsVt> CKRVEarc::Clone() const
 
 int CKRVEarc::GetBoundingBox(DBox& box) const
 {
-    const tagDVT2D ends[2] = {start, end};
-    CalcPointsBox(2, ends, box);
-    double t0, t1;
-    Sweep(t0, t1);
-    const double c = std::cos(rot), s = std::sin(rot);
-    const double extremes[4] = {std::atan2(b * s, -a * c), std::atan2(b * c, a * s),
-                                std::atan2(-b * s, a * c), std::atan2(-b * c, -a * s)};
-    for (double t : extremes) {
-        for (int i = 0; i < 4 && t < t0; ++i)
-            t += 2 * kPi;
-        if (t < t1)
-            box.Add(PointAt(t));
-    }
+    EllipticArcBoundingBox(*this, box);
     return 1;
-}
-
-void CKRVEarc::MapDefiningPoints(const PointMap& map)
-{
-    map(centre);
-    map(start);
-    map(end);
-}
-
-void CKRVEarc::Scale(tagDVT2D base, double f)
-{
-    CKRsVt::Scale(base, f);
-    a *= f;
-    b *= f;
-}
-
-void CKRVEarc::Rotate(tagDVT2D base, double c, double s)
-{
-    CKRsVt::Rotate(base, c, s);
-    rot -= std::atan2(s, c);
-    if (rot < 0)
-        rot = WrapToTurn(rot);
 }
 
 void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
@@ -151,9 +112,8 @@ void CKRVEarc::Mirror(int mode, const int32_t* page, tagDVT2D m)
 
 void CKRVEarc::MirrorY(double y)
 {
-    CKRsVt::Mirror(3, nullptr, {0, y});
+    CKRsVtElliptic::MirrorY(y);
     std::swap(start, end);
-    rot = 2 * kPi - rot;
 }
 
 void CKRVEarc::GetExtent(DBox* box, CKRsVtGrp*)
@@ -166,47 +126,13 @@ void CKRVEarc::GetExtent(DBox* box, CKRsVtGrp*)
 int CKRVEarc::IsInSweep(tagDVT2D p, double e) const
 {
     tagDVT2D l = EllipseToLocal(Shape(), p);
-    double y = l.y / (b + e), x = l.x / (a + e);
-    if (y * y + x * x > 1.0)
+    if (OutsideGrownEllipse(l, a, b, e))
         return 0;
     if (std::hypot(l.x / a, l.y / b) < 1e-200)
         return 0;
     double t0, t1;
     Sweep(t0, t1);
-    double t = EccentricAngle(Shape(), p);
-    for (int i = 0; i < 4 && t < t0; ++i)
-        t += 2 * kPi;
-    return t <= t1;
-}
-
-int CKRVEarc::GetKeyPoints(tagDVT2D* points) const
-{
-    if (points) {
-        points[0] = centre;
-        points[1] = start;
-        points[2] = end;
-    }
-    return 3;
-}
-
-int CKRVEarc::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
-{
-    return ProjectPointOnEllipse(p, Shape(), foot);
-}
-
-double CKRVEarc::ParamRange() const
-{
-    return 2 * kPi;
-}
-
-double CKRVEarc::ParamOfPoint(tagDVT2D q) const
-{
-    return Turn(EccentricAngle(MxEllipse{centre, a, b, rot}, q));
-}
-
-double CKRVEarc::ParamDistance(int sense, double from, const tagDVT2D* q) const
-{
-    return q ? ArcDistance(direction, sense, from, ParamOfPoint(*q)) : 0.0;
+    return TurnUpTo(EccentricAngle(l, a, b), t0) <= t1;
 }
 
 int CKRVEarc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
@@ -215,20 +141,14 @@ int CKRVEarc::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int boun
         IntersectSegmentEllipse2(out, Segment(s0, s1), MxEllipse{centre, a, b, rot}, bounded);
     if (!bounded)
         return n;
-    double lo = ParamOfPoint(direction ? start : end);
-    double hi = EccentricAngle(MxEllipse{centre, a, b, rot}, direction ? end : start);
-    for (int i = 0; i < 8 && hi < lo; ++i)
-        hi += 2 * kPi;
+    double lo, hi;
+    Sweep(lo, hi);
     lo -= 1e-10;
     hi += 1e-10;
     int kept = 0;
-    for (int i = 0; i < n && i < 2; ++i) {
-        double t = EccentricAngle(MxEllipse{centre, a, b, rot}, out[i]);
-        for (int k = 0; k < 8 && t < lo; ++k)
-            t += 2 * kPi;
-        if (t <= hi)
+    for (int i = 0; i < n && i < 2; ++i)
+        if (TurnUpTo(EccentricAngle(Shape(), out[i]), lo) <= hi)
             out[kept++] = out[i];
-    }
     return kept;
 }
 
@@ -246,14 +166,6 @@ int CKRVEarc::Draw(CKDrawContext& ctx)
                                 {double(p1.x), double(p1.y)}, {double(p2.x), double(p2.y)},
                                 a * s * ctx.scaleX + 0.5, b * s * ctx.scaleX + 0.5, phi);
     EndEntityDraw(*this, ctx);
-    return 1;
-}
-
-int CKRVEarc::SetEndPoint(int which, tagDVT2D p)
-{
-    if (Same(p, start) || Same(p, end))
-        return 0;
-    (which == 0 ? start : end) = p;
     return 1;
 }
 
@@ -293,23 +205,14 @@ int CKRVEarc::DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& di
     const double r = std::hypot(local.x / a, local.y / b);
     if (r < 1e-200)
         return 0;
-    const tagDVT2D f = EllipseToLocal(e, direction == 1 ? start : end);
-    const tagDVT2D g = EllipseToLocal(e, direction == 1 ? end : start);
-    double tF = std::atan2(f.y * a, f.x * b);
-    if (tF < 0)
-        tF += 2 * kPi;
-    double tG = std::atan2(g.y * a, g.x * b);
-    // Bounded so that a non-finite angle cannot loop.
-    for (int i = 0; i < 4 && tG < tF; ++i)
-        tG += 2 * kPi;
+    double tF, tG;
+    Sweep(tF, tG);
     part = 0;
     if (tG - tF < 8.726646259971648e-5) {
         dist2 = RadialDist2(local, a, b);
         return 1;
     }
-    double tP = std::atan2(local.y / r * a, local.x / r * b);
-    for (int i = 0; i < 4 && tP < tF - 1e-10; ++i)
-        tP += 2 * kPi;
+    const double tP = TurnUpTo(EccentricAngle({local.x / r, local.y / r}, a, b), tF - 1e-10);
     if (tP >= tF - 1e-10 && !(tP > tG + 1e-10)) {
         dist2 = RadialDist2(local, a, b);
         return 1;
@@ -335,16 +238,6 @@ int CKRVEarc::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
     return 1;
 }
 
-int CKRVEarc::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
-                              double& dist2) const
-{
-    Nearest n;
-    n.Offer(p, centre);
-    n.Offer(p, start);
-    n.Offer(p, end);
-    return n.Give(this, entity, nearest, dist2);
-}
-
 int CKRVEarc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 {
     tagDVT2D x[2];
@@ -357,10 +250,4 @@ int CKRVEarc::CrossesSegment(tagDVT2D p, tagDVT2D q) const
             return 1;
     }
     return 0;
-}
-
-int CKRVEarc::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                              const tagDVT2D* points) const
-{
-    return SortAlongOpenArc(path, group, index, n, points, centre, {start, end}, direction);
 }

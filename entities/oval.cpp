@@ -84,21 +84,6 @@ int CKRVOval::GetBoundingBox(DBox& box) const
     return 1;
 }
 
-void CKRVOval::Scale(tagDVT2D base, double f)
-{
-    CKRsVt::Scale(base, f);
-    a *= f;
-    b *= f;
-}
-
-void CKRVOval::Rotate(tagDVT2D base, double c, double s)
-{
-    CKRsVt::Rotate(base, c, s);
-    rot -= std::atan2(s, c);
-    if (rot < 0)
-        rot = WrapToTurn(rot);
-}
-
 void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
 {
     CKRsVt::Mirror(mode, page, m);
@@ -106,12 +91,6 @@ void CKRVOval::Mirror(int mode, const int32_t* page, tagDVT2D m)
         rot = 2 * kPi - rot;
     else if (MirrorsY(mode))
         rot = 4 * kPi - rot;
-}
-
-void CKRVOval::MirrorY(double y)
-{
-    CKRsVt::Mirror(3, nullptr, {0, y});
-    rot = 2 * kPi - rot;
 }
 
 void CKRVOval::GetExtent(DBox* box, CKRsVtGrp*)
@@ -146,26 +125,6 @@ int CKRVOval::GetKeyPoints(tagDVT2D* points) const
         }
     }
     return 5;
-}
-
-int CKRVOval::ProjectPoint(tagDVT2D p, tagDVT2D& foot) const
-{
-    return ProjectPointOnEllipse(p, Shape(), foot);
-}
-
-double CKRVOval::ParamRange() const
-{
-    return 2 * kPi;
-}
-
-double CKRVOval::ParamOfPoint(tagDVT2D q) const
-{
-    return Turn(EccentricAngle(MxEllipse{centre, a, b, rot}, q));
-}
-
-double CKRVOval::ParamDistance(int sense, double from, const tagDVT2D* q) const
-{
-    return q ? Wrap(Difference(sense, from, ParamOfPoint(*q))) : 2 * kPi;
 }
 
 int CKRVOval::IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const
@@ -243,22 +202,8 @@ int CKRVOval::NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
     return 1;
 }
 
-int CKRVOval::NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
-                              double& dist2) const
-{
-    Nearest n;
-    n.Offer(p, centre);
-    return n.Give(this, entity, nearest, dist2);
-}
-
 int CKRVOval::CrossesSegment(tagDVT2D p, tagDVT2D q) const
 {
     tagDVT2D x[2];
     return IntersectSegmentEllipse(p, q, EllipseOf(centre, a, b, rot), x) > 0;
-}
-
-int CKRVOval::SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                              const tagDVT2D* points) const
-{
-    return SortAlongClosed(path, group, index, n, points, centre);
 }

@@ -2,8 +2,7 @@
 // y axis, rotation of that axis in radians (not reduced into [0, 2π)).
 #pragma once
 
-#include "entities/lined.h"
-#include "geometry/ellipses.h"
+#include "entities/conic_kinds.h"
 
 struct tagRVOVAL {
     int32_t lineType = 0;
@@ -15,7 +14,10 @@ struct tagRVOVAL {
     double rot = 0.0;
 };
 
-class CKRVOval : public CKRsVtLined<tagRVOVAL> {
+extern template class CKRsVtElliptic<tagRVOVAL>;
+extern template class CKRsVtClosed<CKRsVtElliptic<tagRVOVAL>>;
+
+class CKRVOval : public CKRsVtClosed<CKRsVtElliptic<tagRVOVAL>> {
 public:
     DBox extent; // cached by GetExtent
 
@@ -32,29 +34,12 @@ public:
     int DistanceTo(tagDVT2D p, double tolerance, int32_t& part, double& dist2) const override;
     int NearestPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
                      double& dist2) const override;
-    int NearestEndPoint(tagDVT2D p, const CKRsVt*& entity, tagDVT2D& nearest,
-                        double& dist2) const override;
     int CrossesSegment(tagDVT2D p, tagDVT2D q) const override;
-    double ParamOfPoint(tagDVT2D q) const override;
-    double ParamDistance(int sense, double from, const tagDVT2D* q) const override;
     int IntersectSegment(tagDVT2D s0, tagDVT2D s1, tagDVT2D* out, int bounded) const override;
-    void Scale(tagDVT2D base, double factor) override;
-    void Rotate(tagDVT2D base, double c, double s) override;
     void Mirror(int mode, const int32_t* page, tagDVT2D m) override;
-    // As Mirror(3, …), but the rotation becomes 2π − θ, not 4π − θ.
-    void MirrorY(double y) override;
     void GetExtent(DBox* box, CKRsVtGrp* group) override;
     int IsInSweep(tagDVT2D p, double tolerance) const override;
     int GetKeyPoints(tagDVT2D* points) const override;
-    [[nodiscard]] int ProjectPoint(tagDVT2D p, tagDVT2D& foot) const override;
-    double ParamRange() const override;
-    int SortPointsAlong(CMxTrackPath& path, CKRsVtGrp* group, int32_t index, int n,
-                        const tagDVT2D* points) const override;
-
-    MxEllipse Shape() const { return {centre, a, b, rot}; }
-
-protected:
-    void MapDefiningPoints(const PointMap& map) override { map(centre); }
 };
 
 // Axis-aligned half extents of an ellipse.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "entities/curve_params.h"
 #include "geometry/vectors.h"
 #include "platform/math_constants.h"
 
@@ -76,17 +77,10 @@ int CMxArc::GetBox(DBox& box) const
 
 int GetArcAngles(const tagMxARC& arc, double& s, double& e)
 {
+    // Measured by LineAngle, which puts near-axis directions on the axis.
     s = LineAngle(arc.centre, arc.start);
     e = LineAngle(arc.centre, arc.end);
-    if (arc.direction == 0)
-        std::swap(s, e);
-    if (e < s)
-        e += 2 * kPi;
-    if (e - s < 1e-6) {
-        e = s + 2 * kPi;
-        return 1;
-    }
-    return 0;
+    return OrderArcAngles(arc.direction, s, e);
 }
 
 int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance)
@@ -97,8 +91,7 @@ int IsPointNearArc(const tagMxARC& arc, tagDVT2D p, double tolerance)
     double s, e;
     if (GetArcAngles(arc, s, e))
         return 1;
-    const double a = LineAngle(arc.centre, p);
-    return (s - 1e-6 <= a && a <= e + 1e-6) || (s - 1e-6 <= a + 2 * kPi && a + 2 * kPi <= e + 1e-6);
+    return AngleInSweep(LineAngle(arc.centre, p), s - 1e-6, e + 1e-6);
 }
 
 int CMxArc::ScanCrossings(double v, CKVt2DMNAr& list) const

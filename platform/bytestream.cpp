@@ -121,79 +121,27 @@ static bool writeField(ByteStream& s, T value)
     return writeBytes(s, &value, sizeof value);
 }
 
-bool readU8(ByteStream& s, uint8_t& v)
-{
-    return readField(s, v);
-}
-bool readU16(ByteStream& s, uint16_t& v)
-{
-    return readField(s, v);
-}
-bool readI16(ByteStream& s, int16_t& v)
-{
-    return readField(s, v);
-}
-bool readU32(ByteStream& s, uint32_t& v)
-{
-    return readField(s, v);
-}
-bool readI32(ByteStream& s, int32_t& v)
-{
-    return readField(s, v);
-}
-bool readU64(ByteStream& s, uint64_t& v)
-{
-    return readField(s, v);
-}
-bool readI64(ByteStream& s, int64_t& v)
-{
-    return readField(s, v);
-}
-bool readF32(ByteStream& s, float& v)
-{
-    return readField(s, v);
-}
-bool readF64(ByteStream& s, double& v)
-{
-    return readField(s, v);
-}
+// Every named field is read and written by the two templates above.
+#define TM_FIELD(Name, Type)                                                                       \
+    bool read##Name(ByteStream& s, Type& v)                                                        \
+    {                                                                                              \
+        return readField(s, v);                                                                    \
+    }                                                                                              \
+    bool write##Name(ByteStream& s, Type v)                                                        \
+    {                                                                                              \
+        return writeField(s, v);                                                                   \
+    }
 
-bool writeU8(ByteStream& s, uint8_t v)
-{
-    return writeField(s, v);
-}
-bool writeU16(ByteStream& s, uint16_t v)
-{
-    return writeField(s, v);
-}
-bool writeI16(ByteStream& s, int16_t v)
-{
-    return writeField(s, v);
-}
-bool writeU32(ByteStream& s, uint32_t v)
-{
-    return writeField(s, v);
-}
-bool writeI32(ByteStream& s, int32_t v)
-{
-    return writeField(s, v);
-}
-bool writeU64(ByteStream& s, uint64_t v)
-{
-    return writeField(s, v);
-}
-bool writeI64(ByteStream& s, int64_t v)
-{
-    return writeField(s, v);
-}
-bool writeF32(ByteStream& s, float v)
-{
-    return writeField(s, v);
-}
-bool writeF64(ByteStream& s, double v)
-{
-    return writeField(s, v);
-}
+TM_FIELD(U8, uint8_t)
+TM_FIELD(U16, uint16_t)
+TM_FIELD(I16, int16_t)
+TM_FIELD(U32, uint32_t)
+TM_FIELD(I32, int32_t)
+TM_FIELD(U64, uint64_t)
+TM_FIELD(I64, int64_t)
+TM_FIELD(F32, float)
+TM_FIELD(F64, double)
+#undef TM_FIELD
 
 void Archive::write(const void* buffer, size_t bytes)
 {

@@ -78,6 +78,15 @@ FileHandle createReplacementFile(const std::filesystem::path& target,
     return file;
 }
 
+std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
+                                         const std::string& prefix)
+{
+    std::string pattern = (folder / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
 bool takeModeOf(int fd, const std::filesystem::path& target)
 {
     mode_t mode = 0;
@@ -101,6 +110,15 @@ bool syncFile(int fd)
 bool syncFile(FILE* file)
 {
     return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+bool syncFileByName(const std::filesystem::path& path)
+{
+    FileHandle file = openFile(path, "rbe");
+    if (!file)
+        return false;
+    const bool synced = syncFile(::fileno(file.get()));
+    return closeFile(std::move(file)) && synced;
 }
 
 void syncFolder(const std::filesystem::path& folder)

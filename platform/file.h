@@ -53,6 +53,10 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 // `suffix`; its path, or empty (and no file left behind) on failure.
 std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
                                             const std::string& prefix, const std::string& suffix);
+// A new folder named `prefix` and six characters chosen to be unused, open
+// to its owner only (mkdtemp); its path, or empty on failure.
+std::filesystem::path createUniqueFolder(const std::filesystem::path& folder,
+                                         const std::string& prefix);
 // A new file in `target`'s folder named "." and the target's name, a dot
 // and six characters, open for reading and writing, with the permissions
 // takeModeOf gives it: written whole and renamed onto the target, it
@@ -70,6 +74,8 @@ std::filesystem::path createUniqueEmptyFile(const std::filesystem::path& folder,
 // flushes its buffer first. False when the data may be lost.
 [[nodiscard]] bool syncFile(int fd);
 [[nodiscard]] bool syncFile(FILE* file);
+// The same for a file another writer wrote and closed, found by its name.
+[[nodiscard]] bool syncFileByName(const std::filesystem::path& path);
 // Waits until the entries of `folder` (the current folder when empty), such
 // as a rename just done, are on the disk; a folder that cannot be synced
 // stays as it is.

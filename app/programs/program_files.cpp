@@ -1,17 +1,12 @@
 #include "app/programs/program_files.h"
 
-#include <cstdlib>
-#include <string>
-
 PrivateFolder::PrivateFolder()
 {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         return;
-    std::string pattern = (base / "tmprog.XXXXXX").string();
-    if (::mkdtemp(pattern.data()))
-        path_ = pattern;
+    path_ = createUniqueFolder(base, "tmprog.");
 }
 
 PrivateFolder::~PrivateFolder()
@@ -47,23 +42,9 @@ bool ReplacementFile::Close()
     return closeFile(std::move(file_)) && synced;
 }
 
-namespace {
-
-// For a file another writer (Qt's) wrote by name.
-bool syncByName(const std::filesystem::path& path)
-{
-    FileHandle file = openFile(path, "rbe");
-    if (!file)
-        return false;
-    const bool synced = syncFile(::fileno(file.get()));
-    return closeFile(std::move(file)) && synced;
-}
-
-} // namespace
-
 bool ReplacementFile::Commit()
 {
-    if (path_.empty() || !Close() || !syncByName(path_))
+    if (path_.empty() || !Close() || !syncFileByName(path_))
         return false;
     std::error_code ec;
     std::filesystem::rename(path_, target_, ec);

@@ -44,13 +44,8 @@ void CDlgGetString::SetCounter(int32_t number, int32_t count)
 
 void CDlgGetString::DoDataExchange(DataExchange& dx)
 {
-    std::u16string typed = text;
-    dx.Text("text", typed);
-    if (dx.Saving() && typed.size() > kMaxTextLength) {
-        dx.Fail();
+    if (!DDX_LimitedText(dx, "text", text, kMaxTextLength))
         return;
-    }
-    text = std::move(typed);
     std::u16string shownCounter = counter;
     dx.Text("counter", shownCounter);
     dx.Check("fixedSize", fixedSize);
@@ -58,13 +53,8 @@ void CDlgGetString::DoDataExchange(DataExchange& dx)
     // and checked.
     if (dx.Saving() && !fixedSize)
         return;
-    DDX_CalcDouble(dx, "size", size);
-    if (dx.Failed())
+    if (!DDX_CalcDoubleWithin(dx, "size", size, 0, kMaxSizeMm))
         return;
-    if (dx.Saving() && !(size >= 0 && size <= kMaxSizeMm)) {
-        dx.Fail();
-        return;
-    }
     // Only a size in range is remembered: the next string's dialog must
     // not open on a value its own OK would refuse.
     textSettings().lastTypedSizeMm = size;

@@ -33,13 +33,8 @@ CDlgInDimnText::CDlgInDimnText(int32_t dimensionKind, bool unitShown, const LogF
 
 void CDlgInDimnText::DoDataExchange(DataExchange& dx)
 {
-    std::u16string typed = text;
-    dx.Text("text", typed);
-    if (dx.Saving() && typed.size() > kMaxTextLength) {
-        dx.Fail();
+    if (!DDX_LimitedText(dx, "text", text, kMaxTextLength))
         return;
-    }
-    text = std::move(typed);
     std::u16string unit = showUnit ? std::u16string(UnitLabel(Options().DisplayUnit)) : u"";
     dx.Text("unit", unit);
     dx.Check("fixedSize", fixedSize);

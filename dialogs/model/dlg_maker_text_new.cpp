@@ -18,18 +18,6 @@ constexpr int32_t kLetters = 26;
 constexpr char16_t kWideCapitalA = 0xFF21, kWideCapitalZ = 0xFF3A;
 constexpr char16_t kWideSmallA = 0xFF41, kWideSmallZ = 0xFF5A;
 
-void LimitedText(DataExchange& dx, std::string_view field, std::u16string& text, size_t max)
-{
-    std::u16string typed = text;
-    dx.Text(field, typed);
-    if (!dx.Saving())
-        return;
-    if (typed.size() > max)
-        dx.Fail();
-    else
-        text = typed;
-}
-
 // Where the letter of a base text counts from.
 char16_t LetterOrigin(char16_t last)
 {
@@ -79,7 +67,7 @@ void CDlgMakerTextNew::DoDataExchange(DataExchange& dx)
     dx.Choice("mode", newMode);
     int32_t newType = labelType;
     dx.Choice("labelType", newType);
-    LimitedText(dx, "fixedText", fixedText, kMaxFixedText);
+    DDX_LimitedText(dx, "fixedText", fixedText, kMaxFixedText);
     dx.Check("fixedSize", fixedSize);
     (void)DDX_RangeDouble(dx, "size", size, 0, 10000, -1, fixedSize ? 1 : 0);
     Remembered(callerKind).sizeMm = size;
@@ -90,9 +78,9 @@ void CDlgMakerTextNew::DoDataExchange(DataExchange& dx)
         dx.RangeInt("numberIncrement", numberIncrement, 0, kMaxCount);
         dx.RangeInt("letterIncrement", letterIncrement, 0, kMaxCount);
         dx.RangeInt("zeroDigits", zeroDigits, 0, kMaxZeroDigits);
-        LimitedText(dx, "letterStart", letterStart, kMaxAffix);
-        LimitedText(dx, "prefix", prefix, kMaxAffix);
-        LimitedText(dx, "suffix", suffix, kMaxAffix);
+        DDX_LimitedText(dx, "letterStart", letterStart, kMaxAffix);
+        DDX_LimitedText(dx, "prefix", prefix, kMaxAffix);
+        DDX_LimitedText(dx, "suffix", suffix, kMaxAffix);
     }
     // A switch that its values refuse is put back.
     if (dx.Saving() && !dx.Failed()) {

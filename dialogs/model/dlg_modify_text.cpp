@@ -21,20 +21,10 @@ bool& CDlgModifyText::Changed()
 
 void CDlgModifyText::DoDataExchange(DataExchange& dx)
 {
-    std::u16string typed = text;
-    dx.Text("text", typed);
-    if (dx.Saving() && typed.size() > kMaxTextLength) {
-        dx.Fail();
+    if (!DDX_LimitedText(dx, "text", text, kMaxTextLength))
         return;
-    }
-    text = std::move(typed);
-    DDX_CalcDouble(dx, "size", size);
-    if (dx.Failed())
+    if (!DDX_CalcDoubleWithin(dx, "size", size, 0, kMaxSizeMm))
         return;
-    if (dx.Saving() && !(size >= 0 && size <= kMaxSizeMm)) {
-        dx.Fail();
-        return;
-    }
     dx.Check("fixedSize", fixedSize);
 }
 

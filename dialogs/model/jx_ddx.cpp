@@ -96,6 +96,18 @@ void DDX_EditText(DataExchange& dx, std::string_view field, std::u16string& text
     dx.SetFieldText(field, text);
 }
 
+bool DDX_LimitedText(DataExchange& dx, std::string_view field, std::u16string& text, size_t max)
+{
+    std::u16string typed = text;
+    dx.Text(field, typed);
+    if (dx.Saving() && typed.size() > max) {
+        dx.Fail();
+        return false;
+    }
+    text = std::move(typed);
+    return true;
+}
+
 int DDX_PrepareNumEdit(DataExchange& dx, std::string_view field, double value)
 {
     CjxEdit* edit = dx.Edit(field);
@@ -145,6 +157,19 @@ void DDX_CalcUInt(DataExchange& dx, std::string_view field, uint32_t& value)
 void DDX_CalcDouble(DataExchange& dx, std::string_view field, double& value)
 {
     CalcExchange(dx, field, value, FormatReal(value, "%.15g"));
+}
+
+bool DDX_CalcDoubleWithin(DataExchange& dx, std::string_view field, double& value, double min,
+                          double max)
+{
+    DDX_CalcDouble(dx, field, value);
+    if (dx.Failed())
+        return false;
+    if (dx.Saving() && !(value >= min && value <= max)) {
+        dx.Fail();
+        return false;
+    }
+    return true;
 }
 
 int DDX_RangeInt(DataExchange& dx, std::string_view field, int32_t& value, int32_t min, int32_t max,

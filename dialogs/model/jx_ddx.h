@@ -3,9 +3,13 @@
 // fields (CjxEdit).
 //
 //   DDX_EditText        a text, in every exchange mode
+//   DDX_LimitedText     a text of at most so many characters
 //   DDX_CalcByte, DDX_CalcInt, DDX_CalcUInt, DDX_CalcDouble
 //                       a number loaded as text and saved by evaluating
 //                       the field as an expression
+//   DDX_CalcDoubleWithin
+//                       DDX_CalcDouble, a saved value outside [min, max]
+//                       failing the exchange
 //   DDX_RangeInt, DDX_RangeDouble
 //                       a number with limits and a default, shown in its
 //                       short form and checked with the range message
@@ -32,11 +36,16 @@
 #include "dialogs/model/jx_dialog.h"
 
 void DDX_EditText(DataExchange& dx, std::string_view field, std::u16string& text);
+// A longer text fails a save and is not taken: false then.
+bool DDX_LimitedText(DataExchange& dx, std::string_view field, std::u16string& text, size_t max);
 
 void DDX_CalcByte(DataExchange& dx, std::string_view field, uint8_t& value);
 void DDX_CalcInt(DataExchange& dx, std::string_view field, int32_t& value);
 void DDX_CalcUInt(DataExchange& dx, std::string_view field, uint32_t& value);
 void DDX_CalcDouble(DataExchange& dx, std::string_view field, double& value);
+// False when the exchange has failed.
+bool DDX_CalcDoubleWithin(DataExchange& dx, std::string_view field, double& value, double min,
+                          double max);
 
 // 1 when the field holds a valid value afterwards; 0 when it refused one
 // (or there is no such edit field).

@@ -28,9 +28,7 @@ void CDlgPropArc::ShownAngles(const CKRVArc& arc, double& s, double& e) const
 void CDlgPropArc::OnInitDialog()
 {
     if (const auto* arc = dynamic_cast<const CKRVArc*>(Sheet().entities.front())) {
-        const tagDVT2D centre = Sheet().SheetToDisplay(arc->centre);
-        centreX = centre.x;
-        centreY = centre.y;
+        ShowPoint(arc->centre, centreX, centreY);
         radius = Sheet().Site().LengthToDisplay(arc->radius);
         ShownAngles(*arc, start, end);
     }
@@ -39,13 +37,10 @@ void CDlgPropArc::OnInitDialog()
 
 void CDlgPropArc::DoDataExchange(DataExchange& dx)
 {
-    double lower = 0, upper = 0;
-    Sheet().Site().CoordinateRange(lower, upper);
-    NumberField(dx, "centreX", centreX, applyCentreX, lower, upper, 0);
-    NumberField(dx, "centreY", centreY, applyCentreY, lower, upper, 0);
-    NumberField(dx, "radius", radius, applyRadius, kPropLengthMin, kPropLengthMax, -1);
-    NumberField(dx, "start", start, applyStart, -360, 360, -361);
-    NumberField(dx, "end", end, applyEnd, -360, 360, -361);
+    PointFields(dx, "centre", centreX, centreY, applyCentreX, applyCentreY);
+    LengthField(dx, "radius", radius, applyRadius);
+    AngleField(dx, "start", start, applyStart);
+    AngleField(dx, "end", end, applyEnd);
 }
 
 bool CDlgPropArc::Applies() const
@@ -67,10 +62,7 @@ int CDlgPropArc::OnApply()
             continue;
         double s = 0, e = 0;
         ShownAngles(*arc, s, e);
-        if (applyCentreX.value)
-            arc->centre.x = centre.x;
-        if (applyCentreY.value)
-            arc->centre.y = centre.y;
+        ApplyPoint(arc->centre, centre, applyCentreX, applyCentreY);
         if (applyRadius.value)
             arc->radius = mm;
         // The sheet's y runs down: an angle as seen turns the other way.

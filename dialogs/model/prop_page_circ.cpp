@@ -5,9 +5,7 @@
 void CDlgPropCirc::OnInitDialog()
 {
     if (const auto* circle = dynamic_cast<const CKRVCircle*>(Sheet().entities.front())) {
-        const tagDVT2D centre = Sheet().SheetToDisplay(circle->centre);
-        centreX = centre.x;
-        centreY = centre.y;
+        ShowPoint(circle->centre, centreX, centreY);
         radius = Sheet().Site().LengthToDisplay(circle->radius);
     }
     applyCentreX = applyCentreY = applyRadius = PropShown{};
@@ -15,11 +13,8 @@ void CDlgPropCirc::OnInitDialog()
 
 void CDlgPropCirc::DoDataExchange(DataExchange& dx)
 {
-    double lower = 0, upper = 0;
-    Sheet().Site().CoordinateRange(lower, upper);
-    NumberField(dx, "centreX", centreX, applyCentreX, lower, upper, 0);
-    NumberField(dx, "centreY", centreY, applyCentreY, lower, upper, 0);
-    NumberField(dx, "radius", radius, applyRadius, kPropLengthMin, kPropLengthMax, -1);
+    PointFields(dx, "centre", centreX, centreY, applyCentreX, applyCentreY);
+    LengthField(dx, "radius", radius, applyRadius);
 }
 
 bool CDlgPropCirc::Applies() const
@@ -37,10 +32,7 @@ int CDlgPropCirc::OnApply()
         auto* circle = dynamic_cast<CKRVCircle*>(entity);
         if (!circle)
             continue;
-        if (applyCentreX.value)
-            circle->centre.x = centre.x;
-        if (applyCentreY.value)
-            circle->centre.y = centre.y;
+        ApplyPoint(circle->centre, centre, applyCentreX, applyCentreY);
         if (applyRadius.value)
             circle->radius = mm;
     }

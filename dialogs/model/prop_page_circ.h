@@ -8,9 +8,6 @@
 
 #include "dialogs/model/prop_sheet.h"
 
-inline constexpr double kPropLengthMin = 1e-6;
-inline constexpr double kPropLengthMax = 1e15;
-
 class CDlgPropCirc : public CDlgPropPageBase {
 public:
     CDlgPropCirc() : CDlgPropPageBase("circ", u"円") {}

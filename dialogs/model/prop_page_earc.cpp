@@ -71,9 +71,7 @@ void CDlgPropEArc::RelativeAngles(const CKRVEarc& arc, double& s, double& e) con
 void CDlgPropEArc::OnInitDialog()
 {
     if (const auto* arc = dynamic_cast<const CKRVEarc*>(Sheet().entities.front())) {
-        const tagDVT2D centre = Sheet().SheetToDisplay(arc->centre);
-        centreX = centre.x;
-        centreY = centre.y;
+        ShowPoint(arc->centre, centreX, centreY);
         major = Sheet().Site().LengthToDisplay(arc->a);
         minor = Sheet().Site().LengthToDisplay(arc->b);
         rotation = CDlgPropOval::ShownRotation(arc->rot);
@@ -87,15 +85,12 @@ void CDlgPropEArc::OnInitDialog()
 
 void CDlgPropEArc::DoDataExchange(DataExchange& dx)
 {
-    double lower = 0, upper = 0;
-    Sheet().Site().CoordinateRange(lower, upper);
-    NumberField(dx, "centreX", centreX, applyCentreX, lower, upper, 0);
-    NumberField(dx, "centreY", centreY, applyCentreY, lower, upper, 0);
-    NumberField(dx, "major", major, applyMajor, kPropLengthMin, kPropLengthMax, -1);
-    NumberField(dx, "minor", minor, applyMinor, kPropLengthMin, kPropLengthMax, -1);
-    NumberField(dx, "rotation", rotation, applyRotation, -360, 360, -361);
-    NumberField(dx, "start", start, applyStart, -360, 360, -361);
-    NumberField(dx, "end", end, applyEnd, -360, 360, -361);
+    PointFields(dx, "centre", centreX, centreY, applyCentreX, applyCentreY);
+    LengthField(dx, "major", major, applyMajor);
+    LengthField(dx, "minor", minor, applyMinor);
+    AngleField(dx, "rotation", rotation, applyRotation);
+    AngleField(dx, "start", start, applyStart);
+    AngleField(dx, "end", end, applyEnd);
 }
 
 bool CDlgPropEArc::Applies() const
@@ -119,10 +114,7 @@ int CDlgPropEArc::OnApply()
             continue;
         double s = 0, e = 0;
         RelativeAngles(*arc, s, e);
-        if (applyCentreX.value)
-            arc->centre.x = centre.x;
-        if (applyCentreY.value)
-            arc->centre.y = centre.y;
+        ApplyPoint(arc->centre, centre, applyCentreX, applyCentreY);
         if (applyMajor.value)
             arc->a = a;
         if (applyMinor.value)

@@ -5,24 +5,16 @@
 void CDlgPropLine::OnInitDialog()
 {
     if (const auto* line = dynamic_cast<const CKRVLine*>(Sheet().entities.front())) {
-        const tagDVT2D start = Sheet().SheetToDisplay(line->start);
-        const tagDVT2D end = Sheet().SheetToDisplay(line->end);
-        startX = start.x;
-        startY = start.y;
-        endX = end.x;
-        endY = end.y;
+        ShowPoint(line->start, startX, startY);
+        ShowPoint(line->end, endX, endY);
     }
     applyStartX = applyStartY = applyEndX = applyEndY = PropShown{};
 }
 
 void CDlgPropLine::DoDataExchange(DataExchange& dx)
 {
-    double lower = 0, upper = 0;
-    Sheet().Site().CoordinateRange(lower, upper);
-    NumberField(dx, "startX", startX, applyStartX, lower, upper, 0);
-    NumberField(dx, "startY", startY, applyStartY, lower, upper, 0);
-    NumberField(dx, "endX", endX, applyEndX, lower, upper, 0);
-    NumberField(dx, "endY", endY, applyEndY, lower, upper, 0);
+    PointFields(dx, "start", startX, startY, applyStartX, applyStartY);
+    PointFields(dx, "end", endX, endY, applyEndX, applyEndY);
 }
 
 bool CDlgPropLine::Applies() const
@@ -40,14 +32,8 @@ int CDlgPropLine::OnApply()
         auto* line = dynamic_cast<CKRVLine*>(entity);
         if (!line)
             continue;
-        if (applyStartX.value)
-            line->start.x = start.x;
-        if (applyStartY.value)
-            line->start.y = start.y;
-        if (applyEndX.value)
-            line->end.x = end.x;
-        if (applyEndY.value)
-            line->end.y = end.y;
+        ApplyPoint(line->start, start, applyStartX, applyStartY);
+        ApplyPoint(line->end, end, applyEndX, applyEndY);
     }
     return 1;
 }

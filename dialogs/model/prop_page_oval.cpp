@@ -25,9 +25,7 @@ double CDlgPropOval::ShownRotation(double radians)
 void CDlgPropOval::OnInitDialog()
 {
     if (const auto* oval = dynamic_cast<const CKRVOval*>(Sheet().entities.front())) {
-        const tagDVT2D centre = Sheet().SheetToDisplay(oval->centre);
-        centreX = centre.x;
-        centreY = centre.y;
+        ShowPoint(oval->centre, centreX, centreY);
         major = Sheet().Site().LengthToDisplay(oval->a);
         minor = Sheet().Site().LengthToDisplay(oval->b);
         rotation = ShownRotation(oval->rot);
@@ -37,13 +35,10 @@ void CDlgPropOval::OnInitDialog()
 
 void CDlgPropOval::DoDataExchange(DataExchange& dx)
 {
-    double lower = 0, upper = 0;
-    Sheet().Site().CoordinateRange(lower, upper);
-    NumberField(dx, "centreX", centreX, applyCentreX, lower, upper, 0);
-    NumberField(dx, "centreY", centreY, applyCentreY, lower, upper, 0);
-    NumberField(dx, "major", major, applyMajor, kPropLengthMin, kPropLengthMax, -1);
-    NumberField(dx, "minor", minor, applyMinor, kPropLengthMin, kPropLengthMax, -1);
-    NumberField(dx, "rotation", rotation, applyRotation, -360, 360, -361);
+    PointFields(dx, "centre", centreX, centreY, applyCentreX, applyCentreY);
+    LengthField(dx, "major", major, applyMajor);
+    LengthField(dx, "minor", minor, applyMinor);
+    AngleField(dx, "rotation", rotation, applyRotation);
 }
 
 bool CDlgPropOval::Applies() const
@@ -64,10 +59,7 @@ int CDlgPropOval::OnApply()
         auto* oval = dynamic_cast<CKRVOval*>(entity);
         if (!oval)
             continue;
-        if (applyCentreX.value)
-            oval->centre.x = centre.x;
-        if (applyCentreY.value)
-            oval->centre.y = centre.y;
+        ApplyPoint(oval->centre, centre, applyCentreX, applyCentreY);
         if (applyMajor.value)
             oval->a = a;
         if (applyMinor.value)

@@ -59,6 +59,44 @@ void CDlgPropPageBase::NumberField(DataExchange& dx, std::string_view name, doub
     (void)DDX_PropDouble(dx, field, value, min, max, def, apply.value);
 }
 
+void CDlgPropPageBase::PointFields(DataExchange& dx, std::string_view name, double& x, double& y,
+                                   PropShown& applyX, PropShown& applyY)
+{
+    double lower = 0, upper = 0;
+    Sheet().Site().CoordinateRange(lower, upper);
+    const std::string n(name);
+    NumberField(dx, n + "X", x, applyX, lower, upper, 0);
+    NumberField(dx, n + "Y", y, applyY, lower, upper, 0);
+}
+
+void CDlgPropPageBase::LengthField(DataExchange& dx, std::string_view name, double& value,
+                                   PropShown& apply)
+{
+    NumberField(dx, name, value, apply, kPropLengthMin, kPropLengthMax, -1);
+}
+
+void CDlgPropPageBase::AngleField(DataExchange& dx, std::string_view name, double& value,
+                                  PropShown& apply)
+{
+    NumberField(dx, name, value, apply, -360, 360, -361);
+}
+
+void CDlgPropPageBase::ShowPoint(tagDVT2D p, double& x, double& y) const
+{
+    const tagDVT2D shown = Sheet().SheetToDisplay(p);
+    x = shown.x;
+    y = shown.y;
+}
+
+void CDlgPropPageBase::ApplyPoint(tagDVT2D& p, tagDVT2D shown, const PropShown& applyX,
+                                  const PropShown& applyY)
+{
+    if (applyX.value)
+        p.x = shown.x;
+    if (applyY.value)
+        p.y = shown.y;
+}
+
 int DDX_PropDouble(DataExchange& dx, std::string_view field, double& value, double min, double max,
                    double def, int validate)
 {

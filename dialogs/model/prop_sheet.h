@@ -68,6 +68,10 @@ public:
     }
 };
 
+// The range of a displayed length field.
+inline constexpr double kPropLengthMin = 1e-6;
+inline constexpr double kPropLengthMax = 1e15;
+
 // A check or choice field whose model value follows the field only once
 // the user has changed what the field last showed.
 struct PropShown {
@@ -111,6 +115,19 @@ protected:
     // is checked against [min, max] only while the box is on.
     void NumberField(DataExchange& dx, std::string_view name, double& value, PropShown& apply,
                      double min, double max, double def);
+    // The geometry pages' kinds of numeric field: a point as "<name>X" and
+    // "<name>Y" within the site's coordinate range, a displayed length
+    // (kPropLengthMin to kPropLengthMax) and an angle in degrees (-360 to
+    // 360).
+    void PointFields(DataExchange& dx, std::string_view name, double& x, double& y,
+                     PropShown& applyX, PropShown& applyY);
+    void LengthField(DataExchange& dx, std::string_view name, double& value, PropShown& apply);
+    void AngleField(DataExchange& dx, std::string_view name, double& value, PropShown& apply);
+    // A sheet point as the page shows it.
+    void ShowPoint(tagDVT2D p, double& x, double& y) const;
+    // Writes the coordinates of `shown` (a sheet point) whose box is on.
+    static void ApplyPoint(tagDVT2D& p, tagDVT2D shown, const PropShown& applyX,
+                           const PropShown& applyY);
 
 private:
     std::string prefix_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/arc.h"
+#include "entities/curve_params.h"
 #include "entities/earc.h"
 #include "platform/math_constants.h"
 
@@ -83,8 +84,7 @@ void EllipticArcBoundingBox(const CKRVEarc& arc, DBox& box)
     const double extremes[4] = {std::atan2(B * s, -A * c), std::atan2(-B * s, A * c),
                                 std::atan2(B * c, A * s), std::atan2(-B * c, -A * s)};
     for (double t : extremes) {
-        for (int i = 0; i < 4 && t < lo; ++i)
-            t += 2 * kPi;
+        t = TurnUpTo(t, lo);
         if (t < hi)
             box.Add(arc.PointAt(t));
     }

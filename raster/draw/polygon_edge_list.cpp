@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -182,24 +183,25 @@ bool orderEdges(Edge* edges, int32_t n)
     return true;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Integer edge list
-
-EdgeList* AllocEdgeList(const PolygonVertex* vertices, int32_t count)
+// The outline's edges, horizontal ones left out, in the order above, and
+// its top and bottom rows; null when a coordinate is out of range (or not
+// a number), fewer than two edges remain, two are the same, or memory ran
+// out.
+template <class List, class Vertex>
+List* gatherEdges(const Vertex* vertices, int32_t count, void (*freeList)(List*))
 {
+    using Edge = std::remove_pointer_t<decltype(List::edges)>;
     if (!vertices || count < 1)
         return nullptr;
     for (int32_t k = 0; k < count; ++k)
-        if (std::abs(double(vertices[k].row)) > kCoordinateLimit ||
-            std::abs(double(vertices[k].column)) > kCoordinateLimit)
+        if (!(std::abs(double(vertices[k].row)) <= kCoordinateLimit) ||
+            !(std::abs(double(vertices[k].column)) <= kCoordinateLimit))
             return nullptr;
 
-    auto* list = static_cast<EdgeList*>(ToolboxAlloc(sizeof(EdgeList)));
+    auto* list = static_cast<List*>(ToolboxAlloc(sizeof(List)));
     if (!list)
         return nullptr;
-    list->edges = static_cast<PolyEdge*>(ToolboxAlloc(uint64_t(count) * sizeof(PolyEdge)));
+    list->edges = static_cast<Edge*>(ToolboxAlloc(uint64_t(count) * sizeof(Edge)));
     if (!list->edges) {
         ToolboxFree(list);
         return nullptr;
@@ -208,15 +210,15 @@ EdgeList* AllocEdgeList(const PolygonVertex* vertices, int32_t count)
     list->topRow = list->bottomRow = vertices[0].row;
     int32_t n = 0;
     for (int32_t k = 1; k <= count; ++k) {
-        const PolygonVertex& a = vertices[k - 1];
-        const PolygonVertex& b = vertices[k == count ? 0 : k];
+        const Vertex& a = vertices[k - 1];
+        const Vertex& b = vertices[k == count ? 0 : k];
         list->topRow = std::min(list->topRow, a.row);
         list->bottomRow = std::max(list->bottomRow, a.row);
         if (a.row == b.row)
             continue;
-        const PolygonVertex& top = a.row < b.row ? a : b;
-        const PolygonVertex& bottom = a.row < b.row ? b : a;
-        PolyEdge& e = list->edges[n++];
+        const Vertex& top = a.row < b.row ? a : b;
+        const Vertex& bottom = a.row < b.row ? b : a;
+        Edge& e = list->edges[n++];
         e.topColumn = top.column;
         e.topRow = top.row;
         e.bottomColumn = bottom.column;
@@ -224,34 +226,85 @@ EdgeList* AllocEdgeList(const PolygonVertex* vertices, int32_t count)
     }
     list->edgeCount = n;
     if (n < 2 || !orderEdges(list->edges, n)) {
-        FreeEdgeList(list);
+        freeList(list);
         return nullptr;
     }
+    return list;
+}
 
-    for (int32_t k = 0; k < n; ++k) {
-        PolyEdge& e = list->edges[k];
-        const int32_t dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
-        e.step = dx / dy;
-        e.remainder = dx % dy;
-        e.column = e.topColumn;
-        e.error = dx < 0 ? -(dy / 2) : dy / 2;
-    }
-
-    // The first span is the polygon's top point, on the first edge that
-    // starts there, moved left by its half step when that edge runs left.
+// The first span is the polygon's top point, on the first edge that
+// starts there, moved left by halfLeft(edge): its half step when it runs
+// left, else 0.
+template <class List, class HalfLeft>
+void startAtTop(List* list, HalfLeft halfLeft)
+{
     list->currentRow = list->topRow;
     list->currentEdge = -1;
     list->pendingStart = list->pendingEnd = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        const PolyEdge& e = list->edges[k];
+    for (int32_t k = 0; k < list->edgeCount; ++k) {
+        const auto& e = list->edges[k];
         if (e.topRow != list->topRow)
             continue;
         list->pendingStart = list->pendingEnd = e.topColumn;
-        if (e.step < 0)
-            list->pendingStart -= std::abs(e.step) / 2;
+        list->pendingStart -= halfLeft(e);
         break;
     }
+}
+
+// A list over the outline (gatherEdges), each edge's walk set up by
+// step(edge) from its top column, at its first span (startAtTop).
+template <class List, class Vertex, class Step, class HalfLeft>
+List* makeEdgeList(const Vertex* vertices, int32_t count, void (*freeList)(List*), Step step,
+                   HalfLeft halfLeft)
+{
+    List* list = gatherEdges(vertices, count, freeList);
+    if (!list)
+        return nullptr;
+    for (int32_t k = 0; k < list->edgeCount; ++k) {
+        auto& e = list->edges[k];
+        step(e);
+        e.column = e.topColumn;
+    }
+    startAtTop(list, halfLeft);
     return list;
+}
+
+// The next edge that spans the current row, the rows taken in turn; null
+// past the bottom row.
+template <class List>
+auto nextEdgeOnRow(List* list) -> decltype(list->edges)
+{
+    if (list->currentRow > list->bottomRow)
+        return nullptr;
+    for (;;) {
+        if (++list->currentEdge >= list->edgeCount) {
+            list->currentEdge = 0;
+            list->currentRow += 1;
+            if (list->currentRow > list->bottomRow)
+                return nullptr;
+        }
+        auto* e = &list->edges[list->currentEdge];
+        if (e->topRow <= list->currentRow && list->currentRow <= e->bottomRow)
+            return e;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Integer edge list
+
+EdgeList* AllocEdgeList(const PolygonVertex* vertices, int32_t count)
+{
+    return makeEdgeList(
+        vertices, count, FreeEdgeList,
+        [](PolyEdge& e) {
+            const int32_t dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
+            e.step = dx / dy;
+            e.remainder = dx % dy;
+            e.error = dx < 0 ? -(dy / 2) : dy / 2;
+        },
+        [](const PolyEdge& e) { return e.step < 0 ? std::abs(e.step) / 2 : 0; });
 }
 
 void FreeEdgeList(EdgeList* list)
@@ -264,19 +317,9 @@ void FreeEdgeList(EdgeList* list)
 
 int NextEdgeCrossing(EdgeList* list, int32_t* column, int32_t* hint)
 {
-    if (list->currentRow > list->bottomRow)
+    PolyEdge* e = nextEdgeOnRow(list);
+    if (!e)
         return 0;
-    PolyEdge* e;
-    for (;;) {
-        if (++list->currentEdge >= list->edgeCount) {
-            list->currentEdge = 0;
-            if (++list->currentRow > list->bottomRow)
-                return 0;
-        }
-        e = &list->edges[list->currentEdge];
-        if (e->topRow <= list->currentRow && list->currentRow <= e->bottomRow)
-            break;
-    }
     const int32_t y = list->currentRow;
     int32_t x = e->column;
     int32_t status = 0;
@@ -388,65 +431,13 @@ int NextEdgeListSpan(EdgeList* list, int32_t* row, int32_t* start, int32_t* end)
 
 dblEdgeList* dblAllocEdgeList(const dblPolygonVertex* vertices, int32_t count)
 {
-    if (!vertices || count < 1)
-        return nullptr;
-    for (int32_t k = 0; k < count; ++k)
-        if (!(std::abs(vertices[k].row) <= kCoordinateLimit) ||
-            !(std::abs(vertices[k].column) <= kCoordinateLimit))
-            return nullptr; // also not-a-number
-
-    auto* list = static_cast<dblEdgeList*>(ToolboxAlloc(sizeof(dblEdgeList)));
-    if (!list)
-        return nullptr;
-    list->edges = static_cast<dblPolyEdge*>(ToolboxAlloc(uint64_t(count) * sizeof(dblPolyEdge)));
-    if (!list->edges) {
-        ToolboxFree(list);
-        return nullptr;
-    }
-    list->vertexCount = count;
-    list->topRow = list->bottomRow = vertices[0].row;
-    int32_t n = 0;
-    for (int32_t k = 1; k <= count; ++k) {
-        const dblPolygonVertex& a = vertices[k - 1];
-        const dblPolygonVertex& b = vertices[k == count ? 0 : k];
-        list->topRow = std::min(list->topRow, a.row);
-        list->bottomRow = std::max(list->bottomRow, a.row);
-        if (a.row == b.row)
-            continue;
-        const dblPolygonVertex& top = a.row < b.row ? a : b;
-        const dblPolygonVertex& bottom = a.row < b.row ? b : a;
-        dblPolyEdge& e = list->edges[n++];
-        e.topColumn = top.column;
-        e.topRow = top.row;
-        e.bottomColumn = bottom.column;
-        e.bottomRow = bottom.row;
-    }
-    list->edgeCount = n;
-    if (n < 2 || !orderEdges(list->edges, n)) {
-        dblFreeEdgeList(list);
-        return nullptr;
-    }
-
-    for (int32_t k = 0; k < n; ++k) {
-        dblPolyEdge& e = list->edges[k];
-        const double dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
-        e.slope = dy >= 1 ? dx / dy : dx;
-        e.column = e.topColumn;
-    }
-
-    list->currentRow = list->topRow;
-    list->currentEdge = -1;
-    list->pendingStart = list->pendingEnd = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        const dblPolyEdge& e = list->edges[k];
-        if (e.topRow != list->topRow)
-            continue;
-        list->pendingStart = list->pendingEnd = e.topColumn;
-        if (e.slope < 0)
-            list->pendingStart -= std::floor(-e.slope / 2);
-        break;
-    }
-    return list;
+    return makeEdgeList(
+        vertices, count, dblFreeEdgeList,
+        [](dblPolyEdge& e) {
+            const double dx = e.bottomColumn - e.topColumn, dy = e.bottomRow - e.topRow;
+            e.slope = dy >= 1 ? dx / dy : dx;
+        },
+        [](const dblPolyEdge& e) { return e.slope < 0 ? std::floor(-e.slope / 2) : 0.0; });
 }
 
 void dblFreeEdgeList(dblEdgeList* list)
@@ -459,20 +450,9 @@ void dblFreeEdgeList(dblEdgeList* list)
 
 int dblNextEdgeCrossing(dblEdgeList* list, double* column, int32_t* hint)
 {
-    if (list->currentRow > list->bottomRow)
+    dblPolyEdge* e = nextEdgeOnRow(list);
+    if (!e)
         return 0;
-    dblPolyEdge* e;
-    for (;;) {
-        if (++list->currentEdge >= list->edgeCount) {
-            list->currentEdge = 0;
-            list->currentRow += 1;
-            if (list->currentRow > list->bottomRow)
-                return 0;
-        }
-        e = &list->edges[list->currentEdge];
-        if (e->topRow <= list->currentRow && list->currentRow <= e->bottomRow)
-            break;
-    }
     const double y = list->currentRow, s = e->slope;
     double x = e->column;
     int32_t status = 0;

@@ -437,6 +437,34 @@ SegmentTracker* handOver(const SegmentTracker* old, int32_t code, bool check)
 
 int32_t traceTracker(SegmentTracker* t, int32_t a, bool painting);
 
+// The runs of `in` that keep(run) accepts, into `out`, terminated.
+template <class Keep>
+void copyRunsWhere(int32_t* out, const int32_t* in, Keep keep)
+{
+    for (const int32_t* r = in; r[0] != -1; r += 2)
+        if (keep(r)) {
+            *out++ = r[0];
+            *out++ = r[1];
+        }
+    out[0] = out[1] = -1;
+}
+
+// Step 10's branch: c, on its run start .. end, painted and traced on. 1
+// when the branch is long (its report reaches a), 0 when it is not, or
+// REPORT_FAILED.
+int32_t traceBranch(SegmentTracker* c, int32_t start, int32_t end, int32_t a, bool painting)
+{
+    c->cursor = firstTouching(c->current, start, end);
+    if (!paintRun(c, c->row, start, end)) {
+        releaseTracker(c);
+        return REPORT_FAILED;
+    }
+    const int32_t report = traceTracker(c, a, painting);
+    if (report == REPORT_FAILED)
+        return REPORT_FAILED;
+    return report >= a ? 1 : 0;
+}
+
 // Step 10, behind: after a merge, the runs of the row before (but the one
 // the trace came from) that touch the current run, each traced backwards.
 // The number of long branches, or REPORT_FAILED.
@@ -458,25 +486,14 @@ int32_t branchesBehind(const SegmentTracker* t, int32_t a, bool painting)
         c->lookAhead = !painting;
         c->direction = -t->direction;
         c->row = t->row - t->direction;
-        int32_t* out = c->current;
-        for (const int32_t* r = t->previous; r[0] != -1; r += 2)
-            if (!cameFrom(r)) {
-                *out++ = r[0];
-                *out++ = r[1];
-            }
-        out[0] = out[1] = -1;
+        copyRunsWhere(c->current, t->previous, [&](const int32_t* r) { return !cameFrom(r); });
         CopySline(t->current, c->previous);
         setRun(c, b[0], b[1]);
         c->prevStart = b[0], c->prevEnd = b[1], c->prevLength = c->length;
-        c->cursor = firstTouching(c->current, b[0], b[1]);
-        if (!paintRun(c, c->row, b[0], b[1])) {
-            releaseTracker(c);
+        const int32_t branch = traceBranch(c, b[0], b[1], a, painting);
+        if (branch == REPORT_FAILED)
             return REPORT_FAILED;
-        }
-        const int32_t report = traceTracker(c, a, painting);
-        if (report == REPORT_FAILED)
-            return REPORT_FAILED;
-        longBranches += report >= a;
+        longBranches += branch;
     }
     return longBranches;
 }
@@ -494,23 +511,14 @@ int32_t branchesAhead(const SegmentTracker* t, int32_t a, bool painting)
         if (!c)
             return REPORT_FAILED;
         c->lookAhead = !painting;
-        int32_t* out = c->current;
-        for (const int32_t* r = t->current; r[0] != -1; r += 2)
-            if (r == b || !touches(r[0], r[1], t->prevStart, t->prevEnd)) {
-                *out++ = r[0];
-                *out++ = r[1];
-            }
-        out[0] = out[1] = -1;
+        copyRunsWhere(c->current, t->current, [&](const int32_t* r) {
+            return r == b || !touches(r[0], r[1], t->prevStart, t->prevEnd);
+        });
         setRun(c, b[0], b[1]);
-        c->cursor = firstTouching(c->current, b[0], b[1]);
-        if (!paintRun(c, c->row, b[0], b[1])) {
-            releaseTracker(c);
+        const int32_t branch = traceBranch(c, b[0], b[1], a, painting);
+        if (branch == REPORT_FAILED)
             return REPORT_FAILED;
-        }
-        const int32_t report = traceTracker(c, a, painting);
-        if (report == REPORT_FAILED)
-            return REPORT_FAILED;
-        longBranches += report >= a;
+        longBranches += branch;
     }
     return longBranches;
 }

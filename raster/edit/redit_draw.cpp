@@ -203,39 +203,18 @@ int32_t reditDrawShape(int32_t command, void* handle)
     TPicture* target = st.drawTarget;
     rastGC gc = st.gc;
     gc.color = 1;
-    auto widthOf = [](int32_t w) { return w <= 1 ? 1 : w; };
+    // A stroked shape: its handle's source drawn at its width, 1 at the least.
+    const auto stroke = [&](const auto* h, auto draw) {
+        gc.lineWidth = h->width <= 1 ? 1 : h->width;
+        return draw(target, &h->source, &gc);
+    };
     int ok = 0;
     switch (command) {
-    case REDIT_POINT: {
-        const auto* h = static_cast<const reditPoint*>(handle);
-        gc.lineWidth = widthOf(h->width);
-        ok = rastPoint(target, &h->source, &gc);
-        break;
-    }
-    case REDIT_LINE: {
-        const auto* h = static_cast<const reditLine*>(handle);
-        gc.lineWidth = widthOf(h->width);
-        ok = rastLine(target, &h->source, &gc);
-        break;
-    }
-    case REDIT_ARC: {
-        const auto* h = static_cast<const reditArc*>(handle);
-        gc.lineWidth = widthOf(h->width);
-        ok = rastDrawArc(target, &h->source, &gc);
-        break;
-    }
-    case REDIT_CIRCLE: {
-        const auto* h = static_cast<const reditCircle*>(handle);
-        gc.lineWidth = widthOf(h->width);
-        ok = rastDrawCircle(target, &h->source, &gc);
-        break;
-    }
-    case REDIT_PLINE: {
-        const auto* h = static_cast<const reditPLine*>(handle);
-        gc.lineWidth = widthOf(h->width);
-        ok = rastDrawPline(target, &h->source, &gc);
-        break;
-    }
+    case REDIT_POINT: ok = stroke(static_cast<const reditPoint*>(handle), rastPoint); break;
+    case REDIT_LINE: ok = stroke(static_cast<const reditLine*>(handle), rastLine); break;
+    case REDIT_ARC: ok = stroke(static_cast<const reditArc*>(handle), rastDrawArc); break;
+    case REDIT_CIRCLE: ok = stroke(static_cast<const reditCircle*>(handle), rastDrawCircle); break;
+    case REDIT_PLINE: ok = stroke(static_cast<const reditPLine*>(handle), rastDrawPline); break;
     case REDIT_POLYGON:
         gc.lineWidth = 1;
         ok = rastDrawFilledPolygon(target, &static_cast<const reditPolygon*>(handle)->poly, &gc);

@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "raster/io/rio_ccitt.h"
+#include "raster/io/rio_driver_support.h"
 #include "raster/io/rio_tiff.h"
 #include "raster/picture/toolbox_memory.h"
 
@@ -352,29 +354,12 @@ void rioFreeSlines(RCB* rcb)
 
 int32_t* rioClipSline(int32_t* sline, int limit)
 {
-    int32_t* out = sline;
-    for (const int32_t* in = sline; in[0] != -1; in += 2) {
-        int32_t start = in[0], end = in[1];
-        if (start >= limit)
-            break;
-        if (end > limit)
-            end = limit;
-        if (start < 0)
-            start = 0;
-        if (end <= start)
-            continue;
-        if (out > sline && start <= out[-1]) {
-            if (end > out[-1])
-                out[-1] = end;
-            continue;
-        }
-        out[0] = start;
-        out[1] = end;
-        out += 2;
-    }
-    out[0] = -1;
-    out[1] = -1;
-    return out + 1;
+    // In place: what is kept never overtakes what is read.
+    rioRunRow row(sline, limit);
+    for (const int32_t* in = sline; in[0] != -1 && !row.stopped; in += 2)
+        row.add(in[0], in[1]);
+    row.finish();
+    return row.out + 1;
 }
 
 int32_t* rioAppendSline(int32_t* last, const int32_t* sline, int offset)
@@ -402,9 +387,30 @@ int32_t* rioAppendSline(int32_t* last, const int32_t* sline, int offset)
 
 // Accessors -------------------------------------------------------------------
 
+namespace {
+
+// A field of the RCB: its zero without an RCB.
+template <class T>
+T fieldOf(const RCB* rcb, T RCB::*field)
+{
+    return rcb ? rcb->*field : T{};
+}
+
+// Sets a field of the RCB: RIO_ERCB without one.
+template <class T>
+int setField(RCB* rcb, T RCB::*field, std::type_identity_t<T> value)
+{
+    if (!rcb)
+        return RIO_ERCB;
+    rcb->*field = value;
+    return 0;
+}
+
+} // namespace
+
 int rioGetStatus(const RCB* rcb)
 {
-    return rcb ? rcb->status : 0;
+    return fieldOf(rcb, &RCB::status);
 }
 int rioClearStatus(RCB* rcb)
 {
@@ -416,37 +422,31 @@ int rioClearStatus(RCB* rcb)
 }
 int rioGetWarning(const RCB* rcb)
 {
-    return rcb ? rcb->warning : 0;
+    return fieldOf(rcb, &RCB::warning);
 }
 int rioGetFormat(const RCB* rcb)
 {
-    return rcb ? rcb->inFormat : 0;
+    return fieldOf(rcb, &RCB::inFormat);
 }
 int rioGetColumns(const RCB* rcb)
 {
-    return rcb ? rcb->columns : 0;
+    return fieldOf(rcb, &RCB::columns);
 }
 int rioSetColumns(RCB* rcb, int columns)
 {
-    if (!rcb)
-        return RIO_ERCB;
-    rcb->columns = columns;
-    return 0;
+    return setField(rcb, &RCB::columns, columns);
 }
 int rioGetRows(const RCB* rcb)
 {
-    return rcb ? rcb->rows : 0;
+    return fieldOf(rcb, &RCB::rows);
 }
 int rioSetRows(RCB* rcb, int rows)
 {
-    if (!rcb)
-        return RIO_ERCB;
-    rcb->rows = rows;
-    return 0;
+    return setField(rcb, &RCB::rows, rows);
 }
 int32_t* rioGetSline(const RCB* rcb)
 {
-    return rcb ? rcb->sline : nullptr;
+    return fieldOf(rcb, &RCB::sline);
 }
 void rioPreferBitmapRows(RCB* rcb, int wanted)
 {
@@ -455,51 +455,39 @@ void rioPreferBitmapRows(RCB* rcb, int wanted)
 }
 const uint32_t* rioGetRowBitmap(const RCB* rcb)
 {
-    return rcb ? rcb->rowBitmap : nullptr;
+    return fieldOf(rcb, &RCB::rowBitmap);
 }
 double rioGetColumnDPI(const RCB* rcb)
 {
-    return rcb ? rcb->columnDPI : 0;
+    return fieldOf(rcb, &RCB::columnDPI);
 }
 int rioSetColumnDPI(RCB* rcb, double dpi)
 {
-    if (!rcb)
-        return RIO_ERCB;
-    rcb->columnDPI = dpi;
-    return 0;
+    return setField(rcb, &RCB::columnDPI, dpi);
 }
 double rioGetRowDPI(const RCB* rcb)
 {
-    return rcb ? rcb->rowDPI : 0;
+    return fieldOf(rcb, &RCB::rowDPI);
 }
 int rioSetRowDPI(RCB* rcb, double dpi)
 {
-    if (!rcb)
-        return RIO_ERCB;
-    rcb->rowDPI = dpi;
-    return 0;
+    return setField(rcb, &RCB::rowDPI, dpi);
 }
 uint8_t* rioGetExtension(const RCB* rcb)
 {
-    return rcb ? rcb->extension : nullptr;
+    return fieldOf(rcb, &RCB::extension);
 }
 int rioSetExtension(RCB* rcb, uint8_t* extension)
 {
-    if (!rcb)
-        return RIO_ERCB;
-    rcb->extension = extension;
-    return 0;
+    return setField(rcb, &RCB::extension, extension);
 }
 uint64_t rioGetExtensionSize(const RCB* rcb)
 {
-    return rcb ? rcb->extensionSize : 0;
+    return fieldOf(rcb, &RCB::extensionSize);
 }
 int rioSetExtensionSize(RCB* rcb, uint64_t size)
 {
-    if (!rcb)
-        return RIO_ERCB;
-    rcb->extensionSize = size;
-    return 0;
+    return setField(rcb, &RCB::extensionSize, size);
 }
 int rioCopyExtension(RCB* rcb, uint64_t size, const void* data)
 {

@@ -41,6 +41,7 @@
 
 #include <cstring>
 
+#include "raster/io/rio_tile_bands.h"
 #include "raster/io/rio_tile_windows.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
@@ -83,13 +84,7 @@ struct ReadState {
 };
 
 struct WriteState {
-    int tileHeight, tilesAcross, tilesDown, tiles;
-    int bandHeight, rowsInBand, tileRow;
-    int32_t* offsets;
-    int32_t* lengths;
-    TPicture* band;
-    int32_t* tileSline;
-    int32_t* tileRefSline;
+    rioTileBand band; // its sizes are the tile blocks' lengths
     int32_t nextTilePos;
 };
 
@@ -97,11 +92,11 @@ constexpr int directoryPos = imageHeaderOffset + imageHeaderBytes;
 
 ReadState*& readState(RCB* rcb)
 {
-    return reinterpret_cast<ReadState*&>(rcb->driverState[stateIn]);
+    return rioDriverState<ReadState>(rcb, stateIn);
 }
 WriteState*& writeState(RCB* rcb)
 {
-    return reinterpret_cast<WriteState*&>(rcb->driverState[stateOut]);
+    return rioDriverState<WriteState>(rcb, stateOut);
 }
 
 bool isArchive(int format)
@@ -136,14 +131,7 @@ void freeWrite(RCB* rcb)
     WriteState*& s = writeState(rcb);
     if (!s)
         return;
-    if (s->offsets)
-        ToolboxFree(s->offsets);
-    if (s->lengths)
-        ToolboxFree(s->lengths);
-    if (s->band)
-        FreeTPicture(s->band);
-    rioFreeLineBuffer(s->tileSline);
-    rioFreeLineBuffer(s->tileRefSline);
+    rioFreeTileBand(s->band);
     ToolboxFree(s);
     s = nullptr;
 }
@@ -432,9 +420,7 @@ int openWrite(RCB* rcb)
         s = static_cast<WriteState*>(ToolboxCalloc(1, sizeof(WriteState)));
     if (!s)
         return rioSetStatus(rcb, RIO_ENOMEM);
-    if (!rcb->outCodec)
-        rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    if (!rcb->outCodec)
+    if (rioNeedCodec(rcb->outCodec) != 0)
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioCodecStartBlock(rcb->outCodec);
     return 0;
@@ -458,19 +444,8 @@ int writeHeader(RCB* rcb)
     if (!s)
         return rioSetStatus(rcb, RIO_EINTERNAL);
     const int columns = rcb->columns, rows = rcb->rows;
-    s->tileHeight = rows < writeTileWidth ? rows : writeTileWidth;
-    s->tilesAcross = (columns + writeTileWidth - 1) / writeTileWidth;
-    s->tilesDown = (rows + s->tileHeight - 1) / s->tileHeight;
-    s->tiles = s->tilesAcross * s->tilesDown;
-    s->bandHeight = s->tileHeight;
-    s->offsets =
-        static_cast<int32_t*>(ToolboxCalloc(static_cast<uint64_t>(s->tiles), sizeof(int32_t)));
-    s->lengths =
-        static_cast<int32_t*>(ToolboxCalloc(static_cast<uint64_t>(s->tiles), sizeof(int32_t)));
-    s->band = AllocTPicture(static_cast<uint32_t>(s->tileHeight), static_cast<uint32_t>(columns));
-    s->tileSline = rioAllocLineBuffer(4 * writeTileWidth + 20);
-    s->tileRefSline = rioAllocLineBuffer(4 * writeTileWidth + 20);
-    if (!s->offsets || !s->lengths || !s->band || !s->tileSline || !s->tileRefSline)
+    const int tileHeight = rows < writeTileWidth ? rows : writeTileWidth;
+    if (!rioOpenTileBand(rcb, s->band, writeTileWidth, tileHeight))
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioStream* out = rcb->outStream;
     if (rioMakeStreamSeekable(out) != 0 || rioSeekStream(out, 0) != 0)
@@ -489,11 +464,11 @@ int writeHeader(RCB* rcb)
     rioPutBE32(image + 24, uint32_t(columns));
     rioPutBE32(image + 28, uint32_t(rows));
     rioPutBE32(image + 32, writeTileWidth);
-    rioPutBE32(image + 36, uint32_t(s->tileHeight));
+    rioPutBE32(image + 36, uint32_t(tileHeight));
     if (!put(rcb, h, imageHeaderOffset) || !put(rcb, image, imageHeaderBytes))
         return rioSetStatus(rcb, RIO_EIO);
     // The directory, filled in by the trailer.
-    for (int t = 0; t < 2 * s->tiles; ++t)
+    for (int t = 0; t < 2 * s->band.tiles; ++t)
         if (!put32(rcb, 0))
             return rioSetStatus(rcb, RIO_EIO);
     s->nextTilePos = rioTellStream(out);
@@ -506,24 +481,8 @@ int codeStrip(RCB* rcb, WriteState* s, int r0, int r1, int x0, int x1, uint8_t* 
 {
     rioStream* out = rcb->outStream;
     const int32_t start = rioTellStream(out);
-    for (int y = r0; y < r1; ++y) {
-        ReadSlineTPicture(s->band, static_cast<uint32_t>(y), rcb->sline, static_cast<uint32_t>(x0),
-                          static_cast<uint32_t>(x1), nullptr);
-        OffsetSline(rcb->sline, -x0);
-        if (y == r0) {
-            rioEmptySline(rcb->refSline);
-            rioCodecStartBlock(rcb->outCodec);
-        }
-        if (int code = rioG4WriteLine(rcb))
-            return code;
-        if (!out->ok)
-            return rioSetStatus(rcb, RIO_EIO);
-        rioNextSline(rcb);
-    }
-    if (int code = rioG4WriteTrailer(rcb))
+    if (int code = rioG4CodeBandRows(rcb, s->band.picture, r0, r1, x0, x1))
         return code;
-    if (!out->ok)
-        return rioSetStatus(rcb, RIO_EIO);
     int32_t length = rioTellStream(out) - start;
     uint8_t kind = 6;
     if (length > INT16_MAX) {
@@ -533,12 +492,7 @@ int codeStrip(RCB* rcb, WriteState* s, int r0, int r1, int x0, int x1, uint8_t* 
         const int bytes = (x1 - x0 + 8) / 8;
         uint8_t row[writeTileWidth / 8];
         for (int y = r0; y < r1; ++y) {
-            memset(row, 0, sizeof row);
-            ReadSlineTPicture(s->band, static_cast<uint32_t>(y), rcb->sline,
-                              static_cast<uint32_t>(x0), static_cast<uint32_t>(x1), nullptr);
-            for (const int32_t* r = rcb->sline; r[0] >= 0; r += 2)
-                for (int x = r[0] - x0; x < r[1] - x0; ++x)
-                    row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            rioBandRowBytes(s->band.picture, y, x0, x1, rcb->sline, row, sizeof row);
             if (!put(rcb, row, bytes))
                 return rioSetStatus(rcb, RIO_EIO);
         }
@@ -550,18 +504,21 @@ int codeStrip(RCB* rcb, WriteState* s, int r0, int r1, int x0, int x1, uint8_t* 
     return 0;
 }
 
-int codeTile(RCB* rcb, WriteState* s, int t, int x0, int x1)
+// The last tile column is coded at its own width.
+int codeTile(RCB* rcb, void* context, int t, int x0, int x1)
 {
+    auto* s = static_cast<WriteState*>(context);
     rioStream* out = rcb->outStream;
+    rcb->columns = x1 - x0 + 1;
     const int32_t entry = s->nextTilePos;
-    const int strips = (s->bandHeight + stripRows - 1) / stripRows;
+    const int strips = (s->band.height + stripRows - 1) / stripRows;
     uint8_t head[8 + 4 * maxStrips] = {};
     const int headBytes = 8 + 4 * strips;
     if (rioSeekStream(out, entry) != 0 || !put(rcb, head, headBytes))
         return rioSetStatus(rcb, RIO_EIO);
     for (int k = 0; k < strips; ++k) {
         const int r0 = k * stripRows;
-        const int r1 = r0 + stripRows < s->bandHeight ? r0 + stripRows : s->bandHeight;
+        const int r1 = r0 + stripRows < s->band.height ? r0 + stripRows : s->band.height;
         if (int code = codeStrip(rcb, s, r0, r1, x0, x1, head + 8 + 4 * k))
             return code;
     }
@@ -571,53 +528,18 @@ int codeTile(RCB* rcb, WriteState* s, int t, int x0, int x1)
     if (rioSeekStream(out, entry) != 0 || !put(rcb, head, headBytes) ||
         rioSeekStream(out, end) != 0)
         return rioSetStatus(rcb, RIO_EIO);
-    s->offsets[t] = entry;
-    s->lengths[t] = end - entry;
+    s->band.offsets[t] = entry;
+    s->band.sizes[t] = end - entry;
     s->nextTilePos = end;
     return 0;
-}
-
-int codeBand(RCB* rcb, WriteState* s)
-{
-    int32_t* const sline = rcb->sline;
-    int32_t* const ref = rcb->refSline;
-    const int count = rcb->slineCount;
-    const int columns = rcb->columns;
-    rcb->sline = s->tileSline;
-    rcb->refSline = s->tileRefSline;
-    rcb->slineCount = 2;
-    int code = 0;
-    for (int i = 0; code == 0 && i < s->tilesAcross; ++i) {
-        const int x0 = writeTileWidth * i;
-        const int x1 =
-            x0 + writeTileWidth - 1 < columns - 1 ? x0 + writeTileWidth - 1 : columns - 1;
-        rcb->columns = x1 - x0 + 1;
-        code = codeTile(rcb, s, s->tileRow * s->tilesAcross + i, x0, x1);
-    }
-    s->tileSline = rcb->sline;
-    s->tileRefSline = rcb->refSline;
-    rcb->sline = sline;
-    rcb->refSline = ref;
-    rcb->slineCount = count;
-    rcb->columns = columns;
-    ClearTPicture(s->band);
-    ++s->tileRow;
-    s->rowsInBand = 0;
-    const int left = rcb->rows - s->tileHeight * s->tileRow;
-    s->bandHeight = left < s->tileHeight ? left : s->tileHeight;
-    return code;
 }
 
 int writeLine(RCB* rcb)
 {
     WriteState* s = writeState(rcb);
-    if (!s || !s->band)
+    if (!s)
         return rioSetStatus(rcb, RIO_EINTERNAL);
-    if (WriteSlineTPicture(s->band, static_cast<uint32_t>(s->rowsInBand), rcb->sline, 1) != 1)
-        return rioSetStatus(rcb, RIO_ENOMEM);
-    if (++s->rowsInBand < s->bandHeight)
-        return 0;
-    return codeBand(rcb, s);
+    return rioTileBandRow(rcb, s->band, codeTile, s);
 }
 
 } // namespace
@@ -630,9 +552,8 @@ int rioArchiveOpen(RCB* rcb)
     if (rcb->reading && isArchive(rcb->inFormat) && !readState(rcb)) {
         ReadState*& s = readState(rcb);
         s = static_cast<ReadState*>(ToolboxCalloc(1, sizeof(ReadState)));
-        if (!rcb->inCodec)
-            rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-        if (!s || !rcb->inCodec)
+        const bool coded = rioNeedCodec(rcb->inCodec) == 0;
+        if (!s || !coded)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }
     return 0;
@@ -675,9 +596,9 @@ int rioArchiveWriteTrailer(RCB* rcb)
         !put32(rcb, static_cast<uint32_t>(s->nextTilePos - imageHeaderOffset)) ||
         rioSeekStream(out, directoryPos) != 0)
         return rioSetStatus(rcb, RIO_EIO);
-    for (int t = 0; t < s->tiles; ++t)
-        if (!put32(rcb, static_cast<uint32_t>(s->offsets[t] - imageHeaderOffset)) ||
-            !put32(rcb, static_cast<uint32_t>(s->lengths[t])))
+    for (int t = 0; t < s->band.tiles; ++t)
+        if (!put32(rcb, static_cast<uint32_t>(s->band.offsets[t] - imageHeaderOffset)) ||
+            !put32(rcb, static_cast<uint32_t>(s->band.sizes[t])))
             return rioSetStatus(rcb, RIO_EIO);
     return 0;
 }

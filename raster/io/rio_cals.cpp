@@ -36,11 +36,6 @@ constexpr int recordBytes = 128;
 constexpr int textRecords = 7;
 constexpr char extensionTag[] = "Cals";
 
-rioCodecState* newCodec()
-{
-    return static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-}
-
 // Scans an optionally signed decimal of at most `width` characters (the
 // sign counts), after leading blanks, as scanf's "%<width>d" does.
 bool scanNumber(const char*& p, int width, long& value)
@@ -218,7 +213,7 @@ int writeRecord(RCB* rcb, const char* record)
 int rioCalsOpen(RCB* rcb)
 {
     if (rcb->reading && rcb->inFormat == 6 && !rcb->inCodec) {
-        rcb->inCodec = newCodec();
+        rcb->inCodec = rioNewCodec();
         if (!rcb->inCodec)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }
@@ -228,7 +223,7 @@ int rioCalsOpen(RCB* rcb)
         if (rcb->rows > RIO_CALS_MAX_SIDE)
             return rioSetStatus(rcb, RIO_EROWS);
         if (!rcb->outCodec) {
-            rcb->outCodec = newCodec();
+            rcb->outCodec = rioNewCodec();
             if (!rcb->outCodec)
                 return rioSetStatus(rcb, RIO_ENOMEM);
         }

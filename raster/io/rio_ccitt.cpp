@@ -534,6 +534,18 @@ void rioFreeCodecState(rioCodecState* c)
     ToolboxFree(c);
 }
 
+rioCodecState* rioNewCodec()
+{
+    return static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
+}
+
+int rioNeedCodec(rioCodecState*& codec)
+{
+    if (!codec)
+        codec = rioNewCodec();
+    return codec ? 0 : RIO_ENOMEM;
+}
+
 void rioCodecRestartInput(rioCodecState* c)
 {
     c->bitWindow = 0;

@@ -44,6 +44,10 @@ int rioG4StartBytes(RCB* rcb);
 // Restarts a decoder at the start of an independent block (strip, tile):
 // empties the bit window; the next Group 4 row is decoded against an empty
 // reference, a Group 3 block may open with an EOL.
+// A new codec state, zeroed; null when memory ran out.
+rioCodecState* rioNewCodec();
+// Makes `codec` when it is missing: 0, or RIO_ENOMEM (not recorded).
+[[nodiscard]] int rioNeedCodec(rioCodecState*& codec);
 void rioCodecRestartInput(rioCodecState* codec);
 // Copies the coding settings read from a header into another decoder state.
 void rioCodecCopySettings(rioCodecState* to, const rioCodecState* from);

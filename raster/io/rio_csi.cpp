@@ -33,13 +33,6 @@ constexpr int headerLength = 46;
 constexpr int dataLengthOffset = 42;
 constexpr uint8_t csi = 0x9B;
 
-int newCodec(rioCodecState*& codec)
-{
-    if (!codec)
-        codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    return codec ? 0 : RIO_ENOMEM;
-}
-
 int parseBlocks(RCB* rcb, const uint8_t* b, int n, int& dataStart)
 {
     static const int lsbOfBitOrder[4] = {1, 3, 0, 2};
@@ -130,13 +123,13 @@ int rioCsiOpen(RCB* rcb)
     // Open runs again for the output of a conversion: the defaults are set
     // only before the header is read.
     if (rcb->reading && rcb->inFormat == 34 && !rcb->inCodec) {
-        if (newCodec(rcb->inCodec) != 0)
+        if (rioNeedCodec(rcb->inCodec) != 0)
             return RIO_ENOMEM;
         rcb->columnDPI = rcb->rowDPI = 400;
         rcb->inCodec->lsbFirst = 0;
     }
     if (rcb->writing && rcb->outFormat == 34) {
-        if (newCodec(rcb->outCodec) != 0)
+        if (rioNeedCodec(rcb->outCodec) != 0)
             return RIO_ENOMEM;
         rcb->outCodec->freeBit = 31;
         rcb->outCodec->lsbFirst = 1;

@@ -36,9 +36,7 @@ constexpr int blockLengthOffsets[5] = {48, 64, 80, 96, 112};
 
 int allocCodec(RCB* rcb, rioCodecState** codec)
 {
-    if (!*codec)
-        *codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    if (!*codec)
+    if (rioNeedCodec(*codec) != 0)
         return rioSetStatus(rcb, RIO_ENOMEM);
     (*codec)->lsbFirst = 0;
     return 0;

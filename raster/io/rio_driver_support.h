@@ -13,6 +13,7 @@
 //                               (warning -15), after the header
 //   rioByteRowToSline           one row of packed bytes (first pixel in bit 7)
 //   rioSpareEntry               a spare slot: -16, not recorded as the status
+//   rioDriverState              a driver's state in its slot of the RCB
 //
 // Files are outside input. A header's width becomes the size of the line
 // buffers (4 bytes per column, and the codec's change lists 16 more), so no
@@ -25,6 +26,14 @@
 #include <cstring>
 
 #include "raster/io/rio.h"
+
+// The state a driver keeps in the RCB's driverState[slot], so that nothing
+// outlives a transfer; the driver frees it at close.
+template <class State>
+State*& rioDriverState(RCB* rcb, int slot)
+{
+    return reinterpret_cast<State*&>(rcb->driverState[slot]);
+}
 
 // As wide as the TIFF driver takes: line buffers of 2 MB, codec lists of
 // 8 MB. A B0 sheet at 1200 dpi is 68,787 pixels on its long side.

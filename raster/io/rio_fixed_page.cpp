@@ -37,7 +37,7 @@ constexpr int fmt31HeaderBytes = 1024;
 
 rioFixedPageState*& stateOf(RCB* rcb, int direction)
 {
-    return reinterpret_cast<rioFixedPageState*&>(rcb->driverState[direction]);
+    return rioDriverState<rioFixedPageState>(rcb, direction);
 }
 
 void freeState(RCB* rcb, int direction)
@@ -58,13 +58,6 @@ int newState(RCB* rcb, int direction)
     stateOf(rcb, direction) =
         static_cast<rioFixedPageState*>(ToolboxCalloc(1, sizeof(rioFixedPageState)));
     return stateOf(rcb, direction) ? 0 : RIO_ENOMEM;
-}
-
-int newCodec(rioCodecState*& codec)
-{
-    if (!codec)
-        codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    return codec ? 0 : RIO_ENOMEM;
 }
 
 int allocRow(rioFixedPageState* s, int columns)
@@ -199,7 +192,7 @@ int rioFmt30ReadLine(RCB* rcb)
 int rioFmt31Open(RCB* rcb)
 {
     if (rcb->reading && rcb->inFormat == 31) {
-        if (newState(rcb, stateIn) != 0 || newCodec(rcb->inCodec) != 0)
+        if (newState(rcb, stateIn) != 0 || rioNeedCodec(rcb->inCodec) != 0)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }
     if (rcb->writing && rcb->outFormat == 31) {
@@ -207,7 +200,7 @@ int rioFmt31Open(RCB* rcb)
             return rioSetStatus(rcb, RIO_ECOLUMNS);
         if (rcb->rows > RIO_FMT31_MAX_SIDE)
             return rioSetStatus(rcb, RIO_EROWS);
-        if (newState(rcb, stateOut) != 0 || newCodec(rcb->outCodec) != 0)
+        if (newState(rcb, stateOut) != 0 || rioNeedCodec(rcb->outCodec) != 0)
             return rioSetStatus(rcb, RIO_ENOMEM);
         stateOf(rcb, stateOut)->dataCode = 24;
         rcb->outCodec->lsbFirst = 1;

@@ -57,10 +57,7 @@ void warn(RCB* rcb, int code)
 
 int allocCodec(RCB* rcb, rioCodecState** codec)
 {
-    if (*codec)
-        return 0;
-    *codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    return *codec ? 0 : rioSetStatus(rcb, RIO_ENOMEM);
+    return rioNeedCodec(*codec) == 0 ? 0 : rioSetStatus(rcb, RIO_ENOMEM);
 }
 
 // Resolution x 10, rounded half away from zero, within the 32-bit field.

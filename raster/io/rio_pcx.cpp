@@ -34,7 +34,7 @@ enum { stateIn = 0, stateOut = 1 };
 
 rioPcxState*& stateOf(RCB* rcb, int direction)
 {
-    return reinterpret_cast<rioPcxState*&>(rcb->driverState[direction]);
+    return rioDriverState<rioPcxState>(rcb, direction);
 }
 
 void freeState(RCB* rcb, int direction)

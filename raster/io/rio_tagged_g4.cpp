@@ -53,7 +53,7 @@ struct State {
 
 State*& stateOf(RCB* rcb)
 {
-    return reinterpret_cast<State*&>(rcb->driverState[stateIn]);
+    return rioDriverState<State>(rcb, stateIn);
 }
 
 void freeState(RCB* rcb)
@@ -193,9 +193,7 @@ int readHeader(RCB* rcb)
     rcb->rows = static_cast<int>(rows);
     if (dataType != 4 && dataType != 7 && dataType != 8207 && dataType != 40975)
         return rioSetStatus(rcb, RIO_ENOTIMPL);
-    if (!rcb->inCodec)
-        rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    if (!rcb->inCodec)
+    if (rioNeedCodec(rcb->inCodec) != 0)
         return rioSetStatus(rcb, RIO_ENOMEM);
 
     s->offsets =

@@ -109,11 +109,8 @@ int rioTiffOpenReader(RCB* rcb)
         t->resolutionUnit = 2;
         rcb->tiffIn = t;
     }
-    if (!rcb->inCodec) {
-        rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-        if (!rcb->inCodec)
-            return rioSetStatus(rcb, RIO_ENOMEM);
-    }
+    if (rioNeedCodec(rcb->inCodec) != 0)
+        return rioSetStatus(rcb, RIO_ENOMEM);
     return 0;
 }
 
@@ -387,11 +384,8 @@ int rioTiffReadEntry(Reader& r, int64_t position)
         case 5: return rioSetStatus(rcb, RIO_ENOTIMPL);
         default: return bad();
         }
-        if (v >= 2 && v <= 4 && rcb->writing && !rcb->outCodec) {
-            rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-            if (!rcb->outCodec)
-                return rioSetStatus(rcb, RIO_ENOMEM);
-        }
+        if (v >= 2 && v <= 4 && rcb->writing && rioNeedCodec(rcb->outCodec) != 0)
+            return rioSetStatus(rcb, RIO_ENOMEM);
         t->compression = static_cast<int>(v);
         t->seenCompression = 1;
         return 0;
@@ -780,7 +774,7 @@ int setupTiles(RCB* rcb, rioTiffState* t)
         t->tileSlineBytes = rcb->slineBytes;
         t->tileSlineCount = rcb->slineCount;
         if (code == 0) {
-            c.codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
+            c.codec = rioNewCodec();
             if (!c.codec)
                 code = rioSetStatus(rcb, RIO_ENOMEM);
             else

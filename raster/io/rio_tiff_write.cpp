@@ -227,11 +227,8 @@ int rioTiffOpenWriter(RCB* rcb)
         if (!rcb->tiffOut)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }
-    if (!rcb->outCodec) {
-        rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-        if (!rcb->outCodec)
-            return rioSetStatus(rcb, RIO_ENOMEM);
-    }
+    if (rioNeedCodec(rcb->outCodec) != 0)
+        return rioSetStatus(rcb, RIO_ENOMEM);
     rioTiffState* t = rcb->tiffOut;
     if (rcb->columns > RIO_TIFF_MAX_COLUMNS)
         return rioSetStatus(rcb, RIO_ECOLUMNS);

@@ -20,7 +20,7 @@ int rioOpenTileWindows(RCB* rcb, rioTileWindows& w, int count, int tileWidth)
         rioTileWindow& t = w.windows[j];
         t.sline = rioAllocLineBuffer(w.slineBytes);
         t.refSline = rioAllocLineBuffer(w.slineBytes);
-        t.codec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
+        t.codec = rioNewCodec();
         if (!t.sline || !t.refSline || !t.codec)
             return rioSetStatus(rcb, RIO_ENOMEM);
     }

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/io/rio_tile_bands.h"
 #include "raster/io/rio_tile_windows.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/toolbox_memory.h"
@@ -61,22 +62,16 @@ struct ReadState {
 };
 
 struct WriteState {
-    int tilesAcross, tilesDown, tileCount;
-    int32_t* offsets;
-    int32_t* sizes;
-    TPicture* band;
-    int32_t* tileSline;
-    int32_t* tileRefSline;
-    int bandHeight, rowsInBand, tileRow;
+    rioTileBand band;
 };
 
 ReadState*& readState(RCB* rcb)
 {
-    return reinterpret_cast<ReadState*&>(rcb->driverState[stateIn]);
+    return rioDriverState<ReadState>(rcb, stateIn);
 }
 WriteState*& writeState(RCB* rcb)
 {
-    return reinterpret_cast<WriteState*&>(rcb->driverState[stateOut]);
+    return rioDriverState<WriteState>(rcb, stateOut);
 }
 
 bool readsThis(const RCB* rcb, int format)
@@ -107,14 +102,7 @@ void freeWrite(RCB* rcb)
     WriteState*& s = writeState(rcb);
     if (!s)
         return;
-    if (s->offsets)
-        ToolboxFree(s->offsets);
-    if (s->sizes)
-        ToolboxFree(s->sizes);
-    if (s->band)
-        FreeTPicture(s->band);
-    rioFreeLineBuffer(s->tileSline);
-    rioFreeLineBuffer(s->tileRefSline);
+    rioFreeTileBand(s->band);
     ToolboxFree(s);
     s = nullptr;
 }
@@ -137,9 +125,7 @@ int openRead(RCB* rcb)
         s = static_cast<ReadState*>(ToolboxCalloc(1, sizeof(ReadState)));
     if (!s)
         return rioSetStatus(rcb, RIO_ENOMEM);
-    if (!rcb->inCodec)
-        rcb->inCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    return rcb->inCodec ? 0 : rioSetStatus(rcb, RIO_ENOMEM);
+    return rioNeedCodec(rcb->inCodec) == 0 ? 0 : rioSetStatus(rcb, RIO_ENOMEM);
 }
 
 int takeExtension(RCB* rcb, int format, const uint8_t* header)
@@ -315,22 +301,10 @@ int openWrite(RCB* rcb)
         s = static_cast<WriteState*>(ToolboxCalloc(1, sizeof(WriteState)));
     if (!s)
         return rioSetStatus(rcb, RIO_ENOMEM);
-    if (!rcb->outCodec)
-        rcb->outCodec = static_cast<rioCodecState*>(ToolboxCalloc(1, sizeof(rioCodecState)));
-    if (!rcb->outCodec)
+    if (rioNeedCodec(rcb->outCodec) != 0)
         return rioSetStatus(rcb, RIO_ENOMEM);
     rioCodecStartBlock(rcb->outCodec);
-    s->tilesAcross = (rcb->columns + tileSide - 1) / tileSide;
-    s->tilesDown = (rcb->rows + tileSide - 1) / tileSide;
-    s->tileCount = s->tilesAcross * s->tilesDown;
-    s->bandHeight = s->tilesDown > 1 ? tileSide : rcb->rows;
-    const uint64_t n = static_cast<uint64_t>(s->tileCount) + 1;
-    s->offsets = static_cast<int32_t*>(ToolboxCalloc(n, sizeof(int32_t)));
-    s->sizes = static_cast<int32_t*>(ToolboxCalloc(n, sizeof(int32_t)));
-    s->band = AllocTPicture(tileSide, static_cast<uint32_t>(rcb->columns > 0 ? rcb->columns : 1));
-    s->tileSline = rioAllocLineBuffer(4 * tileSide + 20);
-    s->tileRefSline = rioAllocLineBuffer(4 * tileSide + 20);
-    if (!s->offsets || !s->sizes || !s->band || !s->tileSline || !s->tileRefSline) {
+    if (!rioOpenTileBand(rcb, s->band, tileSide, tileSide)) {
         freeWrite(rcb);
         return rioSetStatus(rcb, RIO_ENOMEM);
     }
@@ -350,7 +324,7 @@ int writeHeader(RCB* rcb, int format)
     rioStream* out = rcb->outStream;
     if (rioMakeStreamSeekable(out) != 0 || rioSeekStream(out, 0) != 0)
         return rioSetStatus(rcb, RIO_EIO);
-    const int n = s->tileCount;
+    const int n = s->band.tiles;
     const bool numbered = n <= 252;
     uint8_t h[headerBytes] = {};
     rioPutLE32(h, headerBytes);
@@ -382,92 +356,38 @@ int writeHeader(RCB* rcb, int format)
     return 0;
 }
 
-// Row y of the band, columns x0 .. x0 + 511, as 64 bytes (first pixel in bit 7).
-void bandRowBytes(const WriteState* s, int y, int x0, int x1, int32_t* sline, uint8_t* bytes)
-{
-    memset(bytes, 0, tileRowBytes);
-    ReadSlineTPicture(s->band, static_cast<uint32_t>(y), sline, static_cast<uint32_t>(x0),
-                      static_cast<uint32_t>(x1), nullptr);
-    for (const int32_t* r = sline; r[0] >= 0; r += 2)
-        for (int x = r[0] - x0; x < r[1] - x0; ++x)
-            bytes[x >> 3] |= uint8_t(0x80 >> (x & 7));
-}
-
 int writeRawTile(RCB* rcb, WriteState* s, int t, int x0, int x1)
 {
-    if (rioSeekStream(rcb->outStream, s->offsets[t]) != 0)
+    if (rioSeekStream(rcb->outStream, s->band.offsets[t]) != 0)
         return rioSetStatus(rcb, RIO_EIO);
     uint8_t bytes[tileRowBytes];
     for (int y = 0; y < tileSide; ++y) {
-        if (y < s->bandHeight) {
-            bandRowBytes(s, y, x0, x1, rcb->sline, bytes);
+        if (y < s->band.height) {
+            rioBandRowBytes(s->band.picture, y, x0, x1, rcb->sline, bytes, tileRowBytes);
         } else {
             memset(bytes, 0, sizeof bytes);
         }
         if (!put(rcb, bytes, tileRowBytes))
             return rioSetStatus(rcb, RIO_EIO);
     }
-    s->sizes[t] = 0;
+    s->band.sizes[t] = 0;
     return 0;
 }
 
-int codeTile(RCB* rcb, WriteState* s, int t, int x0, int x1)
+// Every tile is coded 512 columns wide, white beyond the picture's edge.
+int codeTile(RCB* rcb, void* context, int t, int x0, int x1)
 {
+    auto* s = static_cast<WriteState*>(context);
     rioStream* out = rcb->outStream;
-    s->offsets[t] = rioTellStream(out);
-    for (int y = 0; y < s->bandHeight; ++y) {
-        ReadSlineTPicture(s->band, static_cast<uint32_t>(y), rcb->sline, static_cast<uint32_t>(x0),
-                          static_cast<uint32_t>(x1), nullptr);
-        OffsetSline(rcb->sline, -x0);
-        if (y == 0) {
-            rioEmptySline(rcb->refSline);
-            rioCodecStartBlock(rcb->outCodec);
-        }
-        if (int code = rioG4WriteLine(rcb))
-            return code;
-        if (!out->ok)
-            return rioSetStatus(rcb, RIO_EIO);
-        rioNextSline(rcb);
-    }
-    if (int code = rioG4WriteTrailer(rcb))
+    rcb->columns = tileSide;
+    s->band.offsets[t] = rioTellStream(out);
+    if (int code = rioG4CodeBandRows(rcb, s->band.picture, 0, s->band.height, x0, x1))
         return code;
-    if (!out->ok)
-        return rioSetStatus(rcb, RIO_EIO);
-    const int32_t size = rioTellStream(out) - s->offsets[t];
+    const int32_t size = rioTellStream(out) - s->band.offsets[t];
     if (size > 0xffff)
         return writeRawTile(rcb, s, t, x0, x1);
-    s->sizes[t] = size;
+    s->band.sizes[t] = size;
     return 0;
-}
-
-int codeBand(RCB* rcb, WriteState* s)
-{
-    int32_t* const sline = rcb->sline;
-    int32_t* const ref = rcb->refSline;
-    const int count = rcb->slineCount;
-    const int columns = rcb->columns;
-    rcb->sline = s->tileSline;
-    rcb->refSline = s->tileRefSline;
-    rcb->slineCount = 2;
-    rcb->columns = tileSide;
-    int code = 0;
-    for (int i = 0; code == 0 && i < s->tilesAcross; ++i) {
-        const int x0 = tileSide * i;
-        const int x1 = x0 + tileSide - 1 < columns - 1 ? x0 + tileSide - 1 : columns - 1;
-        code = codeTile(rcb, s, s->tileRow * s->tilesAcross + i, x0, x1);
-    }
-    s->tileSline = rcb->sline;
-    s->tileRefSline = rcb->refSline;
-    rcb->sline = sline;
-    rcb->refSline = ref;
-    rcb->slineCount = count;
-    rcb->columns = columns;
-    ClearTPicture(s->band);
-    ++s->tileRow;
-    s->rowsInBand = 0;
-    const int left = rcb->rows - tileSide * s->tileRow;
-    s->bandHeight = left < tileSide ? left : tileSide;
-    return code;
 }
 
 int writeLine(RCB* rcb)
@@ -475,11 +395,7 @@ int writeLine(RCB* rcb)
     WriteState* s = writeState(rcb);
     if (!s)
         return rioSetStatus(rcb, RIO_EINTERNAL);
-    if (WriteSlineTPicture(s->band, static_cast<uint32_t>(s->rowsInBand), rcb->sline, 1) != 1)
-        return rioSetStatus(rcb, RIO_ENOMEM);
-    if (++s->rowsInBand < s->bandHeight)
-        return 0;
-    return codeBand(rcb, s);
+    return rioTileBandRow(rcb, s->band, codeTile, s);
 }
 
 int writeTrailer(RCB* rcb, int format)
@@ -487,14 +403,14 @@ int writeTrailer(RCB* rcb, int format)
     WriteState* s = writeState(rcb);
     if (!s)
         return rioSetStatus(rcb, RIO_EINTERNAL);
-    const int n = s->tileCount;
+    const int n = s->band.tiles;
     const bool numbered = format == 33 || n <= 252;
     if (rioSeekStream(rcb->outStream, headerBytes) != 0)
         return rioSetStatus(rcb, RIO_EIO);
     for (int t = 0; t < n; ++t) {
         uint8_t e[4];
         rioPutLE16(e, numbered ? static_cast<uint32_t>(format == 32 ? t % 256 : t) : 0);
-        rioPutLE16(e + 2, static_cast<uint32_t>(s->sizes[t]));
+        rioPutLE16(e + 2, static_cast<uint32_t>(s->band.sizes[t]));
         if (!put(rcb, e, 4))
             return rioSetStatus(rcb, RIO_EIO);
     }
