@@ -138,7 +138,7 @@ TEST_F(JoinTest, JoinsTwoElementsAsWorkedOutByHand)
         ASSERT_EQ(AddCircle({150, 50}, 5), 1); // drawn between the two
         ASSERT_EQ(add(c.second), 2);
         const EntityId circle = Root().At(1)->id;
-        const std::string before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
 
         VCKOpEntLink& op = StartJoin();
         EXPECT_EQ(op.GetTitle(), u"連結");
@@ -169,11 +169,11 @@ TEST_F(JoinTest, JoinsTwoElementsAsWorkedOutByHand)
         EXPECT_EQ(op.FirstEnd(), 1);
 
         ASSERT_EQ(Undo().Current()->GetType(), 31);
-        const std::string after = SavedBytes();
+        const std::string after = SavedBytesUnselected();
         ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
+        EXPECT_TRUE(SavedBytesUnselected() == before) << "saved after undo";
         ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
+        EXPECT_TRUE(SavedBytesUnselected() == after) << "saved after redo";
     }
     Options().Convert.mode = 0;
 }
@@ -186,20 +186,20 @@ TEST_F(JoinTest, ChainOfFourLinesUndoesOneJoinAtATime)
     const Points corners{{20, 20}, {60, 20}, {60, 60}, {100, 60}, {100, 90}};
     for (size_t i = 0; i + 1 < corners.size(); ++i)
         ASSERT_EQ(AddLine(corners[i], corners[i + 1]), int32_t(i));
-    std::vector<std::string> states{SavedBytes()};
+    std::vector<std::string> states{SavedBytesUnselected()};
     VCKOpEntLink& op = StartJoin();
     Run({Click(58, 20)});
     const tagDVT2D picks[] = {{60, 24}, {64, 60}, {100, 64}};
     for (const tagDVT2D& p : picks) {
         Run({Click(p.x, p.y)});
-        states.push_back(SavedBytes());
+        states.push_back(SavedBytesUnselected());
     }
     EXPECT_EQ(op.GetStep(), 1);
     ASSERT_EQ(Root().Count(), 1);
     ExpectPoints(VerticesAt(0), corners);
     for (size_t i = states.size() - 1; i > 0; --i) {
         ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_TRUE(SavedBytes() == states[i - 1]) << "after undo to state " << i - 1;
+        EXPECT_TRUE(SavedBytesUnselected() == states[i - 1]) << "after undo to state " << i - 1;
     }
     EXPECT_EQ(Root().Count(), 4);
     Options().Convert.mode = 0;
@@ -236,7 +236,7 @@ TEST_F(JoinTest, DifferentHeightsAskFirst)
             ASSERT_EQ(AddLine({60, 50}, {80, 70}), 1);
         else
             ASSERT_EQ(AddPolyline({{60, 50}, {80, 70}, {90, 70}}, false, c.h2), 1);
-        const std::string before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         if (c.asked)
             Bench().Ui().queueAnswer(c.answer);
         VCKOpEntLink& op = StartJoin();
@@ -251,7 +251,7 @@ TEST_F(JoinTest, DifferentHeightsAskFirst)
         if (c.answer == MessageAnswer::Cancel) {
             EXPECT_EQ(op.GetStep(), 0);
             EXPECT_TRUE(Doc().selection.indices.empty());
-            EXPECT_TRUE(SavedBytes() == before);
+            EXPECT_TRUE(SavedBytesUnselected() == before);
             EXPECT_EQ(Undo().RecordCount(), 0);
             continue;
         }
@@ -270,7 +270,7 @@ TEST_F(JoinTest, RefusesWhatCannotBeJoined)
     ASSERT_EQ(AddPolyline({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, true), 0);
     ASSERT_EQ(AddLine({60, 50}, {100, 50}), 1);
     ASSERT_EQ(AddCircle({150, 50}, 10), 2);
-    const std::string before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     VCKOpEntLink& op = StartJoin();
     Run({Click(30, 20), Click(150, 40)});
     EXPECT_EQ(op.GetStep(), 0);
@@ -286,7 +286,7 @@ TEST_F(JoinTest, RefusesWhatCannotBeJoined)
     Run({RightClick(10, 10)});
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_TRUE(Doc().selection.indices.empty());
-    EXPECT_TRUE(SavedBytes() == before);
+    EXPECT_TRUE(SavedBytesUnselected() == before);
     // A typed point is a click there (y up from the sheet's bottom, 100).
     Run({Typed(u"95,50"), Typed(u"70,50")});
     EXPECT_EQ(op.GetStep(), 1);
@@ -313,7 +313,7 @@ TEST_F(JoinTest, GroupMembersStay)
     std::vector<std::unique_ptr<CKRsVt>> members;
     for (int32_t i : {1, 2, 3})
         members.push_back(Root().At(i)->Clone());
-    const std::string before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
 
     (void)StartJoin();
     Run({Click(55, 50), Click(65, 55)});
@@ -352,11 +352,11 @@ TEST_F(JoinTest, GroupMembersStay)
     EXPECT_TRUE(Root().At(2)->IsSelected());
     EXPECT_FALSE(Root().At(3)->IsSelected());
 
-    const std::string after = SavedBytes();
+    const std::string after = SavedBytesUnselected();
     ASSERT_NE(Undo().Undo(), 0);
-    EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
+    EXPECT_TRUE(SavedBytesUnselected() == before) << "saved after undo";
     ASSERT_NE(Undo().Redo(), 0);
-    EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
+    EXPECT_TRUE(SavedBytesUnselected() == after) << "saved after redo";
     Options().Convert.mode = 0;
 }
 
