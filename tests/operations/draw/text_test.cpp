@@ -27,6 +27,7 @@
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
@@ -35,14 +36,6 @@ constexpr double kPpm = 5; // image pixels a millimetre
 constexpr double kDpi = 127;
 constexpr uint32_t kColumns = 1000, kRows = 500;
 
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 // Answers the text dialog by running `act` on the open model while the

@@ -18,22 +18,11 @@
 #include "platform/math_constants.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
 
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 class CalcTest : public ::testing::Test {

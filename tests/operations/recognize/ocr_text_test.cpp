@@ -31,6 +31,7 @@
 #include "operations/recognize/recognize_makers.h"
 #include "resources/command_ids.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
@@ -40,11 +41,6 @@ namespace fs = std::filesystem;
 constexpr double kPpm = 5; // image pixels a millimetre
 constexpr double kDpi = 127;
 constexpr uint32_t kColumns = 1000, kRows = 500;
-
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
 
 // Records its arguments (NUL-terminated) in $FAKE_OCR_LOG, copies its
 // image to $FAKE_OCR_IMAGE and writes $FAKE_OCR_TEXT, when that names a

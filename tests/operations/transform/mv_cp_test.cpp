@@ -22,14 +22,10 @@
 #include "operations/transform/transform_makers.h"
 #include "resources/command_ids.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
-
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
 
 class MvCpTest : public ::testing::Test {
 protected:
