@@ -31,6 +31,7 @@
 #include "tests/support/bench_rows.h"
 #include "tests/support/scratch_folder.h"
 
+// Public, so that a test's tables of cases may build scenes through it.
 class OperationScene : public ::testing::Test {
 protected:
     explicit OperationScene(std::span<const FactoryRow> makers)
@@ -41,6 +42,7 @@ protected:
         Doc().vectorMode = 1;
     }
 
+public:
     CFsDoc& Doc() { return scene.Doc(); }
     CKRsVtGrp& Root() { return scene.Root(); }
     CKUndoMgr& Undo() { return Doc().UndoManager(); }

@@ -345,15 +345,15 @@ TEST_F(PartialEraseTest, TypedPointsAreTakenWhereTyped)
     AddLine({20, 20}, {180, 20});
     VCKOpClipEnt& op = Begin();
     // The cursor rests on the other line meanwhile.
-    Run({MoveTo(100, 20), Typed(40, 50)});
+    Run({Move(100, 20), Typed(40, 50)});
     EXPECT_EQ(op.GetStep(), 1);
     ASSERT_FALSE(op.PointPair().empty());
     EXPECT_NEAR_POINT(op.PointPair()[0], 40, 50);
     EXPECT_NEAR_POINT(Doc().lastInputPoint, 40, 50);
-    Run({MoveTo(100, 20), Typed(60, 50)});
+    Run({Move(100, 20), Typed(60, 50)});
     EXPECT_EQ(op.GetStep(), 2);
     EXPECT_EQ(op.HighlightedElement(), Root().At(0));
-    Run({MoveTo(100, 20), Typed(80, 50)});
+    Run({Move(100, 20), Typed(80, 50)});
     EXPECT_EQ(op.GetStep(), 0);
     ExpectSegments(LinesInDrawOrder(),
                    {{{20, 50}, {40, 50}}, {{80, 50}, {120, 50}}, {{20, 20}, {180, 20}}});

@@ -319,7 +319,7 @@ TEST_F(SectionEraseTest, TypedPointChoosesTheSection)
     Begin();
     // The cursor rests left of both crossings; the point typed lies right
     // of them.
-    Run({MoveTo(40, 50), Typed(150, 50)});
+    Run({Move(40, 50), Typed(150, 50)});
     ExpectSegments(HorizontalPieces(), {{{20, 50}, {120, 50}}});
 }
 
