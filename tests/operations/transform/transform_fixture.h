@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <span>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
