@@ -109,6 +109,17 @@ public:
         return scene.Add(std::move(guide));
     }
 
+    // Everything out: the selection, the entities, their draw order and
+    // the undo records.
+    void ClearDrawing()
+    {
+        (void)Doc().ClearSelection(0);
+        Root().Clear();
+        for (auto& list : Root().drawOrder)
+            list.clear();
+        Undo().Clear();
+    }
+
     // The entity at a root-group index as the kind expected; a blank one
     // (and a failure) when it is another kind.
     template <class E>

@@ -9,17 +9,7 @@
 
 namespace {
 
-class PointMoveTest : public EndpointTest {
-protected:
-    void Reset()
-    {
-        (void)Doc().ClearSelection(0);
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Undo().Clear();
-    }
-};
+using PointMoveTest = EndpointTest;
 
 TEST_F(PointMoveTest, TitlesAndPromptsByCommandAndStep)
 {
@@ -112,7 +102,7 @@ TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         int32_t index = -1;
         switch (c.kind) {
         case 1: index = AddLine({20, 20}, {60, 20}); break;
@@ -198,7 +188,7 @@ TEST_F(PointMoveTest, MovesWithoutLengthOrSweepAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         if (c.kind == 1)
             AddLine({20, 20}, {60, 20});
         else
@@ -284,7 +274,7 @@ TEST_F(PointMoveTest, APolylineBandShowsTheSegmentsMeetingAtTheVertex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddPolyline({{20, 70}, {40, 80}, {60, 70}}, c.open);
         auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
         EXPECT_TRUE(Band(op).empty());

@@ -15,14 +15,6 @@ protected:
     {
         return Start<VCKOpModPntMoveStretch>(command);
     }
-    void Reset()
-    {
-        (void)Doc().ClearSelection(0);
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Undo().Clear();
-    }
 };
 
 TEST_F(StretchTest, TitlesAndPrompts)
@@ -63,42 +55,24 @@ TEST_F(StretchTest, LinesReachABoundaryLine)
     };
     const Ends vertical{{100, 10}, {100, 90}};
     const Ends horizontal{{10, 80}, {190, 80}};
+    const auto row = [](const char* name, uint32_t command, Ends boundary, Ends line, tagDVT2D pick,
+                        Ends after) { return Case{name, command, boundary, line, pick, after}; };
     const Case cases[] = {
         // Slope 1/2: x = 100 is met at y = 30 + 80 / 2.
-        {"lengthened along itself",
-         ID_MODIFY_POINT_MOVE_EXP,
-         vertical,
-         {{20, 30}, {60, 50}},
-         {58, 49},
-         {{20, 30}, {100, 70}}},
-        {"shortened, the far end kept",
-         ID_MODIFY_POINT_MOVE_EXP,
-         vertical,
-         {{80, 20}, {140, 50}},
-         {130, 45},
-         {{80, 20}, {100, 30}}},
-        {"shortened from its start",
-         ID_MODIFY_POINT_MOVE_EXP,
-         vertical,
-         {{140, 50}, {80, 20}},
-         {130, 45},
-         {{100, 30}, {80, 20}}},
-        {"horizontal through the kept end",
-         ID_MODIFY_POINT_MOVE_HORI,
-         vertical,
-         {{20, 30}, {60, 50}},
-         {58, 49},
-         {{20, 30}, {100, 30}}},
-        {"vertical through the kept end",
-         ID_MODIFY_POINT_MOVE_VERT,
-         horizontal,
-         {{40, 20}, {60, 50}},
-         {59, 49},
-         {{40, 20}, {40, 80}}},
+        row("lengthened along itself", ID_MODIFY_POINT_MOVE_EXP, vertical, {{20, 30}, {60, 50}},
+            {58, 49}, {{20, 30}, {100, 70}}),
+        row("shortened, the far end kept", ID_MODIFY_POINT_MOVE_EXP, vertical,
+            {{80, 20}, {140, 50}}, {130, 45}, {{80, 20}, {100, 30}}),
+        row("shortened from its start", ID_MODIFY_POINT_MOVE_EXP, vertical, {{140, 50}, {80, 20}},
+            {130, 45}, {{100, 30}, {80, 20}}),
+        row("horizontal through the kept end", ID_MODIFY_POINT_MOVE_HORI, vertical,
+            {{20, 30}, {60, 50}}, {58, 49}, {{20, 30}, {100, 30}}),
+        row("vertical through the kept end", ID_MODIFY_POINT_MOVE_VERT, horizontal,
+            {{40, 20}, {60, 50}}, {59, 49}, {{40, 20}, {40, 80}}),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddLine(c.boundary.start, c.boundary.end);
         const int32_t index = AddLine(c.line.start, c.line.end);
         auto& op = StartStretch(c.command);
@@ -129,17 +103,23 @@ TEST_F(StretchTest, TheUserChoosesAmongSeveralCandidates)
         tagDVT2D cursor;
         double x;
     };
+    // The circle as the boundary, the line picked near its end: two
+    // candidates to choose from.
+    const auto atTheChoice = [&]() -> VCKOpModPntMoveStretch& {
+        ClearDrawing();
+        AddCircle({100, 50}, 20);
+        AddLine({20, 50}, {60, 50});
+        auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
+        Run({Click(100, 30), Click(58, 51)});
+        return op;
+    };
     const Case cases[] = {
         {"the near crossing", {78, 52}, 80},
         {"the far crossing", {125, 52}, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
-        AddCircle({100, 50}, 20);
-        AddLine({20, 50}, {60, 50});
-        auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
-        Run({Click(100, 30), Click(58, 51)});
+        auto& op = atTheChoice();
         ASSERT_EQ(op.GetStep(), 2);
         EXPECT_EQ(op.GetKeyInPrompt(), u"伸縮先点を指定");
         ASSERT_EQ(op.Candidates().size(), 2u);
@@ -153,11 +133,7 @@ TEST_F(StretchTest, TheUserChoosesAmongSeveralCandidates)
     }
 
     // Back from the choice: the boundary stays, the element is let go.
-    Reset();
-    AddCircle({100, 50}, 20);
-    AddLine({20, 50}, {60, 50});
-    auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
-    Run({Click(100, 30), Click(58, 51)});
+    auto& op = atTheChoice();
     ASSERT_EQ(op.GetStep(), 2);
     Run(RightClick(150, 90));
     EXPECT_EQ(op.GetStep(), 1);
@@ -183,7 +159,7 @@ TEST_F(StretchTest, AnArcFollowsItsCircleToTheCrossingNearestTheCursor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddLine({10, 60}, {190, 60});
         AddArc({100, 50}, 20, {120, 50}, {100, 30}, 0);
         auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);

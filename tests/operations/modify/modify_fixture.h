@@ -65,13 +65,6 @@ protected:
         for (int32_t i = first; i <= last; ++i)
             Root().At(i)->OrStatus(i == first ? kStatusGroupHead : kStatusGroupMember);
     }
-    void ClearDrawing()
-    {
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Undo().Clear();
-    }
 
     // These operations act on the release: a click presses and releases
     // at one point.
