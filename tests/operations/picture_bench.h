@@ -25,22 +25,28 @@ protected:
         ResetOptionValues();
     }
 
-    // The bench over `shown` as layer 0 (written to `file` first), the
-    // first `layers` layers in use and shown; the view reads the pixels
-    // a millimetre again.
+    // A bench in raster mode with the first `layers` layers in use and
+    // shown, `shown` in layer 0.
     void OpenBench(const BitModel& shown, const std::string& file, int32_t layers)
     {
         bench = std::make_unique<OperationBench>();
         CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kBenchPpm;
         doc.vectorMode = 0;
         ASSERT_TRUE(doc.AllocLayerTable());
-        writeTiff(path(file), shown, kBenchDpi, kBenchDpi);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16(file), -1), 1);
-        doc.Layer(0).blank = 0;
         doc.layerCount = layers;
         for (int32_t i = 0; i < layers; ++i)
             doc.Layer(i).visible = 1;
+        ShowPicture(shown, file);
+    }
+    // Layer 0 reads `shown` back from `file`; the view reads the pixels a
+    // millimetre again.
+    void ShowPicture(const BitModel& shown, const std::string& file)
+    {
+        CFsDoc& doc = Doc();
+        doc.pixelsPerMmX = doc.pixelsPerMmY = kBenchPpm;
+        writeTiff(path(file), shown, kBenchDpi, kBenchDpi);
+        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16(file), -1), 1);
+        doc.Layer(0).blank = 0;
         ASSERT_EQ(bench->View().UpdateScrollSizes(), 1);
     }
 
