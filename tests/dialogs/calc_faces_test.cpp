@@ -18,6 +18,7 @@
 #include "dialogs/qt_dialog_host.h"
 #include "platform/math_constants.h"
 #include "platform/qt_ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -48,7 +49,7 @@ QAbstractButton* button(QWidget& dialog, const QString& text)
     return nullptr;
 }
 
-class CalcFacesTest : public testing::Test {
+class CalcFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -57,9 +58,6 @@ protected:
     }
     void TearDown() override { (void)installUiServices(previousUi); }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     QtUi qtUi;
     UiServices* previousUi = nullptr;
 };

@@ -45,6 +45,7 @@
 #include "document/doc_open.h"
 #include "platform/ui.h"
 #include "tests/app/file_dialog_answer.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 #include "tests/support/scratch_folder.h"
 
@@ -59,19 +60,6 @@ namespace {
 constexpr uint32_t kWidth = 60; // the sheet of 6 × 4 mm at 10 pixels per mm
 constexpr uint32_t kHeight = 40;
 constexpr double kDpi = 254;
-
-// Presses the dialog's accepting button, whatever its text.
-void accept(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
 
 QString q(std::u16string_view text)
 {
@@ -109,7 +97,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
         auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("resolution"));
         ASSERT_NE(resolution, nullptr);
         resolution->setValue(400);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_TRUE(RunResizeNewFace(&parent, resize));
     EXPECT_EQ(resize.dpi, 400);
@@ -130,7 +118,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
         EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
         EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
         list->item(1)->setCheckState(Qt::Checked);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_TRUE(RunImgLayerSelectFace(&parent, layers));
     EXPECT_EQ(layers.Choice()[0], 0);
@@ -197,7 +185,7 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
             for (const QString& text : texts) {
                 field->selectAll();
                 QTest::keyClicks(field, text);
-                accept(*dialog);
+                PressOk(*dialog);
             }
         });
     };
@@ -229,7 +217,7 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
         EXPECT_EQ(list->itemText(4), QStringLiteral("800"));
         list->setCurrentIndex(2);
         emit list->textActivated(list->currentText());
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(picked), kIdOk);
     EXPECT_EQ(picked.dpi, 600);
@@ -338,7 +326,7 @@ TEST_F(DialogFacesTest, ModifyTextFaceExchangesLinesAndTheFixedSize)
         EXPECT_TRUE(size->isEnabled());
         size->selectAll();
         QTest::keyClicks(size, QStringLiteral("2.5"));
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(QtDialogHost(&parent).Show(model), kIdOk);
     EXPECT_EQ(model.text, u"X\r\nY\r\nZ");
@@ -366,7 +354,7 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
         ASSERT_NE(y, nullptr);
         EXPECT_FALSE(y->isEnabled());
         dialog->findChild<QDoubleSpinBox*>(QStringLiteral("xRatio"))->setValue(50);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(one), kIdOk);
     EXPECT_EQ(one.xRatio, 50);
@@ -381,7 +369,7 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
         EXPECT_TRUE(y->isEnabled());
         dialog->findChild<QDoubleSpinBox*>(QStringLiteral("xRatio"))->setValue(200);
         y->setValue(25);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(two), kIdOk);
     EXPECT_EQ(two.xRatio, 200);
@@ -405,7 +393,7 @@ TEST_F(DialogFacesTest, AngleFaceStoresTheFixedRotationAngle)
             *shown = field->value();
             field->setValue(degrees);
             if (ok)
-                accept(*dialog);
+                PressOk(*dialog);
             else
                 static_cast<QDialog*>(dialog)->reject();
         });

@@ -26,7 +26,7 @@
 
 namespace {
 
-class DimFaces : public testing::Test {
+class DimFaces : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -38,10 +38,6 @@ protected:
         headlessUi().reset();
         ResetOptionValues();
     }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 QString textOf(QWidget& dialog, const char* field)

@@ -33,7 +33,7 @@
 
 namespace {
 
-class DimTextFacesTest : public testing::Test {
+class DimTextFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -50,9 +50,6 @@ protected:
     }
     std::filesystem::path Ini() const { return dir.path() / "TessmarlineLT.INI"; }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     ScratchFolder dir;
 
 private:

@@ -43,7 +43,7 @@ Seen look(QWidget& dialog, const char* field)
     return seen;
 }
 
-class InputLengthFacesTest : public testing::Test {
+class InputLengthFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -56,9 +56,6 @@ protected:
         ResetOptionValues();
     }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     DialogHost* previous = nullptr;
 };
 

@@ -38,7 +38,7 @@ QString shown(QWidget& dialog, const char* field)
     return edit ? edit->text() : QStringLiteral("<none>");
 }
 
-class InputRectFacesTest : public testing::Test {
+class InputRectFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -62,10 +62,6 @@ protected:
 
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / "input_rect_faces_settings";
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace

@@ -30,18 +30,6 @@
 
 namespace {
 
-void pressOk(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
-
 // Replaces the field's text by typing.
 QString shown(QWidget& dialog, const char* field)
 {
@@ -49,14 +37,10 @@ QString shown(QWidget& dialog, const char* field)
     return edit ? edit->text() : QStringLiteral("<none>");
 }
 
-class LengthFacesTest : public testing::Test {
+class LengthFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override { headlessUi().reset(); }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace
@@ -77,7 +61,7 @@ TEST_F(LengthFacesTest, CopyArrayFace)
         TypeInto(*dialog, "columns", QStringLiteral("3"));
         TypeInto(*dialog, "rows", QStringLiteral("2"));
         TypeInto(*dialog, "spacingY", QStringLiteral("30"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(loaded, QStringLiteral("20"));
@@ -108,7 +92,7 @@ TEST_F(LengthFacesTest, AngProsFace)
         EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("了解(&O)"));
         EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル(&C)"));
         modes->button(1)->click();
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(loaded, QStringLiteral("0.19685"));
@@ -125,11 +109,11 @@ TEST_F(LengthFacesTest, DistanceFace)
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         TypeInto(*dialog, "gridX", QStringLiteral("0"));
-        pressOk(*dialog);
+        PressOk(*dialog);
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
         TypeInto(*dialog, "gridX", QStringLiteral("10"));
         TypeInto(*dialog, "gridY", QStringLiteral("10"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_TRUE(stayedOpen);
@@ -155,7 +139,7 @@ TEST_F(LengthFacesTest, SetLayerFace)
         opened = box->currentIndex();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(caption, QStringLiteral("レイヤコピー"));

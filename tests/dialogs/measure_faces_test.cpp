@@ -26,18 +26,6 @@
 
 namespace {
 
-void pressOk(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
-
 void press(QWidget& dialog, const char* name)
 {
     auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -65,14 +53,10 @@ CoordinateValues someValues()
     return v;
 }
 
-class MeasureFacesTest : public testing::Test {
+class MeasureFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override { headlessUi().reset(); }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace
@@ -91,7 +75,7 @@ TEST_F(MeasureFacesTest, Measure2PFace)
         offered = shown(*dialog, "real");
         unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
         TypeInto(*dialog, "real", QStringLiteral("1000"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(caption, QStringLiteral("尺度の設定"));
@@ -116,7 +100,7 @@ TEST_F(MeasureFacesTest, Measure2PFaceSpeaksTheDisplayUnit)
         offered = shown(*dialog, "real");
         unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
         TypeInto(*dialog, "real", QStringLiteral("40"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     const int end = host.Show(model);
     ResetOptionValues();
@@ -141,7 +125,7 @@ TEST_F(MeasureFacesTest, SetMeasureFace)
         denominator = shown(*dialog, "denominator");
         TypeInto(*dialog, "numerator", QStringLiteral("3"));
         TypeInto(*dialog, "denominator", QStringLiteral("7"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(typed), kIdOk);
     EXPECT_EQ(numerator, QStringLiteral("1"));
@@ -206,7 +190,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceEndsWithTheButtonsCodes)
             if (c.button)
                 press(*dialog, c.button);
             else if (c.ok)
-                pressOk(*dialog);
+                PressOk(*dialog);
             else
                 dialog->close();
         });
@@ -251,7 +235,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceRefusesAndResets)
         offsetX = shown(*dialog, "offsetX");
         offsetY = shown(*dialog, "offsetY");
         numerator = shown(*dialog, "numerator");
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_TRUE(stayedOpen);

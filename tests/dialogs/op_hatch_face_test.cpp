@@ -22,7 +22,7 @@
 
 namespace {
 
-class OpHatchFace : public testing::Test {
+class OpHatchFace : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -30,10 +30,6 @@ protected:
         ResetOptionValues();
     }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 QComboBox* patternsOf(QWidget& dialog)

@@ -50,7 +50,7 @@ bool enabled(QWidget& dialog, const char* name)
     return widget && widget->isEnabled();
 }
 
-class FaceTest : public testing::Test {
+class FaceTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -58,10 +58,6 @@ protected:
         ResetOptionValues();
     }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 using ParamFaceTest = FaceTest;

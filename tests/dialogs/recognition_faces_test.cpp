@@ -25,11 +25,12 @@
 #include "environment/ck_profile_tm_option.h"
 #include "environment/startup_settings.h"
 #include "platform/profile.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
 
-class RecognitionFacesTest : public testing::Test {
+class RecognitionFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -41,10 +42,6 @@ protected:
         installDialogHost(previousHost_);
         ResetTextSettings();
     }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 
 private:
     DialogHost* previousHost_ = nullptr;

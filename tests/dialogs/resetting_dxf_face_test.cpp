@@ -19,14 +19,10 @@
 
 namespace {
 
-class ResettingDxfFaceTest : public testing::Test {
+class ResettingDxfFaceTest : public DialogFaceTest {
 protected:
     void SetUp() override { previousHost_ = installDialogHost(&host); }
     void TearDown() override { installDialogHost(previousHost_); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 
 private:
     DialogHost* previousHost_ = nullptr;

@@ -44,7 +44,7 @@ QString shown(QWidget& dialog, const char* field)
     return edit ? edit->text() : QStringLiteral("<none>");
 }
 
-class ShapeFacesTest : public testing::Test {
+class ShapeFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -66,10 +66,6 @@ protected:
 
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / "shape_faces_settings";
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace

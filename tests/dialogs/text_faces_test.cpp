@@ -25,12 +25,13 @@
 #include "dialogs/qt_dialog_host.h"
 #include "environment/ck_profile_tm_option.h"
 #include "platform/ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-class TextFacesTest : public testing::Test {
+class TextFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -45,9 +46,6 @@ protected:
         ResetTextSettings();
     }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     ScratchFolder dir;
 
 private:
