@@ -69,9 +69,7 @@ TEST_F(CalcFacesTest, LengthFaceCopiesOnEscOnly)
 {
     CDlgCalcLength model(u"2点間距離", 25.4, {kUnitInch, 1, 200});
     QString caption, value, shownUnit, label;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         value = field(*dialog, "value");
         shownUnit = unit(*dialog, "value");
@@ -89,11 +87,7 @@ TEST_F(CalcFacesTest, LengthFaceCopiesOnEscOnly)
     EXPECT_EQ(shownUnit, QStringLiteral("inch"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
+    WhenShown([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     ASSERT_EQ(host.Show(model), kIdCancel);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1.000000"));
 }
@@ -102,9 +96,7 @@ TEST_F(CalcFacesTest, AngleFaceCopiesWithItsButton)
 {
     CDlgCalcAngle model(kPi / 2);
     QString caption, value, shownUnit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         value = field(*dialog, "value");
         shownUnit = unit(*dialog, "value");
@@ -124,9 +116,7 @@ TEST_F(CalcFacesTest, AreaFaceShowsAndCopiesItsThreeValues)
 {
     CDlgCalcArea model(100, 40, 30, {kUnitCm, 1, 200});
     QString caption, area, perimeter, distance, areaUnit, lengthUnit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         area = field(*dialog, "area");
         perimeter = field(*dialog, "perimeter");

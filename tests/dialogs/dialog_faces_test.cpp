@@ -91,9 +91,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
     request.paperIndex = kPaperUser;
     request.aspect = double(kHeight) / kWidth;
     CDlgResizeNew resize(request);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("resolution"));
         ASSERT_NE(resolution, nullptr);
         resolution->setValue(400);
@@ -106,9 +104,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
     std::array<int32_t, 255> choice{};
     choice.fill(1);
     CDlgImgLayerSelect layers({u"LAYER1", u"LAYER2", u"LAYER3"}, choice);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("clearAll")),
                           Qt::LeftButton);
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
@@ -177,9 +173,7 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
 {
     QtDialogHost host(&parent);
     const auto typeThenAccept = [](std::vector<QString> texts) {
-        QTimer::singleShot(0, [texts] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([texts](QWidget* dialog) {
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("dpi"));
             ASSERT_NE(field, nullptr);
             for (const QString& text : texts) {
@@ -207,9 +201,7 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
     EXPECT_EQ(refusals, 4u);
 
     CDlgInputDPI picked(CDlgInputDPI::LastChosen());
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* list = dialog->findChild<QComboBox*>();
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 5);
@@ -312,9 +304,7 @@ TEST_F(DialogFacesTest, ModifyTextFaceExchangesLinesAndTheFixedSize)
 {
     ResetTextSettings();
     CDlgModifyText model(u"AB\r\nCD", LogFont{});
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("text"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->toPlainText(), QStringLiteral("AB\nCD"));
@@ -343,9 +333,7 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
 {
     QtDialogHost host(&parent);
     CDlgInputScale one(100, 100, 0);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), q(u"倍率入力"));
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("xLabel"));
         ASSERT_NE(label, nullptr);
@@ -361,9 +349,7 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
     EXPECT_EQ(one.yRatio, 50);
 
     CDlgInputScale two(100, 100, 1);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* y = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("yRatio"));
         ASSERT_NE(y, nullptr);
         EXPECT_TRUE(y->isEnabled());
@@ -384,9 +370,7 @@ TEST_F(DialogFacesTest, AngleFaceStoresTheFixedRotationAngle)
     QtDialogHost host(&parent);
     FixedRotationAngle() = 10;
     const auto type = [](double degrees, bool ok, QString* title, double* shown) {
-        QTimer::singleShot(0, [=] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([=](QWidget* dialog) {
             *title = dialog->windowTitle();
             auto* field = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("angle"));
             ASSERT_NE(field, nullptr);

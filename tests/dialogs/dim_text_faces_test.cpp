@@ -69,9 +69,7 @@ TEST_F(DimTextFacesTest, ValueEditorFace)
     ASSERT_TRUE(CkProfileTmOption(Ini()).WriteTextStack({u"C5"}));
     CDlgEdDimTxt model(u"R20", Ini());
     QString afterInsert, afterTolerance, afterPick, caption;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         auto* value = child<QLineEdit>(*dialog, "value");
         ASSERT_NE(value, nullptr);
@@ -113,9 +111,7 @@ TEST_F(DimTextFacesTest, ValueTextFace)
     model.Start();
     bool enabledBefore = true, enabledAfter = false;
     QString upperShown, valueShown;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         auto* tolerance = child<QPushButton>(*dialog, "tolerance");
         enabledBefore = tolerance->isEnabled();
         child<QLineEdit>(*dialog, "upper")->setText(QStringLiteral("+00.2"));
@@ -144,9 +140,7 @@ TEST_F(DimTextFacesTest, MakerTextFace)
     CDlgMakerTextNew model(CDlgMakerTextNew::kMarkerKind);
     bool letterBefore = true, letterAfter = false, numberAfter = true;
     QString caption;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         letterBefore = child<QLineEdit>(*dialog, "letterStart")->isEnabled();
         child<QRadioButton>(*dialog, "mode_1")->click();
@@ -173,9 +167,7 @@ TEST_F(DimTextFacesTest, ShapeLineFace)
     CDlgOpDimn model(DimLineSettings{}, Ini(), 200);
     QString shownMark;
     bool saveVisible = true;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         shownMark = child<QLineEdit>(*dialog, "markSize")->text();
         saveVisible = child<QPushButton>(*dialog, "save")->isVisible();
         child<QRadioButton>(*dialog, "termStyle_1")->click();

@@ -5,12 +5,14 @@
 //   TypeInto        a field's text replaced as the user types it
 //   ButtonOf        the button of a role in the face's button box
 //   PressOk         the accepting button clicked
+//   WhenShown       what the user does once the modal dialog shows
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,4 +55,15 @@ inline void PressOk(QWidget& dialog)
     QAbstractButton* ok = ButtonOf(dialog, QDialogButtonBox::AcceptRole);
     ASSERT_NE(ok, nullptr) << "no accepting button";
     ok->click();
+}
+
+// Runs `act` on the modal dialog as soon as the event loop shows it.
+template <class Act>
+void WhenShown(Act act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
 }

@@ -53,9 +53,7 @@ TEST_F(InDimnTextFaceTest, TextUnitAndFixedHeight)
     model.text = u"2.540000";
     QString caption, unit, text;
     bool heightBefore = true, heightAfter = false, editValue = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         unit = child<QLabel>(*dialog, "unit")->text();
         auto* edit = child<QLineEdit>(*dialog, "text");

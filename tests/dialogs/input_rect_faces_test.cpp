@@ -75,9 +75,7 @@ TEST_F(InputRectFacesTest, CloudFace)
     CDlgInputPitch model(0.5);
     model.SetPitch(5);
     QString caption, loaded, unit, ok, cancel;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         loaded = shown(*dialog, "pitch");
         for (QLabel* label : dialog->findChildren<QLabel*>())
@@ -112,9 +110,7 @@ TEST_F(InputRectFacesTest, RectangleFaceStaysOpenForNoWidth)
     model.height = 50;
     QString caption;
     bool stayedOpen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         TypeInto(*dialog, "width", QStringLiteral("0"));
         QAbstractButton* accept = ButtonOf(*dialog, QDialogButtonBox::AcceptRole);

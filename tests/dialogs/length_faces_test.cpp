@@ -53,9 +53,7 @@ TEST_F(LengthFacesTest, CopyArrayFace)
     k.ratio = 0.5;
     CDlgCopyArray model(k, 1, 1, 10, 10);
     QString loaded, unit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         loaded = shown(*dialog, "spacingX");
         unit = dialog->findChild<QLabel*>(QStringLiteral("spacingXUnit"))->text();
         TypeInto(*dialog, "columns", QStringLiteral("3"));
@@ -77,9 +75,7 @@ TEST_F(LengthFacesTest, AngProsFace)
 {
     CDlgAngPros model(0, 5.0, 3, 1, 0);
     QString loaded;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         loaded = shown(*dialog, "length");
         auto* modes = dialog->findChild<QButtonGroup*>(QStringLiteral("mode"));
         ASSERT_NE(modes, nullptr);
@@ -105,9 +101,7 @@ TEST_F(LengthFacesTest, DistanceFace)
 {
     CDlgDistance model(100, 100);
     bool stayedOpen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         TypeInto(*dialog, "gridX", QStringLiteral("0"));
         PressOk(*dialog);
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
@@ -130,9 +124,7 @@ TEST_F(LengthFacesTest, SetLayerFace)
     CDlgSetLayer model({{u"LAYER1", 1}, {u"LAYER2", 2}, {u"LAYER3", 3}}, 1, 1);
     QString caption;
     int32_t opened = -1;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         auto* box = dialog->findChild<QtComboBox*>(QStringLiteral("layer"));
         ASSERT_NE(box, nullptr);

@@ -67,9 +67,7 @@ TEST_F(MeasureFacesTest, Measure2PFace)
 {
     CDlgMeasure2P model(10, 0);
     QString caption, measured, offered, unit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         measured = shown(*dialog, "measured");
         offered = shown(*dialog, "real");
@@ -93,9 +91,7 @@ TEST_F(MeasureFacesTest, Measure2PFaceSpeaksTheDisplayUnit)
     Options().DisplayUnit = 3;
     CDlgMeasure2P model(50.8, 0);
     QString measured, offered, unit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         measured = shown(*dialog, "measured");
         offered = shown(*dialog, "real");
         unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
@@ -118,9 +114,7 @@ TEST_F(MeasureFacesTest, SetMeasureFace)
 {
     CDlgSetMeasure typed(1, 100);
     QString numerator, denominator;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         numerator = shown(*dialog, "numerator");
         denominator = shown(*dialog, "denominator");
         TypeInto(*dialog, "numerator", QStringLiteral("3"));
@@ -136,11 +130,7 @@ TEST_F(MeasureFacesTest, SetMeasureFace)
     EXPECT_EQ(b, 7);
 
     CDlgSetMeasure measure(1, 100);
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        press(*dialog, "measure");
-    });
+    WhenShown([&](QWidget* dialog) { press(*dialog, "measure"); });
     EXPECT_EQ(host.Show(measure), kIdCancel);
     EXPECT_TRUE(measure.measure);
 }
@@ -168,9 +158,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceEndsWithTheButtonsCodes)
         QString caption, numerator, denominator, offsetX, offsetY;
         bool unitHidden = false, labelHidden = false, saveHidden = false, saveDisabled = false;
         int unitIndex = -1;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([&](QWidget* dialog) {
             caption = dialog->windowTitle();
             numerator = shown(*dialog, "numerator");
             denominator = shown(*dialog, "denominator");
@@ -224,9 +212,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceRefusesAndResets)
     model.storeOrigin = [&](const CoordinateValues& v) { stored.push_back(v); };
     bool stayedOpen = false;
     QString offsetX, offsetY, numerator;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         TypeInto(*dialog, "numerator", QStringLiteral("0"));
         press(*dialog, "pick");
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();

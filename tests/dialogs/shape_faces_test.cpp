@@ -78,9 +78,7 @@ TEST_F(ShapeFacesTest, PolygonFace)
     model.SetValues(25, 6, 15, 1);
     QString radius, count, rotation, title;
     bool edgesChecked = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
         radius = shown(*dialog, "radius");
         count = shown(*dialog, "count");
@@ -117,9 +115,7 @@ TEST_F(ShapeFacesTest, ParallelLineFaceCancelled)
     CDlgInputPaLine model;
     model.SetValues(12, 4);
     QString total, line;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         total = shown(*dialog, "totalWidth");
         line = shown(*dialog, "lineWidth");
         TypeInto(*dialog, "totalWidth", QStringLiteral("3"));
@@ -140,18 +136,14 @@ TEST_F(ShapeFacesTest, InputDialogsShareTheirPosition)
     ASSERT_TRUE(settings.WriteDialogPos(120, 90));
     CDlgInputPolygon polygon;
     QPoint polygonAt, lineAt;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         polygonAt = dialog->pos();
         dialog->move(200, 150);
         press(*dialog, QDialogButtonBox::RejectRole);
     });
     ASSERT_EQ(host.Show(polygon), kIdCancel);
     CDlgInputPaLine line;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         lineAt = dialog->pos();
         press(*dialog, QDialogButtonBox::RejectRole);
     });
