@@ -29,6 +29,7 @@
 #include "platform/recording_dc.h"
 #include "tests/operations/layered_bench.h"
 #include "tests/support/bench_rows.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/scratch_folder.h"
 
 // Public, so that a test's tables of cases may build scenes through it.
@@ -63,14 +64,7 @@ public:
     // What the operation's band draws into a fresh context.
     std::vector<DcRecord> Band(VCKOperate& op, int32_t technology = Technology::RasterDisplay)
     {
-        DeviceCaps caps;
-        caps.technology = technology;
-        RecordingDC dc(caps);
-        CKDrawContext ctx;
-        (void)Bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
+        return BandOf(Bench(), op, technology);
     }
 
     // Entities made by hand, appended; their root-group index.

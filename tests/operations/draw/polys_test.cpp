@@ -31,6 +31,7 @@
 #include "resources/command_ids.h"
 #include "tests/support/bench_rows.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
@@ -78,15 +79,7 @@ protected:
     }
     void Run(std::vector<BenchRow> rows) { bench.Run(rows); }
     void RightClick() { bench.Run(kRight); }
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench.View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band(VCKOperate& op) { return BandOf(bench, op); }
 
     CKRsVtGrp& Root() { return *bench.Document().RootGroup(); }
     CKUndoMgr& Undo() { return bench.Document().UndoManager(); }

@@ -35,6 +35,7 @@
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
 #include "tests/support/bench_rows.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
@@ -103,15 +104,7 @@ protected:
     }
     void Run(std::vector<BenchRow> rows) { bench().Run(rows); }
     void RightClick() { bench().Run(kRight); }
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band(VCKOperate& op) { return BandOf(bench(), op); }
 
     std::vector<Segment> Lines()
     {

@@ -28,6 +28,7 @@
 #include "resources/command_ids.h"
 #include "tests/operations/picture_bench.h"
 #include "tests/support/bench_rows.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
@@ -94,15 +95,7 @@ protected:
         };
     }
     // The band the operation draws into a fresh context.
-    std::vector<DcRecord> Band()
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench->View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op->DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band() { return BandOf(*bench, *op); }
     const CKRVText& Placed(int32_t index = 0)
     {
         const auto* text = dynamic_cast<const CKRVText*>(Root().At(index));
