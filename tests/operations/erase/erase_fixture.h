@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/undo_mgr.h"
@@ -147,3 +148,16 @@ inline bool DecreasingSweepHolds(double from, double to, double a)
         EXPECT_NEAR((p).x, (x_), 1e-6);                                                            \
         EXPECT_NEAR((p).y, (y_), 1e-6);                                                            \
     } while (0)
+
+using Segment = std::pair<tagDVT2D, tagDVT2D>;
+
+// The segments in order against the expected ends.
+inline void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR_POINT(got[i].first, want[i].first.x, want[i].first.y);
+        EXPECT_NEAR_POINT(got[i].second, want[i].second.x, want[i].second.y);
+    }
+}

@@ -32,18 +32,6 @@ protected:
     }
 };
 
-using Segment = std::pair<tagDVT2D, tagDVT2D>;
-
-void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR_POINT(got[i].first, want[i].first.x, want[i].first.y);
-        EXPECT_NEAR_POINT(got[i].second, want[i].second.x, want[i].second.y);
-    }
-}
-
 TEST_F(PartialEraseTest, LineCutKeepsAttributesAndDrawOrderPlace)
 {
     AddLine({10, 10}, {10, 90});

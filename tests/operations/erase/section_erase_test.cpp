@@ -19,8 +19,6 @@
 
 namespace {
 
-using Segment = std::pair<tagDVT2D, tagDVT2D>;
-
 class SectionEraseTest : public EraseTest {
 public:
     VCKOpClipSect& Begin() { return Start<VCKOpClipSect>(ID_EDIT_CLIPENT_SECTDEL); }
@@ -51,16 +49,6 @@ public:
         return left;
     }
 };
-
-void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR_POINT(got[i].first, want[i].first.x, want[i].first.y);
-        EXPECT_NEAR_POINT(got[i].second, want[i].second.x, want[i].second.y);
-    }
-}
 
 TEST_F(SectionEraseTest, LineBetweenCrossingsOrToItsEnd)
 {
