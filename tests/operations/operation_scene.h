@@ -103,6 +103,17 @@ public:
         return scene.Add(std::move(guide));
     }
 
+    // For the tests that compare saved files across undo: the drawing in
+    // the current file version, so that its drawing order goes to the
+    // file, and every layer with an id of its own, by which undo finds an
+    // entity's layer where the layer holds no image.
+    void StampVersionAndLayerIds()
+    {
+        Root().header.version = stamp::kCurrent;
+        for (int32_t i = 1; i < Doc().layerCount; ++i)
+            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+    }
+
     // Everything out: the selection, the entities, their draw order and
     // the undo records.
     void ClearDrawing()

@@ -29,14 +29,7 @@
 
 class ConvertTest : public OperationScene {
 protected:
-    ConvertTest() : OperationScene(ConvertFactoryTable())
-    {
-        Root().header.version = stamp::kCurrent; // the drawing order goes to the file
-        // Undo finds an entity's layer by the layer's id: the layers
-        // without an image need ids of their own.
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
-    }
+    ConvertTest() : OperationScene(ConvertFactoryTable()) { StampVersionAndLayerIds(); }
 
     HeadlessUi& Ui() { return Bench().Ui(); }
 

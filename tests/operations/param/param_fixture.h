@@ -31,9 +31,7 @@ protected:
 
     ParamTest() : OperationScene(ParamFactoryTable())
     {
-        Root().header.version = stamp::kCurrent;
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+        StampVersionAndLayerIds();
         Host().shown.clear();
         Host().Clear(DialogKind::Param);
         Host().Never(DialogKind::Param);

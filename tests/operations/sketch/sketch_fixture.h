@@ -32,9 +32,7 @@ protected:
     {
         previousBar = installPenSketchBar(&bar);
         previousHost = installModelessHost(&host);
-        Root().header.version = stamp::kCurrent;
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+        StampVersionAndLayerIds();
     }
     ~SketchTest() override
     {
