@@ -10,28 +10,40 @@
 #include "entities/earc.h"
 #include "entities/line.h"
 
-inline std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
+inline std::unique_ptr<CKRVLine> Line(tagDVT2D a, tagDVT2D b)
 {
     auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
+    l->start = a;
+    l->end = b;
     return l;
 }
-
-inline std::unique_ptr<CKRVCline> Cline(double x0, double y0, double x1, double y1)
+inline std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
 {
-    auto c = std::make_unique<CKRVCline>();
-    c->first = {x0, y0};
-    c->second = {x1, y1};
-    return c;
+    return Line(tagDVT2D{x0, y0}, tagDVT2D{x1, y1});
 }
 
+inline std::unique_ptr<CKRVCline> Cline(tagDVT2D a, tagDVT2D b)
+{
+    auto c = std::make_unique<CKRVCline>();
+    c->first = a;
+    c->second = b;
+    return c;
+}
+inline std::unique_ptr<CKRVCline> Cline(double x0, double y0, double x1, double y1)
+{
+    return Cline(tagDVT2D{x0, y0}, tagDVT2D{x1, y1});
+}
+
+inline std::unique_ptr<CKRVCircle> Circle(tagDVT2D c, double r)
+{
+    auto e = std::make_unique<CKRVCircle>();
+    e->centre = c;
+    e->radius = r;
+    return e;
+}
 inline std::unique_ptr<CKRVCircle> Circle(double x, double y, double r)
 {
-    auto c = std::make_unique<CKRVCircle>();
-    c->centre = {x, y};
-    c->radius = r;
-    return c;
+    return Circle(tagDVT2D{x, y}, r);
 }
 
 // The quarter of the ellipse with semi-axes 10 along x and 5 along y about

@@ -16,6 +16,7 @@
 #include "entities/trace/sub_circle.h"
 #include "entities/trace/sub_line.h"
 #include "entities/trace/sub_term.h"
+#include "tests/entities/entity_shapes.h"
 #include "tests/support/fake_document.h"
 
 namespace {
@@ -992,22 +993,6 @@ TEST_F(AngularDim, MaskedStyleTakesAndComparesOnlySelectedLengths)
 }
 
 // ---------------------------------------------------------------- arms
-
-std::unique_ptr<CKRVLine> Line(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
-
-std::unique_ptr<CKRVCline> Cline(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVCline>();
-    l->first = a;
-    l->second = b;
-    return l;
-}
 
 class AngularArms : public DimTest {
 protected:
