@@ -22,14 +22,6 @@ namespace {
 class PartialEraseTest : public EraseTest {
 protected:
     VCKOpClipEnt& Begin() { return Start<VCKOpClipEnt>(ID_EDIT_CLIPENT_DEL); }
-    void Reset()
-    {
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Doc().selection.Empty();
-        Undo().Clear();
-    }
 };
 
 TEST_F(PartialEraseTest, LineCutKeepsAttributesAndDrawOrderPlace)
@@ -107,7 +99,7 @@ TEST_F(PartialEraseTest, LineSectionBetweenTheTwoPoints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddLine({20, 50}, {120, 50});
         const std::string before = SavedBytes();
         VCKOpClipEnt& op = Begin();
@@ -150,7 +142,7 @@ TEST_F(PartialEraseTest, CircleErasesOnTheSideOfThePick)
     const tagDVT2D c{100, 50};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Reset();
+        ClearDrawing();
         AddCircle(c, 20);
         const std::string before = SavedBytes();
         Begin();
@@ -261,7 +253,7 @@ TEST_F(PartialEraseTest, ArcsKeepTheRestOfTheirSweep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         Add(c.make());
         const std::string before = SavedBytes();
         Begin();
@@ -376,7 +368,7 @@ TEST_F(PartialEraseTest, RefusedElementsStayWholeAndUnselected)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         c.make(*this);
         const std::string before = SavedBytes();
         const int32_t records = Undo().RecordCount();

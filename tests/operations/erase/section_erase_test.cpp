@@ -22,13 +22,10 @@ namespace {
 class SectionEraseTest : public EraseTest {
 public:
     VCKOpClipSect& Begin() { return Start<VCKOpClipSect>(ID_EDIT_CLIPENT_SECTDEL); }
+    // The drawing cleared and the guide-line choice back to its default.
     void Reset()
     {
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Doc().selection.Empty();
-        Undo().Clear();
+        ClearDrawing();
         Bench().Frame().optionLists.erase(kGuideLineList);
     }
     // A horizontal line from x 20 to 180 at y 50 between two verticals at
