@@ -6,6 +6,7 @@
 //   ButtonOf        the button of a role in the face's button box
 //   PressOk         the accepting button clicked
 //   WhenShown       what the user does once the modal dialog shows
+//   FieldText       the text a field shows
 #pragma once
 
 #include <QAbstractButton>
@@ -66,4 +67,11 @@ void WhenShown(Act act)
         ASSERT_NE(dialog, nullptr);
         act(dialog);
     });
+}
+
+// The text of the face's field; "<none>" when it has no such field.
+inline QString FieldText(QWidget& dialog, const char* field)
+{
+    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
+    return edit ? edit->text() : QStringLiteral("<none>");
 }

@@ -32,12 +32,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-QString shown(QWidget& dialog, const char* field)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    return edit ? edit->text() : QStringLiteral("<none>");
-}
-
 class InputRectFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
@@ -77,7 +71,7 @@ TEST_F(InputRectFacesTest, CloudFace)
     QString caption, loaded, unit, ok, cancel;
     WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
-        loaded = shown(*dialog, "pitch");
+        loaded = FieldText(*dialog, "pitch");
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (label->text() == QStringLiteral("pixel"))
                 unit = label->text();

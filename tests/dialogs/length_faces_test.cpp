@@ -30,13 +30,6 @@
 
 namespace {
 
-// Replaces the field's text by typing.
-QString shown(QWidget& dialog, const char* field)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    return edit ? edit->text() : QStringLiteral("<none>");
-}
-
 class LengthFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override { headlessUi().reset(); }
@@ -54,7 +47,7 @@ TEST_F(LengthFacesTest, CopyArrayFace)
     CDlgCopyArray model(k, 1, 1, 10, 10);
     QString loaded, unit;
     WhenShown([&](QWidget* dialog) {
-        loaded = shown(*dialog, "spacingX");
+        loaded = FieldText(*dialog, "spacingX");
         unit = dialog->findChild<QLabel*>(QStringLiteral("spacingXUnit"))->text();
         TypeInto(*dialog, "columns", QStringLiteral("3"));
         TypeInto(*dialog, "rows", QStringLiteral("2"));
@@ -76,7 +69,7 @@ TEST_F(LengthFacesTest, AngProsFace)
     CDlgAngPros model(0, 5.0, 3, 1, 0);
     QString loaded;
     WhenShown([&](QWidget* dialog) {
-        loaded = shown(*dialog, "length");
+        loaded = FieldText(*dialog, "length");
         auto* modes = dialog->findChild<QButtonGroup*>(QStringLiteral("mode"));
         ASSERT_NE(modes, nullptr);
         EXPECT_TRUE(modes->button(0)->isChecked());

@@ -38,12 +38,6 @@ void press(QWidget& dialog, QDialogButtonBox::ButtonRole role)
     FAIL() << "no such button";
 }
 
-QString shown(QWidget& dialog, const char* field)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    return edit ? edit->text() : QStringLiteral("<none>");
-}
-
 class ShapeFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
@@ -80,9 +74,9 @@ TEST_F(ShapeFacesTest, PolygonFace)
     bool edgesChecked = false;
     WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
-        radius = shown(*dialog, "radius");
-        count = shown(*dialog, "count");
-        rotation = shown(*dialog, "rotation");
+        radius = FieldText(*dialog, "radius");
+        count = FieldText(*dialog, "count");
+        rotation = FieldText(*dialog, "rotation");
         QRadioButton* corners = nullptr;
         for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
             if (radio->text() == QString::fromUtf16(u"外接円(&O)"))
@@ -116,8 +110,8 @@ TEST_F(ShapeFacesTest, ParallelLineFaceCancelled)
     model.SetValues(12, 4);
     QString total, line;
     WhenShown([&](QWidget* dialog) {
-        total = shown(*dialog, "totalWidth");
-        line = shown(*dialog, "lineWidth");
+        total = FieldText(*dialog, "totalWidth");
+        line = FieldText(*dialog, "lineWidth");
         TypeInto(*dialog, "totalWidth", QStringLiteral("3"));
         press(*dialog, QDialogButtonBox::RejectRole);
     });
