@@ -18,6 +18,7 @@
 #include "dialogs/qt_dialog_host.h"
 #include "platform/math_constants.h"
 #include "platform/qt_ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
@@ -48,7 +49,7 @@ QAbstractButton* button(QWidget& dialog, const QString& text)
     return nullptr;
 }
 
-class CalcFacesTest : public testing::Test {
+class CalcFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -57,9 +58,6 @@ protected:
     }
     void TearDown() override { (void)installUiServices(previousUi); }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     QtUi qtUi;
     UiServices* previousUi = nullptr;
 };
@@ -71,9 +69,7 @@ TEST_F(CalcFacesTest, LengthFaceCopiesOnEscOnly)
 {
     CDlgCalcLength model(u"2点間距離", 25.4, {kUnitInch, 1, 200});
     QString caption, value, shownUnit, label;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         value = field(*dialog, "value");
         shownUnit = unit(*dialog, "value");
@@ -91,11 +87,7 @@ TEST_F(CalcFacesTest, LengthFaceCopiesOnEscOnly)
     EXPECT_EQ(shownUnit, QStringLiteral("inch"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
+    WhenShown([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     ASSERT_EQ(host.Show(model), kIdCancel);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1.000000"));
 }
@@ -104,9 +96,7 @@ TEST_F(CalcFacesTest, AngleFaceCopiesWithItsButton)
 {
     CDlgCalcAngle model(kPi / 2);
     QString caption, value, shownUnit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         value = field(*dialog, "value");
         shownUnit = unit(*dialog, "value");
@@ -126,9 +116,7 @@ TEST_F(CalcFacesTest, AreaFaceShowsAndCopiesItsThreeValues)
 {
     CDlgCalcArea model(100, 40, 30, {kUnitCm, 1, 200});
     QString caption, area, perimeter, distance, areaUnit, lengthUnit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         area = field(*dialog, "area");
         perimeter = field(*dialog, "perimeter");

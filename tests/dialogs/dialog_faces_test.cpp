@@ -45,6 +45,7 @@
 #include "document/doc_open.h"
 #include "platform/ui.h"
 #include "tests/app/file_dialog_answer.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 #include "tests/support/scratch_folder.h"
 
@@ -59,19 +60,6 @@ namespace {
 constexpr uint32_t kWidth = 60; // the sheet of 6 × 4 mm at 10 pixels per mm
 constexpr uint32_t kHeight = 40;
 constexpr double kDpi = 254;
-
-// Presses the dialog's accepting button, whatever its text.
-void accept(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
 
 QString q(std::u16string_view text)
 {
@@ -103,13 +91,11 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
     request.paperIndex = kPaperUser;
     request.aspect = double(kHeight) / kWidth;
     CDlgResizeNew resize(request);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* resolution = dialog->findChild<QSpinBox*>(QStringLiteral("resolution"));
         ASSERT_NE(resolution, nullptr);
         resolution->setValue(400);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_TRUE(RunResizeNewFace(&parent, resize));
     EXPECT_EQ(resize.dpi, 400);
@@ -118,9 +104,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
     std::array<int32_t, 255> choice{};
     choice.fill(1);
     CDlgImgLayerSelect layers({u"LAYER1", u"LAYER2", u"LAYER3"}, choice);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("clearAll")),
                           Qt::LeftButton);
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layers"));
@@ -130,7 +114,7 @@ TEST_F(DialogFacesTest, DialogFacesHandTheirFieldsToTheModels)
         EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
         EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
         list->item(1)->setCheckState(Qt::Checked);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_TRUE(RunImgLayerSelectFace(&parent, layers));
     EXPECT_EQ(layers.Choice()[0], 0);
@@ -189,15 +173,13 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
 {
     QtDialogHost host(&parent);
     const auto typeThenAccept = [](std::vector<QString> texts) {
-        QTimer::singleShot(0, [texts] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([texts](QWidget* dialog) {
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("dpi"));
             ASSERT_NE(field, nullptr);
             for (const QString& text : texts) {
                 field->selectAll();
                 QTest::keyClicks(field, text);
-                accept(*dialog);
+                PressOk(*dialog);
             }
         });
     };
@@ -219,9 +201,7 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
     EXPECT_EQ(refusals, 4u);
 
     CDlgInputDPI picked(CDlgInputDPI::LastChosen());
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* list = dialog->findChild<QComboBox*>();
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 5);
@@ -229,7 +209,7 @@ TEST_F(DialogFacesTest, ResolutionFacesRefuseWhatNoDrawingMayHave)
         EXPECT_EQ(list->itemText(4), QStringLiteral("800"));
         list->setCurrentIndex(2);
         emit list->textActivated(list->currentText());
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(picked), kIdOk);
     EXPECT_EQ(picked.dpi, 600);
@@ -324,9 +304,7 @@ TEST_F(DialogFacesTest, ModifyTextFaceExchangesLinesAndTheFixedSize)
 {
     ResetTextSettings();
     CDlgModifyText model(u"AB\r\nCD", LogFont{});
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("text"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->toPlainText(), QStringLiteral("AB\nCD"));
@@ -338,7 +316,7 @@ TEST_F(DialogFacesTest, ModifyTextFaceExchangesLinesAndTheFixedSize)
         EXPECT_TRUE(size->isEnabled());
         size->selectAll();
         QTest::keyClicks(size, QStringLiteral("2.5"));
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(QtDialogHost(&parent).Show(model), kIdOk);
     EXPECT_EQ(model.text, u"X\r\nY\r\nZ");
@@ -355,9 +333,7 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
 {
     QtDialogHost host(&parent);
     CDlgInputScale one(100, 100, 0);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), q(u"倍率入力"));
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("xLabel"));
         ASSERT_NE(label, nullptr);
@@ -366,22 +342,20 @@ TEST_F(DialogFacesTest, ScaleFaceTakesOneOrTwoPercentages)
         ASSERT_NE(y, nullptr);
         EXPECT_FALSE(y->isEnabled());
         dialog->findChild<QDoubleSpinBox*>(QStringLiteral("xRatio"))->setValue(50);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(one), kIdOk);
     EXPECT_EQ(one.xRatio, 50);
     EXPECT_EQ(one.yRatio, 50);
 
     CDlgInputScale two(100, 100, 1);
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([](QWidget* dialog) {
         auto* y = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("yRatio"));
         ASSERT_NE(y, nullptr);
         EXPECT_TRUE(y->isEnabled());
         dialog->findChild<QDoubleSpinBox*>(QStringLiteral("xRatio"))->setValue(200);
         y->setValue(25);
-        accept(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(two), kIdOk);
     EXPECT_EQ(two.xRatio, 200);
@@ -396,16 +370,14 @@ TEST_F(DialogFacesTest, AngleFaceStoresTheFixedRotationAngle)
     QtDialogHost host(&parent);
     FixedRotationAngle() = 10;
     const auto type = [](double degrees, bool ok, QString* title, double* shown) {
-        QTimer::singleShot(0, [=] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([=](QWidget* dialog) {
             *title = dialog->windowTitle();
             auto* field = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("angle"));
             ASSERT_NE(field, nullptr);
             *shown = field->value();
             field->setValue(degrees);
             if (ok)
-                accept(*dialog);
+                PressOk(*dialog);
             else
                 static_cast<QDialog*>(dialog)->reject();
         });

@@ -26,7 +26,7 @@
 
 namespace {
 
-class DimFaces : public testing::Test {
+class DimFaces : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -38,10 +38,6 @@ protected:
         headlessUi().reset();
         ResetOptionValues();
     }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 QString textOf(QWidget& dialog, const char* field)
@@ -63,9 +59,7 @@ TEST_F(DimFaces, AnnDimTypedValuesAndSave)
 {
     CDlgOpAnnDim model(Options(), {u"Arial"});
     QString title, span, termDir;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
         span = textOf(*dialog, "span");
         QComboBox* direction = comboOf(*dialog, "termDir");
@@ -93,9 +87,7 @@ TEST_F(DimFaces, DefDimPreviewFollowsTheCombos)
     QString title;
     int afterProgressive = -1, afterNormal = -1;
     QRgb shown = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
         comboOf(*dialog, "progressive")->setCurrentIndex(0);
         comboOf(*dialog, "progressive")->setCurrentIndex(1);
@@ -135,9 +127,7 @@ TEST_F(DimFaces, StyleUndecidedAndDisabledRows)
     model.orientation = 0x22;
     QString title, overshoot, dimDist, label1;
     bool termLenEnabled = true;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
         overshoot = textOf(*dialog, "overshoot");
         dimDist = textOf(*dialog, "dimDist");

@@ -126,9 +126,7 @@ TEST_F(DimStylePreview, FacePaintsTheFrame)
     CDlgOpDefDim model(Options(), painter);
     int inkFirst = 0, inkProgressive = 0;
     bool repainted = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         auto* frame = dialog->findChild<QLabel*>(QStringLiteral("preview"));
         ASSERT_NE(frame, nullptr);
         const auto ink = [&] {

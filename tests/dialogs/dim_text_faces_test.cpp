@@ -33,7 +33,7 @@
 
 namespace {
 
-class DimTextFacesTest : public testing::Test {
+class DimTextFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -50,9 +50,6 @@ protected:
     }
     std::filesystem::path Ini() const { return dir.path() / "TessmarlineLT.INI"; }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     ScratchFolder dir;
 
 private:
@@ -72,9 +69,7 @@ TEST_F(DimTextFacesTest, ValueEditorFace)
     ASSERT_TRUE(CkProfileTmOption(Ini()).WriteTextStack({u"C5"}));
     CDlgEdDimTxt model(u"R20", Ini());
     QString afterInsert, afterTolerance, afterPick, caption;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         auto* value = child<QLineEdit>(*dialog, "value");
         ASSERT_NE(value, nullptr);
@@ -116,9 +111,7 @@ TEST_F(DimTextFacesTest, ValueTextFace)
     model.Start();
     bool enabledBefore = true, enabledAfter = false;
     QString upperShown, valueShown;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         auto* tolerance = child<QPushButton>(*dialog, "tolerance");
         enabledBefore = tolerance->isEnabled();
         child<QLineEdit>(*dialog, "upper")->setText(QStringLiteral("+00.2"));
@@ -147,9 +140,7 @@ TEST_F(DimTextFacesTest, MakerTextFace)
     CDlgMakerTextNew model(CDlgMakerTextNew::kMarkerKind);
     bool letterBefore = true, letterAfter = false, numberAfter = true;
     QString caption;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         letterBefore = child<QLineEdit>(*dialog, "letterStart")->isEnabled();
         child<QRadioButton>(*dialog, "mode_1")->click();
@@ -176,9 +167,7 @@ TEST_F(DimTextFacesTest, ShapeLineFace)
     CDlgOpDimn model(DimLineSettings{}, Ini(), 200);
     QString shownMark;
     bool saveVisible = true;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         shownMark = child<QLineEdit>(*dialog, "markSize")->text();
         saveVisible = child<QPushButton>(*dialog, "save")->isVisible();
         child<QRadioButton>(*dialog, "termStyle_1")->click();

@@ -20,14 +20,10 @@
 
 namespace {
 
-class EnterFace : public testing::Test {
+class EnterFace : public DialogFaceTest {
 protected:
     void SetUp() override { headlessUi().reset(); }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 JxLineEdit* field(QWidget& dialog, const char* name)

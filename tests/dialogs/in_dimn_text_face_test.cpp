@@ -16,11 +16,12 @@
 #include "dialogs/model/dlg_in_dimn_text.h"
 #include "dialogs/qt_dialog_host.h"
 #include "environment/option_values.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
 
-class InDimnTextFaceTest : public testing::Test {
+class InDimnTextFaceTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -34,10 +35,6 @@ protected:
         ResetDimnTextSizes();
         ResetOptionValues();
     }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 
 private:
     DialogHost* previousHost_ = nullptr;
@@ -56,9 +53,7 @@ TEST_F(InDimnTextFaceTest, TextUnitAndFixedHeight)
     model.text = u"2.540000";
     QString caption, unit, text;
     bool heightBefore = true, heightAfter = false, editValue = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         unit = child<QLabel>(*dialog, "unit")->text();
         auto* edit = child<QLineEdit>(*dialog, "text");

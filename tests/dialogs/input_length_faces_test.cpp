@@ -43,7 +43,7 @@ Seen look(QWidget& dialog, const char* field)
     return seen;
 }
 
-class InputLengthFacesTest : public testing::Test {
+class InputLengthFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -56,9 +56,6 @@ protected:
         ResetOptionValues();
     }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     DialogHost* previous = nullptr;
 };
 
@@ -71,9 +68,7 @@ TEST_F(InputLengthFacesTest, RadiusFace)
     Options().DisplayUnit = 3;
     CDlgInputRad model;
     Seen seen;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         seen = look(*dialog, "radius");
         TypeInto(*dialog, "radius", QStringLiteral("1"));
         ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
@@ -93,9 +88,7 @@ TEST_F(InputLengthFacesTest, IntervalFace)
     Options().DisplayUnit = 1;
     CDlgInputInterval model;
     Seen first, second;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         first = look(*dialog, "interval");
         TypeInto(*dialog, "interval", QStringLiteral("-2.5"));
         ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
@@ -107,9 +100,7 @@ TEST_F(InputLengthFacesTest, IntervalFace)
     EXPECT_EQ(first.second, QStringLiteral("終了(&X)"));
     EXPECT_DOUBLE_EQ(model.result, -25);
 
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         second = look(*dialog, "interval");
         ButtonOf(*dialog, QDialogButtonBox::RejectRole)->click();
     });

@@ -32,13 +32,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-QString shown(QWidget& dialog, const char* field)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    return edit ? edit->text() : QStringLiteral("<none>");
-}
-
-class InputRectFacesTest : public testing::Test {
+class InputRectFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -62,10 +56,6 @@ protected:
 
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / "input_rect_faces_settings";
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace
@@ -79,11 +69,9 @@ TEST_F(InputRectFacesTest, CloudFace)
     CDlgInputPitch model(0.5);
     model.SetPitch(5);
     QString caption, loaded, unit, ok, cancel;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
-        loaded = shown(*dialog, "pitch");
+        loaded = FieldText(*dialog, "pitch");
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (label->text() == QStringLiteral("pixel"))
                 unit = label->text();
@@ -116,9 +104,7 @@ TEST_F(InputRectFacesTest, RectangleFaceStaysOpenForNoWidth)
     model.height = 50;
     QString caption;
     bool stayedOpen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         TypeInto(*dialog, "width", QStringLiteral("0"));
         QAbstractButton* accept = ButtonOf(*dialog, QDialogButtonBox::AcceptRole);

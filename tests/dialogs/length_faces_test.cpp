@@ -30,33 +30,10 @@
 
 namespace {
 
-void pressOk(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
-
-// Replaces the field's text by typing.
-QString shown(QWidget& dialog, const char* field)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    return edit ? edit->text() : QStringLiteral("<none>");
-}
-
-class LengthFacesTest : public testing::Test {
+class LengthFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override { headlessUi().reset(); }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace
@@ -69,15 +46,13 @@ TEST_F(LengthFacesTest, CopyArrayFace)
     k.ratio = 0.5;
     CDlgCopyArray model(k, 1, 1, 10, 10);
     QString loaded, unit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        loaded = shown(*dialog, "spacingX");
+    WhenShown([&](QWidget* dialog) {
+        loaded = FieldText(*dialog, "spacingX");
         unit = dialog->findChild<QLabel*>(QStringLiteral("spacingXUnit"))->text();
         TypeInto(*dialog, "columns", QStringLiteral("3"));
         TypeInto(*dialog, "rows", QStringLiteral("2"));
         TypeInto(*dialog, "spacingY", QStringLiteral("30"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(loaded, QStringLiteral("20"));
@@ -93,10 +68,8 @@ TEST_F(LengthFacesTest, AngProsFace)
 {
     CDlgAngPros model(0, 5.0, 3, 1, 0);
     QString loaded;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        loaded = shown(*dialog, "length");
+    WhenShown([&](QWidget* dialog) {
+        loaded = FieldText(*dialog, "length");
         auto* modes = dialog->findChild<QButtonGroup*>(QStringLiteral("mode"));
         ASSERT_NE(modes, nullptr);
         EXPECT_TRUE(modes->button(0)->isChecked());
@@ -108,7 +81,7 @@ TEST_F(LengthFacesTest, AngProsFace)
         EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("了解(&O)"));
         EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル(&C)"));
         modes->button(1)->click();
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(loaded, QStringLiteral("0.19685"));
@@ -121,15 +94,13 @@ TEST_F(LengthFacesTest, DistanceFace)
 {
     CDlgDistance model(100, 100);
     bool stayedOpen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         TypeInto(*dialog, "gridX", QStringLiteral("0"));
-        pressOk(*dialog);
+        PressOk(*dialog);
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
         TypeInto(*dialog, "gridX", QStringLiteral("10"));
         TypeInto(*dialog, "gridY", QStringLiteral("10"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_TRUE(stayedOpen);
@@ -146,16 +117,14 @@ TEST_F(LengthFacesTest, SetLayerFace)
     CDlgSetLayer model({{u"LAYER1", 1}, {u"LAYER2", 2}, {u"LAYER3", 3}}, 1, 1);
     QString caption;
     int32_t opened = -1;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         auto* box = dialog->findChild<QtComboBox*>(QStringLiteral("layer"));
         ASSERT_NE(box, nullptr);
         opened = box->currentIndex();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(caption, QStringLiteral("レイヤコピー"));

@@ -26,18 +26,6 @@
 
 namespace {
 
-void pressOk(QWidget& dialog)
-{
-    auto* box = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    FAIL() << "no accepting button";
-}
-
 void press(QWidget& dialog, const char* name)
 {
     auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -65,14 +53,10 @@ CoordinateValues someValues()
     return v;
 }
 
-class MeasureFacesTest : public testing::Test {
+class MeasureFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override { headlessUi().reset(); }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace
@@ -83,15 +67,13 @@ TEST_F(MeasureFacesTest, Measure2PFace)
 {
     CDlgMeasure2P model(10, 0);
     QString caption, measured, offered, unit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         measured = shown(*dialog, "measured");
         offered = shown(*dialog, "real");
         unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
         TypeInto(*dialog, "real", QStringLiteral("1000"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_EQ(caption, QStringLiteral("尺度の設定"));
@@ -109,14 +91,12 @@ TEST_F(MeasureFacesTest, Measure2PFaceSpeaksTheDisplayUnit)
     Options().DisplayUnit = 3;
     CDlgMeasure2P model(50.8, 0);
     QString measured, offered, unit;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         measured = shown(*dialog, "measured");
         offered = shown(*dialog, "real");
         unit = dialog->findChild<QLabel*>(QStringLiteral("unit"))->text();
         TypeInto(*dialog, "real", QStringLiteral("40"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     const int end = host.Show(model);
     ResetOptionValues();
@@ -134,14 +114,12 @@ TEST_F(MeasureFacesTest, SetMeasureFace)
 {
     CDlgSetMeasure typed(1, 100);
     QString numerator, denominator;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         numerator = shown(*dialog, "numerator");
         denominator = shown(*dialog, "denominator");
         TypeInto(*dialog, "numerator", QStringLiteral("3"));
         TypeInto(*dialog, "denominator", QStringLiteral("7"));
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(typed), kIdOk);
     EXPECT_EQ(numerator, QStringLiteral("1"));
@@ -152,11 +130,7 @@ TEST_F(MeasureFacesTest, SetMeasureFace)
     EXPECT_EQ(b, 7);
 
     CDlgSetMeasure measure(1, 100);
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        press(*dialog, "measure");
-    });
+    WhenShown([&](QWidget* dialog) { press(*dialog, "measure"); });
     EXPECT_EQ(host.Show(measure), kIdCancel);
     EXPECT_TRUE(measure.measure);
 }
@@ -184,9 +158,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceEndsWithTheButtonsCodes)
         QString caption, numerator, denominator, offsetX, offsetY;
         bool unitHidden = false, labelHidden = false, saveHidden = false, saveDisabled = false;
         int unitIndex = -1;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([&](QWidget* dialog) {
             caption = dialog->windowTitle();
             numerator = shown(*dialog, "numerator");
             denominator = shown(*dialog, "denominator");
@@ -206,7 +178,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceEndsWithTheButtonsCodes)
             if (c.button)
                 press(*dialog, c.button);
             else if (c.ok)
-                pressOk(*dialog);
+                PressOk(*dialog);
             else
                 dialog->close();
         });
@@ -240,9 +212,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceRefusesAndResets)
     model.storeOrigin = [&](const CoordinateValues& v) { stored.push_back(v); };
     bool stayedOpen = false;
     QString offsetX, offsetY, numerator;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         TypeInto(*dialog, "numerator", QStringLiteral("0"));
         press(*dialog, "pick");
         stayedOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
@@ -251,7 +221,7 @@ TEST_F(MeasureFacesTest, SetMeasure2FaceRefusesAndResets)
         offsetX = shown(*dialog, "offsetX");
         offsetY = shown(*dialog, "offsetY");
         numerator = shown(*dialog, "numerator");
-        pressOk(*dialog);
+        PressOk(*dialog);
     });
     ASSERT_EQ(host.Show(model), kIdOk);
     EXPECT_TRUE(stayedOpen);

@@ -22,7 +22,7 @@
 
 namespace {
 
-class OpHatchFace : public testing::Test {
+class OpHatchFace : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -30,10 +30,6 @@ protected:
         ResetOptionValues();
     }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 QComboBox* patternsOf(QWidget& dialog)
@@ -73,9 +69,7 @@ TEST_F(OpHatchFace, OperationModeListsFifteenAndHidesForSand)
     int items = 0;
     bool saveShown = true;
     QString title, single, sand, cross, crossLabel3;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
         QComboBox* patterns = patternsOf(*dialog);
         ASSERT_NE(patterns, nullptr);
@@ -113,9 +107,7 @@ TEST_F(OpHatchFace, OptionsModeKeepsValuesPerPatternAndSaves)
     model.SelectPatternCode(1);
     int items = 0;
     QString typed, asCross, back;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         QComboBox* patterns = patternsOf(*dialog);
         ASSERT_NE(patterns, nullptr);
         items = patterns->count();
@@ -150,9 +142,7 @@ TEST_F(OpHatchFace, CylinderRateBelowOneIsRefused)
     model.SelectPatternCode(10);
     bool stillOpen = false;
     size_t messages = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         TypeInto(*dialog, "value3", QStringLiteral("0.5"));
         ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
         stillOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();

@@ -50,7 +50,7 @@ bool enabled(QWidget& dialog, const char* name)
     return widget && widget->isEnabled();
 }
 
-class FaceTest : public testing::Test {
+class FaceTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -58,10 +58,6 @@ protected:
         ResetOptionValues();
     }
     void TearDown() override { headlessUi().reset(); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 using ParamFaceTest = FaceTest;
@@ -79,9 +75,7 @@ TEST_F(ParamFaceTest, ShowsItsTextsAndExecuteByTheFlag)
         QString title, value;
         QStringList buttons, labels;
         bool execute = false, focused = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([&](QWidget* dialog) {
             title = dialog->windowTitle();
             buttons = buttonTexts(*dialog);
             labels = labelTexts(*dialog);
@@ -125,9 +119,7 @@ TEST_F(ParamFaceTest, EachButtonEndsWithItsCode)
         SCOPED_TRACE(c.button);
         CDlgParam model(1, 1);
         const std::string button = c.button;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([&](QWidget* dialog) {
             TypeInto(*dialog, "value", QStringLiteral("73/4"));
             QAbstractButton* pressed =
                 button == "ok" ? ButtonOf(*dialog, QDialogButtonBox::AcceptRole)
@@ -153,9 +145,7 @@ TEST_F(PolyHeightFaceTest, OneHeightAndTheContourInterval)
     QString title, height;
     QStringList labels, buttons;
     bool increment = true, incrementLabel = true, contour = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
         labels = labelTexts(*dialog);
         buttons = buttonTexts(*dialog);
@@ -193,9 +183,7 @@ TEST_F(PolyHeightFaceTest, BaseHeightAndIncrement)
         model.contourInterval = u"5";
         QString label;
         bool increment = false, contour = true;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([&](QWidget* dialog) {
             label = dialog->findChild<QLabel*>(QStringLiteral("heightLabel"))->text();
             increment = enabled(*dialog, "increment") && enabled(*dialog, "incrementLabel");
             contour = enabled(*dialog, "contourInterval");
@@ -224,9 +212,7 @@ TEST_F(PolyHeightFaceTest, AContourIntervalBeyondTheLimitsKeepsItOpen)
     QString shownAfter;
     size_t messages = 0;
     bool stillOpen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         TypeInto(*dialog, "contourInterval", QStringLiteral("4e35"));
         ButtonOf(*dialog, QDialogButtonBox::AcceptRole)->click();
         messages = headlessUi().messages().size();

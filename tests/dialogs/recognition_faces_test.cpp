@@ -25,11 +25,12 @@
 #include "environment/ck_profile_tm_option.h"
 #include "environment/startup_settings.h"
 #include "platform/profile.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 
 namespace {
 
-class RecognitionFacesTest : public testing::Test {
+class RecognitionFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -41,10 +42,6 @@ protected:
         installDialogHost(previousHost_);
         ResetTextSettings();
     }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 
 private:
     DialogHost* previousHost_ = nullptr;
@@ -73,9 +70,7 @@ TEST_F(RecognitionFacesTest, CharacterFaceTypesAndIgnores)
     model.angle = 0;
     model.confidence = 64;
     bool confidenceEnabled = true;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         confidenceEnabled = child<QLineEdit>(*dialog, "confidence")->isEnabled();
         typeInto(child<QLineEdit>(*dialog, "character"), QStringLiteral("I"));
         typeInto(child<QLineEdit>(*dialog, "angle"), QStringLiteral("2*45"));
@@ -86,9 +81,7 @@ TEST_F(RecognitionFacesTest, CharacterFaceTypesAndIgnores)
     EXPECT_DOUBLE_EQ(model.angle, 90);
     EXPECT_FALSE(confidenceEnabled);
 
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         typeInto(child<QLineEdit>(*dialog, "character"), QStringLiteral("Z"));
         child<QPushButton>(*dialog, "ignore")->click();
     });
@@ -103,9 +96,7 @@ TEST_F(RecognitionFacesTest, StringFaceCounterFixedSizeAndStop)
     model.text = u"A1B";
     QString counter;
     bool sizeBefore = true, sizeAfter = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         counter = child<QLabel>(*dialog, "counter")->text();
         auto* size = child<QLineEdit>(*dialog, "size");
         sizeBefore = size->isEnabled();
@@ -123,11 +114,7 @@ TEST_F(RecognitionFacesTest, StringFaceCounterFixedSizeAndStop)
     EXPECT_DOUBLE_EQ(textSettings().fixedSizeMm, 3.0);
     EXPECT_TRUE(textSettings().fixedSize);
 
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        child<QPushButton>(*dialog, "stop")->click();
-    });
+    WhenShown([&](QWidget* dialog) { child<QPushButton>(*dialog, "stop")->click(); });
     EXPECT_EQ(host.Show(model), CDlgGetString::kIdStop);
 }
 
@@ -149,9 +136,7 @@ TEST_F(RecognitionFacesTest, TextImageFaceLearningBoxesAndEdit)
     model.items[2].learn = false;
     bool allBefore = true, allAfter = false, currentAfter = false;
     QString counter;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         allBefore = child<QCheckBox>(*dialog, "learnAll")->isChecked();
         child<QComboBox>(*dialog, "items")->setCurrentIndex(2);
         counter = child<QLabel>(*dialog, "counter")->text();
@@ -191,9 +176,7 @@ TEST_F(RecognitionFacesTest, OcrTextFaceKeepsTheSharedDialogPosition)
     CDlgOcrText model([] {});
     model.text = u"A1";
     QPoint opened;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         opened = dialog->pos();
         dialog->move(200, 150);
         for (QPushButton* button : dialog->findChildren<QPushButton*>())

@@ -19,14 +19,10 @@
 
 namespace {
 
-class ResettingDxfFaceTest : public testing::Test {
+class ResettingDxfFaceTest : public DialogFaceTest {
 protected:
     void SetUp() override { previousHost_ = installDialogHost(&host); }
     void TearDown() override { installDialogHost(previousHost_); }
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 
 private:
     DialogHost* previousHost_ = nullptr;
@@ -39,9 +35,7 @@ TEST_F(ResettingDxfFaceTest, TheLayerCheckOpensTheLayerAndTheFileButtonEnds)
         CDlgResettingDXF model(0, 1, false, false, 1, true);
         QString caption;
         bool layerBefore = true, layerAfter = false, enterMovedOn = false, enterTook = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        WhenShown([&](QWidget* dialog) {
             dialog->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             caption = dialog->windowTitle();

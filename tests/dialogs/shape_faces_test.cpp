@@ -38,13 +38,7 @@ void press(QWidget& dialog, QDialogButtonBox::ButtonRole role)
     FAIL() << "no such button";
 }
 
-QString shown(QWidget& dialog, const char* field)
-{
-    auto* edit = dialog.findChild<JxLineEdit*>(QString::fromLatin1(field));
-    return edit ? edit->text() : QStringLiteral("<none>");
-}
-
-class ShapeFacesTest : public testing::Test {
+class ShapeFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -66,10 +60,6 @@ protected:
 
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / "shape_faces_settings";
-
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
 };
 
 } // namespace
@@ -82,13 +72,11 @@ TEST_F(ShapeFacesTest, PolygonFace)
     model.SetValues(25, 6, 15, 1);
     QString radius, count, rotation, title;
     bool edgesChecked = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         title = dialog->windowTitle();
-        radius = shown(*dialog, "radius");
-        count = shown(*dialog, "count");
-        rotation = shown(*dialog, "rotation");
+        radius = FieldText(*dialog, "radius");
+        count = FieldText(*dialog, "count");
+        rotation = FieldText(*dialog, "rotation");
         QRadioButton* corners = nullptr;
         for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
             if (radio->text() == QString::fromUtf16(u"外接円(&O)"))
@@ -121,11 +109,9 @@ TEST_F(ShapeFacesTest, ParallelLineFaceCancelled)
     CDlgInputPaLine model;
     model.SetValues(12, 4);
     QString total, line;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        total = shown(*dialog, "totalWidth");
-        line = shown(*dialog, "lineWidth");
+    WhenShown([&](QWidget* dialog) {
+        total = FieldText(*dialog, "totalWidth");
+        line = FieldText(*dialog, "lineWidth");
         TypeInto(*dialog, "totalWidth", QStringLiteral("3"));
         press(*dialog, QDialogButtonBox::RejectRole);
     });
@@ -144,18 +130,14 @@ TEST_F(ShapeFacesTest, InputDialogsShareTheirPosition)
     ASSERT_TRUE(settings.WriteDialogPos(120, 90));
     CDlgInputPolygon polygon;
     QPoint polygonAt, lineAt;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         polygonAt = dialog->pos();
         dialog->move(200, 150);
         press(*dialog, QDialogButtonBox::RejectRole);
     });
     ASSERT_EQ(host.Show(polygon), kIdCancel);
     CDlgInputPaLine line;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         lineAt = dialog->pos();
         press(*dialog, QDialogButtonBox::RejectRole);
     });

@@ -25,12 +25,13 @@
 #include "dialogs/qt_dialog_host.h"
 #include "environment/ck_profile_tm_option.h"
 #include "platform/ui.h"
+#include "tests/dialogs/face_test_support.h"
 #include "tests/support/qt_application.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-class TextFacesTest : public testing::Test {
+class TextFacesTest : public DialogFaceTest {
 protected:
     void SetUp() override
     {
@@ -45,9 +46,6 @@ protected:
         ResetTextSettings();
     }
 
-    QApplication& application = TestApplication(); // before any widget
-    QWidget parent;
-    QtDialogHost host{&parent};
     ScratchFolder dir;
 
 private:
@@ -72,9 +70,7 @@ TEST_F(TextFacesTest, TextInputFace)
     CDlgMText model(u"", font, [&previews] { ++previews; });
     bool sizeEnabledBefore = true, sizeEnabledAfter = false;
     QString caption;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         caption = dialog->windowTitle();
         auto* text = child<QPlainTextEdit>(*dialog, "text");
         ASSERT_NE(text, nullptr);
@@ -109,9 +105,7 @@ TEST_F(TextFacesTest, TextInputWithTheSizeOffKeepsTheSizeLastTyped)
     LogFont font;
     textSettings().lastTypedSizeMm = 4;
     CDlgMText model(u"", font, [] {});
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         auto* text = child<QPlainTextEdit>(*dialog, "text");
         ASSERT_NE(text, nullptr);
         text->setFocus();
@@ -132,9 +126,7 @@ TEST_F(TextFacesTest, TextEditingFace)
     CDlgMTxtLead model(u"ABCD", ini);
     int caretAfter = -1;
     QString taken;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         auto* edit = child<QPlainTextEdit>(*dialog, "edit");
         ASSERT_NE(edit, nullptr);
         QTextCursor cursor = edit->textCursor();
@@ -169,9 +161,7 @@ TEST_F(TextFacesTest, FontFace)
     font.height = -12;
     CDlgFont model(font, 0, true);
     bool sizeShown = true;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    WhenShown([&](QWidget* dialog) {
         sizeShown = child<QSpinBox>(*dialog, "size") != nullptr;
         child<QCheckBox>(*dialog, "bold")->click();
         auto* box = dialog->findChild<QDialogButtonBox*>();

@@ -12,19 +12,12 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kPi_ = 2 * kHalfPi;
-
-std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
-    return l;
-}
 
 std::unique_ptr<CKRVCircle> Circle(double r)
 {
@@ -51,17 +44,6 @@ std::unique_ptr<CKRVOval> Ellipse(double rot)
     e->a = 10;
     e->b = 5;
     e->rot = rot;
-    return e;
-}
-
-std::unique_ptr<CKRVEarc> QuarterEllipse()
-{
-    auto e = std::make_unique<CKRVEarc>();
-    e->a = 10;
-    e->b = 5;
-    e->start = {10, 0};
-    e->end = {0, 5};
-    e->direction = 1;
     return e;
 }
 

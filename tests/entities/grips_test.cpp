@@ -18,28 +18,13 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 const double kR2 = 5.0 * std::sqrt(2.0); // 10 / √2
 const double kR5 = 2.0 * std::sqrt(5.0);
-
-std::unique_ptr<CKRsVt> Line(double x0, double y0, double x1, double y1)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
-    return l;
-}
-
-std::unique_ptr<CKRsVt> Cline(double x0, double y0, double x1, double y1)
-{
-    auto c = std::make_unique<CKRVCline>();
-    c->first = {x0, y0};
-    c->second = {x1, y1};
-    return c;
-}
 
 std::unique_ptr<CKRVArc> Arc(tagDVT2D c, double r, tagDVT2D s, tagDVT2D e, int direction)
 {
@@ -63,14 +48,6 @@ std::unique_ptr<CKRsVt> MajorArc()
     return Arc({0, 0}, 10, {10, 0}, {0, -10}, 1);
 }
 
-std::unique_ptr<CKRsVt> Circle(double x, double y, double r)
-{
-    auto c = std::make_unique<CKRVCircle>();
-    c->centre = {x, y};
-    c->radius = r;
-    return c;
-}
-
 std::unique_ptr<CKRsVt> Square()
 {
     auto p = std::make_unique<CKRVPolyLine>();
@@ -85,18 +62,6 @@ std::unique_ptr<CKRsVt> Ellipse(tagDVT2D c, double rot)
     e->a = 10;
     e->b = 5;
     e->rot = rot;
-    return e;
-}
-
-// The quarter of the ellipse 10 × 5 about the origin from (10, 0) to (0, 5).
-std::unique_ptr<CKRsVt> QuarterEllipse()
-{
-    auto e = std::make_unique<CKRVEarc>();
-    e->a = 10;
-    e->b = 5;
-    e->start = {10, 0};
-    e->end = {0, 5};
-    e->direction = 1;
     return e;
 }
 

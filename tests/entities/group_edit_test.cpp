@@ -25,24 +25,9 @@
 #include "geometry/pick_tolerance.h"
 #include "support/entity_fixtures.h"
 #include "support/layered_document.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
-
-std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
-    return l;
-}
-
-std::unique_ptr<CKRVCline> Cline(double x0, double y0, double x1, double y1)
-{
-    auto c = std::make_unique<CKRVCline>();
-    c->first = {x0, y0};
-    c->second = {x1, y1};
-    return c;
-}
 
 std::unique_ptr<CKRVText> Text(double x, double y)
 {

@@ -21,16 +21,9 @@
 #include "entities/text.h"
 #include "entities/vector_document.h"
 #include "support/entity_fixtures.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
-
-std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
-    return l;
-}
 
 void Select(CKRsVtGrp& g, CKSelection& sel, int index)
 {

@@ -22,6 +22,7 @@
 #include "entities/trace/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
 
@@ -33,22 +34,6 @@ struct Want {
     tagDVT2D start, end;
     bool startCut, endCut;
 };
-
-std::unique_ptr<CKRVLine> Line(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
-
-std::unique_ptr<CKRVCircle> Circle(tagDVT2D c, double r)
-{
-    auto e = std::make_unique<CKRVCircle>();
-    e->centre = c;
-    e->radius = r;
-    return e;
-}
 
 bool Close(tagDVT2D a, tagDVT2D b, double tol = 1e-9)
 {

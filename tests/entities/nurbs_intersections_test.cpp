@@ -15,6 +15,7 @@
 #include "entities/oval.h"
 #include "entities/polyline.h"
 #include "entities/text.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
 
@@ -23,22 +24,6 @@ std::unique_ptr<CKRVNurbs> Through(std::vector<tagDVT2D> v)
     CKRVPolyLine p;
     p.vertices = std::move(v);
     return std::unique_ptr<CKRVNurbs>(CreateNurbsFromCurve(p));
-}
-
-std::unique_ptr<CKRsVt> Line(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
-
-std::unique_ptr<CKRsVt> Circle(tagDVT2D c, double r)
-{
-    auto e = std::make_unique<CKRVCircle>();
-    e->centre = c;
-    e->radius = r;
-    return e;
 }
 
 // The upper half (y > 0) of the circle of radius r about the origin, run
@@ -78,14 +63,6 @@ std::unique_ptr<CKRsVt> Square(double h)
     p->vertices = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
     p->open = 0;
     return p;
-}
-
-std::unique_ptr<CKRsVt> Cline(tagDVT2D a, tagDVT2D b)
-{
-    auto c = std::make_unique<CKRVCline>();
-    c->first = a;
-    c->second = b;
-    return c;
 }
 
 } // namespace

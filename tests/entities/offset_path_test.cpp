@@ -21,18 +21,11 @@
 #include "entities/trace/trace_path.h"
 #include "geometry/pick_tolerance.h"
 #include "support/entity_fixtures.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::unique_ptr<CKRVLine> Line(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
 
 double SegmentDistance(tagDVT2D p, tagDVT2D a, tagDVT2D b)
 {

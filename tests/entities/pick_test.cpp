@@ -24,16 +24,9 @@
 #include "entities/vector_document.h"
 #include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
-
-std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
-    return l;
-}
 
 // Quarter of the circle of radius 10 about the origin, from (10, 0) to
 // (0, −10): the points with x ≥ 0 and y ≤ 0.
@@ -47,32 +40,12 @@ std::unique_ptr<CKRVArc> QuarterArc()
     return a;
 }
 
-std::unique_ptr<CKRVCircle> Circle(double x, double y, double r)
-{
-    auto c = std::make_unique<CKRVCircle>();
-    c->centre = {x, y};
-    c->radius = r;
-    return c;
-}
-
 // Semi-axes 10 along x and 5 along y about the origin.
 std::unique_ptr<CKRVOval> Ellipse()
 {
     auto e = std::make_unique<CKRVOval>();
     e->a = 10;
     e->b = 5;
-    return e;
-}
-
-// The quarter of Ellipse() from (10, 0) to (0, 5).
-std::unique_ptr<CKRVEarc> QuarterEllipse()
-{
-    auto e = std::make_unique<CKRVEarc>();
-    e->a = 10;
-    e->b = 5;
-    e->start = {10, 0};
-    e->end = {0, 5};
-    e->direction = 1;
     return e;
 }
 
@@ -94,14 +67,6 @@ std::unique_ptr<CKRVText> Text()
     t->textWidth = 20;
     t->height = 5;
     return t;
-}
-
-std::unique_ptr<CKRVCline> Cline(double x0, double y0, double x1, double y1)
-{
-    auto c = std::make_unique<CKRVCline>();
-    c->first = {x0, y0};
-    c->second = {x1, y1};
-    return c;
 }
 
 struct DistanceCase {

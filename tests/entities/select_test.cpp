@@ -17,32 +17,9 @@
 #include "environment/option_values.h"
 #include "geometry/pick_tolerance.h"
 #include "support/layered_document.h"
+#include "tests/entities/entity_shapes.h"
 
 namespace {
-
-std::unique_ptr<CKRVLine> Line(double x0, double y0, double x1, double y1)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = {x0, y0};
-    l->end = {x1, y1};
-    return l;
-}
-
-std::unique_ptr<CKRVCircle> Circle(double x, double y, double r)
-{
-    auto c = std::make_unique<CKRVCircle>();
-    c->centre = {x, y};
-    c->radius = r;
-    return c;
-}
-
-std::unique_ptr<CKRVCline> Cline(double x0, double y0, double x1, double y1)
-{
-    auto c = std::make_unique<CKRVCline>();
-    c->first = {x0, y0};
-    c->second = {x1, y1};
-    return c;
-}
 
 std::unique_ptr<CKRVText> Text(double x, double y)
 {

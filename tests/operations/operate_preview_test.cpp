@@ -21,6 +21,15 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// The transform DrawPreviewEntity takes: moved by t, turned by angle and
+// scaled about q, mirrored in the line through q and m when mirror is 1.
+struct GhostMove {
+    tagDVT2D t{};
+    double angle = 0, scale = 1;
+    tagDVT2D q{}, m{};
+    int mirror = 0;
+};
+
 struct PreviewBench {
     OperationBench bench;
     VCKOperate* op = nullptr;
@@ -33,7 +42,23 @@ struct PreviewBench {
         op->SetView(&bench.View());
     }
     ~PreviewBench() { ResetOptionValues(); }
+
+    // One ghost of the entity under the transform, into a fresh recording.
+    std::vector<DcRecord> Ghost(const CKRsVt& entity, const GhostMove& g)
+    {
+        RecordingDC dc;
+        op->DrawPreviewEntity(dc, entity, g.t, g.angle, g.scale, g.q, g.m, g.mirror);
+        return dc.records();
+    }
 };
+
+void ExpectBoxNear(const DBox& got, const DBox& want)
+{
+    EXPECT_NEAR(got.minX, want.minX, 1e-9);
+    EXPECT_NEAR(got.minY, want.minY, 1e-9);
+    EXPECT_NEAR(got.maxX, want.maxX, 1e-9);
+    EXPECT_NEAR(got.maxY, want.maxY, 1e-9);
+}
 
 } // namespace
 
@@ -43,146 +68,54 @@ TEST(PreviewGhosts, LinesFollowTheTransformInTheSenseOfTheCommand)
         const char* name;
         uint32_t command;
         Ent entity;
-        tagDVT2D t;
-        double angle, scale;
-        tagDVT2D q, m;
-        int mirror;
+        GhostMove move;
         DcPoint from, to; // device
         DBox bounds;      // sheet
     };
+    // The rows read as the fields above.
+    const auto row = [](const char* name, uint32_t command, Ent entity, GhostMove move,
+                        DcPoint from, DcPoint to, DBox bounds) {
+        return Case{name, command, std::move(entity), move, from, to, bounds};
+    };
     const Case cases[] = {
         // (20, 10)-(40, 20).
-        {"translation by (10, 0)",
-         ID_EDIT_MOVE_NEW,
-         MakeLine({10, 10}, {30, 20}),
-         {10, 0},
-         0,
-         1,
-         {0, 0},
-         {0, 0},
-         0,
-         {40, 70},
-         {80, 90},
-         {20, 10, 40, 20}},
+        row("translation by (10, 0)", ID_EDIT_MOVE_NEW, MakeLine({10, 10}, {30, 20}),
+            {.t = {10, 0}}, {40, 70}, {80, 90}, {20, 10, 40, 20}),
         // The two-point commands turn the point by −90° on the y-down sheet.
         // (10, 20)-(20, 20) about (10, 20): to (10, 10) or (10, 30).
-        {"two-point copy, 90°",
-         ID_EDIT_COPY_2P,
-         MakeLine({10, 20}, {20, 20}),
-         {0, 0},
-         kPi / 2,
-         1,
-         {10, 20},
-         {0, 0},
-         0,
-         {20, 90},
-         {20, 70},
-         {10, 10, 10, 20}},
-        {"free align copy, 90°",
-         ID_EDIT_COPY_FREE,
-         MakeLine({10, 20}, {20, 20}),
-         {0, 0},
-         kPi / 2,
-         1,
-         {10, 20},
-         {0, 0},
-         0,
-         {20, 90},
-         {20, 110},
-         {10, 20, 10, 30}},
+        row("two-point copy, 90°", ID_EDIT_COPY_2P, MakeLine({10, 20}, {20, 20}),
+            {.angle = kPi / 2, .q = {10, 20}}, {20, 90}, {20, 70}, {10, 10, 10, 20}),
+        row("free align copy, 90°", ID_EDIT_COPY_FREE, MakeLine({10, 20}, {20, 20}),
+            {.angle = kPi / 2, .q = {10, 20}}, {20, 90}, {20, 110}, {10, 20, 10, 30}),
         // Moved to (5, 35)-(15, 35), doubled about (5, 35), turned by −90°.
-        {"two-point move, scaled",
-         ID_EDIT_MOVE_2P,
-         MakeLine({0, 30}, {10, 30}),
-         {5, 5},
-         kPi / 2,
-         2,
-         {5, 35},
-         {0, 0},
-         0,
-         {10, 120},
-         {10, 80},
-         {5, 15, 5, 35}},
-        {"mirror in y = 0",
-         ID_EDIT_COPY_HMIRROR,
-         MakeLine({2, 1}, {5, 1}),
-         {0, 0},
-         0,
-         1,
-         {0, 0},
-         {1, 0},
-         1,
-         {4, 49},
-         {10, 49},
-         {2, -1, 5, -1}},
-        {"mirror in y = 10",
-         ID_EDIT_MOVE_HMIRROR,
-         MakeLine({2, 1}, {5, 1}),
-         {0, 0},
-         0,
-         1,
-         {0, 10},
-         {1, 10},
-         1,
-         {4, 88},
-         {10, 88},
-         {2, 19, 5, 19}},
-        {"mirror in x = 10",
-         ID_EDIT_COPY_VMIRROR,
-         MakeLine({12, 1}, {15, 1}),
-         {0, 0},
-         0,
-         1,
-         {10, 0},
-         {10, 1},
-         1,
-         {16, 52},
-         {10, 52},
-         {5, 1, 8, 1}},
+        row("two-point move, scaled", ID_EDIT_MOVE_2P, MakeLine({0, 30}, {10, 30}),
+            {.t = {5, 5}, .angle = kPi / 2, .scale = 2, .q = {5, 35}}, {10, 120}, {10, 80},
+            {5, 15, 5, 35}),
+        row("mirror in y = 0", ID_EDIT_COPY_HMIRROR, MakeLine({2, 1}, {5, 1}),
+            {.q = {0, 0}, .m = {1, 0}, .mirror = 1}, {4, 49}, {10, 49}, {2, -1, 5, -1}),
+        row("mirror in y = 10", ID_EDIT_MOVE_HMIRROR, MakeLine({2, 1}, {5, 1}),
+            {.q = {0, 10}, .m = {1, 10}, .mirror = 1}, {4, 88}, {10, 88}, {2, 19, 5, 19}),
+        row("mirror in x = 10", ID_EDIT_COPY_VMIRROR, MakeLine({12, 1}, {15, 1}),
+            {.q = {10, 0}, .m = {10, 1}, .mirror = 1}, {16, 52}, {10, 52}, {5, 1, 8, 1}),
         // The axis y = x exchanges the coordinates.
-        {"mirror in y = x",
-         ID_EDIT_MOVE_2PMIRROR,
-         MakeLine({2, 0}, {4, 0}),
-         {0, 0},
-         0,
-         1,
-         {0, 0},
-         {3, 3},
-         1,
-         {0, 54},
-         {0, 58},
-         {0, 2, 0, 4}},
-        {"construction line",
-         ID_EDIT_MOVE_NEW,
-         MakeCline({0, 0}, {5, 5}),
-         {10, 0},
-         0,
-         1,
-         {0, 0},
-         {0, 0},
-         0,
-         {20, 50},
-         {30, 60},
-         {10, 0, 15, 5}},
+        row("mirror in y = x", ID_EDIT_MOVE_2PMIRROR, MakeLine({2, 0}, {4, 0}),
+            {.q = {0, 0}, .m = {3, 3}, .mirror = 1}, {0, 54}, {0, 58}, {0, 2, 0, 4}),
+        row("construction line", ID_EDIT_MOVE_NEW, MakeCline({0, 0}, {5, 5}), {.t = {10, 0}},
+            {20, 50}, {30, 60}, {10, 0, 15, 5}),
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         PreviewBench b(k.command);
         Options().PenColorTable[2] = rgb(9, 8, 7);
         b.op->ResetPreviewBounds();
-        RecordingDC dc;
-        b.op->DrawPreviewEntity(dc, *k.entity, k.t, k.angle, k.scale, k.q, k.m, k.mirror);
-        ASSERT_EQ(dc.records().size(), 1u);
-        const DcRecord& r = dc.records()[0];
+        const std::vector<DcRecord> records = b.Ghost(*k.entity, k.move);
+        ASSERT_EQ(records.size(), 1u);
+        const DcRecord& r = records[0];
         EXPECT_EQ(r.kind, DcRecord::Kind::Line);
         EXPECT_EQ(r.points, (std::vector<DcPoint>{k.from, k.to}));
         EXPECT_EQ(r.rop2, Rop2::NotXorPen);
         EXPECT_EQ(r.pen, Pen::solid(rgb(9, 8, 7), 1));
-        const DBox& got = b.op->PreviewBounds();
-        EXPECT_NEAR(got.minX, k.bounds.minX, 1e-9);
-        EXPECT_NEAR(got.minY, k.bounds.minY, 1e-9);
-        EXPECT_NEAR(got.maxX, k.bounds.maxX, 1e-9);
-        EXPECT_NEAR(got.maxY, k.bounds.maxY, 1e-9);
+        ExpectBoxNear(b.op->PreviewBounds(), k.bounds);
     }
 }
 
@@ -192,9 +125,8 @@ TEST(PreviewGhosts, EveryPassWidensTheBoundsFromTheReset)
     b.op->ResetPreviewBounds();
     EXPECT_EQ(b.op->PreviewBounds().minX, 99999999.0);
     EXPECT_EQ(b.op->PreviewBounds().maxY, -99999999.0);
-    RecordingDC dc;
-    b.op->DrawPreviewEntity(dc, *MakeLine({0, 0}, {10, 0}), {10, 0}, 0, 1, {}, {}, 0);
-    b.op->DrawPreviewEntity(dc, *MakeCircle({50, 25}, 10), {10, 0}, 0, 1, {}, {}, 0);
+    (void)b.Ghost(*MakeLine({0, 0}, {10, 0}), {.t = {10, 0}});
+    (void)b.Ghost(*MakeCircle({50, 25}, 10), {.t = {10, 0}});
     const DBox& got = b.op->PreviewBounds();
     EXPECT_EQ(got.minX, 10);
     EXPECT_EQ(got.minY, 0);
@@ -208,50 +140,34 @@ TEST(PreviewGhosts, ArcsAndCirclesTakeTheirRadiusTimesTheScale)
     struct Case {
         const char* name;
         Ent entity;
-        tagDVT2D t;
-        double scale;
-        tagDVT2D q, m;
-        int mirror;
+        GhostMove move;
         std::vector<DcPoint> points; // square, start ray, end ray
     };
     const Case cases[] = {
         // Centre (50, 25) → client (100, 100), radius 20 pixels.
         {"arc moved by (10, 0)",
          MakeArc({40, 25}, 10, {50, 25}, {40, 15}, 0),
-         {10, 0},
-         1,
-         {},
-         {},
-         0,
+         {.t = {10, 0}},
          {{80, 80}, {120, 120}, {120, 100}, {100, 80}}},
         // The mirror in y = 25 sends the end to (50, 35) and reverses the arc.
         {"arc mirrored",
          MakeArc({50, 25}, 10, {60, 25}, {50, 15}, 0),
-         {0, 0},
-         1,
-         {50, 25},
-         {51, 25},
-         1,
+         {.q = {50, 25}, .m = {51, 25}, .mirror = 1},
          {{80, 80}, {120, 120}, {100, 120}, {120, 100}}},
         // Doubled about (50, 25): radius 40 pixels.
         {"circle doubled",
          MakeCircle({50, 25}, 10),
-         {0, 0},
-         2,
-         {50, 25},
-         {},
-         0,
+         {.scale = 2, .q = {50, 25}},
          {{60, 60}, {140, 140}, {140, 100}, {140, 100}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         PreviewBench b(ID_EDIT_MOVE_NEW);
-        RecordingDC dc;
-        b.op->DrawPreviewEntity(dc, *k.entity, k.t, 0, k.scale, k.q, k.m, k.mirror);
-        ASSERT_EQ(dc.records().size(), 1u);
-        EXPECT_EQ(dc.records()[0].kind, K::Arc);
-        EXPECT_EQ(dc.records()[0].points, k.points);
-        EXPECT_EQ(dc.records()[0].rop2, Rop2::NotXorPen);
+        const std::vector<DcRecord> records = b.Ghost(*k.entity, k.move);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].kind, K::Arc);
+        EXPECT_EQ(records[0].points, k.points);
+        EXPECT_EQ(records[0].rop2, Rop2::NotXorPen);
     }
 }
 
@@ -268,14 +184,13 @@ TEST(PreviewGhosts, PolylinesDrawEverySegmentAndNothingBelowTwoVertices)
         {MakePolyline({{0, 0}}, false), {}},
     };
     for (const Case& k : cases) {
-        RecordingDC dc;
-        b.op->DrawPreviewEntity(dc, *k.entity, {10, 0}, 0, 1, {}, {}, 0);
+        const std::vector<DcRecord> records = b.Ghost(*k.entity, {.t = {10, 0}});
         if (k.points.empty()) {
-            EXPECT_TRUE(dc.records().empty());
+            EXPECT_TRUE(records.empty());
             continue;
         }
-        ASSERT_EQ(dc.records().size(), 1u);
-        EXPECT_EQ(dc.records()[0].points, k.points);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].points, k.points);
     }
 }
 
@@ -287,11 +202,11 @@ TEST(PreviewGhosts, AnEllipseScaledAndTurnedIsSeventyThreeMappedPoints)
     PreviewBench b(ID_EDIT_COPY_FREE);
     const Ent oval = MakeOval({50, 25}, 10, 5, 0);
     {
-        RecordingDC dc;
         b.op->ResetPreviewBounds();
-        b.op->DrawPreviewEntity(dc, *oval, {0, 0}, kPi / 6, 2, {50, 25}, {}, 0);
-        ASSERT_EQ(dc.records().size(), 1u);
-        const std::vector<DcPoint>& p = dc.records()[0].points;
+        const std::vector<DcRecord> records =
+            b.Ghost(*oval, {.angle = kPi / 6, .scale = 2, .q = {50, 25}});
+        ASSERT_EQ(records.size(), 1u);
+        const std::vector<DcPoint>& p = records[0].points;
         ASSERT_EQ(p.size(), 73u);
         // (60, 25) doubled to (70, 25), turned +30° about (50, 25):
         // (50 + 20 cos 30°, 25 + 20 sin 30°) = (67.32, 35) → (135, 120).
@@ -301,19 +216,14 @@ TEST(PreviewGhosts, AnEllipseScaledAndTurnedIsSeventyThreeMappedPoints)
         EXPECT_EQ(p[18], (DcPoint{90, 117}));
     }
     {
-        RecordingDC dc;
         b.op->ResetPreviewBounds();
-        b.op->DrawPreviewEntity(dc, *oval, {0, 0}, 0, 2, {50, 25}, {}, 0);
-        ASSERT_EQ(dc.records().size(), 1u);
-        const std::vector<DcPoint>& p = dc.records()[0].points;
+        const std::vector<DcRecord> records = b.Ghost(*oval, {.scale = 2, .q = {50, 25}});
+        ASSERT_EQ(records.size(), 1u);
+        const std::vector<DcPoint>& p = records[0].points;
         // The ghost primitive may add a sliver of a last step.
         ASSERT_GE(p.size(), 73u);
         EXPECT_EQ(p.front(), (DcPoint{140, 100})); // the axis end, 40 pixels right
-        const DBox& bounds = b.op->PreviewBounds();
-        EXPECT_NEAR(bounds.minX, 30, 1e-9);
-        EXPECT_NEAR(bounds.minY, 15, 1e-9);
-        EXPECT_NEAR(bounds.maxX, 70, 1e-9);
-        EXPECT_NEAR(bounds.maxY, 35, 1e-9);
+        ExpectBoxNear(b.op->PreviewBounds(), {30, 15, 70, 35});
     }
 }
 
@@ -368,10 +278,7 @@ TEST(PreviewGhosts, EllipseArcBoundsTakeTheTangentPointsWithinTheSweep)
         SCOPED_TRACE(k.name);
         DBox box;
         VCKOperate::EllipseArcBounds({0, 0}, k.start, k.end, box, 10, 5, k.rotation, k.direction);
-        EXPECT_NEAR(box.minX, k.box.minX, 1e-9);
-        EXPECT_NEAR(box.minY, k.box.minY, 1e-9);
-        EXPECT_NEAR(box.maxX, k.box.maxX, 1e-9);
-        EXPECT_NEAR(box.maxY, k.box.maxY, 1e-9);
+        ExpectBoxNear(box, k.box);
     }
 }
 

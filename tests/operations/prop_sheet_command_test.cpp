@@ -18,40 +18,22 @@
 #include "entities/polyline.h"
 #include "environment/option_values.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
+#include "tests/operations/operation_scene.h"
 #include "tests/operations/saved_bytes.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
-class PropSheetCommandTest : public testing::Test {
+// The program's own operation makers, as the manager starts with.
+class PropSheetCommandTest : public OperationScene {
 protected:
-    PropSheetCommandTest() : scene(std::make_unique<VCKOperate>())
+    PropSheetCommandTest() : OperationScene(FactoryTable())
     {
         previousHost = installDialogHost(&host);
-        Doc().vectorMode = 1;
-        Doc().RootGroup()->header.version = stamp::kCurrent;
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+        StampVersionAndLayerIds();
     }
     ~PropSheetCommandTest() override { (void)installDialogHost(previousHost); }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    COpCmdManager& Manager() { return scene.bench->Manager(); }
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
+    COpCmdManager& Manager() { return Bench().Manager(); }
     std::vector<uint8_t> Saved() { return SavedDocumentBytes(Doc(), scratch / "state.rvk"); }
     // Runs command 33390 with `answer`.
     void Property(ScriptedDialogHost::Answer answer)
@@ -60,10 +42,8 @@ protected:
         ASSERT_TRUE(Manager().OnManagerCommand(ID_EDIT_PROPERTY));
     }
 
-    LayeredBench scene;
     ScriptedDialogHost host;
     DialogHost* previousHost = nullptr;
-    ScratchFolder scratch;
 };
 
 } // namespace

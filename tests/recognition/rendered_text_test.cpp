@@ -9,6 +9,7 @@
 #include "recognition/text_convert.h"
 #include "tests/raster/picture/bit_model.h"
 #include "tests/raster/picture/picture_handle.h"
+#include "tests/recognition/drawn_text.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,11 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-int gArgc = 1;
-char gName[] = "test_recognition_qt";
-char* gArgv[] = {gName, nullptr};
-
-QGuiApplication& application()
-{
-    static QGuiApplication app(gArgc, gArgv);
-    return app;
-}
+using drawn::application;
+using drawn::commonLength;
+using drawn::cp932;
+using drawn::editDistance;
+using drawn::withoutSpaces;
 
 BitModel render(std::u16string_view text, int32_t pixels, const char16_t* face)
 {
@@ -52,13 +49,6 @@ BitModel render(std::u16string_view text, int32_t pixels, const char16_t* face)
         for (int32_t x = 0; x < width; ++x)
             m.at(uint32_t(x), uint32_t(y)) = dc.pixel(x, y) == rgb(0, 0, 0);
     return m;
-}
-
-std::string cp932(std::u16string_view text)
-{
-    std::string out;
-    EXPECT_TRUE(utf16ToCp932(text, out));
-    return out;
 }
 
 // Trains every character of `alphabet` drawn alone at `pixels`: its
@@ -90,45 +80,6 @@ int32_t collect(int32_t count, char** strings, double*, double*, int32_t, int32_
     for (int32_t i = 0; i < count; ++i)
         gRead.push_back(strings[i]);
     return 0;
-}
-
-std::u16string withoutSpaces(std::u16string s)
-{
-    s.erase(std::remove(s.begin(), s.end(), u' '), s.end());
-    return s;
-}
-
-size_t editDistance(const std::u16string& a, const std::u16string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// Longest common subsequence: the drawn characters read, in order, whatever
-// was read besides them.
-size_t commonLength(const std::u16string& a, const std::u16string& b)
-{
-    std::vector<size_t> row(b.size() + 1, 0);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = 0;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = a[i - 1] == b[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
 }
 
 struct Reading {

@@ -50,6 +50,15 @@ const std::vector<std::string> kBar = {"***", "***", "***", "***", "***", "***",
 const std::vector<std::string> kRing = {"*******", "*.....*", "*.....*", "*.....*",
                                         "*.....*", "*.....*", "*.....*", "*******"};
 
+// Two rings side by side, sharing no column: 14 columns.
+std::vector<std::string> RingBesideRing()
+{
+    std::vector<std::string> joined;
+    for (size_t y = 0; y < kRing.size(); ++y)
+        joined.push_back(kRing[y] + kRing[y]);
+    return joined;
+}
+
 class Touch : public ::testing::Test {
 protected:
     void SetUp() override { TouchReleaseAll(); }
@@ -59,6 +68,12 @@ protected:
         std::ofstream(folder_ / name, std::ios::binary) << text;
         writeFuzzSeed("touch_reference", name, text);
         return (folder_ / name).string();
+    }
+    // The reference of a bar and a ring as the recognizer's shapes.
+    int32_t InitBarAndRing()
+    {
+        return TextTouchInit(nullptr,
+                             write("ref.txt", block("bar", kBar) + block("ring", kRing)).c_str());
     }
     ScratchFolder folder_;
 };
@@ -190,13 +205,8 @@ TEST_F(Touch, InitReportsWhatItLoaded)
 
 TEST_F(Touch, TouchingRingsAreCutBetweenThem)
 {
-    ASSERT_EQ(
-        TextTouchInit(nullptr, write("ref.txt", block("bar", kBar) + block("ring", kRing)).c_str()),
-        TOUCH_INIT_OK);
-    // Two rings side by side, sharing no column: 14 columns.
-    std::vector<std::string> joined;
-    for (size_t y = 0; y < kRing.size(); ++y)
-        joined.push_back(kRing[y] + kRing[y]);
+    ASSERT_EQ(InitBarAndRing(), TOUCH_INIT_OK);
+    const std::vector<std::string> joined = RingBesideRing();
     const std::vector<int32_t> cuts = TouchFindCuts(*gridOf(joined));
     ASSERT_EQ(cuts.size(), 3u);
     EXPECT_EQ(cuts.front(), 0);
@@ -216,12 +226,8 @@ TEST_F(Touch, TouchingRingsAreCutBetweenThem)
 
 TEST_F(Touch, ComponentsOutsideTheLimitsStayWhole)
 {
-    ASSERT_EQ(
-        TextTouchInit(nullptr, write("ref.txt", block("bar", kBar) + block("ring", kRing)).c_str()),
-        TOUCH_INIT_OK);
-    std::vector<std::string> joined;
-    for (size_t y = 0; y < kRing.size(); ++y)
-        joined.push_back(kRing[y] + kRing[y]);
+    ASSERT_EQ(InitBarAndRing(), TOUCH_INIT_OK);
+    const std::vector<std::string> joined = RingBesideRing();
     std::vector<std::string> wide(3, std::string(201, '*')), tall(71, "**");
     struct Case {
         const char* what;

@@ -11,26 +11,11 @@
 #include "dialogs/model/dlg_calc.h"
 #include "platform/math_constants.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
 
-class CalcDialogsTest : public testing::Test {
-protected:
-    HeadlessUi ui_;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-
-    void SetUp() override { previousUi = installUiServices(&ui_); }
-    void TearDown() override { (void)installUiServices(previousUi); }
-
-    std::u16string loadedText(DialogKind kind, const std::string& field) const
-    {
-        const auto loaded = host.Loaded(kind);
-        if (loaded.empty() || !loaded[0].contains(field))
-            return u"<none>";
-        return std::get<std::u16string>(loaded[0].at(field));
-    }
-};
+using CalcDialogsTest = ModelDialogTest;
 
 CalcUnits units(int32_t unit, double ratio = 1, double dpi = 200)
 {
@@ -137,12 +122,12 @@ TEST_F(CalcDialogsTest, ClipboardButtonCopiesTheLength)
     host.Queue(DialogKind::CalcLength, {{}, kIdOk});
     ASSERT_EQ(host.Show(dialog), kIdOk);
     EXPECT_EQ(loadedText(DialogKind::CalcLength, "value"), u"1.000000");
-    EXPECT_FALSE(ui_.clipboardText().has_value());
+    EXPECT_FALSE(messages.clipboardText().has_value());
 
     host.Queue(DialogKind::CalcLength, {{}, kIdCancel});
     ASSERT_EQ(host.Show(dialog), kIdCancel);
-    ASSERT_TRUE(ui_.clipboardText().has_value());
-    EXPECT_EQ(*ui_.clipboardText(), u"1.000000");
+    ASSERT_TRUE(messages.clipboardText().has_value());
+    EXPECT_EQ(*messages.clipboardText(), u"1.000000");
 }
 
 TEST_F(CalcDialogsTest, ClipboardButtonCopiesTheAngleAndTheAreaLines)
@@ -151,7 +136,7 @@ TEST_F(CalcDialogsTest, ClipboardButtonCopiesTheAngleAndTheAreaLines)
     host.Queue(DialogKind::CalcAngle, {{}, kIdCancel});
     ASSERT_EQ(host.Show(angle), kIdCancel);
     EXPECT_EQ(loadedText(DialogKind::CalcAngle, "value"), u"90.000000");
-    EXPECT_EQ(ui_.clipboardText().value_or(u"<none>"), u"90.000000");
+    EXPECT_EQ(messages.clipboardText().value_or(u"<none>"), u"90.000000");
 
     CDlgCalcArea area(100, 40, 30, units(kUnitCm));
     host.Queue(DialogKind::CalcArea, {{}, kIdCancel});
@@ -159,7 +144,7 @@ TEST_F(CalcDialogsTest, ClipboardButtonCopiesTheAngleAndTheAreaLines)
     EXPECT_EQ(loadedText(DialogKind::CalcArea, "area"), u"1.000000");
     EXPECT_EQ(loadedText(DialogKind::CalcArea, "perimeter"), u"4.000000");
     EXPECT_EQ(loadedText(DialogKind::CalcArea, "distance"), u"3.000000");
-    EXPECT_EQ(ui_.clipboardText().value_or(u"<none>"), u"1.000000\r\n4.000000\r\n3.000000");
+    EXPECT_EQ(messages.clipboardText().value_or(u"<none>"), u"1.000000\r\n4.000000\r\n3.000000");
 }
 
 // The fields show the program's values: what a save brings back is not
@@ -170,5 +155,5 @@ TEST_F(CalcDialogsTest, TheShownValuesAreNotTakenBack)
     host.Queue(DialogKind::CalcLength, {{{"value", std::u16string(u"7")}}, kIdCancel});
     ASSERT_EQ(host.Show(dialog), kIdCancel);
     EXPECT_EQ(dialog.text, u"50.000000");
-    EXPECT_EQ(ui_.clipboardText().value_or(u"<none>"), u"50.000000");
+    EXPECT_EQ(messages.clipboardText().value_or(u"<none>"), u"50.000000");
 }

@@ -18,25 +18,23 @@
 #include "dialogs/model/file_dialog_new.h"
 #include "dialogs/model/text_settings.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
 
-class DialogModelsTest : public testing::Test {
+class DialogModelsTest : public ModelDialogTest {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
     DialogHost* previousHost = nullptr;
 
     void SetUp() override
     {
-        previousUi = installUiServices(&messages);
+        ModelDialogTest::SetUp();
         previousHost = installDialogHost(&host);
     }
     void TearDown() override
     {
         (void)installDialogHost(previousHost);
-        (void)installUiServices(previousUi);
+        ModelDialogTest::TearDown();
     }
 };
 

@@ -21,6 +21,7 @@
 #include "environment/option_values.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -29,24 +30,21 @@ using Fields = ScriptedDialogHost::Answer::Fields;
 
 const std::vector<std::u16string> kFonts = {u"ＭＳ ゴシック", u"ＭＳ 明朝", u"Arial"};
 
-class DimDialogs : public testing::Test {
+class DimDialogs : public ModelDialogTest {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
     ScratchFolder folder;
     DialogHost* previousHost = nullptr;
 
     void SetUp() override
     {
-        previousUi = installUiServices(&messages);
+        ModelDialogTest::SetUp();
         previousHost = installDialogHost(&host);
         ResetOptionValues();
         DefaultDimStyle() = DimStyleDefaults{};
     }
     void TearDown() override
     {
-        (void)installUiServices(previousUi);
+        ModelDialogTest::TearDown();
         (void)installDialogHost(previousHost);
         ResetOptionValues();
         DefaultDimStyle() = DimStyleDefaults{};

@@ -13,6 +13,7 @@
 #include "environment/ck_profile_tm_option.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -22,20 +23,16 @@ std::u16string u16(const std::string& ascii)
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-class OpHatchDialog : public testing::Test {
+class OpHatchDialog : public ModelDialogTest {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-
     void SetUp() override
     {
-        previousUi = installUiServices(&messages);
+        ModelDialogTest::SetUp();
         ResetOptionValues();
     }
     void TearDown() override
     {
-        (void)installUiServices(previousUi);
+        ModelDialogTest::TearDown();
         ResetOptionValues();
     }
 

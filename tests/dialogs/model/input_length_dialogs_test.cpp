@@ -11,23 +11,9 @@
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
-
-// An active drawing with a measuring scale.
-class ScaledDrawing : public DocumentServices {
-public:
-    int32_t numerator = 1, denominator = 1;
-    double Resolution() const override { return 200; }
-    void GetMeasureScale(int32_t& n, int32_t& d) const override
-    {
-        n = numerator;
-        d = denominator;
-    }
-    void SetMeasureScale(int32_t, int32_t) override {}
-    void SetSurveyOffset(int32_t, int32_t) override {}
-    void SetMeasureOrigin(double, double, double, int32_t) override {}
-};
 
 ScaledDrawing* activeDrawing = nullptr;
 

@@ -10,24 +10,21 @@
 #include "environment/option_values.h"
 #include "geometry/units.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
 
-class InputRectDialogsTest : public testing::Test {
+class InputRectDialogsTest : public ModelDialogTest {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-
     void SetUp() override
     {
         ResetOptionValues();
-        previousUi = installUiServices(&messages);
+        ModelDialogTest::SetUp();
         CloudReverseMode() = 0;
     }
     void TearDown() override
     {
-        (void)installUiServices(previousUi);
+        ModelDialogTest::TearDown();
         CloudReverseMode() = 0;
         ResetOptionValues();
     }

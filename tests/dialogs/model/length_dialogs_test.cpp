@@ -15,26 +15,11 @@
 #include "dialogs/model/dlg_distance.h"
 #include "dialogs/model/dlg_set_layer.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
 
-class LengthDialogsTest : public testing::Test {
-protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-
-    void SetUp() override { previousUi = installUiServices(&messages); }
-    void TearDown() override { (void)installUiServices(previousUi); }
-
-    std::u16string loadedText(DialogKind kind, const std::string& field, size_t showing = 0) const
-    {
-        const auto loaded = host.Loaded(kind);
-        if (showing >= loaded.size() || !loaded[showing].contains(field))
-            return u"<none>";
-        return std::get<std::u16string>(loaded[showing].at(field));
-    }
-};
+using LengthDialogsTest = ModelDialogTest;
 
 DisplayConversion conversionOf(int32_t unit, int32_t numerator, int32_t denominator, double dpi)
 {

@@ -18,29 +18,14 @@
 #include "environment/active_document.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
 
 constexpr const char16_t* kScaleTermRange = u": \n\n数値の入力範囲は 1 から 32000 まで。";
 constexpr const char16_t* kScaleRange = u": \n\n数値の入力範囲は 0.1 から 32000 まで。";
 
-class MeasureDialogsTest : public testing::Test {
-protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-
-    void SetUp() override { previousUi = installUiServices(&messages); }
-    void TearDown() override { (void)installUiServices(previousUi); }
-
-    std::u16string loadedText(DialogKind kind, const std::string& field, size_t showing = 0) const
-    {
-        const auto loaded = host.Loaded(kind);
-        if (showing >= loaded.size() || !loaded[showing].contains(field))
-            return u"<none>";
-        return std::get<std::u16string>(loaded[showing].at(field));
-    }
-};
+using MeasureDialogsTest = ModelDialogTest;
 
 // A face whose edits hold whatever text a test puts in them, unchecked: what
 // a save finds when the field's own check has not run.
@@ -407,21 +392,6 @@ TEST_F(MeasureDialogsTest, Measure2PTakesThePositiveRealLength)
 }
 
 namespace {
-
-// An active drawing with a measuring scale.
-class ScaledDrawing : public DocumentServices {
-public:
-    int32_t numerator = 1, denominator = 1;
-    double Resolution() const override { return 200; }
-    void GetMeasureScale(int32_t& n, int32_t& d) const override
-    {
-        n = numerator;
-        d = denominator;
-    }
-    void SetMeasureScale(int32_t, int32_t) override {}
-    void SetSurveyOffset(int32_t, int32_t) override {}
-    void SetMeasureOrigin(double, double, double, int32_t) override {}
-};
 
 ScaledDrawing* scaledDrawing = nullptr;
 

@@ -51,12 +51,6 @@ std::u16string PitchLines(const char16_t* row4p6)
            std::u16string(row4p6) + u"\r\n";
 }
 
-std::string FileBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class OptLT : public testing::Test {
 protected:
     void SetUp() override
@@ -139,7 +133,7 @@ TEST_F(OptLT, RaisedMaximumPushesTheFollowingClasses)
         EXPECT_NEAR(o.CurrentLineWidths.thresholds[i], expected[i], 1e-12) << i;
     EXPECT_EQ(o.CurrentLineWidths.widths[3], 0.8);
     EXPECT_EQ(o.CurrentLineWidths.ClassOf(2.0), 3);
-    EXPECT_FALSE(std::filesystem::exists(Ini()) && FileBytes(Ini()).size() > 2);
+    EXPECT_FALSE(std::filesystem::exists(Ini()) && fileBytes(Ini()).size() > 2);
 }
 
 // A minimum not below the maximum is refused by OK, by save, by export
@@ -183,7 +177,7 @@ TEST_F(OptLT, OrderCheckRefusesAndKeepsTheSelection)
 TEST_F(OptLT, OkSaveAndCancel)
 {
     ASSERT_TRUE(CkProfileTmOption(Ini()).CreateIniFile());
-    const std::string empty = FileBytes(Ini());
+    const std::string empty = fileBytes(Ini());
     const Answer toType4({{"lineType", 4.0}}, kIdCancel, {"lineType", "pitch"});
     const Answer backTo0({{"lineType", 0.0}}, kIdOk, {"lineType"});
 
@@ -211,7 +205,7 @@ TEST_F(OptLT, OkSaveAndCancel)
     EXPECT_TRUE(ApplyOptLT(dialog, kIdOk, Options()).redraw);
     EXPECT_EQ(Options().CurrentLineTypePitches.pitch[4][5], 2.5);
     EXPECT_EQ(Options().MparamDrawSettings.lineType, 0);
-    EXPECT_EQ(FileBytes(Ini()), empty);
+    EXPECT_EQ(fileBytes(Ini()), empty);
 
     CDlgOptLT saved(LineTypeSettings::From(Options()), Ini());
     host.Queue(DialogKind::OptLT, Answer({{"defaultWidthNo", 2.0}, {"lineType", 4.0}}, kIdOk,
@@ -220,7 +214,7 @@ TEST_F(OptLT, OkSaveAndCancel)
     ASSERT_EQ(saveEnd, CDlgOptLT::kSave);
     EXPECT_EQ(saved.defaultWidth, 0.5);
     EXPECT_FALSE(ApplyOptLT(saved, saveEnd, Options()).writeFailed);
-    EXPECT_EQ(FileBytes(Ini()), Utf16Bytes(std::u16string(kBuiltInGroup) + PitchLines(u"2.5") +
+    EXPECT_EQ(fileBytes(Ini()), Utf16Bytes(std::u16string(kBuiltInGroup) + PitchLines(u"2.5") +
                                            u"LTypeDef=4\r\nLWidthDef=2\r\n"));
 }
 
@@ -247,13 +241,13 @@ TEST_F(OptLT, ExportAndImport)
     EXPECT_EQ(offered, std::filesystem::path("TessmarlineLT"));
     std::u16string widths = kBuiltInGroup;
     widths.replace(widths.find(u"LWidth0=0.15"), 12, u"LWidth0=0.2");
-    EXPECT_EQ(FileBytes(other),
+    EXPECT_EQ(fileBytes(other),
               Utf16Bytes(widths + PitchLines(u"1") + u"LTypeDef=1\r\nLWidthDef=0\r\n"));
 
     answer = dir.path() / "tessmarlinelt.ini";
     host.Queue(DialogKind::OptLT, Answer({}, kIdCancel, {"export"}));
     (void)host.Show(dialog);
-    EXPECT_EQ(FileBytes(Ini()), FileBytes(other));
+    EXPECT_EQ(fileBytes(Ini()), fileBytes(other));
 
     const std::filesystem::path missing = dir.path() / "missing.ini";
     answer = missing;
@@ -266,7 +260,7 @@ TEST_F(OptLT, ExportAndImport)
     (void)host.Show(importer);
     EXPECT_EQ(title, u"線種の設定の読み込み");
     EXPECT_EQ(offered, std::filesystem::path("TessmarlineLT.INI.ini"));
-    EXPECT_EQ(FileBytes(missing), std::string("\xFF\xFE", 2));
+    EXPECT_EQ(fileBytes(missing), std::string("\xFF\xFE", 2));
     EXPECT_EQ(importer.width, 0.15);
 
     answer = other;

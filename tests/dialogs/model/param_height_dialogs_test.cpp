@@ -15,23 +15,20 @@
 #include "dialogs/model/dlg_poly_height.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 
 namespace {
 
-class ScriptedDialogTest : public testing::Test {
+class ScriptedDialogTest : public ModelDialogTest {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-
     void SetUp() override
     {
         ResetOptionValues();
-        previousUi = installUiServices(&messages);
+        ModelDialogTest::SetUp();
     }
     void TearDown() override
     {
-        (void)installUiServices(previousUi);
+        ModelDialogTest::TearDown();
         ResetOptionValues();
     }
     std::vector<std::u16string> Said() const

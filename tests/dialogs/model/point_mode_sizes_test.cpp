@@ -21,12 +21,6 @@ namespace {
 
 using Answer = ScriptedDialogHost::Answer;
 
-std::string FileBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class OptionSizes : public testing::Test {
 protected:
     void SetUp() override
@@ -84,7 +78,7 @@ TEST_F(OptionSizes, PointModeOpensFromTheSettingsAndOkWritesTheGroup)
     for (const auto& [field, value] : opened)
         EXPECT_EQ(std::get<double>(shown.at(field)), value) << field;
     EXPECT_EQ(std::get<std::u16string>(shown.at("angle")), u"45");
-    EXPECT_EQ(FileBytes(Ini()), std::string("\xFF\xFE", 2)); // Cancel wrote nothing
+    EXPECT_EQ(fileBytes(Ini()), std::string("\xFF\xFE", 2)); // Cancel wrote nothing
 
     struct Case {
         Answer::Fields typed;
@@ -116,7 +110,7 @@ TEST_F(OptionSizes, PointModeOpensFromTheSettingsAndOkWritesTheGroup)
         ASSERT_EQ(end, kIdOk);
         EXPECT_TRUE(ApplySetPMode(dialog, end, Options(), Ini()));
         EXPECT_EQ(Options().PointMode.kinds, c.kindsAfter);
-        EXPECT_EQ(FileBytes(Ini()),
+        EXPECT_EQ(fileBytes(Ini()),
                   Utf16Bytes(u"[TessmarlineSettings]\r\n" + std::u16string(c.file)));
     }
     EXPECT_EQ(Options().PointMode.area, 1);
@@ -186,7 +180,7 @@ TEST_F(OptionSizes, FixedTextSizes)
 TEST_F(OptionSizes, FilterSize)
 {
     ASSERT_TRUE(CkProfileTmOption(Ini()).CreateIniFile());
-    const std::string empty = FileBytes(Ini());
+    const std::string empty = fileBytes(Ini());
     OptionValues& o = Options();
     {
         CDlgFltSet dialog(o);
@@ -209,7 +203,7 @@ TEST_F(OptionSizes, FilterSize)
         EXPECT_TRUE(ApplyFltSet(dialog, end, o, Ini()).changed);
         EXPECT_EQ(o.SpeckleX, 5);
         EXPECT_EQ(o.SpeckleY, 2);
-        EXPECT_EQ(FileBytes(Ini()), empty);
+        EXPECT_EQ(fileBytes(Ini()), empty);
     }
     {
         o.DefaultDpi = 400;
@@ -221,7 +215,7 @@ TEST_F(OptionSizes, FilterSize)
         const FltSetResult result = ApplyFltSet(dialog, end, o, Ini());
         EXPECT_TRUE(result.changed);
         EXPECT_FALSE(result.writeFailed);
-        EXPECT_EQ(FileBytes(Ini()), Utf16Bytes(u"[TessmarlineSettings]\r\n"
+        EXPECT_EQ(fileBytes(Ini()), Utf16Bytes(u"[TessmarlineSettings]\r\n"
                                                u"SurveyMode=1\r\nUnit=1\r\nDPI=400\r\n"
                                                u"SpeckleX=7.5\r\nSpeckleY=2\r\nLineDeg=45\r\n"
                                                u"SelTxSzMin=8\r\nSelTxSzMax=80\r\nEdge=0\r\n"

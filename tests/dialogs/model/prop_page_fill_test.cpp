@@ -15,6 +15,7 @@
 #include "entities/fill.h"
 #include "environment/option_values.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/prop_sheet_bench.h"
 
 namespace {
 
@@ -100,52 +101,22 @@ private:
     std::map<std::string, std::unique_ptr<CjxEdit>>& edits_;
 };
 
-class FillPageTest : public testing::Test {
+class FillPageTest : public PropSheetBenchOn<PlainSite> {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
-    DialogHost* previousHost = nullptr;
-    PlainSite site;
-    std::vector<std::unique_ptr<CKRsVt>> owned;
-
     void SetUp() override
     {
-        ResetOptionValues();
+        PropSheetBenchOn::SetUp();
         // Option values that tell each field apart.
         HatchOptions& h = Options().Hatch;
         h.SL_A = 31, h.SL_S = 5.5;
         h.SC_A0 = 32, h.SC_A1 = 132, h.SC_S0 = 6.5, h.SC_S1 = 7.5;
         h.CY_A = 33, h.CY_S = 2.5, h.CY_F = 1.25;
         h.ST_A = 40;
-        previousUi = installUiServices(&messages);
-        previousHost = installDialogHost(&host);
     }
     void TearDown() override
     {
-        (void)installDialogHost(previousHost);
-        (void)installUiServices(previousUi);
+        PropSheetBenchOn::TearDown();
         ResetOptionValues();
-    }
-    CKRVFill& Add(std::unique_ptr<CKRVFill> fill)
-    {
-        CKRVFill& kept = *fill;
-        owned.push_back(std::move(fill));
-        return kept;
-    }
-    std::unique_ptr<CDlgPropMain> Sheet()
-    {
-        auto sheet = std::make_unique<CDlgPropMain>(site);
-        for (size_t i = 0; i < owned.size(); ++i) {
-            sheet->entities.push_back(owned[i].get());
-            sheet->indices.push_back(uint32_t(i));
-        }
-        return sheet;
-    }
-    int Run(ScriptedDialogHost::Answer answer)
-    {
-        host.Queue(DialogKind::PropSheet, std::move(answer));
-        return Sheet()->DoModal();
     }
     std::map<std::string, FieldValue> Loaded() const
     {

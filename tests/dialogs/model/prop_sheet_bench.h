@@ -61,13 +61,16 @@ public:
     double unitsPerMm = 0;
 };
 
-class PropSheetBench : public testing::Test {
+// A sheet over the entities a test adds, on the display of `Site`,
+// answered by script; the options start from their defaults.
+template <class Site>
+class PropSheetBenchOn : public testing::Test {
 protected:
     HeadlessUi messages;
     UiServices* previousUi = nullptr;
     ScriptedDialogHost host;
     DialogHost* previousHost = nullptr;
-    HalfScaleSite site;
+    Site site;
     std::vector<std::unique_ptr<CKRsVt>> owned;
 
     void SetUp() override
@@ -104,6 +107,10 @@ protected:
         host.Queue(DialogKind::PropSheet, std::move(answer));
         return Sheet()->DoModal();
     }
+};
+
+class PropSheetBench : public PropSheetBenchOn<HalfScaleSite> {
+protected:
     // No entities, answers or records: as a new test starts.
     void Restart()
     {

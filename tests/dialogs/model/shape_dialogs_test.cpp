@@ -10,15 +10,13 @@
 #include "environment/option_values.h"
 #include "geometry/units.h"
 #include "platform/ui.h"
+#include "tests/dialogs/model/model_dialog_test.h"
 #include "tests/support/fake_document.h"
 
 namespace {
 
-class ShapeDialogsTest : public testing::Test {
+class ShapeDialogsTest : public ModelDialogTest {
 protected:
-    HeadlessUi messages;
-    UiServices* previousUi = nullptr;
-    ScriptedDialogHost host;
     FakeDocument drawing;
 
     void SetUp() override
@@ -36,6 +34,7 @@ protected:
         ResetOptionValues();
     }
 
+    // As the shared one, with a number shown as "#" and its digits.
     std::u16string loadedText(DialogKind kind, const std::string& field, size_t showing = 0) const
     {
         const auto loaded = host.Loaded(kind);

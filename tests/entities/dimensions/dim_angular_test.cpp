@@ -16,6 +16,7 @@
 #include "entities/trace/sub_circle.h"
 #include "entities/trace/sub_line.h"
 #include "entities/trace/sub_term.h"
+#include "tests/entities/entity_shapes.h"
 #include "tests/support/fake_document.h"
 
 namespace {
@@ -464,43 +465,35 @@ TEST_F(AngularDim, SubElementsInDrawingOrder)
         std::vector<Piece> pieces;
     };
     const double r = 20;
+    const auto row = [](const char* name, uint8_t flags, int term2, uint32_t textOptions,
+                        std::vector<Piece> pieces) {
+        return Case{name, flags, term2, textOptions, pieces};
+    };
     const Case cases[] = {
-        {"terminators inside",
-         kDimExtLine1 | kDimExtLine2 | kDimTermDir,
-         1,
-         0,
-         {{kTypeSubArc, 0, p3, p4, r},
-          {kTypeSubTerm, 0, p3, {20, 20}},
-          {kTypeSubTerm, 0, p4, {20, 20}},
-          {kTypeSubLine, 0x2000000, {0, 11}, {0, 22}},
-          {kTypeSubLine, 0x2000000, {11, 0}, {22, 0}}}},
-        {"terminators outside with outer lines",
-         kDimExtLine1 | kDimExtLine2,
-         1,
-         0,
-         {{kTypeSubArc, 0, p3, p4, r},
-          {kTypeSubLine, 0x21000000, p3, {-4, 20}},
-          {kTypeSubLine, 0x21000000, p4, {20, -4}},
-          {kTypeSubTerm, 0, p3, {-20, 20}},
-          {kTypeSubTerm, 0, p4, {20, -20}},
-          {kTypeSubLine, 0x2000000, {0, 11}, {0, 22}},
-          {kTypeSubLine, 0x2000000, {11, 0}, {22, 0}}}},
-        {"bare end without outer line, one extension line",
-         kDimExtLine1,
-         0,
-         0x04,
-         {{kTypeSubArc, 0, p3, p4, r},
-          {kTypeSubLine, 0x21000000, p3, {-4, 20}},
-          {kTypeSubTerm, 0, p3, {-20, 20}},
-          {kTypeSubLine, 0x2000000, {0, 11}, {0, 22}}}},
-        {"bare end keeps its outer line by default",
-         0,
-         0,
-         0,
-         {{kTypeSubArc, 0, p3, p4, r},
-          {kTypeSubLine, 0x21000000, p3, {-4, 20}},
-          {kTypeSubLine, 0x21000000, p4, {20, -4}},
-          {kTypeSubTerm, 0, p3, {-20, 20}}}},
+        row("terminators inside", kDimExtLine1 | kDimExtLine2 | kDimTermDir, 1, 0,
+            {{kTypeSubArc, 0, p3, p4, r},
+             {kTypeSubTerm, 0, p3, {20, 20}},
+             {kTypeSubTerm, 0, p4, {20, 20}},
+             {kTypeSubLine, 0x2000000, {0, 11}, {0, 22}},
+             {kTypeSubLine, 0x2000000, {11, 0}, {22, 0}}}),
+        row("terminators outside with outer lines", kDimExtLine1 | kDimExtLine2, 1, 0,
+            {{kTypeSubArc, 0, p3, p4, r},
+             {kTypeSubLine, 0x21000000, p3, {-4, 20}},
+             {kTypeSubLine, 0x21000000, p4, {20, -4}},
+             {kTypeSubTerm, 0, p3, {-20, 20}},
+             {kTypeSubTerm, 0, p4, {20, -20}},
+             {kTypeSubLine, 0x2000000, {0, 11}, {0, 22}},
+             {kTypeSubLine, 0x2000000, {11, 0}, {22, 0}}}),
+        row("bare end without outer line, one extension line", kDimExtLine1, 0, 0x04,
+            {{kTypeSubArc, 0, p3, p4, r},
+             {kTypeSubLine, 0x21000000, p3, {-4, 20}},
+             {kTypeSubTerm, 0, p3, {-20, 20}},
+             {kTypeSubLine, 0x2000000, {0, 11}, {0, 22}}}),
+        row("bare end keeps its outer line by default", 0, 0, 0,
+            {{kTypeSubArc, 0, p3, p4, r},
+             {kTypeSubLine, 0x21000000, p3, {-4, 20}},
+             {kTypeSubLine, 0x21000000, p4, {20, -4}},
+             {kTypeSubTerm, 0, p3, {-20, 20}}}),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,17 +600,15 @@ TEST_F(AngularDim, ArcRunsOnToAnOutsideText)
         bool tangent1, tangent2;
     };
     const tagDVT2D o{0, 0};
+    const auto row = [](const char* name, double text, double corner0, double corner1,
+                        tagDVT2D from, tagDVT2D to, bool tangent1, bool tangent2) {
+        return Case{name, text, corner0, corner1, from, to, tangent1, tangent2};
+    };
     const Case cases[] = {
-        {"beyond P4", -20, -15, -35, {20, 0}, Polar(o, 20, -35), true, false},
-        {"beyond P4, corners the other way",
-         -20,
-         -35,
-         -15,
-         {20, 0},
-         Polar(o, 20, -35),
-         true,
-         false},
-        {"next to P3", 80, 85, 60, Polar(o, 20, 60), {0, 20}, false, true},
+        row("beyond P4", -20, -15, -35, {20, 0}, Polar(o, 20, -35), true, false),
+        row("beyond P4, corners the other way", -20, -35, -15, {20, 0}, Polar(o, 20, -35), true,
+            false),
+        row("next to P3", 80, 85, 60, Polar(o, 20, 60), {0, 20}, false, true),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1002,22 +993,6 @@ TEST_F(AngularDim, MaskedStyleTakesAndComparesOnlySelectedLengths)
 }
 
 // ---------------------------------------------------------------- arms
-
-std::unique_ptr<CKRVLine> Line(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVLine>();
-    l->start = a;
-    l->end = b;
-    return l;
-}
-
-std::unique_ptr<CKRVCline> Cline(tagDVT2D a, tagDVT2D b)
-{
-    auto l = std::make_unique<CKRVCline>();
-    l->first = a;
-    l->second = b;
-    return l;
-}
 
 class AngularArms : public DimTest {
 protected:

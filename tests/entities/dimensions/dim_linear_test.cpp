@@ -64,173 +64,36 @@ TEST_F(LinearGeometry, PointsFromDefinitionPointsSpanGapAndOverrun)
         double span, gap;
         Pt p2, p3, p4, p5, p6, p7, p8, p9, p10;
     };
+    const auto row = [](const char* name, int code, Pt p0, Pt p1, Pt s2, Pt s3, Pt place,
+                        double span, double gap, Pt p2, Pt p3, Pt p4, Pt p5, Pt p6, Pt p7, Pt p8,
+                        Pt p9, Pt p10) {
+        return Case{name, code, p0, p1, s2, s3, place, span, gap,
+                    p2,   p3,   p4, p5, p6, p7, p8,    p9,   p10};
+    };
     const Case cases[] = {
-        {"horizontal above",
-         0,
-         {0, 0},
-         {30, 5},
-         {0, 0},
-         {30, 0},
-         {15, 12},
-         10,
-         1,
-         {0, 0},
-         {30, 0},
-         {0, 10},
-         {30, 10},
-         {0, 1},
-         {30, 6},
-         {0, 12},
-         {30, 12},
-         {15, 10}},
-        {"horizontal below",
-         0,
-         {0, 0},
-         {30, 5},
-         {0, 0},
-         {30, 0},
-         {15, -3},
-         10,
-         1,
-         {0, 0},
-         {30, 0},
-         {0, -10},
-         {30, -10},
-         {0, -1},
-         {30, 4},
-         {0, -12},
-         {30, -12},
-         {15, -10}},
-        {"vertical left",
-         1,
-         {0, 0},
-         {5, 20},
-         {0, 0},
-         {0, 20},
-         {-8, 10},
-         10,
-         1,
-         {0, 0},
-         {0, 20},
-         {-10, 0},
-         {-10, 20},
-         {-1, 0},
-         {4, 20},
-         {-12, 0},
-         {-12, 20},
-         {-10, 10}},
-        {"aligned",
-         0,
-         {0, 0},
-         {30, 40},
-         {0, 0},
-         {30, 40},
-         {-10, 30},
-         10,
-         1,
-         {0, 0},
-         {30, 40},
-         {-8, 6},
-         {22, 46},
-         {-0.8, 0.6},
-         {29.2, 40.6},
-         {-9.6, 7.2},
-         {20.4, 47.2},
-         {7, 26}},
-        {"aligned far side",
-         0,
-         {0, 0},
-         {30, 40},
-         {0, 0},
-         {30, 40},
-         {10, -30},
-         10,
-         1,
-         {0, 0},
-         {30, 40},
-         {8, -6},
-         {38, 34},
-         {0.8, -0.6},
-         {30.8, 39.4},
-         {9.6, -7.2},
-         {39.6, 32.8},
-         {23, 14}},
+        row("horizontal above", 0, {0, 0}, {30, 5}, {0, 0}, {30, 0}, {15, 12}, 10, 1, {0, 0},
+            {30, 0}, {0, 10}, {30, 10}, {0, 1}, {30, 6}, {0, 12}, {30, 12}, {15, 10}),
+        row("horizontal below", 0, {0, 0}, {30, 5}, {0, 0}, {30, 0}, {15, -3}, 10, 1, {0, 0},
+            {30, 0}, {0, -10}, {30, -10}, {0, -1}, {30, 4}, {0, -12}, {30, -12}, {15, -10}),
+        row("vertical left", 1, {0, 0}, {5, 20}, {0, 0}, {0, 20}, {-8, 10}, 10, 1, {0, 0}, {0, 20},
+            {-10, 0}, {-10, 20}, {-1, 0}, {4, 20}, {-12, 0}, {-12, 20}, {-10, 10}),
+        row("aligned", 0, {0, 0}, {30, 40}, {0, 0}, {30, 40}, {-10, 30}, 10, 1, {0, 0}, {30, 40},
+            {-8, 6}, {22, 46}, {-0.8, 0.6}, {29.2, 40.6}, {-9.6, 7.2}, {20.4, 47.2}, {7, 26}),
+        row("aligned far side", 0, {0, 0}, {30, 40}, {0, 0}, {30, 40}, {10, -30}, 10, 1, {0, 0},
+            {30, 40}, {8, -6}, {38, 34}, {0.8, -0.6}, {30.8, 39.4}, {9.6, -7.2}, {39.6, 32.8},
+            {23, 14}),
         // The gap reaches past the dimension line: the line is overrun only.
-        {"gap past the line",
-         0,
-         {0, 8},
-         {30, 5},
-         {0, 0},
-         {30, 0},
-         {15, 12},
-         10,
-         3,
-         {0, 0},
-         {30, 0},
-         {0, 10},
-         {30, 10},
-         {0, 10},
-         {30, 8},
-         {0, 12},
-         {30, 12},
-         {15, 10}},
+        row("gap past the line", 0, {0, 8}, {30, 5}, {0, 0}, {30, 0}, {15, 12}, 10, 3, {0, 0},
+            {30, 0}, {0, 10}, {30, 10}, {0, 10}, {30, 8}, {0, 12}, {30, 12}, {15, 10}),
         // P0 on the dimension line: its overrun follows the other line.
-        {"definition point on the line",
-         0,
-         {0, 10},
-         {30, 0},
-         {0, 0},
-         {30, 0},
-         {15, 12},
-         10,
-         1,
-         {0, 0},
-         {30, 0},
-         {0, 10},
-         {30, 10},
-         {0, 10},
-         {30, 1},
-         {0, 12},
-         {30, 12},
-         {15, 10}},
+        row("definition point on the line", 0, {0, 10}, {30, 0}, {0, 0}, {30, 0}, {15, 12}, 10, 1,
+            {0, 0}, {30, 0}, {0, 10}, {30, 10}, {0, 10}, {30, 1}, {0, 12}, {30, 12}, {15, 10}),
         // No span and both points on the line: the measuring line's normal.
-        {"both on the line",
-         0,
-         {0, 0},
-         {30, 0},
-         {0, 0},
-         {30, 0},
-         {15, 12},
-         0,
-         1,
-         {0, 0},
-         {30, 0},
-         {0, 0},
-         {30, 0},
-         {0, 0},
-         {30, 0},
-         {0, 2},
-         {30, 2},
-         {15, 0}},
+        row("both on the line", 0, {0, 0}, {30, 0}, {0, 0}, {30, 0}, {15, 12}, 0, 1, {0, 0},
+            {30, 0}, {0, 0}, {30, 0}, {0, 0}, {30, 0}, {0, 2}, {30, 2}, {15, 0}),
         // The placement point decides the side of an input dimension.
-        {"input code below",
-         2,
-         {0, 0},
-         {30, 5},
-         {0, 0},
-         {30, 0},
-         {15, -3},
-         10,
-         1,
-         {0, 0},
-         {30, 0},
-         {0, -10},
-         {30, -10},
-         {0, -1},
-         {30, 4},
-         {0, -12},
-         {30, -12},
-         {15, -10}},
+        row("input code below", 2, {0, 0}, {30, 5}, {0, 0}, {30, 0}, {15, -3}, 10, 1, {0, 0},
+            {30, 0}, {0, -10}, {30, -10}, {0, -1}, {30, 4}, {0, -12}, {30, -12}, {15, -10}),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,6 +418,15 @@ void ExpectPieces(const CMxSubEntList* list, const std::vector<Piece>& want)
     }
 }
 
+// The parts of LinearParts' dimension as they come out: its line, the
+// terminators at its ends, the extension lines, and the line run on past
+// each end.
+const Piece kLine{'L', 0x1000000, {0, 10}, {30, 10}};
+const Piece kTerm1{'T', 0, {0, 10}, {}}, kTerm2{'T', 0, {30, 10}, {}};
+const Piece kExt1{'L', 0x2000000, {0, 1}, {0, 12}}, kExt2{'L', 0x2000000, {30, 6}, {30, 12}};
+const Piece kRunOn1{'L', 0x21000000, {0, 10}, {-2, 10}};
+const Piece kRunOn2{'L', 0x21000000, {30, 10}, {32, 10}};
+
 class LinearParts : public DimTest {
 protected:
     // Horizontal, P4 (0, 10), P5 (30, 10), ext lines (0,1)-(0,12) and
@@ -572,39 +444,20 @@ protected:
 TEST_F(LinearParts, TerminatorsTowardTheMiddleKeepTheWholeLine)
 {
     auto d = Make();
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                      {'T', 0, {0, 10}, {}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(), {kLine, kTerm1, kTerm2, kExt1, kExt2});
 }
 
 TEST_F(LinearParts, TerminatorsFromOutsideRunTheLineOnPastTheEnds)
 {
     auto d = Make();
     d->m_bDimFlags &= static_cast<uint8_t>(~kDimTermDir);
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x21000000, {0, 10}, {-2, 10}},
-                                                      {'L', 0x21000000, {30, 10}, {32, 10}},
-                                                      {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                      {'T', 0, {0, 10}, {}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(),
+                 {kRunOn1, kRunOn2, kLine, kTerm1, kTerm2, kExt1, kExt2});
     // With the end-continuation switch only an end with a terminator runs on.
     Options().TextOptionWord = 0x04;
     d->m_nTerm1 = 0;
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x21000000, {0, 10}, {0, 10}},
-                                                      {'L', 0x21000000, {30, 10}, {32, 10}},
-                                                      {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(),
+                 {{'L', 0x21000000, {0, 10}, {0, 10}}, kRunOn2, kLine, kTerm2, kExt1, kExt2});
 }
 
 TEST_F(LinearParts, TextStyleOneBreaksTheLineAtTheAnchor)
@@ -612,16 +465,14 @@ TEST_F(LinearParts, TextStyleOneBreaksTheLineAtTheAnchor)
     Options().DimSettingsFlags |= 0x10; // normal text style 1
     auto d = Make();
     d->m_bDimFlags &= static_cast<uint8_t>(~kDimTermDir);
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x21000000, {0, 10}, {-2, 10}},
-                                                      {'L', 0x21000000, {30, 10}, {32, 10}},
-                                                      {'L', 0x5000000, {0, 10}, {15, 10}},
-                                                      {'L', 0x5000000, {30, 10}, {15, 10}},
-                                                      {'T', 0, {0, 10}, {}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(), {kRunOn1,
+                                                   kRunOn2,
+                                                   {'L', 0x5000000, {0, 10}, {15, 10}},
+                                                   {'L', 0x5000000, {30, 10}, {15, 10}},
+                                                   kTerm1,
+                                                   kTerm2,
+                                                   kExt1,
+                                                   kExt2});
 }
 
 TEST_F(LinearParts, ProgressiveStyles)
@@ -629,13 +480,7 @@ TEST_F(LinearParts, ProgressiveStyles)
     // Style 1 (the default): whole line, both terminators, both lines.
     {
         auto d = Make(3);
-        ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                          {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                          {'T', 0, {0, 10}, {}},
-                                                          {'T', 0, {30, 10}, {}},
-                                                          {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                          {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                      });
+        ExpectPieces(d->BuildSubElements(&doc).get(), {kLine, kTerm1, kTerm2, kExt1, kExt2});
     }
     // Style 0: the line from beyond the text to P5, one terminator, and
     // only the second extension line.
@@ -643,11 +488,8 @@ TEST_F(LinearParts, ProgressiveStyles)
     auto d = Make(4);
     d->m_dWidth = 2;
     const double x = 3 * Cos10Deg + 2;
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0, {30 - x, 10}, {30, 10}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(),
+                 {{'L', 0, {30 - x, 10}, {30, 10}}, kTerm2, kExt2});
 }
 
 TEST_F(LinearParts, LeaderAndOutsideText)
@@ -658,15 +500,13 @@ TEST_F(LinearParts, LeaderAndOutsideText)
     d->m_vLeaderDir = {1, 0};
     d->m_nLeaderTerm = 1;
     d->m_dLeaderTermSize = 2;
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                      {'P', 0, {15, 10}, {40, 30}},
-                                                      {'T', 0, {15, 10}, {}},
-                                                      {'T', 0, {0, 10}, {}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(), {kLine,
+                                                   {'P', 0, {15, 10}, {40, 30}},
+                                                   {'T', 0, {15, 10}, {}},
+                                                   kTerm1,
+                                                   kTerm2,
+                                                   kExt1,
+                                                   kExt2});
     d->m_dwTextFlags |= 0x04; // no leader
     EXPECT_EQ(d->BuildSubElements(&doc)->Count(), 5);
 
@@ -674,14 +514,8 @@ TEST_F(LinearParts, LeaderAndOutsideText)
     // terminator size out from it.
     d->m_nTextPos = 4;
     d->m_ptText = {30, 10};
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                      {'L', 0x5000000, {30, 10}, {33, 10}},
-                                                      {'T', 0, {0, 10}, {}},
-                                                      {'T', 0, {30, 10}, {}},
-                                                      {'L', 0x2000000, {0, 1}, {0, 12}},
-                                                      {'L', 0x2000000, {30, 6}, {30, 12}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(),
+                 {kLine, {'L', 0x5000000, {30, 10}, {33, 10}}, kTerm1, kTerm2, kExt1, kExt2});
 }
 
 TEST_F(LinearParts, WithoutTerminatorsOrExtensionLinesTheLineStays)
@@ -689,11 +523,7 @@ TEST_F(LinearParts, WithoutTerminatorsOrExtensionLinesTheLineStays)
     auto d = Make();
     d->m_bDimFlags = 0;
     d->m_nTerm1 = d->m_nTerm2 = 0;
-    ExpectPieces(d->BuildSubElements(&doc).get(), {
-                                                      {'L', 0x21000000, {0, 10}, {-2, 10}},
-                                                      {'L', 0x21000000, {30, 10}, {32, 10}},
-                                                      {'L', 0x1000000, {0, 10}, {30, 10}},
-                                                  });
+    ExpectPieces(d->BuildSubElements(&doc).get(), {kRunOn1, kRunOn2, kLine});
 }
 
 // The text break for measured texts, given length L and height H.

@@ -24,39 +24,14 @@
 #include "operations/convert/convert_makers.h"
 #include "platform/math_constants.h"
 #include "platform/ui.h"
-#include "tests/operations/layered_bench.h"
+#include "tests/operations/operation_scene.h"
 #include "tests/operations/saved_bytes.h"
-#include "tests/support/scratch_folder.h"
 
-class ConvertTest : public ::testing::Test {
+class ConvertTest : public OperationScene {
 protected:
-    ConvertTest() : scene(std::make_unique<VCKOperate>())
-    {
-        Options().PointMode.on = 0;
-        Bench().Manager().UseFactoryTable(ConvertFactoryTable());
-        Doc().vectorMode = 1;
-        Root().header.version = stamp::kCurrent; // the drawing order goes to the file
-        // Undo finds an entity's layer by the layer's id: the layers
-        // without an image need ids of their own.
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
-    }
+    ConvertTest() : OperationScene(ConvertFactoryTable()) { StampVersionAndLayerIds(); }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
     HeadlessUi& Ui() { return Bench().Ui(); }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-
-    template <class Op>
-    Op& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
 
     // Each returns the root-group index and names the entity for the
     // draw-order lists.
@@ -155,16 +130,10 @@ protected:
     {
         return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y)};
     }
-    static BenchRow Typed(std::u16string text)
-    {
-        return {.input = BenchInput::Typed, .text = std::move(text)};
-    }
     static BenchRow RightClick(double x, double y)
     {
         return {.input = BenchInput::RightDown, .at = Mm(x, y)};
     }
 
-    ScratchFolder scratch;
-    LayeredBench scene;
     std::map<EntityId, std::string> names;
 };

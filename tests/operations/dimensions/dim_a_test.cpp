@@ -22,19 +22,12 @@
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "tests/operations/saved_bytes.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
-BenchRow Move(double x, double y)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y)};
-}
 // A move, then a click at the same place.
 std::vector<BenchRow> At(double x, double y)
 {
@@ -361,11 +354,6 @@ TEST_F(DimATest, StepBackAndUndoRedo)
 } // namespace
 
 namespace {
-
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 
 // Typed "x,y" acts as a click at that point (y counted up from the bench
 // sheet's top edge, so "x,-y" is (x, y)).

@@ -17,20 +17,12 @@
 #include "operations/dimensions/op_in_ann_dim_ln.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/counting_new.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
-BenchRow Move(double x, double y)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y)};
-}
 
 TEST(DimCommitAllocation, CommittedCountFollowsTheDrawing)
 {

@@ -23,19 +23,12 @@
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "tests/operations/saved_bytes.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
-BenchRow Move(double x, double y)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y)};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 class DimLnStackTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "tests/operations/saved_bytes.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
@@ -33,18 +34,6 @@ namespace {
 
 constexpr uint32_t kCtrl = 0x08;
 
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 void ExpectPoint(tagDVT2D got, tagDVT2D want, const char* what, double tolerance = 1e-9)

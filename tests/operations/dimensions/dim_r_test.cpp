@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "tests/operations/saved_bytes.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
@@ -33,10 +34,6 @@ BenchRow Down(double x, double y)
 BenchRow Up(double x, double y)
 {
     return {.input = BenchInput::LeftUp, .at = Mm(x, y)};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
 }
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 

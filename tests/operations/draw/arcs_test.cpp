@@ -26,25 +26,11 @@
 #include "operations/draw/op_in_arc.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 namespace {
 
 constexpr double kPiHere = 3.14159265358979323846;
-
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 
 // Sheet angle of p about c in [0, 2π): toward the top of the sheet.
 double SheetAngleOf(tagDVT2D c, tagDVT2D p)
@@ -82,85 +68,29 @@ struct WantedArc {
     tagDVT2D start, end;
 };
 
-class ArcBench : public ::testing::Test {
+class ArcBench : public OperationScene {
 protected:
-    ArcBench() : scene(std::make_unique<VCKOperate>())
+    ArcBench() : OperationScene(DrawFactoryTable())
     {
-        Options().PointMode.on = 0; // the clicks as they come
-        Bench().Manager().UseFactoryTable(DrawFactoryTable());
-        Doc().vectorMode = 1;
         Root().constructionShown = 1;
-        Host().shown.clear();
-        for (DialogKind kind : {DialogKind::InputRad, DialogKind::RadiusCenter}) {
-            Host().Clear(kind);
-            Host().Never(kind);
-        }
+        CloseDialogs();
     }
-    ~ArcBench() override
-    {
-        Host().shown.clear();
-        for (DialogKind kind : {DialogKind::InputRad, DialogKind::RadiusCenter}) {
-            Host().Clear(kind);
-            Host().Never(kind);
-        }
-    }
+    ~ArcBench() override { CloseDialogs(); }
 
-    static ScriptedDialogHost& Host() { return scriptedDialogHost(); }
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-    void RightClick()
+    // Neither radius dialog holds an answer or was shown; each answers
+    // Cancel unless a test queues otherwise.
+    static void CloseDialogs()
     {
-        const BenchRow rows[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
-        Bench().Run(rows);
+        Host().shown.clear();
+        for (DialogKind kind : {DialogKind::InputRad, DialogKind::RadiusCenter}) {
+            Host().Clear(kind);
+            Host().Never(kind);
+        }
     }
+    static ScriptedDialogHost& Host() { return scriptedDialogHost(); }
     std::vector<int>& Errors() { return Bench().Frame().inputErrors; }
 
-    template <class Op>
-    Op& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
-
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        DeviceCaps caps;
-        caps.technology = Technology::RasterDisplay;
-        RecordingDC dc(caps);
-        CKDrawContext ctx;
-        (void)Bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
-
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
-
-    const CKRVArc& ArcAt(int32_t i)
-    {
-        const auto* arc = dynamic_cast<const CKRVArc*>(Root().At(i));
-        EXPECT_NE(arc, nullptr);
-        static const CKRVArc none;
-        return arc ? *arc : none;
-    }
+    const CKRVArc& ArcAt(int32_t i) { return EntityAt<CKRVArc>(i); }
     void ExpectArc(const CKRVArc& arc, const WantedArc& want)
     {
         EXPECT_NEAR_POINT(arc.centre, want.centre.x, want.centre.y);
@@ -169,29 +99,6 @@ protected:
         EXPECT_NEAR_POINT(arc.end, want.end.x, want.end.y);
         EXPECT_EQ(arc.direction, 0);
     }
-
-    std::string SavedBytes()
-    {
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        return fileBytes(file);
-    }
-    // Undo takes exactly the last arc away, redo gives back the same file.
-    void ExpectOneUndoStep(int32_t countBefore)
-    {
-        ASSERT_NE(Undo().Current(), nullptr);
-        EXPECT_EQ(Undo().Current()->GetType(), 21);
-        const std::string after = SavedBytes();
-        const int32_t count = Root().Count();
-        ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_EQ(Root().Count(), countBefore);
-        ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_EQ(Root().Count(), count);
-        EXPECT_EQ(SavedBytes(), after);
-    }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 using ArcPntTest = ArcBench;
@@ -247,7 +154,7 @@ TEST_F(ArcPntTest, CentreAndPointGiveTheCircleAndTheClicksTheirDirections)
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_EQ(Doc().lastInputPoint, (tagDVT2D{20, 50}));
     EXPECT_TRUE(Band(op).empty());
-    ExpectOneUndoStep(0);
+    ExpectOneUndoStep(21, 0);
 }
 
 TEST_F(ArcPntTest, ACircleOnItsCentreIsRefused)
@@ -377,7 +284,7 @@ TEST_F(Arc3PTest, ThreePointsAndTheirRefusals)
     EXPECT_TRUE(OnArc(ArcAt(0), {30, 50}));
     EXPECT_TRUE(OnArc(ArcAt(0), {50, 30}));
     EXPECT_FALSE(OnArc(ArcAt(0), {50 + 20 / std::sqrt(2.0), 50 + 20 / std::sqrt(2.0)}));
-    ExpectOneUndoStep(0);
+    ExpectOneUndoStep(21, 0);
 }
 
 // The right button goes back one step and the cursor onto the point of
@@ -443,7 +350,7 @@ TEST_F(ArcDirectionPointTest, TheArcPassesTheSideOfTheDirectionPoint)
         EXPECT_EQ(op.GetStep(), 0);
         EXPECT_EQ(op.Arc().radius, 0);
     }
-    ExpectOneUndoStep(count - 1);
+    ExpectOneUndoStep(21, count - 1);
 }
 
 // B closer than 1e-6 to A stays at step 1; Ctrl steps B at the click;
@@ -606,7 +513,7 @@ TEST_F(ArcR2PTest, TwoPointsOfAGivenRadius)
     Run({Click(10, 10), Click(10, 60)});
     EXPECT_EQ(op.GetStep(), 3);
     EXPECT_NEAR(op.Circle().radius, 25, 1e-12);
-    ExpectOneUndoStep(0);
+    ExpectOneUndoStep(21, 0);
 }
 
 // The input each step takes.
@@ -656,7 +563,7 @@ TEST_F(ArcTangentTest, CentreAndElement)
     Run({Click(50, 50), Click(60, 80), Click(50, 0), Click(0, 50)});
     ASSERT_EQ(Root().Count(), 3);
     ExpectArc(ArcAt(2), {{50, 50}, 30, {50, 20}, {20, 50}});
-    ExpectOneUndoStep(2);
+    ExpectOneUndoStep(21, 2);
 }
 
 // Radius 20 touching the line y = 80, through (50, 55): every circle
@@ -777,6 +684,6 @@ TEST_F(ArcTangentTest, TwoElementsAndPointAndThreeElements)
         Run({Click(60, 90), Click(90, 50)});
         ASSERT_EQ(Root().Count(), 4);
         ExpectArc(ArcAt(3), {{60, 50}, 30, {60, 80}, {90, 50}});
-        ExpectOneUndoStep(3);
+        ExpectOneUndoStep(21, 3);
     }
 }

@@ -25,33 +25,16 @@
 #include "operations/draw/op_in_circle.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 namespace {
 
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y)};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
-
 using Answer = ScriptedDialogHost::Answer;
 
-class CircleBenchTest : public ::testing::Test {
+class CircleBenchTest : public OperationScene {
 protected:
-    CircleBenchTest() : scene(std::make_unique<VCKOperate>())
+    CircleBenchTest() : OperationScene(DrawFactoryTable())
     {
-        Options().PointMode.on = 0; // the clicks as they come
-        Bench().Manager().UseFactoryTable(DrawFactoryTable());
-        Doc().vectorMode = 1;
         Root().constructionShown = 1;
         host().Never(DialogKind::InputRad);
         host().Never(DialogKind::RadiusCenter);
@@ -64,60 +47,10 @@ protected:
     }
 
     static ScriptedDialogHost& host() { return scriptedDialogHost(); }
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-    void RightClick()
-    {
-        const BenchRow rows[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
-        Bench().Run(rows);
-    }
     // The radius dialog's next showing answers OK with `mm`.
     void AnswerRadius(double mm) { host().Queue(DialogKind::InputRad, Answer({{"radius", mm}})); }
 
-    template <class Op>
-    Op& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        DeviceCaps caps;
-        caps.technology = Technology::RasterDisplay;
-        RecordingDC dc(caps);
-        CKDrawContext ctx;
-        (void)Bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
-
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
-    const CKRVCircle& CircleAt(int32_t i)
-    {
-        const auto* circle = dynamic_cast<const CKRVCircle*>(Root().At(i));
-        EXPECT_NE(circle, nullptr);
-        static const CKRVCircle none;
-        return circle ? *circle : none;
-    }
+    const CKRVCircle& CircleAt(int32_t i) { return EntityAt<CKRVCircle>(i); }
     void ExpectCircle(int32_t i, tagDVT2D centre, double radius, double tolerance = 1e-9)
     {
         const CKRVCircle& c = CircleAt(i);
@@ -125,15 +58,6 @@ protected:
         EXPECT_NEAR(c.centre.y, centre.y, tolerance);
         EXPECT_NEAR(c.radius, radius, tolerance);
     }
-    std::string SavedBytes()
-    {
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        return fileBytes(file);
-    }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 using CircleOperationsTest = CircleBenchTest;
@@ -339,15 +263,8 @@ TEST_F(CirclePointsTest, CentreAndPointWithUndo)
     EXPECT_EQ(Doc().lastInputPoint, (tagDVT2D{80, 90}));
     EXPECT_EQ(CircleAt(0).pen, Doc().LayerColor(Doc().activeLayer));
 
-    ASSERT_NE(Undo().Current(), nullptr);
-    EXPECT_EQ(Undo().Current()->GetType(), 21);
-    const std::string after = SavedBytes();
-    ASSERT_NE(Undo().Undo(), 0);
-    EXPECT_EQ(Root().Count(), 0);
-    ASSERT_NE(Undo().Redo(), 0);
-    ASSERT_EQ(Root().Count(), 1);
-    ExpectCircle(0, {50, 50}, 50);
-    EXPECT_EQ(SavedBytes(), after);
+    ExpectOneUndoStep(21, 0);
+    ExpectCircle(0, {50, 50}, 50); // the same circle back after the redo
 
     Run({Click(20, 20)});
     RightClick();

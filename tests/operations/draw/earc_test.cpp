@@ -18,24 +18,11 @@
 #include "operations/draw/draw_makers.h"
 #include "operations/draw/op_in_earc3p.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
+#include "tests/operations/operation_scene.h"
 
 namespace {
 
 constexpr double kPiHere = 3.14159265358979323846;
-
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 
 #define EXPECT_NEAR_POINT(p, x_, y_)                                                               \
     do {                                                                                           \
@@ -43,40 +30,12 @@ BenchRow Typed(const char16_t* text)
         EXPECT_NEAR((p).y, (y_), 1e-9);                                                            \
     } while (0)
 
-class EllipticArcBench : public ::testing::Test {
+class EllipticArcBench : public OperationScene {
 protected:
-    EllipticArcBench() : scene(std::make_unique<VCKOperate>())
-    {
-        Options().PointMode.on = 0;
-        Bench().Manager().UseFactoryTable(DrawFactoryTable());
-        Doc().vectorMode = 1;
-    }
+    EllipticArcBench() : OperationScene(DrawFactoryTable()) {}
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-    void RightClick()
-    {
-        const BenchRow rows[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
-        Bench().Run(rows);
-    }
-    VCKOpInEarc3P& Start()
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(ID_INPUT_EARC_3P, 0), 1);
-        auto* op = dynamic_cast<VCKOpInEarc3P*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
-    const CKRVEarc& EarcAt(int32_t i)
-    {
-        const auto* arc = dynamic_cast<const CKRVEarc*>(Root().At(i));
-        EXPECT_NE(arc, nullptr);
-        static const CKRVEarc none;
-        return arc ? *arc : none;
-    }
-
-    LayeredBench scene;
+    VCKOpInEarc3P& Start() { return OperationScene::Start<VCKOpInEarc3P>(ID_INPUT_EARC_3P); }
+    const CKRVEarc& EarcAt(int32_t i) { return EntityAt<CKRVEarc>(i); }
 };
 
 using EllipticArcTest = EllipticArcBench;

@@ -29,23 +29,9 @@
 #include "operations/op_factory.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 namespace {
-
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
-BenchRow Move(double x, double y)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y)};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 
 struct Ends {
     tagDVT2D a, b;
@@ -82,13 +68,10 @@ ScriptedDialogHost::Answer Finish()
     return {{}, kIdCancel};
 }
 
-class GuideBench : public ::testing::Test {
+class GuideBench : public OperationScene {
 protected:
-    GuideBench() : scene(std::make_unique<VCKOperate>())
+    GuideBench() : OperationScene(GuideFactoryTable())
     {
-        Options().PointMode.on = 0; // the clicks as they come
-        Bench().Manager().UseFactoryTable(GuideFactoryTable());
-        Doc().vectorMode = 1;
         Root().constructionShown = 1;
         host().shown.clear();
     }
@@ -100,39 +83,13 @@ protected:
         FixedRotationAngle() = 10;
     }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
     void Series(int32_t selection) { Bench().Frame().optionLists[kGuideSeriesList] = selection; }
-
-    template <class Op>
-    Op& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
 
     // Everything out, draw order included.
     void ClearDrawing()
     {
         (void)Root().SelectAll(0, &Doc().selection);
         (void)Root().RemoveSelected(Doc().selection);
-    }
-    // What the operation's band draws into a fresh context.
-    std::vector<DcRecord> Band(VCKOperate& op, int32_t technology = Technology::RasterDisplay)
-    {
-        DeviceCaps caps;
-        caps.technology = technology;
-        RecordingDC dc(caps);
-        CKDrawContext ctx;
-        (void)Bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
     }
     std::vector<const CKRVCline*> Guides()
     {
@@ -155,51 +112,6 @@ protected:
             EXPECT_NEAR(guides[i]->second.y, expected[i].b.y, tolerance);
         }
     }
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
-    int32_t AddGuide(tagDVT2D a, tagDVT2D b, int32_t layer)
-    {
-        auto guide = std::make_unique<CKRVCline>();
-        guide->first = a;
-        guide->second = b;
-        guide->layer = layer;
-        return scene.Add(std::move(guide));
-    }
-    std::string SavedBytes()
-    {
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        return fileBytes(file);
-    }
-    // The last change is one undo step of `type`: undo takes it away, redo
-    // brings back a drawing identical in its file bytes.
-    void ExpectOneUndoStep(int32_t type, int32_t countBefore)
-    {
-        ASSERT_NE(Undo().Current(), nullptr);
-        EXPECT_EQ(Undo().Current()->GetType(), type);
-        const std::string after = SavedBytes();
-        const int32_t count = Root().Count();
-        ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_EQ(Root().Count(), countBefore);
-        ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_EQ(Root().Count(), count);
-        EXPECT_EQ(SavedBytes(), after);
-    }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 using GuidePlacementTest = GuideBench;

@@ -29,23 +29,9 @@
 #include "platform/math_constants.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 namespace {
-
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 
 #define EXPECT_NEAR_POINT(p, x_, y_, tolerance)                                                    \
     do {                                                                                           \
@@ -53,94 +39,11 @@ BenchRow Typed(const char16_t* text)
         EXPECT_NEAR((p).y, (y_), tolerance);                                                       \
     } while (0)
 
-class DrawBenchTest : public ::testing::Test {
+class DrawBenchTest : public OperationScene {
 protected:
-    DrawBenchTest() : scene(std::make_unique<VCKOperate>())
-    {
-        Options().PointMode.on = 0; // the clicks as they come
-        Bench().Manager().UseFactoryTable(DrawFactoryTable());
-        Doc().vectorMode = 1;
-        Root().constructionShown = 1;
-    }
+    DrawBenchTest() : OperationScene(DrawFactoryTable()) { Root().constructionShown = 1; }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-    void RightClick()
-    {
-        const BenchRow rows[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
-        Bench().Run(rows);
-    }
-
-    template <class Op>
-    Op& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
-
-    // What the operation's band draws into a fresh context.
-    std::vector<DcRecord> Band(VCKOperate& op, int32_t technology = Technology::RasterDisplay)
-    {
-        DeviceCaps caps;
-        caps.technology = technology;
-        RecordingDC dc(caps);
-        CKDrawContext ctx;
-        (void)Bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
-
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
-    const CKRVLine& LineAt(int32_t i)
-    {
-        const auto* line = dynamic_cast<const CKRVLine*>(Root().At(i));
-        EXPECT_NE(line, nullptr);
-        static const CKRVLine none;
-        return line ? *line : none;
-    }
-    // The document as its file holds it.
-    std::string SavedBytes()
-    {
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        return fileBytes(file);
-    }
-    // The last commit is one undo step: undo takes exactly it away, redo
-    // brings back a drawing identical in its file bytes.
-    void ExpectOneUndoStep(int32_t countBefore)
-    {
-        ASSERT_NE(Undo().Current(), nullptr);
-        EXPECT_EQ(Undo().Current()->GetType(), 21);
-        const std::string after = SavedBytes();
-        const int32_t count = Root().Count();
-        ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_EQ(Root().Count(), countBefore);
-        ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_EQ(Root().Count(), count);
-        EXPECT_EQ(SavedBytes(), after);
-    }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
+    const CKRVLine& LineAt(int32_t i) { return EntityAt<CKRVLine>(i); }
 };
 
 using LinesTest = DrawBenchTest;
@@ -183,7 +86,7 @@ TEST_F(LinesTest, SingleLineIgnoresTheSameClickTwice)
     EXPECT_EQ(op.GetKeyInPrompt(), u"始点を指定");
     EXPECT_EQ(Doc().lastInputPoint, (tagDVT2D{60, 40}));
     EXPECT_NE(Doc().IsModified(), 0);
-    ExpectOneUndoStep(0);
+    ExpectOneUndoStep(21, 0);
 }
 
 // Two points clicked in quick succession come as a press and a double
@@ -336,7 +239,7 @@ TEST_F(LinesTest, PointTangentOntoACircle)
         EXPECT_EQ(op.GetStep(), 0);
         EXPECT_EQ(op.Element(), nullptr);
     }
-    ExpectOneUndoStep(count - 1);
+    ExpectOneUndoStep(21, count - 1);
 
     // Inside, and on the circle.
     for (const tagDVT2D start : {tagDVT2D{100, 45}, tagDVT2D{120, 50}}) {
@@ -483,7 +386,7 @@ TEST_F(LinesTest, TwoTangentLineBetweenTwoCircles)
         EXPECT_EQ(op.GetStep(), 0);
         EXPECT_EQ(op.FirstElement(), nullptr);
     }
-    ExpectOneUndoStep(count - 1);
+    ExpectOneUndoStep(21, count - 1);
 }
 
 // ------------------------------------------------------------- the ellipse
@@ -529,7 +432,7 @@ TEST_F(Oval3PTest, EllipseFromTheAxisAndAThirdPoint)
         EXPECT_EQ(op.GetStep(), 0);
         EXPECT_EQ(Doc().lastInputPoint, c.p3);
     }
-    ExpectOneUndoStep(count - 1);
+    ExpectOneUndoStep(21, count - 1);
 }
 
 // A third point on the axis line, not on either end, would make a flat

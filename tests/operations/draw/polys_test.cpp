@@ -29,23 +29,13 @@
 #include "operations/draw/op_in_polyline.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
 
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 struct Segment {
@@ -89,15 +79,7 @@ protected:
     }
     void Run(std::vector<BenchRow> rows) { bench.Run(rows); }
     void RightClick() { bench.Run(kRight); }
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench.View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band(VCKOperate& op) { return BandOf(bench, op); }
 
     CKRsVtGrp& Root() { return *bench.Document().RootGroup(); }
     CKUndoMgr& Undo() { return bench.Document().UndoManager(); }

@@ -22,16 +22,12 @@
 #include "operations/draw/op_in_spline.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/counting_new.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
 
 // A bench with layers, the drawing factory and a line already drawn and
 // selected, as a selection the commit must leave alone.

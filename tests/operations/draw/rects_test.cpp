@@ -34,6 +34,8 @@
 #include "platform/profile.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
+#include "tests/support/bench_rows.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
@@ -41,18 +43,6 @@ namespace {
 
 constexpr uint32_t kCtrl = 0x08;
 
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 struct Segment {
@@ -114,15 +104,7 @@ protected:
     }
     void Run(std::vector<BenchRow> rows) { bench().Run(rows); }
     void RightClick() { bench().Run(kRight); }
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band(VCKOperate& op) { return BandOf(bench(), op); }
 
     std::vector<Segment> Lines()
     {

@@ -26,23 +26,15 @@
 #include "operations/draw/op_text.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
-#include "tests/raster/edit/img_layer_support.h"
+#include "tests/operations/picture_bench.h"
+#include "tests/support/bench_rows.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
 
-constexpr double kPpm = 5; // image pixels a millimetre
-constexpr double kDpi = 127;
 constexpr uint32_t kColumns = 1000, kRows = 500;
 
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 // Answers the text dialog by running `act` on the open model while the
@@ -62,13 +54,13 @@ public:
     }
 };
 
-class TextTest : public ImgLayerTest {
+class TextTest : public PictureBenchTest {
 protected:
     void SetUp() override
     {
         ResetOptionValues();
         ResetTextSettings();
-        ImgLayerTest::SetUp();
+        PictureBenchTest::SetUp();
         savedFont_ = CurrentTextFont;
         previousHost_ = installDialogHost(&host);
         bench = std::make_unique<OperationBench>();
@@ -88,12 +80,10 @@ protected:
         bench.reset();
         installDialogHost(previousHost_);
         CurrentTextFont = savedFont_;
-        ImgLayerTest::TearDown();
+        PictureBenchTest::TearDown();
         ResetTextSettings();
-        ResetOptionValues();
     }
 
-    CFsDoc& Doc() { return bench->Document(); }
     CKRsVtGrp& Root() { return *Doc().RootGroup(); }
     void Run(std::vector<BenchRow> rows) { bench->Run(rows); }
     // Types `text` and presses `button` ("input", "replace") in the dialog.
@@ -105,15 +95,7 @@ protected:
         };
     }
     // The band the operation draws into a fresh context.
-    std::vector<DcRecord> Band()
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench->View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op->DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band() { return BandOf(*bench, *op); }
     const CKRVText& Placed(int32_t index = 0)
     {
         const auto* text = dynamic_cast<const CKRVText*>(Root().At(index));
@@ -121,18 +103,9 @@ protected:
         return *text;
     }
     // The image layer 0 holding `picture`, shown and active.
-    void LoadPicture()
-    {
-        CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kPpm;
-        writeTiff(path("scan.tif"), picture, kDpi, kDpi);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("scan.tif"), -1), 1);
-        doc.Layer(0).blank = 0;
-        ASSERT_EQ(bench->View().UpdateScrollSizes(), 1);
-    }
+    void LoadPicture() { ShowPicture(picture, "scan.tif"); }
 
     ActingHost host;
-    std::unique_ptr<OperationBench> bench;
     VCKOpText* op = nullptr;
     BitModel picture{kRows, kColumns};
 

@@ -20,6 +20,7 @@
 #include "resources/command_ids.h"
 #include "tests/dialogs/model/dialog_answers.h"
 #include "tests/operations/saved_bytes.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 #include "tests/support/scratch_folder.h"
 
@@ -27,17 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
 BenchRow Release(double x, double y)
 {
     return {.input = BenchInput::LeftUp, .at = Mm(x, y)};
-}
-BenchRow Move(double x, double y)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y)};
 }
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 

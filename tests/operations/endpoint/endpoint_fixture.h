@@ -10,43 +10,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
+#include <span>
 #include <vector>
 
-#include "document/undo_cmd.h"
-#include "document/undo_mgr.h"
-#include "entities/arc.h"
-#include "entities/circle.h"
-#include "entities/draw/draw_context.h"
 #include "entities/group/group.h"
-#include "entities/line.h"
 #include "entities/nurbs.h"
-#include "entities/polyline.h"
-#include "environment/option_values.h"
 #include "operations/endpoint/endpoint_makers.h"
-#include "platform/recording_dc.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 struct Ends {
     tagDVT2D start, end;
 };
 
-class EndpointTest : public ::testing::Test {
+class EndpointTest : public OperationScene {
 protected:
-    EndpointTest() : scene(std::make_unique<VCKOperate>())
-    {
-        Options().PointMode.on = 0;
-        static const std::vector<FactoryRow> table = FactoryTableWith({EndpointOperationMakers()});
-        Bench().Manager().UseFactoryTable(table);
-        Doc().vectorMode = 1;
-    }
+    EndpointTest() : OperationScene(EndpointMakers()) {}
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
+    static std::span<const FactoryRow> EndpointMakers()
+    {
+        static const std::vector<FactoryRow> table = FactoryTableWith({EndpointOperationMakers()});
+        return table;
+    }
 
     // The command through the manager's handler, as the menu sends it; the
     // operation it installed.
@@ -59,33 +43,13 @@ protected:
         return *op;
     }
 
+    // A line on layer 1 in that layer's colour, as an entity drawn there.
     int32_t AddLine(tagDVT2D a, tagDVT2D b)
     {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        line->layer = 1;
-        line->pen = Doc().Layer(1).colorIndex; // an entity takes its layer's colour
-        return scene.Add(std::move(line));
-    }
-    // Direction 1 runs from start to end through increasing angle, which
-    // turns clockwise on the y-down sheet; 0 from end to start.
-    int32_t AddArc(tagDVT2D centre, double radius, tagDVT2D start, tagDVT2D end, int32_t direction)
-    {
-        auto arc = std::make_unique<CKRVArc>();
-        arc->centre = centre;
-        arc->radius = radius;
-        arc->start = start;
-        arc->end = end;
-        arc->direction = direction;
-        return scene.Add(std::move(arc));
-    }
-    int32_t AddCircle(tagDVT2D centre, double radius)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = centre;
-        circle->radius = radius;
-        return scene.Add(std::move(circle));
+        const int32_t i = OperationScene::AddLine(a, b);
+        At<CKRVLine>(i).layer = 1;
+        At<CKRVLine>(i).pen = Doc().Layer(1).colorIndex;
+        return i;
     }
     int32_t AddPolyline(std::vector<tagDVT2D> vertices, bool open = true)
     {
@@ -130,72 +94,18 @@ protected:
             n += scene.bench->Document().RootGroup()->At(i)->IsSelected();
         return n;
     }
-    // The document as its file holds it, nothing selected; the selection
-    // is left as it was.
-    std::vector<uint8_t> SavedBytes()
-    {
-        std::vector<uint32_t> selected;
-        for (int32_t i = 0; i < Root().Count(); ++i) {
-            selected.push_back(Root().At(i)->GetStatus() & kStatusSelected);
-            Root().At(i)->AndStatus(~kStatusSelected);
-        }
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        // Saving empties the selection record; the operation's selection
-        // comes back.
-        for (int32_t i = 0; i < Root().Count(); ++i)
-            Root().At(i)->OrStatus(selected[static_cast<size_t>(i)]);
-        Root().CollectSelection(Doc().selection);
-        const std::string bytes = fileBytes(file);
-        return {bytes.begin(), bytes.end()};
-    }
-    // The record just made is of `type`; one undo gives `before` back and
-    // one redo the state after, both as saved files.
-    void ExpectOneUndoStep(int32_t type, const std::vector<uint8_t>& before)
-    {
-        ASSERT_NE(Undo().Current(), nullptr);
-        EXPECT_EQ(Undo().Current()->GetType(), type);
-        const std::vector<uint8_t> after = SavedBytes();
-        EXPECT_FALSE(after == before) << "the operation changed nothing";
-        ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
-        ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
-    }
 
-    // What the operation's band draws into a fresh context.
-    std::vector<DcRecord> Band(VCKOperate& op, int32_t technology = Technology::RasterDisplay)
-    {
-        DeviceCaps caps;
-        caps.technology = technology;
-        RecordingDC dc(caps);
-        CKDrawContext ctx;
-        (void)Bench().View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
-
+    // These operations act on the release: a click presses and releases
+    // at one point.
     static BenchRow Click(double x, double y, uint32_t keys = 0)
     {
         return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y), .keys = keys};
-    }
-    static BenchRow MoveTo(double x, double y, uint32_t keys = 0)
-    {
-        return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
     }
     static std::vector<BenchRow> RightClick(double x, double y)
     {
         return {{.input = BenchInput::RightDown, .at = Mm(x, y)},
                 {.input = BenchInput::RightUp, .at = Mm(x, y)}};
     }
-    static BenchRow Typed(std::u16string text)
-    {
-        return {.input = BenchInput::Typed, .text = std::move(text)};
-    }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 // Points equal to a micrometre.

@@ -9,17 +9,7 @@
 
 namespace {
 
-class PointMoveTest : public EndpointTest {
-protected:
-    void Reset()
-    {
-        (void)Doc().ClearSelection(0);
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Undo().Clear();
-    }
-};
+using PointMoveTest = EndpointTest;
 
 TEST_F(PointMoveTest, TitlesAndPromptsByCommandAndStep)
 {
@@ -52,7 +42,7 @@ TEST_F(PointMoveTest, TwoLinesAtACornerMoveTogether)
     AddLine({120, 70}, {160, 70});
     AddArc({140, 70}, 10, {150, 70}, {130, 70}, 1);
     Group({2, 3});
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     Select({0, 1});
     auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
     ASSERT_EQ(SelectedCount(), 2) << "a selection of lines is kept";
@@ -62,7 +52,7 @@ TEST_F(PointMoveTest, TwoLinesAtACornerMoveTogether)
     EXPECT_NEAR_POINT(op.Anchor(), 60, 20);
     ASSERT_FALSE(Bench().Window().warps.empty());
     EXPECT_EQ(Bench().Window().warps.back(), Bench().Client(Mm(60, 20)));
-    Run({MoveTo(70, 30), Click(80, 40)});
+    Run({Move(70, 30), Click(80, 40)});
     EXPECT_EQ(op.GetStep(), 0);
     // Each line runs from its kept end to the new corner.
     EXPECT_NEAR_POINT(At<CKRVLine>(0).start, 20, 20);
@@ -91,9 +81,9 @@ TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
         tagDVT2D expected;
     };
     const Case cases[] = {
-        {"line end, clicked", 1, {58, 21}, {MoveTo(65, 40), Click(70, 50)}, {70, 50}},
+        {"line end, clicked", 1, {58, 21}, {Move(65, 40), Click(70, 50)}, {70, 50}},
         // y typed upwards from the sheet's bottom edge at 100.
-        {"line end, typed", 1, {58, 21}, {MoveTo(65, 40), Typed(u"70,50")}, {70, 50}},
+        {"line end, typed", 1, {58, 21}, {Move(65, 40), Typed(u"70,50")}, {70, 50}},
         // With Ctrl the direction from the kept end, (50, 11), steps onto
         // the axis at the same distance √2621.
         {"line end, Ctrl", 1, {58, 21}, {Click(70, 31, MK_CONTROL)}, {20 + std::sqrt(2621.0), 20}},
@@ -105,14 +95,14 @@ TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
          {Click(118, 33, MK_CONTROL)},
          {100 + 20 / std::sqrt(2.0), 50 - 20 / std::sqrt(2.0)}},
         {"arc start, typed", 2, {119, 51}, {Typed(u"130,60")}, {100 + 30 * k, 50 - 10 * k}},
-        {"polyline inner vertex", 6, {40, 79}, {MoveTo(44, 85), Click(45, 90)}, {45, 90}},
+        {"polyline inner vertex", 6, {40, 79}, {Move(44, 85), Click(45, 90)}, {45, 90}},
         // The typed point, not the last drag position.
-        {"spline vertex, typed", 10, {140, 89}, {MoveTo(150, 95), Typed(u"141,15")}, {141, 85}},
-        {"spline vertex, clicked", 10, {140, 89}, {MoveTo(150, 95), Click(141, 85)}, {141, 85}},
+        {"spline vertex, typed", 10, {140, 89}, {Move(150, 95), Typed(u"141,15")}, {141, 85}},
+        {"spline vertex, clicked", 10, {140, 89}, {Move(150, 95), Click(141, 85)}, {141, 85}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         int32_t index = -1;
         switch (c.kind) {
         case 1: index = AddLine({20, 20}, {60, 20}); break;
@@ -120,7 +110,7 @@ TEST_F(PointMoveTest, OneEntityOfEachKindMoved)
         case 6: index = AddPolyline({{20, 70}, {40, 80}, {60, 70}}); break;
         default: index = AddCurve({{120, 80}, {140, 90}, {160, 80}, {180, 85}}); break;
         }
-        const std::vector<uint8_t> before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
         Run({Click(c.pick.x, c.pick.y)});
         ASSERT_EQ(op.GetStep(), 1);
@@ -198,17 +188,17 @@ TEST_F(PointMoveTest, MovesWithoutLengthOrSweepAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         if (c.kind == 1)
             AddLine({20, 20}, {60, 20});
         else
             AddArc({100, 50}, 20, {120, 50}, {100, 30}, 1);
-        const std::vector<uint8_t> before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
         Run({Click(c.pick.x, c.pick.y), Click(c.destination.x, c.destination.y)});
         EXPECT_EQ(op.GetStep(), 1);
         EXPECT_EQ(Undo().RecordCount(), 0);
-        EXPECT_TRUE(SavedBytes() == before);
+        EXPECT_TRUE(SavedBytesUnselected() == before);
         // The right button gives up the move.
         Run(RightClick(100, 90));
         EXPECT_EQ(op.GetStep(), 0);
@@ -284,11 +274,11 @@ TEST_F(PointMoveTest, APolylineBandShowsTheSegmentsMeetingAtTheVertex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddPolyline({{20, 70}, {40, 80}, {60, 70}}, c.open);
         auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
         EXPECT_TRUE(Band(op).empty());
-        Run({Click(c.pick.x, c.pick.y), MoveTo(100, 40)});
+        Run({Click(c.pick.x, c.pick.y), Move(100, 40)});
         ASSERT_EQ(op.GetStep(), 1);
         const std::vector<DcRecord> band = Band(op);
         ASSERT_EQ(band.size(), c.neighbours.size());
@@ -313,7 +303,7 @@ TEST_F(PointMoveTest, AGroupMemberMovesAndTheGroupStaysWhole)
     std::vector<uint32_t> groupBits;
     for (int32_t i = 0; i < 3; ++i)
         groupBits.push_back(Root().At(i)->GetStatus() & (kStatusGroupHead | kStatusGroupMember));
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     auto& op = Start<VCKOpModPntMove>(ID_MODIFY_POINT_MOVE);
     Run({Click(58, 21)}); // the click takes the whole group
     ASSERT_EQ(op.GetStep(), 1);

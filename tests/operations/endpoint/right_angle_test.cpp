@@ -36,7 +36,7 @@ TEST_F(RightAngleTest, TwoObliqueLinesMeetAtTheCornerOnTheSideOfTheLastClick)
         AddLine({20, 20}, {50, 40});
         AddLine({80, 30}, {60, 70});
         AddCircle({150, 50}, 10);
-        const std::vector<uint8_t> before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         auto& op = Start90();
         EXPECT_EQ(op.GetTitle(), u"端点移動-直角点");
         EXPECT_EQ(op.GetKeyInPrompt(), u"直線１を指定");
@@ -63,7 +63,7 @@ TEST_F(RightAngleTest, TwoObliqueLinesMeetAtTheCornerOnTheSideOfTheLastClick)
         EXPECT_EQ(op.GetKeyInPrompt(), u"方向を指示");
         EXPECT_EQ(op.GetStatusPrompt(), u"方向を指示してください。");
         // The band follows the cursor's side.
-        Run({MoveTo(c.side.x, c.side.y)});
+        Run({Move(c.side.x, c.side.y)});
         EXPECT_NEAR_POINT(op.Corner(), c.first.end.x, c.first.end.y);
         Run({Click(c.side.x, c.side.y)});
         EXPECT_EQ(op.GetStep(), 0);
@@ -82,7 +82,7 @@ TEST_F(RightAngleTest, ACornerThatWouldLeaveALineWithoutLengthIsRefused)
     // kept ends themselves.
     AddLine({20, 20}, {40, 50});
     AddLine({80, 20}, {60, 60});
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     auto& op = Start90();
     Run({Click(30, 35), Click(70, 40), Click(50, 55)});
     ASSERT_EQ(op.GetStep(), 3);
@@ -90,7 +90,7 @@ TEST_F(RightAngleTest, ACornerThatWouldLeaveALineWithoutLengthIsRefused)
         Run({Click(side.x, side.y)});
         EXPECT_EQ(op.GetStep(), 3);
         EXPECT_EQ(Undo().RecordCount(), 0);
-        EXPECT_TRUE(SavedBytes() == before);
+        EXPECT_TRUE(SavedBytesUnselected() == before);
     }
     EXPECT_EQ(SelectedCount(), 2);
     Run(RightClick(100, 90));
@@ -144,7 +144,7 @@ TEST_F(RightAngleTest, APolylineVertexMovesBetweenItsNeighbours)
             list.clear();
         Undo().Clear();
         AddPolyline(c.vertices, c.open);
-        const std::vector<uint8_t> before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         auto& op = Start90();
         Run({Click(c.polylinePick.x, c.polylinePick.y)});
         ASSERT_EQ(op.GetStep(), 1);
@@ -155,7 +155,7 @@ TEST_F(RightAngleTest, APolylineVertexMovesBetweenItsNeighbours)
         ASSERT_EQ(op.GetStep(), 2);
         EXPECT_EQ(op.GetKeyInPrompt(), u"方向を指示");
         // The band: both neighbours to the corner on the cursor's side.
-        Run({MoveTo(c.side.x, c.side.y)});
+        Run({Move(c.side.x, c.side.y)});
         const size_t n = c.vertices.size();
         const tagDVT2D prev = c.vertices[(size_t(c.vertex) + n - 1) % n];
         const tagDVT2D next = c.vertices[(size_t(c.vertex) + 1) % n];
@@ -213,7 +213,7 @@ TEST_F(RightAngleTest, TheOtherMembersOfAGroupStay)
     AddLine({80, 30}, {60, 70});
     Group({0, 1}); // the group goes last: the second line, then line, circle
     ASSERT_EQ(Root().At(1)->GetType(), kTypeLine);
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     auto& op = Start90();
     // The click takes the group; its first member is the line.
     Run({Click(35, 30)});

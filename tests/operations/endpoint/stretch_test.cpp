@@ -15,14 +15,6 @@ protected:
     {
         return Start<VCKOpModPntMoveStretch>(command);
     }
-    void Reset()
-    {
-        (void)Doc().ClearSelection(0);
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Undo().Clear();
-    }
 };
 
 TEST_F(StretchTest, TitlesAndPrompts)
@@ -63,42 +55,24 @@ TEST_F(StretchTest, LinesReachABoundaryLine)
     };
     const Ends vertical{{100, 10}, {100, 90}};
     const Ends horizontal{{10, 80}, {190, 80}};
+    const auto row = [](const char* name, uint32_t command, Ends boundary, Ends line, tagDVT2D pick,
+                        Ends after) { return Case{name, command, boundary, line, pick, after}; };
     const Case cases[] = {
         // Slope 1/2: x = 100 is met at y = 30 + 80 / 2.
-        {"lengthened along itself",
-         ID_MODIFY_POINT_MOVE_EXP,
-         vertical,
-         {{20, 30}, {60, 50}},
-         {58, 49},
-         {{20, 30}, {100, 70}}},
-        {"shortened, the far end kept",
-         ID_MODIFY_POINT_MOVE_EXP,
-         vertical,
-         {{80, 20}, {140, 50}},
-         {130, 45},
-         {{80, 20}, {100, 30}}},
-        {"shortened from its start",
-         ID_MODIFY_POINT_MOVE_EXP,
-         vertical,
-         {{140, 50}, {80, 20}},
-         {130, 45},
-         {{100, 30}, {80, 20}}},
-        {"horizontal through the kept end",
-         ID_MODIFY_POINT_MOVE_HORI,
-         vertical,
-         {{20, 30}, {60, 50}},
-         {58, 49},
-         {{20, 30}, {100, 30}}},
-        {"vertical through the kept end",
-         ID_MODIFY_POINT_MOVE_VERT,
-         horizontal,
-         {{40, 20}, {60, 50}},
-         {59, 49},
-         {{40, 20}, {40, 80}}},
+        row("lengthened along itself", ID_MODIFY_POINT_MOVE_EXP, vertical, {{20, 30}, {60, 50}},
+            {58, 49}, {{20, 30}, {100, 70}}),
+        row("shortened, the far end kept", ID_MODIFY_POINT_MOVE_EXP, vertical,
+            {{80, 20}, {140, 50}}, {130, 45}, {{80, 20}, {100, 30}}),
+        row("shortened from its start", ID_MODIFY_POINT_MOVE_EXP, vertical, {{140, 50}, {80, 20}},
+            {130, 45}, {{100, 30}, {80, 20}}),
+        row("horizontal through the kept end", ID_MODIFY_POINT_MOVE_HORI, vertical,
+            {{20, 30}, {60, 50}}, {58, 49}, {{20, 30}, {100, 30}}),
+        row("vertical through the kept end", ID_MODIFY_POINT_MOVE_VERT, horizontal,
+            {{40, 20}, {60, 50}}, {59, 49}, {{40, 20}, {40, 80}}),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddLine(c.boundary.start, c.boundary.end);
         const int32_t index = AddLine(c.line.start, c.line.end);
         auto& op = StartStretch(c.command);
@@ -106,7 +80,7 @@ TEST_F(StretchTest, LinesReachABoundaryLine)
                            (c.boundary.start.y + c.boundary.end.y) / 2};
         Run({Click(mid.x, mid.y)});
         ASSERT_EQ(op.GetStep(), 1);
-        const std::vector<uint8_t> before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         // One candidate: the click commits at once.
         Run({Click(c.pick.x, c.pick.y)});
         EXPECT_EQ(op.GetStep(), 1);
@@ -129,22 +103,28 @@ TEST_F(StretchTest, TheUserChoosesAmongSeveralCandidates)
         tagDVT2D cursor;
         double x;
     };
+    // The circle as the boundary, the line picked near its end: two
+    // candidates to choose from.
+    const auto atTheChoice = [&]() -> VCKOpModPntMoveStretch& {
+        ClearDrawing();
+        AddCircle({100, 50}, 20);
+        AddLine({20, 50}, {60, 50});
+        auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
+        Run({Click(100, 30), Click(58, 51)});
+        return op;
+    };
     const Case cases[] = {
         {"the near crossing", {78, 52}, 80},
         {"the far crossing", {125, 52}, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
-        AddCircle({100, 50}, 20);
-        AddLine({20, 50}, {60, 50});
-        auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
-        Run({Click(100, 30), Click(58, 51)});
+        auto& op = atTheChoice();
         ASSERT_EQ(op.GetStep(), 2);
         EXPECT_EQ(op.GetKeyInPrompt(), u"伸縮先点を指定");
         ASSERT_EQ(op.Candidates().size(), 2u);
         EXPECT_NEAR_POINT(op.BandPoint(), 80, 50); // nearest the pick
-        Run({MoveTo(c.cursor.x, c.cursor.y)});
+        Run({Move(c.cursor.x, c.cursor.y)});
         EXPECT_NEAR_POINT(op.BandPoint(), c.x, 50);
         Run({Click(c.cursor.x, c.cursor.y)});
         EXPECT_EQ(op.GetStep(), 1);
@@ -153,11 +133,7 @@ TEST_F(StretchTest, TheUserChoosesAmongSeveralCandidates)
     }
 
     // Back from the choice: the boundary stays, the element is let go.
-    Reset();
-    AddCircle({100, 50}, 20);
-    AddLine({20, 50}, {60, 50});
-    auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
-    Run({Click(100, 30), Click(58, 51)});
+    auto& op = atTheChoice();
     ASSERT_EQ(op.GetStep(), 2);
     Run(RightClick(150, 90));
     EXPECT_EQ(op.GetStep(), 1);
@@ -183,18 +159,18 @@ TEST_F(StretchTest, AnArcFollowsItsCircleToTheCrossingNearestTheCursor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddLine({10, 60}, {190, 60});
         AddArc({100, 50}, 20, {120, 50}, {100, 30}, 0);
         auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
         Run({Click(150, 60)});
         ASSERT_EQ(op.GetStep(), 1);
-        const std::vector<uint8_t> before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         Run({Click(119.5, 49)});
         // An arc always offers the choice, the band on the nearest crossing.
         ASSERT_EQ(op.GetStep(), 2);
         EXPECT_NEAR_POINT(op.BandPoint(), 100 + r3, 60);
-        Run({MoveTo(c.cursor.x, c.cursor.y), Click(c.cursor.x, c.cursor.y)});
+        Run({Move(c.cursor.x, c.cursor.y), Click(c.cursor.x, c.cursor.y)});
         EXPECT_EQ(op.GetStep(), 1);
         const auto& arc = At<CKRVArc>(1);
         EXPECT_NEAR_POINT(arc.start, c.x, 60);
@@ -215,7 +191,7 @@ TEST_F(StretchTest, PicksAndCommitsThatWouldChangeNothingAreIgnored)
     auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
     Run({Click(100, 80)});
     ASSERT_EQ(op.GetStep(), 1);
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     // Nothing, the boundary itself and a circle.
     Run({Click(160, 90), Click(100, 20), Click(40, 40)});
     EXPECT_EQ(op.GetStep(), 1);
@@ -227,11 +203,11 @@ TEST_F(StretchTest, PicksAndCommitsThatWouldChangeNothingAreIgnored)
     Run({Click(119.5, 49)});
     EXPECT_EQ(op.GetStep(), 1);
     EXPECT_EQ(Undo().RecordCount(), 0);
-    EXPECT_TRUE(SavedBytes() == before);
+    EXPECT_TRUE(SavedBytesUnselected() == before);
     EXPECT_TRUE(Root().At(0)->IsSelected());
     EXPECT_FALSE(Root().At(2)->IsSelected());
     // The other crossing is taken.
-    Run({Click(119.5, 49), MoveTo(101, 72), Click(101, 72)});
+    Run({Click(119.5, 49), Move(101, 72), Click(101, 72)});
     EXPECT_EQ(op.GetStep(), 1);
     EXPECT_NEAR_POINT(At<CKRVArc>(2).start, 100, 70);
     EXPECT_NEAR_POINT(At<CKRVArc>(2).end, 100, 30);
@@ -252,7 +228,7 @@ TEST_F(StretchTest, AFenceStretchesEveryLineItCrossesInOneStep)
     auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
     Run({Click(150, 50)});
     ASSERT_EQ(op.GetStep(), 1);
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     Run({{.input = BenchInput::Drag, .at = Mm(70, 15), .to = Mm(70, 85)}});
     EXPECT_EQ(op.GetStep(), 1);
     // Each line runs from its end away from the fence to the boundary, so
@@ -282,7 +258,7 @@ TEST_F(StretchTest, APolylineReachesTheExtensionOfABoundarySegment)
     // (100, 60), beyond that segment, and its second (y = 50) at (120, 50).
     AddPolyline({{100, 20}, {100, 50}, {140, 50}});
     AddPolyline({{20, 80}, {60, 80}, {80, 70}});
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
     Run({Click(100, 35), Click(78, 71)});
     ASSERT_EQ(op.GetStep(), 2);
@@ -308,11 +284,11 @@ TEST_F(StretchTest, ASplineIsCutAtTheBoundaryButNeverLengthened)
     ASSERT_EQ(op.GetStep(), 1);
 
     // Out of reach: nothing to cut, nothing recorded.
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     Run({Click(79.5, 65)});
     EXPECT_EQ(op.GetStep(), 1);
     EXPECT_EQ(Undo().RecordCount(), 0);
-    EXPECT_TRUE(SavedBytes() == before);
+    EXPECT_TRUE(SavedBytesUnselected() == before);
 
     // Picked near its last point: the piece from the first point to the
     // crossing stays. Its new end lies on x = 100 and on the old curve.
@@ -369,7 +345,7 @@ TEST_F(StretchTest, GroupMembersStayWhenABoundaryOrAnElementIsGrouped)
     Group({0, 1});                               // order now: boundary, circle, element, arc
     ASSERT_EQ(Root().At(0)->GetType(), kTypeLine);
     ASSERT_EQ(Root().At(2)->GetType(), kTypeLine);
-    const std::vector<uint8_t> before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     auto& op = StartStretch(ID_MODIFY_POINT_MOVE_EXP);
     // The click takes the boundary's group; the boundary is the member
     // with an end point nearest the click, and alone stays selected.

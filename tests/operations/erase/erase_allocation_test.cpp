@@ -16,22 +16,10 @@
 #include "operations/select/select_makers.h"
 #include "resources/command_ids.h"
 #include "tests/operations/layered_bench.h"
+#include "tests/operations/line_ends.h"
 #include "tests/support/counting_new.h"
 
 namespace {
-
-using Ends = std::array<double, 4>;
-
-std::vector<Ends> Lines(const CFsDoc& doc)
-{
-    std::vector<Ends> lines;
-    const CKRsVtGrp& root = *doc.RootGroup();
-    for (int32_t i = 0; i < root.Count(); ++i)
-        if (const auto* line = dynamic_cast<const CKRVLine*>(root.At(i)))
-            lines.push_back({line->start.x, line->start.y, line->end.x, line->end.y});
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 void AddLine(LayeredBench& scene, tagDVT2D a, tagDVT2D b)
 {
@@ -79,7 +67,7 @@ TEST(EraseAllocation, NothingChangesWithoutARecord)
             if (entry.command == ID_EDIT_CLIPENT_DEL)
                 scene.bench->Run(std::vector<BenchRow>{click(40, 50), click(60, 50)});
             doc.SetModifiedFlag(0);
-            const std::vector<Ends> original = Lines(doc);
+            const std::vector<LineEnds> original = LinesOf(doc);
             const int32_t records = doc.UndoManager().RecordCount();
             const long seen = armed(n, [&] {
                 try {
@@ -90,18 +78,18 @@ TEST(EraseAllocation, NothingChangesWithoutARecord)
             });
             passedTheLast = seen < n;
             if (doc.UndoManager().RecordCount() == records) {
-                EXPECT_EQ(Lines(doc), original) << "changed without a record";
+                EXPECT_EQ(LinesOf(doc), original) << "changed without a record";
                 EXPECT_EQ(doc.IsModified(), 0) << "marked without a change";
                 continue;
             }
             // A record whose state after could not be kept leaves the pieces
             // beside the line it gives back: nothing is lost.
             (void)doc.UndoManager().Undo();
-            const std::vector<Ends> undone = Lines(doc);
+            const std::vector<LineEnds> undone = LinesOf(doc);
             EXPECT_TRUE(
                 std::includes(undone.begin(), undone.end(), original.begin(), original.end()))
                 << "not given back by undo";
-            for (const Ends& line : original)
+            for (const LineEnds& line : original)
                 EXPECT_EQ(std::count(undone.begin(), undone.end(), line), 1) << "given back twice";
         }
         EXPECT_TRUE(passedTheLast);

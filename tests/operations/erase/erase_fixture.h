@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/undo_mgr.h"
@@ -25,35 +27,19 @@
 #include "environment/option_values.h"
 #include "operations/erase/erase_makers.h"
 #include "operations/select/select_makers.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 inline constexpr double kTau = 6.283185307179586;
 
-class EraseTest : public ::testing::Test {
+class EraseTest : public OperationScene {
 public:
-    EraseTest() : scene(std::make_unique<VCKOperate>())
+    EraseTest() : OperationScene(EraseMakers()) {}
+
+    static std::span<const FactoryRow> EraseMakers()
     {
-        Options().PointMode.on = 0;
         static const std::vector<FactoryRow> table =
             FactoryTableWith({SelectOperationMakers(), EraseOperationMakers()});
-        Bench().Manager().UseFactoryTable(table);
-        Doc().vectorMode = 1;
-    }
-
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-
-    template <class T>
-    T& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<T*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
+        return table;
     }
 
     int32_t Add(std::unique_ptr<CKRsVt> e, int32_t layer = 0, int32_t pen = 0)
@@ -68,13 +54,6 @@ public:
         line->start = a;
         line->end = b;
         return Add(std::move(line), layer, pen);
-    }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return Add(std::move(circle));
     }
     // Makes the entities one entity group.
     void Group(std::vector<int32_t> indices)
@@ -138,19 +117,12 @@ public:
     {
         return {.input = BenchInput::RightDown, .at = Mm(x, y)};
     }
-    static BenchRow MoveTo(double x, double y)
-    {
-        return {.input = BenchInput::Move, .at = Mm(x, y)};
-    }
     // A sheet point typed in absolute coordinates.
     static BenchRow Typed(double x, double y)
     {
         const std::string text = std::to_string(x) + "," + std::to_string(100 - y);
         return {.input = BenchInput::Typed, .text = std::u16string(text.begin(), text.end())};
     }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 // The angle of p about c on the y-down sheet, in [0, 2π).
@@ -176,3 +148,16 @@ inline bool DecreasingSweepHolds(double from, double to, double a)
         EXPECT_NEAR((p).x, (x_), 1e-6);                                                            \
         EXPECT_NEAR((p).y, (y_), 1e-6);                                                            \
     } while (0)
+
+using Segment = std::pair<tagDVT2D, tagDVT2D>;
+
+// The segments in order against the expected ends.
+inline void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR_POINT(got[i].first, want[i].first.x, want[i].first.y);
+        EXPECT_NEAR_POINT(got[i].second, want[i].second.x, want[i].second.y);
+    }
+}

@@ -22,27 +22,7 @@ namespace {
 class PartialEraseTest : public EraseTest {
 protected:
     VCKOpClipEnt& Begin() { return Start<VCKOpClipEnt>(ID_EDIT_CLIPENT_DEL); }
-    void Reset()
-    {
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Doc().selection.Empty();
-        Undo().Clear();
-    }
 };
-
-using Segment = std::pair<tagDVT2D, tagDVT2D>;
-
-void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR_POINT(got[i].first, want[i].first.x, want[i].first.y);
-        EXPECT_NEAR_POINT(got[i].second, want[i].second.x, want[i].second.y);
-    }
-}
 
 TEST_F(PartialEraseTest, LineCutKeepsAttributesAndDrawOrderPlace)
 {
@@ -119,7 +99,7 @@ TEST_F(PartialEraseTest, LineSectionBetweenTheTwoPoints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         AddLine({20, 50}, {120, 50});
         const std::string before = SavedBytes();
         VCKOpClipEnt& op = Begin();
@@ -162,7 +142,7 @@ TEST_F(PartialEraseTest, CircleErasesOnTheSideOfThePick)
     const tagDVT2D c{100, 50};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Reset();
+        ClearDrawing();
         AddCircle(c, 20);
         const std::string before = SavedBytes();
         Begin();
@@ -273,7 +253,7 @@ TEST_F(PartialEraseTest, ArcsKeepTheRestOfTheirSweep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         Add(c.make());
         const std::string before = SavedBytes();
         Begin();
@@ -345,15 +325,15 @@ TEST_F(PartialEraseTest, TypedPointsAreTakenWhereTyped)
     AddLine({20, 20}, {180, 20});
     VCKOpClipEnt& op = Begin();
     // The cursor rests on the other line meanwhile.
-    Run({MoveTo(100, 20), Typed(40, 50)});
+    Run({Move(100, 20), Typed(40, 50)});
     EXPECT_EQ(op.GetStep(), 1);
     ASSERT_FALSE(op.PointPair().empty());
     EXPECT_NEAR_POINT(op.PointPair()[0], 40, 50);
     EXPECT_NEAR_POINT(Doc().lastInputPoint, 40, 50);
-    Run({MoveTo(100, 20), Typed(60, 50)});
+    Run({Move(100, 20), Typed(60, 50)});
     EXPECT_EQ(op.GetStep(), 2);
     EXPECT_EQ(op.HighlightedElement(), Root().At(0));
-    Run({MoveTo(100, 20), Typed(80, 50)});
+    Run({Move(100, 20), Typed(80, 50)});
     EXPECT_EQ(op.GetStep(), 0);
     ExpectSegments(LinesInDrawOrder(),
                    {{{20, 50}, {40, 50}}, {{80, 50}, {120, 50}}, {{20, 20}, {180, 20}}});
@@ -388,7 +368,7 @@ TEST_F(PartialEraseTest, RefusedElementsStayWholeAndUnselected)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Reset();
+        ClearDrawing();
         c.make(*this);
         const std::string before = SavedBytes();
         const int32_t records = Undo().RecordCount();

@@ -19,18 +19,13 @@
 
 namespace {
 
-using Segment = std::pair<tagDVT2D, tagDVT2D>;
-
 class SectionEraseTest : public EraseTest {
 public:
     VCKOpClipSect& Begin() { return Start<VCKOpClipSect>(ID_EDIT_CLIPENT_SECTDEL); }
+    // The drawing cleared and the guide-line choice back to its default.
     void Reset()
     {
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Doc().selection.Empty();
-        Undo().Clear();
+        ClearDrawing();
         Bench().Frame().optionLists.erase(kGuideLineList);
     }
     // A horizontal line from x 20 to 180 at y 50 between two verticals at
@@ -51,16 +46,6 @@ public:
         return left;
     }
 };
-
-void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR_POINT(got[i].first, want[i].first.x, want[i].first.y);
-        EXPECT_NEAR_POINT(got[i].second, want[i].second.x, want[i].second.y);
-    }
-}
 
 TEST_F(SectionEraseTest, LineBetweenCrossingsOrToItsEnd)
 {
@@ -319,7 +304,7 @@ TEST_F(SectionEraseTest, TypedPointChoosesTheSection)
     Begin();
     // The cursor rests left of both crossings; the point typed lies right
     // of them.
-    Run({MoveTo(40, 50), Typed(150, 50)});
+    Run({Move(40, 50), Typed(150, 50)});
     ExpectSegments(HorizontalPieces(), {{{20, 50}, {120, 50}}});
 }
 

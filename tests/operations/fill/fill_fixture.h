@@ -23,8 +23,7 @@
 #include "operations/fill/fill_makers.h"
 #include "operations/fill/op_in_fill.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 // Half the cross product summed round the polygon: the enclosed area with
 // a sign, whatever the last point repeats.
@@ -38,20 +37,9 @@ inline double ShoelaceArea(const std::vector<tagDVT2D>& v)
     return twice / 2;
 }
 
-class FillTest : public ::testing::Test {
+class FillTest : public OperationScene {
 public: // the tables of cases draw through it too
-    FillTest() : scene(std::make_unique<VCKOperate>())
-    {
-        Options().PointMode.on = 0;
-        Bench().Manager().UseFactoryTable(FillFactoryTable());
-        Doc().vectorMode = 1;
-    }
-
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
+    FillTest() : OperationScene(FillFactoryTable()) {}
 
     // The operation with loop mode `mode` (combo 104: 0 closed loop, 1
     // free trace, 2 point list, 3 polyline and point list) and pattern
@@ -74,34 +62,16 @@ public: // the tables of cases draw through it too
     }
     void Place() { Option(VCKOpInFill::kPlaceButton); }
 
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
     // The sides of a polygon as lines.
     void AddPolygon(const std::vector<tagDVT2D>& corners)
     {
         for (size_t i = 0; i < corners.size(); ++i)
             (void)AddLine(corners[i], corners[(i + 1) % corners.size()]);
     }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
+    // The arc from start to end in direction 0.
     int32_t AddArc(tagDVT2D c, double r, tagDVT2D start, tagDVT2D end)
     {
-        auto arc = std::make_unique<CKRVArc>();
-        arc->centre = c;
-        arc->radius = r;
-        arc->start = start;
-        arc->end = end;
-        return scene.Add(std::move(arc));
+        return OperationScene::AddArc(c, r, start, end, 0);
     }
 
     static BenchRow Click(double x, double y, uint32_t keys = 0)
@@ -112,10 +82,6 @@ public: // the tables of cases draw through it too
     {
         return {.input = BenchInput::RightDown, .at = Mm(x, y)};
     }
-    static BenchRow Typed(std::u16string text)
-    {
-        return {.input = BenchInput::Typed, .text = std::move(text)};
-    }
 
     // The fill at root index i; null for another kind.
     const CKRVFill* FillAt(int32_t i)
@@ -124,15 +90,4 @@ public: // the tables of cases draw through it too
             return nullptr;
         return dynamic_cast<const CKRVFill*>(Root().At(i));
     }
-
-    // The document as its file holds it.
-    std::string SavedBytes()
-    {
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        return fileBytes(file);
-    }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };

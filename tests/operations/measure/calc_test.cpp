@@ -18,22 +18,12 @@
 #include "platform/math_constants.h"
 #include "platform/recording_dc.h"
 #include "resources/command_ids.h"
+#include "tests/support/bench_rows.h"
+#include "tests/support/operation_band.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
 
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Move(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::Move, .at = Mm(x, y), .keys = keys};
-}
-BenchRow Typed(const char16_t* text)
-{
-    return {.input = BenchInput::Typed, .text = text};
-}
 const BenchRow kRight[] = {{.input = BenchInput::RightDown}, {.input = BenchInput::RightUp}};
 
 class CalcTest : public ::testing::Test {
@@ -67,15 +57,7 @@ protected:
     void Run(std::vector<BenchRow> rows) { bench.Run(rows); }
     void RightClick() { bench.Run(kRight); }
     // What the operation's band draws into a fresh context.
-    std::vector<DcRecord> Band(VCKOperate& op)
-    {
-        RecordingDC dc;
-        CKDrawContext ctx;
-        (void)bench.View().BuildDrawContext(dc, ctx);
-        ctx.dc = &dc;
-        (void)op.DrawFeedback(ctx);
-        return dc.records();
-    }
+    std::vector<DcRecord> Band(VCKOperate& op) { return BandOf(bench, op); }
     DcPoint Device(tagDVT2D p) { return bench.Client(Mm(p.x, p.y)); }
 
     size_t Shown(DialogKind kind) const { return host().ShownCount(kind); }

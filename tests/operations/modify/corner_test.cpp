@@ -87,7 +87,7 @@ TEST_F(CornerTest, RoundsAndChamfersAgainstTheHandComputedCorner)
         ASSERT_EQ(AddLine(k, far2), 2);
         ASSERT_EQ(AddLine({150, 10}, {190, 10}), 3); // drawn above both lines
         const EntityId above = Root().At(3)->id;
-        const std::string before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
 
         VCKOpAngProcess& op = StartCorner();
         EXPECT_EQ(op.GetTitle(), u"角処理");
@@ -165,11 +165,11 @@ TEST_F(CornerTest, RoundsAndChamfersAgainstTheHandComputedCorner)
         EXPECT_EQ(place(above), place(joint.id) + 1);
 
         ASSERT_EQ(Undo().Current()->GetType(), 29);
-        const std::string after = SavedBytes();
+        const std::string after = SavedBytesUnselected();
         ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
+        EXPECT_TRUE(SavedBytesUnselected() == before) << "saved after undo";
         ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
+        EXPECT_TRUE(SavedBytesUnselected() == after) << "saved after redo";
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(CornerTest, AFailedCornerAsksAgain)
         const size_t loadedBefore = scriptedDialogHost().Loaded(DialogKind::AngPros).size();
         ASSERT_EQ(AddLine({20, 50}, {60, 50}), 0);
         ASSERT_EQ(AddLine({60, 50}, c.far2), 1);
-        const std::string before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         Answer(c.method, c.length);
         if (c.retry)
             Answer(0, 5);
@@ -251,7 +251,7 @@ TEST_F(CornerTest, AFailedCornerAsksAgain)
             ASSERT_EQ(Root().Count(), 3);
             EXPECT_EQ(Undo().RecordCount(), 1);
         } else {
-            EXPECT_TRUE(SavedBytes() == before);
+            EXPECT_TRUE(SavedBytesUnselected() == before);
             EXPECT_EQ(Undo().RecordCount(), 0);
         }
     }

@@ -53,79 +53,33 @@ TEST_F(JoinTest, JoinsTwoElementsAsWorkedOutByHand)
         bool line; // the result is a line
         Points result;
     };
+    const auto row = [](const char* name, int32_t cnvMode, Entity first, Entity second,
+                        tagDVT2D pick1, tagDVT2D pick2, bool line, Points result) {
+        return Case{name, cnvMode, first, second, pick1, pick2, line, result};
+    };
     const Case cases[] = {
-        {"two lines at an angle, CnvMode 0",
-         0,
-         {{{20, 50}, {60, 50}}},
-         {{{60, 50}, {80, 70}}},
-         {55, 50},
-         {65, 55},
-         true,
-         {{20, 50}, {80, 70}}},
-        {"the same lines, CnvMode 1",
-         1,
-         {{{20, 50}, {60, 50}}},
-         {{{60, 50}, {80, 70}}},
-         {55, 50},
-         {65, 55},
-         false,
-         {{20, 50}, {60, 50}, {80, 70}}},
-        {"lines stored against the join, CnvMode 1",
-         1,
-         {{{60, 50}, {20, 50}}},
-         {{{80, 70}, {60, 50}}},
-         {55, 50},
-         {65, 55},
-         false,
-         {{20, 50}, {60, 50}, {80, 70}}},
-        {"lines apart, CnvMode 0: the outer ends",
-         0,
-         {{{20, 50}, {60, 50}}},
-         {{{70, 50}, {90, 60}}},
-         {58, 50},
-         {72, 51},
-         true,
-         {{20, 50}, {90, 60}}},
-        {"lines apart, CnvMode 1: a bridging segment",
-         1,
-         {{{20, 50}, {60, 50}}},
-         {{{70, 50}, {90, 60}}},
-         {58, 50},
-         {72, 51},
-         false,
-         {{20, 50}, {60, 50}, {70, 50}, {90, 60}}},
-        {"polylines meeting: no doubled vertex",
-         0,
-         {{{20, 20}, {40, 20}, {40, 40}}},
-         {{{40, 40}, {60, 40}, {60, 60}}},
-         {40, 38},
-         {42, 40},
-         false,
-         {{20, 20}, {40, 20}, {40, 40}, {60, 40}, {60, 60}}},
-        {"first polyline picked at its first vertex: reversed",
-         0,
-         {{{20, 20}, {40, 20}, {40, 40}}},
-         {{{40, 60}, {60, 60}, {60, 80}}},
-         {22, 20},
-         {60, 78},
-         false,
-         {{40, 40}, {40, 20}, {20, 20}, {60, 80}, {60, 60}, {40, 60}}},
-        {"line then polyline",
-         0,
-         {{{10, 80}, {30, 80}}},
-         {{{30, 80}, {50, 80}, {50, 95}}},
-         {28, 80},
-         {32, 80},
-         false,
-         {{10, 80}, {30, 80}, {50, 80}, {50, 95}}},
-        {"polyline then line at its first vertex",
-         0,
-         {{{30, 80}, {50, 80}, {50, 95}}},
-         {{{10, 80}, {30, 80}}},
-         {32, 80},
-         {28, 80},
-         false,
-         {{50, 95}, {50, 80}, {30, 80}, {10, 80}}},
+        row("two lines at an angle, CnvMode 0", 0, {{{20, 50}, {60, 50}}}, {{{60, 50}, {80, 70}}},
+            {55, 50}, {65, 55}, true, {{20, 50}, {80, 70}}),
+        row("the same lines, CnvMode 1", 1, {{{20, 50}, {60, 50}}}, {{{60, 50}, {80, 70}}},
+            {55, 50}, {65, 55}, false, {{20, 50}, {60, 50}, {80, 70}}),
+        row("lines stored against the join, CnvMode 1", 1, {{{60, 50}, {20, 50}}},
+            {{{80, 70}, {60, 50}}}, {55, 50}, {65, 55}, false, {{20, 50}, {60, 50}, {80, 70}}),
+        row("lines apart, CnvMode 0: the outer ends", 0, {{{20, 50}, {60, 50}}},
+            {{{70, 50}, {90, 60}}}, {58, 50}, {72, 51}, true, {{20, 50}, {90, 60}}),
+        row("lines apart, CnvMode 1: a bridging segment", 1, {{{20, 50}, {60, 50}}},
+            {{{70, 50}, {90, 60}}}, {58, 50}, {72, 51}, false,
+            {{20, 50}, {60, 50}, {70, 50}, {90, 60}}),
+        row("polylines meeting: no doubled vertex", 0, {{{20, 20}, {40, 20}, {40, 40}}},
+            {{{40, 40}, {60, 40}, {60, 60}}}, {40, 38}, {42, 40}, false,
+            {{20, 20}, {40, 20}, {40, 40}, {60, 40}, {60, 60}}),
+        row("first polyline picked at its first vertex: reversed", 0,
+            {{{20, 20}, {40, 20}, {40, 40}}}, {{{40, 60}, {60, 60}, {60, 80}}}, {22, 20}, {60, 78},
+            false, {{40, 40}, {40, 20}, {20, 20}, {60, 80}, {60, 60}, {40, 60}}),
+        row("line then polyline", 0, {{{10, 80}, {30, 80}}}, {{{30, 80}, {50, 80}, {50, 95}}},
+            {28, 80}, {32, 80}, false, {{10, 80}, {30, 80}, {50, 80}, {50, 95}}),
+        row("polyline then line at its first vertex", 0, {{{30, 80}, {50, 80}, {50, 95}}},
+            {{{10, 80}, {30, 80}}}, {32, 80}, {28, 80}, false,
+            {{50, 95}, {50, 80}, {30, 80}, {10, 80}}),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +92,7 @@ TEST_F(JoinTest, JoinsTwoElementsAsWorkedOutByHand)
         ASSERT_EQ(AddCircle({150, 50}, 5), 1); // drawn between the two
         ASSERT_EQ(add(c.second), 2);
         const EntityId circle = Root().At(1)->id;
-        const std::string before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
 
         VCKOpEntLink& op = StartJoin();
         EXPECT_EQ(op.GetTitle(), u"連結");
@@ -169,11 +123,11 @@ TEST_F(JoinTest, JoinsTwoElementsAsWorkedOutByHand)
         EXPECT_EQ(op.FirstEnd(), 1);
 
         ASSERT_EQ(Undo().Current()->GetType(), 31);
-        const std::string after = SavedBytes();
+        const std::string after = SavedBytesUnselected();
         ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
+        EXPECT_TRUE(SavedBytesUnselected() == before) << "saved after undo";
         ASSERT_NE(Undo().Redo(), 0);
-        EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
+        EXPECT_TRUE(SavedBytesUnselected() == after) << "saved after redo";
     }
     Options().Convert.mode = 0;
 }
@@ -186,20 +140,20 @@ TEST_F(JoinTest, ChainOfFourLinesUndoesOneJoinAtATime)
     const Points corners{{20, 20}, {60, 20}, {60, 60}, {100, 60}, {100, 90}};
     for (size_t i = 0; i + 1 < corners.size(); ++i)
         ASSERT_EQ(AddLine(corners[i], corners[i + 1]), int32_t(i));
-    std::vector<std::string> states{SavedBytes()};
+    std::vector<std::string> states{SavedBytesUnselected()};
     VCKOpEntLink& op = StartJoin();
     Run({Click(58, 20)});
     const tagDVT2D picks[] = {{60, 24}, {64, 60}, {100, 64}};
     for (const tagDVT2D& p : picks) {
         Run({Click(p.x, p.y)});
-        states.push_back(SavedBytes());
+        states.push_back(SavedBytesUnselected());
     }
     EXPECT_EQ(op.GetStep(), 1);
     ASSERT_EQ(Root().Count(), 1);
     ExpectPoints(VerticesAt(0), corners);
     for (size_t i = states.size() - 1; i > 0; --i) {
         ASSERT_NE(Undo().Undo(), 0);
-        EXPECT_TRUE(SavedBytes() == states[i - 1]) << "after undo to state " << i - 1;
+        EXPECT_TRUE(SavedBytesUnselected() == states[i - 1]) << "after undo to state " << i - 1;
     }
     EXPECT_EQ(Root().Count(), 4);
     Options().Convert.mode = 0;
@@ -236,7 +190,7 @@ TEST_F(JoinTest, DifferentHeightsAskFirst)
             ASSERT_EQ(AddLine({60, 50}, {80, 70}), 1);
         else
             ASSERT_EQ(AddPolyline({{60, 50}, {80, 70}, {90, 70}}, false, c.h2), 1);
-        const std::string before = SavedBytes();
+        const std::string before = SavedBytesUnselected();
         if (c.asked)
             Bench().Ui().queueAnswer(c.answer);
         VCKOpEntLink& op = StartJoin();
@@ -251,7 +205,7 @@ TEST_F(JoinTest, DifferentHeightsAskFirst)
         if (c.answer == MessageAnswer::Cancel) {
             EXPECT_EQ(op.GetStep(), 0);
             EXPECT_TRUE(Doc().selection.indices.empty());
-            EXPECT_TRUE(SavedBytes() == before);
+            EXPECT_TRUE(SavedBytesUnselected() == before);
             EXPECT_EQ(Undo().RecordCount(), 0);
             continue;
         }
@@ -270,7 +224,7 @@ TEST_F(JoinTest, RefusesWhatCannotBeJoined)
     ASSERT_EQ(AddPolyline({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, true), 0);
     ASSERT_EQ(AddLine({60, 50}, {100, 50}), 1);
     ASSERT_EQ(AddCircle({150, 50}, 10), 2);
-    const std::string before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
     VCKOpEntLink& op = StartJoin();
     Run({Click(30, 20), Click(150, 40)});
     EXPECT_EQ(op.GetStep(), 0);
@@ -286,7 +240,7 @@ TEST_F(JoinTest, RefusesWhatCannotBeJoined)
     Run({RightClick(10, 10)});
     EXPECT_EQ(op.GetStep(), 0);
     EXPECT_TRUE(Doc().selection.indices.empty());
-    EXPECT_TRUE(SavedBytes() == before);
+    EXPECT_TRUE(SavedBytesUnselected() == before);
     // A typed point is a click there (y up from the sheet's bottom, 100).
     Run({Typed(u"95,50"), Typed(u"70,50")});
     EXPECT_EQ(op.GetStep(), 1);
@@ -313,7 +267,7 @@ TEST_F(JoinTest, GroupMembersStay)
     std::vector<std::unique_ptr<CKRsVt>> members;
     for (int32_t i : {1, 2, 3})
         members.push_back(Root().At(i)->Clone());
-    const std::string before = SavedBytes();
+    const std::string before = SavedBytesUnselected();
 
     (void)StartJoin();
     Run({Click(55, 50), Click(65, 55)});
@@ -352,11 +306,11 @@ TEST_F(JoinTest, GroupMembersStay)
     EXPECT_TRUE(Root().At(2)->IsSelected());
     EXPECT_FALSE(Root().At(3)->IsSelected());
 
-    const std::string after = SavedBytes();
+    const std::string after = SavedBytesUnselected();
     ASSERT_NE(Undo().Undo(), 0);
-    EXPECT_TRUE(SavedBytes() == before) << "saved after undo";
+    EXPECT_TRUE(SavedBytesUnselected() == before) << "saved after undo";
     ASSERT_NE(Undo().Redo(), 0);
-    EXPECT_TRUE(SavedBytes() == after) << "saved after redo";
+    EXPECT_TRUE(SavedBytesUnselected() == after) << "saved after redo";
     Options().Convert.mode = 0;
 }
 

@@ -14,52 +14,32 @@
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
-#include "document/undo_mgr.h"
-#include "entities/arc.h"
-#include "entities/circle.h"
-#include "entities/line.h"
-#include "entities/polyline.h"
-#include "environment/option_values.h"
 #include "operations/modify/modify_makers.h"
 #include "operations/modify/op_ang_process.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
-class ModifyTest : public ::testing::Test {
+class ModifyTest : public OperationScene {
 protected:
-    ModifyTest() : scene(std::make_unique<VCKOperate>())
+    ModifyTest() : OperationScene(ModifyFactoryTable())
     {
-        Options().PointMode.on = 0;
         cornerSettings() = CornerSettings{};
-        Bench().Manager().UseFactoryTable(ModifyFactoryTable());
-        Doc().vectorMode = 1;
-        scriptedDialogHost().Clear(DialogKind::AngPros);
-        scriptedDialogHost().Never(DialogKind::AngPros);
-        scriptedDialogHost().shown.clear();
+        CloseAngleDialog();
     }
     ~ModifyTest() override
     {
+        CloseAngleDialog();
+        cornerSettings() = CornerSettings{};
+    }
+    // The corner dialog holds no answer, was not shown, and answers Cancel
+    // unless a test queues otherwise.
+    static void CloseAngleDialog()
+    {
         scriptedDialogHost().Clear(DialogKind::AngPros);
         scriptedDialogHost().Never(DialogKind::AngPros);
         scriptedDialogHost().shown.clear();
-        cornerSettings() = CornerSettings{};
     }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-
-    template <class Op>
-    Op& Start(uint32_t command)
-    {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<Op*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
-    }
-
+    // A line of line type 2 and width class 3, which the results keep.
     int32_t AddLine(tagDVT2D a, tagDVT2D b)
     {
         auto line = std::make_unique<CKRVLine>();
@@ -78,13 +58,6 @@ protected:
         poly->heightFlag = height != 0 ? 1 : 0;
         return scene.Add(std::move(poly));
     }
-    int32_t AddCircle(tagDVT2D c, double r)
-    {
-        auto circle = std::make_unique<CKRVCircle>();
-        circle->centre = c;
-        circle->radius = r;
-        return scene.Add(std::move(circle));
-    }
     // Makes one entity group of the consecutive entities first … last, the
     // first as its head, as the group command leaves them.
     void MakeGroup(int32_t first, int32_t last)
@@ -92,14 +65,9 @@ protected:
         for (int32_t i = first; i <= last; ++i)
             Root().At(i)->OrStatus(i == first ? kStatusGroupHead : kStatusGroupMember);
     }
-    void ClearDrawing()
-    {
-        Root().Clear();
-        for (auto& list : Root().drawOrder)
-            list.clear();
-        Undo().Clear();
-    }
 
+    // These operations act on the release: a click presses and releases
+    // at one point.
     static BenchRow Click(double x, double y)
     {
         return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y)};
@@ -107,29 +75,6 @@ protected:
     static BenchRow RightClick(double x, double y)
     {
         return {.input = BenchInput::RightDown, .at = Mm(x, y)};
-    }
-    static BenchRow Typed(std::u16string text)
-    {
-        return {.input = BenchInput::Typed, .text = std::move(text)};
-    }
-
-    // The document as its file holds it, nothing selected; the selection
-    // comes back afterwards, as a running operation keeps it.
-    std::string SavedBytes()
-    {
-        std::vector<int32_t> selected;
-        for (int32_t i = 0; i < Root().Count(); ++i)
-            if (Root().At(i)->IsSelected()) {
-                selected.push_back(i);
-                Root().At(i)->AndStatus(~kStatusSelected);
-            }
-        Doc().selection.Empty();
-        const auto file = scratch / "state.rvk";
-        EXPECT_EQ(Doc().WriteDocumentFile(file), 1);
-        for (int32_t i : selected)
-            Root().At(i)->OrStatus(kStatusSelected);
-        Root().CollectSelection(Doc().selection);
-        return fileBytes(file);
     }
 
     template <class T>
@@ -139,9 +84,6 @@ protected:
             return nullptr;
         return dynamic_cast<const T*>(Root().At(i));
     }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 inline double Distance(tagDVT2D a, tagDVT2D b)

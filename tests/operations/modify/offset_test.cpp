@@ -77,7 +77,7 @@ TEST_F(OffsetTest, CopiesOfAnOpenRunAtTwoFourSix)
 {
     ASSERT_EQ(AddLine({20, 60}, {60, 60}), 0);
     ASSERT_EQ(AddLine({60, 60}, {60, 20}), 1);
-    const std::string original = SavedBytes();
+    const std::string original = SavedBytesUnselected();
     VCKOpInOffset& op = StartOffset(2);
     EXPECT_EQ(op.GetTitle(), u"オフセット");
     EXPECT_EQ(op.GetStatusPrompt(), u"始点を指定してください。");
@@ -113,16 +113,16 @@ TEST_F(OffsetTest, CopiesOfAnOpenRunAtTwoFourSix)
 
     // Undo of the last copy, then Enter makes it again at 6.
     ASSERT_EQ(Undo().Current()->GetType(), 35);
-    const std::string three = SavedBytes();
+    const std::string three = SavedBytesUnselected();
     ASSERT_NE(Undo().Undo(), 0);
     EXPECT_DOUBLE_EQ(op.GetOffsetDistance(), 4);
     EXPECT_EQ(Root().Count(), 6);
-    const std::string two = SavedBytes();
+    const std::string two = SavedBytesUnselected();
     ASSERT_NE(Undo().Redo(), 0);
     EXPECT_DOUBLE_EQ(op.GetOffsetDistance(), 6);
-    EXPECT_TRUE(SavedBytes() == three) << "saved after redo";
+    EXPECT_TRUE(SavedBytesUnselected() == three) << "saved after redo";
     ASSERT_NE(Undo().Undo(), 0);
-    EXPECT_TRUE(SavedBytes() == two) << "saved after undo";
+    EXPECT_TRUE(SavedBytesUnselected() == two) << "saved after undo";
     Run({Enter()});
     ASSERT_EQ(Root().Count(), 8);
     ExpectLinesAt(6, CornerAt(6));
@@ -137,7 +137,7 @@ TEST_F(OffsetTest, CopiesOfAnOpenRunAtTwoFourSix)
     // Every copy undone gives the drawing back as it was.
     while (Undo().CurrentIndex() >= 0)
         ASSERT_NE(Undo().Undo(), 0);
-    EXPECT_TRUE(SavedBytes() == original);
+    EXPECT_TRUE(SavedBytesUnselected() == original);
 }
 
 // A closed contour traced automatically: the copy is closed, each side

@@ -22,22 +22,16 @@
 #include "operations/param/param_makers.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
+#include "tests/operations/operation_scene.h"
 #include "tests/operations/saved_bytes.h"
-#include "tests/support/scratch_folder.h"
 
-class ParamTest : public ::testing::Test {
+class ParamTest : public OperationScene {
 protected:
     using Answer = ScriptedDialogHost::Answer;
 
-    ParamTest() : scene(std::make_unique<VCKOperate>())
+    ParamTest() : OperationScene(ParamFactoryTable())
     {
-        Options().PointMode.on = 0;
-        Bench().Manager().UseFactoryTable(ParamFactoryTable());
-        Doc().vectorMode = 1;
-        Root().header.version = stamp::kCurrent;
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+        StampVersionAndLayerIds();
         Host().shown.clear();
         Host().Clear(DialogKind::Param);
         Host().Never(DialogKind::Param);
@@ -49,20 +43,12 @@ protected:
         Host().shown.clear();
     }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
     HeadlessUi& Ui() { return Bench().Ui(); }
     static ScriptedDialogHost& Host() { return scriptedDialogHost(); }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
 
     VCKOpMParam& Start(uint32_t command = ID_MODIFY_PARAM)
     {
-        EXPECT_EQ(Bench().Manager().CreateOperation(command, 0), 1);
-        auto* op = dynamic_cast<VCKOpMParam*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
+        return OperationScene::Start<VCKOpMParam>(command);
     }
 
     // Answers of the dialog, in order.
@@ -120,7 +106,4 @@ protected:
     {
         return {.input = BenchInput::RightDown, .at = Mm(x, y)};
     }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };

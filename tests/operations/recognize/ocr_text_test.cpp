@@ -30,21 +30,15 @@
 #include "operations/recognize/op_ocr_text.h"
 #include "operations/recognize/recognize_makers.h"
 #include "resources/command_ids.h"
-#include "tests/raster/edit/img_layer_support.h"
+#include "tests/operations/picture_bench.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPpm = 5; // image pixels a millimetre
-constexpr double kDpi = 127;
 constexpr uint32_t kColumns = 1000, kRows = 500;
-
-BenchRow Click(double x, double y)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y)};
-}
 
 // Records its arguments (NUL-terminated) in $FAKE_OCR_LOG, copies its
 // image to $FAKE_OCR_IMAGE and writes $FAKE_OCR_TEXT, when that names a
@@ -73,13 +67,13 @@ public:
     }
 };
 
-class OcrTextTest : public ImgLayerTest {
+class OcrTextTest : public PictureBenchTest {
 protected:
     void SetUp() override
     {
         ResetOptionValues();
         ResetTextSettings();
-        ImgLayerTest::SetUp();
+        PictureBenchTest::SetUp();
         savedFont_ = CurrentTextFont;
         savedTmp_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
         hadTmp_ = std::getenv("TMPDIR") != nullptr;
@@ -115,9 +109,8 @@ protected:
             ::unsetenv("TMPDIR");
         for (const char* name : {"FAKE_OCR_LOG", "FAKE_OCR_IMAGE", "FAKE_OCR_TEXT"})
             ::unsetenv(name);
-        ImgLayerTest::TearDown();
+        PictureBenchTest::TearDown();
         ResetTextSettings();
-        ResetOptionValues();
     }
 
     static void writeRecognizer(const fs::path& at)
@@ -152,7 +145,6 @@ protected:
     }
     bool TempIsEmpty() const { return fs::is_empty(temp); }
 
-    CFsDoc& Doc() { return bench->Document(); }
     CKRsVtGrp& Root() { return *Doc().RootGroup(); }
     void Run(std::vector<BenchRow> rows) { bench->Run(rows); }
     const CKRVText& Placed(int32_t index = 0)
@@ -161,19 +153,10 @@ protected:
         EXPECT_NE(text, nullptr);
         return *text;
     }
-    void LoadPicture()
-    {
-        CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kPpm;
-        writeTiff(path("scan.tif"), picture, kDpi, kDpi);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("scan.tif"), -1), 1);
-        doc.Layer(0).blank = 0;
-        ASSERT_EQ(bench->View().UpdateScrollSizes(), 1);
-    }
+    void LoadPicture() { ShowPicture(picture, "scan.tif"); }
     const std::vector<HeadlessUi::Message>& Messages() { return bench->Ui().messages(); }
 
     ActingHost host;
-    std::unique_ptr<OperationBench> bench;
     VCKOpOCRText* op = nullptr;
     BitModel picture{kRows, kColumns};
     fs::path temp, recognizer;

@@ -19,8 +19,7 @@
 #include "operations/select/sel_raster.h"
 #include "operations/select/select_makers.h"
 #include "resources/command_ids.h"
-#include "tests/raster/edit/img_layer_support.h"
-#include "tests/support/operation_bench.h"
+#include "tests/operations/picture_bench.h"
 
 namespace {
 
@@ -55,38 +54,20 @@ void drawShapes(BitModel& m)
     fillRect(m, 850, 400, 870, 420);
 }
 
-class SelRasterTest : public ImgLayerTest {
+class SelRasterTest : public PictureBenchTest {
 protected:
     void SetUp() override
     {
         ResetOptionValues();
-        ImgLayerTest::SetUp();
+        PictureBenchTest::SetUp();
         drawShapes(picture);
         for (size_t i = 0; i < kShapes.size(); ++i)
             shapes[i] = objectAt(picture, kShapes[i].x0, kShapes[i].y0);
-        bench = std::make_unique<OperationBench>();
-        CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kPpm;
-        doc.vectorMode = 0;
-        ASSERT_TRUE(doc.AllocLayerTable());
-        writeTiff(path("shapes.tif"), picture, kDpi, kDpi);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("shapes.tif"), -1), 1);
-        doc.Layer(0).blank = 0;
-        doc.layerCount = 2;
-        doc.Layer(0).visible = doc.Layer(1).visible = 1;
-        ASSERT_EQ(bench->View().UpdateScrollSizes(), 1); // the view reads the pixels per mm
+        ASSERT_NO_FATAL_FAILURE(OpenBench(picture, "shapes.tif", 2));
         bench->Manager().UseFactoryTable(SelectFactoryTable());
         ASSERT_EQ(bench->Manager().CreateOperation(ID_SELECT_OBJECT, 0), 1);
     }
-    void TearDown() override
-    {
-        bench.reset();
-        ImgLayerTest::TearDown();
-        ResetOptionValues();
-    }
 
-    CFsDoc& Doc() { return bench->Document(); }
-    CKImgLayer& Layer() { return Doc().Layer(0); }
     CKRsVtGrp& Root() { return *Doc().RootGroup(); }
 
     // The pixels of the shapes in `bits`.
@@ -145,7 +126,6 @@ protected:
 
     BitModel picture{kRows, kColumns};
     std::array<BitModel, 4> shapes{};
-    std::unique_ptr<OperationBench> bench;
 };
 
 struct RasterCase {

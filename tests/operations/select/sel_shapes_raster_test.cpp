@@ -18,15 +18,13 @@
 #include "operations/select/sel_raster.h"
 #include "operations/select/select_makers.h"
 #include "resources/command_ids.h"
-#include "tests/raster/edit/img_layer_support.h"
-#include "tests/support/operation_bench.h"
+#include "tests/operations/picture_bench.h"
 
 namespace {
 
 // 5 pixels a millimetre (127 dpi): the image covers the bench's 200 × 100
 // mm sheet, and the bench shows 2 client pixels a millimetre.
 constexpr double kPpm = 5;
-constexpr double kDpi = 127;
 constexpr uint32_t kColumns = 1000, kRows = 500;
 
 constexpr uint32_t A = 1, B = 2, C = 4, D = 8, E = 16;
@@ -63,37 +61,19 @@ void drawShapes(BitModel& m)
     drawRing(m, 600, 350, true);
 }
 
-class SelShapesRasterTest : public ImgLayerTest {
+class SelShapesRasterTest : public PictureBenchTest {
 protected:
     void SetUp() override
     {
         ResetOptionValues();
-        ImgLayerTest::SetUp();
+        PictureBenchTest::SetUp();
         drawShapes(picture);
         for (size_t i = 0; i < kSeeds.size(); ++i)
             shapes[i] = objectAt(picture, kSeeds[i].x, kSeeds[i].y);
-        bench = std::make_unique<OperationBench>();
-        CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kPpm;
-        doc.vectorMode = 0;
-        ASSERT_TRUE(doc.AllocLayerTable());
-        writeTiff(path("shapes.tif"), picture, kDpi, kDpi);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("shapes.tif"), -1), 1);
-        doc.Layer(0).blank = 0;
-        doc.layerCount = 2;
-        doc.Layer(0).visible = doc.Layer(1).visible = 1;
-        ASSERT_EQ(bench->View().UpdateScrollSizes(), 1); // the view reads the pixels per mm
+        ASSERT_NO_FATAL_FAILURE(OpenBench(picture, "shapes.tif", 2));
         bench->Manager().UseFactoryTable(SelectFactoryTable());
     }
-    void TearDown() override
-    {
-        bench.reset();
-        ImgLayerTest::TearDown();
-        ResetOptionValues();
-    }
 
-    CFsDoc& Doc() { return bench->Document(); }
-    CKImgLayer& Layer() { return Doc().Layer(0); }
     CKRsVtGrp& Root() { return *Doc().RootGroup(); }
     VCKOperate& Op() { return *bench->Manager().MainOperation(); }
 
@@ -177,7 +157,6 @@ protected:
 
     BitModel picture{kRows, kColumns};
     std::array<BitModel, 5> shapes{};
-    std::unique_ptr<OperationBench> bench;
 };
 
 // The model of a window cut: the picture's pixels in the sheet window

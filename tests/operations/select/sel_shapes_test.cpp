@@ -14,35 +14,20 @@
 #include "entities/text.h"
 #include "operations/select/select_makers.h"
 #include "resources/command_ids.h"
+#include "tests/operations/select/three_lines.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
 
-// Two horizontal lines one above the other, a tall vertical one apart and
-// a text below the first two.
-constexpr std::array<std::array<tagDVT2D, 2>, 3> kLines{{
-    {{{20, 20}, {60, 20}}},
-    {{{20, 40}, {60, 40}}},
-    {{{120, 20}, {120, 80}}},
-}};
+// The three lines and a text below the first two, as bits.
 constexpr uint32_t A = 1, B = 2, C = 4, T = 8;
 
 class SelShapesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CFsDoc& doc = bench.Document();
-        doc.vectorMode = 1;
-        ASSERT_TRUE(doc.AllocLayerTable());
-        doc.layerCount = 1;
-        doc.Layer(0).visible = 1;
-        CKRsVtGrp& root = *doc.RootGroup();
-        for (const auto& ends : kLines) {
-            auto line = std::make_unique<CKRVLine>();
-            line->start = ends[0];
-            line->end = ends[1];
-            ASSERT_GT(root.AppendEntity(std::move(line), 1), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(DrawThreeLines(bench));
+        CKRsVtGrp& root = *bench.Document().RootGroup();
         auto text = std::make_unique<CKRVText>();
         text->insert = {90, 80};
         text->height = 5;
@@ -51,15 +36,7 @@ protected:
         bench.Manager().UseFactoryTable(SelectFactoryTable());
     }
 
-    uint32_t Selected()
-    {
-        const CKRsVtGrp& root = *bench.Document().RootGroup();
-        uint32_t bits = 0;
-        for (int32_t i = 0; i < root.Count(); ++i)
-            if (root.At(i)->IsSelected())
-                bits |= 1u << i;
-        return bits;
-    }
+    uint32_t Selected() { return SelectedBits(bench); }
     // Selects the entities of `bits` by windows round each, a call the
     // operations do not use.
     void Preselect(uint32_t bits)

@@ -23,22 +23,16 @@
 #include "operations/sketch/pen_sketch_bar.h"
 #include "operations/sketch/sketch_makers.h"
 #include "resources/command_ids.h"
-#include "tests/operations/layered_bench.h"
+#include "tests/operations/operation_scene.h"
 #include "tests/operations/saved_bytes.h"
-#include "tests/support/scratch_folder.h"
 
-class SketchTest : public ::testing::Test {
+class SketchTest : public OperationScene {
 protected:
-    SketchTest() : scene(std::make_unique<VCKOperate>())
+    SketchTest() : OperationScene(SketchFactoryTable())
     {
         previousBar = installPenSketchBar(&bar);
         previousHost = installModelessHost(&host);
-        Options().PointMode.on = 0;
-        Bench().Manager().UseFactoryTable(SketchFactoryTable());
-        Doc().vectorMode = 1;
-        Root().header.version = stamp::kCurrent;
-        for (int32_t i = 1; i < Doc().layerCount; ++i)
-            Doc().Layer(i).guid.bytes[0] = static_cast<uint8_t>(i);
+        StampVersionAndLayerIds();
     }
     ~SketchTest() override
     {
@@ -47,18 +41,9 @@ protected:
         (void)installPenSketchBar(previousBar);
     }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-
     VCKOpInPenSketch& Start()
     {
-        EXPECT_EQ(Bench().Manager().CreateOperation(ID_INPUT_PENSKETCH, 0), 1);
-        auto* op = dynamic_cast<VCKOpInPenSketch*>(Bench().Manager().MainOperation());
-        EXPECT_NE(op, nullptr);
-        return *op;
+        return OperationScene::Start<VCKOpInPenSketch>(ID_INPUT_PENSKETCH);
     }
 
     static BenchRow Down(int32_t x, int32_t y)
@@ -88,13 +73,6 @@ protected:
         Run(rows);
     }
 
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
-    {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
-    }
     int32_t AddSketch(std::vector<tagDVT2D> points)
     {
         auto sketch = std::make_unique<CKRVPenSketch>();
@@ -126,6 +104,4 @@ protected:
     HeadlessModelessHost host;
     PenSketchBar* previousBar = nullptr;
     ModelessHost* previousHost = nullptr;
-    ScratchFolder scratch;
-    LayeredBench scene;
 };

@@ -21,15 +21,12 @@
 #include "operations/transform/op_mv_cp.h"
 #include "operations/transform/transform_makers.h"
 #include "resources/command_ids.h"
+#include "tests/operations/picture_bench.h"
 #include "tests/raster/edit/img_layer_support.h"
+#include "tests/support/bench_rows.h"
 #include "tests/support/operation_bench.h"
 
 namespace {
-
-BenchRow Click(double x, double y, uint32_t keys = 0)
-{
-    return {.input = BenchInput::LeftDown, .at = Mm(x, y), .keys = keys};
-}
 
 class MvCpTest : public ::testing::Test {
 protected:
@@ -216,40 +213,20 @@ TEST_F(MvCpTest, TwoPointMirrorWithEqualPointsWaits)
 
 namespace {
 
-// 5 pixels a millimetre: the image covers the bench's 200 × 100 mm sheet.
-constexpr double kPpm = 5;
 constexpr uint32_t kColumns = 1000, kRows = 500;
 
-class MvCpRasterTest : public ImgLayerTest {
+class MvCpRasterTest : public PictureBenchTest {
 protected:
     void SetUp() override
     {
         ResetOptionValues();
         Options().PointMode.on = 0;
-        ImgLayerTest::SetUp();
+        PictureBenchTest::SetUp();
         fillRect(picture, 100, 100, 300, 105); // a bar
         fillRect(picture, 100, 100, 105, 160); // and its leg
-        bench = std::make_unique<OperationBench>();
-        CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kPpm;
-        doc.vectorMode = 0;
-        ASSERT_TRUE(doc.AllocLayerTable());
-        writeTiff(path("shape.tif"), picture, 127, 127);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("shape.tif"), -1), 1);
-        doc.Layer(0).blank = 0;
-        doc.layerCount = 1;
-        doc.Layer(0).visible = 1;
-        ASSERT_EQ(bench->View().UpdateScrollSizes(), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenBench(picture, "shape.tif", 1));
         bench->Manager().UseFactoryTable(TransformFactoryTable());
     }
-    void TearDown() override
-    {
-        bench.reset();
-        ImgLayerTest::TearDown();
-        ResetOptionValues();
-    }
-    CFsDoc& Doc() { return bench->Document(); }
-    CKImgLayer& Layer() { return Doc().Layer(0); }
     void SelectShape()
     {
         const gPoint a{90, 90}, b{310, 170};
@@ -278,7 +255,6 @@ protected:
     }
 
     BitModel picture{kRows, kColumns};
-    std::unique_ptr<OperationBench> bench;
 };
 
 } // namespace

@@ -18,39 +18,26 @@
 #include "operations/transform/op_track.h"
 #include "operations/transform/transform_makers.h"
 #include "resources/command_ids.h"
-#include "tests/raster/edit/img_layer_support.h"
-#include "tests/support/operation_bench.h"
+#include "tests/operations/picture_bench.h"
 
 namespace {
 
-constexpr double kPpm = 5;
-constexpr double kDpi = 127;
 constexpr uint32_t kColumns = 1000, kRows = 500;
 
 // A bar 40 × 8 pixels to transform, and a square that stays.
 constexpr uint32_t kBarX0 = 200, kBarY0 = 100, kBarX1 = 239, kBarY1 = 107;
 
-class RasterTransformTest : public ImgLayerTest {
+class RasterTransformTest : public PictureBenchTest {
 protected:
     void SetUp() override
     {
         ResetOptionValues();
         Options().PointMode.on = 0;
-        ImgLayerTest::SetUp();
+        PictureBenchTest::SetUp();
         fillRect(bar, kBarX0, kBarY0, kBarX1, kBarY1);
         fillRect(square, 600, 300, 619, 319);
         picture = orModels(bar, square);
-        bench = std::make_unique<OperationBench>();
-        CFsDoc& doc = Doc();
-        doc.pixelsPerMmX = doc.pixelsPerMmY = kPpm;
-        doc.vectorMode = 0;
-        ASSERT_TRUE(doc.AllocLayerTable());
-        writeTiff(path("picture.tif"), picture, kDpi, kDpi);
-        ASSERT_EQ(doc.Layer(0).LoadImageFile(u16("picture.tif"), -1), 1);
-        doc.Layer(0).blank = 0;
-        doc.layerCount = 1;
-        doc.Layer(0).visible = 1;
-        ASSERT_EQ(bench->View().UpdateScrollSizes(), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenBench(picture, "picture.tif", 1));
         static const std::vector<FactoryRow> table =
             FactoryTableWith({SelectOperationMakers(), TransformOperationMakers()});
         bench->Manager().UseFactoryTable(table);
@@ -59,15 +46,7 @@ protected:
         ASSERT_EQ(Layer().SelectWindow(&a, &b, 0), 1);
         ASSERT_TRUE(selection() == bar);
     }
-    void TearDown() override
-    {
-        bench.reset();
-        ImgLayerTest::TearDown();
-        ResetOptionValues();
-    }
 
-    CFsDoc& Doc() { return bench->Document(); }
-    CKImgLayer& Layer() { return Doc().Layer(0); }
     void Run(std::vector<BenchRow> rows) { bench->Run(rows); }
     static BenchRow ClickPx(int32_t x, int32_t y, uint32_t keys = 0)
     {
@@ -77,7 +56,6 @@ protected:
     BitModel WithBar(const BitModel& moved) const { return orModels(square, moved); }
 
     BitModel bar{kRows, kColumns}, square{kRows, kColumns}, picture{kRows, kColumns};
-    std::unique_ptr<OperationBench> bench;
 };
 
 TEST_F(RasterTransformTest, RangeMoveFollowsEachClick)

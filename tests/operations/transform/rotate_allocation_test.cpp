@@ -16,22 +16,10 @@
 #include "document/undo_mgr.h"
 #include "entities/line.h"
 #include "platform/math_constants.h"
+#include "tests/operations/line_ends.h"
 #include "tests/support/counting_new.h"
 
 namespace {
-
-using Ends = std::array<double, 4>;
-
-std::vector<Ends> Lines(const CFsDoc& doc)
-{
-    std::vector<Ends> lines;
-    const CKRsVtGrp& root = *doc.RootGroup();
-    for (int32_t i = 0; i < root.Count(); ++i)
-        if (const auto* line = dynamic_cast<const CKRVLine*>(root.At(i)))
-            lines.push_back({line->start.x, line->start.y, line->end.x, line->end.y});
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 void ThreeLinesTwoSelected(CFsDoc& doc)
 {
@@ -71,7 +59,7 @@ TEST(RotateAllocation, NoEntityIsLostWithoutAnUndo)
             SCOPED_TRACE(n);
             CFsDoc doc;
             ThreeLinesTwoSelected(doc);
-            const std::vector<Ends> original = Lines(doc);
+            const std::vector<LineEnds> original = LinesOf(doc);
             const int32_t records = doc.UndoManager().RecordCount();
             const long seen = armed(n, [&] {
                 try {
@@ -82,13 +70,13 @@ TEST(RotateAllocation, NoEntityIsLostWithoutAnUndo)
             });
             passedTheLast = seen < n;
             if (doc.UndoManager().RecordCount() == records) {
-                EXPECT_EQ(Lines(doc), original) << "changed without a record";
+                EXPECT_EQ(LinesOf(doc), original) << "changed without a record";
                 continue;
             }
             // A record whose state after could not be kept leaves the
             // rotated copies beside the originals: nothing is lost.
             (void)doc.UndoManager().Undo();
-            const std::vector<Ends> undone = Lines(doc);
+            const std::vector<LineEnds> undone = LinesOf(doc);
             EXPECT_TRUE(
                 std::includes(undone.begin(), undone.end(), original.begin(), original.end()))
                 << "not given back by undo";

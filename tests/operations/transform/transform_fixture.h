@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "dialogs/model/dialog_host.h"
@@ -19,8 +20,7 @@
 #include "environment/option_values.h"
 #include "operations/select/select_makers.h"
 #include "operations/transform/transform_makers.h"
-#include "tests/operations/layered_bench.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/operations/operation_scene.h"
 
 struct Ends {
     tagDVT2D start, end;
@@ -30,16 +30,11 @@ inline void PrintTo(const Ends& e, std::ostream* os)
     *os << "(" << e.start.x << ", " << e.start.y << ")-(" << e.end.x << ", " << e.end.y << ")";
 }
 
-class TransformTest : public ::testing::Test {
+class TransformTest : public OperationScene {
 protected:
-    TransformTest() : scene(std::make_unique<VCKOperate>())
+    TransformTest() : OperationScene(TransformMakers())
     {
-        Options().PointMode.on = 0;
         FixedRotationAngle() = 10;
-        static const std::vector<FactoryRow> table =
-            FactoryTableWith({SelectOperationMakers(), TransformOperationMakers()});
-        Bench().Manager().UseFactoryTable(table);
-        Doc().vectorMode = 1;
         scriptedDialogHost().Clear(DialogKind::InputAng);
         scriptedDialogHost().Never(DialogKind::InputAng);
     }
@@ -50,19 +45,13 @@ protected:
         FixedRotationAngle() = 10;
     }
 
-    CFsDoc& Doc() { return scene.Doc(); }
-    CKRsVtGrp& Root() { return scene.Root(); }
-    CKUndoMgr& Undo() { return Doc().UndoManager(); }
-    OperationBench& Bench() { return *scene.bench; }
-    void Run(std::vector<BenchRow> rows) { Bench().Run(rows); }
-
-    int32_t AddLine(tagDVT2D a, tagDVT2D b)
+    static std::span<const FactoryRow> TransformMakers()
     {
-        auto line = std::make_unique<CKRVLine>();
-        line->start = a;
-        line->end = b;
-        return scene.Add(std::move(line));
+        static const std::vector<FactoryRow> table =
+            FactoryTableWith({SelectOperationMakers(), TransformOperationMakers()});
+        return table;
     }
+
     void Select(std::vector<int32_t> indices)
     {
         (void)Doc().ClearSelection(0);
@@ -91,9 +80,6 @@ protected:
     {
         return {.input = BenchInput::Drag, .at = Mm(x, y), .to = Mm(x, y), .keys = keys};
     }
-
-    ScratchFolder scratch;
-    LayeredBench scene;
 };
 
 // Points equal to a micrometre.
