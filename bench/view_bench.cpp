@@ -95,6 +95,7 @@ CFsDoc& document()
         // A blank layer's picture is made when first needed: here.
         if (reditMakeDeferredImage() != REDIT_OK || !rastOrImage(reditState().curImage, page, 0))
             std::abort();
+        reditNotePicturesChanged(); // written past the interpreter's commands
         d->Layer(0).blank = 0;
         d->resolutionX = d->resolutionY = 400;
         d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
@@ -119,6 +120,7 @@ CFsDoc& denseA3()
         if (reditMakeDeferredImage() != REDIT_OK ||
             !rastOrImage(reditState().curImage, page.picture, 0))
             std::abort();
+        reditNotePicturesChanged();
         d->Layer(0).blank = 0;
         d->resolutionX = d->resolutionY = 400;
         d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;

@@ -20,6 +20,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -205,6 +206,7 @@ int32_t makeDeferredImageFor(const ReditCommandEntry* e, int command)
         return REDIT_OK;
     if (!ToolboxHeapBegin())
         return REDIT_E_MEMORY;
+    reditNotePicturesChanged(); // a picture where there was none
     const int32_t status = reditMakeDeferredImage();
     ToolboxHeapEnd();
     return status;
@@ -217,6 +219,9 @@ int RasterEdit(int command, void* handle)
     rastClearLastError();
     reditTrace(command, handle);
     const ReditCommandEntry* e = findCommand(command);
+    std::optional<ReditChangingCommand> changing;
+    if (reditCommandChanges(command))
+        changing.emplace();
     if (const int32_t made = makeDeferredImageFor(e, command); made != REDIT_OK) {
         reditStoreCurrentImage();
         return made;
