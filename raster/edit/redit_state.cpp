@@ -37,10 +37,11 @@ struct KeptDisplay {
     uint64_t lastUse = 0;
     std::vector<DisplayRun> runs;
 };
-// A few displays (the layers of a frame, the selection): each keeps at most
-// some 24 MB of runs, which a window of the finest checkerboard needs.
+// A few displays (the layers of a frame, the selection), their runs 12 bytes
+// each and some 24 MB in all: a window of 1920 x 1080 pixels of the finest
+// checkerboard has a million runs, a dense drawing's a tenth of that.
 constexpr size_t kKeptDisplays = 4;
-constexpr size_t kKeptRunsEach = 2'000'000;
+constexpr size_t kKeptRunsAll = 2'000'000;
 uint64_t gPictureChanges = 0;
 int32_t gChangingCommands = 0;
 uint64_t gDisplayUses = 0;
@@ -53,7 +54,7 @@ LineSegmentCallback gRecordedFunction = nullptr;
 void recordRun(int32_t start, int32_t end, int32_t row)
 {
     if (!gRecordingLost) {
-        if (gRecording->size() >= kKeptRunsEach) {
+        if (gRecording->size() >= kKeptRunsAll) {
             gRecordingLost = true;
         } else {
             try {
@@ -101,16 +102,32 @@ int displayAsLines(const TPicture* image, LineSegmentCallback function)
     made.nrows = st.nrows;
     made.viewport = st.viewport;
     made.lastUse = gDisplayUses;
-    gRecording = &made.runs;
-    gRecordingLost = false;
-    gRecordedFunction = function;
-    const int drawn = rastDisplayImageAsLineDraw(image, recordRun, st.offsx, st.offsy, st.ncols,
-                                                 st.nrows, &st.viewport);
-    gRecording = nullptr;
+    struct Recording {
+        explicit Recording(std::vector<DisplayRun>& runs) { gRecording = &runs; }
+        ~Recording() { gRecording = nullptr; } // also when a callback throws
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+    };
+    int drawn;
+    {
+        const Recording recording(made.runs);
+        gRecordingLost = false;
+        gRecordedFunction = function;
+        drawn = rastDisplayImageAsLineDraw(image, recordRun, st.offsx, st.offsy, st.ncols, st.nrows,
+                                           &st.viewport);
+    }
     // A display the callbacks changed pictures during is not kept either.
     if (drawn != 1 || gRecordingLost || made.changes != gPictureChanges)
         return drawn;
-    if (gKept.size() >= kKeptDisplays)
+    // The least lately used make room.
+    const auto kept = [] {
+        size_t runs = 0;
+        for (const KeptDisplay& k : gKept)
+            runs += k.runs.size();
+        return runs;
+    };
+    while (!gKept.empty() &&
+           (gKept.size() >= kKeptDisplays || kept() + made.runs.size() > kKeptRunsAll))
         gKept.erase(std::min_element(gKept.begin(), gKept.end(), [](const auto& a, const auto& b) {
             return a.lastUse < b.lastUse;
         }));
