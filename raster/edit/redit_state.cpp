@@ -42,6 +42,9 @@ struct KeptDisplay {
 // checkerboard has a million runs, a dense drawing's a tenth of that.
 constexpr size_t kKeptDisplays = 4;
 constexpr size_t kKeptRunsAll = 2'000'000;
+// Canvases beyond a large screen's (a page drawn for printing or a file)
+// are drawn once: they are not recorded.
+constexpr int64_t kKeptCanvasPixels = int64_t{8192} * 4320;
 uint64_t gPictureChanges = 0;
 int32_t gChangingCommands = 0;
 uint64_t gDisplayUses = 0;
@@ -80,7 +83,7 @@ int displayAsLines(const TPicture* image, LineSegmentCallback function)
         return rastDisplayImageAsLineDraw(image, function, st.offsx, st.offsy, st.ncols, st.nrows,
                                           &st.viewport);
     };
-    if (gChangingCommands > 0 || gRecording)
+    if (gChangingCommands > 0 || gRecording || int64_t{st.ncols} * st.nrows > kKeptCanvasPixels)
         return direct();
     std::erase_if(gKept, [](const KeptDisplay& k) { return k.changes != gPictureChanges; });
     ++gDisplayUses;
