@@ -1,11 +1,13 @@
 // RasterEdit: the call frame and the command table.
 //
-// Frame: clear the raster last error; trace the call; run an immediate
-// command at once on the module state, or enter the engine frame (the
-// toolbox heap and pool live from the outermost engine call to its end, so
-// scratch memory a command leaves behind is reclaimed then); finally hand
-// the current image back to the current layer record. Immediate commands
-// never touch the toolbox heap and act whatever the released state.
+// Frame: clear the raster last error; trace the call; count a change of
+// the pictures before and after any command that may make one (the
+// display's kept runs go with it); run an immediate command at once on the
+// module state, or enter the engine frame (the toolbox heap and pool live
+// from the outermost engine call to its end, so scratch memory a command
+// leaves behind is reclaimed then); finally hand the current image back to
+// the current layer record. Immediate commands never touch the toolbox
+// heap and act whatever the released state.
 //
 // Table: one row per command code 0 .. REDIT_LAST_COMMAND: its body, its
 // path (immediate or engine), whether it still acts after REDIT_RELEASE and
