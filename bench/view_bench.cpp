@@ -6,8 +6,9 @@
 // (zoom 1) and at one image pixel per device unit (the sheet's middle).
 // Beside them a second document of 1,000,000 entities over an A0 sheet
 // without raster, at a deep zoom where the window shows some 1,300, also
-// with an edit noted before each frame; and the same drawing on an A3 page
-// at 400 dpi with 100,000 entities, at fit-to-window.
+// with an edit noted before each frame; the fit frame after a change of
+// the pictures (the layer's kept runs go); and the same drawing on an A3
+// page at 400 dpi with 100,000 entities, at fit-to-window.
 #include "dense_a0_page.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +96,7 @@ CFsDoc& document()
         // A blank layer's picture is made when first needed: here.
         if (reditMakeDeferredImage() != REDIT_OK || !rastOrImage(reditState().curImage, page, 0))
             std::abort();
+        reditNotePicturesChanged(); // written past the interpreter's commands
         d->Layer(0).blank = 0;
         d->resolutionX = d->resolutionY = 400;
         d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
@@ -119,6 +121,7 @@ CFsDoc& denseA3()
         if (reditMakeDeferredImage() != REDIT_OK ||
             !rastOrImage(reditState().curImage, page.picture, 0))
             std::abort();
+        reditNotePicturesChanged();
         d->Layer(0).blank = 0;
         d->resolutionX = d->resolutionY = 400;
         d->pixelsPerMmX = d->pixelsPerMmY = 400 / 25.4;
@@ -158,7 +161,8 @@ void saveFrame(const QtRasterDC& dc, const char* row)
                   static_cast<std::streamsize>(image.width()) * image.depth() / 8);
 }
 
-void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, bool edited = false)
+void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, bool edited = false,
+            bool rasterChanged = false)
 {
     SetActiveDocument(&doc);
     RecordingViewWindow window;
@@ -171,6 +175,8 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
     for (auto _ : state) {
         if (edited)
             doc.Root().NoteEdited();
+        if (rasterChanged)
+            reditNotePicturesChanged(); // the kept runs of the layer go
         QtRasterDC dc(kViewWidth, kViewHeight);
         view.OnPrepareDC(dc);
         view.OnDraw(dc);
@@ -188,6 +194,13 @@ void frames(benchmark::State& state, CFsDoc& doc, double zoom, const char* row, 
 void BM_ViewFrameFitToWindow(benchmark::State& state)
 {
     frames(state, document(), 1.0, "fit");
+}
+
+void BM_ViewFrameFitToWindowAfterRasterChange(benchmark::State& state)
+{
+    // The same frame after a change of the pictures: the layer is read
+    // and reduced again.
+    frames(state, document(), 1.0, "fit_after_raster_change", false, true);
 }
 
 void BM_ViewFrameFitToWindowA3(benchmark::State& state)
@@ -219,6 +232,7 @@ void BM_ViewFrameDeepZoomMillionAfterEdit(benchmark::State& state)
 }
 
 BENCHMARK(BM_ViewFrameFitToWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameFitToWindowAfterRasterChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameFitToWindowA3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameOneToOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameDeepZoomMillion)->Unit(benchmark::kMillisecond);

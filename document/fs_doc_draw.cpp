@@ -43,18 +43,6 @@ int32_t CFsDoc::LayerDrawColor(int32_t code, bool active, bool printing, int32_t
     return code;
 }
 
-namespace {
-
-bool hasFillEntity(const CKRsVtGrp& root)
-{
-    for (int32_t i = 0; i < root.Count(); ++i)
-        if (root.At(i)->GetType() == kTypeFill)
-            return true;
-    return false;
-}
-
-} // namespace
-
 void CFsDoc::Draw(CKDrawContext& ctx)
 {
     if (!HasLayerTable() || !ctx.dc)
@@ -84,7 +72,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
         ImgLayerView view = ViewOf(layer);
         view.colorIndex = LayerDrawColor(layer.colorIndex, active, printing, vectorMode);
         if (!fills)
-            fills = hasFillEntity(root_);
+            fills = root_.HoldsFill();
         const int hint = !*fills ? -1 : drawnAny ? 0 : 1;
         if (!DrawLayerVisiblePart(&view, raster, hint))
             runsLost = true;
@@ -135,7 +123,7 @@ void CFsDoc::Draw(CKDrawContext& ctx)
     ctx.rasterRuns = runs.runs();
     const int32_t savedPass = ctx.drawPass;
     {
-        DrawFrameScope frame(root_); // the passes move nothing
+        DrawFrameScope frame(root_, true); // the passes move nothing
         ctx.drawPass = 0;
         (void)root_.Draw(ctx);
         if (!printing && ctx.DeviceTechnology() == Technology::RasterDisplay) {

@@ -1,6 +1,7 @@
 #include "entities/draw/line_types.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "environment/option_values.h"
@@ -261,6 +262,30 @@ double ChooseDashStepAngle(const CKDrawContext& ctx, double radius)
 
 namespace {
 
+// The turns by k steps (entry k - 1) of each step lately used, kept for
+// the next curve: a redraw cuts its thousands of curves with the few steps
+// of the screen's table, and curves of neighbouring sizes alternate
+// between two of them. A step beyond the slots takes the oldest one's.
+constexpr int kKeptTurns = 2048;
+
+std::vector<VectorTurn>& TurnsOfStep(double step)
+{
+    constexpr size_t kSlots = 16;
+    struct Slot {
+        double step = 0;
+        std::vector<VectorTurn> turns;
+    };
+    thread_local std::array<Slot, kSlots> slots;
+    thread_local size_t used = 0;
+    for (size_t i = 0; i < std::min(used, kSlots); ++i)
+        if (slots[i].step == step)
+            return slots[i].turns;
+    Slot& slot = slots[used++ % kSlots];
+    slot.step = step;
+    slot.turns.clear();
+    return slot.turns;
+}
+
 void ArcPointsByStep(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double step,
                      std::vector<tagDVT2D>& out)
 {
@@ -269,21 +294,21 @@ void ArcPointsByStep(tagDVT2D centre, tagDVT2D start, tagDVT2D end, double step,
     out.clear();
     out.reserve(static_cast<size_t>(n) + 2);
     out.push_back(start);
-    // The turns by k steps, kept for the next curve: a redraw cuts its
-    // thousands of curves with the few steps of the screen's table.
-    thread_local double turnStep = 0;
-    thread_local std::vector<VectorTurn> turns; // turns[k - 1]: by k steps
-    if (!(step == turnStep)) {
-        turns.clear();
-        turnStep = step;
-    }
-    for (int k = static_cast<int>(turns.size()) + 1; k < n; ++k)
-        turns.push_back(TurnOf(k * step));
     const tagDVT2D v = start - centre;
-    for (int k = 1; k < n; ++k) {
-        const tagDVT2D p = centre + Turned(v, turns[static_cast<size_t>(k - 1)]);
+    const auto add = [&](const VectorTurn& turn) {
+        const tagDVT2D p = centre + Turned(v, turn);
         if (!(p == out.back()))
             out.push_back(p);
+    };
+    if (n > kKeptTurns) { // finer than any table's step: not kept
+        for (int k = 1; k < n; ++k)
+            add(TurnOf(k * step));
+    } else {
+        std::vector<VectorTurn>& turns = TurnsOfStep(step);
+        for (int k = static_cast<int>(turns.size()) + 1; k < n; ++k)
+            turns.push_back(TurnOf(k * step));
+        for (int k = 1; k < n; ++k)
+            add(turns[static_cast<size_t>(k - 1)]);
     }
     if (!(end == out.back()))
         out.push_back(end);

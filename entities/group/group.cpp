@@ -202,6 +202,17 @@ CKRsVt* CKRsVtGrp::FindById(const EntityId& wanted) const
     return nullptr;
 }
 
+bool CKRsVtGrp::HoldsFill() const
+{
+    if (!fillKnown_ || fillEdits_ != edits_) {
+        holdsFill_ = std::any_of(entities_.begin(), entities_.end(),
+                                 [](const auto& e) { return e->GetType() == kTypeFill; });
+        fillEdits_ = edits_;
+        fillKnown_ = true;
+    }
+    return holdsFill_;
+}
+
 int32_t CKRsVtGrp::GetFileSize() const
 {
     int64_t size = 56;

@@ -130,6 +130,10 @@ public:
     void AddToDrawOrder(const CKRsVt* entity);
     void RemoveFromDrawOrder(const CKRsVt* entity);
     CKRsVt* FindById(const EntityId& wanted) const;
+    // Whether a member (not one of a nested group) is a fill; looked for
+    // once after every change of the array, which only the group's own
+    // operations make.
+    bool HoldsFill() const;
 
     int32_t GetType() const override { return kTypeGroup; }
     int32_t GetFileSize() const override;
@@ -381,6 +385,22 @@ private:
     // extentsFresh_ once its first full redraw has refreshed the extents.
     bool inFrame_ = false;
     bool extentsFresh_ = false;
+    // Set by a DrawFrameScope whose selected pass follows its unselected
+    // one: an unculled pass 0 notes the selected places for pass 1 and
+    // leaves every flag cleared (pass 1 clears them anyway), so that pass
+    // 1 visits those places only instead of every entity again.
+    bool selectedPassFollows_ = false;
+    struct SelectedPlaces {
+        bool valid = false;
+        bool visitList1 = false;
+        uint64_t edits = 0;
+        std::vector<DrawnMark> places; // in draw order
+    };
+    SelectedPlaces selectedPlaces_;
+    // HoldsFill's answer and the edit count it was found at.
+    mutable bool fillKnown_ = false;
+    mutable bool holdsFill_ = false;
+    mutable uint64_t fillEdits_ = 0;
 };
 
 // One frame of a group drawn in several passes with nothing moved between
@@ -389,23 +409,29 @@ private:
 // scope, so the next frame refreshes again.
 class DrawFrameScope {
 public:
-    explicit DrawFrameScope(CKRsVtGrp& group)
-        : group_(group), savedInFrame_(group.inFrame_), savedFresh_(group.extentsFresh_)
+    // selectedPassFollows: the frame draws pass 0 and then pass 1.
+    explicit DrawFrameScope(CKRsVtGrp& group, bool selectedPassFollows = false)
+        : group_(group), savedInFrame_(group.inFrame_), savedFresh_(group.extentsFresh_),
+          savedFollows_(group.selectedPassFollows_)
     {
         group_.inFrame_ = true;
         group_.extentsFresh_ = false;
+        group_.selectedPassFollows_ = selectedPassFollows;
+        group_.selectedPlaces_.valid = false;
     }
     ~DrawFrameScope()
     {
         group_.inFrame_ = savedInFrame_;
         group_.extentsFresh_ = savedFresh_;
+        group_.selectedPassFollows_ = savedFollows_;
+        group_.selectedPlaces_.valid = false;
     }
     DrawFrameScope(const DrawFrameScope&) = delete;
     DrawFrameScope& operator=(const DrawFrameScope&) = delete;
 
 private:
     CKRsVtGrp& group_;
-    bool savedInFrame_, savedFresh_;
+    bool savedInFrame_, savedFresh_, savedFollows_;
 };
 
 // The process-wide paste group: the entities last cut or copied with their

@@ -229,6 +229,13 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     const bool culled = cull && tech == Technology::RasterDisplay && ctx.view;
     if (culled && DrawThroughIndex(ctx, outermost, visitList1))
         return 1;
+    SelectedPlaces& selected = selectedPlaces_;
+    const bool notingSelected =
+        outermost && inFrame_ && selectedPassFollows_ && !culled && ctx.drawPass == 0;
+    const bool fromNoted = outermost && inFrame_ && !culled && ctx.drawPass == 1 &&
+                           selected.valid && selected.visitList1 == visitList1 &&
+                           selected.edits == edits_;
+    selected.valid = false;
     // Every place in turn. The flags it leaves set are noted for the
     // indexed passes; those of list 1 stay known only when they were.
     if (!visitList1 && drawnMarksValid_)
@@ -242,6 +249,21 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
     for (const auto& list : drawOrder)
         places += list.size();
     drawnMarks_.reserve(places);
+    if (fromNoted) {
+        // The places pass 0 found selected, in their order; the others
+        // it left with the flag cleared, as this pass would.
+        for (const DrawnMark& m : selected.places) {
+            CKRsVt* e = At(m.at);
+            e->drawn = 0;
+            if (!PassAndLayerAdmit(*e, ctx, outermost))
+                continue;
+            e->Draw(ctx);
+            e->drawn = 1;
+            drawnMarks_.push_back(m);
+        }
+        return 1;
+    }
+    selected.places.clear();
     ListedFinder find(*this);
     for (int list = 0; list < kDrawOrderLists; ++list) {
         if (list == 1 && !visitList1)
@@ -256,14 +278,25 @@ int CKRsVtGrp::Draw(CKDrawContext& ctx)
             next = at + 1;
             CKRsVt* e = At(at);
             e->drawn = 0;
+            if (notingSelected && e->IsSelected()) {
+                selected.places.push_back({at, list});
+                continue;
+            }
             if (!PassAndLayerAdmit(*e, ctx, outermost))
                 continue;
             if (culled && OutsideView(BoxOf(*e), ctx.view->visibleSheet))
                 continue;
             e->Draw(ctx);
+            if (notingSelected)
+                continue; // pass 1 clears the flag
             e->drawn = 1;
             drawnMarks_.push_back({at, list});
         }
+    }
+    if (notingSelected) {
+        selected.valid = true;
+        selected.visitList1 = visitList1;
+        selected.edits = edits_;
     }
     return 1;
 }

@@ -1,11 +1,13 @@
 // RasterEdit: the call frame and the command table.
 //
-// Frame: clear the raster last error; trace the call; run an immediate
-// command at once on the module state, or enter the engine frame (the
-// toolbox heap and pool live from the outermost engine call to its end, so
-// scratch memory a command leaves behind is reclaimed then); finally hand
-// the current image back to the current layer record. Immediate commands
-// never touch the toolbox heap and act whatever the released state.
+// Frame: clear the raster last error; trace the call; count a change of
+// the pictures before and after any command that may make one (the
+// display's kept runs go with it); run an immediate command at once on the
+// module state, or enter the engine frame (the toolbox heap and pool live
+// from the outermost engine call to its end, so scratch memory a command
+// leaves behind is reclaimed then); finally hand the current image back to
+// the current layer record. Immediate commands never touch the toolbox
+// heap and act whatever the released state.
 //
 // Table: one row per command code 0 .. REDIT_LAST_COMMAND: its body, its
 // path (immediate or engine), whether it still acts after REDIT_RELEASE and
@@ -20,6 +22,7 @@
 #include "raster/picture/toolbox_memory.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -205,6 +208,7 @@ int32_t makeDeferredImageFor(const ReditCommandEntry* e, int command)
         return REDIT_OK;
     if (!ToolboxHeapBegin())
         return REDIT_E_MEMORY;
+    reditNotePicturesChanged(); // a picture where there was none
     const int32_t status = reditMakeDeferredImage();
     ToolboxHeapEnd();
     return status;
@@ -217,6 +221,9 @@ int RasterEdit(int command, void* handle)
     rastClearLastError();
     reditTrace(command, handle);
     const ReditCommandEntry* e = findCommand(command);
+    std::optional<ReditChangingCommand> changing;
+    if (reditCommandChanges(command))
+        changing.emplace();
     if (const int32_t made = makeDeferredImageFor(e, command); made != REDIT_OK) {
         reditStoreCurrentImage();
         return made;

@@ -17,11 +17,130 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
+#include <vector>
 
 namespace {
 
 RasterEditState gState;
 HeapHandle gTableHeap = nullptr;
+
+// Kept display runs: outside the state, which reditResetState replaces.
+struct DisplayRun {
+    int32_t start, end, row;
+};
+struct KeptDisplay {
+    const TPicture* image = nullptr;
+    uint64_t changes = 0;
+    int32_t offsx = 0, offsy = 0, ncols = 0, nrows = 0;
+    gExtents viewport{};
+    uint64_t lastUse = 0;
+    std::vector<DisplayRun> runs;
+};
+// A few displays (the layers of a frame, the selection), their runs 12 bytes
+// each and some 24 MB in all: a window of 1920 x 1080 pixels of the finest
+// checkerboard has a million runs, a dense drawing's a tenth of that.
+constexpr size_t kKeptDisplays = 4;
+constexpr size_t kKeptRunsAll = 2'000'000;
+// Canvases beyond a large screen's (a page drawn for printing or a file)
+// are drawn once: they are not recorded.
+constexpr int64_t kKeptCanvasPixels = int64_t{8192} * 4320;
+uint64_t gPictureChanges = 0;
+int32_t gChangingCommands = 0;
+uint64_t gDisplayUses = 0;
+std::vector<KeptDisplay> gKept;
+// The display being recorded and the function it draws through.
+std::vector<DisplayRun>* gRecording = nullptr;
+bool gRecordingLost = false;
+LineSegmentCallback gRecordedFunction = nullptr;
+
+void recordRun(int32_t start, int32_t end, int32_t row)
+{
+    if (!gRecordingLost) {
+        if (gRecording->size() >= kKeptRunsAll) {
+            gRecordingLost = true;
+        } else {
+            try {
+                gRecording->push_back({start, end, row});
+            } catch (const std::bad_alloc&) {
+                gRecordingLost = true;
+            }
+        }
+    }
+    gRecordedFunction(start, end, row);
+}
+
+bool sameViewport(const gExtents& a, const gExtents& b)
+{
+    return a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax;
+}
+
+// The line-draw display of one image, from kept runs when its key matches.
+int displayAsLines(const TPicture* image, LineSegmentCallback function)
+{
+    const RasterEditState& st = gState;
+    const auto direct = [&] {
+        return rastDisplayImageAsLineDraw(image, function, st.offsx, st.offsy, st.ncols, st.nrows,
+                                          &st.viewport);
+    };
+    if (gChangingCommands > 0 || gRecording || int64_t{st.ncols} * st.nrows > kKeptCanvasPixels)
+        return direct();
+    std::erase_if(gKept, [](const KeptDisplay& k) { return k.changes != gPictureChanges; });
+    ++gDisplayUses;
+    for (KeptDisplay& k : gKept) {
+        if (k.image == image && k.offsx == st.offsx && k.offsy == st.offsy && k.ncols == st.ncols &&
+            k.nrows == st.nrows && sameViewport(k.viewport, st.viewport)) {
+            k.lastUse = gDisplayUses;
+            for (const DisplayRun& r : k.runs)
+                function(r.start, r.end, r.row);
+            return 1;
+        }
+    }
+    KeptDisplay made;
+    made.image = image;
+    made.changes = gPictureChanges;
+    made.offsx = st.offsx;
+    made.offsy = st.offsy;
+    made.ncols = st.ncols;
+    made.nrows = st.nrows;
+    made.viewport = st.viewport;
+    made.lastUse = gDisplayUses;
+    struct Recording {
+        explicit Recording(std::vector<DisplayRun>& runs) { gRecording = &runs; }
+        ~Recording() { gRecording = nullptr; } // also when a callback throws
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+    };
+    int drawn;
+    {
+        const Recording recording(made.runs);
+        gRecordingLost = false;
+        gRecordedFunction = function;
+        drawn = rastDisplayImageAsLineDraw(image, recordRun, st.offsx, st.offsy, st.ncols, st.nrows,
+                                           &st.viewport);
+    }
+    // A display the callbacks changed pictures during is not kept either.
+    if (drawn != 1 || gRecordingLost || made.changes != gPictureChanges)
+        return drawn;
+    // The least lately used make room.
+    const auto kept = [] {
+        size_t runs = 0;
+        for (const KeptDisplay& k : gKept)
+            runs += k.runs.size();
+        return runs;
+    };
+    while (!gKept.empty() &&
+           (gKept.size() >= kKeptDisplays || kept() + made.runs.size() > kKeptRunsAll))
+        gKept.erase(std::min_element(gKept.begin(), gKept.end(), [](const auto& a, const auto& b) {
+            return a.lastUse < b.lastUse;
+        }));
+    try {
+        gKept.push_back(std::move(made));
+    } catch (const std::bad_alloc&) {
+        // Not kept: the next display reads the picture again.
+    }
+    return drawn;
+}
 
 HeapHandle tableHeap()
 {
@@ -79,8 +198,7 @@ void drawImage(const TPicture* image)
     const reditFunction& f = st.display;
     int drawn = 1;
     if (f.address) {
-        drawn = rastDisplayImageAsLineDraw(image, f.address, st.offsx, st.offsy, st.ncols, st.nrows,
-                                           &st.viewport);
+        drawn = displayAsLines(image, f.address);
     } else if (f.slineAddress || f.bitmapAddress) {
         drawn = rastDisplayImage(image, f.context, f.initAddress, f.termAddress, f.slineBuffer,
                                  f.slineAddress, f.bitmapBuffer, f.bitmapAddress, st.offsx,
@@ -127,8 +245,49 @@ RasterEditState& reditState()
     return gState;
 }
 
+void reditNotePicturesChanged()
+{
+    ++gPictureChanges;
+}
+
+bool reditCommandChanges(int command)
+{
+    switch (command) {
+    case REDIT_REDRAW:
+    case REDIT_HIGHLIGHT_REDRAW:
+    case REDIT_FOREGROUND_REDRAW:
+    case REDIT_FUNCTION:
+    case REDIT_COLOR:
+    case REDIT_SET_COLOR_BY_LAYER:
+    case REDIT_SET_LAYER_VISIBLE:
+    case REDIT_LAYER_ZOOM:
+    case REDIT_LAYER_STATUS: return false;
+    default: return true;
+    }
+}
+
+ReditChangingCommand::ReditChangingCommand()
+{
+    ++gChangingCommands;
+    ++gPictureChanges;
+}
+
+ReditChangingCommand::~ReditChangingCommand()
+{
+    --gChangingCommands;
+    ++gPictureChanges;
+}
+
+void reditForgetDisplayRuns()
+{
+    gKept.clear();
+    gKept.shrink_to_fit();
+}
+
 void reditResetState()
 {
+    reditNotePicturesChanged();
+    reditForgetDisplayRuns();
     RasterEditState& st = gState;
     reditFreeWorkImages();
     if (st.curLayerRec) {

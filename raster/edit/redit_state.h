@@ -8,6 +8,8 @@
 //                  reditRemakePickImage
 //   Display        reditAnnounceColor, reditDisplay, reditDisplayInColor,
 //                  reditColorReset, reditRedrawState
+//   Kept runs      reditNotePicturesChanged, reditCommandChanges,
+//                  ReditChangingCommand, reditForgetDisplayRuns
 //   Names          reditNameFits
 //
 // Ownership: the state owns the current image and the three work images
@@ -164,6 +166,32 @@ void reditDisplayInColor(TPicture* image, int32_t color);
 void reditColorReset();
 // Shows the present state of image and selection (REDIT_REDRAW).
 void reditRedrawState();
+
+// The display's runs kept between redraws. A picture shown through the
+// line-draw function leaves the runs it drew, keyed by the picture, its
+// window and canvas and the count of picture changes; showing it again
+// with the same key draws those runs without reading the picture (a
+// reduced display reads every tile of its window). Sound because the
+// pictures change only inside commands: RasterEdit counts a change before
+// and after every command but the display's own (reditCommandChanges), and
+// runs are neither kept nor reused while such a command runs. A writer
+// that reaches a picture another way (a test, a benchmark's set-up) calls
+// reditNotePicturesChanged after it.
+void reditNotePicturesChanged();
+// Whether a command may change a picture: all but the display's and the
+// settings a frame makes (display function, colours, canvas, visibility,
+// layer status).
+bool reditCommandChanges(int command);
+// Brackets a command that may change a picture (RasterEdit).
+class ReditChangingCommand {
+public:
+    ReditChangingCommand();
+    ~ReditChangingCommand();
+    ReditChangingCommand(const ReditChangingCommand&) = delete;
+    ReditChangingCommand& operator=(const ReditChangingCommand&) = delete;
+};
+// Drops every kept run (also done by reditResetState).
+void reditForgetDisplayRuns();
 
 // Whether the pictures REDIT_BOUNDS measures hold black pixels: their
 // bounds alone cannot tell one pixel at (0, 0) from none.

@@ -17,6 +17,8 @@
 #include "app/fs_view_widget.h"
 #include "entities/line.h"
 #include "environment/color_table.h"
+#include "raster/edit/redit.h"
+#include "raster/edit/redit_state.h"
 #include "tests/document/fs_doc_object_support.h"
 #include "tests/support/qt_application.h"
 
@@ -125,6 +127,31 @@ TEST_F(FsViewWidgetTest, RasterAndLineAtZoomOneAndTwo)
         EXPECT_EQ(colorAt(image, lineX, lineY + 3), background);
         EXPECT_EQ(colorAt(image, lineX, lineY - 3), background);
     }
+}
+
+// The runs a paint keeps for the next one go with a change of the image:
+// after the interpreter inverts the layer between paints, the view shows
+// the inverted block, as a paint with nothing kept does.
+TEST_F(FsViewWidgetTest, APaintAfterARasterCommandShowsTheChangedImage)
+{
+    // The widget paints again what the view calls stale.
+    const auto repaint = [this] {
+        widget->Invalidate(nullptr, true);
+        return grab();
+    };
+    const QImage first = repaint();
+    ASSERT_EQ(repaint(), first) << "painted twice, nothing changed";
+    const auto at = [](const QImage& image, double imageX, double imageY) {
+        return colorAt(image, deviceX(4, imageX, 0), (imageY + 0.5) / kPixelsPerMm * 4 + 50);
+    };
+    ASSERT_EQ(at(first, 350, 225), rasterColor);
+    owned->MakeEngineLayerCurrent(0);
+    ASSERT_EQ(RasterEdit(REDIT_INVERT, nullptr), REDIT_OK);
+    const QImage after = repaint();
+    EXPECT_EQ(at(after, 350, 225), background);
+    EXPECT_EQ(at(after, 300, 120), rasterColor);
+    reditForgetDisplayRuns();
+    EXPECT_EQ(repaint(), after);
 }
 
 // A wheel notch forward zooms by PrmPanZoom about the cursor, backward

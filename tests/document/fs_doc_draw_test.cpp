@@ -1,6 +1,7 @@
 // Drawing the document into a recording device context: the raster layers
 // one by one in their colours at their places, the active one last, and
 // the entities in two passes.
+#include <map>
 #include <set>
 
 #include "entities/draw/draw_context.h"
@@ -308,4 +309,97 @@ TEST_F(FsDocDraw, FullRedrawsFollowEntitiesMovedBetweenFrames)
                       (DBox{1 + shifts[i].x, 2 + shifts[i].y, 4 + shifts[i].x, 5 + shifts[i].y}))
                 << f << " " << i;
     }
+}
+
+// The selected pass of a frame, with the places its unselected pass noted
+// for it: over frames whose selection changes, through a full redraw, a
+// culled frame and a frame without a view, the vertical lines come first
+// unselected in draw order, then the selected ones in the selection colour,
+// those on the hidden layer never; the drawn flags mark the selected ones
+// drawn.
+TEST_F(FsDocDraw, SelectedPassesDrawTheSelectionOfEachFrame)
+{
+    CFsDoc& doc = *owned;
+    CKRsVtGrp& root = doc.Root();
+    constexpr int kLines = 8;
+    const double perMm = owned->pixelsPerMmX;
+    const auto onHidden = [](int i) { return i % 4 == 3; };
+    std::map<int32_t, int> lineAt; // device column -> line
+    for (int i = 0; i < kLines; ++i) {
+        auto l = std::make_unique<CKRVLine>();
+        l->start = {0.5 + 0.9 * i, 1.5};
+        l->end = {0.5 + 0.9 * i, 5};
+        l->layer = onHidden(i) ? 2 : 0;
+        lineAt[int32_t(perMm * l->start.x + 0.5) + kSheet.x] = i;
+        ASSERT_NE(root.AppendEntity(std::move(l), 1), 0);
+    }
+    ASSERT_EQ(lineAt.size(), size_t(kLines));
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    // The lines drawn, in order, each with whether it had the selection colour.
+    const auto drawn = [&] {
+        std::vector<std::pair<int, bool>> out;
+        for (const DcRecord& r : dc.records())
+            if ((r.kind == DcRecord::Kind::Line || r.kind == DcRecord::Kind::Polyline) &&
+                r.points.size() == 2 && r.points[0].x == r.points[1].x &&
+                r.points[0].y != r.points[1].y && lineAt.count(r.points[0].x))
+                out.push_back({lineAt[r.points[0].x], r.pen.color == SelectionColor()});
+        return out;
+    };
+    const std::vector<std::vector<int>> selections = {{},        {1, 4}, {0, 1, 2, 3, 4, 5, 6, 7},
+                                                      {2, 3, 6}, {7},    {}};
+    for (int viewKind = 0; viewKind < 3; ++viewKind) {
+        DrawView view;
+        view.fullRedraw = viewKind == 0;
+        view.visibleSheet = {-1000, -1000, 1000, 1000};
+        CKDrawContext ctx = context(dc);
+        ctx.view = viewKind < 2 ? &view : nullptr;
+        for (size_t f = 0; f < selections.size(); ++f) {
+            SCOPED_TRACE(testing::Message() << "view " << viewKind << ", frame " << f);
+            for (int i = 0; i < kLines; ++i)
+                root.At(1 + i)->AndStatus(~kStatusSelected);
+            std::vector<bool> selected(kLines);
+            for (int i : selections[f]) {
+                ASSERT_EQ(doc.SelectEntity(1 + i), 1);
+                selected[size_t(i)] = true;
+            }
+            std::vector<std::pair<int, bool>> want;
+            for (const bool pass : {false, true})
+                for (int i = 0; i < kLines; ++i)
+                    if (!onHidden(i) && selected[size_t(i)] == pass)
+                        want.push_back({i, pass});
+            dc.clear();
+            doc.Draw(ctx);
+            EXPECT_EQ(drawn(), want);
+            for (int i = 0; i < kLines; ++i)
+                EXPECT_EQ(root.At(1 + i)->drawn, selected[size_t(i)] && !onHidden(i)) << i;
+        }
+    }
+}
+
+// The look for fill entities follows the array: fills put in and taken out
+// between frames turn the recording of the raster runs on and off.
+TEST_F(FsDocDraw, RunsFollowFillsPutInAndTakenOutBetweenFrames)
+{
+    CFsDoc& doc = *owned;
+    CKRsVtGrp& root = doc.Root();
+    Options().General.surveyMode = 0;
+    RecordingDC dc(DeviceCaps::forPixels(kWidth, kHeight));
+    CKDrawContext ctx = context(dc);
+    const auto recorded = [&] {
+        dc.clear();
+        doc.Draw(ctx);
+        return rasterDisplayState().segments.count > 0;
+    };
+    EXPECT_FALSE(recorded());
+    ASSERT_NE(root.AppendEntity(std::make_unique<CKRVFill>(), 1), 0);
+    EXPECT_TRUE(recorded());
+    const std::unique_ptr<CKRsVt> fill = root.RemoveAt(root.Count() - 1);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FALSE(recorded());
+    ASSERT_NE(root.InsertEntity(0, std::make_unique<CKRVFill>()), 0);
+    EXPECT_TRUE(recorded());
+    ASSERT_EQ(doc.SelectEntity(0), 1);
+    CKSelection selection;
+    EXPECT_EQ(root.RemoveSelected(selection).size(), 1u);
+    EXPECT_FALSE(recorded());
 }

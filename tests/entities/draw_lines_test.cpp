@@ -234,6 +234,25 @@ TEST_F(DrawTest, CurvesOfDifferentSizesInTurnCutTheirChordsByTheirOwnStep)
     }
 }
 
+// More steps in turn than the turns kept for them: each arc still has the
+// points of its own step.
+TEST_F(DrawTest, ArcsOfManyStepsInTurnTakeThePointsOfTheirOwnStep)
+{
+    const tagDVT2D centre{10.25, -3.5}, start{410.25, -3.5}, end{10.25, 396.5};
+    for (int round = 0; round < 3; ++round)
+        for (int j = 0; j < 21; ++j) {
+            const int i = round == 1 ? 20 - j : j; // the second round backwards
+            const double step = (1.3 + 0.7 * i) * (kPi / 180.0);
+            const std::vector<tagDVT2D> got =
+                TessellateArcByStep(ctx, centre, start, end, 400, step);
+            std::vector<tagDVT2D> want{start};
+            for (int k = 1; k < static_cast<int>(SweepAngle(centre, start, end) / step); ++k)
+                want.push_back(centre + RotateVector(start - centre, k * step));
+            want.push_back(end);
+            EXPECT_EQ(got, want) << "round " << round << ", step " << i;
+        }
+}
+
 TEST_F(DrawTest, EllipsesGoThroughTheWalkerAlsoWhenContinuous)
 {
     CKRVOval o;

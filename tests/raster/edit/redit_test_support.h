@@ -79,6 +79,7 @@ protected:
     {
         PictureHandle p(pictureFromModel(m));
         ASSERT_TRUE(rastOrImage(reditState().curImage, p.get(), 0));
+        reditNotePicturesChanged(); // past the commands: the display's runs go
     }
     static BitModel current() { return modelFromPicture(reditState().curImage); }
 
@@ -95,6 +96,7 @@ protected:
         paint(img);
         PictureHandle p(pictureFromModel(sel));
         ASSERT_TRUE(rastOrImage(st.selImage, p.get(), 0));
+        reditNotePicturesChanged();
         st.picking = 1;
         st.pickCount = 1;
         st.selMode = st.selModeAtPick = REDIT_SELMODE_ADD;
