@@ -12,11 +12,11 @@
 #include "entities/line.h"
 #include "operations/dimensions/op_in_ann_dim_ln.h"
 #include "operations/xor_draw.h"
+#include "platform/math_constants.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kModeCombo = 101;
 
 tagDVT2D Add(tagDVT2D a, tagDVT2D b)

@@ -11,11 +11,12 @@
 #include "entities/group/group.h"
 #include "environment/option_values.h"
 #include "operations/xor_draw.h"
+#include "platform/math_constants.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692;
+constexpr double kTwoPi = 2 * kPi;
 
 tagDVT2D Add(tagDVT2D a, tagDVT2D b)
 {

@@ -29,12 +29,12 @@
 #include "geometry/vectors.h"
 #include "operations/xor_draw.h"
 #include "platform/c_numbers.h"
+#include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "resources/command_ids.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr double kMmPerInchShown = 25.399999;
 constexpr uint32_t kControlKey = 0x0008; // MK_CONTROL

@@ -13,12 +13,13 @@
 #include "geometry/angles.h"
 #include "operations/angle_step.h"
 #include "operations/select/sel_raster.h"
+#include "platform/math_constants.h"
 #include "platform/ui.h"
 #include "raster/edit/img_layer.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 // The remove flag of a press: Shift inverts the remove mode; typed
 // points and vectorize on select always add.
