@@ -29,7 +29,7 @@ constexpr double kMinChord = 1e-6;
 
 // -------------------------------------------------------- VCKOpInCircBase
 
-VCKOpInCircBase::VCKOpInCircBase(std::span<const Step> steps, bool asksRadius)
+VCKOpInCircBase::VCKOpInCircBase(std::span<const CircleStep> steps, bool asksRadius)
     : steps_(steps), asksRadius_(asksRadius)
 {
     circle_.radius = 100.0;
@@ -61,7 +61,7 @@ int VCKOpInCircBase::OnKeyIn()
     return 1;
 }
 
-const VCKOpInCircBase::Step& VCKOpInCircBase::StepNow() const
+const CircleStep& VCKOpInCircBase::StepNow() const
 {
     return step_ >= 0 && static_cast<size_t>(step_) < steps_.size()
                ? steps_[static_cast<size_t>(step_)]
@@ -154,35 +154,21 @@ void VCKOpInCircBase::DrawElement(CKDrawContext& ctx, const CKRsVt* element)
         HighlightElement(*this, *ctx.dc, *element);
 }
 
-// The steps of each variant: pick kind, then the prompts.
 namespace {
-using Step = VCKOpInCircBase::Step;
-constexpr Step kRadius = {0, u"半径を入力", u"半径を入力してください。"};
-// The radius before elements: no snapping while the dialog is up.
-constexpr Step kRadiusUnsnapped = {3, kRadius.keyIn, kRadius.status};
-constexpr Step kCentre = {0, u"中心点を指定", u"中心点を指定してください。"};
-constexpr Step kOnCircle = {0, u"円周上の点を指定", u"円周上の点を指定してください。"};
-constexpr Step kTouched = {2, u"接物を指定", u"接物を指定してください。"};
-constexpr Step kFirst = {0, u"1点目を指定", u"円周上点(1点目)を指定してください。"};
-constexpr Step kSecond = {0, u"2点目を指定", u"円周上点(2点目)を指定してください。"};
-constexpr Step kThird = {0, u"3点目を指定", u"円周上点(3点目)を指定してください。"};
-constexpr Step kTouched1 = {2, u"1番目の接物を指定", u"接物1を指定してください。"};
-constexpr Step kTouched2 = {2, u"2番目の接物を指定", u"接物2を指定してください。"};
-constexpr Step kTouched3 = {2, u"3番目の接物を指定", u"接物3を指定してください。"};
-
-constexpr Step kRadSteps[] = {kRadius, kCentre};
-constexpr Step kPntSteps[] = {kCentre, kOnCircle};
-constexpr Step kPTSteps[] = {kCentre, kTouched};
-constexpr Step kR2PSteps[] = {kRadius, kFirst, kSecond};
-constexpr Step kR2TSteps[] = {kRadiusUnsnapped, kTouched1, kTouched2};
-constexpr Step kRTSteps[] = {kRadiusUnsnapped, kTouched, kOnCircle};
-constexpr Step k2PSteps[] = {{0, u"円周上の１点目を指定", u"円周上の１点目を指定してください。"},
-                             {0, u"円周上の２点目を指定", u"円周上の２点目を指定してください。"}};
-constexpr Step k3PSteps[] = {kFirst, kSecond, kThird};
-constexpr Step k2PTSteps[] = {kFirst, kSecond, kTouched};
-constexpr Step k2TPSteps[] = {
-    kTouched1, kTouched2, {0, u"円周上の点を指定", u"円周上点を指定してください。"}};
-constexpr Step k3TSteps[] = {kTouched1, kTouched2, kTouched3};
+using namespace circle_steps;
+constexpr CircleStep kRadSteps[] = {kRadius, kCentre};
+constexpr CircleStep kPntSteps[] = {kCentre, kOnCircle};
+constexpr CircleStep kPTSteps[] = {kCentre, kTouched};
+constexpr CircleStep kR2PSteps[] = {kRadius, kFirst, kSecond};
+constexpr CircleStep kR2TSteps[] = {kRadiusUnsnapped, kTouched1, kTouched2};
+constexpr CircleStep kRTSteps[] = {kRadiusUnsnapped, kTouched, kOnCircle};
+constexpr CircleStep k2PSteps[] = {
+    {0, u"円周上の１点目を指定", u"円周上の１点目を指定してください。"},
+    {0, u"円周上の２点目を指定", u"円周上の２点目を指定してください。"}};
+constexpr CircleStep k3PSteps[] = {kFirst, kSecond, kThird};
+constexpr CircleStep k2PTSteps[] = {kFirst, kSecond, kTouched};
+constexpr CircleStep k2TPSteps[] = {kTouched1, kTouched2, kThrough};
+constexpr CircleStep k3TSteps[] = {kTouched1, kTouched2, kTouched3};
 } // namespace
 
 // ------------------------------------------------------- VCKOpInCircleRad

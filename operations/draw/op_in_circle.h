@@ -33,22 +33,15 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
 #include "entities/circle.h"
+#include "operations/draw/circle_steps.h"
 #include "operations/operate.h"
 
 class VCKOpInCircBase : public VCKOperate {
 public:
-    // One step of a variant: what the click at it picks and its prompts.
-    struct Step {
-        int32_t pickKind; // GetStepPickKind at this step
-        const char16_t* keyIn;
-        const char16_t* status;
-    };
-
     // The base Begin, and the circle takes the current attributes; the
     // radius variants take 5 points and open the radius dialog at once.
     int Begin(CFsDoc* document, int32_t commandId, int32_t pointCount) override;
@@ -69,7 +62,7 @@ public:
 protected:
     // `steps` outlives the operation; a radius variant's step 0 is the
     // radius.
-    VCKOpInCircBase(std::span<const Step> steps, bool asksRadius);
+    VCKOpInCircBase(std::span<const CircleStep> steps, bool asksRadius);
 
     // The radius dialog: 1 and step 1 on a positive radius; 0, at step 0,
     // when cancelled or not positive.
@@ -96,10 +89,10 @@ protected:
 
 private:
     // The current step's row; a step beyond the table gives step 0's.
-    const Step& StepNow() const;
+    const CircleStep& StepNow() const;
     void Record(tagDVT2D p);
 
-    std::span<const Step> steps_;
+    std::span<const CircleStep> steps_;
     bool asksRadius_;
 };
 
