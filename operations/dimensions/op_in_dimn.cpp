@@ -260,23 +260,49 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     const auto took = [this](tagDVT2D p) { document_->lastInputPoint = p; };
     if (step_ == 0)
         progressiveOrigin = P[0];
+    // The steps the kinds share: the first point, the next one starting on
+    // it; a second point turned about the first with Ctrl and refused on
+    // it; the click that builds the dimension and starts again.
+    const auto first = [&] {
+        P[1] = P[0];
+        step_ = 1;
+        took(P[0]);
+        return 1;
+    };
+    const auto second = [&] {
+        if (ctrl)
+            SnapPointToAngleStep(P[0], P[1]);
+        if (!samePoint(P[1], P[0])) {
+            P[2] = P[1];
+            step_ = 2;
+            took(P[1]);
+        }
+        return 1;
+    };
+    const auto finish = [&](tagDVT2D last) {
+        took(last);
+        (void)Build();
+        step_ = 0;
+        return 1;
+    };
+    // The second point finishing the dimension.
+    const auto finishAtSecond = [&] {
+        if (ctrl)
+            SnapPointToAngleStep(P[0], P[1]);
+        if (samePoint(P[1], P[0]))
+            return 1;
+        return finish(P[1]);
+    };
+    // The root entity under the raw click; false when there is none.
+    const auto pickAtRaw = [&](int32_t& index) {
+        double dist2 = 0;
+        return document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2);
+    };
 
     if (isLinear(kind_) || kind_ == kLeader) {
         switch (step_) {
-        case 0:
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
-        case 1:
-            if (ctrl)
-                SnapPointToAngleStep(P[0], P[1]);
-            if (!samePoint(P[1], P[0])) {
-                P[2] = P[1];
-                step_ = 2;
-                took(P[1]);
-            }
-            return 1;
+        case 0: return first();
+        case 1: return second();
         case 2:
             if (ctrl && (kind_ == kAligned || kind_ == kLeader))
                 SnapPointToAngleStep(P[1], P[2]);
@@ -304,20 +330,8 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     }
     if (kind_ == kAngle) {
         switch (step_) {
-        case 0:
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
-        case 1:
-            if (ctrl)
-                SnapPointToAngleStep(P[0], P[1]);
-            if (!samePoint(P[1], P[0])) {
-                P[2] = P[1];
-                step_ = 2;
-                took(P[1]);
-            }
-            return 1;
+        case 0: return first();
+        case 1: return second();
         case 2:
             if (ctrl)
                 SnapPointToAngleStep(P[0], P[2]);
@@ -333,18 +347,14 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
         default:
             if (samePoint(P[3], P[0]))
                 return 1;
-            took(P[3]);
-            (void)Build();
-            step_ = 0;
-            return 1;
+            return finish(P[3]);
         }
     }
     if (kind_ == kArcLength) {
         switch (step_) {
         case 0: {
             int32_t index = -1;
-            double dist2 = 0;
-            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+            if (!pickAtRaw(index))
                 return 1;
             pickedIndex = index;
             tagDVT2D centre{};
@@ -356,10 +366,7 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
             // A point the snap did not move is put on the circle.
             if (snapped.x == raw.x || snapped.y == raw.y)
                 P[0] = add(centre, times(radius, UnitVectorBetween(centre, raw)));
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
+            return first();
         }
         case 1:
             if (ctrl)
@@ -376,28 +383,11 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
         default:
             if (PointDistance(P[4], P[2]) <= pickedRadius)
                 return 1;
-            took(P[2]);
-            (void)Build();
-            step_ = 0;
-            return 1;
+            return finish(P[2]);
         }
     }
-    if (kind_ == kBalloon) {
-        if (step_ == 0) {
-            P[1] = P[0];
-            step_ = 1;
-            took(P[0]);
-            return 1;
-        }
-        if (ctrl)
-            SnapPointToAngleStep(P[0], P[1]);
-        if (samePoint(P[1], P[0]))
-            return 1;
-        took(P[1]);
-        (void)Build();
-        step_ = 0;
-        return 1;
-    }
+    if (kind_ == kBalloon)
+        return step_ == 0 ? first() : finishAtSecond();
     if (kind_ == kMarker) {
         // Each click places one marker; the last input point stays.
         P[1] = P[0];
@@ -408,8 +398,7 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
     if (kind_ == kDiameter || kind_ == kRadius) {
         if (step_ == 0) {
             int32_t index = -1;
-            double dist2 = 0;
-            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+            if (!pickAtRaw(index))
                 return 1;
             pickedIndex = index;
             double radius = 0;
@@ -419,20 +408,12 @@ int VCKOpInDimn::OnPoint(uint32_t flags, DcPoint, tagDVT2D raw, tagDVT2D snapped
             took(P[0]);
             return 1;
         }
-        if (ctrl)
-            SnapPointToAngleStep(P[0], P[1]);
-        if (samePoint(P[1], P[0]))
-            return 1;
-        took(P[1]);
-        Build();
-        step_ = 0;
-        return 1;
+        return finishAtSecond();
     }
     if (kind_ == kChamfer) {
         if (step_ == 0) {
             int32_t index = -1;
-            double dist2 = 0;
-            if (!document_->RootGroup()->DistanceTo(raw, pickTolerance_, index, dist2))
+            if (!pickAtRaw(index))
                 return 1;
             const CKRsVt* picked = document_->RootGroup()->At(index);
             if (picked->GetType() != kTypeLine)
