@@ -242,6 +242,9 @@ public:
     // ReadKeyInPoint; a reading error is shown by the command bar's error
     // tip and the answer is false.
     bool ReadKeyInPointOrShowError(tagDVT2D& out);
+    // The command line's point handed to OnPoint as a click: OnPoint's
+    // answer, or 0 when the line does not read as a point (the error shown).
+    int OnTypedPoint();
     // The command line as a length at the drawing scale in the display unit
     // (raw ≠ 0: the number as typed): 0 read, 1 empty, 2 not a number,
     // 99 no command bar.

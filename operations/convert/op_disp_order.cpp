@@ -113,7 +113,7 @@ int VCKOpDispOrder::OnRButtonDown(uint32_t, DcPoint, CFsView* view)
 
 int VCKOpDispOrder::OnKeyIn()
 {
-    return OnTypedPoint(*this);
+    return OnTypedPoint();
 }
 
 std::unique_ptr<VCKOperate> MakeDispOrder(uint32_t)

@@ -299,10 +299,7 @@ int VCKOpInAnnDimA::OnOptionCommand(int32_t control)
 
 int VCKOpInAnnDimA::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpInAnnDimA::OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped)

@@ -163,10 +163,7 @@ double VCKOpInAnnDimR::TextBoxSide() const
 
 int VCKOpInAnnDimR::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpInAnnDimR::OnPoint(uint32_t, DcPoint, tagDVT2D raw, tagDVT2D snapped)

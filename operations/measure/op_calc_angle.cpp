@@ -95,10 +95,7 @@ int VCKOpCalcAngle::OnDrag(uint32_t, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpCalcAngle::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 std::unique_ptr<VCKOperate> MakeCalcAngle(uint32_t)

@@ -84,10 +84,7 @@ int VCKOpCalcLength::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D sn
 
 int VCKOpCalcLength::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 std::unique_ptr<VCKOperate> MakeCalcLength(uint32_t)

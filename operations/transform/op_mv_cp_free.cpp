@@ -229,10 +229,7 @@ int VCKOpMvCpFree::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snap
 
 int VCKOpMvCpFree::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 std::unique_ptr<VCKOperate> MakeMvCpFree(uint32_t)

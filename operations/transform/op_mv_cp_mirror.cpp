@@ -249,10 +249,7 @@ int VCKOpMvCpMirror::OnPoint(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped
 
 int VCKOpMvCpMirror::OnKeyIn()
 {
-    tagDVT2D typed{};
-    if (!ReadKeyInPointOrShowError(typed))
-        return 0;
-    return OnPoint(0, {}, typed, typed);
+    return OnTypedPoint();
 }
 
 int VCKOpMvCpMirror::Mirror()
