@@ -115,8 +115,3 @@ int VCKOpDispOrder::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeDispOrder(uint32_t)
-{
-    return std::make_unique<VCKOpDispOrder>();
-}

@@ -858,8 +858,3 @@ int VCKOpInAnnDimA::DrawFeedback(CKDrawContext& ctx)
     }
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInAnnDimA(uint32_t)
-{
-    return std::make_unique<VCKOpInAnnDimA>();
-}

@@ -214,8 +214,3 @@ int VCKOpInEarc3P::OnKeyIn()
     (void)OnPoint(0, {0, 0}, p, p);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeInEarc3P(uint32_t)
-{
-    return std::make_unique<VCKOpInEarc3P>();
-}

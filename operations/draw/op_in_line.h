@@ -102,7 +102,3 @@ private:
     const CKRsVt* first_ = nullptr; // members of the root group
     const CKRsVt* second_ = nullptr;
 };
-
-std::unique_ptr<VCKOperate> MakeInLine(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInLinePT(uint32_t command);
-std::unique_ptr<VCKOperate> MakeInLine2T(uint32_t command);

@@ -345,18 +345,3 @@ int VCKOpInRect3P::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeInRect(uint32_t)
-{
-    return std::make_unique<VCKOpInRect>();
-}
-
-std::unique_ptr<VCKOperate> MakeInRectWH(uint32_t)
-{
-    return std::make_unique<VCKOpInRectWH>();
-}
-
-std::unique_ptr<VCKOperate> MakeInRect3P(uint32_t)
-{
-    return std::make_unique<VCKOpInRect3P>();
-}

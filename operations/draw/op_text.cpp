@@ -444,8 +444,3 @@ int32_t CountTextLines(std::u16string_view text)
     }
     return lines;
 }
-
-std::unique_ptr<VCKOperate> MakeText(uint32_t)
-{
-    return std::make_unique<VCKOpText>();
-}

@@ -3,7 +3,6 @@
 //   VCKOpZoomRect   33854, run as the transient operation over the main
 //                   one; after zooming it posts 33101, which ends it and
 //                   gives the view back to the main operation
-//   MakeZoomRect    the factory maker
 //
 // The corners are taken where the cursor is, without snapping; a second
 // corner level with or straight above the first makes no rectangle and is
@@ -39,5 +38,3 @@ private:
     tagDVT2D first_{};
     tagDVT2D second_{};
 };
-
-std::unique_ptr<VCKOperate> MakeZoomRect(uint32_t command);

@@ -461,8 +461,3 @@ int VCKOpInDXF::OnKeyIn()
         return 0;
     return OnPoint(0, {}, typed, typed);
 }
-
-std::unique_ptr<VCKOperate> MakeInDxf(uint32_t)
-{
-    return std::make_unique<VCKOpInDXF>();
-}

@@ -358,8 +358,3 @@ int VCKOpModPntMove::DrawFeedback(CKDrawContext& ctx)
     }
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeModPntMove(uint32_t)
-{
-    return std::make_unique<VCKOpModPntMove>();
-}

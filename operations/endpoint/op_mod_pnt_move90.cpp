@@ -292,8 +292,3 @@ int VCKOpModPntMove90::DrawFeedback(CKDrawContext& ctx)
     }
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeModPntMove90(uint32_t)
-{
-    return std::make_unique<VCKOpModPntMove90>();
-}

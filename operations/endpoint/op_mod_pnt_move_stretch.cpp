@@ -523,8 +523,3 @@ int VCKOpModPntMoveStretch::DrawFeedback(CKDrawContext& ctx)
     }
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeModPntMoveStretch(uint32_t)
-{
-    return std::make_unique<VCKOpModPntMoveStretch>();
-}

@@ -97,8 +97,3 @@ int VCKOpCalcAngle::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeCalcAngle(uint32_t)
-{
-    return std::make_unique<VCKOpCalcAngle>();
-}

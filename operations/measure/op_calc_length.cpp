@@ -86,8 +86,3 @@ int VCKOpCalcLength::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeCalcLength(uint32_t)
-{
-    return std::make_unique<VCKOpCalcLength>();
-}

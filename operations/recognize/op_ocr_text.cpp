@@ -478,8 +478,3 @@ int VCKOpOCRText::OnDrag(uint32_t flags, DcPoint point, tagDVT2D, tagDVT2D snapp
         MoveCursorTo(p1_);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeOCRText(uint32_t)
-{
-    return std::make_unique<VCKOpOCRText>();
-}

@@ -149,8 +149,3 @@ int VCKOpSelCross::OnEnterKey(CFsView* view)
     UpdatePrompt(1);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeSelCross(uint32_t)
-{
-    return std::make_unique<VCKOpSelCross>();
-}

@@ -208,8 +208,3 @@ int VCKOpSelPoly::OnEnterKey(CFsView* view)
     UpdatePrompt(1);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeSelPoly(uint32_t)
-{
-    return std::make_unique<VCKOpSelPoly>();
-}

@@ -161,8 +161,3 @@ int VCKOpSelRect::OnEnterKey(CFsView* view)
     UpdatePrompt(1);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeSelRect(uint32_t)
-{
-    return std::make_unique<VCKOpSelRect>();
-}

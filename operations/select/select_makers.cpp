@@ -12,9 +12,9 @@ std::span<const OperationMaker> SelectOperationMakers()
 {
     static constexpr OperationMaker kMakers[] = {
         {"VCKOpSelObj", MakeSelObj},
-        {"VCKOpSelCross", MakeSelCross},
-        {"VCKOpSelRect", MakeSelRect},
-        {"VCKOpSelPoly", MakeSelPoly},
+        {"VCKOpSelCross", MakeOperation<VCKOpSelCross>},
+        {"VCKOpSelRect", MakeOperation<VCKOpSelRect>},
+        {"VCKOpSelPoly", MakeOperation<VCKOpSelPoly>},
         {"VCKOpSelLine", MakeOperation<VCKOpSelLine>},
         {"VCKOpSelArc", MakeOperation<VCKOpSelArc>},
         {"VCKOpSelCirc", MakeOperation<VCKOpSelCirc>},

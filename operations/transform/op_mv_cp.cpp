@@ -172,8 +172,3 @@ int VCKOpMvCp::OnCtrlArrowKey(uint32_t command)
     UpdatePrompt(1);
     return 1;
 }
-
-std::unique_ptr<VCKOperate> MakeMvCp(uint32_t)
-{
-    return std::make_unique<VCKOpMvCp>();
-}

@@ -198,8 +198,3 @@ int VCKOpMvCp2P::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeMvCp2P(uint32_t)
-{
-    return std::make_unique<VCKOpMvCp2P>();
-}

@@ -231,8 +231,3 @@ int VCKOpMvCpFree::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeMvCpFree(uint32_t)
-{
-    return std::make_unique<VCKOpMvCpFree>();
-}

@@ -334,8 +334,3 @@ int VCKOpMvCpMirror::MirrorRaster(tagDVT2D u)
     undo.TruncateAfter(undo.CurrentIndex());
     return 0;
 }
-
-std::unique_ptr<VCKOperate> MakeMvCpMirror(uint32_t)
-{
-    return std::make_unique<VCKOpMvCpMirror>();
-}

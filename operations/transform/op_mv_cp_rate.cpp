@@ -147,8 +147,3 @@ int VCKOpMvCpRate::OnKeyIn()
 {
     return OnTypedPoint();
 }
-
-std::unique_ptr<VCKOperate> MakeMvCpRate(uint32_t)
-{
-    return std::make_unique<VCKOpMvCpRate>();
-}
