@@ -245,6 +245,9 @@ public:
     // The command line's point handed to OnPoint as a click: OnPoint's
     // answer, or 0 when the line does not read as a point (the error shown).
     int OnTypedPoint();
+    // OnTypedPoint, but answering 1 once the line read as a point, whatever
+    // OnPoint made of it (the drawing and end-point operations answer so).
+    int TakeTypedPoint();
     // The command line as a length at the drawing scale in the display unit
     // (raw ≠ 0: the number as typed): 0 read, 1 empty, 2 not a number,
     // 99 no command bar.

@@ -202,7 +202,7 @@ int VCKOpInArcBase::OnKeyIn()
         return 1;
     }
     if (step_ < GetCompleteStep())
-        return OnKeyInPoint(*this);
+        return TakeTypedPoint();
     double degrees = 0;
     if (const int code = ReadKeyInAngle(degrees); code != 0) {
         (void)documentFrame().ShowInputError(code);
@@ -512,7 +512,7 @@ int VCKOpInArc::OnDrag(uint32_t flags, DcPoint, tagDVT2D, tagDVT2D snapped)
 
 int VCKOpInArc::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 // ---------------------------------------------------- the radius variants

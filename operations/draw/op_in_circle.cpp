@@ -54,7 +54,7 @@ int VCKOpInCircBase::Begin(CFsDoc* document, int32_t commandId, int32_t pointCou
 int VCKOpInCircBase::OnKeyIn()
 {
     if (!asksRadius_ || step_ != 0)
-        return OnKeyInPoint(*this);
+        return TakeTypedPoint();
     if (ReadKeyInRadius(*this, radius_) != 0)
         return 0;
     step_ = 1;

@@ -31,7 +31,7 @@ public:
     // One point back; the cursor goes to the point asked for again.
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
 
     const CKRVOval& Oval() const { return oval_; }
     // 0 P1, 1 P2, 2 P3.

@@ -25,7 +25,7 @@ public:
     int OnPoint(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
     int StepBack(uint32_t flags, DcPoint point) override;
     int OnDrag(uint32_t flags, DcPoint point, tagDVT2D raw, tagDVT2D snapped) override;
-    int OnKeyIn() override { return OnKeyInPoint(*this); }
+    int OnKeyIn() override { return TakeTypedPoint(); }
     int32_t GetStepPickKind() override { return 5; }
 
     tagDVT2D FirstCorner() const { return first_; }

@@ -322,7 +322,7 @@ int VCKOpModPntMove::StepBack(uint32_t, DcPoint)
 
 int VCKOpModPntMove::OnKeyIn()
 {
-    return endpoint::KeyInAsClick(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpModPntMove::DrawFeedback(CKDrawContext& ctx)

@@ -267,7 +267,7 @@ int VCKOpModPntMove90::StepBack(uint32_t, DcPoint)
 
 int VCKOpModPntMove90::OnKeyIn()
 {
-    return endpoint::KeyInAsClick(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpModPntMove90::DrawFeedback(CKDrawContext& ctx)

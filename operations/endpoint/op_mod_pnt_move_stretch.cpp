@@ -483,7 +483,7 @@ int VCKOpModPntMoveStretch::StepBack(uint32_t, DcPoint)
 
 int VCKOpModPntMoveStretch::OnKeyIn()
 {
-    return endpoint::KeyInAsClick(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpModPntMoveStretch::DrawFeedback(CKDrawContext& ctx)

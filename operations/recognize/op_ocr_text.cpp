@@ -458,7 +458,7 @@ int VCKOpOCRText::PlaceOcrText(DBox& box, bool replace)
 
 int VCKOpOCRText::OnKeyIn()
 {
-    return OnKeyInPoint(*this);
+    return TakeTypedPoint();
 }
 
 int VCKOpOCRText::StepBack(uint32_t, DcPoint)
